@@ -5,8 +5,11 @@
 // document that declares entities (which JUCE expands without a limit) is
 // refused.
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "graphics/jgraphics_internal.h"
 #include "graphics/jsvg_internal.h"
@@ -32,6 +35,64 @@ bool clippable(const juce::Rectangle<float> &r) {
   for (float v : {r.getX(), r.getY(), r.getRight(), r.getBottom()})
     if (!std::isfinite(v) || std::abs(v) > kLimit) return false;
   return true;
+}
+
+// The drawable's protected offsets, read through member pointers.
+struct DrawableParts : juce::Drawable {
+  static constexpr auto origin = &DrawableParts::originRelativeToComponent;
+  static constexpr auto clipPath = &DrawableParts::drawableClipPath;
+};
+
+bool finite(const juce::AffineTransform &t) {
+  for (float v : {t.mat00, t.mat01, t.mat02, t.mat10, t.mat11, t.mat12})
+    if (!std::isfinite(v)) return false;
+  return true;
+}
+
+// Whole-pixel reach both ways through one transform: the area onto the
+// device and the device's clip back into the area's coordinates.
+bool reachable(const juce::Rectangle<float> &area, const juce::AffineTransform &toDevice,
+               const juce::Rectangle<float> &clip) {
+  if (!finite(toDevice) || !clippable(area) || !clippable(area.transformedBy(toDevice))) return false;
+  // A flat transform draws nothing; JUCE maps through it unchanged.
+  return toDevice.getDeterminant() == 0.0f || clippable(clip.transformedBy(toDevice.inverted()));
+}
+
+// Painting maps the clip into every shape's own coordinates and each
+// shape's bounds onto the device, both in whole pixels: a group whose
+// transform shrinks or grows without measure (a file's broken numbers)
+// overflows those conversions, so every level of the tree must stay within
+// reach both ways. `toDevice` maps the component's coordinates, as JUCE
+// paints it.
+bool reachable(const juce::Component &c, const juce::AffineTransform &toDevice,
+               const juce::Rectangle<float> &clip, int depth) {
+  if (depth > 256 || !reachable(c.getLocalBounds().toFloat(), toDevice, clip)) return false;
+  if (const auto *d = dynamic_cast<const juce::Drawable *>(&c)) {
+    // Shapes and texts paint from the drawable's origin.
+    const auto paintToDevice = juce::AffineTransform::translation((d->*DrawableParts::origin).toFloat()).followedBy(toDevice);
+    if (!reachable(d->getDrawableBounds(), paintToDevice, clip)) return false;
+    if (const auto &clipPath = d->*DrawableParts::clipPath)
+      if (!reachable(clipPath->getDrawableBounds(), paintToDevice, clip) ||
+          !reachable(clipPath->getDrawableBounds(), toDevice, clip))
+        return false;
+  }
+  for (const juce::Component *child : c.getChildren()) {
+    if (!child->isVisible()) continue;
+    const auto childToDevice = juce::AffineTransform::translation(child->getPosition().toFloat())
+                                   .followedBy(child->getTransform())
+                                   .followedBy(toDevice);
+    if (!reachable(*child, childToDevice, clip, depth + 1)) return false;
+  }
+  return true;
+}
+
+// Whether the drawable can be painted through `transform` (from the
+// context's current coordinates), placed as Drawable::draw places it.
+bool drawable(const juce::Drawable &d, const juce::AffineTransform &transform, const juce::Graphics &g) {
+  const auto toDevice = juce::AffineTransform::translation(-(d.*DrawableParts::origin).toFloat())
+                            .followedBy(d.getTransform())
+                            .followedBy(transform);
+  return reachable(d, toDevice, g.getClipBounds().toFloat(), 0);
 }
 
 // JUCE's reader never returns from a processing instruction that text
@@ -105,6 +166,107 @@ bool nestingWithinBound(const char *p) {
   return true;
 }
 
+// JUCE turns shapes into whole-pixel bounds while it reads them, so a
+// document whose numbers, or whose transforms multiplied down the tree,
+// reach far beyond any drawing overflows its integer arithmetic before
+// anything is drawn. Such documents are refused.
+constexpr double kMaxSvgNumber = 1.0e5;
+constexpr double kMaxSvgScale = 1.0e3;
+
+bool identifierChar(juce::juce_wchar c) {
+  return juce::CharacterFunctions::isLetterOrDigit(c) || c == '_' || c == '#' || c == '-';
+}
+
+// The largest magnitude among the numbers of a value; a path's data counts
+// the numbers that follow its command letters too.
+double largestNumber(const juce::String &value, bool pathData) {
+  double largest = 0;
+  const juce::String::CharPointerType start = value.getCharPointer();
+  for (auto p = start; !p.isEmpty();) {
+    const juce::juce_wchar c = *p;
+    const bool numberStarts = juce::CharacterFunctions::isDigit(c) || (c == '.' && juce::CharacterFunctions::isDigit(p[1]));
+    if (!numberStarts) {
+      // A number inside a name or a colour ("g12", "#123456") is no number.
+      if (!pathData && identifierChar(c) && c != '-')
+        while (!p.isEmpty() && identifierChar(*p)) ++p;
+      else
+        ++p;
+      continue;
+    }
+    auto end = p;
+    while (juce::CharacterFunctions::isDigit(*end) || *end == '.') ++end;
+    if ((*end == 'e' || *end == 'E') &&
+        (juce::CharacterFunctions::isDigit(end[1]) ||
+         ((end[1] == '-' || end[1] == '+') && juce::CharacterFunctions::isDigit(end[2])))) {
+      end += 2;
+      while (juce::CharacterFunctions::isDigit(*end)) ++end;
+    }
+    const juce::String token(p, end);
+    const double v = std::strtod(token.toRawUTF8(), nullptr);
+    largest = std::isfinite(v) ? std::max(largest, std::abs(v)) : HUGE_VAL;
+    p = end;
+  }
+  return largest;
+}
+
+// How much a transform attribute can grow lengths, from above.
+double transformGrowth(const juce::String &value) {
+  double growth = 1;
+  int from = 0;
+  for (int open = value.indexOfChar('('); open >= 0; open = value.indexOfChar(from, '(')) {
+    const int close = value.indexOfChar(open, ')');
+    const juce::String name = value.substring(from, open).trim().toLowerCase().retainCharacters("abcdefghijklmnopqrstuvwxyz");
+    juce::StringArray args;
+    args.addTokens(value.substring(open + 1, close < 0 ? value.length() : close), ", \t\r\n", "");
+    args.removeEmptyStrings();
+    std::vector<double> n;
+    for (const auto &a : args) n.push_back(std::abs(a.getDoubleValue()));
+    double g = 1;
+    if (name.endsWith("matrix") && n.size() >= 4)
+      g = n[0] + n[1] + n[2] + n[3];
+    else if (name.endsWith("scale") && !n.empty())
+      g = n.size() > 1 ? std::max(n[0], n[1]) : n[0];
+    else if ((name.endsWith("skewx") || name.endsWith("skewy")) && !n.empty())
+      g = 1 + std::abs(std::tan(n[0] * juce::MathConstants<double>::pi / 180.0));
+    if (!std::isfinite(g)) return HUGE_VAL;
+    growth *= std::max(1.0, g);
+    if (close < 0) break;
+    from = close + 1;
+  }
+  return growth;
+}
+
+// How much an element's viewport grows its view box.
+double viewBoxGrowth(const juce::XmlElement &e) {
+  juce::StringArray box;
+  box.addTokens(e.getStringAttribute("viewBox"), ", \t\r\n", "");
+  box.removeEmptyStrings();
+  if (box.size() < 4) return 1;
+  const double w = std::abs(box[2].getDoubleValue()), h = std::abs(box[3].getDoubleValue());
+  if (w <= 0 || h <= 0) return 1;
+  const double width = std::max(std::abs(e.getDoubleAttribute("width", w)), std::abs(e.getDoubleAttribute("height", h)));
+  return std::max(1.0, std::max(width, 1.0) / std::min(w, h));
+}
+
+bool withinMeasure(const juce::XmlElement &e, double growth) {
+  if (e.isTextElement()) return true;
+  const bool style = e.hasTagNameIgnoringNamespace("style");
+  for (int i = 0; i < e.getNumAttributes(); ++i) {
+    const juce::String name = e.getAttributeName(i);
+    const juce::String &value = e.getAttributeValue(i);
+    if (name.containsIgnoreCase("href") || name == "id" || name == "class") continue;
+    if (largestNumber(value, name == "d" || name == "points") > kMaxSvgNumber) return false;
+    if (name.endsWithIgnoreCase("transform")) growth *= transformGrowth(value);
+  }
+  growth *= viewBoxGrowth(e);
+  if (!(growth <= kMaxSvgScale)) return false;
+  for (const auto *child : e.getChildIterator()) {
+    if (style && child->isTextElement() && largestNumber(child->getText(), false) > kMaxSvgNumber) return false;
+    if (!withinMeasure(*child, growth)) return false;
+  }
+  return true;
+}
+
 std::unique_ptr<juce::XmlElement> parseDocument(const juce::String &text) {
   if (text.containsIgnoreCase("<!ENTITY")) return nullptr;
   if (!nestingWithinBound(text.toRawUTF8())) {
@@ -112,7 +274,12 @@ std::unique_ptr<juce::XmlElement> parseDocument(const juce::String &text) {
     return nullptr;
   }
   juce::XmlDocument document(withoutInnerInstructions(text));
-  return document.getDocumentElement();
+  std::unique_ptr<juce::XmlElement> root = document.getDocumentElement();
+  if (root && !withinMeasure(*root, 1.0)) {
+    error("svg: numbers or transforms beyond any drawing's reach, the document is refused");
+    return nullptr;
+  }
+  return root;
 }
 
 t_jsvg *svgFromText(const juce::String &text) {
@@ -202,32 +369,34 @@ void jsvg_destroy(t_jsvg *svg) { delete svg; }
 
 void jsvg_render(t_jsvg *svg, t_jgraphics *g) {
   if (!svg || !g || !svg->drawable || !graphicsOf(g)) return;
-  svg->drawable->draw(*graphicsOf(g), 1.0f, fullTransform(g->state));
+  const auto transform = fullTransform(g->state);
+  if (!drawable(*svg->drawable, transform, *graphicsOf(g))) return;
+  svg->drawable->draw(*graphicsOf(g), 1.0f, transform);
 }
 
 void jgraphics_draw_jsvg(t_jgraphics *g, t_jsvg *svg, t_rect *rect, int flags, double opacity) {
   if (!g || !svg || !svg->drawable || !rect || rect->width == 0 || rect->height == 0 || !graphicsOf(g)) return;
   juce::Graphics &jg = *graphicsOf(g);
-  juce::Drawable &drawable = *svg->drawable;
+  juce::Drawable &svgDrawable = *svg->drawable;
   const juce::Rectangle<float> dest((float)rect->x, (float)rect->y, (float)rect->width, (float)rect->height);
   const juce::RectanglePlacement placement(kCentredFit);
   // Shapes that land outside whole-pixel reach (a file's huge or broken
   // numbers) overflow the renderer's edge tables, so nothing is drawn.
   if (!(flags & JGRAPHICS_SVG_PLACE_VIEWBOX)) {
-    const auto toDevice = placement.getTransformToFit(drawable.getDrawableBounds(), dest).followedBy(g->state->base);
-    if (!clippable(drawable.getDrawableBounds().transformedBy(toDevice))) return;
-    drawable.draw(jg, (float)opacity, toDevice);
+    const auto toDevice = placement.getTransformToFit(svgDrawable.getDrawableBounds(), dest).followedBy(g->state->base);
+    if (!drawable(svgDrawable, toDevice, jg)) return;
+    svgDrawable.draw(jg, (float)opacity, toDevice);
     return;
   }
-  const auto *composite = dynamic_cast<const juce::DrawableComposite *>(&drawable);
-  const juce::Rectangle<float> area = composite ? composite->getContentArea() : drawable.getDrawableBounds();
+  const auto *composite = dynamic_cast<const juce::DrawableComposite *>(&svgDrawable);
+  const juce::Rectangle<float> area = composite ? composite->getContentArea() : svgDrawable.getDrawableBounds();
   // A view box no whole-pixel rectangle can hold cannot be clipped to.
   if (!clippable(area)) return;
   const auto toDevice = placement.getTransformToFit(area, dest).followedBy(g->state->base);
-  if (!clippable(drawable.getDrawableBounds().transformedBy(toDevice))) return;
+  if (!finite(toDevice) || !clippable(area.transformedBy(toDevice))) return;
   juce::Graphics::ScopedSaveState saved(jg);
-  jg.addTransform(g->state->base);
-  jg.addTransform(placement.getTransformToFit(area, dest));
+  jg.addTransform(toDevice);
   jg.reduceClipRegion(area.getSmallestIntegerContainer());
-  drawable.draw(jg, (float)opacity);
+  if (!drawable(svgDrawable, {}, jg)) return;
+  svgDrawable.draw(jg, (float)opacity);
 }

@@ -108,15 +108,66 @@ TEST_F(Graphics, ProcessingInstructionsInsideTheDocumentAreSkipped) {
   }
 }
 
-TEST_F(Graphics, AViewBoxNoPixelRectangleHoldsDrawsNothing) {
-  Svg svg("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"20\" "
-          "viewBox=\"0 5555555555555555555555 20 20\"><rect width=\"20\" height=\"20\" fill=\"#ff0000\"/></svg>");
-  ASSERT_NE(svg.svg, nullptr);
-  t_jsurface *s = surface(20, 20);
-  t_rect r = {0, 0, 20, 20};
-  jgraphics_draw_jsvg(context(s), svg, &r, 2, 1);
-  EXPECT_EQ(pixel(s, 10, 10), kClear);
+struct ReachCase {
+  const char *name;
+  std::string text;
+  bool drawn;
+};
+
+class SvgReach : public Graphics, public ::testing::WithParamInterface<ReachCase> {};
+
+std::string nestedScales(int levels, const char *factor) {
+  std::string body;
+  for (int i = 0; i < levels; ++i) body += std::string("<g transform=\"scale(") + factor + ")\">";
+  body += "<rect width=\"1\" height=\"1\" fill=\"#ff0000\"/>";
+  for (int i = 0; i < levels; ++i) body += "</g>";
+  return svgText(body);
 }
+
+// JUCE's reader turns shapes into whole-pixel bounds as it reads them:
+// numbers or transforms far beyond any drawing are refused with an error,
+// while colours, names and texts holding long digit runs still draw.
+TEST_P(SvgReach, DocumentsBeyondAnyDrawingsReachAreRefusedWithAnError) {
+  const ReachCase c = GetParam();
+  zel::test::TestConsole console;
+  Svg svg(c.text);
+  bool reported = false;
+  for (const auto &line : console.lines()) reported |= line.text.find("reach") != std::string::npos;
+  if (!c.drawn) {
+    EXPECT_EQ(svg.svg, nullptr);
+    EXPECT_TRUE(reported) << "the refusal says why";
+    return;
+  }
+  ASSERT_NE(svg.svg, nullptr);
+  EXPECT_FALSE(reported);
+  t_jsurface *s = surface(10, 10);
+  t_rect r = {0, 0, 10, 10};
+  jgraphics_draw_jsvg(context(s), svg, &r, 0, 1);
+  EXPECT_EQ(pixel(s, 5, 5), kRed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Svg, SvgReach,
+    ::testing::Values(
+        ReachCase{"huge_view_box_offset",
+                  "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20\" height=\"20\" "
+                  "viewBox=\"0 5555555555555555555555 20 20\"><rect width=\"20\" height=\"20\" fill=\"#ff0000\"/></svg>",
+                  false},
+        ReachCase{"huge_path_coordinate", svgText("<path d=\"M0 0L1e30 0L0 200Z\" fill=\"#ff0000\"/>"), false},
+        ReachCase{"huge_stroke_in_a_style", svgText("<rect width=\"200\" height=\"200\" style=\"stroke-width:9e9\"/>"), false},
+        ReachCase{"scales_multiplying_down_the_tree", nestedScales(4, "10"), false},
+        ReachCase{"a_skew_near_a_right_angle", svgText("<g transform=\"skewX(89.999)\"><rect width=\"1\" height=\"1\"/></g>"), false},
+        ReachCase{"a_view_box_magnified_without_measure",
+                  "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"200\" viewBox=\"0 0 0.0001 0.0001\">"
+                  "<rect width=\"0.0001\" height=\"0.0001\" fill=\"#ff0000\"/></svg>",
+                  false},
+        ReachCase{"scales_within_reach", nestedScales(2, "10"), true},
+        ReachCase{"digits_in_colours_names_and_texts",
+                  svgText("<defs><linearGradient id=\"g12345678\"><stop offset=\"0\" stop-color=\"#123456\"/></linearGradient></defs>"
+                          "<rect id=\"r99999999\" width=\"200\" height=\"200\" fill=\"#ff0000\"/>"
+                          "<text x=\"0\" y=\"0\" font-size=\"1\">call 0123456789</text>"),
+                  true}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(Graphics, SizesOfParsedAndUnparsableSvgs) {
   Svg svg(kRedBar);
@@ -135,10 +186,14 @@ TEST_F(Graphics, SizesOfParsedAndUnparsableSvgs) {
   EXPECT_EQ(pixel(s, 5, 5), kClear);
   EXPECT_EQ(jsvg_create_from_xmlstring("not xml at all"), nullptr);
   EXPECT_EQ(jsvg_create_from_xmlstring(nullptr), nullptr);
-  // A lone continuation byte: damaged UTF-8 is refused before JUCE reads it.
-  EXPECT_EQ(jsvg_create_from_xmlstring("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\">"
-                                       "<title>a\x80</title></svg>"),
-            nullptr);
+  // Damaged UTF-8 is refused before JUCE reads it: a lone continuation
+  // byte, and overlong forms, which JUCE sizes by decoding and copies whole.
+  for (const char *bad : {"a\x80", "a\xC1\xBE", "a\xE0\x81\xBE", "a\xF0\x80\x81\xBE"}) {
+    SCOPED_TRACE(bad);
+    const std::string text =
+        std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\"><title>") + bad + "</title></svg>";
+    EXPECT_EQ(jsvg_create_from_xmlstring(text.c_str()), nullptr);
+  }
 }
 
 TEST_F(Graphics, DocumentsDeclaringEntitiesOrExternalFilesAreNotExpanded) {
