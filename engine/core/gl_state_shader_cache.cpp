@@ -226,8 +226,12 @@ extern "C" {
 
 void rvx_gl_state_shader_cache_init(void) {
   if (g_generator || g_generator_failed) return;
-  // The modules it requires were registered by the engine's Lua start-up.
   zel_lua_init();
+  // The engine's Lua start-up registers the modules it requires; a caller
+  // that came here first (a benchmark, a tool) gets them now.
+  bool registered = false;
+  for (const std::string &m : vek::luaModuleLog()) registered = registered || m == "RXS_serializer";
+  if (!registered) register_rvx_lua_vek_modules();
   g_generator = static_cast<t_object *>(object_new(gensym("nobox"), gensym("lua")));
   if (!g_generator) {
     g_generator_failed = true;
