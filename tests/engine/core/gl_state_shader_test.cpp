@@ -159,6 +159,57 @@ TEST_F(GlStateShader, TexturesGoAfterTheFogByUnitWithGaps) {
   rvx_gl_state_begin(state_);
 }
 
+// Textures told apart by their "target", through a class of the test's own
+// (no cube-map class is built).
+struct TargetTexture {
+  t_object ob;
+  t_atom_long target;
+};
+
+t_object *targetTexture(long target) {
+  static void *c = [] {
+    void *k = rvx_class_new(gensym("vektest_target_texture"), vek::glMethod(+[]() -> void * {
+                              return rvx_object_alloc(rvx_class_findbyname(gensym("vektest_target_texture")));
+                            }),
+                            nullptr, sizeof(TargetTexture), 0L);
+    rvx_class_addattr(k, vek::offsetAttr("target", "long", RVX_ATTR_FLAGS, nullptr, offsetof(TargetTexture, target)));
+    rvx_class_register(k);
+    return k;
+  }();
+  if (!c) return nullptr;
+  auto *t = static_cast<TargetTexture *>(rvx_object_new(gensym("vektest_target_texture")));
+  if (t) t->target = target;
+  return reinterpret_cast<t_object *>(t);
+}
+
+TEST_F(GlStateShader, TextureKindsComeFromTheirTarget) {
+  struct Case {
+    long target;
+    const char *part;
+    const char *sampler;
+  } cases[] = {
+      {GL_TEXTURE_CUBE_MAP, "textureCube:1", "samplerCube"}, {GL_TEXTURE_1D, "texture1D:1", "sampler1D"},
+      {GL_TEXTURE_3D, "texture3D:1", "sampler3D"},           {GL_TEXTURE_RECTANGLE, "texture2DRect:1", "sampler2DRect"},
+      {0, "texture2D:1", "sampler2D"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.part);
+    t_object *t = targetTexture(c.target);
+    ASSERT_NE(t, nullptr);
+    state_->textures[0] = t;
+    state_->texture_count = 1;
+    EXPECT_EQ(key(), std::string(c.part) + "-fill-smooth-triangles");
+    const std::string d = vek::ffp::descriptionFor(state_, 122, 6);
+    EXPECT_NE(d.find(std::string("uniform ") + c.sampler + " tex0;"), std::string::npos);
+    // A cube map is sampled along the reflected eye vector, so it needs the
+    // normal and the eye position.
+    EXPECT_EQ(d.find("state=\"NORMAL\"") != std::string::npos, c.target == GL_TEXTURE_CUBE_MAP);
+    state_->textures[0] = nullptr;
+    state_->texture_count = 0;
+    object_free(t);
+  }
+}
+
 TEST_F(GlStateShader, ADescriptionBindsTheStatesBlocksAndItsGeometryProgram) {
   rvx_gl_state_enable(state_, 117);
   rvx_gl_state_enable(state_, 100);
