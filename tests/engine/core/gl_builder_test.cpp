@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/gl_ffp_internal.h"
+#include "engine/shading/shading_neighbours_internal.h"
 #include "tests/engine/core/gl_testing.h"
 #include "rvx/rvx_global.h"
 
@@ -433,6 +434,16 @@ TEST_F(GlCalls, WithAStateEachCallChangesIt) {
   rvx_gl_set_shader(shader);
   EXPECT_EQ(state_->active_shader, shader);
   rvx_gl_set_shader(nullptr);
+
+  ASSERT_EQ(rvx_gl_texture_init(), KERR_NONE);
+  t_object *tex = static_cast<t_object *>(rvx_object_new(gensym("rvx_gl_texture"), nullptr));
+  rvx_gl_bind_texture(1, tex);
+  EXPECT_EQ(state_->textures[1], tex);
+  EXPECT_EQ(state_->texture_count, 2);
+  rvx_gl_unbind_texture(1, nullptr);
+  EXPECT_EQ(state_->textures[1], nullptr);
+  EXPECT_EQ(state_->texture_count, 0);
+  object_free(tex);
 
   rvx_gl_translate(0, 2, 0);
   float out[16] = {};

@@ -455,6 +455,22 @@ TEST_F(GlStateShader, AQuadIsDrawnWholeThroughTheGeometryProgram) {
   EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
 }
 
+TEST_F(GlStateShader, AQuadStripDrawsEachQuadOnce) {
+  rvx_gl_colorf(1, 0, 1, 1);
+  rvx_gl_immediate_begin(10);
+  for (float x : {-0.8f, 0.0f, 0.8f}) {
+    rvx_gl_immediate_vertex3f(x, -0.5, 0);
+    rvx_gl_immediate_vertex3f(x, 0.5, 0);
+  }
+  rvx_gl_immediate_end();
+  for (int x : {8, 20, 31, 34, 44, 56})
+    for (int y : {14, 24, 33}) EXPECT_TRUE(near(pixel(x, y), {1, 0, 1})) << x << "," << y;
+  EXPECT_TRUE(dark(pixel(2, 24)));
+  EXPECT_TRUE(dark(pixel(62, 24)));
+  EXPECT_TRUE(dark(pixel(32, 40)));
+  EXPECT_EQ(glGetError(), (GLenum)GL_NO_ERROR);
+}
+
 TEST_F(GlStateShader, ALargeRoundPointLeavesItsCornersClear) {
   glPointSize(30);
   rvx_gl_colorf(1, 1, 0, 1);
