@@ -14,8 +14,7 @@
 // subsystem; until it lands each is a module that answers an empty table.
 // "GLSL_parser", "GLSL_serializer" and "GLSL_transformer" serve only its
 // legacy-shader transform: their functions answer their input unchanged and
-// log a line. "GP_generator" comes with the state-shader cache; until then
-// its generate raises an error.
+// log a line.
 //
 // The read-back of an off-screen context belongs to the texture subsystem.
 // Its least form, "rvx_gl_readback", reads the framebuffer with
@@ -41,20 +40,6 @@
 #define VEK_STUB_FUNCTIONS(X) \
   X(rvx_gl_begincapture) \
   X(rvx_gl_bindtexture) \
-  X(rvx_gl_cache_append) \
-  X(rvx_gl_cache_buffer_destroy) \
-  X(rvx_gl_cache_clear) \
-  X(rvx_gl_cache_compare) \
-  X(rvx_gl_cache_datasize_from_datatype) \
-  X(rvx_gl_cache_datatype_from_symbol) \
-  X(rvx_gl_cache_destroy) \
-  X(rvx_gl_cache_free) \
-  X(rvx_gl_cache_grow) \
-  X(rvx_gl_cache_new) \
-  X(rvx_gl_cache_replace) \
-  X(rvx_gl_cache_reset) \
-  X(rvx_gl_cache_resize) \
-  X(rvx_gl_cache_weld) \
   X(rvx_gl_configure) \
   X(rvx_gl_drawinfo_setup) \
   X(rvx_gl_endcapture) \
@@ -95,53 +80,6 @@
   X(ob3d_set_color) \
   X(ob3d_texture_count) \
   X(ob3d_ui_get) \
-  X(rvx_gl_materialf) \
-  X(rvx_gl_materialfv) \
-  X(rvx_gl_lightf) \
-  X(rvx_gl_lightfv) \
-  X(rvx_gl_light_modeli) \
-  X(rvx_gl_light_modelfv) \
-  X(rvx_gl_enable) \
-  X(rvx_gl_disable) \
-  X(rvx_gl_polygon_mode) \
-  X(rvx_gl_cull_face) \
-  X(rvx_gl_shade_model) \
-  X(rvx_gl_colorfv) \
-  X(rvx_gl_colorf) \
-  X(rvx_gl_color) \
-  X(rvx_gl_color_material) \
-  X(rvx_gl_fogi) \
-  X(rvx_gl_fogf) \
-  X(rvx_gl_fogfv) \
-  X(rvx_gl_matrix_mode) \
-  X(rvx_gl_get_matrix) \
-  X(rvx_gl_get_modelview_matrix) \
-  X(rvx_gl_get_projection_matrix) \
-  X(rvx_gl_push_matrix) \
-  X(rvx_gl_pop_matrix) \
-  X(rvx_gl_load_identity) \
-  X(rvx_gl_load_matrix) \
-  X(rvx_gl_translate) \
-  X(rvx_gl_rotate) \
-  X(rvx_gl_scale) \
-  X(rvx_gl_ortho) \
-  X(rvx_gl_perspective) \
-  X(rvx_gl_look_at) \
-  X(rvx_gl_line_width) \
-  X(rvx_gl_set_shader) \
-  X(rvx_gl_bind_texture) \
-  X(rvx_gl_unbind_texture) \
-  X(rvx_gl_immediate_begin) \
-  X(rvx_gl_immediate_end) \
-  X(rvx_gl_immediate_vertex2f) \
-  X(rvx_gl_immediate_vertex3f) \
-  X(rvx_gl_immediate_texcoord2f) \
-  X(rvx_gl_immediate_texcoord3f) \
-  X(rvx_gl_immediate_normal3f) \
-  X(rvx_gl_immediate_color3f) \
-  X(rvx_gl_immediate_color4f) \
-  X(rvx_gl_immediate_getgeometry) \
-  X(rvx_gl_immediate_get_begin) \
   X(rvx_ob3d_state_begin) \
   X(rvx_ob3d_state_end) \
   X(rvx_ob3d_state_get) \

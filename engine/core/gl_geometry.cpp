@@ -2,6 +2,7 @@
 // gl_geometry_fill.cpp, binding and drawing in gl_geometry_draw.cpp.
 #include <cstddef>
 
+#include "engine/core/gl_ffp_internal.h"
 #include "engine/core/gl_geometry_internal.h"
 #include "rvx/rvx_global.h"
 
@@ -127,7 +128,8 @@ t_zel_err rvx_gl_geometry_init(void) {
                     vek::offsetAttr("dirty", "long", RVX_ATTR_READONLY, nullptr, offsetof(t_rvx_gl_geometry, dirty)));
   rvx_class_register(c);
   g_class = c;
-  return kVekNone;
+  // The builder makes geometries; the state makes a builder.
+  return rvx_gl_geometry_builder_init();
 }
 
 t_rvx_gl_geometry *rvx_gl_geometry_new(void) {

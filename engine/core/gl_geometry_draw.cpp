@@ -217,9 +217,14 @@ t_zel_err rvx_gl_geometry_do_draw(t_rvx_gl_geometry *x, t_rvx_gl_state *s) {
   if (!material) rvx_gl_state_bind_texture_objects(s);
   rvx_gl_geometry_bind_texture_buffers(x, (long)s->texture_count);
   rvx_gl_geometry_draw_begin(x, s);
-  bindWith(x, s->active_shader, s->raw_draw);
-  const t_zel_err err = rvx_gl_geometry_draw_buffers(x, 0);
-  mapExternal(x);
+  // No shader (its generator failed and said so once): nothing is drawn
+  // rather than drawing with no program every frame.
+  t_zel_err err = kVekEror;
+  if (s->active_shader) {
+    bindWith(x, s->active_shader, s->raw_draw);
+    err = rvx_gl_geometry_draw_buffers(x, 0);
+    mapExternal(x);
+  }
   rvx_gl_vao_unbind(x->vao);
   rvx_gl_geometry_unbind_texture_buffers(x, (long)s->texture_count);
   if (material) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <limits>
 
+#include "engine/core/gl_ffp_internal.h"
 #include "engine/core/gl_geometry_internal.h"
 #include "rvx/rvx_global.h"
 
@@ -405,3 +406,14 @@ t_zel_err rvx_gl_geometry_add_ext_buffer(t_rvx_gl_geometry *x, t_rvx_gl_buffer *
 }
 
 }  // extern "C"
+
+extern "C" t_zel_err rvx_gl_geometry_set_indices(t_rvx_gl_geometry *x, const uint64_t *values, int64_t count) {
+  if (!x || (count > 0 && !values) || count < 0) return kVekInvp;
+  if (count > (int64_t)std::numeric_limits<GLsizei>::max() / 4) return kVekEror;
+  t_rvx_gl_buffer *b = indexBuffer(x, count);
+  if (!b) return kVekOmem;
+  auto *out = static_cast<uint32_t *>(b->data.data);
+  for (int64_t i = 0; i < count; ++i) out[i] = (uint32_t)(values[i] & 0xffffffffu);
+  noteMaxIndex(x, out, count);
+  return kVekNone;
+}

@@ -2,6 +2,7 @@
 // parameter block, capability flags and enumerations.
 #include <cstring>
 
+#include "engine/core/gl_ffp_internal.h"
 #include "engine/core/gl_state_internal.h"
 #include "engine/core/gl_state_matrix_internal.h"
 #include "rvx/rvx_global.h"
@@ -12,13 +13,7 @@ t_rvx_gl_state *g_current = nullptr;
 t_rvx_gl_state *g_drawing = nullptr;
 t_rvx_gl_state_parameters *g_params = nullptr;
 
-// Made only once its class is registered (the geometry builder comes with
-// the fixed-function piece).
-t_object *newGeometryBuilder() {
-  static t_symbol *name = gensym("rvx_gl_geometry_builder");
-  if (!rvx_class_findbyname(name)) return nullptr;
-  return static_cast<t_object *>(rvx_object_new(name));
-}
+t_object *newGeometryBuilder() { return reinterpret_cast<t_object *>(rvx_gl_geometry_builder_new()); }
 
 t_linklist *stackWith(const t_rvx_mat4 &top) {
   t_linklist *l = linklist_new_readonly(1);

@@ -6,6 +6,7 @@
 #include <thread>
 
 #include "engine/core/engine_neighbours_internal.h"
+#include "engine/core/gl_ffp_internal.h"
 #include "engine/core/gl_geometry_internal.h"
 #include "engine/core/gl_internal.h"
 #include "engine/core/gl_state_internal.h"
@@ -24,6 +25,7 @@ namespace {
   VEK_GL_FUNCTIONS(X) \
   VEK_STATE_FUNCTIONS(X) \
   VEK_GEOMETRY_FUNCTIONS(X) \
+  VEK_FFP_FUNCTIONS(X) \
   VEK_STUB_FUNCTIONS(X)
 
 struct Entry {
@@ -58,6 +60,7 @@ void *functionFor(const char *name) {
   VEK_GL_FUNCTIONS(VEK_MATCH)
   VEK_STATE_FUNCTIONS(VEK_MATCH)
   VEK_GEOMETRY_FUNCTIONS(VEK_MATCH)
+  VEK_FFP_FUNCTIONS(VEK_MATCH)
   VEK_STUB_FUNCTIONS(VEK_MATCH)
 #undef VEK_MATCH
   return nullptr;

@@ -46,6 +46,9 @@ struct BuiltinModule {
 };
 // The six engine modules, in registration order.
 extern const BuiltinModule kLuaModules[];
+// The state-shader generator's program ("vek_generator"), loaded into its
+// own Lua object rather than registered as a module.
+extern const BuiltinModule kGeneratorTexts[];
 
 // One step of the engine's class set-up, in its binding order.
 struct ClassInit {

@@ -19,6 +19,8 @@
 #include "rvx/rvx.h"
 #include "zel/zel.h"
 
+extern "C" void rvx_gl_state_shader_cache_init(void);
+
 struct t_rvx_gl_scenegraph {
   t_object ob;
   t_symbol *name;
@@ -68,6 +70,8 @@ inline bool scenegraphClassReady() {
   if (!c) return false;
   rvx_class_register(c);
   scenegraph_class = c;
+  // The scene graph's class set-up readies the state-shader generator.
+  rvx_gl_state_shader_cache_init();
   return true;
 }
 

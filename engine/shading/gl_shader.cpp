@@ -472,55 +472,6 @@ t_zel_err programWriteBuffer(Program *x, t_string *text) {
   return kVekNone;
 }
 
-// The one least shader the state answers while the state-shader cache has
-// not landed.
-const char kDefaultDescription[] = R"(<ruvexshader name="rvx.gl.default">
-<param name="position" type="vec3" state="POSITION"/>
-<param name="color" type="vec4" state="COLOR"/>
-<param name="current_color" type="vec4" state="COLOR0"/>
-<param name="use_vertex_color" type="int" default="0"/>
-<param name="mvp" type="mat4" state="MODELVIEW_PROJECTION_MATRIX"/>
-<param name="modelview" type="mat4" state="MODELVIEW_MATRIX"/>
-<param name="FogParameters" type="block" state="FOG"/>
-<language name="glsl" version="1.5">
-<bind param="position" program="vp"/>
-<bind param="color" program="vp"/>
-<bind param="mvp" program="vp"/>
-<bind param="modelview" program="vp"/>
-<bind param="current_color" program="fp"/>
-<bind param="FogParameters" program="fp"/>
-<program name="vp" type="vertex"><![CDATA[#version 330 core
-in vec3 position;
-in vec4 color;
-uniform mat4 mvp;
-uniform mat4 modelview;
-out vec4 vertex_color;
-out float eye_distance;
-void main() {
-  gl_Position = mvp * vec4(position, 1.0);
-  vertex_color = color;
-  eye_distance = length((modelview * vec4(position, 1.0)).xyz);
-}
-]]></program>
-<program name="fp" type="fragment"><![CDATA[#version 330 core
-uniform vec4 current_color;
-uniform int use_vertex_color;
-layout(std140) uniform FogParameters { vec4 fog_color; float fog_density; float fog_start; float fog_end; float fog_scale; };
-in vec4 vertex_color;
-in float eye_distance;
-out vec4 frag;
-void main() {
-  vec4 c = use_vertex_color != 0 ? vertex_color : current_color;
-  float fog = isinf(fog_scale) || isnan(fog_scale) ? 0.0 : clamp((eye_distance - fog_start) * fog_scale, 0.0, 1.0);
-  frag = vec4(mix(c.rgb, fog_color.rgb, fog), c.a);
-}
-]]></program>
-</language>
-</ruvexshader>
-)";
-
-t_object *g_default = nullptr;
-
 }  // namespace
 
 extern "C" {
@@ -603,19 +554,5 @@ long rvx_gl_shader_error_glsl_program(t_object *shader, GLuint program, const ch
 }
 
 long rvx_gl_shader_pending_deletions(void) { return (long)g_pending.size(); }
-
-t_object *rvx_gl_state_get_default_shader(t_rvx_gl_state *state, long) {
-  if (!g_default) {
-    if (rvx_gl_shader_init() != kVekNone) return nullptr;
-    g_default = static_cast<t_object *>(rvx_object_new(gensym("rvx_gl_shader"), nullptr));
-    if (!g_default) return nullptr;
-    object_method(g_default, gensym("readbuffer"), kDefaultDescription);
-  }
-  auto *x = reinterpret_cast<t_rvx_gl_shader *>(g_default);
-  const float use = state && state->color_vao ? 1.0f : 0.0f;
-  for (Param &p : *x->params)
-    if (p.ps.name == gensym("use_vertex_color")) p.values.assign(1, use);
-  return g_default;
-}
 
 }  // extern "C"

@@ -17,10 +17,8 @@
 // "generate_image_mipmaps", and "rvx_matrix", which uploads a "char" (ARGB)
 // or "float32" matrix of four planes as a 2-D texture.
 //
-// `rvx_gl_state_get_default_shader` answers one fixed least shader per
-// process until the state-shader cache lands: unlit, in the current colour
-// or the vertex colours ("color_vao"), no textures, linear fog from the
-// fog record as (distance - start) x scale.
+// The state-shader cache of the engine core makes "rvx_gl_shader" objects
+// from generated descriptions.
 #pragma once
 
 #include "engine/core/gl_state_internal.h"

@@ -1,6 +1,6 @@
 // The least shader object fed from the emulated GL state: the parameter
 // block's layout against GL's own std140 offsets, a triangle drawn through
-// a description, errors, vertex attributes bound by meaning, fog and GL
+// a description, errors, vertex attributes bound by meaning and GL
 // names freed without a context.
 #include <cstring>
 #include <string>
@@ -315,39 +315,6 @@ TEST_F(GlShader, TooShortConstantDataIsSkipped) {
   rvx_gl_buffer_list_free(list);
   rvx_gl_buffer_data_destroy_tagged(&c);
   object_free(shader);
-}
-
-TEST_F(GlShader, TheDefaultShaderFogsAndTakesAnInfiniteScaleAsNoFog) {
-  t_object *shader = rvx_gl_state_get_default_shader(state_, 6);
-  ASSERT_NE(shader, nullptr);
-  EXPECT_EQ(rvx_gl_state_get_default_shader(state_, 2), shader);  // one per process
-  const float red[4] = {1, 0, 0, 1}, blue[4] = {0, 0, 1, 1};
-  rvx_gl_state_colorf(state_, red);
-  rvx_gl_state_fogfv(state_, 130, blue);
-  Positions pos;
-  t_rvx_gl_buffer_list *list = rvx_gl_buffer_list_new();
-  t_rvx_gl_buffer_data *r = &pos.r;
-  rvx_gl_buffer_list_setdata(list, 1, &r);
-  struct Case {
-    bool fog;
-    float start, end;
-    std::vector<int> rgba;
-  } cases[] = {
-      {false, -1, 0, {255, 0, 0, 255}},  // fog off
-      {true, -1, 0, {0, 0, 255, 255}},   // every distance past the end
-      {true, 0, 0, {255, 0, 0, 255}},    // infinite scale: no fog, no garbage
-  };
-  for (const Case &c : cases) {
-    if (c.fog) rvx_gl_state_enable(state_, 125);
-    else rvx_gl_state_disable(state_, 125);
-    rvx_gl_state_fogf(state_, 128, c.start);
-    rvx_gl_state_fogf(state_, 129, c.end);
-    glClear(GL_COLOR_BUFFER_BIT);
-    drawTriangle(shader, list);
-    EXPECT_EQ(pixel(32, 24), c.rgba) << c.fog << " " << c.start << " " << c.end;
-    EXPECT_EQ(pixel(60, 44), c.rgba) << c.fog << " " << c.start << " " << c.end;
-  }
-  rvx_gl_buffer_list_free(list);
 }
 
 TEST_F(GlShader, UniformBlocksAreUploadedFromTheState) {

@@ -92,8 +92,8 @@ TEST_F(GlState, ANewRecordHasEveryDefault) {
   EXPECT_TRUE(isIdentity(*rvx_gl_state_projection_matrix(state_)));
   EXPECT_TRUE(isIdentity(p.texture_matrix[31]));
   EXPECT_EQ(s.shader_cache->refcount, 1);
-  // No geometry builder class is registered yet.
-  EXPECT_EQ(s.geometry_builder, nullptr);
+  ASSERT_NE(s.geometry_builder, nullptr);
+  EXPECT_EQ(rvx_object_classname(s.geometry_builder), gensym("rvx_gl_geometry_builder"));
 }
 
 TEST_F(GlState, ACloneIsOneDeepSharesTheCacheAndGoesAlone) {

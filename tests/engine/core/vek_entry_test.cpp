@@ -90,14 +90,14 @@ TEST_F(VekEntry, TheUnsupportedEntryNamesWhatWasAskedForOnce) {
 TEST_F(VekEntry, AStubPostsItsNameOnceAndAnswersNull) {
   zel::test::TestConsole console;
   using Stub = void *(*)(void *, void *, void *, void *, void *, void *);
-  for (const char *name : {"rvx_gl_cache_new", "rvx_ob3d_get"}) {
+  for (const char *name : {"rvx_gl_texcoord1f", "rvx_ob3d_get"}) {
     SCOPED_TRACE(name);
     auto f = reinterpret_cast<Stub>(vekstatus_gl_function(gensym(name)));
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), nullptr);
     EXPECT_EQ(f(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), nullptr);
   }
-  const std::vector<std::string> expected = {"vek: rvx_gl_cache_new is not available in this build",
+  const std::vector<std::string> expected = {"vek: rvx_gl_texcoord1f is not available in this build",
                                              "vek: rvx_ob3d_get is not available in this build"};
   EXPECT_EQ(texts(console), expected);
 }

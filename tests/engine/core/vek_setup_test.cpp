@@ -195,7 +195,9 @@ TEST_F(VekLua, TheLeastModulesAnswerAsTheySay) {
       {"return require('GLSL_serializer').generate('tree')", "tree"},
       {"return require('GLSL_transformer').transform_vertex_program('vp')", "vp"},
       {"return require('GLSL_transformer').transform_fragment_program('fp')", "fp"},
-      {"local ok, e = pcall(require('GP_generator').generate, {}) return ok and 'ran' or 'refused'", "refused"},
+      {"local t = require('GP_generator').generate({primitive = 'quads'}) return t:match('layout%(([%w_]+)%) in')",
+       "lines_adjacency"},
+      {"return tostring(require('GP_generator').generate({primitive = 'triangles'}))", "nil"},
       {"local m = require('material_generator') return type(m) .. ' ' .. tostring(next(m))", "table nil"},
       {"local m = require('Language') return type(m) .. ' ' .. tostring(next(m))", "table nil"},
   };
