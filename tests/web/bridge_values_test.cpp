@@ -113,9 +113,15 @@ TEST_F(Values, BridgeValuesBecomeAtoms) {
     atom_setlong(&a, 99);
     SetAtomFromCefListValue(*l, 0, &a);
     EXPECT_EQ(a.a_type, r.type) << CefValueToString(r.value);
-    if (r.type == atomtype_long || r.type == atomtype_nothing) EXPECT_EQ(a.a_w.w_long, r.l);
-    if (r.type == atomtype_float) EXPECT_DOUBLE_EQ(a.a_w.w_float, r.f);
-    if (r.type == atomtype_sym) EXPECT_STREQ(a.a_w.w_sym->s_name, r.s);
+    if (r.type == atomtype_long || r.type == atomtype_nothing) {
+      EXPECT_EQ(a.a_w.w_long, r.l);
+    }
+    if (r.type == atomtype_float) {
+      EXPECT_DOUBLE_EQ(a.a_w.w_float, r.f);
+    }
+    if (r.type == atomtype_sym) {
+      EXPECT_STREQ(a.a_w.w_sym->s_name, r.s);
+    }
   }
 }
 
@@ -191,9 +197,15 @@ TEST_F(Values, TextsBecomeAtoms) {
     t_atom a;
     EXPECT_EQ(make_atom(&a, r.text), r.result) << r.text;
     ASSERT_EQ(a.a_type, r.type) << r.text;
-    if (r.type == atomtype_long) EXPECT_EQ(a.a_w.w_long, r.l) << r.text;
-    if (r.type == atomtype_float) EXPECT_DOUBLE_EQ(a.a_w.w_float, r.f) << r.text;
-    if (r.type == atomtype_sym) EXPECT_STREQ(a.a_w.w_sym->s_name, r.text);
+    if (r.type == atomtype_long) {
+      EXPECT_EQ(a.a_w.w_long, r.l) << r.text;
+    }
+    if (r.type == atomtype_float) {
+      EXPECT_DOUBLE_EQ(a.a_w.w_float, r.f) << r.text;
+    }
+    if (r.type == atomtype_sym) {
+      EXPECT_STREQ(a.a_w.w_sym->s_name, r.text);
+    }
   }
 }
 

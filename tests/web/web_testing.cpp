@@ -6,6 +6,7 @@
 #include "tests/support/scratch_kernel.h"
 #include "tests/support/ui_support.h"
 #include "web/cef_startup.h"
+#include "web/ZelCefClient.h"
 #include "web/web_neighbours_internal.h"
 
 namespace zel::test::web {

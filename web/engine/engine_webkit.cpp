@@ -154,7 +154,9 @@ int createContext(const ZelWebSettings *s) {
   g_settings = webkit_settings_new_with_settings(
       "enable-media-stream", mediaStream ? TRUE : FALSE,
       "allow-file-access-from-file-urls", fileAccess ? TRUE : FALSE,
-      "enable-developer-extras", s->remote_debugging_port > 0 ? TRUE : FALSE, nullptr);
+      "enable-developer-extras", s->remote_debugging_port > 0 ? TRUE : FALSE,
+      // window.open reaches the client, which loads the address in place.
+      "javascript-can-open-windows-automatically", TRUE, nullptr);
 
   if (s->extension_folder && *s->extension_folder) {
     webkit_web_context_set_web_extensions_directory(context, s->extension_folder);
