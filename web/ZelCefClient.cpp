@@ -237,7 +237,8 @@ void ZelCefClient::DoLoadUrl(const std::string &url) {
   p.background = kOpaqueWhite;
   p.width = kDefaultWidth;
   p.height = kDefaultHeight;
-  p.uri = url.c_str();
+  // Loaded once the view is bound: its first notices already find us.
+  p.uri = nullptr;
   void *nativeView = nullptr;
   if (t_object *owner = owner_) {
     const t_atom_long mode = object_attr_getlong(owner, gensym("rendermode"));
@@ -264,6 +265,7 @@ void ZelCefClient::DoLoadUrl(const std::string &url) {
   // The engine's reference, dropped when the view is gone.
   AddRef();
   zel::web::bindView(view, this);
+  engine.load_uri(view, url.c_str());
   ZelWebViewInfo info{};
   if (!p.offscreen && nativeView && s_embedNativeView && engine.view_info(view, &info) == 0)
     s_embedNativeView(nativeView, info.window_id);

@@ -290,8 +290,9 @@ TEST_F(Values, EveryBridgeTypeRoundTripsThroughItsGVariantForm) {
     GVariant *read = g_variant_ref_sink(g_variant_new_from_bytes(g_variant_get_type(g), bytes, FALSE));
     const BridgeValue back = BridgeValueFromGVariant(read);
     EXPECT_EQ(back, v) << CefValueToString(v) << " came back as " << CefValueToString(back);
-    if (v.type() == BridgeType::Dictionary)
+    if (v.type() == BridgeType::Dictionary) {
       EXPECT_EQ(CefValueToString(back), CefValueToString(v));  // the key order too
+    }
     g_variant_unref(read);
     g_bytes_unref(bytes);
     g_variant_unref(g);

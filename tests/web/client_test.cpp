@@ -295,9 +295,12 @@ TEST_F(Client, APromptIsLeftToTheEngine) {
   });
   Owner *owner = newOwner(0);
   ZelCefClient *c = open(owner, fixtureUri("dialogs.html#prompt"));
-  ASSERT_TRUE(ui::pumpUntil([&] { return hasPrefix(owner, "ontitlechange prompt:"); }, 10000));
+  ASSERT_TRUE(waitForTitle(owner, "Dialogs"));
+  // WebKit's own prompt waits in the view for its user: the client neither
+  // alerts nor answers for it, so the page is still waiting.
+  ui::pump(1500);
   EXPECT_EQ(alerts, 0);
-  EXPECT_TRUE(has(owner, "ontitlechange prompt:dflt")) << (*owner->notices).back();
+  EXPECT_FALSE(hasPrefix(owner, "ontitlechange prompt:"));
   close(c);
   object_free(owner);
 }
