@@ -89,6 +89,38 @@ Owner *newOwner(t_atom_long mode) {
   return x;
 }
 
+// A box with the attribute "rendermode", the owner form of a browser box.
+struct OwnerBox {
+  t_jbox box;
+  t_atom_long rendermode;
+};
+
+void *newOwnerBox(t_symbol *s, long argc, t_atom *argv) {
+  auto *x = static_cast<OwnerBox *>(object_alloc(class_findbyname(gensym("box"), s)));
+  if (jbox_new(&x->box.ob, 0, argc, argv) != KERR_NONE) {
+    freeobject(&x->box.ob);
+    return nullptr;
+  }
+  x->box.object = &x->box.ob;
+  x->rendermode = 1;
+  jbox_ready(&x->box.ob);
+  return x;
+}
+
+void ownerBoxClass() {
+  static bool made = [] {
+    t_class *k = class_new("webownerbox", reinterpret_cast<method>(newOwnerBox),
+                           reinterpret_cast<method>(+[](OwnerBox *x) { jbox_free(&x->box.ob); }), sizeof(OwnerBox),
+                           nullptr, atomtype_gimme, 0);
+    jbox_initclass(k, 0);
+    class_addattr(k,
+                  attr_offset_new("rendermode", gensym("long"), 0, nullptr, nullptr, offsetof(OwnerBox, rendermode)));
+    class_register(gensym("box"), k);
+    return true;
+  }();
+  (void)made;
+}
+
 bool has(const Owner *x, const std::string &line) {
   for (const std::string &n : *x->notices)
     if (n == line) return true;
@@ -168,6 +200,45 @@ TEST_F(Client, RenderModesGiveTheirKindOfView) {
     close(c);
     object_free(owner);
   }
+}
+
+TEST_F(Client, AnOnScreenBoxTakesItsWholePixelSizeInItsPatchersFirstView) {
+  ownerBoxClass();
+  t_dictionary *d = dictionary_sprintf("@defrect 100 100 600 500");
+  t_atom a;
+  atom_setobj(&a, d);
+  auto *patcher = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
+  freeobject(reinterpret_cast<t_object *>(d));
+  ASSERT_NE(patcher, nullptr);
+  object_method(patcher, gensym("vis"));
+  ASSERT_TRUE(ui::pumpUntil([&] { return jpatcher_get_firstview(patcher) != nullptr; }, 5000));
+  t_dictionary *box = dictionary_new();
+  dictionary_appendsym(box, gensym("zelclass"), gensym("webownerbox"));
+  t_atom r[4];
+  const double v[4] = {10, 20, 400.7, 300.2};
+  for (int i = 0; i < 4; ++i) atom_setfloat(r + i, v[i]);
+  dictionary_appendatoms(box, gensym("patching_rect"), 4, r);
+  t_dictionary *outer = dictionary_new();
+  dictionary_appenddictionary(outer, gensym("box"), reinterpret_cast<t_object *>(box));
+  t_atom in, out;
+  atom_setobj(&in, outer);
+  atom_setobj(&out, nullptr);
+  jpatcher_newobject(patcher, 1, &in, &out);
+  freeobject(reinterpret_cast<t_object *>(outer));
+  auto *owner = static_cast<t_object *>(atom_getobj(&out));
+  ASSERT_NE(owner, nullptr);
+
+  auto *c = new ZelCefClient(nullptr, owner);
+  c->AddRef();
+  c->LoadUrl(fixtureUri("plain.html").c_str());
+  ASSERT_TRUE(ui::pumpUntil([c] { return c->browser() != nullptr; }, 10000));
+  ZelWebViewInfo info{};
+  ASSERT_EQ(zel::web::engine().view_info(c->browser(), &info), 0);
+  EXPECT_EQ(info.offscreen, 0);
+  EXPECT_EQ(info.width, 400);
+  EXPECT_EQ(info.height, 300);
+  close(c);
+  freeobject(patcher);
 }
 
 TEST_F(Client, WithoutAnOwnerTheViewIsOnScreenAndWhite) {
