@@ -273,6 +273,8 @@ void ZelCefClient::DoLoadUrl(const std::string &url) {
 
 void ZelCefClient::Find(const char *text, bool forward, bool matchCase, bool findNext) {
   if (!browser_) return;
+  // An empty text ends the search: no matches any more.
+  if (!text || !*text) findMatches_ = 0;
   zel::web::engine().find(browser_, text ? text : "", forward, matchCase, findNext);
 }
 

@@ -17,6 +17,7 @@
 
 using namespace zel::web;
 
+
 namespace zel::web {
 void PrintTo(const BridgeValue &v, std::ostream *os) { *os << CefValueToString(v); }
 }  // namespace zel::web

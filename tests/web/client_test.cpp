@@ -397,8 +397,13 @@ TEST_F(Client, FindCountsMovesAndStops) {
   c->Find("APPLE", true, true, false);
   ASSERT_TRUE(ui::pumpUntil([&] { return c->findMatchCount() == 1; }, 5000)) << c->findMatchCount();
   c->Find("", true, false, false);
-  c->Find("APPLE", true, true, true);  // a next without a search: a new one
-  ASSERT_TRUE(ui::pumpUntil([&] { return c->findMatchCount() == 1; }, 5000));
+  EXPECT_EQ(c->findMatchCount(), 0);
+  ui::pump(200);
+  EXPECT_EQ(c->findMatchCount(), 0);
+  // After the end, a "next" of the same text is a new search.
+  c->Find("apple", true, false, true);
+  ASSERT_TRUE(ui::pumpUntil([&] { return c->findMatchCount() == 3; }, 5000)) << c->findMatchCount();
+  ASSERT_TRUE(ui::pumpUntil([&] { return evaluate(c, where) == "one"; }, 3000)) << evaluate(c, where);
   close(c);
   object_free(owner);
 }

@@ -368,14 +368,24 @@ void onDragData(GtkWidget *widget, GdkDragContext *, gint, gint, GtkSelectionDat
   if (!texts.empty()) g_host->view_files(widget, texts.data(), static_cast<int>(texts.size()));
 }
 
+// A search that was ended reports nothing more.
+bool searching(WebKitWebView *view) { return g_object_get_data(G_OBJECT(view), "zel-find-text") != nullptr; }
+
 void onFound(WebKitFindController *finder, guint matches, gpointer) {
   WebKitWebView *view = webkit_find_controller_get_web_view(finder);
+  if (!searching(view)) return;
   if (g_host && g_host->view_found) g_host->view_found(view, static_cast<int>(matches));
 }
 
 void onNotFound(WebKitFindController *finder, gpointer) {
   WebKitWebView *view = webkit_find_controller_get_web_view(finder);
+  if (!searching(view)) return;
   if (g_host && g_host->view_found) g_host->view_found(view, 0);
+}
+
+// WebKit's menu would open a real popup window outside the component.
+gboolean noContextMenu(WebKitWebView *, WebKitContextMenu *, GdkEvent *, WebKitHitTestResult *, gpointer) {
+  return TRUE;
 }
 
 gboolean announceCreated(gpointer v) {
@@ -420,6 +430,7 @@ void *createView(const ZelWebViewParams *p) {
   g_signal_connect(view, "create", G_CALLBACK(onCreate), tag);
   g_signal_connect(view, "user-message-received", G_CALLBACK(onUserMessage), tag);
   if (!p->offscreen) g_signal_connect(view, "drag-data-received", G_CALLBACK(onDragData), tag);
+  else g_signal_connect(view, "context-menu", G_CALLBACK(noContextMenu), tag);
   WebKitFindController *finder = webkit_web_view_get_find_controller(view);
   g_signal_connect(finder, "found-text", G_CALLBACK(onFound), tag);
   g_signal_connect(finder, "failed-to-find-text", G_CALLBACK(onNotFound), tag);
