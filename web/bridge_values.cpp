@@ -87,7 +87,7 @@ void listFromAtoms(long count, const t_atom *atoms, BridgeList &list, size_t sta
   if (list.size() < start + static_cast<size_t>(count)) list.setSize(start + static_cast<size_t>(count));
   for (long i = 0; i < count; ++i) {
     BridgeValue v;
-    if (valueFromAtom(atoms[i], v, depth)) list.set(start + static_cast<size_t>(i), v);
+    if (valueFromAtom(atoms[i], v, depth)) list.set(start + static_cast<size_t>(i), std::move(v));
   }
 }
 

@@ -52,11 +52,10 @@ GVariant *toGVariant(const BridgeValue &v, int depth) {
       return g_variant_builder_end(&builder);
     }
     case BridgeType::List: {
-      GVariantBuilder builder;
-      g_variant_builder_init(&builder, G_VARIANT_TYPE("av"));
-      if (auto l = v.getList())
-        for (const BridgeValue &item : l->items()) g_variant_builder_add(&builder, "v", toGVariant(item, depth + 1));
-      return g_variant_builder_end(&builder);
+      const std::vector<BridgeValue> &items = v.getList()->items();
+      std::vector<GVariant *> children(items.size());
+      for (size_t i = 0; i < items.size(); ++i) children[i] = g_variant_new_variant(toGVariant(items[i], depth + 1));
+      return g_variant_new_array(G_VARIANT_TYPE_VARIANT, children.data(), children.size());
     }
   }
   return g_variant_new_tuple(nullptr, 0);
@@ -93,13 +92,13 @@ BridgeValue fromGVariant(GVariant *g, int depth) {
   }
   if (g_variant_type_equal(t, G_VARIANT_TYPE("av"))) {
     auto l = BridgeList::create();
-    const gsize n = g_variant_n_children(g);
-    for (gsize i = 0; i < n; ++i) {
-      GVariant *boxed = g_variant_get_child_value(g, i);
-      GVariant *inner = g_variant_get_variant(boxed);
+    GVariantIter iter;
+    g_variant_iter_init(&iter, g);
+    GVariant *inner = nullptr;
+    // "v" hands the boxed value itself, one reference each.
+    while (g_variant_iter_next(&iter, "v", &inner)) {
       l->append(fromGVariant(inner, depth + 1));
       g_variant_unref(inner);
-      g_variant_unref(boxed);
     }
     return BridgeValue::list(l);
   }
