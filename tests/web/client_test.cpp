@@ -181,7 +181,11 @@ TEST_F(Client, RenderModesGiveTheirKindOfView) {
       {1, 0, 0xFFFFFFFFu},
       {5, 0, 0xFFFFFFFFu},
   };
+  static std::vector<std::pair<void *, unsigned long>> embedded;
+  embedded.clear();
+  ZelCefClient::s_embedNativeView = [](void *nativeView, unsigned long id) { embedded.emplace_back(nativeView, id); };
   for (const auto &r : rows) {
+    embedded.clear();
     Owner *owner = newOwner(r.mode);
     ZelCefClient *c = open(owner, fixtureUri("plain.html"));
     ZelWebViewInfo info{};
@@ -195,11 +199,18 @@ TEST_F(Client, RenderModesGiveTheirKindOfView) {
       EXPECT_EQ(info.x, 0);
       EXPECT_EQ(info.y, 0);
       EXPECT_NE(info.window_id, 0u);
+      // The plug goes into the native view the owner named.
+      ASSERT_EQ(embedded.size(), 1u);
+      EXPECT_EQ(embedded[0].first, &g_nativeSentinel);
+      EXPECT_EQ(embedded[0].second, info.window_id);
+    } else {
+      EXPECT_TRUE(embedded.empty());
     }
     EXPECT_TRUE(has(owner, "nativewindow"));
     close(c);
     object_free(owner);
   }
+  ZelCefClient::s_embedNativeView = nullptr;
 }
 
 TEST_F(Client, AnOnScreenBoxTakesItsWholePixelSizeInItsPatchersFirstView) {
@@ -505,6 +516,21 @@ TEST_F(Client, AKilledWebProcessIsReportedAndTheViewStays) {
       5000));
   EXPECT_EQ(c->browser(), view);
   close(c);
+  object_free(owner);
+}
+
+TEST_F(Client, CursorChangesGoStraightToTheOwnersMethod) {
+  Owner *owner = newOwner(0);
+  auto *c = new ZelCefClient(nullptr, &owner->ob);
+  c->AddRef();
+  // The owner answers null: not handled, the engine keeps its cursor.
+  EXPECT_FALSE(c->OnCursorChange(static_cast<int>(juce::MouseCursor::PointingHandCursor)));
+  ASSERT_EQ(owner->notices->size(), 1u);
+  EXPECT_EQ((*owner->notices)[0], "oncursorchange " + std::to_string(juce::MouseCursor::PointingHandCursor));
+  c->setOwner(nullptr);
+  EXPECT_FALSE(c->OnCursorChange(static_cast<int>(juce::MouseCursor::IBeamCursor)));
+  EXPECT_EQ(owner->notices->size(), 1u);
+  c->Release();
   object_free(owner);
 }
 
