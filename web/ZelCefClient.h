@@ -2,7 +2,7 @@
 // view in the owner's render mode, forwards navigation, find and edit
 // commands, sends page-function calls, and turns the view's events into
 // "on..." messages to the owner. Reference counted; it deletes itself at
-// 0. Main thread only, but for the count.
+// 0. Main thread only, but for the reference count.
 #pragma once
 
 #include <atomic>
