@@ -211,6 +211,8 @@ void *openView(const char *uri, int width, int height) {
 
 gboolean announceClosed(gpointer v) {
   if (g_host && g_host->view_closed) g_host->view_closed(v);
+  // Held until here, so no new view takes the address before the host hears.
+  g_object_unref(v);
   return G_SOURCE_REMOVE;
 }
 
@@ -219,6 +221,9 @@ void closeView(void *v) {
   if (!g_views.erase(view)) return;
   const bool client = g_object_get_data(G_OBJECT(view), "zel-client") != nullptr;
   g_signal_handlers_disconnect_matched(view, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, &g_host);
+  g_signal_handlers_disconnect_matched(webkit_web_view_get_find_controller(view), G_SIGNAL_MATCH_DATA, 0, 0, nullptr,
+                                       nullptr, &g_host);
+  if (client) g_object_ref(view);
   auto *window = static_cast<GtkWidget *>(g_object_get_data(G_OBJECT(view), "zel-window"));
   g_windows.erase(window);
   gtk_widget_destroy(window);
