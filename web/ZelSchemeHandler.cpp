@@ -1,6 +1,6 @@
 #include "web/ZelSchemeHandler.h"
 
-#include "web/web_neighbours_internal.h"
+#include "web/ZelCefClient.h"
 #include "zel/object_method.h"
 
 bool ZelSchemeHandler::Open(const std::string &url, bool &handleRequest) {

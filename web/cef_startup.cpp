@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "web/ZelCefApp.h"
+#include "web/ZelCefClient.h"
 #include "web/ZelCefEventLoopHandler.h"
 #include "web/ZelSchemeHandler.h"
 #include "web/common/engine_table.h"
@@ -66,6 +67,16 @@ int noViews() { return 0; }
 char *noUri(void *) { return nullptr; }
 int notLoading(void *) { return 0; }
 void noScript(void *, const char *) {}
+void *noCreate(const ZelWebViewParams *) { return nullptr; }
+int noInfo(void *, ZelWebViewInfo *) { return -1; }
+void noLoad(void *, const char *) {}
+void noStep(void *) {}
+int noCan(void *) { return 0; }
+void noFind(void *, const char *, int, int, int) {}
+void noEdit(void *, const char *) {}
+int noSend(void *, const char *, void *) { return -1; }
+char *noEvaluate(void *, const char *, int) { return nullptr; }
+char *noClipboard() { return nullptr; }
 
 ZelWebEngine defaults() {
   ZelWebEngine e{};
@@ -81,6 +92,20 @@ ZelWebEngine defaults() {
   e.view_uri = noUri;
   e.view_loading = notLoading;
   e.run_script = noScript;
+  e.create_view = noCreate;
+  e.view_info = noInfo;
+  e.load_uri = noLoad;
+  e.go_back = noStep;
+  e.go_forward = noStep;
+  e.reload = noStep;
+  e.can_go_back = noCan;
+  e.can_go_forward = noCan;
+  e.find = noFind;
+  e.edit = noEdit;
+  e.send_message = noSend;
+  e.terminate = noStep;
+  e.evaluate = noEvaluate;
+  e.clipboard_text = noClipboard;
   return e;
 }
 ZelWebEngine &table() {
@@ -108,7 +133,16 @@ bool handOver(void *view, const char *uri) {
 }
 int hostSchemeRequest(void *view, const char *uri) { return handOver(view, uri) ? 1 : 0; }
 void hostSchemeNavigation(void *view, const char *uri) { handOver(view, uri); }
-const ZelWebHost kHost = {hostSchemeRequest, hostSchemeNavigation, nullptr};
+const ZelWebHost &host() {
+  static const ZelWebHost h = [] {
+    ZelWebHost x{};
+    x.scheme_request = hostSchemeRequest;
+    x.scheme_navigation = hostSchemeNavigation;
+    ZelCefClient::fillHost(x);
+    return x;
+  }();
+  return h;
+}
 
 std::string parentOf(const std::string &path) {
   std::string::size_type slash = path.find_last_of('/');
@@ -128,7 +162,7 @@ bool loadModule() {
   }
   auto entry = reinterpret_cast<ZelWebEngineEntry>(dlsym(handle, ZEL_WEB_ENGINE_ENTRY));
   ZelWebEngine filled = defaults();
-  if (!entry || entry(&kHost, &filled) != 0) return false;
+  if (!entry || entry(&host(), &filled) != 0) return false;
   table() = filled;
   state().moduleLoaded = true;
   return true;

@@ -1,35 +1,49 @@
 // The least forms of what the browser layer reaches of parts not built yet:
-// the application's unit-test flag, and the browser client (its owner, its
-// count of open browsers, its quit completion and the map from a web view to
-// the client showing it).
+// the application's unit-test flag, the render handler of the browser
+// components, and the browser side of the page bridge.
 #pragma once
 
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+#include "web/common/BridgeValue.h"
 #include "zel/zel.h"
+
+class ZelCefClient;
 
 // Set while the application runs in its unit-test mode.
 extern bool g_zelapp_unittest;
 
-class ZelCefClient {
+// Least form until the browser components land: counted, and asked
+// nothing yet.
+class ZelCefRenderHandler {
  public:
-  explicit ZelCefClient(t_object *owner = nullptr) : owner_(owner) {}
-  t_object *owner() const { return owner_; }
-  void setOwner(t_object *owner) { owner_ = owner; }
+  void AddRef() { refs_.fetch_add(1); }
+  void Release() {
+    if (refs_.fetch_sub(1) == 1) delete this;
+  }
 
-  // Browsers open now; a closing one calls browserClosed.
-  static int s_browserInstanceCount;
-  // Called once the last browser has closed, when set.
-  static void (*s_quitCompletion)(void);
-  static void browserClosed();
+ protected:
+  virtual ~ZelCefRenderHandler() = default;
 
  private:
-  t_object *owner_;
+  std::atomic<int32_t> refs_{1};
 };
 
-namespace zel::web {
+// Least form until the browser side of the bridge lands: it handles no
+// process message.
+class ZelCefJSBindingsBrowserProcess {
+ public:
+  explicit ZelCefJSBindingsBrowserProcess(ZelCefClient *client) : client_(client) {}
+  bool OnProcessMessageReceived(void *view, const std::string &name, const zel::web::BridgeValue &arguments) {
+    (void)view;
+    (void)name;
+    (void)arguments;
+    return false;
+  }
+  ZelCefClient *client() const { return client_; }
 
-// Which client shows a web view (the engine module's view handle).
-void bindView(void *view, ZelCefClient *client);
-void unbindView(void *view);
-ZelCefClient *clientForView(void *view);
-
-}  // namespace zel::web
+ private:
+  ZelCefClient *client_;
+};

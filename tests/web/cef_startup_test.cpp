@@ -21,6 +21,7 @@
 #include "web/ZelCefApp.h"
 #include "web/ZelCefEventLoopHandler.h"
 #include "web/cef_startup.h"
+#include "web/ZelCefClient.h"
 #include "web/web_neighbours_internal.h"
 
 using zel::test::LogCapture;

@@ -5,12 +5,14 @@
 #include "tests/web/web_testing.h"
 #include "web/ZelSchemeHandler.h"
 #include "web/cef_startup.h"
+#include "web/ZelCefClient.h"
 #include "web/web_neighbours_internal.h"
 
 using zel::test::web::Call;
 using zel::test::web::callsOf;
 using zel::test::web::fixtureUri;
 using zel::test::web::newOwner;
+using zel::test::web::ClientRef;
 using zel::test::web::WebTest;
 namespace ui = zel::test::ui;
 
@@ -18,9 +20,9 @@ using Schemes = WebTest;
 
 TEST_F(Schemes, TheUrlIsSplitAtTheFirstColon) {
   t_object *owner = newOwner();
-  ZelCefClient client(owner);
+  ClientRef client(owner);
   int view = 0;
-  zel::web::bindView(&view, &client);
+  zel::web::bindView(&view, client.get());
   const struct {
     const char *url;
     std::vector<Call> sent;
@@ -54,9 +56,9 @@ TEST_F(Schemes, TheUrlIsSplitAtTheFirstColon) {
 }
 
 TEST_F(Schemes, NoHandlerForAViewWithoutOwnerOrNotOurs) {
-  ZelCefClient ownerless;
+  ClientRef ownerless;
   int ours = 0, stranger = 0;
-  zel::web::bindView(&ours, &ownerless);
+  zel::web::bindView(&ours, ownerless.get());
   ZelSchemeHandlerFactory *factory = new ZelSchemeHandlerFactory();
   EXPECT_EQ(factory->Create(&ours, "zel", "zel:ab"), nullptr);
   EXPECT_EQ(factory->Create(&stranger, "zelmessage", "zelmessage:ab"), nullptr);
@@ -70,11 +72,11 @@ TEST_F(Schemes, APageReachesItsOwnerAndStays) {
   ASSERT_EQ(zel_cef_startup(), 0);
   const auto &engine = zel::web::engine();
   t_object *owner = newOwner();
-  ZelCefClient client(owner);
+  ClientRef client(owner);
   const std::string page = fixtureUri("schemes.html");
   void *view = engine.open_view(page.c_str(), 300, 200);
   ASSERT_NE(view, nullptr);
-  zel::web::bindView(view, &client);
+  zel::web::bindView(view, client.get());
   auto sent = [&](const Call &c) {
     for (const Call &k : callsOf(owner))
       if (k == c) return true;
@@ -104,15 +106,15 @@ TEST_F(Schemes, APageReachesItsOwnerAndStays) {
 TEST_F(Schemes, APageOfAViewWithoutOwnerSendsNothing) {
   ASSERT_EQ(zel_cef_startup(), 0);
   const auto &engine = zel::web::engine();
-  ZelCefClient client;  // no owner while the page loads
+  ClientRef client;  // no owner while the page loads
   void *view = engine.open_view(fixtureUri("schemes.html").c_str(), 300, 200);
   ASSERT_NE(view, nullptr);
-  zel::web::bindView(view, &client);
+  zel::web::bindView(view, client.get());
   EXPECT_TRUE(ui::pumpUntil([&] { return engine.view_loading(view) == 0; }, 15000));
   ui::pump(500);
   // An owner now: only what the page asks from here on reaches it.
   t_object *owner = newOwner();
-  client.setOwner(owner);
+  client->setOwner(owner);
   engine.run_script(view, "document.getElementById('link').click()");
   ASSERT_TRUE(ui::pumpUntil([&] { return !callsOf(owner).empty(); }, 10000));
   ui::pump(300);

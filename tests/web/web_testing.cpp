@@ -3,9 +3,11 @@
 #include <cstdlib>
 #include <map>
 
+#include "app/leastforms.h"
 #include "tests/support/scratch_kernel.h"
 #include "tests/support/ui_support.h"
 #include "web/cef_startup.h"
+#include "web/ZelCefClient.h"
 #include "web/web_neighbours_internal.h"
 
 namespace zel::test::web {
@@ -46,7 +48,12 @@ std::string fixtureUri(const char *name) {
 }
 
 void WebTest::SetUpTestSuite() {
-  startKernelInScratchHome(0x21);
+  // With the patcher classes, for owners that are boxes in a shown patcher.
+  startKernelInScratchHome(0x21, [] {
+    jpatcher_initclass();
+    parameter_init();
+    jpatcher_api_init();
+  });
   ui::startGui();
 }
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "web/ZelCefClient.h"
 #include "zel/zel.h"
 
 namespace zel::test::web {
@@ -21,6 +22,20 @@ std::vector<Call> &callsOf(t_object *owner);
 
 // A page of the test fixtures as a file:// address.
 std::string fixtureUri(const char *name);
+
+// A client held for the scope of a test.
+class ClientRef {
+ public:
+  explicit ClientRef(t_object *owner = nullptr) : client_(new ZelCefClient(owner)) { client_->AddRef(); }
+  ~ClientRef() { client_->Release(); }
+  ClientRef(const ClientRef &) = delete;
+  ClientRef &operator=(const ClientRef &) = delete;
+  ZelCefClient *get() const { return client_; }
+  ZelCefClient *operator->() const { return client_; }
+
+ private:
+  ZelCefClient *client_;
+};
 
 class WebTest : public testing::Test {
  protected:

@@ -8,7 +8,7 @@
 extern "C" {
 #endif
 
-#define ZEL_WEB_ENGINE_TABLE_VERSION 1
+#define ZEL_WEB_ENGINE_TABLE_VERSION 2
 #define ZEL_WEB_ENGINE_ENTRY "zel_web_engine_entry"
 
 // What the module may call in libzel. Every call comes on the main thread.
@@ -21,7 +21,56 @@ typedef struct ZelWebHost {
   void (*scheme_navigation)(void *view, const char *uri);
   // The proxy switch was refused (not a proxy URI).
   void (*proxy_refused)(const char *text);
+
+  // ---- what happens to a view made by create_view
+  // The view is there (always after create_view has returned).
+  void (*view_created)(void *view);
+  // The view is gone (always after close_view has returned).
+  void (*view_closed)(void *view);
+  // The main frame's load: ZEL_WEB_LOAD_*, and the main resource's status.
+  void (*view_load)(void *view, int event, int status);
+  void (*view_loading_state)(void *view, int loading, int can_back, int can_forward);
+  void (*view_address)(void *view, const char *uri);
+  void (*view_title)(void *view, const char *title);
+  void (*view_focus)(void *view);
+  // Off-screen views only: ZEL_WEB_CURSOR_*.
+  void (*view_cursor)(void *view, int cursor);
+  // ZEL_WEB_TERMINATED_*.
+  void (*view_terminated)(void *view, int reason);
+  // A page dialog (ZEL_WEB_DIALOG_*): -1 leaves it to WebKit, 0 or 1 is
+  // the answer (1: OK).
+  int (*view_dialog)(void *view, int type, const char *message, const char *default_text);
+  // A page asked for a new window with this address.
+  void (*view_popup)(void *view, const char *uri);
+  // A message from the page: its name and parameters (a GVariant, or
+  // null). 1 when handled.
+  int (*view_message)(void *view, const char *name, void *parameters);
+  // Local files dropped on an on-screen view, as paths.
+  void (*view_files)(void *view, const char *const *paths, int count);
+  // The matches of the last find (0: none found).
+  void (*view_found)(void *view, int matches);
 } ZelWebHost;
+
+enum { ZEL_WEB_LOAD_STARTED = 0, ZEL_WEB_LOAD_FINISHED = 1, ZEL_WEB_LOAD_FAILED = 2 };
+enum { ZEL_WEB_CURSOR_NORMAL = 0, ZEL_WEB_CURSOR_HAND = 1, ZEL_WEB_CURSOR_TEXT = 2 };
+enum { ZEL_WEB_TERMINATED_CRASHED = 0, ZEL_WEB_TERMINATED_MEMORY = 1, ZEL_WEB_TERMINATED_KILLED = 2 };
+enum { ZEL_WEB_DIALOG_ALERT = 0, ZEL_WEB_DIALOG_CONFIRM = 1, ZEL_WEB_DIALOG_PROMPT = 2, ZEL_WEB_DIALOG_OTHER = 3 };
+
+// How a view is made.
+typedef struct ZelWebViewParams {
+  int offscreen;            // 1: in a GtkOffscreenWindow, 0: in a GtkPlug
+  unsigned int background;  // ARGB
+  int x, y, width, height;
+  const char *uri;
+} ZelWebViewParams;
+
+// What a view is, as made.
+typedef struct ZelWebViewInfo {
+  int offscreen;
+  unsigned int background;  // ARGB
+  int x, y, width, height;
+  unsigned long window_id;  // the plug's X window, 0 off-screen
+} ZelWebViewInfo;
 
 // What the web context is made with.
 typedef struct ZelWebSettings {
@@ -61,6 +110,33 @@ typedef struct ZelWebEngine {
   int (*view_loading)(void *view);
   // Runs script in the view's page (no answer).
   void (*run_script)(void *view, const char *script);
+
+  // ---- views of the browser client
+  // Made at once; view_created follows from the loop.
+  void *(*create_view)(const ZelWebViewParams *params);
+  // 0 and the view's description, or -1 for no such view.
+  int (*view_info)(void *view, ZelWebViewInfo *info);
+  void (*load_uri)(void *view, const char *uri);
+  void (*go_back)(void *view);
+  void (*go_forward)(void *view);
+  void (*reload)(void *view);
+  int (*can_go_back)(void *view);
+  int (*can_go_forward)(void *view);
+  // Case-insensitive unless match_case, wrapping; an empty text stops.
+  void (*find)(void *view, const char *text, int forward, int match_case, int find_next);
+  // WebKit's editing command names ("Cut", "Copy", "Paste", "Delete",
+  // "Undo", "Redo", "SelectAll").
+  void (*edit)(void *view, const char *command);
+  // Sends a message to the page; parameters is a GVariant (floating
+  // references are sunk). 0, or -1 without such a view.
+  int (*send_message)(void *view, const char *name, void *parameters);
+  // Ends the view's web process (as a crash would).
+  void (*terminate)(void *view);
+  // The script's answer as text (a copy to free with free()), waiting at
+  // most timeout_ms; null without one.
+  char *(*evaluate)(void *view, const char *script, int timeout_ms);
+  // The clipboard's text (a copy to free with free()), or null.
+  char *(*clipboard_text)(void);
 } ZelWebEngine;
 
 typedef int (*ZelWebEngineEntry)(const ZelWebHost *host, ZelWebEngine *engine);
