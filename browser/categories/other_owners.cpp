@@ -346,7 +346,7 @@ void collectionsMakedetails(t_fileowner *x, t_dictionary *result, char **text, c
   if (result) {
     const std::string file = resultText(result, "filename");
     t_symbol *kind = nullptr;
-    filekind_getname_fromfilename(file.c_str(), fourcc("TEXT"), &kind);
+    filekind_getname_fromfilename(file.c_str(), zel::files::fourcc("TEXT"), &kind);
     if (!kind) kind = gensym("");
     x->kind = kind;
     st->details = "<b>" + file + "</b><br />" + kind->s_name;
