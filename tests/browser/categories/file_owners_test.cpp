@@ -17,6 +17,14 @@ using namespace zel::categories;
 using zel::asMethod;
 using Strings = std::vector<std::string>;
 
+// The program log while it lives (the scratch kernel runs with logging off).
+struct ProgramLog {
+  ProgramLog() { unsetenv("ZEL_LOGGING"); }
+  ~ProgramLog() { setenv("ZEL_LOGGING", "disabled", 1); }
+  std::string take() { return capture.take(); }
+  LogCapture capture;
+};
+
 // A stand-in panel: hands out one row as "getnthresult" and records what
 // the owners ask of it.
 struct Panel {
@@ -179,9 +187,9 @@ TEST_F(Images, BaseCyclesListTheCollectionsHoldingImages) {
   EXPECT_EQ(tabs(o), (Strings{"All", "Factory", "Mine", "Raws"})) << "built-in content on by default";
   state(o)->builtin = 0;
   EXPECT_EQ(tabs(o), (Strings{"All", "Mine", "Raws"})) << "the user list, without a new cycle";
-  const long before = ownerSeam().queries;
-  baseCycle("browser_images", key.c_str());
-  EXPECT_EQ(ownerSeam().queries, before) << "built: no base selection runs";
+  Selection *none = reinterpret_cast<Selection *>(1);
+  object_method(o, gensym("basequery"), reinterpret_cast<void *>(0), &none);
+  EXPECT_EQ(none, nullptr) << "built: no base selection";
   state(o)->builtin = 1;
   EXPECT_EQ(tabs(o), (Strings{"All", "Factory", "Mine", "Raws"}));
   t_dictionary *all = options(0, o);
@@ -247,7 +255,7 @@ TEST_F(Images, ACollectionSavedWhileOpenShowsAfterClose) {
   t_object *o = owner("browser_images", key.c_str());
   baseCycle("browser_images", key.c_str());
   ASSERT_EQ(tabs(o), (Strings{"All", "Factory", "Mine", "Raws"}));
-  LogCapture log;
+  ProgramLog log;
   saveCollection("Newest", {"photo.png"});
   EXPECT_NE(log.take().find("collections_categoryowner_notify: collection Newest: modified\n"), std::string::npos);
   EXPECT_EQ(tabs(o), (Strings{"All", "Factory", "Mine", "Raws"})) << "unchanged while the panel is open";
@@ -602,13 +610,13 @@ TEST_F(FileOwners, OwnersDetachFromTheCollectionManagerAtQuit) {
   t_object *o = owner("browser_images", key.c_str());
   baseCycle("browser_images", key.c_str());
   {
-    LogCapture log;
+    ProgramLog log;
     saveCollection("BeforeQuit", {"a.png"});
     EXPECT_NE(log.take().find("collection BeforeQuit: modified"), std::string::npos);
   }
   state(o)->stale = 0;
   quittask_exec();
-  LogCapture log;
+  ProgramLog log;
   saveCollection("AfterQuit", {"a.png"});
   EXPECT_EQ(log.take().find("collections_categoryowner_notify"), std::string::npos);
   EXPECT_EQ(state(o)->stale, 0) << "the owner heard nothing";
