@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "browser/categories/owners_internal.h"
+#include "tools/inspector/outside_leastforms.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
@@ -61,6 +62,8 @@ void browsercategories_initclass(void) {
   static bool done = false;
   if (done) return;
   done = true;
+  // The option controls the owners place in a panel's patcher.
+  outside_leastforms_initclass();
   // The object and package categories come with their own owners.
   audio_categoryowner_initclass();
   video_categoryowner_initclass();

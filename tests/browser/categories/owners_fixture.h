@@ -18,6 +18,7 @@
 #include "content/stores/sqlite.h"
 #include "content/stores/zeldb_internal.h"
 #include "kernel/files/path_internal.h"
+#include "patcheredit/jpatchercontroller.h"
 #include "kernel/files/platform_internal.h"
 #include "tests/support/scratch_kernel.h"
 #include "tests/support/temp_folder.h"
@@ -53,7 +54,13 @@ struct Row {
 class OwnerWorld : public ::testing::Test {
  protected:
   void SetUp() override {
-    startKernelInScratchHome(0x21);
+    // The editing controller registers before the first patcher, as at the
+    // program's start-up.
+    startKernelInScratchHome(ZEL_TARGET_EDITOR | ZEL_TARGET_EDITOR2, [] {
+      jpatcher_initclass();
+      jpatchercontroller_initclass();
+      parameter_init();
+    });
     static bool once = [] {
       zel::stores::sqlite_initclass();
       db_init();
