@@ -440,6 +440,21 @@ TEST_F(Audio, TheSliderChoosesTheDurations) {
   object_free(opts);
 }
 
+TEST_F(Audio, ASecondBaseCycleRefillsTheCache) {
+  // Emptying the cache at each cycle's start must not leave it empty for good.
+  s_audio_categoryowner_lorange = 25;
+  s_audio_categoryowner_hirange = 75;
+  const std::string key = freshKey();
+  t_object *o = owner("browser_audio", key.c_str());
+  baseCycle("browser_audio", key.c_str());
+  baseCycle("browser_audio", key.c_str());
+  t_dictionary *opts = options(0, o);
+  Results r;
+  run("browser_audio", key.c_str(), "", opts, r);
+  EXPECT_EQ(r.files(), (Strings{"mid.wav", "short.wav"}));
+  object_free(opts);
+}
+
 TEST_F(Audio, PositionsOutsideTheSliderRangeAreHeld) {
   EXPECT_DOUBLE_EQ(audioDurationAt(-40), audioDurationAt(0));
   EXPECT_DOUBLE_EQ(audioDurationAt(500), audioDurationAt(127));
