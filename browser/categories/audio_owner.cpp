@@ -15,6 +15,8 @@ namespace zel::categories {
 void fileowner_checkbox_layout(t_fileowner *x, t_object *panel, t_object *patcher, t_rect *r);
 void fileowner_freecheckbox(t_fileowner *x);
 bool fileowner_checkbox_changed(t_fileowner *x, t_object *sender);
+void fileowner_usepatcher(t_fileowner *x, t_object *patcher);
+bool fileowner_patchergone(t_fileowner *x, t_symbol *msg, t_object *sender);
 
 long s_audio_categoryowner_lorange = 25;
 long s_audio_categoryowner_hirange = 75;
@@ -223,7 +225,7 @@ void filtertabLayout(t_fileowner *x, t_object *panel, t_object *patcher, t_objec
     return;
   }
   if (!patcher) return;
-  st->patcher = patcher;
+  fileowner_usepatcher(x, patcher);
   st->slider = newobject_sprintf(
       patcher, "@zelclass rslider @patching_rect %.2f %.2f %.2f %.2f @bgcolor 0 0 0 0 @fgcolor 0.596 0.62 0.33 1.", r->x,
       r->y, 30.0, r->height);
@@ -251,6 +253,7 @@ void optionLayout(t_fileowner *x, t_object *panel, t_object *patcher, t_object *
 
 void notify(t_fileowner *x, t_symbol *, t_symbol *msg, t_object *sender, void *) {
   OwnerState *st = x->st;
+  if (fileowner_patchergone(x, msg, sender)) return;
   if (msg != ps_modified || !sender) return;
   if (st->slider && sender == jbox_get_object(st->slider)) {
     long n = 0;

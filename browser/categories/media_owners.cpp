@@ -210,6 +210,31 @@ void freeBox(OwnerState *st, t_object *&box) {
 
 }  // namespace
 
+void fileowner_usepatcher(t_fileowner *x, t_object *patcher) {
+  OwnerState *st = x->st;
+  if (st->patcher == patcher) return;
+  if (st->patcher) object_detach_byptr(x, st->patcher);
+  st->patcher = patcher;
+  object_attach_byptr_register(x, patcher, ps_nobox);
+}
+
+bool fileowner_patchergone(t_fileowner *x, t_symbol *msg, t_object *sender) {
+  OwnerState *st = x->st;
+  if (msg != gensym("free") || !sender) return false;
+  if (sender == st->patcher) {
+    // The patcher frees its boxes: the controls are gone with it.
+    st->patcher = nullptr;
+    st->checkbox = st->checklabel = st->slider = nullptr;
+    for (t_object *&label : st->sliderLabels) label = nullptr;
+    return true;
+  }
+  // A control deleted by other hands.
+  bool known = false;
+  for (t_object **box : {&st->checkbox, &st->checklabel, &st->slider})
+    if (*box && jbox_get_object(*box) == sender) *box = nullptr, known = true;
+  return known;
+}
+
 // The check box for built-in content and its label, shared with the audio
 // owner.
 void fileowner_checkbox_layout(t_fileowner *x, t_object *panel, t_object *patcher, t_rect *r) {
@@ -222,7 +247,7 @@ void fileowner_checkbox_layout(t_fileowner *x, t_object *panel, t_object *patche
     return;
   }
   if (!patcher || !r) return;
-  st->patcher = patcher;
+  fileowner_usepatcher(x, patcher);
   st->checkbox = newobject_sprintf(
       patcher, "@zelclass radiogroup @itemtype 1 @size 1 @patching_rect %.2f %.2f %.2f %.2f @bgcolor 0 0 0 0",
       r->x + 3, r->y + 4, 24.0, 20.0);
@@ -281,6 +306,7 @@ void closeOwner(t_fileowner *x) {
 
 void notify(t_fileowner *x, t_symbol *, t_symbol *msg, t_object *sender, void *data) {
   OwnerState *st = x->st;
+  if (fileowner_patchergone(x, msg, sender)) return;
   if (msg == ps_modified && sender && fileowner_checkbox_changed(x, sender)) {
     if (st->panel) {
       if (st->kind != OwnerKind::Snippet) object_method(st->panel, gensym("updatefiltertabs"));

@@ -220,5 +220,25 @@ TEST_F(OptionControls, TheImageCheckBoxUpdatesTheTabsFirst) {
   object_method(images, gensym("close"));
 }
 
+TEST_F(OptionControls, ClosingAfterThePatcherWentAwayTouchesNothing) {
+  t_object *audio = owner("browser_audio", freshKey().c_str());
+  OwnerState *st = reinterpret_cast<t_fileowner *>(audio)->st;
+  t_rect area{0, 0, 120, 200};
+  object_method(audio, gensym("filtertab_layout"), panel, patcher, nullptr, &area);
+  object_method(audio, gensym("option_layout"), panel, patcher, nullptr, &area);
+  ASSERT_NE(st->slider, nullptr);
+  freeobject(patcher);
+  patcher = nullptr;
+  EXPECT_EQ(st->slider, nullptr);
+  EXPECT_EQ(st->checkbox, nullptr);
+  object_method(audio, gensym("close"));
+  // A new panel gets new controls.
+  patcher = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
+  object_method(audio, gensym("filtertab_layout"), panel, patcher, nullptr, &area);
+  EXPECT_NE(st->slider, nullptr);
+  EXPECT_EQ(jpatcher_get_count(patcher), 6);
+  object_method(audio, gensym("close"));
+}
+
 }  // namespace
 }  // namespace zel::test
