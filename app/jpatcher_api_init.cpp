@@ -5,6 +5,8 @@
 
 #include "app/leastforms.h"
 #include "app/startup.h"
+#include "browser/categories/categoryowner.h"
+#include "browser/search/browsermodel.h"
 #include "dataview/indexmap.h"
 #include "dataview/jdatatest.h"
 #include "dataview/jdataview.h"
@@ -84,7 +86,7 @@ const Step kSteps[] = {
     {"dependencylist_initclass", "", dependencylist_initclass},
     {"dependency_initclass", "", dependency_initclass},
     {"objdata_init", "", objdataInit},
-    {"querykind_initclass", "", nullptr},
+    {"querykind_initclass", "", querykind_initclass},
     {"querylist_initclass", "", nullptr},
     {"refbar_initclass", "", nullptr},
     {"obc_initclass", "", nullptr},
@@ -106,9 +108,9 @@ const Step kSteps[] = {
     {"patcherbrowser_initclass", "", nullptr},
     {"toolbartransport_initclass", "", nullptr},
     {"toolbarcalendar_initclass", "", nullptr},
-    {"browsermodel_initclass", "", nullptr},
+    {"browsermodel_initclass", "", browsermodel_initclass},
     {"results_initclass", "", nullptr},
-    {"browsercategories_initclass", "", nullptr},
+    {"browsercategories_initclass", "", browsercategories_initclass},
     {"playcircle_initclass", "", playcircle_initclass},
     {"photogrid2_initclass", "", nullptr},
     {"colorwell_initclass", "", nullptr},

@@ -113,7 +113,9 @@ Sql collectionOf(t_object *collection, t_unibrowser_queryinfo &info) {
   return s;
 }
 
-long runSelection(const Sql &selection, t_db_result **result) {
+}  // namespace
+
+long unibrowser_search_run(const Sql &selection, t_db_result **result) {
   t_atomarray *values = atomarray_new(static_cast<long>(selection.values.size()),
                                       const_cast<t_atom *>(selection.values.data()));
   if (!values) return -1;
@@ -121,8 +123,6 @@ long runSelection(const Sql &selection, t_db_result **result) {
   object_free(values);
   return answer;
 }
-
-}  // namespace
 
 std::vector<std::string> recentFileNames() {
   std::vector<std::string> names;
@@ -202,7 +202,7 @@ long unibrowser_search_dosearch(const char *text, t_dictionary *result) {
   info.prefix.add(" AND ");
   if (unibrowser_search_parse(info, nullptr) != 0) return -1;
   t_db_result *found = nullptr;
-  if (runSelection(info.querystring(), &found) != 0 || !found) return -1;
+  if (unibrowser_search_run(info.querystring(), &found) != 0 || !found) return -1;
   t_dictionary *elementsDictionary = elementsToDictionary(elements);
   if (!elementsDictionary || db_result_to_dictionary(found, result) != KERR_NONE) {
     if (elementsDictionary) object_free(elementsDictionary);

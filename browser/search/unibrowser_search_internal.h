@@ -98,6 +98,9 @@ long unibrowser_search_parse_do(t_unibrowser_queryinfo &info, const char *key);
 bool unibrowser_search_fixdate(const char *value, std::string &out);
 // The cached factory exclusion, parenthesised.
 const Sql &unibrowser_search_factory_query();
+// Runs the selection through the file database with its values bound: 0
+// with a result, else the database's answer.
+long unibrowser_search_run(const Sql &selection, t_db_result **result);
 // The selection head up to its last fixed condition (no trailing joiner).
 Sql unibrowser_search_head();
 

@@ -1,0 +1,93 @@
+// The record every file category owner shares: the protocol's attributes,
+// then the state its kind of owner keeps. Owners live for the program.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "browser/categories/categoryowner.h"
+#include "zel/jcolor.h"
+#include "zel/jpatcher_script.h"
+#include "zel/snippet.h"
+
+namespace zel::categories {
+
+enum class OwnerKind { Image, Video, Snippet, Audio, Plugin, KelDsp, KelRvx, Collections };
+
+struct OwnerState {
+  OwnerKind kind;
+  char built = 0, closed = 0, stale = 0, builtin = 1;
+  char *builtinFlag = nullptr;  // the process-wide choice of built-in content
+  const char *prefName = nullptr;
+  // Image and video: user and all collections; snippets: userColls only.
+  t_linklist *userColls = nullptr, *allColls = nullptr;
+  t_object *panel = nullptr, *patcher = nullptr;
+  t_object *checkbox = nullptr, *checklabel = nullptr;  // boxes
+  // Audio.
+  t_hashtab *meta = nullptr;
+  long lo = 25, hi = 75;
+  t_object *slider = nullptr;
+  t_object *sliderLabels[5] = {};
+  // Plug-ins.
+  t_hashtab *types = nullptr;
+  std::vector<t_symbol *> typeTabs;
+  // Collections.
+  std::vector<t_object *> collections;
+  std::vector<std::string> rowFiles, rowPaths;
+  std::vector<t_symbol *> rowKinds;
+  // Snippets: the sub-key's condition on _meta; empty text: "_meta IS NULL".
+  std::string metaPattern;
+  // Buffers handed out until the next call.
+  std::string details, display, field0;
+};
+
+struct t_fileowner {
+  t_object ob;
+  t_atom_long rowheight;
+  t_atom_long detailsheight;
+  t_symbol *label;
+  t_symbol *description;
+  t_symbol *omnistring;
+  t_symbol *prefix;
+  t_symbol *kind;
+  char multiselect;
+  t_symbol *results_classname;
+  t_symbol *category;
+  t_symbol *subkey;
+  OwnerState *st;
+};
+
+// Process-wide flags of the three built-in-content preferences and the
+// audio slider's last positions.
+extern char s_audiobrowser_factorycontent;
+extern char s_imagesbrowser_factorycontent;
+extern char s_videobrowser_factorycontent;
+extern long s_audio_categoryowner_lorange;
+extern long s_audio_categoryowner_hirange;
+// 128 durations in ms, indexed by 127 minus a slider position.
+const double *audioDurationMap();
+// The slider labels: texts and positions (0 to 127 from the top).
+extern const int kAudioLabelPositions[5];
+std::string audioLabelText(int i);
+
+// Duration at 127 minus a position, the index held within 0 to 127.
+double audioDurationAt(long position);
+
+void image_categoryowner_initclass();
+void video_categoryowner_initclass();
+void snippet_categoryowner_initclass();
+void audio_categoryowner_initclass();
+void plugin_categoryowner_initclass();
+void keldsp_categoryowner_initclass();
+void kelrvx_categoryowner_initclass();
+void collections_categoryowner_initclass();
+
+// The shared class set-up: attributes as the owner declares them.
+t_class *fileowner_class(const char *name, bool detailsheight, bool resultsclass);
+t_fileowner *fileowner_alloc(t_class *c, OwnerKind kind, t_symbol *category, t_symbol *subkey);
+// Each row field as text (null stays null).
+inline char *field(char **row, long count, long i) { return i < count && row ? row[i] : nullptr; }
+// The selection's "_status is empty" opening.
+Selection *newSelection(const char *columns);
+
+}  // namespace zel::categories
