@@ -94,7 +94,6 @@ class HierarchicalListBoxTest : public ::testing::Test {
     list.grabKeyboardFocus();
     ui::pump(40);
   }
-  juce::Component *rowComponent(int row) { return list.getComponentForRowNumber(row); }
   // A point of a flat row in the list box's coordinates.
   juce::Point<int> at(int row, int x) { return {x, row * list.getRowHeight() + list.getRowHeight() / 2}; }
   juce::Image paintRow(int row, int width = 300, bool selected = false) {
@@ -211,7 +210,7 @@ TEST_F(HierarchicalListBoxTest, ShowMoreLinkShowsAllRowsThenReadsShowLess) {
   EXPECT_EQ(model.getSectionHeaderShowMoreText(s), "Show More");
 
   // The link's text sits at the right edge of the header.
-  auto img = ui::snapshot(*rowComponent(0));
+  auto img = ui::snapshot(list).getClippedImage({0, 0, list.getVisibleRowWidth(), list.getRowHeight()});
   const int w = img.getWidth();
   const int m = model.getSectionHeaderFont(s).getStringWidth("Show More");
   auto darkIn = [&](int x0, int x1) {
