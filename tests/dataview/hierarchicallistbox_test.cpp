@@ -222,6 +222,7 @@ TEST_F(HierarchicalListBoxTest, ShowMoreLinkShowsAllRowsThenReadsShowLess) {
   };
   EXPECT_GT(darkIn(w - m - 5, w), 10);
   EXPECT_EQ(darkIn(w - m - 40, w - m - 6), 0);
+  ui::saveSnapshotIfAsked(list, "hierarchicallistbox_more");
 
   ui::click(list, at(0, w - m / 2 - 5));
   ui::pump(20);
