@@ -187,6 +187,28 @@ TEST_F(HierarchicalListBoxTest, RowsMapToSectionsAndBack) {
   EXPECT_EQ(row, 0);
 }
 
+TEST_F(HierarchicalListBoxTest, FlatRowsBecomeRowsOfTheirSection) {
+  model.add({"A", 3});
+  auto *b = model.add({"B", 4});
+  list.updateContent();
+  juce::SparseSet<int> flat;
+  flat.addRange({5, 7});  // B's rows 0 and 1
+  void *s = nullptr;
+  auto rows = list.transformRows(flat, &s);
+  EXPECT_EQ(s, b);
+  ASSERT_EQ(rows.getNumRanges(), 1);
+  EXPECT_EQ(rows.getRange(0), juce::Range<int>(0, 2));
+
+  flat.clear();
+  flat.addRange({4, 6});  // B's header and row 0
+  rows = list.transformRows(flat, &s);
+  EXPECT_EQ(rows.getRange(0), juce::Range<int>(-1, 1));
+
+  rows = list.transformRows(juce::SparseSet<int>(), &s);
+  EXPECT_EQ(s, nullptr);
+  EXPECT_TRUE(rows.isEmpty());
+}
+
 TEST_F(HierarchicalListBoxTest, SectionsGoneWithoutAnUpdateMapToNothing) {
   model.add({"A", 3});
   model.add({"B", 3});
