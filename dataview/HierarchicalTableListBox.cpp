@@ -139,10 +139,21 @@ HierarchicalTableListBox::HierarchicalTableListBox(const juce::String &name, Hie
 
 HierarchicalTableListBox::~HierarchicalTableListBox() = default;
 
-// Asked by updateContent, and by each row as it refreshes its cells.
+// Asked by updateContent, and by each row as it refreshes its cells: inside
+// our own updateContent the reading it just made answers.
 int HierarchicalTableListBox::getNumRows() {
+  if (rowsFresh) return rows_.total();
   rowsBuilt = true;
   return rows_.rebuild(model);
+}
+
+void HierarchicalTableListBox::updateContent() {
+  const bool was = rowsFresh;
+  rowsFresh = false;
+  getNumRows();
+  rowsFresh = true;
+  juce::TableListBox::updateContent();
+  rowsFresh = was;
 }
 
 const zel::dataview::SectionRows &HierarchicalTableListBox::sectionRows() {

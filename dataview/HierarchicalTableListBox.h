@@ -137,6 +137,10 @@ class HierarchicalTableListBox : public juce::TableListBox, public juce::TableLi
 
   HierarchicalTableListBoxModel *getSectionModel() const { return model; }
 
+  /** Re-reads the sections once for the whole refresh; the rows' own
+      questions during it are answered from that reading. */
+  void updateContent();
+
   //==============================================================================
   int getNumRows() override;
   void selectedRowsChanged(int lastRowSelected) override;
@@ -191,6 +195,7 @@ class HierarchicalTableListBox : public juce::TableListBox, public juce::TableLi
   HierarchicalTableListBoxModel *model;
   zel::dataview::SectionRows rows_;
   bool rowsBuilt = false;
+  bool rowsFresh = false;  // inside updateContent, after its reading
 
   JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(HierarchicalTableListBox)
 };
