@@ -91,7 +91,7 @@ class Model : public HierarchicalTableListBoxModel {
   juce::Colour getSectionHeaderOutlineColour(void *, bool) override { return juce::Colours::red; }
   void selectedRowsChangedInSection(void *s, int r) override { log("selected", s, r); }
   void allRowsUnselected() override { calls.push_back("unselected"); }
-  int getColumnAutoSizeWidthForSection(void *, int) override { return 0; }
+  int getColumnAutoSizeWidthForSection(void *s, int c) override { return c == 2 ? sec(s)->rows * 10 : 0; }
 };
 
 class HierarchicalTableListBoxTest : public ::testing::Test {
@@ -269,6 +269,18 @@ TEST_F(HierarchicalTableListBoxTest, HeaderMenuOffersAutoSizeOnlyOverAColumn) {
 
   table.setAutoSizeMenuOptionShown(false);
   for (auto &item : enabledOf(2)) EXPECT_NE(item.first, 0xf836743);
+}
+
+TEST_F(HierarchicalTableListBoxTest, AutoSizingTakesTheWidestSection) {
+  model.add({"A", 4});
+  model.add({"B", 7});
+  show();
+  auto &header = table.getHeader();
+  header.reactToMenuItem(HierarchicalTableHeaderComponent::autoSizeColumnId, 2);
+  EXPECT_EQ(header.getColumnWidth(2), 70);
+  EXPECT_EQ(header.getColumnWidth(1), 100);
+  header.reactToMenuItem(HierarchicalTableHeaderComponent::autoSizeAllId, 0);
+  EXPECT_EQ(header.getColumnWidth(1), 100) << "no section sizes it";
 }
 
 TEST_F(HierarchicalTableListBoxTest, CellHoverReportsTheColumnsTheMouseCrosses) {
