@@ -9,6 +9,7 @@
 #include "graphics/jgraphics_internal.h"
 #include "texteditor/markup/layout.h"
 #include "tools/console/consoleview.h"
+#include "uikit/markupmakers.h"
 #include "zel/atom.h"
 #include "zel/atombuf.h"
 #include "zel/attribute.h"
@@ -467,6 +468,19 @@ void markup_layout(t_markup *x) {
 void markup_initclass(void) {
   if (g_class) return;
   layout_initclass();
+  static const zel::uikit::MarkupMakers makers = {
+      [](t_object *owner, bool scrollable) -> juce::Component * { return new MarkupComponent(owner, scrollable); },
+      [](juce::Component *c, int size) {
+        if (auto *m = dynamic_cast<MarkupComponent *>(c)) m->setBorderSize(size);
+      },
+      [](juce::Component *c, juce::Colour colour) {
+        if (auto *m = dynamic_cast<MarkupComponent *>(c)) m->setBackgroundColor(colour);
+      },
+      [](t_symbol *tag, t_symbol *pattern, t_atom_long islink, t_atom_long bold, t_atom_long italic,
+         t_atom_long underline, const t_jrgba *colour) -> void * {
+        return element_new(tag, pattern, islink, bold, italic, underline, colour);
+      }};
+  zel::uikit::setMarkupMakers(&makers);
   t_class *c = class_new("markup", fn(markupNew), fn(markupFree), sizeof(t_markup), nullptr, atomtype_gimme, 0);
   if (!c) return;
   c->flags |= CLASS_FLAG_NEWDICTIONARY;

@@ -8,7 +8,10 @@
 #include "tests/texteditor/markup/markup_testing.h"
 #include "tests/texteditor/markup/runs_testing.h"
 #include "zel/object_attr.h"
+#include "uikit/markupmakers.h"
+#include "zel/hashtab.h"
 #include "zel/outlet.h"
+#include "zel/sysmem.h"
 
 namespace zel::test::markup {
 namespace {
@@ -176,6 +179,38 @@ TEST_F(Links, ABoxWithBoldItalicAColouredRunAndTwoLinksShowsThem) {
   EXPECT_GT(countNear(juce::Colour(0, 0, 255), link), 20) << "the first link in the link colour";
   EXPECT_GT(countNear(juce::Colours::white, all), all.getWidth() * all.getHeight() / 2) << "the background";
   EXPECT_GT(c->getLayout()->getLinkBounds(1).getY(), c->getLayout()->getLinkBounds(0).getY() - 1);
+}
+
+TEST_F(Links, TheRegisteredMakerGivesAComponentWhoseClicksReachItsOwner) {
+  const zel::uikit::MarkupMakers *makers = zel::uikit::markupMakers();
+  ASSERT_NE(makers, nullptr);
+  std::unique_ptr<juce::Component> made(makers->make(recorder(0), false));
+  auto *c = dynamic_cast<MarkupComponent *>(made.get());
+  ASSERT_NE(c, nullptr);
+  makers->setBorderSize(c, 5);
+  makers->setBackgroundColour(c, juce::Colours::white);
+  EXPECT_EQ(c->getLayout()->getBorderX(), 5);
+  EXPECT_EQ(c->getBackgroundColor(), juce::Colours::white);
+  t_hashtab *elements = hashtab_new(0);
+  const t_jrgba none{0, 0, 0, 0};
+  auto *o = static_cast<markup_element *>(
+      makers->elementNew(gensym("o"), gensym("object %s"), 1, 0, 0, 1, &none));
+  ASSERT_NE(o, nullptr);
+  EXPECT_EQ(o->hascolor, 0);
+  hashtab_storeflags(elements, gensym("o"), reinterpret_cast<t_object *>(o), 1);
+  ui::showOnDesktop(*c, {100, 100, 300, 60});
+  t_object *layout = static_cast<t_object *>(object_new(gensym("nobox"), gensym("layout")));
+  ASSERT_NE(layout, nullptr);
+  object_method(layout, gensym("setcomponent"), c);
+  object_method(layout, gensym("initparsing"), "see <o>metro</o>", elements);
+  EXPECT_NE(object_method(layout, gensym("parse")), nullptr);
+  freeobject(layout);
+  c->resized();
+  clickLink(c, 0);
+  EXPECT_EQ(heard(0), std::vector<std::string>{"action object metro"});
+  made.reset();
+  sysmem_freeptr(o);
+  hashtab_chuck(elements);
 }
 
 }  // namespace

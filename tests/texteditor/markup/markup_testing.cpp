@@ -60,6 +60,8 @@ t_class *recorderClass() {
                     "linkatoms", atomtype_cant, 0);
     class_addmethod(k, asMethod(+[](Recorder *x, const char *text) { record(x, std::string("linktext ") + text); }),
                     "linktext", atomtype_cant, 0);
+    class_addmethod(k, asMethod(+[](Recorder *x, const char *text) { record(x, std::string("action ") + text); }),
+                    "action", atomtype_cant, 0);
     return k;
   }();
   return c;
