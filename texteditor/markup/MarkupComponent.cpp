@@ -38,11 +38,13 @@ void MarkupComponent::setBorderSize(int size) {
 void MarkupComponent::paint(juce::Graphics &g) { g.fillAll(background); }
 
 void MarkupComponent::resized() {
+  // One layout: the view sizes itself to the viewport's width, and a view
+  // given new bounds lays out in its own resized.
   if (viewport) {
     viewport->setBounds(getLocalBounds());
-    hypertext->setSize(getWidth(), hypertext->getHeight());
-  } else {
+  } else if (hypertext->getBounds() != getLocalBounds()) {
     hypertext->setBounds(getLocalBounds());
+    return;
   }
   hypertext->relayout();
 }

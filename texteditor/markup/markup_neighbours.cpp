@@ -118,6 +118,9 @@ void HypertextComponent::build(float width) {
 }
 
 void HypertextComponent::relayout() {
+  // Sizing the view below calls resized, which would lay out once more.
+  if (layingOut) return;
+  const juce::ScopedValueSetter<bool> busy(layingOut, true);
   const int w = viewport ? viewport->getWidth() : getWidth();
   build((float)(w - 2 * borderX));
   if (viewport) {

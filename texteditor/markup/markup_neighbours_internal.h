@@ -82,6 +82,7 @@ class HypertextComponent : public juce::Component, public juce::SettableTooltipC
   int borderX = 0, borderY = 0;
   juce::juce_wchar lastCharacter = 0;
   int length = 0;  // characters in text
+  bool layingOut = false;
 };
 
 }  // namespace zel::markup
