@@ -164,6 +164,24 @@ TEST_F(MarkupBox, DefineElementMakesATagAndTooFewArgumentsStoreNothing) {
   EXPECT_FALSE(runs[0].bold) << "an undefined tag has no effect";
 }
 
+// Under the leak-checking build: the replaced definition and those left
+// when the box goes are freed.
+TEST_F(MarkupBox, DefinitionsReplacedOrLeftWhenTheBoxGoesAreFreed) {
+  t_markup *b = box();
+  ASSERT_NE(b, nullptr);
+  std::vector<t_atom> a;
+  for (const char *tag : {"one", "two", "one"}) {
+    defineArgs(a, {tag, "p %s", "#123456"}, true);
+    object_method_typed(b, gensym("define_element"), (long)a.size(), a.data(), nullptr);
+  }
+  EXPECT_EQ(hashtab_getsize(b->elements), 2);
+  t_object *e = nullptr;
+  ASSERT_EQ(hashtab_lookup(b->elements, gensym("one"), &e), KERR_NONE);
+  EXPECT_NEAR(reinterpret_cast<markup_element *>(e)->color.red, 0x12 / 255.0, 1e-9);
+  freeobject(&b->box.ob);
+  EXPECT_TRUE(errors().empty());
+}
+
 TEST_F(MarkupBox, AnUnbalancedTextPostsTheLineAndTheTextAndKeepsWhatCameBefore) {
   t_markup *b = box();
   ASSERT_NE(b, nullptr);
