@@ -6,6 +6,9 @@
 #include "tests/texteditor/markup/markup_testing.h"
 #include "tests/texteditor/markup/runs_testing.h"
 #include "zel/atom.h"
+#include "zel/jpatcher.h"
+#include "zel/jpatcher_document.h"
+#include "zel/loader.h"
 #include "zel/object_attr.h"
 #include "zel/sysmem.h"
 #include "zel/zelstring.h"
@@ -73,6 +76,26 @@ TEST_F(MarkupBox, GetattrtextGivesTheBoxsOwnTextAndTheAttributeAStringObject) {
   EXPECT_STREQ(string_getptr(s), "<b>saved</b>");
   freeobject(reinterpret_cast<t_object *>(s));
   sysmem_freeptr(atoms);
+}
+
+TEST_F(MarkupBox, ASavedPatcherKeepsTheTextAndReadsItBack) {
+  t_markup *b = box(R"({"zelclass":"markup","text":"<b>saved</b> & kept","linkbold":1})");
+  ASSERT_NE(b, nullptr);
+  t_handle h = nullptr;
+  ASSERT_EQ(jpatcher_savetohandle(patcher, &h), KERR_NONE);
+  ASSERT_NE(h, nullptr);
+  const std::string json(*h, (size_t)sysmem_handlesize(h));
+  sysmem_freehandle(h);
+  EXPECT_NE(json.find("<b>saved</b> & kept"), std::string::npos) << json;
+  t_object *again = jpatcher_load_frombuffer(nullptr, 0, json.c_str(), (long)json.size(), 0, nullptr);
+  ASSERT_NE(again, nullptr);
+  t_object *first = jpatcher_get_firstobject(again);
+  ASSERT_NE(first, nullptr);
+  auto *copy = reinterpret_cast<t_markup *>(jbox_get_object(first));
+  ASSERT_NE(copy->text, nullptr);
+  EXPECT_STREQ(copy->text, "<b>saved</b> & kept");
+  EXPECT_EQ(copy->linkbold, 1);
+  freeobject(again);
 }
 
 TEST_F(MarkupBox, EscapedTextWritesTheThreeCharactersAsReferencesAndCopiesOtherTexts) {
