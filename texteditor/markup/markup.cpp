@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "dataview/uiboxes.h"
 #include "graphics/jgraphics_internal.h"
 #include "texteditor/markup/layout.h"
 #include "tools/console/consoleview.h"
@@ -507,7 +508,7 @@ void markup_initclass(void) {
   cant(assist, "assist");
 
   const Describe describe{c};
-  class_attr_addattr_parse(c, "patching_rect", "default", sym("atom"), 0, "0. 0. 200. 200.");
+  uibox_setdefaultsize(c, 200, 200);
   class_addattr(c, attr_offset_new("border", sym("int32"), 0, nullptr, fn(borderSet), (long)offsetof(t_markup, border)));
   describe("border", "Appearance", nullptr, "Border Size", true, true, "0");
   class_addattr(c, attribute_new("text", sym("atom"), 0, fn(textGet), fn(textSet)));

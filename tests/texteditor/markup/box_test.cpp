@@ -316,6 +316,15 @@ TEST_F(MarkupBox, BorderInsetsTheText) {
   EXPECT_EQ(c->getLayout()->getBorderY(), 3);
 }
 
+TEST_F(MarkupBox, ANewBoxIs200By200) {
+  t_markup *b = box(R"({"zelclass":"markup"})");
+  ASSERT_NE(b, nullptr);
+  t_rect r{};
+  jbox_get_patching_rect(&b->box.ob, &r);
+  EXPECT_EQ(r.width, 200);
+  EXPECT_EQ(r.height, 200);
+}
+
 TEST_F(MarkupBox, NoBoxWithoutADictionary) {
   EXPECT_EQ(object_new_typed(gensym("box"), gensym("markup"), 0, nullptr), nullptr);
 }
