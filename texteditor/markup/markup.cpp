@@ -274,7 +274,15 @@ t_zel_err notify(t_markup *x, t_symbol *s, t_symbol *msg, void *sender, void *da
 t_zel_err textGet(t_markup *x, t_object *, long *argc, t_atom **argv) {
   char alloc = 0;
   if (atom_alloc(argc, argv, &alloc) != KERR_NONE) return KERR_OUTOFMEM;
-  atom_setobj(*argv, string_new(x->text ? x->text : ""));
+  // Callers clone what a getter gives (saving a patcher does): the box
+  // keeps the string object and frees it with itself.
+  const char *text = x->text ? x->text : "";
+  if (x->textobject)
+    string_setvaluetext(x->textobject, text);
+  else
+    x->textobject = string_new(text);
+  if (!x->textobject) return KERR_OUTOFMEM;
+  atom_setobj(*argv, x->textobject);
   *argc = 1;
   return KERR_NONE;
 }
@@ -336,6 +344,7 @@ void *markupNew(t_symbol *, long argc, t_atom *argv) {
   if (!x) return nullptr;
   x->elements = nullptr;
   x->text = nullptr;
+  x->textobject = nullptr;
   if (jbox_new(&x->box.ob, 0x43, argc, argv) != KERR_NONE) {
     freeobject(&x->box.ob);
     return nullptr;
@@ -368,6 +377,8 @@ void markupFree(t_markup *x) {
   x->elements = nullptr;
   sysmem_freeptr(x->text);
   x->text = nullptr;
+  if (x->textobject) freeobject(reinterpret_cast<t_object *>(x->textobject));
+  x->textobject = nullptr;
   x->component = nullptr;
 }
 

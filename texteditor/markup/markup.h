@@ -78,6 +78,7 @@ struct t_markup {
   char evaluatehref;
   t_hashtab *elements;  // tag -> markup_element (sysmem blocks), owned with its blocks
   t_object *componentview;  // the view that owns component
+  struct _string *textobject;  // what the "text" getter hands out, owned
 };
 
 extern "C" {

@@ -74,7 +74,15 @@ TEST_F(MarkupBox, GetattrtextGivesTheBoxsOwnTextAndTheAttributeAStringObject) {
   auto *s = static_cast<t_string *>(atom_getobj(atoms));
   ASSERT_NE(s, nullptr);
   EXPECT_STREQ(string_getptr(s), "<b>saved</b>");
-  freeobject(reinterpret_cast<t_object *>(s));
+  sysmem_freeptr(atoms);
+  // The box keeps the object and gives the current text with it.
+  send(b, "set new");
+  count = 0;
+  atoms = nullptr;
+  ASSERT_EQ(object_attr_getvalueof(b, gensym("text"), &count, &atoms), KERR_NONE);
+  ASSERT_EQ(count, 1);
+  EXPECT_EQ(atom_getobj(atoms), s);
+  EXPECT_STREQ(string_getptr(s), "new");
   sysmem_freeptr(atoms);
 }
 
