@@ -2,6 +2,10 @@
 
 #include "texteditor/markup/layout.h"
 
+#include <strings.h>
+
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 

@@ -2,7 +2,10 @@
 
 #include "texteditor/markup/markup.h"
 
+#include <cctype>
 #include <cstddef>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
