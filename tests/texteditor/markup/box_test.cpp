@@ -333,6 +333,21 @@ TEST_F(MarkupBox, ANewBoxIs200By200) {
   EXPECT_EQ(r.height, 200);
 }
 
+TEST_F(MarkupBox, TheDeveloperCheckShowsThreeWordsTheMiddleOneBold) {
+  t_markup *b = box(R"({"zelclass":"markup","text":"replaced"})");
+  ASSERT_NE(b, nullptr);
+  send(b, "__test");  // no view: nothing
+  t_object *pv = show();
+  send(b, "__test");
+  const auto runs = runsOf(*componentIn(pv, b)->getLayout());
+  ASSERT_EQ(runs.size(), 3u);
+  EXPECT_EQ(runs[0].text + "|" + runs[1].text + "|" + runs[2].text, "foo| bar| bas") << "the blank between takes the next word's font";
+  EXPECT_FALSE(runs[0].bold);
+  EXPECT_TRUE(runs[1].bold);
+  EXPECT_EQ(runs[0].colour, runs[2].colour);
+  EXPECT_NEAR(runs[1].height, heightAt(runs[1].face, 13), 0.01);
+}
+
 TEST_F(MarkupBox, NoBoxWithoutADictionary) {
   EXPECT_EQ(object_new_typed(gensym("box"), gensym("markup"), 0, nullptr), nullptr);
 }
