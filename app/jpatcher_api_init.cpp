@@ -18,6 +18,7 @@
 #include "patcherview/patcherview_internal.h"
 #include "platform/jaudiowrapper_internal.h"
 #include "platform/jsoundfile_internal.h"
+#include "texteditor/markup/markup.h"
 #include "tools/console/zelwindow.h"
 #include "tools/textfield.h"
 #include "zel/host/symbols.h"
@@ -96,7 +97,7 @@ const Step kSteps[] = {
     {"jaudiowrapper_initclass", "", jaudiowrapper_initclass},
     {"jipcwrapper_initclass", "", nullptr},
     {"colorpanel_initclass", "", nullptr},
-    {"markup_initclass", "", nullptr},
+    {"markup_initclass", "", markup_initclass},
     {"dictionaryview_initclass", "", nullptr},
     {"helpover_initclass", "", nullptr},
     {"draglist_initclass", "", nullptr},

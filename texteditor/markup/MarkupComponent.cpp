@@ -1,0 +1,55 @@
+// The markup component (see markup.h).
+
+#include "texteditor/markup/markup.h"
+
+#include "zel/host/method.h"
+#include "zel/object.h"
+#include "zel/object_method.h"
+#include "zel/symbol.h"
+
+MarkupComponent::MarkupComponent(t_object *o, bool withViewport) : owner(o) {
+  if (withViewport) {
+    viewport = std::make_unique<juce::Viewport>(juce::String());
+    addAndMakeVisible(viewport.get());
+    hypertext = std::make_unique<zel::markup::HypertextComponent>(viewport.get());
+    viewport->setViewedComponent(hypertext.get(), false);
+    viewport->setWantsKeyboardFocus(false);
+  } else {
+    hypertext = std::make_unique<zel::markup::HypertextComponent>(nullptr);
+    addAndMakeVisible(hypertext.get());
+  }
+  hypertext->addLinkListener(this);
+}
+
+MarkupComponent::~MarkupComponent() {
+  hypertext->removeLinkListener(this);
+  if (viewport) viewport->setViewedComponent(nullptr, false);
+  viewport.reset();
+  hypertext.reset();
+}
+
+void MarkupComponent::setBorderSize(int size) {
+  borderSize = size;
+  hypertext->setBorder(size, size);
+  resized();
+  repaint();
+}
+
+void MarkupComponent::paint(juce::Graphics &g) { g.fillAll(background); }
+
+void MarkupComponent::resized() {
+  // One layout: the view sizes itself to the viewport's width, and a view
+  // given new bounds lays out in its own resized.
+  if (viewport) {
+    viewport->setBounds(getLocalBounds());
+  } else if (hypertext->getBounds() != getLocalBounds()) {
+    hypertext->setBounds(getLocalBounds());
+    return;
+  }
+  hypertext->relayout();
+}
+
+void MarkupComponent::linkClicked(zel::markup::HypertextComponent *, juce::String &target) {
+  if (!owner || object_isnogood(owner)) return;
+  object_method(owner, gensym("action"), target.toRawUTF8());
+}
