@@ -208,6 +208,7 @@ FontPanelComponent::FontPanelComponent()
     return i >= 0 && shown[i].isNotEmpty() ? shown[i] : s;
   };
   for (const char *s : kSizes) sizeModel.items.add(s);
+  for (FontPanelListBox *l : {familyList.get(), typefaceList.get(), sizeList.get()}) l->updateContent();
 
   addAndMakeVisible(familyLabel);
   addAndMakeVisible(*familyList);

@@ -157,6 +157,36 @@ void prepareToShow(t_jucefontpanel *x) {
   if (t_object *app = application()) object_attach_byptr_register(x, app, ps_nobox);
 }
 
+// The window publishes "<family> <style>", which the platform's matching does
+// not take apart (it knows no family of that name, and answers its default
+// font): such a name is split at the last blank that leaves an installed
+// family with that style.
+void splitFontName(t_symbol *name, juce::String &family, juce::String &style) {
+  family.clear();
+  style.clear();
+  if (!name || name == gensym("")) return;
+  const juce::String text = juce::String::fromUTF8(name->s_name);
+  t_symbol *f = nullptr, *st = nullptr;
+  jfont_normalizefontname(name, &f, &st);
+  const juce::String matched = f ? juce::String::fromUTF8(f->s_name) : juce::String();
+  if (matched.isNotEmpty() && text.startsWithIgnoreCase(matched)) {
+    family = matched;
+    style = st ? juce::String::fromUTF8(st->s_name) : juce::String();
+    return;
+  }
+  for (int at = text.lastIndexOfChar(' '); at > 0; at = text.substring(0, at).lastIndexOfChar(' ')) {
+    const juce::String candidate = text.substring(0, at), rest = text.substring(at + 1);
+    for (const juce::String &known : juce::Font::findAllTypefaceStyles(candidate))
+      if (known.equalsIgnoreCase(rest)) {
+        family = candidate;
+        style = known;
+        return;
+      }
+  }
+  family = matched.isNotEmpty() ? matched : text;
+  style = st ? juce::String::fromUTF8(st->s_name) : juce::String();
+}
+
 }  // namespace
 
 void jucefontpanel_initclass() {
@@ -188,10 +218,10 @@ bool jucefontpanel_isvisible() {
 void jucefontpanel_setselection(t_symbol *name, void *, t_atom_long fixedwidth, long mixed, double size) {
   t_jucefontpanel *x = instance();
   if (!x->component) return;
-  t_symbol *family = nullptr, *style = nullptr;
-  if (name && name != gensym("")) jfont_normalizefontname(name, &family, &style);
-  const juce::String f = (mixed & 1) || !family ? juce::String() : juce::String::fromUTF8(family->s_name);
-  const juce::String s = (mixed & 2) || !style ? juce::String() : juce::String::fromUTF8(style->s_name);
+  juce::String f, s;
+  splitFontName(name, f, s);
+  if (mixed & 1) f.clear();
+  if (mixed & 2) s.clear();
   x->component->setSelection(f, s, fixedwidth != 0, (mixed & 4) ? 0.0f : (float)size);
 }
 
