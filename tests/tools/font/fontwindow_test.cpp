@@ -60,6 +60,8 @@ TEST_F(FontWindow, PickingPublishesTheNameAndSize) {
   EXPECT_EQ(object_attr_getfloat(app(), gensym("fontpanelfontsize")), 14);
   EXPECT_EQ(c->sizeField.getText(), "14");
   EXPECT_EQ(c->slider.getValue(), 14);
+  clickRow(*c->typefaceList, rowOf(c->typefaceModel, "Bold"));
+  EXPECT_EQ(published("fontpanelfontname"), "Liberation Sans Bold");
   ui::saveSnapshotIfAsked(*c, "fontwindow_selected");
   const juce::Image shot = ui::snapshot(*c);
   // The chosen family row is filled with the selection colour.
@@ -89,6 +91,21 @@ TEST_F(FontWindow, TheTargetsFontIsSelectedWithoutPublishing) {
   EXPECT_EQ(c->sizeList->getNumSelectedRows(), 0);
   EXPECT_EQ(published("fontpanelfontname"), "none");
   EXPECT_EQ(w->changes, 0);
+}
+
+TEST_F(FontWindow, ARefreshUpdatesAVisibleWindowFromTheTargets) {
+  jucefontpanel_show(0);
+  ASSERT_TRUE(ui::pumpUntil([&] { return !c->isShowing(); }));
+  ClientWindow *w = clientWindow("Liberation Mono", 24);
+  handTargets({&w->ob}, &w->ob);
+  EXPECT_NE(c->currentFamily, "Liberation Mono");
+  jucefontpanel_show(1);
+  ASSERT_TRUE(ui::pumpUntil([&] { return c->isShowing(); }));
+  EXPECT_NE(c->currentFamily, "Liberation Mono");
+  fontpanel_refresh();
+  EXPECT_EQ(c->currentFamily, "Liberation Mono");
+  EXPECT_EQ(c->sizeField.getText(), "24");
+  EXPECT_EQ(names(fontpanel_getrecent(0)), (std::vector<std::string>{"Liberation Mono"}));
 }
 
 TEST_F(FontWindow, TwoSizesShowNoSize) {
