@@ -29,7 +29,8 @@ void BM_ListTypefaceNames(benchmark::State &state) {
   startOnce();
   for (auto _ : state) benchmark::DoNotOptimize(juce::Font::findAllTypefaceNames().size());
 }
-BENCHMARK(BM_ListTypefaceNames)->Unit(benchmark::kMillisecond);
+// The first listing of the process asks fontconfig; later ones hit JUCE's cache.
+BENCHMARK(BM_ListTypefaceNames)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Only the first pass of the process makes the window; the later passes
 // build the component again over warm typefaces.
