@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <map>
 
+#include "dataview/dataview_neighbours_internal.h"
 #include "tools/font/jucefontpanel.h"
 #include "zel/atom.h"
 #include "zel/class.h"
@@ -333,7 +334,11 @@ void fontpanel_initclass() {
 
 t_fontpanel *fontpanel_getinstance() {
   fontpanel_initclass();
-  if (!g_panel) g_panel = static_cast<t_fontpanel *>(panelNew());
+  if (!g_panel) {
+    g_panel = static_cast<t_fontpanel *>(panelNew());
+    // Data views hand their targets to the panel with "set".
+    zel::dataview::neighbours::setFontPanelInstance(&g_panel->ob);
+  }
   return g_panel;
 }
 
@@ -341,6 +346,7 @@ void fontpanel_destroy() {
   if (!g_panel) return;
   t_fontpanel *x = g_panel;
   g_panel = nullptr;
+  zel::dataview::neighbours::setFontPanelInstance(nullptr);
   object_free(x);
 }
 

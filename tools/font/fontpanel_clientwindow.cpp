@@ -107,7 +107,6 @@ void setUpOnce() {
   if (t_object *app = static_cast<t_object *>(sym("zel")->s_thing))
     if (!zgetfn(app, sym("favoritefont"))) class_addmethod(object_class(app), asMethod(favoritefont), "favoritefont", atomtype_sym, 0);
   zel::dataview::neighbours::setFontListsStandIn(&kLists);
-  zel::dataview::neighbours::setFontPanelInstance(&fontpanel_getinstance()->ob);
 }
 
 }  // namespace

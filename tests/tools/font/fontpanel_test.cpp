@@ -4,6 +4,7 @@
 
 #include "tests/tools/font/font_testing.h"
 
+#include "dataview/dataview_neighbours_internal.h"
 #include "zel/jfont.h"
 
 namespace zel::test::font {
@@ -279,6 +280,16 @@ TEST_F(FontTest, TheFixedWidthRecentListKeepsOnlyFixedWidthNames) {
   t_dictionary *second = fontpanel_getrecent(1);
   EXPECT_EQ(names(second), (std::vector<std::string>{"Liberation Mono", "DejaVu Sans Mono"}));
   EXPECT_EQ(names(fontpanel_getrecent(0)).size(), 4u);
+}
+
+TEST_F(FontTest, DataViewFontMenusReadThePanelsLists) {
+  namespace nb = zel::dataview::neighbours;
+  EXPECT_EQ(nb::fontpanel_getinstance(), &panel()->ob);
+  panel()->targetschanged = 1;
+  fontpanel_addrecent(panel(), gensym("Liberation Mono"));
+  EXPECT_EQ(nb::fontpanel_getrecent(false), (std::vector<t_symbol *>{gensym("Liberation Mono")}));
+  nb::fontpanel_addfavorite(gensym("Lato"));
+  EXPECT_EQ(nb::fontpanel_getfavorites(), (std::vector<t_symbol *>{gensym("Lato")}));
 }
 
 TEST_F(FontTest, AFixedWidthNameStaysAndAnyOtherFallsBackToTheDefault) {

@@ -266,6 +266,25 @@ TEST_F(FontWindow, AColourThemeChangeRepaintsInTheNewColours) {
   EXPECT_EQ(shot.getPixelAt(c->getWidth() - 2, c->getHeight() - 2), after);
 }
 
+TEST_F(FontWindow, ThePatcherViewsCommandShowsTheWindowForItsSelection) {
+  t_object *p = patcherWithBoxes({"Liberation Mono", "Liberation Mono"});
+  t_object *v = viewOf(p);
+  ASSERT_NE(v, nullptr);
+  select(v, {box(p, "a"), box(p, "b")});
+  jucefontpanel_show(0);
+  ASSERT_TRUE(ui::pumpUntil([&] { return !c->isShowing(); }));
+  t_atom result;
+  atom_setlong(&result, 0);
+  object_method_typed(v, gensym("showfontpanel"), 0, nullptr, &result);
+  EXPECT_EQ(atom_getlong(&result), 1);
+  ASSERT_TRUE(ui::pumpUntil([&] { return c->isShowing(); }));
+  // The font window, once active, is no client: the view's boxes stay the targets.
+  EXPECT_EQ(fontpanel_targets(), (std::vector<t_object *>{box(p, "a"), box(p, "b")}));
+  EXPECT_EQ(c->currentFamily, "Liberation Mono");
+  object_method_typed(v, gensym("hidefontpanel"), 0, nullptr, &result);
+  EXPECT_TRUE(ui::pumpUntil([&] { return !c->isShowing(); }));
+}
+
 TEST_F(FontWindow, TheConsoleShowsItsFontAndTakesAChosenSize) {
   zel::console::zelwindowcontroller_showstandalone();
   drainMain();
