@@ -128,12 +128,7 @@ void panelFree(t_jucefontpanel *x) {
   x->component = nullptr;
 }
 
-void quitTask(void *) {
-  if (!g_instance) return;
-  t_jucefontpanel *x = g_instance;
-  g_instance = nullptr;
-  object_free(x);
-}
+void quitTask(void *) { jucefontpanel_free(); }
 
 t_jucefontpanel *instance() {
   jucefontpanel_initclass();
@@ -223,6 +218,13 @@ void jucefontpanel_setselection(t_symbol *name, void *, t_atom_long fixedwidth, 
   if (mixed & 1) f.clear();
   if (mixed & 2) s.clear();
   x->component->setSelection(f, s, fixedwidth != 0, (mixed & 4) ? 0.0f : (float)size);
+}
+
+void jucefontpanel_free() {
+  if (!g_instance) return;
+  t_jucefontpanel *x = g_instance;
+  g_instance = nullptr;
+  object_free(x);
 }
 
 t_object *jucefontpanel_instance() { return &instance()->ob; }

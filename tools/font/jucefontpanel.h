@@ -18,6 +18,9 @@ bool jucefontpanel_isvisible();
 // the family, the style and the size.
 void jucefontpanel_setselection(t_symbol *name, void *ignored, t_atom_long fixedwidth, long mixed, double size);
 
+// Frees the instance, its window and component (the quit task's work).
+void jucefontpanel_free();
+
 // The instance, its component and its window (null before they exist).
 t_object *jucefontpanel_instance();
 FontPanelComponent *jucefontpanel_component();

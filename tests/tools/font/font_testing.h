@@ -169,6 +169,8 @@ class FontTest : public ::testing::Test {
   }
   void TearDown() override {
     fontpanel_destroy();
+    // The window goes while JUCE still runs (the program frees it at quit).
+    jucefontpanel_free();
     for (auto it = owned_.rbegin(); it != owned_.rend(); ++it)
       if (!object_isnogood(*it)) freeobject(*it);
     owned_.clear();
@@ -215,7 +217,7 @@ class FontTest : public ::testing::Test {
     atom_setobj(a, patcher);
     atom_setsym(a + 1, gensym(""));
     auto *v = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("patcherview"), 2, a));
-    if (v) owned_.insert(owned_.begin(), v);
+    if (v) owned_.push_back(v);  // freed before its patcher
     return v;
   }
   static void select(t_object *view, const std::vector<t_object *> &boxes) {

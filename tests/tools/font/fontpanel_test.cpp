@@ -284,7 +284,8 @@ TEST_F(FontTest, TheFixedWidthRecentListKeepsOnlyFixedWidthNames) {
 
 TEST_F(FontTest, DataViewFontMenusReadThePanelsLists) {
   namespace nb = zel::dataview::neighbours;
-  EXPECT_EQ(nb::fontpanel_getinstance(), &panel()->ob);
+  t_fontpanel *x = panel();
+  EXPECT_EQ(nb::fontpanel_getinstance(), &x->ob);
   panel()->targetschanged = 1;
   fontpanel_addrecent(panel(), gensym("Liberation Mono"));
   EXPECT_EQ(nb::fontpanel_getrecent(false), (std::vector<t_symbol *>{gensym("Liberation Mono")}));

@@ -4,6 +4,7 @@
 
 #include "tests/tools/font/font_testing.h"
 
+#include "tools/console/consoleview.h"
 #include "tools/console/zelwindowcontroller.h"
 #include "tools/console/zelwindowcontroller_internal.h"
 #include "zel/jcolor.h"
@@ -302,6 +303,9 @@ TEST_F(FontWindow, TheConsoleShowsItsFontAndTakesAChosenSize) {
   clickRow(*c->sizeList, rowOf(c->sizeModel, "18"));
   EXPECT_EQ(console->font.fontsize, 18);
   EXPECT_EQ(zel::console::zelwindowcontroller_fontsize(), 18);
+  if (t_object *window = zel::console::view::window(console->patcherview)) jwind_close(window);
+  drainMain();
+  EXPECT_TRUE(ui::pumpUntil([] { return zel::console::zelwindowcontroller_standalone() == nullptr; }));
 }
 
 }  // namespace
