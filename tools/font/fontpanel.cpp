@@ -137,7 +137,9 @@ t_zel_err panelNotify(t_fontpanel *x, t_symbol *, t_symbol *msg, t_object *sende
     if (sender && sender == app) {
       if (name == sym("activewindow")) {
         auto *w = static_cast<t_object *>(object_attr_getobj(app, sym("activewindow")));
-        fontpanel_setview(x, w ? jwind_getassoc(w) : nullptr, true);
+        // Asked by message: the active window need not be a jwind.
+        t_object *assoc = w && zgetfn(w, ps_getassoc) ? static_cast<t_object *>(object_method(w, ps_getassoc)) : nullptr;
+        fontpanel_setview(x, assoc, true);
       } else if (name == sym("fontpanelfontname")) {
         t_atom a;
         atom_setsym(&a, object_attr_getsym(app, name));
