@@ -4,6 +4,7 @@
 
 #include "tests/tools/font/font_testing.h"
 
+#include "app/MainThreadEventHandler.h"
 #include "tools/console/consoleview.h"
 #include "tools/console/zelwindowcontroller.h"
 #include "tools/console/zelwindowcontroller_internal.h"
@@ -107,6 +108,22 @@ TEST_F(FontWindow, ARefreshUpdatesAVisibleWindowFromTheTargets) {
   EXPECT_EQ(c->currentFamily, "Liberation Mono");
   EXPECT_EQ(c->sizeField.getText(), "24");
   EXPECT_EQ(names(fontpanel_getrecent(0)), (std::vector<std::string>{"Liberation Mono"}));
+}
+
+TEST_F(FontWindow, TheMainQueuesFirstRunUpdatesAVisibleWindowOnce) {
+  jucefontpanel_show(0);
+  ASSERT_TRUE(ui::pumpUntil([&] { return !c->isShowing(); }));
+  ClientWindow *w = clientWindow("Liberation Mono", 24);
+  handTargets({&w->ob}, &w->ob);
+  jucefontpanel_show(1);
+  ASSERT_TRUE(ui::pumpUntil([&] { return c->isShowing(); }));
+  zel::app::QueueHandler queue;
+  queue.handleEvent();
+  EXPECT_EQ(c->currentFamily, "Liberation Mono");
+  // The target changes behind the panel's back: later runs leave the window alone.
+  w->font.fontname = gensym("Lato");
+  queue.handleEvent();
+  EXPECT_EQ(c->currentFamily, "Liberation Mono");
 }
 
 TEST_F(FontWindow, TwoSizesShowNoSize) {
