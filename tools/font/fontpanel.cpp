@@ -336,6 +336,7 @@ void fontpanel_initclass() {
 
 t_fontpanel *fontpanel_getinstance() {
   fontpanel_initclass();
+  fontpanel_addclasscommands();
   if (!g_panel) {
     g_panel = static_cast<t_fontpanel *>(panelNew());
     // Data views hand their targets to the panel with "set".

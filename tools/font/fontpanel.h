@@ -76,6 +76,9 @@ std::vector<t_symbol *> fontpanel_listnames(struct _dictionary *d);
 
 // ---- client windows ----
 void fontpanel_clientwindow_initclass(t_class *c, long offset);
+// "showfontpanel" and "hidefontpanel" on the patcher view's class and
+// "favoritefont" on the application's, each once its class exists.
+void fontpanel_addclasscommands();
 // f may be null: the record at the class's offset.
 void fontpanel_clientwindow_setfontinfo(t_object *x, FontClient *f, t_symbol *name, t_atom_long face, double size);
 void fontpanel_clientwindow_getfontinfo(const FontClient *f, t_symbol **name, t_atom_long *face, double *size);

@@ -95,24 +95,35 @@ const zel::dataview::neighbours::FontListsStandIn kLists{recentNames, favoriteNa
 
 void favoritefont(t_object *, t_symbol *name) { fontpanel_addfavorite(name); }
 
-// The panel's set-up beyond its class: once, at the first client window.
-void setUpOnce() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  fontpanel_initclass();
-  // The patcher view is the usual client and has no other way to show the
-  // window; it cannot see this folder, so the commands go onto its class.
-  if (t_class *view = class_findbyname(ps_nobox, ps_patcherview)) addCommands(view);
-  if (t_object *app = static_cast<t_object *>(sym("zel")->s_thing))
-    if (!zgetfn(app, sym("favoritefont"))) class_addmethod(object_class(app), asMethod(favoritefont), "favoritefont", atomtype_sym, 0);
-  zel::dataview::neighbours::setFontListsStandIn(&kLists);
-}
-
 }  // namespace
 
+// What the panel adds to classes it does not own, each once the class exists
+// (the console may be set up by an early post, before the patcher view's
+// class and the application object are made).
+void fontpanel_addclasscommands() {
+  static bool view = false, application = false, lists = false;
+  // The patcher view is the usual client and has no other way to show the
+  // window; it cannot see this folder, so the commands go onto its class.
+  if (!view)
+    if (t_class *c = class_findbyname(ps_nobox, ps_patcherview)) {
+      addCommands(c);
+      view = true;
+    }
+  if (!application)
+    if (t_object *app = static_cast<t_object *>(sym("zel")->s_thing)) {
+      if (!zgetfn(app, sym("favoritefont")))
+        class_addmethod(object_class(app), asMethod(favoritefont), "favoritefont", atomtype_sym, 0);
+      application = true;
+    }
+  if (!lists) {
+    zel::dataview::neighbours::setFontListsStandIn(&kLists);
+    lists = true;
+  }
+}
+
 void fontpanel_clientwindow_initclass(t_class *c, long offset) {
-  setUpOnce();
+  fontpanel_initclass();
+  fontpanel_addclasscommands();
   offsets()[c] = offset;
   const long closed = attrflag_user_set_closed | attrflag_set_closed;
   class_addattr(c, attribute_new("fonttarget", ps_object, closed, asMethod(fonttargetGet), nullptr));

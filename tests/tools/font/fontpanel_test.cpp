@@ -254,6 +254,20 @@ TEST_F(FontTest, BothListsGoThroughTheirFilesInTheSettingsFolder) {
   EXPECT_EQ(names(fontpanel_getfavorites()), (std::vector<std::string>{"Lato"}));
 }
 
+TEST_F(FontTest, AListThatCannotBeWrittenIsReportedAndTheOtherStillWritten) {
+  const std::string folder = settingsFolder();
+  std::filesystem::create_directories(folder + "/favoritefonts.zelfonts/inside");
+  fontpanel_addfavorite(gensym("Lato"));
+  panel()->targetschanged = 1;
+  fontpanel_addrecent(panel(), gensym("Liberation Mono"));
+  EXPECT_NE(fontpanel_writelists(panel()), KERR_NONE);
+  EXPECT_TRUE(std::filesystem::is_directory(folder + "/favoritefonts.zelfonts/inside"));
+  std::ifstream in(folder + "/recentfonts.zelfonts");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("\"Liberation Mono\""), std::string::npos);
+  std::filesystem::remove_all(folder + "/favoritefonts.zelfonts");
+}
+
 TEST_F(FontTest, UnreadableOrStrangeListFilesLoadWithoutHarm) {
   const std::string folder = settingsFolder();
   std::ofstream(folder + "/favoritefonts.zelfonts") << "{ not json";

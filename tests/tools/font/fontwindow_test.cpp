@@ -261,6 +261,17 @@ TEST_F(FontWindow, WindowrectAndTitle) {
   std::vector<t_atom> four{floatAtom(10.6), floatAtom(20.2), floatAtom(300.1), floatAtom(200.5)};
   ASSERT_EQ(object_attr_setvalueof(x, gensym("windowrect"), 4, four.data()), KERR_NONE);
   EXPECT_EQ(c->getBounds(), juce::Rectangle<int>(10, 20, 301, 201));
+  auto rect = [&] {
+    std::vector<double> r(4);
+    object_attr_getdouble_array(x, gensym("windowrect"), 4, r.data());
+    return r;
+  };
+  EXPECT_EQ(rect(), (std::vector<double>{10, 20, 301, 201}));
+  // Not on screen at x 0: a place the window can open at.
+  c->setBounds(0, 0, 400, 300);
+  EXPECT_EQ(rect(), (std::vector<double>{100, 100, 400, 300}));
+  c->setBounds(0, 50, 400, 300);
+  EXPECT_EQ(rect(), (std::vector<double>{0, 50, 400, 300}));
   EXPECT_EQ(object_attr_getsym(x, gensym("title")), gensym("Fonts"));
   EXPECT_NE(object_attr_setsym(x, gensym("title"), gensym("Other")), KERR_NONE);
   EXPECT_EQ(object_attr_getsym(x, gensym("title")), gensym("Fonts"));
