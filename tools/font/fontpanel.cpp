@@ -16,7 +16,6 @@
 #include "zel/jbox.h"
 #include "zel/jpatcher.h"
 #include "zel/jpatchercontroller.h"
-#include "zel/jwind.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"
 #include "zel/object_method.h"
