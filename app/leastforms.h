@@ -4,6 +4,7 @@
 // least forms do nothing unless noted in their file.
 #pragma once
 
+#include "tools/font/fontpanel.h"  // fontpanel_refresh, fontpanel_shutdown
 #include "zel/zel.h"
 
 extern "C" {
@@ -37,8 +38,6 @@ void jpatcher_api_init(void);
 void patchertabimpl_initclass(void);
 
 // ---- tool windows (leastforms_tools.cpp)
-void fontpanel_refresh(void);
-void fontpanel_shutdown(void);
 void swatches_shutdown(void);
 void unibrowser_communicator_shutdown(void);
 // The Preferences window on the object, with a row selected (or null);
@@ -85,7 +84,6 @@ void zelupdatechecker_init(void);
 // What the least forms were asked, for tests.
 namespace zel::app::leastforms {
 
-long fontPanelRefreshes();
 // "<name>" of every lesson_open (with " (dropped)" during a drop load).
 std::vector<std::string> &lessonsOpened();
 // "unpack <name>" of every project_unpack.

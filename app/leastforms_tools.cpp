@@ -1,17 +1,11 @@
-// Least forms of the font panel and colour tools.
+// Least forms of the colour tools and the browser window.
 
-#include <atomic>
 #include <string>
 
 #include "app/leastforms.h"
 #include "zel/host/symbols.h"
 
-namespace {
-std::atomic<long> g_refreshes{0};
-}
-
 namespace zel::app::leastforms {
-long fontPanelRefreshes() { return g_refreshes.load(); }
 std::vector<std::string> &menuRequests() {
   static std::vector<std::string> requests;
   return requests;
@@ -35,8 +29,6 @@ void *unibrowserNew(t_symbol *, long argc, t_atom *argv) {
 
 extern "C" {
 
-void fontpanel_refresh(void) { g_refreshes.fetch_add(1); }
-void fontpanel_shutdown(void) {}
 void swatches_shutdown(void) {}
 void unibrowser_communicator_shutdown(void) {}
 

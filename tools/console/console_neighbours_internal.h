@@ -5,7 +5,6 @@
 //   console search rows    the class "searchrow" with click methods that do
 //                          nothing; the controller's row operations change
 //                          nothing
-//   font panel             the client-window attributes and commands
 //   popup menus, clipboard a juce::PopupMenu in place of style-1 menus (tests
 //                          answer through a hook); the clipboard is JUCE's
 //   boxes from text        attribute text parsed into a box dictionary
@@ -27,6 +26,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "tools/font/fontpanel.h"
 #include "zel/class.h"
 #include "zel/zel_types.h"
 
@@ -44,25 +44,11 @@ constexpr double kSearchRowHeight = 30;
 void searchrow_layout(t_object *row, double width, double y);
 
 // ---- font panel ----
-// The font a client window shows; the window keeps one in its record.
-struct FontClient {
-  t_object *target;
-  t_symbol *fontname;
-  t_atom_long fontface;
-  double fontsize;
-  long colorcount;
-  double fontcolor[4];
-  t_atom_long isclientwindow;
-  t_atom_long isfixedwidth;
-};
-// Adds "fonttarget" (read-only, the window), "fontname", "fontface",
-// "fontsize", "fontcolor", "fontpanel_isclientwindow" (read-only 1),
-// "fontpanel_isfixedwidth" and the commands "showfontpanel" and
-// "hidefontpanel" (always enabled; nothing to show yet) to the class whose
-// records hold a FontClient at the offset.
-void fontpanel_clientwindow_initclass(t_class *c, long offset);
-void fontpanel_clientwindow_setfontinfo(t_object *x, FontClient *f, t_symbol *name, t_atom_long face, double size);
-void fontpanel_clientwindow_getfontinfo(const FontClient *f, t_symbol **name, t_atom_long *face, double *size);
+// The font panel's own client-window functions (tools/font).
+using zel::font::FontClient;
+using zel::font::fontpanel_clientwindow_getfontinfo;
+using zel::font::fontpanel_clientwindow_initclass;
+using zel::font::fontpanel_clientwindow_setfontinfo;
 
 // ---- popup menus ----
 struct MenuItem {
