@@ -5,6 +5,7 @@
 
 #include "app/leastforms.h"
 #include "app/startup.h"
+#include "dataview/chooser.h"
 #include "dataview/indexmap.h"
 #include "dataview/jdatatest.h"
 #include "dataview/jdataview.h"
@@ -137,7 +138,7 @@ const Step kSteps[] = {
     {"jboxgroup_initclass", "", jboxgroup_initclass},
     {"tourguide_initclass", "", nullptr},
     {"jmidifile_initclass", "", jmidifile_initclass},
-    {"chooser_initclass", "", nullptr},
+    {"chooser_initclass", "", chooser_initclass},
 };
 
 bool g_done = false;
