@@ -84,9 +84,13 @@ using Identity = std::pair<uint64_t, uint64_t>;
 long pathPopulate(t_chooser *x, const std::string &folderText, long level, short path, std::set<Identity> &seen) {
   if (x->depth < level) return 0;
   // A folder met again (a link back up the tree) is not listed twice.
+  // A folder gone from disk lists as empty: it counts as one that cannot
+  // be opened.
   t_fsref ref;
-  if (path_tofsref(path, nullptr, &ref) == 0 && !seen.insert({ref.fsr_dev, ref.fsr_ino}).second) return 0;
-  t_folderstate *fs = path_openfolder(path);
+  t_ptr_uint modified = 0;
+  const bool exists = path_getmoddate(path, &modified) == 0 && path_tofsref(path, nullptr, &ref) == 0;
+  if (exists && !seen.insert({ref.fsr_dev, ref.fsr_ino}).second) return 0;
+  t_folderstate *fs = exists ? path_openfolder(path) : nullptr;
   if (!fs) {
     object_error(&x->box.ob, "no folder");
     return 0;
@@ -230,7 +234,7 @@ t_symbol *joined(long ac, t_atom *av) {
   long size = 0;
   char *text = nullptr;
   t_symbol *s = gensym("");
-  if (atom_gettext(ac, av, &size, &text, 0) == KERR_NONE && text) s = gensym(text);
+  if (atom_gettext(ac, av, &size, &text, atomtext_rawsymbols) == KERR_NONE && text) s = gensym(text);
   if (text) sysmem_freeptr(text);
   return s;
 }
