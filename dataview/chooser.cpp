@@ -901,6 +901,8 @@ extern "C" void chooser_initclass(void) {
   describe(c, "selectedclick", "Report Clicks on Selected Items", "Behavior", "onoff");
   addAttr(c, "multiselect", "char", offsetof(t_chooser, multiselect), fn(setMultiselect));
   describe(c, "multiselect", "Multiple Selection", "Behavior", "onoff");
+  class_attr_addattr_format(c, "multiselect", "description", gensym("symbol"), 0, "s",
+                            gensym_tr("Several rows can be chosen at once; at most 1024 of them are sent out"));
   addAttr(c, "keynavigate", "char", offsetof(t_chooser, keynavigate), fn(setKeyNavigate));
   describe(c, "keynavigate", "Keys Select Matching Items", "Behavior", "onoff");
   class_attr_addattr_parse(c, "keynavigate", "default", gensym("long"), 0, "1");

@@ -11,8 +11,11 @@
 #include <vector>
 
 #include "tests/dataview/chooser_testing.h"
+#include "tests/support/ui_support.h"
 #include "zel/atomarray.h"
+#include "zel/clock.h"
 #include "zel/dictionary.h"
+#include "zel/sched.h"
 #include "zel/dictionary_access.h"
 #include "zel/jpatcher.h"
 #include "zel/path.h"
@@ -520,6 +523,55 @@ TEST_F(ChooserTest, ThePlayersUpdateTracksItsStateAndPosition) {
   p->state = 0;
   object_notify(p, gensym("update"), nullptr);
   EXPECT_EQ(c->playstate, 0);
+}
+
+TEST_F(ChooserTest, AMoviePlayerIsPolledWhilePlayingAndBangedWhenNotAutomatic) {
+  t_object *x = chooser();
+  setAttr(x, "items", "one.mov");
+  TestPlayer *p = player(x, "rvx.movie");
+  ASSERT_NE(p, nullptr);
+  settle();
+  EXPECT_EQ(playerLog, Strings{"__controller__"});
+  playerLog.clear();
+  send(x, "play 0");
+  EXPECT_EQ(playerLog, (Strings{"read one.mov", "loop 0", "toggleplay"}));
+  playerLog.clear();
+  auto *c = reinterpret_cast<t_chooser *>(x);
+  c->playstate = 0;
+  p->state = 1;
+  p->position = 0.1;
+  p->automatic = 0;
+  object_notify(p, gensym("update"), nullptr);
+  EXPECT_EQ(c->playstate, 1);
+  // Scheduler time in steps of 10 ms, the main queue after each.
+  double now = 0;
+  clock_getftime(&now);
+  auto run = [&](double ms) {
+    for (double end = now + ms; now < end && (playerLog.empty() || ms > 100);) {
+      now += 10;
+      sched_takepoll(1, now);
+      drain();
+    }
+  };
+  run(100);
+  ASSERT_FALSE(playerLog.empty()) << "the poll runs while the movie plays";
+  EXPECT_EQ(playerLog.front(), "bang");
+  // Stopped: the poll no longer bangs.
+  p->state = 0;
+  object_notify(p, gensym("update"), nullptr);
+  drain();
+  playerLog.clear();
+  run(400);
+  EXPECT_EQ(playerLog, Strings{});
+}
+
+TEST_F(ChooserTest, AFontChangeRecomputesTheRowHeight) {
+  t_object *x = chooser();
+  auto *dv = reinterpret_cast<t_jdataview *>(dataviewOf(x));
+  const double small = dv->rowheight;
+  ASSERT_GT(small, 0);
+  setAttr(x, "fontsize", "30");
+  EXPECT_GT(dv->rowheight, small * 1.5);
 }
 
 TEST_F(ChooserTest, AChooserFreedAfterAPreviewLeavesTheControllerSymbolAlone) {

@@ -68,12 +68,16 @@ void playerSay(TestPlayer *p, const std::string &line) {
   if (p->log) p->log->push_back(line);
 }
 
-t_class *g_player = nullptr;
+t_class *g_players[2] = {nullptr, nullptr};
 
+template <int N>
+void *newPlayer(t_symbol *, long, t_atom *) {
+  return g_players[N] ? object_alloc(g_players[N]) : nullptr;
+}
+
+template <int N>
 t_class *playerClass(const char *name) {
-  t_class *k = class_new(name, zel::asMethod(+[](t_symbol *, long, t_atom *) -> void * {
-                           return g_player ? object_alloc(g_player) : nullptr;
-                         }),
+  t_class *k = class_new(name, zel::asMethod(newPlayer<N>),
                          nullptr, sizeof(TestPlayer), nullptr, atomtype_gimme, 0);
   class_addmethod(k, zel::asMethod(+[](TestPlayer *p) {
                     playerSay(p, "__controller__");
@@ -93,7 +97,7 @@ t_class *playerClass(const char *name) {
   class_addattr(k, attr_offset_new("automatic", gensym("long"), 0, nullptr, nullptr,
                                    (long)offsetof(TestPlayer, automatic)));
   class_register(gensym("box"), k);
-  g_player = k;
+  g_players[N] = k;
   return k;
 }
 
@@ -103,7 +107,8 @@ void ChooserTest::SetUp() {
   UiBoxesTest::SetUp();
   chooser_initclass();
   static bool players = [] {
-    playerClass("sfplay~");
+    playerClass<0>("sfplay~");
+    playerClass<1>("rvx.movie");
     return true;
   }();
   (void)players;
@@ -167,8 +172,8 @@ std::vector<std::string> ChooserTest::posted() {
   return out;
 }
 
-TestPlayer *ChooserTest::player(t_object *c, const char *) {
-  t_object *b = box(R"({"zelclass":"newobj","text":"sfplay~","patching_rect":[200,10,60,22]})");
+TestPlayer *ChooserTest::player(t_object *c, const char *cls) {
+  t_object *b = box(std::string(R"({"zelclass":"newobj","text":")") + cls + R"(","patching_rect":[200,10,60,22]})");
   if (!b) return nullptr;
   auto *p = reinterpret_cast<TestPlayer *>(jbox_get_object(b));
   p->log = &playerLog;
