@@ -83,9 +83,9 @@ TEST_F(UiClassStartup, TheClassesBuiltSoFarAreFoundByName) {
   jpatcher_api_init();
   for (const char *name : {"patcherview", "jpatchercontroller", "undomanager", "invocation", "undoable_command",
                            "jwind", "jpatchline", "textfield", "zelwindow", "qd", "jboxgroup", "jsoundfile",
-                           "jaudiowrapper", "jaw_typelist"})
+                           "jaudiowrapper", "jaw_typelist", "chooseritem", "chooserdrag"})
     EXPECT_NE(class_findbyname(gensym("nobox"), gensym(name)), nullptr) << name;
-  for (const char *name : {"newobj", "jdatatest", "fcb"})
+  for (const char *name : {"newobj", "jdatatest", "fcb", "chooser"})
     EXPECT_NE(class_findbyname(gensym("box"), gensym(name)), nullptr) << name;
 }
 
