@@ -201,7 +201,21 @@ t_symbol *itemMessage(t_chooser *x, t_chooseritem *it, t_atom *arg, short *argc)
 
 }  // namespace
 
+namespace {
+void outDeferred(t_chooser *x, t_symbol *, long argc, t_atom *argv) {
+  if (argc >= 2) out(x, atom_getlong(argv), atom_getlong(argv + 1) != 0);
+}
+}  // namespace
+
 void out(t_chooser *x, t_atom_long index, bool dbl) {
+  // The selection of several rows is the table's: read on the main thread.
+  if (x->multiselect && !systhread_ismainthread()) {
+    t_atom a[2];
+    atom_setlong(a, index);
+    atom_setlong(a + 1, dbl ? 1 : 0);
+    defer(x, fn(outDeferred), nullptr, 2, a);
+    return;
+  }
   void *itemOut = x->outlets[dbl ? 3 : 1], *indexOut = x->outlets[dbl ? 2 : 0];
   if (!x->multiselect) {
     t_atom arg;
@@ -356,7 +370,14 @@ void chooserCount(t_chooser *x) {
   outlet_anything(x->outlets[5], S("count"), 1, &a);
 }
 
+void chooserDeselect(t_chooser *x);
+void deselectDeferred(t_chooser *x, t_symbol *, long, t_atom *) { chooserDeselect(x); }
+
 void chooserDeselect(t_chooser *x) {
+  if (!systhread_ismainthread()) {
+    defer(x, fn(deselectDeferred), nullptr, 0, nullptr);
+    return;
+  }
   if (DataViewComponent *c = x->dataview ? firstComponent(view(x->dataview)) : nullptr) c->deselectAllRows();
 }
 

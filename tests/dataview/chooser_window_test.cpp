@@ -129,6 +129,16 @@ TEST_F(ChooserWindow, SeveralSelectedRowsGoOutAsItemsThenIndices) {
   c->getTable()->selectRow(3, false, false);
   settle();
   EXPECT_EQ(takeOuts(), (Strings{"1: selecteditems a c d", "0: selectedindices 0 2 3"}));
+  // From another thread the table's selection is read on the main thread.
+  std::thread([x] { send(x, "bang"); }).join();
+  EXPECT_EQ(takeOuts(), Strings{});
+  settle();
+  EXPECT_EQ(takeOuts(), (Strings{"1: selecteditems a c d", "0: selectedindices 0 2 3"}));
+  std::thread([x] { send(x, "deselect"); }).join();
+  settle();
+  EXPECT_EQ(c->getNumSelectedRows(), 0);
+  c->getTable()->selectRow(1, false, true);
+  takeOuts();
   send(x, "deselect");
   settle();
   EXPECT_EQ(c->getNumSelectedRows(), 0);
