@@ -719,6 +719,7 @@ void initDataView(t_chooser *x) {
   c->cellclickmsg = S("click");
   jcolumn_setmaxwidth(c, 8000);
   jdataview_setautosizerightcolumn(dv, 1);
+  jdataview_setdragenabled(dv, 1);
 }
 
 void *chooserNew(t_symbol *, long argc, t_atom *argv) {
@@ -764,6 +765,7 @@ void *chooserNew(t_symbol *, long argc, t_atom *argv) {
   x->constructing = 1;
   attr_dictionary_process(x, d);
   x->constructing = 0;
+  object_attr_setdisabled(x, S("selectioncolor"), x->useselectioncolor ? 0 : 1);
   recomputeMetrics(x, true);
   x->marginflag = 0;
   jbox_ready(&x->box.ob);

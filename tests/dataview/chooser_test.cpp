@@ -18,6 +18,7 @@
 #include "zel/sched.h"
 #include "zel/dictionary_access.h"
 #include "zel/jpatcher.h"
+#include "zel/jpatchline.h"
 #include "zel/path.h"
 #include "zel/sysmem.h"
 #include "zel/value_registry.h"
@@ -488,6 +489,14 @@ TEST_F(ChooserTest, ACordFromThePreviewOutletLinksAPlayerAndPlayLoadsTheRow) {
   EXPECT_EQ(playerLog, Strings{"toggleplay"});
   playerLog.clear();
   send(x, "play 9");
+  EXPECT_EQ(playerLog, Strings{});
+  // Taking the cord away unlinks the player.
+  auto *c = reinterpret_cast<t_chooser *>(x);
+  EXPECT_EQ(c->player, &p->ob);
+  jpatchline_unplug(cord);
+  settle();
+  EXPECT_EQ(c->player, nullptr);
+  send(x, "play 0");
   EXPECT_EQ(playerLog, Strings{});
 }
 

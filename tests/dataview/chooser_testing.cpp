@@ -177,7 +177,8 @@ TestPlayer *ChooserTest::player(t_object *c, const char *cls) {
   if (!b) return nullptr;
   auto *p = reinterpret_cast<TestPlayer *>(jbox_get_object(b));
   p->log = &playerLog;
-  if (!jpatcher_doconnectobj(patcher, c, 4, b, 0)) return nullptr;
+  cord = jpatcher_doconnectobj(patcher, c, 4, b, 0);
+  if (!cord) return nullptr;
   return p;
 }
 

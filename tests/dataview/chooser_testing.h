@@ -42,6 +42,7 @@ class ChooserTest : public UiBoxesTest {
   static std::string pathText(const std::string &folder);
 
   std::vector<std::string> outs;
+  t_object *cord = nullptr;  // the latest cord to a player
   std::vector<std::string> playerLog;
   std::vector<t_object *> recorders;
   TempFolder tmp;
