@@ -2,6 +2,7 @@
 // rows and the selection colour, text placed by the justification, typed
 // letters that pick an item, several rows chosen at once, and clicks on the
 // preview buttons of a linked player.
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -143,6 +144,26 @@ TEST_F(ChooserWindow, SeveralSelectedRowsGoOutAsItemsThenIndices) {
   settle();
   EXPECT_EQ(c->getNumSelectedRows(), 0);
   EXPECT_EQ(takeOuts(), Strings{});
+}
+
+TEST_F(ChooserWindow, AtMost1024SelectedRowsGoOut) {
+  std::string list;
+  for (int i = 0; i < 1100; ++i) list += (i ? " , r" : "r") + std::to_string(i);
+  t_object *x = shown(R"(,"multiselect":1)", list);
+  ASSERT_NE(x, nullptr);
+  DataViewComponent *c = component(x);
+  ASSERT_NE(c, nullptr);
+  c->getTable()->selectRangeOfRows(0, 1099, true);
+  settle();
+  takeOuts();
+  send(x, "bang");
+  const Strings got = takeOuts();
+  ASSERT_EQ(got.size(), 2u);
+  auto words = [](const std::string &line) { return std::count(line.begin(), line.end(), ' '); };
+  // "1: selecteditems" and "0: selectedindices" take two blanks of their own.
+  EXPECT_EQ(words(got[0]), 1024 + 1);
+  EXPECT_EQ(words(got[1]), 1024 + 1);
+  EXPECT_EQ(got[1].substr(got[1].size() - 5), " 1023");
 }
 
 TEST_F(ChooserWindow, ThePreviewButtonsToggleAndSwitchThePlayingRow) {
