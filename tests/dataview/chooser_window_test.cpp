@@ -3,6 +3,7 @@
 // letters that pick an item, several rows chosen at once, and clicks on the
 // preview buttons of a linked player.
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -144,6 +145,32 @@ TEST_F(ChooserWindow, SeveralSelectedRowsGoOutAsItemsThenIndices) {
   settle();
   EXPECT_EQ(c->getNumSelectedRows(), 0);
   EXPECT_EQ(takeOuts(), Strings{});
+}
+
+TEST_F(ChooserWindow, IntFromAnotherThreadSelectsTheRowOnTheMainThread) {
+  t_object *x = shown("", "a , b , c");
+  ASSERT_NE(x, nullptr);
+  DataViewComponent *c = component(x);
+  ASSERT_NE(c, nullptr);
+  std::atomic<bool> done{false};
+  std::thread t([&] {
+    for (int i = 0; i < 200; ++i) {
+      send(x, "int " + std::to_string(i % 3));
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    send(x, "int 1");
+    done = true;
+  });
+  // The main thread keeps painting and handling the table meanwhile.
+  while (!done) {
+    c->repaint();
+    ui::pump(2);
+    drain();
+  }
+  t.join();
+  settle();
+  EXPECT_EQ(c->getTable()->getSelectedRow(), 1);
+  EXPECT_EQ(c->getNumSelectedRows(), 1);
 }
 
 TEST_F(ChooserWindow, AtMost1024SelectedRowsGoOut) {
