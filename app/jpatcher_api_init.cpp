@@ -7,6 +7,7 @@
 #include "app/startup.h"
 #include "browser/categories/categoryowner.h"
 #include "browser/search/browsermodel.h"
+#include "dataview/chooser.h"
 #include "dataview/indexmap.h"
 #include "dataview/jdatatest.h"
 #include "dataview/jdataview.h"
@@ -140,7 +141,7 @@ const Step kSteps[] = {
     {"jboxgroup_initclass", "", jboxgroup_initclass},
     {"tourguide_initclass", "", nullptr},
     {"jmidifile_initclass", "", jmidifile_initclass},
-    {"chooser_initclass", "", nullptr},
+    {"chooser_initclass", "", chooser_initclass},
 };
 
 bool g_done = false;

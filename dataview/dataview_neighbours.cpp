@@ -130,3 +130,21 @@ float jpopupmenu_standardstyle_fontheight() {
   return juce::LookAndFeel::getDefaultLookAndFeel().getPopupMenuFont().getHeight();
 }
 }  // namespace zel::dataview::neighbours
+
+namespace zel::dataview::neighbours {
+namespace {
+SearchStandIn g_search = nullptr;
+}
+
+void preset_int(t_object *, t_atom_long) {}
+
+long collection_getallnames(t_atomarray **out, long) {
+  if (out) *out = nullptr;
+  return -1;
+}
+
+long unibrowser_search_dosearch(const char *text, t_dictionary *result) {
+  return g_search && text && result ? g_search(text, result) : -1;
+}
+void setSearchStandIn(SearchStandIn fn) { g_search = fn; }
+}  // namespace zel::dataview::neighbours

@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "zel/geometry.h"
+#include "zel/atomarray.h"
+#include "zel/dictionary.h"
 #include "zel/zel_types.h"
 
 namespace zel::dataview::neighbours {
@@ -86,4 +88,20 @@ bool style_getmenu(t_object *context, t_symbol *current, juce::PopupMenu &menu, 
 t_symbol *style_handlemenu(t_object *context, int result);
 // The standard menu style's font height.
 float jpopupmenu_standardstyle_fontheight();
+}  // namespace zel::dataview::neighbours
+
+// The chooser's neighbours:
+//   the preset box      preset_int stores nothing (no preset is ever being
+//                       recorded until it lands)
+//   collections         no collection names
+//   the file database   every query fails; a test may bind a query function
+namespace zel::dataview::neighbours {
+void preset_int(t_object *x, t_atom_long value);
+// The names of all collections of the sources in flags: 0 with a new array,
+// -1 and none (the least form).
+long collection_getallnames(t_atomarray **out, long flags);
+// Runs a search text into the dictionary: 0, or -1 when it fails.
+long unibrowser_search_dosearch(const char *text, t_dictionary *result);
+using SearchStandIn = long (*)(const char *text, t_dictionary *result);
+void setSearchStandIn(SearchStandIn fn);
 }  // namespace zel::dataview::neighbours
