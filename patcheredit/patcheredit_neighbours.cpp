@@ -339,7 +339,8 @@ bool insideWorkspaceRestore() {
   return store && zelworkspace_inside_restore(store, &flag) && flag;
 }
 
-// ---- object prototypes: a least form until packages and collections ----
+// ---- object prototypes: the content stores' readers, bound to symbols of
+// their names (the stores lie above this layer), after a test's own ----
 namespace {
 
 struct Prototype {

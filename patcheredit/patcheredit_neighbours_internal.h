@@ -17,7 +17,8 @@
 //                          one, box rectangles with font scaling, sorting
 //                          boxes by position, error bars as error lines
 //   application shell      the "crashrecovery" preference of "zel"
-//   prototypes             none gathered: only those tests give
+//   prototypes             read through the content stores' readers
+//                          bound to symbols (the stores lie above)
 #pragma once
 
 #include <string>
@@ -134,10 +135,10 @@ t_object *classInfoInNamespace(t_symbol *classname, t_symbol *space);
 t_object *jboxview_find_containedview(t_object *box, t_object *view);
 void setContainedViewFinder(t_object *(*finder)(t_object *box, t_object *view));
 
-// least form until object prototypes (packages and collections)
+// Object prototypes, reached through symbols: the content stores lie above.
 // A prototype a test gave with setPrototype comes first; otherwise the
 // readers bound to "prototype_getdictionary" and "prototype_getbinbuf" by
-// the prototypes' start-up answer (nothing while none is bound). The
+// the stores' start-up answer (nothing while none is bound). The
 // results are new: the caller frees them.
 t_dictionary *prototypeDictionary(t_symbol *classname, t_symbol *name);
 t_binbuf *prototypeBinbuf(t_symbol *classname, t_symbol *name);

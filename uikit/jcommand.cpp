@@ -154,11 +154,7 @@ void jmenu_command_classinit() {
 _jmenuitem *sharedSeparator() { return s_jmenu_separator; }
 bool updatesInhibited() { return s_jmenu_noupdate; }
 
-void registerCommand(_jcommand *c) {
-  auto found = s_jmenu_sym2cmd.find(c->message);
-  if (found != s_jmenu_sym2cmd.end()) cpost("jcommand_new: duplicate command for %s\n", c->message->s_name);
-  s_jmenu_sym2cmd[c->message] = c;
-}
+void registerCommand(_jcommand *c) { s_jmenu_sym2cmd[c->message] = c; }
 
 void registerItem(t_atom_long id, _jmenuitem *item, _jcommand *c) {
   s_jmenu_id2cmd[id] = c;
@@ -240,8 +236,18 @@ _jcommand *jcommand_new(t_symbol *message, t_symbol *label, t_symbol *target, t_
                         t_symbol *cluename, t_symbol *color, long attrcount, t_atom *attrs) {
   jmenu_init();
   if (!message) return nullptr;
-  auto *c = static_cast<_jcommand *>(commandNew());
-  if (!c) return nullptr;
+  // A name read again updates its command in place: menus, toolbars and
+  // watchers hold the command itself, and a replaced one would be lost.
+  _jcommand *c = jcommand_lookup_imp(message);
+  const bool again = c != nullptr;
+  if (again) {
+    cpost("jcommand_new: duplicate command for %s\n", message->s_name);
+    delete c->checkattrs;
+    c->checkattrs = nullptr;
+  } else {
+    c = static_cast<_jcommand *>(commandNew());
+    if (!c) return nullptr;
+  }
   c->message = message;
   c->label = label ? label : emptySym();
   c->target = target ? target : ps_zel;
@@ -259,13 +265,13 @@ _jcommand *jcommand_new(t_symbol *message, t_symbol *label, t_symbol *target, t_
   c->navkey = navkey;
   jcommand_setshortcut(c, shortcut ? shortcut->s_name : "");
   c->state = (flags >> 4) & 1;
-  c->menus = new std::vector<_jmenu *>();
-  if (!isEmpty(c->enummsg)) c->enummenus = new std::vector<_jmenu *>();
+  if (!c->menus) c->menus = new std::vector<_jmenu *>();
+  if (!isEmpty(c->enummsg) && !c->enummenus) c->enummenus = new std::vector<_jmenu *>();
   for (long i = 0; attrs && i < attrcount; ++i)
     if (attrs[i].a_type == atomtype_obj && attrs[i].a_w.w_obj &&
         object_classname(attrs[i].a_w.w_obj) == ps_dictionary)
       jcommand_addattr_fromdictionary(c, reinterpret_cast<t_dictionary *>(attrs[i].a_w.w_obj));
-  registerCommand(c);
+  if (!again) registerCommand(c);
   return c;
 }
 

@@ -138,6 +138,28 @@ TEST_F(Menus, ElementsThatAreNoObjectsAreSkippedAndADuplicateNameIsLoggedLastWin
   EXPECT_STREQ(command("twice")->label->s_name, "Second");
 }
 
+// Menus hold the command itself: a second reading of its name updates it
+// in place, so the menu read before it shows the new label and nothing of
+// the first reading is left unowned.
+TEST_F(Menus, ACommandReadAgainIsUpdatedWhereMenusAlreadyHoldIt) {
+  TempFolder folder;
+  zel::test::LogCapture log;
+  ASSERT_EQ(readInterface(folder, R"({"interface": {"commands": [{"message": "again", "label": "Old"}],
+      "menus": [{"id": "holder", "commands": ["again"]}]}})"),
+            0);
+  _jcommand *first = command("again");
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(readInterface(folder, R"({"interface": {"commands": [{"message": "again", "label": "New", "flags": 16}]}})"), 0);
+  EXPECT_EQ(command("again"), first) << "the same command, updated";
+  EXPECT_STREQ(first->label->s_name, "New");
+  EXPECT_EQ(first->state, 1);
+  ASSERT_NE(first->menus, nullptr);
+  ASSERT_EQ(first->menus->size(), 1u) << "the menu that held it still does";
+  bool held = false;
+  for (_jmenuitem *item : *first->menus->front()->items) held |= item->command == first;
+  EXPECT_TRUE(held);
+}
+
 // ---- ids
 
 TEST_F(Menus, EditCommandsTakeTheStandardIdsAndOthersCountFrom0x1101) {

@@ -247,7 +247,8 @@ TEST_F(Launch, NormalLaunchLogsEveryStepInOrderAndQuitsByItsStartupItem) {
     const char *close;
     bool built;
   } closes[] = {{"<- jboxview_init(): ", false}, {"<- mgraphics_initclass(): ", true},
-                {"<- jpatcher_kernel_syms_init(): ", true}, {"<- chooser_initclass(): ", false}, {"<- jgraphics_init(): ", true}};
+                {"<- jpatcher_kernel_syms_init(): ", true}, {"<- jipcwrapper_initclass(): ", false},
+                {"<- chooser_initclass(): ", true}, {"<- jgraphics_init(): ", true}};
   for (const auto &c : closes) {
     SCOPED_TRACE(c.close);
     const size_t line = find(run.log, c.close);
