@@ -13,6 +13,7 @@
 #include "graphics/sketch_image_internal.h"
 #include "patcheredit/clipboard.h"
 #include "patcheredit/jpatchercontroller.h"
+#include "parameters/jpreset_internal.h"
 #include "patcherview/patcherview_internal.h"
 #include "platform/jaudiowrapper_internal.h"
 #include "platform/jsoundfile_internal.h"
@@ -78,7 +79,7 @@ const Step kSteps[] = {
     {"snapshotwindow_initclass", "", nullptr},
     {"jed_initclass", "", nullptr},
     {"drawercontroller_initclass", "", nullptr},
-    {"jpreset_initclass", "", nullptr},
+    {"jpreset_initclass", "", zel::presets::jpreset_initclass},
     {"boxlayer_initclass", "", nullptr},
     {"trelowind_initclass", "", nullptr},
     {"dependencylist_initclass", "", dependencylist_initclass},

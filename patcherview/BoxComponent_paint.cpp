@@ -141,15 +141,15 @@ void BoxComponent::paint(juce::Graphics &g, const juce::AffineTransform &t) {
       bgFill_ = p.d_boxfillcolor;
       bgCorner_ = p.d_cornersize;
     }
-    if (t_jgraphics *layer = nb::jbox_start_layer(box_, view, bg, r.width + 14, r.height + 14)) {
+    if (t_jgraphics *layer = ::jbox_start_layer(box_, view, bg, r.width + 14, r.height + 14)) {
       const double th = p.d_borderthickness, c = p.d_cornersize;
       jgraphics_translate(layer, kMargin, kMargin);
       jgraphics_set_source_jrgba(layer, &p.d_boxfillcolor);
       jgraphics_rectangle_rounded(layer, th / 2, th / 2, r.width - th, r.height - th, c, c);
       jgraphics_fill(layer);
-      nb::jbox_end_layer(box_, view, bg);
+      ::jbox_end_layer(box_, view, bg);
     }
-    nb::jbox_paint_layer(box_, view, bg, -kMargin, -kMargin);
+    ::jbox_paint_layer(box_, view, bg, -kMargin, -kMargin);
   }
   callPaintMethod(g, ps_paint);
 }
@@ -219,12 +219,12 @@ void BoxComponent::paintOverChildren(juce::Graphics &g, const juce::AffineTransf
     frameCorner_ = p.d_cornersize;
   }
   if (p.d_borderthickness > 0 && p.d_bordercolor.alpha > 0) {
-    if (t_jgraphics *layer = nb::jbox_start_layer(box_, view, frame, r.width + 14, r.height + 14)) {
+    if (t_jgraphics *layer = ::jbox_start_layer(box_, view, frame, r.width + 14, r.height + 14)) {
       jgraphics_translate(layer, kMargin, kMargin);
       paintFrame(layer, &p);
-      nb::jbox_end_layer(box_, view, frame);
+      ::jbox_end_layer(box_, view, frame);
     }
-    nb::jbox_paint_layer(box_, view, frame, -kMargin, -kMargin);
+    ::jbox_paint_layer(box_, view, frame, -kMargin, -kMargin);
   } else {
     paintFrame(ctx, &p);
   }
