@@ -523,7 +523,7 @@ void jpreset_store(t_jpreset *x, t_atom_long n) {
     t_object *patcher = ownerPatcher(x);
     const bool exclude = outletConnected(x->outlets[kExcludeOutlet]);
     for (t_object *b = patcher ? jpatcher_get_firstobject(patcher) : nullptr; b; b = jbox_get_nextobject(b)) {
-      if (jbox_getclassname(b) == ps_newobj) continue;
+      if (object_classname(b) == ps_newobj) continue;
       t_object *o = jbox_get_object(b);
       if (!o || o == &x->box.ob || jpatcher_is_patcher(o)) continue;
       method m = zgetfn(o, ps_preset);

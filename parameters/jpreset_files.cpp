@@ -80,7 +80,7 @@ void jpreset_fromsaveformat(t_jpreset *x, t_preobj *slot) {
       t_symbol *id = atoms[b + 1].a_type == atomtype_sym ? atoms[b + 1].a_w.w_sym : nullptr;
       if (id && id != symInvalid() && patcher) {
         if (t_object *box = jpatcher_getboxfromid(patcher, id))
-          o = jbox_getclassname(box) == ps_newobj ? jbox_get_object(box) : box;
+          o = object_classname(box) == ps_newobj ? jbox_get_object(box) : box;
       }
       if (atoms[b + 1].a_type != atomtype_obj) atom_setobj(atoms + b + 1, o);
     }

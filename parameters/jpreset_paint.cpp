@@ -282,6 +282,8 @@ void jpreset_initdrawing(t_class *c) {
     class_attr_addattr_format(c, k.name, "label", ps_symbol, 0, "s", gensym_tr(k.label));
     class_attr_addattr_parse(c, k.name, "preview", ps_symbol, 0, k.preview);
     class_attr_addattr_parse(c, k.name, "legacydefault", ps_atom, 0, k.legacy);
+    // Until a style gives the colour.
+    class_attr_addattr_parse(c, k.name, "default", ps_atom, 0, k.legacy);
     if (k.stylemap)
       class_attr_stylemap(c, k.name, k.stylemap);
     else

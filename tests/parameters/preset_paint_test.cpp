@@ -57,7 +57,13 @@ void expectNear(std::array<int, 3> got, std::array<int, 3> want) {
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(got[i], want[i], 2) << "component " << i;
 }
 
-class PresetGrid : public PresetTest {};
+class PresetGrid : public PresetTest {
+ protected:
+  void SetUp() override {
+    PresetTest::SetUp();
+    docExtra_ = kLegacyDocument;
+  }
+};
 
 TEST_F(PresetGrid, TheBoxSizeAndSlotSizeGiveTheColumnsAndRows) {
   t_object *p = load({legacyPreset()});

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "zel/application.h"
 #include "zel/host/method.h"
 #include "zel/jpatcher.h"
 #include "zel/loader.h"
@@ -154,8 +155,9 @@ t_class *prStorageClass() {
   return c;
 }
 
-std::string patcherJson(const std::vector<DocBox> &boxes, const std::vector<DocLine> &lines) {
-  std::string out = R"({"patcher":{"rect":[0,0,600,400],"boxes":[)";
+std::string patcherJson(const std::vector<DocBox> &boxes, const std::vector<DocLine> &lines,
+                        const std::string &extra) {
+  std::string out = R"({"patcher":{"rect":[0,0,600,400],)" + (extra.empty() ? "" : extra + ",") + R"("boxes":[)";
   for (size_t i = 0; i < boxes.size(); ++i) {
     const DocBox &b = boxes[i];
     char rect[160];
@@ -174,6 +176,12 @@ std::string patcherJson(const std::vector<DocBox> &boxes, const std::vector<DocL
 
 void PresetTest::SetUp() {
   ParamTest::SetUp();
+  // The built-in objects ("send", "pack", ...), once per program.
+  static const bool internals = [] {
+    zel_internals_init();
+    return true;
+  }();
+  (void)internals;
   zel::presets::jpreset_initclass();
   prBoxClass();
   prRecorderClass();

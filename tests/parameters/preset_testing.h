@@ -61,14 +61,18 @@ struct DocLine {
   std::string to;
   int inlet;
 };
-std::string patcherJson(const std::vector<DocBox> &boxes, const std::vector<DocLine> &lines = {});
+// extra: more members of the patcher dictionary.
+std::string patcherJson(const std::vector<DocBox> &boxes, const std::vector<DocLine> &lines = {},
+                        const std::string &extra = "");
+// What marks a document as one from before styles.
+constexpr const char *kLegacyDocument = R"("appversion":{"major":6,"minor":1})";
 
 class PresetTest : public ParamTest {
  protected:
   void SetUp() override;
   t_object *load(const std::string &json);
   t_object *load(const std::vector<DocBox> &boxes, const std::vector<DocLine> &lines = {}) {
-    return load(patcherJson(boxes, lines));
+    return load(patcherJson(boxes, lines, docExtra_));
   }
 
  public:
@@ -83,6 +87,7 @@ class PresetTest : public ParamTest {
   static void sendSym(void *x, const char *selector, std::vector<std::string> words);
   // The slot's atoms as text ("5 <obj> prtestbox int 7": objects as <obj>).
   static std::string slotText(zel::presets::t_jpreset *x, t_atom_long n);
+  std::string docExtra_;
   static bool stored(zel::presets::t_jpreset *x, t_atom_long n) {
     auto *s = zel::presets::jpreset_slot(x, n);
     return s && s->stored;
