@@ -7,8 +7,7 @@
 #include "patcher/jpatcher_internal.h"
 #include "tests/graphics/graphics_testing.h"
 #include "tests/graphics/stand_in_view.h"
-#include "tests/support/temp_folder.h"
-#include "zel/application.h"
+#include "tests/graphics/patcher_world.h"
 #include "zel/jpatcher.h"
 #include "zel/loader.h"
 
@@ -17,22 +16,6 @@ namespace {
 
 using zel::graphics::boxlayer_cast;
 using zel::graphics::t_boxlayer;
-
-void startPatchers() {
-  static bool started = [] {
-    static TempFolder home;
-    setenv("HOME", home.path().c_str(), 1);
-    setenv("XDG_DATA_HOME", (home.path() + "/data").c_str(), 1);
-    setenv("ZEL_LOGGING", "disabled", 1);
-    zel_core_init(ZEL_TARGET_EDITOR | ZEL_TARGET_EDITOR2);
-    zel_patcher_early_init();
-    zel_patcher_init();
-    zel_patcher_internals_init();
-    zel_internals_init();
-    return true;
-  }();
-  (void)started;
-}
 
 class BoxLayers : public Graphics {
  protected:
