@@ -460,7 +460,11 @@ t_preobj *jpreset_growslots(t_jpreset *x, t_atom_long n) { return growTo(x->slot
 
 void jpreset_watch(t_jpreset *x, t_preobj *slot) { watchSlot(x, slot); }
 
+void jpreset_prune(t_jpreset *x) { pruneFreed(x); }
+
 void jpreset_resolve(t_jpreset *x) {
+  // A stale watcher must not stand for a new object at the same address.
+  if (x->legacypending || x->savedpending) pruneFreed(x);
   if (x->legacypending) {
     x->legacypending = 0;
     for (t_atom_long i = 1; i <= jpreset_slotcount(x); ++i) {

@@ -62,6 +62,18 @@ TEST_F(PresetFiles, SavingWritesTheStoredSlotsWithBoxIds) {
   EXPECT_EQ(slotText(x, 5), "5 <obj> prtestbox int 5");
 }
 
+TEST_F(PresetFiles, AnObjectFreedSinceStoringIsSavedAsInvalid) {
+  t_object *p = load({presetBox(), prBox("a", 200), prBox("b", 260)});
+  t_jpreset *x = preset(p);
+  pr(p, "a")->value = 1;
+  pr(p, "b")->value = 2;
+  send(x, "store", {1});
+  object_free(jpatcher_getboxfromid(p, gensym("a")));
+  const std::string text = saved(x);
+  EXPECT_TRUE(has(text, R"(5, "<invalid>", "prtestbox", "int", 1)")) << text;
+  EXPECT_TRUE(has(text, R"("b", "prtestbox", "int", 2)")) << text;
+}
+
 TEST_F(PresetFiles, ABoxReadFromADocumentResolvesItsIdsAtLoadbangOrAtTheFirstRecall) {
   const std::string data = R"("preset_data":[{"number":3,"data":[5,"a","prtestbox","int",4]},)"
                            R"({"number":9000,"data":[5,"a","prtestbox","int",1]},)"
