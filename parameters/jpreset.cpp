@@ -122,28 +122,19 @@ void eachItem(long n, t_atom *atoms, F &&f) {
   }
 }
 
-// Items naming an object that has been freed lose their object, so that
+// Items naming an object that is being freed lose their object, so that
 // nothing reads freed memory later.
-void pruneFreed(t_jpreset *x) {
-  if (!x->watchers) return;
-  for (auto it = x->watchers->begin(); it != x->watchers->end();) {
-    if (!objectdeletionwatcher_wasobjectdeleted(it->second)) {
-      ++it;
-      continue;
-    }
-    t_object *gone = it->first;
-    for (t_atom_long i = 1; i <= jpreset_slotcount(x); ++i) {
-      t_preobj *s = jpreset_slot(x, i);
-      long n = 0;
-      t_atom *atoms = nullptr;
-      if (!s || !s->data || atomarray_getatoms(s->data, &n, &atoms) != KERR_NONE) continue;
-      eachItem(n, atoms, [&](long b, t_atom_long len) {
-        if (len > 1 && atoms[b + 1].a_type == atomtype_obj && atoms[b + 1].a_w.w_obj == gone)
-          atom_setobj(atoms + b + 1, nullptr);
-      });
-    }
-    object_free(it->second);
-    it = x->watchers->erase(it);
+void forget(t_jpreset *x, t_object *gone) {
+  if (!x->watchers || !x->watchers->erase(gone)) return;
+  for (t_atom_long i = 1; i <= jpreset_slotcount(x); ++i) {
+    t_preobj *s = jpreset_slot(x, i);
+    long n = 0;
+    t_atom *atoms = nullptr;
+    if (!s || !s->data || atomarray_getatoms(s->data, &n, &atoms) != KERR_NONE) continue;
+    eachItem(n, atoms, [&](long b, t_atom_long len) {
+      if (len > 1 && atoms[b + 1].a_type == atomtype_obj && atoms[b + 1].a_w.w_obj == gone)
+        atom_setobj(atoms + b + 1, nullptr);
+    });
   }
 }
 
@@ -155,7 +146,9 @@ void watchSlot(t_jpreset *x, t_preobj *s) {
     if (len < 2 || !isObject(atoms[b + 1])) return;
     t_object *o = atoms[b + 1].a_w.w_obj;
     if (o == &x->box.ob || x->watchers->count(o)) return;
-    if (t_object *w = objectdeletionwatcher_new(o)) (*x->watchers)[o] = w;
+    t_symbol *space = object_namespace(o);
+    if (!space || space == ps_) space = ps_nobox;
+    if (object_attach_byptr_register(x, o, space) == KERR_NONE) x->watchers->insert(o);
   });
 }
 
@@ -349,6 +342,7 @@ void jpreset_loadbang(t_jpreset *x) { jpreset_resolve(x); }
 
 t_zel_err jpreset_notify(t_jpreset *x, t_symbol *s, t_symbol *msg, void *sender, void *data) {
   if (sender == x) return jbox_notify(&x->box.ob, s, msg, sender, data);
+  if (msg == ps_free) forget(x, static_cast<t_object *>(sender));
   if (x->pattrstorage && x->pattrstorage != ps_ && msg == gensym("slot_modified") && x->storage &&
       jbox_get_object(static_cast<t_object *>(sender)) == x->storage) {
     t_symbol *name = x->pattrstorage;
@@ -375,7 +369,7 @@ void *jpreset_new(t_symbol *, long argc, t_atom *argv) {
   if (!d || !g_class) return nullptr;
   auto *x = static_cast<t_jpreset *>(object_alloc(g_class));
   if (!x) return nullptr;
-  x->watchers = new std::map<t_object *, t_object *>();
+  x->watchers = new std::set<t_object *>();
   x->slots = nullptr;
   x->capture = nullptr;
   if (jbox_new(&x->box.ob, 0x1004f, argc, argv) != KERR_NONE) {
@@ -434,7 +428,7 @@ void jpreset_free(t_jpreset *x) {
   if (x->capture) linklist_chuck(x->capture);
   x->capture = nullptr;
   if (x->watchers) {
-    for (auto &w : *x->watchers) object_free(w.second);
+    for (t_object *o : *x->watchers) object_detach_byptr(x, o);
     delete x->watchers;
     x->watchers = nullptr;
   }
@@ -460,11 +454,8 @@ t_preobj *jpreset_growslots(t_jpreset *x, t_atom_long n) { return growTo(x->slot
 
 void jpreset_watch(t_jpreset *x, t_preobj *slot) { watchSlot(x, slot); }
 
-void jpreset_prune(t_jpreset *x) { pruneFreed(x); }
 
 void jpreset_resolve(t_jpreset *x) {
-  // A stale watcher must not stand for a new object at the same address.
-  if (x->legacypending || x->savedpending) pruneFreed(x);
   if (x->legacypending) {
     x->legacypending = 0;
     for (t_atom_long i = 1; i <= jpreset_slotcount(x); ++i) {
@@ -492,7 +483,6 @@ void jpreset_store(t_jpreset *x, t_atom_long n) {
     if (!x->current) x->current = 1;
     n = x->current;
   }
-  pruneFreed(x);
   t_preobj *s = growTo(x->slots, n);
   if (!s) return;
   if (s->data) object_method(s->data, ps_clear);
@@ -557,7 +547,6 @@ void jpreset_execute(t_jpreset *x, t_atom_long n) {
   } else {
     detach(x);
   }
-  pruneFreed(x);
   long count = 0;
   t_atom *atoms = nullptr;
   if (atomarray_getatoms(s->data, &count, &atoms) == KERR_NONE && count >= 2) {

@@ -16,8 +16,7 @@ namespace zel::presets {
 
 bool jpreset_storage(t_jpreset *x);
 t_preobj *jpreset_growslots(t_jpreset *x, t_atom_long n);
-void jpreset_watch(t_jpreset *x, t_preobj *slot);
-void jpreset_prune(t_jpreset *x);
+
 
 namespace {
 
@@ -152,8 +151,6 @@ t_zel_err setPresetData(t_jpreset *x, t_object *, long argc, t_atom *argv) {
 void jpreset_jsave(t_jpreset *x, t_dictionary *d) {
   if (!d) return;
   jpreset_resolve(x);
-  // No item may name a freed object when its box id is read.
-  jpreset_prune(x);
   if (x->pattrstorage && x->pattrstorage != ps_) {
     dictionary_appendsym(d, gensym("pattrstorage"), x->pattrstorage);
     return;

@@ -4,7 +4,7 @@
 // preset files.
 #pragma once
 
-#include <map>
+#include <set>
 
 #include "zel/zel.h"
 
@@ -54,8 +54,9 @@ struct t_jpreset {
   char paramonly;
   t_atom_long writeslot;
   t_linklist *capture;
-  // One deletion watcher per distinct object named by the slots' items.
-  std::map<t_object *, t_object *> *watchers;
+  // The distinct objects named by the slots' items, each watched for its
+  // deletion (the box is attached to it and hears its "free").
+  std::set<t_object *> *watchers;
 };
 
 // Outlets, left to right.
