@@ -524,7 +524,7 @@ void jpreset_store(t_jpreset *x, t_atom_long n) {
       if (!m) continue;
       if (exclude && outlet_connected(x->outlets[kExcludeOutlet], o)) continue;
       Request r = beginRequest(s);
-      reinterpret_cast<void (*)(t_object *)>(m)(o);
+      zel::invoke<void>(m, o);
       endRequest(x, r, s);
     }
   }

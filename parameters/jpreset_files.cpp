@@ -47,6 +47,16 @@ bool isSemicolon(const t_atom &a) {
 }  // namespace
 
 void jpreset_tosaveformat(t_jpreset *, long n, t_atom *atoms) {
+  // No object may reach the saved form (its dictionary would own and free
+  // it): past an item length that ends the walk, objects become "<invalid>".
+  struct Rest {
+    long n;
+    t_atom *atoms;
+    ~Rest() {
+      for (long i = 0; i < n; ++i)
+        if (atoms[i].a_type == atomtype_obj) atom_setsym(atoms + i, symInvalid());
+    }
+  } rest{n, atoms};
   for (long b = 0; b < n;) {
     const long len = itemLength(atoms, b, n);
     if (!len) return;
@@ -176,6 +186,12 @@ void jpreset_jsave(t_jpreset *x, t_dictionary *d) {
   }
   if (list.empty()) return;
   t_atomarray *array = atomarray_new((long)list.size(), list.data());
+  if (!array) {
+    for (t_atom &a : list) object_free(a.a_w.w_obj);
+    return;
+  }
+  // The array owns the slot dictionaries, and the box dictionary the array.
+  atomarray_flags(array, ATOMARRAY_FLAG_FREECHILDREN);
   dictionary_appendatomarray(d, symPresetData(), reinterpret_cast<t_object *>(array));
 }
 

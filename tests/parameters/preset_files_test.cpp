@@ -170,6 +170,7 @@ TEST_F(PresetFiles, ALegacySlotNamesTheBoxAtItsPosition) {
   dictionary_appendatoms(d, gensym("patching_rect"), 4, r);
   dictionary_appendsym(d, gensym("zelclass"), gensym("preset"));
   t_object *box = newobject_fromdictionary(p, d);
+  object_free(d);
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(gensym("#X")->s_thing, nullptr) << "the record is taken over";
   auto *x = reinterpret_cast<t_jpreset *>(jbox_get_object(box));
@@ -188,7 +189,7 @@ TEST_F(PresetFiles, ALegacySlotNamesTheBoxAtItsPosition) {
 }
 
 TEST_F(PresetFiles, SomethingElseBoundToTheLegacyNameIsLeftAlone) {
-  t_object *stranger = static_cast<t_object *>(object_new(gensym("nobox"), gensym("atomarray")));
+  t_object *stranger = reinterpret_cast<t_object *>(atomarray_new(0, nullptr));
   gensym("#X")->s_thing = stranger;
   t_object *p = load({presetBox()});
   t_jpreset *x = preset(p);

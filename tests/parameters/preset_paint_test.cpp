@@ -3,6 +3,7 @@
 
 #include "tests/graphics/stand_in_view.h"
 #include "tests/parameters/preset_testing.h"
+#include "zel/host/method.h"
 #include "zel/jgraphics_color.h"
 
 #include <array>
@@ -23,11 +24,10 @@ DocBox legacyPreset(double w = 100, double h = 40, const std::string &extra = ""
   return {"pre", "preset", 20, 20, w, h, R"("textcolor":[0.5,0.5,0.5,1.0])" + (extra.empty() ? "" : "," + extra)};
 }
 
-using Mouse = void (*)(t_object *, t_object *, t_pt, long);
 void mouse(t_jpreset *x, const char *what, t_object *view, double px, double py, long mods) {
-  auto fn = reinterpret_cast<Mouse>(zgetfn(&x->box.ob, gensym(what)));
+  method fn = zgetfn(&x->box.ob, gensym(what));
   ASSERT_NE(fn, nullptr) << what;
-  fn(&x->box.ob, view, t_pt{px, py}, mods);
+  zel::invoke<void>(fn, &x->box.ob, view, t_pt{px, py}, mods);
 }
 
 void paint(t_jpreset *x, StandInScreen &screen, double zoom = 1) {
@@ -211,8 +211,9 @@ TEST_F(PresetGrid, TheAssistanceTexts) {
   t_object *p = load({legacyPreset()});
   t_jpreset *x = preset(p);
   char text[512];
-  auto assist = reinterpret_cast<void (*)(t_object *, void *, long, long, char *)>(zgetfn(&x->box.ob, gensym("assist")));
-  ASSERT_NE(assist, nullptr);
+  method assistFn = zgetfn(&x->box.ob, gensym("assist"));
+  ASSERT_NE(assistFn, nullptr);
+  auto assist = [&](t_object *o, void *b, long io, long index, char *dst) { zel::invoke<void>(assistFn, o, b, io, index, dst); };
   assist(&x->box.ob, nullptr, 1, 0, text);
   EXPECT_STREQ(text, "Store or Recall Presets");
   const char *outlets[] = {"Connect to Objects to Include in a Preset", "Preset Number When Recalled",

@@ -275,6 +275,9 @@ TEST_F(PresetTest, ItemLengthsOutOfRangeEndTheWalk) {
     EXPECT_EQ(a->ints, 0);
     t_dictionary *d = dictionary_new();
     object_method(x, gensym("jsave"), d);  // must not run past the end either
+    const std::string text = dictJson(d);
+    // The object is never handed to the dictionary, which would free it.
+    EXPECT_NE(text.find("\"<invalid>\", \"prtestbox\""), std::string::npos) << text;
     object_free(d);
   }
 }
