@@ -12,10 +12,13 @@
 #include "dataview/jdatatest.h"
 #include "dataview/jdataview.h"
 #include "dataview/uiboxes.h"
+#include "graphics/boxlayer_internal.h"
 #include "graphics/jgraphics_internal.h"
+#include "graphics/jgraphics_tester_internal.h"
 #include "graphics/sketch_image_internal.h"
 #include "patcheredit/clipboard.h"
 #include "patcheredit/jpatchercontroller.h"
+#include "parameters/jpreset_internal.h"
 #include "patcherview/patcherview_internal.h"
 #include "platform/jaudiowrapper_internal.h"
 #include "platform/jsoundfile_internal.h"
@@ -67,7 +70,7 @@ const Step kSteps[] = {
     {"qd_initclass", "", qd_initclass},
     {"jbpatcher_initclass", "", nullptr},
     {"jpopupholder_initclass", "", nullptr},
-    {"jgraphics_tester_initclass", "", nullptr},
+    {"jgraphics_tester_initclass", "", zel::graphics::jgraphics_tester_initclass},
     {"jdatatest_initclass", "", jdatatest_initclass},
     {"indexmap_initclass", "", indexmap_initclass},
     {"jdataview_initclass", "", jdataview_initclass},
@@ -82,8 +85,8 @@ const Step kSteps[] = {
     {"snapshotwindow_initclass", "", nullptr},
     {"jed_initclass", "", nullptr},
     {"drawercontroller_initclass", "", nullptr},
-    {"jpreset_initclass", "", nullptr},
-    {"boxlayer_initclass", "", nullptr},
+    {"jpreset_initclass", "", zel::presets::jpreset_initclass},
+    {"boxlayer_initclass", "", zel::graphics::boxlayer_initclass},
     {"trelowind_initclass", "", nullptr},
     {"dependencylist_initclass", "", dependencylist_initclass},
     {"dependency_initclass", "", dependency_initclass},

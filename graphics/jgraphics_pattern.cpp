@@ -3,6 +3,9 @@
 // built for each drawing reflects the pattern as it is then, so nothing of
 // one drawing (its alpha, an old matrix) carries into the next.
 
+#include <utility>
+#include <vector>
+
 #include "graphics/jgraphics_internal.h"
 #include "graphics/jfont_internal.h"
 #include "graphics/jsvg_internal.h"
@@ -80,7 +83,18 @@ void jgraphics_pattern_add_color_stop_rgba(t_jpattern *p, double offset, double 
                                            double alpha) {
   if (!p || p->getType() < 2) return;
   const t_jrgba c = {red, green, blue, alpha};
-  static_cast<t_jpattern_gradient *>(p)->gradient.addColour(offset, juce_color_from_jrgba(&c));
+  juce::ColourGradient &g = static_cast<t_jpattern_gradient *>(p)->gradient;
+  if (offset <= 0 && g.getNumColours() > 0 && g.getColourPosition(0) > 0) {
+    // JUCE puts a stop at 0 in place of the first stop; one added after a
+    // later stop goes in front of it instead.
+    std::vector<std::pair<double, juce::Colour>> later;
+    for (int i = 0; i < g.getNumColours(); ++i) later.emplace_back(g.getColourPosition(i), g.getColour(i));
+    g.clearColours();
+    g.addColour(0, juce_color_from_jrgba(&c));
+    for (auto &k : later) g.addColour(k.first, k.second);
+  } else {
+    g.addColour(offset, juce_color_from_jrgba(&c));
+  }
   p->cached.reset();
 }
 

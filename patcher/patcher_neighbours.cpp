@@ -7,6 +7,7 @@
 #include "patcher/jpatcher_names_internal.h"
 #include "zel/jpatcher_document.h"
 #include "patcher/jpatcher_load_internal.h"
+#include "parameters/jpreset_internal.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -189,7 +190,7 @@ bool &imprint_setdefaults() {
   return on;
 }
 
-void *vpreset_new(t_atom_long) { return nullptr; }
+void *vpreset_new(t_atom_long count) { return zel::presets::vpreset_new(count); }
 
 
 void dictionary_replaceargs(t_dictionary *d, long argc, t_atom *argv, char placeholder) {
@@ -216,8 +217,8 @@ t_object *parameter_get_hub_for_patcher(t_object *patcher, long create) {
 }
 
 t_object *&preset_capture() {
-  static t_object *buffer = nullptr;
-  return buffer;
+  static t_symbol *s = gensym("_preset");
+  return s->s_thing;
 }
 
 void jnewobj_stdargs(t_dictionary *d, t_symbol *classname, long argc, t_atom *argv) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "graphics/boxlayer_internal.h"
 #include "patcher/jbox_internal.h"
 #include "patcherview/PatcherComponent.h"
 #include "zel/hashtab.h"
@@ -182,7 +183,7 @@ t_object *BoxComponent::getLayer(t_symbol *name, bool create) {
   t_object *layer = nullptr;
   if (hashtab_lookup(layers_, name, &layer) == KERR_NONE && layer) return layer;
   if (!create) return nullptr;
-  layer = nb::boxlayer_new(name);
+  layer = zel::graphics::boxlayer_new(name);
   if (layer) hashtab_store(layers_, name, layer);
   return layer;
 }
@@ -204,8 +205,8 @@ void BoxComponent::invalidateAllLayers() {
 }
 
 void BoxComponent::invalidateFrame() {
-  nb::jbox_invalidate_layer(box_, getCanvas().getView(), sFrameLayer());
-  nb::jbox_invalidate_layer(box_, getCanvas().getView(), sBgLayer());
+  ::jbox_invalidate_layer(box_, getCanvas().getView(), sFrameLayer());
+  ::jbox_invalidate_layer(box_, getCanvas().getView(), sBgLayer());
 }
 
 // ---- buffering

@@ -260,6 +260,10 @@ class BoxComponent : public SelectableComponent,
   t_jrgba bgFill_{-1, -1, -1, -1};
   float frameCorner_ = -1, frameThickness_ = -1;
   t_jrgba frameColour_{-1, -1, -1, -1};
+  // What the frame layer's inlets and outlets were drawn from; another
+  // state draws the layer again.
+  std::vector<double> frameKey_;
+  std::vector<double> frameKey(bool locked, bool presentation);
   std::unique_ptr<juce::ProgressBar> progressBar_;
   std::unique_ptr<juce::Path> selectionPath_;
   double selWidth_ = 0, selCorner_ = 0, selBoxWidth_ = 0, selBoxHeight_ = 0;

@@ -141,15 +141,15 @@ void BoxComponent::paint(juce::Graphics &g, const juce::AffineTransform &t) {
       bgFill_ = p.d_boxfillcolor;
       bgCorner_ = p.d_cornersize;
     }
-    if (t_jgraphics *layer = nb::jbox_start_layer(box_, view, bg, r.width + 14, r.height + 14)) {
+    if (t_jgraphics *layer = ::jbox_start_layer(box_, view, bg, r.width + 14, r.height + 14)) {
       const double th = p.d_borderthickness, c = p.d_cornersize;
       jgraphics_translate(layer, kMargin, kMargin);
       jgraphics_set_source_jrgba(layer, &p.d_boxfillcolor);
       jgraphics_rectangle_rounded(layer, th / 2, th / 2, r.width - th, r.height - th, c, c);
       jgraphics_fill(layer);
-      nb::jbox_end_layer(box_, view, bg);
+      ::jbox_end_layer(box_, view, bg);
     }
-    nb::jbox_paint_layer(box_, view, bg, -kMargin, -kMargin);
+    ::jbox_paint_layer(box_, view, bg, -kMargin, -kMargin);
   }
   callPaintMethod(g, ps_paint);
 }
@@ -210,8 +210,10 @@ void BoxComponent::paintOverChildren(juce::Graphics &g, const juce::AffineTransf
 
   // Frame.
   static t_symbol *frame = ps_pound_framelayer, *bg = ps_pound_bglayer;
+  std::vector<double> key = frameKey(locked, canvas.getPresentation());
   if (!sameColour(p.d_bordercolor, frameColour_) || p.d_borderthickness != frameThickness_ ||
-      p.d_cornersize != frameCorner_) {
+      p.d_cornersize != frameCorner_ || key != frameKey_) {
+    frameKey_ = std::move(key);
     invalidateLayer(frame);
     invalidateLayer(bg);
     frameColour_ = p.d_bordercolor;
@@ -219,12 +221,12 @@ void BoxComponent::paintOverChildren(juce::Graphics &g, const juce::AffineTransf
     frameCorner_ = p.d_cornersize;
   }
   if (p.d_borderthickness > 0 && p.d_bordercolor.alpha > 0) {
-    if (t_jgraphics *layer = nb::jbox_start_layer(box_, view, frame, r.width + 14, r.height + 14)) {
+    if (t_jgraphics *layer = ::jbox_start_layer(box_, view, frame, r.width + 14, r.height + 14)) {
       jgraphics_translate(layer, kMargin, kMargin);
       paintFrame(layer, &p);
-      nb::jbox_end_layer(box_, view, frame);
+      ::jbox_end_layer(box_, view, frame);
     }
-    nb::jbox_paint_layer(box_, view, frame, -kMargin, -kMargin);
+    ::jbox_paint_layer(box_, view, frame, -kMargin, -kMargin);
   } else {
     paintFrame(ctx, &p);
   }
@@ -241,6 +243,39 @@ void BoxComponent::paintOverChildren(juce::Graphics &g, const juce::AffineTransf
       jgraphics_fill(ctx);
     }
   }
+}
+
+std::vector<double> BoxComponent::frameKey(bool locked, bool presentation) {
+  std::vector<double> key = {(double)locked,
+                             (double)presentation,
+                             (double)isSelected(),
+                             (double)frameHover_,
+                             (double)inspectorButtonShown_,
+                             (double)hilitedInlet_,
+                             (double)hilitedOutlet_,
+                             (double)getCanvas().getAutoLockUnselected(this),
+                             getZoomController().getZoomFactor(),
+                             (double)rec(box_)->drawiolocked,
+                             (double)object_attr_getlong(box_, ps_presentation)};
+  const t_jrgba contrast = fromJuce(backgroundFor(box_).contrasting(0.21f));
+  key.insert(key.end(), {contrast.red, contrast.green, contrast.blue, contrast.alpha});
+  for (int outlet = 0; outlet < 2; ++outlet) {
+    const long n = outlet ? jbox_numoutlets(box_) : jbox_numinlets(box_);
+    key.push_back((double)n);
+    for (long i = 0; i < n; ++i) {
+      double io[4] = {0, 0, 0, 0};
+      jbox_ioplacement(box_, getCanvas().getView(), i, io, nullptr, outlet);
+      key.insert(key.end(), {io[0], io[1], (double)jbox_io_isconnected(box_, i, outlet),
+                             (double)(!outlet && inletIsCold(box_, i))});
+    }
+  }
+  for (const char *name : {"patcher_io_unconnected", "patcher_io_connected_inside", "patcher_hot_inlet",
+                           "patcher_cool_inlet", "patcher_outlet"}) {
+    t_jrgba c{}, c2{};
+    theme(name, c, &c2, t_jrgba{0, 0, 0, 0});
+    key.insert(key.end(), {c.red, c.green, c.blue, c.alpha, c2.red, c2.green, c2.blue, c2.alpha});
+  }
+  return key;
 }
 
 void BoxComponent::paintFrame(t_jgraphics *g, t_jboxdrawparams *p) {

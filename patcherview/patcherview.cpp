@@ -370,8 +370,14 @@ extern "C" {
 
 // Only a view's own record holds a context: any other object answers none.
 t_jgraphics *patcherview_get_jgraphics(t_object *view) {
-  t_patcherview *x = zel::patcherview::asView(view);
-  return x ? x->jgraphics : nullptr;
+  if (t_patcherview *x = zel::patcherview::asView(view)) return x->jgraphics;
+  // Another kind of view (a box's stand-in view, an off-screen one) hands
+  // out its context as its "jgraphics" attribute, as it answers "locked"
+  // and "zoomfactor" through its own attributes.
+  static t_symbol *s = gensym("jgraphics");
+  return view && !object_isnogood(view) && object_attr_get(view, s)
+             ? reinterpret_cast<t_jgraphics *>(object_attr_getobj(view, s))
+             : nullptr;
 }
 
 t_zel_err patcherview_set_jgraphics(t_object *view, t_jgraphics *g) {

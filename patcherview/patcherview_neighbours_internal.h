@@ -69,25 +69,6 @@ class BoxComponent;
 namespace zel::patcherview::neighbours {
 
 
-// least form until the box layers of the drawing interface: a start always
-// answers a fresh context that draws straight into the view's current
-// context, shifted to the layer's origin; painting has nothing left to do.
-// The layer objects ("boxlayer") keep their invalid flag and count their
-// invalidations, so the views' own cache logic can be seen.
-t_jgraphics *jbox_start_layer(t_object *box, t_object *view, t_symbol *name, double width, double height);
-long jbox_end_layer(t_object *box, t_object *view, t_symbol *name);
-long jbox_paint_layer(t_object *box, t_object *view, t_symbol *name, double x, double y);
-long jbox_invalidate_layer(t_object *box, t_object *view, t_symbol *name);
-struct BoxLayer {
-  t_object ob;
-  t_symbol *name;
-  t_jgraphics *open;
-  t_atom_long invalid;
-  t_atom_long invalidations;
-  t_atom_long starts;
-};
-BoxLayer *boxlayer_cast(t_object *layer);
-t_object *boxlayer_new(t_symbol *name);
 
 
 // least form until the user gestures of the parameters: one open gesture

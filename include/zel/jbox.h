@@ -228,6 +228,24 @@ ZEL_API long jbox_get_understanding(t_object *object, t_symbol *selector);
 ZEL_API void *jbox_get_autocompletion(t_object *object);
 ZEL_API void jbox_set_prototypename(t_object *box, t_symbol *name);
 
+/* ---- box layers ----
+   A named picture of a box cached per patcher view. In a paint method:
+   jbox_start_layer; when it answers a context, draw into it (box units)
+   and jbox_end_layer; then jbox_paint_layer at the box position. */
+struct _jgraphics;
+/* A context to draw the layer with, or null when the cached layer is still
+   good (or no surface could be made). Width or height 0 takes the box's. */
+ZEL_API struct _jgraphics *jbox_start_layer(t_object *box, t_object *view, t_symbol *name, double width,
+                                            double height);
+/* Ends the drawing; 0, or -1 without an open context. */
+ZEL_API t_zel_err jbox_end_layer(t_object *box, t_object *view, t_symbol *name);
+/* Draws the layer into the view's paint context at x, y; 0 or -1. */
+ZEL_API t_zel_err jbox_paint_layer(t_object *box, t_object *view, t_symbol *name, double x, double y);
+/* Marks the layer (null name: all the box's layers) invalid in the view, or
+   in every view of the box's patcher when view is null. */
+ZEL_API t_zel_err jbox_invalidate_layer(t_object *box, t_object *view, t_symbol *name);
+ZEL_API t_zel_err jbox_remove_layer(t_object *box, t_object *view, t_symbol *name);
+
 ZEL_END_DECLS
 
 #endif

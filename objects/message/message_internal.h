@@ -22,6 +22,17 @@ inline void assistf(char *dst, const char *fmt, A... args) {
   if (dst) std::snprintf(dst, kAssistSize, fmt, args...);
 }
 
+// The message list a preset box storing a slot collects entries into (the
+// thing of "_preset"), or null outside a store.
+inline t_symbol *presetCaptureSymbol() {
+  static t_symbol *s = gensym("_preset");
+  return s;
+}
+inline t_binbuf *presetCaptureBuffer() { return reinterpret_cast<t_binbuf *>(presetCaptureSymbol()->s_thing); }
+inline void setPresetCaptureBuffer(t_binbuf *buffer) {
+  presetCaptureSymbol()->s_thing = reinterpret_cast<t_object *>(buffer);
+}
+
 inline bool isNumber(const t_atom *a) { return a->a_type == atomtype_long || a->a_type == atomtype_float; }
 
 // A float truncated toward zero, saturated at the integer limits (NaN is 0).

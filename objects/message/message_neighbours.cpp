@@ -9,17 +9,6 @@
 #include "zel/zel.h"
 
 namespace zel::message {
-namespace {
-std::atomic<t_binbuf *> g_presetBuffer{nullptr};
-}
-
-t_binbuf *presetCaptureBuffer() { return g_presetBuffer.load(std::memory_order_acquire); }
-
-void setPresetCaptureBuffer(t_binbuf *buffer) { g_presetBuffer.store(buffer, std::memory_order_release); }
-
-}  // namespace zel::message
-
-namespace zel::message {
 
 t_object *findRegisteredValueRetain(t_symbol *space, t_symbol *name) {
   auto *value = static_cast<t_object *>(object_findregistered(space, name));

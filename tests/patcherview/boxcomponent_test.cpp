@@ -2,6 +2,7 @@
 // frame with its inlets and outlets, the layer caches, buffering, the
 // contained component, and the mouse, keys and focus handed to operated
 // boxes.
+#include "graphics/boxlayer_internal.h"
 #include <cstring>
 #include <algorithm>
 #include <array>
@@ -653,14 +654,23 @@ TEST_F(BoxViews, LayersAreInvalidatedByResizeLockAndFrameChangesOnly) {
   mode(false);
   BoxComponent &v = *viewOf(b);
   shot(v);
-  auto *frame = nb::boxlayer_cast(v.getLayer(gensym("#framelayer"), false));
-  auto *bg = nb::boxlayer_cast(v.getLayer(gensym("#bglayer"), false));
+  auto *frame = zel::graphics::boxlayer_cast(v.getLayer(gensym("#framelayer"), false));
+  auto *bg = zel::graphics::boxlayer_cast(v.getLayer(gensym("#bglayer"), false));
   ASSERT_NE(frame, nullptr);
   ASSERT_NE(bg, nullptr);
   EXPECT_EQ(frame->invalid, 0);
-  const auto before = frame->invalidations;
+  ASSERT_NE(frame->surface, nullptr);
+  // A marked corner pixel survives as long as the layer is not drawn again.
+  const t_jrgba mark{1, 0, 1, 1};
+  auto marked = [&] {
+    if (frame->invalid || !frame->surface) return false;
+    t_jrgba c{};
+    jgraphics_image_surface_get_pixel(frame->surface, 0, 0, &c);
+    return c.red > 0.9 && c.green < 0.1 && c.blue > 0.9 && c.alpha > 0.9;
+  };
+  jgraphics_image_surface_set_pixel(frame->surface, 0, 0, mark);
   shot(v);
-  EXPECT_EQ(frame->invalidations, before) << "a second paint reuses the caches";
+  EXPECT_TRUE(marked()) << "a second paint reuses the caches";
 
   struct Step {
     const char *name;
@@ -674,10 +684,13 @@ TEST_F(BoxViews, LayersAreInvalidatedByResizeLockAndFrameChangesOnly) {
   for (auto &s : steps) {
     SCOPED_TRACE(s.name);
     shot(v);
-    const auto n = frame->invalidations;
+    ASSERT_NE(frame->surface, nullptr);
+    jgraphics_image_surface_set_pixel(frame->surface, 0, 0, mark);
+    ASSERT_TRUE(marked());
     s.run();
     settle();
-    EXPECT_GT(frame->invalidations, n);
+    shot(v);
+    EXPECT_FALSE(marked());
   }
 }
 

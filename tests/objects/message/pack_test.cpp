@@ -87,9 +87,10 @@ TEST_F(Pack, PresetEntryHoldsEverySlotAndNothingWithoutABuffer) {
   ASSERT_NE(x, nullptr);
   object_method(x, gensym("preset"));  // no preset being stored: nothing to write to
   t_binbuf *buffer = binbuf_new();
-  zel::message::setPresetCaptureBuffer(buffer);
+  // What a preset box storing a slot does: the buffer is the thing of "_preset".
+  gensym("_preset")->s_thing = reinterpret_cast<t_object *>(buffer);
   object_method(x, gensym("preset"));
-  zel::message::setPresetCaptureBuffer(nullptr);
+  gensym("_preset")->s_thing = nullptr;
   std::vector<t_atom> atoms;
   t_atom_long type = 0, value = 0;
   t_atom a;

@@ -1,5 +1,6 @@
 // The view's selection services and per-box drawing layers, asked through
 // the view object as the controller and the box painters ask them.
+#include "graphics/boxlayer_internal.h"
 #include "patcher/jbox_internal.h"
 #include "patcherview/TingeComponent.h"
 #include "patcherview/patcherview_neighbours_internal.h"
@@ -99,15 +100,19 @@ TEST_F(ViewSelection, ABoxLayerIsMadeOnceAndAfterRemovalANewOneIsMade) {
   t_object *first = layer(b, "dial");
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(layer(b, "dial"), first);
+  // As a successful start leaves it.
+  zel::graphics::boxlayer_cast(first)->invalid = 0;
   EXPECT_EQ(layerCall("invalidateboxlayer", b, "dial"), 0);
-  EXPECT_EQ(nb::boxlayer_cast(first)->invalidations, 1);
+  EXPECT_EQ(zel::graphics::boxlayer_cast(first)->invalid, 1);
   EXPECT_EQ(layerCall("invalidateboxlayer", b, "none"), -1);
   EXPECT_EQ(layerCall("removeboxlayer", b, "dial"), 0);
   t_object *second = layer(b, "dial");
   ASSERT_NE(second, nullptr);
-  EXPECT_EQ(nb::boxlayer_cast(second)->invalidations, 0) << "a new layer, not the removed one";
+  auto *fresh = zel::graphics::boxlayer_cast(second);
+  ASSERT_NE(fresh, nullptr);
+  fresh->invalid = 0;
   EXPECT_EQ((long)(t_ptr_int)object_method(viewObject(), gensym("invalidateallboxlayers"), b), 0);
-  EXPECT_EQ(nb::boxlayer_cast(second)->invalidations, 1);
+  EXPECT_EQ(fresh->invalid, 1);
   // A box this view does not show.
   t_object *other = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
   EXPECT_EQ(layer(other, "dial"), nullptr);
