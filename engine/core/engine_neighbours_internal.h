@@ -38,11 +38,8 @@
 
 // X(name) for every table function that is still a stub.
 #define VEK_STUB_FUNCTIONS(X) \
-  X(rvx_gl_begincapture) \
   X(rvx_gl_bindtexture) \
   X(rvx_gl_configure) \
-  X(rvx_gl_drawinfo_setup) \
-  X(rvx_gl_endcapture) \
   X(rvx_gl_get_blend_mode) \
   X(rvx_gl_screentoworld) \
   X(rvx_gl_texcoord1f) \
@@ -54,32 +51,10 @@
   X(rvx_gl_unbindtexture) \
   X(rvx_gl_worldtoscreen) \
   X(rvx_ob3d_draw_chunk) \
-  X(rvx_ob3d_free) \
-  X(rvx_ob3d_get) \
   X(rvx_ob3d_init_jpatcher_render) \
-  X(rvx_ob3d_new) \
-  X(rvx_ob3d_set) \
-  X(rvx_ob3d_set_context) \
-  X(rvx_ob3d_setup) \
-  X(ob3d_auto_get) \
-  X(ob3d_dest_dim_get) \
-  X(ob3d_dest_dim_set) \
-  X(ob3d_dirty_get) \
-  X(ob3d_dirty_set) \
   X(ob3d_draw_begin) \
   X(ob3d_draw_end) \
   X(ob3d_draw_preamble) \
-  X(ob3d_enable_get) \
-  X(ob3d_get_color) \
-  X(ob3d_zelob_get) \
-  X(ob3d_rvxob_get) \
-  X(ob3d_outlet_get) \
-  X(ob3d_patcher_get) \
-  X(ob3d_render_ptr_get) \
-  X(ob3d_render_ptr_set) \
-  X(ob3d_set_color) \
-  X(ob3d_texture_count) \
-  X(ob3d_ui_get) \
   X(rvx_ob3d_state_begin) \
   X(rvx_ob3d_state_end) \
   X(rvx_ob3d_state_get) \
