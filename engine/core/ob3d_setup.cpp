@@ -1,5 +1,6 @@
 // Making a class a 3D class: the class record, then the shared methods and
 // attributes in their fixed order, each group left out by its flag.
+#include <initializer_list>
 #include <string>
 
 #include "engine/core/ob3d_internal.h"
@@ -269,62 +270,59 @@ void obsoleteAttr(t_class *c, const char *name) {
   class_attr_addattr_parse(c, name, "invisible", gensym("long"), 0, "1");
 }
 
-void methodMark(t_class *c, const char *name, const char *what) {
-  if (t_object *mo = class_getmethod_object(c, gensym(name)))
-    object_addattr_parse(mo, what, gensym("long"), 0, "1");
-}
-
-void addMethod(t_class *c, method fn, const char *name, long type, bool grouped = false) {
-  class_addmethod(c, fn, name, (int)type, 0);
-  if (grouped) methodMark(c, name, "groupreference");
+// Method attributes are given while the method is added (the class's
+// method objects are made then), through the kernel's sticky attributes.
+void addMethod(t_class *c, method fn, const char *name, long type, std::initializer_list<const char *> marks = {}) {
+  for (const char *what : marks)
+    class_sticky(c, gensym("sticky_method"), gensym(what), attribute_new_parse(what, gensym("long"), 0, "1"));
+  rvx_class_addmethod(c, fn, name, type, 0L);
+  if (marks.size()) class_sticky_clear(c, gensym("sticky_method"), nullptr);
 }
 
 #define OFF(field) ((long)offsetof(R, field))
 
 void addMethods(t_class *c, t_rvx_ob3d_class *record, long flags) {
   const bool node = flags & OB3D_NODE;
-  class_addmethod(c, reinterpret_cast<method>(record), "this_is_the_rvx_class3d", atomtype_cant, 0);
-  addMethod(c, m(getOffset), "ob3d_get_offset", atomtype_cant);
-  addMethod(c, m(getRecord), "ob3d_get", atomtype_cant);
-  addMethod(c, m(attach), "ob3d_attach", atomtype_cant);
-  addMethod(c, m(chunkNotify), "ob3d_chunk_notify", atomtype_cant);
-  addMethod(c, m(draw), "draw", RVX_METHOD_PUBLIC, true);
-  addMethod(c, m(draw), "drawraw", RVX_METHOD_PUBLIC, true);
-  addMethod(c, m(draw), "drawimmediate", RVX_METHOD_PUBLIC, true);
+  rvx_class_addmethod(c, reinterpret_cast<method>(record), "this_is_the_rvx_class3d", (long)RVX_METHOD_CANT, 0L);
+  addMethod(c, m(getOffset), "ob3d_get_offset", RVX_METHOD_CANT);
+  addMethod(c, m(getRecord), "ob3d_get", RVX_METHOD_CANT);
+  addMethod(c, m(attach), "ob3d_attach", RVX_METHOD_CANT);
+  addMethod(c, m(chunkNotify), "ob3d_chunk_notify", RVX_METHOD_CANT);
+  addMethod(c, m(draw), "draw", RVX_METHOD_PUBLIC, {"groupreference"});
+  addMethod(c, m(draw), "drawraw", RVX_METHOD_PUBLIC, {"groupreference"});
+  addMethod(c, m(draw), "drawimmediate", RVX_METHOD_PUBLIC, {"groupreference"});
   if (!(flags & OB3D_SKIP_LIGHTING)) {
-    addMethod(c, m(importMaterial), "import_material", RVX_METHOD_PUBLIC, true);
-    addMethod(c, m(exportMaterial), "export_material", RVX_METHOD_PUBLIC, true);
+    addMethod(c, m(importMaterial), "import_material", RVX_METHOD_PUBLIC, {"groupreference"});
+    addMethod(c, m(exportMaterial), "export_material", RVX_METHOD_PUBLIC, {"groupreference"});
   }
   if (node || !(flags & (OB3D_SKIP_TEXTURE | OB3D_SKIP_TEXTURE_METHOD)))
-    addMethod(c, m(textureMethod), "rvx_gl_texture", RVX_METHOD_PUBLIC, true);
-  addMethod(c, m(doUi), "do_ob3d_ui", atomtype_cant);
-  addMethod(c, m(renderPtrSet), "render_ptr", atomtype_cant);
-  addMethod(c, m(renderPtrGet), "get_render_ptr", atomtype_cant);
-  addMethod(c, m(getState), "get_state", atomtype_cant);
+    addMethod(c, m(textureMethod), "rvx_gl_texture", RVX_METHOD_PUBLIC, {"groupreference"});
+  addMethod(c, m(doUi), "do_ob3d_ui", RVX_METHOD_CANT);
+  addMethod(c, m(renderPtrSet), "render_ptr", RVX_METHOD_CANT);
+  addMethod(c, m(renderPtrGet), "get_render_ptr", RVX_METHOD_CANT);
+  addMethod(c, m(getState), "get_state", RVX_METHOD_CANT);
   if (!(flags & OB3D_SKIP_SHADER)) {
-    addMethod(c, m(getVekShader), "get_vek_shader", RVX_METHOD_PUBLIC);
-    methodMark(c, "get_vek_shader", "undocumented");
-    addMethod(c, m(getShader), "get_shader", RVX_METHOD_PUBLIC, true);
-    addMethod(c, m(edClose), "edclose", atomtype_cant);
-    addMethod(c, m(edSave), "edsave", atomtype_cant);
+    addMethod(c, m(getVekShader), "get_vek_shader", RVX_METHOD_PUBLIC, {"undocumented"});
+    addMethod(c, m(getShader), "get_shader", RVX_METHOD_PUBLIC, {"groupreference"});
+    addMethod(c, m(edClose), "edclose", RVX_METHOD_CANT);
+    addMethod(c, m(edSave), "edsave", RVX_METHOD_CANT);
   }
-  addMethod(c, m(getChunk), "get_chunk", atomtype_cant);
-  addMethod(c, m(getPatcher), "getpatcher", atomtype_cant);
-  addMethod(c, m(releaseImplicit), "release_implicit", atomtype_cant);
-  if (!(flags & OB3D_SKIP_BOUNDS)) addMethod(c, m(calcBounds), "calcbounds", atomtype_cant);
+  addMethod(c, m(getChunk), "get_chunk", RVX_METHOD_CANT);
+  addMethod(c, m(getPatcher), "getpatcher", RVX_METHOD_CANT);
+  addMethod(c, m(releaseImplicit), "release_implicit", RVX_METHOD_CANT);
+  if (!(flags & OB3D_SKIP_BOUNDS)) addMethod(c, m(calcBounds), "calcbounds", RVX_METHOD_CANT);
   if (!(flags & OB3D_RENDERER)) {
     static const char *const anims[] = {"anim_move", "anim_turn", "anim_grow", "anim_reset", "update_node"};
     for (const char *name : anims) {
-      addMethod(c, m(animate), name, RVX_METHOD_PUBLIC, true);
-      if (flags & OB3D_HIDE_TRANSFORM) {
-        methodMark(c, name, "obsolete");
-        methodMark(c, name, "invisible");
-      }
+      if (flags & OB3D_HIDE_TRANSFORM)
+        addMethod(c, m(animate), name, RVX_METHOD_PUBLIC, {"groupreference", "obsolete", "invisible"});
+      else
+        addMethod(c, m(animate), name, RVX_METHOD_PUBLIC, {"groupreference"});
     }
-    addMethod(c, m(animResetToInternal), "anim_resettointernal", atomtype_cant);
+    addMethod(c, m(animResetToInternal), "anim_resettointernal", RVX_METHOD_CANT);
   }
-  addMethod(c, m(worldToScreen), "world_to_screen", atomtype_cant);
-  addMethod(c, m(screenToWorld), "screen_to_world", atomtype_cant);
+  addMethod(c, m(worldToScreen), "world_to_screen", RVX_METHOD_CANT);
+  addMethod(c, m(screenToWorld), "screen_to_world", RVX_METHOD_CANT);
 }
 
 void addAttributes(t_class *c, long flags) {

@@ -115,6 +115,13 @@ TEST_F(Ob3dSetup, HideTransformMakesTheTransformPartsObsoleteAndInvisible) {
     EXPECT_EQ(attrAttr(x, a, "obsolete"), "1") << a;
     EXPECT_EQ(attrAttr(x, a, "invisible"), "1") << a;
   }
+  auto *c = static_cast<t_class *>(rvx_class_findbyname(gensym(vek::test::ob3dClass(OB3D_HIDE_TRANSFORM).c_str())));
+  for (const char *name : {"anim_move", "anim_turn", "anim_grow", "anim_reset", "update_node"}) {
+    t_object *mo = class_getmethod_object(c, gensym(name));
+    ASSERT_NE(mo, nullptr) << name;
+    EXPECT_EQ(object_attr_getlong(mo, gensym("obsolete")), 1) << name;
+    EXPECT_EQ(object_attr_getlong(mo, gensym("invisible")), 1) << name;
+  }
   vek::test::Ob3dThing *plain = newThing(0);
   EXPECT_EQ(attrAttr(plain, "position", "obsolete"), "none");
   object_free(plain);
@@ -142,10 +149,10 @@ TEST_F(Ob3dSetup, TheRenderObjectIsARendererWithCameraAndLights) {
   // Its own erase colour and methods are still there.
   EXPECT_TRUE(hasAttr(render, "erase_color"));
   object_free(render);
-  // A renderer class of another name keeps "depth_clear".
+  // A renderer class of another name keeps "depth_clear", and waits.
   vek::test::Ob3dThing *r = newThing(OB3D_RENDERER);
   EXPECT_TRUE(hasAttr(r, "depth_clear"));
-  EXPECT_FALSE(vek::ob3d::isWaiting(&r->ob));
+  EXPECT_TRUE(vek::ob3d::isWaiting(&r->ob));
   object_free(r);
 }
 
@@ -240,7 +247,8 @@ TEST_F(Ob3dSetup, MethodsComeInTheTablesOrderAndGroupedOnesAreMarked) {
   auto *c = static_cast<t_class *>(rvx_class_findbyname(gensym(vek::test::ob3dClass(0).c_str())));
   ASSERT_NE(c, nullptr);
   std::vector<std::string> order;
-  for (t_atom_long i = 0; i < c->method_count; ++i) order.push_back(c->methods[i].selector->s_name);
+  for (t_atom_long i = 0; i < c->method_count; ++i)
+    if (c->methods && c->methods[i].selector) order.push_back(c->methods[i].selector->s_name);
   const std::vector<std::string> expected = {
       "this_is_the_rvx_class3d", "ob3d_get_offset", "ob3d_get", "ob3d_attach", "ob3d_chunk_notify", "draw", "drawraw",
       "drawimmediate", "import_material", "export_material", "rvx_gl_texture", "do_ob3d_ui", "render_ptr",
