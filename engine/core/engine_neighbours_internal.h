@@ -16,6 +16,19 @@
 // legacy-shader transform: their functions answer their input unchanged and
 // log a line.
 //
+// 3D-object attribute setters with effects belong to the attribute-setter
+// piece; until it lands these are plain stored setters (views of other
+// fields where the attribute has no field of its own): "layer",
+// "filterclass", "color", "gl_color", "blend_mode", "blend", "fog_params",
+// "fog_color", "fog_density", "fog_range", "camera", "lookat", "up",
+// "lens_angle", "near_clip", "far_clip", "ortho", "light_ambient",
+// "light_diffuse", "light_specular", "light_position", "texture",
+// "capture", "texrotate", "texzoom", "texanchor", "shader", "material",
+// "name" (registers, without its refusal rule), "boundcalc", "bounds",
+// "matfile", and the transform attributes "position", "anchor", "quat",
+// "rotate", "rotatexyz", "scale" (the animation node's own). The node's
+// propagating setters come with that piece too.
+//
 // The read-back of an off-screen context belongs to the texture subsystem.
 // Its least form, "rvx_gl_readback", reads the framebuffer with
 // glReadPixels at each swap into the "rvx_matrix" registered under the name
