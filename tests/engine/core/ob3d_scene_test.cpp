@@ -423,6 +423,39 @@ TEST_F(Ob3dScene, NodeMessagesAnswerWithoutTheirParts) {
   object_free(node);
 }
 
+TEST_F(Ob3dScene, AnAdaptingNodeDefersItsSizeFromTheRootAtTheScaleAndDrawsNothing) {
+  auto *view = static_cast<t_object *>(rvx_object_new(gensym("rvx_gl_context_view")));
+  ASSERT_NE(view, nullptr);
+  ASSERT_EQ(object_attr_setfloat(view, gensym("scalefactor"), 2), KERR_NONE);
+  t_rvx_gl_context *scaled = rvx_gl_create_context(view, RVX_GL_CONTEXT_ONSCREEN, nullptr, 64, 48, 0);
+  ASSERT_NE(scaled, nullptr);
+  rvx_gl_set_context(scaled);
+  ASSERT_EQ(rvx_gl_get_current_scalefactor(), 2);
+  t_object *node = newNode("ob3d_adapt_ctx");
+  t_rvx_gl_scenegraph *root = rvx_gl_scenegraph_getscenegraph_if_exists(gensym("ob3d_adapt_ctx"));
+  ASSERT_NE(root, nullptr);
+  root->width = 800;
+  root->height = 600;
+  Ob3dThing *client = newThing(0);
+  t_atom a;
+  atom_setsym(&a, rec(node)->name);
+  object_attr_setvalueof(client, gensym("drawto"), 1, &a);
+  object_method(node, gensym("enablemrt"), (void *)1);
+  EXPECT_EQ(rvx_gl_node_capture(node, &root->ob), KERR_NONE);
+  EXPECT_EQ(client->draws, 0);
+  EXPECT_EQ(valueOf(node, "dim"), "256 256");
+  sched_dequeue();
+  EXPECT_EQ(valueOf(node, "dim"), "1600 1200");
+  // At its size the capture pass draws the clients once.
+  EXPECT_EQ(rvx_gl_node_capture(node, &root->ob), KERR_NONE);
+  EXPECT_EQ(client->draws, 1);
+  object_free(client);
+  object_free(node);
+  rvx_gl_set_context(ctx_);
+  rvx_gl_destroy_context(scaled);
+  object_free(view);
+}
+
 // A drawto target that answers "is_valid" as told.
 struct Validity {
   t_object ob;
