@@ -267,6 +267,19 @@ t_zel_err mrtAttrSet(t_rvx_gl_node *x, t_object *attr, long count, t_atom *atoms
   return object_attr_setvalueof(x->mrt, reinterpret_cast<t_attribute *>(attr)->name, count, atoms);
 }
 
+// The interface object draws where the node draws.
+t_zel_err drawtoFilter(t_rvx_gl_node *x, t_object *, long count, t_atom *atoms) {
+  if (x->mrt && count > 0 && atoms && atom_gettype(atoms) == atomtype_sym)
+    object_attr_setsym(x->mrt, sym("drawto"), atom_getsym(atoms));
+  return KERR_NONE;
+}
+
+// A node's name names a context its clients draw into.
+t_zel_err nameFilter(t_rvx_gl_node *, t_object *, long, t_atom *) {
+  rvx_gl_context_dirty();
+  return KERR_NONE;
+}
+
 void deferredDim(t_rvx_gl_node *x, t_symbol *, short argc, t_atom *argv) {
   x->size_pending = 0;
   if (x->mrt) object_attr_setvalueof(x->mrt, sym("dim"), argc, argv);
@@ -303,6 +316,8 @@ t_zel_err rvx_gl_node_init(void) {
   auto *cls = static_cast<t_class *>(c);
   rvx_ob3d_setup(c, offsetof(t_rvx_gl_node, ob3d),
                  OB3D_SKIP_TEXTURE | OB3D_SKIP_MATRIXOUTPUT | OB3D_NODE | OB3D_SKIP_BOUNDS);
+  attr_addfilterset_proc(class_attr_get(cls, sym("drawto")), m(drawtoFilter));
+  attr_addfilterset_proc(class_attr_get(cls, sym("name")), m(nameFilter));
   rvx_class_addmethod(c, m(nodeRegister), "register", atomtype_sym, 0L);
   rvx_class_addmethod(c, m(nodeDraw), "ob3d_draw", RVX_METHOD_CANT, 0L);
   rvx_class_addmethod(c, m(nodeDestChanged), "dest_changed", RVX_METHOD_CANT, 0L);

@@ -415,6 +415,11 @@ TEST_F(Ob3dScene, AMissingNodeInTheChainIsReportedWhileDrawing) {
 
 TEST_F(Ob3dScene, NodeMessagesAnswerWithoutTheirParts) {
   t_object *node = newNode("ob3d_lonely");
+  // Renaming a node changes the engine's contexts.
+  const long dirty = rvx_gl_context_dirty_count();
+  setText(node, "name", "ob3d_lonely_node");
+  EXPECT_GT(rvx_gl_context_dirty_count(), dirty);
+  EXPECT_EQ(rvx_object_findregistered(gensym("ob3d_lonely_node")), node);
   EXPECT_EQ(object_method(node, gensym("getscene_dict"), (void *)0, (void *)nullptr, (void *)nullptr), nullptr);
   EXPECT_EQ((t_zel_err)(t_ptr_int)object_method(node, gensym("force_draw")), kVekEror);
   EXPECT_EQ((t_zel_err)(t_ptr_int)object_method(node, gensym("setup")), kVekInvp);
