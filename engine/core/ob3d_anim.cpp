@@ -147,7 +147,8 @@ long ob3d_node_check_parent(t_rvx_ob3d *r, t_rvx_gl_scenegraph *sg) {
   if (pub(node)->explicitparent) return 1;
   const long mode = pub(node)->mode;
   if (mode == RVX_ANIM_MODE_LOCAL || mode == RVX_ANIM_MODE_EXPLICIT || mode == RVX_ANIM_MODE_DETACHED) return 0;
-  if (!sg || !sg->owner) return 0;
+  // Only a node's own scene has an enclosing node to hang below.
+  if (!sg || !sg->owner || sg->kind != 2) return 0;
   t_rvx_ob3d *enclosing = rvx_ob3d_get_ob3d(sg->owner);
   t_object *tnode = vek::ob3d::nodeInUse(enclosing);
   if (!tnode) return 0;

@@ -364,7 +364,12 @@ TEST_F(Ob3dScene, ANodeDrawsItsClientsWithItsStateParentedToItsParents) {
   t_atom a;
   atom_setsym(&a, rec(node)->name);
   ASSERT_EQ(object_attr_setvalueof(client, gensym("drawto"), 1, &a), KERR_NONE);
+  Ob3dThing *direct = newThing(0, "ob3d_node_ctx");
   ASSERT_EQ(vek::test::call(render, "erase"), KERR_NONE);
+  // Drawn straight into the context, an object's node keeps no parent.
+  EXPECT_EQ(direct->draws, 1);
+  EXPECT_EQ(object_attr_getsym(rec(direct)->anim_internal, gensym("anim")), gensym(""));
+  EXPECT_EQ(ob3d_render_ptr_get(rec(direct)), render);
   t_rvx_gl_scenegraph *own = rvx_gl_scenegraph_getscenegraph_if_exists(rec(node)->name);
   t_rvx_gl_scenegraph *parent = rvx_gl_scenegraph_getscenegraph_if_exists(gensym("ob3d_node_ctx"));
   ASSERT_NE(own, nullptr);
@@ -386,6 +391,7 @@ TEST_F(Ob3dScene, ANodeDrawsItsClientsWithItsStateParentedToItsParents) {
   object_method(node, gensym("enablemrt"), (void *)1);
   ASSERT_EQ(vek::test::call(render, "erase"), KERR_NONE);
   EXPECT_EQ(client->draws, 1);
+  object_free(direct);
   object_free(client);
   object_free(node);
   object_free(render);
