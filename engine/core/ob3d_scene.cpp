@@ -23,6 +23,13 @@ bool named(t_symbol *s) { return s && s->s_name[0]; }
 // another context's scene graph.
 bool fitsBinding(t_symbol *name) { return std::strlen("rvx_r3nd3r_") + std::strlen(name->s_name) < kOb3dBindingBytes; }
 
+// Whether a slot other than the one given holds the name.
+bool heldElsewhere(const t_rvx_ob3d *r, t_symbol *name, long except) {
+  for (long i = 0; i < kOb3dMaxNames; ++i)
+    if (i != except && r->drawto[i] == name) return true;
+  return false;
+}
+
 void leaveName(t_object *x, t_symbol *name) {
   t_rvx_gl_scenegraph *sg = rvx_gl_scenegraph_getscenegraph_if_exists(name);
   if (sg) rvx_gl_scenegraph_leave(x, &sg);
@@ -103,16 +110,23 @@ t_zel_err destNameSet(t_object *x, t_object *, long count, t_atom *atoms) {
       rvx_gl_object_error(x, "drawto: the context name %.64s... is too long", s->s_name);
       continue;
     }
-    if (named(r->drawto[i]) && r->drawto[i] != r->drawto[0]) leaveName(x, r->drawto[i]);
+    t_symbol *old = r->drawto[i];
     r->drawto[i] = empty();
+    if (named(old) && !heldElsewhere(r, old, i)) leaveName(x, old);
     if (!named(s)) continue;
+    // A name another slot holds is already a client there: it is only stored.
+    if (heldElsewhere(r, s, i)) {
+      r->drawto[i] = s;
+      continue;
+    }
     t_rvx_gl_scenegraph *sg = rvx_gl_scenegraph_getscenegraph(s);
     if (sg && rvx_gl_scenegraph_enter(x, s, &sg) == kVekNone) r->drawto[i] = s;
   }
   r->drawto_count = names;
   for (long i = names; i < kOb3dMaxNames; ++i) {
-    if (named(r->drawto[i]) && r->drawto[i] != r->drawto[0]) leaveName(x, r->drawto[i]);
+    t_symbol *old = r->drawto[i];
     r->drawto[i] = empty();
+    if (named(old) && !heldElsewhere(r, old, i)) leaveName(x, old);
   }
   return kVekNone;
 }
@@ -140,9 +154,8 @@ void leaveAll(t_rvx_ob3d *r) {
   t_object *x = r->owner;
   for (long i = 1; i < r->drawto_count && i < kOb3dMaxNames; ++i) {
     t_symbol *s = r->drawto[i];
-    if (!named(s) || s == r->drawto[0]) continue;
-    leaveName(x, s);
     r->drawto[i] = empty();
+    if (named(s) && !heldElsewhere(r, s, i)) leaveName(x, s);
   }
   if (named(r->binding)) leaveName(x, r->drawto[0]);
   r->binding = empty();

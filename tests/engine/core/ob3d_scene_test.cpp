@@ -94,6 +94,23 @@ TEST_F(Ob3dScene, DrawtoTakesAtMostThirtyTwoNames) {
   EXPECT_EQ(gensym("rvx_r3nd3r_ob3d_many31")->s_thing, nullptr);
 }
 
+TEST_F(Ob3dScene, ANameGivenTwiceMakesTheObjectOneClient) {
+  Ob3dThing *x = newThing(0);
+  ASSERT_EQ(setText(x, "drawto", "ob3d_twice ob3d_twice ob3d_other ob3d_other"), KERR_NONE);
+  EXPECT_EQ(rec(x)->drawto_count, 4);
+  for (const char *c : {"ob3d_twice", "ob3d_other"}) {
+    t_rvx_gl_scenegraph *sg = rvx_gl_scenegraph_getscenegraph_if_exists(gensym(c));
+    ASSERT_NE(sg, nullptr) << c;
+    EXPECT_EQ(sg->clients->list.size(), 1u) << c;
+  }
+  // Dropping one of the two slots keeps the object a client of the other.
+  ASSERT_EQ(setText(x, "drawto", "ob3d_twice ob3d_twice ob3d_other"), KERR_NONE);
+  EXPECT_TRUE(inScene("ob3d_other", x));
+  object_free(x);
+  EXPECT_EQ(gensym("rvx_r3nd3r_ob3d_twice")->s_thing, nullptr);
+  EXPECT_EQ(gensym("rvx_r3nd3r_ob3d_other")->s_thing, nullptr);
+}
+
 TEST_F(Ob3dScene, AContextNameTooLongForTheBindingIsRefused) {
   Ob3dThing *x = newThing(0, "ob3d_short");
   const std::string longName(260, 'n');
