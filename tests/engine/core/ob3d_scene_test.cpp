@@ -351,6 +351,21 @@ TEST_F(Ob3dScene, FreeingLeavesEverySceneGraphAndTheWaitingList) {
   object_free(keep);
 }
 
+TEST_F(Ob3dScene, SetContextMakesTheRenderObjectsContextCurrent) {
+  Ob3dThing *x = newThing(0);
+  EXPECT_EQ(rvx_ob3d_set_context(&x->ob), kVekEror);
+  t_object *m = vek::test::newMatrix("ob3d_setctx", 8, 8);
+  auto *render = static_cast<t_object *>(rvx_object_new(gensym("rvx_gl_render"), gensym("ob3d_setctx")));
+  object_method(x, gensym("render_ptr"), render);
+  EXPECT_EQ(object_method(x, gensym("get_render_ptr")), render);
+  rvx_gl_set_context(nullptr);
+  EXPECT_EQ(rvx_ob3d_set_context(&x->ob), KERR_NONE);
+  EXPECT_EQ(rvx_gl_get_context(), object_method(render, gensym("getcontext")));
+  object_free(x);
+  object_free(render);
+  object_free(m);
+}
+
 // ---- the node class
 
 t_object *newNode(const char *context) {
