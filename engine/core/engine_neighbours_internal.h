@@ -16,6 +16,19 @@
 // legacy-shader transform: their functions answer their input unchanged and
 // log a line.
 //
+// 3D-object attribute setters with effects belong to the attribute-setter
+// piece; until it lands these are plain stored setters (views of other
+// fields where the attribute has no field of its own): "layer",
+// "filterclass", "color", "gl_color", "blend_mode", "blend", "fog_params",
+// "fog_color", "fog_density", "fog_range", "camera", "lookat", "up",
+// "lens_angle", "near_clip", "far_clip", "ortho", "light_ambient",
+// "light_diffuse", "light_specular", "light_position", "texture",
+// "capture", "texrotate", "texzoom", "texanchor", "shader", "material",
+// "name" (registers, without its refusal rule), "boundcalc", "bounds",
+// "matfile", and the transform attributes "position", "anchor", "quat",
+// "rotate", "rotatexyz", "scale" (the animation node's own). The node's
+// propagating setters come with that piece too.
+//
 // The read-back of an off-screen context belongs to the texture subsystem.
 // Its least form, "rvx_gl_readback", reads the framebuffer with
 // glReadPixels at each swap into the "rvx_matrix" registered under the name
@@ -38,11 +51,8 @@
 
 // X(name) for every table function that is still a stub.
 #define VEK_STUB_FUNCTIONS(X) \
-  X(rvx_gl_begincapture) \
   X(rvx_gl_bindtexture) \
   X(rvx_gl_configure) \
-  X(rvx_gl_drawinfo_setup) \
-  X(rvx_gl_endcapture) \
   X(rvx_gl_get_blend_mode) \
   X(rvx_gl_screentoworld) \
   X(rvx_gl_texcoord1f) \
@@ -54,32 +64,10 @@
   X(rvx_gl_unbindtexture) \
   X(rvx_gl_worldtoscreen) \
   X(rvx_ob3d_draw_chunk) \
-  X(rvx_ob3d_free) \
-  X(rvx_ob3d_get) \
   X(rvx_ob3d_init_jpatcher_render) \
-  X(rvx_ob3d_new) \
-  X(rvx_ob3d_set) \
-  X(rvx_ob3d_set_context) \
-  X(rvx_ob3d_setup) \
-  X(ob3d_auto_get) \
-  X(ob3d_dest_dim_get) \
-  X(ob3d_dest_dim_set) \
-  X(ob3d_dirty_get) \
-  X(ob3d_dirty_set) \
   X(ob3d_draw_begin) \
   X(ob3d_draw_end) \
   X(ob3d_draw_preamble) \
-  X(ob3d_enable_get) \
-  X(ob3d_get_color) \
-  X(ob3d_zelob_get) \
-  X(ob3d_rvxob_get) \
-  X(ob3d_outlet_get) \
-  X(ob3d_patcher_get) \
-  X(ob3d_render_ptr_get) \
-  X(ob3d_render_ptr_set) \
-  X(ob3d_set_color) \
-  X(ob3d_texture_count) \
-  X(ob3d_ui_get) \
   X(rvx_ob3d_state_begin) \
   X(rvx_ob3d_state_end) \
   X(rvx_ob3d_state_get) \

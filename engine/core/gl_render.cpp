@@ -8,12 +8,14 @@
 #include <GL/gl.h>
 
 #include "engine/core/gl_internal.h"
+#include "engine/core/ob3d_internal.h"
 #include "engine/scene/scene_neighbours_internal.h"
 
 namespace {
 
 struct t_rvx_gl_render {
   t_object ob;
+  t_rvx_ob3d *ob3d;
   t_symbol *name;
   float erase_color[4];
   // The context made for a matrix (owned), and that matrix.
@@ -96,6 +98,8 @@ void *renderNew(t_symbol *name) {
   x->own = nullptr;
   x->matrix = nullptr;
   x->window = nullptr;
+  x->ob3d = nullptr;
+  rvx_ob3d_new(&x->ob, x->name);
   return x;
 }
 
@@ -108,6 +112,7 @@ void renderFree(t_rvx_gl_render *x) {
   if (t_rvx_gl_scenegraph *sg = rvx_gl_scenegraph_getscenegraph_if_exists(x->name))
     if (sg->owner == &x->ob) rvx_gl_scenegraph_close(sg);
   leaveWindow(x);
+  rvx_ob3d_free(&x->ob);
 }
 
 t_zel_err renderSetup(t_rvx_gl_render *x) {
@@ -188,6 +193,8 @@ extern "C" t_zel_err rvx_gl_render_init(void) {
   void *c = rvx_class_new(gensym("rvx_gl_render"), glMethod(renderNew), glMethod(renderFree),
                           sizeof(t_rvx_gl_render), (long)RVX_METHOD_CANT, 0L);
   if (!c) return kVekEror;
+  // Its own methods come after the shared ones and replace "draw".
+  rvx_ob3d_setup(c, offsetof(t_rvx_gl_render, ob3d), OB3D_RENDERER | OB3D_ADD_CAMERA | OB3D_ADD_LIGHTS);
   rvx_class_addmethod(c, glMethod(renderSetup), "setup", RVX_METHOD_NONE, 0L);
   rvx_class_addmethod(c, glMethod(renderErase), "erase", RVX_METHOD_NONE, 0L);
   rvx_class_addmethod(c, glMethod(renderDraw), "draw", RVX_METHOD_NONE, 0L);

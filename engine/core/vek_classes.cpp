@@ -14,7 +14,7 @@ extern "C" {
 // The last column says whether the class is built (BUILT) or still a
 // stand-in (STUB).
 #define VEK_CLASS_INITS(X)                                                                                   \
-  X(rvx_gl_mrt_interface_init, ({"rvx_gl_mrt_interface"}), {}, STUB)                                            \
+  X(rvx_gl_mrt_interface_init, ({"rvx_gl_mrt_interface"}), {}, BUILT)                                            \
   X(rvx_gl_mesh_init, ({"rvx_gl_mesh"}), {}, STUB)                                                              \
   X(rvx_gl_shader_init, ({"rvx_gl_shader", "rvx_gl_shader_program"}), {}, BUILT)                                \
   X(rvx_gl_info_init, ({"rvx_gl_info"}), {}, BUILT)                                                             \
@@ -28,7 +28,7 @@ extern "C" {
   X(rvx_gl_pbo_init, ({"rvx_gl_pbo"}), {}, STUB)                                                                \
   X(rvx_gl_camera_init, ({"rvx_gl_camera"}), {"rvx_gl_mrt_interface"}, STUB)                                    \
   X(rvx_gl_light_init, ({"rvx_gl_light"}), {}, STUB)                                                            \
-  X(rvx_gl_node_init, ({"rvx_gl_node"}), {"rvx_gl_mrt_interface"}, STUB)                                        \
+  X(rvx_gl_node_init, ({"rvx_gl_node"}), {"rvx_gl_mrt_interface"}, BUILT)                                        \
   X(rvx_gl_geometry_init, ({"rvx_gl_geometry"}), {}, BUILT)                                                      \
   X(rvx_gl_vao_init, ({"rvx_gl_vao"}), {}, BUILT)                                                                \
   X(rvx_gl_texture_ex_init, ({"rvx_gl_texture_ex"}), {}, STUB)                                                  \

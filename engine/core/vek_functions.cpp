@@ -10,6 +10,7 @@
 #include "engine/core/gl_geometry_internal.h"
 #include "engine/core/gl_internal.h"
 #include "engine/core/gl_state_internal.h"
+#include "engine/core/ob3d_internal.h"
 #include "engine/scene/scene_neighbours_internal.h"
 #include "engine/core/vek_internal.h"
 #include "rvx/rvx_global.h"
@@ -26,6 +27,7 @@ namespace {
   VEK_STATE_FUNCTIONS(X) \
   VEK_GEOMETRY_FUNCTIONS(X) \
   VEK_FFP_FUNCTIONS(X) \
+  VEK_OB3D_FUNCTIONS(X) \
   VEK_STUB_FUNCTIONS(X)
 
 struct Entry {
@@ -61,6 +63,7 @@ void *functionFor(const char *name) {
   VEK_STATE_FUNCTIONS(VEK_MATCH)
   VEK_GEOMETRY_FUNCTIONS(VEK_MATCH)
   VEK_FFP_FUNCTIONS(VEK_MATCH)
+  VEK_OB3D_FUNCTIONS(VEK_MATCH)
   VEK_STUB_FUNCTIONS(VEK_MATCH)
 #undef VEK_MATCH
   return nullptr;

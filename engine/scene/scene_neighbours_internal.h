@@ -5,10 +5,11 @@
 // "rvx_r3nd3r_" followed by the name, made on demand: name, kind, owner,
 // size, GL state (none until the emulated GL state exists), the "drawing
 // disabled" byte and one client list in layer order under its mutex with a
-// changed flag. "setup" stores the destination size and render object (the
-// 3D-object base hands them on to its clients when it lands); "draw" sends
-// "drawimmediate" to every automatic, enabled client. The class set-up's
-// call of the state-shader cache set-up comes with the fixed-function piece.
+// changed flag. "setup" stores the destination size and render object;
+// "draw" hands them to every 3D client and sends "drawimmediate" to every
+// automatic, enabled client. Its GL state is made at the first draw that has
+// a context current and freed with it. A node's scene (kind 2) is drawn by
+// its node through the client pass; it has no scene dictionary yet.
 #pragma once
 
 #include <algorithm>
@@ -19,7 +20,18 @@
 #include "rvx/rvx.h"
 #include "zel/zel.h"
 
-extern "C" void rvx_gl_state_shader_cache_init(void);
+struct t_rvx_gl_state;
+struct t_rvx_gl_context;
+struct t_rvx_ob3d;
+extern "C" {
+void rvx_gl_state_shader_cache_init(void);
+t_rvx_gl_state *rvx_gl_state_create(t_object *owner);
+t_zel_err rvx_gl_state_destroy(t_rvx_gl_state *state);
+t_rvx_gl_context *rvx_gl_get_context(void);
+t_rvx_ob3d *rvx_ob3d_get_ob3d(t_object *x);
+void ob3d_dest_dim_set(t_rvx_ob3d *r, long width, long height);
+void ob3d_render_ptr_set(t_rvx_ob3d *r, t_object *render);
+}
 
 struct t_rvx_gl_scenegraph {
   t_object ob;
@@ -29,6 +41,7 @@ struct t_rvx_gl_scenegraph {
   long width, height;
   void *state;
   char drawing_disabled;
+  char closed;
   t_object *render;
   struct Clients {
     std::mutex mutex;
@@ -55,6 +68,7 @@ inline void *scenegraphNew() {
 
 inline void scenegraphFree(t_rvx_gl_scenegraph *x) {
   if (current_scenegraph == x) current_scenegraph = nullptr;
+  if (x->state) rvx_gl_state_destroy(static_cast<t_rvx_gl_state *>(x->state));
   if (x->name) {
     std::string bound = std::string("rvx_r3nd3r_") + x->name->s_name;
     t_symbol *s = gensym(bound.c_str());
@@ -172,6 +186,7 @@ inline void rvx_gl_scenegraph_dirty(t_rvx_gl_scenegraph *sg) {
 inline void rvx_gl_scenegraph_close(t_rvx_gl_scenegraph *sg) {
   if (!sg) return;
   sg->drawing_disabled = 0;
+  sg->closed = 1;
   sg->owner = nullptr;
   sg->render = nullptr;
 }
@@ -185,24 +200,67 @@ inline void rvx_gl_scenegraph_update(t_rvx_gl_scenegraph *sg, t_object *render) 
 // The destination size and render object of the next draw.
 inline void rvx_gl_scenegraph_setup(t_rvx_gl_scenegraph *sg, t_object *render, long width, long height) {
   if (!sg) return;
+  sg->closed = 0;
   sg->render = render;
   sg->width = width;
   sg->height = height;
 }
 
-inline void rvx_gl_scenegraph_draw(t_rvx_gl_scenegraph *sg) {
+// The GL state, made when first asked for with a context current.
+inline void *rvx_gl_scenegraph_state(t_rvx_gl_scenegraph *sg) {
+  if (!sg) return nullptr;
+  if (!sg->state && rvx_gl_get_context()) sg->state = rvx_gl_state_create(&sg->ob);
+  return sg->state;
+}
+
+// The client pass: each 3D client gets the size and render object, then
+// automatic, enabled clients draw. The scene being drawn is current
+// meanwhile (a node's pass nests in its parent's).
+inline void rvx_gl_scenegraph_draw_clients(t_rvx_gl_scenegraph *sg, t_object *, t_symbol *, const t_atom_long *dim) {
   if (!sg || sg->drawing_disabled) return;
   std::vector<t_object *> clients;
   {
     std::lock_guard<std::mutex> hold(sg->clients->mutex);
     clients = sg->clients->list;
   }
+  if (dim) {
+    sg->width = (long)dim[0];
+    sg->height = (long)dim[1];
+  }
+  rvx_gl_scenegraph_state(sg);
+  t_rvx_gl_scenegraph *outer = vek::scene::current_scenegraph;
   vek::scene::current_scenegraph = sg;
   static t_symbol *drawimmediate = gensym("drawimmediate");
-  for (t_object *c : clients)
+  for (t_object *c : clients) {
+    if (t_rvx_ob3d *r = rvx_ob3d_get_ob3d(c)) {
+      ob3d_dest_dim_set(r, sg->width, sg->height);
+      ob3d_render_ptr_set(r, sg->render);
+    }
     if (vek::scene::clientFlag(c, "automatic", 1) && vek::scene::clientFlag(c, "enable", 1))
       object_method(c, drawimmediate);
-  vek::scene::current_scenegraph = nullptr;
+  }
+  vek::scene::current_scenegraph = outer;
 }
+
+inline void rvx_gl_scenegraph_draw(t_rvx_gl_scenegraph *sg) {
+  if (!sg) return;
+  const t_atom_long dim[2] = {sg->width, sg->height};
+  rvx_gl_scenegraph_draw_clients(sg, sg->owner, sg->name, dim);
+}
+
+// A node going: its scene loses its owner and goes when it has no clients.
+inline void rvx_gl_scenegraph_node_release(t_rvx_gl_scenegraph *sg) {
+  if (!sg) return;
+  sg->owner = nullptr;
+  sg->render = nullptr;
+  bool empty;
+  {
+    std::lock_guard<std::mutex> hold(sg->clients->mutex);
+    empty = sg->clients->list.empty();
+  }
+  if (empty) object_free(sg);
+}
+
+inline t_dictionary *rvx_gl_scenegraph_getscenedict(t_rvx_gl_scenegraph *, long, t_atom *) { return nullptr; }
 
 }  // extern "C"

@@ -1,0 +1,395 @@
+// The node "rvx_gl_node": a 3D object that owns a sub-scene (the scene
+// graph of its own name) and draws it into its parent context with its own
+// transform and state. Its capture attributes live in the object of the
+// multiple-render-target interface it holds.
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+
+#include <cstddef>
+
+#include "engine/core/gl_state_internal.h"
+#include "engine/core/ob3d_internal.h"
+#include "engine/scene/scene_neighbours_internal.h"
+
+namespace {
+
+t_symbol *sym(const char *s) { return gensym(s); }
+bool named(t_symbol *s) { return s && s->s_name[0]; }
+
+template <typename F>
+method m(F f) {
+  return reinterpret_cast<method>(reinterpret_cast<void (*)()>(f));
+}
+
+// ---- the multiple-render-target interface (until the texture subsystem
+// brings its own): capture count, output names, size, adapt, fsaa, drawto.
+
+struct t_mrt {
+  t_object ob;
+  t_object *node;
+  t_atom_long capture;
+  t_symbol *out_name[kOb3dMaxNames];
+  t_atom_long out_count;
+  t_atom_long dim[2];
+  t_atom_long adapt;
+  t_atom_long fsaa;
+  t_symbol *drawto;
+};
+
+void *g_mrt_class = nullptr;
+
+void *mrtNew(t_object *node, t_symbol *context) {
+  auto *x = static_cast<t_mrt *>(rvx_object_alloc(g_mrt_class));
+  if (!x) return nullptr;
+  x->node = node;
+  x->capture = 0;
+  for (auto &s : x->out_name) s = sym("");
+  x->out_count = 0;
+  x->dim[0] = x->dim[1] = 256;
+  x->adapt = 1;
+  x->fsaa = 0;
+  x->drawto = context ? context : sym("");
+  return x;
+}
+
+void *mrtPrepareCapture(t_mrt *) { return nullptr; }
+
+// ---- the node
+
+struct t_rvx_gl_node {
+  t_object ob;
+  t_rvx_ob3d *ob3d;
+  char size_pending;
+  char rvx_world;
+  char automatic_video;
+  t_symbol *handed_shader;
+  t_rvx_ob3d *texture_source;
+  t_object *mrt;
+  t_dictionary *scene_dict;
+};
+
+void *g_node_class = nullptr;
+
+t_mrt *mrtOf(t_rvx_gl_node *x) { return reinterpret_cast<t_mrt *>(x->mrt); }
+
+t_rvx_gl_scenegraph *parentScene(t_rvx_gl_node *x) {
+  return x->ob3d ? rvx_gl_scenegraph_getscenegraph_if_exists(x->ob3d->drawto[0]) : nullptr;
+}
+t_rvx_gl_scenegraph *ownScene(t_rvx_gl_node *x) {
+  t_rvx_gl_scenegraph *sg = x->ob3d ? rvx_gl_scenegraph_getscenegraph_if_exists(x->ob3d->name) : nullptr;
+  if (sg) {
+    sg->kind = 2;
+    sg->owner = &x->ob;
+  }
+  return sg;
+}
+
+// The node itself, or the enclosing node of the scene it draws in.
+t_rvx_gl_node *enclosingNode(t_rvx_gl_scenegraph *sg) {
+  if (!sg || sg->kind != 2 || !sg->owner || object_classname(sg->owner) != sym("rvx_gl_node")) return nullptr;
+  return reinterpret_cast<t_rvx_gl_node *>(sg->owner);
+}
+
+void handDown(t_rvx_gl_node *x, t_rvx_gl_scenegraph *p) {
+  t_rvx_ob3d *r = x->ob3d;
+  t_rvx_gl_node *up = enclosingNode(p);
+  if (named(r->shader))
+    x->handed_shader = r->shader;
+  else if (named(r->material))
+    x->handed_shader = r->material;
+  else
+    x->handed_shader = up && named(up->handed_shader) ? up->handed_shader : sym("");
+  if (r->texture_count > 0 && named(r->texture[0]))
+    x->texture_source = r;
+  else
+    x->texture_source = up ? up->texture_source : nullptr;
+}
+
+void handDownClear(t_rvx_gl_node *x) {
+  x->handed_shader = sym("");
+  x->texture_source = nullptr;
+}
+
+t_rvx_gl_state *stateOf(t_rvx_gl_scenegraph *sg) {
+  return static_cast<t_rvx_gl_state *>(rvx_gl_scenegraph_state(sg));
+}
+
+t_zel_err doDraw(t_rvx_gl_node *x) {
+  if (!x->ob3d) return kVekEror;
+  t_rvx_gl_drawinfo info;
+  if (rvx_gl_drawinfo_setup(&x->ob, &info) != kVekNone || !info.context) return kVekEror;
+  // A capturing node draws in the capture pass.
+  if (x->mrt && mrtOf(x)->capture != 0) return kVekNone;
+  t_rvx_gl_scenegraph *p = parentScene(x);
+  t_rvx_gl_scenegraph *q = ownScene(x);
+  t_rvx_gl_state *ps = stateOf(p);
+  t_rvx_gl_state *qs = stateOf(q);
+  if (p && q && ps && qs && !q->closed) {
+    handDown(x, p);
+    qs->capturing = ps->capturing;
+    rvx_gl_state_push(qs);
+    rvx_gl_state_parent(qs, ps);
+    rvx_gl_scenegraph_draw_clients(q, &x->ob, x->ob3d->name, x->ob3d->dest_dim);
+    rvx_gl_state_pop(qs);
+    qs->capturing = 0;
+    handDownClear(x);
+  }
+  object_notify(x, sym("draw"), nullptr);
+  return kVekNone;
+}
+
+void *nodeNew(t_symbol *context) {
+  auto *x = static_cast<t_rvx_gl_node *>(rvx_object_alloc(g_node_class));
+  if (!x) return nullptr;
+  x->ob3d = nullptr;
+  x->size_pending = 0;
+  x->rvx_world = 0;
+  x->automatic_video = 0;
+  x->handed_shader = sym("");
+  x->texture_source = nullptr;
+  x->mrt = nullptr;
+  x->scene_dict = nullptr;
+  if (!rvx_ob3d_new(&x->ob, context ? context : sym(""))) {
+    object_free(x);
+    return nullptr;
+  }
+  x->mrt = static_cast<t_object *>(rvx_object_new(sym("rvx_gl_mrt_interface"), x, context ? context : sym("")));
+  rvx_gl_context_dirty();
+  return x;
+}
+
+void nodeFree(t_rvx_gl_node *x) {
+  if (x->mrt) object_free(x->mrt);
+  x->mrt = nullptr;
+  rvx_ob3d_free(&x->ob);
+  if (x->scene_dict) object_free(x->scene_dict);
+}
+
+void *nodeDraw(t_rvx_gl_node *x) { return (void *)(t_ptr_int)doDraw(x); }
+void *nodeDestChanged(t_rvx_gl_node *) { return nullptr; }
+void *nodeDestClosing(t_rvx_gl_node *x) {
+  if (t_rvx_gl_scenegraph *q = x->ob3d ? rvx_gl_scenegraph_getscenegraph_if_exists(x->ob3d->name) : nullptr)
+    rvx_gl_scenegraph_close(q);
+  return nullptr;
+}
+void *nodeSetup(t_rvx_gl_node *x) {
+  t_rvx_gl_scenegraph *p = parentScene(x);
+  t_object *root = rvx_gl_scenegraph_get_root(p);
+  if (!root) return (void *)(t_ptr_int)kVekInvp;
+  return object_method(root, sym("setup"));
+}
+void *nodeGetcontext(t_rvx_gl_node *x) {
+  t_rvx_gl_scenegraph *p = parentScene(x);
+  auto *o = p ? static_cast<t_object *>(rvx_object_findregistered(p->name)) : nullptr;
+  return o ? object_method(o, sym("getcontext")) : nullptr;
+}
+void *nodeChunk(t_rvx_gl_node *x, t_symbol *s, long count, t_atom *atoms) {
+  if (!x->ob3d || !x->ob3d->render_ptr) return nullptr;
+  object_method_typed(x->ob3d->render_ptr, s, count, atoms, nullptr);
+  return nullptr;
+}
+void *nodeEnablemrt(t_rvx_gl_node *x, long n) {
+  if (!x->mrt) return nullptr;
+  t_mrt *mrt = mrtOf(x);
+  const t_atom_long wanted = n > 2 ? 3 : n == 2 ? 2 : n == 1 ? 1 : mrt->capture;
+  if (wanted > mrt->capture) mrt->capture = wanted;
+  return nullptr;
+}
+void *nodeGettarget(t_rvx_gl_node *x, long i) {
+  if (!x->mrt || i < 1 || i > kOb3dMaxNames) return sym("");
+  t_symbol *s = mrtOf(x)->out_name[i - 1];
+  return s ? s : sym("");
+}
+void *nodeFinalPass(t_rvx_gl_node *) { return sym(""); }
+void *nodeIsValid(t_rvx_gl_node *x) {
+  if (x->ob3d)
+    if (auto *o = static_cast<t_object *>(rvx_object_findregistered(x->ob3d->drawto[0])))
+      if (object_method(o, sym("is_valid"))) return (void *)1;
+  t_rvx_gl_state *qs = stateOf(x->ob3d ? rvx_gl_scenegraph_getscenegraph_if_exists(x->ob3d->name) : nullptr);
+  return (void *)(t_ptr_int)(qs && qs->capturing ? 1 : 0);
+}
+void *nodeNotifyCapture(t_rvx_gl_node *x) {
+  object_notify(x, sym("begin_capture"), nullptr);
+  return nullptr;
+}
+void *nodeForceDraw(t_rvx_gl_node *x) {
+  if (!x->ob3d || !x->ob3d->render_ptr) return (void *)(t_ptr_int)kVekEror;
+  auto err = (t_zel_err)(t_ptr_int)object_method(x->ob3d->render_ptr, sym("setup"));
+  if (err != kVekNone) return (void *)(t_ptr_int)err;
+  if (t_object *n = vek::ob3d::nodeInUse(x->ob3d)) object_method(n, sym("update"), (void *)1);
+  return (void *)(t_ptr_int)doDraw(x);
+}
+void *nodeSceneDict(t_rvx_gl_node *x, long count, t_atom *atoms, t_atom *result) {
+  t_rvx_gl_scenegraph *q = x->ob3d ? rvx_gl_scenegraph_getscenegraph_if_exists(x->ob3d->name) : nullptr;
+  t_dictionary *d = q ? rvx_gl_scenegraph_getscenedict(q, count, atoms) : nullptr;
+  if (!d) return nullptr;
+  if (x->scene_dict) object_free(x->scene_dict);
+  x->scene_dict = d;
+  t_symbol *name = rvx_symbol_unique();
+  dictobj_register(reinterpret_cast<t_object *>(d), &name);
+  if (result) {
+    t_atom pair[2];
+    atom_setsym(pair, sym("dictionary"));
+    atom_setsym(pair + 1, name);
+    atom_setobj(result, atomarray_new(2, pair));
+  }
+  return (void *)1;
+}
+t_zel_err nodeSceneDictTyped(t_rvx_gl_node *x, t_symbol *, long count, t_atom *atoms, t_atom *result) {
+  if (!nodeSceneDict(x, count, atoms, result)) {
+    if (result) atom_setlong(result, 0);
+  }
+  return KERR_NONE;
+}
+void *nodeRegister(t_rvx_gl_node *x, t_symbol *name) { return rvx_object_register(x, name); }
+
+t_zel_err ctxnameGet(t_rvx_gl_node *x, t_object *, long *count, t_atom **atoms) {
+  if (!count || !atoms) return kVekInvp;
+  if (!(*count > 0 && *atoms)) {
+    *atoms = static_cast<t_atom *>(sysmem_newptr(sizeof(t_atom)));
+    if (!*atoms) {
+      *count = 0;
+      return kVekOmem;
+    }
+  }
+  atom_setsym(*atoms, x->ob3d ? x->ob3d->name : sym(""));
+  *count = 1;
+  return kVekNone;
+}
+
+// The node's capture attributes are its interface object's.
+t_zel_err mrtAttrGet(t_rvx_gl_node *x, t_object *attr, long *count, t_atom **atoms) {
+  if (!x->mrt) return kVekEror;
+  return object_attr_getvalueof(x->mrt, reinterpret_cast<t_attribute *>(attr)->name, count, atoms);
+}
+t_zel_err mrtAttrSet(t_rvx_gl_node *x, t_object *attr, long count, t_atom *atoms) {
+  if (!x->mrt) return kVekEror;
+  return object_attr_setvalueof(x->mrt, reinterpret_cast<t_attribute *>(attr)->name, count, atoms);
+}
+
+// The interface object draws where the node draws.
+t_zel_err drawtoFilter(t_rvx_gl_node *x, t_object *, long count, t_atom *atoms) {
+  if (x->mrt && count > 0 && atoms && atom_gettype(atoms) == atomtype_sym)
+    object_attr_setsym(x->mrt, sym("drawto"), atom_getsym(atoms));
+  return KERR_NONE;
+}
+
+// A node's name names a context its clients draw into.
+t_zel_err nameFilter(t_rvx_gl_node *, t_object *, long, t_atom *) {
+  rvx_gl_context_dirty();
+  return KERR_NONE;
+}
+
+void deferredDim(t_rvx_gl_node *x, t_symbol *, short argc, t_atom *argv) {
+  x->size_pending = 0;
+  if (x->mrt) object_attr_setvalueof(x->mrt, sym("dim"), argc, argv);
+}
+
+}  // namespace
+
+extern "C" {
+
+t_zel_err rvx_gl_mrt_interface_init(void) {
+  if (g_mrt_class) return kVekNone;
+  void *c = rvx_class_new(sym("rvx_gl_mrt_interface"), m(mrtNew), nullptr, sizeof(t_mrt), (long)atomtype_cant, 0L);
+  if (!c) return kVekEror;
+  auto *cls = static_cast<t_class *>(c);
+  rvx_class_addmethod(c, m(mrtPrepareCapture), "prepare_capture", RVX_METHOD_CANT, 0L);
+  class_addattr(cls, attr_offset_new("capture", sym("long"), 0, nullptr, nullptr, offsetof(t_mrt, capture)));
+  class_addattr(cls, attr_offset_array_new("out_name", sym("symbol"), kOb3dMaxNames, 0, nullptr, nullptr,
+                                           offsetof(t_mrt, out_count), offsetof(t_mrt, out_name)));
+  class_addattr(cls, attr_offset_array_new("dim", sym("long"), 2, 0, nullptr, nullptr, 0, offsetof(t_mrt, dim)));
+  class_addattr(cls, attr_offset_new("adapt", sym("long"), 0, nullptr, nullptr, offsetof(t_mrt, adapt)));
+  class_addattr(cls, attr_offset_new("fsaa", sym("long"), 0, nullptr, nullptr, offsetof(t_mrt, fsaa)));
+  class_addattr(cls, attr_offset_new("drawto", sym("symbol"), 0, nullptr, nullptr, offsetof(t_mrt, drawto)));
+  rvx_class_register(c);
+  g_mrt_class = c;
+  return kVekNone;
+}
+
+t_zel_err rvx_gl_node_init(void) {
+  if (g_node_class) return kVekNone;
+  if (!vek::scene::scenegraphClassReady()) return kVekEror;
+  if (rvx_gl_mrt_interface_init() != kVekNone) return kVekEror;
+  void *c = rvx_class_new(sym("rvx_gl_node"), m(nodeNew), m(nodeFree), sizeof(t_rvx_gl_node), (long)atomtype_defsym, 0L);
+  if (!c) return kVekEror;
+  auto *cls = static_cast<t_class *>(c);
+  rvx_ob3d_setup(c, offsetof(t_rvx_gl_node, ob3d),
+                 OB3D_SKIP_TEXTURE | OB3D_SKIP_MATRIXOUTPUT | OB3D_NODE | OB3D_SKIP_BOUNDS);
+  attr_addfilterset_proc(class_attr_get(cls, sym("drawto")), m(drawtoFilter));
+  attr_addfilterset_proc(class_attr_get(cls, sym("name")), m(nameFilter));
+  rvx_class_addmethod(c, m(nodeRegister), "register", atomtype_sym, 0L);
+  rvx_class_addmethod(c, m(nodeDraw), "ob3d_draw", RVX_METHOD_CANT, 0L);
+  rvx_class_addmethod(c, m(nodeDestChanged), "dest_changed", RVX_METHOD_CANT, 0L);
+  rvx_class_addmethod(c, m(nodeDestClosing), "dest_closing", RVX_METHOD_CANT, 0L);
+  rvx_class_addmethod(c, m(nodeSetup), "setup", RVX_METHOD_CANT, 0L);
+  rvx_class_addmethod(c, m(nodeForceDraw), "force_draw", RVX_METHOD_CANT, 0L);
+  rvx_class_addmethod(c, m(nodeGetcontext), "getcontext", RVX_METHOD_CANT, 0L);
+  rvx_class_addmethod(c, m(nodeChunk), "rvx_glchunk", RVX_METHOD_GIMME, 0L);
+  rvx_class_addmethod(c, m(nodeEnablemrt), "enablemrt", RVX_METHOD_CANT, 0L);
+  rvx_class_addmethod(c, m(nodeGettarget), "gettarget", RVX_METHOD_CANT, 0L);
+  rvx_class_addmethod(c, m(nodeFinalPass), "getfinalpassoutname", RVX_METHOD_CANT, 0L);
+  rvx_class_addmethod(c, m(nodeIsValid), "is_valid", RVX_METHOD_CANT, 0L);
+  rvx_class_addmethod(c, m(nodeNotifyCapture), "notify_capture", RVX_METHOD_CANT, 0L);
+  rvx_class_addmethod(c, m(nodeSceneDict), "getscene_dict", RVX_METHOD_CANT, 0L);
+  rvx_class_addtypedwrapper(c, m(nodeSceneDictTyped), "getscene_dict", RVX_METHOD_GIMMEBACK, 0L);
+  class_addattr(cls, attribute_new("ctxname", sym("symbol"), 0x8040300, m(ctxnameGet), nullptr));
+  class_addattr(cls, attr_offset_new("automatic_video", sym("char"), 0x8040300, nullptr, nullptr,
+                                     offsetof(t_rvx_gl_node, automatic_video)));
+  class_addattr(cls, attr_offset_new("rvx_world", sym("char"), 0x8040300, nullptr, nullptr,
+                                     offsetof(t_rvx_gl_node, rvx_world)));
+  static const char *const forwarded[][2] = {{"capture", "long"}, {"out_name", "symbol"}, {"dim", "long"},
+                                             {"adapt", "long"},   {"fsaa", "long"}};
+  for (const auto &f : forwarded)
+    class_addattr(cls, attribute_new(f[0], sym(f[1]), RVX_ATTR_FLAGS, m(mrtAttrGet), m(mrtAttrSet)));
+  class_attr_addattr_parse(cls, "fsaa", "introduced", sym("symbol"), 0, "7.0.0");
+  rvx_class_addinterface(c, sym("rvx_gl_mrt_interface"), offsetof(t_rvx_gl_node, mrt), 0);
+  rvx_class_register(c);
+  g_node_class = c;
+  return kVekNone;
+}
+
+t_zel_err rvx_gl_node_capture(t_object *node, t_object *) {
+  auto *x = reinterpret_cast<t_rvx_gl_node *>(node);
+  if (!x || !x->ob3d || !x->mrt) return kVekInvp;
+  t_mrt *mrt = mrtOf(x);
+  const double scale = rvx_gl_get_current_scalefactor();
+  t_rvx_gl_drawinfo info;
+  if (rvx_gl_drawinfo_setup(node, &info) != kVekNone || !info.context) return kVekEror;
+  t_rvx_gl_scenegraph *p = parentScene(x);
+  if (mrt->adapt && !x->size_pending && p) {
+    const long w = (long)(p->width * scale), h = (long)(p->height * scale);
+    if (w != mrt->dim[0] || h != mrt->dim[1]) {
+      x->size_pending = 1;
+      t_atom dim[2];
+      atom_setlong(dim, w);
+      atom_setlong(dim + 1, h);
+      defer_low(x, m(deferredDim), sym("dim"), 2, dim);
+      return kVekNone;
+    }
+  }
+  if (mrt->dim[0] == -1) return kVekNone;
+  t_rvx_gl_scenegraph *q = ownScene(x);
+  t_rvx_gl_state *ps = stateOf(p);
+  t_rvx_gl_state *qs = stateOf(q);
+  if (!p || !q || q->closed || !ps || !qs) return kVekNone;
+  handDown(x, p);
+  rvx_gl_state_push(qs);
+  rvx_gl_state_parent(qs, ps);
+  if (mrt->capture != 0 && !ps->capturing) {
+    object_method(x->mrt, sym("prepare_capture"));
+    const long count = (long)mrt->capture;
+    rvx_gl_begincapture(&info, mrt->capture < 2 ? mrt->out_name : nullptr, count);
+    qs->capturing = count;
+    rvx_gl_scenegraph_draw_clients(q, node, x->ob3d->name, x->ob3d->dest_dim);
+    glDepthMask(GL_TRUE);
+    qs->capturing = 0;
+    rvx_gl_endcapture(&info, mrt->capture < 2 ? mrt->out_name : nullptr, count);
+    object_notify(x, sym("capture"), nullptr);
+  }
+  rvx_gl_state_pop(qs);
+  handDownClear(x);
+  return kVekNone;
+}
+
+}  // extern "C"
