@@ -26,6 +26,7 @@
 #include "zel/object_register.h"
 #include "zel/path.h"
 #include "zel/symbol.h"
+#include "zel/zelstring.h"
 
 namespace {
 
@@ -412,15 +413,24 @@ juce::Image PhotoGrid2ContentComponent::getImage(Photo2Component &item, int w, i
       t_dictionary *d = nullptr;
       if (dictionary_read(item.name.toRawUTF8(), item.path, &d) == KERR_NONE && d) {
         t_object *patcher = nullptr, *info = nullptr;
-        t_symbol *image = nullptr;
+        t_atom image;
+        atom_setsym(&image, gensym(""));
         if (dictionary_getdictionary(d, gensym("patcher"), &patcher) == KERR_NONE && patcher &&
             dictionary_getdictionary(reinterpret_cast<t_dictionary *>(patcher), gensym("snippetinfo"), &info) ==
                 KERR_NONE &&
-            info && dictionary_getsym(reinterpret_cast<t_dictionary *>(info), gensym("image"), &image) == KERR_NONE &&
-            image) {
-          const size_t length = std::strlen(image->s_name);
+            info &&
+            dictionary_getatom_unchanged(reinterpret_cast<t_dictionary *>(info), gensym("image"), &image) ==
+                KERR_NONE) {
+          // Long texts stay strings: read in place, never made symbols.
+          const char *text = nullptr;
+          if (atom_gettype(&image) == atomtype_sym && atom_getsym(&image))
+            text = atom_getsym(&image)->s_name;
+          else if (atom_gettype(&image) == atomtype_obj && atom_getobj(&image) &&
+                   object_classname(atom_getobj(&image)) == gensym("string"))
+            text = string_getptr(static_cast<t_string *>(atom_getobj(&image)));
+          const size_t length = text ? std::strlen(text) : 0;
           if (length > 0 && length <= kSnippetImageTextLimit)
-            surface = jgraphics_image_surface_create_from_base64(image->s_name, length);
+            surface = jgraphics_image_surface_create_from_base64(text, length);
         }
         freeobject(reinterpret_cast<t_object *>(d));
       }
