@@ -623,11 +623,9 @@ void photogridFree(t_photogrid *x) {
   x->qelem = nullptr;
   if (x->patcherview) object_detach_byptr(x, x->patcherview);
   if (x->controller) object_detach_byptr(x, x->controller);
-  // The view may outlive the box for a moment: it must not read it.
-  if (PhotoGrid2Component *v = viewOf(x)) {
-    v->content().removeAll();
-    delete v;
-  }
+  // The view owns its component and may outlive the box for a moment: the
+  // cached items leave it now, so none is shown by a grid without a box.
+  if (PhotoGrid2Component *v = viewOf(x)) v->content().removeAll();
   jbox_free(&x->box.ob);
   delete x->view;
   x->view = nullptr;

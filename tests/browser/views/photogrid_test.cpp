@@ -76,7 +76,8 @@ class PhotoGrid : public ViewsTest {
   void result(const std::string &filename, const std::string &in = "") {
     t_dictionary *d = dictionary_new();
     t_dictionary *meta = dictionary_new();
-    dictionary_appendsym(meta, gensym("path"), gensym((in.empty() ? folder.path() : in).c_str()));
+    // The browser model writes the folder as a string.
+    dictionary_appendstring(meta, gensym("path"), (in.empty() ? folder.path() : in).c_str());
     dictionary_appendsym(d, gensym("filename"), gensym(filename.c_str()));
     dictionary_appenddictionary(d, gensym("metadata"), reinterpret_cast<t_object *>(meta));
     state.results.push_back(d);

@@ -70,7 +70,7 @@ TEST_F(Results, TwoPrefixesOnOneControllerAskDisjointSelectorsBuiltOncePerVerb) 
 }
 
 TEST_F(Results, RowsPaintBackgroundSelectionFrameMarksAndIndentedText) {
-  state.rows = {"||||||||", "||||||||", ""};
+  state.rows = {"||||||||", "||||||||", "", "Fourth row", "Fifth row"};
   state.bg = {0, 0, 0.5, 1};
   state.text = {1, 1, 1, 1};
   state.selection = {1, 0, 0, 1};
