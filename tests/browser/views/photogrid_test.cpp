@@ -328,6 +328,35 @@ TEST_F(PhotoGrid, HoverOverlayTitleAndPlayButton) {
   object_free(b);
 }
 
+TEST_F(PhotoGrid, TheTitleFillsTheUpperHalfAndTheSecondLineTheLower) {
+  controller("gc");
+  picture("t.png", 80, 80, juce::Colours::black);
+  state.rows = {"Title"};
+  t_object *b = box(gridBox(400, 300));
+  auto *x = reinterpret_cast<t_photogrid *>(b);
+  PhotoGrid2ContentComponent grid(x);
+  Photo2Component item(x, "t.png", folderId);
+  grid.append(&item);
+  grid.layout(400);
+  auto whiteIn = [&](int y0, int y1) {
+    item.hover = true;
+    item.overlayAlpha = 0.4f;
+    const juce::Image img = item.createComponentSnapshot(item.getLocalBounds());
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int xx = 0; xx < 78; ++xx) n += near(img.getPixelAt(xx, y), juce::Colours::white, 60);
+    return n;
+  };
+  EXPECT_EQ(whiteIn(1, 39), 0) << "a lone title sits in the lower half";
+  EXPECT_GT(whiteIn(39, 78), 10);
+  state.dbl = "Second";
+  EXPECT_GT(whiteIn(1, 39), 10);
+  EXPECT_GT(whiteIn(39, 78), 10);
+  EXPECT_GT(logged("results_getitem 0"), 0);
+  grid.forget(&item);
+  object_free(b);
+}
+
 TEST_F(PhotoGrid, SelectionByModifierKeys) {
   t_object *b = box(gridBox(400, 300));
   auto *x = reinterpret_cast<t_photogrid *>(b);
