@@ -290,6 +290,20 @@ TEST_F(PhotoGrid, SnippetsSvgAndPlaceholderItems) {
   for (int y = 0; y < 80; ++y)
     for (int xx = 0; xx < 80; ++xx) white += near(shownMissing.getPixelAt(xx, y), juce::Colours::white, 40);
   EXPECT_GT(white, 10) << "the title";
+  // Taken over by another grid it stays a placeholder and reads nothing.
+  PhotoGrid2ContentComponent other(x);
+  other.append(&missing);
+  other.layout(400);
+  EXPECT_EQ(grid.items.size(), 3u);
+  const long reads = photogrid2_filereads();
+  const juce::Image again = missing.createComponentSnapshot(missing.getLocalBounds());
+  EXPECT_TRUE(missing.failed);
+  EXPECT_EQ(photogrid2_filereads(), reads);
+  int whiteAgain = 0;
+  for (int y = 0; y < 80; ++y)
+    for (int xx = 0; xx < 80; ++xx) whiteAgain += near(again.getPixelAt(xx, y), juce::Colours::white, 40);
+  EXPECT_GT(whiteAgain, 10);
+  other.forget(&missing);
   for (Photo2Component *i : {&snippet, &big, &svg, &missing}) grid.forget(i);
   object_free(b);
 }
