@@ -44,7 +44,7 @@ Results::Results(t_object *c, t_results *b, ResultsComponent *comp)
   hashtab_flags(selectors, ownflag_reference | ownflag_silent);
 }
 
-Results::~Results() { hashtab_free(selectors); }
+Results::~Results() { freeobject(reinterpret_cast<t_object *>(selectors)); }
 
 t_symbol *Results::selector(const char *verb) {
   t_symbol *key = gensym(verb);

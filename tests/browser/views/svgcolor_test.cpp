@@ -291,6 +291,7 @@ TEST_F(SvgColor, DictionaryHoldsARegisteredOneAndNamesAnUnknownOne) {
   EXPECT_EQ(reinterpret_cast<t_svgcolor *>(b)->dictionary, registered) << "the held one stays";
   object_free(b);
   dictobj_unregister(registered);
+  freeobject(registered);
 }
 
 TEST_F(SvgColor, ReloadReadsThePictureAgain) {
