@@ -195,7 +195,8 @@ TEST_F(Results, WritingSelectedSelectsThoseRowsAndReadingGivesThemAscending) {
 }
 
 TEST_F(Results, PreviewsSitInsideTheRowAndRowComponentsAreReused) {
-  state.rows = {"a", "b"};
+  state.rows = {"||||||||", "b"};
+  state.bg = {0, 0, 0, 1};
   state.preview = new juce::Component();
   controller("rc");
   t_object *b = box(kBox);
@@ -207,6 +208,10 @@ TEST_F(Results, PreviewsSitInsideTheRowAndRowComponentsAreReused) {
   ASSERT_NE(row->getPreview(), nullptr);
   EXPECT_EQ(row->getPreview()->getBounds(), juce::Rectangle<int>(1, 1, 20, 20));
   EXPECT_EQ(row->getRow(), 0);
+  // The text starts after the indent and the preview.
+  const int textX = firstTextX(ui::snapshot(*row), 0, 0, juce::Colours::white);
+  EXPECT_GE(textX, 25);
+  EXPECT_LE(textX, 28);
   juce::Component *again = rc->model().refreshComponentForRow(1, false, row);
   EXPECT_EQ(again, row);
   EXPECT_EQ(row->getRow(), 1);
