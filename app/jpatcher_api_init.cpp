@@ -7,6 +7,9 @@
 #include "app/startup.h"
 #include "browser/categories/categoryowner.h"
 #include "browser/search/browsermodel.h"
+#include "browser/views/photogrid.h"
+#include "browser/views/results.h"
+#include "browser/views/svgcolor.h"
 #include "dataview/chooser.h"
 #include "dataview/indexmap.h"
 #include "dataview/jdatatest.h"
@@ -114,14 +117,14 @@ const Step kSteps[] = {
     {"toolbartransport_initclass", "", nullptr},
     {"toolbarcalendar_initclass", "", nullptr},
     {"browsermodel_initclass", "", browsermodel_initclass},
-    {"results_initclass", "", nullptr},
+    {"results_initclass", "", results_initclass},
     {"browsercategories_initclass", "", browsercategories_initclass},
     {"playcircle_initclass", "", playcircle_initclass},
-    {"photogrid2_initclass", "", nullptr},
+    {"photogrid2_initclass", "", photogrid2_initclass},
     {"colorwell_initclass", "", nullptr},
     {"favoritesave_initclass", "", nullptr},
     {"projectsave_initclass", "", nullptr},
-    {"svgcolor_initclass", "", nullptr},
+    {"svgcolor_initclass", "", svgcolor_initclass},
     {"palettepopup_initclass", "", nullptr},
     {"collection_initclass", "", collection_initclass},
     {"lesson_initclass", "", nullptr},

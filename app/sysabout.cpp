@@ -87,7 +87,7 @@ void addBoxes(t_object *p) {
                     "interactive media. Build programs by joining boxes with patch cords.\"");
   if (classBuilt("svgcolor"))
     newobject_sprintf(p,
-                    "@zelclass svgcolor @patching_rect 0. 0. 492. 444. @file aboutbox.svg @draggable 0 "
+                    "@zelclass svgcolor @patching_rect 0. 0. 492. 444. @filename aboutbox.svg @draggable 0 "
                     "@freesize 1");
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/sysabout.h"
 #include "app/ZelLookAndFeel.h"
+#include "browser/views/svgcolor.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -15,6 +16,7 @@
 #include "tests/support/test_console.h"
 #include "tests/support/ui_support.h"
 #include "patcherview/patcherview_internal.h"
+#include "zel/path.h"
 #include "zel/patcherview.h"
 #include "zel/zel.h"
 #include "zel_version.h"
@@ -181,6 +183,45 @@ TEST_F(AboutWindow, ShowsTheNameAndVersionWithoutPostingErrors) {
   if (juce::Component *top = label->getTopLevelComponent()) zel::test::ui::saveSnapshotIfAsked(*top, "about");
   freeobject(p);  // the window was closed
   EXPECT_EQ(zel::app::about::versionLabel(), nullptr);
+}
+
+SvgButtonComponent *findIcon(juce::Component *c) {
+  if (!c) return nullptr;
+  if (auto *icon = dynamic_cast<SvgButtonComponent *>(c)) return icon;
+  for (juce::Component *child : c->getChildren())
+    if (SvgButtonComponent *icon = findIcon(child)) return icon;
+  return nullptr;
+}
+
+TEST_F(AboutWindow, ShowsItsPicture) {
+  svgcolor_initclass();
+  // The program finds its pictures in its resources.
+  char name[MAX_FILENAME_CHARS] = "";
+  short media = 0;
+  ASSERT_EQ(path_frompathname(juce::File::getCurrentWorkingDirectory().getSiblingFile("resources").getChildFile("media")
+                                  .getFullPathName().toRawUTF8(),
+                              &media, name),
+            0);
+  const short previous = path_getdefault();
+  path_setdefault(media, 0);
+  ASSERT_NE(sysabout_show(), nullptr);
+  t_object *p = zel::app::about::heldPatcher();
+  ASSERT_NE(p, nullptr);
+  SvgButtonComponent *icon = nullptr;
+  zel::test::ui::pumpUntil([&] {
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents() && !icon; ++i)
+      icon = findIcon(juce::Desktop::getInstance().getComponent(i));
+    return icon != nullptr && icon->isShowing();
+  });
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(icon->getWidth(), 492);
+  const juce::Image img = zel::test::ui::snapshot(*icon);
+  // The backdrop and a box of the drawing.
+  EXPECT_EQ(img.getPixelAt(5, 200).getARGB(), juce::Colour(0x26, 0x29, 0x2d).getARGB());
+  EXPECT_EQ(img.getPixelAt(150, 138).getARGB(), juce::Colour(0x3b, 0x40, 0x46).getARGB());
+  if (juce::Component *top = icon->getTopLevelComponent()) zel::test::ui::saveSnapshotIfAsked(*top, "about_picture");
+  freeobject(p);
+  path_setdefault(previous, 0);
 }
 
 TEST_F(About, AClosedPatcherIsForgottenAndMadeAgainByTheNextRequest) {

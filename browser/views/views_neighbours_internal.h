@@ -1,0 +1,44 @@
+// Least forms of what the result views need from subsystems not built yet:
+// the dark popup menu and the shared drag object. The real ones take these
+// names over in place.
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <vector>
+
+#include "zel/zel_types.h"
+
+// A popup menu drawn with the program's look-and-feel.
+class DarkStylePopupMenu : public juce::PopupMenu {
+ public:
+  DarkStylePopupMenu() { setLookAndFeel(&juce::LookAndFeel::getDefaultLookAndFeel()); }
+};
+
+// The shared drag object. Until drag and drop lands no drag description
+// can be made: jdrag_new gives null, so a drag never starts.
+extern "C" {
+t_object *jdrag_new(void);
+void jdrag_addsource(t_object *drag, t_object *source, long kind);
+t_symbol *jdrag_tostring(t_object *drag);
+}
+
+namespace zel::views {
+
+// Every object a drag would carry, in order, before the drag object is
+// asked; tests watch drags through it.
+using DragSourceHook = std::function<void(const std::vector<t_object *> &sources)>;
+void setDragSourceHook(DragSourceHook hook);
+
+// The text form of a drag carrying these sources (kind 0); empty when none
+// or when no drag object can be made.
+juce::String dragDescription(const std::vector<t_object *> &sources);
+
+// Runs the menu at a 1 x 1 rectangle at the screen point and calls back
+// with the chosen id (0: none). Tests answer for the user through the hook.
+using MenuHook = std::function<int(const juce::PopupMenu &menu, juce::Point<int> screen)>;
+void setMenuHook(MenuHook hook);
+void showMenu(DarkStylePopupMenu &menu, juce::Point<int> screen, std::function<void(int)> chosen);
+
+}  // namespace zel::views
