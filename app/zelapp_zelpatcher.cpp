@@ -1,5 +1,5 @@
 // The patcher library's service table: the mouse, box groups in documents,
-// fills, templates, the recent-files list and the text dialog.
+// box layers, fills, templates, the recent-files list and the text dialog.
 
 #include "app/zelapp_zelpatcher.h"
 
@@ -7,11 +7,16 @@
 #include "app/templates.h"
 #include "zel/dictionary.h"
 #include "zel/jdialog.h"
+#include "zel/jbox.h"
 #include "zel/jboxgroup.h"
 #include "zel/jmouse.h"
 #include "zel/style.h"
 
 t_object *zelapp_zelpatcher_interface::jmouse_getobject() { return ::jmouse_getobject(); }
+// A style change repaints the boxes that follow it: their cached layers go.
+t_zel_err zelapp_zelpatcher_interface::jbox_invalidate_layer(t_object *box, t_object *view, t_symbol *layer) {
+  return ::jbox_invalidate_layer(box, view, layer);
+}
 void zelapp_zelpatcher_interface::jboxgroup_restorefromdictionary(t_object *patcher, t_object *d) {
   ::jboxgroup_restorefromdictionary(patcher, reinterpret_cast<t_dictionary *>(d));
 }

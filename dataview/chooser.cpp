@@ -23,6 +23,7 @@
 #include "zel/class.h"
 #include "zel/defer.h"
 #include "zel/dictionary.h"
+#include "zel/preset.h"
 #include "zel/dictionary_access.h"
 #include "zel/obex.h"
 #include "zel/post.h"
@@ -402,7 +403,7 @@ void chooserDictionary(t_chooser *x, t_symbol *name) {
   queueUpdate(x);
 }
 
-void chooserPreset(t_chooser *x) { neighbours::preset_int(&x->box.ob, x->selected); }
+void chooserPreset(t_chooser *x) { preset_int(&x->box.ob, x->selected); }
 
 t_zel_err getvalueof(t_chooser *x, long *ac, t_atom **av) {
   char alloc = 0;

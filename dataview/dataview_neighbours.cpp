@@ -136,8 +136,6 @@ namespace {
 SearchStandIn g_search = nullptr;
 }
 
-void preset_int(t_object *, t_atom_long) {}
-
 long collection_getallnames(t_atomarray **out, long) {
   if (out) *out = nullptr;
   return -1;

@@ -91,12 +91,9 @@ float jpopupmenu_standardstyle_fontheight();
 }  // namespace zel::dataview::neighbours
 
 // The chooser's neighbours:
-//   the preset box      preset_int stores nothing (no preset is ever being
-//                       recorded until it lands)
 //   collections         no collection names
 //   the file database   every query fails; a test may bind a query function
 namespace zel::dataview::neighbours {
-void preset_int(t_object *x, t_atom_long value);
 // The names of all collections of the sources in flags: 0 with a new array,
 // -1 and none (the least form).
 long collection_getallnames(t_atomarray **out, long flags);

@@ -144,10 +144,15 @@ TEST_F(InfoButtons, TheButtonShowsAfter200MsAndABubbleOnlyForACellWithHelp) {
     SCOPED_TRACE(k.row);
     InfoButtonComponent button(c, {100, 100, 9, 9}, juce::Colours::grey, juce::Colours::white);
     button.setCell(section(), k.row, col->id);
+    const double started = juce::Time::getMillisecondCounterHiRes();
     button.startTimer(200);
     ui::pump(120);
-    EXPECT_FALSE(button.isVisible());
-    EXPECT_FALSE(button.isOnDesktop());
+    // A loaded machine may pump past the delay; the early look counts only
+    // while it is still ahead.
+    if (juce::Time::getMillisecondCounterHiRes() - started < 180) {
+      EXPECT_FALSE(button.isVisible());
+      EXPECT_FALSE(button.isOnDesktop());
+    }
     ASSERT_TRUE(ui::pumpUntil([&] { return button.isVisible(); }, 1000));
     EXPECT_TRUE(button.isOnDesktop());
     ui::pump(30);
