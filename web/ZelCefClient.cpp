@@ -130,7 +130,7 @@ int ZelCefClient::s_browserInstanceCount = 0;
 void (*ZelCefClient::s_quitCompletion)(void) = nullptr;
 void (*ZelCefClient::s_embedNativeView)(void *, unsigned long) = nullptr;
 
-ZelCefClient::ZelCefClient(ZelCefRenderHandler *renderHandler, t_object *owner)
+ZelCefClient::ZelCefClient(CefRenderHandler *renderHandler, t_object *owner)
     : renderHandler_(renderHandler), owner_(owner) {
   if (renderHandler_) renderHandler_->AddRef();
   bindings_ = new ZelCefJSBindingsBrowserProcess(this);
@@ -169,6 +169,7 @@ void ZelCefClient::fillHost(ZelWebHost &host) {
   host.view_message = hostMessage;
   host.view_files = hostFiles;
   host.view_found = hostFound;
+  zel::web::fillRenderHost(host);
 }
 
 void ZelCefClient::setOwner(t_object *owner) {
@@ -329,7 +330,7 @@ void ZelCefClient::SendMessage(int32_t requestId, t_symbol *s, long argc, t_atom
   zel::web::engine().send_message(browser_, "zel_v8_message", zel::web::BridgeValueToGVariant(args));
 }
 
-ZelCefRenderHandler *ZelCefClient::GetRenderHandler() {
+CefRenderHandler *ZelCefClient::GetRenderHandler() {
   if (renderHandler_) renderHandler_->AddRef();
   return renderHandler_;
 }
