@@ -173,3 +173,17 @@ extern "C" void zelcefbrowser_initclass(void) {
   class_register(gensym("nobox"), c);
   s_zelcefbrowser_class = c;
 }
+
+namespace zel::web {
+
+CefRenderHandler *zelcefbrowserRenderHandler(t_object *instance) {
+  if (!instance || !s_zelcefbrowser_class || object_class(instance) != s_zelcefbrowser_class) return nullptr;
+  return reinterpret_cast<t_zelcefbrowser *>(instance)->renderHandler;
+}
+
+ZelCefClient *zelcefbrowserClient(t_object *instance) {
+  if (!instance || !s_zelcefbrowser_class || object_class(instance) != s_zelcefbrowser_class) return nullptr;
+  return reinterpret_cast<t_zelcefbrowser *>(instance)->client;
+}
+
+}  // namespace zel::web

@@ -9,3 +9,12 @@ extern "C" {
 // Registers "zelcefbrowser" in "nobox" once.
 void zelcefbrowser_initclass(void);
 }
+
+class CefRenderHandler;
+class ZelCefClient;
+
+namespace zel::web {
+// The instance's render handler and client (null for another object).
+CefRenderHandler *zelcefbrowserRenderHandler(t_object *instance);
+ZelCefClient *zelcefbrowserClient(t_object *instance);
+}  // namespace zel::web
