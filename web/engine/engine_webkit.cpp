@@ -519,13 +519,15 @@ guint gdkState(unsigned int flags) {
   return s;
 }
 
-// Hands a made event to GTK as if it came from the pointer or keyboard.
-void dispatch(GdkEvent *e, GdkWindow *window, bool keyboard) {
+// Hands a made event straight to the widget, as if it came from the
+// pointer or keyboard. Not through GTK's main dispatch: its implicit grabs
+// cannot take an off-screen window.
+void dispatch(GdkEvent *e, GdkWindow *window, bool keyboard, GtkWidget *target) {
   e->any.window = GDK_WINDOW(g_object_ref(window));
   e->any.send_event = TRUE;
   GdkSeat *seat = gdk_display_get_default_seat(gdk_window_get_display(window));
   if (seat) gdk_event_set_device(e, keyboard ? gdk_seat_get_keyboard(seat) : gdk_seat_get_pointer(seat));
-  gtk_main_do_event(e);
+  gtk_widget_event(target, e);
   gdk_event_free(e);
 }
 
@@ -549,7 +551,7 @@ void sendMouse(void *v, int kind, int x, int y, int button, int clicks, unsigned
       c->crossing.time = time;
       c->crossing.mode = GDK_CROSSING_NORMAL;
       c->crossing.detail = GDK_NOTIFY_ANCESTOR;
-      dispatch(c, window, false);
+      dispatch(c, window, false, GTK_WIDGET(view));
       g_object_set_data(G_OBJECT(view), "zel-inside", leave ? nullptr : GINT_TO_POINTER(1));
       if (leave) return;
     }
@@ -558,7 +560,7 @@ void sendMouse(void *v, int kind, int x, int y, int button, int clicks, unsigned
     m->motion.y = y;
     m->motion.state = state;
     m->motion.time = time;
-    dispatch(m, window, false);
+    dispatch(m, window, false, GTK_WIDGET(view));
     return;
   }
   const bool press = kind == ZEL_WEB_MOUSE_PRESS;
@@ -570,7 +572,7 @@ void sendMouse(void *v, int kind, int x, int y, int button, int clicks, unsigned
     b->button.button = gdkButton;
     b->button.state = state;
     b->button.time = time;
-    dispatch(b, window, false);
+    dispatch(b, window, false, GTK_WIDGET(view));
   };
   if (!press) {
     one(GDK_BUTTON_RELEASE);
@@ -595,7 +597,7 @@ void sendWheel(void *v, int x, int y, int dx, int dy, unsigned int flags) {
   // The host's deltas grow upward and leftward, GTK's downward and rightward.
   s->scroll.delta_x = -dx / kPixelsPerScrollUnit;
   s->scroll.delta_y = -dy / kPixelsPerScrollUnit;
-  dispatch(s, window, false);
+  dispatch(s, window, false, GTK_WIDGET(view));
 }
 
 void sendKey(void *v, int press, int nativeCode, unsigned int character, unsigned int flags) {
@@ -625,7 +627,7 @@ void sendKey(void *v, int press, int nativeCode, unsigned int character, unsigne
   if (uc >= 0x20) text[g_unichar_to_utf8(uc, text)] = '\0';
   k->key.string = g_strdup(text);
   k->key.length = static_cast<gint>(std::strlen(text));
-  dispatch(k, window, true);
+  dispatch(k, window, true, top);
 }
 
 void setFocus(void *v, int focus) {
@@ -635,7 +637,7 @@ void setFocus(void *v, int focus) {
   if (focus) gtk_widget_grab_focus(GTK_WIDGET(view));
   GdkEvent *e = gdk_event_new(GDK_FOCUS_CHANGE);
   e->focus_change.in = focus ? 1 : 0;
-  dispatch(e, gtk_widget_get_window(top), true);
+  dispatch(e, gtk_widget_get_window(top), true, GTK_WIDGET(view));
 }
 
 // A <select> list: the host shows its own menu, then WebKit hears the choice.
