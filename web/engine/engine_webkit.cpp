@@ -526,7 +526,8 @@ void dispatch(GdkEvent *e, GdkWindow *window, bool keyboard, GtkWidget *target) 
   e->any.window = GDK_WINDOW(g_object_ref(window));
   e->any.send_event = TRUE;
   GdkSeat *seat = gdk_display_get_default_seat(gdk_window_get_display(window));
-  if (seat) gdk_event_set_device(e, keyboard ? gdk_seat_get_keyboard(seat) : gdk_seat_get_pointer(seat));
+  if (seat && e->type != GDK_FOCUS_CHANGE)
+    gdk_event_set_device(e, keyboard ? gdk_seat_get_keyboard(seat) : gdk_seat_get_pointer(seat));
   gtk_widget_event(target, e);
   gdk_event_free(e);
 }
@@ -627,7 +628,7 @@ void sendKey(void *v, int press, int nativeCode, unsigned int character, unsigne
   if (uc >= 0x20) text[g_unichar_to_utf8(uc, text)] = '\0';
   k->key.string = g_strdup(text);
   k->key.length = static_cast<gint>(std::strlen(text));
-  dispatch(k, window, true, top);
+  dispatch(k, window, true, GTK_WIDGET(view));
 }
 
 void setFocus(void *v, int focus) {
