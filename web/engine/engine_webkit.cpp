@@ -442,12 +442,24 @@ gboolean paintFrame(gpointer p) {
   if (!f->surface || cairo_image_surface_get_width(f->surface) != pw || cairo_image_surface_get_height(f->surface) != ph) {
     if (f->surface) cairo_surface_destroy(f->surface);
     f->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
+    const cairo_rectangle_int_t all{0, 0, f->width, f->height};
+    cairo_region_union_rectangle(f->damage, &all);
   }
+  // A size change waits for its allocation, or GTK refuses to draw.
+  gtk_container_check_resize(GTK_CONTAINER(window));
   cairo_t *cr = cairo_create(f->surface);
+  cairo_scale(cr, scale, scale);
+  // Only the damage is drawn: the rest of the surface keeps the last frame.
+  const int count = cairo_region_num_rectangles(f->damage);
+  for (int i = 0; i < count; ++i) {
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(f->damage, i, &r);
+    cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+  }
+  cairo_clip(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
   cairo_paint(cr);
   cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-  cairo_scale(cr, scale, scale);
   gtk_widget_draw(window, cr);
   cairo_destroy(cr);
   cairo_surface_flush(f->surface);
