@@ -167,6 +167,30 @@ TEST_F(Pages, ASelectListIsChosenFromTheProgramsList) {
   EXPECT_EQ(offered, (std::vector<std::string>{"one", "two", "three"}));
 }
 
+// Picks the menu's item by keys on the menu window, as a person would.
+void pickMenuItemByKeys(int downs) {
+  juce::Timer::callAfterDelay(400, [downs] {
+    juce::ComponentPeer *menu = nullptr;
+    for (int i = 0; i < juce::ComponentPeer::getNumPeers(); ++i) {
+      juce::ComponentPeer *peer = juce::ComponentPeer::getPeer(i);
+      if (peer && peer->getComponent().getName() == "menu") menu = peer;
+    }
+    if (!menu) return;
+    for (int i = 0; i < downs; ++i) menu->handleKeyPress(juce::KeyPress(juce::KeyPress::downKey));
+    menu->handleKeyPress(juce::KeyPress(juce::KeyPress::returnKey));
+  });
+}
+
+TEST_F(Pages, ASelectListOpensAJucePopupMenuWhoseChoiceChangesThePage) {
+  open(0, "input.html");
+  ASSERT_TRUE(titled("ready"));
+  ASSERT_TRUE(ui::pumpUntil([&] { return renderer->image().isValid(); }, 10000));
+  // The menu opens with nothing highlighted: three steps down is "three".
+  pickMenuItemByKeys(3);
+  clickAt(60, 122);
+  EXPECT_TRUE(titled("chose:three"));
+}
+
 class Backdrop : public juce::Component {
  public:
   void paint(juce::Graphics &g) override { g.fillAll(juce::Colour(0xFF00FF00u)); }
