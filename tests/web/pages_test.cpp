@@ -191,6 +191,28 @@ TEST_F(Pages, ASelectListOpensAJucePopupMenuWhoseChoiceChangesThePage) {
   EXPECT_TRUE(titled("chose:three"));
 }
 
+struct FrameCounter : CefJuceImageRendererListener {
+  int frames = 0;
+  juce::Rectangle<int> lastArea;
+  void painted(CefJuceImageRenderer &, const juce::RectangleList<int> &dirty) override {
+    ++frames;
+    lastArea = dirty.getBounds();
+  }
+};
+
+TEST_F(Pages, AnAnimatedPageIsPaintedAtMostThirtyTimesASecondAndOnlyWhereItChanged) {
+  open(0, "animated.html");
+  ASSERT_TRUE(ui::pumpUntil([&] { return renderer->image().isValid(); }, 10000));
+  FrameCounter counter;
+  renderer->addListener(&counter);
+  ui::pump(1000);
+  renderer->removeListener(&counter);
+  EXPECT_GE(counter.frames, 3);
+  EXPECT_LE(counter.frames, 32);
+  // The animated square, not the whole page.
+  EXPECT_LT(counter.lastArea.getWidth(), 240);
+}
+
 class Backdrop : public juce::Component {
  public:
   void paint(juce::Graphics &g) override { g.fillAll(juce::Colour(0xFF00FF00u)); }
