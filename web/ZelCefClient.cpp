@@ -228,7 +228,10 @@ void ZelCefClient::LoadUrl(const char *url) {
 void ZelCefClient::DoLoadUrl(const std::string &url) {
   zellogger_log(nullptr, 0, "ZelCefClient::DoLoadUrl: %s", url.c_str());
   const ZelWebEngine &engine = zel::web::engine();
-  if (browser_) {
+  ZelWebViewInfo known{};
+  // A view being closed is still in the slot until its close notice: the
+  // load then makes a new one, which takes the slot.
+  if (browser_ && engine.view_info(browser_, &known) == 0) {
     zellogger_log(nullptr, 0, "ZelCefClient::DoLoadUrl: browser exists, loading in its main frame");
     engine.load_uri(browser_, url.c_str());
     return;

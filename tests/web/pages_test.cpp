@@ -213,6 +213,22 @@ TEST_F(Pages, AnAnimatedPageIsPaintedAtMostThirtyTimesASecondAndOnlyWhereItChang
   EXPECT_LT(counter.lastArea.getWidth(), 240);
 }
 
+TEST_F(Pages, SwitchingTheModeClosesTheBrowserAndLoadsAgainInTheNewMode) {
+  open(0, "red.html");
+  ASSERT_TRUE(painted(0xFFFF0000u, 120, 80));
+  ASSERT_NE(client->browser(), nullptr);
+  owner->rendermode = 1;
+  component->setRenderOffscreen(false);
+  // The new view may take the old one's address: its kind tells them apart.
+  ZelWebViewInfo info{};
+  ASSERT_TRUE(ui::pumpUntil(
+      [&] { return client->browser() && zel::web::engine().view_info(client->browser(), &info) == 0 && !info.offscreen; },
+      10000));
+  EXPECT_EQ(zel::web::engine().view_count(), 1);
+  EXPECT_EQ(ZelCefClient::s_browserInstanceCount, 1);
+  ASSERT_TRUE(ui::pumpUntil([&] { return zel::web::nativeViewWindow(component->nativeView()) != 0; }, 10000));
+}
+
 class Backdrop : public juce::Component {
  public:
   void paint(juce::Graphics &g) override { g.fillAll(juce::Colour(0xFF00FF00u)); }
