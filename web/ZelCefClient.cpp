@@ -130,7 +130,7 @@ int ZelCefClient::s_browserInstanceCount = 0;
 void (*ZelCefClient::s_quitCompletion)(void) = nullptr;
 void (*ZelCefClient::s_embedNativeView)(void *, unsigned long) = nullptr;
 
-ZelCefClient::ZelCefClient(ZelCefRenderHandler *renderHandler, t_object *owner)
+ZelCefClient::ZelCefClient(CefRenderHandler *renderHandler, t_object *owner)
     : renderHandler_(renderHandler), owner_(owner) {
   if (renderHandler_) renderHandler_->AddRef();
   bindings_ = new ZelCefJSBindingsBrowserProcess(this);
@@ -169,6 +169,7 @@ void ZelCefClient::fillHost(ZelWebHost &host) {
   host.view_message = hostMessage;
   host.view_files = hostFiles;
   host.view_found = hostFound;
+  zel::web::fillRenderHost(host);
 }
 
 void ZelCefClient::setOwner(t_object *owner) {
@@ -227,7 +228,10 @@ void ZelCefClient::LoadUrl(const char *url) {
 void ZelCefClient::DoLoadUrl(const std::string &url) {
   zellogger_log(nullptr, 0, "ZelCefClient::DoLoadUrl: %s", url.c_str());
   const ZelWebEngine &engine = zel::web::engine();
-  if (browser_) {
+  ZelWebViewInfo known{};
+  // A view being closed is still in the slot until its close notice: the
+  // load then makes a new one, which takes the slot.
+  if (browser_ && engine.view_info(browser_, &known) == 0) {
     zellogger_log(nullptr, 0, "ZelCefClient::DoLoadUrl: browser exists, loading in its main frame");
     engine.load_uri(browser_, url.c_str());
     return;
@@ -329,7 +333,7 @@ void ZelCefClient::SendMessage(int32_t requestId, t_symbol *s, long argc, t_atom
   zel::web::engine().send_message(browser_, "zel_v8_message", zel::web::BridgeValueToGVariant(args));
 }
 
-ZelCefRenderHandler *ZelCefClient::GetRenderHandler() {
+CefRenderHandler *ZelCefClient::GetRenderHandler() {
   if (renderHandler_) renderHandler_->AddRef();
   return renderHandler_;
 }

@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "web/CefRenderHandler.h"
 #include "web/common/BridgeValue.h"
 #include "web/common/engine_table.h"
 #include "web/web_neighbours_internal.h"
@@ -20,7 +21,7 @@
 
 class ZelCefClient {
  public:
-  ZelCefClient(ZelCefRenderHandler *renderHandler, t_object *owner);
+  ZelCefClient(CefRenderHandler *renderHandler, t_object *owner);
   // An owner alone (the scheme tests' and the components' form).
   explicit ZelCefClient(t_object *owner = nullptr) : ZelCefClient(nullptr, owner) {}
 
@@ -56,7 +57,7 @@ class ZelCefClient {
   // Its arguments: the request id, the function's name, then the atoms.
   static zel::web::BridgeValue pageCallArguments(int32_t requestId, t_symbol *s, long argc, t_atom *argv);
   // With a new reference, or null.
-  ZelCefRenderHandler *GetRenderHandler();
+  CefRenderHandler *GetRenderHandler();
 
   t_object *owner() const { return owner_; }
   // Takes the lock, so no notice is under way while the owner goes.
@@ -115,7 +116,7 @@ class ZelCefClient {
   std::atomic<std::thread::id> lockHolder_{};
   std::vector<std::function<void()>> waiting_;
   void *browser_ = nullptr;
-  ZelCefRenderHandler *renderHandler_ = nullptr;
+  CefRenderHandler *renderHandler_ = nullptr;
   t_object *owner_ = nullptr;
   ZelCefJSBindingsBrowserProcess *bindings_ = nullptr;
   std::string draggedFiles_;

@@ -77,6 +77,10 @@ void noEdit(void *, const char *) {}
 int noSend(void *, const char *, void *) { return -1; }
 char *noEvaluate(void *, const char *, int) { return nullptr; }
 char *noClipboard() { return nullptr; }
+void noMouse(void *, int, int, int, int, int, unsigned int) {}
+void noWheel(void *, int, int, int, int, unsigned int) {}
+void noKey(void *, int, int, unsigned int, unsigned int) {}
+void noFocus(void *, int) {}
 
 ZelWebEngine defaults() {
   ZelWebEngine e{};
@@ -106,6 +110,12 @@ ZelWebEngine defaults() {
   e.terminate = noStep;
   e.evaluate = noEvaluate;
   e.clipboard_text = noClipboard;
+  e.send_mouse = noMouse;
+  e.send_wheel = noWheel;
+  e.send_key = noKey;
+  e.set_focus = noFocus;
+  e.was_resized = noStep;
+  e.invalidate = noStep;
   return e;
 }
 ZelWebEngine &table() {

@@ -1,11 +1,13 @@
 // The least forms of what the browser layer reaches of parts not built yet:
-// the application's unit-test flag, the render handler of the browser
-// components, and the browser side of the page bridge.
+// the application's unit-test flag, the browser side of the page bridge
+// and the platform's native views.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <string>
+
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include "web/common/BridgeValue.h"
 #include "zel/zel.h"
@@ -14,22 +16,6 @@ class ZelCefClient;
 
 // Set while the application runs in its unit-test mode.
 extern bool g_zelapp_unittest;
-
-// Least form until the browser components land: counted, and asked
-// nothing yet.
-class ZelCefRenderHandler {
- public:
-  void AddRef() { refs_.fetch_add(1); }
-  void Release() {
-    if (refs_.fetch_sub(1) == 1) delete this;
-  }
-
- protected:
-  virtual ~ZelCefRenderHandler() = default;
-
- private:
-  std::atomic<int32_t> refs_{1};
-};
 
 // Least form until the browser side of the bridge lands: it handles no
 // process message.
@@ -47,3 +33,22 @@ class ZelCefJSBindingsBrowserProcess {
  private:
   ZelCefClient *client_;
 };
+
+// Least form of the platform's native views until they land: a counted
+// JUCE component that embeds a foreign X window (the browser's plug) when
+// given its id. A new view is autoreleased: its first reference goes on the
+// next turn of the message loop unless retained.
+extern "C" {
+void *cocoa_utils_new_autoreleased_nsview(void);
+void cocoa_utils_nsview_retain(void *view);
+void cocoa_utils_nsview_release(void *view);
+}
+
+namespace zel::web {
+// The view as a component to place in a window (null for none).
+juce::Component *nativeViewComponent(void *view);
+// Embeds the X window in the view, replacing one embedded before.
+void nativeViewEmbed(void *view, unsigned long windowId);
+// The embedded window's id, 0 for none.
+unsigned long nativeViewWindow(void *view);
+}  // namespace zel::web

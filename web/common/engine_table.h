@@ -8,7 +8,7 @@
 extern "C" {
 #endif
 
-#define ZEL_WEB_ENGINE_TABLE_VERSION 2
+#define ZEL_WEB_ENGINE_TABLE_VERSION 3
 #define ZEL_WEB_ENGINE_ENTRY "zel_web_engine_entry"
 
 // What the module may call in libzel. Every call comes on the main thread.
@@ -49,7 +49,37 @@ typedef struct ZelWebHost {
   void (*view_files)(void *view, const char *const *paths, int count);
   // The matches of the last find (0: none found).
   void (*view_found)(void *view, int matches);
+
+  // ---- off-screen views
+  // The view's size in logical units from its renderer: 1 when answered.
+  int (*view_rect)(void *view, int *width, int *height);
+  // A frame: ZEL_WEB_PAINT_*, count rectangles of four ints (x, y, width,
+  // height) in pixels, and width x height premultiplied native-endian ARGB
+  // pixels, rows of width x 4 bytes.
+  void (*view_paint)(void *view, int type, const int *rects, int count, const void *pixels, int width,
+                     int height);
+  // The screen scale of the view's renderer (at least 1).
+  double (*view_scale)(void *view);
+  // A list of choices at the element's rectangle (view units): the chosen
+  // index, or -1 when dismissed.
+  int (*view_choose)(void *view, int x, int y, int width, int height, const char *const *items, int count,
+                     int selected);
 } ZelWebHost;
+
+enum { ZEL_WEB_PAINT_VIEW = 0, ZEL_WEB_PAINT_POPUP = 1 };
+// Input flags, the browser components' engine flags.
+enum {
+  ZEL_WEB_FLAG_CAPS = 1,
+  ZEL_WEB_FLAG_SHIFT = 2,
+  ZEL_WEB_FLAG_CONTROL = 4,
+  ZEL_WEB_FLAG_ALT = 8,
+  ZEL_WEB_FLAG_LEFT = 16,
+  ZEL_WEB_FLAG_MIDDLE = 32,
+  ZEL_WEB_FLAG_RIGHT = 64,
+  ZEL_WEB_FLAG_COMMAND = 128
+};
+enum { ZEL_WEB_MOUSE_MOVE = 0, ZEL_WEB_MOUSE_LEAVE = 1, ZEL_WEB_MOUSE_PRESS = 2, ZEL_WEB_MOUSE_RELEASE = 3 };
+// Buttons: 0 left, 1 middle, 2 right.
 
 enum { ZEL_WEB_LOAD_STARTED = 0, ZEL_WEB_LOAD_FINISHED = 1, ZEL_WEB_LOAD_FAILED = 2 };
 enum { ZEL_WEB_CURSOR_NORMAL = 0, ZEL_WEB_CURSOR_HAND = 1, ZEL_WEB_CURSOR_TEXT = 2 };
@@ -137,6 +167,20 @@ typedef struct ZelWebEngine {
   char *(*evaluate)(void *view, const char *script, int timeout_ms);
   // The clipboard's text (a copy to free with free()), or null.
   char *(*clipboard_text)(void);
+
+  // ---- input to off-screen views, in view units
+  // ZEL_WEB_MOUSE_*; button and clicks count for presses and releases.
+  void (*send_mouse)(void *view, int kind, int x, int y, int button, int clicks, unsigned int flags);
+  // Pixel deltas, a smooth scroll.
+  void (*send_wheel)(void *view, int x, int y, int dx, int dy, unsigned int flags);
+  // A press (1) or release (0) of the X key code with its character (0:
+  // from the key code alone).
+  void (*send_key)(void *view, int press, int native_code, unsigned int character, unsigned int flags);
+  void (*set_focus)(void *view, int focus);
+  // Asks view_rect again and takes the new size.
+  void (*was_resized)(void *view);
+  // Paints the whole view on the next frame.
+  void (*invalidate)(void *view);
 } ZelWebEngine;
 
 typedef int (*ZelWebEngineEntry)(const ZelWebHost *host, ZelWebEngine *engine);

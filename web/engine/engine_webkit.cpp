@@ -7,6 +7,7 @@
 #include <gtk/gtkx.h>
 #include <webkit2/webkit2.h>
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -156,7 +157,10 @@ int createContext(const ZelWebSettings *s) {
       "allow-file-access-from-file-urls", fileAccess ? TRUE : FALSE,
       "enable-developer-extras", s->remote_debugging_port > 0 ? TRUE : FALSE,
       // window.open reaches the client, which loads the address in place.
-      "javascript-can-open-windows-automatically", TRUE, nullptr);
+      "javascript-can-open-windows-automatically", TRUE,
+      // Off-screen frames are drawn from the widget, which needs WebKit's
+      // own painting rather than a GPU surface.
+      "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
 
   if (s->extension_folder && *s->extension_folder) {
     webkit_web_context_set_web_extensions_directory(context, s->extension_folder);
@@ -224,6 +228,8 @@ void closeView(void *v) {
   g_signal_handlers_disconnect_matched(webkit_web_view_get_find_controller(view), G_SIGNAL_MATCH_DATA, 0, 0, nullptr,
                                        nullptr, &g_host);
   if (client) g_object_ref(view);
+  // No frame is drawn from a window that is gone.
+  g_object_set_data(G_OBJECT(view), "zel-frames", nullptr);
   auto *window = static_cast<GtkWidget *>(g_object_get_data(G_OBJECT(view), "zel-window"));
   g_windows.erase(window);
   gtk_widget_destroy(window);
@@ -393,8 +399,313 @@ gboolean noContextMenu(WebKitWebView *, WebKitContextMenu *, GdkEvent *, WebKitH
   return TRUE;
 }
 
+// ---- off-screen views: frames and input
+
+// The settings' frame rate: at most 30 frames a second.
+constexpr gint64 kFrameMicros = 1000000 / 30;
+// One unit of a smooth scroll is this many pixels of the host's deltas.
+constexpr double kPixelsPerScrollUnit = 53.0;
+
+struct Frames {
+  WebKitWebView *view = nullptr;
+  cairo_region_t *damage = nullptr;
+  guint timer = 0;
+  gint64 last = 0;
+  cairo_surface_t *surface = nullptr;
+  int width = 0, height = 0;  // view units
+};
+
+void freeFrames(gpointer p) {
+  auto *f = static_cast<Frames *>(p);
+  if (f->timer) g_source_remove(f->timer);
+  if (f->damage) cairo_region_destroy(f->damage);
+  if (f->surface) cairo_surface_destroy(f->surface);
+  delete f;
+}
+
+Frames *framesOf(WebKitWebView *view) {
+  return view ? static_cast<Frames *>(g_object_get_data(G_OBJECT(view), "zel-frames")) : nullptr;
+}
+
+gboolean paintFrame(gpointer p) {
+  auto *f = static_cast<Frames *>(p);
+  f->timer = 0;
+  WebKitWebView *view = f->view;
+  auto *window = static_cast<GtkWidget *>(g_object_get_data(G_OBJECT(view), "zel-window"));
+  if (!window || !f->damage || cairo_region_is_empty(f->damage) || !g_host || !g_host->view_paint)
+    return G_SOURCE_REMOVE;
+  f->last = g_get_monotonic_time();
+  double scale = g_host->view_scale ? g_host->view_scale(view) : 1.0;
+  if (!(scale >= 1.0)) scale = 1.0;
+  const int pw = static_cast<int>(std::ceil(f->width * scale)), ph = static_cast<int>(std::ceil(f->height * scale));
+  if (pw <= 0 || ph <= 0) return G_SOURCE_REMOVE;
+  if (!f->surface || cairo_image_surface_get_width(f->surface) != pw || cairo_image_surface_get_height(f->surface) != ph) {
+    if (f->surface) cairo_surface_destroy(f->surface);
+    f->surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, pw, ph);
+    const cairo_rectangle_int_t all{0, 0, f->width, f->height};
+    cairo_region_union_rectangle(f->damage, &all);
+  }
+  // A size change waits for its allocation, or GTK refuses to draw.
+  gtk_container_check_resize(GTK_CONTAINER(window));
+  cairo_t *cr = cairo_create(f->surface);
+  cairo_scale(cr, scale, scale);
+  // Only the damage is drawn: the rest of the surface keeps the last frame.
+  const int count = cairo_region_num_rectangles(f->damage);
+  for (int i = 0; i < count; ++i) {
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(f->damage, i, &r);
+    cairo_rectangle(cr, r.x, r.y, r.width, r.height);
+  }
+  cairo_clip(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+  cairo_paint(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+  gtk_widget_draw(window, cr);
+  cairo_destroy(cr);
+  cairo_surface_flush(f->surface);
+  std::vector<int> rects;
+  const int n = cairo_region_num_rectangles(f->damage);
+  for (int i = 0; i < n; ++i) {
+    cairo_rectangle_int_t r;
+    cairo_region_get_rectangle(f->damage, i, &r);
+    const int x0 = static_cast<int>(std::floor(r.x * scale)), y0 = static_cast<int>(std::floor(r.y * scale));
+    const int x1 = static_cast<int>(std::ceil((r.x + r.width) * scale));
+    const int y1 = static_cast<int>(std::ceil((r.y + r.height) * scale));
+    rects.insert(rects.end(), {x0, y0, x1 - x0, y1 - y0});
+  }
+  cairo_region_destroy(f->damage);
+  f->damage = cairo_region_create();
+  // ARGB32 rows are width x 4 bytes: cairo aligns strides to 4 bytes.
+  const unsigned char *pixels = cairo_image_surface_get_data(f->surface);
+  if (pixels && cairo_image_surface_get_stride(f->surface) == pw * 4)
+    g_host->view_paint(view, ZEL_WEB_PAINT_VIEW, rects.data(), static_cast<int>(rects.size() / 4), pixels, pw, ph);
+  return G_SOURCE_REMOVE;
+}
+
+// Damage gathers into one region, painted at most at the frame rate.
+void addDamage(Frames *f, const cairo_rectangle_int_t &r) {
+  if (!f->damage) f->damage = cairo_region_create();
+  cairo_region_union_rectangle(f->damage, &r);
+  if (f->timer) return;
+  const gint64 wait = f->last + kFrameMicros - g_get_monotonic_time();
+  f->timer = g_timeout_add(wait > 0 ? static_cast<guint>(wait / 1000) : 0, paintFrame, f);
+}
+
+gboolean onDamage(GtkWidget *, GdkEventExpose *event, gpointer p) {
+  addDamage(static_cast<Frames *>(p), event->area);
+  return FALSE;
+}
+
+void invalidateView(void *v) {
+  Frames *f = framesOf(known(v));
+  if (!f) return;
+  const cairo_rectangle_int_t all{0, 0, f->width, f->height};
+  addDamage(f, all);
+}
+
+void wasResized(void *v) {
+  WebKitWebView *view = known(v);
+  Frames *f = framesOf(view);
+  if (!f || !g_host || !g_host->view_rect) return;
+  int w = 0, h = 0;
+  if (!g_host->view_rect(view, &w, &h) || w <= 0 || h <= 0) return;
+  if (w == f->width && h == f->height) return;
+  f->width = w;
+  f->height = h;
+  gtk_widget_set_size_request(GTK_WIDGET(view), w, h);
+  auto *window = static_cast<GtkWidget *>(g_object_get_data(G_OBJECT(view), "zel-window"));
+  if (window) gtk_window_resize(GTK_WINDOW(window), w, h);
+  invalidateView(view);
+}
+
+guint gdkState(unsigned int flags) {
+  guint s = 0;
+  if (flags & ZEL_WEB_FLAG_CAPS) s |= GDK_LOCK_MASK;
+  if (flags & ZEL_WEB_FLAG_SHIFT) s |= GDK_SHIFT_MASK;
+  if (flags & ZEL_WEB_FLAG_CONTROL) s |= GDK_CONTROL_MASK;
+  if (flags & ZEL_WEB_FLAG_ALT) s |= GDK_MOD1_MASK;
+  if (flags & ZEL_WEB_FLAG_COMMAND) s |= GDK_SUPER_MASK;
+  if (flags & ZEL_WEB_FLAG_LEFT) s |= GDK_BUTTON1_MASK;
+  if (flags & ZEL_WEB_FLAG_MIDDLE) s |= GDK_BUTTON2_MASK;
+  if (flags & ZEL_WEB_FLAG_RIGHT) s |= GDK_BUTTON3_MASK;
+  return s;
+}
+
+// Hands a made event straight to the widget, as if it came from the
+// pointer or keyboard. Not through GTK's main dispatch: its implicit grabs
+// cannot take an off-screen window.
+void dispatch(GdkEvent *e, GdkWindow *window, bool keyboard, GtkWidget *target) {
+  e->any.window = GDK_WINDOW(g_object_ref(window));
+  e->any.send_event = TRUE;
+  GdkSeat *seat = gdk_display_get_default_seat(gdk_window_get_display(window));
+  if (seat && e->type != GDK_FOCUS_CHANGE)
+    gdk_event_set_device(e, keyboard ? gdk_seat_get_keyboard(seat) : gdk_seat_get_pointer(seat));
+  gtk_widget_event(target, e);
+  gdk_event_free(e);
+}
+
+GdkWindow *pointerWindow(WebKitWebView *view) {
+  return gtk_widget_get_realized(GTK_WIDGET(view)) ? gtk_widget_get_window(GTK_WIDGET(view)) : nullptr;
+}
+
+void sendMouse(void *v, int kind, int x, int y, int button, int clicks, unsigned int flags) {
+  WebKitWebView *view = known(v);
+  GdkWindow *window = framesOf(view) ? pointerWindow(view) : nullptr;
+  if (!window) return;
+  const guint state = gdkState(flags);
+  const guint32 time = static_cast<guint32>(g_get_monotonic_time() / 1000);
+  if (kind == ZEL_WEB_MOUSE_MOVE || kind == ZEL_WEB_MOUSE_LEAVE) {
+    if (kind == ZEL_WEB_MOUSE_LEAVE || !g_object_get_data(G_OBJECT(view), "zel-inside")) {
+      const bool leave = kind == ZEL_WEB_MOUSE_LEAVE;
+      GdkEvent *c = gdk_event_new(leave ? GDK_LEAVE_NOTIFY : GDK_ENTER_NOTIFY);
+      c->crossing.x = x;
+      c->crossing.y = y;
+      c->crossing.state = state;
+      c->crossing.time = time;
+      c->crossing.mode = GDK_CROSSING_NORMAL;
+      c->crossing.detail = GDK_NOTIFY_ANCESTOR;
+      dispatch(c, window, false, GTK_WIDGET(view));
+      g_object_set_data(G_OBJECT(view), "zel-inside", leave ? nullptr : GINT_TO_POINTER(1));
+      if (leave) return;
+    }
+    GdkEvent *m = gdk_event_new(GDK_MOTION_NOTIFY);
+    m->motion.x = x;
+    m->motion.y = y;
+    m->motion.state = state;
+    m->motion.time = time;
+    dispatch(m, window, false, GTK_WIDGET(view));
+    return;
+  }
+  const bool press = kind == ZEL_WEB_MOUSE_PRESS;
+  const guint gdkButton = button == 1 ? 2 : button == 2 ? 3 : 1;
+  const auto one = [&](GdkEventType type) {
+    GdkEvent *b = gdk_event_new(type);
+    b->button.x = x;
+    b->button.y = y;
+    b->button.button = gdkButton;
+    b->button.state = state;
+    b->button.time = time;
+    dispatch(b, window, false, GTK_WIDGET(view));
+  };
+  if (!press) {
+    one(GDK_BUTTON_RELEASE);
+    return;
+  }
+  one(GDK_BUTTON_PRESS);
+  // GTK's double press: the second press, then its double event.
+  if (clicks == 2) one(GDK_2BUTTON_PRESS);
+  else if (clicks >= 3) one(GDK_3BUTTON_PRESS);
+}
+
+void sendWheel(void *v, int x, int y, int dx, int dy, unsigned int flags) {
+  WebKitWebView *view = known(v);
+  GdkWindow *window = framesOf(view) ? pointerWindow(view) : nullptr;
+  if (!window) return;
+  GdkEvent *s = gdk_event_new(GDK_SCROLL);
+  s->scroll.x = x;
+  s->scroll.y = y;
+  s->scroll.state = gdkState(flags);
+  s->scroll.time = static_cast<guint32>(g_get_monotonic_time() / 1000);
+  s->scroll.direction = GDK_SCROLL_SMOOTH;
+  // The host's deltas grow upward and leftward, GTK's downward and rightward.
+  s->scroll.delta_x = -dx / kPixelsPerScrollUnit;
+  s->scroll.delta_y = -dy / kPixelsPerScrollUnit;
+  dispatch(s, window, false, GTK_WIDGET(view));
+}
+
+void sendKey(void *v, int press, int nativeCode, unsigned int character, unsigned int flags) {
+  WebKitWebView *view = known(v);
+  auto *top = view ? static_cast<GtkWidget *>(g_object_get_data(G_OBJECT(view), "zel-window")) : nullptr;
+  GdkWindow *window = top && framesOf(view) && gtk_widget_get_realized(top) ? gtk_widget_get_window(top) : nullptr;
+  if (!window) return;
+  guint keyval = 0;
+  const guint state = gdkState(flags);
+  if (character >= 0x20 && character != 0x7f) keyval = gdk_unicode_to_keyval(character);
+  if (nativeCode > 0) {
+    guint fromCode = 0;
+    GdkKeymap *keymap = gdk_keymap_get_for_display(gdk_window_get_display(window));
+    if (gdk_keymap_translate_keyboard_state(keymap, static_cast<guint>(nativeCode), static_cast<GdkModifierType>(state),
+                                            0, &fromCode, nullptr, nullptr, nullptr) &&
+        (keyval == 0 || gdk_keyval_to_unicode(fromCode) == 0))
+      keyval = keyval ? keyval : fromCode;
+  }
+  if (keyval == 0) return;
+  GdkEvent *k = gdk_event_new(press ? GDK_KEY_PRESS : GDK_KEY_RELEASE);
+  k->key.keyval = keyval;
+  k->key.hardware_keycode = static_cast<guint16>(nativeCode);
+  k->key.state = state;
+  k->key.time = static_cast<guint32>(g_get_monotonic_time() / 1000);
+  const gunichar uc = gdk_keyval_to_unicode(keyval);
+  char text[8] = "";
+  if (uc >= 0x20) text[g_unichar_to_utf8(uc, text)] = '\0';
+  k->key.string = g_strdup(text);
+  k->key.length = static_cast<gint>(std::strlen(text));
+  dispatch(k, window, true, GTK_WIDGET(view));
+}
+
+void setFocus(void *v, int focus) {
+  WebKitWebView *view = known(v);
+  auto *top = view ? static_cast<GtkWidget *>(g_object_get_data(G_OBJECT(view), "zel-window")) : nullptr;
+  if (!top || !framesOf(view) || !gtk_widget_get_realized(top)) return;
+  if (focus) gtk_widget_grab_focus(GTK_WIDGET(view));
+  GdkEvent *e = gdk_event_new(GDK_FOCUS_CHANGE);
+  e->focus_change.in = focus ? 1 : 0;
+  dispatch(e, gtk_widget_get_window(top), true, GTK_WIDGET(view));
+}
+
+// A <select> list: the host shows its own menu, then WebKit hears the choice.
+struct Choice {
+  WebKitWebView *view;
+  WebKitOptionMenu *menu;
+  GdkRectangle rect;
+};
+
+gboolean showChoice(gpointer p) {
+  auto *c = static_cast<Choice *>(p);
+  if (known(c->view) && g_host && g_host->view_choose) {
+    const guint n = webkit_option_menu_get_n_items(c->menu);
+    std::vector<std::string> labels;
+    int selected = -1;
+    for (guint i = 0; i < n; ++i) {
+      WebKitOptionMenuItem *item = webkit_option_menu_get_item(c->menu, i);
+      const gchar *label = item ? webkit_option_menu_item_get_label(item) : nullptr;
+      labels.emplace_back(label ? label : "");
+      if (item && webkit_option_menu_item_is_selected(item)) selected = static_cast<int>(i);
+    }
+    std::vector<const char *> texts;
+    for (const std::string &l : labels) texts.push_back(l.c_str());
+    const int chosen = g_host->view_choose(c->view, c->rect.x, c->rect.y, c->rect.width, c->rect.height, texts.data(),
+                                           static_cast<int>(texts.size()), selected);
+    if (chosen >= 0 && static_cast<guint>(chosen) < n) webkit_option_menu_activate_item(c->menu, static_cast<guint>(chosen));
+  }
+  webkit_option_menu_close(c->menu);
+  g_object_unref(c->menu);
+  g_object_unref(c->view);
+  delete c;
+  return G_SOURCE_REMOVE;
+}
+
+gboolean onOptionMenu(WebKitWebView *view, WebKitOptionMenu *menu, GdkEvent *, GdkRectangle *rect, gpointer) {
+  auto *c = new Choice{view, WEBKIT_OPTION_MENU(g_object_ref(menu)), rect ? *rect : GdkRectangle{0, 0, 0, 0}};
+  g_object_ref(view);
+  g_idle_add(showChoice, c);
+  return TRUE;
+}
+
+void watchFrames(WebKitWebView *view, GtkWidget *window, int width, int height) {
+  auto *f = new Frames();
+  f->view = view;
+  f->width = width;
+  f->height = height;
+  g_object_set_data_full(G_OBJECT(view), "zel-frames", f, freeFrames);
+  g_signal_connect(window, "damage-event", G_CALLBACK(onDamage), f);
+  g_signal_connect(view, "show-option-menu", G_CALLBACK(onOptionMenu), &g_host);
+}
+
 gboolean announceCreated(gpointer v) {
   if (known(v) && g_host && g_host->view_created) g_host->view_created(v);
+  // The renderer knows the view's size once the view is bound.
+  if (known(v)) wasResized(v);
   return G_SOURCE_REMOVE;
 }
 
@@ -419,7 +730,10 @@ void *createView(const ZelWebViewParams *p) {
   gtk_widget_show_all(window);
   g_object_set_data(G_OBJECT(view), "zel-window", window);
   g_object_set_data(G_OBJECT(view), "zel-client", GINT_TO_POINTER(1));
-  if (p->offscreen) g_object_set_data(G_OBJECT(view), "zel-offscreen", GINT_TO_POINTER(1));
+  if (p->offscreen) {
+    g_object_set_data(G_OBJECT(view), "zel-offscreen", GINT_TO_POINTER(1));
+    watchFrames(view, window, width, height);
+  }
   g_object_set_data(G_OBJECT(view), "zel-x", GINT_TO_POINTER(p->x));
   g_object_set_data(G_OBJECT(view), "zel-y", GINT_TO_POINTER(p->y));
   void *tag = &g_host;
@@ -598,5 +912,11 @@ extern "C" __attribute__((visibility("default"))) int zel_web_engine_entry(const
   engine->terminate = terminateView;
   engine->evaluate = evaluate;
   engine->clipboard_text = clipboardText;
+  engine->send_mouse = sendMouse;
+  engine->send_wheel = sendWheel;
+  engine->send_key = sendKey;
+  engine->set_focus = setFocus;
+  engine->was_resized = wasResized;
+  engine->invalidate = invalidateView;
   return 0;
 }
