@@ -257,7 +257,11 @@ long doEnableclose(Menubar *x) { return x->closestate == 1; }
 
 void upOrDown(Menubar *x, t_symbol *, short argc, t_atom *argv) {
   const bool up = argc > 0 && atom_getlong(argv) != 0;
-  if (up && !x->installed && hooks.putUp) hooks.putUp(x);
+  if (up && !hooks.putUp) {
+    object_error(&x->ob, "menubar: no menu bar to put the menus on");
+    return;
+  }
+  if (up && !x->installed) hooks.putUp(x);
   if (!up && x->installed && hooks.takeDown) hooks.takeDown(x);
 }
 // Menus are made and destroyed on the main thread only.

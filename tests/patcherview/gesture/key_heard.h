@@ -21,22 +21,27 @@ class KeyHeard {
     key_initclass();
     global_eventnotifier_init();
     notifier_ = gensym("##eventnotifier##")->s_thing;
-    auto *me = static_cast<Ear *>(object_alloc(earClass()));
-    me->owner = this;
-    ear_ = &me->ob;
+    ear_ = makeEar(false);
+    characterEar_ = makeEar(true);
     if (notifier_) object_attach_byptr_register(ear_, notifier_, gensym("nobox"));
     keyBox_ = static_cast<t_object *>(object_new(gensym("box"), gensym("key")));
-    if (keyBox_) outlet_add(outlet_nth(keyBox_, 3), ear_);
+    if (keyBox_) {
+      outlet_add(outlet_nth(keyBox_, 3), ear_);
+      outlet_add(outlet_nth(keyBox_, 0), characterEar_);
+    }
   }
   ~KeyHeard() {
     if (keyBox_) freeobject(keyBox_);
     if (notifier_) object_detach_byptr(ear_, notifier_);
     freeobject(ear_);
+    freeobject(characterEar_);
   }
   KeyHeard(const KeyHeard &) = delete;
   KeyHeard &operator=(const KeyHeard &) = delete;
 
   std::vector<std::string> lines;
+  // What the key box's character outlet sent.
+  std::vector<long> characters;
   long count(const std::string &prefix) const {
     long n = 0;
     for (auto &l : lines) n += l.rfind(prefix, 0) == 0;
@@ -47,7 +52,14 @@ class KeyHeard {
   struct Ear {
     t_object ob;
     KeyHeard *owner;
+    bool characters;
   };
+  t_object *makeEar(bool characters) {
+    auto *e = static_cast<Ear *>(object_alloc(earClass()));
+    e->owner = this;
+    e->characters = characters;
+    return &e->ob;
+  }
   static t_class *earClass() {
     static t_class *c = [] {
       t_class *k = class_new("gesturetest_keyheard", nullptr, nullptr, sizeof(Ear), nullptr, 0);
@@ -66,13 +78,18 @@ class KeyHeard {
     x->owner->lines.push_back((msg == gensym("key") ? "downflags" : "up") + rest);
   }
   // The key box's code outlet fires right after the notifier.
-  static void heardByBoxes(Ear *x, t_atom_long) {
+  static void heardByBoxes(Ear *x, t_atom_long v) {
+    if (x->characters) {
+      x->owner->characters.push_back((long)v);
+      return;
+    }
     auto &l = x->owner->lines;
     if (!l.empty() && l.back().rfind("downflags ", 0) == 0) l.back() = "down" + l.back().substr(9);
   }
 
   t_object *notifier_ = nullptr;
   t_object *ear_ = nullptr;
+  t_object *characterEar_ = nullptr;
   t_object *keyBox_ = nullptr;
 };
 

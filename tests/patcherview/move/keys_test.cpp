@@ -141,6 +141,21 @@ TEST_F(KeysTest, AnArrowHeldOnTheRealKeyboardMovesOneUndoableStepPerRepeat) {
   EXPECT_EQ(kernelHeard("up"), 1);
 }
 
+TEST_F(KeysTest, AKeyTypedOnTheRealKeyboardComesOutOfAKeyBox) {
+  box(100, 100, 40, 20);
+  show();
+  content().getTopLevelComponent()->toFront(true);
+  focus();
+  ASSERT_TRUE(content().hasKeyboardFocus(false));
+  const unsigned code = ui::xKeycode("g");
+  ASSERT_NE(code, 0u);
+  ui::xtestKey(code, true);
+  ui::xtestKey(code, false);
+  ASSERT_TRUE(ui::pumpUntil([&] { return kernelHeard("up") >= 1; }, 3000));
+  EXPECT_EQ(kernelHeard("down "), 1) << "a key box heard the key-down";
+  EXPECT_EQ(heard_->characters, std::vector<long>{'g'});
+}
+
 TEST_F(KeysTest, AKeyStillHeldWhenTheWindowGoesGetsItsKeyUp) {
   box(100, 100, 40, 20);
   show();
