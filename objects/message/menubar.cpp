@@ -12,6 +12,7 @@
 #include "objects/message/message_internal.h"
 #include "objects/message/menubar_internal.h"
 #include "zel/binbuf.h"
+#include "zel/class_registration.h"
 #include "zel/defer.h"
 #include "zel/hashtab.h"
 #include "zel/host/symbols.h"
@@ -20,7 +21,7 @@
 
 namespace zel::message::menubar {
 
-WindowHooks hooks{nullptr, nullptr, nullptr, nullptr};
+WindowHooks hooks{nullptr, nullptr, nullptr, nullptr, nullptr};
 
 namespace {
 
@@ -244,7 +245,9 @@ void appendItem(Menubar *x, t_symbol *s, long argc, t_atom *argv, bool transient
   }
   MbItem *item = addItem(x, n - 1, atom_getlong(argv + 1), argc - 2, argv + 2, transient);
   // Shown once at the next build when the bar is down.
-  if (item) item->pending = !x->installed;
+  if (!item) return;
+  item->pending = !x->installed;
+  if (x->installed && hooks.addItem) hooks.addItem(x, item);
 }
 void doAppend(Menubar *x, t_symbol *s, long argc, t_atom *argv) { appendItem(x, s, argc, argv, true); }
 void doAppendpermanent(Menubar *x, t_symbol *s, long argc, t_atom *argv) { appendItem(x, s, argc, argv, false); }
@@ -481,6 +484,8 @@ extern "C" void menubar_initclass(void) {
   class_addmethod(c, fn(doInt), "int", atomtype_long, 0);
   class_addmethod(c, fn(doNotify), "notify", atomtype_cant, 0);
   class_addmethod(c, fn(doAssist), "assist", atomtype_cant, 0);
+  // The editing layer adds the window half.
+  run_class_registration(c);
   class_register(ps_box, c);
   s_class = c;
   makeReceiver();

@@ -68,6 +68,8 @@ struct WindowHooks {
   void (*takeDown)(Menubar *x);
   void (*freeMenus)(Menubar *x);
   t_object *(*targetOwner)();
+  // An item appended while the menus are up goes on its menu at once.
+  void (*addItem)(Menubar *x, MbItem *item);
 };
 extern WindowHooks hooks;
 
