@@ -2,20 +2,33 @@
 // and commands on a menu bar of its own, put up in place of the standard
 // one and taken down again. Everything here runs on the main thread.
 
+#include <algorithm>
 #include <string>
+#include <vector>
+
+#include "patcheredit/menubar_menus.h"
 
 #include "objects/message/menubar_internal.h"
+#include "patcheredit/jpatchercontroller.h"
 #include "uikit/jmenu_internal.h"
 #include "uikit/sysmenu.h"
 #include "zel/class_registration.h"
 #include "zel/dictionary.h"
 #include "zel/hashtab.h"
 #include "zel/host/symbols.h"
+#include "zel/jdialog.h"
 #include "zel/jmenu.h"
+#include "zel/jpatcher.h"
+#include "zel/jpatcher_lines.h"
+#include "zel/binbuf.h"
+#include "zel/sysmem.h"
 #include "zel/jwind.h"
 #include "zel/linklist.h"
 
 namespace zel::patcheredit {
+
+ScriptEditor editScript = jdialog_boxeditorwindow;
+
 namespace {
 
 namespace mb = zel::message::menubar;
@@ -168,11 +181,80 @@ void enableItem(mb::Menubar *x, t_atom_long menu, t_atom_long item, t_atom_long 
   if (x->installed) sysmenu_update();
 }
 
+t_symbol *poundX() { return gensym("#X"); }
+
+std::string scriptText(mb::Menubar *x) {
+  t_binbuf *b = binbuf_new();
+  if (!b) return "";
+  mb::saveTo(x, b, true);
+  std::string text;
+  t_handle h = sysmem_newhandle(0);
+  t_ptr_size size = 0;
+  if (h && binbuf_totext(b, h, &size) == 0 && size) text.assign(*h, size);
+  if (h) sysmem_freehandle(h);
+  freeobject(reinterpret_cast<t_object *>(b));
+  std::replace(text.begin(), text.end(), '\r', '\n');
+  return text;
+}
+
+// Each "#X" message of the text, to the box bound to "#X" now.
+void evaluate(const std::string &text) {
+  std::string::size_type start = 0;
+  while (start < text.size()) {
+    std::string::size_type end = text.find(';', start);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(start, end - start);
+    start = end + 1;
+    long argc = 0;
+    t_atom *argv = nullptr;
+    if (atom_setparse(&argc, &argv, line.c_str()) != 0 || !argv) continue;
+    t_object *target = poundX()->s_thing;
+    if (argc >= 2 && atom_getsym(argv) == poundX() && atom_getsym(argv + 1) != ps_ && target)
+      object_method_typed(target, atom_getsym(argv + 1), argc - 2, argv + 2, nullptr);
+    sysmem_freeptr(argv);
+  }
+}
+
+// Dirty comes from the undo serial numbers; a script edit is no undo step,
+// so the saved number is moved off the top until the next save.
+void markChanged(t_object *patcher) {
+  t_object *controller = jpatcher_get_controller(patcher);
+  if (!controller) return;
+  const t_atom_long top = jpatchercontroller_topserialnumber(controller);
+  if (jpatchercontroller_getsavedserialnumber(controller) == top)
+    jpatchercontroller_setsavedserialnumber(controller, top - 1);
+  jpatcher_updatedirty(patcher);
+}
+
+void dblclick(mb::Menubar *x) {
+  const std::string text = scriptText(x);
+  char *out = nullptr;
+  x->editing = 1;
+  const long result = editScript(&x->ob, nullptr, "menubar script", text.c_str(), 0, &out);
+  x->editing = 0;
+  if (result != 0 || !out) {
+    if (out) sysmem_freeptr(out);
+    return;
+  }
+  const std::string edited = out;
+  sysmem_freeptr(out);
+  if (edited != text && x->patcher && !object_isnogood(x->patcher)) markChanged(x->patcher);
+  const bool wasUp = x->installed;
+  if (wasUp) takeDown(x);
+  poundX()->s_thing = &x->ob;
+  mb::resetSlots(x);
+  evaluate(edited);
+  if (poundX()->s_thing == &x->ob) poundX()->s_thing = nullptr;
+  x->reading = 0;
+  if (wasUp) putUp(x);
+}
+
 void registerMenus(t_class *c) {
   mb::hooks = {putUp, takeDown, freeMenus, targetOwner, addItem};
   class_addmethod(c, reinterpret_cast<method>(checkItem), "checkitem", atomtype_long, atomtype_long, atomtype_long, 0);
   class_addmethod(c, reinterpret_cast<method>(enableItem), "enableitem", atomtype_long, atomtype_long, atomtype_long,
                   0);
+  class_addmethod(c, reinterpret_cast<method>(dblclick), "dblclick", atomtype_cant, 0);
 }
 
 const bool g_hooked = [] {

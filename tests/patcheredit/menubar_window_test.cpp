@@ -2,11 +2,15 @@
 // the standard ones and taken down again, choices made through the bar's
 // model coming out of the box, and item state changed on the bar at once.
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "objects/message/internals.h"
 #include "objects/message/menubar_internal.h"
+#include "patcheredit/menubar_menus.h"
+#include "zel/jbox.h"
+#include "zel/jpatcher.h"
 #include "tests/patcheredit/patcheredit_testing.h"
 #include "tests/support/ui_support.h"
 #include "uikit/ZelMenuModel.h"
@@ -229,10 +233,68 @@ TEST_F(MenubarWindow, CloseFollowsTheCloseItem) {
     const std::vector<Entry> file = entries("File");
     c = find(file, "Close");
     ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->enabled, std::string(close) == "closeitem");
     EXPECT_EQ(object_method(gensym("closetarget")->s_thing, gensym("enableclose")) != nullptr,
               std::string(close) == "closeitem");
     up(x, 0);
   }
+}
+
+struct EditorAnswer {
+  long result = -1;
+  std::string text;
+  std::string shown;  // what the editor was given
+  std::string title;
+};
+EditorAnswer &editorAnswer() {
+  static EditorAnswer a;
+  return a;
+}
+long fakeEditor(t_object *, t_object *, const char *title, const char *text, long, char **out) {
+  EditorAnswer &a = editorAnswer();
+  a.shown = text ? text : "";
+  a.title = title ? title : "";
+  if (a.result == 0 && out) {
+    *out = static_cast<char *>(sysmem_newptr((t_ptr_size)a.text.size() + 1));
+    std::memcpy(*out, a.text.c_str(), a.text.size() + 1);
+  }
+  return a.result;
+}
+
+TEST_F(MenubarWindow, EditingTheScriptRebuildsTheMenusAndDirtiesThePatcher) {
+  zel::patcheredit::ScriptEditor was = zel::patcheredit::editScript;
+  zel::patcheredit::editScript = fakeEditor;
+  t_object *p = make(doc(box("newobj", "menubar 6 0", "obj-1")));
+  ASSERT_NE(p, nullptr);
+  t_object *x = jbox_get_object(jpatcher_get_firstobject(p));
+  ASSERT_NE(x, nullptr);
+  ASSERT_EQ(object_classname(x), gensym("menubar"));
+  for (const std::string &m : kScript) send(x, m);
+  send(x, "append 5 3 Passing");
+  EXPECT_EQ(reinterpret_cast<zel::message::menubar::Menubar *>(x)->patcher, p) << "its patcher";
+  jpatcher_set_dirty(p, 0);
+  up(x, 1);
+  // Cancelled: nothing changes.
+  editorAnswer() = {-1, "", "", ""};
+  object_method(x, gensym("dblclick"));
+  EXPECT_EQ(editorAnswer().title, "menubar script");
+  EXPECT_EQ(editorAnswer().shown.rfind("#X about \"About My Patch\";\n", 0), 0u) << editorAnswer().shown;
+  EXPECT_EQ(editorAnswer().shown.find("#N"), std::string::npos);
+  EXPECT_FALSE(jpatcher_get_dirty(p));
+  EXPECT_NE(find(entries("Tools"), "Passing"), nullptr);
+  // Accepted with a new script: rebuilt at once, the appended item gone.
+  editorAnswer() = {0, "#X about Other;\n#X menutitle 5 Gear;\n#X item 5 1 Up;\n#X end;\n", "", ""};
+  object_method(x, gensym("dblclick"));
+  EXPECT_TRUE(jpatcher_get_dirty(p));
+  std::vector<std::string> t = titles();
+  if (!t.empty() && t.front() == "Zel") t.erase(t.begin());
+  EXPECT_EQ(t, (std::vector<std::string>{"File", "Edit", "Gear", "Window", "Help"}));
+  std::vector<Entry> gear = entries("Gear");
+  ASSERT_EQ(gear.size(), 1u);
+  EXPECT_EQ(gear[0].text, "Up");
+  EXPECT_EQ(gensym("#X")->s_thing, nullptr);
+  up(x, 0);
+  zel::patcheredit::editScript = was;
 }
 
 }  // namespace
