@@ -171,6 +171,16 @@ TEST_F(MenubarWindow, OneBarUpAndTheStandardOneBack) {
   EXPECT_EQ(tools[1].text, "Slow");
   EXPECT_FALSE(tools[1].enabled);
   EXPECT_NE(find(entries("File"), "Render"), nullptr);
+  {
+    // The bar as a window draws it: one title per menu, left to right.
+    juce::MenuBarComponent bar(sysmenu_getbar());
+    ui::showOnDesktop(bar, {40, 40, 480, 24});
+    ui::pump(50);
+    ui::saveSnapshotIfAsked(bar, "menubar_box_bar");
+    const juce::Image shot = ui::snapshot(bar);
+    EXPECT_EQ(shot.getWidth(), 480);
+    bar.setModel(nullptr);
+  }
   up(x, 0);
   EXPECT_EQ(sysmenu_getbar(), standard_);
   EXPECT_EQ(titles(), standardTitles);
