@@ -35,6 +35,8 @@ namespace mb = zel::message::menubar;
 namespace um = zel::uikit::menus;
 
 ZelMenuModel *s_remembered = nullptr;
+mb::Menubar *s_up = nullptr;  // the box whose menus are up
+void takeDown(mb::Menubar *x);
 
 _jmenu *menuOf(mb::Menubar *x, long slot0) {
   mb::Slot &s = x->slots[slot0];
@@ -118,6 +120,8 @@ void build(mb::Menubar *x) {
 
 void putUp(mb::Menubar *x) {
   if (x->installed) return;
+  // One custom bar at a time: another box's menus come down first.
+  if (s_up && s_up != x) takeDown(s_up);
   if (!s_remembered) s_remembered = sysmenu_getbar();
   // A fresh bar: the standard one keeps its menus for when it comes back.
   sysmenu_setbar(nullptr);
@@ -125,6 +129,7 @@ void putUp(mb::Menubar *x) {
   ps_closetarget->s_thing = &x->ob;
   sysmenu_setbar(sysmenu_getbar());
   x->installed = 1;
+  s_up = x;
   mb::attach(x);
 }
 
@@ -132,6 +137,7 @@ void takeDown(mb::Menubar *x) {
   mb::detach(x);
   if (!x->installed) return;
   x->installed = 0;
+  if (s_up == x) s_up = nullptr;
   if (ps_closetarget->s_thing == &x->ob) ps_closetarget->s_thing = nullptr;
   if (s_remembered) {
     sysmenu_destroybar(sysmenu_getbar());

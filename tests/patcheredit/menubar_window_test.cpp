@@ -193,6 +193,20 @@ TEST_F(MenubarWindow, OneBarUpAndTheStandardOneBack) {
   EXPECT_EQ(titles(), standardTitles);
 }
 
+TEST_F(MenubarWindow, ASecondBoxPutsItsMenusUpInPlaceOfTheFirst) {
+  t_object *a = menubar("6 0", kScript);
+  t_object *b = menubar("5 0", {"about B", "menutitle 5 Bee", "item 5 1 One", "end"});
+  up(a, 1);
+  up(b, 1);
+  EXPECT_FALSE(reinterpret_cast<zel::message::menubar::Menubar *>(a)->installed);
+  std::vector<std::string> t = titles();
+  if (!t.empty() && t.front() == "Zel") t.erase(t.begin());
+  EXPECT_EQ(t, (std::vector<std::string>{"File", "Edit", "Bee", "Window", "Help"}));
+  EXPECT_EQ(gensym("closetarget")->s_thing, b);
+  up(b, 0);
+  EXPECT_EQ(sysmenu_getbar(), standard_);
+}
+
 TEST_F(MenubarWindow, ChoicesComeOutOfTheirMenusOutlets) {
   t_object *x = menubar("6 0", kScript);
   up(x, 1);
