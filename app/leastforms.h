@@ -15,9 +15,6 @@ void boxcolor_init(void);
 void jclue_show(void);
 
 // ---- built-in message objects (leastforms_objects.cpp)
-void menubar_initclass(void);
-void key_initclass(void);
-void keyup_initclass(void);
 void midicommon_ui_initclass(t_class *c);
 void send_ui_initclass(void);
 void receive_ui_initclass(void);

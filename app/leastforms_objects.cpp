@@ -5,9 +5,6 @@
 
 extern "C" {
 
-void menubar_initclass(void) {}
-void key_initclass(void) {}
-void keyup_initclass(void) {}
 void midicommon_ui_initclass(t_class *) {}
 void send_ui_initclass(void) {}
 void receive_ui_initclass(void) {}

@@ -33,6 +33,7 @@
 #include "uikit/jdialog.h"
 #include "uikit/sysmenu.h"
 #include "zel/defaults.h"
+#include "zel/keyobjects.h"
 #include "zel/packages.h"
 #include "zel/host/kernel.h"
 #include "zel/host/method.h"

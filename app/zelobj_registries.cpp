@@ -10,6 +10,7 @@
 #include "app/zelobj_internal.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
+#include "zel/keyobjects.h"
 
 namespace zel::app {
 namespace {
@@ -75,6 +76,11 @@ void zel_categoryhelp(t_zelobj *x, t_symbol *category, t_symbol *file, t_symbol 
   nametab_definehelpnameforcategory(&x->ob, category, file, item);
 }
 
+// "shortcut" first rest...: kept in the shortcut list, only with a rest.
+void zel_shortcut(t_zelobj *, t_symbol *, long argc, t_atom *argv) {
+  if (argc >= 2) shortcut_addentry(argv, argc - 1, argv + 1);
+}
+
 void ignored(t_zelobj *) {}
 
 }  // namespace
@@ -99,6 +105,7 @@ void addRegistryMessages(t_class *c) {
       {"savefontmap", asMethod(zel_savefontmap), Listed::no, {S, S}},
       {"genericsavefontmap", asMethod(zel_genericsavefontmap), Listed::no, {S, S}},
       {"fontinfo", asMethod(zel_fontinfo), Listed::no, {L, S}},
+      {"shortcut", asMethod(zel_shortcut), Listed::no, {G}},
       {"fontinfomake", asMethod(ignored), Listed::no, {S}},
       {"fontinfomakecode", asMethod(ignored), Listed::no, {S}},
       {"oblist", asMethod(zel_oblist), Listed::no, {S, S, DS}},

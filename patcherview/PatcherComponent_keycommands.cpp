@@ -18,6 +18,7 @@
 #include "zel/host/symbols.h"
 #include "zel/interface_keycommand.h"
 #include "zel/jpatcher.h"
+#include "zel/keyobjects.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"
 #include "zel/object_method.h"
@@ -96,9 +97,9 @@ bool PatcherComponent::mappingKeyPressed(const juce::KeyPress &key) {
     return true;
   }
   if (code != juce::KeyPress::tabKey) {
-    nb::zel_unicodekeydown_flags(zel::uikit::zel_character_from_juce_keypress(key), key.getNativeKeyCode(),
-                                 zel::uikit::zel_modifiers_from_keypress(key),
-                                 zel_keycode_from_juce_keycode(code), 1);
+    zel_unicodekeydown_flags(zel::uikit::zel_character_from_juce_keypress(key), key.getNativeKeyCode(),
+                             zel::uikit::zel_modifiers_from_keypress(key),
+                             zel_keycode_from_juce_keycode(code), 1);
     return true;
   }
   const auto boxes = parameterBoxes(*this);

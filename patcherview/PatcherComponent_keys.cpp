@@ -14,6 +14,7 @@
 #include "uikit/keycodes.h"
 #include "zel/host/symbols.h"
 #include "zel/jpatcher.h"
+#include "zel/keyobjects.h"
 #include "zel/jpatcher_lines.h"
 #include "zel/jpatchline.h"
 #include "zel/jpatcher_names.h"
@@ -62,7 +63,7 @@ long kernelMods(const juce::KeyPress &k) { return zel::uikit::zel_modifiers_from
 long kernelChar(const juce::KeyPress &k) { return zel::uikit::zel_character_from_juce_keypress(k); }
 
 void reportUp(const juce::KeyPress &k) {
-  nb::zel_unicodekeyup(kernelChar(k), k.getNativeKeyCode(), kernelMods(k), kernelCode(k));
+  zel_unicodekeyup(kernelChar(k), k.getNativeKeyCode(), kernelMods(k), kernelCode(k));
 }
 
 bool isArrow(int code) {
@@ -254,7 +255,7 @@ bool PatcherComponent::keyPressedFromContentComponent(const juce::KeyPress &key)
       }
     }
     if (report && isOutermost(*this)) {
-      nb::zel_unicodekeydown(kernelChar(key), key.getNativeKeyCode(), kernelMods(key), kernelCode(key));
+      zel_unicodekeydown(kernelChar(key), key.getNativeKeyCode(), kernelMods(key), kernelCode(key));
       h.push_back({key, this});
     }
   }

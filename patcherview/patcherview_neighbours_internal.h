@@ -174,13 +174,6 @@ void jclue_writemessage(const char *topic, const char *name);
 void jclue_writetext(const char *title, const char *text);
 void jclue_clear();
 std::string &clue_shown();
-// least form until the key objects: what the kernel was told of keys, one
-// line each ("down <character> <keycode> <modifiers>", "up ...",
-// "downflags ...").
-void zel_unicodekeydown(long character, long platformcode, long modifiers, long keycode);
-void zel_unicodekeydown_flags(long character, long platformcode, long modifiers, long keycode, long flags);
-void zel_unicodekeyup(long character, long platformcode, long modifiers, long keycode);
-std::vector<std::string> &kernel_key_log();
 }  // namespace zel::patcherview::neighbours
 
 class BoxComponent;

@@ -1,6 +1,5 @@
 // Least forms the moving, sizing and key handling of the canvas need: bulk
-// updates, the Clue window, the
-// kernel's key objects and the drag-over badge.
+// updates, the Clue window and the drag-over badge.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -43,24 +42,6 @@ void jclue_writetext(const char *title, const char *text) {
   clue_shown() = std::string(title ? title : "") + "|" + (text ? text : "");
 }
 void jclue_clear() { clue_shown().clear(); }
-
-std::vector<std::string> &kernel_key_log() {
-  static std::vector<std::string> log;
-  return log;
-}
-namespace {
-void put(const char *what, long character, long modifiers, long keycode) {
-  kernel_key_log().push_back(std::string(what) + " " + std::to_string(character) + " " + std::to_string(keycode) +
-                             " " + std::to_string(modifiers));
-}
-}  // namespace
-void zel_unicodekeydown(long character, long, long modifiers, long keycode) {
-  put("down", character, modifiers, keycode);
-}
-void zel_unicodekeydown_flags(long character, long, long modifiers, long keycode, long) {
-  put("downflags", character, modifiers, keycode);
-}
-void zel_unicodekeyup(long character, long, long modifiers, long keycode) { put("up", character, modifiers, keycode); }
 
 }  // namespace zel::patcherview::neighbours
 

@@ -29,6 +29,9 @@ long stepRuns(const char *name);
 }  // namespace zel::message
 
 namespace zel::message {
+// The entries of the application message "shortcut" ({first atom, the rest
+// as one text symbol}), null before the first.
+t_linklist *shortcutList();
 // The font map's lists of {name, substitute, generic} entries, for tests.
 t_linklist *fontmapList(bool saved);
 }  // namespace zel::message
@@ -43,6 +46,8 @@ void zelpcre_init(void);
 void fontmap_init(void);
 void fontmap_setmapping(t_symbol *name, t_symbol *substitute, long generic, long saving);
 t_symbol *fontmap_getmapping(t_symbol *name, long *found);
+// Registers the box class "menubar" once.
+void menubar_initclass(void);
 // Registers the box class "pcontrol" once.
 void pcontrol_initclass(void);
 // The sequencer "seq" and the score follower "follow", each registered once;

@@ -13,6 +13,7 @@
 #include "patcherview/TextfieldComponent.h"
 #include "patcherview/patcherview_neighbours_internal.h"
 #include "tests/patcherview/gesture/gesture_testing.h"
+#include "tests/patcherview/gesture/key_heard.h"
 #include "tests/patcherview/gesture/program_text.h"
 #include "zel/host/msgdebug.h"
 #include "zel/jbox.h"
@@ -235,7 +236,7 @@ TEST_F(Typing, ShiftReturnEndsLikeReturnThenPassesShiftNToTheCanvasWithPatchingM
     preferences_setlong("patchingmechanics", mechanics);
     ASSERT_NE(insertAt(50, 50), nullptr);
     type("+ 2");
-    nb::kernel_key_log().clear();
+    KeyHeard heard;
     key(juce::KeyPress::returnKey, SHIFT);
     settle();
     const auto boxes = objectBoxes();
@@ -245,7 +246,7 @@ TEST_F(Typing, ShiftReturnEndsLikeReturnThenPassesShiftNToTheCanvasWithPatchingM
     EXPECT_EQ(selectedBoxes(), std::vector<t_object *>{boxes[0]});
     // The canvas reports each key it is given to the kernel's key objects.
     bool shiftN = false;
-    for (const std::string &line : nb::kernel_key_log()) shiftN |= line.rfind("down 78 ", 0) == 0;
+    for (const std::string &line : heard.lines) shiftN |= line.rfind("down 78 ", 0) == 0;
     EXPECT_EQ(shiftN, mechanics == 1);
     reset();
   }

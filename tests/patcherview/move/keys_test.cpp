@@ -2,12 +2,14 @@
 // selection one undoable step per press, command-arrows select the nearest
 // box, delete removes the selection, and the kernel hears each held key
 // once, with its release.
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "patcher/jbox_internal.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "tests/patcherview/gesture/gesture_testing.h"
+#include "tests/patcherview/gesture/key_heard.h"
 #include "zel/atomarray.h"
 #include "zel/interface_keycommand.h"
 #include "zel/jpatcher.h"
@@ -33,7 +35,11 @@ class KeysTest : public GestureTest {
  protected:
   void SetUp() override {
     GestureTest::SetUp();
-    nb::kernel_key_log().clear();
+    heard_ = std::make_unique<KeyHeard>();
+  }
+  void TearDown() override {
+    heard_.reset();
+    GestureTest::TearDown();
   }
   void focus() {
     content().grabKeyboardFocus();
@@ -64,11 +70,8 @@ class KeysTest : public GestureTest {
     for (long i = 0; i < n; ++i) jpatchercontroller_redo(controller());
     return n;
   }
-  long kernelHeard(const std::string &prefix) {
-    long n = 0;
-    for (auto &l : nb::kernel_key_log()) n += l.rfind(prefix, 0) == 0;
-    return n;
-  }
+  long kernelHeard(const std::string &prefix) { return heard_ ? heard_->count(prefix) : 0; }
+  std::unique_ptr<KeyHeard> heard_;
 };
 
 TEST_F(KeysTest, ArrowsMoveTheSelectionByOneOrByTheGrid) {
@@ -136,6 +139,21 @@ TEST_F(KeysTest, AnArrowHeldOnTheRealKeyboardMovesOneUndoableStepPerRepeat) {
   EXPECT_EQ(undoDepth(), steps) << "each repeat is its own step";
   EXPECT_EQ(kernelHeard("down"), 1) << "the kernel hears one key-down";
   EXPECT_EQ(kernelHeard("up"), 1);
+}
+
+TEST_F(KeysTest, AKeyTypedOnTheRealKeyboardComesOutOfAKeyBox) {
+  box(100, 100, 40, 20);
+  show();
+  content().getTopLevelComponent()->toFront(true);
+  focus();
+  ASSERT_TRUE(content().hasKeyboardFocus(false));
+  const unsigned code = ui::xKeycode("g");
+  ASSERT_NE(code, 0u);
+  ui::xtestKey(code, true);
+  ui::xtestKey(code, false);
+  ASSERT_TRUE(ui::pumpUntil([&] { return kernelHeard("up") >= 1; }, 3000));
+  EXPECT_EQ(kernelHeard("down "), 1) << "a key box heard the key-down";
+  EXPECT_EQ(heard_->characters, std::vector<long>{'g'});
 }
 
 TEST_F(KeysTest, AKeyStillHeldWhenTheWindowGoesGetsItsKeyUp) {
@@ -422,7 +440,7 @@ TEST_F(KeysTest, InMappingModeTabWalksTheParametersInReadingOrderAndEscapeEndsMa
     EXPECT_TRUE(key(juce::KeyPress::tabKey, step.mods));
     EXPECT_EQ(focusBox(), step.want);
   }
-  // Other keys go to the kernel's key objects with the flags form only.
+  // Other keys reach the event notifier's listeners only, no key box.
   EXPECT_TRUE(key('a', 0, 'a'));
   EXPECT_EQ(kernelHeard("downflags"), 1);
   EXPECT_EQ(kernelHeard("down "), 0);
