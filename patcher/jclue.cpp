@@ -218,7 +218,7 @@ t_zel_err clueNotify(Clue *x, t_symbol *, t_symbol *msg, void *sender, void *dat
     return KERR_NONE;
   }
   if (msg == ps_attr_modified && sender && sender == x->view && data) {
-    t_symbol *name = object_attr_getsym(data, ps_name);
+    t_symbol *name = static_cast<t_attribute *>(data)->name;
     if (name == ps_rect) {
       layout(x);
     } else if (name == ps_visible) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <set>
 #include <vector>
 
 #include "zel/atom.h"
@@ -49,9 +50,16 @@ t_zel_err listNotify(t_objectlist *x, t_symbol *, t_symbol *msg, void *sender, v
   return KERR_NONE;
 }
 
+// The lists attached to their members (only those touch them when freed).
+std::set<t_objectlist *> &watching() {
+  static std::set<t_objectlist *> lists;
+  return lists;
+}
+
 void listFree(t_objectlist *x) {
-  for (t_atom_long i = 0; i < x->count; ++i)
-    if (x->members[i]) object_detach_byptr(x, x->members[i]);
+  if (watching().erase(x))
+    for (t_atom_long i = 0; i < x->count; ++i)
+      if (x->members[i]) object_detach_byptr(x, x->members[i]);
   objectlist_free(x);
 }
 
@@ -275,16 +283,15 @@ t_zel_err objectlist_attach(t_objectlist *list, t_object *client) {
     object_attach_byptr_register(client, m, ps_box);
     object_attach_byptr(list, m);
   }
+  watching().insert(list);
   return KERR_NONE;
 }
 
 t_zel_err objectlist_detach(t_objectlist *list, t_object *client) {
   if (empty(list) || !client) return KERR_GENERIC;
+  // The list itself stays attached until it goes, to hear of freed members.
   for (t_atom_long i = 0; i < list->count; ++i)
-    if (list->members[i]) {
-      object_detach_byptr(client, list->members[i]);
-      object_detach_byptr(list, list->members[i]);
-    }
+    if (list->members[i]) object_detach_byptr(client, list->members[i]);
   return KERR_NONE;
 }
 

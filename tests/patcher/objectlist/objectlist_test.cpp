@@ -51,7 +51,7 @@ t_class *listenerClass() {
     class_addmethod(k, zel::asMethod(+[](Listener *x, t_symbol *, t_symbol *msg, void *, void *data) -> t_zel_err {
                       std::string line = msg->s_name;
                       if (msg == gensym("attr_modified") && data)
-                        if (t_symbol *name = object_attr_getsym(data, gensym("name"))) line += std::string(" ") + name->s_name;
+                        if (t_symbol *name = static_cast<t_attribute *>(data)->name) line += std::string(" ") + name->s_name;
                       x->heard->push_back(line);
                       return KERR_NONE;
                     }),
@@ -199,7 +199,9 @@ TEST_F(ObjectList, ClassesOfTheMembers) {
   objectlist_getcommonobjattributes(list({p}), &n, &s);
   EXPECT_EQ(n, 0);
   objectlist_getcommonobjattributes(list({t, tint()}), &n, &s);
-  EXPECT_EQ(names(n, s), (std::vector<std::string>{"color", "parameter_enable", "parameter_mappable", "range"}));
+  std::vector<std::string> got = names(n, s);
+  std::sort(got.begin(), got.end());
+  EXPECT_EQ(got, (std::vector<std::string>{"color", "parameter_enable", "parameter_mappable", "range"}));
 }
 
 TEST_F(ObjectList, CommonBoxAttributesDropWhatOneMemberLacksOrHides) {
@@ -258,10 +260,14 @@ TEST_F(ObjectList, AnAttachedClientHearsEveryMemberAndItsFreeing) {
   t_symbol *space = nullptr, *name = nullptr;
   EXPECT_EQ(object_findregisteredbyptr(&space, &name, t1), 0);
   EXPECT_EQ(space, gensym("box"));
+  t_object *p = threeBoxes();
+  t_objectlist *boxes = list({boxOf(p, "a"), boxOf(p, "b")});
+  objectlist_attach(boxes, &client->ob);
   t_atom v;
-  atom_setfloat(&v, 3);
-  objectlist_attr_setvalueof(l, gensym("range"), 1, &v);
-  EXPECT_EQ(std::count(heard.begin(), heard.end(), "attr_modified range"), 2);
+  atom_setfloat(&v, 23);
+  objectlist_attr_setvalueof(boxes, gensym("fontsize"), 1, &v);
+  EXPECT_EQ(std::count(heard.begin(), heard.end(), "attr_modified fontsize"), 2);
+  objectlist_detach(boxes, &client->ob);
   heard.clear();
   freeobject(t1);
   EXPECT_NE(std::find(heard.begin(), heard.end(), "free"), heard.end());

@@ -119,10 +119,9 @@ TEST_F(Clue, TheWindowPatcherAndItsTwoBoxes) {
   t_object *view = jpatcher_get_firstview(p);
   ASSERT_NE(view, nullptr);
   EXPECT_EQ(object_attr_getlong(view, gensym("listwindow")), 0);
-  t_object *wind = nullptr;
-  object_method(view, gensym("getwind"), &wind);
-  if (!wind) wind = static_cast<t_object *>(object_attr_getobj(view, gensym("wind")));
-  if (wind) EXPECT_EQ(object_attr_getlong(wind, gensym("floating")), 1);
+  auto *wind = static_cast<t_object *>(object_method(view, gensym("getwind")));
+  ASSERT_NE(wind, nullptr);
+  EXPECT_EQ(object_attr_getlong(wind, gensym("floating")), 1);
   juce::Component *content = nullptr;
   if (zgetfn(view, gensym("patchercontentcomponent"))) object_method(view, gensym("patchercontentcomponent"), &content);
   ASSERT_NE(content, nullptr);
