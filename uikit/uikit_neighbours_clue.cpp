@@ -5,6 +5,7 @@
 
 #include "uikit/uikit_neighbours_internal.h"
 #include "zel/jclue.h"
+#include "zel/symbol.h"
 
 namespace zel::uikit::neighbours {
 namespace {

@@ -372,6 +372,27 @@ TEST_F(ObjectList, ParameterAttributes) {
   }
 }
 
+// A box's own redraw waits for a visible view; the patcher and the cord
+// tell their views at once.
+TEST_F(ObjectList, RedrawAsksEachKindInItsOwnWay) {
+  t_object *p = make(R"({"patcher":{"boxes":[)" + cell("a", 10, 10) + "," + cell("b", 10, 60) +
+                     R"(],"lines":[{"patchline":{"source":["a",0],"destination":["b",0]}}]}})");
+  ASSERT_NE(p, nullptr);
+  t_object *cord = jpatcher_get_firstline(p);
+  ASSERT_NE(cord, nullptr);
+  std::vector<std::string> heard;
+  view(p, &heard);
+  drain();
+  heard.clear();
+  objectlist_redraw(list({p, cord, boxOf(p, "a")}));
+  drain();
+  auto starts = [&](const std::string &prefix) {
+    return std::any_of(heard.begin(), heard.end(), [&](const std::string &h) { return h.rfind(prefix, 0) == 0; });
+  };
+  EXPECT_TRUE(starts("linenotify linechanged"));
+  EXPECT_TRUE(starts("patchernotify")) << "the patcher";
+}
+
 TEST_F(ObjectList, ShowRevealsTheFirstAndTingesAll) {
   t_object *p = threeBoxes();
   std::vector<std::string> heard;
