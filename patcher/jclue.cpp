@@ -393,6 +393,10 @@ void jclue_show(void) {
   x->imbedded = 1;
   if (active && active != x->patcher) object_method(active, ps_bringtofront);
   if (t_object *view = jpatcher_get_firstview(x->patcher)) {
+    // The patcher keeps no window messages from before it had a view: the
+    // view passes them to its window.
+    sendWords(view, "window", {"flags", "float"});
+    sendWords(view, "window", {"exec"});
     object_attr_setobj(view, ps_owner, &x->ob);
     object_attr_setlong(view, ps_listwindow, 0);
   }

@@ -452,7 +452,7 @@ t_zel_err objectlist_apply(t_objectlist *list, t_symbol *name, t_dictionary *d) 
   if (!name) dictionary_getkeys(d, &nkeys, &keys);
   if (undoable) {
     const char *title = "";
-    localize_lookupstring(sym("transactions"), sym("pasteattr"), &title);
+    if (localize_lookupstring(sym("transactions"), sym("pasteattr"), &title) != 0) title = "";
     object_method(controller, sym("begintransaction"), title);
     // Without a name the old values of every key are recorded.
     for (long k = 0; k < (name ? 1 : nkeys); ++k)
