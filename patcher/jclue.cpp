@@ -27,6 +27,7 @@
 #include "zel/searchpath.h"
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
+#include "zel/typedmess.h"
 #include "zel/zel_core.h"
 
 namespace {
@@ -394,9 +395,10 @@ void jclue_show(void) {
   if (active && active != x->patcher) object_method(active, ps_bringtofront);
   if (t_object *view = jpatcher_get_firstview(x->patcher)) {
     // The patcher keeps no window messages from before it had a view: the
-    // view passes them to its window.
-    sendWords(view, "window", {"flags", "float"});
-    sendWords(view, "window", {"exec"});
+    // window is made floating here.
+    if (zgetfn(view, sym("getwind")))
+      if (auto *wind = static_cast<t_object *>(object_method(view, sym("getwind"))))
+        object_attr_setlong(wind, sym("floating"), 1);
     object_attr_setobj(view, ps_owner, &x->ob);
     object_attr_setlong(view, ps_listwindow, 0);
   }
