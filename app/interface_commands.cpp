@@ -13,6 +13,7 @@
 #include "app/recent.h"
 #include "app/sysabout.h"
 #include "patcherframe/PatcherMagnifierComponent.h"
+#include "zel/jclue.h"
 #include "zel/host/symbols.h"
 #include "zel/zel_core.h"
 #include "uikit/jmenu_internal.h"

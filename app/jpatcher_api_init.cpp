@@ -34,6 +34,7 @@
 #include "zel/jpatchline.h"
 #include "zel/collection.h"
 #include "zel/jwind.h"
+#include "zel/localize.h"
 #include "zel/midifile.h"
 #include "zel/objdata.h"
 #include "zel/patcherview.h"
@@ -61,7 +62,7 @@ const Step kSteps[] = {
     {"jpatchercontroller_initclass", "", jpatchercontroller_initclass},
     {"undomanager_initclass", "", undomanager_initclass},
     {"jsoundfile_initclass", "", jsoundfile_initclass},
-    {"localize_init", "", nullptr},
+    {"localize_init", "", localize_init},
     {"jnewobj_initclass", "", jnewobj_initclass},
     {"textfield_initclass", "", textfield_initclass},
     {"jinlet_initclass", "", nullptr},

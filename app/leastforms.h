@@ -12,7 +12,6 @@ extern "C" {
 // ---- patcher library (leastforms_patcher.cpp)
 void fontinfo_init(void);
 void boxcolor_init(void);
-void jclue_show(void);
 
 // ---- built-in message objects (leastforms_objects.cpp)
 void midicommon_ui_initclass(t_class *c);

@@ -11,6 +11,5 @@ extern "C" {
 
 void fontinfo_init(void) {}
 void boxcolor_init(void) {}
-void jclue_show(void) {}
 
 }  // extern "C"

@@ -14,6 +14,7 @@
 #include "app/app_neighbours_internal.h"
 #include "app/preferences_internal.h"
 #include "app/zelobj_internal.h"
+#include "zel/jclue.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
@@ -152,6 +153,9 @@ void preferences_preload(void) {
 }
 
 void preferences_startup(void) {
+  // Defined before the file is read, so the saved values come back with
+  // their types and the start-up finds "cluewindow_startup".
+  jclue_definepreferences();
   t_zelobj *x = zel::app::instance();
   short path = settingsFolder();
   if (!x || !path) return;

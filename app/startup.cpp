@@ -32,6 +32,7 @@
 #include "tools/console/zelwindow.h"
 #include "uikit/jdialog.h"
 #include "uikit/sysmenu.h"
+#include "zel/jclue.h"
 #include "zel/defaults.h"
 #include "zel/keyobjects.h"
 #include "zel/packages.h"

@@ -19,6 +19,7 @@
 #include "zel/host/atom.h"
 #include "zel/class.h"
 #include "zel/collective.h"
+#include "zel/console.h"
 #include "zel/host/symbols.h"
 #include "zel/loadbang.h"
 #include "zel/obex.h"
@@ -145,7 +146,7 @@ t_object *controller_new(t_object *patcher) {
 
 // ---- inspector ----
 void object_show(long count, t_object **objects) {
-  if (count > 0 && objects && objects[0]) record("object_show");
+  if (count > 0 && objects && objects[0]) ::object_show(count, objects, nullptr);
 }
 
 // ---- patcher model, other share ----

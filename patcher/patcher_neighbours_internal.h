@@ -10,7 +10,7 @@
 //                              reads their "locked", "presentation", "rect",
 //                              "zoomfactor" and "viewownswindow"
 //   patcher editing            "jpatchercontroller" with no-op transactions
-//   inspector                  object_show records its call
+//   inspector                  object_show passes to the console's
 //   projects                   none
 //   patcher model, other share the object box "newobj", box ids, the
 //                              walkers, unique global names, error bars as

@@ -289,6 +289,16 @@ void addAttributeEdits(t_class *c) {
       {"restoredependencies", asMethod(methodDependency)},
   };
   for (const Edit &e : edits) class_addmethod(c, e.fn, e.name, atomtype_gimme, 0);
+  // The patcher library reaches these by message (it cannot link upward).
+  class_addmethod(c, asMethod(+[](Controller *x, long intodo, long count, t_atom *boxes, t_symbol *attr) {
+                    return jpatchercontroller_saveattr(&x->ob, intodo, count, boxes, attr);
+                  }),
+                  "saveattr", atomtype_cant, 0);
+  class_addmethod(c, asMethod(+[](Controller *x, const char *prefix, t_dictionary *d, long inheritance, long count,
+                                  t_atom *boxes) {
+                    return jpatchercontroller_dictionary_setattr(&x->ob, prefix, d, inheritance, count, boxes);
+                  }),
+                  "dictionary_setattr", atomtype_cant, 0);
 }
 
 }  // namespace zel::patcheredit

@@ -19,6 +19,7 @@
 #include "zel/jpatcher_lines.h"
 #include "zel/jpatcher_names.h"
 #include "zel/jpatchline.h"
+#include "zel/localize.h"
 
 namespace zel::patcheredit::neighbours {
 namespace {
@@ -56,7 +57,12 @@ void sortBy(t_object *patcher, t_symbol *rectsym, long count, t_atom *boxes, int
 }  // namespace
 
 // ---- names ----
-const char *localizedTransaction(t_symbol *key) { return key ? key->s_name : ""; }
+const char *localizedTransaction(t_symbol *key) {
+  const char *text = "";
+  if (!key) return text;
+  ::localize_lookupstring(gensym("transactions"), key, &text);
+  return text;
+}
 const char *commandLabel(t_symbol *command) {
   if (const char *label = labelOf(command)) return label;
   _jcommand *c = command ? jcommand_lookup(command) : nullptr;

@@ -1,8 +1,11 @@
-// Least form of the Clue texts and window: the entries tests set are the
-// texts, and the window is the last title and text written.
+// The Clue texts and window for the toolkit: the real Clue calls, with the
+// entries tests set looked up first and the last texts written kept for
+// tests to read.
 #include <map>
 
 #include "uikit/uikit_neighbours_internal.h"
+#include "zel/jclue.h"
+#include "zel/symbol.h"
 
 namespace zel::uikit::neighbours {
 namespace {
@@ -12,14 +15,26 @@ std::pair<std::string, std::string> g_shown;
 
 bool jclue_getmessage(t_symbol *category, t_symbol *name, t_symbol **title, t_symbol **text) {
   auto found = g_messages.find({category, name});
-  if (found == g_messages.end()) return false;
-  if (title) *title = found->second.first;
-  if (text) *text = found->second.second;
+  if (found != g_messages.end()) {
+    if (title) *title = found->second.first;
+    if (text) *text = found->second.second;
+    return true;
+  }
+  const char *head = nullptr, *body = nullptr;
+  if (!::jclue_getmessage(category, name, &head, &body)) return false;
+  if (title) *title = gensym(head ? head : "");
+  if (text) *text = gensym(body ? body : "");
   return true;
 }
 
-void jclue_writetext(long, const char *title, const char *text) { g_shown = {title ? title : "", text ? text : ""}; }
-void jclue_clear() { g_shown = {}; }
+void jclue_writetext(long kind, const char *title, const char *text) {
+  g_shown = {title ? title : "", text ? text : ""};
+  ::jclue_writetext(kind, title, text);
+}
+void jclue_clear() {
+  g_shown = {};
+  ::jclue_clear();
+}
 void setClueMessage(t_symbol *category, t_symbol *name, t_symbol *title, t_symbol *text) {
   g_messages[{category, name}] = {title, text};
 }

@@ -5,6 +5,7 @@
 
 #include "zel/host/object_attr.h"
 #include "zel/object_attr.h"
+#include "zel/attr_inspect.h"
 
 // The reads and writes with the external flag that the host's upper layers
 // call too are in zel/host/object_attr.h.
@@ -25,8 +26,7 @@ t_zel_err object_attr_parameter_process(void *x, t_dictionary *d);
 long object_attr_hasdefault(void *x, t_symbol *name);
 
 // Predicates; each 0 when the object has no such attribute.
-long object_attr_inspectable(void *x, t_symbol *name);
-long object_attr_unique(void *x, t_symbol *name);
+// object_attr_inspectable and object_attr_unique are in zel/attr_inspect.h.
 long object_attr_numeric(void *x, t_symbol *name);
 long object_attr_instanceattr(void *x, t_symbol *name);
 long object_attr_jboxattr(void *x, t_symbol *name);

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "zel/attr_inspect.h"
 #include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_attr_internal.h"
 #include "kernel/core/object_method_internal.h"
