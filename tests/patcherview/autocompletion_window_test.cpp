@@ -13,6 +13,7 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/scratch_kernel.h"
 #include "tests/support/ui_support.h"
+#include "uikit/theme.h"
 #include "zel/eventcontext.h"
 #include "zel/hashtab.h"
 #include "zel/host/method.h"
@@ -131,6 +132,7 @@ class CompletionWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     ui::startGui();
+    zel::test::loadProgramColours();
     script() = Script{};
     completer_ = newStandIn();
     editor_.setMultiLine(false);
@@ -176,10 +178,20 @@ TEST_F(CompletionWindow, HistoryRanksFirstAndTheTopNameIsFilledInHighlighted) {
   EXPECT_EQ(editor_.getText(), "linear");
   EXPECT_EQ(highlighted(), juce::Range<int>(3, 6));
   EXPECT_EQ(ac_->getListBox()->getSelectedRow(), 0);
+  ui::pump(50);
+  ui::saveSnapshotIfAsked(*ac_, "completion_names");
+  {
+    // Rows 20 high: the selected one, then odd and even stripes.
+    const juce::Image img = ui::snapshot(*ac_->getContent());
+    const auto colour = [](const char *n) { return zel::uikit::findThemeColour(n); };
+    ASSERT_TRUE(colour("inspector_selectedrow") && colour("inspector_background") && colour("refbar_stripe2"));
+    EXPECT_EQ(img.getPixelAt(2, 10), *colour("inspector_selectedrow"));
+    EXPECT_EQ(img.getPixelAt(2, 30), *colour("inspector_background"));
+    EXPECT_EQ(img.getPixelAt(2, 50), *colour("refbar_stripe2"));
+  }
   type("e");  // replaces the highlighted tail
   EXPECT_EQ(editor_.getText(), "line");
   EXPECT_EQ(rows()[0], "line") << "the exact match wins";
-  ui::saveSnapshotIfAsked(*ac_, "completion_names");
 }
 
 TEST_F(CompletionWindow, BackspaceAfterAnAutoFillDoesNotFillAgain) {
