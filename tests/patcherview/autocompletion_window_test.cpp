@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "patcherview/AutoCompletionComponent.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/scratch_kernel.h"
 #include "tests/support/ui_support.h"
 #include "uikit/theme.h"
@@ -18,6 +21,8 @@
 #include "zel/hashtab.h"
 #include "zel/host/method.h"
 #include "zel/object_method.h"
+#include "zel/path.h"
+#include "zel/searchpath.h"
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
 #include "zel/zel.h"
@@ -133,6 +138,7 @@ class CompletionWindow : public ::testing::Test {
   void SetUp() override {
     ui::startGui();
     zel::test::loadProgramColours();
+    AutoCompletionComponent::forgetWinners();
     script() = Script{};
     completer_ = newStandIn();
     editor_.setMultiLine(false);
@@ -457,6 +463,43 @@ TEST_F(CompletionWindow, ADoubleClickOnANameTakesItAndRemovesTheList) {
   EXPECT_FALSE(ac_->listBoxVisible());
   EXPECT_EQ(list.getComponent(), nullptr);
   EXPECT_EQ(editor_.getText(), "qf2");
+}
+
+// Preferred names come from "winners.json" in the search path's
+// "interfaces" folder; a file that is not as described is ignored and the
+// next window reads it again.
+TEST_F(CompletionWindow, WinnersAreReadFromTheInterfacesFolderAndABadFileIsTriedAgain) {
+  short found = 0;
+  if (path_sysnameinpath("interfaces", &found) == 0)
+    GTEST_SKIP() << "this process already has an interfaces folder (run the case on its own)";
+  zel::test::TempFolder root;
+  const std::filesystem::path folder = std::filesystem::path(root.path()) / "interfaces";
+  std::filesystem::create_directories(folder);
+  const auto write = [&](const char *json) { std::ofstream(folder / "winners.json") << json; };
+  write(R"({"a": {"winners": [1, 2]}})");
+  short id = 0;
+  char name[MAX_FILENAME_CHARS];
+  ASSERT_EQ(path_frompathname(folder.c_str(), &id, name), 0);
+  ASSERT_EQ(path_addpath(id, 1, 0), 0);
+  const auto top = [] {
+    t_symbol *names[] = {gensym("wa"), gensym("wb"), gensym("wc")};
+    AutoCompletionComponent::sort2("zz", names, 3, nullptr);
+    return std::string(names[0]->s_name);
+  };
+  const struct {
+    const char *json, *top;
+  } rows[] = {{R"({"a": {"winners": [1, 2]}})", "wa"},
+              {R"([ "wc" ])", "wa"},
+              {R"({"a": {"winners": ["wc"], "losers": ["wa"]}, "b": {"losers": ["wb"]}})", "wc"},
+              {R"({"a": {"winners": ["wb"]}})", "wc"}};  // read once per run
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.json);
+    write(row.json);
+    ac_.reset();
+    ac_ = std::make_unique<AutoCompletionComponent>(nullptr, &editor_, completer_, 3);
+    EXPECT_EQ(top(), row.top);
+  }
+  AutoCompletionComponent::forgetWinners();
 }
 
 }  // namespace
