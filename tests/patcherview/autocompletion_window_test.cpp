@@ -16,6 +16,7 @@
 #include "tests/support/temp_folder.h"
 #include "tests/support/scratch_kernel.h"
 #include "tests/support/ui_support.h"
+#include "uikit/HypertextComponent.h"
 #include "uikit/theme.h"
 #include "zel/eventcontext.h"
 #include "zel/hashtab.h"
@@ -500,6 +501,31 @@ TEST_F(CompletionWindow, WinnersAreReadFromTheInterfacesFolderAndABadFileIsTried
     EXPECT_EQ(top(), row.top);
   }
   AutoCompletionComponent::forgetWinners();
+}
+
+// The 60-pixel description panel shows only while arguments or attributes
+// are listed; a lone matching attribute shows its description.
+TEST_F(CompletionWindow, TheDescriptionPanelShowsOnlyForArgumentsAndAttributes) {
+  script().names = {"zqline"};
+  script().arguments = {arg("start", "float", 1, "Where it starts")};
+  script().attributes = {attr("grain", "float", 1, "20", "Output rate", "How often it outputs"),
+                         attr("active", "int", 1, nullptr, nullptr, "On or off")};
+  type("zql");
+  AutoCompletionContentComp *content = ac_->getContent();
+  ASSERT_NE(content, nullptr);
+  EXPECT_FALSE(content->getShowDescription());
+  EXPECT_FALSE(content->getMarkup()->isVisible());
+  EXPECT_EQ(ac_->getListBox()->getHeight(), content->getHeight());
+  editor_.moveCaretToEnd();
+  type(" @gr");
+  content = ac_->getContent();
+  ASSERT_NE(content, nullptr);
+  ASSERT_TRUE(content->getShowDescription());
+  EXPECT_TRUE(content->getMarkup()->isVisible());
+  EXPECT_EQ(ac_->getListBox()->getHeight(), content->getHeight() - 60);
+  EXPECT_EQ(content->getMarkup()->getBounds(), juce::Rectangle<int>(0, content->getHeight() - 59, 350, 59));
+  ASSERT_NE(content->getPlainView(), nullptr);
+  EXPECT_EQ(content->getPlainView()->getText().getText(), "How often it outputs");
 }
 
 }  // namespace
