@@ -13,13 +13,17 @@ bool isSeparator(juce::juce_wchar c) { return c != 0 && juce::String(":;\"'.,)!?
 // run is taken whole.
 template <typename F>
 void forEachGlyph(const juce::TextLayout &layout, const juce::String &all, F f) {
+  // Indexing a UTF-8 string walks it from the front: note the blanks once.
+  std::vector<bool> blank;
+  blank.reserve((size_t)all.length());
+  for (auto p = all.getCharPointer(); !p.isEmpty(); ++p) blank.push_back(juce::CharacterFunctions::isWhitespace(*p));
   for (int l = 0; l < layout.getNumLines(); ++l) {
     const juce::TextLayout::Line &line = layout.getLine(l);
     for (const juce::TextLayout::Run *run : line.runs) {
       const juce::Range<int> range = run->stringRange;
       std::vector<int> visible;
-      for (int c = range.getStart(); c < range.getEnd() && c < all.length(); ++c)
-        if (!juce::CharacterFunctions::isWhitespace(all[c])) visible.push_back(c);
+      for (int c = std::max(0, range.getStart()); c < range.getEnd() && c < (int)blank.size(); ++c)
+        if (!blank[(size_t)c]) visible.push_back(c);
       const bool byVisible = (int)visible.size() == run->glyphs.size();
       const bool oneForOne = run->glyphs.size() == range.getLength();
       for (int g = 0; g < run->glyphs.size(); ++g) {
