@@ -528,4 +528,16 @@ TEST_F(CompletionWindow, TheDescriptionPanelShowsOnlyForArgumentsAndAttributes) 
   EXPECT_EQ(content->getPlainView()->getText().getText(), "How often it outputs");
 }
 
+// The window's own replacement of the text is no typing: it starts no pass.
+TEST_F(CompletionWindow, ItsOwnReplacementOfTheTextStartsNoPass) {
+  script().names = {"metro"};
+  type("m");
+  ui::pump(50);
+  ASSERT_EQ(editor_.getText(), "metro");
+  EXPECT_EQ(script().modesAsked, (std::vector<long>{0, 1})) << "one pass, for the typed letter only";
+  type("x");  // typing goes on as usual
+  EXPECT_EQ(editor_.getText(), "mx");
+  EXPECT_EQ(script().modesAsked, (std::vector<long>{0, 1, 0, 2, 0, 1}));  // the key's pass sees "metro"
+}
+
 }  // namespace
