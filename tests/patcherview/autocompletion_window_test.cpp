@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <map>
 #include <string>
@@ -17,6 +18,7 @@
 #include "tests/support/scratch_kernel.h"
 #include "tests/support/ui_support.h"
 #include "uikit/HypertextComponent.h"
+#include "uikit/markupmakers.h"
 #include "uikit/theme.h"
 #include "zel/eventcontext.h"
 #include "zel/hashtab.h"
@@ -27,6 +29,8 @@
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
 #include "zel/zel.h"
+
+extern "C" void markup_initclass(void);
 
 namespace {
 
@@ -538,6 +542,32 @@ TEST_F(CompletionWindow, ItsOwnReplacementOfTheTextStartsNoPass) {
   type("x");  // typing goes on as usual
   EXPECT_EQ(editor_.getText(), "mx");
   EXPECT_EQ(script().modesAsked, (std::vector<long>{0, 1, 0, 2, 0, 1}));  // the key's pass sees "metro"
+}
+
+// With the markup box's module registered, the panel is its component and
+// an "o" element in a description becomes a link to that class's page.
+TEST_F(CompletionWindow, WithTheMarkupModuleTheDescriptionIsMarkupWithObjectLinks) {
+  markup_initclass();
+  script().names = {"zqslow"};
+  script().attributes = {attr("speed", "float", 1, nullptr, nullptr, "Like <o>metro</o> but slower")};
+  type("zqs");
+  editor_.moveCaretToEnd();
+  type(" @sp");
+  AutoCompletionContentComp *content = ac_->getContent();
+  ASSERT_NE(content, nullptr);
+  ASSERT_TRUE(content->getShowDescription());
+  EXPECT_EQ(content->getPlainView(), nullptr);
+  HypertextComponent *view = nullptr;
+  std::function<void(juce::Component &)> find = [&](juce::Component &c) {
+    if (auto *h = dynamic_cast<HypertextComponent *>(&c)) view = h;
+    for (auto *child : c.getChildren()) find(*child);
+  };
+  find(*content->getMarkup());
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->getText().getText(), "Like metro but slower");
+  ASSERT_EQ(view->getNumLinks(), 1);
+  EXPECT_EQ(view->getLink(0)->target, "object metro");
+  zel::uikit::setMarkupMakers(nullptr);
 }
 
 }  // namespace
