@@ -12,10 +12,15 @@ bool paintBar(juce::Component &bar, juce::Graphics &g, int width, int height, bo
   return true;
 }
 
+void paintTriangle(juce::Graphics &g, juce::Colour colour, int width, int height, bool open, bool) {
+  ZelLookAndFeel::drawDisclosureTriangle(g, colour, width, height, open);
+}
+
 [[maybe_unused]] const bool g_registered = [] {
   zel::uikit::setLookAndFeelFactories([]() -> juce::LookAndFeel * { return new ZelLookAndFeel(); },
                                       []() -> juce::LookAndFeel * { return new PatcherLookAndFeel(); });
   zel::uikit::setBarPainter(paintBar);
+  zel::uikit::setDisclosureTrianglePainter(paintTriangle);
   return true;
 }();
 

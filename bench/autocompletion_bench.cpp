@@ -14,16 +14,22 @@
 //   BM_BoxQuery/2          74-94 µs      BM_NamespaceQuery/2   200-220 µs
 // What is left of modes 0 and 1 is the name table's scan of all 5,000 names
 // (about 40%) and making and freeing the history table (about 30%).
+// The completion window's whole pass over "ab" (both queries, both rankings
+// of 1,000 names, the list's update) measured 2.5 ms and a 200-run
+// description's layout 0.2 ms, under Xvfb on the same machine.
 // Before: 15 ms each for the box query (the history was read by index,
 // walking the list from its front each time) and 1 ms for the name-space
 // query (all 3,000 names sorted on every keystroke).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "bench/bench_editing.h"
+#include "patcherview/AutoCompletionComponent.h"
+#include "uikit/HypertextComponent.h"
 #include "zel/zel.h"
 
 namespace {
@@ -95,5 +101,50 @@ void BM_NamespaceQuery(benchmark::State &state) {
   query(state, box, "ab");
 }
 BENCHMARK(BM_NamespaceQuery)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// One completion pass as a keystroke runs it: the box's two queries, both
+// rankings and the list's update, in the window over an editor holding "ab"
+// (a pass must show within one frame; goal under 10 ms). Needs a display.
+void BM_CompletionPass(benchmark::State &state) {
+  const char *display = std::getenv("DISPLAY");
+  if (!display || !*display) {
+    state.SkipWithError("no display");
+    return;
+  }
+  setUp();
+  static auto *gui = new juce::ScopedJuceInitialiser_GUI;
+  (void)gui;
+  static t_object *box = boxIn(nullptr);
+  juce::TextEditor editor;
+  editor.setBounds(100, 100, 200, 22);
+  editor.setText("ab", false);
+  editor.setCaretPosition(2);
+  AutoCompletionComponent window(nullptr, &editor, box, 2);
+  long rows = 0;
+  for (auto _ : state) {
+    window.tryToComplete(false);
+    rows = window.getNumRows();
+  }
+  window.removeListBox();
+  state.counters["rows"] = (double)rows;
+}
+BENCHMARK(BM_CompletionPass)->Unit(benchmark::kMillisecond);
+
+// Laying out a description of 200 runs, a tenth of them links.
+void BM_HypertextRelayout(benchmark::State &state) {
+  static auto *gui = new juce::ScopedJuceInitialiser_GUI;
+  (void)gui;
+  HypertextComponent view(nullptr);
+  view.setSize(350, 60);
+  const juce::Font font(11.0f);
+  for (int i = 0; i < 200; ++i) {
+    if (i % 10 == 0)
+      view.appendLink("metro", "object metro", "", font, juce::Colours::blue);
+    else
+      view.appendText(i % 7 == 0 ? ", and" : "words", font, juce::Colours::black);
+  }
+  for (auto _ : state) view.relayout();
+}
+BENCHMARK(BM_HypertextRelayout)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -95,7 +95,7 @@ void BM_RunsLayout(benchmark::State &state) {
   view.setSize(300, 120);
   layOut(view, source());
   // The runs the parse handed over, replayed.
-  zel::markup::HypertextComponent *h = view.getLayout();
+  HypertextComponent *h = view.getLayout();
   std::vector<Piece> pieces;
   const juce::AttributedString &s = h->getText();
   for (int i = 0; i < s.getNumAttributes(); ++i) {

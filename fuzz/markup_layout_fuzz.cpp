@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   object_method(l, gensym("initparsing"), text.c_str(), world->elements);
   object_method(l, gensym("parse"));
   freeobject(&l->ob);
-  zel::markup::HypertextComponent *h = view.getLayout();
+  HypertextComponent *h = view.getLayout();
   const int length = h->getText().getText().length();
   for (int i = 0; i < h->getNumLinks(); ++i) {
     const auto *link = h->getLink(i);

@@ -503,7 +503,7 @@ void TextfieldComponent::createAutoCompletion() {
   if (!completer) return;
   double bottom = 0;
   if (field_) textfield_get_textmargins(field_, nullptr, nullptr, nullptr, &bottom);
-  completion_ = std::make_unique<AutoCompletionComponent>(box_, editor_.get(), completer, bottom);
+  completion_ = std::make_unique<AutoCompletionComponent>(box_, editor_.get(), completer, juce::roundToInt(bottom));
 }
 
 bool TextfieldComponent::editorKeyPressed(const juce::KeyPress &key) {

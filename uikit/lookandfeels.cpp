@@ -1,5 +1,7 @@
 #include "uikit/lookandfeels.h"
 
+#include <algorithm>
+
 #include "graphics/jfont_internal.h"
 
 namespace zel::uikit {
@@ -8,6 +10,7 @@ namespace {
 LookAndFeelFactory g_application = nullptr;
 LookAndFeelFactory g_patcher = nullptr;
 BarPainter g_barPainter = nullptr;
+DisclosureTrianglePainter g_trianglePainter = nullptr;
 // The bars' flat colour without the shell: a light grey.
 constexpr juce::uint32 kStandInBarColour = 0xffe8e8e8;
 
@@ -49,6 +52,27 @@ void paintBarBackground(juce::Component &bar, juce::Graphics &g, bool active) {
     return;
   }
   g.fillAll(juce::Colour(kStandInBarColour));
+}
+
+void setDisclosureTrianglePainter(DisclosureTrianglePainter painter) { g_trianglePainter = painter; }
+
+void drawDisclosureTriangle(juce::Graphics &g, juce::Rectangle<float> area, juce::Colour colour, bool open,
+                            bool mouseOver) {
+  if (g_trianglePainter) {
+    const juce::Graphics::ScopedSaveState state(g);
+    g.setOrigin(area.getTopLeft().toInt());
+    g_trianglePainter(g, colour, (int)area.getWidth(), (int)area.getHeight(), open, mouseOver);
+    return;
+  }
+  const float side = std::min(area.getWidth(), area.getHeight()) * 0.45f;
+  const juce::Point<float> c = area.getCentre();
+  juce::Path p;
+  if (open)
+    p.addTriangle(c.x - side / 2, c.y - side / 3, c.x + side / 2, c.y - side / 3, c.x, c.y + side / 2);
+  else
+    p.addTriangle(c.x - side / 3, c.y - side / 2, c.x - side / 3, c.y + side / 2, c.x + side / 2, c.y);
+  g.setColour(colour);
+  g.fillPath(p);
 }
 
 }  // namespace zel::uikit

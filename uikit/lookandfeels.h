@@ -33,4 +33,16 @@ void setBarPainter(BarPainter painter);
     draws nothing for a bar without the shell's look), else a flat light grey. */
 void paintBarBackground(juce::Component &bar, juce::Graphics &, bool active);
 
+/** Draws a section's disclosure triangle in a header's triangle area. */
+using DisclosureTrianglePainter = void (*)(juce::Graphics &, juce::Colour colour, int width, int height, bool open,
+                                           bool mouseOver);
+
+/** The shell's triangle painter (null: none). Call before JUCE starts. */
+void setDisclosureTrianglePainter(DisclosureTrianglePainter painter);
+
+/** Draws the triangle into the area: the shell's when given, else a plain
+    filled triangle pointing down when open, right when closed. */
+void drawDisclosureTriangle(juce::Graphics &, juce::Rectangle<float> area, juce::Colour colour, bool open,
+                            bool mouseOver);
+
 }  // namespace zel::uikit

@@ -54,6 +54,7 @@ class ObjectBoxTyping : public CanvasTest {
     zel_internals_init();
     jpatchercontroller_initclass();
     for (const char *n : kNames) nametab_add(gensym(n), gensym("zqpackfile"), nullptr, nullptr);
+    nametab_add(gensym("print"), gensym("print"), nullptr, nullptr);
     juce::ModifierKeys::currentModifiers = {};
     // The program's text field service, which fits boxes to their text.
     set_textfield_interface(&zelapp::textfield);
@@ -109,158 +110,40 @@ class ObjectBoxTyping : public CanvasTest {
   t_object *savedZel_ = nullptr;
 };
 
-TEST_F(ObjectBoxTyping, TheListShowsTheMatchesUnderTheEditorAndTakesUpDownAndTab) {
-  t_object *box = nullptr;
-  BoxComponent *b = editing(&box);
-  ASSERT_NE(b, nullptr);
-  TextfieldComponent *field = b->getTextField();
-  type("zqpa");
-  settle();
-  AutoCompletionComponent *list = field->getAutoCompletion();
-  ASSERT_NE(list, nullptr);
-  ASSERT_TRUE(list->listBoxVisible());
-  EXPECT_TRUE(list->isShowing());
-  std::vector<std::string> rows;
-  for (int i = 0; i < list->getNumRows(); ++i) rows.push_back(list->getRowName(i).toStdString());
-  std::sort(rows.begin(), rows.end());
-  EXPECT_EQ(rows, (std::vector<std::string>{"zqpack", "zqpak", "zqpanel"}));
-  // Right under the editor, past the field's bottom margin, one row each.
-  juce::TextEditor *ed = field->getEditor();
-  const juce::Rectangle<int> under = ed->getScreenBounds(), shown = list->getScreenBounds();
-  double bottom = 0;
-  textfield_get_textmargins(jbox_get_textfield(box), nullptr, nullptr, nullptr, &bottom);
-  EXPECT_EQ(shown.getX(), under.getX());
-  EXPECT_EQ(shown.getY(), under.getBottom() + juce::roundToInt(bottom));
-  EXPECT_GE(shown.getWidth(), b->getScreenBounds().getRight() - under.getX());
-  EXPECT_EQ(shown.getHeight(), 3 * list->getListBox().getRowHeight() + 2);
-  // Up and Down move the highlight and leave the text alone.
-  EXPECT_EQ(list->getHighlightedRow(), -1);
-  EXPECT_TRUE(key(juce::KeyPress::downKey));
-  EXPECT_EQ(list->getHighlightedRow(), 0);
-  EXPECT_TRUE(key(juce::KeyPress::downKey));
-  EXPECT_TRUE(key(juce::KeyPress::downKey));
-  EXPECT_TRUE(key(juce::KeyPress::downKey));
-  EXPECT_EQ(list->getHighlightedRow(), 2) << "the last row stays highlighted";
-  EXPECT_TRUE(key(juce::KeyPress::upKey));
-  EXPECT_EQ(list->getHighlightedRow(), 1);
-  EXPECT_EQ(list->getListBox().getSelectedRow(), 1);
-  settle();
-  ui::saveSnapshotIfAsked(*list, "completion_list");
-  {
-    // The highlighted row shows filled, the others on white.
-    const juce::Image img = ui::snapshot(*list);
-    const int h = list->getListBox().getRowHeight();
-    const juce::Colour row0 = img.getPixelAt(3, 1 + h / 2), row1 = img.getPixelAt(3, 1 + h + h / 2);
-    EXPECT_EQ(row0, juce::Colours::white);
-    EXPECT_NE(row1, juce::Colours::white);
-    EXPECT_GT(row1.getBlue(), row1.getRed());
-  }
-  EXPECT_EQ(ed->getText(), "zqpa");
-  const juce::String chosen = list->getRowName(1);
-  // Tab takes the row: its name replaces the typed one, the list goes and
-  // the edit goes on with the caret after the name.
-  EXPECT_TRUE(key(juce::KeyPress::tabKey));
-  settle();
-  ASSERT_EQ(field->getEditor(), ed);
-  EXPECT_EQ(ed->getText(), chosen);
-  EXPECT_EQ(ed->getCaretPosition(), chosen.length());
-  EXPECT_EQ(textOf(box), chosen.toStdString());
-  EXPECT_FALSE(list->listBoxVisible());
-  EXPECT_FALSE(list->isOnDesktop());
-  // Arguments close the list: the caret is no longer in the class name.
-  type(" 1");
-  EXPECT_FALSE(list->listBoxVisible());
-  EXPECT_EQ(ed->getText(), chosen + " 1");
-}
-
-// Return with a highlighted row enters the completed text; Escape hides the
-// list until the typed name changes.
-TEST_F(ObjectBoxTyping, ReturnEntersTheHighlightedCompletionAndEscapeHidesTheList) {
+// Typing the start of a class name in a new object box proposes it, Tab
+// completes it and a click elsewhere makes the box.
+TEST_F(ObjectBoxTyping, TypingPriProposesPrintAndTabCompletesIt) {
   t_object *box = nullptr;
   BoxComponent *b = editing(&box);
   ASSERT_NE(b, nullptr);
   if (!editsThroughController(box)) GTEST_SKIP() << "patchers here were made before the editing layer's controller";
   t_object *p = jbox_get_patcher(box);
   TextfieldComponent *field = b->getTextField();
-  type("zqpa");
+  type("pri");
+  settle();
   AutoCompletionComponent *list = field->getAutoCompletion();
   ASSERT_NE(list, nullptr);
   ASSERT_TRUE(list->listBoxVisible());
-  key(juce::KeyPress::escapeKey);
-  EXPECT_FALSE(list->listBoxVisible());
-  key(juce::KeyPress::leftKey);
-  EXPECT_FALSE(list->listBoxVisible()) << "the same name brings no list back";
-  key(juce::KeyPress::rightKey);
-  type("n");
-  ASSERT_TRUE(list->listBoxVisible());
-  ASSERT_EQ(list->getNumRows(), 1);
-  key(juce::KeyPress::downKey);
-  key(juce::KeyPress::returnKey);
+  std::vector<std::string> rows;
+  for (int i = 0; i < list->getNumRows(); ++i) rows.push_back(list->getRowText(i).toStdString());
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "print"), rows.end());
+  juce::TextEditor *ed = field->getEditor();
+  EXPECT_EQ(ed->getText(), "print");
+  EXPECT_EQ(ed->getHighlightedRegion(), juce::Range<int>(3, 5));
+  // Right under the editor, past the field's bottom margin.
+  double bottom = 0;
+  textfield_get_textmargins(jbox_get_textfield(box), nullptr, nullptr, nullptr, &bottom);
+  EXPECT_EQ(list->getScreenPosition(),
+            ed->getScreenPosition().translated(0, ed->getHeight() + juce::roundToInt(bottom)));
+  EXPECT_EQ(list->getActualText(), "");
+  EXPECT_TRUE(key(juce::KeyPress::tabKey));
+  EXPECT_EQ(ed->getCaretPosition(), 5);
+  ui::click(canvas(), {300, 250});
   settle();
+  EXPECT_EQ(canvas().getCurrentEditBox(), nullptr);
   t_object *now = jpatcher_get_firstobject(p);
   ASSERT_NE(now, nullptr);
-  EXPECT_EQ(textOf(now), "zqpanel");
-  EXPECT_EQ(canvas().getCurrentEditBox(), nullptr);
-}
-
-// A click on a row takes it. The window system hands the focus to the
-// clicked list window first (as X does for every click); the edit goes on
-// and the editor gets the focus back.
-TEST_F(ObjectBoxTyping, AClickOnARowTakesItAndTheEditKeepsTheFocus) {
-  t_object *box = nullptr;
-  BoxComponent *b = editing(&box);
-  ASSERT_NE(b, nullptr);
-  type("zqpa");
-  AutoCompletionComponent *list = b->getTextField()->getAutoCompletion();
-  ASSERT_NE(list, nullptr);
-  ASSERT_TRUE(list->listBoxVisible());
-  ui::pumpUntil([&] { return ui::isViewable(ui::xWindowOf(*list)); }, 5000);
-  const juce::String chosen = list->getRowName(2);
-  const int h = list->getListBox().getRowHeight();
-  list->getPeer()->toFront(true);
-  const juce::Point<int> row{10, 1 + 2 * h + h / 2};
-  ui::mouseMove(*list, row);
-  ui::mouseDown(*list, row, juce::ModifierKeys::leftButtonModifier);
-  // The row is taken as the button goes down and the list's window goes;
-  // the button comes up over the canvas.
-  ASSERT_FALSE(list->isOnDesktop());
-  ui::mouseMove(canvas(), {300, 250});
-  juce::Component::SafePointer<juce::TextEditor> ed(b->getTextField()->getEditor());
-  ui::pumpUntil([&] { return !ed || (ed->hasKeyboardFocus(false) && window_->getPeer()->isFocused()); }, 5000);
-  ASSERT_NE(ed.getComponent(), nullptr) << "the edit goes on";
-  EXPECT_TRUE(ed->hasKeyboardFocus(false));
-  EXPECT_TRUE(window_->getPeer()->isFocused()) << "the editor's window has the focus again";
-  EXPECT_EQ(ed->getText(), chosen);
-  EXPECT_FALSE(list->listBoxVisible());
-  type(" 2");
-  EXPECT_EQ(textOf(box), (chosen + " 2").toStdString());
-}
-
-// A name typed before comes first; Space with a row highlighted takes the
-// row and goes on to the arguments.
-TEST_F(ObjectBoxTyping, TheHistoryOrdersTheRowsAndSpaceTakesTheHighlightedOne) {
-  userhistory_add(gensym("newobj"), gensym("zqpak"), gensym("object"), nullptr);
-  userhistory_add(gensym("newobj"), gensym("zqpanel"), gensym("object"), nullptr);
-  t_object *box = nullptr;
-  BoxComponent *b = editing(&box);
-  ASSERT_NE(b, nullptr);
-  type("zqpa");
-  AutoCompletionComponent *list = b->getTextField()->getAutoCompletion();
-  ASSERT_NE(list, nullptr);
-  ASSERT_TRUE(list->listBoxVisible());
-  ASSERT_EQ(list->getNumRows(), 3);
-  EXPECT_EQ(list->getRowName(0), "zqpanel") << "the most recent first";
-  EXPECT_EQ(list->getRowName(1), "zqpak");
-  EXPECT_EQ(list->getRowName(2), "zqpack");
-  key(juce::KeyPress::downKey);
-  key(juce::KeyPress::downKey);
-  type(" ");
-  juce::TextEditor *ed = b->getTextField()->getEditor();
-  ASSERT_NE(ed, nullptr);
-  EXPECT_EQ(ed->getText(), "zqpak ");
-  EXPECT_EQ(ed->getCaretPosition(), 6);
-  EXPECT_FALSE(list->listBoxVisible());
-  EXPECT_EQ(textOf(box), "zqpak ");
+  EXPECT_EQ(textOf(now), "print");
 }
 
 // Tab with no list ends the edit and, unlike Return, selects nothing.

@@ -11,11 +11,11 @@ MarkupComponent::MarkupComponent(t_object *o, bool withViewport) : owner(o) {
   if (withViewport) {
     viewport = std::make_unique<juce::Viewport>(juce::String());
     addAndMakeVisible(viewport.get());
-    hypertext = std::make_unique<zel::markup::HypertextComponent>(viewport.get());
+    hypertext = std::make_unique<HypertextComponent>(viewport.get());
     viewport->setViewedComponent(hypertext.get(), false);
     viewport->setWantsKeyboardFocus(false);
   } else {
-    hypertext = std::make_unique<zel::markup::HypertextComponent>(nullptr);
+    hypertext = std::make_unique<HypertextComponent>(nullptr);
     addAndMakeVisible(hypertext.get());
   }
   hypertext->addLinkListener(this);
@@ -49,7 +49,7 @@ void MarkupComponent::resized() {
   hypertext->relayout();
 }
 
-void MarkupComponent::linkClicked(zel::markup::HypertextComponent *, juce::String &target) {
+void MarkupComponent::linkClicked(HypertextComponent *, juce::String &target) {
   if (!owner || object_isnogood(owner)) return;
   object_method(owner, gensym("action"), target.toRawUTF8());
 }

@@ -156,7 +156,7 @@ void undefineElement(t_markup *x, t_symbol *name) {
 
 void developerTest(t_markup *x) {
   if (!x->component) return;
-  zel::markup::HypertextComponent *h = x->component->getLayout();
+  HypertextComponent *h = x->component->getLayout();
   const juce::Colour c(0xff3a5f8a);
   const juce::Font plain = juce::Font("Arial", 12.0f, juce::Font::plain).withPointHeight(13.0f);
   h->clear();

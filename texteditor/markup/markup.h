@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "texteditor/markup/markup_neighbours_internal.h"
+#include "uikit/HypertextComponent.h"
 #include "zel/hashtab.h"
 #include "zel/jbox.h"
 
@@ -34,7 +34,7 @@ struct markup_element {
 
 // A hypertext view, in a viewport or not, whose link clicks go to its
 // owner object as "action" with the target text.
-class MarkupComponent : public juce::Component, public zel::markup::HypertextComponent::Listener {
+class MarkupComponent : public juce::Component, public HypertextComponent::Listener {
  public:
   MarkupComponent(t_object *owner, bool withViewport);
   ~MarkupComponent() override;
@@ -43,17 +43,17 @@ class MarkupComponent : public juce::Component, public zel::markup::HypertextCom
   // Stores only; the next paint uses it.
   void setBackgroundColor(juce::Colour c) { background = c; }
   juce::Colour getBackgroundColor() const { return background; }
-  zel::markup::HypertextComponent *getLayout() const { return hypertext.get(); }
+  HypertextComponent *getLayout() const { return hypertext.get(); }
   juce::Viewport *getViewport() const { return viewport.get(); }
   int getBorderSize() const { return borderSize; }
 
   void paint(juce::Graphics &g) override;
   void resized() override;
-  void linkClicked(zel::markup::HypertextComponent *view, juce::String &target) override;
+  void linkClicked(HypertextComponent *view, juce::String &target) override;
 
  private:
   t_object *owner;
-  std::unique_ptr<zel::markup::HypertextComponent> hypertext;
+  std::unique_ptr<HypertextComponent> hypertext;
   int32_t borderSize = 2;
   std::unique_ptr<juce::Viewport> viewport;
   juce::Colour background;

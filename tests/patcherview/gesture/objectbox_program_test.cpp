@@ -69,7 +69,7 @@ class ProgramObjectBoxes : public GestureTest {
     AutoCompletionComponent *list = b && b->getTextField() ? b->getTextField()->getAutoCompletion() : nullptr;
     std::vector<std::string> out;
     if (!list || !list->listBoxVisible()) return out;
-    for (int i = 0; i < list->getNumRows(); ++i) out.push_back(list->getRowName(i).toStdString());
+    for (int i = 0; i < list->getNumRows(); ++i) out.push_back(list->getRowText(i).toStdString());
     return out;
   }
   std::unique_ptr<ProgramText> text_;

@@ -164,7 +164,7 @@ t_object *MarkupTest::recorder(int index) {
 
 void MarkupTest::clickLink(MarkupComponent *c, int index) {
   ASSERT_NE(c, nullptr);
-  zel::markup::HypertextComponent *h = c->getLayout();
+  HypertextComponent *h = c->getLayout();
   const juce::Rectangle<int> r = h->getLinkBounds(index);
   ASSERT_FALSE(r.isEmpty()) << "link " << index << " is laid out";
   c->getTopLevelComponent()->toFront(true);

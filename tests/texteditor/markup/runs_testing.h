@@ -21,7 +21,7 @@ struct Run {
   bool link = false;
 };
 
-inline std::vector<Run> runsOf(const zel::markup::HypertextComponent &h) {
+inline std::vector<Run> runsOf(const HypertextComponent &h) {
   std::vector<Run> out;
   const juce::AttributedString &s = h.getText();
   for (int i = 0; i < s.getNumAttributes(); ++i) {
@@ -49,7 +49,7 @@ inline std::vector<Run> runsOf(const zel::markup::HypertextComponent &h) {
   return out;
 }
 
-inline std::string joinedText(const zel::markup::HypertextComponent &h) { return h.getText().getText().toStdString(); }
+inline std::string joinedText(const HypertextComponent &h) { return h.getText().getText().toStdString(); }
 
 // The height a font of that face has at that point size.
 inline float heightAt(const std::string &face, float points) {

@@ -1,9 +1,7 @@
-// What the markup box needs of parts that are not built yet, each in its
-// least form (markup_neighbours.cpp), so the real one can replace it.
-//
-//   hypertext view    the toolkit's view of styled runs and clickable links,
-//                     word-wrapped inside a border, optionally the viewed
-//                     component of a viewport it sizes itself for
+// Runs of styled text and links, word-wrapped inside a border; optionally
+// the viewed component of a viewport it sizes itself for. Runs are appended
+// one by one and the view puts the spaces between them. A press and release
+// on one link tells the link listeners its target. Main thread only.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -11,9 +9,6 @@
 #include <memory>
 #include <vector>
 
-namespace zel::markup {
-
-// ---- least form until the toolkit's hypertext view lands
 class HypertextComponent : public juce::Component, public juce::SettableTooltipClient {
  public:
   class Link {
@@ -85,4 +80,3 @@ class HypertextComponent : public juce::Component, public juce::SettableTooltipC
   bool layingOut = false;
 };
 
-}  // namespace zel::markup

@@ -1,28 +1,38 @@
-// Least forms of what the markup box needs (see markup_neighbours_internal.h).
-
-#include "texteditor/markup/markup_neighbours_internal.h"
+#include "uikit/HypertextComponent.h"
 
 #include <algorithm>
-
-namespace zel::markup {
+#include <vector>
 
 namespace {
 
 bool isSeparator(juce::juce_wchar c) { return c != 0 && juce::String(":;\"'.,)!?/><&=").containsChar(c); }
 
-// Glyphs of a run stand one for one for its characters when their counts
-// agree; otherwise the run is taken whole.
+// The layout gives blanks no glyphs, so a run's glyphs stand one for one
+// for its other characters; when the counts disagree (a shaper that joins
+// letters) the glyphs stand one for one for all its characters, or else the
+// run is taken whole.
 template <typename F>
-void forEachGlyph(const juce::TextLayout &layout, F f) {
+void forEachGlyph(const juce::TextLayout &layout, const juce::String &all, F f) {
+  // Indexing a UTF-8 string walks it from the front: note the blanks once.
+  std::vector<bool> blank;
+  blank.reserve((size_t)all.length());
+  for (auto p = all.getCharPointer(); !p.isEmpty(); ++p) blank.push_back(juce::CharacterFunctions::isWhitespace(*p));
   for (int l = 0; l < layout.getNumLines(); ++l) {
     const juce::TextLayout::Line &line = layout.getLine(l);
     for (const juce::TextLayout::Run *run : line.runs) {
-      const bool oneForOne = run->glyphs.size() == run->stringRange.getLength();
+      const juce::Range<int> range = run->stringRange;
+      std::vector<int> visible;
+      for (int c = std::max(0, range.getStart()); c < range.getEnd() && c < (int)blank.size(); ++c)
+        if (!blank[(size_t)c]) visible.push_back(c);
+      const bool byVisible = (int)visible.size() == run->glyphs.size();
+      const bool oneForOne = run->glyphs.size() == range.getLength();
       for (int g = 0; g < run->glyphs.size(); ++g) {
         const juce::TextLayout::Glyph &glyph = run->glyphs.getReference(g);
-        const juce::Range<int> chars =
-            oneForOne ? juce::Range<int>(run->stringRange.getStart() + g, run->stringRange.getStart() + g + 1)
-                      : run->stringRange;
+        juce::Range<int> chars = range;
+        if (byVisible)
+          chars = {visible[(size_t)g], visible[(size_t)g] + 1};
+        else if (oneForOne)
+          chars = {range.getStart() + g, range.getStart() + g + 1};
         f(l, line, chars, glyph);
       }
     }
@@ -146,7 +156,7 @@ juce::Rectangle<int> HypertextComponent::getLinkBounds(int index) const {
   if (!link || link->end < link->start) return {};
   juce::Rectangle<float> area;
   int firstLine = -1;
-  forEachGlyph(layout, [&](int l, const juce::TextLayout::Line &line, juce::Range<int> chars,
+  forEachGlyph(layout, text.getText(), [&](int l, const juce::TextLayout::Line &line, juce::Range<int> chars,
                            const juce::TextLayout::Glyph &glyph) {
     if (!chars.intersects({link->start, link->end + 1})) return;
     if (firstLine < 0) firstLine = l;
@@ -165,7 +175,7 @@ const HypertextComponent::Link *HypertextComponent::linkAt(juce::Point<float> p)
   for (int l = 0; l < layout.getNumLines() && lineOfPoint < 0; ++l)
     if (layout.getLine(l).getLineBounds().translated((float)borderX, (float)borderY).contains(p)) lineOfPoint = l;
   if (lineOfPoint < 0) return nullptr;
-  forEachGlyph(layout, [&](int l, const juce::TextLayout::Line &line, juce::Range<int> chars,
+  forEachGlyph(layout, text.getText(), [&](int l, const juce::TextLayout::Line &line, juce::Range<int> chars,
                            const juce::TextLayout::Glyph &glyph) {
     if (hit || l != lineOfPoint) return;
     const float x = line.lineOrigin.x + glyph.anchor.x + (float)borderX;
@@ -206,4 +216,3 @@ void HypertextComponent::mouseMove(const juce::MouseEvent &e) {
   }
 }
 
-}  // namespace zel::markup
