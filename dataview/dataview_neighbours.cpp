@@ -130,3 +130,17 @@ float jpopupmenu_standardstyle_fontheight() {
   return juce::LookAndFeel::getDefaultLookAndFeel().getPopupMenuFont().getHeight();
 }
 }  // namespace zel::dataview::neighbours
+
+// ---- for the drag list ----
+namespace zel::dataview::neighbours {
+juce::String jdrag_tostring(t_object *drag) {
+  if (!drag) return {};
+  char text[64];
+  std::snprintf(text, sizeof text, "%p", static_cast<void *>(drag));
+  return text;
+}
+
+juce::Component *photogrid_new(t_object *, t_object *, t_object *) { return new juce::Component("photogrid"); }
+
+void photogrid_refresh(juce::Component *) {}
+}  // namespace zel::dataview::neighbours

@@ -87,3 +87,13 @@ t_symbol *style_handlemenu(t_object *context, int result);
 // The standard menu style's font height.
 float jpopupmenu_standardstyle_fontheight();
 }  // namespace zel::dataview::neighbours
+
+// ---- for the drag list ----
+// The drag object's description text ("%p"); empty without a drag object.
+namespace zel::dataview::neighbours {
+juce::String jdrag_tostring(t_object *drag);
+// The photo grid of a drag list: until it lands, an empty component that
+// shows nothing; refreshing it does nothing.
+juce::Component *photogrid_new(t_object *draglist, t_object *client, t_object *view);
+void photogrid_refresh(juce::Component *grid);
+}  // namespace zel::dataview::neighbours
