@@ -16,7 +16,7 @@
 #include "zel/defer.h"
 #include "zel/dictionary.h"
 #include "zel/dictionary_access.h"
-#include "zel/filedialog.h"
+#include "zel/interface.h"
 #include "zel/host/method.h"
 #include "zel/jpatcher.h"
 #include "zel/jpatcher_document.h"
@@ -68,45 +68,6 @@ juce::Colour textColour(juce::TreeViewItem &item) {
   juce::TreeView *tree = item.getOwnerView();
   auto *c = tree ? dynamic_cast<DictionaryViewComponent *>(tree->getParentComponent()) : nullptr;
   return c ? c->boxColour("textcolor") : juce::Colours::black;
-}
-
-// The dictionaries reached from d, for a cycle check before a deep copy
-// (a copy of a dictionary that holds itself would not end).
-bool holdsCycle(t_object *o, std::vector<t_object *> &path);
-
-bool atomsHoldCycle(long n, t_atom *atoms, std::vector<t_object *> &path) {
-  for (long i = 0; i < n; ++i)
-    if (atom_gettype(&atoms[i]) == atomtype_obj && holdsCycle(static_cast<t_object *>(atom_getobj(&atoms[i])), path))
-      return true;
-  return false;
-}
-
-bool holdsCycle(t_object *o, std::vector<t_object *> &path) {
-  if (!o) return false;
-  const bool dict = isClass(o, "dictionary"), array = isClass(o, "atomarray");
-  if (!dict && !array) return false;
-  if (std::find(path.begin(), path.end(), o) != path.end()) return true;
-  path.push_back(o);
-  bool found = false;
-  if (dict) {
-    auto *d = reinterpret_cast<t_dictionary *>(o);
-    long n = 0;
-    t_symbol **keys = nullptr;
-    if (dictionary_getkeys_ordered(d, &n, &keys) == KERR_NONE) {
-      for (long i = 0; i < n && !found; ++i) {
-        t_atom a;
-        if (dictionary_getatom(d, keys[i], &a) == KERR_NONE) found = atomsHoldCycle(1, &a, path);
-      }
-      dictionary_freekeys(d, n, keys);
-    }
-  } else {
-    long n = 0;
-    t_atom *atoms = nullptr;
-    if (atomarray_getatoms(reinterpret_cast<t_atomarray *>(o), &n, &atoms) == KERR_NONE)
-      found = atomsHoldCycle(n, atoms, path);
-  }
-  path.pop_back();
-  return found;
 }
 
 // ---- "dict.view" ----
@@ -396,7 +357,7 @@ void dvwindowRead(t_dvwindow *x) {
   short path = 0;
   t_fourcc type = 0;
   const t_fourcc types[1] = {('J' << 24) | ('S' << 16) | ('O' << 8) | 'N'};
-  if (open_dialog(name, &path, &type, types, 1) != 0) return;
+  if (interface_open_dialog(name, &path, &type, types, 1) != 0) return;
   t_dictionary *d = nullptr;
   if (dictionary_read(name, path, &d) != KERR_NONE || !d) {
     if (d) freeobject(reinterpret_cast<t_object *>(d));
@@ -481,20 +442,13 @@ void DictionaryViewComponent::regenerateTree() {
     systhread_mutex_lock(box->lock);
     t_symbol *name = box->name;
     systhread_mutex_unlock(box->lock);
+    // Walked as it is, held by the retain: a deep copy would drop the
+    // elements it cannot copy (so no warning names them) and never end on
+    // a dictionary that holds itself.
     if (t_object *found = dictobj_findregistered_retain(name)) {
       std::vector<t_object *> path;
-      if (holdsCycle(found, path)) {
-        // No deep copy of a cycle: walk it as it is, stopping on the way.
-        addDictionaryToItem(reinterpret_cast<t_dictionary *>(found), root.get(), path);
-        dictobj_release(found);
-      } else {
-        t_dictionary *copy = dictionary_clone(reinterpret_cast<t_dictionary *>(found));
-        dictobj_release(found);
-        if (copy) {
-          addDictionaryToItem(copy, root.get(), path);
-          freeobject(reinterpret_cast<t_object *>(copy));
-        }
-      }
+      addDictionaryToItem(reinterpret_cast<t_dictionary *>(found), root.get(), path);
+      dictobj_release(found);
     }
   }
   root->treeHasChanged();

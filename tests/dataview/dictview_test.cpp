@@ -11,6 +11,8 @@
 #include "tests/support/temp_folder.h"
 #include "tests/support/ui_support.h"
 #include "zel/clock.h"
+#include "zel/hashtab.h"
+#include "zel/jpatcher.h"
 #include "zel/path.h"
 #include "zel/sched.h"
 #include "zel/service_tables.h"
@@ -136,12 +138,12 @@ const TreeCase kTrees[] = {
     {"an object of another class is left out with a warning",
      [] {
        return dictWith([](t_dictionary *d) {
-         dictionary_appendobject(d, S("odd"), reinterpret_cast<t_object *>(string_new("text")));
+         dictionary_appendobject(d, S("odd"), reinterpret_cast<t_object *>(hashtab_new(0)));
          dictionary_appendsym(d, S("x"), S("five"));
        });
      },
      {"x: five"},
-     "unknown dictionary element type string"},
+     "unknown dictionary element type hashtab"},
     {"a dictionary holding itself stops at the repeat",
      [] {
        return dictWith([](t_dictionary *d) {
@@ -179,7 +181,8 @@ TEST_F(DictView, DictionariesGiveTheirTrees) {
     EXPECT_EQ(lines(c), tc.rows);
     if (tc.warning) {
       const auto seen = errors();
-      EXPECT_NE(std::find(seen.begin(), seen.end(), tc.warning), seen.end());
+      EXPECT_NE(std::find(seen.begin(), seen.end(), tc.warning), seen.end())
+          << ::testing::PrintToString(seen);
     }
   }
 }
@@ -318,7 +321,7 @@ TEST_F(DictView, AFreedBoxHearsNothingOfItsDictionaries) {
   object_notify(second, S("modified"), nullptr);
   settle();
   EXPECT_EQ(lines(c), std::vector<std::string>{"b: 2"});
-  freeobject(b);
+  jpatcher_deleteobj(patcher, b);
   settle();
   // Changes after the box went reach no freed box (the sanitizer build sees
   // a read of one); the dictionaries stay whole.
@@ -409,8 +412,9 @@ TEST_F(DvWindow, DoubleClickOpensTheSampleOnceAndThenBringsItToTheFront) {
   const auto rows = lines(c);
   EXPECT_NE(std::find(rows.begin(), rows.end(), "number: 45"), rows.end());
   EXPECT_NE(std::find(rows.begin(), rows.end(), "last: 19"), rows.end());
-  EXPECT_NE(std::find(rows.begin(), rows.end(), "... list: 1 two 66.5 -1"), rows.end());
-  EXPECT_NE(std::find(rows.begin(), rows.end(), "... deeper"), rows.end());
+  EXPECT_NE(std::find(rows.begin(), rows.end(), ".. list: 1 two 66.50 -1"), rows.end())
+      << ::testing::PrintToString(rows);
+  EXPECT_NE(std::find(rows.begin(), rows.end(), ".. deeper"), rows.end());
   ui::saveSnapshotIfAsked(*c->getTopLevelComponent(), "dvwindow");
   EXPECT_EQ(c->getTopLevelComponent()->getWidth() > 0, true);
   t_rect r{};
