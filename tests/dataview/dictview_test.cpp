@@ -13,6 +13,7 @@
 #include "zel/clock.h"
 #include "zel/hashtab.h"
 #include "zel/jpatcher.h"
+#include "zel/patcherview.h"
 #include "zel/path.h"
 #include "zel/sched.h"
 #include "zel/service_tables.h"
@@ -429,6 +430,33 @@ TEST_F(DvWindow, DoubleClickOpensTheSampleOnceAndThenBringsItToTheFront) {
   freeobject(first);
   settle();
   EXPECT_EQ(x()->patcher, nullptr) << "a closed window is forgotten";
+}
+
+TEST_F(DvWindow, EveryWindowOpensWhereTheLastOneWasMoved) {
+  object_method(w, S("dblclick"));
+  settle();
+  ASSERT_NE(x()->view, nullptr);
+  const double moved[4] = {120, 140, 420, 260};
+  object_attr_setdouble_array(x()->view, S("rect"), 4, moved);
+  settle();
+  t_rect box{};
+  jbox_get_patching_rect(x()->box, &box);
+  t_rect vr{};
+  patcherview_get_rect(x()->view, &vr);
+  EXPECT_EQ(box.width, vr.width) << "the box follows the view";
+  EXPECT_EQ(box.height, vr.height);
+  auto *other = static_cast<t_object *>(object_new_typed(S("box"), S("dvwindow"), 0, nullptr));
+  object_method(other, S("dblclick"));
+  settle();
+  auto *y = reinterpret_cast<t_dvwindow *>(other);
+  ASSERT_NE(y->patcher, nullptr);
+  double defrect[4] = {0, 0, 0, 0};
+  jpatcher_get_defrect(y->patcher, defrect);
+  EXPECT_EQ(defrect[0], vr.x);
+  EXPECT_EQ(defrect[2], vr.width);
+  EXPECT_EQ(defrect[3], vr.height);
+  freeobject(other);
+  settle();
 }
 
 TEST_F(DvWindow, ReadReplacesTheDictionaryOnlyWhenAFileWasRead) {

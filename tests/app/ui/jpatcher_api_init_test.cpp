@@ -84,9 +84,10 @@ TEST_F(UiClassStartup, TheClassesBuiltSoFarAreFoundByName) {
   for (const char *name : {"patcherview", "jpatchercontroller", "undomanager", "invocation", "undoable_command",
                            "jwind", "jpatchline", "textfield", "zelwindow", "qd", "jboxgroup", "jsoundfile",
                            "jaudiowrapper", "jaw_typelist", "browsermodel", "querykind",
-                           "image_categoryowner", "audio_categoryowner", "collections_categoryowner", "layout"})
+                           "image_categoryowner", "audio_categoryowner", "collections_categoryowner", "layout", "draglist"})
     EXPECT_NE(class_findbyname(gensym("nobox"), gensym(name)), nullptr) << name;
-  for (const char *name : {"newobj", "jdatatest", "fcb", "radiogroup", "rslider", "comment", "markup"})
+  for (const char *name : {"newobj", "jdatatest", "fcb", "radiogroup", "rslider", "comment", "markup", "dict.view",
+                           "dictionaryview", "dvwindow"})
     EXPECT_NE(class_findbyname(gensym("box"), gensym(name)), nullptr) << name;
 }
 
