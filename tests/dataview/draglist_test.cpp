@@ -231,6 +231,13 @@ class DragList : public UiBoxesTest {
     return ys;
   }
   long saidCount(const std::string &line) const { return (long)std::count(said.begin(), said.end(), line); }
+  // The tree's drag highlights shown over it (children beside its viewport).
+  static int highlights(PlaylistComponent *list) {
+    int n = 0;
+    for (juce::Component *c : list->getTree().getChildren())
+      if (c != list->getTree().getViewport() && c->isVisible()) ++n;
+    return n;
+  }
   void dropFiles(PlaylistComponent *list, juce::Point<int> at, const juce::StringArray &files) {
     juce::ComponentPeer *peer = list->getPeer();
     ASSERT_NE(peer, nullptr);
@@ -239,10 +246,12 @@ class DragList : public UiBoxesTest {
     info.position = peer->globalToLocal(list->localPointToGlobal(at));
     peer->handleDragMove(info);
     ui::pump(20);
+    highlightsDuringDrag = highlights(list);
     peer->handleDragDrop(info);
     ui::pump(20);
   }
   std::vector<std::string> said;
+  int highlightsDuringDrag = -1;
 };
 
 TEST_F(DragList, SeparatorLinesFollowTheItemHeight) {
@@ -369,10 +378,17 @@ TEST_F(DragList, FilesDropBetweenRowsOrOntoThem) {
   said.clear();
   dropFiles(list, {60, 88}, files);  // just above row 3's top
   EXPECT_EQ(saidCount("dropfiles 3 0 /tmp/one.aif /tmp/two.aif"), 1);
+  EXPECT_EQ(highlightsDuringDrag, 1) << "the insertion line only";
   said.clear();
   dropFiles(list, {60, 75}, files);  // the middle of row 2
   EXPECT_EQ(saidCount("dropfiles 2 1 /tmp/one.aif /tmp/two.aif"), 1);
   EXPECT_GT(saidCount("candropfiles 2 2"), 0);
+  EXPECT_EQ(highlightsDuringDrag, 1) << "the row's highlight only";
+  said.clear();
+  list->getTree().setMutuallyExclusiveDragHighlighting(false);
+  dropFiles(list, {60, 75}, files);
+  EXPECT_EQ(highlightsDuringDrag, 2) << "a plain tree shows both";
+  list->getTree().setMutuallyExclusiveDragHighlighting(true);
   said.clear();
   x->acceptOnItems = 0;
   dropFiles(list, {60, 75}, files);
