@@ -257,7 +257,9 @@ t_dictionary *sampleDictionary() {
   t_atom pair[2];
   atom_setobj(&pair[0], one);
   atom_setlong(&pair[1], 38);
-  dictionary_appendatomarray(third, sym("mixed"), reinterpret_cast<t_object *>(atomarray_new(2, pair)));
+  t_atomarray *mixed = atomarray_new(2, pair);
+  atomarray_flags(mixed, ATOMARRAY_FLAG_FREECHILDREN);  // the list owns the dictionary in it
+  dictionary_appendatomarray(third, sym("mixed"), reinterpret_cast<t_object *>(mixed));
   t_dictionary *second = dictionary_new();
   dictionary_appendsym(second, sym("kind"), sym("nested"));
   dictionary_appendlong(second, sym("zero"), 0);
