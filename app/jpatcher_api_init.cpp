@@ -11,6 +11,8 @@
 #include "browser/views/results.h"
 #include "browser/views/svgcolor.h"
 #include "dataview/chooser.h"
+#include "dataview/dictview.h"
+#include "dataview/draglist.h"
 #include "dataview/indexmap.h"
 #include "dataview/jdatatest.h"
 #include "dataview/jdataview.h"
@@ -106,9 +108,9 @@ const Step kSteps[] = {
     {"jipcwrapper_initclass", "", nullptr},
     {"colorpanel_initclass", "", nullptr},
     {"markup_initclass", "", markup_initclass},
-    {"dictionaryview_initclass", "", nullptr},
+    {"dictionaryview_initclass", "", dictionaryview_initclass},
     {"helpover_initclass", "", nullptr},
-    {"draglist_initclass", "", nullptr},
+    {"draglist_initclass", "", draglist_initclass},
     {"toolbarmeterslider_initclass", "", nullptr},
     {"toolbarquoxstatus_initclass", "", nullptr},
     {"toolbarsearchbar_initclass", "", nullptr},

@@ -146,3 +146,17 @@ long unibrowser_search_dosearch(const char *text, t_dictionary *result) {
 }
 void setSearchStandIn(SearchStandIn fn) { g_search = fn; }
 }  // namespace zel::dataview::neighbours
+
+// ---- for the drag list ----
+namespace zel::dataview::neighbours {
+juce::String jdrag_tostring(t_object *drag) {
+  if (!drag) return {};
+  char text[64];
+  std::snprintf(text, sizeof text, "%p", static_cast<void *>(drag));
+  return text;
+}
+
+juce::Component *photogrid_new(t_object *, t_object *, t_object *) { return new juce::Component("photogrid"); }
+
+void photogrid_refresh(juce::Component *) {}
+}  // namespace zel::dataview::neighbours

@@ -102,3 +102,13 @@ long unibrowser_search_dosearch(const char *text, t_dictionary *result);
 using SearchStandIn = long (*)(const char *text, t_dictionary *result);
 void setSearchStandIn(SearchStandIn fn);
 }  // namespace zel::dataview::neighbours
+
+// ---- for the drag list ----
+// The drag object's description text ("%p"); empty without a drag object.
+namespace zel::dataview::neighbours {
+juce::String jdrag_tostring(t_object *drag);
+// The photo grid of a drag list: until it lands, an empty component that
+// shows nothing; refreshing it does nothing.
+juce::Component *photogrid_new(t_object *draglist, t_object *client, t_object *view);
+void photogrid_refresh(juce::Component *grid);
+}  // namespace zel::dataview::neighbours
