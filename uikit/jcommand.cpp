@@ -3,6 +3,7 @@
 // running a command when its item is chosen. Ids are never handed out
 // twice; the id tables point at items and commands that are alive (items
 // leave them when they are freed).
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -86,6 +87,13 @@ void forEachRegisteredItem(_jcommand *c, F f) {
   std::vector<_jmenuitem *> items;
   for (auto &entry : s_jmenu_id2menuitem)
     if (entry.second->command == c) items.push_back(entry.second);
+  // The edit commands keep one standard id for all their items, so the id
+  // table holds only the last; the command's menus hold them all.
+  if (c->menus)
+    for (_jmenu *m : *c->menus)
+      for (_jmenuitem *item : m->items ? *m->items : std::vector<_jmenuitem *>())
+        if (item->command == c && item->id && std::find(items.begin(), items.end(), item) == items.end())
+          items.push_back(item);
   for (_jmenuitem *item : items) f(item);
 }
 
