@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "browser/categories/owners_internal.h"
 #include "zel/collection.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
@@ -39,6 +40,20 @@ bool symbolLess(t_symbol *a, t_symbol *b) { return std::strcmp(a->s_name, b->s_n
 
 }  // namespace
 
+std::vector<t_symbol *> sortedCollectionNames(long flags) {
+  t_atomarray *names = nullptr;
+  collection_getallnames(&names, flags);
+  std::vector<t_symbol *> sorted;
+  long n = 0;
+  t_atom *atoms = nullptr;
+  if (names && atomarray_getatoms(names, &n, &atoms) == KERR_NONE)
+    for (long i = 0; i < n; ++i)
+      if (t_symbol *s = atom_getsym(&atoms[i])) sorted.push_back(s);
+  if (names) object_free(names);
+  std::stable_sort(sorted.begin(), sorted.end(), symbolLess);
+  return sorted;
+}
+
 void categoryowner_register(t_symbol *category, t_categoryowner_creator creator) {
   makeTables();
   hashtab_store(s_categoryowner_creatortab, category, reinterpret_cast<t_object *>(creator));
@@ -69,17 +84,7 @@ void categoryowner_setupcollections() {
   makeTables();
   if (s_categoryowner_collectionsinited) return;
   const long flags = COLLECTION_SOURCE_USER | COLLECTION_SOURCE_PACKAGES;
-  t_atomarray *names = nullptr;
-  collection_getallnames(&names, flags);
-  std::vector<t_symbol *> sorted;
-  long n = 0;
-  t_atom *atoms = nullptr;
-  if (names && atomarray_getatoms(names, &n, &atoms) == KERR_NONE)
-    for (long i = 0; i < n; ++i)
-      if (t_symbol *s = atom_getsym(&atoms[i])) sorted.push_back(s);
-  if (names) object_free(names);
-  std::stable_sort(sorted.begin(), sorted.end(), symbolLess);
-  for (t_symbol *name : sorted) {
+  for (t_symbol *name : zel::categories::sortedCollectionNames(flags)) {
     t_object *collection = collection_findnamed(name, flags);
     if (!collection) continue;
     auto *stored = static_cast<t_symbol *>(object_method(collection, gensym("getname")));

@@ -214,18 +214,7 @@ void collectionsFinalize(t_fileowner *x, long flag) {
   }
   if (st->built) return;
   const long flags = COLLECTION_SOURCE_USER | COLLECTION_SOURCE_PACKAGES;
-  t_atomarray *names = nullptr;
-  collection_getallnames(&names, flags);
-  std::vector<t_symbol *> sorted;
-  long n = 0;
-  t_atom *atoms = nullptr;
-  if (names && atomarray_getatoms(names, &n, &atoms) == KERR_NONE)
-    for (long i = 0; i < n; ++i)
-      if (t_symbol *s = atom_getsym(&atoms[i])) sorted.push_back(s);
-  if (names) object_free(names);
-  std::stable_sort(sorted.begin(), sorted.end(),
-                   [](t_symbol *a, t_symbol *b) { return std::strcmp(a->s_name, b->s_name) < 0; });
-  for (t_symbol *name : sorted)
+  for (t_symbol *name : sortedCollectionNames(flags))
     if (t_object *c = collection_findnamed(name, flags)) st->collections.push_back(c);
   st->built = 1;
 }

@@ -12,6 +12,9 @@
 
 namespace zel::categories {
 
+// The names of the collections of the sources in flags, in text order.
+std::vector<t_symbol *> sortedCollectionNames(long flags);
+
 enum class OwnerKind { Image, Video, Snippet, Audio, Plugin, KelDsp, KelRvx, Collections };
 
 struct OwnerState {
