@@ -149,7 +149,7 @@ long jwind_close(t_object *x) {
     w->closing = 1;
     result = closeProtocol(w);
     if (!objectdeletionwatcher_wasobjectdeleted(watcher)) w->closing = 0;
-    objectdeletionwatcher_free(watcher);
+    object_free(watcher);
   }
   wind_nocancel_clear();
   return result;

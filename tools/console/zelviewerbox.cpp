@@ -364,7 +364,7 @@ void contextmenu(t_zelviewerbox *x, Postrow *row, t_atom_long sx, t_atom_long sy
   neighbours::popupmenu_open(items, {(int)sx, (int)sy - 10, 10, 10},
                              [x, watcher, row, object, serial, text](int id) {
                                const bool alive = !objectdeletionwatcher_wasobjectdeleted(watcher);
-                               objectdeletionwatcher_free(watcher);
+                               object_free(watcher);
                                if (!alive) return;
                                // The row and its object may have gone meanwhile.
                                const bool objectAlive = object && postingobjects_exists(object, serial);

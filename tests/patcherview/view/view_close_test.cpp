@@ -25,7 +25,7 @@ const char *const kDocument =
 class Watch {
  public:
   explicit Watch(t_object *o) : w_(objectdeletionwatcher_new(o)) {}
-  ~Watch() { objectdeletionwatcher_free(w_); }
+  ~Watch() { object_free(w_); }
   bool freed() const { return objectdeletionwatcher_wasobjectdeleted(w_) != 0; }
 
  private:

@@ -527,7 +527,7 @@ TEST_F(ConsoleWindow, ClosingTheWindowFreesItsViewAndWindow) {
   for (size_t i = 0; i < watchers.size(); ++i) {
     SCOPED_TRACE(i);
     EXPECT_TRUE(objectdeletionwatcher_wasobjectdeleted(watchers[i]));
-    objectdeletionwatcher_free(watchers[i]);
+    object_free(watchers[i]);
   }
   EXPECT_EQ(jwind_getcount(), windows);
   EXPECT_EQ(juce::Desktop::getInstance().getNumComponents(), desktop);
@@ -574,7 +574,7 @@ TEST_F(ConsoleWindow, AShowOrAQuitWhileACloseIsUnderwayLeavesOneWindow) {
   t_zelwindowcontroller *again = zelwindowcontroller_standalone();
   ASSERT_NE(again, nullptr);
   EXPECT_TRUE(pumpMainUntil([&] { return objectdeletionwatcher_wasobjectdeleted(watcher) != 0; }));
-  objectdeletionwatcher_free(watcher);
+  object_free(watcher);
   EXPECT_EQ(zelwindowcontroller_standalone(), again);
   EXPECT_EQ(jwind_getcount(), windows + 1);
   EXPECT_TRUE(pumpMainUntil([] { return consoleWindowsOnDesktop() == 1; }));
@@ -584,7 +584,7 @@ TEST_F(ConsoleWindow, AShowOrAQuitWhileACloseIsUnderwayLeavesOneWindow) {
   ASSERT_EQ(jwind_close(view::window(again->patcherview)), 0);
   zelwindowcontroller_shutdown();
   EXPECT_TRUE(pumpMainUntil([&] { return objectdeletionwatcher_wasobjectdeleted(watcher) != 0; }));
-  objectdeletionwatcher_free(watcher);
+  object_free(watcher);
   EXPECT_EQ(jwind_getcount(), windows);
   EXPECT_EQ(consoleWindowsOnDesktop(), 0u);
 }
