@@ -3,7 +3,6 @@
 #include "app/app_neighbours_internal.h"
 
 #include <algorithm>
-#include <mutex>
 #include <utility>
 
 #include "app/zelobj_internal.h"
@@ -21,8 +20,6 @@ using zel::asMethod;
 t_symbol *sym(const char *s) { return gensym(s); }
 
 WindowStandIn g_windows;
-std::mutex g_recordLock;
-std::vector<MenuCall> g_menuCalls;
 void *jwindNew() { return nullptr; }
 long jwindCloseall() {
   g_windows.closeallCalls.fetch_add(1);
@@ -48,19 +45,6 @@ void registerWindowClass() {
 }
 
 WindowStandIn &windows() { return g_windows; }
-
-void jmenu_command_setstate(t_symbol *command, long state) {
-  std::lock_guard<std::mutex> hold(g_recordLock);
-  g_menuCalls.push_back({"setstate", command ? command->s_name : "", state});
-}
-void jmenu_command_enable(t_symbol *command, long enabled) {
-  std::lock_guard<std::mutex> hold(g_recordLock);
-  g_menuCalls.push_back({"enable", command ? command->s_name : "", enabled});
-}
-std::vector<MenuCall> takeMenuCalls() {
-  std::lock_guard<std::mutex> hold(g_recordLock);
-  return std::exchange(g_menuCalls, {});
-}
 
 t_zel_err jgraphics_attr_setrgba(t_object *x, t_object *attr, long argc, t_atom *argv) {
   long offset = zel::attr::offsetOf(attr);

@@ -5,7 +5,6 @@
 //
 //   window class "jwind"        "closeall" answers the test's answer (0);
 //                               "iterate" visits the test's windows (none)
-//   menu commands               recorded, nothing else
 //   console window controller   none (null)
 //   registries                  font maps, font numbers, substitutions,
 //                               file database: kept nowhere
@@ -34,17 +33,6 @@ struct WindowStandIn {
   std::vector<t_object *> owners;
 };
 WindowStandIn &windows();
-
-// ---- menu commands
-
-struct MenuCall {
-  std::string what;  // "setstate" or "enable"
-  std::string command;
-  long value;
-};
-void jmenu_command_setstate(t_symbol *command, long state);
-void jmenu_command_enable(t_symbol *command, long enabled);
-std::vector<MenuCall> takeMenuCalls();
 
 // ---- colours
 

@@ -14,6 +14,7 @@
 #include "app/app_neighbours_internal.h"
 #include "app/zelobj_internal.h"
 #include "zel/host/method.h"
+#include "zel/jmenu.h"
 #include "zel/host/sched.h"
 #include "zel/host/symbols.h"
 
@@ -133,8 +134,8 @@ void overdriveChanged(long on) {
   zel::sched::setOverdrive(next);
   g_overdrive.wanted.store(next);
   g_overdrive.actual.store(next);
-  neighbours::jmenu_command_setstate(ps_overdrive, next);
-  neighbours::jmenu_command_enable(ps_overdrive, g_overdrive.locks.load() == 0);
+  jmenu_command_setstate(ps_overdrive, next);
+  jmenu_command_enable(ps_overdrive, g_overdrive.locks.load() == 0);
 }
 
 void resetOverdrive() {

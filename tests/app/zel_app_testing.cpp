@@ -104,7 +104,6 @@ void ZelApp::SetUp() {
   set_wind_interface(&zelapp::wind);
   set_input_state_interface(&zelapp::input_state);
   zel::app::resetOverdrive();
-  zel::app::neighbours::takeMenuCalls();
   // Each quit test starts with the store marked as quitting, so that the
   // end of the sequence shows in its flag.
   zelworkspace_getglobal()->quitting = 1;

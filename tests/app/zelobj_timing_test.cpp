@@ -8,10 +8,13 @@
 #include "kernel/core/msg_stack_internal.h"
 #include "tools/zelworkspace.h"
 #include "tests/app/zel_app_testing.h"
+#include "tests/support/temp_folder.h"
+#include "uikit/jmenu_internal.h"
+#include "zel/jmenu.h"
+#include "zel/path.h"
 
 namespace {
 
-using zel::app::neighbours::MenuCall;
 using zel::test::Heard;
 using zel::test::ZelApp;
 
@@ -159,11 +162,9 @@ TEST_F(ZelTiming, NestedLocksKeepOverdriveOffUntilTheLastRelease) {
 
 TEST_F(ZelTiming, UnlockWithoutLockChangesNothing) {
   send("preempt 1");
-  zel::app::neighbours::takeMenuCalls();
   EXPECT_EQ(zel::app::unlockOverdrive(0), KERR_NONE);
   EXPECT_EQ(actual(), 1);
   EXPECT_EQ(zel::app::overdrive().locks.load(), 0);
-  EXPECT_TRUE(zel::app::neighbours::takeMenuCalls().empty());
   // The kernel's debugger releases through the service table.
   EXPECT_EQ(zelcore_zel_unlockoverdrive(nullptr, 0), KERR_NONE);
   EXPECT_EQ(zel::app::overdrive().locks.load(), 0);
@@ -180,15 +181,32 @@ TEST_F(ZelTiming, TheLockCountStopsAtItsLimit) {
 }
 
 TEST_F(ZelTiming, TheOverdriveMenuCommandIsCheckedAndEnabledOnlyWithoutLocks) {
-  zel::app::neighbours::takeMenuCalls();
+  // The interface file's Overdrive item, in a menu of its own.
+  zel::test::TempFolder folder;
+  ASSERT_TRUE(folder.write("zi.json", R"({"interface": {"commands": [{"message": "overdrive", "label": "Overdrive"}],
+      "menus": [{"id": "overdrivetestmenu", "commands": ["overdrive"]}]}})"));
+  short path = 0;
+  char name[MAX_FILENAME_CHARS];
+  ASSERT_EQ(path_frompathname(folder.file("zi.json").c_str(), &path, name), 0);
+  ASSERT_EQ(jmenu_interface_fromfile(name, path), 0);
+  _jcommand *c = jcommand_lookup(gensym("overdrive"));
+  ASSERT_NE(c, nullptr);
+  ASSERT_TRUE(c->menus && !c->menus->empty() && !c->menus->front()->items->empty());
+  _jmenuitem *item = c->menus->front()->items->front();
+  auto checked = [] {
+    long state = -1;
+    jmenu_command_getstate(gensym("overdrive"), &state);
+    return state;
+  };
   send("preempt 1");
+  EXPECT_EQ(checked(), 1);
+  EXPECT_EQ(item->enabled, 1);
   zel::app::lockOverdrive(0);
+  EXPECT_EQ(checked(), 0) << "a lock turns it off";
+  EXPECT_EQ(item->enabled, 0) << "and the item cannot be chosen while locked";
   zel::app::unlockOverdrive(0);
-  std::vector<MenuCall> calls = zel::app::neighbours::takeMenuCalls();
-  std::vector<std::string> seen;
-  for (const MenuCall &c : calls) seen.push_back(c.what + " " + c.command + " " + std::to_string(c.value));
-  EXPECT_EQ(seen, (std::vector<std::string>{"setstate overdrive 1", "enable overdrive 1", "setstate overdrive 0",
-                                            "enable overdrive 0", "setstate overdrive 1", "enable overdrive 1"}));
+  EXPECT_EQ(checked(), 1);
+  EXPECT_EQ(item->enabled, 1);
 }
 
 // ---- quitting
