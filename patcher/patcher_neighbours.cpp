@@ -7,7 +7,6 @@
 #include "patcher/jpatcher_names_internal.h"
 #include "zel/jpatcher_document.h"
 #include "patcher/jpatcher_load_internal.h"
-#include "parameters/jpreset_internal.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -190,8 +189,6 @@ bool &imprint_setdefaults() {
   static bool on = false;
   return on;
 }
-
-void *vpreset_new(t_atom_long count) { return zel::presets::vpreset_new(count); }
 
 
 void dictionary_replaceargs(t_dictionary *d, long argc, t_atom *argv, char placeholder) {

@@ -85,8 +85,6 @@ void dictionary_replaceargs(t_dictionary *d, long argc, t_atom *argv, char place
 // ---- parameters ----
 // The patcher's parameter hub (parameters/), made with create.
 t_object *parameter_get_hub_for_patcher(t_object *patcher, long create);
-// The legacy "vpreset" line: the preset box's legacy record (parameters/).
-void *vpreset_new(t_atom_long count);
 // Parameter mappings: none until the hub exists.
 void parameter_map_fromdictionary_direct(t_object *patcher, t_dictionary *d, long flags);
 // The preset capture buffer: the thing of "_preset" while a preset box

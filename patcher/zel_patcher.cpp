@@ -7,6 +7,7 @@
 
 #include "patcher/jpatcher_load_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
+#include "parameters/jpreset_internal.h"
 #include "zel/thispatcher.h"
 #include "zel/host/symbols.h"
 #include "zel/jcolor.h"
@@ -67,7 +68,7 @@ void qnew_register_zelpatcher(t_class *c) {
   class_addmethod(c, zel::asMethod(qnewAnything), "anything", atomtype_gimme, 0);
   class_addmethod(c, zel::asMethod(vpatcher_new), "vpatcher", atomtype_long, atomtype_long, atomtype_long,
                   atomtype_long, 0);
-  class_addmethod(c, zel::asMethod(neighbours::vpreset_new), "vpreset", atomtype_deflong, 0);
+  class_addmethod(c, zel::asMethod(zel::presets::vpreset_new), "vpreset", atomtype_deflong, 0);
   class_addmethod(c, zel::asMethod(qpicture_new), "picture", atomtype_gimme, 0);
   class_addmethod(c, zel::asMethod(comlet_new), "comlet", atomtype_gimme, 0);
   class_addmethod(c, zel::asMethod(opened_new), "opened", atomtype_defsym, atomtype_defsym, 0);
