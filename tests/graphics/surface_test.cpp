@@ -456,3 +456,19 @@ TEST_F(SurfaceFiles, BundleResourcesLiveInContentsResources) {
 }
 
 }  // namespace
+
+// A GIF's frame header alone sets the size of the image it allocates.
+TEST_F(Graphics, AGifFrameClaimingGigabytesGivesNoSurface) {
+  std::vector<unsigned char> gif = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0,
+                                    0xff, 0xff, 0xff, 0, 0, 0,
+                                    ',', 0, 0, 0, 0, 1, 0, 1, 0, 0,
+                                    2, 2, 0x44, 1, 0, ';'};
+  t_jsurface *one = jgraphics_image_surface_create_from_filedata(gif.data(), gif.size());
+  ASSERT_NE(one, nullptr) << "a one-pixel GIF decodes";
+  EXPECT_EQ(jgraphics_image_surface_get_width(one), 1);
+  jgraphics_surface_destroy(one);
+  // 20,000 pixels a side from 35 bytes.
+  gif[24] = gif[26] = 0x20;
+  gif[25] = gif[27] = 0x4e;
+  EXPECT_EQ(jgraphics_image_surface_create_from_filedata(gif.data(), gif.size()), nullptr);
+}
