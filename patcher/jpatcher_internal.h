@@ -290,6 +290,8 @@ void clearObtrusiveErrors(Patcher *x);
 bool runtimeMode();
 // True under the host flag 8: subpatchers never open a window.
 bool dontShowSubpatchers();
+// The live box of this patcher an atom names: a moniker object or a box id.
+t_object *boxOfAtom(t_object *patcher, const t_atom *a);
 // The subpatchers an object holds ("subpatcher" index 0, 1, ...), at most
 // kMaxSubpatchers of them; a visit's non-zero answer stops and is returned.
 constexpr long kMaxSubpatchers = 4096;

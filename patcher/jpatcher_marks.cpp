@@ -27,19 +27,21 @@ using zel::asMethod;
 uint64_t maskOf(Patcher *x) { return static_cast<uint64_t>(x->markmask); }
 void setMask(Patcher *x, uint64_t m) { x->markmask = static_cast<t_atom_long>(m); }
 
-t_object *markedBox(Patcher *x, t_atom *a) {
-  t_object *o = nullptr;
-  if (a->a_type == atomtype_obj)
-    o = jpatcher_objectformoniker(&x->ob, static_cast<t_object *>(atom_getobj(a)));
-  else if (a->a_type == atomtype_sym)
-    o = jpatcher_getboxfromid(&x->ob, atom_getsym(a));
-  Box *b = o && !object_isnogood(o) ? asBox(o) : nullptr;
-  return b && b->patcher == &x->ob ? o : nullptr;
-}
+t_object *markedBox(Patcher *x, t_atom *a) { return boxOfAtom(&x->ob, a); }
 
 void doRedraw(Patcher *x, t_symbol *, long, t_atom *) { jpatcher_patchernotify(&x->ob, ps_redraw); }
 
 }  // namespace
+
+t_object *boxOfAtom(t_object *patcher, const t_atom *a) {
+  t_object *o = nullptr;
+  if (a->a_type == atomtype_obj)
+    o = jpatcher_objectformoniker(patcher, static_cast<t_object *>(atom_getobj(a)));
+  else if (a->a_type == atomtype_sym)
+    o = jpatcher_getboxfromid(patcher, atom_getsym(a));
+  Box *b = o && !object_isnogood(o) ? asBox(o) : nullptr;
+  return b && b->patcher == patcher ? o : nullptr;
+}
 
 void refreshCord(Patchline *l, t_object *box, bool markedOnly) {
   if (!markedOnly && l->box1 != box && l->box2 != box) return;

@@ -152,7 +152,8 @@ t_zel_err jpatchercontroller_copyboxes_imp(t_object *controller, t_symbol *selec
   }
   if (!d) return 0;
   jpatcher_appendappversiontodictionary(d);
-  jpatcher_boxstyles_appendtodictionary(x->patcher, d);
+  // Only the styles the copied boxes use, with their parents.
+  jpatcher_relevant_boxstyles_appendtodictionary(x->patcher, count, boxes, d);
   // Only groups whose every box is copied go along.
   jboxgroup_groupstodictionary(x->patcher, d, count, boxes);
   if (!dictionary_hasentry(d, S("styles"))) dictionary_appendatoms(d, S("styles"), 0, nullptr);

@@ -131,6 +131,11 @@ ZEL_API struct _dictionary *jpatcher_styleconflict_lookup(t_symbol *name);
 ZEL_API void jpatcher_styleconflicts_free(void);
 /* Writes "styles": the patcher's own styles, sorted by name. */
 ZEL_API void jpatcher_boxstyles_appendtodictionary(t_object *patcher, struct _dictionary *d);
+/* Writes "styles" for what the boxes (monikers or box-id symbols) use: each
+   box's style and the parents found in the patcher's table; nothing when
+   none exists. */
+ZEL_API void jpatcher_relevant_boxstyles_appendtodictionary(t_object *patcher, long argc, t_atom *argv,
+                                                            struct _dictionary *d);
 
 /* ---- colour attributes that follow theme colours ---- */
 /* 0, or -1 when the class has no such attribute or it is an alias. */

@@ -53,15 +53,43 @@ t_symbol *styleNameOf(t_object *x) {
   return name ? name : empty();
 }
 
-// Adds the name and its parents found in the patcher's table.
-void collectInUse(t_object *patcher, t_symbol *name, std::set<t_symbol *> &used) {
+// Adds the name and its parents found in the patcher's table; a new name
+// also goes to the end of order when one is given.
+void collectInUse(t_object *patcher, t_symbol *name, std::set<t_symbol *> &used,
+                  std::vector<t_symbol *> *order = nullptr) {
   t_hashtab *table = style_gethashtab(patcher, 0);
   for (int depth = 0; depth < 256 && name && name != empty() && !used.count(name); ++depth) {
-    used.insert(name);
     t_object *found = nullptr;
-    if (!table || hashtab_lookup(table, style_hash(patcher, name), &found) != KERR_NONE || !asStyle(found)) return;
+    const bool known = table && hashtab_lookup(table, style_hash(patcher, name), &found) == KERR_NONE && asStyle(found);
+    // The removal keeps a box's own style even when unknown; a copy lists
+    // only the styles found.
+    if (!known && order) return;
+    used.insert(name);
+    if (order) order->push_back(name);
+    if (!known) return;
     name = asStyle(found)->parent;
   }
+}
+
+// "styles": one entry with its "name" per style that exists, in order.
+void appendStyleEntries(t_object *patcher, long n, t_symbol *const *names, t_dictionary *d) {
+  t_atomarray *list = nullptr;
+  for (long i = 0; i < n; ++i) {
+    t_object *s = style_lookup(patcher, names[i]);
+    if (!s) continue;
+    if (!list) {
+      if (!(list = atomarray_new(0, nullptr))) return;
+      atomarray_flags(list, ATOMARRAY_FLAG_FREECHILDREN);  // the entries go with the document
+    }
+    t_dictionary *entry = dictionary_new();
+    if (!entry) continue;
+    dictionary_appendsym(entry, ps_name, names[i]);
+    object_method(s, ps_appendtodictionary, entry);
+    t_atom a;
+    atom_setobj(&a, entry);
+    atomarray_appendatom(list, &a);
+  }
+  if (list) dictionary_appendatomarray(d, ps_styles, reinterpret_cast<t_object *>(list));
 }
 
 t_symbol *savedKey(t_symbol *name) {
@@ -278,22 +306,18 @@ void jpatcher_boxstyles_appendtodictionary(t_object *patcher, t_dictionary *d) {
   long n = 0;
   t_symbol **names = nullptr;
   style_getnames(patcher, &n, &names);
-  if (n <= 0) return;
-  t_atomarray *list = atomarray_new(0, nullptr);
-  if (list) atomarray_flags(list, ATOMARRAY_FLAG_FREECHILDREN);  // the entries go with the document
-  for (long i = 0; list && i < n; ++i) {
-    t_object *s = style_lookup(patcher, names[i]);
-    if (!s) continue;
-    t_dictionary *entry = dictionary_new();
-    if (!entry) continue;
-    dictionary_appendsym(entry, ps_name, names[i]);
-    object_method(s, ps_appendtodictionary, entry);
-    t_atom a;
-    atom_setobj(&a, entry);
-    atomarray_appendatom(list, &a);
-  }
-  if (list) dictionary_appendatomarray(d, ps_styles, reinterpret_cast<t_object *>(list));
+  if (n > 0) appendStyleEntries(patcher, n, names, d);
   sysmem_freeptr(names);
+}
+
+void jpatcher_relevant_boxstyles_appendtodictionary(t_object *patcher, long argc, t_atom *argv, t_dictionary *d) {
+  if (!patcher || !d || argc <= 0 || !argv) return;
+  std::set<t_symbol *> used;
+  std::vector<t_symbol *> order;
+  for (long i = 0; i < argc; ++i)
+    if (t_object *box = zel::patcher::boxOfAtom(patcher, argv + i))
+      collectInUse(patcher, styleNameOf(box), used, &order);
+  appendStyleEntries(patcher, (long)order.size(), order.data(), d);
 }
 
 void style_applydifferences(t_object *patcher, t_object *box, t_symbol *name, t_dictionary *entry) {

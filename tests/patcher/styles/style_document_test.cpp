@@ -246,5 +246,55 @@ TEST_F(Documents, TheStylesArrayHoldsThePatchersOwnStyles) {
   freeobject(reinterpret_cast<t_object *>(d));
 }
 
+
+TEST_F(Documents, CopiedBoxesCarryOnlyTheStylesTheyUseWithTheirParents) {
+  t_object *p = empty();
+  style_store(p, gensym("base"), styleWith("base", "bgcolor", {1, 0, 0, 1}));
+  t_object *child = styleWith("child", "accentcolor", {0, 1, 0, 1});
+  zel::styles::asStyle(child)->parent = gensym("base");
+  style_store(p, gensym("child"), child);
+  t_object *orphan = styleWith("orphan", "bgcolor", {0, 0, 1, 1});
+  zel::styles::asStyle(orphan)->parent = gensym("missing");
+  style_store(p, gensym("orphan"), orphan);
+  style_store(p, gensym("unused"), styleWith("unused", "bgcolor", {1, 1, 0, 1}));
+  t_object *a = styled(p, R"("id":"obj-1","style":"child")");
+  t_object *b = styled(p, R"("id":"obj-2","style":"orphan")");
+  t_object *plain = styled(p, R"("id":"obj-3")");
+  auto names = [&](std::vector<t_atom> boxes) {
+    t_dictionary *d = dictionary_new();
+    jpatcher_relevant_boxstyles_appendtodictionary(p, (long)boxes.size(), boxes.data(), d);
+    std::vector<std::string> out;
+    t_object *arr = nullptr;
+    if (dictionary_getatomarray(d, gensym("styles"), &arr) == KERR_NONE) {
+      long n = 0;
+      t_atom *e = nullptr;
+      atomarray_getatoms(reinterpret_cast<t_atomarray *>(arr), &n, &e);
+      for (long i = 0; i < n; ++i) {
+        t_symbol *name = nullptr;
+        dictionary_getsym(static_cast<t_dictionary *>(atom_getobj(e + i)), gensym("name"), &name);
+        out.push_back(name ? name->s_name : "?");
+      }
+    } else {
+      out.push_back(dictionary_hasentry(d, gensym("styles")) ? "not an array" : "none");
+    }
+    freeobject(reinterpret_cast<t_object *>(d));
+    return out;
+  };
+  auto obj = [](t_object *o) {
+    t_atom at;
+    atom_setobj(&at, o);
+    return at;
+  };
+  auto sym = [](const char *s) {
+    t_atom at;
+    atom_setsym(&at, gensym(s));
+    return at;
+  };
+  EXPECT_EQ(names({obj(a)}), (std::vector<std::string>{"child", "base"}));
+  EXPECT_EQ(names({sym("obj-2"), obj(a), obj(b)}), (std::vector<std::string>{"orphan", "child", "base"}));
+  EXPECT_EQ(names({obj(plain)}), (std::vector<std::string>{"none"}));
+  EXPECT_EQ(names({sym("no-such-box")}), (std::vector<std::string>{"none"}));
+}
+
 }  // namespace
 }  // namespace zel::test
