@@ -472,3 +472,19 @@ TEST_F(Graphics, AGifFrameClaimingGigabytesGivesNoSurface) {
   gif[25] = gif[27] = 0x4e;
   EXPECT_EQ(jgraphics_image_surface_create_from_filedata(gif.data(), gif.size()), nullptr);
 }
+
+// A damaged JPEG makes the library's error exit run in the middle of
+// reading the header; reading must stop there.
+TEST_F(Graphics, ADamagedJpegGivesNoSurface) {
+  const char *text =
+      "/9j//zcAAACn7Ird/vd8fHwu/////////////////////////////////9TU1NTU1NTU1P/////////a//83AAAAp+yK3f73fHx8"
+      "Lv////////////////////8HAAAAAAAAAP//////////////////////1NTU1NTU1NTU1NTU1NTU1NTU1NTU1NQICAgICAgICAgI"
+      "CAgICAgICAgICAgICAjU1NTU1NTU1NQICAgICAgICAgICAgICAgICAgICAgICAjU1N3U1NT//////////////3x8AQAABf/Y9QA1ewAA";
+  void *bytes = nullptr;
+  int32_t size = 0;
+  ASSERT_EQ(b64_unencode_nonl(text, (int32_t)std::strlen(text), &bytes, &size), 0);
+  ASSERT_GT(size, 3);
+  ASSERT_EQ(std::memcmp(bytes, "\xff\xd8\xff", 3), 0) << "a JPEG start";
+  EXPECT_EQ(jgraphics_image_surface_create_from_filedata(bytes, (size_t)size), nullptr);
+  sysmem_freeptr(bytes);
+}
