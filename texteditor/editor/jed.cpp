@@ -297,7 +297,7 @@ t_zel_err saveto(t_jed *x, const char *name, short path) {
 // write replaces the target, so a failed one never truncates it.
 t_zel_err writeBesideAndReplace(t_object *poster, const char *name, short path, char **h) {
   char target[MAX_PATH_CHARS] = "";
-  if (path_toabsolutesystempath(path, name, target) != 0 || !target[0]) {
+  if (path_toabsoluteplatformpath(path, name, target, 1) != 0 || !target[0]) {
     object_error(poster, "%s: error %d creating file", name, -1);
     return -1;
   }
@@ -522,7 +522,7 @@ t_zel_err filepathGet(t_jed *x, t_object *, long *argc, t_atom **argv) {
   if (atom_alloc(argc, argv, &made) != KERR_NONE) return KERR_OUTOFMEM;
   t_symbol *s = x->filename ? x->filename : gensym("");
   char text[MAX_PATH_CHARS] = "";
-  if (!empty(x->filename) && x->path && path_toabsolutesystempath(x->path, x->filename->s_name, text) == 0 && text[0])
+  if (!empty(x->filename) && x->path && path_toabsoluteplatformpath(x->path, x->filename->s_name, text, 0) == 0 && text[0])
     s = gensym(text);
   atom_setsym(*argv, s);
   *argc = 1;
