@@ -32,9 +32,8 @@ void loadIcon() {
   short path = 0;
   t_fourcc type = 0;
   if (locatefile_extended(name, &path, &type, &kSvg, 0) != 0) return;
-  char full[MAX_PATH_CHARS] = "", native[MAX_PATH_CHARS] = "";
-  if (path_topathname(path, name, full) != 0) return;
-  if (path_nameconform(full, native, PATH_STYLE_NATIVE, PATH_TYPE_ABSOLUTE) != 0) return;
+  char native[MAX_PATH_CHARS] = "";
+  if (path_toabsoluteplatformpath(path, name, native, 0) != 0 || !native[0]) return;
   const juce::File file(juce::String::fromUTF8(native));
   std::unique_ptr<juce::XmlElement> xml = juce::XmlDocument::parse(file);
   if (!xml) return;
