@@ -125,16 +125,14 @@ void updatecode(t_codebox *x) {
 void freepatcherview(t_codebox *x, t_object *view) {
   CodeBoxComponent *c = componentFor(x, view);
   if (!c) return;
-  const bool held = containedIn(x, view) == c;
-  // The first view's text is kept before it goes.
-  if (views(x).front().first == view && views(x).size() == 1) updatecode(x);
   Views &v = views(x);
+  // The last view's text is kept before it goes: nothing else holds it.
+  if (v.size() == 1) updatecode(x);
   for (auto it = v.begin(); it != v.end(); ++it)
     if (it->first == view) {
       v.erase(it);
       break;
     }
-  (void)held;
   object_detach_byptr(x, view);
   updatecode(x);
 }

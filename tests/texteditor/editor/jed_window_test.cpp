@@ -474,3 +474,35 @@ TEST_F(JedWindowTest, TheFontPanelsChoiceReachesTheEditorAndBecomesTheDefault) {
 
 }  // namespace
 }  // namespace zel::test::jedwin
+
+namespace zel::test::jedwin {
+namespace {
+
+TEST_F(JedWindowTest, NewTextOpensAnEditorTitledWithTheNextUntitledName) {
+  t_object *app = gensym("zel")->s_thing;
+  ASSERT_NE(app, nullptr);
+  const std::string prefix = jwind_getuntitledprefix();
+  const long n = std::stol(std::string(jwind_nextuntitled()->s_name).substr(prefix.size()));
+  const long before = jwind_getcount();
+  object_method_typed(app, gensym("newtext"), 0, nullptr, nullptr);
+  ASSERT_EQ(jwind_getcount(), before + 1);
+  auto *x = reinterpret_cast<t_jed *>(object_method(jwind_getat(jwind_getcount() - 1), gensym("getowner")));
+  ASSERT_NE(x, nullptr);
+  editors.push_back(&x->ob);
+  EXPECT_EQ(x->title, gensym((prefix + std::to_string(n + 1)).c_str()));
+  EXPECT_TRUE(window(x) && window(x)->isShowing());
+}
+
+TEST_F(JedWindowTest, AFullScreenWindowRemembersNoPlace) {
+  t_jed *x = make();
+  object_attr_setsym(x, gensym("title"), gensym("Full Screen Place"));
+  object_attr_setlong(x->wind, gensym("fullscreen"), 1);
+  ui::pump(50);
+  const long before = dictionary_getentrycount(zel::jed::locations());
+  object_method(x, gensym("close"));
+  gone(x);
+  EXPECT_EQ(dictionary_getentrycount(zel::jed::locations()), before);
+}
+
+}  // namespace
+}  // namespace zel::test::jedwin
