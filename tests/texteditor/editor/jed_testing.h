@@ -22,6 +22,8 @@
 #include "texteditor/editor/jed_internal.h"
 #include "uikit/jdialog.h"
 #include "zel/application.h"
+#include "zel/eventcontext.h"
+#include "zel/obex.h"
 #include "zel/host/method.h"
 #include "zel/jcolor.h"
 #include "zel/jdialog.h"
@@ -47,6 +49,8 @@ inline TextDialogAnswer &textDialog() {
 
 struct EditorOwner {
   t_object ob;
+  void *obex;
+  t_object *context;  // the object of the event context "cut" ran in
   std::vector<std::string> *heard;
   t_atom_long cansave;  // "edcansave" answer
   t_atom_long saves;    // "edsave" answer
@@ -83,10 +87,13 @@ inline t_class *editorOwnerClass() {
                     "edclose", atomtype_cant, 0);
     class_addmethod(k, zel::asMethod(+[](EditorOwner *o, t_symbol *, long, t_atom *, t_atom *result) {
                       if (o->heard) o->heard->push_back("cut");
+                      t_eventcontext *ec = eventcontext_get();
+                      o->context = ec ? ec->ec_object : nullptr;
                       if (o->cutHandled && result) atom_setlong(result, 1);
                       return KERR_NONE;
                     }),
                     "cut", atomtype_gimmeback, 0);
+    class_obexoffset_set(k, (t_atom_long)offsetof(EditorOwner, obex));
     class_addattr(k, attr_offset_new("embed", gensym("long"), 0, nullptr, nullptr, offsetof(EditorOwner, embed)));
     class_register(gensym("nobox"), k);
     return k;
@@ -145,6 +152,7 @@ class JedWindowTest : public ::testing::Test {
     o->embed = 0;
     o->closedText = &closedText;
     o->cutHandled = 0;
+    o->context = nullptr;
     owners.push_back(o);
     return o;
   }

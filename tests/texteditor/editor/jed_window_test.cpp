@@ -16,6 +16,7 @@
 #include "uikit/uikit_neighbours_shell_internal.h"
 #include "zel/linklist.h"
 #include "zel/jgraphics_color.h"
+#include "zel/jpatcher.h"
 
 namespace zel::test::jedwin {
 namespace {
@@ -502,6 +503,30 @@ TEST_F(JedWindowTest, AFullScreenWindowRemembersNoPlace) {
   object_method(x, gensym("close"));
   gone(x);
   EXPECT_EQ(dictionary_getentrycount(zel::jed::locations()), before);
+}
+
+}  // namespace
+}  // namespace zel::test::jedwin
+
+namespace zel::test::jedwin {
+namespace {
+
+TEST_F(JedWindowTest, CommandsRunInAnEventContextOnTheOwnersTopPatcher) {
+  jpatcher_initclass();
+  auto *patcher = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
+  ASSERT_NE(patcher, nullptr);
+  EditorOwner *o = owner();
+  object_obex_storeflags(&o->ob, gensym("#P"), patcher, 2);
+  t_jed *x = make(&o->ob);
+  setText(x, "abc");
+  command(x, "cut");
+  EXPECT_EQ(o->context, jpatcher_gettoppatcher(patcher));
+  EXPECT_EQ(eventcontext_get(), nullptr) << "the context is closed after the command";
+  object_free(x);
+  gone(x);
+  object_free(&o->ob);
+  owners.clear();
+  freeobject(patcher);
 }
 
 }  // namespace
