@@ -402,8 +402,9 @@ t_class *codebox_init(const char *name) {
   cant(cancopyForView, "cancopy_forview");
   cant(copyForView, "copy_forview");
   cant(selectallForView, "selectall_forview");
+  class_sticky(c, ps_sticky_method, ps_undocumented, attribute_new_parse("undocumented", ps_long, 0, "1"));
   class_addmethod(c, fn(paste), "paste", atomtype_gimme, 0);
-  class_attr_addattr_parse(c, "paste", "undocumented", sym("long"), 0, "1");
+  class_sticky_clear(c, ps_sticky_method, ps_undocumented);
   cant(updatecode, "updatecode");
   cant(jsave, "jsave");
   cant(wantsunlockedinteraction, "wantsunlockedinteraction");

@@ -401,5 +401,23 @@ TEST_F(CodeBox, ErrorsReachEveryViewAndNewViewsAndClearLeavesNone) {
     EXPECT_EQ(zel::jed::codebox_component(b, pv)->getEditor().getAnnotationComponent().getNumAnnotations(), 0);
 }
 
+TEST_F(CodeBox, SetcodeLoadsEveryViewAndClearHighlightsEmptiesTheSelections) {
+  t_object *b = box();
+  t_object *one = show(false), *two = show(false);
+  t_string *code = string_new("let y = 2;");
+  object_method(b, gensym("setcode"), code);
+  freeobject(reinterpret_cast<t_object *>(code));
+  EXPECT_STREQ(zel::jed::codebox_storedcode(b), "let y = 2;");
+  for (t_object *pv : {one, two}) {
+    CodeBoxComponent *c = zel::jed::codebox_component(b, pv);
+    EXPECT_EQ(text(c), "let y = 2;");
+    EXPECT_FALSE(c->getEditor().getDocument().getUndoManager().canUndo());
+    c->getCodeEditor().setHighlightedRegion({1, 4});
+  }
+  object_method(b, gensym("clear_highlights"));
+  for (t_object *pv : {one, two})
+    EXPECT_EQ(zel::jed::codebox_component(b, pv)->getCodeEditor().getHighlightedRegion(), juce::Range<int>(0, 0));
+}
+
 }  // namespace
 }  // namespace zel::test::codebox
