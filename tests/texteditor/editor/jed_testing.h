@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,8 @@ struct TextDialogAnswer {
   long answer = 2;
   char ticked = 0;
   std::vector<std::string> asked;
+  std::string openName;  // what the open panel chooses; empty: cancelled
+  short openPath = 0;
 };
 inline TextDialogAnswer &textDialog() {
   static TextDialogAnswer a;
@@ -62,10 +65,6 @@ struct EditorOwner {
 inline t_class *editorOwnerClass() {
   static t_class *c = [] {
     t_class *k = class_new("jed_window_test_owner", nullptr, nullptr, sizeof(EditorOwner), nullptr, 0);
-    auto hear = [](EditorOwner *o, const std::string &s) {
-      if (o->heard) o->heard->push_back(s);
-    };
-    (void)hear;
     class_addmethod(k, zel::asMethod(+[](EditorOwner *o, char **, long, const char *name, short) -> long {
                       if (o->heard) o->heard->push_back(std::string("edcansave ") + name);
                       return (long)o->cansave;
@@ -118,7 +117,14 @@ class JedWindowTest : public ::testing::Test {
           if (state) *state = textDialog().ticked;
           return textDialog().answer;
         },
-        nullptr, nullptr, nullptr};
+        [](const char *, short, char *name, short *path, t_filetypelist_entry *, const t_filetypelist *,
+           short) -> short {
+          if (textDialog().openName.empty()) return 1;
+          std::snprintf(name, MAX_FILENAME_CHARS, "%s", textDialog().openName.c_str());
+          *path = textDialog().openPath;
+          return 0;
+        },
+        nullptr, nullptr};
     zel::uikit::dialogs::installPanels(&panels);
     zel::platform::setAlertHook([this](const zel::platform::AlertRequest &r) {
       prompts.push_back(r.message);

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/fileutils_internal.h"
 #include "tests/texteditor/editor/jed_testing.h"
 #include "texteditor/editor/jed_syntax.h"
 #include "zel/binbuf.h"
@@ -527,6 +528,31 @@ TEST_F(JedWindowTest, CommandsRunInAnEventContextOnTheOwnersTopPatcher) {
   object_free(&o->ob);
   owners.clear();
   freeobject(patcher);
+}
+
+}  // namespace
+}  // namespace zel::test::jedwin
+
+namespace zel::test::jedwin {
+namespace {
+
+TEST_F(JedWindowTest, OpenAsTextOpensTheChosenFileAndRemembersItsFolder) {
+  ASSERT_TRUE(folder.write("chosen.js", "let z = 3;\n"));
+  textDialog().openName = "chosen.js";
+  textDialog().openPath = folderPath();
+  const long before = jwind_getcount();
+  jed_open();
+  ASSERT_EQ(jwind_getcount(), before + 1);
+  auto *x = reinterpret_cast<t_jed *>(object_method(jwind_getat(jwind_getcount() - 1), gensym("getowner")));
+  ASSERT_NE(x, nullptr);
+  editors.push_back(&x->ob);
+  EXPECT_EQ(x->title, gensym("chosen.js"));
+  EXPECT_EQ(text(x), "let z = 3;\n");
+  EXPECT_EQ(zel::app::dialogs::rememberedPath(zel::app::dialogs::keyOf("otxt")), folderPath());
+  // A cancelled panel opens nothing.
+  textDialog().openName.clear();
+  jed_open();
+  EXPECT_EQ(jwind_getcount(), before + 1);
 }
 
 }  // namespace
