@@ -336,6 +336,23 @@ TEST_F(CodeBox, ClicksInsideTheMarginsAreTakenInAnUnlockedPatcher) {
   EXPECT_NE(object_method(b, gensym("unlockedinteraction_continuousfocus")), nullptr);
 }
 
+TEST_F(CodeBox, AClickOnTheCodeInAnUnlockedPatcherGoesToTheEditor) {
+  t_object *b = box(R"({"zelclass":"codebox","patching_rect":[10,10,300,200],"code":"abc"})");
+  t_object *pv = show(false);
+  CodeBoxComponent *c = zel::jed::codebox_component(b, pv);
+  ASSERT_NE(c, nullptr);
+  c->getTopLevelComponent()->toFront(true);
+  ui::setInputFocus(ui::xWindowOf(*c));
+  ui::pump(100);
+  ASSERT_EQ(c->getCodeEditor().getCaretPos().getPosition(), 0);
+  ui::click(c->getCodeEditor(), {60, 8});
+  settle();
+  // The press went to the editor (its caret moved to the end of the line),
+  // not to the box, which stays unselected.
+  EXPECT_EQ(c->getCodeEditor().getCaretPos().getPosition(), 3);
+  EXPECT_EQ(zel::patcherview::canvasOf(pv)->getSelectedBoxSet().getNumSelected(), 0);
+}
+
 TEST_F(CodeBox, TheFramePaintsItsCaptionTheRoundedTopAndTheIcon) {
   t_object *b = box(R"({"zelclass":"codebox","patching_rect":[10,10,300,200],"code":"function f() {\n  return 1;\n}\n","bgcolor":[0.2,0.3,0.8,1.0]})");
   t_object *pv = show();
