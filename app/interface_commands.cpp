@@ -13,6 +13,7 @@
 #include "app/recent.h"
 #include "app/sysabout.h"
 #include "patcherframe/PatcherMagnifierComponent.h"
+#include "texteditor/editor/jed.h"
 #include "zel/jclue.h"
 #include "zel/host/symbols.h"
 #include "zel/zel_core.h"
@@ -56,7 +57,7 @@ void nothing(t_object *, t_symbol *, long, t_atom *) {}
 void zel_newtable(t_object *, t_symbol *, long, t_atom *) { bug("zel_newtable: no longer supported"); }
 
 void zel_newtext(t_object *, t_symbol *, long, t_atom *) {
-  if (t_object *editor = jed_new()) object_attr_setsym(editor, ps_title, jwind_nextuntitled());
+  if (t_object *editor = jed_new(nullptr, 0)) object_attr_setsym(editor, ps_title, jwind_nextuntitled());
 }
 
 // An empty, unlocked patcher in its own window, named like every new

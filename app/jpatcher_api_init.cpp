@@ -27,6 +27,7 @@
 #include "patcherview/patcherview_internal.h"
 #include "platform/jaudiowrapper_internal.h"
 #include "platform/jsoundfile_internal.h"
+#include "texteditor/editor/jed.h"
 #include "texteditor/markup/markup.h"
 #include "tools/console/zelwindow.h"
 #include "tools/textfield.h"
@@ -89,7 +90,7 @@ const Step kSteps[] = {
     {"unibrowser_communicator_initclass", "", nullptr},
     {"refbarwindow_initclass", "", nullptr},
     {"snapshotwindow_initclass", "", nullptr},
-    {"jed_initclass", "", nullptr},
+    {"jed_initclass", "", jed_initclass},
     {"drawercontroller_initclass", "", nullptr},
     {"jpreset_initclass", "", zel::presets::jpreset_initclass},
     {"boxlayer_initclass", "", zel::graphics::boxlayer_initclass},

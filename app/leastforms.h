@@ -42,9 +42,6 @@ void singleinspector_show(t_object *target, t_symbol *row);
 // Registers the browser window class once: it records each request.
 void unibrowser_initclass(void);
 
-// ---- text editor (leastforms_texteditor.cpp)
-t_object *jed_new(void);  // an editor object with a "title", not shown
-void jed_open(void);      // recorded
 
 // ---- documentation and learning (leastforms_browser.cpp)
 void object_refpage_init(void);
@@ -85,10 +82,8 @@ std::vector<std::string> &lessonsOpened();
 // "unpack <name>" of every project_unpack.
 std::vector<std::string> &projectsUnpacked();
 // What the menu commands asked of least forms, one line each: "unibrowser
-// <location> <category> <new>", "singleinspector <row>", "jed_open",
-// "showtour <name>".
+// <location> <category> <new>", "singleinspector <row>", "showtour
+// <name>".
 std::vector<std::string> &menuRequests();
-// Every editor object jed_new made.
-std::vector<t_object *> &editorsMade();
 
 }  // namespace zel::app::leastforms

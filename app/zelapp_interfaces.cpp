@@ -10,6 +10,7 @@ zelapp_zelcore_interface zelcore;
 zelapp_zelpatcher_interface zelpatcher;
 zelapp_dialog dialog;
 zelapp_input_state input_state;
+zelapp_jed jed;
 zelapp_jfont jfont;
 zelapp_jpatcher jpatcher;
 zelapp_jpatchercontroller jpatchercontroller;
@@ -25,7 +26,7 @@ void registerInterfaces(const Setters &set) {
   set.dialog(&dialog);
   set.input_state(&input_state);
   set.jboxview(&zel::default_jboxview);
-  set.jed(&zel::default_jed);
+  set.jed(&jed);
   set.jfont(&jfont);
   set.jpatcher(&jpatcher);
   set.jpatchercontroller(&jpatchercontroller);

@@ -6,6 +6,7 @@
 
 #include "app/zelapp_dialog.h"
 #include "app/zelapp_input_state.h"
+#include "app/zelapp_jed.h"
 #include "app/zelapp_jfont.h"
 #include "app/zelapp_jpatcher.h"
 #include "app/zelapp_jpatchercontroller.h"
@@ -23,13 +24,14 @@
 namespace zelapp {
 
 // The instances the kernel is handed; they live for the whole process. Box
-// views, the text editor window and collective files are not built: their
-// tables are the kernel's least forms (zel::default_jboxview, default_jed,
-// default_xpcoll), handed over as they are.
+// views and collective files are not built: their tables are the kernel's
+// least forms (zel::default_jboxview, default_xpcoll), handed over as they
+// are.
 extern zelapp_zelcore_interface zelcore;
 extern zelapp_zelpatcher_interface zelpatcher;
 extern zelapp_dialog dialog;
 extern zelapp_input_state input_state;
+extern zelapp_jed jed;
 extern zelapp_jfont jfont;
 extern zelapp_jpatcher jpatcher;
 extern zelapp_jpatchercontroller jpatchercontroller;

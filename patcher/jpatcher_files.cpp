@@ -253,15 +253,18 @@ void jpatcher_listfiles(t_object *patcher) {
   std::string head = symbol_tr(gensym("Externals and subpatcher files for %s:\n"))->s_name;
   char buffer[MAX_PATH_CHARS + 64];
   std::snprintf(buffer, sizeof buffer, title.c_str(), shown);
-  t_object *window = neighbours::textwindow_new(buffer);
+  // The text editor is above the patcher library: it is made by class name.
+  auto *window = static_cast<t_object *>(object_new(gensym("nobox"), gensym("jed"), (void *)nullptr, (void *)0));
   if (!window) return;
+  object_attr_setsym(window, gensym("title"), gensym(buffer));
   std::snprintf(buffer, sizeof buffer, head.c_str(), shown);
-  neighbours::textwindow_append(window, buffer);
+  std::string text = buffer;
   const std::vector<Entry> entries = entriesOf(x);
   size_t width = 0;
   for (const Entry &e : entries) width = std::max(width, firstColumnName(e).size());
-  for (const Entry &e : entries) neighbours::textwindow_append(window, line(e, width).c_str());
-  neighbours::textwindow_clean(window);
+  for (const Entry &e : entries) text += line(e, width);
+  object_method(window, gensym("inserttext"), (void *)text.c_str(), gensym("utf-8"));
+  object_attr_setchar(window, gensym("dirty"), 0);
 }
 
 long jpatcher_is_kel_patcher(t_object *patcher) {

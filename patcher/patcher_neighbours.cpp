@@ -273,32 +273,6 @@ t_atom_long loadserial() {
 
 namespace zel::patcher::neighbours {
 
-// least form until the code editor
-std::vector<TextWindow> &textwindows() {
-  static std::vector<TextWindow> windows;
-  return windows;
-}
-
-t_object *textwindow_new(const char *title) {
-  textwindows().push_back(TextWindow{title ? title : "", "", false});
-  record("jed");
-  return reinterpret_cast<t_object *>(textwindows().size());
-}
-
-void textwindow_append(t_object *window, const char *text) {
-  const auto i = (size_t)reinterpret_cast<t_ptr_int>(window);
-  if (i >= 1 && i <= textwindows().size() && text) textwindows()[i - 1].text += text;
-}
-
-void textwindow_clean(t_object *window) {
-  const auto i = (size_t)reinterpret_cast<t_ptr_int>(window);
-  if (i >= 1 && i <= textwindows().size()) textwindows()[i - 1].clean = true;
-}
-
-}  // namespace zel::patcher::neighbours
-
-namespace zel::patcher::neighbours {
-
 // least form until typing history and collections
 std::vector<std::string> &collectionCalls() {
   static std::vector<std::string> calls;

@@ -120,18 +120,6 @@ void initBoxClasses();
 void snapshotlist_setorigin(t_object *list, t_symbol *name);
 long snapshotlist_restoreinitial(t_object *list);
 
-// least form until the code editor
-// A text window that records its title and text ("jed" stand-in).
-t_object *textwindow_new(const char *title);
-void textwindow_append(t_object *window, const char *text);
-void textwindow_clean(t_object *window);
-struct TextWindow {
-  std::string title;
-  std::string text;
-  bool clean = false;
-};
-// Every window opened so far, oldest first.
-std::vector<TextWindow> &textwindows();
 
 // least form until the kernel keeps a load serial
 // The id of the outermost load context on this thread, or a fresh number

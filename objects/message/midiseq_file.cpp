@@ -235,7 +235,7 @@ void dumpNow(t_midiseq *x) {
     return;
   }
   const std::string text = dumpText(bytes);
-  auto *editor = static_cast<t_object *>(object_new(ps_nobox, gensym("jed"), x));
+  auto *editor = static_cast<t_object *>(object_new(ps_nobox, gensym("jed"), x, (void *)0));
   if (!editor) {
     object_error(&x->ob, "dump: no text editor");
     return;

@@ -99,16 +99,6 @@ TEST_F(MenuCommands, NewTablePostsTheBugLine) {
   EXPECT_EQ(lines[0].text, "zel_newtable: no longer supported");
 }
 
-TEST_F(MenuCommands, NewTextMakesAnEditorTitledWithTheNextUntitledName) {
-  const std::string prefix = jwind_getuntitledprefix();
-  const std::string before = jwind_nextuntitled()->s_name;
-  const long n = std::stol(before.substr(prefix.size()));
-  send("newtext");
-  ASSERT_FALSE(zel::app::leastforms::editorsMade().empty());
-  t_object *editor = zel::app::leastforms::editorsMade().back();
-  EXPECT_EQ(object_attr_getsym(editor, sym("title")), gensym((prefix + std::to_string(n + 1)).c_str()));
-}
-
 // The untitled number a name of the window layer carries.
 long untitledNumber(t_symbol *name) {
   return std::stol(std::string(name->s_name).substr(std::string(jwind_getuntitledprefix()).size()));

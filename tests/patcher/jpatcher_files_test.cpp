@@ -10,6 +10,7 @@
 
 #include "patcher/jpatcher_load_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
+#include "tests/patcher/textwindow_standin.h"
 #include "tests/patcher/jbox_testing.h"
 #include "tests/support/temp_folder.h"
 #include "zel/fileusage.h"
@@ -106,11 +107,15 @@ t_class *fileClass() {
 
 class Files : public BoxTest {
  protected:
+  void SetUp() override {
+    BoxTest::SetUp();
+    zel::test::registerTextWindowStandIn();
+  }
   std::string newobj(const std::string &id, const std::string &text) {
     return zel::test::PatcherTest::box("newobj", text, id);
   }
   static std::string lastWindow() {
-    auto &w = zel::patcher::neighbours::textwindows();
+    auto &w = zel::test::textwindows();
     return w.empty() ? "" : w.back().title + "\n" + w.back().text;
   }
   bool posted(const std::string &text) {

@@ -13,6 +13,7 @@
 
 #include "kernel/sys/sysmem_internal.h"
 #include "patcher/jpatcher_load_internal.h"
+#include "tests/patcher/textwindow_standin.h"
 #include "tests/patcher/patcher_testing.h"
 #include "zel/defaults.h"
 #include "zel/jpatcher_document.h"
@@ -987,10 +988,11 @@ TEST_F(JpatcherWrite, HelpnameOpenoriginalImportedAndListfiles) {
   EXPECT_EQ(rec(p)->filename, gensym(""));
   rec(p)->imported = 0;
   rec(p)->sourcefilename = gensym("");
-  zel::patcher::neighbours::textwindows().clear();
+  zel::test::registerTextWindowStandIn();
+  zel::test::textwindows().clear();
   object_method(p, gensym("listfiles"));
-  ASSERT_EQ(zel::patcher::neighbours::textwindows().size(), 1u);
-  const auto &w = zel::patcher::neighbours::textwindows()[0];
+  ASSERT_EQ(zel::test::textwindows().size(), 1u);
+  const auto &w = zel::test::textwindows()[0];
   // An imported patcher has no file name of its own, but its name.
   EXPECT_EQ(w.title, "File List (legacy)");
   EXPECT_EQ(w.text.rfind("Externals and subpatcher files for legacy:\n", 0), 0u) << w.text;

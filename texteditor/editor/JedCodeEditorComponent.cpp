@@ -78,9 +78,12 @@ void JedCodeEditorComponent::updateColors() {
 
 void JedCodeEditorComponent::sendToOwner(const char *message, bool withThis) {
   if (!owner_) return;
-  t_atom a;
+  t_atom a, result;
   atom_setobj(&a, this);
-  object_method_typed(owner_, gensym(message), withThis ? 1 : 0, withThis ? &a : nullptr, nullptr);
+  atom_setlong(&result, 0);
+  // With a result atom: an owner's command method (a text editor's "paste")
+  // takes its arguments only so.
+  object_method_typed(owner_, gensym(message), withThis ? 1 : 0, withThis ? &a : nullptr, &result);
 }
 
 bool JedCodeEditorComponent::keyPressed(const juce::KeyPress &key) {
