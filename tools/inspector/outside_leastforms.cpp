@@ -1,8 +1,9 @@
-// Least forms of three small interface boxes the file browser places in its
-// panel: "radiogroup" (here only its check-box form), "rslider" (a vertical
-// range slider of two values from 0 at the bottom to 127 at the top) and
-// "comment" (a line of text). Each draws and answers just what the browser
-// uses; a class already registered under the name is left alone.
+// Least forms of two small interface boxes the file browser places in its
+// panel: "radiogroup" (here only its check-box form) and "rslider" (a
+// vertical range slider of two values from 0 at the bottom to 127 at the
+// top); its labels are the inspector's "comment". Each draws and answers
+// just what the browser uses; a class already registered under the name is
+// left alone.
 #include "tools/inspector/outside_leastforms.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "dataview/uiboxes.h"
+#include "tools/inspector/outside_internal.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/jbox.h"
@@ -47,16 +49,9 @@ struct t_rslider {
   int dragging;  // 0 lower end, 1 upper end
 };
 
-struct t_comment {
-  t_jbox box;
-  t_symbol *text;
-  t_jrgba textcolor;
-  t_jrgba bgcolor;
-};
 
 t_class *s_radiogroup = nullptr;
 t_class *s_rslider = nullptr;
-t_class *s_comment = nullptr;
 
 t_rect rectIn(t_object *box, t_object *view) {
   t_rect r{0, 0, 0, 0};
@@ -200,40 +195,6 @@ t_atom_long rsliderMousedrag(t_object *self, t_object *view, long, double, doubl
   return 1;
 }
 
-// ---- comment
-
-void commentPaint(t_comment *x, t_object *view) {
-  t_jgraphics *g = patcherview_get_jgraphics(view);
-  if (!g || !x->text) return;
-  const t_rect r = rectIn(&x->box.ob, view);
-  t_symbol *family = jbox_get_fontname(&x->box.ob);
-  const double size = jbox_get_fontsize(&x->box.ob);
-  t_jfont *font = jfont_create(family && *family->s_name ? family->s_name : systemfontname(), 0, 0,
-                               size > 0 ? size : 11);
-  t_jtextlayout *layout = jtextlayout_create();
-  if (font && layout) {
-    // One line: the browser's labels are single words or short phrases.
-    jtextlayout_set(layout, x->text->s_name, font, 1, 2, std::max(1.0, r.width - 2), std::max(1.0, r.height - 4),
-                    JGRAPHICS_TEXT_JUSTIFICATION_LEFT | JGRAPHICS_TEXT_JUSTIFICATION_TOP, JGRAPHICS_TEXTLAYOUT_NOWRAP);
-    jtextlayout_settextcolor(layout, &x->textcolor);
-    jtextlayout_draw(layout, g);
-  }
-  if (layout) jtextlayout_destroy(layout);
-  if (font) jfont_destroy(font);
-}
-
-void commentSet(t_comment *x, t_symbol *, long argc, t_atom *argv) {
-  long size = 0;
-  char *text = nullptr;
-  if (argc > 0 && atom_gettext(argc, argv, &size, &text, atomtext_rawsymbols) == KERR_NONE && text) {
-    x->text = gensym(text);
-    sysmem_freeptr(text);
-  } else {
-    x->text = gensym("");
-  }
-  jbox_redraw(&x->box.ob);
-}
-
 t_class *boxClass(const char *name, method make, long size) {
   t_class *c = class_new(name, make, fn(freeBox), size, nullptr, atomtype_gimme, 0);
   if (!c) return nullptr;
@@ -296,29 +257,6 @@ void registerRslider() {
   s_rslider = c;
 }
 
-void registerComment() {
-  t_class *c = boxClass("comment", fn(+[](t_symbol *, long argc, t_atom *argv) -> void * {
-                          return newBox<t_comment>(s_comment, argc, argv, [](t_comment *x) {
-                            x->text = gensym("");
-                            jrgba_set(&x->textcolor, 0, 0, 0, 1);
-                            jrgba_set(&x->bgcolor, 0, 0, 0, 0);
-                          });
-                        }),
-                        sizeof(t_comment));
-  if (!c) return;
-  jbox_initclass(c, boxflag_fontattr);
-  class_addmethod(c, fn(commentPaint), "paint", atomtype_cant, 0);
-  class_addmethod(c, fn(jbox_notify), "notify", atomtype_cant, 0);
-  class_addmethod(c, fn(commentSet), "set", atomtype_gimme, 0);
-  class_addattr(c, attr_offset_new("text", ps_symbol, 0, nullptr, nullptr, static_cast<long>(offsetof(t_comment, text))));
-  class_attr_addattr_parse(c, "text", "paint", gensym("long"), 0, "1");
-  addColour(c, "textcolor", offsetof(t_comment, textcolor));
-  addColour(c, "bgcolor", offsetof(t_comment, bgcolor));
-  uibox_setdefaultsize(c, 100, 20);
-  class_register(ps_box, c);
-  s_comment = c;
-}
-
 bool registered(const char *name) { return class_findbyname(ps_box, gensym(name)) != nullptr; }
 
 }  // namespace
@@ -326,5 +264,6 @@ bool registered(const char *name) { return class_findbyname(ps_box, gensym(name)
 extern "C" void outside_leastforms_initclass(void) {
   if (!registered("radiogroup")) registerRadiogroup();
   if (!registered("rslider")) registerRslider();
-  if (!registered("comment")) registerComment();
+  // The label is the inspector's own class.
+  zel::inspector::comment_initclass();
 }
