@@ -200,6 +200,12 @@ void makeBoxes(t_searchrow *x, t_object *p) {
   x->background = newobject_sprintf(p, "@zelclass panel @patching_rect 0. 0. 100. 100. @rounded 0 @bgcolor %.2f %.2f %.2f %.2f",
                                     0.37, 0.38, 0.39, 1.0);
   if (x->background) jcolor_linkcolor(x->background, sym("inspector_background"), ps_bgcolor);
+  // The background, made last, goes behind the row's other boxes.
+  if (x->background) object_method(x->background, sym("sendtoback"));
+  // The areas lie over the labels and icons they cover, so that the
+  // clicks reach them rather than an icon's own button.
+  for (t_object *area : {x->criterionarea, x->valuearea, x->minusarea, x->plusarea})
+    if (area) object_method(area, sym("bringtofront"));
 }
 
 t_object **boxesOf(t_searchrow *x, int *count) {

@@ -23,7 +23,8 @@ namespace zel::inspector {
 
 namespace {
 
-constexpr long kBoxFlags = boxflag_drawfirstin | boxflag_nodrawbox | boxflag_textfield | boxflag_textjustification;
+constexpr long kBoxFlags =
+    boxflag_drawfirstin | boxflag_nodrawbox | boxflag_growboth | boxflag_textfield | boxflag_textjustification;
 constexpr double kMargin = 2;
 
 struct t_comment {
