@@ -5,6 +5,7 @@
 #include "tools/inspector/outside_internal.h"
 #include "zel/host/symbols.h"
 #include "zel/jgraphics_color.h"
+#include "zel/object_attr.h"
 #include "zel/symbol.h"
 
 namespace zel::inspector {
@@ -45,6 +46,9 @@ void line_initclass() {
   if (!c) return;
   class_addmethod(c, fn(linePaint), "paint", atomtype_cant, 0);
   addColour(c, "linecolor", offsetof(t_line, linecolor));
+  // A separator is one pixel thick: the boxes' least side of 10 would move
+  // its line 5 pixels down.
+  class_attr_addattr_parse(c, "patching_size", "min", ps_float64, 0, "1. 1.");
   registerBox(c, 100, 20);
   g_class = c;
 }

@@ -440,9 +440,11 @@ TEST_F(Outside, PanelLineAndTabBarLookAsSet) {
   t_object *panel = make("@zelclass panel @patching_rect 10 10 60 40 @rounded 0 @border 1 @bgcolor 1 0 0 1 "
                          "@bordercolor 0 0 1 1");
   t_object *line = make("@zelclass trelo.line @patching_rect 10 70 100 10 @linecolor 0 0.5 0 1");
+  // As thin as the search rows' separator: the view keeps a taller box.
+  t_object *thin = make("@zelclass trelo.line @patching_rect 10 84 100 1 @linecolor 0 0.5 0 1");
   t_object *tab = make("@zelclass tab @patching_rect 10 90 150 24 @tabs a b c @htabcolor 0 0 1 1 @tabcolor 0.8 0.8 0.8 1 "
                        "@segmented 1");
-  ASSERT_TRUE(panel && line && tab);
+  ASSERT_TRUE(panel && line && thin && tab);
   object_method_typed(tab, sym("int"), 1, std::vector<t_atom>{l(1)}.data(), nullptr);
   t_object *pv = show();
   BoxComponent *pvw = boxView(pv, panel), *lvw = boxView(pv, line), *tvw = boxView(pv, tab);
@@ -453,6 +455,10 @@ TEST_F(Outside, PanelLineAndTabBarLookAsSet) {
   EXPECT_TRUE(near(pixel(*lvw, 50, 5), juce::Colour(0, 128, 0), 4)) << "the line, centred";
   EXPECT_FALSE(near(pixel(*lvw, 50, 3), juce::Colour(0, 128, 0), 30));
   EXPECT_FALSE(near(pixel(*lvw, 50, 7), juce::Colour(0, 128, 0), 30));
+  BoxComponent *thinView = boxView(pv, thin);
+  ASSERT_NE(thinView, nullptr);
+  EXPECT_TRUE(near(pixel(*thinView, 50, 0), juce::Colour(0, 128, 0), 4)) << "on its one pixel row";
+  EXPECT_FALSE(near(pixel(*thinView, 50, 2), juce::Colour(0, 128, 0), 30));
   EXPECT_TRUE(near(pixel(*tvw, 75, 3), juce::Colour(0, 0, 255))) << "the second tab, selected";
   EXPECT_TRUE(near(pixel(*tvw, 25, 3), juce::Colour(204, 204, 204)));
   EXPECT_TRUE(near(pixel(*tvw, 125, 3), juce::Colour(204, 204, 204)));
@@ -523,3 +529,4 @@ TEST_F(Outside, NoBoxIsMadeWithoutADictionary) {
 
 }  // namespace
 }  // namespace zel::test::inspector
+
