@@ -33,6 +33,7 @@
 #include "uikit/jwind_internal.h"
 #include "zel/jpatcher_script.h"
 #include "zel/loadbang.h"
+#include "zel/path.h"
 #include "zel/zel.h"
 
 namespace zelapp {
@@ -110,6 +111,11 @@ class SearchEnvironment : public ::testing::Environment {
     outside_initclass();
     svgcolor_initclass();
     zelwindow_initclass();
+    // The rows' icons are found in the program's interface folder.
+    char name[MAX_FILENAME_CHARS] = "";
+    short folder = 0;
+    const std::string icons = std::filesystem::absolute("../resources/interfaces").string();
+    if (path_frompathname(icons.c_str(), &folder, name) == 0) path_setdefault(folder, 0);
   }
 
  private:
