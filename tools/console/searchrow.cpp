@@ -7,6 +7,8 @@
 #include "tools/console/searchrow.h"
 
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -35,6 +37,7 @@
 #include "zel/object_register.h"
 #include "zel/patcherview.h"
 #include "zel/symbol.h"
+#include "zel/systhread.h"
 #include "zel/typedmess.h"
 
 namespace zel::console {
@@ -415,13 +418,25 @@ void rowMouseup(t_searchrow *x, t_object *area, t_object *, t_pt, long) {
   }
 }
 
+void updateLater(t_object *, t_symbol *, long argc, t_atom *argv) {
+  if (t_searchrow *row = argc > 0 ? liveRow((uint64_t)atom_getlong(argv)) : nullptr) searchrow_update(row);
+}
+
 t_zel_err rowNotify(t_searchrow *x, t_symbol *, t_symbol *msg, void *sender, void *) {
   if (msg != ps_free || !sender || sender != valueObject(x)) return KERR_NONE;
   object_detach_byptr(x, sender);
   atom_setlong(&x->value, -1);
   x->followspatcher = 0;
-  // The search must not keep the freed object in a list either.
-  if (x->owner) searchrow_update(x);
+  // The search must not keep the freed object in a list either; an object
+  // freed on another thread is dropped from the lists on the main thread.
+  if (!x->owner) return KERR_NONE;
+  if (systhread_ismainthread()) {
+    searchrow_update(x);
+  } else {
+    t_atom id;
+    atom_setlong(&id, (t_atom_long)x->id);
+    defer_low(nullptr, fn(updateLater), nullptr, 1, &id);
+  }
   return KERR_NONE;
 }
 
@@ -586,8 +601,8 @@ void searchrows_followtab(t_zelwindowcontroller *x, t_object *tabview) {
     auto *row = static_cast<t_searchrow *>(linklist_getindex(rows, i));
     if (!row->followspatcher) continue;
     changed = true;
-    if (p) setObjectValue(row, p); else setAny(row);
-    row->followspatcher = p != nullptr;
+    if (!p) continue;
+    setObjectValue(row, p);
     showValue(row);
   }
   if (x->sidebarpatcher) {
