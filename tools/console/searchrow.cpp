@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -280,7 +281,8 @@ void openMenu(t_searchrow *x, t_object *label, const std::vector<neighbours::Men
 void criterionMenu(t_searchrow *x) {
   std::vector<neighbours::MenuItem> items;
   const t_atom_long last = hostEdition() ? searchcriterion_device : searchcriterion_object;
-  for (t_atom_long c = searchcriterion_class; c <= last; ++c) items.push_back({(int)c, criterionName(c)});
+  for (t_atom_long c = searchcriterion_class; c <= last; ++c)
+    items.push_back({(int)c, juce::String::fromUTF8(criterionName(c))});
   openMenu(x, x->criterionlabel, items, [x](int item) {
     if (item < 1 || item == x->criterion) return;
     x->criterion = item;
@@ -321,6 +323,16 @@ void offerObject(Offer &offer, t_object *o, const std::string &text) {
   offer.texts.push_back(text);
 }
 
+// A text cut to a buffer may end inside a UTF-8 sequence (at most 3 bytes
+// of one): that part goes.
+std::string wholeCharacters(std::string text) {
+  for (int i = 0; i < 3 && !text.empty(); ++i) {
+    if (juce::CharPointer_UTF8::isValidString(text.data(), (int)text.size())) break;
+    text.pop_back();
+  }
+  return text;
+}
+
 std::string objectItemText(t_object *o) {
   t_symbol *classname = object_classname(o);
   t_symbol *postname = nullptr;
@@ -334,7 +346,18 @@ std::string objectItemText(t_object *o) {
   char text[kItemText];
   std::snprintf(text, sizeof text, "%s %s%s(in %s)", classname->s_name, name, *name ? " " : "",
                 patcherName(object_patcher(holder))->s_name);
-  return text;
+  return wholeCharacters(text);
+}
+
+// The translated "%s (this patcher)" with the name in place of its "%s": a
+// translation is text, never a format, and the result is cut to a menu
+// text's room.
+std::string thisPatcherText(const char *name) {
+  std::string text = str_tr("%s (this patcher)");
+  const size_t at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, name);
+  if (text.size() >= kItemText) text.resize(kItemText - 1);
+  return wholeCharacters(std::move(text));
 }
 
 Offer offers(t_searchrow *x) {
@@ -353,9 +376,7 @@ Offer offers(t_searchrow *x) {
   } else if (x->criterion == searchcriterion_patcher) {
     t_object *current = currentPatcher(x->owner);
     if (current) {
-      char text[kItemText];
-      std::snprintf(text, sizeof text, str_tr("%s (this patcher)"), patcherName(current)->s_name);
-      offerObject(offer, current, text);
+      offerObject(offer, current, thisPatcherText(patcherName(current)->s_name));
       offer.thisPatcher = true;
     }
     // The table loses a patcher when the model hears its "free".
@@ -377,8 +398,10 @@ Offer offers(t_searchrow *x) {
 
 void valueMenu(t_searchrow *x) {
   auto offer = std::make_shared<Offer>(offers(x));
-  std::vector<neighbours::MenuItem> items{{1, str_tr("Any")}};
-  for (size_t i = 0; i < offer->texts.size(); ++i) items.push_back({(int)i + 2, offer->texts[i].c_str()});
+  std::vector<neighbours::MenuItem> items{{1, juce::String::fromUTF8(str_tr("Any"))}};
+  // Names are UTF-8 (a patcher's may be any text).
+  for (size_t i = 0; i < offer->texts.size(); ++i)
+    items.push_back({(int)i + 2, juce::String::fromUTF8(offer->texts[i].c_str())});
   openMenu(x, x->valuelabel, items, [x, offer](int item) {
     if (item < 1 || item > (int)offer->values.size() + 1) return;
     if (item == 1) {

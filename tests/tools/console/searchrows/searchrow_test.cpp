@@ -233,7 +233,7 @@ class SearchRows : public ::testing::Test {
       menuTexts.clear();
       int id = 0;
       for (const auto &item : items) {
-        menuTexts.push_back(item.text.toStdString());
+        menuTexts.push_back(item.text.toStdString());  // UTF-8
         if (item.text.toStdString() == choice) id = item.id;
       }
       return id;
@@ -379,7 +379,8 @@ TEST_F(SearchRows, RowsOfOneCriterionAreAlternativesAndCriteriaAllHold) {
 
 TEST_F(SearchRows, TheValueMenuListsLivingEntriesAndPrintObjectsByTheirNames) {
   t_zelwindowcontroller *x = sidebar();
-  const std::string longName(400, 'p');
+  std::string longName;
+  for (int i = 0; i < 200; ++i) longName += "\xC3\xA9";  // 400 bytes of two-byte characters
   t_object *p = namedPatcher("synth");
   t_object *q = namedPatcher(longName.c_str());
   Poster *kept = poster<0>("kept", p), *gone = poster<1>("gone", q), *far = poster<0>("", q);
@@ -401,8 +402,9 @@ TEST_F(SearchRows, TheValueMenuListsLivingEntriesAndPrintObjectsByTheirNames) {
   EXPECT_TRUE(has("print hello (in synth)"));
   bool cut = false;
   for (const auto &t : menuTexts)
-    if (t.rfind("testsearchposter (in ppp", 0) == 0) cut = t.size() < 300;
-  EXPECT_TRUE(cut) << "a long patcher name is cut";
+    if (t.rfind("testsearchposter (in \xC3\xA9\xC3\xA9", 0) == 0)
+      cut = t.size() < 256 && juce::CharPointer_UTF8::isValidString(t.data(), (int)t.size());
+  EXPECT_TRUE(cut) << "a long patcher name is cut between whole characters";
   // The patcher menu skips a patcher that has gone.
   choose(x, row(x, 0)->criterionarea, "Patcher");
   forget(q);
