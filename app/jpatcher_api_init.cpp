@@ -30,6 +30,7 @@
 #include "texteditor/editor/jed.h"
 #include "texteditor/markup/markup.h"
 #include "tools/console/zelwindow.h"
+#include "tools/inspector/outside.h"
 #include "tools/textfield.h"
 #include "zel/host/symbols.h"
 #include "zel/jboxgroup.h"
@@ -82,7 +83,7 @@ const Step kSteps[] = {
     {"indexmap_initclass", "", indexmap_initclass},
     {"jdataview_initclass", "", jdataview_initclass},
     {"jdatatree_initclass", "", nullptr},
-    {"jinspector_initclass", "", nullptr},
+    {"jinspector_initclass", "", outside_initclass},
     {"jdrag_initclass", "", nullptr},
     {"wiretap_initclass", "", nullptr},
     {"unibrowser_initclass", "", unibrowser_initclass},

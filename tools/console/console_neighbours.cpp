@@ -34,22 +34,11 @@ long preference(t_symbol *name, long lowest) {
   return value < lowest ? lowest : value;
 }
 
-void clickNothing(t_object *) {}
-
 bool classNamed(t_object *x, t_symbol *name) {
   return valid(x) && object_classname(x) == name;
 }
 
 }  // namespace
-
-void searchrow_initclass() {
-  if (class_findbyname(ps_nobox, ps_searchrow)) return;
-  t_class *c = class_new("searchrow", nullptr, nullptr, sizeof(t_object), nullptr, 0);
-  if (!c) return;
-  class_addmethod(c, zel::asMethod(clickNothing), "clickscreen_mousedown", atomtype_cant, 0);
-  class_addmethod(c, zel::asMethod(clickNothing), "clickscreen_mouseup", atomtype_cant, 0);
-  class_register(ps_nobox, c);
-}
 
 long queuesize() {
   return preference(ps_zelwindow_queuesize, kQueueSize);

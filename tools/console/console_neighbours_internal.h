@@ -2,9 +2,6 @@
 // in its least form (console_neighbours.cpp). When a part arrives its body
 // replaces the least form here and the callers stay as they are.
 //
-//   console search rows    the class "searchrow" with click methods that do
-//                          nothing; the controller's row operations change
-//                          nothing
 //   popup menus, clipboard a juce::PopupMenu in place of style-1 menus (tests
 //                          answer through a hook); the clipboard is JUCE's
 //   boxes from text        attribute text parsed into a box dictionary
@@ -32,17 +29,6 @@
 
 namespace zel::console::neighbours {
 
-// ---- console search rows ----
-// Registers "searchrow" ("nobox") with "clickscreen_mousedown" and
-// "clickscreen_mouseup".
-void searchrow_initclass();
-// The controller's search-row methods: "addsearchrow", "insertsearchrow"
-// and "searchchanged" change nothing, "deletesearchrow" answers -1.
-void searchrow_addcontrollermethods(t_class *controller);
-// Search rows are 30 pixels high; each lays itself out in the view's width.
-constexpr double kSearchRowHeight = 30;
-void searchrow_layout(t_object *row, double width, double y);
-
 // ---- font panel ----
 // The font panel's own client-window functions (tools/font).
 using zel::font::FontClient;
@@ -56,10 +42,12 @@ struct MenuItem {
   juce::String text;
 };
 // Opens the items below the screen rectangle and calls chosen with the id
-// picked (nothing when the menu is dismissed). A test may answer instead.
+// picked (nothing when the menu is dismissed), then closed, if given, once
+// the menu has gone either way. A test may answer instead.
 using PopupChooser = std::function<int(const std::vector<MenuItem> &items)>;
 extern PopupChooser popupchooser;
-void popupmenu_open(const std::vector<MenuItem> &items, juce::Rectangle<int> below, std::function<void(int)> chosen);
+void popupmenu_open(const std::vector<MenuItem> &items, juce::Rectangle<int> below, std::function<void(int)> chosen,
+                    std::function<void()> closed = {});
 
 // ---- console preferences ----
 // The post queue's capacity, read when a model is made (at least 10000).

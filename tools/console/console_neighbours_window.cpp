@@ -38,31 +38,23 @@ method fn(F f) {
 
 }  // namespace
 
-// ---- search rows ----
-
-void searchrow_addcontrollermethods(t_class *c) {
-  class_addmethod(c, fn(+[](t_object *) {}), "addsearchrow", atomtype_cant, 0);
-  class_addmethod(c, fn(+[](t_object *, t_object *) {}), "insertsearchrow", atomtype_cant, 0);
-  class_addmethod(c, fn(+[](t_object *) {}), "searchchanged", atomtype_cant, 0);
-  class_addmethod(c, fn(+[](t_object *, t_object *) -> long { return -1; }), "deletesearchrow", atomtype_cant, 0);
-}
-
-void searchrow_layout(t_object *, double, double) {}
-
 // ---- popup menus ----
 
 PopupChooser popupchooser;
 
-void popupmenu_open(const std::vector<MenuItem> &items, juce::Rectangle<int> below, std::function<void(int)> chosen) {
+void popupmenu_open(const std::vector<MenuItem> &items, juce::Rectangle<int> below, std::function<void(int)> chosen,
+                    std::function<void()> closed) {
   if (items.empty()) return;
   if (popupchooser) {
     if (const int id = popupchooser(items); id > 0) chosen(id);
+    if (closed) closed();
     return;
   }
   juce::PopupMenu menu;
   for (const MenuItem &item : items) menu.addItem(item.id, item.text);
-  menu.showMenuAsync(juce::PopupMenu::Options().withTargetScreenArea(below), [chosen](int id) {
+  menu.showMenuAsync(juce::PopupMenu::Options().withTargetScreenArea(below), [chosen, closed](int id) {
     if (id > 0) chosen(id);
+    if (closed) closed();
   });
 }
 

@@ -9,7 +9,9 @@
 #include <mutex>
 
 #include "tools/console/console_neighbours_internal.h"
+#include "tools/console/clickscreen.h"
 #include "tools/console/consolelog.h"
+#include "tools/console/searchrow.h"
 #include "tools/console/zelviewerbox.h"
 #include "tools/console/zelwindowcontroller.h"
 #include "zel/atom.h"
@@ -74,7 +76,8 @@ void registerClasses() {
   if (g_class) class_register(ps_nobox, g_class);
   zelwindowcontroller_initclass();
   zelviewerbox_initclass();
-  neighbours::searchrow_initclass();
+  searchrow_initclass();
+  clickscreen_initclass();
   long major = 0;
   g_hostversion11.store(trelo_major_version(&major) == 0 && major >= 11);
 }

@@ -109,7 +109,8 @@ void hash(t_zelwindow *x, Postrow *row) {
   hashtab_lookuplong(x->state->classes, row->refclass, &count);
   hashtab_storelong(x->state->classes, row->refclass, count + 1);
   hashPatcher(x, object);
-  hashtab_storelong(x->state->objects, key(object), 1);
+  // The serial tells a later reader whether the address still holds it.
+  hashtab_storelong(x->state->objects, key(object), (t_atom_long)row->serial);
 }
 
 void unhash(t_zelwindow *x, Postrow *row) {

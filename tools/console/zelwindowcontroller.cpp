@@ -9,6 +9,7 @@
 #include <cstdio>
 
 #include "tools/console/consoleview.h"
+#include "tools/console/searchrow.h"
 #include "tools/console/zelviewerbox.h"
 #include "tools/console/zelwindowcontroller_internal.h"
 #include "zel/jpatcher_script.h"
@@ -179,8 +180,7 @@ void controllerFree(t_zelwindowcontroller *x) {
   removeListener(x);
   if (x->saveclock) freeobject(reinterpret_cast<t_object *>(x->saveclock));
   x->saveclock = nullptr;
-  if (x->searchrows) freeobject(reinterpret_cast<t_object *>(x->searchrows));
-  x->searchrows = nullptr;
+  searchrows_free(x);
   if (x->rootpatcherview) object_detach_byptr(x, x->rootpatcherview);
   x->rootpatcherview = nullptr;
   // Freeing the patcher frees its views, and each view its window.
@@ -243,6 +243,10 @@ t_zel_err controllerNotify(t_zelwindowcontroller *x, t_symbol *, t_symbol *msg, 
   }
   if (msg == ps_free && sender && sender == x->rootpatcherview) {
     x->rootpatcherview = nullptr;
+    return KERR_NONE;
+  }
+  if (msg == ps_activetabviewchanged && sender && sender == x->rootpatcherview) {
+    searchrows_followtab(x, static_cast<t_object *>(data));
     return KERR_NONE;
   }
   if (msg == ps_attr_modified && data) {
@@ -381,7 +385,7 @@ void zelwindowcontroller_initclass() {
                                  fn(selectedboxesGet), nullptr));
   addControllerCommands(c);
   addControllerMethods(c);
-  neighbours::searchrow_addcontrollermethods(c);
+  searchrow_addcontrollermethods(c);
   neighbours::fontpanel_clientwindow_initclass(c, offsetof(t_zelwindowcontroller, font));
   class_register(ps_nobox, c);
   g_class = c;
@@ -425,9 +429,8 @@ void zelwindowcontroller_layout(t_zelwindowcontroller *x) {
   if (!view::rect(x->patcherview, r) || r[3] < 1) return;
   const long n = x->searchrows ? (long)linklist_getsize(x->searchrows) : 0;
   for (long i = 0; i < n; ++i)
-    neighbours::searchrow_layout(static_cast<t_object *>(linklist_getindex(x->searchrows, i)), r[2],
-                                 neighbours::kSearchRowHeight * (double)i);
-  const double top = neighbours::kSearchRowHeight * (double)n;
+    searchrow_layout(static_cast<t_object *>(linklist_getindex(x->searchrows, i)), r[2], kSearchRowHeight * (double)i);
+  const double top = kSearchRowHeight * (double)n;
   t_atom rect[4];
   atom_setfloat(rect + 0, 0);
   atom_setfloat(rect + 1, top);
@@ -439,9 +442,7 @@ void zelwindowcontroller_layout(t_zelwindowcontroller *x) {
 void zelwindowcontroller_filter_helper(t_object *controller, long criterion, t_object *object) {
   auto *x = reinterpret_cast<t_zelwindowcontroller *>(controller);
   if (!valid(controller) || object_classname(controller) != ps_zelwindowcontroller || !x->viewer) return;
-  zelviewerbox_clearfilterlist(x->viewer);
-  if (criterion == 3 && object) x->viewer->model->objectList.push_back(object);
-  zelviewerbox_rebuild(x->viewer);
+  searchrows_replace(x, criterion, object);
 }
 
 bool zelwindowcontroller_onlyerrors(t_object *c) {

@@ -1,5 +1,5 @@
-// Least forms of the check box "radiogroup", the range slider "rslider" and
-// the text box "comment", registered only where no class of the name is.
+// Least forms of the check box "radiogroup" and the range slider "rslider",
+// registered only where no class of the name is, and the label "comment".
 #pragma once
 
 extern "C" {
