@@ -32,6 +32,7 @@
 #include "tools/textfield.h"
 #include "zel/host/symbols.h"
 #include "zel/jboxgroup.h"
+#include "zel/jdrag.h"
 #include "zel/jpatcher.h"
 #include "zel/jpatchline.h"
 #include "zel/collection.h"
@@ -82,7 +83,7 @@ const Step kSteps[] = {
     {"jdataview_initclass", "", jdataview_initclass},
     {"jdatatree_initclass", "", nullptr},
     {"jinspector_initclass", "", nullptr},
-    {"jdrag_initclass", "", nullptr},
+    {"jdrag_initclass", "", jdrag_initclass},
     {"wiretap_initclass", "", nullptr},
     {"unibrowser_initclass", "", unibrowser_initclass},
     {"unibrowser_search_initclass", "", unibrowser_search_initclass},
