@@ -90,6 +90,7 @@ class CanvasDrop : public CanvasTest {
  protected:
   void SetUp() override {
     CanvasTest::SetUp();
+    jpatchercontroller_initclass();
     jdrag_initclass();
     addPatcherDropMethods();
     dropLog() = DropLog();
@@ -100,6 +101,14 @@ class CanvasDrop : public CanvasTest {
     jdrag_new();
     for (Thing *t : things) freeobject(&t->ob);
     CanvasTest::TearDown();
+  }
+  // An editing view: views start locked.
+  t_patcherview *view(t_object *p, int width = 400, int height = 300) {
+    CanvasTest::view(p, width, height);
+    jpatcher_set_locked(p, 0);
+    setLong("locked", 0);
+    ui::pump(20);
+    return view_;
   }
   Thing *thing(const char *role) {
     auto *t = static_cast<Thing *>(object_alloc(thingClass()));
@@ -265,7 +274,8 @@ TEST_F(CanvasDrop, ThreeItemsLandAtTheDropPointThen25And50Further) {
   // The controller referred to this view during the drop only.
   for (t_object *v : dropLog().controllerViews) EXPECT_EQ(v, &view_->ob);
   EXPECT_EQ(zel::patcheredit::asController(jpatcher_get_controller(p))->view, nullptr);
-  EXPECT_STREQ(jpatchercontroller_topundoname(jpatcher_get_controller(p)), "insertobject");
+  // One undoable step per box.
+  EXPECT_EQ(linklist_getsize(zel::patcheredit::asController(jpatcher_get_controller(p))->undomanager->undostack), 3);
   EXPECT_FALSE(canvas().hasAlignmentGuides());
 }
 
@@ -350,6 +360,37 @@ TEST_F(CanvasDrop, NewObjectBoxesNameTheirClass) {
   ASSERT_NE(held, nullptr);
   EXPECT_EQ(object_classname(held), S("cvbox"));
   EXPECT_EQ(things[0]->created, 1);
+}
+
+TEST_F(CanvasDrop, ReadActionsOfferTheConnectActionOnlyWhenUnlocked) {
+  t_object *p = patcher();
+  t_object *target = box(p, 200, 150, 50, 20);
+  view(p, 500, 400);
+  auto descriptions = [](_jdrag *d) {
+    std::vector<std::string> out;
+    for (long i = 0; i < jdrag_actioncount(d); ++i)
+      out.push_back(static_cast<_dropaction *>(linklist_getindex(d->actions, i))->description);
+    return out;
+  };
+  _jdrag *d = jdrag_fromstring(objects(1).toRawUTF8());
+  jdrag_box_add(d, target, S("read"));
+  EXPECT_EQ(descriptions(d), std::vector<std::string>({"Read thing into this object (using message read)",
+                                                       "Connect a message box containing read thing to this object"}));
+  auto *second = static_cast<_dropaction *>(linklist_getindex(d->actions, 1));
+  EXPECT_EQ(second->receiver, target);
+  EXPECT_EQ(second->message, S("drag_jbox_connect"));
+  EXPECT_EQ(second->data, S("read"));
+  jpatcher_set_locked(p, 1);
+  d = jdrag_fromstring(objects(1).toRawUTF8());
+  jdrag_box_add(d, target, S("read"));
+  EXPECT_EQ(descriptions(d), std::vector<std::string>({"Read thing into this object (using message read)"}));
+  // An object in no box gets the read action alone, for the patcher.
+  d = jdrag_fromstring(objects(1).toRawUTF8());
+  jdrag_object_add(d, &things.back()->ob, S("read"));
+  ASSERT_EQ(descriptions(d), std::vector<std::string>({"Read thing into this object"}));
+  auto *first = static_cast<_dropaction *>(linklist_getindex(d->actions, 0));
+  EXPECT_EQ(first->receiver, nullptr);
+  EXPECT_EQ(first->message, S("drag_newobj_message"));
 }
 
 // ---- tooltips

@@ -130,6 +130,7 @@ class Jdrag : public ::testing::Test {
   void SetUp() override {
     ui::startGui();
     jdrag_initclass();
+    thing.reset(newThing("object", "toggle"));
     rx = static_cast<Receiver *>(object_alloc(receiverClass()));
     rx->log = &log;
     rx->accept = 1;
@@ -138,12 +139,13 @@ class Jdrag : public ::testing::Test {
     nb::setDarkStyleMenuHook([this](const juce::PopupMenu &m, juce::Point<int>) {
       ++menus;
       shown.clear();
-      for (juce::PopupMenu::MenuItemIterator it(m); it.next();) shown.push_back(&it.getItem());
       texts.clear();
       icons.clear();
-      for (auto *item : shown) {
-        texts.push_back(item->text.toStdString());
-        auto *d = dynamic_cast<juce::DrawableImage *>(item->image.get());
+      for (juce::PopupMenu::MenuItemIterator it(m); it.next();) {
+        const auto &item = it.getItem();
+        shown.push_back({item.itemID, item.isEnabled, item.isTicked});
+        texts.push_back(item.text.toStdString());
+        auto *d = dynamic_cast<juce::DrawableImage *>(item.image.get());
         icons.push_back(d ? d->getImage() : juce::Image());
       }
       return menuAnswer;
@@ -167,9 +169,14 @@ class Jdrag : public ::testing::Test {
   Receiver *rx = nullptr;
   bool rxFreed = false;
   std::unique_ptr<Target> target;
-  std::unique_ptr<Thing, void (*)(Thing *)> thing{newThing("object", "toggle"), [](Thing *t) { freeobject(&t->ob); }};
+  // Made once the kernel runs.
+  std::unique_ptr<Thing, void (*)(Thing *)> thing{nullptr, [](Thing *t) { freeobject(&t->ob); }};
   int menus = 0, menuAnswer = 0;
-  std::vector<const juce::PopupMenu::Item *> shown;
+  struct Shown {
+    int itemID;
+    bool isEnabled, isTicked;
+  };
+  std::vector<Shown> shown;
   std::vector<std::string> texts;
   std::vector<juce::Image> icons;
 };
@@ -351,10 +358,10 @@ TEST_F(Jdrag, TwoActionsShowTheMenuWithOptionOrForceMenu) {
   EXPECT_EQ(menus, 1);
   EXPECT_EQ(texts, std::vector<std::string>({"Open toggle here", "Read toggle as text"}));
   ASSERT_EQ(shown.size(), 2u);
-  EXPECT_EQ(shown[0]->itemID, 1);
-  EXPECT_EQ(shown[1]->itemID, 2);
-  EXPECT_TRUE(shown[0]->isEnabled);
-  EXPECT_FALSE(shown[0]->isTicked);
+  EXPECT_EQ(shown[0].itemID, 1);
+  EXPECT_EQ(shown[1].itemID, 2);
+  EXPECT_TRUE(shown[0].isEnabled);
+  EXPECT_FALSE(shown[0].isTicked);
   EXPECT_EQ(icons[0].getWidth(), 10);
   EXPECT_EQ(icons[0].getPixelAt(5, 5).getAlpha(), 0);
   EXPECT_EQ(log.back(), "apply 1 item 0");
@@ -614,7 +621,8 @@ TEST_F(JdragFiles, FileItemsCarryTheirKindAndConformedPath) {
   filekind_getname(name, path, &kind);
   EXPECT_EQ(object_attr_getsym(jdrag_getobject(d, 0), S("dragrole")), kind);
   EXPECT_EQ(object_attr_getsym(jdrag_getobject(d, 1), S("dragrole")), S("folder"));
-  EXPECT_EQ(jdrag_getitemsymbol(d, 0), S("a"));
+  // The bare file name; ".txt" is no suffix of the program's own files.
+  EXPECT_EQ(jdrag_getitemsymbol(d, 0), S("a.txt"));
 }
 
 TEST_F(JdragFiles, PathsPastTheBuffersAreRefused) {
