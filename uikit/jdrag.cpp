@@ -57,7 +57,7 @@ void dragFree(_jdrag *x) {
   if (s_jdrag_instance == x) s_jdrag_instance = nullptr;
 }
 
-void *dragSetglobalcoords(_jdrag *x, long ac, t_atom *av) {
+void *dragSetglobalcoords(_jdrag *x, t_symbol *, long ac, t_atom *av) {
   if (ac >= 2) jdrag_setglobalcoords(x, (long)atom_getlong(av), (long)atom_getlong(av + 1));
   return nullptr;
 }
