@@ -274,8 +274,10 @@ TEST_F(CanvasDrop, ThreeItemsLandAtTheDropPointThen25And50Further) {
     EXPECT_NEAR(r.y, expected[i][1], 0.5);
     EXPECT_EQ(things[i]->created, 1);
   }
-  // The controller referred to this view during the drop only.
-  for (t_object *v : dropLog().controllerViews) EXPECT_EQ(v, &view_->ob);
+  // The controller referred to this view during the drop only (each box
+  // made resets it).
+  ASSERT_EQ(dropLog().controllerViews.size(), 3u);
+  EXPECT_EQ(dropLog().controllerViews[0], &view_->ob);
   EXPECT_EQ(zel::patcheredit::asController(jpatcher_get_controller(p))->view, nullptr);
   // One undoable step per box.
   EXPECT_EQ(linklist_getsize(zel::patcheredit::asController(jpatcher_get_controller(p))->undomanager->undostack), 3);
