@@ -229,6 +229,53 @@ TEST_F(CanvasDrop, CommandSnapsToBoxesAndShowsBothGuides) {
   EXPECT_FALSE(canvas().hasAlignmentGuides());
 }
 
+TEST_F(CanvasDrop, AnInternalDragMovesItsImageToTheSnapAndDropsThere) {
+  t_object *p = patcher();
+  box(p, 100, 100, 50, 20);
+  view(p, 500, 400);
+  setLong("snaptoobjects", 1);
+  // A drag source beside the canvas, in the same window.
+  juce::Component source;
+  window_->setSize(600, 400);
+  window_->addAndMakeVisible(source);
+  source.setBounds(500, 0, 100, 400);
+  ui::pump(20);
+  ui::mouseDown(source, {50, 50});
+  juce::Image image(juce::Image::ARGB, 20, 20, true);
+  image.clear(image.getBounds(), juce::Colours::orange);
+  const juce::Point<int> offset(-10, -10);
+  const juce::MouseInputSource mouseSource = juce::Desktop::getInstance().getMainMouseSource();
+  canvas().startDragging(objects(1), &source, juce::ScaledImage(image), false, &offset, &mouseSource);
+  ASSERT_TRUE(canvas().isDragAndDropActive());
+  // The image's top-left over canvas (102, 160): 2 units right of the box's
+  // left edge, so it snaps there.
+  const juce::Point<int> mouse = source.getLocalPoint(&canvas(), toComponent(112, 170));
+  for (int step = 4; step >= 0; --step) {
+    ui::mouseMove(source, mouse + juce::Point<int>(step * 5, step * 3), juce::ModifierKeys::leftButtonModifier);
+    ui::pump(20);
+  }
+  // JUCE puts the image inside the container when it stays in the window.
+  juce::Component *dragImage = nullptr;
+  for (juce::Component *c : canvas().getChildren())
+    if (c->getWidth() == 20 && c->getHeight() == 20) dragImage = c;
+  ASSERT_NE(dragImage, nullptr);
+  ui::saveSnapshotIfAsked(*window_, "drop_internal_drag");
+  const auto topLeft = toCanvas(dragImage->getPosition());
+  EXPECT_DOUBLE_EQ(topLeft.x, 100);
+  EXPECT_DOUBLE_EQ(topLeft.y, 160);
+  EXPECT_NE(canvas().getVerticalGuide(), nullptr);
+  ui::mouseUp(source, mouse);
+  ui::pump(50);
+  EXPECT_FALSE(canvas().isDragAndDropActive());
+  EXPECT_FALSE(canvas().hasAlignmentGuides());
+  ASSERT_EQ(dropLog().made.size(), 1u);
+  t_rect r;
+  ASSERT_EQ(jbox_get_rect_for_view(dropLog().made[0], &view_->ob, &r), KERR_NONE);
+  EXPECT_NEAR(r.x, 100, 0.5);
+  EXPECT_NEAR(r.y, 160, 0.5);
+  window_->removeChildComponent(&source);
+}
+
 TEST_F(CanvasDrop, OptionSnapsToTheGridWithBothAttributesOff) {
   t_object *p = patcher();
   box(p, 100, 100, 50, 20);
