@@ -265,8 +265,7 @@ TEST_F(CanvasDrop, AnInternalDragMovesItsImageToTheSnapAndDropsThere) {
   EXPECT_DOUBLE_EQ(topLeft.y, 160);
   EXPECT_NE(canvas().getVerticalGuide(), nullptr);
   ui::mouseUp(source, mouse);
-  ui::pump(50);
-  EXPECT_FALSE(canvas().isDragAndDropActive());
+  EXPECT_TRUE(ui::pumpUntil([&] { return !canvas().isDragAndDropActive(); }, 2000));
   EXPECT_FALSE(canvas().hasAlignmentGuides());
   ASSERT_EQ(dropLog().made.size(), 1u);
   t_rect r;
