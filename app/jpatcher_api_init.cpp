@@ -34,6 +34,7 @@
 #include "tools/textfield.h"
 #include "zel/host/symbols.h"
 #include "zel/jboxgroup.h"
+#include "zel/jdrag.h"
 #include "zel/jpatcher.h"
 #include "zel/jpatchline.h"
 #include "zel/collection.h"
@@ -83,8 +84,8 @@ const Step kSteps[] = {
     {"indexmap_initclass", "", indexmap_initclass},
     {"jdataview_initclass", "", jdataview_initclass},
     {"jdatatree_initclass", "", nullptr},
-    {"jinspector_initclass", "", outside_initclass},
-    {"jdrag_initclass", "", nullptr},
+      {"jinspector_initclass", "", outside_initclass},
+      {"jdrag_initclass", "", jdrag_initclass},
     {"wiretap_initclass", "", nullptr},
     {"unibrowser_initclass", "", unibrowser_initclass},
     {"unibrowser_search_initclass", "", unibrowser_search_initclass},

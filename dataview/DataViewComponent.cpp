@@ -71,7 +71,7 @@ void askText(t_object *client, t_symbol *col, void *row, char *buf, long size) {
 
 using zel::dataview::names;
 
-DataViewComponent::DataViewComponent(t_object *dataview) : dataview_(dataview) {
+DataViewComponent::DataViewComponent(t_object *dataview) : DragRecipient(this), dataview_(dataview) {
   fontName_ = systemfontsym();
   rebuildFont();
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "uikit/jdrag_internal.h"
 #include "uikit/uikit_neighbours_internal.h"
 #include "zel/object_method.h"
 #include "zel/object_register.h"
@@ -34,7 +35,6 @@ void jclue_writetext(long usertext, const char *title, const char *text) {
 namespace zel::dataview::neighbours {
 namespace {
 CellMenuHook g_menuHook;
-const DragObjectStandIn *g_drag = nullptr;
 }  // namespace
 
 int showCellMenu(const juce::PopupMenu &menu, const juce::PopupMenu::Options &options) {
@@ -57,13 +57,12 @@ int standardMenuItemHeight() {
   return height;
 }
 
-t_object *jdrag_emptied() { return g_drag && g_drag->emptied ? g_drag->emptied() : nullptr; }
+t_object *jdrag_emptied() { return reinterpret_cast<t_object *>(::jdrag_new()); }
 
 void jdrag_additem(t_object *drag, t_object *item) {
-  if (g_drag && g_drag->additem && drag) g_drag->additem(drag, item);
+  if (drag) ::jdrag_addsource(reinterpret_cast<_jdrag *>(drag), item, 0);
 }
 
-void setDragObjectStandIn(const DragObjectStandIn *standIn) { g_drag = standIn; }
 }  // namespace zel::dataview::neighbours
 
 namespace zel::dataview::neighbours {
@@ -72,36 +71,31 @@ const FontListsStandIn *g_fonts = nullptr;
 }
 
 juce::String jdrag_color_tostring(t_symbol *attr, long dynamic, t_symbol *name, long on, const t_jrgba &colour) {
-  t_object *drag = g_drag && g_drag->colordrag ? g_drag->colordrag(attr, dynamic, name, on, &colour) : nullptr;
-  if (!drag) return {};
-  char text[64];
-  std::snprintf(text, sizeof text, "%p", static_cast<void *>(drag));
-  return text;
+  return juce::String::fromUTF8(
+      ::jdrag_color_tostring(attr, dynamic, name, on, colour.red, colour.green, colour.blue, colour.alpha));
 }
 
 t_object *jdrag_fromstring(const juce::String &text) {
-  if (!g_drag || !g_drag->isdrag || text.isEmpty()) return nullptr;
-  void *p = nullptr;
-  if (std::sscanf(text.toRawUTF8(), "%p", &p) != 1 || !p || !g_drag->isdrag(p)) return nullptr;
-  return static_cast<t_object *>(p);
+  return reinterpret_cast<t_object *>(::jdrag_fromstring(text.toRawUTF8()));
 }
 
 long jdrag_matchdragrole(t_object *drag, t_symbol *role) {
-  return drag && g_drag && g_drag->matchdragrole ? g_drag->matchdragrole(drag, role) : 0;
+  return drag ? ::jdrag_matchdragrole(reinterpret_cast<_jdrag *>(drag), role, 1) : 0;
 }
 
 void jdrag_cleardropactions(t_object *drag) {
-  if (drag && g_drag && g_drag->cleardropactions) g_drag->cleardropactions(drag);
+  if (drag) zel::uikit::drag::clearActions(reinterpret_cast<_jdrag *>(drag));
 }
 
-long jdrag_getnumitems(t_object *drag) { return drag && g_drag && g_drag->itemcount ? g_drag->itemcount(drag) : 0; }
+long jdrag_getnumitems(t_object *drag) { return ::jdrag_itemcount(reinterpret_cast<_jdrag *>(drag)); }
 
 t_symbol *jdrag_getitemrole(t_object *drag, long i) {
-  return drag && g_drag && g_drag->itemrole ? g_drag->itemrole(drag, i) : nullptr;
+  t_object *o = ::jdrag_getobject(reinterpret_cast<_jdrag *>(drag), i);
+  return o ? object_attr_getsym(o, gensym("dragrole")) : nullptr;
 }
 
 t_object *jdrag_getitemobject(t_object *drag, long i) {
-  return drag && g_drag && g_drag->itemobject ? g_drag->itemobject(drag, i) : nullptr;
+  return ::jdrag_getobject(reinterpret_cast<_jdrag *>(drag), i);
 }
 
 std::vector<t_symbol *> fontpanel_getrecent(bool fixedWidthOnly) {
@@ -150,10 +144,7 @@ void setSearchStandIn(SearchStandIn fn) { g_search = fn; }
 // ---- for the drag list ----
 namespace zel::dataview::neighbours {
 juce::String jdrag_tostring(t_object *drag) {
-  if (!drag) return {};
-  char text[64];
-  std::snprintf(text, sizeof text, "%p", static_cast<void *>(drag));
-  return text;
+  return drag ? juce::String::fromUTF8(::jdrag_tostring(reinterpret_cast<_jdrag *>(drag))) : juce::String();
 }
 
 juce::Component *photogrid_new(t_object *, t_object *, t_object *) { return new juce::Component("photogrid"); }

@@ -40,30 +40,17 @@ void setCellMenuHook(CellMenuHook hook);
 // the standard menu font height).
 int standardMenuItemHeight();
 
-// The process-wide drag object, emptied for a new drag (null when there is
-// none), and one row object added to it as an item.
+// The shared drag object (zel/jdrag.h) as the data view uses it: emptied
+// for a new drag, and one row object added to it as an item.
 t_object *jdrag_emptied();
 void jdrag_additem(t_object *drag, t_object *item);
-struct DragObjectStandIn {
-  t_object *(*emptied)();
-  void (*additem)(t_object *drag, t_object *item);
-  // Colour drags and drops; any may be null.
-  t_object *(*colordrag)(t_symbol *attr, long dynamic, t_symbol *name, long on, const t_jrgba *colour);
-  bool (*isdrag)(const void *p);
-  long (*matchdragrole)(t_object *drag, t_symbol *role);
-  void (*cleardropactions)(t_object *drag);
-  long (*itemcount)(t_object *drag);
-  t_symbol *(*itemrole)(t_object *drag, long i);
-  t_object *(*itemobject)(t_object *drag, long i);
-};
-void setDragObjectStandIn(const DragObjectStandIn *standIn);
 
-// The description of a drag carrying a colour swatch ("%p" of the drag
-// object; empty when no drag object exists).
+// The token of the shared drag set up for a colour swatch.
 juce::String jdrag_color_tostring(t_symbol *attr, long dynamic, t_symbol *name, long on, const t_jrgba &colour);
-// The drag object a description names: only a live drag object, never an
-// address taken on trust.
+// The drag object a description names: only the shared drag object's own
+// token, never an address taken on trust.
 t_object *jdrag_fromstring(const juce::String &text);
+// Whether any item has the drag role.
 long jdrag_matchdragrole(t_object *drag, t_symbol *role);
 void jdrag_cleardropactions(t_object *drag);
 long jdrag_getnumitems(t_object *drag);
@@ -104,7 +91,7 @@ void setSearchStandIn(SearchStandIn fn);
 }  // namespace zel::dataview::neighbours
 
 // ---- for the drag list ----
-// The drag object's description text ("%p"); empty without a drag object.
+// The drag object's token; empty without a drag object.
 namespace zel::dataview::neighbours {
 juce::String jdrag_tostring(t_object *drag);
 // The photo grid of a drag list: until it lands, an empty component that

@@ -12,6 +12,7 @@
 #include "uikit/ZelMenuModel.h"
 #include "uikit/jmenu_internal.h"
 #include "zel/host/symbols.h"
+#include "zel/jdrag.h"
 #include "zel/object_attr.h"
 
 namespace {
@@ -139,9 +140,13 @@ void PatcherToolbarItemComponent::mouseDrag(const juce::MouseEvent &e) {
     stopTimer();
   }
   if (!e.mouseWasDraggedSinceMouseDown()) return;
-  const juce::String text = zel::patcherframe::toolbarItemDragText(definition);
   auto *container = juce::DragAndDropContainer::findParentDragContainerFor(this);
-  if (text.isEmpty() || !container || container->isDragAndDropActive()) return;
+  if (!definition || !container || container->isDragAndDropActive()) return;
+  // The shared drag carries the item's definition; JUCE carries its token.
+  _jdrag *drag = jdrag_new();
+  if (!drag) return;
+  jdrag_addsource(drag, reinterpret_cast<t_object *>(definition), 0);
+  const juce::String text = juce::String::fromUTF8(jdrag_tostring(drag));
   juce::Image image(juce::Image::ARGB, 24, 24, true);
   {
     juce::Graphics g(image);

@@ -38,10 +38,4 @@ void setInsertObjectLookup(InsertObjectLookup lookup) {
   g_insertObjectLookup = lookup ? lookup : interface_lookupinsertobj;
 }
 
-// least form until the drag-and-drop issue
-juce::String toolbarItemDragText(_jtoolbaritem *item) {
-  if (!item || !item->name || !item->name->s_name[0]) return {};
-  return "toolbaritem " + juce::String::fromUTF8(item->name->s_name);
-}
-
 }  // namespace zel::patcherframe

@@ -30,10 +30,6 @@ using InsertObjectLookup = t_symbol *(*)(t_symbol *message);
 t_symbol *interfaceLookupInsertObj(t_symbol *message);
 void setInsertObjectLookup(InsertObjectLookup lookup);
 
-// least form until the drag-and-drop issue: the drag text of a toolbar item
-// (its definition's kind and symbol), empty for none.
-juce::String toolbarItemDragText(_jtoolbaritem *item);
-
 }  // namespace zel::patcherframe
 
 // least form until the message bar issue: 26 pixels high; it stores its

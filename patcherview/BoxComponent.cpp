@@ -87,7 +87,8 @@ void MyComponentMovementWatcher::componentVisibilityChanged() {
 
 // ---- construction
 
-BoxComponent::BoxComponent(PatcherComponent &canvas, t_object *box) : SelectableComponent(canvas), box_(box) {
+BoxComponent::BoxComponent(PatcherComponent &canvas, t_object *box)
+    : SelectableComponent(canvas), DragRecipient(this), box_(box) {
   t_jbox *b = rec(box);
   if (b->opaque) setOpaque(true);
   if (b->useimagebuffer) {

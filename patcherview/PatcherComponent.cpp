@@ -161,7 +161,8 @@ void PatcherComponent::defineStatics() {
                          zel::asMethod(snapMarginGet), zel::asMethod(snapMarginSet));
 }
 
-PatcherComponent::PatcherComponent(t_object *patcher, t_object *view) : patcher_(patcher), view_(view) {
+PatcherComponent::PatcherComponent(t_object *patcher, t_object *view)
+    : DragRecipient(this), patcher_(patcher), view_(view) {
   defineStatics();
   boundsUpdater_ = sysqelem_new(this, zel::asMethod(boundsUpdaterRun), nullptr, nullptr);
 

@@ -194,7 +194,23 @@ class PatcherComponent : public juce::Component,
   // ---- drag recipient, tooltips, animator
   t_object *getDragReceiver() override { return patcher_; }
   t_object *getDragReference() override { return view_; }
-  juce::String getTooltip() override { return {}; }
+  void itemDragExit(const SourceDetails &details) override;
+  void itemSnapDragPosition(const SourceDetails &details, juce::Point<int> &position) override;
+  void itemDropped(const SourceDetails &details) override;
+  void filesDropped(const juce::StringArray &files, int x, int y) override;
+  // The snapping in force for the current modifier keys.
+  void getEffectiveSnapSettings(bool &grid, bool &objects);
+  // A box drag that began with Option held: Option does not toggle snapping
+  // until it is up.
+  void setOptionDrag(bool on) { optionDrag_ = on; }
+  bool hasAlignmentGuides() const { return hGuide_ != nullptr || vGuide_ != nullptr; }
+  AlignmentGuideComponent *getHorizontalGuide() const { return hGuide_.get(); }
+  AlignmentGuideComponent *getVerticalGuide() const { return vGuide_.get(); }
+  juce::String getTooltip() override;
+  int getDelayBeforeTipAppears() override;
+  void updateTooltipBounds(const juce::String &text, juce::Point<int> mousePos, juce::Rectangle<int> parentArea,
+                           juce::Rectangle<int> &bounds) override;
+  juce::TooltipClient *getTooltipClientForHintObjectUnderMouse();
   void changeListenerCallback(juce::ChangeBroadcaster *source) override;
 
   // ---- content, bounds, zoom and scrolling
@@ -412,6 +428,11 @@ class PatcherComponent : public juce::Component,
   t_object *view_;
   t_object *controller_ = nullptr;
   std::unique_ptr<PatcherContentComponent> content_;
+  // The guides shown while a drag over the canvas snaps to boxes.
+  std::unique_ptr<AlignmentGuideComponent> hGuide_, vGuide_;
+  bool optionDrag_ = false;
+  juce::Point<int> dropPointToGlobal(juce::Point<int> p) override;
+  void deleteAlignmentGuides();
   std::unique_ptr<ZoomController> zoom_;
   std::unique_ptr<juce::Component> backgroundLayer_, boxLayer_, cordLayer_, toolsLayer_, hideWhenDraggingLayer_,
       patchingToolsLayer_;

@@ -318,7 +318,7 @@ void PatcherContentComponent::paintOverChildren(juce::Graphics &g) {
     g.fillRect(band);
   }
   t_object *view = canvas_.getView();
-  if (view && nb::canvas_drag_active(&canvas_)) {
+  if (view && canvas_.isDragOver()) {
     double r[4] = {0, 0, 0, 0};
     if (object_attr_getdouble_array(view, ps_visiblecanvasrect, 4, r) == 4) {
       const auto &zoom = canvas_.getZoomController();

@@ -48,7 +48,4 @@ int max_deferred_paint_rects() { return g_maxDeferredPaintRects; }
 // least form until the patcher's background override
 juce::Colour jpatcher_bgcolor_override(t_object *, juce::Colour c) { return c; }
 
-// least form until the canvas's drop feedback
-bool canvas_drag_active(PatcherComponent *) { return false; }
-
 }  // namespace zel::patcherview::neighbours

@@ -9,29 +9,27 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "patcherview/ZoomableComponent.h"
+#include "uikit/DragRecipient.h"
 #include "zel/geometry.h"
 #include "zel/jgraphics.h"
 #include "zel/jpatcher_bulk.h"
 #include "zel/zel_types.h"
 
-// least form until drag and drop is built: a drop target that names its
-// receiver and reference and refuses every drag.
-class DragRecipient : public juce::DragAndDropTarget,
-                      public juce::FileDragAndDropTarget,
-                      public juce::TextDragAndDropTarget,
-                      public juce::Timer {
+// least form until the alignment guides: a 1-unit line in the tools layer
+// along one edge of its bounds (horizontal or vertical).
+class AlignmentGuideComponent : public juce::Component {
  public:
-  ~DragRecipient() override = default;
-  virtual t_object *getDragReceiver() = 0;
-  virtual t_object *getDragReference() = 0;
+  explicit AlignmentGuideComponent(bool horizontal) : horizontal_(horizontal) {
+    setInterceptsMouseClicks(false, false);
+  }
+  bool isHorizontal() const { return horizontal_; }
+  void paint(juce::Graphics &g) override {
+    g.setColour(juce::Colour(0xff3a8ee6));
+    g.fillRect(horizontal_ ? juce::Rectangle<int>(0, 0, getWidth(), 1) : juce::Rectangle<int>(0, 0, 1, getHeight()));
+  }
 
-  bool isInterestedInDragSource(const SourceDetails &) override { return false; }
-  void itemDropped(const SourceDetails &) override {}
-  bool isInterestedInFileDrag(const juce::StringArray &) override { return false; }
-  void filesDropped(const juce::StringArray &, int, int) override {}
-  bool isInterestedInTextDrag(const juce::String &) override { return false; }
-  void textDropped(const juce::String &, int, int) override {}
-  void timerCallback() override {}
+ private:
+  bool horizontal_;
 };
 
 // least form until the parameter mapping of the view: an overlay that is
@@ -59,8 +57,6 @@ int max_deferred_paint_rects();
 
 // least form until the patcher's background override: the colour as it is.
 juce::Colour jpatcher_bgcolor_override(t_object *patcher, juce::Colour c);
-// least form until the canvas's drop feedback: no drag over the view.
-bool canvas_drag_active(PatcherComponent *canvas);
 }  // namespace zel::patcherview::neighbours
 
 class BoxComponent;

@@ -8,10 +8,6 @@ zel::views::DragSourceHook g_dragHook;
 zel::views::MenuHook g_menuHook;
 }  // namespace
 
-extern "C" t_object *jdrag_new(void) { return nullptr; }
-extern "C" void jdrag_addsource(t_object *, t_object *, long) {}
-extern "C" t_symbol *jdrag_tostring(t_object *) { return nullptr; }
-
 namespace zel::views {
 
 void setDragSourceHook(DragSourceHook hook) { g_dragHook = std::move(hook); }
@@ -19,11 +15,10 @@ void setDragSourceHook(DragSourceHook hook) { g_dragHook = std::move(hook); }
 juce::String dragDescription(const std::vector<t_object *> &sources) {
   if (sources.empty()) return {};
   if (g_dragHook) g_dragHook(sources);
-  t_object *drag = jdrag_new();
+  _jdrag *drag = jdrag_new();
   if (!drag) return {};
   for (t_object *s : sources) jdrag_addsource(drag, s, 0);
-  t_symbol *text = jdrag_tostring(drag);
-  return text ? juce::String::fromUTF8(text->s_name) : juce::String();
+  return juce::String::fromUTF8(jdrag_tostring(drag));
 }
 
 void setMenuHook(MenuHook hook) { g_menuHook = std::move(hook); }

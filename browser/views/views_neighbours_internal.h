@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "zel/jdrag.h"
 #include "zel/zel_types.h"
 
 // A popup menu drawn with the program's look-and-feel.
@@ -16,14 +17,6 @@ class DarkStylePopupMenu : public juce::PopupMenu {
   DarkStylePopupMenu() { setLookAndFeel(&juce::LookAndFeel::getDefaultLookAndFeel()); }
 };
 
-// The shared drag object. Until drag and drop lands no drag description
-// can be made: jdrag_new gives null, so a drag never starts.
-extern "C" {
-t_object *jdrag_new(void);
-void jdrag_addsource(t_object *drag, t_object *source, long kind);
-t_symbol *jdrag_tostring(t_object *drag);
-}
-
 namespace zel::views {
 
 // Every object a drag would carry, in order, before the drag object is
@@ -31,8 +24,8 @@ namespace zel::views {
 using DragSourceHook = std::function<void(const std::vector<t_object *> &sources)>;
 void setDragSourceHook(DragSourceHook hook);
 
-// The text form of a drag carrying these sources (kind 0); empty when none
-// or when no drag object can be made.
+// The token of the shared drag filled with these sources (kind 0); empty
+// when there are none.
 juce::String dragDescription(const std::vector<t_object *> &sources);
 
 // Runs the menu at a 1 x 1 rectangle at the screen point and calls back

@@ -8,10 +8,8 @@
 
 namespace zel::stores::neighbours {
 
-// least form until drag and drop
-// The drag object is asked by message: "getitemstring" (index) answers the
-// item's text, "getlocation" (index, t_pt *) fills the drop point. A drag
-// without them gives no text and the point (0, 0).
+// The shared drag object's item text and drop point; anything that is not
+// the shared drag object gives no text and the point (0, 0).
 const char *jdrag_itemtext(t_object *drag, long index);
 void jdrag_location(t_object *drag, long index, t_pt *out);
 

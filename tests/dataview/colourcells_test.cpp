@@ -359,7 +359,6 @@ TEST_F(ColourCells, ACellOrTableGoneWhileThePopUpShowsTakesThePopUpAndTheWellWit
 }
 
 TEST_F(ColourCells, DropsTakeASwatchsColourAndRefuseWhatCarriesNone) {
-  bindTestDrags(true);
   ValueRow *r = addRow("c");
   setAtoms(r, {1, 1, 1});
   ColorCustomComponent *cell = shownColour(r);
@@ -369,45 +368,41 @@ TEST_F(ColourCells, DropsTakeASwatchsColourAndRefuseWhatCarriesNone) {
 
   // A theme-colour swatch on a kind-0 cell: four atoms, inside notices.
   t_object *swatch = newSwatch(0, 0.5, 1, 1, gensym("live_control_selection"), 1);
-  TestDrag *drag = newTestDrag();
-  drag->items->push_back({gensym("color"), swatch});
-  EXPECT_TRUE(cell->isInterestedInDragSource(details(descriptionOf(drag))));
-  cell->itemDragEnter(details(descriptionOf(drag)));
+  juce::String drag = dragOf({swatch});
+  EXPECT_TRUE(cell->isInterestedInDragSource(details(drag)));
+  cell->itemDragEnter(details(drag));
   EXPECT_TRUE(cell->isDragHovering());
-  cell->itemDropped(details(descriptionOf(drag)));
+  cell->itemDropped(details(drag));
   EXPECT_FALSE(cell->isDragHovering());
   EXPECT_EQ(said({"begin", "end", "value"}), (std::vector<std::string>{"begin", "value 0 0.5 1 1", "end"}));
 
   // An object without "color": nothing.
   clog.clear();
   t_object *plain = newNoColourObject();
-  (*drag->items)[0].second = plain;
-  cell->itemDropped(details(descriptionOf(drag)));
+  drag = dragOf({plain});
+  cell->itemDropped(details(drag));
   EXPECT_TRUE(said({"begin", "end", "value"}).empty());
 
   // A drag that carries an attribute is refused before it hovers.
-  (*drag->items)[0] = {gensym("color"), swatch};
-  drag->items->push_back({gensym("attribute"), swatch});
-  EXPECT_FALSE(cell->isInterestedInDragSource(details(descriptionOf(drag))));
-  cell->itemDropped(details(descriptionOf(drag)));
+  t_object *attribute = newSwatch(0, 0.5, 1, 1, nullptr, 0, gensym("attribute"));
+  drag = dragOf({swatch, attribute});
+  EXPECT_FALSE(cell->isInterestedInDragSource(details(drag)));
+  cell->itemDropped(details(drag));
   EXPECT_TRUE(said({"begin", "end", "value"}).empty());
 
   // Descriptions that name no drag object.
-  TestDrag *gone = newTestDrag();
-  const juce::String goneText = descriptionOf(gone);
-  freeTestDrag(gone);
-  for (const juce::String &d : {juce::String(), juce::String("hello"), goneText, juce::String("0x10")})
+  char other[64];
+  std::snprintf(other, sizeof other, "%p", static_cast<void *>(swatch));
+  for (const juce::String &d : {juce::String(), juce::String("hello"), juce::String(other), juce::String("0x10")})
     EXPECT_FALSE(cell->isInterestedInDragSource(details(d))) << d;
 
-  freeTestDrag(drag);
-  freeobject(swatch);
-  freeobject(plain);
+  jdrag_new();
+  for (t_object *o : {swatch, plain, attribute}) freeobject(o);
 }
 
 struct DragHost : juce::Component, juce::DragAndDropContainer {};
 
 TEST_F(ColourCells, DraggingOutStartsADragOfTheShownColourOnceUntilTheMouseGoesUp) {
-  bindTestDrags(true);
   ValueRow *r = addRow("c");
   setAtoms(r, {1, 0.5, 0, 0.25});
   vc->type = 4;
@@ -425,9 +420,17 @@ TEST_F(ColourCells, DraggingOutStartsADragOfTheShownColourOnceUntilTheMouseGoesU
   ui::mouseMove(*cell, at + juce::Point<int>(12, 4), juce::ModifierKeys::leftButtonModifier);
   ui::pump(20);
   EXPECT_TRUE(host.isDragAndDropActive());
-  EXPECT_EQ(colourDrag().said, " 0  0 1 0.5 0 0.25") << colourDrag().said;
-  ASSERT_NE(colourDrag().drag, nullptr);
-  EXPECT_EQ(host.getCurrentDragDescription().toString(), descriptionOf(colourDrag().drag));
+  // The shared drag carries one colour drag of the shown colour.
+  _jdrag *shared = jdrag_fromstring(host.getCurrentDragDescription().toString().toRawUTF8());
+  ASSERT_NE(shared, nullptr);
+  ASSERT_EQ(jdrag_itemcount(shared), 1);
+  EXPECT_EQ(jdrag_matchdragrole(shared, gensym("color"), 0), 1);
+  long n = 0;
+  t_atom *rgba = nullptr;
+  ASSERT_EQ(object_attr_getvalueof(jdrag_getobject(shared, 0), gensym("color"), &n, &rgba), KERR_NONE);
+  ASSERT_EQ(n, 4);
+  EXPECT_EQ(atomsText(n, rgba), "1 0.5 0 0.25");
+  sysmem_freeptr(rgba);
   ui::mouseUp(*cell, at + juce::Point<int>(12, 4));
   EXPECT_TRUE(ui::pumpUntil([&] { return !host.isDragAndDropActive(); }, 1500));
   // No pop-up after a drag.

@@ -9,6 +9,7 @@
 #include "tests/dataview/dataview_testing.h"
 #include "tests/support/ui_support.h"
 #include "zel/host/method.h"
+#include "zel/jdrag.h"
 
 namespace zel::test::dataview {
 namespace {
@@ -314,26 +315,17 @@ TEST_F(Table, ADragCarriesTheRowsWhoseObjectsMayBeDragged) {
   EXPECT_TRUE(c->dragRowObjects(rows).empty()) << "dragging is off";
   jdataview_setdragenabled(v, 1);
   EXPECT_EQ(c->dragRowObjects(rows), (std::vector<t_object *>{&objs[0]->ob, &objs[2]->ob}));
-  EXPECT_TRUE(c->getDragSourceDescription(rows).toString().isEmpty()) << "no drag object: no drag";
-  // A stand-in drag object, emptied for the drag and given each row object.
-  static std::vector<t_object *> carried;
-  static t_object *dragObject;
-  dragObject = &objs[0]->ob;
-  static const zel::dataview::neighbours::DragObjectStandIn standIn{
-      [] {
-        carried.clear();
-        return dragObject;
-      },
-      [](t_object *, t_object *item) { carried.push_back(item); }};
-  zel::dataview::neighbours::setDragObjectStandIn(&standIn);
-  carried.push_back(nullptr);  // left from an earlier drag
-  char expected[64];
-  std::snprintf(expected, sizeof expected, "%p", static_cast<void *>(dragObject));
-  EXPECT_EQ(c->getDragSourceDescription(rows).toString(), juce::String(expected));
-  EXPECT_EQ(carried, (std::vector<t_object *>{&objs[0]->ob, &objs[2]->ob}));
+  // The shared drag object, emptied for the drag and given each row object.
+  _jdrag *shared = jdrag_new();
+  Draggable *left = objs[1];
+  jdrag_addsource(shared, &left->ob, 0);  // left from an earlier drag
+  EXPECT_EQ(c->getDragSourceDescription(rows).toString(), juce::String(jdrag_tostring(shared)));
+  ASSERT_EQ(jdrag_itemcount(shared), 2);
+  EXPECT_EQ(jdrag_getobject(shared, 0), &objs[0]->ob);
+  EXPECT_EQ(jdrag_getobject(shared, 1), &objs[2]->ob);
   jdataview_setdragenabled(v, 0);
   EXPECT_TRUE(c->getDragSourceDescription(rows).toString().isEmpty()) << "dragging off again";
-  zel::dataview::neighbours::setDragObjectStandIn(nullptr);
+  jdrag_new();
   EXPECT_EQ(c->getDragReference(), c->getPatcherView());
   for (Draggable *o : objs) freeobject(&o->ob);
 }

@@ -8,6 +8,7 @@
 #include "patcherview/PatcherComponent.h"
 #include "tests/dataview/uiboxes_testing.h"
 #include "tests/support/ui_support.h"
+#include "uikit/jdrag_internal.h"
 #include "zel/jgraphics.h"
 #include "zel/jgraphics_path.h"
 #include "zel/jgraphics_pattern.h"
@@ -197,7 +198,7 @@ class DragList : public UiBoxesTest {
   }
   void TearDown() override {
     nb::setCellMenuHook(nullptr);
-    nb::setDragObjectStandIn(nullptr);
+    jdrag_new();
     UiBoxesTest::TearDown();
   }
   ListClient *client(const char *cls = "dltestclient", double height = 100) {
@@ -307,18 +308,6 @@ TEST_F(DragList, DraggingByTheHandleReordersThroughTheClient) {
   t_object *pv = show();
   PlaylistComponent *list = listOf(x);
   ASSERT_NE(list, nullptr);
-  static t_object *dragObject;
-  static std::vector<t_object *> sources;
-  t_object token;
-  dragObject = &token;
-  static const nb::DragObjectStandIn standIn{[] {
-                                               sources.clear();
-                                               return dragObject;
-                                             },
-                                             [](t_object *, t_object *item) { sources.push_back(item); },
-                                             nullptr,
-                                             [](const void *p) { return p == dragObject; }};
-  nb::setDragObjectStandIn(&standIn);
   PlaylistItemComponent *row = rowOf(list, 0);
   ASSERT_NE(row, nullptr);
   said.clear();
@@ -330,7 +319,11 @@ TEST_F(DragList, DraggingByTheHandleReordersThroughTheClient) {
   ui::mouseUp(*row, {4, 75});
   settle();
   EXPECT_EQ(saidCount("setname row0"), 1);
-  EXPECT_EQ(sources, std::vector<t_object *>{&x->box.ob});
+  // The shared drag carried the client.
+  _jdrag *shared = zel::uikit::drag::instance();
+  ASSERT_NE(shared, nullptr);
+  ASSERT_EQ(jdrag_itemcount(shared), 1);
+  EXPECT_EQ(jdrag_getobject(shared, 0), &x->box.ob);
   EXPECT_EQ(x->dragrole, gensym("playlistitem"));
   EXPECT_EQ(saidCount("item_dragdrop 1 2"), 1) << "dropped onto the middle of row 2";
   (void)pv;

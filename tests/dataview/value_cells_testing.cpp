@@ -177,26 +177,13 @@ t_class *popupClass() {
 }
 
 //==============================================================================
-std::set<const void *> &liveDrags() {
-  static std::set<const void *> all;
-  return all;
-}
-
-t_class *dragClass() {
-  static t_class *c = [] {
-    t_class *k = class_new("jdrag", nullptr, nullptr, sizeof(TestDrag), nullptr, 0);
-    class_register(gensym("nobox"), k);
-    return k;
-  }();
-  return c;
-}
-
 struct Swatch {
   t_object ob;
   t_atom_long count;
   double color[4];
   t_atom_long mode, on;
   t_symbol *name;
+  t_symbol *dragrole;
 };
 
 t_class *swatchClass(bool withColour) {
@@ -204,6 +191,7 @@ t_class *swatchClass(bool withColour) {
   t_class *&c = withColour ? with : without;
   if (c) return c;
   c = class_new(withColour ? "dvswatch" : "dvnoswatch", nullptr, nullptr, sizeof(Swatch), nullptr, 0);
+  class_addattr(c, attr_offset_new("dragrole", gensym("symbol"), 0, nullptr, nullptr, offsetof(Swatch, dragrole)));
   if (withColour) {
     class_addattr(c, attr_offset_array_new("color", gensym("float64"), 4, 0, nullptr, nullptr, offsetof(Swatch, count),
                                            offsetof(Swatch, color)));
@@ -215,28 +203,6 @@ t_class *swatchClass(bool withColour) {
   return c;
 }
 
-const nb::DragObjectStandIn kDrags{
-    nullptr,
-    nullptr,
-    [](t_symbol *attr, long dynamic, t_symbol *name, long on, const t_jrgba *c) -> t_object * {
-      char buf[256];
-      std::snprintf(buf, sizeof buf, "%s %ld %s %ld %g %g %g %g", attr ? attr->s_name : "(null)", dynamic,
-                    name ? name->s_name : "(null)", on, c->red, c->green, c->blue, c->alpha);
-      colourDrag().said = buf;
-      if (!colourDrag().drag) colourDrag().drag = newTestDrag();
-      return &colourDrag().drag->ob;
-    },
-    [](const void *p) { return liveDrags().count(p) > 0; },
-    [](t_object *d, t_symbol *role) -> long {
-      for (auto &it : *reinterpret_cast<TestDrag *>(d)->items)
-        if (it.first == role) return 1;
-      return 0;
-    },
-    [](t_object *) {},
-    [](t_object *d) -> long { return (long)reinterpret_cast<TestDrag *>(d)->items->size(); },
-    [](t_object *d, long i) -> t_symbol * { return (*reinterpret_cast<TestDrag *>(d)->items)[(size_t)i].first; },
-    [](t_object *d, long i) -> t_object * { return (*reinterpret_cast<TestDrag *>(d)->items)[(size_t)i].second; },
-};
 
 FontLists *g_lists = nullptr;
 const nb::FontListsStandIn kFonts{
@@ -288,38 +254,15 @@ void registerColourTestClasses() {
 
 void wellNotify(t_object *well, const char *message, void *data) { object_notify(well, gensym(message), data); }
 
-TestDrag *newTestDrag() {
-  auto *d = static_cast<TestDrag *>(object_alloc(dragClass()));
-  d->items = new std::vector<std::pair<t_symbol *, t_object *>>();
-  liveDrags().insert(d);
-  return d;
+juce::String dragOf(const std::vector<t_object *> &objects) {
+  _jdrag *d = jdrag_new();
+  for (t_object *o : objects) jdrag_addsource(d, o, 0);
+  return juce::String::fromUTF8(jdrag_tostring(d));
 }
 
-void freeTestDrag(TestDrag *d) {
-  liveDrags().erase(d);
-  delete d->items;
-  freeobject(&d->ob);
-}
-
-juce::String descriptionOf(TestDrag *d) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%p", static_cast<void *>(d));
-  return text;
-}
-
-ColourDragRecord &colourDrag() {
-  static ColourDragRecord r;
-  return r;
-}
-
-void bindTestDrags(bool bind) {
-  if (!bind && colourDrag().drag) freeTestDrag(colourDrag().drag);
-  colourDrag() = ColourDragRecord();
-  nb::setDragObjectStandIn(bind ? &kDrags : nullptr);
-}
-
-t_object *newSwatch(double r, double g, double b, double a, t_symbol *themeName, long on) {
+t_object *newSwatch(double r, double g, double b, double a, t_symbol *themeName, long on, t_symbol *role) {
   auto *s = static_cast<Swatch *>(object_alloc(swatchClass(true)));
+  s->dragrole = role ? role : gensym("color");
   s->count = 4;
   s->color[0] = r, s->color[1] = g, s->color[2] = b, s->color[3] = a;
   s->mode = themeName ? 1 : 0;
@@ -328,7 +271,11 @@ t_object *newSwatch(double r, double g, double b, double a, t_symbol *themeName,
   return &s->ob;
 }
 
-t_object *newNoColourObject() { return static_cast<t_object *>(object_alloc(swatchClass(false))); }
+t_object *newNoColourObject() {
+  auto *s = static_cast<Swatch *>(object_alloc(swatchClass(false)));
+  s->dragrole = gensym("color");
+  return &s->ob;
+}
 
 void bindFontLists(FontLists *lists) {
   g_lists = lists;
@@ -357,7 +304,7 @@ void ValueCells::SetUp() {
 void ValueCells::TearDown() {
   zel::dataview::neighbours::setCellMenuHook(nullptr);
   bindFontLists(nullptr);
-  bindTestDrags(false);
+  jdrag_new();
   DataViewTest::TearDown();
   vc->log = nullptr;
   freeobject(&vc->ob);

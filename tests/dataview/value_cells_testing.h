@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/dataview/dataview_testing.h"
+#include "zel/jdrag.h"
 #include "zel/style.h"
 
 namespace zel::test::dataview {
@@ -44,23 +45,12 @@ void registerColourTestClasses();
 // The well tells its clients as the real one does.
 void wellNotify(t_object *well, const char *message, void *data);
 
-// A drag of items (role, object) that the data view's drag hooks find.
-struct TestDrag {
-  t_object ob;
-  std::vector<std::pair<t_symbol *, t_object *>> *items;
-};
-TestDrag *newTestDrag();
-void freeTestDrag(TestDrag *d);
-juce::String descriptionOf(TestDrag *d);
-void bindTestDrags(bool bind);
-// What a colour drag out of a cell gave, and the drag made for it.
-struct ColourDragRecord {
-  std::string said;  // "attr dynamic name on r g b a"
-  TestDrag *drag = nullptr;
-};
-ColourDragRecord &colourDrag();
-// A swatch object with "color", "dynamic_mode", "dynamic_name", "dynamic_on".
-t_object *newSwatch(double r, double g, double b, double a, t_symbol *themeName = nullptr, long on = 0);
+// The shared drag object carrying the objects (their "dragrole" gives each
+// item's role), and its token.
+juce::String dragOf(const std::vector<t_object *> &objects);
+// Swatches have the role "color" unless one is given.
+t_object *newSwatch(double r, double g, double b, double a, t_symbol *themeName = nullptr, long on = 0,
+                    t_symbol *role = nullptr);
 t_object *newNoColourObject();
 
 // Font lists for the menu cell.

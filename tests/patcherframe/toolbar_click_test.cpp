@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "zel/jdrag.h"
 #include "zel/jmenu.h"
 
 namespace zel::test::frame {
@@ -158,7 +159,12 @@ TEST_F(ToolbarClicks, DraggingAnItemOutStartsADragWithItsImage) {
   ui::mouseDown(*drag, c + juce::Point<int>(0, -8));
   ui::mouseDown(*drag, c + juce::Point<int>(0, -14));
   ASSERT_TRUE(bottom->isDragAndDropActive());
-  EXPECT_EQ(bottom->getCurrentDragDescription().toString(), "toolbaritem tb_drag");
+  // The description is the shared drag's token; the drag carries the item's
+  // definition, which names itself.
+  _jdrag *shared = jdrag_fromstring(bottom->getCurrentDragDescription().toString().toRawUTF8());
+  ASSERT_NE(shared, nullptr);
+  ASSERT_EQ(jdrag_itemcount(shared), 1);
+  EXPECT_STREQ(jdrag_getitemstring(shared, 0, 0, 0), "tb_drag");
   juce::Component *image = nullptr;
   for (int i = 0; i < desktop.getNumComponents(); ++i)
     if (!before.count(desktop.getComponent(i))) image = desktop.getComponent(i);

@@ -85,7 +85,7 @@ TEST_F(UiClassStartup, TheClassesBuiltSoFarAreFoundByName) {
                            "jwind", "jpatchline", "textfield", "zelwindow", "qd", "jboxgroup", "jsoundfile",
                            "jaudiowrapper", "jaw_typelist", "browsermodel", "querykind",
                            "image_categoryowner", "audio_categoryowner", "collections_categoryowner", "layout",
-                           "chooseritem", "chooserdrag", "draglist", "jed"})
+                           "chooseritem", "chooserdrag", "draglist", "jed", "jdrag"})
     EXPECT_NE(class_findbyname(gensym("nobox"), gensym(name)), nullptr) << name;
   for (const char *name : {"newobj", "jdatatest", "fcb", "radiogroup", "rslider", "comment", "markup", "chooser",
                            "dict.view", "dictionaryview", "dvwindow", "codebox", "codebox~"})

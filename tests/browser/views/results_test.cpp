@@ -240,8 +240,14 @@ TEST_F(Results, ADragCarriesTheRowsThatGiveObjects) {
   settle();
   EXPECT_EQ(logged("results_getdrag 0") + logged("results_getdrag 2") + logged("results_getdrag 3"), 3);
   EXPECT_EQ(drags, std::vector<size_t>{2}) << "the two rows with objects";
-  EXPECT_FALSE(juce::DragAndDropContainer::findParentDragContainerFor(&rc->list()) &&
-               juce::DragAndDropContainer::findParentDragContainerFor(&rc->list())->isDragAndDropActive());
+  // The shared drag carried them, and the drag ends with the release.
+  _jdrag *shared = jdrag_fromstring(rc->model().dragDescription(rows).toRawUTF8());
+  ASSERT_NE(shared, nullptr);
+  EXPECT_EQ(jdrag_itemcount(shared), 2);
+  EXPECT_EQ(jdrag_getobject(shared, 0), c);
+  auto *container = juce::DragAndDropContainer::findParentDragContainerFor(&rc->list());
+  EXPECT_TRUE(ui::pumpUntil([&] { return !container || !container->isDragAndDropActive(); }, 1500));
+  drags.clear();
   // No object at all: no drag.
   state.drags.clear();
   drags.clear();

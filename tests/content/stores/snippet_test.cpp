@@ -11,6 +11,7 @@
 #include "tests/content/stores/stores_testing.h"
 #include "tests/patcheredit/edit_view_testing.h"
 #include "tests/patcheredit/patcheredit_testing.h"
+#include "zel/jdrag.h"
 #include "zel/snippet.h"
 
 namespace zel::test {
@@ -38,26 +39,22 @@ void boxClass(const char *name, bool port = false) {
   class_register(gensym("box"), k);
 }
 
-// A drag of one item with its text and drop point.
-struct TestDrag {
+// A dragged item that names itself with its text.
+struct TestItem {
   t_object ob;
-  char text[512];
-  t_pt at;
+  t_symbol *text;
 };
 
-TestDrag *newDrag(const std::string &text, double x = 0, double y = 0) {
+TestItem *newItem(const std::string &text) {
   static t_class *c = [] {
-    t_class *k = class_new("storestest_drag", nullptr, nullptr, sizeof(TestDrag), nullptr, 0);
-    class_addmethod(k, zel::asMethod(+[](TestDrag *x, void *) -> void * { return x->text; }), "getitemstring",
-                    atomtype_cant, 0);
-    class_addmethod(k, zel::asMethod(+[](TestDrag *x, void *, t_pt *out) { *out = x->at; }), "getlocation",
+    t_class *k = class_new("storestest_dragitem", nullptr, nullptr, sizeof(TestItem), nullptr, 0);
+    class_addmethod(k, zel::asMethod(+[](TestItem *x, t_symbol **out) { *out = x->text; }), "getname",
                     atomtype_cant, 0);
     class_register(gensym("nobox"), k);
     return k;
   }();
-  auto *d = static_cast<TestDrag *>(object_alloc(c));
-  std::snprintf(d->text, sizeof d->text, "%s", text.c_str());
-  d->at = t_pt{x, y};
+  auto *d = static_cast<TestItem *>(object_alloc(c));
+  d->text = gensym(text.c_str());
   return d;
 }
 
@@ -73,7 +70,8 @@ class Snippets : public EditTest {
   }
   void TearDown() override {
     for (EditView *v : views) freeobject(&v->ob);
-    for (TestDrag *d : drags) freeobject(&d->ob);
+    jdrag_new();
+    for (TestItem *d : items) freeobject(&d->ob);
     EditTest::TearDown();
   }
   t_object *withBoxes(const std::vector<std::pair<std::string, std::vector<double>>> &boxes) {
@@ -105,9 +103,14 @@ class Snippets : public EditTest {
     EXPECT_TRUE(folder.write(name, json));
     return folder.file(name);
   }
-  TestDrag *drag(const std::string &text, double x = 0, double y = 0) {
-    drags.push_back(newDrag(text, x, y));
-    return drags.back();
+  // The shared drag object carrying one item, dropped at (x, y).
+  t_object *drag(const std::string &text, double x = 0, double y = 0) {
+    items.push_back(newItem(text));
+    _jdrag *d = jdrag_new();
+    jdrag_addsource(d, &items.back()->ob, 0);
+    // Without actions the drop only sets the location.
+    jdrag_process_drop(d, nullptr, nullptr, nullptr, nullptr, x, y);
+    return reinterpret_cast<t_object *>(d);
   }
   EditView *viewFor(t_object *p) {
     views.push_back(newEditView(0, 0, 1000, 1000, nullptr));
@@ -120,7 +123,7 @@ class Snippets : public EditTest {
   TempFolder folder;
   TestConsole console;
   std::vector<EditView *> views;
-  std::vector<TestDrag *> drags;
+  std::vector<TestItem *> items;
 };
 
 TEST_F(Snippets, TheDescriptionGivesTheSpanAndTheCountOfBoxes) {
@@ -226,16 +229,16 @@ TEST_F(Snippets, TheDragTestMatchesTheNameSpaceAndReadsTheFileOnce) {
               {dsp, folder.file("missing.zelsnip"), 0}};
   for (const Row &r : rows) {
     SCOPED_TRACE(r.file);
-    EXPECT_EQ(jpatcher_wantsdrag_snippet(r.patcher, &drag(r.file)->ob), r.expected);
+    EXPECT_EQ(jpatcher_wantsdrag_snippet(r.patcher, drag(r.file)), r.expected);
   }
   const long reads = zel::stores::snippetReadsForTests();
-  TestDrag *again = drag(kel);
-  EXPECT_EQ(jpatcher_wantsdrag_snippet(dsp, &again->ob), 1);
+  t_object *again = drag(kel);
+  EXPECT_EQ(jpatcher_wantsdrag_snippet(dsp, again), 1);
   EXPECT_EQ(zel::stores::snippetReadsForTests(), reads + 1);
-  EXPECT_EQ(jpatcher_wantsdrag_snippet(dsp, &again->ob), 1);
-  EXPECT_EQ(jpatcher_wantsdrag_snippet(dsp, &drag(kel)->ob), 1);
+  EXPECT_EQ(jpatcher_wantsdrag_snippet(dsp, again), 1);
+  EXPECT_EQ(jpatcher_wantsdrag_snippet(dsp, drag(kel)), 1);
   EXPECT_EQ(zel::stores::snippetReadsForTests(), reads + 1) << "the same patcher and item are answered at once";
-  EXPECT_EQ(jpatcher_wantsdrag_snippet(ordinary, &again->ob), 0);
+  EXPECT_EQ(jpatcher_wantsdrag_snippet(ordinary, again), 0);
   EXPECT_EQ(zel::stores::snippetReadsForTests(), reads + 2);
   // The patcher class answers the drag test as a method too.
   EXPECT_NE(zgetfn(dsp, gensym("wantsdrag_snippet")), nullptr);
@@ -246,9 +249,9 @@ TEST_F(Snippets, ADropPastesAPatcherFileAtThePointAsOneStep) {
   const std::string file = snippetFile("two.zelsnip", R"({"type":"kelaudio"})");
   t_object *p = patcherOf({cell("obj-1", 10, 10)});
   EditView *v = viewFor(p);
-  jpatcher_snippet_drop(p, &drag("two.zelsnip", 300, 200)->ob, 0, &v->ob, "two.zelsnip");
+  jpatcher_snippet_drop(p, drag("two.zelsnip", 300, 200), 0, &v->ob, "two.zelsnip");
   EXPECT_EQ(jpatcher_get_count(p), 1) << "a bare name pastes nothing";
-  jpatcher_snippet_drop(p, &drag(file, 300, 200)->ob, 0, &v->ob, file.c_str());
+  jpatcher_snippet_drop(p, drag(file, 300, 200), 0, &v->ob, file.c_str());
   ASSERT_EQ(jpatcher_get_count(p), 3);
   std::vector<double> corner{1e9, 1e9};
   for (t_object *b = jpatcher_get_firstobject(p); b; b = jbox_get_nextobject(b)) {
@@ -271,7 +274,7 @@ TEST_F(Snippets, AFileThatIsNoPatcherDocumentIsNotPasted) {
   ASSERT_TRUE(folder.write("data.json", R"({"boxes":[]})"));
   for (const char *name : {"old.pat", "data.json", "absent.zelsnip"}) {
     SCOPED_TRACE(name);
-    jpatcher_snippet_drop(p, &drag(folder.file(name), 50, 50)->ob, 0, &v->ob, folder.file(name).c_str());
+    jpatcher_snippet_drop(p, drag(folder.file(name), 50, 50), 0, &v->ob, folder.file(name).c_str());
     EXPECT_EQ(jpatcher_get_count(p), 0);
     EXPECT_EQ(undoCount(p), 0);
   }
