@@ -1,0 +1,392 @@
+// The draw sequence of 3D objects seen in frames of a render object on a
+// 64 x 48 off-screen context: a test class draws a quad through its base.
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "engine/core/gl_geometry_internal.h"
+#include "tests/engine/core/gl_geometry_testing.h"
+#include "tests/engine/core/ob3d_testing.h"
+
+namespace {
+
+using vek::test::rec;
+using vek::test::setText;
+using vek::test::valueOf;
+
+struct Quad {
+  t_object ob;
+  t_rvx_ob3d *ob3d;
+  t_rvx_gl_geometry *geometry;
+  long draws;
+};
+
+void *g_quad_class = nullptr;
+
+// A quad of half size h at depth z, facing +z.
+void fillQuad(t_rvx_gl_geometry *g, float h, float z) {
+  float p[18] = {-h, -h, z, h, -h, z, h, h, z, -h, -h, z, h, h, z, -h, h, z};
+  float n[18];
+  for (int i = 0; i < 6; ++i) {
+    n[i * 3] = 0;
+    n[i * 3 + 1] = 0;
+    n[i * 3 + 2] = 1;
+  }
+  rvx_gl_geometry_build_from_data(g, 6, p, nullptr, n);
+}
+
+void *quadNew(t_symbol *context) {
+  auto *x = static_cast<Quad *>(rvx_object_alloc(g_quad_class));
+  x->ob3d = nullptr;
+  x->draws = 0;
+  x->geometry = rvx_gl_geometry_new();
+  fillQuad(x->geometry, 0.5f, 0);
+  rvx_ob3d_new(&x->ob, context ? context : gensym(""));
+  return x;
+}
+void quadFree(Quad *x) {
+  rvx_ob3d_free(&x->ob);
+  if (x->geometry) rvx_gl_geometry_free(x->geometry);
+}
+void *quadDraw(Quad *x) {
+  ++x->draws;
+  return (void *)(t_ptr_int)rvx_ob3d_draw_geometry(x->ob3d, &x->geometry->ob);
+}
+
+// The passes' GL switches, recorded.
+std::vector<std::string> g_calls;
+void recEnable(GLenum cap, bool on) { g_calls.push_back((on ? "enable " : "disable ") + std::to_string(cap)); }
+void recBlend(GLenum s, GLenum d) { g_calls.push_back("blend " + std::to_string(s) + " " + std::to_string(d)); }
+void recDepthMask(bool on) { g_calls.push_back(std::string("depthmask ") + (on ? "1" : "0")); }
+void recPointSize(float size) {
+  char b[64];
+  std::snprintf(b, sizeof b, "pointsize %g", size);
+  g_calls.push_back(b);
+}
+void recClear(GLbitfield bits) { g_calls.push_back("clear " + std::to_string(bits)); }
+void recHint(GLenum, GLenum) {}
+
+bool called(const std::string &c) {
+  for (const auto &s : g_calls)
+    if (s == c) return true;
+  return false;
+}
+
+class Ob3dDraw : public testing::Test {
+ protected:
+  void SetUp() override {
+    vek::test::startGl();
+    ASSERT_EQ(rvx_gl_geometry_init(), KERR_NONE);
+    if (!g_quad_class) {
+      void *c = rvx_class_new(gensym("ob3dtest_quad"), vek::glMethod(quadNew), vek::glMethod(quadFree), sizeof(Quad),
+                              (long)atomtype_defsym, 0L);
+      rvx_ob3d_setup(c, offsetof(Quad, ob3d), 0);
+      rvx_class_addmethod(c, vek::glMethod(quadDraw), "ob3d_draw", RVX_METHOD_CANT, 0L);
+      rvx_class_register(c);
+      g_quad_class = c;
+    }
+    name_ = std::string("ob3ddraw_") + testing::UnitTest::GetInstance()->current_test_info()->name();
+    frame_ = vek::test::newMatrix(name_.c_str(), 64, 48);
+    render_ = static_cast<t_object *>(rvx_object_new(gensym("rvx_gl_render"), gensym(name_.c_str())));
+    ASSERT_NE(render_, nullptr);
+    ASSERT_EQ(vek::test::call(render_, "setup"), KERR_NONE);
+    saved_ = vek::ob3d::glCalls();
+  }
+  void TearDown() override {
+    vek::ob3d::glCalls() = saved_;
+    for (auto it = owned_.rbegin(); it != owned_.rend(); ++it) object_free(*it);
+    if (render_) object_free(render_);
+    if (frame_) object_free(frame_);
+    rvx_gl_scenegraph_set_current(nullptr);
+    rvx_gl_set_context(nullptr);
+    zel_rvx_ob3d_seterrorob(nullptr);
+  }
+  Quad *quad() {
+    auto *q = static_cast<Quad *>(rvx_object_new(gensym("ob3dtest_quad"), gensym(name_.c_str())));
+    owned_.push_back(&q->ob);
+    return q;
+  }
+  void frame() {
+    ASSERT_EQ(vek::test::call(render_, "erase"), KERR_NONE);
+    ASSERT_EQ(vek::test::call(render_, "swap"), KERR_NONE);
+  }
+  void record() {
+    g_calls.clear();
+    vek::ob3d::glCalls() = {recEnable, recBlend, recDepthMask, recPointSize, recClear, recHint};
+  }
+  // The ARGB cell at x, y (row 0 at the top).
+  std::string at(long x, long y) { return vek::test::cell(frame_, x, y); }
+  // The read-back as a PNG-ready PPM for a person to look at.
+  void keep(const std::string &what) {
+    const std::string path = std::string(::testing::TempDir()) + name_ + "_" + what + ".ppm";
+    t_rvx_matrix_info info = vek::test::infoOf(frame_);
+    std::FILE *f = std::fopen(path.c_str(), "wb");
+    if (!f) return;
+    std::fprintf(f, "P6\n%ld %ld\n255\n", info.dim[0], info.dim[1]);
+    char *data = nullptr;
+    object_method(frame_, _rvx_sym_getdata, &data);
+    for (long y = 0; y < info.dim[1]; ++y)
+      for (long x = 0; x < info.dim[0]; ++x) std::fwrite(data + y * info.dimstride[1] + x * 4 + 1, 1, 3, f);
+    std::fclose(f);
+  }
+  std::string name_;
+  t_object *frame_ = nullptr;
+  t_object *render_ = nullptr;
+  std::vector<t_object *> owned_;
+  vek::ob3d::GlCalls saved_;
+};
+
+TEST_F(Ob3dDraw, AFrameDrawsAQuadInItsColourAtItsPosition) {
+  Quad *q = quad();
+  setText(q, "color", "1 0 0 1");
+  setText(q, "position", "-0.5 0.5 0");
+  frame();
+  keep("position");
+  EXPECT_EQ(q->draws, 1);
+  // Upper left quarter red; the other corners black.
+  EXPECT_EQ(at(16, 12), "255 255 0 0");
+  EXPECT_EQ(at(48, 36), "255 0 0 0");
+  EXPECT_EQ(at(48, 12), "255 0 0 0");
+}
+
+TEST_F(Ob3dDraw, TheMainRoadLightsTheQuadByTheLightingFormula) {
+  Quad *q = quad();
+  setText(q, "color", "0.8 0.4 0.2 1");
+  setText(q, "lighting_enable", "1");
+  setText(render_, "light_diffuse", "0.5 0.5 0.5 1");
+  setText(render_, "light_ambient", "0 0 0 1");
+  setText(render_, "light_position", "0 0 1 0");
+  frame();
+  keep("lit");
+  // A light along the normal: colour times the light's diffuse.
+  EXPECT_EQ(at(32, 24), "255 102 51 25") << at(32, 24);
+  // Without auto_material the quad is lit in "mat_diffuse".
+  setText(q, "auto_material", "0");
+  setText(q, "mat_diffuse", "0 1 0 1");
+  setText(q, "mat_ambient", "0 0 0 1");
+  setText(q, "mat_specular", "0 0 0 1");
+  frame();
+  EXPECT_EQ(at(32, 24), "255 0 128 0") << at(32, 24);
+}
+
+TEST_F(Ob3dDraw, DrawMethodsFollowEnableRendererAndRawRules) {
+  Quad *q = quad();
+  setText(q, "enable", "0");
+  EXPECT_EQ(vek::test::call(q, "draw"), KERR_NONE);
+  EXPECT_EQ(q->draws, 0);
+  setText(q, "enable", "1");
+  EXPECT_EQ(vek::test::call(q, "drawraw"), KERR_NONE);
+  EXPECT_EQ(q->draws, 1);
+  EXPECT_EQ(rvx_ob3d_draw(render_), KERR_NONE);
+  EXPECT_EQ(vek::test::call(q, "draw"), KERR_NONE);
+  EXPECT_EQ(q->draws, 2);
+}
+
+TEST_F(Ob3dDraw, AnObjectWithoutASceneGraphIsReported) {
+  zel::test::TestConsole console;
+  Quad *q = quad();
+  setText(q, "drawto", "");
+  rvx_ob3d_get_ob3d(&q->ob)->render_ptr = render_;
+  EXPECT_EQ(ob3d_draw_begin(rec(q), 0), kVekEror);
+  bool seen = false;
+  for (const auto &l : console.lines()) seen = seen || l.text == "ob3d has no scenegraph";
+  EXPECT_TRUE(seen);
+}
+
+TEST_F(Ob3dDraw, InheritAllSkipsEveryPass) {
+  Quad *q = quad();
+  setText(q, "inherit_all", "1");
+  setText(q, "blend_enable", "1");
+  record();
+  frame();
+  EXPECT_TRUE(g_calls.empty()) << g_calls.size();
+}
+
+TEST_F(Ob3dDraw, ThePassesMakeTheirGlCalls) {
+  Quad *q = quad();
+  setText(q, "blend_enable", "1");
+  setText(q, "blend_mode", "6 10");
+  setText(q, "point_size", "0");
+  setText(q, "depth_clear", "1");
+  setText(q, "line_width", "-1");
+  record();
+  frame();
+  EXPECT_TRUE(called("blend " + std::to_string(GL_SRC_ALPHA) + " " + std::to_string(GL_ONE_MINUS_DST_ALPHA)));
+  EXPECT_TRUE(called("pointsize 0.001"));
+  EXPECT_TRUE(called("clear " + std::to_string(GL_DEPTH_BUFFER_BIT)));
+  auto *s = static_cast<t_rvx_gl_state *>(rvx_gl_scenegraph_get_state(
+      rvx_gl_scenegraph_getscenegraph_if_exists(gensym(name_.c_str()))));
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->params.line_width, 0);
+  setText(q, "cull_face", "3");
+  frame();
+  EXPECT_EQ(s->cull_face, RVX_GL_CULL_BOTH);
+  setText(q, "cull_face", "2");
+  frame();
+  EXPECT_EQ(s->cull_face, RVX_GL_FRONT);
+}
+
+TEST_F(Ob3dDraw, CullingFrontFacesHidesTheQuad) {
+  Quad *q = quad();
+  setText(q, "color", "0 0 1 1");
+  setText(q, "cull_face", "2");
+  frame();
+  EXPECT_EQ(at(32, 24), "255 0 0 0");
+  setText(q, "cull_face", "1");
+  frame();
+  EXPECT_EQ(at(32, 24), "255 0 0 255");
+}
+
+TEST_F(Ob3dDraw, DepthOffLetsAFartherQuadDrawnLaterCoverANearerOne) {
+  Quad *nearer = quad();
+  Quad *farther = quad();
+  setText(nearer, "color", "1 0 0 1");
+  setText(farther, "color", "0 1 0 1");
+  setText(farther, "position", "0 0 -1");
+  setText(farther, "layer", "1");
+  frame();
+  EXPECT_EQ(at(32, 24), "255 255 0 0");
+  setText(farther, "depth_enable", "0");
+  frame();
+  keep("depth_off");
+  EXPECT_EQ(at(32, 24), "255 0 255 0");
+}
+
+TEST_F(Ob3dDraw, TransformResetTwoDrawsInTheUnitSquare) {
+  Quad *q = quad();
+  setText(q, "color", "1 1 1 1");
+  setText(q, "scale", "2 2 1");
+  setText(q, "transform_reset", "2");
+  frame();
+  keep("reset2");
+  // The -1..1 square covers the whole frame whatever the aspect.
+  EXPECT_EQ(at(1, 1), "255 255 255 255");
+  EXPECT_EQ(at(62, 46), "255 255 255 255");
+}
+
+TEST_F(Ob3dDraw, TransformResetWithItsOwnProjectionLeavesTheNextFrameAlone) {
+  Quad *q = quad();
+  Quad *other = quad();
+  setText(q, "transform_reset", "3");
+  setText(q, "apply_transform", "2");
+  setText(other, "color", "1 1 0 1");
+  setText(other, "layer", "1");
+  frame();
+  const std::string before = at(32, 24);
+  frame();
+  EXPECT_EQ(at(32, 24), before);
+  auto *s = static_cast<t_rvx_gl_state *>(rvx_gl_scenegraph_get_state(
+      rvx_gl_scenegraph_getscenegraph_if_exists(gensym(name_.c_str()))));
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(linklist_getsize(s->projection_stack), 1);
+  EXPECT_EQ(linklist_getsize(s->modelview_stack), 1);
+}
+
+TEST_F(Ob3dDraw, TheRenderObjectsCameraSetsTheView) {
+  Quad *q = quad();
+  setText(q, "color", "1 1 1 1");
+  // Looking from the side along x: the quad is seen edge on.
+  setText(render_, "camera", "2 0 0");
+  frame();
+  EXPECT_EQ(at(16, 24), "255 0 0 0");
+  setText(render_, "camera", "0 0 2");
+  setText(render_, "lens_angle", "10");
+  frame();
+  // A narrow lens fills the frame with the quad.
+  EXPECT_EQ(at(2, 2), "255 255 255 255");
+}
+
+TEST_F(Ob3dDraw, FogDrawsTheQuadTowardTheFogColour) {
+  Quad *q = quad();
+  setText(q, "color", "0 0 0 1");
+  setText(q, "fog", "1");
+  setText(q, "fog_params", "1 1 1 1 1 0 1");
+  frame();
+  keep("fog");
+  // At distance 2, past the fog end of 1: wholly fog-coloured.
+  EXPECT_EQ(at(32, 24), "255 255 255 255");
+}
+
+TEST_F(Ob3dDraw, BoundsFromAChunkHoldTheOrigin) {
+  Quad *q = quad();
+  t_object *m = vek::test::floatMatrix(3, 4, 0, [](long c, long p) { return 1.f + (float)((c + p) % 2); });
+  owned_.push_back(m);
+  t_rvx_glchunk *chunk = rvx_glchunk_new_frommatrix(gensym("tri_grid"), m, nullptr);
+  ASSERT_NE(chunk, nullptr);
+  ASSERT_EQ(rvx_ob3d_calcbounds(rec(q), chunk, nullptr), KERR_NONE);
+  EXPECT_EQ(valueOf(q, "bounds"), "0 0 0 2 2 2");
+  rvx_glchunk_delete(chunk);
+  // "aabb" follows the model matrix.
+  setText(q, "boundcalc", "1");
+  setText(q, "bounds", "-1 -1 -1 1 1 1");
+  setText(q, "position", "3 0 0");
+  frame();
+  EXPECT_EQ(valueOf(q, "aabb"), "2 -1 -1 4 1 1");
+}
+
+TEST_F(Ob3dDraw, ProjectionOfTheOriginLandsInTheViewportsCentre) {
+  const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  const long viewport[4] = {0, 0, 64, 48};
+  const float origin[3] = {0, 0, 0};
+  float out[3];
+  ASSERT_EQ(rvx_ob3d_project(origin, out, identity, identity, viewport), KERR_NONE);
+  EXPECT_FLOAT_EQ(out[0], 32);
+  EXPECT_FLOAT_EQ(out[1], 24);
+  EXPECT_FLOAT_EQ(out[2], 0.5f);
+  float zero[16] = {};
+  EXPECT_EQ(rvx_ob3d_project(origin, out, identity, zero, viewport), kVekEror);
+  // Unprojecting through a singular matrix gives a zero point and EROR.
+  out[0] = out[1] = out[2] = 7;
+  EXPECT_EQ(rvx_ob3d_unproject(origin, out, identity, zero, viewport), kVekEror);
+  EXPECT_EQ(out[0], 0);
+  ASSERT_EQ(rvx_ob3d_unproject(std::vector<float>{32, 24, 0.5f}.data(), out, identity, identity, viewport),
+            KERR_NONE);
+  EXPECT_NEAR(out[0], 0, 1e-5);
+}
+
+TEST_F(Ob3dDraw, WorldToScreenNeedsASceneGraph) {
+  Quad *q = quad();
+  setText(q, "drawto", "");
+  rvx_gl_scenegraph_set_current(nullptr);
+  const float p[3] = {0, 0, 0};
+  float out[3];
+  EXPECT_EQ(rvx_ob3d_world_to_screen(&q->ob, p, out), kVekEror);
+  EXPECT_EQ(rvx_gl_worldtoscreen(&q->ob, p, out), kVekEror);
+}
+
+TEST_F(Ob3dDraw, TheFullScreenQuadCoversTheViewport) {
+  ASSERT_EQ(vek::test::call(render_, "erase"), KERR_NONE);
+  t_rvx_gl_state *s = rvx_gl_state_create(nullptr);
+  t_object *g = rvx_gl_fs_quad_getgeometry(0);
+  ASSERT_NE(g, nullptr);
+  const float green[4] = {0, 1, 0, 1};
+  rvx_gl_state_colorf(s, green);
+  glDisable(GL_DEPTH_TEST);
+  EXPECT_EQ(rvx_gl_fs_quad_draw(g, s, 64, 48), KERR_NONE);
+  ASSERT_EQ(vek::test::call(render_, "swap"), KERR_NONE);
+  keep("fsquad");
+  EXPECT_EQ(vek::test::allCells(frame_, "255 255 255 255"), "255 255 255 255");
+  object_free(g);
+  rvx_gl_state_destroy(s);
+}
+
+TEST_F(Ob3dDraw, AxesDrawThreeColouredLines) {
+  Quad *q = quad();
+  setText(q, "color", "0 0 0 0");
+  setText(q, "axes", "1");
+  setText(q, "scale", "20 20 20");
+  frame();
+  keep("axes");
+  bool red = false, green = false;
+  for (long x = 0; x < 64; ++x)
+    for (long y = 0; y < 48; ++y) {
+      const std::string c = at(x, y);
+      red = red || c == "255 255 0 0";
+      green = green || c == "255 0 255 0";
+    }
+  EXPECT_TRUE(red);
+  EXPECT_TRUE(green);
+}
+
+}  // namespace
