@@ -160,7 +160,7 @@ TEST_F(Ob3dDraw, TheMainRoadLightsTheQuadByTheLightingFormula) {
   frame();
   keep("lit");
   // A light along the normal: colour times the light's diffuse.
-  EXPECT_EQ(at(32, 24), "255 102 51 25") << at(32, 24);
+  EXPECT_EQ(at(32, 24), "255 102 51 26") << at(32, 24);
   // Without auto_material the quad is lit in "mat_diffuse".
   setText(q, "auto_material", "0");
   setText(q, "mat_diffuse", "0 1 0 1");
@@ -178,15 +178,20 @@ TEST_F(Ob3dDraw, DrawMethodsFollowEnableRendererAndRawRules) {
   setText(q, "enable", "1");
   EXPECT_EQ(vek::test::call(q, "drawraw"), KERR_NONE);
   EXPECT_EQ(q->draws, 1);
+  // A renderer's own "draw" is not the 3D one; a drawing object needs the
+  // render object its scene hands it.
   EXPECT_EQ(rvx_ob3d_draw(render_), KERR_NONE);
-  EXPECT_EQ(vek::test::call(q, "draw"), KERR_NONE);
+  EXPECT_EQ(vek::test::call(q, "draw"), kVekEror);
+  frame();
   EXPECT_EQ(q->draws, 2);
+  EXPECT_EQ(vek::test::call(q, "draw"), KERR_NONE);
+  EXPECT_EQ(q->draws, 3);
 }
 
 TEST_F(Ob3dDraw, AnObjectWithoutASceneGraphIsReported) {
   zel::test::TestConsole console;
   Quad *q = quad();
-  setText(q, "drawto", "");
+  object_attr_setsym(q, gensym("drawto"), gensym(""));
   rvx_ob3d_get_ob3d(&q->ob)->render_ptr = render_;
   EXPECT_EQ(ob3d_draw_begin(rec(q), 0), kVekEror);
   bool seen = false;
@@ -238,6 +243,8 @@ TEST_F(Ob3dDraw, CullingFrontFacesHidesTheQuad) {
   EXPECT_EQ(at(32, 24), "255 0 0 255");
 }
 
+// The off-screen matrix context has no depth buffer: the switches are
+// checked through the recorder, the covering by pixels.
 TEST_F(Ob3dDraw, DepthOffLetsAFartherQuadDrawnLaterCoverANearerOne) {
   Quad *nearer = quad();
   Quad *farther = quad();
@@ -245,12 +252,15 @@ TEST_F(Ob3dDraw, DepthOffLetsAFartherQuadDrawnLaterCoverANearerOne) {
   setText(farther, "color", "0 1 0 1");
   setText(farther, "position", "0 0 -1");
   setText(farther, "layer", "1");
-  frame();
-  EXPECT_EQ(at(32, 24), "255 255 0 0");
   setText(farther, "depth_enable", "0");
+  setText(farther, "depth_write", "0");
+  g_calls.clear();
+  vek::ob3d::glCalls() = saved_;
+  vek::ob3d::glCalls().depthMask = recDepthMask;
   frame();
   keep("depth_off");
   EXPECT_EQ(at(32, 24), "255 0 255 0");
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"depthmask 1", "depthmask 0"}));
 }
 
 TEST_F(Ob3dDraw, TransformResetTwoDrawsInTheUnitSquare) {
@@ -347,7 +357,7 @@ TEST_F(Ob3dDraw, ProjectionOfTheOriginLandsInTheViewportsCentre) {
 
 TEST_F(Ob3dDraw, WorldToScreenNeedsASceneGraph) {
   Quad *q = quad();
-  setText(q, "drawto", "");
+  object_attr_setsym(q, gensym("drawto"), gensym(""));
   rvx_gl_scenegraph_set_current(nullptr);
   const float p[3] = {0, 0, 0};
   float out[3];

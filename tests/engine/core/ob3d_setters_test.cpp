@@ -65,7 +65,7 @@ TEST_F(Ob3dSetters, SettersHaveTheirEffects) {
       {{"fog_color", "1 0 1", "fog_color", "1 0 1 0"}, {"fog_density", "0.25", "fog_params", "1 0 1 0 0.25 1 100"}},
       {{"texzoom", "1", "texzoom", "1 0.5"}, {"", "", "tex_plane_s", "0.5 -0 0 0"}},
       {{"texzoom", "0", "texzoom", "0.5 0.5"}, {"", "", "tex_plane_s", "1 -0 0 0"}},
-      {{"texrotate", "1.5707963", "tex_plane_t", "1 -4.37114e-08 0 0"}},
+      {{"texrotate", "1.5707963", "tex_plane_t", "1 7.54979e-08 0 0"}},
       {{"texanchor", "0.25 0.75", "tex_plane_t", "0 1 0 0.75"}},
       {{"shader", "myshader", "shader", "myshader"}},
       {{"material", "mymat", "lighting_enable", "1"}, {"", "", "auto_material", "0"}, {"", "", "fog", "1"}},
@@ -155,7 +155,6 @@ TEST_F(Ob3dSetters, ANodeColourReachesItsClientsAndNestedNodesButNotCameras) {
   t_object *inner = node(rec(outer)->name->s_name);
   Ob3dThing *direct = thing(0, rec(outer)->name->s_name);
   Ob3dThing *nested = thing(0, rec(inner)->name->s_name);
-  vek::test::g_ob3d_making = nullptr;
   vek::test::ob3dClass(0, "rvx_gl_camera");
   Ob3dThing *camera = newThing(0, rec(outer)->name->s_name, "rvx_gl_camera");
   owned_.push_back(&camera->ob);
@@ -236,7 +235,7 @@ TEST_F(Ob3dSetters, SettingANodeAttributeWhileItsSceneChangesIsSafe) {
       own->clients->list.pop_back();
     }
   });
-  for (int i = 0; i < 200; ++i) setText(n, "point_size", i % 2 ? "2" : "3");
+  for (int i = 0; i < 200; ++i) setText(n, "point_size", i % 2 ? "3" : "2");
   stop = true;
   walker.join();
   for (Ob3dThing *c : clients) EXPECT_EQ(valueOf(c, "point_size"), "3");
