@@ -20,7 +20,17 @@ struct Quad {
   t_rvx_ob3d *ob3d;
   t_rvx_gl_geometry *geometry;
   long draws;
+  // Drawn instead of the quad when set (a geometry of the test's own).
+  t_object *other;
+  // What the state held while the class drew.
+  t_object *texture0;
+  t_atom_long shade_model;
+  float color[4];
+  float fog_start, fog_end, fog_density;
 };
+
+// Makes a GL error while drawing when set.
+bool g_quad_glerror = false;
 
 void *g_quad_class = nullptr;
 
@@ -40,6 +50,8 @@ void *quadNew(t_symbol *context) {
   auto *x = static_cast<Quad *>(rvx_object_alloc(g_quad_class));
   x->ob3d = nullptr;
   x->draws = 0;
+  x->other = nullptr;
+  x->texture0 = nullptr;
   x->geometry = rvx_gl_geometry_new();
   fillQuad(x->geometry, 0.5f, 0);
   rvx_ob3d_new(&x->ob, context ? context : gensym(""));
@@ -51,8 +63,79 @@ void quadFree(Quad *x) {
 }
 void *quadDraw(Quad *x) {
   ++x->draws;
-  return (void *)(t_ptr_int)rvx_ob3d_draw_geometry(x->ob3d, &x->geometry->ob);
+  if (t_rvx_gl_state *s = rvx_ob3d_state_get(&x->ob)) {
+    x->texture0 = s->textures[0];
+    x->shade_model = s->shade_model;
+    for (int i = 0; i < 4; ++i) x->color[i] = s->params.color[i];
+    x->fog_start = s->params.fog.start;
+    x->fog_end = s->params.fog.end;
+    x->fog_density = s->params.fog.density;
+  }
+  const t_zel_err err = rvx_ob3d_draw_geometry(x->ob3d, x->other ? x->other : &x->geometry->ob);
+  // After the geometry, which reports its own.
+  if (g_quad_glerror) glEnable(0x1234);
+  return (void *)(t_ptr_int)err;
 }
+
+// A geometry of the test's own: "dirty", "get_bounds" over a box it is
+// given, and "draw" counted.
+struct FakeGeometry {
+  t_object ob;
+  t_atom_long dirty;
+  float box[6];
+  long draws;
+};
+void *g_fake_class = nullptr;
+void *fakeNew() {
+  auto *x = static_cast<FakeGeometry *>(rvx_object_alloc(g_fake_class));
+  x->dirty = 1;
+  for (int i = 0; i < 6; ++i) x->box[i] = i < 3 ? -3.f : 3.f;
+  x->draws = 0;
+  return x;
+}
+void *fakeBounds(FakeGeometry *x, float *bounds) {
+  for (int i = 0; i < 6; ++i) bounds[i] = x->box[i];
+  return nullptr;
+}
+void *fakeDraw(FakeGeometry *x, void *) {
+  ++x->draws;
+  return nullptr;
+}
+
+// A camera of the test's own: it sets an identity view, counts its calls
+// and answers the projections with fixed points.
+struct Camera {
+  t_object ob;
+  t_rvx_ob3d *ob3d;
+  long projections;
+};
+void *g_camera_class = nullptr;
+void *cameraNew(t_symbol *context) {
+  auto *x = static_cast<Camera *>(rvx_object_alloc(g_camera_class));
+  x->ob3d = nullptr;
+  x->projections = 0;
+  rvx_ob3d_new(&x->ob, context ? context : gensym(""));
+  return x;
+}
+void cameraFree(Camera *x) { rvx_ob3d_free(&x->ob); }
+void *cameraProjection(Camera *x, t_rvx_gl_state *s) {
+  ++x->projections;
+  rvx_gl_state_matrix_mode(s, RVX_GL_PROJECTION);
+  rvx_gl_state_load_identity(s);
+  return nullptr;
+}
+void *cameraModelview(Camera *, t_rvx_gl_state *s) {
+  rvx_gl_state_matrix_mode(s, RVX_GL_MODELVIEW);
+  rvx_gl_state_load_identity(s);
+  return nullptr;
+}
+void *cameraWorldToScreen(Camera *, const float *, float *out) {
+  out[0] = 1;
+  out[1] = 2;
+  out[2] = 3;
+  return nullptr;
+}
+void *cameraDraw(Camera *) { return nullptr; }
 
 // The passes' GL switches, recorded.
 std::vector<std::string> g_calls;
@@ -85,7 +168,25 @@ class Ob3dDraw : public testing::Test {
       rvx_class_addmethod(c, vek::glMethod(quadDraw), "ob3d_draw", RVX_METHOD_CANT, 0L);
       rvx_class_register(c);
       g_quad_class = c;
+      void *f = rvx_class_new(gensym("ob3dtest_geometry"), vek::glMethod(fakeNew), nullptr, sizeof(FakeGeometry), 0L);
+      rvx_class_addmethod(f, vek::glMethod(fakeBounds), "get_bounds", RVX_METHOD_CANT, 0L);
+      rvx_class_addmethod(f, vek::glMethod(fakeDraw), "draw", RVX_METHOD_CANT, 0L);
+      rvx_class_addattr(f, vek::offsetAttr("dirty", "long", RVX_ATTR_FLAGS, nullptr, offsetof(FakeGeometry, dirty)));
+      rvx_class_register(f);
+      g_fake_class = f;
+      void *k = rvx_class_new(gensym("rvx_gl_camera"), vek::glMethod(cameraNew), vek::glMethod(cameraFree),
+                              sizeof(Camera), (long)atomtype_defsym, 0L);
+      rvx_ob3d_setup(k, offsetof(Camera, ob3d), 0);
+      rvx_ob3d_attr_propagate_init(k, vek::glMethod(rvx_gl_propagate_restore_setattr_ob3d),
+                                   vek::glMethod(rvx_gl_propagate_restore_setattr_array_ob3d));
+      rvx_class_addmethod(k, vek::glMethod(cameraProjection), "set_projection", RVX_METHOD_CANT, 0L);
+      rvx_class_addmethod(k, vek::glMethod(cameraModelview), "set_modelview", RVX_METHOD_CANT, 0L);
+      rvx_class_addmethod(k, vek::glMethod(cameraWorldToScreen), "world_to_screen", RVX_METHOD_CANT, 0L);
+      rvx_class_addmethod(k, vek::glMethod(cameraDraw), "ob3d_draw", RVX_METHOD_CANT, 0L);
+      rvx_class_register(k);
+      g_camera_class = k;
     }
+    g_quad_glerror = false;
     name_ = std::string("ob3ddraw_") + testing::UnitTest::GetInstance()->current_test_info()->name();
     frame_ = vek::test::newMatrix(name_.c_str(), 64, 48);
     render_ = static_cast<t_object *>(rvx_object_new(gensym("rvx_gl_render"), gensym(name_.c_str())));
@@ -94,6 +195,7 @@ class Ob3dDraw : public testing::Test {
     saved_ = vek::ob3d::glCalls();
   }
   void TearDown() override {
+    g_quad_glerror = false;
     vek::ob3d::glCalls() = saved_;
     for (auto it = owned_.rbegin(); it != owned_.rend(); ++it) object_free(*it);
     if (render_) object_free(render_);
@@ -130,12 +232,175 @@ class Ob3dDraw : public testing::Test {
       for (long x = 0; x < info.dim[0]; ++x) std::fwrite(data + y * info.dimstride[1] + x * 4 + 1, 1, 3, f);
     std::fclose(f);
   }
+  t_rvx_gl_state *state() {
+    return static_cast<t_rvx_gl_state *>(
+        rvx_gl_scenegraph_get_state(rvx_gl_scenegraph_getscenegraph_if_exists(gensym(name_.c_str()))));
+  }
   std::string name_;
   t_object *frame_ = nullptr;
   t_object *render_ = nullptr;
   std::vector<t_object *> owned_;
   vek::ob3d::GlCalls saved_;
 };
+
+long countPosted(const zel::test::TestConsole &console, const std::string &text) {
+  long n = 0;
+  for (const auto &l : console.lines())
+    if (l.text == text) ++n;
+  return n;
+}
+
+TEST_F(Ob3dDraw, DrawrawAndANodesDrawimmediateRunNoBeginOrEnd) {
+  Quad *q = quad();
+  frame();
+  t_rvx_gl_state *s = state();
+  ASSERT_NE(s, nullptr);
+  s->current_ob3d = nullptr;
+  EXPECT_EQ(vek::test::call(q, "drawraw"), KERR_NONE);
+  EXPECT_EQ(q->draws, 2);
+  EXPECT_EQ(s->current_ob3d, nullptr);
+  auto *n = static_cast<t_object *>(rvx_object_new(gensym("rvx_gl_node"), gensym(name_.c_str())));
+  owned_.push_back(n);
+  frame();
+  s->current_ob3d = nullptr;
+  EXPECT_EQ(vek::test::call(n, "drawimmediate"), KERR_NONE);
+  EXPECT_EQ(s->current_ob3d, nullptr);
+  // A plain object's drawimmediate begins: it is the record being drawn.
+  EXPECT_EQ(vek::test::call(q, "drawimmediate"), KERR_NONE);
+  EXPECT_EQ(s->current_ob3d, rec(q));
+  EXPECT_EQ(linklist_getsize(s->modelview_stack), 1);
+}
+
+TEST_F(Ob3dDraw, GlErrorsAreReportedFromTheSecondDrawOn) {
+  Quad *q = quad();
+  frame();
+  while (glGetError() != GL_NO_ERROR) {
+  }
+  zel::test::TestConsole console;
+  rec(q)->drawn_once = 0;
+  g_quad_glerror = true;
+  EXPECT_EQ(vek::test::call(q, "drawraw"), KERR_NONE);
+  EXPECT_EQ(countPosted(console, "rvx_ob3d_drawraw: GL Error: Invalid enumeration"), 0);
+  EXPECT_EQ(vek::test::call(q, "drawraw"), KERR_NONE);
+  EXPECT_EQ(countPosted(console, "rvx_ob3d_drawraw: GL Error: Invalid enumeration"), 1);
+  // A frame reports under the steps of the sequence.
+  frame();
+  EXPECT_EQ(countPosted(console, "rvx_ob3d_drawimmediate: GL Error: Invalid enumeration"), 1);
+}
+
+TEST_F(Ob3dDraw, SmoothShadingOffGivesFlatShading) {
+  Quad *q = quad();
+  frame();
+  EXPECT_EQ(q->shade_model, RVX_GL_FLAT);
+  setText(q, "smooth_shading", "1");
+  frame();
+  EXPECT_EQ(q->shade_model, RVX_GL_SMOOTH);
+}
+
+TEST_F(Ob3dDraw, ABoundTextureIsOnUnitZeroWhileDrawingOnly) {
+  auto *tex = static_cast<t_object *>(rvx_object_new(gensym("rvx_gl_texture"), nullptr));
+  ASSERT_NE(tex, nullptr);
+  owned_.push_back(tex);
+  rvx_object_register(tex, gensym("ob3ddraw_texture"));
+  Quad *q = quad();
+  setText(q, "texture", "ob3ddraw_texture");
+  frame();
+  EXPECT_EQ(q->texture0, tex);
+  EXPECT_EQ(state()->textures[0], nullptr);
+}
+
+TEST_F(Ob3dDraw, ViewAlignIgnoresRotate) {
+  Quad *q = quad();
+  setText(q, "color", "1 1 1 1");
+  setText(q, "scale", "2 0.5 1");
+  setText(q, "rotate", "90 0 0 1");
+  frame();
+  // Turned a quarter: tall and narrow.
+  EXPECT_EQ(at(32, 10), "255 255 255 255");
+  EXPECT_EQ(at(55, 24), "255 0 0 0");
+  setText(q, "viewalign", "1");
+  frame();
+  keep("viewalign");
+  EXPECT_EQ(at(32, 10), "255 0 0 0");
+  EXPECT_EQ(at(55, 24), "255 255 255 255");
+}
+
+TEST_F(Ob3dDraw, ANodesOverriddenFogRangeReachesAClientWithTwoNames) {
+  auto *n = static_cast<t_object *>(rvx_object_new(gensym("rvx_gl_node"), gensym(name_.c_str())));
+  owned_.push_back(n);
+  Quad *q = quad();
+  const std::string names = std::string(rec(n)->name->s_name) + " ob3ddraw_elsewhere";
+  setText(q, "drawto", names.c_str());
+  setText(n, "fog_range", "3 9");
+  setText(q, "fog", "1");
+  setText(q, "fog_density", "0.5");
+  frame();
+  // Once drawn the client keeps its own range; the node's still wins.
+  setText(q, "fog_range", "1 2");
+  frame();
+  EXPECT_EQ(valueOf(q, "fog_range"), "1 2");
+  EXPECT_GE(q->draws, 1);
+  EXPECT_FLOAT_EQ(q->fog_start, 3);
+  EXPECT_FLOAT_EQ(q->fog_end, 9);
+  EXPECT_FLOAT_EQ(q->fog_density, 0.5f);
+}
+
+TEST_F(Ob3dDraw, BoundcalcRecomputesTheBoundsOfAChangedGeometry) {
+  Quad *q = quad();
+  auto *g = static_cast<FakeGeometry *>(rvx_object_new(gensym("ob3dtest_geometry")));
+  owned_.push_back(&g->ob);
+  q->other = &g->ob;
+  frame();
+  EXPECT_EQ(valueOf(q, "bounds"), "-1 -1 -1 1 1 1");
+  EXPECT_EQ(g->draws, 1);
+  setText(q, "boundcalc", "1");
+  frame();
+  EXPECT_EQ(valueOf(q, "bounds"), "-3 -3 -3 3 3 3");
+  // Matrix output draws nothing (this geometry has no matrix to give).
+  setText(q, "matrixoutput", "1");
+  frame();
+  EXPECT_EQ(g->draws, 2);
+}
+
+TEST_F(Ob3dDraw, AnActiveCameraSetsTheViewAndOverridesTheColour) {
+  auto *camera = static_cast<Camera *>(rvx_object_new(gensym("rvx_gl_camera"), gensym(name_.c_str())));
+  owned_.push_back(&camera->ob);
+  setText(camera, "color", "1 0 0 1");
+  Quad *q = quad();
+  setText(q, "color", "0 0 1 1");
+  frame();
+  EXPECT_FLOAT_EQ(q->color[2], 1);
+  ASSERT_EQ(vek::test::call(q, "draw"), KERR_NONE);
+  EXPECT_EQ(camera->projections, 1);
+  EXPECT_FLOAT_EQ(q->color[0], 1);
+  EXPECT_FLOAT_EQ(q->color[2], 0);
+  const float p[3] = {0, 0, 0};
+  float out[3] = {0, 0, 0};
+  EXPECT_EQ(rvx_gl_worldtoscreen(&q->ob, p, out), KERR_NONE);
+  EXPECT_EQ(out[1], 2);
+}
+
+TEST_F(Ob3dDraw, AFlippedFullScreenQuadTurnsItsTextureCoordinates) {
+  t_object *plain = rvx_gl_fs_quad_getgeometry(0);
+  t_object *flipped = rvx_gl_fs_quad_getgeometry(1);
+  ASSERT_NE(plain, nullptr);
+  ASSERT_NE(flipped, nullptr);
+  auto *pg = reinterpret_cast<t_rvx_gl_geometry *>(plain);
+  auto *fg = reinterpret_cast<t_rvx_gl_geometry *>(flipped);
+  long slot = 0;
+  t_rvx_gl_buffer_view *pv = rvx_gl_buffer_list_find_view(pg->list, gensym("TEXCOORD"), &slot);
+  t_rvx_gl_buffer_view *fv = rvx_gl_buffer_list_find_view(fg->list, gensym("TEXCOORD"), &slot);
+  ASSERT_NE(pv, nullptr);
+  ASSERT_NE(fv, nullptr);
+  const float *pt = static_cast<const float *>(rvx_gl_buffer_view_ptr(pv));
+  const float *ft = static_cast<const float *>(rvx_gl_buffer_view_ptr(fv));
+  ASSERT_NE(pt, nullptr);
+  ASSERT_NE(ft, nullptr);
+  EXPECT_EQ(pt[1], 0);
+  EXPECT_EQ(ft[1], 1);
+  object_free(plain);
+  object_free(flipped);
+}
 
 TEST_F(Ob3dDraw, AFrameDrawsAQuadInItsColourAtItsPosition) {
   Quad *q = quad();
@@ -350,6 +615,21 @@ TEST_F(Ob3dDraw, ProjectionOfTheOriginLandsInTheViewportsCentre) {
   out[0] = out[1] = out[2] = 7;
   EXPECT_EQ(rvx_ob3d_unproject(origin, out, identity, zero, viewport), kVekEror);
   EXPECT_EQ(out[0], 0);
+  // Through an object's scene the method still answers 0, with 0 0 0.
+  Quad *q = quad();
+  frame();
+  auto *s = state();
+  ASSERT_NE(s, nullptr);
+  rvx_gl_scenegraph_set_current(rvx_gl_scenegraph_getscenegraph_if_exists(gensym(name_.c_str())));
+  rvx_gl_state_matrix_mode(s, RVX_GL_PROJECTION);
+  t_rvx_mat4 z = {};
+  rvx_gl_state_load_matrix(s, &z);
+  out[0] = out[1] = out[2] = 7;
+  EXPECT_EQ(rvx_ob3d_screen_to_world(&q->ob, origin, out), KERR_NONE);
+  EXPECT_EQ(out[0], 0);
+  EXPECT_EQ(out[2], 0);
+  rvx_gl_state_load_identity(s);
+  rvx_gl_state_matrix_mode(s, RVX_GL_MODELVIEW);
   ASSERT_EQ(rvx_ob3d_unproject(std::vector<float>{32, 24, 0.5f}.data(), out, identity, identity, viewport),
             KERR_NONE);
   EXPECT_NEAR(out[0], 0, 1e-5);
