@@ -84,6 +84,8 @@ struct FakeGeometry {
   t_atom_long dirty;
   float box[6];
   long draws;
+  t_symbol *name;
+  t_object *matrix;
 };
 void *g_fake_class = nullptr;
 void *fakeNew() {
@@ -91,8 +93,15 @@ void *fakeNew() {
   x->dirty = 1;
   for (int i = 0; i < 6; ++i) x->box[i] = i < 3 ? -3.f : 3.f;
   x->draws = 0;
+  x->name = gensym("ob3ddraw_geometry_matrix");
+  x->matrix = nullptr;
   return x;
 }
+// It stands for its own matrix wrapper: "tomatrix" answers itself, with
+// "name", and "getmatrix" the matrix it was given.
+void *fakeTomatrix(FakeGeometry *x) { return x; }
+void *fakeGetmatrix(FakeGeometry *x) { return x->matrix; }
+void *fakePrimitive(FakeGeometry *) { return gensym("tri_grid"); }
 void *fakeBounds(FakeGeometry *x, float *bounds) {
   for (int i = 0; i < 6; ++i) bounds[i] = x->box[i];
   return nullptr;
@@ -137,6 +146,70 @@ void *cameraWorldToScreen(Camera *, const float *, float *out) {
 }
 void *cameraDraw(Camera *) { return nullptr; }
 
+// What reaches an outlet or a message-taking stand-in: "selector atoms".
+struct Receiver {
+  t_object ob;
+  std::vector<std::string> *heard;
+};
+t_class *g_receiver_class = nullptr;
+void *receiverNew() {
+  auto *x = static_cast<Receiver *>(object_alloc(g_receiver_class));
+  x->heard = new std::vector<std::string>();
+  return x;
+}
+void receiverFree(Receiver *x) { delete x->heard; }
+void receiverAnything(Receiver *x, t_symbol *s, long count, t_atom *atoms) {
+  std::string text = s->s_name;
+  for (long i = 0; i < count; ++i) {
+    char b[64];
+    if (atom_gettype(atoms + i) == atomtype_sym)
+      std::snprintf(b, sizeof b, " %s", atom_getsym(atoms + i)->s_name);
+    else
+      std::snprintf(b, sizeof b, " %g", atom_getfloat(atoms + i));
+    text += b;
+  }
+  x->heard->push_back(text);
+}
+Receiver *newReceiver() {
+  if (!g_receiver_class) {
+    g_receiver_class = class_new("ob3dtest_receiver", vek::glMethod(receiverNew), vek::glMethod(receiverFree),
+                                 sizeof(Receiver), nullptr, 0);
+    class_addmethod(g_receiver_class, vek::glMethod(receiverAnything), "anything", atomtype_gimme, 0);
+    class_register(gensym("nobox"), g_receiver_class);
+  }
+  return static_cast<Receiver *>(object_new(gensym("nobox"), gensym("ob3dtest_receiver")));
+}
+
+// A default light of the test's own: its attributes only.
+struct Light {
+  t_object ob;
+  t_symbol *type;
+  float position[3], direction[3], diffuse[4];
+  t_symbol *anim;
+};
+void *g_light_class = nullptr;
+void *lightNew() {
+  auto *x = static_cast<Light *>(rvx_object_alloc(g_light_class));
+  x->type = gensym("point");
+  for (int i = 0; i < 3; ++i) x->position[i] = x->direction[i] = 0;
+  for (float &d : x->diffuse) d = 0;
+  x->anim = gensym("");
+  return x;
+}
+Light *newLight() {
+  if (!g_light_class) {
+    void *c = rvx_class_new(gensym("ob3dtest_light"), vek::glMethod(lightNew), nullptr, sizeof(Light), 0L);
+    rvx_class_addattr(c, vek::offsetAttr("type", "symbol", RVX_ATTR_FLAGS, nullptr, offsetof(Light, type)));
+    rvx_class_addattr(c, vek::offsetAttr("anim", "symbol", RVX_ATTR_FLAGS, nullptr, offsetof(Light, anim)));
+    rvx_class_addattr(c, vek::arrayAttr("position", "float32", 3, offsetof(Light, position)));
+    rvx_class_addattr(c, vek::arrayAttr("direction", "float32", 3, offsetof(Light, direction)));
+    rvx_class_addattr(c, vek::arrayAttr("diffuse", "float32", 4, offsetof(Light, diffuse)));
+    rvx_class_register(c);
+    g_light_class = c;
+  }
+  return static_cast<Light *>(rvx_object_new(gensym("ob3dtest_light")));
+}
+
 // The passes' GL switches, recorded.
 std::vector<std::string> g_calls;
 void recEnable(GLenum cap, bool on) { g_calls.push_back((on ? "enable " : "disable ") + std::to_string(cap)); }
@@ -172,6 +245,10 @@ class Ob3dDraw : public testing::Test {
       rvx_class_addmethod(f, vek::glMethod(fakeBounds), "get_bounds", RVX_METHOD_CANT, 0L);
       rvx_class_addmethod(f, vek::glMethod(fakeDraw), "draw", RVX_METHOD_CANT, 0L);
       rvx_class_addattr(f, vek::offsetAttr("dirty", "long", RVX_ATTR_FLAGS, nullptr, offsetof(FakeGeometry, dirty)));
+      rvx_class_addattr(f, vek::offsetAttr("name", "symbol", RVX_ATTR_FLAGS, nullptr, offsetof(FakeGeometry, name)));
+      rvx_class_addmethod(f, vek::glMethod(fakeTomatrix), "tomatrix", RVX_METHOD_CANT, 0L);
+      rvx_class_addmethod(f, vek::glMethod(fakeGetmatrix), "getmatrix", RVX_METHOD_CANT, 0L);
+      rvx_class_addmethod(f, vek::glMethod(fakePrimitive), "get_primitive_sym", RVX_METHOD_CANT, 0L);
       rvx_class_register(f);
       g_fake_class = f;
       void *k = rvx_class_new(gensym("rvx_gl_camera"), vek::glMethod(cameraNew), vek::glMethod(cameraFree),
@@ -360,6 +437,81 @@ TEST_F(Ob3dDraw, BoundcalcRecomputesTheBoundsOfAChangedGeometry) {
   setText(q, "matrixoutput", "1");
   frame();
   EXPECT_EQ(g->draws, 2);
+}
+
+TEST_F(Ob3dDraw, MatrixOutputSendsTheGeometrysMatrixFromTheOutlet) {
+  Quad *q = quad();
+  auto *g = static_cast<FakeGeometry *>(rvx_object_new(gensym("ob3dtest_geometry")));
+  owned_.push_back(&g->ob);
+  q->other = &g->ob;
+  Receiver *heard = newReceiver();
+  void *outlet = outlet_new(nullptr, nullptr);
+  ASSERT_EQ(outlet_add(outlet, heard), 0);
+  rec(q)->outlet = outlet;
+  setText(q, "matrixoutput", "1");
+  frame();
+  EXPECT_EQ(*heard->heard, std::vector<std::string>{"rvx_matrix ob3ddraw_geometry_matrix tri_grid"});
+  EXPECT_EQ(g->draws, 0);
+  rec(q)->outlet = nullptr;
+  freeobject(static_cast<t_object *>(outlet));
+  freeobject(&heard->ob);
+}
+
+TEST_F(Ob3dDraw, MatrixOutputWithTransformKeepsItsNamesFromPassToPass) {
+  Quad *q = quad();
+  auto *g = static_cast<FakeGeometry *>(rvx_object_new(gensym("ob3dtest_geometry")));
+  owned_.push_back(&g->ob);
+  g->matrix = vek::test::floatMatrix(3, 4, 0, [](long c, long p) { return (float)(c + p); });
+  owned_.push_back(g->matrix);
+  q->other = &g->ob;
+  setText(q, "matrixoutput", "2");
+  setText(q, "position", "10 0 0");
+  frame();
+  auto *out = static_cast<t_rvx_glchunk *>(rec(q)->transformed_chunk);
+  ASSERT_NE(out, nullptr);
+  t_symbol *name = out->m_vertex_name;
+  ASSERT_TRUE(name && name->s_name[0]);
+  EXPECT_EQ(rvx_object_findregistered(name), out->m_vertex);
+  EXPECT_FLOAT_EQ(vek::test::floatCell(out->m_vertex, 1)[0], 11);
+  frame();
+  out = static_cast<t_rvx_glchunk *>(rec(q)->transformed_chunk);
+  ASSERT_NE(out, nullptr);
+  // The copy of this pass holds the same name; the last one went with its chunk.
+  EXPECT_EQ(out->m_vertex_name, name);
+  EXPECT_EQ(rvx_object_findregistered(name), out->m_vertex);
+  EXPECT_FLOAT_EQ(vek::test::floatCell(out->m_vertex, 1)[0], 11);
+  EXPECT_EQ(g->draws, 0);
+}
+
+TEST_F(Ob3dDraw, CameraAndLightAttributesDriveTheScenesDefaults) {
+  frame();
+  t_rvx_gl_scenegraph *sg = rvx_gl_scenegraph_getscenegraph_if_exists(gensym(name_.c_str()));
+  ASSERT_NE(sg, nullptr);
+  Receiver *camera = newReceiver();
+  sg->default_camera = &camera->ob;
+  setText(render_, "camera", "1 2 3");
+  setText(render_, "lens_angle", "30");
+  EXPECT_EQ(*camera->heard, (std::vector<std::string>{"position 1 2 3", "lens_angle 30"}));
+  EXPECT_EQ(valueOf(render_, "camera"), "1 2 3");
+  // Without values nothing is sent or stored.
+  object_attr_setvalueof(render_, gensym("camera"), 0, nullptr);
+  EXPECT_EQ(camera->heard->size(), 2u);
+  sg->default_camera = nullptr;
+  freeobject(&camera->ob);
+  // A light position without a positive fourth value is a direction, negated.
+  Light *light = newLight();
+  sg->default_light = &light->ob;
+  setText(render_, "light_position", "1 2 3 0");
+  EXPECT_EQ(valueOf(light, "type"), "directional");
+  EXPECT_EQ(valueOf(light, "direction"), "-1 -2 -3");
+  setText(render_, "light_position", "4 5 6 1");
+  EXPECT_EQ(valueOf(light, "type"), "point");
+  EXPECT_EQ(valueOf(light, "position"), "4 5 6");
+  setText(render_, "light_diffuse", "0.25 0.5 0.75 1");
+  EXPECT_EQ(valueOf(light, "diffuse"), "0.25 0.5 0.75 1");
+  EXPECT_EQ(valueOf(render_, "light_position"), "4 5 6 1");
+  sg->default_light = nullptr;
+  object_free(light);
 }
 
 TEST_F(Ob3dDraw, AnActiveCameraSetsTheViewAndOverridesTheColour) {
