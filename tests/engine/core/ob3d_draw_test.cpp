@@ -27,6 +27,7 @@ struct Quad {
   t_atom_long shade_model;
   float color[4];
   float fog_start, fog_end, fog_density;
+  long class_flags;
 };
 
 // Makes a GL error while drawing when set.
@@ -71,6 +72,7 @@ void *quadDraw(Quad *x) {
     x->fog_end = s->params.fog.end;
     x->fog_density = s->params.fog.density;
   }
+  x->class_flags = x->ob3d && x->ob3d->class_record ? (long)x->ob3d->class_record->flags : -1;
   const t_zel_err err = rvx_ob3d_draw_geometry(x->ob3d, x->other ? x->other : &x->geometry->ob);
   // After the geometry, which reports its own.
   if (g_quad_glerror) glEnable(0x1234);
@@ -524,6 +526,8 @@ TEST_F(Ob3dDraw, AnActiveCameraSetsTheViewAndOverridesTheColour) {
   EXPECT_FLOAT_EQ(q->color[2], 1);
   ASSERT_EQ(vek::test::call(q, "draw"), KERR_NONE);
   EXPECT_EQ(camera->projections, 1);
+  // The camera flag of this draw is its own: the class's word stays as set up.
+  EXPECT_EQ(q->class_flags, 0);
   EXPECT_FLOAT_EQ(q->color[0], 1);
   EXPECT_FLOAT_EQ(q->color[2], 0);
   const float p[3] = {0, 0, 0};
@@ -690,6 +694,53 @@ TEST_F(Ob3dDraw, TransformResetTwoDrawsInTheUnitSquare) {
   // The -1..1 square covers the whole frame whatever the aspect.
   EXPECT_EQ(at(1, 1), "255 255 255 255");
   EXPECT_EQ(at(62, 46), "255 255 255 255");
+}
+
+// A texture of the test's own with a size.
+struct Sized {
+  t_object ob;
+  t_atom_long dim[2];
+};
+void *g_sized_class = nullptr;
+void *sizedNew() {
+  auto *x = static_cast<Sized *>(rvx_object_alloc(g_sized_class));
+  x->dim[0] = 64;
+  x->dim[1] = 0;
+  return x;
+}
+
+TEST_F(Ob3dDraw, TransformResetFiveWithATextureOfNoHeightKeepsTheScales) {
+  if (!g_sized_class) {
+    void *c = rvx_class_new(gensym("ob3dtest_sized"), vek::glMethod(sizedNew), nullptr, sizeof(Sized), 0L);
+    rvx_class_addattr(c, vek::arrayAttr("dim", "long", 2, offsetof(Sized, dim)));
+    rvx_class_register(c);
+    g_sized_class = c;
+  }
+  auto *tex = static_cast<t_object *>(rvx_object_new(gensym("ob3dtest_sized")));
+  owned_.push_back(tex);
+  rvx_object_register(tex, gensym("ob3ddraw_flat_texture"));
+  Quad *q = quad();
+  setText(q, "color", "1 1 1 1");
+  setText(q, "transform_reset", "1");
+  frame();
+  std::vector<std::string> one;
+  for (long x = 0; x < 64; x += 4) one.push_back(at(x, 24));
+  // Named for the reset only: with the internal material's bit the texture
+  // pass leaves it unbound, so the quad is drawn untextured.
+  rec(q)->texture[0] = gensym("ob3ddraw_flat_texture");
+  rec(q)->texture_count = 1;
+  rec(q)->shader_source = 4;
+  setText(q, "transform_reset", "5");
+  frame();
+  std::vector<std::string> five;
+  for (long x = 0; x < 64; x += 4) five.push_back(at(x, 24));
+  EXPECT_EQ(five, one);
+  // With a height the ratio of 2 narrows nothing at an aspect of 4:3 but
+  // scales y by aspect over ratio.
+  t_atom_long dim[2] = {128, 64};
+  object_attr_setlong_array(tex, gensym("dim"), 2, dim);
+  frame();
+  EXPECT_EQ(at(32, 24), "255 255 255 255");
 }
 
 TEST_F(Ob3dDraw, TransformResetWithItsOwnProjectionLeavesTheNextFrameAlone) {
