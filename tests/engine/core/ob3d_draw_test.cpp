@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/gl_geometry_internal.h"
+#include "zel/jpatcher_script.h"
 #include "tests/engine/core/gl_geometry_testing.h"
 #include "tests/engine/core/ob3d_testing.h"
 
@@ -514,6 +515,37 @@ TEST_F(Ob3dDraw, CameraAndLightAttributesDriveTheScenesDefaults) {
   EXPECT_EQ(valueOf(render_, "light_position"), "4 5 6 1");
   sg->default_light = nullptr;
   object_free(light);
+}
+
+// The framework's box of a render object, as far as the search needs it.
+t_class *g_render_box_class = nullptr;
+void *renderBoxNew(t_symbol *, long, t_atom *) { return object_alloc(g_render_box_class); }
+
+TEST_F(Ob3dDraw, TheRenderObjectIsFoundThroughItsBoxInThePatcher) {
+  if (!g_render_box_class) {
+    g_render_box_class = class_new("rvx.gl.render", vek::glMethod(renderBoxNew), nullptr, sizeof(t_object), nullptr,
+                                   atomtype_gimme, 0);
+    class_register(gensym("box"), g_render_box_class);
+  }
+  gensym("#P")->s_thing = nullptr;
+  auto *patcher = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
+  ASSERT_NE(patcher, nullptr);
+  Quad *q = quad();
+  rec(q)->patcher = patcher;
+  rec(q)->render_ptr = nullptr;
+  // No render box in the patcher: nothing found.
+  EXPECT_EQ(rvx_gl_ob3d_activate_renderer(&q->ob), 0);
+  t_object *box = newobject_fromboxtext(patcher, "rvx.gl.render");
+  ASSERT_NE(box, nullptr);
+  t_object *boxed = jbox_get_object(box);
+  ASSERT_NE(boxed, nullptr);
+  object_obex_store(boxed, gensym("rvxob"), render_);
+  frame();
+  rec(q)->render_ptr = nullptr;
+  EXPECT_EQ(rvx_gl_ob3d_activate_renderer(&q->ob), 1);
+  EXPECT_EQ(rec(q)->render_ptr, render_);
+  rec(q)->patcher = nullptr;
+  freeobject(patcher);
 }
 
 TEST_F(Ob3dDraw, AnActiveCameraSetsTheViewAndOverridesTheColour) {
