@@ -46,7 +46,8 @@ t_rvx_ob3d *materialRecord(const t_rvx_ob3d *r) {
 }
 
 bool lineOptimisable(const t_rvx_ob3d *r) {
-  if (!r->owner || object_classname(r->owner) != sym("rvx_gl_gridshape")) return false;
+  static t_symbol *gridshape = sym("rvx_gl_gridshape");
+  if (!r->owner || object_classname(r->owner) != gridshape) return false;
   t_symbol *shape = object_attr_getsym(r->owner, sym("shape"));
   for (const char *s : {"sphere", "torus", "cylinder", "cube", "capsule", "cone"})
     if (shape == sym(s)) return true;
@@ -77,8 +78,9 @@ void polygonPass(const Pass &p) {
   const float size = from(p, kPointSize)->point_size;
   s->params.point_size = size < 0.001f ? 0.001f : size;
   s->params.point_mode = p.r->point_mode;
+  static t_symbol *circleDepth = sym("circle_depth"), *squareDepth = sym("square_depth"), *user = sym("user_shader");
   t_symbol *pm = p.r->point_mode;
-  const bool programmed = pm == sym("circle_depth") || pm == sym("square_depth") || pm == sym("user_shader");
+  const bool programmed = pm == circleDepth || pm == squareDepth || pm == user;
   glCalls().enable(GL_PROGRAM_POINT_SIZE, programmed);
   if (!programmed) glCalls().pointSize(s->params.point_size);
   report("ob3d_draw_preamble point+line");
@@ -198,7 +200,7 @@ t_object *shaderNamed(t_symbol *name) {
 
 t_object *shaderOf(const Pass &p) {
   const t_rvx_ob3d *r = p.r;
-  if (p.sg->kind == 2) {
+  if (p.sg->kind == 2 && p.sg->owner) {
     t_symbol *handed = nodeHandedShader(p.sg->owner);
     if (named(handed)) return shaderNamed(handed);
   }

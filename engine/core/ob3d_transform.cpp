@@ -89,6 +89,15 @@ t_zel_err ob3d_setup_transformation(t_rvx_ob3d *r, long flags, t_rvx_gl_state *s
     s->inherited_transform_reset = r->transform_reset ? r->transform_reset : inheritedReset(sg, s);
     return kVekNone;
   }
+  const t_atom_long reset = r->transform_reset ? r->transform_reset : s->inherited_transform_reset;
+  if (!r->viewalign && !(reset >= 1 && reset <= 5) && r->apply_transform == 1) {
+    // The model matrix already holds the node's transform.
+    mode(s, RVX_GL_MODELVIEW);
+    t_rvx_mat4 m;
+    std::memcpy(m.m, r->model_matrix, sizeof m.m);
+    rvx_gl_state_mult_matrix(s, &m);
+    return kVekNone;
+  }
   t_object *node = vek::ob3d::nodeInUse(r);
   float position[3] = {0, 0, 0}, scale[3] = {1, 1, 1}, rotate[4] = {0, 0, 0, 1};
   nodeFloats(node, "position", 3, position);
@@ -110,7 +119,6 @@ t_zel_err ob3d_setup_transformation(t_rvx_ob3d *r, long flags, t_rvx_gl_state *s
     rvx_gl_state_scale(s, scale);
     return kVekNone;
   }
-  const t_atom_long reset = r->transform_reset ? r->transform_reset : s->inherited_transform_reset;
   if (reset >= 1 && reset <= 5) {
     mode(s, RVX_GL_PROJECTION);
     if (r->apply_transform == 2) {
