@@ -56,9 +56,12 @@ void *worldToScreen(t_object *x, const float *in, float *out) {
 void *screenToWorld(t_object *x, const float *in, float *out) {
   return (void *)(t_ptr_int)rvx_ob3d_screen_to_world(x, in, out);
 }
-void *getChunk(t_object *x) {
+// The chunk put out last: the transformed copy under matrix output 2.
+void *getChunk(t_object *x, void **out) {
   t_rvx_ob3d *r = rvx_ob3d_get_ob3d(x);
-  return r ? r->chunk : nullptr;
+  if (!r) return (void *)(t_ptr_int)kVekEror;
+  if (out) *out = r->matrixoutput == 2 && r->transformed_chunk ? r->transformed_chunk : r->chunk;
+  return nullptr;
 }
 
 void *draw(t_object *x) { return (void *)(t_ptr_int)rvx_ob3d_draw(x); }

@@ -484,6 +484,9 @@ TEST_F(Ob3dDraw, MatrixOutputWithTransformKeepsItsNamesFromPassToPass) {
   EXPECT_EQ(rvx_object_findregistered(name), out->m_vertex);
   EXPECT_FLOAT_EQ(vek::test::floatCell(out->m_vertex, 1)[0], 11);
   EXPECT_EQ(g->draws, 0);
+  void *answered = nullptr;
+  EXPECT_EQ(object_method(q, gensym("get_chunk"), &answered), nullptr);
+  EXPECT_EQ(answered, out);
 }
 
 TEST_F(Ob3dDraw, CameraAndLightAttributesDriveTheScenesDefaults) {
