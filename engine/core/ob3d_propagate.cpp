@@ -2,8 +2,11 @@
 // one stores it on the node, marks its override bit and copies it into
 // every client (nested nodes too); clients that join later get the
 // overridden values copied in at the node's next draw.
+#include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <vector>
 
 #include "engine/core/ob3d_internal.h"
 #include "engine/scene/scene_neighbours_internal.h"
@@ -53,8 +56,12 @@ using Setter = t_zel_err (*)(t_object *, t_object *, long, t_atom *);
 
 // The value goes into the child's record as stored (the child's own setter
 // is not run), then the child's clients when it is a node.
-void setChild(t_object *child, t_object *attr, long count, t_atom *atoms, Setter store, int depth) {
-  if (isCamera(child) || depth > kOb3dMaxNames) return;
+// The scenes being walked, outermost first: a node drawing into a scene of
+// its own chain is not walked again (its list is locked already).
+using Path = std::vector<const t_rvx_gl_scenegraph *>;
+
+void setChild(t_object *child, t_object *attr, long count, t_atom *atoms, Setter store, Path &path) {
+  if (isCamera(child) || (long)path.size() > kOb3dMaxNames) return;
   t_symbol *name = nameOf(attr);
   t_object *own = object_attr_get(child, name);
   if (!own || !rvx_ob3d_get_ob3d(child)) return;
@@ -64,9 +71,13 @@ void setChild(t_object *child, t_object *attr, long count, t_atom *atoms, Setter
   if (!isNode(child)) return;
   setBit(child, name, true);
   t_rvx_gl_scenegraph *sg = ownScene(child);
-  if (!sg) return;
-  std::lock_guard<std::mutex> hold(sg->clients->mutex);
-  for (t_object *c : sg->clients->list) setChild(c, attr, count, atoms, store, depth + 1);
+  if (!sg || std::find(path.begin(), path.end(), sg) != path.end()) return;
+  path.push_back(sg);
+  {
+    std::lock_guard<std::mutex> hold(sg->clients->mutex);
+    for (t_object *c : sg->clients->list) setChild(c, attr, count, atoms, store, path);
+  }
+  path.pop_back();
 }
 
 t_zel_err propagate(t_object *x, t_object *attr, long count, t_atom *atoms, Setter store) {
@@ -81,8 +92,9 @@ t_zel_err propagate(t_object *x, t_object *attr, long count, t_atom *atoms, Sett
   t_rvx_gl_scenegraph *sg = ownScene(x);
   if (!sg) return kVekNone;
   // The draw thread may be drawing this scene: the list is walked under its lock.
+  Path path{sg};
   std::lock_guard<std::mutex> hold(sg->clients->mutex);
-  for (t_object *c : sg->clients->list) setChild(c, attr, count, atoms, store, 1);
+  for (t_object *c : sg->clients->list) setChild(c, attr, count, atoms, store, path);
   return kVekNone;
 }
 

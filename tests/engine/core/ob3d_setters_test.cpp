@@ -177,6 +177,18 @@ TEST_F(Ob3dSetters, ANodeColourReachesItsClientsAndNestedNodesButNotCameras) {
   EXPECT_EQ(rec(outer)->override_mask & 0x800000, 0x800000);
 }
 
+TEST_F(Ob3dSetters, NodesDrawingIntoEachOtherAreWalkedOnce) {
+  t_object *a = node("ob3d_loop_ctx");
+  t_object *b = node(rec(a)->name->s_name);
+  // The first node also draws into the second's scene: a loop.
+  const std::string names = std::string("ob3d_loop_ctx ") + rec(b)->name->s_name;
+  setText(a, "drawto", names.c_str());
+  Ob3dThing *x = thing(0, rec(b)->name->s_name);
+  ASSERT_EQ(setText(a, "color", "0 0 1 1"), KERR_NONE);
+  EXPECT_EQ(valueOf(x, "color"), "0 0 1 1");
+  EXPECT_EQ(valueOf(b, "color"), "0 0 1 1");
+}
+
 TEST_F(Ob3dSetters, AClientJoiningLaterTakesTheOverriddenValuesAtTheNextDraw) {
   t_object *m = vek::test::newMatrix("ob3d_late_ctx", 64, 48);
   owned_.push_back(m);
