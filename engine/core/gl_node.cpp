@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 
 #include <cstddef>
+#include <vector>
 
 #include "engine/core/gl_state_internal.h"
 #include "engine/core/ob3d_internal.h"
@@ -66,6 +67,9 @@ struct t_rvx_gl_node {
   t_rvx_ob3d *texture_source;
   t_object *mrt;
   t_dictionary *scene_dict;
+  // Set while its scene draws: a node reached again through its own
+  // clients draws nothing the second time.
+  char drawing;
 };
 
 void *g_node_class = nullptr;
@@ -114,11 +118,18 @@ t_rvx_gl_state *stateOf(t_rvx_gl_scenegraph *sg) {
   return static_cast<t_rvx_gl_state *>(rvx_gl_scenegraph_state(sg));
 }
 
-// Clients that joined since the last draw take the node's overridden values.
+// Clients that joined since the last draw take the node's overridden
+// values. The list is copied under its lock and the copy walked, as the
+// client pass does: a node client passes the values on to its own scene,
+// which may lead back here.
 void overwriteDirty(t_rvx_gl_node *x, t_rvx_gl_scenegraph *q) {
   if (!x->ob3d || !x->ob3d->override_mask) return;
-  std::lock_guard<std::mutex> hold(q->clients->mutex);
-  for (t_object *c : q->clients->list) attr_overwrite_client_callback(c, &x->ob);
+  std::vector<t_object *> clients;
+  {
+    std::lock_guard<std::mutex> hold(q->clients->mutex);
+    clients = q->clients->list;
+  }
+  for (t_object *c : clients) attr_overwrite_client_callback(c, &x->ob);
 }
 
 t_zel_err doDraw(t_rvx_gl_node *x) {
@@ -131,7 +142,8 @@ t_zel_err doDraw(t_rvx_gl_node *x) {
   t_rvx_gl_scenegraph *q = ownScene(x);
   t_rvx_gl_state *ps = stateOf(p);
   t_rvx_gl_state *qs = stateOf(q);
-  if (p && q && ps && qs && !q->closed) {
+  if (p && q && ps && qs && !q->closed && !x->drawing) {
+    x->drawing = 1;
     handDown(x, p);
     // The clients draw for the render object their node draws for.
     q->render = p->render ? p->render : x->ob3d->render_ptr;
@@ -143,6 +155,7 @@ t_zel_err doDraw(t_rvx_gl_node *x) {
     rvx_gl_state_pop(qs);
     qs->capturing = 0;
     handDownClear(x);
+    x->drawing = 0;
   }
   object_notify(x, sym("draw"), nullptr);
   return kVekNone;
@@ -159,6 +172,7 @@ void *nodeNew(t_symbol *context) {
   x->texture_source = nullptr;
   x->mrt = nullptr;
   x->scene_dict = nullptr;
+  x->drawing = 0;
   if (!rvx_ob3d_new(&x->ob, context ? context : sym(""))) {
     object_free(x);
     return nullptr;

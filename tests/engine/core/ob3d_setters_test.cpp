@@ -187,6 +187,13 @@ TEST_F(Ob3dSetters, NodesDrawingIntoEachOtherAreWalkedOnce) {
   ASSERT_EQ(setText(a, "color", "0 0 1 1"), KERR_NONE);
   EXPECT_EQ(valueOf(x, "color"), "0 0 1 1");
   EXPECT_EQ(valueOf(b, "color"), "0 0 1 1");
+  // Drawn, the loop ends where it began.
+  t_object *m = vek::test::newMatrix("ob3d_loop_ctx", 64, 48);
+  auto *render = static_cast<t_object *>(rvx_object_new(gensym("rvx_gl_render"), gensym("ob3d_loop_ctx")));
+  owned_.insert(owned_.begin(), render);
+  owned_.push_back(m);
+  ASSERT_EQ(vek::test::call(render, "erase"), KERR_NONE);
+  EXPECT_GE(x->draws, 1);
 }
 
 TEST_F(Ob3dSetters, AClientJoiningLaterTakesTheOverriddenValuesAtTheNextDraw) {
