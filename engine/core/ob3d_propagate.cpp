@@ -54,6 +54,13 @@ void setBit(t_object *x, t_symbol *name, bool on) {
 
 using Setter = t_zel_err (*)(t_object *, t_object *, long, t_atom *);
 
+// The draw thread may be drawing the scene: its list is copied under its
+// lock, one list at a time, so nested scenes never hold two locks.
+std::vector<t_object *> clientsOf(t_rvx_gl_scenegraph *sg) {
+  std::lock_guard<std::mutex> hold(sg->clients->mutex);
+  return sg->clients->list;
+}
+
 // The value goes into the child's record as stored (the child's own setter
 // is not run), then the child's clients when it is a node.
 // The scenes being walked, outermost first: a node drawing into a scene of
@@ -73,10 +80,7 @@ void setChild(t_object *child, t_object *attr, long count, t_atom *atoms, Setter
   t_rvx_gl_scenegraph *sg = ownScene(child);
   if (!sg || std::find(path.begin(), path.end(), sg) != path.end()) return;
   path.push_back(sg);
-  {
-    std::lock_guard<std::mutex> hold(sg->clients->mutex);
-    for (t_object *c : sg->clients->list) setChild(c, attr, count, atoms, store, path);
-  }
+  for (t_object *c : clientsOf(sg)) setChild(c, attr, count, atoms, store, path);
   path.pop_back();
 }
 
@@ -91,10 +95,8 @@ t_zel_err propagate(t_object *x, t_object *attr, long count, t_atom *atoms, Sett
   setBit(x, name, true);
   t_rvx_gl_scenegraph *sg = ownScene(x);
   if (!sg) return kVekNone;
-  // The draw thread may be drawing this scene: the list is walked under its lock.
   Path path{sg};
-  std::lock_guard<std::mutex> hold(sg->clients->mutex);
-  for (t_object *c : sg->clients->list) setChild(c, attr, count, atoms, store, path);
+  for (t_object *c : clientsOf(sg)) setChild(c, attr, count, atoms, store, path);
   return kVekNone;
 }
 

@@ -542,7 +542,8 @@ TEST_F(Ob3dDraw, TheRenderObjectIsFoundThroughItsBoxInThePatcher) {
   ASSERT_NE(box, nullptr);
   t_object *boxed = jbox_get_object(box);
   ASSERT_NE(boxed, nullptr);
-  object_obex_store(boxed, gensym("rvxob"), render_);
+  // The box holds the render object without owning it.
+  object_obex_storeflags(boxed, gensym("rvxob"), render_, 2);
   frame();
   rec(q)->render_ptr = nullptr;
   EXPECT_EQ(rvx_gl_ob3d_activate_renderer(&q->ob), 1);
