@@ -16,18 +16,8 @@
 // legacy-shader transform: their functions answer their input unchanged and
 // log a line.
 //
-// 3D-object attribute setters with effects belong to the attribute-setter
-// piece; until it lands these are plain stored setters (views of other
-// fields where the attribute has no field of its own): "layer",
-// "filterclass", "color", "gl_color", "blend_mode", "blend", "fog_params",
-// "fog_color", "fog_density", "fog_range", "camera", "lookat", "up",
-// "lens_angle", "near_clip", "far_clip", "ortho", "light_ambient",
-// "light_diffuse", "light_specular", "light_position", "texture",
-// "capture", "texrotate", "texzoom", "texanchor", "shader", "material",
-// "name" (registers, without its refusal rule), "boundcalc", "bounds",
-// "matfile", and the transform attributes "position", "anchor", "quat",
-// "rotate", "rotatexyz", "scale" (the animation node's own). The node's
-// propagating setters come with that piece too.
+// The 3D-object setter of "matfile" stores the name only: importing the
+// material it names comes with the material piece.
 //
 // The read-back of an off-screen context belongs to the texture subsystem.
 // Its least form, "rvx_gl_readback", reads the framebuffer with
@@ -53,8 +43,6 @@
 #define VEK_STUB_FUNCTIONS(X) \
   X(rvx_gl_bindtexture) \
   X(rvx_gl_configure) \
-  X(rvx_gl_get_blend_mode) \
-  X(rvx_gl_screentoworld) \
   X(rvx_gl_texcoord1f) \
   X(rvx_gl_texcoord1fv) \
   X(rvx_gl_texcoord2f) \
@@ -62,19 +50,7 @@
   X(rvx_gl_texcoord3f) \
   X(rvx_gl_texcoord3fv) \
   X(rvx_gl_unbindtexture) \
-  X(rvx_gl_worldtoscreen) \
-  X(rvx_ob3d_draw_chunk) \
-  X(rvx_ob3d_init_jpatcher_render) \
-  X(ob3d_draw_begin) \
-  X(ob3d_draw_end) \
-  X(ob3d_draw_preamble) \
-  X(rvx_ob3d_state_begin) \
-  X(rvx_ob3d_state_end) \
-  X(rvx_ob3d_state_get) \
-  X(rvx_ob3d_project) \
-  X(rvx_ob3d_unproject) \
-  X(rvx_gl_fs_quad_getgeometry) \
-  X(rvx_gl_fs_quad_draw)
+  X(rvx_ob3d_init_jpatcher_render)
 
 extern "C" {
 #define VEK_DECLARE_STUB(name) void *name(void *, void *, void *, void *, void *, void *);

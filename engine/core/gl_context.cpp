@@ -18,6 +18,7 @@
 
 #include "engine/core/engine_neighbours_internal.h"
 #include "engine/core/gl_internal.h"
+#include "engine/core/ob3d_internal.h"
 #include "rvx/rvx.h"
 
 namespace {
@@ -308,10 +309,12 @@ long rvx_gl_report_error(const char *name) {
 }
 
 long rvx_gl_object_report_error(t_object *x, const char *tag) {
-  // The 3D record's error target comes with the 3D-object base; until then
-  // the object itself.
+  // A 3D object's errors go to its box when it has one.
   t_object *previous = g_active_errorob;
-  if (x) g_active_errorob = x;
+  if (x) {
+    t_rvx_ob3d *r = rvx_ob3d_get_ob3d(x);
+    g_active_errorob = r && r->box ? r->box : x;
+  }
   const long code = rvx_gl_report_error(tag);
   g_active_errorob = previous;
   return code;

@@ -6,6 +6,7 @@
 #include <GL/gl.h>
 
 #include <cstddef>
+#include <vector>
 
 #include "engine/core/gl_state_internal.h"
 #include "engine/core/ob3d_internal.h"
@@ -66,6 +67,9 @@ struct t_rvx_gl_node {
   t_rvx_ob3d *texture_source;
   t_object *mrt;
   t_dictionary *scene_dict;
+  // Set while its scene draws: a node reached again through its own
+  // clients draws nothing the second time.
+  char drawing;
 };
 
 void *g_node_class = nullptr;
@@ -114,6 +118,20 @@ t_rvx_gl_state *stateOf(t_rvx_gl_scenegraph *sg) {
   return static_cast<t_rvx_gl_state *>(rvx_gl_scenegraph_state(sg));
 }
 
+// Clients that joined since the last draw take the node's overridden
+// values. The list is copied under its lock and the copy walked, as the
+// client pass does: a node client passes the values on to its own scene,
+// which may lead back here.
+void overwriteDirty(t_rvx_gl_node *x, t_rvx_gl_scenegraph *q) {
+  if (!x->ob3d || !x->ob3d->override_mask) return;
+  std::vector<t_object *> clients;
+  {
+    std::lock_guard<std::mutex> hold(q->clients->mutex);
+    clients = q->clients->list;
+  }
+  for (t_object *c : clients) attr_overwrite_client_callback(c, &x->ob);
+}
+
 t_zel_err doDraw(t_rvx_gl_node *x) {
   if (!x->ob3d) return kVekEror;
   t_rvx_gl_drawinfo info;
@@ -124,8 +142,12 @@ t_zel_err doDraw(t_rvx_gl_node *x) {
   t_rvx_gl_scenegraph *q = ownScene(x);
   t_rvx_gl_state *ps = stateOf(p);
   t_rvx_gl_state *qs = stateOf(q);
-  if (p && q && ps && qs && !q->closed) {
+  if (p && q && ps && qs && !q->closed && !x->drawing) {
+    x->drawing = 1;
     handDown(x, p);
+    // The clients draw for the render object their node draws for.
+    q->render = p->render ? p->render : x->ob3d->render_ptr;
+    overwriteDirty(x, q);
     qs->capturing = ps->capturing;
     rvx_gl_state_push(qs);
     rvx_gl_state_parent(qs, ps);
@@ -133,6 +155,7 @@ t_zel_err doDraw(t_rvx_gl_node *x) {
     rvx_gl_state_pop(qs);
     qs->capturing = 0;
     handDownClear(x);
+    x->drawing = 0;
   }
   object_notify(x, sym("draw"), nullptr);
   return kVekNone;
@@ -149,6 +172,7 @@ void *nodeNew(t_symbol *context) {
   x->texture_source = nullptr;
   x->mrt = nullptr;
   x->scene_dict = nullptr;
+  x->drawing = 0;
   if (!rvx_ob3d_new(&x->ob, context ? context : sym(""))) {
     object_free(x);
     return nullptr;
@@ -287,6 +311,21 @@ void deferredDim(t_rvx_gl_node *x, t_symbol *, short argc, t_atom *argv) {
 
 }  // namespace
 
+namespace vek::ob3d {
+
+const t_rvx_ob3d *nodeTextureSource(t_object *node) {
+  return node && object_classname(node) == sym("rvx_gl_node") ? reinterpret_cast<t_rvx_gl_node *>(node)->texture_source
+                                                              : nullptr;
+}
+
+t_symbol *nodeHandedShader(t_object *node) {
+  t_symbol *s = node && object_classname(node) == sym("rvx_gl_node") ? reinterpret_cast<t_rvx_gl_node *>(node)->handed_shader
+                                                                   : nullptr;
+  return s ? s : sym("");
+}
+
+}  // namespace vek::ob3d
+
 extern "C" {
 
 t_zel_err rvx_gl_mrt_interface_init(void) {
@@ -316,6 +355,7 @@ t_zel_err rvx_gl_node_init(void) {
   auto *cls = static_cast<t_class *>(c);
   rvx_ob3d_setup(c, offsetof(t_rvx_gl_node, ob3d),
                  OB3D_SKIP_TEXTURE | OB3D_SKIP_MATRIXOUTPUT | OB3D_NODE | OB3D_SKIP_BOUNDS);
+  rvx_ob3d_attr_propagate_init(c, m(rvx_gl_propagate_setattr_ob3d), m(rvx_gl_propagate_setattr_array_ob3d));
   attr_addfilterset_proc(class_attr_get(cls, sym("drawto")), m(drawtoFilter));
   attr_addfilterset_proc(class_attr_get(cls, sym("name")), m(nameFilter));
   rvx_class_addmethod(c, m(nodeRegister), "register", atomtype_sym, 0L);
@@ -374,6 +414,8 @@ t_zel_err rvx_gl_node_capture(t_object *node, t_object *) {
   t_rvx_gl_state *qs = stateOf(q);
   if (!p || !q || q->closed || !ps || !qs) return kVekNone;
   handDown(x, p);
+  q->render = p->render ? p->render : x->ob3d->render_ptr;
+  overwriteDirty(x, q);
   rvx_gl_state_push(qs);
   rvx_gl_state_parent(qs, ps);
   if (mrt->capture != 0 && !ps->capturing) {

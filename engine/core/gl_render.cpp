@@ -100,6 +100,8 @@ void *renderNew(t_symbol *name) {
   x->window = nullptr;
   x->ob3d = nullptr;
   rvx_ob3d_new(&x->ob, x->name);
+  // Its own scene is the one of its name (it is never a client there).
+  if (x->ob3d) x->ob3d->drawto[0] = x->name;
   return x;
 }
 

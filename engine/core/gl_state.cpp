@@ -98,6 +98,8 @@ t_rvx_gl_state *rvx_gl_state_clone(t_rvx_gl_state *source) {
   x->viewport_stack = linklist_new_readonly(1);
   x->shader_cache->refcount += 1;
   x->geometry_builder = newGeometryBuilder();
+  // The axes belong to the state they were built in.
+  for (t_object *&axis : x->axis_geometry) axis = nullptr;
   x->matrix_mode = RVX_GL_MODELVIEW;
   return x;
 }
@@ -114,6 +116,8 @@ t_zel_err rvx_gl_state_destroy(t_rvx_gl_state *x) {
     sysmem_freeptr(x->shader_cache);
   }
   if (x->geometry_builder) object_free(x->geometry_builder);
+  for (t_object *axis : x->axis_geometry)
+    if (axis) object_free(axis);
   if (g_current == x) g_current = nullptr;
   if (g_drawing == x) g_drawing = nullptr;
   if (g_params == &x->params) g_params = nullptr;

@@ -4,11 +4,16 @@
 
 #include <cstddef>
 
+#define GL_GLEXT_PROTOTYPES 1
+#include <GL/gl.h>
+
 #include "engine/core/gl_internal.h"
 #include "rvx/rvx.h"
 #include "zel/zel.h"
 
 struct t_rvx_gl_scenegraph;
+struct t_rvx_gl_state;
+struct t_rvx_glchunk;
 
 enum : long {
   OB3D_SKIP_ROTATE_SCALE = 0x1,
@@ -142,6 +147,9 @@ struct t_rvx_ob3d {
   float saved_modelview[16];
   float saved_projection[16];
   char drawn_once;
+  // Set while a transform reset of "apply_transform" 2 holds a projection
+  // of its own: the end of the draw gives the pushed one back.
+  char projection_pushed;
   t_object *shader_editor;
   t_rvx_ob3d_class *class_record;
 };
@@ -175,8 +183,56 @@ t_zel_err nodeAttrGet(t_object *x, t_object *attr, long *count, t_atom **atoms);
 t_zel_err nodeAttrSet(t_object *x, t_object *attr, long count, t_atom *atoms);
 t_object *nodeInUse(t_rvx_ob3d *r);
 
-// The registered name of the object (name setter).
-t_zel_err nameSet(t_object *x, t_object *attr, long count, t_atom *atoms);
+// Setters (ob3d_setters.cpp): the scene graph camera and light attributes
+// address, and the texture-generation planes from rotation, zoom and anchor.
+struct t_rvx_gl_scenegraph *settersScene(t_rvx_ob3d *r);
+void texgenPlanes(t_rvx_ob3d *r);
+
+// One draw's pass record: the class flags of this draw (begin may add the
+// camera flag for itself alone), the scene, the override source and mask.
+struct Pass {
+  t_rvx_ob3d *r;
+  long flags;
+  struct t_rvx_gl_scenegraph *sg;
+  struct t_rvx_gl_state *state;
+  t_rvx_ob3d *source;
+  long mask;
+  t_rvx_ob3d *material;
+  t_object *camera;
+};
+t_zel_err preamble(t_rvx_ob3d *r, long flags);
+void fillPass(Pass *p, t_rvx_ob3d *r, long flags, struct t_rvx_gl_scenegraph *sg);
+// The object's value or, under its override bit, the source's.
+inline const t_rvx_ob3d *from(const Pass &p, long bit) { return p.source && (p.mask & bit) ? p.source : p.r; }
+// For colours, fog, material colours, shininess and two-sided lighting.
+inline const t_rvx_ob3d *fromMaterial(const Pass &p, long bit) {
+  return p.material ? p.material : from(p, bit);
+}
+// The camera values of a draw: the render object's when the class has none.
+const t_rvx_ob3d *cameraValues(const t_rvx_ob3d *r);
+// The GL calls of the passes go through here, so a test may record them.
+struct GlCalls {
+  void (*enable)(GLenum cap, bool on);
+  void (*blendFunc)(GLenum src, GLenum dst);
+  void (*depthMask)(bool on);
+  void (*pointSize)(float size);
+  void (*clear)(GLbitfield bits);
+  void (*hint)(GLenum target, GLenum mode);
+};
+GlCalls &glCalls();
+
+// What a node hands down to the objects drawn in its scene (gl_node.cpp):
+// its texture source (or null) and its shader name (or the empty symbol).
+const t_rvx_ob3d *nodeTextureSource(t_object *node);
+t_symbol *nodeHandedShader(t_object *node);
+// The inherit flags by position.
+enum { kInheritPoly, kInheritDepth, kInheritFog, kInheritColor, kInheritTexture, kInheritMaterial,
+       kInheritTransform, kInheritAll };
+
+// Override bits by attribute name (0 for none) and the propagated names.
+long overrideBit(t_symbol *name);
+constexpr int kPropagatedCount = 24;
+const char *propagatedName(int index);
 
 }  // namespace vek::ob3d
 
@@ -234,6 +290,86 @@ t_zel_err rvx_gl_drawinfo_setup(t_object *x, t_rvx_gl_drawinfo *info);
 t_zel_err rvx_gl_begincapture(t_rvx_gl_drawinfo *info, t_symbol **names, long count);
 t_zel_err rvx_gl_endcapture(t_rvx_gl_drawinfo *info, t_symbol **names, long count);
 
+// Setters with effects (ob3d_setters.cpp).
+t_zel_err rvx_ob3d_layer_set(t_object *x, t_object *attr, long count, t_atom *atoms);
+t_zel_err rvx_ob3d_filterclass_set(t_object *x, t_object *attr, long count, t_atom *atoms);
+t_zel_err rvx_ob3d_camera_attr_set(t_object *x, t_object *attr, long count, t_atom *atoms);
+t_zel_err rvx_ob3d_rotatexyz_set(t_object *x, t_object *attr, long count, t_atom *atoms);
+t_zel_err rvx_ob3d_attr_color_get(t_object *x, t_object *attr, long *count, t_atom **atoms);
+t_zel_err rvx_ob3d_attr_color_set(t_object *x, t_object *attr, long count, t_atom *atoms);
+t_zel_err rvx_ob3d_attr_gl_color_set(t_object *x, t_object *attr, long count, t_atom *atoms);
+t_zel_err rvx_ob3d_blend_mode_set(t_object *x, t_object *attr, long count, t_atom *atoms);
+t_zel_err rvx_ob3d_blend_set(t_object *x, t_object *attr, long count, t_atom *atoms);
+t_zel_err rvx_ob3d_attr_fog_color_get(t_object *x, t_object *attr, long *count, t_atom **atoms);
+t_zel_err rvx_ob3d_attr_fog_color_set(t_object *x, t_object *attr, long count, t_atom *atoms);
+t_zel_err rvx_ob3d_attr_fog_density_get(t_object *x, t_object *attr, long *count, t_atom **atoms);
+t_zel_err rvx_ob3d_attr_fog_density_set(t_object *x, t_object *attr, long count, t_atom *atoms);
+t_zel_err rvx_ob3d_attr_fog_range_get(t_object *x, t_object *attr, long *count, t_atom **atoms);
+t_zel_err rvx_ob3d_attr_fog_range_set(t_object *x, t_object *attr, long count, t_atom *atoms);
+t_zel_err rvx_ob3d_light_attr_set(t_object *x, t_object *attr, long count, t_atom *atoms);
+t_zel_err rvx_ob3d_texture_set(t_object *x, t_object *attr, long count, t_atom *atoms);
+t_zel_err rvx_ob3d_rvx_gl_texture(t_object *x, t_symbol *s, long count, t_atom *atoms);
+t_zel_err rvx_ob3d_capture_set(t_object *x, t_object *attr, long count, t_atom *atoms);
+t_zel_err rvx_ob3d_texgenparam_set(t_object *x, t_object *attr, long count, t_atom *atoms);
+t_zel_err rvx_ob3d_shader_set(t_object *x, t_object *attr, long count, t_atom *atoms);
+t_zel_err rvx_ob3d_material_set(t_object *x, t_object *attr, long count, t_atom *atoms);
+t_zel_err rvx_ob3d_name_set(t_object *x, t_object *attr, long count, t_atom *atoms);
+t_zel_err rvx_ob3d_boundcalc_set(t_object *x, t_object *attr, long count, t_atom *atoms);
+t_zel_err rvx_ob3d_bounds_set(t_object *x, t_object *attr, long count, t_atom *atoms);
+t_zel_err rvx_ob3d_setattr_matfile(t_object *x, t_object *attr, long count, t_atom *atoms);
+
+// Propagation (ob3d_propagate.cpp).
+t_zel_err rvx_ob3d_attr_propagate_init(void *c, method setter, method array_setter);
+t_zel_err rvx_ob3d_set_override_attr(t_object *x, t_object *attr, long on);
+long rvx_gl_attr_names_from_override(t_object *x, t_symbol **names);
+t_zel_err attr_overwrite_client_callback(t_object *client, t_object *node);
+t_zel_err rvx_gl_propagate_setattr_ob3d(t_object *x, t_object *attr, long count, t_atom *atoms);
+t_zel_err rvx_gl_propagate_setattr_array_ob3d(t_object *x, t_object *attr, long count, t_atom *atoms);
+t_zel_err rvx_gl_propagate_restore_setattr_ob3d(t_object *x, t_object *attr, long count, t_atom *atoms);
+t_zel_err rvx_gl_propagate_restore_setattr_array_ob3d(t_object *x, t_object *attr, long count, t_atom *atoms);
+
+// The draw sequence (ob3d_draw.cpp, ob3d_preamble.cpp, ob3d_transform.cpp,
+// ob3d_lighting.cpp).
+t_zel_err rvx_ob3d_draw(t_object *x);
+t_zel_err rvx_ob3d_drawraw(t_object *x);
+t_zel_err rvx_ob3d_drawimmediate(t_object *x);
+t_zel_err ob3d_draw_begin(t_rvx_ob3d *r, long setup_scene);
+t_zel_err ob3d_draw_preamble(t_rvx_ob3d *r);
+t_zel_err ob3d_draw_end(t_rvx_ob3d *r);
+t_zel_err ob3d_setup_transformation(t_rvx_ob3d *r, long flags, struct t_rvx_gl_state *state, t_object *camera);
+t_zel_err ob3d_preamble_transformation(t_rvx_ob3d *r, long flags, struct t_rvx_gl_scenegraph *sg,
+                                       t_object *camera);
+t_zel_err ob3d_preamble_lighting(t_rvx_ob3d *r, long flags, struct t_rvx_gl_scenegraph *sg, t_rvx_ob3d *source,
+                                 long mask, t_rvx_ob3d *material);
+void ob3d_do_rotatexyz(t_rvx_ob3d *r);
+void ob3d_draw_axes(t_rvx_ob3d *r, struct t_rvx_gl_state *state);
+void *ob3d_renderer_begin(t_object *render, void *state);
+void ob3d_renderer_end(t_object *render, void *state, void *token);
+struct t_rvx_gl_state *rvx_ob3d_state_get(t_object *x);
+t_zel_err rvx_ob3d_state_set(t_object *x, struct t_rvx_gl_state *state);
+struct t_rvx_gl_scenegraph *rvx_ob3d_state_begin(t_object *x);
+t_zel_err rvx_ob3d_state_end(void);
+long rvx_gl_get_blend_mode(long index);
+
+// Output and bounds (ob3d_output.cpp).
+t_zel_err rvx_ob3d_draw_geometry(t_rvx_ob3d *r, t_object *geometry);
+t_zel_err rvx_ob3d_draw_chunk(t_rvx_ob3d *r, struct t_rvx_glchunk *chunk);
+t_zel_err rvx_ob3d_calcbounds(t_rvx_ob3d *r, struct t_rvx_glchunk *chunk, void *cache);
+t_zel_err rvx_ob3d_calcbounds_from_geometry(t_rvx_ob3d *r, t_object *geometry);
+void *rvx_ob3d_chunk_notify(t_object *x);
+
+// Projection (ob3d_project.cpp) and the full-screen quad (gl_fsquad.cpp).
+t_zel_err rvx_ob3d_project(const float *point, float *result, const float *modelview, const float *projection,
+                           const long *viewport);
+t_zel_err rvx_ob3d_unproject(const float *point, float *result, const float *modelview, const float *projection,
+                             const long *viewport);
+t_zel_err rvx_ob3d_world_to_screen(t_object *x, const float *in, float *out);
+t_zel_err rvx_ob3d_screen_to_world(t_object *x, const float *in, float *out);
+t_zel_err rvx_gl_worldtoscreen(t_object *x, const float *in, float *out);
+t_zel_err rvx_gl_screentoworld(t_object *x, const float *in, float *out);
+t_object *rvx_gl_fs_quad_getgeometry(long flip);
+t_zel_err rvx_gl_fs_quad_draw(t_object *geometry, struct t_rvx_gl_state *state, long width, long height);
+
 t_zel_err rvx_gl_node_init(void);
 t_zel_err rvx_gl_mrt_interface_init(void);
 t_zel_err rvx_gl_node_capture(t_object *node, t_object *scenegraph);
@@ -242,6 +378,20 @@ t_zel_err rvx_gl_node_capture(t_object *node, t_object *scenegraph);
 
 #define VEK_OB3D_FUNCTIONS(X) \
   X(rvx_gl_begincapture) \
+  X(rvx_gl_get_blend_mode) \
+  X(rvx_gl_screentoworld) \
+  X(rvx_gl_worldtoscreen) \
+  X(rvx_ob3d_draw_chunk) \
+  X(ob3d_draw_begin) \
+  X(ob3d_draw_end) \
+  X(ob3d_draw_preamble) \
+  X(rvx_ob3d_state_begin) \
+  X(rvx_ob3d_state_end) \
+  X(rvx_ob3d_state_get) \
+  X(rvx_ob3d_project) \
+  X(rvx_ob3d_unproject) \
+  X(rvx_gl_fs_quad_getgeometry) \
+  X(rvx_gl_fs_quad_draw) \
   X(rvx_gl_drawinfo_setup) \
   X(rvx_gl_endcapture) \
   X(rvx_ob3d_free) \

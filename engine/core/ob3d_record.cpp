@@ -80,23 +80,6 @@ void fillDefaults(t_rvx_ob3d *r) {
 
 }  // namespace
 
-namespace vek::ob3d {
-
-t_zel_err nameSet(t_object *x, t_object *, long count, t_atom *atoms) {
-  t_rvx_ob3d *r = rvx_ob3d_get_ob3d(x);
-  if (!r) return kVekEror;
-  t_symbol *s = count > 0 && atoms ? atom_getsym(atoms) : nullptr;
-  if (!s || !s->s_name[0] || s == r->name) return kVekNone;
-  if (r->name && r->name->s_name[0] && rvx_object_findregistered(r->name) == x) rvx_object_unregister(x);
-  // An object already holding the name keeps it; ours is then not registered.
-  void *held = rvx_object_register(x, s);
-  r->name = s;
-  if (held == x && r->anim_internal && r->anim == object_attr_getsym(r->anim_internal, gensym("name")))
-    object_attr_setsym(r->anim_internal, gensym("target"), s);
-  return kVekNone;
-}
-
-}  // namespace vek::ob3d
 
 extern "C" {
 

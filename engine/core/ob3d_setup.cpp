@@ -10,6 +10,7 @@ namespace vek::ob3d {
 namespace {
 
 using R = t_rvx_ob3d;
+#define OFF(field) ((long)offsetof(R, field))
 
 template <typename F>
 method m(F f) {
@@ -33,50 +34,39 @@ constexpr long kReadonly = RVX_ATTR_READONLY;
     }                                                                        \
     return (void *)(t_ptr_int)kVekEror;                                      \
   }
-OB3D_NOT_BUILT(chunkNotify, "ob3d_chunk_notify")
 OB3D_NOT_BUILT(importMaterial, "import_material")
 OB3D_NOT_BUILT(exportMaterial, "export_material")
 OB3D_NOT_BUILT(getVekShader, "get_vek_shader")
 OB3D_NOT_BUILT(getShader, "get_shader")
 OB3D_NOT_BUILT(edClose, "edclose")
 OB3D_NOT_BUILT(edSave, "edsave")
-OB3D_NOT_BUILT(calcBounds, "calcbounds")
-OB3D_NOT_BUILT(worldToScreen, "world_to_screen")
-OB3D_NOT_BUILT(screenToWorld, "screen_to_world")
 #undef OB3D_NOT_BUILT
 
 void *getOffset(t_object *x) { return (void *)(t_ptr_int)rvx_ob3d_get_offset(x); }
 void *getRecord(t_object *x) { return rvx_ob3d_get(x); }
-void *getState(t_object *) { return nullptr; }
-void *getChunk(t_object *x) {
-  t_rvx_ob3d *r = rvx_ob3d_get_ob3d(x);
-  return r ? r->chunk : nullptr;
+void *getState(t_object *x) { return rvx_ob3d_state_get(x); }
+void *chunkNotify(t_object *x) { return rvx_ob3d_chunk_notify(x); }
+void *calcBounds(t_object *x, t_rvx_glchunk *chunk, void *cache) {
+  t_rvx_ob3d *r = x ? rvx_ob3d_get_ob3d(x) : nullptr;
+  return (void *)(t_ptr_int)(r ? rvx_ob3d_calcbounds(r, chunk, cache) : kVekInvp);
 }
-
-// The draw methods until the draw sequence lands: the object's transform
-// is brought up to date and its own "ob3d_draw" runs.
-void *drawAny(t_object *x) {
-  t_rvx_ob3d *r = rvx_ob3d_get_ob3d(x);
-  if (!r || !r->class_record || (r->class_record->flags & OB3D_RENDERER)) return nullptr;
-  if (!r->enable) return nullptr;
-  t_rvx_gl_scenegraph *sg = ob3d_get_scenegraph(r);
-  if (!sg) {
-    rvx_gl_ob3d_freelist_check();
-    sg = ob3d_get_scenegraph(r);
-  }
-  ob3d_update_from_anim_node(r, sg, 0);
-  static t_symbol *s_ob3d_draw = gensym("ob3d_draw");
-  method draw = object_getmethod(x, s_ob3d_draw);
-  if (!draw || draw == reinterpret_cast<method>(method_false)) return (void *)(t_ptr_int)kVekEror;
-  r->drawn_once = 1;
-  return object_method(x, s_ob3d_draw);
+void *worldToScreen(t_object *x, const float *in, float *out) {
+  return (void *)(t_ptr_int)rvx_ob3d_world_to_screen(x, in, out);
 }
-void *draw(t_object *x, t_symbol *, long, t_atom *) { return drawAny(x); }
-
-void *textureMethod(t_object *x, t_symbol *, long count, t_atom *atoms) {
-  object_attr_setvalueof(x, gensym("texture"), count, atoms);
+void *screenToWorld(t_object *x, const float *in, float *out) {
+  return (void *)(t_ptr_int)rvx_ob3d_screen_to_world(x, in, out);
+}
+// The chunk put out last: the transformed copy under matrix output 2.
+void *getChunk(t_object *x, void **out) {
+  t_rvx_ob3d *r = rvx_ob3d_get_ob3d(x);
+  if (!r) return (void *)(t_ptr_int)kVekEror;
+  if (out) *out = r->matrixoutput == 2 && r->transformed_chunk ? r->transformed_chunk : r->chunk;
   return nullptr;
 }
+
+void *draw(t_object *x) { return (void *)(t_ptr_int)rvx_ob3d_draw(x); }
+void *drawraw(t_object *x) { return (void *)(t_ptr_int)rvx_ob3d_drawraw(x); }
+void *drawimmediate(t_object *x) { return (void *)(t_ptr_int)rvx_ob3d_drawimmediate(x); }
 
 void *attach(t_object *x, t_object *box, void *outlet) {
   t_rvx_ob3d *r = rvx_ob3d_get(x);
@@ -134,72 +124,12 @@ t_zel_err scalefactorGet(t_object *x, t_object *, long *count, t_atom **atoms) {
 t_zel_err glColorGet(t_object *x, t_object *, long *count, t_atom **atoms) {
   return object_attr_getvalueof(x, gensym("color"), count, atoms);
 }
-t_zel_err glColorSet(t_object *x, t_object *, long count, t_atom *atoms) {
-  return object_attr_setvalueof(x, gensym("color"), count, atoms);
-}
-
-t_zel_err filterclassSet(t_object *x, t_object *, long count, t_atom *atoms) {
-  t_rvx_ob3d *r = rvx_ob3d_get_ob3d(x);
-  if (!r) return kVekEror;
-  t_symbol *s = count > 0 && atoms ? atom_getsym(atoms) : nullptr;
-  r->filterclass = s && s->s_name[0] ? s : gensym("default");
-  return kVekNone;
-}
-
-t_zel_err matfileSet(t_object *x, t_object *, long count, t_atom *atoms) {
-  t_rvx_ob3d *r = rvx_ob3d_get_ob3d(x);
-  if (!r) return kVekEror;
-  t_symbol *s = count > 0 && atoms ? atom_getsym(atoms) : nullptr;
-  r->matfile = s ? s : gensym("");
-  return kVekNone;
-}
-
 t_zel_err shininessSet(t_object *x, t_object *attr, long count, t_atom *atoms) {
   if (count < 1 || !atoms) return offsetSet(x, attr, count, atoms);
   double v = atom_getfloat(atoms);
   t_atom a;
   atom_setfloat(&a, v < 0 ? 0 : v > 255 ? 255 : v);
   return offsetSet(x, attr, 1, &a);
-}
-
-// "capture" is stored, then the object enters its scene graph again so
-// that it is listed with the capturing clients.
-t_zel_err captureSet(t_object *x, t_object *attr, long count, t_atom *atoms) {
-  t_zel_err err = arraySet(x, attr, count, atoms);
-  t_rvx_ob3d *r = rvx_ob3d_get_ob3d(x);
-  if (err != kVekNone || !r || !r->binding || !r->binding->s_name[0]) return err;
-  t_rvx_gl_scenegraph *sg = rvx_gl_scenegraph_getscenegraph_if_exists(r->drawto[0]);
-  if (!sg) return err;
-  rvx_gl_scenegraph_leave(x, &sg);
-  rvx_gl_scenegraph_enter(x, r->drawto[0], &sg);
-  return err;
-}
-
-// The fog parts are views of "fog_params": colour 0-3, density 4, range 5-6.
-template <long From, long Count>
-t_zel_err fogPartGet(t_object *x, t_object *, long *count, t_atom **atoms) {
-  if (!count || !atoms) return kVekInvp;
-  t_rvx_ob3d *r = rvx_ob3d_get_ob3d(x);
-  if (!r) return kVekEror;
-  if (!(*count > 0 && *atoms)) {
-    *atoms = static_cast<t_atom *>(sysmem_newptr(Count * (long)sizeof(t_atom)));
-    if (!*atoms) {
-      *count = 0;
-      return kVekOmem;
-    }
-    *count = Count;
-  }
-  const long n = *count < Count ? *count : Count;
-  for (long i = 0; i < n; ++i) atom_setfloat(*atoms + i, r->fog_params[From + i]);
-  *count = n;
-  return kVekNone;
-}
-template <long From, long Count>
-t_zel_err fogPartSet(t_object *x, t_object *, long count, t_atom *atoms) {
-  t_rvx_ob3d *r = rvx_ob3d_get_ob3d(x);
-  if (!r) return kVekEror;
-  for (long i = 0; i < Count && i < count && atoms; ++i) r->fog_params[From + i] = (float)atom_getfloat(atoms + i);
-  return kVekNone;
 }
 
 // One shared attribute being declared; its presentation is added as it goes.
@@ -261,6 +191,14 @@ Decl custom(t_class *c, const char *name, const char *type, method get, method s
   return Decl(c, name, make(name, type, flags, get, set));
 }
 
+// A fog part: a view of the fog parameters, described as a field so that
+// a node can store into it.
+Decl fogPart(t_class *c, const char *name, long from, long size, method get, method set) {
+  t_object *a = make(name, "float32", kVisible, get, set);
+  describeField(a, gensym("float32"), OFF(fog_params) + from * (long)sizeof(float), size, 0);
+  return Decl(c, name, a);
+}
+
 // Marks an attribute obsolete and invisible, making a stand-in first when
 // the class has none of that name.
 void obsoleteAttr(t_class *c, const char *name) {
@@ -279,7 +217,6 @@ void addMethod(t_class *c, method fn, const char *name, long type, std::initiali
   if (marks.size()) class_sticky_clear(c, gensym("sticky_method"), nullptr);
 }
 
-#define OFF(field) ((long)offsetof(R, field))
 
 void addMethods(t_class *c, t_rvx_ob3d_class *record, long flags) {
   const bool node = flags & OB3D_NODE;
@@ -289,14 +226,14 @@ void addMethods(t_class *c, t_rvx_ob3d_class *record, long flags) {
   addMethod(c, m(attach), "ob3d_attach", RVX_METHOD_CANT);
   addMethod(c, m(chunkNotify), "ob3d_chunk_notify", RVX_METHOD_CANT);
   addMethod(c, m(draw), "draw", RVX_METHOD_PUBLIC, {"groupreference"});
-  addMethod(c, m(draw), "drawraw", RVX_METHOD_PUBLIC, {"groupreference"});
-  addMethod(c, m(draw), "drawimmediate", RVX_METHOD_PUBLIC, {"groupreference"});
+  addMethod(c, m(drawraw), "drawraw", RVX_METHOD_PUBLIC, {"groupreference"});
+  addMethod(c, m(drawimmediate), "drawimmediate", RVX_METHOD_PUBLIC, {"groupreference"});
   if (!(flags & OB3D_SKIP_LIGHTING)) {
     addMethod(c, m(importMaterial), "import_material", RVX_METHOD_PUBLIC, {"groupreference"});
     addMethod(c, m(exportMaterial), "export_material", RVX_METHOD_PUBLIC, {"groupreference"});
   }
   if (node || !(flags & (OB3D_SKIP_TEXTURE | OB3D_SKIP_TEXTURE_METHOD)))
-    addMethod(c, m(textureMethod), "rvx_gl_texture", RVX_METHOD_PUBLIC, {"groupreference"});
+    addMethod(c, m(rvx_ob3d_rvx_gl_texture), "rvx_gl_texture", RVX_METHOD_PUBLIC, {"groupreference"});
   addMethod(c, m(doUi), "do_ob3d_ui", RVX_METHOD_CANT);
   addMethod(c, m(renderPtrSet), "render_ptr", RVX_METHOD_CANT);
   addMethod(c, m(renderPtrGet), "get_render_ptr", RVX_METHOD_CANT);
@@ -332,11 +269,11 @@ void addAttributes(t_class *c, long flags) {
   if (!renderer) {
     storedArray(c, "drawto", "symbol", kOb3dMaxNames, OFF(drawto), OFF(drawto_count), kVisible, m(destNameSet))
         .label("Drawto").category().basic();
-    stored(c, "layer", "long", OFF(layer)).label("Layer").category().basic();
+    stored(c, "layer", "long", OFF(layer), kVisible, m(rvx_ob3d_layer_set)).label("Layer").category().basic();
     stored(c, "animmode", "symbol", OFF(animmode)).label("Anim Mode").category().style("enum").enumvals(
         "local parent world");
     custom(c, "anim", "symbol", m(animGet), m(animSet)).label("Anim").category();
-    stored(c, "filterclass", "symbol", OFF(filterclass), kVisible, m(filterclassSet)).label("Filterclass").category();
+    stored(c, "filterclass", "symbol", OFF(filterclass), kVisible, m(rvx_ob3d_filterclass_set)).label("Filterclass").category();
     if (hideTransform) {
       obsoleteAttr(c, "animmode");
       obsoleteAttr(c, "anim");
@@ -348,13 +285,13 @@ void addAttributes(t_class *c, long flags) {
     custom(c, "anim", "symbol", m(animGet), m(animSet), kHidden);
   }
   if (flags & OB3D_ADD_CAMERA) {
-    storedArray(c, "camera", "float32", 3, OFF(camera)).label("Camera").basic();
-    storedArray(c, "lookat", "float32", 3, OFF(lookat)).label("Lookat");
-    storedArray(c, "up", "float32", 3, OFF(up)).label("Up");
-    stored(c, "lens_angle", "float32", OFF(lens_angle)).label("Lens Angle");
-    stored(c, "near_clip", "float32", OFF(near_clip)).label("Near Clip");
-    stored(c, "far_clip", "float32", OFF(far_clip)).label("Far Clip");
-    stored(c, "ortho", "long", OFF(ortho)).label("Ortho").category().style("enumindex").enumvals(
+    storedArray(c, "camera", "float32", 3, OFF(camera), 0, kVisible, m(rvx_ob3d_camera_attr_set)).label("Camera").basic();
+    storedArray(c, "lookat", "float32", 3, OFF(lookat), 0, kVisible, m(rvx_ob3d_camera_attr_set)).label("Lookat");
+    storedArray(c, "up", "float32", 3, OFF(up), 0, kVisible, m(rvx_ob3d_camera_attr_set)).label("Up");
+    stored(c, "lens_angle", "float32", OFF(lens_angle), kVisible, m(rvx_ob3d_camera_attr_set)).label("Lens Angle");
+    stored(c, "near_clip", "float32", OFF(near_clip), kVisible, m(rvx_ob3d_camera_attr_set)).label("Near Clip");
+    stored(c, "far_clip", "float32", OFF(far_clip), kVisible, m(rvx_ob3d_camera_attr_set)).label("Far Clip");
+    stored(c, "ortho", "long", OFF(ortho), kVisible, m(rvx_ob3d_camera_attr_set)).label("Ortho").category().style("enumindex").enumvals(
         "\"Off (Perspective)\" \"Orthographic (Lens Angle)\" \"Orthographic (No Lens Angle)\"");
   }
   stored(c, "apply_transform", "long", OFF(apply_transform), kHidden).label("Apply Transform");
@@ -370,7 +307,7 @@ void addAttributes(t_class *c, long flags) {
   if (!(flags & OB3D_SKIP_ROTATE_SCALE)) {
     custom(c, "quat", "float32", m(nodeAttrGet), m(nodeAttrSet)).label("Quat").category();
     custom(c, "rotate", "float32", m(nodeAttrGet), m(nodeAttrSet)).label("Rotate").category().basic();
-    custom(c, "rotatexyz", "float32", m(nodeAttrGet), m(nodeAttrSet)).label("Rotate XYZ").category();
+    custom(c, "rotatexyz", "float32", m(nodeAttrGet), m(rvx_ob3d_rotatexyz_set)).label("Rotate XYZ").category();
     custom(c, "scale", "float32", m(nodeAttrGet), m(nodeAttrSet)).label("Scale").category().basic();
     stored(c, "viewalign", "long", OFF(viewalign)).label("View Align").category().style("onoff");
     stored(c, "transform_reset", "long", OFF(transform_reset))
@@ -381,8 +318,8 @@ void addAttributes(t_class *c, long flags) {
                   "\"Perspective (Aspect Preserve)\" \"Perspective (Normalize Both Axes)\"");
   }
   if (!(flags & OB3D_SKIP_COLOR)) {
-    custom(c, "gl_color", "float32", m(glColorGet), m(glColorSet)).label("Color").category().style("rgba").basic();
-    storedArray(c, "color", "float32", 4, OFF(color)).invisible();
+    custom(c, "gl_color", "float32", m(glColorGet), m(rvx_ob3d_attr_gl_color_set)).label("Color").category().style("rgba").basic();
+    storedArray(c, "color", "float32", 4, OFF(color), 0, kVisible, m(rvx_ob3d_attr_color_set)).invisible();
     storedArray(c, "aux_color", "float32", 4, OFF(aux_color)).label("Aux Color").category().style("rgba");
     stored(c, "smooth_shading", "long", OFF(smooth_shading)).label("Smooth Shading").category().style("onoff");
   }
@@ -402,9 +339,9 @@ void addAttributes(t_class *c, long flags) {
       stored(c, "depth_clear", "long", OFF(depth_clear)).label("Depth Clear").category().style("onoff");
   }
   if (!(flags & OB3D_SKIP_BLEND)) {
-    storedArray(c, "blend_mode", "long", 2, OFF(blend_mode)).label("Blend Mode").category();
+    storedArray(c, "blend_mode", "long", 2, OFF(blend_mode), 0, kVisible, m(rvx_ob3d_blend_mode_set)).label("Blend Mode").category();
     stored(c, "blend_enable", "long", OFF(blend_enable)).label("Blend Enable").category().style("onoff").basic();
-    stored(c, "blend", "symbol", OFF(blend))
+    stored(c, "blend", "symbol", OFF(blend), kVisible, m(rvx_ob3d_blend_set))
         .label("Blend")
         .category()
         .style("enum")
@@ -416,21 +353,21 @@ void addAttributes(t_class *c, long flags) {
   if (!(flags & OB3D_SKIP_FOG)) {
     stored(c, "fog", "long", OFF(fog)).label("Fog").category().style("onoff");
     storedArray(c, "fog_params", "float32", 7, OFF(fog_params)).label("Fog Params").category();
-    custom(c, "fog_color", "float32", m(fogPartGet<0, 4>), m(fogPartSet<0, 4>))
+    fogPart(c, "fog_color", 0, 4, m(rvx_ob3d_attr_fog_color_get), m(rvx_ob3d_attr_fog_color_set))
         .label("Fog Color")
         .category()
         .style("rgba");
-    custom(c, "fog_range", "float32", m(fogPartGet<5, 2>), m(fogPartSet<5, 2>)).label("Fog Range").category();
-    custom(c, "fog_density", "float32", m(fogPartGet<4, 1>), m(fogPartSet<4, 1>)).label("Fog Density").category();
+    fogPart(c, "fog_range", 5, 2, m(rvx_ob3d_attr_fog_range_get), m(rvx_ob3d_attr_fog_range_set)).label("Fog Range").category();
+    fogPart(c, "fog_density", 4, 1, m(rvx_ob3d_attr_fog_density_get), m(rvx_ob3d_attr_fog_density_set)).label("Fog Density").category();
   }
   if (flags & OB3D_ADD_LIGHTS) {
     storedArray(c, "light_global_ambient", "float32", 4, OFF(light_global_ambient))
         .label("Light Global Ambient")
         .style("rgba");
-    storedArray(c, "light_ambient", "float32", 4, OFF(light_ambient)).label("Light Ambient").style("rgba");
-    storedArray(c, "light_diffuse", "float32", 4, OFF(light_diffuse)).label("Light Diffuse").style("rgba").basic();
-    storedArray(c, "light_specular", "float32", 4, OFF(light_specular)).label("Light Specular").style("rgba").basic();
-    storedArray(c, "light_position", "float32", 4, OFF(light_position)).label("Light Position").basic();
+    storedArray(c, "light_ambient", "float32", 4, OFF(light_ambient), 0, kVisible, m(rvx_ob3d_light_attr_set)).label("Light Ambient").style("rgba");
+    storedArray(c, "light_diffuse", "float32", 4, OFF(light_diffuse), 0, kVisible, m(rvx_ob3d_light_attr_set)).label("Light Diffuse").style("rgba").basic();
+    storedArray(c, "light_specular", "float32", 4, OFF(light_specular), 0, kVisible, m(rvx_ob3d_light_attr_set)).label("Light Specular").style("rgba").basic();
+    storedArray(c, "light_position", "float32", 4, OFF(light_position), 0, kVisible, m(rvx_ob3d_light_attr_set)).label("Light Position").basic();
   }
   if (!(flags & OB3D_SKIP_LIGHTING)) {
     stored(c, "two_sided", "long", OFF(two_sided)).label("Two Sided Lighting").category().style("onoff");
@@ -442,28 +379,28 @@ void addAttributes(t_class *c, long flags) {
     storedArray(c, "mat_diffuse", "float32", 4, OFF(mat_diffuse)).label("Mat Diffuse").category().style("rgba");
     storedArray(c, "mat_specular", "float32", 4, OFF(mat_specular)).label("Mat Specular").category().style("rgba");
     storedArray(c, "mat_emission", "float32", 4, OFF(mat_emission)).label("Mat Emission").category().style("rgba");
-    stored(c, "matfile", "symbol", OFF(matfile), kVisible, m(matfileSet)).label("Mat File").category();
+    stored(c, "matfile", "symbol", OFF(matfile), kVisible, m(rvx_ob3d_setattr_matfile)).label("Mat File").category();
   }
   const bool skipTexture = flags & OB3D_SKIP_TEXTURE;
   if (!skipTexture || (flags & OB3D_NODE))
-    storedArray(c, "texture", "symbol", kOb3dMaxNames, OFF(texture), OFF(texture_count)).label("Texture").category();
+    storedArray(c, "texture", "symbol", kOb3dMaxNames, OFF(texture), OFF(texture_count), kVisible, m(rvx_ob3d_texture_set)).label("Texture").category();
   if (!skipTexture) {
-    storedArray(c, "capture", "symbol", kOb3dMaxNames, OFF(capture), OFF(capture_count), kVisible, m(captureSet))
+    storedArray(c, "capture", "symbol", kOb3dMaxNames, OFF(capture), OFF(capture_count), kVisible, m(rvx_ob3d_capture_set))
         .label("Capture")
         .category();
     stored(c, "tex_map", "long", OFF(tex_map)).label("Tex Map").category().style("enumindex").enumvals(
         "Off \"Object Plane\" \"Sphere Map\" \"Eye Plane\"");
     storedArray(c, "tex_plane_s", "float32", 4, OFF(tex_plane_s)).label("Tex Plane S").category();
     storedArray(c, "tex_plane_t", "float32", 4, OFF(tex_plane_t)).label("Tex Plane T").category();
-    stored(c, "texrotate", "float32", OFF(texrotate)).label("Tex Rotate").category();
-    storedArray(c, "texzoom", "float32", 2, OFF(texzoom)).label("Tex Zoom").category();
-    storedArray(c, "texanchor", "float32", 2, OFF(texanchor)).label("Tex Anchor").category();
+    stored(c, "texrotate", "float32", OFF(texrotate), kVisible, m(rvx_ob3d_texgenparam_set)).label("Tex Rotate").category();
+    storedArray(c, "texzoom", "float32", 2, OFF(texzoom), 0, kVisible, m(rvx_ob3d_texgenparam_set)).label("Tex Zoom").category();
+    storedArray(c, "texanchor", "float32", 2, OFF(texanchor), 0, kVisible, m(rvx_ob3d_texgenparam_set)).label("Tex Anchor").category();
   }
   stored(c, "axes", "long", OFF(axes)).label("Axes").category().style("onoff");
   if (hideTransform) obsoleteAttr(c, "axes");
   if (!(flags & OB3D_SKIP_SHADER)) {
-    stored(c, "shader", "symbol", OFF(shader)).label("Shader").category();
-    stored(c, "material", "symbol", OFF(material)).label("Material").category();
+    stored(c, "shader", "symbol", OFF(shader), kVisible, m(rvx_ob3d_shader_set)).label("Shader").category();
+    stored(c, "material", "symbol", OFF(material), kVisible, m(rvx_ob3d_material_set)).label("Material").category();
   }
   static const char *const inherits[8][2] = {
       {"inherit_poly", "Inherit Poly"},         {"inherit_depth", "Inherit Depth"},
@@ -483,10 +420,10 @@ void addAttributes(t_class *c, long flags) {
   if (flags & OB3D_SKIP_BOUNDS) obsoleteAttr(c, "matrixoutput");
   if (!(flags & OB3D_SKIP_AUTOMATIC))
     stored(c, "automatic", "long", OFF(automatic)).label("Automatic").category().style("onoff");
-  stored(c, "name", "symbol", OFF(name), kVisible, m(nameSet)).label("Name").category();
+  stored(c, "name", "symbol", OFF(name), kVisible, m(rvx_ob3d_name_set)).label("Name").category();
   if (!(flags & OB3D_SKIP_BOUNDS)) {
-    stored(c, "boundcalc", "long", OFF(boundcalc)).label("Bound Calc").category().style("onoff");
-    storedArray(c, "bounds", "float32", 6, OFF(bounds)).label("Bounds").category();
+    stored(c, "boundcalc", "long", OFF(boundcalc), kVisible, m(rvx_ob3d_boundcalc_set)).label("Bound Calc").category().style("onoff");
+    storedArray(c, "bounds", "float32", 6, OFF(bounds), 0, kVisible, m(rvx_ob3d_bounds_set)).label("Bounds").category();
     storedArray(c, "aabb", "float32", 6, OFF(aabb), 0, kHidden).label("AABB").category();
     stored(c, "drawbounds", "long", OFF(drawbounds)).label("Draw Bounds").category().style("onoff");
   }

@@ -10,6 +10,13 @@
 // automatic, enabled client. Its GL state is made at the first draw that has
 // a context current and freed with it. A node's scene (kind 2) is drawn by
 // its node through the client pass; it has no scene dictionary yet.
+//
+// Cameras and lights: the scene's active cameras are its enabled clients of
+// class "rvx_gl_camera"; it has no default camera, no default light, no
+// environment and no passes until the camera, light and pass pieces land, so
+// the light calls switch no light and the draw falls back on light 0 of the
+// state. A context's own scene graph has its render object set the view and
+// the light before its clients draw (`ob3d_renderer_begin`, `_end`).
 #pragma once
 
 #include <algorithm>
@@ -31,6 +38,10 @@ t_rvx_gl_context *rvx_gl_get_context(void);
 t_rvx_ob3d *rvx_ob3d_get_ob3d(t_object *x);
 void ob3d_dest_dim_set(t_rvx_ob3d *r, long width, long height);
 void ob3d_render_ptr_set(t_rvx_ob3d *r, t_object *render);
+long ob3d_dirty_get(t_rvx_ob3d *r);
+void ob3d_dirty_set(t_rvx_ob3d *r, long value);
+void *ob3d_renderer_begin(t_object *render, void *state);
+void ob3d_renderer_end(t_object *render, void *state, void *token);
 }
 
 struct t_rvx_gl_scenegraph {
@@ -43,6 +54,9 @@ struct t_rvx_gl_scenegraph {
   char drawing_disabled;
   char closed;
   t_object *render;
+  t_object *active_camera;
+  t_object *default_camera;
+  t_object *default_light;
   struct Clients {
     std::mutex mutex;
     std::vector<t_object *> list;
@@ -238,6 +252,11 @@ inline void rvx_gl_scenegraph_draw_clients(t_rvx_gl_scenegraph *sg, t_object *, 
     }
     if (vek::scene::clientFlag(c, "automatic", 1) && vek::scene::clientFlag(c, "enable", 1))
       object_method(c, drawimmediate);
+    if (t_rvx_ob3d *r = rvx_ob3d_get_ob3d(c))
+      if (ob3d_dirty_get(r)) {
+        object_method(c, gensym("dest_changed"));
+        ob3d_dirty_set(r, 0);
+      }
   }
   vek::scene::current_scenegraph = outer;
 }
@@ -245,8 +264,49 @@ inline void rvx_gl_scenegraph_draw_clients(t_rvx_gl_scenegraph *sg, t_object *, 
 inline void rvx_gl_scenegraph_draw(t_rvx_gl_scenegraph *sg) {
   if (!sg) return;
   const t_atom_long dim[2] = {sg->width, sg->height};
+  void *state = rvx_gl_scenegraph_state(sg);
+  void *token = sg->owner && state ? ob3d_renderer_begin(sg->owner, state) : nullptr;
   rvx_gl_scenegraph_draw_clients(sg, sg->owner, sg->name, dim);
+  if (token) ob3d_renderer_end(sg->owner, state, token);
 }
+
+// Cameras: the enabled "rvx_gl_camera" clients, in list order.
+inline t_object *rvx_gl_scenegraph_first_active_camera(t_rvx_gl_scenegraph *sg) {
+  if (!sg) return nullptr;
+  static t_symbol *camera = gensym("rvx_gl_camera");
+  std::lock_guard<std::mutex> hold(sg->clients->mutex);
+  for (t_object *c : sg->clients->list)
+    if (object_classname(c) == camera && vek::scene::clientFlag(c, "enable", 1)) return c;
+  return nullptr;
+}
+
+inline long rvx_gl_scenegraph_has_active_camera(t_rvx_gl_scenegraph *sg) {
+  return rvx_gl_scenegraph_first_active_camera(sg) ? 1 : 0;
+}
+
+// The scene graph a node's scene draws into, or null for a context's own.
+inline t_rvx_gl_scenegraph *rvx_gl_scenegraph_parent(t_rvx_gl_scenegraph *sg) {
+  if (!sg || sg->kind != 2 || !sg->owner) return nullptr;
+  return rvx_gl_scenegraph_getscenegraph_fromptr(sg->owner);
+}
+
+inline t_object *rvx_gl_scenegraph_first_active_camera_recurse(t_rvx_gl_scenegraph *sg) {
+  for (int depth = 0; sg && depth < 32; ++depth, sg = rvx_gl_scenegraph_parent(sg))
+    if (t_object *c = rvx_gl_scenegraph_first_active_camera(sg)) return c;
+  return nullptr;
+}
+
+// Cameras have no viewports yet: the first active camera holds every point.
+inline t_object *rvx_gl_scenegraph_get_camera_with_coord(t_rvx_gl_scenegraph *sg, float, float) {
+  return rvx_gl_scenegraph_first_active_camera(sg);
+}
+
+// No light objects yet: none is set up or switched.
+inline long rvx_gl_scenegraph_setup_lights(t_rvx_gl_scenegraph *) { return 0; }
+inline long rvx_gl_scenegraph_enable_lights(t_rvx_gl_scenegraph *) { return 0; }
+inline long rvx_gl_scenegraph_disable_lights(t_rvx_gl_scenegraph *) { return 0; }
+inline t_zel_err rvx_gl_scenegraph_setup_rendering(t_rvx_gl_scenegraph *) { return KERR_NONE; }
+inline t_object *rvx_gl_scenegraph_get_environment(t_rvx_gl_scenegraph *) { return nullptr; }
 
 // A node going: its scene loses its owner and goes when it has no clients.
 inline void rvx_gl_scenegraph_node_release(t_rvx_gl_scenegraph *sg) {

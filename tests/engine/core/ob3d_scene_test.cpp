@@ -408,12 +408,17 @@ TEST_F(Ob3dScene, ANodeDrawsItsClientsWithItsStateParentedToItsParents) {
   ASSERT_NE(parent, nullptr);
   EXPECT_EQ(client->draws, 1);
   EXPECT_EQ(client->drawn_in, own);
-  // The node's state took the parent's modelview, and was popped afterwards.
+  // The node's state took the parent's modelview (the client drew in it
+  // with its own model matrix applied), and was popped afterwards.
   auto *ps = static_cast<t_rvx_gl_state *>(parent->state);
   auto *qs = static_cast<t_rvx_gl_state *>(own->state);
   ASSERT_NE(ps, nullptr);
   ASSERT_NE(qs, nullptr);
-  EXPECT_EQ(std::memcmp(client->drawn_modelview, rvx_gl_state_modelview_matrix(ps), sizeof(float) * 16), 0);
+  // The render object's default view looks from 0 0 2 at the origin.
+  const float *model = rec(client)->model_matrix;
+  EXPECT_FLOAT_EQ(client->drawn_modelview[14], model[14] - 2);
+  EXPECT_FLOAT_EQ(client->drawn_modelview[0], 1);
+  EXPECT_FLOAT_EQ(client->drawn_modelview[10], 1);
   EXPECT_EQ(linklist_getsize(qs->modelview_stack), 1);
   // The client's node hangs below the node's own.
   EXPECT_EQ(object_attr_getsym(rec(client)->anim_internal, gensym("anim")),
@@ -479,6 +484,9 @@ TEST_F(Ob3dScene, AnAdaptingNodeDefersItsSizeFromTheRootAtTheScaleAndDrawsNothin
   ASSERT_NE(root, nullptr);
   root->width = 800;
   root->height = 600;
+  // The clients draw for the render object of the root.
+  auto *render = static_cast<t_object *>(rvx_object_new(gensym("rvx_gl_render"), gensym("ob3d_adapt_ctx")));
+  root->render = render;
   Ob3dThing *client = newThing(0);
   t_atom a;
   atom_setsym(&a, rec(node)->name);
@@ -494,6 +502,7 @@ TEST_F(Ob3dScene, AnAdaptingNodeDefersItsSizeFromTheRootAtTheScaleAndDrawsNothin
   EXPECT_EQ(client->draws, 1);
   object_free(client);
   object_free(node);
+  object_free(render);
   rvx_gl_set_context(ctx_);
   rvx_gl_destroy_context(scaled);
   object_free(view);

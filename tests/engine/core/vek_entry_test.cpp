@@ -91,7 +91,7 @@ TEST_F(VekEntry, TheUnsupportedEntryNamesWhatWasAskedForOnce) {
 TEST_F(VekEntry, AStubPostsItsNameOnceAndAnswersNull) {
   zel::test::TestConsole console;
   using Stub = void *(*)(void *, void *, void *, void *, void *, void *);
-  for (const char *name : {"rvx_gl_texcoord1f", "rvx_ob3d_state_get"}) {
+  for (const char *name : {"rvx_gl_texcoord1f", "rvx_gl_configure"}) {
     SCOPED_TRACE(name);
     auto f = reinterpret_cast<Stub>(vekstatus_gl_function(gensym(name)));
     ASSERT_NE(f, nullptr);
@@ -99,7 +99,7 @@ TEST_F(VekEntry, AStubPostsItsNameOnceAndAnswersNull) {
     EXPECT_EQ(f(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), nullptr);
   }
   const std::vector<std::string> expected = {"vek: rvx_gl_texcoord1f is not available in this build",
-                                             "vek: rvx_ob3d_state_get is not available in this build"};
+                                             "vek: rvx_gl_configure is not available in this build"};
   EXPECT_EQ(texts(console), expected);
 }
 
@@ -107,6 +107,9 @@ TEST_F(VekEntry, TheBuilt3DObjectFunctionsAreHandedOutByName) {
   EXPECT_EQ(vekstatus_gl_function(gensym("rvx_ob3d_get")), reinterpret_cast<void *>(&rvx_ob3d_get));
   EXPECT_EQ(vekstatus_gl_function(gensym("ob3d_dirty_set")), reinterpret_cast<void *>(&ob3d_dirty_set));
   EXPECT_EQ(vekstatus_gl_function(gensym("rvx_gl_begincapture")), reinterpret_cast<void *>(&rvx_gl_begincapture));
+  EXPECT_EQ(vekstatus_gl_function(gensym("ob3d_draw_begin")), reinterpret_cast<void *>(&ob3d_draw_begin));
+  EXPECT_EQ(vekstatus_gl_function(gensym("rvx_ob3d_project")), reinterpret_cast<void *>(&rvx_ob3d_project));
+  EXPECT_EQ(vekstatus_gl_function(gensym("rvx_gl_fs_quad_draw")), reinterpret_cast<void *>(&rvx_gl_fs_quad_draw));
 }
 
 }  // namespace
