@@ -183,8 +183,6 @@ void selectTab(t_patcherbrowser *x, long tab, long sub) {
   sendquery(x);
 }
 
-namespace {
-
 long listSelected(t_object *box) {
   long n = 0;
   t_atom *atoms = nullptr;
@@ -197,14 +195,18 @@ long listSelected(t_object *box) {
 
 void setSelected(t_patcherbrowser *x, long index) {
   if (!x->filterlist) return;
+  const long before = listSelected(x->filterlist);
   object_attr_setlong(boxObject(x->filterlist), S("selected"), index);
-  // A list not shown yet keeps no selection and tells nothing: select here.
-  if (listSelected(x->filterlist) != index) {
+  // A list not shown yet keeps no selection and tells nothing, nor does one
+  // whose selection stays: select here.
+  if (before == index || listSelected(x->filterlist) != index) {
     const long pending = x->pendingsubcategory < 0 ? 0 : x->pendingsubcategory;
     x->pendingsubcategory = -1;
     selectTab(x, index, pending);
   }
 }
+
+namespace {
 
 // The saved tab of the category: true when one was restored.
 bool restoreTab(t_patcherbrowser *x) {
@@ -241,6 +243,8 @@ bool restoreTab(t_patcherbrowser *x) {
 
 void initquery(t_patcherbrowser *x) {
   if (x->filterlist) {
+    // The list learns the tabs' count before one is selected.
+    object_method(boxObject(x->filterlist), S("refresh"));
     if (!restoreTab(x)) setSelected(x, 0);
     return;
   }
@@ -308,7 +312,7 @@ void showDetails(t_patcherbrowser *x, long row) {
 t_object *makeDragger(t_patcherbrowser *x, long row) {
   t_dictionary *result = nthResult(x, row);
   t_symbol *kind = dictSym(result, "kind");
-  if (!result || !kind) return nullptr;
+  if (!result || !kind || !*kind->s_name) return nullptr;
   const std::string name = dictText(result, "filename");
   t_symbol *dragname = nullptr;
   if (method m = ownerMethod(x->owner, "getname")) zel::invoke(m, x->owner, x, row, name.c_str(), &dragname);
@@ -558,7 +562,9 @@ void tabSubmenupopup(t_patcherbrowser *x, long row, double *rect) {
     auto *p = reinterpret_cast<t_patcherbrowser *>(self);
     if (!patcherbrowser_alive(p)) return;
     p->menuopen = 0;
-    if (id > 0) selectTab(p, row, id - 1);
+    if (id <= 0) return;
+    p->pendingsubcategory = id - 1;
+    setSelected(p, row);
   });
 }
 void tabDblclick(t_patcherbrowser *, long) {}

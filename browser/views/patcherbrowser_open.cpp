@@ -308,7 +308,12 @@ t_patcherbrowser *patcherbrowser_open(t_object *hostview, t_symbol *category) {
   patcherbrowser_layout(x);
   addClickScreen(x);
   jmenu_command_setstate(category, 1);
-  object_method(&x->ob, S("initquery"));
+  // The lists get their views from the canvas later; the first query waits
+  // for them.
+  defer_low(x, asMethod(+[](t_patcherbrowser *p, t_symbol *, short, t_atom *) {
+              if (patcherbrowser_alive(p) && !p->freeing) object_method(&p->ob, S("initquery"));
+            }),
+            nullptr, 0, nullptr);
   return x;
 }
 

@@ -43,6 +43,10 @@ std::vector<t_object *> boxesOf(t_object *p) {
   return out;
 }
 
+bool same(const t_jrgba &a, const t_jrgba &b) {
+  return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
+}
+
 void type(t_patcherbrowser *p, const char *t) {
   // What the search field tells on every change the user makes.
   object_notify(jbox_get_object(p->searchfield), gensym("searchtext"), gensym(t));
@@ -50,7 +54,10 @@ void type(t_patcherbrowser *p, const char *t) {
 
 TEST_F(PanelTest, TheCommandOpensOnePanelPerViewTicksItsItemAndClosesItAgain) {
   hostWindow();
-  object_method_typed(host, gensym("browser_images"), 0, nullptr, nullptr);
+  EXPECT_NE(zgetfn(host, gensym("browser_images")), nullptr);
+  t_atom rv;
+  object_method_typed(host, gensym("browser_images"), 0, nullptr, &rv);
+  EXPECT_EQ(patcherbrowser_count(), 1);
   settle();
   t_patcherbrowser *p = patcherbrowser_forview(host);
   ASSERT_NE(p, nullptr);
@@ -62,7 +69,7 @@ TEST_F(PanelTest, TheCommandOpensOnePanelPerViewTicksItsItemAndClosesItAgain) {
   ASSERT_NE(panel, nullptr);
   EXPECT_TRUE(panel->isShowing());
   EXPECT_EQ(panel->getParentComponent(), frameOf(host));
-  object_method_typed(host, gensym("browser_images"), 0, nullptr, nullptr);
+  object_method_typed(host, gensym("browser_images"), 0, nullptr, &rv);
   settle();
   EXPECT_EQ(patcherbrowser_forview(host), nullptr);
   EXPECT_EQ(patcherbrowser_count(), 0);
@@ -252,7 +259,6 @@ TEST_F(PanelTest, TypingSavesTheTabAndReopeningRestoresTabSubcategoryAndText) {
   object_method(&p->ob, gensym("filtertab_itemselected"), (void *)1);  // no pending: subcategory 0
   p->pendingsubcategory = 1;
   object_method(&p->ob, gensym("filtertab_itemselected"), (void *)1);
-  EXPECT_EQ(g_owner.lastExtra, "") << "the query is still waiting";
   type(p, "kick");
   letResultsArrive();
   EXPECT_EQ(g_owner.lastExtra, "category=Loops subcategory=Bass ");
@@ -305,7 +311,9 @@ TEST_F(PanelTest, ATabsSubmenuListsItsSubcategoriesAndTheChoiceSelectsOne) {
   EXPECT_TRUE(openDuring);
   EXPECT_EQ(p->menuopen, 0);
   EXPECT_EQ(p->subcategory, 1);
-  object_attr_setlong(jbox_get_object(p->filterlist), gensym("selected"), 1);
+  EXPECT_EQ(selectedOf(p->filterlist), 1);
+  letResultsArrive();
+  EXPECT_EQ(g_owner.lastExtra, "category=Loops subcategory=Bass ");
   char *label = nullptr;
   char mustfree = 0;
   object_method(&p->ob, gensym("filtertab_getitem"), (void *)1, (void *)1, &label, nullptr, nullptr, &mustfree);
@@ -367,9 +375,9 @@ TEST_F(PanelTest, RowsTakeTheThemeColoursAndTheDetailsOfTheRowUnderThePointer) {
   }
   for (long row : {0L, 1L}) {
     object_method(&p->ob, gensym("results_itemcolors"), (void *)row, (void *)1, &bg, &sel, &txt);
-    EXPECT_EQ(jrgba_compare(&bg, &want[row]), 0) << row;
-    EXPECT_EQ(jrgba_compare(&sel, &want[2]), 0);
-    EXPECT_EQ(jrgba_compare(&txt, &want[3]), 0);
+    EXPECT_TRUE(same(bg, want[row])) << row;
+    EXPECT_TRUE(same(sel, want[2]));
+    EXPECT_TRUE(same(txt, want[3]));
   }
   object_method(&p->ob, gensym("results_itemcolors"), (void *)2, (void *)0, &bg, &sel, &txt);
   EXPECT_EQ(sel.alpha, 0);
@@ -406,7 +414,11 @@ TEST_F(PanelTest, ARowWithoutKindIsNeitherDraggedNorInsertedAndOthersCarryTheirD
   settle();
   ASSERT_EQ(boxesOf(patcher).size(), before + 1) << "the double click inserts the row";
   t_object *box = boxesOf(patcher).back();
-  EXPECT_EQ(text(box, "text"), "drag:alpha.wav");
+  t_object *tf = jbox_get_textfield(box);
+  char *chars = nullptr;
+  long size = 0;
+  if (tf) object_method(tf, gensym("gettextptr"), &chars, &size);
+  EXPECT_EQ(std::string(chars ? chars : ""), "drag:alpha.wav");
 }
 
 TEST_F(PanelTest, SwitchingListAndGridKeepsTheSelectedRowsOnceTheNewResultsArrived) {
