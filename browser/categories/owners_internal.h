@@ -2,6 +2,9 @@
 // then the state its kind of owner keeps. Owners live for the program.
 #pragma once
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -9,6 +12,8 @@
 #include "zel/jcolor.h"
 #include "zel/jpatcher_script.h"
 #include "zel/snippet.h"
+
+class PlayCircleComponent;
 
 namespace zel::categories {
 
@@ -31,6 +36,16 @@ struct OwnerState {
   long lo = 25, hi = 75;
   t_object *slider = nullptr;
   t_object *sliderLabels[5] = {};
+  // Audio preview: the hidden patcher and its parts, the file playing and
+  // the button that started it. Position comes from the scheduler's thread.
+  t_object *previewPatcher = nullptr, *player = nullptr, *output = nullptr;
+  t_object *positionBox = nullptr, *endSignal = nullptr;  // the objects
+  t_symbol *currentFile = nullptr;
+  std::atomic<double> position{0};
+  double length = 0;
+  juce::Component::SafePointer<PlayCircleComponent> button;
+  std::atomic<char> switching{0};
+  t_qelem *update = nullptr;
   // Plug-ins.
   t_hashtab *types = nullptr;
   std::vector<t_symbol *> typeTabs;
@@ -75,6 +90,16 @@ std::string audioLabelText(int i);
 
 // Duration at 127 minus a position, the index held within 0 to 127.
 double audioDurationAt(long position);
+
+// The audio owner's previews (play buttons through a hidden patcher).
+void audiopreview_component(t_fileowner *x, t_object *panel, void **out);
+void audiopreview_resume(t_fileowner *x, t_symbol *file, PlayCircleComponent *button);
+void audiopreview_pause(t_fileowner *x);
+// True when the notification was the preview's.
+bool audiopreview_notify(t_fileowner *x, t_symbol *msg, t_object *sender);
+void audiopreview_close(t_fileowner *x);
+// The box class "bbbang".
+void bbbang_initclass();
 
 void image_categoryowner_initclass();
 void video_categoryowner_initclass();

@@ -35,6 +35,19 @@ t_jrgba theme(const char *id) {
 
 }  // namespace
 
+void themeColour(t_object *o, const char *attr, const char *id) {
+  if (!o) return;
+  jcolor_linkcolor(o, S(id), S(attr));
+  // Shown at once, not only at the next theme change.
+  const t_jrgba c = theme(id);
+  t_atom a[4];
+  atom_setfloat(a, c.red);
+  atom_setfloat(a + 1, c.green);
+  atom_setfloat(a + 2, c.blue);
+  atom_setfloat(a + 3, c.alpha);
+  object_attr_setvalueof(o, S(attr), 4, a);
+}
+
 method ownerMethod(t_object *owner, const char *name) {
   if (!owner) return nullptr;
   method m = object_getmethod(owner, S(name));
@@ -412,9 +425,11 @@ void colourSwitch(t_patcherbrowser *x, bool grid) {
   if (!x->hasviewswitch) return;
   for (int i = 0; i < 2; ++i) {
     const bool chosen = (i == 0) == grid;
-    if (x->switchlabels[i])
-      jcolor_linkcolor(boxObject(x->switchlabels[i]), S(chosen ? "toolbar_active_unique" : "zelwindow_posttext"),
-                       S("textcolor"));
+    if (x->switchlabels[i]) {
+      const char *id = chosen ? "toolbar_active_unique" : "zelwindow_posttext";
+      t_object *label = boxObject(x->switchlabels[i]);
+      themeColour(label, "textcolor", id);
+    }
     if (x->switchicons[i]) object_method(boxObject(x->switchicons[i]), S("int"), (void *)(t_atom_long)(chosen ? 1 : 0));
   }
 }

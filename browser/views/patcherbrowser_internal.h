@@ -7,6 +7,8 @@
 
 namespace zel::views {
 
+// Links the attribute to the theme colour and sets it now.
+void themeColour(t_object *o, const char *attr, const char *id);
 // A method the owner really has, or null.
 method ownerMethod(t_object *owner, const char *name);
 t_object *boxObject(t_object *box);

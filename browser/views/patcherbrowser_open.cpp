@@ -282,10 +282,11 @@ t_patcherbrowser *patcherbrowser_open(t_object *hostview, t_symbol *category) {
   }
 
   x->label = makeBox(x->patcher, "@zelclass comment @patching_rect 5 3 70 20 @fontsize 11");
-  if (x->label) jcolor_linkcolor(boxObject(x->label), S("patcherbrowser_results_textcolor"), S("textcolor"));
+  if (x->label) themeColour(boxObject(x->label), "textcolor", "patcherbrowser_results_textcolor");
   x->searchfield = makeBox(x->patcher, "@zelclass browsersearchfield @patching_rect 94 3 100 22");
   if (x->searchfield) object_attach_byptr_register(x, boxObject(x->searchfield), S("box"));
   x->details = makeDetails(x->patcher);
+  if (x->details) themeColour(boxObject(x->details), "textcolor", "patcherbrowser_results_textcolor");
   x->separator = makeBox(x->patcher, "@zelclass browserarea @patching_rect -100 -100 1 1 @bgcolor 0.5 0.5 0.5 1");
   t_symbol *grid = nullptr, *list = nullptr;
   if (viewLabels(x, &grid, &list)) makeViewSwitch(x, grid, list);

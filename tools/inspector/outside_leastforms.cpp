@@ -1,11 +1,13 @@
-// Least forms of three small interface boxes the file browser places in its
-// panel: "radiogroup" (here only its check-box form), "rslider" (a vertical
+// Least forms of small interface boxes the file browser places in its
+// panel or its audio preview patcher ("flonum", a number box holding one
+// float): "radiogroup" (here only its check-box form), "rslider" (a vertical
 // range slider of two values from 0 at the bottom to 127 at the top) and
 // "comment" (a line of text). Each draws and answers just what the browser
 // uses; a class already registered under the name is left alone.
 #include "tools/inspector/outside_leastforms.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -54,6 +56,14 @@ struct t_comment {
   t_jrgba bgcolor;
 };
 
+// "flonum": a number box that keeps one float and tells its clients of
+// every new value. Its value may be set from the scheduler's thread.
+struct t_flonum {
+  t_jbox box;
+  std::atomic<double> value;
+};
+
+t_class *s_flonum = nullptr;
 t_class *s_radiogroup = nullptr;
 t_class *s_rslider = nullptr;
 t_class *s_comment = nullptr;
@@ -319,6 +329,38 @@ void registerComment() {
   s_comment = c;
 }
 
+void flonumFloat(t_flonum *x, double v) {
+  x->value = v;
+  object_notify(x, ps_modified, nullptr);
+}
+
+void flonumInt(t_flonum *x, t_atom_long v) { flonumFloat(x, (double)v); }
+
+t_zel_err flonumGetvalueof(t_flonum *x, long *count, t_atom **atoms) {
+  if (!count || !atoms) return KERR_GENERIC;
+  if (!*atoms || *count < 1) *atoms = static_cast<t_atom *>(sysmem_newptr((long)sizeof(t_atom)));
+  if (!*atoms) return KERR_OUTOFMEM;
+  atom_setfloat(*atoms, x->value.load());
+  *count = 1;
+  return KERR_NONE;
+}
+
+void registerFlonum() {
+  t_class *c = boxClass("flonum", fn(+[](t_symbol *, long argc, t_atom *argv) -> void * {
+                          return newBox<t_flonum>(s_flonum, argc, argv, [](t_flonum *x) { new (&x->value) std::atomic<double>(0); });
+                        }),
+                        sizeof(t_flonum));
+  if (!c) return;
+  jbox_initclass(c, 0);
+  class_addmethod(c, fn(flonumFloat), "float", atomtype_float, 0);
+  class_addmethod(c, fn(flonumInt), "int", atomtype_long, 0);
+  class_addmethod(c, fn(flonumGetvalueof), "getvalueof", atomtype_cant, 0);
+  class_addmethod(c, fn(jbox_notify), "notify", atomtype_cant, 0);
+  uibox_setdefaultsize(c, 50, 22);
+  class_register(ps_box, c);
+  s_flonum = c;
+}
+
 bool registered(const char *name) { return class_findbyname(ps_box, gensym(name)) != nullptr; }
 
 }  // namespace
@@ -327,4 +369,5 @@ extern "C" void outside_leastforms_initclass(void) {
   if (!registered("radiogroup")) registerRadiogroup();
   if (!registered("rslider")) registerRslider();
   if (!registered("comment")) registerComment();
+  if (!registered("flonum")) registerFlonum();
 }

@@ -1,5 +1,5 @@
-// Least forms of the check box "radiogroup", the range slider "rslider" and
-// the text box "comment", registered only where no class of the name is.
+// Least forms of the check box "radiogroup", the range slider "rslider",
+// the text box "comment" and the number box "flonum", registered only where no class of the name is.
 #pragma once
 
 extern "C" {

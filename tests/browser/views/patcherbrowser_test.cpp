@@ -250,6 +250,16 @@ TEST_F(PanelTest, ListViewHasAFilterListAndTheGridSpansTheWidthWithout) {
   EXPECT_DOUBLE_EQ(r.x, 0);
   EXPECT_DOUBLE_EQ(r.width, panelView(p)->getWidth());
   EXPECT_EQ(ownerLogged("results_customize photogrid"), 1);
+  ui::pumpUntil([&] { return grid(p) && grid(p)->content().items.size() == 4; }, 2000);
+  ASSERT_NE(grid(p), nullptr);
+  EXPECT_EQ(grid(p)->content().items.size(), 4u) << "the grid shows the results";
+  t_jrgba shown{0, 0, 0, 0}, want{0, 0, 0, 0}, off;
+  long n = 4;
+  t_atom c[4], *pc = c;
+  object_attr_getvalueof(jbox_get_object(p->switchlabels[0]), gensym("textcolor"), &n, &pc);
+  atoms_to_jrgba(n, pc, &shown);
+  jcolor_getcolor(gensym("toolbar_active_unique"), &want, &off);
+  EXPECT_TRUE(same(shown, want)) << "the chosen side's label takes the active colour";
   snapshot(host, "panel_grid");
 }
 
@@ -388,9 +398,9 @@ TEST_F(PanelTest, RowsTakeTheThemeColoursAndTheDetailsOfTheRowUnderThePointer) {
   settle();
   EXPECT_EQ(ownerLogged("makedetails beta.wav"), 1);
   EXPECT_NE(text(p->details).find("beta.wav"), std::string::npos) << text(p->details);
+  snapshot(host, "panel_list");
   object_method(&p->ob, gensym("results_itemselected"), (void *)-1);
   EXPECT_EQ(text(p->details), "");
-  snapshot(host, "panel_list");
 }
 
 TEST_F(PanelTest, ARowWithoutKindIsNeitherDraggedNorInsertedAndOthersCarryTheirDragger) {
