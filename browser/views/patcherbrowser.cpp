@@ -328,7 +328,7 @@ t_object *makeDragger(t_patcherbrowser *x, long row) {
   if (!result || !kind || !*kind->s_name) return nullptr;
   const std::string name = dictText(result, "filename");
   t_symbol *dragname = nullptr;
-  if (method m = ownerMethod(x->owner, "getname")) zel::invoke(m, x->owner, x, row, name.c_str(), &dragname);
+  if (method m = ownerMethod(x->owner, "getname")) zel::invoke(m, x->owner, x, row, S(name.c_str()), &dragname);
   return browserdragger_new(x, row, kind, S(name.c_str()), dragname ? dragname : S(name.c_str()));
 }
 

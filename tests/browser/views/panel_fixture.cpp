@@ -102,8 +102,8 @@ void oucDictionary(TestOwner *, long tab, long sub, t_dictionary **out) {
     dictionary_appendsym(*out, gensym("subcategory"), gensym(sub == 0 ? "Drums" : "Bass"));
 }
 void submenucount(TestOwner *, long row, long *n) { *n = row == 1 && g_owner.tabsHaveSubs ? 2 : 0; }
-void getname(TestOwner *, t_object *, long, const char *filename, t_symbol **out) {
-  *out = sym(std::string("drag:") + filename);
+void getname(TestOwner *, t_object *, long, t_symbol *filename, t_symbol **out) {
+  *out = sym(std::string("drag:") + filename->s_name);
 }
 void viewcontrol(TestOwner *, t_symbol **grid, t_symbol **list) {
   *grid = gensym("View by Preview");
