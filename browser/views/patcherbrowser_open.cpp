@@ -252,6 +252,9 @@ t_patcherbrowser *patcherbrowser_open(t_object *hostview, t_symbol *category) {
   x->view = &view->ob;
   object_attach_byptr_register(x, x->view, S("nobox"));
   object_attr_setlong(x->view, S("locked"), 1);
+  // Parts moved out of sight must not scroll the panel.
+  object_attr_setlong(x->view, S("enablehscroll"), 0);
+  object_attr_setlong(x->view, S("enablevscroll"), 0);
 
   // Beside the host's left toolbar, over its canvas, as tall as the canvas.
   x->hostview = hostview;

@@ -178,6 +178,7 @@ void PanelTest::SetUp() {
   markup_initclass();
   browsermodel_initclass();
   patcherbrowser_initclass();
+  browsercategories_initclass();
   using zel::categories::categoryowner_register;
   categoryowner_register(gensym("browser_test"), makeOwner<false, false>);
   categoryowner_register(gensym("browser_test_switch"), makeOwner<false, true>);

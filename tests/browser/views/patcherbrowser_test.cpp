@@ -456,3 +456,21 @@ TEST_F(PanelTest, SwitchingListAndGridKeepsTheSelectedRowsOnceTheNewResultsArriv
 
 }  // namespace
 }  // namespace zel::test::views
+
+namespace zel::test::views {
+namespace {
+
+TEST_F(PanelTest, TheAudioOwnerPlacesItsSliderAndCheckBoxWhereTheTabsWouldBe) {
+  t_patcherbrowser *p = open("browser_audio");
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->filterlist, nullptr) << "the owner lays out its own controls";
+  std::vector<std::string> classes;
+  for (t_object *b : boxesOf(p->patcher)) classes.push_back(object_classname(jbox_get_object(b))->s_name);
+  EXPECT_NE(std::find(classes.begin(), classes.end(), "rslider"), classes.end());
+  EXPECT_NE(std::find(classes.begin(), classes.end(), "radiogroup"), classes.end());
+  EXPECT_EQ(text(p->label), "Audio");
+  snapshot(host, "panel_audio");
+}
+
+}  // namespace
+}  // namespace zel::test::views
