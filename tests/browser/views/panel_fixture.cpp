@@ -129,6 +129,11 @@ t_class *ownerClass(const char *name, bool option, bool both) {
   cant(zel::asMethod(getname), "getname");
   cant(zel::asMethod(closeOwner), "close");
   cant(zel::asMethod(customize), "results_customize");
+  class_addmethod(c, zel::asMethod(+[](TestOwner *, t_symbol *s, long argc, t_atom *argv) {
+                    note(std::string(s->s_name) + " " + std::to_string(argc) +
+                         (argc > 0 && atom_gettype(argv) == atomtype_sym ? std::string(" ") + atom_getsym(argv)->s_name : ""));
+                  }),
+                  "help", atomtype_gimme, 0);
   if (option) cant(zel::asMethod(optionLayout), "option_layout");
   if (both) cant(zel::asMethod(viewcontrol), "viewcontrol");
   auto attr = [c](const char *n, t_symbol *type, size_t offset) {

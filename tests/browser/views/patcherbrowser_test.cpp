@@ -474,3 +474,49 @@ TEST_F(PanelTest, TheAudioOwnerPlacesItsSliderAndCheckBoxWhereTheTabsWouldBe) {
 
 }  // namespace
 }  // namespace zel::test::views
+
+namespace zel::test::views {
+namespace {
+
+TEST_F(PanelTest, ADatabaseUpdateReloadsTheTabsAndQueriesAgain) {
+  t_patcherbrowser *p = open("browser_test");
+  ASSERT_NE(p, nullptr);
+  // This system's file database gives no listener: a stand-in takes its place.
+  t_class *c = class_new("paneltest_dblistener", nullptr, nullptr, sizeof(t_object), nullptr, 0);
+  class_register(gensym("nobox"), c);
+  t_object *listener = static_cast<t_object *>(object_alloc(c));
+  object_attach_byptr_register(&p->ob, listener, gensym("nobox"));
+  p->dblistener = listener;
+  object_attr_setlong(jbox_get_object(p->filterlist), gensym("selected"), 2);
+  letResultsArrive();
+  g_owner.tabs = 2;
+  g_owner.log.clear();
+  object_notify(listener, gensym("update"), nullptr);
+  letResultsArrive();
+  EXPECT_EQ(filterList(p)->list().getModel()->getNumRows(), 2);
+  EXPECT_EQ(selectedOf(p->filterlist), 0) << "tab 2 is gone";
+  EXPECT_EQ(ownerLogged("query"), 1);
+  EXPECT_EQ(g_owner.lastExtra, "category=All ");
+  freeobject(listener);
+  EXPECT_EQ(p->dblistener, nullptr) << "the listener's free is heard";
+}
+
+TEST_F(PanelTest, DetailsActionsGoToTheOwnerAndRowsLendTheirMetadata) {
+  t_patcherbrowser *p = open("browser_test");
+  ASSERT_NE(p, nullptr);
+  t_dictionary *into = dictionary_new();
+  object_method(&p->ob, gensym("results_addmetadata"), (void *)1, into);
+  t_symbol *origin = nullptr;
+  dictionary_getsym(into, gensym("origin"), &origin);
+  EXPECT_EQ(origin, gensym("fixture"));
+  freeobject(reinterpret_cast<t_object *>(into));
+  t_atom a[2];
+  atom_setsym(a, gensym("help"));
+  atom_setsym(a + 1, gensym("zel.metro"));
+  object_method_typed(&p->ob, gensym("detailsaction"), 2, a, nullptr);
+  EXPECT_EQ(ownerLogged("help 1 zel.metro"), 1);
+  EXPECT_EQ(object_method(&p->ob, gensym("getnthresult"), (void *)99), nullptr);
+}
+
+}  // namespace
+}  // namespace zel::test::views
