@@ -2,6 +2,7 @@
 // the output and the position snapshot: the preview patcher, play, pause,
 // resume, the end of a file, switching files, progress and close.
 #include <cstring>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -254,6 +255,24 @@ TEST_F(AudioPreview, CloseStopsThePlayerTurnsTheOutputOffAndKeepsThePatcher) {
   EXPECT_NE(st->previewPatcher, nullptr);
   EXPECT_EQ(st->currentFile, gensym(""));
   EXPECT_EQ(st->position.load(), 0);
+}
+
+TEST_F(AudioPreview, PositionsFromAnotherThreadOnlyReachTheButtonThroughTheMainThread) {
+  const std::string file = wav("long.wav", 441000);  // 10 s
+  PlayCircleComponent *b = button(file.c_str());
+  press(b);
+  ASSERT_DOUBLE_EQ(st->length, 10000);
+  // The position snapshot reports from the scheduler's thread while the
+  // main thread runs its queue.
+  std::thread audio([this] {
+    for (int i = 1; i <= 2000; ++i) position(i * 2.5);
+  });
+  for (int i = 0; i < 200; ++i) drainQueues();
+  audio.join();
+  EXPECT_EQ(b->getProgress(), b->getProgress()) << "no NaN";
+  drainQueues();
+  EXPECT_DOUBLE_EQ(st->position.load(), 5000);
+  EXPECT_NEAR(b->getProgress(), 0.5, 1e-9) << "the last position, shown by the main thread";
 }
 
 }  // namespace
