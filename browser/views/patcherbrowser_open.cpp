@@ -238,7 +238,10 @@ t_patcherbrowser *patcherbrowser_open(t_object *hostview, t_symbol *category) {
   x->category = category;
   x->classnamespace = space;
   x->owner = owner;
+  // A new patcher binds "#P" to itself; the host's patching goes on after.
+  t_object *current = S("#P")->s_thing;
   x->patcher = static_cast<t_object *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+  S("#P")->s_thing = current;
   if (!x->patcher) {
     freeobject(&x->ob);
     return nullptr;
