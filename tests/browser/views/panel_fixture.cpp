@@ -194,9 +194,6 @@ void PanelTest::SetUp() {
 
 void PanelTest::TearDown() {
   while (zel::views::patcherbrowser_count() > 0) {
-    long n = 0;
-    const char *const *names = zel::views::patcherbrowser_categories(&n);
-    (void)names;
     t_patcherbrowser *p = nullptr;
     for (t_object *pv : shown)
       if ((p = zel::views::patcherbrowser_forview(pv))) break;
