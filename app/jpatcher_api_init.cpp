@@ -7,6 +7,7 @@
 #include "app/startup.h"
 #include "browser/categories/categoryowner.h"
 #include "browser/search/browsermodel.h"
+#include "browser/views/patcherbrowser.h"
 #include "browser/views/photogrid.h"
 #include "browser/views/results.h"
 #include "browser/views/svgcolor.h"
@@ -119,7 +120,7 @@ const Step kSteps[] = {
     {"toolbarsearchbar_initclass", "", nullptr},
     {"toolbartitle_initclass", "", nullptr},
     {"viewzoommenu_initclass", "", nullptr},
-    {"patcherbrowser_initclass", "", nullptr},
+    {"patcherbrowser_initclass", "", patcherbrowser_initclass},
     {"toolbartransport_initclass", "", nullptr},
     {"toolbarcalendar_initclass", "", nullptr},
     {"browsermodel_initclass", "", browsermodel_initclass},

@@ -15,6 +15,7 @@
 #include "zel/object_method.h"
 #include "zel/patcherview.h"
 #include "zel/symbol.h"
+#include "zel/sysprocess.h"
 #include "zel/typedmess.h"
 #include "zel/zelworkspace.h"
 #include "patcherview/patcherview_links_internal.h"
@@ -117,6 +118,11 @@ void activate(t_patcherview *x, void *stateArg) {
     object_attr_setobj(x->window, S("commandtarget"), &x->ob);
   }
   x->active = on ? 1 : 0;
+  // A view going inactive while the program is in front closes its file
+  // browser panel; the browser binds the function that finds it.
+  if (!on && sysprocess_isfront())
+    if (t_object *f = S("##patcherbrowser_hideslideouts##")->s_thing)
+      reinterpret_cast<void (*)(t_object *, long)>(f)(&x->ob, 0);
   if (x->canvas) {
     if (!on && x->canvas->hasPendingLines()) x->canvas->abandonPendingLine(true);
     x->canvas->repaint();

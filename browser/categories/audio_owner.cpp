@@ -1,6 +1,6 @@
 // The audio owner: audio files filtered by the duration kept in their
 // cached metadata, chosen with a two-value slider; the check box for
-// built-in content. The preview side (play buttons) lives with the panel.
+// built-in content. The play buttons' previews are in audio_preview.cpp.
 
 #include <algorithm>
 #include <array>
@@ -186,9 +186,9 @@ void oucDictionary(t_fileowner *x, long, long, t_dictionary **out) {
                             audioDurationAt(x->st->lo));
 }
 
-void createpreviewcomponent(t_fileowner *, t_object *, void **out) {
-  if (out) *out = nullptr;
-}
+void createpreviewcomponent(t_fileowner *x, t_object *panel, void **out) { audiopreview_component(x, panel, out); }
+void resume(t_fileowner *x, t_symbol *file, PlayCircleComponent *button) { audiopreview_resume(x, file, button); }
+void pause(t_fileowner *x) { audiopreview_pause(x); }
 
 void setSlider(OwnerState *st) {
   if (!st->slider) return;
@@ -253,6 +253,7 @@ void optionLayout(t_fileowner *x, t_object *panel, t_object *patcher, t_object *
 
 void notify(t_fileowner *x, t_symbol *, t_symbol *msg, t_object *sender, void *) {
   OwnerState *st = x->st;
+  if (audiopreview_notify(x, msg, sender)) return;
   if (fileowner_patchergone(x, msg, sender)) return;
   if (msg != ps_modified || !sender) return;
   if (st->slider && sender == jbox_get_object(st->slider)) {
@@ -274,6 +275,7 @@ void notify(t_fileowner *x, t_symbol *, t_symbol *msg, t_object *sender, void *)
 
 void closeOwner(t_fileowner *x) {
   OwnerState *st = x->st;
+  audiopreview_close(x);
   if (st->slider && st->patcher) jpatcher_deleteobj(st->patcher, st->slider);
   st->slider = nullptr;
   for (t_object *&label : st->sliderLabels) {
@@ -317,6 +319,8 @@ void audio_categoryowner_initclass() {
   class_addmethod(c, asMethod(filtertab), "filtertab", atomtype_cant, 0);
   class_addmethod(c, asMethod(oucDictionary), "ouc_dictionary", atomtype_cant, 0);
   class_addmethod(c, asMethod(createpreviewcomponent), "createpreviewcomponent", atomtype_cant, 0);
+  class_addmethod(c, asMethod(resume), "resume", atomtype_cant, 0);
+  class_addmethod(c, asMethod(pause), "pause", 0);
   class_addmethod(c, asMethod(notify), "notify", atomtype_cant, 0);
   class_addmethod(c, asMethod(closeOwner), "close", atomtype_cant, 0);
   class_addmethod(c, asMethod(filtertabLayout), "filtertab_layout", atomtype_cant, 0);
@@ -324,6 +328,7 @@ void audio_categoryowner_initclass() {
   class_register(ps_nobox, c);
   s_audio_class = c;
   categoryowner_register(gensym("browser_audio"), makeAudio);
+  bbbang_initclass();
 }
 
 }  // namespace zel::categories

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "browser/categories/owner_helpers.h"
+#include "zel/zelcache.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
@@ -294,6 +295,7 @@ void optionLayout(t_fileowner *x, t_object *panel, t_object *patcher, t_object *
 
 void closeOwner(t_fileowner *x) {
   OwnerState *st = x->st;
+  if (st->kind == OwnerKind::Video) videopreview_close(x);
   st->closed = 1;
   if (st->stale) {
     if (st->built) dropLists(st);
@@ -306,6 +308,7 @@ void closeOwner(t_fileowner *x) {
 
 void notify(t_fileowner *x, t_symbol *, t_symbol *msg, t_object *sender, void *data) {
   OwnerState *st = x->st;
+  if (st->kind == OwnerKind::Video && videopreview_notify(x, msg, sender, data)) return;
   if (fileowner_patchergone(x, msg, sender)) return;
   if (msg == ps_modified && sender && fileowner_checkbox_changed(x, sender)) {
     if (st->panel) {
@@ -375,6 +378,7 @@ t_object *makeMedia(t_class *c, const MediaInfo &info, t_symbol *category, t_sym
     else if (ns == "rvx.kel") st->metaPattern = "%: \"kelruvex\"%";
     else if (ns == "quox") st->metaPattern = "%: \"quox\"%";
   }
+  if (info.kind == OwnerKind::Video) st->cacheFolder = zelcache_getpath();
   categoryowner_attachmanager(&x->ob);
   return &x->ob;
 }
@@ -461,6 +465,10 @@ void video_categoryowner_initclass() {
                            &s_videobrowser_factorycontent, nullptr, 0);
   s_video_class = fileowner_class("video_categoryowner", true, true);
   addCommon(s_video_class, true);
+  class_addmethod(s_video_class, asMethod(videopreview_customize), "results_customize", atomtype_cant, 0);
+  class_addmethod(s_video_class, asMethod(videopreview_supplyimage), "supplyimage", atomtype_cant, 0);
+  class_addmethod(s_video_class, asMethod(videopreview_play), "playpreview", atomtype_cant, 0);
+  class_addmethod(s_video_class, asMethod(videopreview_imagedimensions), "imagedimensions", atomtype_cant, 0);
   class_register(ps_nobox, s_video_class);
   categoryowner_register(gensym("browser_video"), [](t_symbol *c, t_symbol *k) { return makeMedia(s_video_class, kVideo, c, k); });
 }

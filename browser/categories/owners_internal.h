@@ -2,6 +2,9 @@
 // then the state its kind of owner keeps. Owners live for the program.
 #pragma once
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -9,6 +12,9 @@
 #include "zel/jcolor.h"
 #include "zel/jpatcher_script.h"
 #include "zel/snippet.h"
+
+class PlayCircleComponent;
+struct _jsurface;
 
 namespace zel::categories {
 
@@ -31,6 +37,26 @@ struct OwnerState {
   long lo = 25, hi = 75;
   t_object *slider = nullptr;
   t_object *sliderLabels[5] = {};
+  // Audio preview: the hidden patcher and its parts, the file playing and
+  // the button that started it. Position comes from the scheduler's thread.
+  t_object *previewPatcher = nullptr, *player = nullptr, *output = nullptr;
+  t_object *positionBox = nullptr, *endSignal = nullptr;  // the objects
+  t_symbol *currentFile = nullptr;
+  std::atomic<double> position{0};
+  double length = 0;
+  juce::Component::SafePointer<PlayCircleComponent> button;
+  std::atomic<char> switching{0};
+  t_qelem *update = nullptr;
+  // Movie preview: the clip view, the cache folder and the cell playing.
+  struct ClipView *clip = nullptr;
+  short cacheFolder = 0;
+  long playingRow = -1;
+  std::atomic<char> moviePlaying{0};
+  char waiting = 0, firstFrame = 0;
+  t_symbol *loadedFile = nullptr;
+  t_object *grid = nullptr;
+  t_clock *tick = nullptr;
+  t_qelem *refresh = nullptr;
   // Plug-ins.
   t_hashtab *types = nullptr;
   std::vector<t_symbol *> typeTabs;
@@ -75,6 +101,40 @@ std::string audioLabelText(int i);
 
 // Duration at 127 minus a position, the index held within 0 to 127.
 double audioDurationAt(long position);
+
+// The audio owner's previews (play buttons through a hidden patcher).
+void audiopreview_component(t_fileowner *x, t_object *panel, void **out);
+void audiopreview_resume(t_fileowner *x, t_symbol *file, PlayCircleComponent *button);
+void audiopreview_pause(t_fileowner *x);
+// True when the notification was the preview's.
+bool audiopreview_notify(t_fileowner *x, t_symbol *msg, t_object *sender);
+void audiopreview_close(t_fileowner *x);
+// The movie owner's clip view: a hidden movie player box, its matrix object
+// (null without the matrix framework) and the output matrix.
+struct ClipView {
+  t_symbol *outputname;
+  t_object *movie;
+  t_object *matrix;
+  long thumbsize;
+  t_object *output;
+  char paused;
+};
+ClipView *clipview_new();
+// 0 and the frame, or -1 and null.
+long clipview_readframe(ClipView *c, const char *filename, struct _jsurface **out);
+// 0, or -1 when a synchronous read finds a movie without duration.
+long clipview_readfile(ClipView *c, const char *filename, bool async);
+// The thumbnail's file name in the cache folder for a movie.
+std::string movie_cachename(short path, const char *filename);
+void videopreview_customize(t_fileowner *x, t_object *grid);
+void videopreview_supplyimage(t_fileowner *x, long row, const char *filename, long path, struct _jsurface **out);
+void videopreview_play(t_fileowner *x, t_object *grid, long row, const char *filename, long path, long flag);
+void videopreview_imagedimensions(t_fileowner *x, long w, long h);
+bool videopreview_notify(t_fileowner *x, t_symbol *msg, t_object *sender, void *data);
+void videopreview_close(t_fileowner *x);
+
+// The box class "bbbang".
+void bbbang_initclass();
 
 void image_categoryowner_initclass();
 void video_categoryowner_initclass();

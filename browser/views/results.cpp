@@ -209,7 +209,11 @@ void ResultsRowComponent::setRow(int r, bool sel) {
   selected = sel;
   char *name = nullptr;
   if (method m = model->controllerMethod("rowfilename")) zel::invoke(m, controller, (long)row, &name);
-  if (preview) preview->setComponentID(name ? juce::String::fromUTF8(name) : juce::String());
+  // The preview knows its row by the file name (a play button sends it).
+  if (preview) {
+    preview->setComponentID(name ? juce::String::fromUTF8(name) : juce::String());
+    preview->setName(preview->getComponentID());
+  }
   repaint();
 }
 

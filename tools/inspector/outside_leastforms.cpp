@@ -1,12 +1,13 @@
-// Least forms of two small interface boxes the file browser places in its
-// panel: "radiogroup" (here only its check-box form) and "rslider" (a
-// vertical range slider of two values from 0 at the bottom to 127 at the
-// top); its labels are the inspector's "comment". Each draws and answers
-// just what the browser uses; a class already registered under the name is
-// left alone.
+// Least forms of small interface boxes the file browser places in its
+// panel or its audio preview patcher: "radiogroup" (here only its check-box
+// form), "rslider" (a vertical range slider of two values from 0 at the
+// bottom to 127 at the top) and "flonum" (a number box holding one float);
+// its labels are the inspector's "comment". Each draws and answers just what
+// the browser uses; a class already registered under the name is left alone.
 #include "tools/inspector/outside_leastforms.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -50,6 +51,14 @@ struct t_rslider {
 };
 
 
+// "flonum": a number box that keeps one float and tells its clients of
+// every new value. Its value may be set from the scheduler's thread.
+struct t_flonum {
+  t_jbox box;
+  std::atomic<double> value;
+};
+
+t_class *s_flonum = nullptr;
 t_class *s_radiogroup = nullptr;
 t_class *s_rslider = nullptr;
 
@@ -205,6 +214,34 @@ void registerRslider() {
   s_rslider = c;
 }
 
+void flonumFloat(t_flonum *x, double v) {
+  x->value = v;
+  object_notify(x, ps_modified, nullptr);
+}
+
+void flonumInt(t_flonum *x, t_atom_long v) { flonumFloat(x, (double)v); }
+
+t_zel_err flonumGetvalueof(t_flonum *x, long *count, t_atom **atoms) {
+  t_atom a;
+  atom_setfloat(&a, x->value.load());
+  return giveAtoms(count, atoms, &a, 1);
+}
+
+void registerFlonum() {
+  t_class *c = boxClass("flonum", fn(+[](t_symbol *, long argc, t_atom *argv) -> void * {
+                          return makeBox(s_flonum, 0, argc, argv, [](t_object *o) {
+                            new (&reinterpret_cast<t_flonum *>(o)->value) std::atomic<double>(0);
+                          });
+                        }),
+                        fn(freeBox), sizeof(t_flonum), 0);
+  if (!c) return;
+  class_addmethod(c, fn(flonumFloat), "float", atomtype_float, 0);
+  class_addmethod(c, fn(flonumInt), "int", atomtype_long, 0);
+  class_addmethod(c, fn(flonumGetvalueof), "getvalueof", atomtype_cant, 0);
+  registerBox(c, 50, 22);
+  s_flonum = c;
+}
+
 bool registered(const char *name) { return class_findbyname(ps_box, gensym(name)) != nullptr; }
 
 }  // namespace
@@ -214,4 +251,5 @@ extern "C" void outside_leastforms_initclass(void) {
   if (!registered("rslider")) registerRslider();
   // The label is the inspector's own class.
   zel::inspector::comment_initclass();
+  if (!registered("flonum")) registerFlonum();
 }

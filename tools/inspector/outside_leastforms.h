@@ -1,5 +1,6 @@
-// Least forms of the check box "radiogroup" and the range slider "rslider",
-// registered only where no class of the name is, and the label "comment".
+// Least forms of the check box "radiogroup", the range slider "rslider" and
+// the number box "flonum", registered only where no class of the name is,
+// and the label "comment".
 #pragma once
 
 extern "C" {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "browser/categories/owner_helpers.h"
+#include "dataview/PlayCircleComponent.h"
 #include "zel/host/method.h"
 #include "tests/browser/categories/owners_fixture.h"
 #include "tests/support/log_capture.h"
@@ -106,7 +107,13 @@ TEST_F(FileOwners, AttributesOfEveryFileOwner) {
       EXPECT_EQ(object_attr_get(o, gensym("results_classname")), nullptr) << "not declared";
     void *preview = &preview;
     object_method(o, gensym("createpreviewcomponent"), nullptr, &preview);
-    EXPECT_EQ(preview, nullptr);
+    // Only audio rows have a preview: their play button.
+    if (std::string(c.category) == "browser_audio") {
+      EXPECT_NE(dynamic_cast<PlayCircleComponent *>(static_cast<juce::Component *>(preview)), nullptr);
+      delete static_cast<juce::Component *>(preview);
+    } else {
+      EXPECT_EQ(preview, nullptr);
+    }
   }
 }
 
