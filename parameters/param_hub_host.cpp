@@ -608,16 +608,7 @@ void *apiBox(t_param_hub *x, t_symbol *name) {
   return box ? box : r->owner;
 }
 
-struct ApiInfo {
-  t_object *owner;
-  t_symbol *longname;
-  t_symbol *shortname;
-  int64_t type;
-  double min;
-  double max;
-};
-
-void *apiInfo(t_param_hub *x, t_symbol *name, ApiInfo *info) {
+void *apiInfo(t_param_hub *x, t_symbol *name, ParamApiInfo *info) {
   t_param_object *r = apiFind(x, name);
   if (!r || !info) return ret(-1);
   info->owner = r->owner;
