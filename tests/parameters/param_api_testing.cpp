@@ -76,6 +76,27 @@ void ParamByName::gatherSwap(t_object *p) {
   object_method(hub, gensym("swap"));
 }
 
+std::string ParamByName::banks(t_object *hub) {
+  std::string out;
+  for (auto *b : zel::parameters::param_hub_items<zel::parameters::t_param_bank>(
+           zel::parameters::param_banks_getbanks(hub))) {
+    if (!out.empty()) out += "; ";
+    out += (b->placeholder ? "*" : "") + std::to_string(b->index) + " " +
+           (b->name && b->name->s_name[0] ? b->name->s_name : "~") + ":";
+    for (t_symbol *s : b->slots) out += std::string(" ") + s->s_name;
+  }
+  return out;
+}
+
+std::vector<t_atom> ParamByName::atoms(const std::string &text) {
+  long n = 0;
+  t_atom *a = nullptr;
+  atom_setparse(&n, &a, text.c_str());
+  std::vector<t_atom> out(a, a + n);
+  sysmem_freeptr(a);
+  return out;
+}
+
 void ParamByName::runQueue() {
   for (int i = 0; i < 100 && !sched_idledequeue(); ++i) sched_dequeue();
   sched_dequeue();

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "parameters/param_banks_internal.h"
 #include "parameters/param_hub_internal.h"
 #include "tests/parameters/param_testing.h"
 #include "zel/host/method.h"
@@ -38,6 +39,11 @@ class ParamByName : public ParamTest {
   static zel::parameters::t_param_object *rec(t_object *p, const char *id);
   static t_object *hubOf(t_object *p) { return parameter_get_hub_for_patcher(p, 0); }
   static void gatherSwap(t_object *p);
+  // The hub's banks as text: "index name: slot ... " per bank, "name"
+  // "~" for no name and a "*" before a placeholder's index; "; " between.
+  static std::string banks(t_object *hub);
+  // The atoms of a text ("2 cutoff 5 reso").
+  static std::vector<t_atom> atoms(const std::string &text);
   // Runs the main queue until it is empty.
   static void runQueue();
   std::vector<t_object *> made_;  // freed before the patchers
