@@ -1,7 +1,11 @@
 // Parameters by name: listeners, info providers, the "param.api" box and
 // the parameter API functions, over patchers of parameter boxes.
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "parameters/param_api_internal.h"
@@ -383,6 +387,26 @@ TEST_F(ParamApi, MappableAndEnableStatesFollowTheObject) {
     EXPECT_EQ(parameter_api_getparameterenablestate(p, b), c.enablestate) << c.id;
   }
   EXPECT_EQ(parameter_api_getparameterenablestate(p, nullptr), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ParamApi, TheGetinfoFixturePrintsTheThirdCutoffsLongName) {
+  const char *root = std::getenv("ZEL_TEST_FIXTURES");
+  std::ifstream in(std::string(root ? root : "tests/fixtures") + "/parameters/param_api_getinfo.zelpat");
+  std::stringstream ss;
+  ss << in.rdbuf();
+  ASSERT_FALSE(ss.str().empty());
+  console_.take();
+  t_object *p = load(ss.str());
+  ASSERT_NE(p, nullptr);
+  runQueue();
+  std::vector<std::string> texts;
+  for (const ConsoleLine &l : console_.take()) texts.push_back(l.text);
+  auto has = [&](const std::string &t) { return std::find(texts.begin(), texts.end(), t) != texts.end(); };
+  EXPECT_TRUE(has("name: longname cutoff[2]")) << ::testing::PrintToString(texts);
 }
 
 }  // namespace
