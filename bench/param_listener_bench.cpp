@@ -1,5 +1,5 @@
-// One parameter value change told by the hub to its clients, with 0, 10
-// and 100 listeners of the parameter and as many info providers attached.
+// One parameter value change told by the hub to its clients: listeners of
+// the parameter and info providers (the two arguments), 0 to 100 of each.
 // Every change of every parameter reaches them all; a listener only sets
 // its queue element, so changes before the main thread runs cost no more.
 // Goal: at most 2 us at 100 listeners, and no allocation per change.
@@ -17,7 +17,7 @@ namespace {
 using namespace zel::parameters;
 
 struct World {
-  explicit World(long count) {
+  World(long listeners, long providers) {
     zel_bench::startParameters("/tmp/zel-param-listener-bench-XXXXXX");
     patcher = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
     hub = param_hub_cast(parameter_get_hub_for_patcher(patcher, 1));
@@ -27,10 +27,10 @@ struct World {
     t_atom a[2];
     atom_setobj(&a[0], patcher);
     atom_setsym(&a[1], gensym("cutoff"));
-    for (long i = 0; i < count; ++i) {
+    for (long i = 0; i < listeners; ++i)
       made.push_back(static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("paramlistener"), 2, a)));
+    for (long i = 0; i < providers; ++i)
       made.push_back(static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("paraminfoprovider"), 1, a)));
-    }
   }
   ~World() {
     for (t_object *o : made) object_free(o);
@@ -46,13 +46,13 @@ struct World {
 };
 
 void ValueChangeToHubClients(benchmark::State &state) {
-  World w(state.range(0));
+  World w(state.range(0), state.range(1));
   param_hub_update_values_for_param(w.hub, w.record);  // anything made once is made before counting
   long before = zel_bench::allocations();
   for (auto _ : state) param_hub_update_values_for_param(w.hub, w.record);
   state.counters["allocs/call"] =
       benchmark::Counter(double(zel_bench::allocations() - before) / double(state.iterations()));
 }
-BENCHMARK(ValueChangeToHubClients)->Arg(0)->Arg(10)->Arg(100);
+BENCHMARK(ValueChangeToHubClients)->Args({0, 0})->Args({10, 10})->Args({50, 50})->Args({100, 0})->Args({100, 100});
 
 }  // namespace

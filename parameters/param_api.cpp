@@ -42,7 +42,10 @@ t_class *g_listener = nullptr;
 t_class *g_provider = nullptr;
 t_class *g_apibox = nullptr;
 bool g_warned = false;
+// Names compared on every notification, made once.
 t_symbol *g_valuemodified = nullptr;  // "parameter_valuemodified"
+t_symbol *g_parammodify = nullptr;    // "param_modify"
+t_symbol *g_bogus = nullptr;          // "parameter_bogus"
 
 bool isRecord(void *x) { return x && object_class(x) == param_object_class(); }
 
@@ -199,10 +202,10 @@ void *providerNotify(t_paraminfoprovider *x, t_symbol *, t_symbol *msg, void *se
     qelem_set(x->qelem);
   } else if (msg == ps_hashtab_entry_new || msg == ps_hashtab_entry_free) {
     qelem_set(x->qelem);
-  } else if (msg == sym("param_modify") && data) {
+  } else if (msg == g_parammodify && data) {
     void **rec = static_cast<void **>(data);
     auto *r = static_cast<t_param_object *>(rec[0]);
-    if (rec[1] == sym("parameter_bogus") && isRecord(r) && r->bogus == 2) qelem_set(x->qelem);
+    if (rec[1] == g_bogus && isRecord(r) && r->bogus == 2) qelem_set(x->qelem);
   }
   return nullptr;
 }
@@ -419,6 +422,8 @@ t_zel_err readValue(t_object *patcher, t_symbol *name, long *count, t_atom **ato
 void parameter_api_init() {
   if (g_listener) return;
   g_valuemodified = gensym("parameter_valuemodified");
+  g_parammodify = gensym("param_modify");
+  g_bogus = gensym("parameter_bogus");
   t_class *c = class_new("paramlistener", asMethod(listenerNew), asMethod(listenerFree), sizeof(t_paramlistener),
                          nullptr, atomtype_gimme, 0);
   class_addmethod(c, asMethod(listenerNotify), "notify", atomtype_cant, 0);
