@@ -5,7 +5,9 @@
 
 #include "parameters/param_api_internal.h"
 
+#include <algorithm>
 #include <cmath>
+#include <mutex>
 #include <cstring>
 #include <vector>
 
@@ -66,6 +68,24 @@ void bindTo(t_object *patcher, t_object **hub, t_hashtab **registry) {
 
 // ---- "paramlistener" ----
 
+struct t_paramlistener;
+
+// The one client of a hub through which its listeners hear value changes.
+// The hub may report a change on its scheduler thread while the main thread
+// frees a listener; the kernel does not hold a client alive across such a
+// report, so listeners are no clients of the hub themselves: the relay
+// sets their queue elements under its lock, and a listener leaves the relay
+// under that lock before its element is freed.
+struct t_listenerrelay {
+  t_object ob;
+  t_object *hub;
+  std::mutex *lock;
+  std::vector<t_paramlistener *> *members;
+};
+
+t_class *g_relay = nullptr;
+t_symbol *g_relaykey = nullptr;  // "_paramlistener_relay", in the hub's store
+
 struct t_paramlistener {
   t_object ob;
   t_object *patcher;
@@ -73,12 +93,59 @@ struct t_paramlistener {
   t_symbol *name;
   t_hashtab *registry;
   t_object *hub;
+  t_listenerrelay *relay;
 };
+
+void *relayNotify(t_listenerrelay *x, t_symbol *, t_symbol *msg, void *sender, void *data) {
+  if (msg == g_valuemodified) {
+    std::lock_guard<std::mutex> hold(*x->lock);
+    for (t_paramlistener *l : *x->members)
+      if (l->name == data) qelem_set(l->qelem);
+  } else if (msg == ps_free && sender && sender == x->hub) {
+    {
+      std::lock_guard<std::mutex> hold(*x->lock);
+      for (t_paramlistener *l : *x->members) {
+        l->hub = nullptr;
+        l->registry = nullptr;
+        l->relay = nullptr;
+      }
+      x->members->clear();
+    }
+    object_detach_byptr(x, x->hub);
+    x->hub = nullptr;
+    object_free(x);
+  }
+  return nullptr;
+}
+
+void relayFree(t_listenerrelay *x) {
+  delete x->members;
+  delete x->lock;
+}
+
+t_listenerrelay *relayOf(t_object *hub) {
+  t_object *found = nullptr;
+  if (object_obex_lookup(hub, g_relaykey, &found) == 0 && found) return reinterpret_cast<t_listenerrelay *>(found);
+  auto *x = static_cast<t_listenerrelay *>(object_alloc(g_relay));
+  if (!x) return nullptr;
+  x->lock = new std::mutex;
+  x->members = new std::vector<t_paramlistener *>;
+  x->hub = hub;
+  // The relay frees itself when the hub goes; the store only points at it.
+  object_obex_storeflags(hub, g_relaykey, &x->ob, 2);
+  object_attach_byptr_register(x, hub, ps_nobox);
+  return x;
+}
 
 void listenerBind(t_paramlistener *x) {
   t_object *before = x->hub;
   bindTo(x->patcher, &x->hub, &x->registry);
-  if (x->hub && x->hub != before) object_attach_byptr_register(x, x->hub, ps_nobox);
+  if (!x->hub || x->hub == before) return;
+  x->relay = relayOf(x->hub);
+  if (x->relay) {
+    std::lock_guard<std::mutex> hold(*x->relay->lock);
+    x->relay->members->push_back(x);
+  }
 }
 
 void listenerModified(t_paramlistener *x) { object_notify(x, ps_modified, nullptr); }
@@ -98,26 +165,20 @@ void *listenerNew(t_symbol *, long argc, t_atom *argv) {
 }
 
 void listenerFree(t_paramlistener *x) {
-  // Detached first: a change reported on the hub's thread after this finds
-  // no listener, so none sets an element that is gone.
-  if (x->hub) object_detach_byptr(x, x->hub);
+  // Out of the relay first: no later report sets an element that is gone.
+  if (t_listenerrelay *r = x->relay) {
+    std::lock_guard<std::mutex> hold(*r->lock);
+    auto &m = *r->members;
+    m.erase(std::remove(m.begin(), m.end(), x), m.end());
+  }
+  x->relay = nullptr;
   x->hub = nullptr;
   if (x->qelem) qelem_free(x->qelem);
   x->qelem = nullptr;
 }
 
-void *listenerNotify(t_paramlistener *x, t_symbol *, t_symbol *msg, void *sender, void *data) {
-  if (msg == ps_free) {
-    if (sender && sender == x->hub) {
-      object_detach_byptr(x, x->hub);
-      x->hub = nullptr;
-      x->registry = nullptr;
-    } else if (sender && sender == reinterpret_cast<void *>(x->registry)) {
-      x->registry = nullptr;
-    }
-  } else if (msg == g_valuemodified && data == x->name) {
-    qelem_set(x->qelem);
-  }
+void *listenerNotify(t_paramlistener *x, t_symbol *, t_symbol *msg, void *sender, void *) {
+  if (msg == ps_free && sender && sender == reinterpret_cast<void *>(x->registry)) x->registry = nullptr;
   return nullptr;
 }
 
@@ -422,6 +483,10 @@ t_zel_err readValue(t_object *patcher, t_symbol *name, long *count, t_atom **ato
 void parameter_api_init() {
   if (g_listener) return;
   g_valuemodified = gensym("parameter_valuemodified");
+  g_relaykey = gensym("_paramlistener_relay");
+  g_relay = class_new("paramlistener_relay", nullptr, asMethod(relayFree), sizeof(t_listenerrelay), nullptr, 0);
+  class_addmethod(g_relay, asMethod(relayNotify), "notify", atomtype_cant, 0);
+  class_register(ps_nobox, g_relay);
   g_parammodify = gensym("param_modify");
   g_bogus = gensym("parameter_bogus");
   t_class *c = class_new("paramlistener", asMethod(listenerNew), asMethod(listenerFree), sizeof(t_paramlistener),
