@@ -94,13 +94,20 @@ struct t_paramlistener {
   t_hashtab *registry;
   t_object *hub;
   t_listenerrelay *relay;
+  char pending;  // atomic: the queue element is set and has not run yet
 };
+
+// Sets the queue element once until it runs: changes before the main
+// thread runs cost no further queue work.
+void listenerPoke(t_paramlistener *l) {
+  if (!__atomic_exchange_n(&l->pending, 1, __ATOMIC_ACQ_REL)) qelem_set(l->qelem);
+}
 
 void *relayNotify(t_listenerrelay *x, t_symbol *, t_symbol *msg, void *sender, void *data) {
   if (msg == g_valuemodified) {
     std::lock_guard<std::mutex> hold(*x->lock);
     for (t_paramlistener *l : *x->members)
-      if (l->name == data) qelem_set(l->qelem);
+      if (l->name == data) listenerPoke(l);
   } else if (msg == ps_free && sender && sender == x->hub) {
     {
       std::lock_guard<std::mutex> hold(*x->lock);
@@ -148,7 +155,10 @@ void listenerBind(t_paramlistener *x) {
   }
 }
 
-void listenerModified(t_paramlistener *x) { object_notify(x, ps_modified, nullptr); }
+void listenerModified(t_paramlistener *x) {
+  __atomic_store_n(&x->pending, 0, __ATOMIC_RELEASE);
+  object_notify(x, ps_modified, nullptr);
+}
 
 void *listenerNew(t_symbol *, long argc, t_atom *argv) {
   t_object *patcher = argc > 0 && atom_gettype(argv) == atomtype_obj ? static_cast<t_object *>(atom_getobj(argv)) : nullptr;
@@ -199,7 +209,7 @@ t_zel_err listenerSet(t_paramlistener *x, long count, t_atom *atoms, bool silent
   if (!r) return -1;
   t_zel_err e = object_attr_setvalueof(r->owner, ps_valueof, count, atoms);
   if (e != KERR_NONE) e = object_setvalueof_ext(r->owner, count, atoms, (long)(t_ptr_int)r);
-  if (e == KERR_NONE && !silent) qelem_set(x->qelem);
+  if (e == KERR_NONE && !silent) listenerPoke(x);
   return e;
 }
 
