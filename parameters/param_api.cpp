@@ -169,6 +169,8 @@ void *listenerNew(t_symbol *, long argc, t_atom *argv) {
   x->patcher = patcher;
   x->name = name;
   x->qelem = qelem_new(x, asMethod(listenerModified));
+  // Told when the patcher goes, so that no later use binds through it.
+  object_attach_byptr_register(x, patcher, ps_nobox);
   listenerBind(x);
   object_register(ps_nobox, symbol_unique(), x);
   return x;
@@ -183,12 +185,20 @@ void listenerFree(t_paramlistener *x) {
   }
   x->relay = nullptr;
   x->hub = nullptr;
+  if (x->patcher) object_detach_byptr(x, x->patcher);
+  x->patcher = nullptr;
   if (x->qelem) qelem_free(x->qelem);
   x->qelem = nullptr;
 }
 
 void *listenerNotify(t_paramlistener *x, t_symbol *, t_symbol *msg, void *sender, void *) {
-  if (msg == ps_free && sender && sender == reinterpret_cast<void *>(x->registry)) x->registry = nullptr;
+  if (msg != ps_free || !sender) return nullptr;
+  if (sender == reinterpret_cast<void *>(x->registry)) x->registry = nullptr;
+  if (sender == x->patcher) {
+    object_detach_byptr(x, x->patcher);
+    x->patcher = nullptr;
+    x->registry = nullptr;
+  }
   return nullptr;
 }
 
@@ -245,6 +255,7 @@ void *providerNew(t_symbol *, long argc, t_atom *argv) {
   x->patcher = patcher;
   x->qelem = qelem_new(x, asMethod(providerModified));
   x->names = hashtab_new(0);
+  object_attach_byptr_register(x, patcher, ps_nobox);
   providerBind(x);
   object_register(ps_nobox, symbol_unique(), x);
   return x;
@@ -255,6 +266,8 @@ void providerFree(t_paraminfoprovider *x) {
   if (x->hub) object_detach_byptr(x, x->hub);
   x->registry = nullptr;
   x->hub = nullptr;
+  if (x->patcher) object_detach_byptr(x, x->patcher);
+  x->patcher = nullptr;
   if (x->qelem) qelem_free(x->qelem);
   if (x->names) hashtab_chuck(x->names);
 }
@@ -267,6 +280,11 @@ void *providerNotify(t_paraminfoprovider *x, t_symbol *, t_symbol *msg, void *se
     } else if (sender && sender == reinterpret_cast<void *>(x->registry)) {
       object_detach_byptr(x, x->registry);
       x->registry = nullptr;
+    } else if (sender && sender == x->patcher) {
+      // No later use binds through a patcher that is gone.
+      object_detach_byptr(x, x->patcher);
+      x->patcher = nullptr;
+      return nullptr;
     } else {
       return nullptr;
     }

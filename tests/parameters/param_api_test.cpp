@@ -149,6 +149,20 @@ TEST_F(ParamApi, ListenersAndProvidersNeedAPatcherAndListenersAName) {
   EXPECT_NE(provider(p), nullptr);
 }
 
+TEST_F(ParamApi, AfterThePatcherGoesListenersAndProvidersFindNothing) {
+  t_object *p = load(doc(box("obj-1", "cutoff")));
+  t_object *l = listener(p, "cutoff");
+  t_object *x = provider(p);
+  patchers_.erase(std::find(patchers_.begin(), patchers_.end(), p));
+  object_free(p);
+  long n = 0;
+  t_atom *a = nullptr;
+  EXPECT_EQ(callRaw<t_atom_long>(l, "getvalue", &n, &a), -1);
+  EXPECT_EQ(set(l, 0.2), -1);
+  EXPECT_EQ(callRaw<t_atom_long>(x, "getnames", &n, &a), -1);
+  runQueue();
+}
+
 // ---- info providers ----
 
 TEST_F(ParamApi, TheFirstChangesAreEveryNameSortedAndTheNextNothing) {
