@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "parameters/param_banks_internal.h"
 #include "parameters/param_owner_internal.h"
 #include "parameters/parameters_neighbours_internal.h"
 #include "patcher/jpatcher_load_internal.h"
@@ -364,6 +365,8 @@ void *hubNotify(t_param_hub *x, t_symbol *, t_symbol *msg, t_object *sender, voi
     if (!x->plugdevice) param_hub_swap_data(x);
   } else if (msg == sym("loadbang_start") && sender == x->patcher && sender) {
     if (!x->highlander) highlander(x);
+  } else if (msg == sym("bankschanged") && sender && sender == x->bankswindow) {
+    param_banks_editbank_direct(&x->ob, nullptr, static_cast<const t_param_bank *>(data));
   } else if (msg == ps_free) {
     if (sender == x->patcher && sender) {
       if (jpatcher_get_hubholder(sender) == sender) x->holderfreed = 1;
@@ -402,6 +405,7 @@ void hubFree(t_param_hub *x) {
   param_hub_free_saved(x);
   if (x->blobqelem) qelem_free(x->blobqelem);
   if (x->valueqelem) qelem_free(x->valueqelem);
+  param_banks_free(&x->ob);
   if (x->mutex) {
     systhread_mutex_lock(x->mutex);
     freeTable(x->tables[0]);
@@ -725,6 +729,7 @@ void param_hub_init() {
   class_addmethod(c, asMethod(getNamedParameter), "getnamedparameter", atomtype_cant, 0);
   param_hub_saved_methods(c);
   param_hub_host_methods(c);
+  param_banks_methods(c);
   class_addattr(c, attr_offset_new("floatprecision", ps_char, 0, nullptr, nullptr,
                                    (long)offsetof(t_param_hub, floatprecision)));
   class_register(ps_nobox, c);

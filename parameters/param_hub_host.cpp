@@ -84,13 +84,17 @@ bool slotOf(t_param_hub *x, t_param_object *r, t_atom_long *slot) {
 }
 
 // Under the hub mutex. False when the record has no slot in the tables.
+// The caller's notify bit as a state bit (the state's answer is 0 or 1;
+// or-ed in as it is, it turned a restore into an automation state).
+long notifyBit(t_param_object *r) { return param_get_notify_state(r) ? kNotifyBit : 0; }
+
 bool enter(t_param_hub *x, t_param_object *r) {
   t_atom_long slot = 0;
   if (!slotOf(x, r, &slot)) return false;
   ChangeSlot &s = x->write->slots[slot];
   if (!s.param) {
     s.param = r;
-    s.notify = param_get_notify_state(r);
+    s.notify = notifyBit(r);
     ++x->write->count;
   }
   return true;
@@ -112,7 +116,7 @@ void startRamp(RampState *ramp, double *value, double to, double time, double du
 
 void tickNow(t_param_object *r, long state) {
   if (state) {
-    SettingState ss(r, state | param_get_notify_state(r));
+    SettingState ss(r, state | notifyBit(r));
     param_object_tick(r, 0, now(r));
   } else {
     param_object_tick(r, 0, now(r));
@@ -608,16 +612,7 @@ void *apiBox(t_param_hub *x, t_symbol *name) {
   return box ? box : r->owner;
 }
 
-struct ApiInfo {
-  t_object *owner;
-  t_symbol *longname;
-  t_symbol *shortname;
-  int64_t type;
-  double min;
-  double max;
-};
-
-void *apiInfo(t_param_hub *x, t_symbol *name, ApiInfo *info) {
+void *apiInfo(t_param_hub *x, t_symbol *name, ParamApiInfo *info) {
   t_param_object *r = apiFind(x, name);
   if (!r || !info) return ret(-1);
   info->owner = r->owner;
@@ -667,7 +662,7 @@ void param_hub_set_automation_value_imp(t_param_hub *x, long index, double value
   startRamp(&r->automation_ramp, &r->automation_value, v, time, duration, r);
   bool immediate = r->automation_ramp.remaining == 0 && time >= now(r);
   if (immediate) {
-    SettingState ss(r, (set ? kStateAutomation : kStateRestore) | param_get_notify_state(r));
+    SettingState ss(r, (set ? kStateAutomation : kStateRestore) | notifyBit(r));
     param_object_tick(r, 0, time);
   }
   double rec[5] = {time, 0, value, duration, extra};

@@ -76,6 +76,17 @@ struct t_param_hub {
   char nesting;
   t_hashtab *deletions;
   char floatprecision;
+  t_linklist *banks;  // made on first use (param_banks.cpp)
+};
+
+// What the hub's "api_getinfo" fills in for a parameter by name.
+struct ParamApiInfo {
+  t_object *owner;
+  t_symbol *longname;
+  t_symbol *shortname;
+  int64_t type;
+  double min;
+  double max;
 };
 
 // The values of a list in order, in one pass (an index walk is quadratic).

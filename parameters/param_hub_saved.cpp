@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "parameters/param_hub_internal.h"
+#include "parameters/param_banks_internal.h"
 #include "parameters/param_owner_internal.h"
 #include "parameters/parameters_neighbours_internal.h"
 #include "patcher/jpatcher_load_internal.h"
@@ -329,7 +330,11 @@ void *appendToDictionary(t_param_hub *x, t_dictionary *d) {
   bool any = dictionary_getentrycount(params) > 0;
   if (any) {
     t_dictionary *out = sortedCopy(params);
-    // The banks are written once the banks' dictionary exists.
+    t_dictionary *banks = param_banks_todictionary(&x->ob);
+    if (banks && dictionary_getentrycount(banks) > 0)
+      dictionary_appenddictionary(out, sym("parameterbanks"), reinterpret_cast<t_object *>(banks));
+    else if (banks)
+      object_free(banks);
     if (dictionary_getentrycount(overrides) > 0)
       dictionary_appenddictionary(out, sym("parameter_overrides"), reinterpret_cast<t_object *>(sortedCopy(overrides)));
     dictionary_appendlong(out, sym("inherited_shortname"), 1);

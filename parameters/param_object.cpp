@@ -7,6 +7,8 @@
 
 #include "parameters/param_object_internal.h"
 #include "parameters/param_hub_internal.h"
+#include "parameters/param_api_internal.h"
+#include "parameters/param_banks_internal.h"
 #include "parameters/param_owner_internal.h"
 #include "parameters/param_symbols.h"
 #include "objects/message/message_neighbours_internal.h"
@@ -149,6 +151,8 @@ void ownerFreed(t_param_object *x) {
   cached_forget(x->device);
   cached_forget(x->hub);
   x->bogus = state;
+  // The hub and those watching it hear of the deletion.
+  object_attr_touch(x, gensym("parameter_bogus"));
 }
 
 // An instance inside an abstraction remembers the parameter attributes
@@ -458,6 +462,8 @@ void parameter_init(void) {
   param_data_initclasses();
   param_enable_late_classes();
   param_hub_init();
+  param_banks_init();
+  parameter_api_init();
 }
 
 void parameter_free(void) { param_global_free_tables(); }

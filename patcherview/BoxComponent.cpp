@@ -20,6 +20,7 @@
 #include "zel/object_method.h"
 #include "zel/symbol.h"
 #include "zel/typedmess.h"
+#include "zel/usergesture.h"
 #include "patcherview/patcherview_links_internal.h"
 
 namespace pvlinks = zel::patcherview::links;
@@ -131,7 +132,7 @@ BoxComponent::~BoxComponent() {
   // Held keys of a view that goes are forgotten: no keyup can reach it.
   auto &held = const_cast<std::vector<std::pair<BoxComponent *, juce::KeyPress>> &>(heldKeys());
   held.erase(std::remove_if(held.begin(), held.end(), [this](auto &k) { return k.first == this; }), held.end());
-  if (gestureOpen_) nb::usergesture_end();
+  if (gestureOpen_) ::usergesture_end();
   activeSources_.clear();
   textField_.reset();
   getCanvas().notifyBoxComponentIsAboutToDie(this);

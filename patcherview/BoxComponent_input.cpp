@@ -23,6 +23,7 @@
 #include "zel/symbol.h"
 #include "zel/textfield.h"
 #include "zel/typedmess.h"
+#include "zel/usergesture.h"
 #include "patcherview/patcherview_links_internal.h"
 
 namespace pvlinks = zel::patcherview::links;
@@ -84,15 +85,15 @@ void BoxComponent::removeActiveSource(const juce::MouseEvent &e) {
 
 void BoxComponent::endGestureIfIdle() {
   if (activeSources_.empty() && gestureOpen_) {
-    nb::usergesture_end();
+    ::usergesture_end();
     gestureOpen_ = false;
   }
 }
 
 void BoxComponent::beginMouseDown(const juce::MouseEvent &e) {
   if (inActiveSources(e)) return;
-  if (activeSources_.empty() && !nb::usergesture_isopen(1)) {
-    nb::usergesture_begin(1);
+  if (activeSources_.empty() && !::usergesture_isopen(1)) {
+    ::usergesture_begin(1);
     gestureOpen_ = true;
   }
   activeSources_.push_back({sourceType(e.source), e.source.getIndex()});

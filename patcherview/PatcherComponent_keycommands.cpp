@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "parameters/param_api_internal.h"
 #include "patcher/jbox_internal.h"
 #include "patcheredit/jbox_hittest.h"
 #include "patcherview/PatcherComponent.h"
@@ -50,7 +51,7 @@ std::vector<SortBoxesInfo> parameterBoxes(PatcherComponent &canvas) {
   for (auto &v : canvas.getBoxViews()) {
     t_object *box = v->getObject();
     t_rect r{0, 0, 0, 0};
-    if (!box || !object_parameter_is_parameter(jbox_get_object(box))) continue;
+    if (!box || !zel::parameters::parameter_api_objectisparameter(canvas.getPatcher(), box)) continue;
     jbox_get_rect_for_view(box, canvas.getView(), &r);
     out.push_back({v.get(), box, r});
   }

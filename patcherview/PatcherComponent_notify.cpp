@@ -4,6 +4,7 @@
 // view does nothing.
 #include <algorithm>
 
+#include "parameters/param_api_internal.h"
 #include "patcherview/PatcherComponent.h"
 #include "patcher/jbox_internal.h"
 #include "zel/parameter.h"
@@ -340,7 +341,8 @@ void PatcherComponent::patcherviewnotify_mappingenabled(bool enabled, t_symbol *
   // The first selected box that stands for a parameter takes the learning focus.
   for (int i = 0; i < selectedBoxes_.getNumSelected() && !learningFocus_; ++i)
     if (auto *b = dynamic_cast<BoxComponent *>(selectedBoxes_.getSelectedItem(i)))
-      if (t_object *box = b->getObject(); box && object_parameter_is_parameter(jbox_get_object(box))) learningFocus_ = b;
+      if (t_object *box = b->getObject(); box && zel::parameters::parameter_api_objectisparameter(getPatcher(), box))
+        learningFocus_ = b;
   overlay.repaint();
   selectedBoxes_.deselectAll();
   clearGroupIndividualSelection();

@@ -26,29 +26,6 @@
 #include "zel/typedmess.h"
 
 namespace zel::patcherview::neighbours {
-namespace {
-
-thread_local long t_gestureKind = 0;
-
-}  // namespace
-
-void usergesture_begin(long kind) {
-  t_gestureKind = kind;
-  usergesture_log().push_back(kind);
-}
-
-bool usergesture_isopen(long kind) { return t_gestureKind != 0 && t_gestureKind == kind; }
-
-void usergesture_end() {
-  t_gestureKind = 0;
-  usergesture_log().push_back(0);
-}
-
-std::vector<long> &usergesture_log() {
-  static std::vector<long> log;
-  return log;
-}
-
 
 
 bool canvas_mouse_operated(PatcherComponent &canvas, BoxComponent *box) {

@@ -67,13 +67,6 @@ namespace zel::patcherview::neighbours {
 
 
 
-// least form until the user gestures of the parameters: one open gesture
-// kind per thread, with a record of what was begun and ended.
-void usergesture_begin(long kind);
-bool usergesture_isopen(long kind);
-void usergesture_end();
-std::vector<long> &usergesture_log();
-
 // least form until the canvas's keys and focus: a box is operated for keys
 // and focus while the view is locked, the box is in use or an unlocked
 // interaction runs.

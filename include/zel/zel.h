@@ -148,6 +148,7 @@
 #include "zel/toolfile.h"
 #include "zel/trelo.h"
 #include "zel/typedmess.h"
+#include "zel/usergesture.h"
 #include "zel/unibrowser_search.h"
 #include "zel/userhistory.h"
 #include "zel/value_registry.h"

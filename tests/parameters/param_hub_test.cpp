@@ -291,6 +291,7 @@ TEST_F(ParamHub, ThreeCutoffsOfTheFixtureTakeUniqueNamesAndSaveThemBack) {
              text.end());
   EXPECT_EQ(text,
             R"({"obj-1":["cutoff","cutoff",0],"obj-2":["cutoff[1]","cutoff[1]",0],"obj-3":["cutoff[2]","cutoff[2]",0],)"
+            R"("parameterbanks":{"0":{"index":0,"name":"","parameters":["-","-","-","-","-","-","-","-"]}},)"
             R"("inherited_shortname":1})");
   object_free(d);
 }

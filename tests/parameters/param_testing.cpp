@@ -175,13 +175,17 @@ t_class *standInPatcherClass() {
   return c;
 }
 
+// The editor edition's flags; a program of the runtime edition's tests
+// gives its own.
+__attribute__((weak)) uint32_t paramTestTargetFlags() { return ZEL_TARGET_EDITOR | ZEL_TARGET_EDITOR2; }
+
 void startParameters() {
   static bool started = [] {
     static TempFolder home;
     setenv("HOME", home.path().c_str(), 1);
     setenv("XDG_DATA_HOME", (home.path() + "/data").c_str(), 1);
     setenv("ZEL_LOGGING", "disabled", 1);
-    zel_core_init(ZEL_TARGET_EDITOR | ZEL_TARGET_EDITOR2);
+    zel_core_init(paramTestTargetFlags());
     {
       ParamConsole forwarding;
       g_early = buildBoxClass("paramearlybox");

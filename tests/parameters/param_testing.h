@@ -17,7 +17,10 @@
 
 namespace zel::test {
 
+// Starts the kernel with paramTestTargetFlags() (editor flags unless the
+// program defines it) and the patcher library.
 void startParameters();
+uint32_t paramTestTargetFlags();
 
 // The main service table of the tests, forwarding class registration and
 // object allocation to the parameter code as the application's does.

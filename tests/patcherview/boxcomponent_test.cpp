@@ -24,6 +24,7 @@
 #include "zel/jgraphics.h"
 #include "zel/jgraphics_path.h"
 #include "zel/jgraphics_pattern.h"
+#include "zel/usergesture.h"
 #include "patcherview/patcherview_links_internal.h"
 
 namespace pvlinks = zel::patcherview::links;
@@ -51,6 +52,18 @@ struct Behaviour {
 Behaviour &behaviour() {
   static Behaviour b;
   return b;
+}
+
+// What the test boxes saw of the user gesture: open at mousedown, where
+// they subscribe (twice, the same subscriber), and its ends.
+struct GestureWatch {
+  int openAtDown = 0;
+  int ends = 0;
+  static void ended(void *w) { ++static_cast<GestureWatch *>(w)->ends; }
+};
+GestureWatch &gestureWatch() {
+  static GestureWatch w;
+  return w;
 }
 
 struct Box {
@@ -102,6 +115,11 @@ void addMethods(t_class *k) {
   }, "paintoverchildren");
   add(k, +[](Box *x, t_object *, long m, double px, double py) -> t_atom_long {
     mouseLine("mousedown", m, px, py);
+    if (usergesture_isopen(1)) {
+      ++gestureWatch().openAtDown;
+      usergesture_add_trelo_undo_subscriber(GestureWatch::ended, &gestureWatch());
+      usergesture_add_trelo_undo_subscriber(GestureWatch::ended, &gestureWatch());
+    }
     if (behaviour().freeOnDown) {
       behaviour().freeOnDown = false;
       jpatcher_deleteobj(jbox_get_patcher(&x->box.ob), &x->box.ob);
@@ -234,7 +252,7 @@ class BoxViews : public CanvasTest {
     classes();
     heard().clear();
     behaviour() = Behaviour{};
-    nb::usergesture_log().clear();
+    gestureWatch() = GestureWatch{};
     g_paintView = nullptr;
     g_paintContext = nullptr;
   }
@@ -810,7 +828,9 @@ TEST_F(BoxViews, AnOperatedPressOpensAGestureAndTheReleaseClosesIt) {
   EXPECT_TRUE(has(fmt("mousedown", 16, 20, 10)));
   EXPECT_TRUE(has(fmt("mousedrag", 16, 26, 10)));
   EXPECT_EQ(count("mouseup"), 1);
-  EXPECT_EQ(nb::usergesture_log(), std::vector<long>({1, 0}));
+  EXPECT_EQ(gestureWatch().openAtDown, 1);
+  EXPECT_EQ(gestureWatch().ends, 1);
+  EXPECT_EQ(usergesture_isopen(1), 0);
 }
 
 // A second input source: JUCE on Linux makes pen sources (its touch
@@ -825,7 +845,9 @@ TEST_F(BoxViews, AReleaseAfterTheViewWasUnlockedStillEndsThePress) {
   setLong("locked", 0);
   ui::mouseUp(v, pixelOf(v, 20, 10));
   EXPECT_EQ(v.getActiveSourceCount(), 0u);
-  EXPECT_EQ(nb::usergesture_log(), std::vector<long>({1, 0}));
+  EXPECT_EQ(gestureWatch().openAtDown, 1);
+  EXPECT_EQ(gestureWatch().ends, 1);
+  EXPECT_EQ(usergesture_isopen(1), 0);
   EXPECT_EQ(count("mouseup"), 1);
 }
 
@@ -989,7 +1011,9 @@ TEST_F(BoxViews, ABoxThatFreesItselfInMousedownDoesNotCrashTheView) {
   ui::mouseDown(top, inTop + juce::Point<int>(5, 5));
   ui::mouseUp(top, inTop + juce::Point<int>(5, 5));
   EXPECT_TRUE(canvas().getBoxViews().empty());
-  EXPECT_EQ(nb::usergesture_log(), std::vector<long>({1, 0}));
+  EXPECT_EQ(gestureWatch().openAtDown, 1);
+  EXPECT_EQ(gestureWatch().ends, 1);
+  EXPECT_EQ(usergesture_isopen(1), 0);
 }
 
 TEST_F(BoxViews, BoxListenersHearEnterPressAndLeaveWithBoxPoints) {

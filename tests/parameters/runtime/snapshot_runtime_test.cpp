@@ -7,6 +7,7 @@
 #include <string>
 
 #include "parameters/snapshot_internal.h"
+#include "tests/parameters/param_testing.h"
 #include "tests/support/temp_folder.h"
 #include "zel/host/method.h"
 #include "zel/jpatcher.h"
@@ -51,20 +52,7 @@ t_class *ownerClass() {
 
 class RuntimeSnapshots : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
-    static bool started = [] {
-      static TempFolder home;
-      setenv("HOME", home.path().c_str(), 1);
-      setenv("XDG_DATA_HOME", (home.path() + "/data").c_str(), 1);
-      setenv("ZEL_LOGGING", "disabled", 1);
-      zel_core_init(ZEL_TARGET_RUNTIMEAPP | ZEL_TARGET_RUNTIME);
-      zel_patcher_early_init();
-      zel_patcher_init();
-      zel_patcher_internals_init();
-      return true;
-    }();
-    (void)started;
-  }
+  static void SetUpTestSuite() { startParameters(); }
   static t_dictionary *json(const std::string &text) {
     t_dictionary *d = dictionary_new();
     dictionary_deserializeblob(d, (long)text.size(), text.c_str());

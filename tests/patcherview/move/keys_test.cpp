@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "parameters/param_object_internal.h"
 #include "patcher/jbox_internal.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "tests/patcherview/gesture/gesture_testing.h"
@@ -397,6 +398,14 @@ TEST_F(KeysTest, AnEscapeNobodyTakesClosesTheFindBarAndADelegateMayTakeIt) {
   freeobject(&d->ob);
 }
 
+// A parameter's object keeps its parameter record (a Float) under
+// "_parameter"; the box owns it.
+void giveRecord(t_object *owner) {
+  zel::parameters::t_param_object *r = zel::parameters::param_object_new(owner);
+  ASSERT_NE(r, nullptr);
+  object_obex_store(owner, gensym("_parameter"), &r->ob);
+}
+
 // Mapping on takes the first selected box that is a parameter as the
 // learning focus and leaves nothing selected.
 TEST_F(KeysTest, MappingOnGivesTheLearningFocusToTheFirstSelectedParameter) {
@@ -404,7 +413,7 @@ TEST_F(KeysTest, MappingOnGivesTheLearningFocusToTheFirstSelectedParameter) {
   t_object *enabledOnly = box(100, 50, 40, 20);
   t_object *param = box(150, 50, 40, 20);
   for (t_object *p : {enabledOnly, param}) object_attr_setlong(p, gensym("parameter_enable"), 1);
-  object_obex_store(param, gensym("_parameter"), param);
+  giveRecord(param);
   show();
   for (t_object *b : {plain, enabledOnly, param}) canvas().getSelectedBoxSet().addToSelection(viewOf(b));
   nb::parameter_map_mappingenabled(patcher_, gensym("midi"), 1);
@@ -422,8 +431,7 @@ TEST_F(KeysTest, InMappingModeTabWalksTheParametersInReadingOrderAndEscapeEndsMa
   t_object *enabledOnly = box(50, 50, 40, 20);
   t_object *third = box(200, 100, 40, 20);
   for (t_object *p : {first, second, third, enabledOnly}) object_attr_setlong(p, gensym("parameter_enable"), 1);
-  // A parameter's object keeps its parameter record under "_parameter".
-  for (t_object *p : {first, second, third}) object_obex_store(p, gensym("_parameter"), p);
+  for (t_object *p : {first, second, third}) giveRecord(p);
   show();
   focus();
   nb::parameter_map_mappingenabled(patcher_, gensym("midi"), 1);
