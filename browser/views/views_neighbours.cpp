@@ -50,12 +50,6 @@ std::vector<t_object *> insertDrag(t_object *hostview, const std::vector<t_objec
   std::vector<t_object *> made;
   t_object *patcher = hostview ? patcherview_get_patcher(hostview) : nullptr;
   if (!patcher || sources.empty()) return made;
-  if (t_object *drag = jdrag_new()) {
-    for (t_object *s : sources) jdrag_addsource(drag, s, 0);
-    if (zgetfn(patcher, gensym("insertdrag"))) object_method(patcher, gensym("insertdrag"), drag, hostview);
-    freeobject(drag);
-    return made;
-  }
   // The centre of what the host view shows, in patcher coordinates.
   double cx = 100, cy = 100;
   if (PatcherComponent *canvas = zel::patcherview::canvasOf(hostview)) {

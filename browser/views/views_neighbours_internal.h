@@ -35,9 +35,9 @@ void setMenuHook(MenuHook hook);
 void showMenu(DarkStylePopupMenu &menu, juce::Point<int> screen, std::function<void(int)> chosen);
 
 // Puts dragged sources into the host view's patcher as if dropped on it.
-// The patcher's "insertdrag" takes a drag object; until drag and drop
-// lands none can be made, and each source's name ("getname") becomes an
-// object box at the centre of the host view's visible area. The boxes made.
+// Until the patcher takes a drag object ("insertdrag"), each source's name
+// ("getname") becomes an object box at the centre of the host view's
+// visible area. The boxes made.
 std::vector<t_object *> insertDrag(t_object *hostview, const std::vector<t_object *> &sources);
 
 }  // namespace zel::views
