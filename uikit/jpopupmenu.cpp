@@ -122,6 +122,21 @@ void addJmenuItem(_jmenuitem *item, t_jpopupmenu *menu, bool byCommandId, const 
   }
 }
 
+// A header that keeps its own colour; drawn as the look draws headers.
+class ColouredHeader : public juce::PopupMenu::CustomComponent {
+ public:
+  ColouredHeader(const juce::String &text, juce::Colour colour) : juce::PopupMenu::CustomComponent(false) {
+    setName(text);
+    setColour(juce::PopupMenu::headerTextColourId, colour);
+  }
+  void getIdealSize(int &w, int &h) override { getLookAndFeel().getIdealPopupMenuItemSize(getName(), false, -1, w, h); }
+  void paint(juce::Graphics &g) override {
+    g.setFont(getLookAndFeel().getPopupMenuFont().boldened());
+    g.setColour(findColour(juce::PopupMenu::headerTextColourId));
+    g.drawFittedText(getName(), 12, 0, getWidth() - 16, (int)(getHeight() * 0.8f), juce::Justification::bottomLeft, 1);
+  }
+};
+
 }  // namespace
 
 t_jpopupmenu::t_jpopupmenu() : look(zel::uikit::newPopupMenuLook()) { setLookAndFeel(&look->lookAndFeel()); }
@@ -255,6 +270,17 @@ void jpopupmenu_addseperator(t_jpopupmenu *menu) { jpopupmenu_addseparator(menu)
 
 void jpopupmenu_addheader(t_jpopupmenu *menu, const char *utf8text) {
   if (menu) menu->addSectionHeader(juce::String::fromUTF8(utf8text ? utf8text : ""));
+}
+
+void jpopupmenu_addheader_coloured(t_jpopupmenu *menu, const char *utf8text, juce::Colour colour) {
+  if (!menu) return;
+  const juce::String text = juce::String::fromUTF8(utf8text ? utf8text : "");
+  juce::PopupMenu::Item item(text);
+  item.itemID = 0;
+  item.isEnabled = false;
+  item.colour = colour;
+  item.customComponent = new ColouredHeader(text, colour);
+  menu->addItem(std::move(item));
 }
 
 void jpopupmenu_addsubmenu(t_jpopupmenu *menu, const char *utf8name, t_jpopupmenu *submenu, int disabled) {

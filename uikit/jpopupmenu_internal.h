@@ -32,6 +32,7 @@ class JPopupMenuCallback : public juce::PopupMenu::Callback {
     userData_ = userData;
   }
   Function function() const { return function_; }
+  void *userData() const { return userData_; }
   void mouseOverMenuItem(const juce::String &text, int itemId, bool isEnabled, bool isTicked, bool isSeparator,
                          juce::Component *itemComponent) override;
 
@@ -56,6 +57,9 @@ juce::Colour jpopupmenu_colour(const t_jrgba &c);
 int jpopupmenu_standardstyle_fontheight(double size);
 void jpopupmenu_setheadercolor(t_jpopupmenu *menu, const t_jrgba *colour);
 void jpopupmenu_addheader(t_jpopupmenu *menu, const char *utf8text);
+// A section header drawn in a colour of its own (one menu holding sections
+// of several colours); its item carries the text and the colour.
+void jpopupmenu_addheader_coloured(t_jpopupmenu *menu, const char *utf8text, juce::Colour colour);
 int jpopupmenu_popup_centered(t_jpopupmenu *menu, t_pt screen, int defitemid);
 int jpopupmenu_popup_aboverect(t_jpopupmenu *menu, t_rect rect, int defitemid);
 juce::PopupMenu::Options jpopupmenu_juceoptions(juce::Rectangle<int> area, int defitemid,
