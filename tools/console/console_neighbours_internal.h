@@ -50,17 +50,6 @@ using zel::font::fontpanel_clientwindow_getfontinfo;
 using zel::font::fontpanel_clientwindow_initclass;
 using zel::font::fontpanel_clientwindow_setfontinfo;
 
-// ---- popup menus ----
-struct MenuItem {
-  int id;
-  juce::String text;
-};
-// Opens the items below the screen rectangle and calls chosen with the id
-// picked (nothing when the menu is dismissed). A test may answer instead.
-using PopupChooser = std::function<int(const std::vector<MenuItem> &items)>;
-extern PopupChooser popupchooser;
-void popupmenu_open(const std::vector<MenuItem> &items, juce::Rectangle<int> below, std::function<void(int)> chosen);
-
 // ---- console preferences ----
 // The post queue's capacity, read when a model is made (at least 10000).
 long queuesize();

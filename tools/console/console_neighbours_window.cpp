@@ -49,21 +49,4 @@ void searchrow_addcontrollermethods(t_class *c) {
 
 void searchrow_layout(t_object *, double, double) {}
 
-// ---- popup menus ----
-
-PopupChooser popupchooser;
-
-void popupmenu_open(const std::vector<MenuItem> &items, juce::Rectangle<int> below, std::function<void(int)> chosen) {
-  if (items.empty()) return;
-  if (popupchooser) {
-    if (const int id = popupchooser(items); id > 0) chosen(id);
-    return;
-  }
-  juce::PopupMenu menu;
-  for (const MenuItem &item : items) menu.addItem(item.id, item.text);
-  menu.showMenuAsync(juce::PopupMenu::Options().withTargetScreenArea(below), [chosen](int id) {
-    if (id > 0) chosen(id);
-  });
-}
-
 }  // namespace zel::console::neighbours
