@@ -16,7 +16,9 @@
 #include "uikit/jpopupmenu_internal.h"
 #include "zel/jcolor.h"
 #include "zel/obex.h"
+#include "zel/jbox.h"
 #include "zel/path.h"
+#include "zel/patcherview.h"
 #include "zel/sysmem.h"
 
 namespace {
@@ -476,6 +478,66 @@ TEST_F(CircleMenu, TheInletMenuHasASectionPerItemAndOpensAboveTheBoxCorner) {
   whenMenuOpens([](juce::Component &window) { keys(window, {juce::KeyPress::downKey, juce::KeyPress::returnKey}); });
   boxView()->showInletMenu(0, 0);
   EXPECT_EQ(g_heard, (std::vector<std::string>{"chose inattrs 0 attr"}));
+}
+
+}  // namespace
+
+namespace {
+
+class PopupNearBox : public CircleMenu {};
+
+// The menu windows' bounds for a show near the box of a view zoomed to 200 %.
+TEST_F(PopupNearBox, TheNearBoxFormsUseTheUnzoomedOrWithTheFlagTheZoomedBoxSize) {
+  ASSERT_TRUE(canvas().ZoomTo(2.0));
+  const t_pt origin{0, 0};
+  canvas().scrollViewportTo(&origin, false);
+  settle();
+  t_rect r{};
+  ASSERT_EQ(jbox_get_rect_for_view(b, &view_->ob, &r), KERR_NONE);
+  long sx = 0, sy = 0;
+  patcherview_canvas_to_screen(&view_->ob, r.x, r.y, &sx, &sy);
+  t_jpopupmenu *menu = jpopupmenu_create();
+  jpopupmenu_additem(menu, 1, "One", nullptr, 0, 0, nullptr);
+  jpopupmenu_additem(menu, 2, "Two", nullptr, 0, 0, nullptr);
+  struct Case {
+    const char *name;
+    std::function<int()> show;
+    int top;
+    float scale;
+  };
+  const t_atom_long zoomed = jpopupmenu_default_options() | 1;
+  const std::vector<Case> cases = {
+      {"nearbox", [&] { return jpopupmenu_popup_nearbox(menu, b, &view_->ob, 0); }, (int)sy + (int)r.height, 1},
+      {"options without the flag",
+       [&] { return jpopupmenu_popup_nearbox_with_options(menu, b, &view_->ob, jpopupmenu_default_options()); },
+       (int)sy + (int)r.height, 1},
+      {"options with the flag", [&] { return jpopupmenu_popup_nearbox_with_options(menu, b, &view_->ob, zoomed); },
+       (int)sy + 2 * (int)r.height, 2},
+  };
+  for (auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    juce::Rectangle<int> bounds;
+    float scale = 0;
+    whenMenuOpens([&](juce::Component &window) {
+      bounds = window.getScreenBounds();
+      scale = window.getDesktopScaleFactor() / juce::Desktop::getInstance().getGlobalScaleFactor();
+      jpopupmenu_closeall();
+    });
+    EXPECT_EQ(c.show(), 0);
+    EXPECT_EQ(bounds.getX(), (int)sx);
+    EXPECT_EQ(bounds.getY(), c.top);
+    EXPECT_FLOAT_EQ(scale, c.scale);
+  }
+  // Above the box: the menu's bottom at the box's corner (the offset once).
+  juce::Rectangle<int> above;
+  whenMenuOpens([&](juce::Component &window) {
+    above = window.getScreenBounds();
+    jpopupmenu_closeall();
+  });
+  jpopupmenu_popup_abovebox(menu, b, &view_->ob, 0, 0);
+  EXPECT_EQ(above.getX(), (int)sx);
+  EXPECT_EQ(above.getBottom(), (int)sy);
+  jpopupmenu_destroy(menu);
 }
 
 }  // namespace
