@@ -131,8 +131,11 @@ PostCircularMenu::~PostCircularMenu() {
 
 void PostCircularMenu::show(BoxComponent *box, PatcherComponent *canvas) {
   if (!box || !canvas) return;
-  auto *menu = new PostCircularMenu(box, canvas);
+  juce::Component::SafePointer<BoxComponent> alive(box);
   if (auto *field = box->getTextField(); field && field->isEditing() && !displaysPatcher(*box)) box->endEdit();
+  // Ending the edit may remake the box; a view that went shows nothing.
+  if (!alive) return;
+  auto *menu = new PostCircularMenu(box, canvas);
   t_atom selected;
   atom_setobj(&selected, menu->boxObject_);
   object_attr_setvalueof(menu->view_, sym("selectedboxes"), 1, &selected);

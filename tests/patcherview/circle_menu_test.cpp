@@ -541,3 +541,26 @@ TEST_F(PopupNearBox, TheNearBoxFormsUseTheUnzoomedOrWithTheFlagTheZoomedBoxSize)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CircleMenu, ShowEndsTheTextEditOfTheBoxFirst) {
+  define(R"("setchoice")");
+  g_answers.choices = {"a"};
+  t_object *o = placeholder(p, 60, 150, 60, 20);
+  settle();
+  BoxComponent *v = viewOf(o);
+  ASSERT_NE(v, nullptr);
+  ASSERT_TRUE(v->beginEdit(nullptr));
+  ASSERT_NE(v->getTextField(), nullptr);
+  ASSERT_TRUE(v->getTextField()->isEditing());
+  bool editingWhileShown = true;
+  whenMenuOpens([&](juce::Component &) {
+    if (BoxComponent *now = viewOf(o)) editingWhileShown = now->getTextField() && now->getTextField()->isEditing();
+    jpopupmenu_closeall();
+  });
+  canvas().showCircleMenuFor(v);
+  EXPECT_FALSE(editingWhileShown);
+}
+
+}  // namespace
