@@ -304,6 +304,25 @@ TEST_F(PopupMenus, DestroyIgnoresNullAndFreesOwnedSubmenusInTheirOrder) {
   EXPECT_EQ(freed, (std::vector<std::string>{"first", "second", "third", "parent"}));
 }
 
+TEST_F(PopupMenus, WithoutTheShellsFactoryAStandInLookKeepsTheFields) {
+  auto previous = zel::uikit::popupMenuLookFactory();
+  zel::uikit::setPopupMenuLookFactory(nullptr);
+  t_jpopupmenu *plain = jpopupmenu_create();
+  zel::uikit::setPopupMenuLookFactory(previous);
+  // JUCE's own drawing, not the shell's look.
+  EXPECT_NE(dynamic_cast<juce::LookAndFeel_V4 *>(&plain->look->lookAndFeel()), nullptr);
+  EXPECT_EQ(plain->look->lookAndFeel().getTypefaceForFont(juce::Font("Orvanta Sans Medium", 10.f, 0))->getName(),
+            zel::graphics::typefaceForFont(juce::Font("Orvanta Sans Medium", 10.f, 0))->getName());
+  jpopupmenu_setstandardstyle(plain, 1, 24, 0);
+  EXPECT_DOUBLE_EQ(plain->look->lineHeightFactor(), 1.4);
+  EXPECT_EQ(plain->look->horizontalMargin(), 24);
+  jpopupmenu_setfixedwidth(plain, 300);
+  int w = 0, h = 0;
+  plain->look->lookAndFeel().getIdealPopupMenuItemSize("A", false, -1, w, h);
+  EXPECT_EQ(w, 300);
+  jpopupmenu_destroy(plain);
+}
+
 // ---- placement
 
 TEST_F(PopupMenus, EachShowFunctionPlacesTheMenuByItsRule) {
