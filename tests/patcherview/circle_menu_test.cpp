@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -348,14 +349,15 @@ TEST_F(CircleMenu, ADefinitionThatAddsNothingShowsNoMenuAndOddIdsAreLogged) {
   const std::string kept = logging ? logging : "";
   unsetenv("ZEL_LOGGING");
   zel::test::LogCapture log;
-  bool opened = false;
-  whenMenuOpens([&](juce::Component &) {
-    opened = true;
+  // No menu opens, so the watch outlives the test: it keeps its own flag.
+  auto opened = std::make_shared<bool>(false);
+  whenMenuOpens([opened](juce::Component &) {
+    *opened = true;
     jpopupmenu_closeall();
   });
   showMenu();
   ui::pump(200);
-  EXPECT_FALSE(opened);
+  EXPECT_FALSE(*opened);
   EXPECT_EQ(JPopupMenuCallback::instance().function(), nullptr);
   EXPECT_NE(log.take().find("item without a command index 2"), std::string::npos);
   (*def->items)[2]->command = plain;
@@ -400,14 +402,16 @@ TEST_F(CircleMenu, TheButtonIsAStripInsideTheLeftEdgeAndOpensTheMenuThroughTheHo
 
   ui::mouseMove(*bv, at(bv, 2, 15));
   ASSERT_NE(canvas().getGesture().inspectorButton, nullptr);
-  bool opened = false;
-  whenMenuOpens([&](juce::Component &) {
-    opened = true;
+  auto opened = std::make_shared<bool>(false);
+  whenMenuOpens([opened](juce::Component &) {
+    *opened = true;
     jpopupmenu_closeall();
   });
   auto *button = canvas().getGesture().inspectorButton.get();
+  ui::mouseMove(*button, {2, 2});
+  ASSERT_EQ(canvas().getGesture().inspectorButton.get(), button) << "the mouse on the button keeps it";
   ui::mouseDown(*button, {2, 2});
-  EXPECT_TRUE(opened);
+  EXPECT_TRUE(*opened);
   EXPECT_EQ(canvas().getGesture().inspectorButton, nullptr);
 }
 
