@@ -481,7 +481,7 @@ TEST_F(PopupMenus, AMenuDefinitionGivesTheNativeTextsChecksHeadersDisabledItemsA
       {"message": "pa", "label": "Alpha", "target": "poptgt"}, {"message": "pb", "label": "Beta", "target": "poptgt", "flags": 16},
       {"message": "pc", "label": "Gamma", "target": "poptgt"}, {"message": "pd", "label": "Delta", "target": "poptgt"}],
       "menus": [{"id": "popsub", "label": "More", "commands": ["pd"]},
-                {"id": "poptop", "commands": ["pa", "-", "pb", "pc", "popsub"]}]}})"),
+                {"id": "poptop", "commands": ["pa", "-", "pb", "popsub", "pc"]}]}})"),
             0);
   _jmenu *top = jmenu_lookup(gensym("poptop"));
   ASSERT_NE(top, nullptr);
@@ -498,10 +498,10 @@ TEST_F(PopupMenus, AMenuDefinitionGivesTheNativeTextsChecksHeadersDisabledItemsA
   EXPECT_EQ(items[2].text, "Beta");
   EXPECT_TRUE(items[2].ticked);
   EXPECT_EQ(items[2].id, (int)jcommand_lookup(gensym("pb"))->id);
-  EXPECT_EQ(items[3].text, "Gamma");
-  EXPECT_FALSE(items[3].enabled);
-  EXPECT_TRUE(items[4].submenu);
-  EXPECT_EQ(items[4].text, "More");
+  EXPECT_TRUE(items[3].submenu);
+  EXPECT_EQ(items[3].text, "More");
+  EXPECT_EQ(items[4].text, "Gamma");
+  EXPECT_FALSE(items[4].enabled);
   ASSERT_EQ(built->owned.size(), 1u);
   EXPECT_EQ(itemsOf(*built->owned[0]).at(0).text, "Delta");
   // Items after the submenu keep the text colour (one build, one colour).
@@ -509,6 +509,7 @@ TEST_F(PopupMenus, AMenuDefinitionGivesTheNativeTextsChecksHeadersDisabledItemsA
   std::vector<juce::Colour> colours;
   while (it.next())
     if (!it.getItem().isSeparator && !it.getItem().isSectionHeader && !it.getItem().subMenu) colours.push_back(it.getItem().colour);
+  ASSERT_EQ(colours.size(), 2u);  // "Beta" before the submenu, "Gamma" after it
   for (auto c : colours) EXPECT_EQ(c, juce::Colours::red);
   jpopupmenu_destroy(built);
   gensym("poptgt")->s_thing = nullptr;
