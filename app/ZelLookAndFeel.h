@@ -37,10 +37,10 @@ class ZelLookAndFeel : public juce::LookAndFeel_V1 {
   /** Never fades: only the patcher's viewport fades its bars. */
   int getScrollbarFadeOutTime() override { return 0; }
 
-  /** "Sans Serif" is JUCE's default sans; "Arial", "Lato <style>" and
-      "Lucida Grande" name installed faces explicitly (JUCE on Linux does not
-      follow fontconfig's aliases); other families go to the program's
-      resolver. */
+  /** "Sans Serif" is JUCE's default sans; "Arial", "Lato <style>",
+      "Lucida Grande" and "Orvanta Sans Medium" name installed faces
+      explicitly (JUCE on Linux does not follow fontconfig's aliases); other
+      families go to the program's resolver. */
   juce::Typeface::Ptr getTypefaceForFont(const juce::Font &) override;
   void playAlertSound() override;
 

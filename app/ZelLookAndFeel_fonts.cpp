@@ -31,6 +31,12 @@ juce::Typeface::Ptr ZelLookAndFeel::getTypefaceForFont(const juce::Font &font) {
     return juce::LookAndFeel::getTypefaceForFont(
         juce::Font(juce::Font::getDefaultSansSerifFontName(), font.getHeight(), font.getStyleFlags()));
   if (name == "Arial") return zel::graphics::typefaceForFont(inFamily(font, "Liberation Sans"));
+  // The face the compact popup menus name is not installed.
+  if (name == "Orvanta Sans Medium") {
+    juce::Font f = inFamily(font, "Lato");
+    f.setTypefaceStyle("Medium");
+    return zel::graphics::typefaceForFont(f);
+  }
   if (name == "Lucida Grande") return zel::graphics::typefaceForFont(inFamily(font, "Lato"));
   juce::String style;
   if (latoStyle(name, style)) {

@@ -1,5 +1,6 @@
 // The shell gives the canvas its look-and-feel classes and the toolkit its
 // bar painter before main (both lie below the shell).
+#include "app/JPopupMenuLookAndFeel.h"
 #include "app/PatcherLookAndFeel.h"
 #include "uikit/lookandfeels.h"
 
@@ -19,6 +20,7 @@ void paintTriangle(juce::Graphics &g, juce::Colour colour, int width, int height
 [[maybe_unused]] const bool g_registered = [] {
   zel::uikit::setLookAndFeelFactories([]() -> juce::LookAndFeel * { return new ZelLookAndFeel(); },
                                       []() -> juce::LookAndFeel * { return new PatcherLookAndFeel(); });
+  zel::uikit::setPopupMenuLookFactory([]() -> zel::uikit::PopupMenuLook * { return new JPopupMenuLookAndFeel(); });
   zel::uikit::setBarPainter(paintBar);
   zel::uikit::setDisclosureTrianglePainter(paintTriangle);
   return true;

@@ -5,6 +5,7 @@
 #include "patcheredit/jbox_contextmenu.h"
 #include "patcheredit/jpatcher_editor.h"
 #include "zel/class_registration.h"
+#include "zel/style.h"
 
 namespace {
 
@@ -13,6 +14,7 @@ namespace {
   register_class_registration_hook("jbox", jbox_register_editor);
   register_class_registration_hook("jbox", jbox_register_gui);
   register_class_registration_hook("jpatcher", jpatcher_register_zft_colorlink);
+  register_class_registration_hook("style", boxstyle_register_editor);
   return true;
 }();
 

@@ -12,8 +12,10 @@
 #include "dataview/DataViewComponent.h"
 #include "dataview/dataview_neighbours_internal.h"
 #include "dataview/jdataview.h"
+#include "uikit/jpopupmenu_internal.h"
 #include "zel/atom.h"
 #include "zel/object_method.h"
+#include "zel/style.h"
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
 
@@ -170,6 +172,8 @@ void MenuCustomComponent::popupMenu() {
   juce::Component::SafePointer<MenuCustomComponent> self(this);
   const Kind k = kind();
   juce::PopupMenu menu;
+  // The style menu's own menu lives while its copy shows (its look is shared).
+  std::unique_ptr<t_jpopupmenu, void (*)(t_jpopupmenu *)> styles(nullptr, jpopupmenu_destroy);
   int ticked = -1, separators = 0;
   t_symbol *current = nullptr;
   Items items;
@@ -185,7 +189,15 @@ void MenuCustomComponent::popupMenu() {
     t_atom a;
     if (firstValue(&a) && atom_gettype(&a) == atomtype_sym) current = atom_getsym(&a);
     t_object *context = owner->getDataView() ? reinterpret_cast<t_jdataview *>(owner->getDataView())->context : nullptr;
-    if (!nb::style_getmenu(context, current, menu, &ticked, &separators)) return;
+    long checkedIndex = -1, checkedSection = 0;
+    styles.reset(style_getmenu(context, current ? current : gensym(""), 0, &checkedIndex, &checkedSection));
+    if (!styles) return;
+    menu = *styles;
+    ticked = (int)checkedIndex;
+    // The separators above the ticked entry move the menu up by half a line each.
+    int position = 0;
+    for (juce::PopupMenu::MenuItemIterator it(*styles); it.next() && position < ticked; ++position)
+      separators += it.getItem().isSeparator;
   } else {
     items = clientItems();
     if (items.atoms.size() < 2) return;
@@ -206,7 +218,7 @@ void MenuCustomComponent::popupMenu() {
   } else {
     const int itemHeight = nb::standardMenuItemHeight();
     const int y = cell.getY() - ticked * itemHeight -
-                  (int)std::lround(nb::jpopupmenu_standardstyle_fontheight() * 0.5 * separators + 2);
+                  (int)std::lround(jpopupmenu_standardstyle_fontheight(0) * 0.5 * separators + 2);
     opts = opts.withTargetScreenArea({cell.getX(), y, cell.getWidth(), 1});
   }
   owner->setCellMenuShowing(true);
@@ -249,7 +261,9 @@ void MenuCustomComponent::popupMenu() {
     }
   } else {
     t_object *context = owner->getDataView() ? reinterpret_cast<t_jdataview *>(owner->getDataView())->context : nullptr;
-    if (t_symbol *style = nb::style_handlemenu(context, result)) {
+    t_symbol *style = nullptr;
+    style_handlemenu(context, result, &style);
+    if (style) {
       atom_setsym(&value, style);
       send = true;
     }

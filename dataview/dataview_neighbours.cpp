@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "uikit/jdrag_internal.h"
+#include "uikit/jpopupmenu_internal.h"
 #include "uikit/uikit_neighbours_internal.h"
 #include "zel/object_method.h"
 #include "zel/object_register.h"
@@ -52,7 +53,7 @@ void setCellMenuHook(CellMenuHook hook) { g_menuHook = std::move(hook); }
 int standardMenuItemHeight() {
   int ideal = 0, height = 0;
   juce::LookAndFeel::getDefaultLookAndFeel().getIdealPopupMenuItemSize(
-      "Foo", false, (int)std::lround(1.6 * jpopupmenu_standardstyle_fontheight()),
+      "Foo", false, (int)std::lround(1.6 * ::jpopupmenu_standardstyle_fontheight(0)),
       ideal, height);
   return height;
 }
@@ -112,17 +113,6 @@ void fontpanel_addfavorite(t_symbol *font) {
 
 void setFontListsStandIn(const FontListsStandIn *standIn) { g_fonts = standIn; }
 
-bool style_getmenu(t_object *, t_symbol *, juce::PopupMenu &, int *ticked, int *separators) {
-  if (ticked) *ticked = -1;
-  if (separators) *separators = 0;
-  return false;
-}
-
-t_symbol *style_handlemenu(t_object *, int) { return nullptr; }
-
-float jpopupmenu_standardstyle_fontheight() {
-  return juce::LookAndFeel::getDefaultLookAndFeel().getPopupMenuFont().getHeight();
-}
 }  // namespace zel::dataview::neighbours
 
 namespace zel::dataview::neighbours {

@@ -68,13 +68,6 @@ struct FontListsStandIn {
 };
 void setFontListsStandIn(const FontListsStandIn *standIn);
 
-// The style menu of a context object: false when none is built (the least
-// form), else the menu, the ticked position (-1 for none) and the number of
-// separators above it. The chosen item's style name, null for none.
-bool style_getmenu(t_object *context, t_symbol *current, juce::PopupMenu &menu, int *ticked, int *separators);
-t_symbol *style_handlemenu(t_object *context, int result);
-// The standard menu style's font height.
-float jpopupmenu_standardstyle_fontheight();
 }  // namespace zel::dataview::neighbours
 
 // The chooser's neighbours:

@@ -9,6 +9,7 @@
 #include "patcheredit/jbox_hittest.h"
 #include "patcherview/BoxComponent.h"
 #include "patcherview/PatcherComponent.h"
+#include "patcherview/PostCircularMenu.h"
 #include "uikit/keycodes.h"
 #include "uikit/uikit_neighbours_internal.h"
 #include "zel/class.h"
@@ -374,9 +375,8 @@ bool BoxComponent::boxWantsDoubleClick() {
   return zgetfn(box_, ps_mousedoubleclick) != nullptr;
 }
 
-void BoxComponent::showInletMenu(long, long) {
-  // The inlet menu needs the popup menus and the circle menu; until they
-  // come it shows nothing.
+void BoxComponent::showInletMenu(long inlet, long x) {
+  PostCircularMenu::showInletMenu(this, getCanvas().getView(), (int)inlet, (int)x);
 }
 
 void BoxComponent::itemDropped(const juce::DragAndDropTarget::SourceDetails &details) {

@@ -153,6 +153,12 @@ class PatcherComponent : public juce::Component,
   void handleDragScroll(const juce::MouseEvent &e);
   void handleDragAutoScroll(const juce::MouseEvent &e);
   void showObjectPalette(const juce::MouseEvent &e);
+  // ---- the circle menu (PatcherComponent_mouse_box.cpp)
+  // Shows the box's circle menu, then lets hover states be found again.
+  void showCircleMenuFor(BoxComponent *box);
+  // Whether the hover over the box shows the inspector button.
+  bool wantsInspectorButton(const juce::MouseEvent &e, BoxComponent *box, long hit);
+  void showInspectorButton(BoxComponent *box);
   bool getLockedLineEdit() const;
   void lockedLineEditMouseMove(const juce::MouseEvent &e);
   void setCurrentUseBox(BoxComponent *box);

@@ -513,7 +513,8 @@ void PatcherComponent::mouseMove(const juce::MouseEvent &e) {
   const auto p = contentPosition(e);
   g_.lastMousePosition = p;
   addMousePositionToHistory(e);
-  g_.inspectorButton.reset();
+  // The mouse on the inspector button itself keeps it.
+  if (!g_.inspectorButton || e.originalComponent != g_.inspectorButton.get()) g_.inspectorButton.reset();
   if (!g_.pendingLines.empty()) {
     updatePendingLinesEndpoint(p);
     return;

@@ -8,6 +8,7 @@
 #include "patcheredit/jpatchercontroller.h"
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/PatcherComponent_mouse_internal.h"
+#include "patcherview/PostCircularMenu.h"
 #include "patcherview/patcherview_internal.h"
 #include "zel/host/symbols.h"
 #include "zel/jpatcher_document.h"
@@ -47,6 +48,38 @@ bool PatcherComponent::mouseEnter(const juce::MouseEvent &, BoxComponent *box) {
   return false;
 }
 
+bool PatcherComponent::wantsInspectorButton(const juce::MouseEvent &e, BoxComponent *box, long hit) {
+  t_object *b = box->getObject();
+  if (!jbox_get_object(b) && !object_method(b, gensym("dragtarget"))) return false;
+  if (getPresentation() || (hit != HIT_BOX && hit != HIT_FRAME)) return false;
+  if (e.mods.isShiftDown() || e.mods.isAltDown() || e.mods.isCommandDown()) return false;
+  if (object_classname(b) == ps_newobj) {
+    auto *x = zel::patcherview::asView(view_);
+    PatcherComponent *outer = x ? zel::patcherview::outermostCanvas(x) : nullptr;
+    if ((outer ? outer : this)->getCurrentEditBox() == box) return false;
+  }
+  return selectedBoxes_.getNumSelected() <= 1 && PostCircularMenu::isPointOverButton(box, e);
+}
+
+void PatcherComponent::showInspectorButton(BoxComponent *box) {
+  if (g_.inspectorButton && g_.inspectorButton->getBox() == box) return;
+  g_.inspectorButton = std::make_unique<InspectorButtonComponent>(box);
+  double x = 0, y = 0, w = 0, h = 0;
+  box->getBoundsCanvasRelative(x, y, w, h);
+  const auto &zoom = box->getZoomController();
+  const auto topLeft = zoom.canvasToContent(x + 7, y + 7 + 0.1 * h);
+  const auto bottomRight = zoom.canvasToContent(x + 13, y + h - 7 - 0.1 * h);
+  toolsLayer_->addAndMakeVisible(*g_.inspectorButton);
+  g_.inspectorButton->setBounds(juce::Rectangle<int>(topLeft, bottomRight));
+}
+
+void PatcherComponent::showCircleMenuFor(BoxComponent *box) {
+  PostCircularMenu::show(box, this);
+  g_.inspectorButton.reset();
+  auto mouse = juce::Desktop::getInstance().getMainMouseSource();
+  if (!mouse.isDragging()) mouse.triggerFakeMove();
+}
+
 bool PatcherComponent::mouseMove(const juce::MouseEvent &e, BoxComponent *box) {
   if (dragging_) return getLocked();
   if (!g_.pendingLines.empty()) {
@@ -61,9 +94,11 @@ bool PatcherComponent::mouseMove(const juce::MouseEvent &e, BoxComponent *box) {
   int segment = -1;
   PatchlineComponent *cord = getPatchLineForMouseEvent(e, &segment);
   if (cord && hit != HIT_INLET && hit != HIT_OUTLET) hit = HIT_LINE;
-  // The circle-menu button the inspector button sits on is not built yet,
-  // so no point lies over it and the button never shows.
-  g_.inspectorButton.reset();
+  if (wantsInspectorButton(e, box, hit)) {
+    showInspectorButton(box);
+  } else {
+    g_.inspectorButton.reset();
+  }
   if (hit == HIT_LINE)
     updateMouseNearParameters(hit, cord, segment);
   else

@@ -144,14 +144,19 @@ class PatchlineDeleterComponent : public juce::Component {
  private:
   PatchlineComponent *cord_;
 };
-// The round button over a hovered box.
+// least form until the inspector button: the round button over a hovered
+// box, painted as the circle-menu button; a press opens the circle menu.
 class InspectorButtonComponent : public juce::Component {
  public:
-  explicit InspectorButtonComponent(BoxComponent *box) : box_(box) { setInterceptsMouseClicks(false, false); }
+  explicit InspectorButtonComponent(BoxComponent *box);
+  ~InspectorButtonComponent() override;
   BoxComponent *getBox() const { return box_; }
+  void paint(juce::Graphics &g) override;
+  void mouseDown(const juce::MouseEvent &) override;
 
  private:
   BoxComponent *box_;
+  juce::Component::SafePointer<juce::Component> boxView_;
 };
 
 namespace zel::patcherview::neighbours {

@@ -25,6 +25,44 @@ class StandInLookAndFeel : public juce::LookAndFeel_V4 {
 
 class StandInPatcherLookAndFeel : public StandInLookAndFeel, public juce::DeletedAtShutdown {};
 
+PopupMenuLookFactory g_popupLook = nullptr;
+
+// The popup look without the shell: the same fields, JUCE's drawing; the
+// font, the item height and the fixed width still apply.
+class StandInPopupMenuLook : public StandInLookAndFeel, public PopupMenuLook {
+ public:
+  juce::LookAndFeel &lookAndFeel() override { return *this; }
+  double lineHeightFactor() const override { return factor_; }
+  void setLineHeightFactor(double f) override { factor_ = f; }
+  int horizontalMargin() const override { return margin_; }
+  void setHorizontalMargin(int m) override { margin_ = m; }
+  int menuStyle() const override { return style_; }
+  void setMenuStyle(int s) override { style_ = s; }
+  juce::Font menuFont() const override { return font_; }
+  void setMenuFont(const juce::Font &f) override { font_ = f; }
+  int fixedWidth() const override { return fixedWidth_; }
+  void setFixedWidth(int w) override { fixedWidth_ = w; }
+
+  juce::Font getPopupMenuFont() override { return font_; }
+  void getIdealPopupMenuItemSize(const juce::String &text, bool isSeparator, int standardHeight, int &idealWidth,
+                                 int &idealHeight) override {
+    if (isSeparator) {
+      idealWidth = 50;
+      idealHeight = standardHeight >= 1 ? standardHeight / 2 : 10;
+    } else {
+      idealHeight = standardHeight >= 1 ? standardHeight : juce::roundToInt(font_.getHeight() * factor_);
+      const int margin = margin_ != 0 ? margin_ : idealHeight;
+      idealWidth = font_.getStringWidth(text) + 2 * margin;
+    }
+    if (fixedWidth_ != 0 && fixedWidth_ > idealWidth) idealWidth = fixedWidth_;
+  }
+
+ private:
+  double factor_ = 1.5;
+  int margin_ = 0, style_ = 1, fixedWidth_ = 0;
+  juce::Font font_{14.f, juce::Font::bold};
+};
+
 }  // namespace
 
 void setLookAndFeelFactories(LookAndFeelFactory application, LookAndFeelFactory patcher) {
@@ -42,6 +80,13 @@ juce::LookAndFeel &patcherLookAndFeel() {
   static juce::WeakReference<juce::LookAndFeel> shared;
   if (!shared) shared = g_patcher ? g_patcher() : new StandInPatcherLookAndFeel();
   return *shared;
+}
+
+void setPopupMenuLookFactory(PopupMenuLookFactory factory) { g_popupLook = factory; }
+PopupMenuLookFactory popupMenuLookFactory() { return g_popupLook; }
+
+std::unique_ptr<PopupMenuLook> newPopupMenuLook() {
+  return std::unique_ptr<PopupMenuLook>(g_popupLook ? g_popupLook() : new StandInPopupMenuLook());
 }
 
 void setBarPainter(BarPainter painter) { g_barPainter = painter; }

@@ -185,6 +185,26 @@ ZEL_API void style_loadstylesfromfolder(short path, long factory, long greenroom
 ZEL_API short style_getlibrarypath(void);
 ZEL_API short style_prefslibrarypath(void);
 
+/* ---- the style menu of a box ---- */
+struct t_jpopupmenu;
+/* A new popup menu (the caller shows and destroys it) of "No Style" and the
+   local, library and factory styles, ids idBase | 1, 2000 + i, 4000 + i,
+   6000 + i; null for a null object. checkedIndex is the entry showing the
+   current style counting every entry from 0 (-1 none), checkedSection the
+   1-based section holding it (0 none). */
+ZEL_API struct t_jpopupmenu *style_getmenu(t_object *obj, t_symbol *current, int idBase, long *checkedIndex,
+                                           long *checkedSection);
+/* The style name of an id built with idBase 0: the empty symbol below 2000,
+   a library style copied into the object's patcher first (its name may gain
+   a numeric suffix); *name stays null for a negative id or an index the
+   lists no longer hold. */
+ZEL_API void style_handlemenu(t_object *obj, long id, t_symbol **name);
+/* The name, or "name (based on parent)"; the text stays valid until the
+   next call. */
+ZEL_API void style_menutitle(t_object *obj, t_symbol *name, char **title);
+/* The registration hook of the class "style": loads the style library. */
+ZEL_API void boxstyle_register_editor(t_class *c);
+
 ZEL_END_DECLS
 
 #endif

@@ -4,6 +4,7 @@
 #include "dataview/MenuCustomComponent.h"
 #include "tests/dataview/value_cells_testing.h"
 #include "tests/support/ui_support.h"
+#include "zel/style.h"
 
 namespace zel::test::dataview {
 namespace {
@@ -70,6 +71,28 @@ TEST_F(MenuCells, APlainMenuShowsItsItemsAndSendsTheChoiceInsideNotices) {
   EXPECT_EQ(said({"begin", "end", "value"}), (std::vector<std::string>{"begin", "value b", "end"}));
   // Without a tick the menu opens at the cell's bottom-left corner.
   EXPECT_EQ(target, juce::Rectangle<int>(cell->getScreenX(), cell->getScreenBounds().getBottom(), 1, 1));
+}
+
+TEST_F(MenuCells, AStyleMenuOffersTheContextsStylesTicksTheCurrentAndSendsTheChosenName) {
+  ValueRow *r = addRow("r");
+  atom_setsym(&(r->value.emplace_back()), gensym("s2"));
+  auto *patcher = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
+  for (const char *n : {"s1", "s2"}) style_store(patcher, gensym(n), style_new(gensym(n)));
+  jdataview_setcontext(v, patcher);
+  MenuCustomComponent *cell = shownMenu(0x40);
+  ASSERT_NE(cell, nullptr);
+  answer = 2000;
+  clog.clear();
+  cell->returnKeyPressed();
+  EXPECT_EQ(lines, (std::vector<std::string>{"1 No Style", "-", "#Local Styles:", "2000 s1", "2001 s2 ticked"}));
+  EXPECT_EQ(said({"value"}), (std::vector<std::string>{"value s1"}));
+  // "No Style" sends the empty name.
+  answer = 1;
+  clog.clear();
+  cell->returnKeyPressed();
+  EXPECT_EQ(said({"value"}), (std::vector<std::string>{"value "}));
+  jdataview_setcontext(v, nullptr);
+  freeobject(patcher);
 }
 
 TEST_F(MenuCells, AMenuOfOneItemNeverOpens) {

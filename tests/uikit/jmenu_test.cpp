@@ -606,7 +606,13 @@ TEST_F(Menus, TheShippedInterfaceFileLoadsCleanly) {
   EXPECT_EQ(jcommand_fromid(0x61626f75), command("about"));
   EXPECT_EQ(jcommand_fromid(0x70726566), command("preferences"));
   EXPECT_NE(menu("modifymenu"), nullptr);
-  EXPECT_NE(menu("boxinletmenu"), nullptr);
+  ASSERT_NE(menu("boxinletmenu"), nullptr);
+  // Each item of the inlet menu is a section that asks the view for its items.
+  ASSERT_EQ(menu("boxinletmenu")->items->size(), 2u);
+  for (_jmenuitem *item : *menu("boxinletmenu")->items) {
+    ASSERT_NE(item->command, nullptr);
+    EXPECT_FALSE(isEmpty(item->command->enummsg)) << item->command->message->s_name;
+  }
   EXPECT_EQ(jm_getbar()->getMenuBarNames(), juce::StringArray({"Zel", "File", "Edit", "Window"}));
 }
 

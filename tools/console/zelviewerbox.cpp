@@ -11,6 +11,7 @@
 #include "tools/console/console_neighbours_internal.h"
 #include "tools/console/reveal.h"
 #include "tools/console/zelwindowcontroller.h"
+#include "uikit/jpopupmenu_internal.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
@@ -339,42 +340,49 @@ void runMenuChoice(t_zelviewerbox *x, Postrow *row, t_object *object, const juce
   }
 }
 
-juce::String tr(const char *text) { return juce::String::fromUTF8(str_tr(text)); }
-
 void contextmenu(t_zelviewerbox *x, Postrow *row, t_atom_long sx, t_atom_long sy) {
   if (!x->showcontextmenu || !x->model) return;
   std::vector<Postrow *> selected;
   zelviewerbox_makeselectedarray(x, selected);
   const juce::String text = zelviewerbox_text(selected);
   t_object *object = row ? postrow_existingobject(row) : nullptr;
-  std::vector<neighbours::MenuItem> items;
+  // A style-1 popup menu, shown synchronously below the click.
+  t_jpopupmenu *menu = jpopupmenu_create();
+  jpopupmenu_setstandardstyle(menu, 1, 0, 0);
+  int count = 0;
+  const auto add = [&](int id, const char *label) {
+    jpopupmenu_additem(menu, id, str_tr(label), nullptr, 0, 0, nullptr);
+    ++count;
+  };
   if (object) {
-    items.push_back({viewermenu_show, tr("Show This Object")});
+    add(viewermenu_show, "Show This Object");
     // Selecting and the device items need a host application.
-    if (zelwindow_hostversion11()) items.push_back({viewermenu_select, tr("Select This Object")});
-    items.push_back({viewermenu_filter, tr("Filter By This Object")});
-    items.push_back({viewermenu_copyall, tr("Copy All Output By This Object")});
-    items.push_back({viewermenu_deleteall, tr("Delete All Output By This Object")});
+    if (zelwindow_hostversion11()) add(viewermenu_select, "Select This Object");
+    add(viewermenu_filter, "Filter By This Object");
+    add(viewermenu_copyall, "Copy All Output By This Object");
+    add(viewermenu_deleteall, "Delete All Output By This Object");
   }
-  if (text.isNotEmpty()) items.push_back({viewermenu_copyselected, tr("Copy Selected Text")});
-  if (items.empty()) return;
+  if (text.isNotEmpty()) add(viewermenu_copyselected, "Copy Selected Text");
+  if (count == 0) {
+    jpopupmenu_destroy(menu);
+    return;
+  }
   // The row may go while the menu is open; its object is checked again.
   t_object *watcher = objectdeletionwatcher_new(&x->box.ob);
   const uint64_t serial = row ? row->serial : 0;
-  neighbours::popupmenu_open(items, {(int)sx, (int)sy - 10, 10, 10},
-                             [x, watcher, row, object, serial, text](int id) {
-                               const bool alive = !objectdeletionwatcher_wasobjectdeleted(watcher);
-                               object_free(watcher);
-                               if (!alive) return;
-                               // The row and its object may have gone meanwhile.
-                               const bool objectAlive = object && postingobjects_exists(object, serial);
-                               const auto &shown = x->model->rows;
-                               const bool rowShown = std::find(shown.begin(), shown.end(), row) != shown.end();
-                               if (id == viewermenu_copyselected)
-                                 runMenuChoice(x, nullptr, nullptr, text, id);
-                               else if (objectAlive && (rowShown || (id != viewermenu_show && id != viewermenu_select)))
-                                 runMenuChoice(x, row, object, text, id);
-                             });
+  const int id = jpopupmenu_popup_belowrect(menu, {(double)sx, (double)sy - 10, 10, 10}, 0);
+  jpopupmenu_destroy(menu);
+  const bool alive = !objectdeletionwatcher_wasobjectdeleted(watcher);
+  object_free(watcher);
+  if (id <= 0 || !alive) return;
+  // The row and its object may have gone meanwhile.
+  const bool objectAlive = object && postingobjects_exists(object, serial);
+  const auto &shown = x->model->rows;
+  const bool rowShown = std::find(shown.begin(), shown.end(), row) != shown.end();
+  if (id == viewermenu_copyselected)
+    runMenuChoice(x, nullptr, nullptr, text, id);
+  else if (objectAlive && (rowShown || (id != viewermenu_show && id != viewermenu_select)))
+    runMenuChoice(x, row, object, text, id);
 }
 
 // ---- the hover highlight ----

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -36,6 +38,7 @@
 #include "tools/console/zelwindowcontroller_internal.h"
 #include "uikit/ZelTopLevelWindow.h"
 #include "uikit/jmenu_internal.h"
+#include "uikit/jpopupmenu_internal.h"
 #include "uikit/jwind_internal.h"
 #include "objects/message/internals.h"
 #include "zel/jcolor.h"
@@ -209,7 +212,6 @@ class ConsoleWindow : public ::testing::Test {
     drainMain();
     zelwindow_clear(globalModel());
     juce::SystemClipboard::copyTextToClipboard("");
-    neighbours::popupchooser = nullptr;
     object_attr_setlong(app(), sym("zelatstartup"), 0);
     // Each test starts with no saved place (a moved window saves one).
     const double place[4] = {730, 100, 575, 480};
@@ -218,7 +220,6 @@ class ConsoleWindow : public ::testing::Test {
     ASSERT_EQ(controller::g_settings.showtime, 0);
   }
   void TearDown() override {
-    neighbours::popupchooser = nullptr;
     closeStandalone();
     for (auto it = owned_.rbegin(); it != owned_.rend(); ++it) freeobject(*it);
     owned_.clear();
@@ -999,6 +1000,49 @@ TEST_F(ConsoleWindow, DialogInspectsTheSelectedRowsBoxInTheSidebar) {
 
 // ---- the row menu ----
 
+// Answers the row menus that open while it lives: the texts of each menu's
+// items go to offered and the item with the text chosen is picked (the menu
+// is closed when none has it).
+struct MenuAnswer {
+  std::vector<std::string> offered;
+  std::string choose;
+  int opened = 0;
+  std::shared_ptr<bool> live = std::make_shared<bool>(true);
+  MenuAnswer() { poll(); }
+  ~MenuAnswer() { *live = false; }
+  void poll() {
+    auto alive = live;
+    juce::Timer::callAfterDelay(10, [this, alive] {
+      if (!*alive) return;
+      auto &desktop = juce::Desktop::getInstance();
+      juce::Component *window = nullptr;
+      for (int i = 0; i < desktop.getNumComponents(); ++i)
+        if (auto *c = desktop.getComponent(i); c->getName() == "menu" && c->isVisible()) window = c;
+      if (!window) return poll();
+      ++opened;
+      std::vector<juce::Component *> items(window->getChildren().begin(), window->getChildren().end());
+      std::sort(items.begin(), items.end(), [](auto *a, auto *b) { return a->getY() < b->getY(); });
+      offered.clear();
+      int wanted = -1;
+      for (auto *item : items)
+        if (auto *h = item->getAccessibilityHandler()) {
+          offered.push_back(h->getTitle().toStdString());
+          if (offered.back() == choose) wanted = (int)offered.size();
+        }
+      if (wanted < 0) {
+        jpopupmenu_closeall();
+      } else {
+        for (int i = 0; i < wanted; ++i) window->getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::downKey));
+        window->getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::returnKey));
+      }
+      // The window closes before the next look.
+      juce::Timer::callAfterDelay(50, [this, alive] {
+        if (*alive) poll();
+      });
+    });
+  }
+};
+
 TEST_F(ConsoleWindow, TheRowMenuOffersWhatTheRowAllows) {
   t_zelwindowcontroller *x = showStandalone();
   ASSERT_NE(x, nullptr);
@@ -1007,24 +1051,19 @@ TEST_F(ConsoleWindow, TheRowMenuOffersWhatTheRowAllows) {
   postLine(&a->ob, "a1");
   postLine(&b->ob, "b1");
   postLine(&a->ob, "a2");
-  std::vector<std::string> offered;
-  int answer = 0;
-  neighbours::popupchooser = [&](const std::vector<neighbours::MenuItem> &items) {
-    offered.clear();
-    for (const auto &i : items) offered.push_back(i.text.toStdString());
-    return answer;
-  };
+  MenuAnswer menu;
+  auto &offered = menu.offered;
   Postrow *first = x->viewer->model->rows[0];
   // No selection: the object's items only.
   object_method(x->viewer, sym("contextmenu"), first, (void *)100, (void *)100);
   EXPECT_EQ(offered, (std::vector<std::string>{"Show This Object", "Filter By This Object",
                                                 "Copy All Output By This Object", "Delete All Output By This Object"}));
   listOf(x).selectRow(1, true, true);
-  answer = viewermenu_copyall;
+  menu.choose = "Copy All Output By This Object";
   object_method(x->viewer, sym("contextmenu"), first, (void *)100, (void *)100);
   EXPECT_EQ(offered.back(), "Copy Selected Text");
   EXPECT_EQ(juce::SystemClipboard::getTextFromClipboard().toStdString(), "print: a1\nprint: a2\n");
-  answer = viewermenu_deleteall;
+  menu.choose = "Delete All Output By This Object";
   object_method(x->viewer, sym("contextmenu"), first, (void *)100, (void *)100);
   drainMain();
   EXPECT_EQ(shownTexts(x->viewer), (std::vector<std::string>{"b1"}));
@@ -1034,7 +1073,7 @@ TEST_F(ConsoleWindow, TheRowMenuOffersWhatTheRowAllows) {
   owned_.erase(std::find(owned_.begin(), owned_.end(), &b->ob));
   freeobject(&b->ob);
   drainMain();
-  answer = viewermenu_copyselected;
+  menu.choose = "Copy Selected Text";
   object_method(x->viewer, sym("contextmenu"), row, (void *)100, (void *)100);
   EXPECT_EQ(offered, (std::vector<std::string>{"Copy Selected Text"}));
   EXPECT_EQ(juce::SystemClipboard::getTextFromClipboard().toStdString(), "other: b1\n");
@@ -1360,11 +1399,7 @@ TEST_F(ConsoleWindow, ARightClickOpensTheRowMenuOnlyWithShowContextMenu) {
   ASSERT_NE(x, nullptr);
   postLine(&poster("print")->ob, "a1");
   listOf(x).selectRow(0, true, true);
-  int opened = 0;
-  neighbours::popupchooser = [&](const std::vector<neighbours::MenuItem> &) {
-    ++opened;
-    return 0;
-  };
+  MenuAnswer menu;
   juce::Component *row = listOf(x).getRowComponentIfOnscreen(0);
   ASSERT_NE(row, nullptr);
   const juce::Point<int> at = row->getBounds().getCentre().withX(40);
@@ -1372,10 +1407,10 @@ TEST_F(ConsoleWindow, ARightClickOpensTheRowMenuOnlyWithShowContextMenu) {
   for (t_atom_long on : {0, 1, 0}) {
     SCOPED_TRACE(on);
     object_attr_setlong(&x->viewer->box.ob, sym("showcontextmenu"), on);
-    opened = 0;
+    menu.opened = 0;
     ui::click(*x->viewer->list, at, right);
     ui::pump(20);
-    EXPECT_EQ(opened, on);
+    EXPECT_EQ(menu.opened, on);
   }
 }
 
