@@ -229,7 +229,7 @@ t_zel_err flonumGetvalueof(t_flonum *x, long *count, t_atom **atoms) {
 
 void registerFlonum() {
   t_class *c = boxClass("flonum", fn(+[](t_symbol *, long argc, t_atom *argv) -> void * {
-                          return makeBox(s_flonum, 0, argc, argv, [](t_object *o) {
+                          return makeBox(s_flonum, kBoxFlags, argc, argv, [](t_object *o) {
                             new (&reinterpret_cast<t_flonum *>(o)->value) std::atomic<double>(0);
                           });
                         }),

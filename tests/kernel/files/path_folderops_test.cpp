@@ -219,6 +219,7 @@ TEST_F(PathFolderOps, DataFoldersAsPathIds) {
   short path = 0;
   ASSERT_EQ(cocoa_utils_appsupportfolderpath(&path), 0);
   EXPECT_EQ(pathname(path), text("home/.local/share"));
+  std::filesystem::remove_all(real("shared"));
   short shared = 99;
   EXPECT_EQ(cocoa_utils_usersharedfolderpath(&shared), -1);
   EXPECT_EQ(shared, 99);

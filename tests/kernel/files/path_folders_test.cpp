@@ -117,6 +117,7 @@ TEST_F(StandardFolders, DocumentsAndDesktopFollowUserDirs) {
 }
 
 TEST_F(StandardFolders, TheSharedFolderIsLookedUpNotMade) {
+  std::filesystem::remove_all(root_ + "/shared");
   startPaths();
   {
     zel::test::TestConsole console;

@@ -52,6 +52,8 @@ class PathWorld : public ::testing::Test {
     root_ = std::filesystem::canonical(pattern).string();
     home_ = root_ + "/home";
     mkdirs("home");
+    // The shared data folder exists, as on a usual machine.
+    mkdirs("shared");
     mkdirs("app");
     touch("app/Zel");
     env_.emplace_back(std::make_unique<EnvVar>("HOME", home_));
