@@ -13,7 +13,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "uikit/jdrag_internal.h"
-#include "uikit/uikit_neighbours_internal.h"
+#include "uikit/jpopupmenu_internal.h"
 #include "zel/host/symbols.h"
 
 namespace zel::uikit::drag {
@@ -516,7 +516,7 @@ void jdrag_process_drop(_jdrag *drag, t_object *receiver, t_object *view, void *
   long chosen = 0;
   if (menu) {
     const std::string name = firstName(drag);
-    juce::PopupMenu m;
+    DarkStylePopupMenu m;
     for (long i = 0; i < count; ++i) {
       _dropaction *a = actionAt(drag, i);
       juce::PopupMenu::Item item(menuText(a, name));
@@ -526,7 +526,7 @@ void jdrag_process_drop(_jdrag *drag, t_object *receiver, t_object *view, void *
       item.image = actionIcon(a);
       m.addItem(std::move(item));
     }
-    const int id = zel::uikit::neighbours::darkstyle_popupmenu_showat(m, {drag->global[0], drag->global[1]});
+    const int id = darkstyle_popupmenu_showat(m, {drag->global[0], drag->global[1]});
     if (id <= 0 || id > count) return;
     chosen = id - 1;
   }

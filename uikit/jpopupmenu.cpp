@@ -160,6 +160,21 @@ void JPopupMenuCallback::mouseOverMenuItem(const juce::String &text, int itemId,
   function_(userData_, text.toRawUTF8(), itemId, isEnabled, isTicked, isSeparator, itemComponent);
 }
 
+namespace {
+DarkStyleMenuChooser g_darkChooser;
+}
+
+int darkstyle_popupmenu_showat(DarkStylePopupMenu &menu, juce::Point<int> screen) {
+  if (g_darkChooser) return g_darkChooser(menu, screen);
+#if JUCE_MODAL_LOOPS_PERMITTED
+  return menu.showAt(juce::Rectangle<int>(screen.x, screen.y, 0, 0));
+#else
+  return 0;
+#endif
+}
+
+void setDarkStyleMenuChooser(DarkStyleMenuChooser chooser) { g_darkChooser = std::move(chooser); }
+
 DarkStylePopupMenu::DarkStylePopupMenu(double fontSize, const t_jrgba *headerColour)
     : look_(zel::uikit::newPopupMenuLook()) {
   auto &lf = look_->lookAndFeel();

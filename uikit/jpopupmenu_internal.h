@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -50,6 +51,12 @@ class DarkStylePopupMenu : public juce::PopupMenu {
  private:
   std::unique_ptr<zel::uikit::PopupMenuLook> look_;
 };
+
+// Shows a dark-style menu synchronously with its top-left at a screen
+// point; the chosen item id, 0 when dismissed. A test may answer instead.
+int darkstyle_popupmenu_showat(DarkStylePopupMenu &menu, juce::Point<int> screen);
+using DarkStyleMenuChooser = std::function<int(const juce::PopupMenu &menu, juce::Point<int> screen)>;
+void setDarkStyleMenuChooser(DarkStyleMenuChooser chooser);
 
 // Colour records to JUCE: clamped to 0..1, times 255, rounded.
 juce::Colour jpopupmenu_colour(const t_jrgba &c);

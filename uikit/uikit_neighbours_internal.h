@@ -3,12 +3,10 @@
 // body replaces the least form here; callers stay as they are.
 //
 //   the Clue window   its texts, until the documentation windows are built
-//   popup menus       the dark-style menu, until the popup menus are built
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <functional>
 #include <string>
 #include <utility>
 
@@ -25,13 +23,4 @@ void jclue_clear();
 void setClueMessage(t_symbol *category, t_symbol *name, t_symbol *title, t_symbol *text);
 // What the Clue window shows now (empty texts when cleared).
 std::pair<std::string, std::string> clueShown();
-}  // namespace zel::uikit::neighbours
-
-// The dark-style popup menu (not built yet): shown synchronously with its
-// top-left at a screen point; the chosen item id, 0 when dismissed. Tests
-// answer it through the hook.
-namespace zel::uikit::neighbours {
-int darkstyle_popupmenu_showat(const juce::PopupMenu &menu, juce::Point<int> screen);
-using DarkStyleMenuHook = std::function<int(const juce::PopupMenu &menu, juce::Point<int> screen)>;
-void setDarkStyleMenuHook(DarkStyleMenuHook hook);
 }  // namespace zel::uikit::neighbours

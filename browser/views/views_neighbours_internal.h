@@ -1,6 +1,6 @@
-// Least forms of what the result views need from subsystems not built yet:
-// the dark popup menu and the shared drag object. The real ones take these
-// names over in place.
+// What the result views need around the dark popup menu and the shared
+// drag object: hooks through which tests watch drags and answer menus, and
+// the least form of inserting dragged sources into a patcher.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -8,14 +8,10 @@
 #include <functional>
 #include <vector>
 
+#include "uikit/jpopupmenu_internal.h"
 #include "zel/jdrag.h"
 #include "zel/zel_types.h"
 
-// A popup menu drawn with the program's look-and-feel.
-class DarkStylePopupMenu : public juce::PopupMenu {
- public:
-  DarkStylePopupMenu() { setLookAndFeel(&juce::LookAndFeel::getDefaultLookAndFeel()); }
-};
 
 namespace zel::views {
 

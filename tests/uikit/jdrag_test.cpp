@@ -15,6 +15,7 @@
 #include "tests/support/ui_support.h"
 #include "uikit/DragRecipient.h"
 #include "uikit/jdrag_internal.h"
+#include "uikit/jpopupmenu_internal.h"
 #include "uikit/uikit_neighbours_internal.h"
 #include "zel/host/symbols.h"
 #include "zel/md5.h"
@@ -23,7 +24,6 @@
 namespace {
 
 namespace ui = zel::test::ui;
-namespace nb = zel::uikit::neighbours;
 
 t_symbol *S(const char *s) { return gensym(s); }
 long L(void *p) { return (long)reinterpret_cast<t_atom_long>(p); }
@@ -136,7 +136,7 @@ class Jdrag : public ::testing::Test {
     rx->accept = 1;
     target = std::make_unique<Target>(&rx->ob);
     target->setBounds(0, 0, 300, 200);
-    nb::setDarkStyleMenuHook([this](const juce::PopupMenu &m, juce::Point<int>) {
+    setDarkStyleMenuChooser([this](const juce::PopupMenu &m, juce::Point<int>) {
       ++menus;
       shown.clear();
       texts.clear();
@@ -152,7 +152,7 @@ class Jdrag : public ::testing::Test {
     });
   }
   void TearDown() override {
-    nb::setDarkStyleMenuHook(nullptr);
+    setDarkStyleMenuChooser(nullptr);
     target.reset();
     if (rx && !rxFreed) freeobject(&rx->ob);
     jdrag_new();

@@ -41,9 +41,10 @@ struct MenuItem {
   int id;
   juce::String text;
 };
-// Opens the items below the screen rectangle and calls chosen with the id
-// picked (nothing when the menu is dismissed), then closed, if given, once
-// the menu has gone either way. A test may answer instead.
+// Opens the items in the standard style-1 popup menu below the screen
+// rectangle and calls chosen with the id picked (nothing when the menu is
+// dismissed), then closed, if given, once the menu has gone either way. A
+// test may answer instead.
 using PopupChooser = std::function<int(const std::vector<MenuItem> &items)>;
 extern PopupChooser popupchooser;
 void popupmenu_open(const std::vector<MenuItem> &items, juce::Rectangle<int> below, std::function<void(int)> chosen,

@@ -4,8 +4,10 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <memory>
 
 #include "tools/console/console_neighbours_internal.h"
+#include "uikit/jpopupmenu_internal.h"
 #include "tools/console/postrow.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
@@ -50,12 +52,18 @@ void popupmenu_open(const std::vector<MenuItem> &items, juce::Rectangle<int> bel
     if (closed) closed();
     return;
   }
-  juce::PopupMenu menu;
-  for (const MenuItem &item : items) menu.addItem(item.id, item.text);
-  menu.showMenuAsync(juce::PopupMenu::Options().withTargetScreenArea(below), [chosen, closed](int id) {
-    if (id > 0) chosen(id);
-    if (closed) closed();
-  });
+  // The standard style-1 menu, shown without blocking: the look it draws
+  // with lives in the menu, which the completion keeps until the menu goes.
+  std::shared_ptr<t_jpopupmenu> menu(jpopupmenu_create(), jpopupmenu_destroy);
+  if (!menu) return;
+  jpopupmenu_setstandardstyle(menu.get(), 1, 0, 0);
+  for (const MenuItem &item : items)
+    jpopupmenu_additem(menu.get(), item.id, item.text.toRawUTF8(), nullptr, 0, 0, nullptr);
+  menu->showMenuAsync(jpopupmenu_juceoptions(below, 0, juce::PopupMenu::Options::PopupDirection::downwards),
+                      [menu, chosen, closed](int id) {
+                        if (id > 0) chosen(id);
+                        if (closed) closed();
+                      });
 }
 
 }  // namespace zel::console::neighbours
