@@ -255,7 +255,9 @@ int viewLoading(void *v) {
 void runScript(void *v, const char *script) {
   auto *view = static_cast<WebKitWebView *>(v);
   if (!g_views.count(view) || !script) return;
-  webkit_web_view_evaluate_javascript(view, script, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  // The main frame's address is the script's, its first line 0.
+  webkit_web_view_evaluate_javascript(view, script, -1, nullptr, webkit_web_view_get_uri(view), nullptr, nullptr,
+                                      nullptr);
 }
 
 
