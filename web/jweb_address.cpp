@@ -28,6 +28,15 @@ short topPatcherFolder(t_cweb *x) {
   return top ? static_cast<short>(object_attr_getlong(top, gensym("vol"))) : 0;
 }
 
+// The bare name finds this very file again.
+bool foundByName(const char *name, short folder) {
+  char found[MAX_PATH_CHARS];
+  std::snprintf(found, sizeof found, "%s", name);
+  short path = 0;
+  t_fourcc type = 0;
+  return locatefile_extended(found, &path, &type, nullptr, 0) == 0 && path == folder;
+}
+
 // The file part and the query or fragment after it.
 void splitTail(const std::string &rest, std::string &file, std::string &tail) {
   const size_t cut = rest.find_first_of("?#");
@@ -68,7 +77,8 @@ std::string shortenAddress(t_cweb *x, const std::string &url) {
   char name[MAX_PATH_CHARS] = "";
   if (path_frompathname(file.c_str(), &path, name) != 0 || !name[0]) return url;
   const short top = topPatcherFolder(x);
-  if ((top && path == top) || path_insearchpath(path)) return std::string(kFile) + name + tail;
+  if ((top && path == top) || path_insearchpath(path) || foundByName(name, path))
+    return std::string(kFile) + name + tail;
   return url;
 }
 

@@ -123,9 +123,10 @@ bool searchAddress(t_cweb *x, const std::string &path, std::string &out) {
     object_error(&x->box.ob, "could not rewrite URL for search");
     return false;
   }
-  char temp[MAX_PATH_CHARS] = "";
+  char temp[MAX_PATH_CHARS] = "", tempText[MAX_PATH_CHARS] = "";
   const short tempFolder = path_tempfolder();
-  if (!tempFolder || path_topathname(tempFolder, "", temp) != 0) {
+  if (!tempFolder || path_topathname(tempFolder, "", tempText) != 0 ||
+      path_nameconform(tempText, temp, PATH_STYLE_SLASH, PATH_TYPE_BOOT) != 0) {
     object_error(&x->box.ob, "could not rewrite URL for search");
     return false;
   }

@@ -3,6 +3,7 @@
 // links, the reference search, render modes and the placeholder, find,
 // commands, the window title and the owner's life.
 #include <cstdlib>
+#include <functional>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "patcherview/BoxComponent.h"
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/patcherview_internal.h"
+#include "tests/kernel/sys/sched_testing.h"
 #include "tests/support/json_fixture.h"
 #include "tests/support/test_console.h"
 #include "tests/support/ui_support.h"
@@ -192,11 +194,22 @@ class Jweb : public WebTest {
     return nullptr;
   }
 
+  // The kernel's queues (deferred work) and JUCE's.
   static void pump(int ms) {
+    zel::test::drainQueues();
     zel::test::ui::pump(ms);
+    zel::test::drainQueues();
+  }
+  static bool until(const std::function<bool()> &condition, int ms) {
+    return zel::test::ui::pumpUntil(
+        [&] {
+          zel::test::drainQueues();
+          return condition();
+        },
+        ms);
   }
   bool heard(const std::string &line, int ms = 10000) {
-    return zel::test::ui::pumpUntil(
+    return until(
         [&] {
           for (const std::string &l : out)
             if (l == line) return true;
@@ -205,7 +218,7 @@ class Jweb : public WebTest {
         ms);
   }
   bool heardPrefix(const std::string &prefix, int ms = 10000) {
-    return zel::test::ui::pumpUntil(
+    return until(
         [&] {
           for (const std::string &l : out)
             if (l.compare(0, prefix.size(), prefix) == 0) return true;
@@ -572,7 +585,7 @@ TEST_F(Jweb, AnOffScreenPageIsPaintedInTheBox) {
   BoxComponent *v = boxView(pv, b);
   ASSERT_NE(v, nullptr);
   const int m = v->getMarginForScreen();
-  EXPECT_TRUE(zel::test::ui::pumpUntil(
+  EXPECT_TRUE(until(
       [&] { return v->createComponentSnapshot(v->getLocalBounds(), true, 1.0f).getPixelAt(m + 100, m + 60).getARGB() == 0xFFFF0000u; },
       10000));
   zel::test::ui::saveSnapshotIfAsked(*v, "jweb_offscreen");
@@ -629,10 +642,10 @@ TEST_F(Jweb, CommandsCursorAndNativeWindow) {
   out.clear();
   send(b, "read", "file://input.html");
   ASSERT_TRUE(heard("onloadend 0"));
-  EXPECT_TRUE(zel::test::ui::pumpUntil([&] { return object_method(b, gensym("canback")) != nullptr; }, 5000));
+  EXPECT_TRUE(until([&] { return object_method(b, gensym("canback")) != nullptr; }, 5000));
   EXPECT_EQ(reinterpret_cast<t_ptr_int>(object_method(b, gensym("canforward"))), 0);
   object_method(b, gensym("back"));
-  EXPECT_TRUE(zel::test::ui::pumpUntil([&] { return object_method(b, gensym("canforward")) != nullptr; }, 5000));
+  EXPECT_TRUE(until([&] { return object_method(b, gensym("canforward")) != nullptr; }, 5000));
   for (t_atom_long mode : {0, 1, 2}) {
     asBox(b)->rendermode = mode;
     const auto answer = reinterpret_cast<t_ptr_int>(
