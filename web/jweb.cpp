@@ -104,9 +104,10 @@ void cwebFree(t_cweb *x) {
   for (const t_cweb_view &v : *x->components) object_detach_byptr(x, v.view);
   if (x->findview) object_attr_setobj(x->findview, S("findmaster"), nullptr);
   x->findview = nullptr;
+  // The box's views go with the box base and still tell it so.
+  jbox_free(&x->box.ob);
   delete x->components;
   delete x->findtext;
-  jbox_free(&x->box.ob);
 }
 
 // ---- views

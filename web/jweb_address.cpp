@@ -34,7 +34,11 @@ bool foundByName(const char *name, short folder) {
   std::snprintf(found, sizeof found, "%s", name);
   short path = 0;
   t_fourcc type = 0;
-  return locatefile_extended(found, &path, &type, nullptr, 0) == 0 && path == folder;
+  if (locatefile_extended(found, &path, &type, nullptr, 0) != 0) return false;
+  if (path == folder) return true;
+  // The same folder may have two ids.
+  char a[MAX_PATH_CHARS] = "", b[MAX_PATH_CHARS] = "";
+  return path_topathname(path, "", a) == 0 && path_topathname(folder, "", b) == 0 && std::strcmp(a, b) == 0;
 }
 
 // The file part and the query or fragment after it.

@@ -137,13 +137,11 @@ class Jweb : public WebTest {
     app->log = &appHeard;
     previousApp = gensym("zel")->s_thing;
     gensym("zel")->s_thing = &app->ob;
-    // The fixtures' folder is in the search path.
-    t_atom folder;
+    // The fixtures' folder is where files are looked for by name.
     const std::string fixtures = std::string(std::getenv("ZEL_TEST_FIXTURES")) + "/web";
-    atom_setsym(&folder, gensym(fixtures.c_str()));
-    t_atomarray *folders = atomarray_new(1, &folder);
-    path_addfolders(folders);
-    freeobject(reinterpret_cast<t_object *>(folders));
+    short id = 0;
+    char name[MAX_PATH_CHARS] = "";
+    if (path_frompathname((fixtures + "/red.html").c_str(), &id, name) == 0 && id) path_setdefault(id, 0);
   }
   void TearDown() override {
     for (t_object *pv : shown)
