@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/fileutils_internal.h"
 #include "app/zelapp_interfaces.h"
 #include "kernel/core/interface_defaults.h"
 #include "patcherview/BoxComponent.h"
@@ -118,14 +119,12 @@ t_class *appClass() {
   return c;
 }
 
-class FileDialogs : public zel::DefaultDialogInterface {
- public:
-  int asked = 0;
-  short open_dialog(char *, short *, t_fourcc *, const t_fourcc *, short) override {
-    ++asked;
-    return 1;  // cancelled
-  }
-};
+// The open panel answers as a person who cancels.
+int g_panelsOpened = 0;
+short cancelOpen(char *, short *, t_filetypelist_entry *, const t_filetypelist *, short, void *, const char *) {
+  ++g_panelsOpened;
+  return 1;
+}
 
 class Jweb : public WebTest {
  protected:
@@ -350,12 +349,12 @@ TEST_F(Jweb, ReadfileWithoutANameOpensTheDialogAndACancelDoesNothing) {
   t_object *b = jweb(R"(,"url":"file://red.html")");
   ASSERT_NE(b, nullptr);
   pump(20);
-  FileDialogs dialogs;
-  set_dialog_interface(&dialogs);
+  const zel::app::dialogs::Panels panels{cancelOpen, nullptr, nullptr};
+  zel::app::dialogs::setPanels(&panels);
   object_method_typed(b, gensym("readfile"), 0, nullptr, nullptr);
   pump(20);
-  set_dialog_interface(nullptr);
-  EXPECT_EQ(dialogs.asked, 1);
+  zel::app::dialogs::setPanels(nullptr);
+  EXPECT_EQ(g_panelsOpened, 1);
   EXPECT_STREQ(object_attr_getsym(b, gensym("url"))->s_name, "file://red.html");
 }
 
@@ -595,15 +594,16 @@ TEST_F(Jweb, OnlyOnScreenBoxesBecomeFindMastersAndShowFind) {
   for (t_atom_long mode : {0, 1, 2}) {
     t_object *b = jweb(",\"rendermode\":" + std::to_string((long)mode));
     ASSERT_NE(b, nullptr);
-    t_object *pv = show(true);
-    object_method(b, gensym("patcherview_vis"), pv);
-    EXPECT_EQ(object_attr_getobj(pv, gensym("findmaster")) == b, mode == 1) << mode;
+    show(true);
+    t_object *pv = asBox(b)->findview;
+    EXPECT_EQ(pv != nullptr, mode == 1) << mode;
+    if (pv) EXPECT_EQ(object_attr_getobj(pv, gensym("findmaster")), b);
     long answer = -1;
     object_method(b, gensym("showfind"), &answer);
     EXPECT_EQ(answer, mode == 1 ? 1 : 0);
     EXPECT_EQ(reinterpret_cast<t_ptr_int>(object_method(b, gensym("find_enableselectall"))), 0);
     object_free(b);
-    EXPECT_NE(object_attr_getobj(pv, gensym("findmaster")), b);
+    if (pv) EXPECT_EQ(object_attr_getobj(pv, gensym("findmaster")), nullptr);
   }
 }
 
