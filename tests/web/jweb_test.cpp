@@ -492,6 +492,25 @@ TEST_F(Jweb, AZelLinkReachesTheApplicationOnlyFromALocalPage) {
   EXPECT_EQ(appHeard, (std::vector<std::string>{"jwebtest 1 two"}));
 }
 
+TEST_F(Jweb, AZelLinkFromAPageWithANetworkAddressDoesNothing) {
+  t_object *b = jweb();
+  ASSERT_NE(b, nullptr);
+  show(true);
+  send(b, "read", "file://red.html");
+  ASSERT_TRUE(heard("onloadend 0"));
+  out.clear();
+  zel::web::engine().load_html(asBox(b)->client->browser(), "<html><body>remote</body></html>",
+                               "http://example.invalid/page.html");
+  ASSERT_TRUE(heard("url http://example.invalid/page.html"));
+  object_method(b, gensym("zelurlcallback"), const_cast<char *>("zel"), const_cast<char *>("jwebtest/1/two"));
+  pump(20);
+  EXPECT_TRUE(appHeard.empty());
+  // A zelmessage link is the box's own and goes out from any page.
+  object_method(b, gensym("zelurlcallback"), const_cast<char *>("zelmessage"), const_cast<char *>("ok"));
+  pump(20);
+  EXPECT_TRUE(heard("zelmessage ok", 100));
+}
+
 TEST_F(Jweb, AReferenceSearchReloadsThePageWithItsResultsFileAndQuery) {
   t_object *b = jweb(R"(,"url":"file://red.html")");
   ASSERT_NE(b, nullptr);

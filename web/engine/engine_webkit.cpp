@@ -782,6 +782,9 @@ int viewInfo(void *v, ZelWebViewInfo *info) {
 void loadUri(void *v, const char *uri) {
   if (WebKitWebView *view = known(v)) webkit_web_view_load_uri(view, uri ? uri : "");
 }
+void loadHtml(void *v, const char *html, const char *base) {
+  if (WebKitWebView *view = known(v)) webkit_web_view_load_html(view, html ? html : "", base);
+}
 void goBack(void *v) {
   if (WebKitWebView *view = known(v)) webkit_web_view_go_back(view);
 }
@@ -920,5 +923,6 @@ extern "C" __attribute__((visibility("default"))) int zel_web_engine_entry(const
   engine->set_focus = setFocus;
   engine->was_resized = wasResized;
   engine->invalidate = invalidateView;
+  engine->load_html = loadHtml;
   return 0;
 }
