@@ -85,10 +85,10 @@ TEST_F(UiClassStartup, TheClassesBuiltSoFarAreFoundByName) {
                            "jwind", "jpatchline", "textfield", "zelwindow", "qd", "jboxgroup", "jsoundfile",
                            "jaudiowrapper", "jaw_typelist", "browsermodel", "querykind",
                            "image_categoryowner", "audio_categoryowner", "collections_categoryowner", "layout",
-                           "chooseritem", "chooserdrag", "draglist"})
+                           "chooseritem", "chooserdrag", "draglist", "zelcefbrowser"})
     EXPECT_NE(class_findbyname(gensym("nobox"), gensym(name)), nullptr) << name;
   for (const char *name : {"newobj", "jdatatest", "fcb", "radiogroup", "rslider", "comment", "markup", "chooser",
-                           "dict.view", "dictionaryview", "dvwindow"})
+                           "dict.view", "dictionaryview", "dvwindow", "jweb"})
     EXPECT_NE(class_findbyname(gensym("box"), gensym(name)), nullptr) << name;
 }
 
