@@ -33,6 +33,7 @@
 #include "tools/console/zelwindow.h"
 #include "tools/inspector/outside.h"
 #include "tools/textfield.h"
+#include "web/jweb.h"
 #include "zel/host/symbols.h"
 #include "zel/jboxgroup.h"
 #include "zel/jdrag.h"
@@ -75,7 +76,7 @@ const Step kSteps[] = {
     {"joutlet_initclass", "", nullptr},
     {"clipboard_initclass", "", zel::patcheredit::clipboard_initclass},
     {"zelwindow_initclass", "", zelwindowInitclass},
-    {"cweb_initclass", "", nullptr},
+    {"cweb_initclass", "", cweb_initclass},
     {"jglbox_initclass", "", nullptr},
     {"qd_initclass", "", qd_initclass},
     {"jbpatcher_initclass", "", nullptr},

@@ -69,6 +69,8 @@ class ZelCefClient {
   // The files last dragged over the page, as JSON text.
   std::string draggedFiles() const { return draggedFiles_; }
   void clearDraggedFiles() { draggedFiles_.clear(); }
+  // The browser side of the page bridge.
+  ZelCefJSBindingsBrowserProcess *bindings() const { return bindings_; }
 
   // ---- the view's events (the engine module's, through the host table)
   void OnAfterCreated(void *view);

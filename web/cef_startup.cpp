@@ -116,6 +116,7 @@ ZelWebEngine defaults() {
   e.set_focus = noFocus;
   e.was_resized = noStep;
   e.invalidate = noStep;
+  e.load_html = [](void *, const char *, const char *) {};
   return e;
 }
 ZelWebEngine &table() {

@@ -28,9 +28,16 @@ class NativeView : public juce::Component {
   }
   // The plug goes before the view, or GTK sees its socket lost.
   void unembed() {
-    if (embedded_) removeChildComponent(embedded_.get());
-    embedded_.reset();
     window = 0;
+    if (!embedded_) return;
+    removeChildComponent(embedded_.get());
+    // A configure event of the plug makes JUCE post a resize call that holds
+    // the embedding's raw pointer. Letting the plug go stops new ones; the
+    // embedding itself goes after the calls already posted (the queue runs
+    // in order), never under them.
+    embedded_->removeClient();
+    juce::XEmbedComponent *gone = embedded_.release();
+    if (!juce::MessageManager::callAsync([gone] { delete gone; })) delete gone;
   }
   void resized() override {
     if (embedded_) embedded_->setBounds(getLocalBounds());

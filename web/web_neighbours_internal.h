@@ -18,7 +18,7 @@ class ZelCefClient;
 extern bool g_zelapp_unittest;
 
 // Least form until the browser side of the bridge lands: it handles no
-// process message.
+// process message and forwards nothing to the page.
 class ZelCefJSBindingsBrowserProcess {
  public:
   explicit ZelCefJSBindingsBrowserProcess(ZelCefClient *client) : client_(client) {}
@@ -29,6 +29,14 @@ class ZelCefJSBindingsBrowserProcess {
     return false;
   }
   ZelCefClient *client() const { return client_; }
+  // A patcher message forwarded to the page: nothing reaches it yet.
+  void OnAnything(t_symbol *s, long argc, t_atom *argv) {
+    (void)s;
+    (void)argc;
+    (void)argv;
+  }
+  // The colour theme for a page that subscribed to it: none can yet.
+  void SendCurrentTheme(bool removeAfterCall) { (void)removeAfterCall; }
 
  private:
   ZelCefClient *client_;

@@ -213,10 +213,9 @@ TEST_F(Pages, AnAnimatedPageIsPaintedAtMostThirtyTimesASecondAndOnlyWhereItChang
   EXPECT_LT(counter.lastArea.getWidth(), 240);
 }
 
-// Disabled: switching the mode of a shown page crashes the program now and
-// then (a segmentation fault about one run in three when the machine is
-// loaded); it stays off until that is found, not as a pass.
-TEST_F(Pages, DISABLED_SwitchingTheModeClosesTheBrowserAndLoadsAgainInTheNewMode) {
+// Also the case of a plug resized just before its component goes: JUCE's
+// resize call posted for the embedding must not outlive it.
+TEST_F(Pages, SwitchingTheModeClosesTheBrowserAndLoadsAgainInTheNewMode) {
   open(0, "red.html");
   ASSERT_TRUE(painted(0xFFFF0000u, 120, 80));
   ASSERT_NE(client->browser(), nullptr);

@@ -49,11 +49,16 @@ std::string fixtureUri(const char *name) {
 
 void WebTest::SetUpTestSuite() {
   // With the patcher classes, for owners that are boxes in a shown patcher.
+  // The start-up's jweb class set-up would start the engine before the
+  // test's frameworks folder is set: it finds the engine unavailable, and
+  // each test starts it itself.
+  g_zelapp_unittest = true;
   startKernelInScratchHome(0x21, [] {
     jpatcher_initclass();
     parameter_init();
     jpatcher_api_init();
   });
+  g_zelapp_unittest = false;
   ui::startGui();
 }
 

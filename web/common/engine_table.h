@@ -8,7 +8,7 @@
 extern "C" {
 #endif
 
-#define ZEL_WEB_ENGINE_TABLE_VERSION 3
+#define ZEL_WEB_ENGINE_TABLE_VERSION 4
 #define ZEL_WEB_ENGINE_ENTRY "zel_web_engine_entry"
 
 // What the module may call in libzel. Every call comes on the main thread.
@@ -181,6 +181,9 @@ typedef struct ZelWebEngine {
   void (*was_resized)(void *view);
   // Paints the whole view on the next frame.
   void (*invalidate)(void *view);
+  // Loads the HTML text as a page whose address is base (tests make pages
+  // of any origin with it, without a network).
+  void (*load_html)(void *view, const char *html, const char *base);
 } ZelWebEngine;
 
 typedef int (*ZelWebEngineEntry)(const ZelWebHost *host, ZelWebEngine *engine);

@@ -255,7 +255,9 @@ int viewLoading(void *v) {
 void runScript(void *v, const char *script) {
   auto *view = static_cast<WebKitWebView *>(v);
   if (!g_views.count(view) || !script) return;
-  webkit_web_view_evaluate_javascript(view, script, -1, nullptr, nullptr, nullptr, nullptr, nullptr);
+  // The main frame's address is the script's, its first line 0.
+  webkit_web_view_evaluate_javascript(view, script, -1, nullptr, webkit_web_view_get_uri(view), nullptr, nullptr,
+                                      nullptr);
 }
 
 
@@ -780,6 +782,9 @@ int viewInfo(void *v, ZelWebViewInfo *info) {
 void loadUri(void *v, const char *uri) {
   if (WebKitWebView *view = known(v)) webkit_web_view_load_uri(view, uri ? uri : "");
 }
+void loadHtml(void *v, const char *html, const char *base) {
+  if (WebKitWebView *view = known(v)) webkit_web_view_load_html(view, html ? html : "", base);
+}
 void goBack(void *v) {
   if (WebKitWebView *view = known(v)) webkit_web_view_go_back(view);
 }
@@ -918,5 +923,6 @@ extern "C" __attribute__((visibility("default"))) int zel_web_engine_entry(const
   engine->set_focus = setFocus;
   engine->was_resized = wasResized;
   engine->invalidate = invalidateView;
+  engine->load_html = loadHtml;
   return 0;
 }

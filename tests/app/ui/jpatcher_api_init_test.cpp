@@ -85,11 +85,12 @@ TEST_F(UiClassStartup, TheClassesBuiltSoFarAreFoundByName) {
                            "jwind", "jpatchline", "textfield", "zelwindow", "qd", "jboxgroup", "jsoundfile",
                            "jaudiowrapper", "jaw_typelist", "browsermodel", "querykind",
                            "image_categoryowner", "audio_categoryowner", "collections_categoryowner", "layout",
-                           "chooseritem", "chooserdrag", "draglist", "jed", "jdrag", "browserdragger"})
+                           "chooseritem", "chooserdrag", "draglist", "jed", "jdrag", "browserdragger",
+                           "zelcefbrowser"})
     EXPECT_NE(class_findbyname(gensym("nobox"), gensym(name)), nullptr) << name;
   for (const char *name : {"newobj", "jdatatest", "fcb", "radiogroup", "rslider", "comment", "markup", "chooser",
                            "dict.view", "dictionaryview", "dvwindow", "codebox", "codebox~", "patcherbrowser",
-                           "bbbang"})
+                           "bbbang", "jweb"})
     EXPECT_NE(class_findbyname(gensym("box"), gensym(name)), nullptr) << name;
 }
 
