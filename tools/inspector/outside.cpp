@@ -31,7 +31,7 @@ void addColour(t_class *c, const char *name, size_t offset) {
   class_addattr(c, attr_offset_array_new(name, gensym("float64"), 4, 0, nullptr, fn(jgraphics_attr_setrgba), 0,
                                          static_cast<long>(offset)));
   class_attr_addattr_parse(c, name, "paint", gensym("long"), 0, "1");
-  class_attr_addattr_parse(c, name, "style", gensym("long"), 0, "rgba");
+  class_attr_addattr_parse(c, name, "style", gensym("symbol"), 0, "rgba");
 }
 
 void addLong(t_class *c, const char *name, size_t offset) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/dataview/uiboxes_testing.h"
+#include "tests/support/test_console.h"
 #include "tests/support/ui_support.h"
 #include "tools/inspector/outside.h"
 #include "tools/inspector/tab.h"
@@ -112,6 +113,17 @@ class Outside : public dataview::UiBoxesTest {
 const char *kSuffix = "  \xE2\x96\xBE";
 
 // ---- comment ----
+
+using OutsideClasses = dataview::UiBoxesTest;
+
+// Declaring the classes posts nothing: a colour's style given as a number
+// warned "rgba: bad number" once per colour attribute at every start.
+TEST_F(OutsideClasses, RegisteringThemPostsNothing) {
+  zel::test::TestConsole console;
+  outside_initclass();
+  const auto lines = console.take();
+  EXPECT_TRUE(lines.empty()) << lines.size() << " lines, the first: " << (lines.empty() ? "" : lines[0].text);
+}
 
 TEST_F(Outside, SetWithTruncationKeepsTheTextAndSuffixInsideTheWidth) {
   t_object *b = make("@zelclass comment @patching_rect 0 0 300 20 @fontname Arial @fontsize 12");
