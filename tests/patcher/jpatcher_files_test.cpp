@@ -111,6 +111,10 @@ class Files : public BoxTest {
     BoxTest::SetUp();
     zel::test::registerTextWindowStandIn();
   }
+  void TearDown() override {
+    zel::test::freeTextWindows();
+    BoxTest::TearDown();
+  }
   std::string newobj(const std::string &id, const std::string &text) {
     return zel::test::PatcherTest::box("newobj", text, id);
   }

@@ -997,6 +997,7 @@ TEST_F(JpatcherWrite, HelpnameOpenoriginalImportedAndListfiles) {
   EXPECT_EQ(w.title, "File List (legacy)");
   EXPECT_EQ(w.text.rfind("Externals and subpatcher files for legacy:\n", 0), 0u) << w.text;
   EXPECT_TRUE(w.clean);
+  zel::test::freeTextWindows();
 }
 
 TEST_F(JpatcherWrite, ApplyingASnapshotWithoutAHubStillRunsTheAfterSteps) {

@@ -1,6 +1,8 @@
 // A stand-in for the text editor, which the patcher library makes by class
 // name ("jed" in "nobox"): it records its title, the text inserted and
-// whether it was marked clean. Registered on first use.
+// whether it was marked clean. Registered on first use; the windows made are
+// the test's to free (freeTextWindows), as a real editor frees itself when
+// its window closes.
 #pragma once
 
 #include <cstddef>
@@ -23,6 +25,16 @@ inline std::vector<TextWindow> &textwindows() {
   return windows;
 }
 
+inline std::vector<t_object *> &textwindowObjects() {
+  static std::vector<t_object *> objects;
+  return objects;
+}
+
+inline void freeTextWindows() {
+  for (t_object *x : textwindowObjects()) freeobject(x);
+  textwindowObjects().clear();
+}
+
 struct TextWindowStandIn {
   t_object ob;
   t_symbol *title;
@@ -39,6 +51,7 @@ inline void registerTextWindowStandIn() {
                              textwindows().push_back(TextWindow{});
                              x->index = textwindows().size() - 1;
                              x->dirty = 1;
+                             textwindowObjects().push_back(&x->ob);
                              return x;
                            }),
                            nullptr, sizeof(TextWindowStandIn), nullptr, atomtype_cant, 0);
