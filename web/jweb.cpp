@@ -479,7 +479,10 @@ extern "C" void cweb_initclass(void) {
   class_register(gensym("box"), c);
   s_cweb_class = c;
 
-  ZelCefEventLoopHandler *loop = ZelCefEventLoopHandler::getInstance();
-  if (loop && !loop->usingExternalMessagePump()) zel_cef_startup();
+  // The engine starts with the first page box (cwebNew), not here: started
+  // at every program start, WebKit ran its processes for patchers without
+  // pages, and its threads left at quit broke the sanitizer build's leak
+  // check of the program.
+  ZelCefEventLoopHandler::getInstance();
   zelcefbrowser_initclass();
 }
