@@ -10,8 +10,10 @@
 
 #include "dataview/DataViewComponent.h"
 #include "dataview/dataview_neighbours_internal.h"
+#include "uikit/jdrag_internal.h"
 #include "graphics/jgraphics_fill_internal.h"
 #include "uikit/theme.h"
+#include "zel/jdrag.h"
 #include "zel/atom.h"
 #include "zel/class.h"
 #include "zel/dictionary.h"
@@ -456,7 +458,8 @@ void ColorCustomComponent::mouseDrag(const juce::MouseEvent &e) {
   if (!e.mouseWasDraggedSinceMouseDown() || gradient_ || dragStarted_) return;
   dragStarted_ = true;
   const t_jrgba rgba = kind_ == 2 && themeOn_ ? themeColour_ : colour_;
-  const juce::String description = nb::jdrag_color_tostring(option_, kind_ == 2, themeName_, themeOn_, rgba);
+  const juce::String description = juce::String::fromUTF8(
+      jdrag_color_tostring(option_, kind_ == 2, themeName_, themeOn_, rgba.red, rgba.green, rgba.blue, rgba.alpha));
   auto *container = juce::DragAndDropContainer::findParentDragContainerFor(this);
   if (description.isEmpty() || !container) return;
   const juce::Point<int> offset = getLocalPoint(nullptr, getScreenPosition()) - e.getPosition();
@@ -479,19 +482,19 @@ void ColorCustomComponent::mouseUp(const juce::MouseEvent &e) {
 //==============================================================================
 // Drags that carry an attribute are refused: their drop would give no colour,
 // so they must not show the accepting outline either.
-bool ColorCustomComponent::acceptsDrag(const juce::String &description, t_object **out) const {
-  t_object *drag = nb::jdrag_fromstring(description);
+bool ColorCustomComponent::acceptsDrag(const juce::String &description, _jdrag **out) const {
+  _jdrag *drag = jdrag_fromstring(description.toRawUTF8());
   if (!drag) return false;
-  if (nb::jdrag_matchdragrole(drag, gensym("attribute"))) return false;
-  if (!nb::jdrag_matchdragrole(drag, gensym("color"))) return false;
+  if (jdrag_matchdragrole(drag, gensym("attribute"), 1)) return false;
+  if (!jdrag_matchdragrole(drag, gensym("color"), 1)) return false;
   *out = drag;
   return true;
 }
 
 bool ColorCustomComponent::isInterestedInDragSource(const SourceDetails &d) {
-  t_object *drag = nb::jdrag_fromstring(d.description.toString());
+  _jdrag *drag = jdrag_fromstring(d.description.toString().toRawUTF8());
   if (!drag) return false;
-  nb::jdrag_cleardropactions(drag);
+  zel::uikit::drag::clearActions(drag);
   return acceptsDrag(d.description.toString(), &drag);
 }
 
@@ -512,17 +515,11 @@ void ColorCustomComponent::itemDropped(const SourceDetails &d) {
     dragHover_ = false;
     repaint();
   };
-  t_object *drag = nullptr;
+  _jdrag *drag = nullptr;
+  // Accepted: no item is an attribute and one is a colour.
   if (!acceptsDrag(d.description.toString(), &drag)) return finish();
-  const long n = nb::jdrag_getnumitems(drag);
-  bool hasColour = false;
-  for (long i = 0; i < n; ++i) {
-    t_symbol *role = nb::jdrag_getitemrole(drag, i);
-    if (role == gensym("attribute")) return finish();
-    hasColour = hasColour || role == gensym("color");
-  }
-  t_object *o = n > 0 ? nb::jdrag_getitemobject(drag, 0) : nullptr;
-  if (!hasColour || !o) return finish();
+  t_object *o = jdrag_getobject(drag, 0);
+  if (!o) return finish();
   long count = 0;
   t_atom *atoms = nullptr;
   if (object_attr_getvalueof(o, gensym("color"), &count, &atoms) != KERR_NONE || !atoms || count < 3) {

@@ -11,6 +11,8 @@
 #include "zel/geometry.h"
 #include "zel/style.h"
 
+struct _jdrag;
+
 class ColorCustomComponent;
 
 // The hidden object that hears the well and the pop-up for one cell.
@@ -78,7 +80,7 @@ class ColorCustomComponent : public DataTableComponent, public juce::DragAndDrop
   void freePopup();
   void freeWell();
   void forgetPopupAndScreen();
-  bool acceptsDrag(const juce::String &description, t_object **drag) const;
+  bool acceptsDrag(const juce::String &description, _jdrag **drag) const;
 
   t_jrgba colour_{1, 1, 1, 1};
   t_jrgba themeColour_{0, 0, 0, 1};

@@ -20,6 +20,7 @@
 #include "patcherview/BoxComponent.h"
 #include "patcherview/ZoomableComponent.h"
 #include "uikit/uikit_neighbours_internal.h"
+#include "zel/jdrag.h"
 #include "zel/atom.h"
 #include "zel/host/method.h"
 #include "zel/jgraphics.h"
@@ -1126,15 +1127,12 @@ std::vector<t_object *> DataViewComponent::dragRowObjects(const juce::SparseSet<
 }
 
 juce::String DataViewComponent::getSectionDragSourceDescription(const juce::SparseSet<int> &rows) {
-  t_object *drag = nullptr;
+  _jdrag *drag = nullptr;
   for (t_object *o : dragRowObjects(rows)) {
-    if (!drag && !(drag = zel::dataview::neighbours::jdrag_emptied())) return {};
-    zel::dataview::neighbours::jdrag_additem(drag, o);
+    if (!drag && !(drag = jdrag_new())) return {};
+    jdrag_addsource(drag, o, 0);
   }
-  if (!drag) return {};
-  char text[64];
-  std::snprintf(text, sizeof text, "%p", static_cast<void *>(drag));
-  return text;
+  return drag ? juce::String::fromUTF8(jdrag_tostring(drag)) : juce::String();
 }
 
 juce::var DataViewComponent::getDragSourceDescription(const juce::SparseSet<int> &rows) {

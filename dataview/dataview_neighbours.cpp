@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdio>
 
-#include "uikit/jdrag_internal.h"
 #include "uikit/jpopupmenu_internal.h"
 #include "uikit/uikit_neighbours_internal.h"
 #include "zel/object_method.h"
@@ -58,45 +57,11 @@ int standardMenuItemHeight() {
   return height;
 }
 
-t_object *jdrag_emptied() { return reinterpret_cast<t_object *>(::jdrag_new()); }
-
-void jdrag_additem(t_object *drag, t_object *item) {
-  if (drag) ::jdrag_addsource(reinterpret_cast<_jdrag *>(drag), item, 0);
-}
-
 }  // namespace zel::dataview::neighbours
 
 namespace zel::dataview::neighbours {
 namespace {
 const FontListsStandIn *g_fonts = nullptr;
-}
-
-juce::String jdrag_color_tostring(t_symbol *attr, long dynamic, t_symbol *name, long on, const t_jrgba &colour) {
-  return juce::String::fromUTF8(
-      ::jdrag_color_tostring(attr, dynamic, name, on, colour.red, colour.green, colour.blue, colour.alpha));
-}
-
-t_object *jdrag_fromstring(const juce::String &text) {
-  return reinterpret_cast<t_object *>(::jdrag_fromstring(text.toRawUTF8()));
-}
-
-long jdrag_matchdragrole(t_object *drag, t_symbol *role) {
-  return drag ? ::jdrag_matchdragrole(reinterpret_cast<_jdrag *>(drag), role, 1) : 0;
-}
-
-void jdrag_cleardropactions(t_object *drag) {
-  if (drag) zel::uikit::drag::clearActions(reinterpret_cast<_jdrag *>(drag));
-}
-
-long jdrag_getnumitems(t_object *drag) { return ::jdrag_itemcount(reinterpret_cast<_jdrag *>(drag)); }
-
-t_symbol *jdrag_getitemrole(t_object *drag, long i) {
-  t_object *o = ::jdrag_getobject(reinterpret_cast<_jdrag *>(drag), i);
-  return o ? object_attr_getsym(o, gensym("dragrole")) : nullptr;
-}
-
-t_object *jdrag_getitemobject(t_object *drag, long i) {
-  return ::jdrag_getobject(reinterpret_cast<_jdrag *>(drag), i);
 }
 
 std::vector<t_symbol *> fontpanel_getrecent(bool fixedWidthOnly) {
@@ -133,10 +98,6 @@ void setSearchStandIn(SearchStandIn fn) { g_search = fn; }
 
 // ---- for the drag list ----
 namespace zel::dataview::neighbours {
-juce::String jdrag_tostring(t_object *drag) {
-  return drag ? juce::String::fromUTF8(::jdrag_tostring(reinterpret_cast<_jdrag *>(drag))) : juce::String();
-}
-
 juce::Component *photogrid_new(t_object *, t_object *, t_object *) { return new juce::Component("photogrid"); }
 
 void photogrid_refresh(juce::Component *) {}

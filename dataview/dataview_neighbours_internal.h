@@ -6,12 +6,8 @@
 //   the Clue window     through the toolkit's least form
 //   cell menus          a plain JUCE pop-up menu run modally (the dark
 //                       standard menu style has not landed); a test may answer
-//   the drag object     none: no drag starts until it lands; a test may bind
-//                       a stand-in that holds the dragged row objects or a
-//                       colour, and tells its items and roles
 //   the font lists      the font panel's recent and favourite fonts: none
 //                       until it lands; a test may bind lists
-//   the style menu      builds no menu, so the style menu does not open
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -40,23 +36,6 @@ void setCellMenuHook(CellMenuHook hook);
 // the standard menu font height).
 int standardMenuItemHeight();
 
-// The shared drag object (zel/jdrag.h) as the data view uses it: emptied
-// for a new drag, and one row object added to it as an item.
-t_object *jdrag_emptied();
-void jdrag_additem(t_object *drag, t_object *item);
-
-// The token of the shared drag set up for a colour swatch.
-juce::String jdrag_color_tostring(t_symbol *attr, long dynamic, t_symbol *name, long on, const t_jrgba &colour);
-// The drag object a description names: only the shared drag object's own
-// token, never an address taken on trust.
-t_object *jdrag_fromstring(const juce::String &text);
-// Whether any item has the drag role.
-long jdrag_matchdragrole(t_object *drag, t_symbol *role);
-void jdrag_cleardropactions(t_object *drag);
-long jdrag_getnumitems(t_object *drag);
-t_symbol *jdrag_getitemrole(t_object *drag, long i);
-t_object *jdrag_getitemobject(t_object *drag, long i);
-
 // The font panel's font lists (empty until it lands or a test binds some).
 std::vector<t_symbol *> fontpanel_getrecent(bool fixedWidthOnly);
 std::vector<t_symbol *> fontpanel_getfavorites();
@@ -84,9 +63,7 @@ void setSearchStandIn(SearchStandIn fn);
 }  // namespace zel::dataview::neighbours
 
 // ---- for the drag list ----
-// The drag object's token; empty without a drag object.
 namespace zel::dataview::neighbours {
-juce::String jdrag_tostring(t_object *drag);
 // The photo grid of a drag list: until it lands, an empty component that
 // shows nothing; refreshing it does nothing.
 juce::Component *photogrid_new(t_object *draglist, t_object *client, t_object *view);

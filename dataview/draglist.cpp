@@ -7,6 +7,7 @@
 
 #include "dataview/dataview_neighbours_internal.h"
 #include "graphics/jgraphics_internal.h"
+#include "zel/jdrag.h"
 #include "zel/atom.h"
 #include "zel/class.h"
 #include "zel/host/method.h"
@@ -149,14 +150,14 @@ juce::String PlaylistItem::getTooltip() {
 
 juce::var PlaylistItem::getDragSourceDescription() {
   if (!dragFromHandle || !client) return {};
-  t_object *drag = nb::jdrag_emptied();
+  _jdrag *drag = jdrag_new();
   if (!drag) return {};
   t_symbol *name = nullptr, *role = nullptr;
   if (!answer(object_method(client, gensym("getdragdescription"), arg(index), &name, &role))) return {};
   if (role) object_attr_setsym(client, gensym("dragrole"), role);
   object_method(client, gensym("setname"), name);
-  nb::jdrag_additem(drag, client);
-  return nb::jdrag_tostring(drag);
+  jdrag_addsource(drag, client, 0);
+  return juce::String::fromUTF8(jdrag_tostring(drag));
 }
 
 bool PlaylistItem::isInterestedInFileDrag(const juce::StringArray &files) {
@@ -176,7 +177,7 @@ void PlaylistItem::filesDropped(const juce::StringArray &files, int insertIndex)
 }
 
 bool PlaylistItem::isInterestedInDragSource(const juce::DragAndDropTarget::SourceDetails &details) {
-  t_object *drag = nb::jdrag_fromstring(details.description.toString());
+  auto *drag = reinterpret_cast<t_object *>(jdrag_fromstring(details.description.toString().toRawUTF8()));
   if (!drag || !client) return false;
   if (answer(object_method(client, gensym("acceptsdrag"), drag, view))) {
     acceptedByView = true;
@@ -186,7 +187,7 @@ bool PlaylistItem::isInterestedInDragSource(const juce::DragAndDropTarget::Sourc
 }
 
 void PlaylistItem::itemDropped(const juce::DragAndDropTarget::SourceDetails &details, int insertIndex) {
-  t_object *drag = nb::jdrag_fromstring(details.description.toString());
+  auto *drag = reinterpret_cast<t_object *>(jdrag_fromstring(details.description.toString().toRawUTF8()));
   if (!drag || !client) return;
   const bool onItem = index >= 0;
   if (acceptedByView) {
