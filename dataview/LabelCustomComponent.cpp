@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "dataview/DataViewComponent.h"
+#include "dataview/cellmenu.h"
 #include "dataview/dataview_neighbours_internal.h"
 #include "dataview/jdataview_parts.h"
 #include "uikit/ModalEditorWindow.h"
+#include "uikit/jpopupmenu_internal.h"
 #include "uikit/theme.h"
 #include "zel/atom.h"
 #include "zel/filedialog.h"
@@ -501,7 +503,8 @@ void LabelCustomComponent::doMouseDown() {
     }
     ticked = tick >= 0 && tick < count ? (int)tick : -1;
   }
-  juce::PopupMenu m;
+  const auto cellMenu = zel::dataview::newCellMenu();
+  juce::PopupMenu &m = *cellMenu;
   for (size_t i = 0; i < items.size(); ++i) m.addItem((int)i + 1, items[i], true, (int)i == ticked);
   const int otherId = (int)items.size() + 1;
   int tickedPosition = ticked;
@@ -512,7 +515,7 @@ void LabelCustomComponent::doMouseDown() {
   const auto cell = getScreenBounds();
   juce::PopupMenu::Options opts;
   if (tickedPosition >= 0) {
-    const int itemHeight = zel::dataview::neighbours::standardMenuItemHeight();
+    const int itemHeight = zel::dataview::standardMenuItemHeight();
     opts = opts.withTargetScreenArea(
         {cell.getX() + xOffset, cell.getY() - tickedPosition * itemHeight - 2, cell.getWidth(), 1});
   } else {
@@ -520,7 +523,7 @@ void LabelCustomComponent::doMouseDown() {
   }
   owner_->setCellMenuShowing(true);
   juce::Component::SafePointer<DataViewComponent> owner(owner_);
-  const int result = zel::dataview::neighbours::showCellMenu(m, opts);
+  const int result = zel::dataview::showCellMenu(m, opts);
   if (owner) owner->setCellMenuShowing(false);
   if (!self || !owner || result <= 0) return;
   if ((flags_ & 0x800) && result == otherId) {

@@ -10,7 +10,9 @@
 #include <memory>
 
 #include "dataview/DataViewComponent.h"
+#include "dataview/cellmenu.h"
 #include "dataview/dataview_neighbours_internal.h"
+#include "uikit/jpopupmenu_internal.h"
 #include "dataview/jdataview.h"
 #include "uikit/jpopupmenu_internal.h"
 #include "zel/atom.h"
@@ -171,7 +173,8 @@ void MenuCustomComponent::popupMenu() {
   juce::Component::SafePointer<DataViewComponent> owner(owner_);
   juce::Component::SafePointer<MenuCustomComponent> self(this);
   const Kind k = kind();
-  juce::PopupMenu menu;
+  const auto cellMenu = zel::dataview::newCellMenu();
+  juce::PopupMenu &menu = *cellMenu;
   // The style menu's own menu lives while its copy shows (its look is shared).
   std::unique_ptr<t_jpopupmenu, void (*)(t_jpopupmenu *)> styles(nullptr, jpopupmenu_destroy);
   int ticked = -1, separators = 0;
@@ -216,13 +219,13 @@ void MenuCustomComponent::popupMenu() {
   if (ticked < 0) {
     opts = opts.withTargetScreenArea({cell.getX(), cell.getBottom(), 1, 1});
   } else {
-    const int itemHeight = nb::standardMenuItemHeight();
+    const int itemHeight = zel::dataview::standardMenuItemHeight();
     const int y = cell.getY() - ticked * itemHeight -
                   (int)std::lround(jpopupmenu_standardstyle_fontheight(0) * 0.5 * separators + 2);
     opts = opts.withTargetScreenArea({cell.getX(), y, cell.getWidth(), 1});
   }
   owner->setCellMenuShowing(true);
-  const int result = nb::showCellMenu(menu, opts);
+  const int result = zel::dataview::showCellMenu(menu, opts);
   if (owner) owner->setCellMenuShowing(false);
   if (result == 0 || !owner) return;
   t_jdv_section *s = section_;

@@ -1,10 +1,8 @@
 // The least forms of dataview_neighbours_internal.h.
 #include "dataview/dataview_neighbours_internal.h"
 
-#include <cmath>
 #include <cstdio>
 
-#include "uikit/jpopupmenu_internal.h"
 #include "uikit/uikit_neighbours_internal.h"
 #include "zel/object_method.h"
 #include "zel/object_register.h"
@@ -30,33 +28,6 @@ void jclue_writemessage(const char *category, const char *key) {
 void jclue_writetext(long usertext, const char *title, const char *text) {
   zel::uikit::neighbours::jclue_writetext(usertext, title, text);
 }
-}  // namespace zel::dataview::neighbours
-
-namespace zel::dataview::neighbours {
-namespace {
-CellMenuHook g_menuHook;
-}  // namespace
-
-int showCellMenu(const juce::PopupMenu &menu, const juce::PopupMenu::Options &options) {
-  if (g_menuHook) return g_menuHook(menu, options);
-#if JUCE_MODAL_LOOPS_PERMITTED
-  juce::PopupMenu copy(menu);
-  return copy.showMenu(options);
-#else
-  return 0;
-#endif
-}
-
-void setCellMenuHook(CellMenuHook hook) { g_menuHook = std::move(hook); }
-
-int standardMenuItemHeight() {
-  int ideal = 0, height = 0;
-  juce::LookAndFeel::getDefaultLookAndFeel().getIdealPopupMenuItemSize(
-      "Foo", false, (int)std::lround(1.6 * ::jpopupmenu_standardstyle_fontheight(0)),
-      ideal, height);
-  return height;
-}
-
 }  // namespace zel::dataview::neighbours
 
 namespace zel::dataview::neighbours {

@@ -4,15 +4,12 @@
 //
 //   the font panel      an instance tests bind
 //   the Clue window     through the toolkit's least form
-//   cell menus          a plain JUCE pop-up menu run modally (the dark
-//                       standard menu style has not landed); a test may answer
 //   the font lists      the font panel's recent and favourite fonts: none
 //                       until it lands; a test may bind lists
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <functional>
 #include <vector>
 
 #include "zel/geometry.h"
@@ -28,13 +25,6 @@ void setFontPanelInstance(t_object *panel);
 void jclue_writemessage(const char *category, const char *key);
 void jclue_writetext(long usertext, const char *title, const char *text);
 
-// A cell's pop-up menu: the chosen item id, 0 for none.
-int showCellMenu(const juce::PopupMenu &menu, const juce::PopupMenu::Options &options);
-using CellMenuHook = std::function<int(const juce::PopupMenu &, const juce::PopupMenu::Options &)>;
-void setCellMenuHook(CellMenuHook hook);
-// The height of one item of the standard menu style ("Foo" at 1.6 times
-// the standard menu font height).
-int standardMenuItemHeight();
 
 // The font panel's font lists (empty until it lands or a test binds some).
 std::vector<t_symbol *> fontpanel_getrecent(bool fixedWidthOnly);

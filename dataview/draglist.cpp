@@ -3,9 +3,12 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "dataview/cellmenu.h"
 #include "dataview/dataview_neighbours_internal.h"
+#include "uikit/jpopupmenu_internal.h"
 #include "graphics/jgraphics_internal.h"
 #include "zel/jdrag.h"
 #include "zel/atom.h"
@@ -245,11 +248,13 @@ void PlaylistItemComponent::mouseDown(const juce::MouseEvent &e) {
     t_symbol **items = nullptr;
     if (client) object_method(client, gensym("getcontextualmenu"), arg(index), &count, &items);
     if (count <= 0 || !items || !list->getView()) return;
-    juce::PopupMenu menu;
+    std::unique_ptr<t_jpopupmenu, void (*)(t_jpopupmenu *)> menu(jpopupmenu_create(), jpopupmenu_destroy);
+    jpopupmenu_setstandardstyle(menu.get(), 1, 0, 0);
     for (long i = 0; i < count; ++i)
-      menu.addItem((int)i + 1, items[i] ? juce::String::fromUTF8(items[i]->s_name) : juce::String());
+      jpopupmenu_additem(menu.get(), (int)i + 1, items[i] ? items[i]->s_name : "", nullptr, 0, 0, nullptr);
     const juce::Point<int> at = e.getScreenPosition();
-    const int id = nb::showCellMenu(menu, juce::PopupMenu::Options().withTargetScreenArea({at.x, at.y, 1, 1}));
+    const int id = zel::dataview::showCellMenu(
+        *menu, jpopupmenu_juceoptions({at.x, at.y, 1, 1}, 0, juce::PopupMenu::Options::PopupDirection::downwards));
     if (id > 0) object_method(client, gensym("contextualmenuresult"), arg(index), arg(id - 1));
     return;
   }

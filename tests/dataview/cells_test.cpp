@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 
+#include "dataview/cellmenu.h"
 #include "dataview/ColorCustomComponent.h"
 #include "dataview/DataViewCells.h"
 #include "dataview/MenuCustomComponent.h"
@@ -200,7 +201,7 @@ class Cells : public DataViewTest {
     }
   }
   void TearDown() override {
-    zel::dataview::neighbours::setCellMenuHook(nullptr);
+    zel::dataview::setCellMenuHook(nullptr);
     DataViewTest::TearDown();
     for (CellClient *c : clients) freeobject(&c->ob);
   }
@@ -663,7 +664,7 @@ TEST_F(Cells, ACellReplacedWhileItsDialogShowsIsLeftAlone) {
 TEST_F(Cells, AValueMenuOffersOtherAndAHeldPressOpensIt) {
   std::vector<std::pair<std::string, bool>> shown;
   int answer = 0;
-  zel::dataview::neighbours::setCellMenuHook([&](const juce::PopupMenu &m, const juce::PopupMenu::Options &) {
+  zel::dataview::setCellMenuHook([&](const juce::PopupMenu &m, const juce::PopupMenu::Options &) {
     shown.clear();
     for (juce::PopupMenu::MenuItemIterator it(m); it.next();)
       shown.emplace_back(it.getItem().text.toStdString(), it.getItem().isTicked);
@@ -703,7 +704,7 @@ TEST_F(Cells, AValueMenuOffersOtherAndAHeldPressOpensIt) {
 
 TEST_F(Cells, AUnitMenuTicksTheUnitAndItsChoiceReplacesIt) {
   std::vector<std::pair<std::string, bool>> shown;
-  zel::dataview::neighbours::setCellMenuHook([&](const juce::PopupMenu &m, const juce::PopupMenu::Options &) {
+  zel::dataview::setCellMenuHook([&](const juce::PopupMenu &m, const juce::PopupMenu::Options &) {
     for (juce::PopupMenu::MenuItemIterator it(m); it.next();)
       shown.emplace_back(it.getItem().text.toStdString(), it.getItem().isTicked);
     return 2;

@@ -4,6 +4,7 @@
 // photo-grid holder, and closing views in either order.
 #include <cstdint>
 
+#include "dataview/cellmenu.h"
 #include "dataview/draglist.h"
 #include "patcherview/PatcherComponent.h"
 #include "tests/dataview/uiboxes_testing.h"
@@ -197,7 +198,7 @@ class DragList : public UiBoxesTest {
     g_nextFlag = 0;
   }
   void TearDown() override {
-    nb::setCellMenuHook(nullptr);
+    zel::dataview::setCellMenuHook(nullptr);
     jdrag_new();
     UiBoxesTest::TearDown();
   }
@@ -337,7 +338,7 @@ TEST_F(DragList, ContextMenusShowTheClientsTexts) {
   ASSERT_NE(row, nullptr);
   static std::vector<std::string> shownItems;
   static int answer;
-  nb::setCellMenuHook([](const juce::PopupMenu &menu, const juce::PopupMenu::Options &) {
+  zel::dataview::setCellMenuHook([](const juce::PopupMenu &menu, const juce::PopupMenu::Options &) {
     shownItems.clear();
     for (juce::PopupMenu::MenuItemIterator it(menu); it.next();) shownItems.push_back(it.getItem().text.toStdString());
     return answer;

@@ -1,6 +1,7 @@
 // Menu cells: the plain, index and font menus a person sees, what a choice
 // sends to the client, and menus the client gives too long or with a tick
 // outside its items.
+#include "dataview/cellmenu.h"
 #include "dataview/MenuCustomComponent.h"
 #include "tests/dataview/value_cells_testing.h"
 #include "tests/support/ui_support.h"
@@ -28,7 +29,7 @@ class MenuCells : public ValueCells {
  protected:
   void SetUp() override {
     ValueCells::SetUp();
-    zel::dataview::neighbours::setCellMenuHook([this](const juce::PopupMenu &m, const juce::PopupMenu::Options &o) {
+    zel::dataview::setCellMenuHook([this](const juce::PopupMenu &m, const juce::PopupMenu::Options &o) {
       ++shown;
       lines = linesOf(m);
       target = o.getTargetScreenArea();
@@ -119,7 +120,7 @@ TEST_F(MenuCells, AnIndexMenuPaintsTheChosenItemAndSendsPositions) {
   EXPECT_EQ(lines, (std::vector<std::string>{"1 low", "2 mid", "3 high ticked"}));
   EXPECT_EQ(said({"begin", "end", "value"}), (std::vector<std::string>{"begin", "value 0", "end"}));
   // With a tick the menu lies so that the ticked item covers the cell.
-  const int item = zel::dataview::neighbours::standardMenuItemHeight();
+  const int item = zel::dataview::standardMenuItemHeight();
   EXPECT_EQ(target.getY(), cell->getScreenY() - 2 * item - 2);
   EXPECT_EQ(target.getWidth(), cell->getWidth());
   // An index past the items shows no text.

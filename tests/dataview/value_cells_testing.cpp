@@ -1,4 +1,5 @@
 // See value_cells_testing.h.
+#include "dataview/cellmenu.h"
 #include "tests/dataview/value_cells_testing.h"
 
 #include <algorithm>
@@ -302,7 +303,7 @@ void ValueCells::SetUp() {
 }
 
 void ValueCells::TearDown() {
-  zel::dataview::neighbours::setCellMenuHook(nullptr);
+  zel::dataview::setCellMenuHook(nullptr);
   bindFontLists(nullptr);
   jdrag_new();
   DataViewTest::TearDown();
