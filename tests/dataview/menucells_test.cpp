@@ -4,6 +4,8 @@
 #include "dataview/cellmenu.h"
 #include "dataview/MenuCustomComponent.h"
 #include "tests/dataview/value_cells_testing.h"
+#include "uikit/jpopupmenu_internal.h"
+#include "zel/jcolor.h"
 #include "tests/support/ui_support.h"
 #include "zel/style.h"
 
@@ -94,6 +96,16 @@ TEST_F(MenuCells, AStyleMenuOffersTheContextsStylesTicksTheCurrentAndSendsTheCho
   EXPECT_EQ(said({"value"}), (std::vector<std::string>{"value "}));
   jdataview_setcontext(v, nullptr);
   freeobject(patcher);
+}
+
+TEST_F(MenuCells, CellMenusAreDarkMenusWithTheInspectorsHeaderColour) {
+  t_jrgba header, text;
+  ASSERT_EQ(jcolor_getcolor(gensym("inspector_menuheader"), &header, nullptr), KERR_NONE);
+  ASSERT_EQ(jcolor_getcolor(gensym("menu_text"), &text, nullptr), KERR_NONE);
+  const auto menu = zel::dataview::newCellMenu();
+  auto &lf = menu->look().lookAndFeel();
+  EXPECT_EQ(lf.findColour(juce::PopupMenu::headerTextColourId), jpopupmenu_colour(header));
+  EXPECT_EQ(lf.findColour(juce::PopupMenu::textColourId), jpopupmenu_colour(text));
 }
 
 TEST_F(MenuCells, AMenuOfOneItemNeverOpens) {
