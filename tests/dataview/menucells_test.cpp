@@ -105,7 +105,10 @@ TEST_F(MenuCells, CellMenusAreDarkMenusWithTheInspectorsHeaderColour) {
   const auto menu = zel::dataview::newCellMenu();
   auto &lf = menu->look().lookAndFeel();
   EXPECT_EQ(lf.findColour(juce::PopupMenu::headerTextColourId), jpopupmenu_colour(header));
-  EXPECT_EQ(lf.findColour(juce::PopupMenu::textColourId), jpopupmenu_colour(text));
+  // The dark style takes theme colours truncated to bytes.
+  const auto byte = [](double v) { return (juce::uint8)(v * 255); };
+  EXPECT_EQ(lf.findColour(juce::PopupMenu::textColourId),
+            juce::Colour(byte(text.red), byte(text.green), byte(text.blue), (float)text.alpha));
 }
 
 TEST_F(MenuCells, AMenuOfOneItemNeverOpens) {
