@@ -174,11 +174,9 @@ void windowMessage(t_object *patcher, t_symbol *, long ac, t_atom *av) {
     if (ac > 1) x->linecount = atom_getlong(av + 1);
     return;
   }
+  // The view's "window" is private: sender, count and atoms.
   if (t_object *view = firstView(x)) {
-    std::vector<t_atom> args(ac + 1);
-    atom_setobj(&args[0], &x->ob);
-    std::copy(av, av + ac, args.begin() + 1);
-    object_method_typed(view, ps_window, (long)args.size(), args.data(), nullptr);
+    object_method(view, ps_window, &x->ob, (void *)(t_ptr_int)ac, av);
     return;
   }
   holdForView(x, ps_window, ac, av);

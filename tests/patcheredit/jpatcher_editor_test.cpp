@@ -30,12 +30,13 @@ t_class *fakeViewClass() {
     class_addmethod(
         k, zel::asMethod(+[](FakeView *x, t_symbol *msg, t_object *) { x->heard->push_back(msg->s_name); }),
         "patchernotify", atomtype_cant, 0);
-    class_addmethod(k, zel::asMethod(+[](FakeView *x, t_symbol *, long ac, t_atom *av) {
+    // As the real view takes it: the sender, the count and the atoms.
+    class_addmethod(k, zel::asMethod(+[](FakeView *x, t_object *sender, long ac, t_atom *av) {
                       std::string line = "window";
-                      for (long i = 1; i < ac; ++i) line += std::string(" ") + atom_getsym(av + i)->s_name;
-                      x->heard->push_back(line + (ac > 0 && atom_gettype(av) == atomtype_obj ? " (patcher first)" : ""));
+                      for (long i = 0; i < ac; ++i) line += std::string(" ") + atom_getsym(av + i)->s_name;
+                      x->heard->push_back(line + (sender && object_classname(sender) == gensym("jpatcher") ? " (from the patcher)" : ""));
                     }),
-                    "window", atomtype_gimme, 0);
+                    "window", atomtype_cant, 0);
     class_register(gensym("nobox"), k);
     return k;
   }();
@@ -139,10 +140,10 @@ TEST_F(PatcherEditor, AWindowMessageWithoutAViewIsHeldUntilOneExists) {
   ASSERT_EQ(linklist_getsize(x->pendinginvocations), 1);
   addView(p);
   invocation_invoke(static_cast<t_object *>(linklist_getindex(x->pendinginvocations, 0)));
-  EXPECT_EQ(heard, std::vector<std::string>{"window flags noclose (patcher first)"});
+  EXPECT_EQ(heard, std::vector<std::string>{"window flags noclose (from the patcher)"});
   heard.clear();
   object_method_typed(p, gensym("window"), 2, a, nullptr);  // with a view: straight to it
-  EXPECT_EQ(heard, std::vector<std::string>{"window flags noclose (patcher first)"});
+  EXPECT_EQ(heard, std::vector<std::string>{"window flags noclose (from the patcher)"});
   EXPECT_EQ(linklist_getsize(x->pendinginvocations), 1);
 }
 
