@@ -14,6 +14,7 @@
 #include "tests/patcher/jbox_testing.h"
 #include "tests/support/temp_folder.h"
 #include "zel/fileusage.h"
+#include "zel/searchpath.h"
 #include "zel/jpatcher_document.h"
 
 namespace {
@@ -206,6 +207,42 @@ TEST_F(Files, AnObjectWithAFileAttributeResolvesItsFileAgain) {
   EXPECT_EQ(jpatcher_updateobjectpaths(p), 0) << "an unsaved patcher has no file to move";
   EXPECT_EQ(g_fileSets, 1);
   EXPECT_EQ(object_attr_getsym(o, gensym("file")), gensym("loop.aif"));
+}
+
+}  // namespace
+
+namespace {
+
+int g_fileChanges = 0;
+
+TEST_F(Files, APatcherWhoseFileMovedTakesItsNewFolderAndIsToldOnce) {
+  TempFolder was, now;
+  const std::string moved = now.file("movedaway.zelpat");
+  { std::ofstream(moved) << "{}\n"; }
+  // The file is found where it now is (the default folder is searched first).
+  const short before = path_getdefault();
+  path_setdefault(pathOf(now.path()), 0);
+  ASSERT_EQ(path_getdefault(), pathOf(now.path()));
+  t_object *p = make(doc(newobj("a", "flfile")));
+  ASSERT_NE(p, nullptr);
+  jpatcher_filename(p, "movedaway.zelpat", pathOf(was.path()));
+  g_fileChanges = 0;
+  ASSERT_EQ(object_addmethod(p, zel::asMethod(+[](t_object *) { ++g_fileChanges; }), "filechanged", 0), KERR_NONE);
+  g_fileSets = 0;
+  EXPECT_EQ(jpatcher_updateobjectpaths(p), 1);
+  const std::string where = jpatcher_get_filepath(p)->s_name, want = now.path() + "/movedaway.zelpat";
+  EXPECT_TRUE(where.size() >= want.size() && where.compare(where.size() - want.size(), want.size(), want) == 0)
+      << where;
+  EXPECT_EQ(g_fileChanges, 0) << "told later, on the main queue";
+  drain();
+  EXPECT_EQ(g_fileChanges, 1);
+  EXPECT_EQ(g_fileSets, 0) << "a moved patcher is reloaded, its boxes are not told";
+  // Found where it now is: nothing more to tell, and its boxes look again.
+  EXPECT_EQ(jpatcher_updateobjectpaths(p), 0);
+  drain();
+  EXPECT_EQ(g_fileChanges, 1);
+  EXPECT_EQ(g_fileSets, 1);
+  path_setdefault(before, 0);
 }
 
 }  // namespace
