@@ -7,6 +7,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unordered_set>
+#include <vector>
 
 #include "parameters/param_banks_internal.h"
 #include "parameters/param_owner_internal.h"
@@ -90,11 +92,13 @@ void freeData(t_param_hub *, ParamSet *s) {
   s->attached = 0;
 }
 
-void detachData(t_param_hub *x, ParamSet *s) {
+// Detaches the hub from the set's objects, all but those kept (listed again
+// by the set that replaces this one).
+void detachData(t_param_hub *x, ParamSet *s, const std::unordered_set<t_object *> *kept = nullptr) {
   if (!s) return;
   if (s->list) {
     for (t_object *r : param_hub_items<t_object>(s->list)) {
-      if (r && !object_isnogood(r)) object_detach_byptr(x, r);
+      if (r && (!kept || !kept->count(r)) && !object_isnogood(r)) object_detach_byptr(x, r);
     }
   }
   for (t_atom_long i = 0; i < s->remotecount; ++i)
@@ -650,14 +654,24 @@ void param_hub_swap_data(t_param_hub *x) {
       }
     }
   }
-  if (old) detachData(x, old);
+  // Records listed before and after stay attached: detaching each and
+  // attaching it again costs a search of the hub's clients per record.
+  std::unordered_set<t_object *> kept;
+  if (old && old != s && old->attached && !s->attached && old->list && s->list) {
+    const std::vector<t_object *> now = param_hub_items<t_object>(s->list);
+    const std::unordered_set<t_object *> listed(now.begin(), now.end());
+    for (t_object *r : param_hub_items<t_object>(old->list))
+      if (r && listed.count(r)) kept.insert(r);
+  }
+  if (old) detachData(x, old, &kept);
   // The host's threads read the current set under the mutex: once it is
   // replaced here, none of them still sees the old one.
   systhread_mutex_lock(x->mutex);
   publish(x, s);
   systhread_mutex_unlock(x->mutex);
   if (!s->attached) {
-    for (t_param_object *r : param_hub_items(s->list)) object_attach_byptr_register(x, r, ps_nobox);
+    for (t_param_object *r : param_hub_items(s->list))
+      if (!kept.count(&r->ob)) object_attach_byptr_register(x, r, ps_nobox);
     for (t_atom_long i = 0; i < s->remotecount; ++i) {
       object_attach_byptr(x, s->remotes[i]);
       object_method(s->remotes[i], sym("index"), (void *)(t_ptr_int)i);
