@@ -173,11 +173,49 @@ TEST_F(Mesh, NormalColoursShowEachVertexsNormal) {
   object_attr_setsym(mesh_, gensym("color_mode"), gensym("normal"));
   object_attr_setlong(mesh_, gensym("auto_colors"), 1);
   frame();
+  keepFrame("normal_colours");
   const auto colors = uploaded(kColor);
   ASSERT_EQ(colors.size(), 4u);
   for (size_t i = 0; i < 4; ++i)
     expectColor(colors[i], n[i][0] * 0.5f + 0.5f, n[i][1] * 0.5f + 0.5f, n[i][2] * 0.5f + 0.5f,
                 "vertex " + std::to_string(i));
+}
+
+TEST_F(Mesh, AHemisphereColouredByItsNormalsFacesTheViewerInBlue) {
+  // The front half of a sphere of radius 0.8 as a 24 x 16 grid, its
+  // normals pointing outward.
+  const long w = 24, h = 16;
+  const float pi = 3.14159265f;
+  t_object *m = keep(floatMatrix(12, w, h, [&](long cell, long p) {
+    const float u = (float)(cell % w) / (float)(w - 1), v = (float)(cell / w) / (float)(h - 1);
+    const float phi = (u - 0.5f) * pi, theta = (v - 0.5f) * pi;
+    const float n[3] = {std::sin(phi) * std::cos(theta), std::sin(theta), std::cos(phi) * std::cos(theta)};
+    if (p < 3) return 0.8f * n[p];
+    if (p == 3) return u;
+    if (p == 4) return v;
+    if (p < 8) return n[p - 5];
+    return 1.f;
+  }));
+  ASSERT_EQ(send("vertex_matrix", m), KERR_NONE);
+  object_attr_setsym(mesh_, gensym("color_mode"), gensym("normal"));
+  object_attr_setlong(mesh_, gensym("auto_colors"), 1);
+  frame();
+  keepFrame("hemisphere");
+  // The middle faces the viewer: about (0, 0, 1), shown as (0.5, 0.5, 1)
+  // (no vertex lies at the very middle).
+  auto rgb = [this](long x, long y) {
+    int a = 0, r = 0, g = 0, b = 0;
+    std::sscanf(at(x, y).c_str(), "%d %d %d %d", &a, &r, &g, &b);
+    return std::vector<int>{r, g, b};
+  };
+  const std::vector<int> middle = rgb(32, 24);
+  EXPECT_NEAR(middle[0], 128, 16) << at(32, 24);
+  EXPECT_NEAR(middle[1], 128, 16) << at(32, 24);
+  EXPECT_GE(middle[2], 245) << at(32, 24);
+  // Toward the right edge the normal turns to +x: more red than blue.
+  const std::vector<int> right = rgb(55, 24);
+  EXPECT_GT(right[0], right[2]) << at(55, 24);
+  EXPECT_EQ(at(1, 1), "255 0 0 0");
 }
 
 TEST_F(Mesh, TextureColoursOfAVertexOnlyMatrixComeFromItsFirstThreePlanes) {
