@@ -347,12 +347,13 @@ TEST_F(Mesh, SettingAnObsoleteAttributeWarnsOnTheObjectOrItsWrapperUnlessSilence
     // A wrapped object without a box of its own: the wrapper says it.
     zel::test::TestConsole console;
     t_object *wrapper = keep(static_cast<t_object *>(rvx_object_new(gensym("rvx_matrix"), nullptr)));
-    object_obex_store(mesh_, gensym("zelwrapper"), wrapper);
+    // Flag 2: the store never frees the test's object.
+    object_obex_storeflags(mesh_, gensym("zelwrapper"), wrapper, 2);
     object_attr_setlong(mesh_, gensym("cache_mode"), 1);
     const auto lines = console.lines();
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].source, wrapper);
-    object_obex_store(mesh_, gensym("zelwrapper"), nullptr);
+    object_obex_storeflags(mesh_, gensym("zelwrapper"), nullptr, 2);
   }
   {
     zel::test::TestConsole console;
