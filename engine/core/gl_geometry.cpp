@@ -76,6 +76,14 @@ void *mDrawshadow(t_rvx_gl_geometry *x, t_rvx_gl_state *s) {
   return (void *)(t_ptr_int)rvx_gl_geometry_drawshadow(x, s);
 }
 void *mDestroy(t_rvx_gl_geometry *x) { return (void *)(t_ptr_int)rvx_gl_geometry_destroy(x); }
+void *mCalcNormals(t_rvx_gl_geometry *x) { return (void *)(t_ptr_int)rvx_gl_geometry_calc_normals(x); }
+void *mCalcFaceNormals(t_rvx_gl_geometry *x) { return (void *)(t_ptr_int)rvx_gl_geometry_calc_face_normals(x); }
+void *mCalcTangents(t_rvx_gl_geometry *x, long smooth) {
+  return (void *)(t_ptr_int)rvx_gl_geometry_calc_tangents(x, smooth);
+}
+void *mGetBounds(t_rvx_gl_geometry *x, float *bounds) {
+  return (void *)(t_ptr_int)rvx_gl_geometry_get_bounds(x, bounds);
+}
 
 }  // namespace
 
@@ -116,6 +124,11 @@ t_zel_err rvx_gl_geometry_init(void) {
       {glMethod(mDestroy), "destroy"},
       {glMethod(rvx_gl_geometry_get_last_shader), "get_last_shader"},
       {glMethod(rvx_gl_geometry_get_primitive_sym), "get_primitive_sym"},
+      {glMethod(mCalcNormals), "calc_normals"},
+      {glMethod(mCalcFaceNormals), "calc_face_normals"},
+      {glMethod(mCalcTangents), "calc_tangents"},
+      {glMethod(mGetBounds), "get_bounds"},
+      {glMethod(rvx_gl_geometry_tomatrix), "tomatrix"},
   };
   for (const M &m : methods) rvx_class_addmethod(c, m.m, m.name, RVX_METHOD_CANT, 0L);
   rvx_class_addattr(c, static_cast<t_object *>(rvx_object_new(
@@ -182,15 +195,6 @@ t_zel_err rvx_gl_geometry_destroy(t_rvx_gl_geometry *x) {
 t_object *rvx_gl_geometry_get_last_shader(t_rvx_gl_geometry *x) {
   if (!x || !x->last_shader_name || x->last_shader_name == gensym("")) return nullptr;
   return static_cast<t_object *>(rvx_object_findregistered(x->last_shader_name));
-}
-
-t_symbol *rvx_gl_geometry_get_primitive_sym(t_rvx_gl_geometry *x) {
-  if (!x) return gensym("");
-  if (x->grid_kind == RVX_GL_GRID_TRIANGLE) return gensym("tri_grid");
-  if (x->grid_kind == RVX_GL_GRID_QUAD) return gensym("quad_grid");
-  static const char *const names[] = {"points",    "lines",          "line_loop",    "line_strip", "triangles",
-                                      "triangle_strip", "triangle_fan", "quads",        "quad_strip", "polygon"};
-  return x->primitive >= 0 && x->primitive <= 9 ? gensym(names[x->primitive]) : gensym("");
 }
 
 }  // extern "C"

@@ -184,6 +184,15 @@ t_zel_err rvx_gl_geometry_enable_doublebuffer(t_rvx_gl_geometry *geometry, long 
 t_zel_err rvx_gl_geometry_destroy(t_rvx_gl_geometry *geometry);
 t_object *rvx_gl_geometry_get_last_shader(t_rvx_gl_geometry *geometry);
 t_symbol *rvx_gl_geometry_get_primitive_sym(t_rvx_gl_geometry *geometry);
+// Normals (gl_geometry_normals.cpp), tangents (gl_geometry_tangents.cpp),
+// bounds and matrix output (gl_geometry_output.cpp).
+t_zel_err rvx_gl_geometry_calc_normals(t_rvx_gl_geometry *geometry);
+t_zel_err rvx_gl_geometry_calc_face_normals(t_rvx_gl_geometry *geometry);
+t_zel_err rvx_gl_geometry_calc_tangents(t_rvx_gl_geometry *geometry, long smooth);
+t_zel_err rvx_gl_geometry_get_bounds(t_rvx_gl_geometry *geometry, float *bounds);
+t_object *rvx_gl_geometry_tomatrix(t_rvx_gl_geometry *geometry);
+// Comparator of the tangent weld's sort: entries by ascending key.
+long spatial_sort_sortbydistance(void *a, void *b);
 // The internal format of a texture buffer for a view.
 long rvx_gl_geometry_texbuf_format(const t_rvx_gl_buffer_view *view);
 
@@ -252,6 +261,27 @@ bool versionAtLeast(long major, long minor);
 void forgetVersionAnswers();
 // The version answers of transform feedback (gl_tf.cpp).
 void forgetTfVersionAnswer();
+
+// Vertex data of one attribute view as floats: the view's first element,
+// the bytes from one element to the next, and how many elements the
+// buffer's data holds whole.
+struct FloatView {
+  const char *base = nullptr;
+  int64_t stride = 0;
+  int64_t count = 0;
+  int32_t components = 0;
+  const float *at(int64_t k) const { return reinterpret_cast<const float *>(base + k * stride); }
+};
+// The view of the slot when it is float data of at least the components and
+// its buffer holds data; false otherwise.
+bool floatView(t_rvx_gl_geometry *geometry, long slot, int32_t components, FloatView *out);
+// The active or inactive INDEX view's values as 32-bit numbers (unsigned
+// bytes or 32-bit integers); empty without an index view or data.
+bool indexValues(t_rvx_gl_geometry *geometry, std::vector<uint32_t> *out);
+// The result buffer of the slot (NORMAL or TANGENT) sized for count
+// entries of three floats, separate from any interleaved buffer; null when
+// none can be had.
+float *resultBuffer(t_rvx_gl_geometry *geometry, long slot, int64_t count);
 
 // The name of the drawing context that wrappers and transform feedback
 // attach to: the current scene graph root's "name" (the scene graph's own

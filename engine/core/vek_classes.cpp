@@ -15,7 +15,7 @@ extern "C" {
 // stand-in (STUB).
 #define VEK_CLASS_INITS(X)                                                                                   \
   X(rvx_gl_mrt_interface_init, ({"rvx_gl_mrt_interface"}), {}, BUILT)                                            \
-  X(rvx_gl_mesh_init, ({"rvx_gl_mesh"}), {}, STUB)                                                              \
+  X(rvx_gl_mesh_init, ({"rvx_gl_mesh"}), {}, BUILT)                                                             \
   X(rvx_gl_shader_init, ({"rvx_gl_shader", "rvx_gl_shader_program"}), {}, BUILT)                                \
   X(rvx_gl_info_init, ({"rvx_gl_info"}), {}, BUILT)                                                             \
   X(rvx_gl_material_init, ({"rvx_gl_material", "rvx_gl_material_shader", "rvx_gl_material_param"}), {}, STUB)   \
