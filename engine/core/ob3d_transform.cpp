@@ -8,6 +8,7 @@
 #include "engine/core/gl_state_internal.h"
 #include "engine/core/ob3d_internal.h"
 #include "engine/scene/scene_neighbours_internal.h"
+#include "engine/scene/scenegraph_internal.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ void nodeFloats(t_object *node, const char *name, long n, float *out) {
 }
 
 t_rvx_gl_scenegraph *inheritedScene(t_rvx_gl_scenegraph *sg) {
-  if (!sg || sg->kind == 1) return sg;
+  if (!sg || sg->owner_kind == SCENEGRAPH_OWNER_RENDER) return sg;
   t_rvx_gl_scenegraph *up = sg->owner ? rvx_gl_scenegraph_getscenegraph_fromptr(sg->owner) : nullptr;
   return up ? up : sg;
 }
@@ -172,7 +173,7 @@ t_zel_err ob3d_setup_transformation(t_rvx_ob3d *r, long flags, t_rvx_gl_state *s
 t_zel_err ob3d_preamble_transformation(t_rvx_ob3d *r, long flags, t_rvx_gl_scenegraph *sg, t_object *camera) {
   if (!r) return kVekInvp;
   if (r->inherit[vek::ob3d::kInheritTransform]) return kVekNone;
-  auto *s = static_cast<t_rvx_gl_state *>(rvx_gl_scenegraph_state(sg));
+  auto *s = rvx_gl_scenegraph_get_state(sg);
   return s ? ob3d_setup_transformation(r, flags, s, camera) : kVekEror;
 }
 
@@ -181,7 +182,7 @@ void ob3d_do_rotatexyz(t_rvx_ob3d *r) {
   r->rotation_pending = 0;
   t_object *renderer = object_classname(r->render_ptr) == sym("rvx_gl_render")
                            ? r->render_ptr
-                           : rvx_gl_scenegraph_get_root_fromptr(r->render_ptr);
+                           : rvx_gl_scenegraph_get_root_owner(rvx_gl_scenegraph_get_root_fromptr(r->render_ptr));
   t_object *node = vek::ob3d::nodeInUse(r);
   if (!renderer || !node) return;
   object_attr_setsym(node, sym("rotate_order"), object_attr_getsym(renderer, sym("rotate_order")));
