@@ -136,6 +136,7 @@ t_zel_err doDraw(t_rvx_gl_node *x) {
   t_rvx_gl_scenegraph *q = ownScene(x);
   t_rvx_gl_state *ps = stateOf(p);
   t_rvx_gl_state *qs = stateOf(q);
+  if (x->drawing) vek::scene::reportRecursion(q, &x->ob);
   if (p && q && ps && qs && !x->drawing) {
     x->drawing = 1;
     handDown(x, p);
@@ -191,7 +192,8 @@ void *nodeDestClosing(t_rvx_gl_node *x) {
 void *nodeSetup(t_rvx_gl_node *x) {
   t_rvx_gl_scenegraph *p = parentScene(x);
   t_object *root = rvx_gl_scenegraph_get_root_owner(p);
-  if (!root) return (void *)(t_ptr_int)kVekInvp;
+  // A node drawing into itself is its own root: it has no context to set up.
+  if (!root || root == &x->ob) return (void *)(t_ptr_int)kVekInvp;
   return object_method(root, sym("setup"));
 }
 void *nodeGetcontext(t_rvx_gl_node *x) {

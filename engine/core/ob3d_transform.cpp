@@ -1,7 +1,6 @@
 // The transformation of a draw: the camera (a camera object, else the
 // render object's own camera attributes), transform resets, view alignment
-// and the object's own model matrix. A context's render object sets the
-// view and its light before the clients of its scene draw.
+// and the object's own model matrix.
 #include <cmath>
 #include <cstring>
 
@@ -191,37 +190,6 @@ void ob3d_do_rotatexyz(t_rvx_ob3d *r) {
   t_atom a[3];
   for (int i = 0; i < 3; ++i) atom_setfloat(a + i, xyz[i]);
   object_method_typed(node, sym("rotatexyz"), 3, a, nullptr);
-}
-
-// The view and light of a context's render object, set before its clients
-// draw; the matrices are given back after.
-void *ob3d_renderer_begin(t_object *render, void *state) {
-  t_rvx_ob3d *r = rvx_ob3d_get_ob3d(render);
-  auto *s = static_cast<t_rvx_gl_state *>(state);
-  if (!r || !s || !r->class_record || !(r->class_record->flags & OB3D_RENDERER)) return nullptr;
-  const long flags = (long)r->class_record->flags;
-  if (t_rvx_gl_scenegraph *sg = ob3d_get_scenegraph(r)) ob3d_dest_dim_set(r, sg->width, sg->height);
-  mode(s, RVX_GL_PROJECTION);
-  rvx_gl_state_push_matrix(s);
-  mode(s, RVX_GL_MODELVIEW);
-  rvx_gl_state_push_matrix(s);
-  ob3d_setup_transformation(r, flags | OB3D_ADD_CAMERA, s, nullptr);
-  // The clients place themselves in the view: the renderer's own model
-  // matrix is not part of it.
-  mode(s, RVX_GL_MODELVIEW);
-  rvx_gl_state_load_identity(s);
-  rvx_gl_state_look_at(s, r->camera, r->lookat, r->up);
-  ob3d_preamble_lighting(r, flags, ob3d_get_scenegraph(r), nullptr, 0, nullptr);
-  return r;
-}
-
-void ob3d_renderer_end(t_object *, void *state, void *token) {
-  auto *s = static_cast<t_rvx_gl_state *>(state);
-  if (!s || !token) return;
-  mode(s, RVX_GL_PROJECTION);
-  rvx_gl_state_pop_matrix(s);
-  mode(s, RVX_GL_MODELVIEW);
-  rvx_gl_state_pop_matrix(s);
 }
 
 }  // extern "C"

@@ -14,7 +14,7 @@ bool named(t_symbol *s) { return s && s->s_name[0]; }
 bool contains(t_linklist *l, void *o) { return linklist_objptr2index(l, o) >= 0; }
 
 // Removes the object when it is there; true when it was.
-bool chuck(t_linklist *l, void *o) { return contains(l, o) && linklist_chuckobject(l, o); }
+bool chuck(t_linklist *l, void *o) { return contains(l, o) && linklist_chuckobject(l, o) == 0; }
 
 t_atom_long layerOf(void *o) {
   if (!o) return 0;
@@ -78,7 +78,7 @@ long ob3d_leave_client_list(t_rvx_ob3d *r, scenegraph_clients *c) {
     if (wasNode) c->order_dirty = 1;
     if (!wasNode && rvx_object_classname(o) == sym("rvx_gl_fbo_texture"))
       if (auto *parent = static_cast<t_object *>(object_method(o, sym("getparentrvxob"))))
-        if (chuck(c->implicit_list, parent)) object_method(parent, sym("implicit_automatic"));
+        if (chuck(c->implicit_list, parent)) object_method(parent, sym("implicit_automatic"), nullptr);
     if (ob3d_ui_get(r) && chuck(c->ui_list, o)) c->ui_order_dirty = 1;
   }
   const long left = (long)(linklist_getsize(c->draw_list) + linklist_getsize(c->capture_list));

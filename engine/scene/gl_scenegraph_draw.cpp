@@ -131,10 +131,7 @@ bool recursing(t_object *node) {
   t_rvx_ob3d *r = rvx_ob3d_get_ob3d(node);
   t_rvx_gl_scenegraph *own = r ? rvx_gl_scenegraph_getscenegraph_if_exists(r->name) : nullptr;
   if (!own || !own->drawing) return false;
-  if (!own->recursion_reported) {
-    own->recursion_reported = 1;
-    rvx_gl_object_error(node, "rvx_gl_node %s draws into its own scene: skipped", r->name->s_name);
-  }
+  vek::scene::reportRecursion(own, node);
   return true;
 }
 
@@ -379,12 +376,7 @@ long kindOfClass(t_object *o) {
 // A node's scene already on the walk is its own ancestor: one error, no draw.
 bool nodeSceneBusy(t_rvx_gl_scenegraph *sg, t_object *owner) {
   if (!sg->drawing) return false;
-  if (!sg->recursion_reported) {
-    sg->recursion_reported = 1;
-    t_rvx_ob3d *r = rvx_ob3d_get_ob3d(owner);
-    rvx_gl_object_error(owner, "rvx_gl_node %s draws into its own scene: skipped",
-                        r && r->name ? r->name->s_name : "");
-  }
+  vek::scene::reportRecursion(sg, owner);
   return true;
 }
 
@@ -537,3 +529,14 @@ void rvx_gl_scenegraph_cachestate(t_rvx_gl_scenegraph *sg) {
 }
 
 }  // extern "C"
+
+namespace vek::scene {
+
+void reportRecursion(t_rvx_gl_scenegraph *sg, t_object *node) {
+  if (!sg || sg->recursion_reported) return;
+  sg->recursion_reported = 1;
+  t_rvx_ob3d *r = rvx_ob3d_get_ob3d(node);
+  rvx_gl_object_error(node, "rvx_gl_node %s draws into its own scene: skipped", r && r->name ? r->name->s_name : "");
+}
+
+}  // namespace vek::scene

@@ -103,6 +103,9 @@ void registerPatcher(t_rvx_gl_scenegraph *sg, t_object *render);
 bool emptyCheck(t_symbol *bound);
 // Runs the check a walk put off, once the walk has ended.
 void walkEnded(t_rvx_gl_scenegraph *sg);
+// A node reached again while its own scene draws: posted once per scene
+// graph, naming the node; the caller draws nothing.
+void reportRecursion(t_rvx_gl_scenegraph *sg, t_object *node);
 
 }  // namespace vek::scene
 
