@@ -78,10 +78,7 @@ void sendClients(t_rvx_gl_scenegraph *sg, t_symbol *message, void *arg, bool wit
   const t_atom_long was = c->iterating;
   c->iterating = 1;
   for (t_linklist *list : {c->draw_list, c->capture_list}) {
-    std::vector<t_object *> copy;
-    for (t_atom_long i = 0, n = linklist_getsize(list); i < n; ++i)
-      copy.push_back(static_cast<t_object *>(linklist_getindex(list, (long)i)));
-    for (t_object *o : copy) {
+    for (t_object *o : vek::scene::itemsOf(list)) {
       if (linklist_objptr2index(list, o) < 0) continue;
       if (with_arg)
         object_method(o, message, arg);
@@ -96,17 +93,15 @@ void sendAnimators(t_rvx_gl_scenegraph *sg, t_symbol *message) {
   std::vector<t_object *> copy;
   {
     vek::scene::ClientLock hold(sg);
-    for (t_atom_long i = 0, n = linklist_getsize(sg->animators); i < n; ++i)
-      copy.push_back(static_cast<t_object *>(linklist_getindex(sg->animators, (long)i)));
+    copy = vek::scene::itemsOf(sg->animators);
   }
   for (t_object *a : copy) object_method(a, message, sg);
 }
 
 void markDrawListDirty(t_rvx_gl_scenegraph *sg) {
   vek::scene::ClientLock hold(sg);
-  for (t_atom_long i = 0, n = linklist_getsize(sg->clients->draw_list); i < n; ++i)
-    if (t_rvx_ob3d *r = rvx_ob3d_get_ob3d(static_cast<t_object *>(linklist_getindex(sg->clients->draw_list, (long)i))))
-      ob3d_dirty_set(r, 1);
+  for (t_object *o : vek::scene::itemsOf(sg->clients->draw_list))
+    if (t_rvx_ob3d *r = rvx_ob3d_get_ob3d(o)) ob3d_dirty_set(r, 1);
 }
 
 long entryOfPatcher(void *value, void *patcher) {
@@ -146,6 +141,16 @@ void *scenegraphNew() { return rvx_gl_scenegraph_new(); }
 
 namespace vek::scene {
 
+std::vector<t_object *> itemsOf(t_linklist *list) {
+  std::vector<t_object *> out;
+  const t_atom_long n = list ? linklist_getsize(list) : 0;
+  if (n <= 0) return out;
+  out.resize((size_t)n);
+  const t_atom_long got = linklist_makearray(list, reinterpret_cast<void **>(out.data()), (long)n);
+  out.resize(got > 0 ? (size_t)got : 0);
+  return out;
+}
+
 ClientLock::ClientLock(const t_rvx_gl_scenegraph *sg)
     : mutex_(sg && sg->clients ? sg->clients->mutex : nullptr) {
   if (mutex_) systhread_mutex_lock(mutex_);
@@ -160,8 +165,7 @@ std::vector<t_object *> clientsOf(const t_rvx_gl_scenegraph *sg) {
   if (!sg || !sg->clients) return out;
   ClientLock hold(sg);
   for (t_linklist *list : {sg->clients->draw_list, sg->clients->capture_list})
-    for (t_atom_long i = 0, n = linklist_getsize(list); i < n; ++i)
-      out.push_back(static_cast<t_object *>(linklist_getindex(list, (long)i)));
+    for (t_object *o : itemsOf(list)) out.push_back(o);
   return out;
 }
 

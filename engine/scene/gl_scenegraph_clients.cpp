@@ -83,6 +83,8 @@ long ob3d_leave_client_list(t_rvx_ob3d *r, scenegraph_clients *c) {
   }
   const long left = (long)(linklist_getsize(c->draw_list) + linklist_getsize(c->capture_list));
   const bool iterating = c->iterating != 0;
+  // A walk of this thread holds the lock: it must not reach the client.
+  if (iterating && o && vek::scene::walkDepth() > 0) vek::scene::leftDuringWalk().push_back(o);
   systhread_mutex_unlock(c->mutex);
   return left == 0 && iterating ? 1 : left;
 }

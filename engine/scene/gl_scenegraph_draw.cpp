@@ -6,6 +6,7 @@
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "engine/core/gl_internal.h"
@@ -33,12 +34,7 @@ struct Filter {
 
 long classFlags(const t_rvx_ob3d *r) { return r && r->class_record ? (long)r->class_record->flags : 0; }
 
-std::vector<t_object *> itemsOf(t_linklist *l) {
-  std::vector<t_object *> out;
-  for (t_atom_long i = 0, n = linklist_getsize(l); i < n; ++i)
-    out.push_back(static_cast<t_object *>(linklist_getindex(l, (long)i)));
-  return out;
-}
+using vek::scene::itemsOf;
 
 long sortByLayer(void *a, void *b) {
   const t_atom_long la = object_attr_getlong(a, sym("layer")), lb = object_attr_getlong(b, sym("layer"));
@@ -66,13 +62,17 @@ void walk(t_rvx_gl_scenegraph *sg, t_linklist *list, F f) {
   scenegraph_clients *c = sg->clients;
   const t_atom_long was = c->iterating;
   c->iterating = 1;
+  std::vector<t_object *> &left = vek::scene::leftDuringWalk();
+  ++vek::scene::walkDepth();
   for (t_object *o : itemsOf(list))
-    if (linklist_objptr2index(list, o) >= 0) f(o);
+    if (left.empty() || std::find(left.begin(), left.end(), o) == left.end()) f(o);
+  if (--vek::scene::walkDepth() == 0) left.clear();
   c->iterating = was;
 }
 
 void makeClean(t_object *o, t_rvx_ob3d *r) {
-  object_method(o, sym("dest_changed"));
+  static t_symbol *s_dest_changed = sym("dest_changed");
+  object_method(o, s_dest_changed);
   ob3d_dirty_set(r, 0);
 }
 
@@ -113,12 +113,11 @@ void clientStep(t_rvx_gl_scenegraph *sg, t_object *o, const Filter &filter) {
     ob3d_dest_dim_set(r, (long)sg->width, (long)sg->height);
     ob3d_render_ptr_set(r, sg->owner);
   }
-  if (rvx_object_classname(o) == sym("rvx_gl_pass") || !ob3d_auto_get(r) || !ob3d_enable_get(r) ||
-      (flags & kCameraFlag))
-    return;
+  static t_symbol *s_pass = sym("rvx_gl_pass"), *s_drawimmediate = sym("drawimmediate");
+  if (rvx_object_classname(o) == s_pass || !ob3d_auto_get(r) || !ob3d_enable_get(r) || (flags & kCameraFlag)) return;
   r->keep_matrices = sg->capture_mode >= 3 ? 1 : 0;
   if (sg->state) sg->state->current_ob3d = r;
-  object_method(o, sym("drawimmediate"), sg->owner);
+  object_method(o, s_drawimmediate, sg->owner);
 }
 
 void clientsStep(t_rvx_gl_scenegraph *sg, t_linklist *list, const Filter &filter) {
@@ -531,6 +530,16 @@ void rvx_gl_scenegraph_cachestate(t_rvx_gl_scenegraph *sg) {
 }  // extern "C"
 
 namespace vek::scene {
+
+std::vector<t_object *> &leftDuringWalk() {
+  thread_local std::vector<t_object *> left;
+  return left;
+}
+
+int &walkDepth() {
+  thread_local int depth = 0;
+  return depth;
+}
 
 void reportRecursion(t_rvx_gl_scenegraph *sg, t_object *node) {
   if (!sg || sg->recursion_reported) return;

@@ -85,6 +85,8 @@ class ClientLock {
   t_systhread_mutex mutex_;
 };
 
+// The elements of a list, in order.
+std::vector<t_object *> itemsOf(t_linklist *list);
 // A copy of the clients of draw_list and then capture_list, taken under the
 // mutex, for callers that walk them while clients may come and go.
 std::vector<t_object *> clientsOf(const t_rvx_gl_scenegraph *sg);
@@ -103,6 +105,10 @@ void registerPatcher(t_rvx_gl_scenegraph *sg, t_object *render);
 bool emptyCheck(t_symbol *bound);
 // Runs the check a walk put off, once the walk has ended.
 void walkEnded(t_rvx_gl_scenegraph *sg);
+// The clients that left while a walk of this thread ran: a walk skips them
+// (it walks a copy of its list). Emptied when the outermost walk ends.
+std::vector<t_object *> &leftDuringWalk();
+int &walkDepth();
 // A node reached again while its own scene draws: posted once per scene
 // graph, naming the node; the caller draws nothing.
 void reportRecursion(t_rvx_gl_scenegraph *sg, t_object *node);

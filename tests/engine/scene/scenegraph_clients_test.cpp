@@ -2,7 +2,9 @@
 // the implicit parents of framebuffer textures, the errors of leaving, and
 // a client leaving during a walk.
 #include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "tests/engine/scene/scenegraph_testing.h"
 
@@ -127,6 +129,41 @@ TEST_F(Clients, AClientLeavingDuringAWalkFreesTheSceneGraphOnlyOnceTheWalkEnds) 
   vek::scene::walkEnded(sg);
   EXPECT_EQ(gensym("rvx_r3nd3r_clients_walk")->s_thing, nullptr);
   freeobject(&owner->ob);
+}
+
+}  // namespace
+
+namespace {
+
+// Frames drawn on a thread of their own while the main thread makes and
+// frees clients: the walk and the changes take the client mutex in turn.
+TEST_F(Clients, ClientsComeAndGoWhileAnotherThreadDrawsFrames) {
+  Rect *steady = rect("steady");
+  t_rvx_gl_scenegraph *sg = scene();
+  rvx_gl_scenegraph_prepare(sg, render_, gensym(name_.c_str()));
+  auto *ctx = static_cast<t_rvx_gl_context *>(object_method(render_, gensym("getcontext")));
+  ASSERT_NE(ctx, nullptr);
+  rvx_gl_set_context(nullptr);
+  std::atomic<bool> stop{false};
+  std::atomic<long> frames{0};
+  std::thread drawer([&] {
+    rvx_gl_set_context(ctx);
+    t_atom_long dim[2] = {64, 48};
+    while (!stop) {
+      rvx_gl_scenegraph_draw(sg, render_, gensym(name_.c_str()), dim, 0, 0);
+      ++frames;
+    }
+    rvx_gl_set_context(nullptr);
+  });
+  for (int i = 0; i < 200; ++i) {
+    Rect *x = scenetest::newRect(name_.c_str(), "passing");
+    object_free(x);
+  }
+  while (frames < 5) std::this_thread::yield();
+  stop = true;
+  drawer.join();
+  EXPECT_GE(steady->draws, 5);
+  EXPECT_EQ(vek::scene::clientsOf(sg), std::vector<t_object *>{&steady->ob});
 }
 
 }  // namespace
