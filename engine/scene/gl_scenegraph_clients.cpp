@@ -108,12 +108,17 @@ t_zel_err rvx_gl_scenegraph_leave(t_rvx_ob3d *r, t_rvx_gl_scenegraph **slot) {
     return kVekEror;
   }
   t_rvx_gl_scenegraph *sg = *slot;
-  const bool walking = sg->clients && sg->clients->iterating;
-  const long left = ob3d_leave_client_list(r, sg->clients);
-  if (walking) {
-    // The walk's end runs the check.
-    if (left <= 1) sg->left_while_iterating = 1;
-    return KERR_NONE;
+  long left = 0;
+  {
+    // Whether a walk runs is read under the lock that walk holds.
+    vek::scene::ClientLock hold(sg);
+    const bool walking = sg->clients && sg->clients->iterating;
+    left = ob3d_leave_client_list(r, sg->clients);
+    if (walking) {
+      // The walk's end runs the check.
+      if (left <= 1) sg->left_while_iterating = 1;
+      return KERR_NONE;
+    }
   }
   if (left == 0 && named(sg->bound_symbol) && sg->bound_symbol->s_thing == &sg->ob &&
       vek::scene::emptyCheck(sg->bound_symbol) && *slot == sg)

@@ -69,9 +69,17 @@ TEST_F(Draw, ALayerTwoClientDrawsOverLayersZeroAndOne) {
   setText(two, "color", "0 0 1 1");
   setText(zero, "color", "1 0 0 1");
   setText(one, "color", "0 1 0 1");
+  setText(zero, "scale", "0.6 0.6 1");
+  setText(zero, "position", "-0.3 0.2 0");
+  setText(one, "scale", "0.5 0.5 1");
+  setText(one, "position", "0.3 -0.1 0");
+  setText(two, "scale", "0.3 0.3 1");
   frame();
+  keep("layers");
   EXPECT_EQ(drawOrder(), (std::vector<std::string>{"zero", "one", "two"}));
   EXPECT_TRUE(near(32, 24, 255, 0, 0, 255));
+  // Where only zero and one overlap, one is on top.
+  EXPECT_TRUE(near(38, 14, 255, 0, 255, 0));
   // "drawclients" 1: only the layer-1 client.
   events().clear();
   frame("drawclients");

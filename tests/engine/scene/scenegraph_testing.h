@@ -258,6 +258,19 @@ class Frame : public testing::Test {
     ASSERT_EQ(vek::test::call(render_, draw), KERR_NONE);
     ASSERT_EQ(vek::test::call(render_, "swap"), KERR_NONE);
   }
+  // The read-back as a PPM for a person to look at, in the test temp folder.
+  void keep(const std::string &what) {
+    const std::string path = std::string(::testing::TempDir()) + name_ + "_" + what + ".ppm";
+    t_rvx_matrix_info info = vek::test::infoOf(matrix_);
+    std::FILE *f = std::fopen(path.c_str(), "wb");
+    if (!f) return;
+    std::fprintf(f, "P6\n%ld %ld\n255\n", info.dim[0], info.dim[1]);
+    char *data = nullptr;
+    object_method(matrix_, _rvx_sym_getdata, &data);
+    for (long y = 0; y < info.dim[1]; ++y)
+      for (long x = 0; x < info.dim[0]; ++x) std::fwrite(data + y * info.dimstride[1] + x * 4 + 1, 1, 3, f);
+    std::fclose(f);
+  }
   // The pixel at x, y (row 0 at the top) is within 2 in 255 of the ARGB text.
   ::testing::AssertionResult near(long x, long y, int a, int r, int g, int b) {
     std::string c = vek::test::cell(matrix_, x, y);
