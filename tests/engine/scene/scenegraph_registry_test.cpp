@@ -63,6 +63,31 @@ TEST_F(Registry, LookUpsByName) {
   EXPECT_EQ(gensym("rvx_r3nd3r_registry_a")->s_thing, nullptr);
 }
 
+TEST_F(Registry, TheClassAnswersItsCodeOnlyMessages) {
+  t_rvx_gl_scenegraph *sg = rvx_gl_scenegraph_getscenegraph(gensym("registry_methods"));
+  t_object *render = newRender("registry_methods");
+  ASSERT_EQ(object_method(sg, gensym("prepare"), render, gensym("registry_methods")), nullptr);
+  EXPECT_EQ(object_method(sg, gensym("get_owner")), render);
+  EXPECT_EQ(object_method(sg, gensym("get_root_owner")), render);
+  EXPECT_EQ(object_method(sg, gensym("getstate")), sg->state);
+  EXPECT_EQ(object_method(sg, gensym("camera_count")), nullptr);
+  EXPECT_EQ(object_method(sg, gensym("has_active_camera")), nullptr);
+  // Mouse dispatch and animators are not there yet: refused, or none.
+  for (const char *s : {"do_ui", "add_animator", "remove_animator", "grab_uifocus", "release_uifocus", "dirty_ui"})
+    EXPECT_EQ((t_zel_err)(t_ptr_int)object_method(sg, gensym(s)), vekCode("EROR")) << s;
+  for (const char *s : {"get_uicam", "raytest_closest"}) EXPECT_EQ(object_method(sg, gensym(s)), nullptr) << s;
+  // The scene description holds the name alone.
+  t_dictionary *d = rvx_gl_scenegraph_getscenedict(sg, 0, nullptr);
+  ASSERT_NE(d, nullptr);
+  t_symbol *name = nullptr;
+  EXPECT_EQ(dictionary_getsym(d, gensym("name"), &name), KERR_NONE);
+  EXPECT_EQ(name, gensym("registry_methods"));
+  EXPECT_EQ(dictionary_getentrycount(d), 1);
+  object_free(d);
+  object_free(render);
+  EXPECT_EQ(gensym("rvx_r3nd3r_registry_methods")->s_thing, nullptr);
+}
+
 TEST_F(Registry, TwoRenderObjectsOfOneNameShareOneSceneGraph) {
   t_object *a = newRender("registry_shared");
   t_object *b = newRender("registry_shared");
