@@ -20,9 +20,9 @@ using scenetest::setText;
 
 bool in(t_linklist *l, void *o) { return linklist_objptr2index(l, o) >= 0; }
 
-class Clients : public scenetest::Frame {};
+class ScenegraphClients : public scenetest::Frame {};
 
-TEST_F(Clients, EachClientJoinsTheListsOfWhatItIs) {
+TEST_F(ScenegraphClients, EachClientJoinsTheListsOfWhatItIs) {
   Rect *plain = rect("plain");
   Rect *capturing = rect("capturing");
   setText(capturing, "capture", "clients_target");
@@ -60,7 +60,7 @@ TEST_F(Clients, EachClientJoinsTheListsOfWhatItIs) {
   rec(plain)->has_ui = 0;
 }
 
-TEST_F(Clients, AFramebufferTexturesParentIsAnImplicitParentOnce) {
+TEST_F(ScenegraphClients, AFramebufferTexturesParentIsAnImplicitParentOnce) {
   Prop *parent = newProp("parent");
   scenetest::g_making = scenetest::rectClass("rvx_gl_fbo_texture");
   for (const char *label : {"one", "two"}) {
@@ -88,7 +88,7 @@ TEST_F(Clients, AFramebufferTexturesParentIsAnImplicitParentOnce) {
   freeobject(&parent->ob);
 }
 
-TEST_F(Clients, LeavingEmptyOrWithoutAClientRecordIsAnError) {
+TEST_F(ScenegraphClients, LeavingEmptyOrWithoutAClientRecordIsAnError) {
   Rect *a = rect("a");
   zel::test::TestConsole console;
   t_rvx_gl_scenegraph *none = nullptr;
@@ -103,7 +103,7 @@ TEST_F(Clients, LeavingEmptyOrWithoutAClientRecordIsAnError) {
   EXPECT_TRUE(vek::scene::hasClient(scene(), &a->ob));
 }
 
-TEST_F(Clients, AClientLeavingDuringAWalkFreesTheSceneGraphOnlyOnceTheWalkEnds) {
+TEST_F(ScenegraphClients, AClientLeavingDuringAWalkFreesTheSceneGraphOnlyOnceTheWalkEnds) {
   // A scene graph drawn by a node owner that goes ownerless after its walk.
   t_rvx_gl_scenegraph *sg = rvx_gl_scenegraph_getscenegraph(gensym("clients_walk"));
   Rect *killer = scenetest::newRect("clients_walk", "killer");
@@ -137,7 +137,7 @@ namespace {
 
 // Frames drawn on a thread of their own while the main thread makes and
 // frees clients: the walk and the changes take the client mutex in turn.
-TEST_F(Clients, ClientsComeAndGoWhileAnotherThreadDrawsFrames) {
+TEST_F(ScenegraphClients, ClientsComeAndGoWhileAnotherThreadDrawsFrames) {
   Rect *steady = rect("steady");
   t_rvx_gl_scenegraph *sg = scene();
   rvx_gl_scenegraph_prepare(sg, render_, gensym(name_.c_str()));

@@ -16,7 +16,7 @@ using scenetest::rec;
 using scenetest::setFloats;
 using scenetest::setText;
 
-class Draw : public scenetest::Frame {
+class ScenegraphDraw : public scenetest::Frame {
  protected:
   std::vector<std::string> drawOrder() {
     std::vector<std::string> out;
@@ -26,7 +26,7 @@ class Draw : public scenetest::Frame {
   }
 };
 
-TEST_F(Draw, ATestRectangleDrawnWithoutACameraFillsTheFullViewport) {
+TEST_F(ScenegraphDraw, ATestRectangleDrawnWithoutACameraFillsTheFullViewport) {
   Rect *r = rect("r");
   setText(r, "color", "0 1 0 1");
   // The unit square of its own projection: the whole viewport.
@@ -39,7 +39,7 @@ TEST_F(Draw, ATestRectangleDrawnWithoutACameraFillsTheFullViewport) {
   for (auto p : {std::pair<long, long>{1, 1}, {32, 24}, {62, 46}}) EXPECT_TRUE(near(p.first, p.second, 255, 0, 255, 0));
 }
 
-TEST_F(Draw, TheRendersOwnViewPlacesAClient) {
+TEST_F(ScenegraphDraw, TheRendersOwnViewPlacesAClient) {
   Rect *r = rect("r");
   setText(r, "color", "1 0 0 1");
   setText(r, "scale", "0.5 0.5 1");
@@ -60,7 +60,7 @@ TEST_F(Draw, TheRendersOwnViewPlacesAClient) {
   EXPECT_GT(start(), 20);
 }
 
-TEST_F(Draw, ALayerTwoClientDrawsOverLayersZeroAndOne) {
+TEST_F(ScenegraphDraw, ALayerTwoClientDrawsOverLayersZeroAndOne) {
   Rect *two = rect("two");
   Rect *zero = rect("zero");
   Rect *one = rect("one");
@@ -92,7 +92,7 @@ TEST_F(Draw, ALayerTwoClientDrawsOverLayersZeroAndOne) {
   EXPECT_TRUE(near(32, 24, 255, 0, 255, 0));
 }
 
-TEST_F(Draw, ClientsOfEqualLayerReverseTheirOrderAtEachSort) {
+TEST_F(ScenegraphDraw, ClientsOfEqualLayerReverseTheirOrderAtEachSort) {
   rect("a");
   rect("b");
   rect("c");
@@ -109,7 +109,7 @@ TEST_F(Draw, ClientsOfEqualLayerReverseTheirOrderAtEachSort) {
   EXPECT_EQ(drawOrder(), (std::vector<std::string>{"a", "b", "c"}));
 }
 
-TEST_F(Draw, ClientsThatAreNotDrawnStillHearDestChangedAndTheirSize) {
+TEST_F(ScenegraphDraw, ClientsThatAreNotDrawnStillHearDestChangedAndTheirSize) {
   Rect *off = rect("off");
   Rect *disabled = rect("disabled");
   Rect *drawn = rect("drawn");
@@ -132,7 +132,7 @@ TEST_F(Draw, ClientsThatAreNotDrawnStillHearDestChangedAndTheirSize) {
   EXPECT_EQ(drawn->draws, 1);
 }
 
-TEST_F(Draw, PassObjectsAreNeverDrawnAsClients) {
+TEST_F(ScenegraphDraw, PassObjectsAreNeverDrawnAsClients) {
   Rect *pass = rect("pass", "rvx_gl_pass");
   Rect *plain = rect("plain");
   frame();
@@ -148,7 +148,7 @@ TEST_F(Draw, PassObjectsAreNeverDrawnAsClients) {
   rvx_gl_scenegraph_leave(rec(render_), &sg);
 }
 
-TEST_F(Draw, ANodesClientsDrawOneLevelDownAndACapturingNodeInTheCapturePass) {
+TEST_F(ScenegraphDraw, ANodesClientsDrawOneLevelDownAndACapturingNodeInTheCapturePass) {
   auto *node = static_cast<t_object *>(rvx_object_new(gensym("rvx_gl_node"), gensym(name_.c_str())));
   owned_.push_back(node);
   Rect *inner = rect("inner", "scenetest_rect", rec(node)->name->s_name);
@@ -171,7 +171,7 @@ TEST_F(Draw, ANodesClientsDrawOneLevelDownAndACapturingNodeInTheCapturePass) {
   EXPECT_EQ(rec(inner)->keep_matrices, 0);
 }
 
-TEST_F(Draw, NodesDrawingIntoEachOtherStopWithOneError) {
+TEST_F(ScenegraphDraw, NodesDrawingIntoEachOtherStopWithOneError) {
   auto *a = static_cast<t_object *>(rvx_object_new(gensym("rvx_gl_node"), gensym(name_.c_str())));
   owned_.push_back(a);
   auto *b = static_cast<t_object *>(rvx_object_new(gensym("rvx_gl_node"), rec(a)->name));
@@ -188,7 +188,7 @@ TEST_F(Draw, NodesDrawingIntoEachOtherStopWithOneError) {
   EXPECT_GE(inner->draws, 1);
 }
 
-TEST_F(Draw, AfterAPopUnderflowTheRenderDrawsNothingUntilClose) {
+TEST_F(ScenegraphDraw, AfterAPopUnderflowTheRenderDrawsNothingUntilClose) {
   Rect *r = rect("r");
   frame();
   t_rvx_gl_scenegraph *sg = scene();
@@ -203,7 +203,7 @@ TEST_F(Draw, AfterAPopUnderflowTheRenderDrawsNothingUntilClose) {
   EXPECT_EQ(r->draws, 2);
 }
 
-TEST_F(Draw, AnOwnerOfAnotherClassIsLoggedAndAMissingContextObjectPosted) {
+TEST_F(ScenegraphDraw, AnOwnerOfAnotherClassIsLoggedAndAMissingContextObjectPosted) {
   Rect *r = rect("r");
   t_rvx_gl_scenegraph *sg = scene();
   t_atom_long dim[2] = {64, 48};
@@ -230,7 +230,7 @@ TEST_F(Draw, AnOwnerOfAnotherClassIsLoggedAndAMissingContextObjectPosted) {
   rvx_gl_scenegraph_close(unregistered);
 }
 
-TEST_F(Draw, TheVideoStepWakesImplicitParentsAndTheirBoxes) {
+TEST_F(ScenegraphDraw, TheVideoStepWakesImplicitParentsAndTheirBoxes) {
   Prop *parent = newProp("parent");
   Prop *box = newProp("box");
   parent->objects[1] = &box->ob;
@@ -260,7 +260,7 @@ TEST_F(Draw, TheVideoStepWakesImplicitParentsAndTheirBoxes) {
   for (Prop *p : {observer, playlist, box, parent}) freeobject(&p->ob);
 }
 
-TEST_F(Draw, CachestateCopiesTheCameraAndEachLightIntoTheState) {
+TEST_F(ScenegraphDraw, CachestateCopiesTheCameraAndEachLightIntoTheState) {
   frame();
   t_rvx_gl_scenegraph *sg = scene();
   t_rvx_gl_state_parameters &p = sg->state->params;

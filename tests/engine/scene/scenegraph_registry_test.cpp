@@ -18,7 +18,7 @@ using scenetest::rec;
 using scenetest::sceneOf;
 using scenetest::setText;
 
-class Registry : public testing::Test {
+class ScenegraphRegistry : public testing::Test {
  protected:
   void SetUp() override {
     vek::test::startGl();
@@ -30,7 +30,7 @@ class Registry : public testing::Test {
   }
 };
 
-TEST_F(Registry, LookUpsByName) {
+TEST_F(ScenegraphRegistry, LookUpsByName) {
   t_rvx_gl_scenegraph *made = rvx_gl_scenegraph_getscenegraph(gensym("registry_a"));
   ASSERT_NE(made, nullptr);
   rvx_gl_scenegraph_set_current(made);
@@ -63,7 +63,7 @@ TEST_F(Registry, LookUpsByName) {
   EXPECT_EQ(gensym("rvx_r3nd3r_registry_a")->s_thing, nullptr);
 }
 
-TEST_F(Registry, TheClassAnswersItsCodeOnlyMessages) {
+TEST_F(ScenegraphRegistry, TheClassAnswersItsCodeOnlyMessages) {
   t_rvx_gl_scenegraph *sg = rvx_gl_scenegraph_getscenegraph(gensym("registry_methods"));
   t_object *render = newRender("registry_methods");
   ASSERT_EQ(object_method(sg, gensym("prepare"), render, gensym("registry_methods")), nullptr);
@@ -88,7 +88,7 @@ TEST_F(Registry, TheClassAnswersItsCodeOnlyMessages) {
   EXPECT_EQ(gensym("rvx_r3nd3r_registry_methods")->s_thing, nullptr);
 }
 
-TEST_F(Registry, TwoRenderObjectsOfOneNameShareOneSceneGraph) {
+TEST_F(ScenegraphRegistry, TwoRenderObjectsOfOneNameShareOneSceneGraph) {
   t_object *a = newRender("registry_shared");
   t_object *b = newRender("registry_shared");
   t_object *c = newRender("registry_alone");
@@ -108,7 +108,7 @@ TEST_F(Registry, TwoRenderObjectsOfOneNameShareOneSceneGraph) {
   EXPECT_EQ(gensym("rvx_r3nd3r_registry_shared")->s_thing, nullptr);
 }
 
-TEST_F(Registry, ANameTooLongForItsSymbolIsRefusedWithOneError) {
+TEST_F(ScenegraphRegistry, ANameTooLongForItsSymbolIsRefusedWithOneError) {
   const std::string base(300, 'n');
   zel::test::TestConsole console;
   EXPECT_EQ(rvx_gl_scenegraph_getscenegraph(gensym((base + "1").c_str())), nullptr);
@@ -126,7 +126,7 @@ TEST_F(Registry, ANameTooLongForItsSymbolIsRefusedWithOneError) {
   rvx_gl_scenegraph_close(sg);
 }
 
-TEST_F(Registry, ANodeDrawingIntoARendersContextHasTheRendersSceneGraphAsRoot) {
+TEST_F(ScenegraphRegistry, ANodeDrawingIntoARendersContextHasTheRendersSceneGraphAsRoot) {
   t_object *render = newRender("registry_root");
   auto *node = static_cast<t_object *>(rvx_object_new(gensym("rvx_gl_node"), gensym("registry_root")));
   ASSERT_NE(node, nullptr);
@@ -150,7 +150,7 @@ TEST_F(Registry, ANodeDrawingIntoARendersContextHasTheRendersSceneGraphAsRoot) {
   for (t_object *o : {&inner->ob, node, render}) object_free(o);
 }
 
-TEST_F(Registry, PrepareTakesTheKindFromTheOwnersClassAndUpdateTellsTheClients) {
+TEST_F(ScenegraphRegistry, PrepareTakesTheKindFromTheOwnersClassAndUpdateTellsTheClients) {
   t_rvx_gl_scenegraph *sg = rvx_gl_scenegraph_getscenegraph(gensym("registry_prepare"));
   Prop *other = newProp("other");
   EXPECT_EQ(rvx_gl_scenegraph_prepare(sg, &other->ob, gensym("registry_prepare")), KERR_NONE);
@@ -185,7 +185,7 @@ TEST_F(Registry, PrepareTakesTheKindFromTheOwnersClassAndUpdateTellsTheClients) 
   for (t_object *o : {&a->ob, &b->ob, render, &other->ob}) object_free(o);
 }
 
-TEST_F(Registry, CloseTellsEverythingInOrderAndKeepsAnAnimatorsSceneGraphBound) {
+TEST_F(ScenegraphRegistry, CloseTellsEverythingInOrderAndKeepsAnAnimatorsSceneGraphBound) {
   t_object *m = vek::test::newMatrix("registry_close", 64, 48);
   t_object *render = newRender("registry_close");
   ASSERT_EQ(vek::test::call(render, "setup"), KERR_NONE);
@@ -240,7 +240,7 @@ TEST_F(Registry, CloseTellsEverythingInOrderAndKeepsAnAnimatorsSceneGraphBound) 
   object_free(m);
 }
 
-TEST_F(Registry, CloseWithoutARootOwnerAnswersErrorAndStillFreesTheRootObjects) {
+TEST_F(ScenegraphRegistry, CloseWithoutARootOwnerAnswersErrorAndStillFreesTheRootObjects) {
   t_rvx_gl_scenegraph *sg = rvx_gl_scenegraph_getscenegraph(gensym("registry_ownerless"));
   Rect *a = newRect("registry_ownerless", "a");
   Prop *camera = newProp("camera");
@@ -258,7 +258,7 @@ TEST_F(Registry, CloseWithoutARootOwnerAnswersErrorAndStillFreesTheRootObjects) 
   object_free(owner);
 }
 
-TEST_F(Registry, ReleaseImplicitAndNodeReleaseTellTheClientsAndEndWithTheEmptyCheck) {
+TEST_F(ScenegraphRegistry, ReleaseImplicitAndNodeReleaseTellTheClientsAndEndWithTheEmptyCheck) {
   t_rvx_gl_scenegraph *sg = rvx_gl_scenegraph_getscenegraph(gensym("registry_release"));
   Rect *a = newRect("registry_release", "a");
   t_object *render = newRender("registry_release");
@@ -296,7 +296,7 @@ TEST_F(Registry, ReleaseImplicitAndNodeReleaseTellTheClientsAndEndWithTheEmptyCh
   object_free(render);
 }
 
-TEST_F(Registry, ANameWhoseOnlyClientLeavesIsFreedAndLookedUpAfreshLater) {
+TEST_F(ScenegraphRegistry, ANameWhoseOnlyClientLeavesIsFreedAndLookedUpAfreshLater) {
   t_rvx_gl_scenegraph *first = rvx_gl_scenegraph_getscenegraph(gensym("registry_life"));
   Rect *a = newRect("registry_life", "a");
   first->dest_changed_pending = 0;
@@ -314,7 +314,7 @@ TEST_F(Registry, ANameWhoseOnlyClientLeavesIsFreedAndLookedUpAfreshLater) {
 }
 
 // The patcher map: a render in a subpatcher registers its top patcher.
-class PatcherMap : public scenetest::Frame {
+class ScenegraphPatcherMap : public scenetest::Frame {
  protected:
   void SetUp() override {
     scenetest::Frame::SetUp();
@@ -333,7 +333,7 @@ class PatcherMap : public scenetest::Frame {
   Prop *top_ = nullptr, *sub_ = nullptr, *deeper_ = nullptr;
 };
 
-TEST_F(PatcherMap, TheFirstSetUpRegistersTheTopPatcherForEverySubpatcher) {
+TEST_F(ScenegraphPatcherMap, TheFirstSetUpRegistersTheTopPatcherForEverySubpatcher) {
   const long before = vek::scene::patcherMapCount();
   frame();
   EXPECT_EQ(vek::scene::patcherMapCount(), before + 1);
@@ -349,7 +349,7 @@ TEST_F(PatcherMap, TheFirstSetUpRegistersTheTopPatcherForEverySubpatcher) {
   EXPECT_EQ(rvx_gl_scenegraph_checkscenegraphmap(&sub_->ob), nullptr);
 }
 
-TEST_F(PatcherMap, HideImplicitMakesNoEntry) {
+TEST_F(ScenegraphPatcherMap, HideImplicitMakesNoEntry) {
   ASSERT_EQ(object_attr_setlong(render_, gensym("hide_implicit"), 1), KERR_NONE);
   EXPECT_EQ(object_attr_getlong(render_, gensym("hide_implicit")), 1);
   frame();
@@ -357,7 +357,7 @@ TEST_F(PatcherMap, HideImplicitMakesNoEntry) {
   EXPECT_EQ(scene()->patcher_key, gensym(""));
 }
 
-TEST_F(PatcherMap, AWorldNodesSceneGraphIsReported) {
+TEST_F(ScenegraphPatcherMap, AWorldNodesSceneGraphIsReported) {
   EXPECT_EQ(object_method(render_, gensym("getworldnode")), nullptr);
   auto *world = static_cast<t_object *>(rvx_object_new(gensym("rvx_gl_node"), gensym(name_.c_str())));
   owned_.push_back(world);
@@ -368,7 +368,7 @@ TEST_F(PatcherMap, AWorldNodesSceneGraphIsReported) {
   object_method(render_, gensym("setworldnode"), nullptr);
 }
 
-TEST_F(PatcherMap, AFreedSceneGraphIsNeverReported) {
+TEST_F(ScenegraphPatcherMap, AFreedSceneGraphIsNeverReported) {
   t_object *other = newRender("patchermap_world_scene");
   t_rvx_gl_scenegraph *reported = rvx_gl_scenegraph_getscenegraph(gensym("patchermap_world"));
   Prop *world = newProp("world");
