@@ -184,7 +184,7 @@ t_rvx_gl_scenegraph *parentOf(t_rvx_gl_scenegraph *sg) {
 long patcherMapCount() { return g_scenegraphmap ? (long)hashtab_getsize(g_scenegraphmap) : 0; }
 
 // The first set-up of a render scene graph registers the render's top-level
-// patcher (Part of the set-up, called with the render object).
+// patcher (the set-up calls it with the render object).
 void registerPatcher(t_rvx_gl_scenegraph *sg, t_object *render) {
   if (!sg || sg->owner_kind != SCENEGRAPH_OWNER_RENDER || sg->patcher_key || !g_scenegraphmap) return;
   t_rvx_ob3d *r = rvx_ob3d_get_ob3d(render);

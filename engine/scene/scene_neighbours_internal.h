@@ -1,4 +1,4 @@
-// What the scene graph takes of its later pieces until they land.
+// What the scene graph answers for the work that is still to come.
 //
 // Object lists: nothing adds a camera, light, pass, material or
 // environment yet, so the lists stay empty: the camera look-ups find the
