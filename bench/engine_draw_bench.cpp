@@ -13,6 +13,7 @@
 #include "engine/core/ob3d_internal.h"
 #include "engine/core/vek_internal.h"
 #include "engine/scene/scene_neighbours_internal.h"
+#include "engine/scene/scenegraph_internal.h"
 #include "zel/application.h"
 
 namespace {
@@ -69,7 +70,7 @@ t_object *newThing() {
 void BM_BeginPreambleEnd(benchmark::State &state) {
   if (!ready()) return state.SkipWithError("no GL display");
   t_object *x = newThing();
-  object_method(g_render, gensym("erase"));  // hands the object its render object
+  object_method(g_render, gensym("draw"));  // hands the object its render object
   t_rvx_ob3d *r = rvx_ob3d_get_ob3d(x);
   for (auto _ : state) {
     ob3d_draw_begin(r, 0);
@@ -83,7 +84,10 @@ void BM_FrameOfThousandObjects(benchmark::State &state) {
   if (!ready()) return state.SkipWithError("no GL display");
   std::vector<t_object *> things;
   for (int i = 0; i < 1000; ++i) things.push_back(newThing());
-  for (auto _ : state) object_method(g_render, gensym("erase"));
+  for (auto _ : state) {
+    object_method(g_render, gensym("erase"));
+    object_method(g_render, gensym("draw"));
+  }
   for (t_object *x : things) object_free(x);
 }
 BENCHMARK(BM_FrameOfThousandObjects)->Unit(benchmark::kMillisecond);

@@ -7,6 +7,7 @@
 
 #include "engine/core/gl_geometry_internal.h"
 #include "engine/scene/scene_neighbours_internal.h"
+#include "engine/scene/scenegraph_internal.h"
 #include "rvx/rvx_global.h"
 
 namespace {
@@ -106,9 +107,9 @@ namespace vek::geometry {
 
 t_symbol *contextToAttach() {
   t_rvx_gl_scenegraph *sg = rvx_gl_scenegraph_getscenegraph(nullptr);
-  t_object *root = rvx_gl_scenegraph_get_root(sg);
+  t_object *root = rvx_gl_scenegraph_get_root_owner(sg);
   if (!root) return nullptr;
-  t_symbol *name = object_attr_get(root, sym("name")) ? object_attr_getsym(root, sym("name")) : sg->name;
+  t_symbol *name = object_attr_get(root, sym("name")) ? object_attr_getsym(root, sym("name")) : sg->context_name;
   return !empty(name) && rvx_object_findregistered(name) ? name : nullptr;
 }
 

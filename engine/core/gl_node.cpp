@@ -11,6 +11,7 @@
 #include "engine/core/gl_state_internal.h"
 #include "engine/core/ob3d_internal.h"
 #include "engine/scene/scene_neighbours_internal.h"
+#include "engine/scene/scenegraph_internal.h"
 
 namespace {
 
@@ -82,7 +83,7 @@ t_rvx_gl_scenegraph *parentScene(t_rvx_gl_node *x) {
 t_rvx_gl_scenegraph *ownScene(t_rvx_gl_node *x) {
   t_rvx_gl_scenegraph *sg = x->ob3d ? rvx_gl_scenegraph_getscenegraph_if_exists(x->ob3d->name) : nullptr;
   if (sg) {
-    sg->kind = 2;
+    sg->owner_kind = SCENEGRAPH_OWNER_NODE;
     sg->owner = &x->ob;
   }
   return sg;
@@ -90,7 +91,7 @@ t_rvx_gl_scenegraph *ownScene(t_rvx_gl_node *x) {
 
 // The node itself, or the enclosing node of the scene it draws in.
 t_rvx_gl_node *enclosingNode(t_rvx_gl_scenegraph *sg) {
-  if (!sg || sg->kind != 2 || !sg->owner || object_classname(sg->owner) != sym("rvx_gl_node")) return nullptr;
+  if (!sg || sg->owner_kind != SCENEGRAPH_OWNER_NODE || !sg->owner || object_classname(sg->owner) != sym("rvx_gl_node")) return nullptr;
   return reinterpret_cast<t_rvx_gl_node *>(sg->owner);
 }
 
@@ -114,9 +115,7 @@ void handDownClear(t_rvx_gl_node *x) {
   x->texture_source = nullptr;
 }
 
-t_rvx_gl_state *stateOf(t_rvx_gl_scenegraph *sg) {
-  return static_cast<t_rvx_gl_state *>(rvx_gl_scenegraph_state(sg));
-}
+t_rvx_gl_state *stateOf(t_rvx_gl_scenegraph *sg) { return sg ? sg->state : nullptr; }
 
 // Clients that joined since the last draw take the node's overridden
 // values. The list is copied under its lock and the copy walked, as the
@@ -124,12 +123,7 @@ t_rvx_gl_state *stateOf(t_rvx_gl_scenegraph *sg) {
 // which may lead back here.
 void overwriteDirty(t_rvx_gl_node *x, t_rvx_gl_scenegraph *q) {
   if (!x->ob3d || !x->ob3d->override_mask) return;
-  std::vector<t_object *> clients;
-  {
-    std::lock_guard<std::mutex> hold(q->clients->mutex);
-    clients = q->clients->list;
-  }
-  for (t_object *c : clients) attr_overwrite_client_callback(c, &x->ob);
+  for (t_object *c : vek::scene::clientsOf(q)) attr_overwrite_client_callback(c, &x->ob);
 }
 
 t_zel_err doDraw(t_rvx_gl_node *x) {
@@ -142,11 +136,10 @@ t_zel_err doDraw(t_rvx_gl_node *x) {
   t_rvx_gl_scenegraph *q = ownScene(x);
   t_rvx_gl_state *ps = stateOf(p);
   t_rvx_gl_state *qs = stateOf(q);
-  if (p && q && ps && qs && !q->closed && !x->drawing) {
+  if (x->drawing) vek::scene::reportRecursion(q, &x->ob);
+  if (p && q && ps && qs && !x->drawing) {
     x->drawing = 1;
     handDown(x, p);
-    // The clients draw for the render object their node draws for.
-    q->render = p->render ? p->render : x->ob3d->render_ptr;
     overwriteDirty(x, q);
     qs->capturing = ps->capturing;
     rvx_gl_state_push(qs);
@@ -198,13 +191,14 @@ void *nodeDestClosing(t_rvx_gl_node *x) {
 }
 void *nodeSetup(t_rvx_gl_node *x) {
   t_rvx_gl_scenegraph *p = parentScene(x);
-  t_object *root = rvx_gl_scenegraph_get_root(p);
-  if (!root) return (void *)(t_ptr_int)kVekInvp;
+  t_object *root = rvx_gl_scenegraph_get_root_owner(p);
+  // A node drawing into itself is its own root: it has no context to set up.
+  if (!root || root == &x->ob) return (void *)(t_ptr_int)kVekInvp;
   return object_method(root, sym("setup"));
 }
 void *nodeGetcontext(t_rvx_gl_node *x) {
   t_rvx_gl_scenegraph *p = parentScene(x);
-  auto *o = p ? static_cast<t_object *>(rvx_object_findregistered(p->name)) : nullptr;
+  auto *o = p ? static_cast<t_object *>(rvx_object_findregistered(p->context_name)) : nullptr;
   return o ? object_method(o, sym("getcontext")) : nullptr;
 }
 void *nodeChunk(t_rvx_gl_node *x, t_symbol *s, long count, t_atom *atoms) {
@@ -348,7 +342,7 @@ t_zel_err rvx_gl_mrt_interface_init(void) {
 
 t_zel_err rvx_gl_node_init(void) {
   if (g_node_class) return kVekNone;
-  if (!vek::scene::scenegraphClassReady()) return kVekEror;
+  if (rvx_gl_scenegraph_init() != kVekNone) return kVekEror;
   if (rvx_gl_mrt_interface_init() != kVekNone) return kVekEror;
   void *c = rvx_class_new(sym("rvx_gl_node"), m(nodeNew), m(nodeFree), sizeof(t_rvx_gl_node), (long)atomtype_defsym, 0L);
   if (!c) return kVekEror;
@@ -412,9 +406,8 @@ t_zel_err rvx_gl_node_capture(t_object *node, t_object *) {
   t_rvx_gl_scenegraph *q = ownScene(x);
   t_rvx_gl_state *ps = stateOf(p);
   t_rvx_gl_state *qs = stateOf(q);
-  if (!p || !q || q->closed || !ps || !qs) return kVekNone;
+  if (!p || !q || !ps || !qs) return kVekNone;
   handDown(x, p);
-  q->render = p->render ? p->render : x->ob3d->render_ptr;
   overwriteDirty(x, q);
   rvx_gl_state_push(qs);
   rvx_gl_state_parent(qs, ps);

@@ -9,7 +9,7 @@
 
 #include "engine/core/gl_internal.h"
 #include "engine/core/ob3d_internal.h"
-#include "engine/scene/scene_neighbours_internal.h"
+#include "engine/scene/scenegraph_internal.h"
 
 namespace {
 
@@ -23,6 +23,11 @@ struct t_rvx_gl_render {
   t_object *matrix;
   // The window whose context it draws into (not owned).
   t_object *window;
+  // What only its scene graph asks: no patcher-map entry when set, the
+  // video step's switch, and the world node whose scene it reports.
+  char hide_implicit;
+  char automatic_video;
+  t_object *world_node;
 };
 
 void *g_class = nullptr;
@@ -85,7 +90,7 @@ t_rvx_gl_context *contextOf(t_rvx_gl_render *x) {
 
 t_rvx_gl_scenegraph *sceneOf(t_rvx_gl_render *x) {
   t_rvx_gl_scenegraph *sg = rvx_gl_scenegraph_getscenegraph(x->name);
-  if (sg) sg->owner = &x->ob;
+  if (sg && sg->owner != &x->ob) rvx_gl_scenegraph_prepare(sg, &x->ob, x->name);
   return sg;
 }
 
@@ -98,6 +103,9 @@ void *renderNew(t_symbol *name) {
   x->own = nullptr;
   x->matrix = nullptr;
   x->window = nullptr;
+  x->hide_implicit = 0;
+  x->automatic_video = 1;
+  x->world_node = nullptr;
   x->ob3d = nullptr;
   rvx_ob3d_new(&x->ob, x->name);
   // Its own scene is the one of its name (it is never a client there).
@@ -106,13 +114,14 @@ void *renderNew(t_symbol *name) {
 }
 
 void renderFree(t_rvx_gl_render *x) {
+  // The scene graph closes while the context is still there.
+  if (t_rvx_gl_scenegraph *sg = rvx_gl_scenegraph_getscenegraph_if_exists(x->name))
+    if (sg->owner == &x->ob) rvx_gl_scenegraph_close(sg);
   if (x->own) {
     closeOwn(x);
   } else if (x->window) {
     object_notify(x, s_dest_closing, nullptr);
   }
-  if (t_rvx_gl_scenegraph *sg = rvx_gl_scenegraph_getscenegraph_if_exists(x->name))
-    if (sg->owner == &x->ob) rvx_gl_scenegraph_close(sg);
   leaveWindow(x);
   rvx_ob3d_free(&x->ob);
 }
@@ -124,21 +133,33 @@ t_zel_err renderSetup(t_rvx_gl_render *x) {
   return rvx_gl_get_context() == ctx ? kVekNone : kVekEror;
 }
 
-void drawScene(t_rvx_gl_render *x) {
+void frameSize(t_atom_long *dim) {
   t_rvx_gl_context *ctx = rvx_gl_get_context();
   int w = 0, h = 0;
   if (ctx) vek::glplatform::size(ctx->context, &w, &h);
+  dim[0] = w;
+  dim[1] = h;
+}
+
+// Set-up without erasing, then the scene graph's draw, with the layer
+// filter when one is given.
+t_zel_err drawScene(t_rvx_gl_render *x, long layer_flag, long layer) {
+  t_atom_long dim[2];
+  frameSize(dim);
   t_rvx_gl_scenegraph *sg = sceneOf(x);
-  rvx_gl_scenegraph_setup(sg, &x->ob, w, h);
-  rvx_gl_scenegraph_draw(sg);
+  if (!sg) return kVekEror;
+  rvx_gl_scenegraph_setup(sg, &x->ob, dim, 0);
+  return rvx_gl_scenegraph_draw(sg, &x->ob, x->name, dim, layer_flag, layer);
 }
 
 t_zel_err renderErase(t_rvx_gl_render *x) {
   t_zel_err err = renderSetup(x);
   if (err != KERR_NONE) return err;
+  t_atom_long dim[2];
+  frameSize(dim);
+  if (t_rvx_gl_scenegraph *sg = sceneOf(x)) rvx_gl_scenegraph_setup(sg, &x->ob, dim, 1);
   glClearColor(x->erase_color[0], x->erase_color[1], x->erase_color[2], x->erase_color[3]);
   glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-  drawScene(x);
   rvx_gl_object_report_error(&x->ob, "rvx_gl_render: erase");
   return KERR_NONE;
 }
@@ -146,8 +167,26 @@ t_zel_err renderErase(t_rvx_gl_render *x) {
 t_zel_err renderDraw(t_rvx_gl_render *x) {
   t_zel_err err = renderSetup(x);
   if (err != KERR_NONE) return err;
-  drawScene(x);
-  return KERR_NONE;
+  return drawScene(x, 0, 0);
+}
+
+// "drawclients" with a layer draws only that layer's clients.
+t_zel_err renderDrawclients(t_rvx_gl_render *x, t_symbol *, long count, t_atom *atoms) {
+  t_zel_err err = renderSetup(x);
+  if (err != KERR_NONE) return err;
+  const bool filtered = count > 0 && atoms && (atom_gettype(atoms) == atomtype_long || atom_gettype(atoms) == atomtype_float);
+  return drawScene(x, filtered ? 1 : 0, filtered ? (long)atom_getlong(atoms) : 0);
+}
+
+t_zel_err renderUpdateclients(t_rvx_gl_render *x) {
+  t_rvx_gl_scenegraph *sg = rvx_gl_scenegraph_getscenegraph_if_exists(x->name);
+  return sg ? rvx_gl_scenegraph_update(sg, &x->ob) : KERR_NONE;
+}
+
+void *renderGetworldnode(t_rvx_gl_render *x) { return x->world_node; }
+void *renderSetworldnode(t_rvx_gl_render *x, t_object *node) {
+  x->world_node = node;
+  return nullptr;
 }
 
 t_zel_err renderSwap(t_rvx_gl_render *x) {
@@ -205,7 +244,16 @@ extern "C" t_zel_err rvx_gl_render_init(void) {
   rvx_class_addmethod(c, glMethod(renderGetcontext), "getcontext", RVX_METHOD_CANT, 0L);
   rvx_class_addmethod(c, glMethod(renderGetcontextview), "getcontextview", RVX_METHOD_CANT, 0L);
   rvx_class_addmethod(c, glMethod(renderNotify), "notify", RVX_METHOD_CANT, 0L);
+  rvx_class_addmethod(c, glMethod(renderDrawclients), "drawclients", RVX_METHOD_GIMME, 0L);
+  rvx_class_addmethod(c, glMethod(renderUpdateclients), "updateclients", RVX_METHOD_NONE, 0L);
+  rvx_class_addmethod(c, glMethod(renderGetworldnode), "getworldnode", RVX_METHOD_CANT, 0L);
+  rvx_class_addmethod(c, glMethod(renderSetworldnode), "setworldnode", RVX_METHOD_CANT, 0L);
   rvx_class_addattr(c, vek::arrayAttr("erase_color", "float32", 4, offsetof(t_rvx_gl_render, erase_color)));
+  // Hidden (0x100 goes to the framework: not shown, not saved).
+  rvx_class_addattr(c, vek::offsetAttr("hide_implicit", "char", RVX_ATTR_FLAGS | 0x100, nullptr,
+                                       offsetof(t_rvx_gl_render, hide_implicit)));
+  rvx_class_addattr(c, vek::offsetAttr("automatic_video", "char", RVX_ATTR_FLAGS | 0x100, nullptr,
+                                       offsetof(t_rvx_gl_render, automatic_video)));
   rvx_class_register(c);
   g_class = c;
   return KERR_NONE;

@@ -3,6 +3,7 @@
 #include "engine/core/gl_state_internal.h"
 #include "engine/core/gl_state_matrix_internal.h"
 #include "engine/scene/scene_neighbours_internal.h"
+#include "engine/scene/scenegraph_internal.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ void pop(t_rvx_gl_state *x, t_linklist *stack) {
   if (x->owner && rvx_object_classname(x->owner) == gensym("rvx_gl_scenegraph")) {
     auto *sg = reinterpret_cast<t_rvx_gl_scenegraph *>(x->owner);
     sg->drawing_disabled = 1;
-    if (sg->name) name = sg->name->s_name;
+    if (sg->context_name) name = sg->context_name->s_name;
   }
   rvx_gl_object_error(x->owner, "pop matrix underflow in %s, drawing disabled", name);
 }

@@ -3,6 +3,7 @@
 // failure falls back to the internal node, so a node is always in use.
 #include "engine/core/ob3d_internal.h"
 #include "engine/scene/scene_neighbours_internal.h"
+#include "engine/scene/scenegraph_internal.h"
 
 namespace {
 
@@ -148,7 +149,7 @@ long ob3d_node_check_parent(t_rvx_ob3d *r, t_rvx_gl_scenegraph *sg) {
   const long mode = pub(node)->mode;
   if (mode == RVX_ANIM_MODE_LOCAL || mode == RVX_ANIM_MODE_EXPLICIT || mode == RVX_ANIM_MODE_DETACHED) return 0;
   // Only a node's own scene has an enclosing node to hang below.
-  if (!sg || !sg->owner || sg->kind != 2) return 0;
+  if (!sg || !sg->owner || sg->owner_kind != SCENEGRAPH_OWNER_NODE) return 0;
   t_rvx_ob3d *enclosing = rvx_ob3d_get_ob3d(sg->owner);
   t_object *tnode = vek::ob3d::nodeInUse(enclosing);
   if (!tnode) return 0;

@@ -5,6 +5,7 @@
 #include "engine/core/gl_state_internal.h"
 #include "engine/core/ob3d_internal.h"
 #include "engine/scene/scene_neighbours_internal.h"
+#include "engine/scene/scenegraph_internal.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ class CurrentScene {
   t_rvx_gl_scenegraph *saved_;
 };
 
-t_rvx_gl_state *stateOf(t_rvx_gl_scenegraph *sg) { return static_cast<t_rvx_gl_state *>(rvx_gl_scenegraph_state(sg)); }
+t_rvx_gl_state *stateOf(t_rvx_gl_scenegraph *sg) { return rvx_gl_scenegraph_get_state(sg); }
 
 // The object's scene graph, after one poll of the waiting list when it has none.
 t_rvx_gl_scenegraph *sceneOrPost(t_rvx_ob3d *r) {
@@ -163,20 +164,20 @@ t_zel_err ob3d_draw_begin(t_rvx_ob3d *r, long setup_scene) {
     t_rvx_gl_scenegraph *at = sg;
     for (int depth = 0; at && depth < kOb3dMaxNames; ++depth) {
       if (t_object *camera = rvx_gl_scenegraph_first_active_camera(at)) {
-        sg->active_camera = camera;
+        sg->current_camera = camera;
         flags |= OB3D_ADD_CAMERA;
         break;
       }
-      if (at->kind == 1) break;
-      at = rvx_gl_scenegraph_parent(at);
+      if (at->owner_kind == SCENEGRAPH_OWNER_RENDER) break;
+      at = vek::scene::parentOf(at);
     }
   }
-  if (state->capturing && sg->kind == 2) setup = false;
+  if (state->capturing && sg->owner_kind == SCENEGRAPH_OWNER_NODE) setup = false;
   if (!r->render_ptr) rvx_gl_ob3d_activate_renderer(r->owner);
   if (!r->render_ptr) return kVekEror;
   if (setup) {
     flags |= OB3D_ADD_CAMERA;
-    sg->active_camera = rvx_gl_scenegraph_first_active_camera(sg);
+    sg->current_camera = rvx_gl_scenegraph_first_active_camera(sg);
     rvx_gl_scenegraph_setup_rendering(sg);
     rvx_gl_report_error("rvx_gl_scenegraph_setup_rendering");
   }
@@ -217,7 +218,7 @@ t_zel_err ob3d_draw_end(t_rvx_ob3d *r) {
   } else if (!(flags & OB3D_SKIP_TEXTURE) && !(r->shader_source & 6)) {
     // The units the texture pass bound: the node's source when it handed one down.
     const t_rvx_ob3d *source = r;
-    if (sg->kind == 2 && sg->owner && object_classname(sg->owner) == sym("rvx_gl_node"))
+    if (sg->owner_kind == SCENEGRAPH_OWNER_NODE && sg->owner && object_classname(sg->owner) == sym("rvx_gl_node"))
       if (const t_rvx_ob3d *handed = vek::ob3d::nodeTextureSource(sg->owner)) source = handed;
     for (long i = source->texture_count - 1; i >= 0; --i) rvx_gl_state_unbind_texture(state, i);
   }

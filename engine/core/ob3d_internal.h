@@ -343,8 +343,6 @@ t_zel_err ob3d_preamble_lighting(t_rvx_ob3d *r, long flags, struct t_rvx_gl_scen
                                  long mask, t_rvx_ob3d *material);
 void ob3d_do_rotatexyz(t_rvx_ob3d *r);
 void ob3d_draw_axes(t_rvx_ob3d *r, struct t_rvx_gl_state *state);
-void *ob3d_renderer_begin(t_object *render, void *state);
-void ob3d_renderer_end(t_object *render, void *state, void *token);
 struct t_rvx_gl_state *rvx_ob3d_state_get(t_object *x);
 t_zel_err rvx_ob3d_state_set(t_object *x, struct t_rvx_gl_state *state);
 struct t_rvx_gl_scenegraph *rvx_ob3d_state_begin(t_object *x);

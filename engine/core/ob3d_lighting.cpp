@@ -4,6 +4,7 @@
 #include "engine/core/gl_state_internal.h"
 #include "engine/core/ob3d_internal.h"
 #include "engine/scene/scene_neighbours_internal.h"
+#include "engine/scene/scenegraph_internal.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ void defaultLight(t_rvx_gl_state *s, const t_rvx_ob3d *r) {
 
 extern "C" t_zel_err ob3d_preamble_lighting(t_rvx_ob3d *r, long flags, t_rvx_gl_scenegraph *sg, t_rvx_ob3d *source,
                                             long mask, t_rvx_ob3d *material) {
-  auto *s = static_cast<t_rvx_gl_state *>(rvx_gl_scenegraph_state(sg));
+  auto *s = rvx_gl_scenegraph_get_state(sg);
   if (!r || !s) return kVekInvp;
   if (r->inherit[vek::ob3d::kInheritMaterial]) return kVekNone;
   if (flags & OB3D_SKIP_LIGHTING) {

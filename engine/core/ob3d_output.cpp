@@ -9,6 +9,7 @@
 #include "engine/core/gl_state_internal.h"
 #include "engine/core/ob3d_internal.h"
 #include "engine/scene/scene_neighbours_internal.h"
+#include "engine/scene/scenegraph_internal.h"
 
 namespace {
 
@@ -182,7 +183,7 @@ t_zel_err rvx_ob3d_draw_geometry(t_rvx_ob3d *r, t_object *geometry) {
   }
   t_rvx_gl_scenegraph *sg = ob3d_get_scenegraph(r);
   if (r->shadow_pass) return (t_zel_err)(t_ptr_int)object_method(geometry, sym("drawshadow"), r->shadow_state);
-  auto *state = static_cast<t_rvx_gl_state *>(rvx_gl_scenegraph_state(sg));
+  auto *state = rvx_gl_scenegraph_get_state(sg);
   if (!state) return kVekEror;
   return (t_zel_err)(t_ptr_int)object_method(geometry, sym("draw"), state);
 }

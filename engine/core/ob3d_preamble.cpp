@@ -7,6 +7,7 @@
 #include "engine/core/gl_state_internal.h"
 #include "engine/core/ob3d_internal.h"
 #include "engine/scene/scene_neighbours_internal.h"
+#include "engine/scene/scenegraph_internal.h"
 
 namespace vek::ob3d {
 namespace {
@@ -158,7 +159,7 @@ void texturePass(const Pass &p) {
   }
   if ((p.flags & OB3D_SKIP_TEXTURE) || (r->shader_source & 6)) return;
   const t_rvx_ob3d *source = r;
-  if (p.sg->kind == 2)
+  if (p.sg->owner_kind == SCENEGRAPH_OWNER_NODE)
     if (const t_rvx_ob3d *handed = nodeTextureSource(p.sg->owner)) source = handed;
   for (long i = 0; i < source->texture_count && i < kOb3dMaxNames; ++i)
     if (named(source->texture[i]))
@@ -200,7 +201,7 @@ t_object *shaderNamed(t_symbol *name) {
 
 t_object *shaderOf(const Pass &p) {
   const t_rvx_ob3d *r = p.r;
-  if (p.sg->kind == 2 && p.sg->owner) {
+  if (p.sg->owner_kind == SCENEGRAPH_OWNER_NODE && p.sg->owner) {
     t_symbol *handed = nodeHandedShader(p.sg->owner);
     if (named(handed)) return shaderNamed(handed);
   }
@@ -221,19 +222,19 @@ void fillPass(Pass *p, t_rvx_ob3d *r, long flags, t_rvx_gl_scenegraph *sg) {
   p->r = r;
   p->flags = flags;
   p->sg = sg;
-  p->state = static_cast<t_rvx_gl_state *>(rvx_gl_scenegraph_state(sg));
+  p->state = rvx_gl_scenegraph_get_state(sg);
   p->material = materialRecord(r);
   p->source = nullptr;
   p->mask = 0;
-  p->camera = sg ? sg->active_camera : nullptr;
+  p->camera = sg ? sg->current_camera : nullptr;
   if (p->camera) {
     p->source = recordOf(p->camera);
     p->mask = p->source ? (long)object_attr_getlong(p->camera, sym("override")) : 0;
-  } else if (r->drawto_count >= 2 && sg && sg->kind == 2 && sg->owner) {
+  } else if (r->drawto_count >= 2 && sg && sg->owner_kind == SCENEGRAPH_OWNER_NODE && sg->owner) {
     p->source = recordOf(sg->owner);
     long mask = (long)object_attr_getlong(sg->owner, sym("override"));
     t_rvx_gl_scenegraph *first = rvx_gl_scenegraph_getscenegraph_if_exists(r->drawto[0]);
-    if (first && first->kind == 2 && first->owner) mask |= (long)object_attr_getlong(first->owner, sym("override"));
+    if (first && first->owner_kind == SCENEGRAPH_OWNER_NODE && first->owner) mask |= (long)object_attr_getlong(first->owner, sym("override"));
     p->mask = p->source ? mask : 0;
   }
 }

@@ -6,6 +6,7 @@
 #include "engine/core/gl_state_internal.h"
 #include "engine/core/ob3d_internal.h"
 #include "engine/scene/scene_neighbours_internal.h"
+#include "engine/scene/scenegraph_internal.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ struct View {
 };
 
 bool viewOf(t_rvx_gl_scenegraph *sg, View *v) {
-  auto *s = static_cast<t_rvx_gl_state *>(rvx_gl_scenegraph_state(sg));
+  auto *s = rvx_gl_scenegraph_get_state(sg);
   if (!s) return false;
   std::memcpy(v->modelview, rvx_gl_state_modelview_matrix(s)->m, sizeof v->modelview);
   std::memcpy(v->projection, rvx_gl_state_projection_matrix(s)->m, sizeof v->projection);
@@ -123,10 +124,10 @@ t_zel_err rvx_gl_screentoworld(t_object *x, const float *in, float *out) {
     camera = rvx_gl_scenegraph_first_active_camera(sg);
   else if (rvx_gl_scenegraph_has_active_camera(sg))
     camera = rvx_gl_scenegraph_get_camera_with_coord(sg, in[0], in[1]);
-  else if (sg->default_camera)
-    camera = sg->default_camera;
+  else if (sg->root_camera)
+    camera = sg->root_camera;
   else
-    camera = rvx_gl_scenegraph_first_active_camera_recurse(rvx_gl_scenegraph_parent(sg));
+    camera = rvx_gl_scenegraph_first_active_camera_recurse(vek::scene::parentOf(sg));
   return askCamera(camera, "screen_to_world", in, out);
 }
 

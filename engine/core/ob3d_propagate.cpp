@@ -10,6 +10,7 @@
 
 #include "engine/core/ob3d_internal.h"
 #include "engine/scene/scene_neighbours_internal.h"
+#include "engine/scene/scenegraph_internal.h"
 
 namespace vek::ob3d {
 namespace {
@@ -57,8 +58,7 @@ using Setter = t_zel_err (*)(t_object *, t_object *, long, t_atom *);
 // The draw thread may be drawing the scene: its list is copied under its
 // lock, one list at a time, so nested scenes never hold two locks.
 std::vector<t_object *> clientsOf(t_rvx_gl_scenegraph *sg) {
-  std::lock_guard<std::mutex> hold(sg->clients->mutex);
-  return sg->clients->list;
+  return vek::scene::clientsOf(sg);
 }
 
 // The value goes into the child's record as stored (the child's own setter

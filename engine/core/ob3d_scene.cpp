@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/core/ob3d_internal.h"
-#include "engine/scene/scene_neighbours_internal.h"
+#include "engine/scene/scenegraph_internal.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ bool heldElsewhere(const t_rvx_ob3d *r, t_symbol *name, long except) {
 
 void leaveName(t_object *x, t_symbol *name) {
   t_rvx_gl_scenegraph *sg = rvx_gl_scenegraph_getscenegraph_if_exists(name);
-  if (sg) rvx_gl_scenegraph_leave(x, &sg);
+  if (sg) rvx_gl_scenegraph_leave(rvx_ob3d_get_ob3d(x), &sg);
 }
 
 // ---- the waiting list
@@ -91,8 +91,7 @@ t_zel_err destNameSet(t_object *x, t_object *, long count, t_atom *atoms) {
     object_method(x, gensym("render_ptr"), nullptr);
     if (named(n)) {
       r->implicit_context = 0;
-      t_rvx_gl_scenegraph *sg = nullptr;
-      rvx_gl_scenegraph_enter(x, n, &sg);
+      if (t_rvx_gl_scenegraph *sg = rvx_gl_scenegraph_getscenegraph(n)) rvx_gl_scenegraph_enter(r, &sg);
     } else if (r->enable) {
       r->implicit_context = 1;
       rvx_gl_ob3d_freelist_append(x);
@@ -120,7 +119,7 @@ t_zel_err destNameSet(t_object *x, t_object *, long count, t_atom *atoms) {
       continue;
     }
     t_rvx_gl_scenegraph *sg = rvx_gl_scenegraph_getscenegraph(s);
-    if (sg && rvx_gl_scenegraph_enter(x, s, &sg) == kVekNone) r->drawto[i] = s;
+    if (sg && rvx_gl_scenegraph_enter(r, &sg) == kVekNone) r->drawto[i] = s;
   }
   r->drawto_count = names;
   for (long i = names; i < kOb3dMaxNames; ++i) {

@@ -7,6 +7,7 @@
 
 #include "engine/core/ob3d_internal.h"
 #include "engine/scene/scene_neighbours_internal.h"
+#include "engine/scene/scenegraph_internal.h"
 
 namespace {
 
@@ -66,12 +67,11 @@ t_zel_err rvx_ob3d_layer_set(t_object *x, t_object *attr, long count, t_atom *at
   const t_atom_long layer = atom_getlong(atoms);
   if (layer == r->layer) return kVekNone;
   r->layer = layer;
-  // The client list is kept in layer order: the object takes its new place.
-  if (named(r->binding))
-    if (t_rvx_gl_scenegraph *sg = rvx_gl_scenegraph_getscenegraph_if_exists(r->drawto[0])) {
-      rvx_gl_scenegraph_leave(x, &sg);
-      rvx_gl_scenegraph_enter(x, r->drawto[0], &sg);
-    }
+  // The next pass sorts the clients again.
+  if (named(r->binding)) {
+    t_rvx_gl_scenegraph *sg = rvx_gl_scenegraph_getscenegraph_if_exists(r->drawto[0]);
+    rvx_gl_scenegraph_dirty(&sg);
+  }
   (void)attr;
   return kVekNone;
 }
@@ -90,7 +90,7 @@ t_zel_err rvx_ob3d_camera_attr_set(t_object *x, t_object *attr, long count, t_at
   if (noValues(count, atoms)) return kVekNone;
   t_symbol *name = attrName(attr);
   t_rvx_gl_scenegraph *sg = vek::ob3d::settersScene(r);
-  if (t_object *camera = sg ? sg->default_camera : nullptr) {
+  if (t_object *camera = sg ? sg->root_camera : nullptr) {
     if (name == sym("up")) {
       t_symbol *anim = object_attr_getsym(camera, sym("anim"));
       if (auto *node = static_cast<t_object *>(rvx_object_findregistered(anim)))
@@ -110,7 +110,7 @@ t_zel_err rvx_ob3d_rotatexyz_set(t_object *x, t_object *attr, long count, t_atom
   if (r->render_ptr) {
     t_object *renderer = object_classname(r->render_ptr) == sym("rvx_gl_render")
                              ? r->render_ptr
-                             : rvx_gl_scenegraph_get_root_fromptr(r->render_ptr);
+                             : rvx_gl_scenegraph_get_root_owner(rvx_gl_scenegraph_get_root_fromptr(r->render_ptr));
     if (renderer && node) object_attr_setsym(node, sym("rotate_order"), object_attr_getsym(renderer, sym("rotate_order")));
   } else {
     r->rotation_pending = 1;
@@ -279,8 +279,7 @@ t_zel_err rvx_ob3d_capture_set(t_object *x, t_object *attr, long count, t_atom *
   // A capturing object is listed with the capturing clients: it enters again.
   t_rvx_gl_scenegraph *sg = rvx_gl_scenegraph_getscenegraph_if_exists(r->drawto[0]);
   if (!sg) return err;
-  rvx_gl_scenegraph_leave(x, &sg);
-  rvx_gl_scenegraph_enter(x, r->drawto[0], &sg);
+  rvx_gl_scenegraph_enter(r, &sg);
   return err;
 }
 

@@ -1,13 +1,13 @@
 // The transformation of a draw: the camera (a camera object, else the
 // render object's own camera attributes), transform resets, view alignment
-// and the object's own model matrix. A context's render object sets the
-// view and its light before the clients of its scene draw.
+// and the object's own model matrix.
 #include <cmath>
 #include <cstring>
 
 #include "engine/core/gl_state_internal.h"
 #include "engine/core/ob3d_internal.h"
 #include "engine/scene/scene_neighbours_internal.h"
+#include "engine/scene/scenegraph_internal.h"
 
 namespace {
 
@@ -21,7 +21,7 @@ void nodeFloats(t_object *node, const char *name, long n, float *out) {
 }
 
 t_rvx_gl_scenegraph *inheritedScene(t_rvx_gl_scenegraph *sg) {
-  if (!sg || sg->kind == 1) return sg;
+  if (!sg || sg->owner_kind == SCENEGRAPH_OWNER_RENDER) return sg;
   t_rvx_gl_scenegraph *up = sg->owner ? rvx_gl_scenegraph_getscenegraph_fromptr(sg->owner) : nullptr;
   return up ? up : sg;
 }
@@ -172,7 +172,7 @@ t_zel_err ob3d_setup_transformation(t_rvx_ob3d *r, long flags, t_rvx_gl_state *s
 t_zel_err ob3d_preamble_transformation(t_rvx_ob3d *r, long flags, t_rvx_gl_scenegraph *sg, t_object *camera) {
   if (!r) return kVekInvp;
   if (r->inherit[vek::ob3d::kInheritTransform]) return kVekNone;
-  auto *s = static_cast<t_rvx_gl_state *>(rvx_gl_scenegraph_state(sg));
+  auto *s = rvx_gl_scenegraph_get_state(sg);
   return s ? ob3d_setup_transformation(r, flags, s, camera) : kVekEror;
 }
 
@@ -181,7 +181,7 @@ void ob3d_do_rotatexyz(t_rvx_ob3d *r) {
   r->rotation_pending = 0;
   t_object *renderer = object_classname(r->render_ptr) == sym("rvx_gl_render")
                            ? r->render_ptr
-                           : rvx_gl_scenegraph_get_root_fromptr(r->render_ptr);
+                           : rvx_gl_scenegraph_get_root_owner(rvx_gl_scenegraph_get_root_fromptr(r->render_ptr));
   t_object *node = vek::ob3d::nodeInUse(r);
   if (!renderer || !node) return;
   object_attr_setsym(node, sym("rotate_order"), object_attr_getsym(renderer, sym("rotate_order")));
@@ -190,37 +190,6 @@ void ob3d_do_rotatexyz(t_rvx_ob3d *r) {
   t_atom a[3];
   for (int i = 0; i < 3; ++i) atom_setfloat(a + i, xyz[i]);
   object_method_typed(node, sym("rotatexyz"), 3, a, nullptr);
-}
-
-// The view and light of a context's render object, set before its clients
-// draw; the matrices are given back after.
-void *ob3d_renderer_begin(t_object *render, void *state) {
-  t_rvx_ob3d *r = rvx_ob3d_get_ob3d(render);
-  auto *s = static_cast<t_rvx_gl_state *>(state);
-  if (!r || !s || !r->class_record || !(r->class_record->flags & OB3D_RENDERER)) return nullptr;
-  const long flags = (long)r->class_record->flags;
-  if (t_rvx_gl_scenegraph *sg = ob3d_get_scenegraph(r)) ob3d_dest_dim_set(r, sg->width, sg->height);
-  mode(s, RVX_GL_PROJECTION);
-  rvx_gl_state_push_matrix(s);
-  mode(s, RVX_GL_MODELVIEW);
-  rvx_gl_state_push_matrix(s);
-  ob3d_setup_transformation(r, flags | OB3D_ADD_CAMERA, s, nullptr);
-  // The clients place themselves in the view: the renderer's own model
-  // matrix is not part of it.
-  mode(s, RVX_GL_MODELVIEW);
-  rvx_gl_state_load_identity(s);
-  rvx_gl_state_look_at(s, r->camera, r->lookat, r->up);
-  ob3d_preamble_lighting(r, flags, ob3d_get_scenegraph(r), nullptr, 0, nullptr);
-  return r;
-}
-
-void ob3d_renderer_end(t_object *, void *state, void *token) {
-  auto *s = static_cast<t_rvx_gl_state *>(state);
-  if (!s || !token) return;
-  mode(s, RVX_GL_PROJECTION);
-  rvx_gl_state_pop_matrix(s);
-  mode(s, RVX_GL_MODELVIEW);
-  rvx_gl_state_pop_matrix(s);
 }
 
 }  // extern "C"

@@ -28,7 +28,7 @@ extern "C" {
   X(rvx_gl_pbo_init, ({"rvx_gl_pbo"}), {}, STUB)                                                                \
   X(rvx_gl_camera_init, ({"rvx_gl_camera"}), {"rvx_gl_mrt_interface"}, STUB)                                    \
   X(rvx_gl_light_init, ({"rvx_gl_light"}), {}, STUB)                                                            \
-  X(rvx_gl_node_init, ({"rvx_gl_node"}), {"rvx_gl_mrt_interface"}, BUILT)                                        \
+  X(rvx_gl_node_init, ({"rvx_gl_scenegraph", "rvx_gl_node"}), {"rvx_gl_mrt_interface"}, BUILT)                   \
   X(rvx_gl_geometry_init, ({"rvx_gl_geometry"}), {}, BUILT)                                                      \
   X(rvx_gl_vao_init, ({"rvx_gl_vao"}), {}, BUILT)                                                                \
   X(rvx_gl_texture_ex_init, ({"rvx_gl_texture_ex"}), {}, STUB)                                                  \

@@ -8,7 +8,9 @@
 #include <thread>
 
 #include "engine/scene/scene_neighbours_internal.h"
+#include "engine/scene/scenegraph_internal.h"
 #include "tests/engine/core/gl_testing.h"
+#include "tests/engine/core/ob3d_testing.h"
 
 namespace {
 
@@ -200,42 +202,29 @@ TEST_F(GlRender, ClientsHearEachSwapAndDestClosingBeforeTheContextGoes) {
   object_free(l);
 }
 
-struct Drawn {
-  t_object ob;
-  long draws;
-};
-void *g_drawn = nullptr;
-void drawnDrawimmediate(Drawn *x) { ++x->draws; }
-
-TEST_F(GlRender, EraseAndDrawHaveTheSceneGraphDrawItsClients) {
-  if (!g_drawn) {
-    g_drawn = rvx_class_new(gensym("glrender_test_drawn"), nullptr, nullptr, sizeof(Drawn), 0L);
-    rvx_class_addmethod(g_drawn, vek::glMethod(drawnDrawimmediate), "drawimmediate", RVX_METHOD_NONE, 0L);
-    rvx_class_register(g_drawn);
-  }
+TEST_F(GlRender, DrawHasTheSceneGraphDrawItsClientsWhileEraseOnlySetsUp) {
   t_object *m = newMatrix("glrender_scene", 8, 8);
   t_object *render = newRender("glrender_scene");
-  auto *client = static_cast<Drawn *>(rvx_object_alloc(g_drawn));
-  client->draws = 0;
-  t_rvx_gl_scenegraph *sg = nullptr;
-  ASSERT_EQ(rvx_gl_scenegraph_enter(&client->ob, gensym("glrender_scene"), &sg), KERR_NONE);
+  vek::test::Ob3dThing *client = vek::test::newThing(0, "glrender_scene");
+  t_rvx_gl_scenegraph *sg = rvx_gl_scenegraph_getscenegraph_if_exists(gensym("glrender_scene"));
   ASSERT_NE(sg, nullptr);
   EXPECT_EQ(rvx_gl_getscenegraph(gensym("glrender_scene")), sg);
   EXPECT_EQ(gensym("rvx_r3nd3r_glrender_scene")->s_thing, &sg->ob);
   ASSERT_EQ(call(render, "erase"), KERR_NONE);
+  EXPECT_EQ(client->draws, 0);
   ASSERT_EQ(call(render, "draw"), KERR_NONE);
-  EXPECT_EQ(client->draws, 2);
-  EXPECT_EQ(rvx_gl_scenegraph_get_root(sg), render);
+  EXPECT_EQ(client->draws, 1);
+  EXPECT_EQ(rvx_gl_scenegraph_get_root_owner(sg), render);
   EXPECT_EQ(sg->width, 8);
   sg->drawing_disabled = 1;
-  ASSERT_EQ(call(render, "draw"), KERR_NONE);
-  EXPECT_EQ(client->draws, 2);
-  EXPECT_EQ(rvx_gl_scenegraph_leave(&client->ob, &sg), KERR_NONE);
+  EXPECT_EQ(call(render, "draw"), kVekEror);
+  EXPECT_EQ(client->draws, 1);
+  // The render going closes the scene graph; its client keeps it bound.
   object_free(render);
-  EXPECT_EQ(rvx_gl_scenegraph_leave(&client->ob, &sg), KERR_NONE);
-  EXPECT_EQ(sg, nullptr);
-  EXPECT_EQ(gensym("rvx_r3nd3r_glrender_scene")->s_thing, nullptr);
+  EXPECT_EQ(gensym("rvx_r3nd3r_glrender_scene")->s_thing, &sg->ob);
+  EXPECT_EQ(sg->owner, nullptr);
   object_free(client);
+  EXPECT_EQ(gensym("rvx_r3nd3r_glrender_scene")->s_thing, nullptr);
   object_free(m);
 }
 

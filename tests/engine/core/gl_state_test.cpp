@@ -6,6 +6,7 @@
 
 #include "engine/core/gl_state_internal.h"
 #include "engine/scene/scene_neighbours_internal.h"
+#include "engine/scene/scenegraph_internal.h"
 #include "engine/shading/shading_neighbours_internal.h"
 #include "tests/engine/core/gl_testing.h"
 
@@ -192,8 +193,9 @@ TEST_F(GlState, PoppingTheOnlyMatrixDisablesDrawingAndPostsOncePerPop) {
   EXPECT_EQ(linklist_getsize(state->modelview_stack), 1);
   EXPECT_TRUE(isIdentity(*rvx_gl_state_modelview_matrix(state)));
   rvx_gl_state_destroy(state);
+  // Closed and ownerless, the scene graph goes with its binding.
   rvx_gl_scenegraph_close(sg);
-  object_free(sg);
+  EXPECT_EQ(gensym("rvx_r3nd3r_glstate_underflow")->s_thing, nullptr);
 }
 
 TEST_F(GlState, LightsMaterialsAndFogFollowTheirRules) {

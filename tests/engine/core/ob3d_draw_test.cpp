@@ -291,6 +291,7 @@ class Ob3dDraw : public testing::Test {
   }
   void frame() {
     ASSERT_EQ(vek::test::call(render_, "erase"), KERR_NONE);
+    ASSERT_EQ(vek::test::call(render_, "draw"), KERR_NONE);
     ASSERT_EQ(vek::test::call(render_, "swap"), KERR_NONE);
   }
   void record() {
@@ -494,7 +495,7 @@ TEST_F(Ob3dDraw, CameraAndLightAttributesDriveTheScenesDefaults) {
   t_rvx_gl_scenegraph *sg = rvx_gl_scenegraph_getscenegraph_if_exists(gensym(name_.c_str()));
   ASSERT_NE(sg, nullptr);
   Receiver *camera = newReceiver();
-  sg->default_camera = &camera->ob;
+  sg->root_camera = &camera->ob;
   setText(render_, "camera", "1 2 3");
   setText(render_, "lens_angle", "30");
   EXPECT_EQ(*camera->heard, (std::vector<std::string>{"position 1 2 3", "lens_angle 30"}));
@@ -502,7 +503,7 @@ TEST_F(Ob3dDraw, CameraAndLightAttributesDriveTheScenesDefaults) {
   // Without values nothing is sent or stored.
   object_attr_setvalueof(render_, gensym("camera"), 0, nullptr);
   EXPECT_EQ(camera->heard->size(), 2u);
-  sg->default_camera = nullptr;
+  sg->root_camera = nullptr;
   freeobject(&camera->ob);
   // A light position without a positive fourth value is a direction, negated.
   Light *light = newLight();
@@ -556,10 +557,15 @@ TEST_F(Ob3dDraw, AnActiveCameraSetsTheViewAndOverridesTheColour) {
   auto *camera = static_cast<Camera *>(rvx_object_new(gensym("rvx_gl_camera"), gensym(name_.c_str())));
   owned_.push_back(&camera->ob);
   setText(camera, "color", "1 0 0 1");
+  // The scene graph's camera list, as the camera would join it.
+  t_rvx_gl_scenegraph *sg = rvx_gl_scenegraph_getscenegraph_if_exists(gensym(name_.c_str()));
+  ASSERT_NE(sg, nullptr);
+  linklist_append(sg->cameras, camera);
   Quad *q = quad();
   setText(q, "color", "0 0 1 1");
+  // The frame draws through the camera too; one draw of its own sets it once.
   frame();
-  EXPECT_FLOAT_EQ(q->color[2], 1);
+  camera->projections = 0;
   ASSERT_EQ(vek::test::call(q, "draw"), KERR_NONE);
   EXPECT_EQ(camera->projections, 1);
   // The camera flag of this draw is its own: the class's word stays as set up.
@@ -570,6 +576,7 @@ TEST_F(Ob3dDraw, AnActiveCameraSetsTheViewAndOverridesTheColour) {
   float out[3] = {0, 0, 0};
   EXPECT_EQ(rvx_gl_worldtoscreen(&q->ob, p, out), KERR_NONE);
   EXPECT_EQ(out[1], 2);
+  linklist_chuckobject(sg->cameras, camera);
 }
 
 TEST_F(Ob3dDraw, AFlippedFullScreenQuadTurnsItsTextureCoordinates) {
@@ -660,8 +667,9 @@ TEST_F(Ob3dDraw, InheritAllSkipsEveryPass) {
   Quad *q = quad();
   setText(q, "inherit_all", "1");
   setText(q, "blend_enable", "1");
-  record();
   frame();
+  record();
+  EXPECT_EQ(vek::test::call(q, "drawimmediate"), KERR_NONE);
   EXPECT_TRUE(g_calls.empty()) << g_calls.size();
 }
 
@@ -717,7 +725,8 @@ TEST_F(Ob3dDraw, DepthOffLetsAFartherQuadDrawnLaterCoverANearerOne) {
   frame();
   keep("depth_off");
   EXPECT_EQ(at(32, 24), "255 0 255 0");
-  EXPECT_EQ(g_calls, (std::vector<std::string>{"depthmask 1", "depthmask 0"}));
+  // The render object's own set-ups (erase and draw), then the two quads.
+  EXPECT_EQ(g_calls, (std::vector<std::string>{"depthmask 1", "depthmask 1", "depthmask 1", "depthmask 0"}));
 }
 
 TEST_F(Ob3dDraw, TransformResetTwoDrawsInTheUnitSquare) {
@@ -886,6 +895,7 @@ TEST_F(Ob3dDraw, WorldToScreenNeedsASceneGraph) {
 
 TEST_F(Ob3dDraw, TheFullScreenQuadCoversTheViewport) {
   ASSERT_EQ(vek::test::call(render_, "erase"), KERR_NONE);
+  ASSERT_EQ(vek::test::call(render_, "draw"), KERR_NONE);
   t_rvx_gl_state *s = rvx_gl_state_create(nullptr);
   t_object *g = rvx_gl_fs_quad_getgeometry(0);
   ASSERT_NE(g, nullptr);

@@ -72,10 +72,10 @@ TEST_F(Ob3dScene, TheSameFirstNameAgainChangesOnlyTheFurtherSlots) {
   t_rvx_gl_scenegraph *sg = rvx_gl_scenegraph_getscenegraph_if_exists(gensym("ob3d_same"));
   ASSERT_NE(sg, nullptr);
   rec(x)->dirty = 0;
-  sg->clients->changed = false;
+  sg->clients->order_dirty = 0;
   ASSERT_EQ(setText(x, "drawto", "ob3d_same ob3d_more"), KERR_NONE);
   EXPECT_EQ(rec(x)->dirty, 0);
-  EXPECT_FALSE(sg->clients->changed);
+  EXPECT_EQ(sg->clients->order_dirty, 0);
   EXPECT_EQ(rvx_gl_scenegraph_getscenegraph_if_exists(gensym("ob3d_same")), sg);
   EXPECT_TRUE(inScene("ob3d_more", x));
   object_free(x);
@@ -101,7 +101,7 @@ TEST_F(Ob3dScene, ANameGivenTwiceMakesTheObjectOneClient) {
   for (const char *c : {"ob3d_twice", "ob3d_other"}) {
     t_rvx_gl_scenegraph *sg = rvx_gl_scenegraph_getscenegraph_if_exists(gensym(c));
     ASSERT_NE(sg, nullptr) << c;
-    EXPECT_EQ(sg->clients->list.size(), 1u) << c;
+    EXPECT_EQ(vek::scene::clientsOf(sg).size(), 1u) << c;
   }
   // Dropping one of the two slots keeps the object a client of the other.
   ASSERT_EQ(setText(x, "drawto", "ob3d_twice ob3d_twice ob3d_other"), KERR_NONE);
@@ -398,6 +398,7 @@ TEST_F(Ob3dScene, ANodeDrawsItsClientsWithItsStateParentedToItsParents) {
   ASSERT_EQ(object_attr_setvalueof(client, gensym("drawto"), 1, &a), KERR_NONE);
   Ob3dThing *direct = newThing(0, "ob3d_node_ctx");
   ASSERT_EQ(vek::test::call(render, "erase"), KERR_NONE);
+  ASSERT_EQ(vek::test::call(render, "draw"), KERR_NONE);
   // Drawn straight into the context, an object's node keeps no parent.
   EXPECT_EQ(direct->draws, 1);
   EXPECT_EQ(object_attr_getsym(rec(direct)->anim_internal, gensym("anim")), gensym(""));
@@ -424,10 +425,11 @@ TEST_F(Ob3dScene, ANodeDrawsItsClientsWithItsStateParentedToItsParents) {
   EXPECT_EQ(object_attr_getsym(rec(client)->anim_internal, gensym("anim")),
             object_attr_getsym(rec(node)->anim_internal, gensym("name")));
   EXPECT_EQ(rec(client)->model_matrix[14], -1.f);
-  // A capturing node draws nothing when its context draws it directly.
+  // A capturing node draws its clients in the capture pass only, once.
   object_method(node, gensym("enablemrt"), (void *)1);
   ASSERT_EQ(vek::test::call(render, "erase"), KERR_NONE);
-  EXPECT_EQ(client->draws, 1);
+  ASSERT_EQ(vek::test::call(render, "draw"), KERR_NONE);
+  EXPECT_EQ(client->draws, 2);
   object_free(direct);
   object_free(client);
   object_free(node);
@@ -447,6 +449,7 @@ TEST_F(Ob3dScene, AMissingNodeInTheChainIsReportedWhileDrawing) {
   reinterpret_cast<t_rvx_anim_node_public *>(rec(client)->anim_internal)->parentname = gensym("ob3d_gone_node");
   zel::test::TestConsole console;
   vek::test::call(render, "erase");
+  vek::test::call(render, "draw");
   EXPECT_TRUE(posted(console, "ob3d_draw_preamble: invalid node pointer"));
   EXPECT_EQ(client->draws, 1);
   reinterpret_cast<t_rvx_anim_node_public *>(rec(client)->anim_internal)->parentname = gensym("");
@@ -486,7 +489,7 @@ TEST_F(Ob3dScene, AnAdaptingNodeDefersItsSizeFromTheRootAtTheScaleAndDrawsNothin
   root->height = 600;
   // The clients draw for the render object of the root.
   auto *render = static_cast<t_object *>(rvx_object_new(gensym("rvx_gl_render"), gensym("ob3d_adapt_ctx")));
-  root->render = render;
+  rvx_gl_scenegraph_prepare(root, render, gensym("ob3d_adapt_ctx"));
   Ob3dThing *client = newThing(0);
   t_atom a;
   atom_setsym(&a, rec(node)->name);

@@ -193,6 +193,7 @@ TEST_F(Ob3dSetters, NodesDrawingIntoEachOtherAreWalkedOnce) {
   owned_.insert(owned_.begin(), render);
   owned_.push_back(m);
   ASSERT_EQ(vek::test::call(render, "erase"), KERR_NONE);
+  ASSERT_EQ(vek::test::call(render, "draw"), KERR_NONE);
   EXPECT_GE(x->draws, 1);
 }
 
@@ -207,11 +208,13 @@ TEST_F(Ob3dSetters, AClientJoiningLaterTakesTheOverriddenValuesAtTheNextDraw) {
   Ob3dThing *late = thing(0, rec(n)->name->s_name);
   EXPECT_EQ(valueOf(late, "color"), "0.5 0.5 0.5 1");
   ASSERT_EQ(vek::test::call(render, "erase"), KERR_NONE);
+  ASSERT_EQ(vek::test::call(render, "draw"), KERR_NONE);
   EXPECT_EQ(valueOf(late, "color"), "0 1 0 1");
   EXPECT_EQ(valueOf(late, "line_width"), "3");
   // Once drawn the client is no longer dirty: its own value then holds.
   setText(late, "line_width", "5");
   ASSERT_EQ(vek::test::call(render, "erase"), KERR_NONE);
+  ASSERT_EQ(vek::test::call(render, "draw"), KERR_NONE);
   EXPECT_EQ(valueOf(late, "line_width"), "5");
 }
 
@@ -249,9 +252,11 @@ TEST_F(Ob3dSetters, SettingANodeAttributeWhileItsSceneChangesIsSafe) {
   std::thread walker([&] {
     // As the client pass does: a copy of the list under its lock.
     while (!stop) {
-      std::lock_guard<std::mutex> hold(own->clients->mutex);
-      own->clients->list.push_back(own->clients->list.front());
-      own->clients->list.pop_back();
+      vek::scene::ClientLock hold(own);
+      t_linklist *list = own->clients->draw_list;
+      void *first = linklist_getindex(list, 0);
+      linklist_chuckindex(list, 0);
+      linklist_append(list, first);
     }
   });
   for (int i = 0; i < 200; ++i) setText(n, "point_size", i % 2 ? "3" : "2");

@@ -10,6 +10,7 @@
 #include "engine/core/gl_state_internal.h"
 #include "engine/core/ob3d_internal.h"
 #include "engine/scene/scene_neighbours_internal.h"
+#include "engine/scene/scenegraph_internal.h"
 #include "tests/engine/core/gl_testing.h"
 
 namespace vek::test {
@@ -148,10 +149,7 @@ inline std::string attrAttr(void *x, const char *attr, const char *what) {
 inline bool inScene(const char *context, void *x) {
   t_rvx_gl_scenegraph *sg = rvx_gl_scenegraph_getscenegraph_if_exists(gensym(context));
   if (!sg) return false;
-  std::lock_guard<std::mutex> hold(sg->clients->mutex);
-  for (t_object *o : sg->clients->list)
-    if (o == x) return true;
-  return false;
+  return vek::scene::hasClient(sg, static_cast<t_object *>(x));
 }
 
 }  // namespace vek::test

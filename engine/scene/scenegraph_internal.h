@@ -1,0 +1,167 @@
+// The scene graph of a context name: its record, its client lists, how it
+// is found, bound, walked up to its root, closed and freed, and the
+// per-frame set-up and draw of its clients.
+//
+// Every list of the record (the client lists and the six object lists) is
+// changed and walked under the recursive client mutex, on whatever thread
+// draws; a parent scene graph is locked before the scene graph of a node
+// drawing into it.
+#pragma once
+
+#include <vector>
+
+#include "rvx/rvx.h"
+#include "zel/zel.h"
+
+struct t_rvx_gl_state;
+struct t_rvx_ob3d;
+
+struct scenegraph_clients {
+  t_linklist *nodes;
+  t_linklist *capture_list;
+  t_linklist *draw_list;
+  t_linklist *ui_list;
+  t_linklist *implicit_list;
+  t_systhread_mutex mutex;
+  t_atom_long order_dirty;
+  t_atom_long ui_order_dirty;
+  t_atom_long iterating;
+};
+
+struct t_rvx_gl_scenegraph {
+  t_object ob;
+  scenegraph_clients *clients;
+  t_linklist *passes;
+  t_linklist *lights;
+  t_linklist *materials;
+  t_linklist *cameras;
+  t_linklist *animators;
+  t_linklist *environments;
+  t_rvx_gl_state *state;
+  t_object *owner;
+  t_atom_long owner_kind;
+  t_atom_long width, height;
+  t_atom_long drawing;
+  t_atom_long dest_changed_pending;
+  t_symbol *context_name;
+  t_symbol *bound_symbol;
+  t_object *current_camera;
+  t_object *root_camera;
+  t_object *default_light;
+  t_atom_long camera_draw_count;
+  t_atom_long second_camera_pass;
+  t_atom_long closing;
+  t_object *ui_focus;
+  t_object *ui_camera;
+  t_atom_long priority_animators;
+  t_atom_long capture_mode;
+  t_symbol *patcher_key;
+  char lights_unsorted;
+  char drawing_disabled;
+  // A client left while a walk ran: the empty check runs once it ends.
+  char left_while_iterating;
+  // A node drawing into its own scene was reported once.
+  char recursion_reported;
+};
+
+// Owner kinds.
+enum : long { SCENEGRAPH_OWNER_OTHER = 0, SCENEGRAPH_OWNER_RENDER = 1, SCENEGRAPH_OWNER_NODE = 2 };
+
+// The bound-symbol text is built in a buffer of this size.
+constexpr size_t kScenegraphSymbolBytes = 255;
+
+namespace vek::scene {
+
+// Holds the recursive client mutex of a scene graph for a scope (nothing
+// for null).
+class ClientLock {
+ public:
+  explicit ClientLock(const t_rvx_gl_scenegraph *sg);
+  ~ClientLock();
+  ClientLock(const ClientLock &) = delete;
+  ClientLock &operator=(const ClientLock &) = delete;
+
+ private:
+  t_systhread_mutex mutex_;
+};
+
+// The elements of a list, in order.
+std::vector<t_object *> itemsOf(t_linklist *list);
+// A copy of the clients of draw_list and then capture_list, taken under the
+// mutex, for callers that walk them while clients may come and go.
+std::vector<t_object *> clientsOf(const t_rvx_gl_scenegraph *sg);
+// Whether the object is a client (draw_list or capture_list).
+bool hasClient(const t_rvx_gl_scenegraph *sg, t_object *client);
+// The scene graph the owner node draws into, or null (none for a root).
+t_rvx_gl_scenegraph *parentOf(t_rvx_gl_scenegraph *sg);
+// The patcher-map entries made so far and not dropped.
+long patcherMapCount();
+// Registers the render's top-level patcher at the first set-up of its
+// scene graph.
+void registerPatcher(t_rvx_gl_scenegraph *sg, t_object *render);
+// Frees the scene graph bound to the symbol when no client, animator or
+// owner is left and it is not closing; true when it was freed. During a
+// walk it only marks the scene graph, and the walk's end checks again.
+bool emptyCheck(t_symbol *bound);
+// Runs the check a walk put off, once the walk has ended.
+void walkEnded(t_rvx_gl_scenegraph *sg);
+// The clients that left while a walk of this thread ran: a walk skips them
+// (it walks a copy of its list). Emptied when the outermost walk ends.
+std::vector<t_object *> &leftDuringWalk();
+int &walkDepth();
+// A node reached again while its own scene draws: posted once per scene
+// graph, naming the node; the caller draws nothing.
+void reportRecursion(t_rvx_gl_scenegraph *sg, t_object *node);
+
+}  // namespace vek::scene
+
+extern "C" {
+
+extern t_linklist *g_scenegraphs;
+extern t_hashtab *g_scenegraphmap;
+extern t_rvx_gl_scenegraph *g_current_scenegraph;
+
+t_zel_err rvx_gl_scenegraph_init(void);
+t_rvx_gl_scenegraph *rvx_gl_scenegraph_new(void);
+void rvx_gl_scenegraph_free(t_rvx_gl_scenegraph *sg);
+
+t_symbol *rvx_gl_scenegraph_getscenegraph_sym(t_symbol *name);
+t_rvx_gl_scenegraph *rvx_gl_scenegraph_getscenegraph_if_exists(t_symbol *name);
+t_rvx_gl_scenegraph *rvx_gl_scenegraph_getscenegraph(t_symbol *name);
+t_rvx_gl_scenegraph *rvx_gl_getscenegraph(t_symbol *name);
+t_rvx_gl_scenegraph *rvx_gl_scenegraph_getscenegraph_fromptr(t_object *x);
+t_rvx_gl_scenegraph *rvx_gl_scenegraph_get_root(t_rvx_gl_scenegraph *sg);
+t_rvx_gl_scenegraph *rvx_gl_scenegraph_get_root_fromptr(t_object *x);
+t_object *rvx_gl_scenegraph_get_root_owner(t_rvx_gl_scenegraph *sg);
+t_object *rvx_gl_scenegraph_get_owner(t_rvx_gl_scenegraph *sg);
+t_rvx_gl_state *rvx_gl_scenegraph_getstate(t_rvx_gl_scenegraph *sg);
+t_rvx_gl_state *rvx_gl_scenegraph_get_state(t_rvx_gl_scenegraph *sg);
+t_rvx_ob3d *rvx_gl_scenegraph_get_current_ob3d(t_rvx_gl_scenegraph *sg);
+void rvx_gl_scenegraph_set_current(t_rvx_gl_scenegraph *sg);
+t_symbol *rvx_gl_scenegraph_checkscenegraphmap(t_object *patcher);
+
+t_zel_err rvx_gl_scenegraph_prepare(t_rvx_gl_scenegraph *sg, t_object *owner, t_symbol *name);
+t_zel_err rvx_gl_scenegraph_update(t_rvx_gl_scenegraph *sg, t_object *owner);
+t_zel_err rvx_gl_scenegraph_close(t_rvx_gl_scenegraph *sg);
+void rvx_gl_scenegraph_release_implicit(t_rvx_gl_scenegraph *sg);
+void rvx_gl_scenegraph_node_release(t_rvx_gl_scenegraph *sg);
+
+// Client lists (gl_scenegraph_clients.cpp).
+t_zel_err rvx_gl_scenegraph_enter(t_rvx_ob3d *r, t_rvx_gl_scenegraph **slot);
+t_zel_err rvx_gl_scenegraph_leave(t_rvx_ob3d *r, t_rvx_gl_scenegraph **slot);
+t_zel_err rvx_gl_scenegraph_dirty(t_rvx_gl_scenegraph **slot);
+t_zel_err ob3d_enter_client_list(t_rvx_ob3d *r, scenegraph_clients *c);
+long ob3d_leave_client_list(t_rvx_ob3d *r, scenegraph_clients *c);
+long draw_client_cmpfn(void *a, void *b);
+
+// The frame (gl_scenegraph_draw.cpp).
+t_zel_err rvx_gl_scenegraph_setup(t_rvx_gl_scenegraph *sg, t_object *render, t_atom_long *dim, long erasing);
+t_zel_err rvx_gl_scenegraph_draw(t_rvx_gl_scenegraph *sg, t_object *render, t_symbol *name, t_atom_long *dim,
+                                 long layer_flag, long layer);
+t_zel_err rvx_gl_scenegraph_draw_clients(t_rvx_gl_scenegraph *sg, t_object *owner, t_symbol *name,
+                                         t_atom_long *dim);
+t_zel_err rvx_gl_scenegraph_capture_clients(t_rvx_gl_scenegraph *sg, t_object *owner, t_symbol *name,
+                                            t_atom_long *dim);
+void rvx_gl_scenegraph_cachestate(t_rvx_gl_scenegraph *sg);
+
+}  // extern "C"
