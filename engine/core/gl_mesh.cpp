@@ -11,7 +11,7 @@
 
 #include "engine/core/gl_mesh_internal.h"
 #include "engine/core/ob3d_internal.h"
-#include "engine/scene/scene_neighbours_internal.h"
+#include "engine/scene/scenegraph_internal.h"
 #include "rvx/rvx_global.h"
 
 namespace {
@@ -656,7 +656,7 @@ t_zel_err rvx_gl_mesh_rvx_gl_buffer(t_object *o, t_symbol *, long count, t_atom 
 t_zel_err rvx_gl_mesh_draw(t_object *o) {
   t_rvx_gl_mesh *x = meshOf(o);
   if (!x || !x->ob3d) return kVekInvp;
-  auto *state = static_cast<t_rvx_gl_state *>(rvx_gl_scenegraph_state(ob3d_get_scenegraph(x->ob3d)));
+  auto *state = static_cast<t_rvx_gl_state *>(rvx_gl_scenegraph_get_state(ob3d_get_scenegraph(x->ob3d)));
   if (!rvx_gl_mesh_get_geometry(o)) return kVekOmem;
   if (x->ext_count) rvx_gl_mesh_test_ext_buffers(x);
   if (x->needs_update) {

@@ -64,6 +64,7 @@ class Mesh : public vek::test::GeometryTest {
   // One frame of the render object: the mesh draws as its client.
   void frame() {
     erase();
+    ASSERT_EQ(vek::test::call(render_, "draw"), KERR_NONE);
     swap();
   }
   t_rvx_gl_geometry *geometry() { return rvx_gl_mesh_get_geometry(mesh_); }
@@ -423,8 +424,7 @@ TEST_F(Mesh, TheDestinationMessagesHandEverythingOverAgain) {
   EXPECT_EQ(at(32, 24), "255 128 128 128");
 
   object_method(mesh_, gensym("dest_closing"));
-  erase();
-  swap();
+  frame();
   EXPECT_EQ(at(32, 24), "255 128 128 128") << "the geometry is made again with every input";
   EXPECT_NE(rvx_gl_buffer_list_get_view(geometry()->list, kPosition), nullptr);
 }
