@@ -13,6 +13,10 @@
 #include "web/common/bridge_messages.h"
 #include "web/extension/ZelCefJSBindingsRenderProcess.h"
 
+// JavaScriptCore keeps the atom strings of its first global object for the
+// life of the process.
+extern "C" const char *__lsan_default_suppressions() { return "leak:libjavascriptcoregtk-4.0.so\n"; }
+
 namespace {
 
 class SilentPage : public zel::web::BridgePage {

@@ -137,7 +137,7 @@ void ZelAPIV8Handler::install() {
   JSCValue *result =
       jsc_context_evaluate_with_source_uri(context, prelude.c_str(), static_cast<gssize>(prelude.size()), kPreludeAddress, 0);
   if (JSCException *e = jsc_context_get_exception(context)) {
-    LogPageSide("ZelAPIV8Handler", std::string("the prelude failed: ") + jsc_exception_get_message(e));
+    LogPageSide("ZelAPIV8Handler", std::string("the prelude failed: ") + PageExceptionText(e));
     jsc_context_clear_exception(context);
   }
   if (result) g_object_unref(result);

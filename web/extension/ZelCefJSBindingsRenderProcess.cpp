@@ -29,6 +29,15 @@ GRef::~GRef() {
   if (object_) g_object_unref(object_);
 }
 
+std::string PageExceptionText(JSCException *exception) {
+  if (!exception) return std::string();
+  if (const char *message = jsc_exception_get_message(exception)) return message;
+  gchar *text = jsc_exception_to_string(exception);
+  std::string out = text ? text : "(an exception without a text)";
+  g_free(text);
+  return out;
+}
+
 void LogPageSide(const char *who, const std::string &text) {
   std::fprintf(stderr, "%s: %s\n", who, text.c_str());
 }
@@ -68,7 +77,7 @@ JSCValue *CallPageFunction(JSCValue *fn, const std::vector<JSCValue *> &argument
   JSCValue *result = jsc_value_function_callv(fn, static_cast<guint>(arguments.size()),
                                               const_cast<JSCValue **>(arguments.data()));
   if (JSCException *e = jsc_context_get_exception(context)) {
-    LogPageSide(who, std::string("a page function threw: ") + jsc_exception_get_message(e));
+    LogPageSide(who, "a page function threw: " + PageExceptionText(e));
     jsc_context_clear_exception(context);
     if (result) g_object_unref(result);
     return nullptr;

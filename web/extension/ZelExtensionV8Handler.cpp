@@ -181,7 +181,7 @@ bool ZelExtensionV8Handler::onPageCall(BridgePage *browser, const BridgeList &ar
   for (size_t i = 2; i < args.size(); ++i) values.push_back(CefValueToCefV8Value(ctx, args.get(i)));
   JSCValue *result = jsc_value_object_invoke_methodv(global, name.c_str(), static_cast<guint>(values.size()), values.data());
   if (JSCException *e = jsc_context_get_exception(ctx)) {
-    LogPageSide("zel", "the page function " + name + " threw: " + jsc_exception_get_message(e));
+    LogPageSide("zel", "the page function " + name + " threw: " + PageExceptionText(e));
     jsc_context_clear_exception(ctx);
     if (result) g_object_unref(result);
     result = nullptr;

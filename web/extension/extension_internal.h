@@ -13,6 +13,7 @@
 
 typedef struct _JSCValue JSCValue;
 typedef struct _JSCContext JSCContext;
+typedef struct _JSCException JSCException;
 
 namespace zel::web {
 
@@ -48,6 +49,10 @@ JSCValue *CreateBridgeFunction(JSCContext *context, const char *name, std::weak_
 // in the web process and cleared, and the result is null, so that one
 // throwing page function never stops a walk over the others.
 JSCValue *CallPageFunction(JSCValue *fn, const std::vector<JSCValue *> &arguments, const char *who);
+
+// What a page threw, as text: a page may throw any value, null among them,
+// which has no message.
+std::string PageExceptionText(JSCException *exception);
 
 // Logs a line of the page side (standard error of the web process).
 void LogPageSide(const char *who, const std::string &text);

@@ -104,6 +104,7 @@ TEST_F(Bridge, OnlyACallbackReturningTrueHandlesTheMessage) {
     bool handled;
   } cases[] = {
       {"return true;", true}, {"return 1;", false}, {"", false}, {"throw new Error('x');", false},
+      {"throw null;", false}, {"throw undefined;", false},
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(k.body);
@@ -127,6 +128,7 @@ TEST_F(Bridge, TheProgramCallsAPageFunctionAndHearsItsResult) {
   open(page, 2);  // a subframe: the call still runs once
   eval(c, "var calls = 0; function compute(a, b) { ++calls; return a + b; }"
           "function nothing() { ++calls; } function fails() { ++calls; throw new Error('no'); }"
+          "function throwsNull() { ++calls; throw null; }"
           "var notAFunction = 3;");
   EXPECT_TRUE(deliver(page, "zel_v8_message", {I(41), S("compute"), I(2), I(3)}));
   ASSERT_EQ(page.sent.size(), 1u);
@@ -135,13 +137,14 @@ TEST_F(Bridge, TheProgramCallsAPageFunctionAndHearsItsResult) {
   struct Case {
     const char *name;
     bool handled;
-  } silent[] = {{"missing", false}, {"notAFunction", false}, {"nothing", true}, {"fails", true}};
+  } silent[] = {{"missing", false}, {"notAFunction", false}, {"nothing", true}, {"fails", true},
+                    {"throwsNull", true}};
   for (const Case &k : silent) {
     SCOPED_TRACE(k.name);
     EXPECT_EQ(deliver(page, "zel_v8_message", {I(42), S(k.name)}), k.handled);
   }
   EXPECT_EQ(page.sent.size(), 1u);
-  EXPECT_EQ(eval(c, "calls"), "3");
+  EXPECT_EQ(eval(c, "calls"), "4");
 }
 
 TEST_F(Bridge, AnUnknownFunctionOfZelThrows) {

@@ -292,6 +292,7 @@ TEST_F(Bridge, RemovingHandlers) {
 TEST_F(Bridge, AThrowingHandlerDoesNotStopTheOthers) {
   JSCContext *c = open(page, 1);
   eval(c, "var got = []; ZelAPI.addHandler('set', function () { throw new Error('no'); });"
+          "ZelAPI.addHandler('set', function () { throw null; });"
           "ZelAPI.addHandler('set', function () { got.push('after'); })");
   deliver(page, "OnAnything", {S("set")});
   EXPECT_EQ(eval(c, "got"), R"(["after"])");
