@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <map>
 
+#include "web/common/bridge_messages.h"
 #include "web/bridge_values.h"
 #include "web/cef_startup.h"
 
@@ -87,8 +88,12 @@ void hostPopup(void *view, const char *uri) {
 int hostMessage(void *view, const char *name, void *parameters) {
   ZelCefClient *c = zel::web::clientForView(view);
   if (!c) return 0;
-  const zel::web::BridgeValue args = zel::web::BridgeValueFromGVariant(static_cast<GVariant *>(parameters));
-  return c->OnProcessMessageReceived(view, name ? name : "", args) ? 1 : 0;
+  // A message the table does not know, or whose arguments do not fit its
+  // row, never reaches the bindings.
+  const zel::web::BridgeMessage m = zel::web::DecodeBridgeMessage(name, static_cast<GVariant *>(parameters),
+                                                                  zel::web::BridgeDirection::ToBrowser);
+  if (!m.row) return 0;
+  return c->OnProcessMessageReceived(view, m.row->name, zel::web::BridgeValue::list(m.args)) ? 1 : 0;
 }
 void hostFiles(void *view, const char *const *paths, int count) {
   ZelCefClient *c = zel::web::clientForView(view);
@@ -330,7 +335,8 @@ void ZelCefClient::SendMessage(int32_t requestId, t_symbol *s, long argc, t_atom
     return;
   }
   const zel::web::BridgeValue args = pageCallArguments(requestId, s, argc, argv);
-  zel::web::engine().send_message(browser_, "zel_v8_message", zel::web::BridgeValueToGVariant(args));
+  zel::web::engine().send_message(browser_, zel::web::msg::kV8Message,
+                                  zel::web::BridgeMessageArgumentsToGVariant(*args.getList()));
 }
 
 CefRenderHandler *ZelCefClient::GetRenderHandler() {
