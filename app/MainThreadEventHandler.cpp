@@ -8,6 +8,7 @@
 
 #include "app/interface.h"
 #include "app/leastforms.h"
+#include "app/zelobj_environment.h"
 #include "zel/eventcontext.h"
 #include "zel/host/msgdebug.h"
 #include "zel/host/sched.h"
@@ -119,6 +120,7 @@ QueueHandler::QueueHandler() : MainThreadEventHandler(kDefaultEventIntervalMs) {
 void QueueHandler::handleEvent() {
   if (!firstRunDone) {
     jmenu_startup();
+    zel::app::environment::menuBarBuilt();
     fontpanel_refresh();
     firstRunDone = true;
   }

@@ -62,6 +62,7 @@ void substitution_define(t_symbol *classname, long argc, t_atom *argv) { substit
 void fontmap_add(t_symbol *from, t_symbol *to, bool generic, bool saving) {
   fontmap_setmapping(from, to, generic, saving);
 }
-void fontinfo_add(t_atom_long, t_symbol *) {}
+
+void translation_set(t_symbol *) {}
 
 }  // namespace zel::app::neighbours

@@ -48,8 +48,9 @@ void packagemanager_show(t_symbol *package);
 void substitution_define(t_symbol *classname, long argc, t_atom *argv);
 // Font-name maps for reading or saving, for one name or a generic family.
 void fontmap_add(t_symbol *from, t_symbol *to, bool generic, bool saving);
-// Legacy font numbers.
-void fontinfo_add(t_atom_long number, t_symbol *name);
+// least form until the support information: the interface translation
+// named (none without one) is neither kept nor posted.
+void translation_set(t_symbol *language);
 
 // ---- what the preferences reach of parts not built yet
 

@@ -3,6 +3,8 @@
 // registers. Main thread only.
 #pragma once
 
+#include <string>
+
 #include "zel/zel.h"
 
 struct _jmenu;
@@ -109,5 +111,9 @@ void zel_getgfxengine(t_object *x, t_symbol *receiver);
 void zel_getglengine(t_object *x, t_symbol *receiver);
 void zel_installvideoengine(t_object *x, t_symbol *s, long argc, t_atom *argv);
 void zel_installglengine(t_object *x, t_symbol *s, long argc, t_atom *argv);
+
+// The maker's web address kept under the simple preference key, else the
+// program's own site.
+std::string siteAddress(const char *key);
 
 }  // namespace zel::app::commands

@@ -29,12 +29,16 @@ const char *const kSupportKey = "supportaddress";
 const char *const kCommunityKey = "communityaddress";
 const char *const kDefaultSite = "https://zel.tarvo.example";
 
+}  // namespace
+
 std::string siteAddress(const char *key) {
   t_symbol *s = nullptr;
   if (t_dictionary *d = simpleprefs_dictionary())
     if (dictionary_getsym(d, sym(key), &s) == KERR_NONE && s && s->s_name[0]) return s->s_name;
   return kDefaultSite;
 }
+
+namespace {
 
 void launchBrowser(const std::string &address) {
   t_object *app = ps_zel->s_thing;

@@ -9,10 +9,6 @@
 
 extern "C" {
 
-// ---- patcher library (leastforms_patcher.cpp)
-void fontinfo_init(void);
-void boxcolor_init(void);
-
 // ---- built-in message objects (leastforms_objects.cpp)
 void midicommon_ui_initclass(t_class *c);
 void send_ui_initclass(void);

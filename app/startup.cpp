@@ -39,6 +39,8 @@
 #include "zel/host/kernel.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
+#include "zel/boxcolor.h"
+#include "zel/fontinfo.h"
 
 extern "C" {
 

@@ -256,12 +256,13 @@ t_class *zel_initclass(void) {
   addRegistryMessages(c);
   addOldDatabaseMessages(c);
   bindDialogs();
-  // Family 4 (environment, interface and service messages) goes here, up to
-  // and including "setbadgeforcategory".
+  // Family 4 up to and including "setbadgeforcategory".
   addDialogSettingMessages(c);
+  addEnvironmentMessages(c);
   setUndocumentedRegion(c, false);
-  // The rest of families 2 to 4 ("dspstatus", "sendtonamed", ... ) go here.
+  addLateEnvironmentMessages(c);
   addDialogSuppressMessage(c);
+  addLateServiceMessages(c);
   addLateDocumentMessages(c);
   const MessageRow notify[] = {{"notify", asMethod(zel_notify), Listed::no, {atomtype_cant}}};
   addMessages(c, notify);

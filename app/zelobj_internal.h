@@ -98,6 +98,11 @@ void addRegistryMessages(t_class *c);   // family 5: registries of other parts
 void addOldDatabaseMessages(t_class *c);  // family 6
 void addDialogSettingMessages(t_class *c);  // family 4: "setdialogpath" and kin
 void addDialogSuppressMessage(t_class *c);  // family 3: "testing_dialogsuppress"
+// Family 4 (zelobj_environment.cpp): the region's messages, then
+// "dspstatus" and "sendtonamed", then the services after the region.
+void addEnvironmentMessages(t_class *c);
+void addLateEnvironmentMessages(t_class *c);
+void addLateServiceMessages(t_class *c);
 
 // ---- timing state (zelobj_timing.cpp)
 

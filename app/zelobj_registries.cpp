@@ -11,6 +11,7 @@
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/keyobjects.h"
+#include "zel/fontinfo.h"
 
 namespace zel::app {
 namespace {
@@ -63,7 +64,7 @@ void zel_fontmap(t_zelobj *, t_symbol *from, t_symbol *to) { neighbours::fontmap
 void zel_genericfontmap(t_zelobj *, t_symbol *from, t_symbol *to) { neighbours::fontmap_add(from, to, true, false); }
 void zel_savefontmap(t_zelobj *, t_symbol *from, t_symbol *to) { neighbours::fontmap_add(from, to, false, true); }
 void zel_genericsavefontmap(t_zelobj *, t_symbol *from, t_symbol *to) { neighbours::fontmap_add(from, to, true, true); }
-void zel_fontinfo(t_zelobj *, t_atom_long number, t_symbol *name) { neighbours::fontinfo_add(number, name); }
+void zel_fontinfo(t_zelobj *, t_atom_long number, t_symbol *name) { ::fontinfo_add(nullptr, (long)number, name); }
 
 void zel_oblist(t_zelobj *x, t_symbol *category, t_symbol *classname, t_symbol *) {
   finder_symaddclass(&x->ob, category, classname);

@@ -12,6 +12,7 @@
 #include "zel/host/object_attr.h"
 #include "patcher/jbox_internal.h"
 #include "zel/dictionary.h"
+#include "zel/fontinfo.h"
 #include "zel/dictionary_access.h"
 #include "zel/host/symbols.h"
 #include "zel/linklist.h"

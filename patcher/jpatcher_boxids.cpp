@@ -12,6 +12,7 @@
 #include "patcher/jpatcher_load_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "zel/atom.h"
+#include "zel/fontinfo.h"
 #include "zel/host/symbols.h"
 #include "zel/jpatcher.h"
 #include "zel/linklist.h"
@@ -188,7 +189,7 @@ long jpatcher_getboxfont(t_object *patcher, short number, double *size, t_symbol
     if (name) *name = fontinfo_getname((short)number);
     return number;
   }
-  if (size) *size = neighbours::fontinfo_getsize((short)f.size);
+  if (size) *size = fontinfo_getsize((short)f.size);
   if (name) {
     if (f.number != 0 && f.number != -100)
       *name = f.name;

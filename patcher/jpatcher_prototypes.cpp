@@ -11,6 +11,7 @@
 #include "zel/jpatcher_document.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "zel/atom.h"
+#include "zel/boxcolor.h"
 #include "zel/defaults.h"
 #include "zel/dictionary_access.h"
 #include "zel/object.h"
@@ -34,7 +35,7 @@ uint16_t component16(double v) {
 // Old documents give 8-bit colours: the high byte of each component.
 t_jrgba legacyBoxColor(long index) {
   t_qd_rgbcolor c{0, 0, 0};
-  neighbours::box_getcolor(index < 0 ? 0 : index > 15 ? 15 : index, &c);
+  box_getcolor(nullptr, index < 0 ? 0 : index > 15 ? 15 : index, &c);
   return t_jrgba{(c.red >> 8) / 255.0, (c.green >> 8) / 255.0, (c.blue >> 8) / 255.0, 1.0};
 }
 
@@ -161,7 +162,7 @@ long get_boxcolor_index_from_jrgba(const t_jrgba *color) {
 
 void set_jrgba_from_palette_index(long index, t_jrgba *out) {
   t_qd_rgbcolor c{0, 0, 0};
-  if (!out || !neighbours::palette_getcolor(index, &c)) return;
+  if (!out || palette_getcolor(nullptr, index, &c) != KERR_NONE) return;
   *out = t_jrgba{c.red / 65535.0, c.green / 65535.0, c.blue / 65535.0, 1.0};
 }
 

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "zel/atom.h"
+#include "zel/fontinfo.h"
 #include "zel/atomarray.h"
 #include "zel/atom_text.h"
 #include "zel/host/atom.h"

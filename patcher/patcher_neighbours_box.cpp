@@ -116,8 +116,6 @@ void object_attr_setinherited(t_object *x, t_symbol *attr, long inherited) {
   ::object_attr_setinherited(x, attr, inherited, 0);
 }
 
-double fontinfo_getsize(short index) { return index; }
-
 void atoms_to_jrgba(long argc, t_atom *argv, t_jrgba *c) {
   if (!c) return;
   double v[4] = {0, 0, 0, 1};
@@ -139,11 +137,6 @@ void initBoxClasses() {
 using namespace zel::patcher;
 
 extern "C" {
-
-// least form until the legacy font tables (box colours and legacy fonts):
-// without a table of legacy font numbers every number is "Arial". The
-// drawing layer's font look-up finds this one too.
-t_symbol *fontinfo_getname(short) { return ps_Arial; }
 
 t_object *jbox_get_object(t_object *box) {
   Box *b = asBox(box);

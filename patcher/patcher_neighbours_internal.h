@@ -105,8 +105,6 @@ bool loader_document();
 void addLegacyDefaults(t_object *box, t_object *table, t_dictionary *d);
 // ---- styles, fonts ----
 void object_attr_setinherited(t_object *x, t_symbol *attr, long inherited);
-// The size of a legacy size index: the index itself.
-double fontinfo_getsize(short index);
 // Up to four atoms to a colour; a missing part is 0, a missing alpha 1.
 void atoms_to_jrgba(long argc, t_atom *argv, t_jrgba *c);
 // The box classes; the text field's class too, for boxes made before the
@@ -135,17 +133,4 @@ void objectcollection_addtext(t_symbol *space, t_symbol *owner, t_symbol *list, 
 void objectcollection_addobject(t_symbol *space, t_symbol *list, t_object *box);
 std::vector<std::string> &collectionCalls();
 
-// least form until box colours and font information
-// The legacy box colour table (16 entries, 16-bit components, entry 0 grey)
-// and the fixed 256-colour palette (patcher_neighbours_colours.cpp). An
-// index outside the table leaves the output as it was and answers false.
-bool box_getcolor(long index, t_qd_rgbcolor *out);
-// The lowest index whose entry equals the colour, else -1.
-long boxcolor_rgb2index(const t_qd_rgbcolor &color);
-bool palette_getcolor(long index, t_qd_rgbcolor *out);
-
 }  // namespace zel::patcher::neighbours
-
-// least form until the legacy font tables: the family of a legacy font
-// number ("Arial" for every number), for the drawing layer as well.
-extern "C" t_symbol *fontinfo_getname(short number);

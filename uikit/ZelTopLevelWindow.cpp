@@ -24,6 +24,7 @@ constexpr int kNoSlot = 127;
 signed char s_wind_canons[kCascadeSlots] = {0, 0, 0, 0, 0, 0};
 
 juce::MenuBarModel *s_menuModel = nullptr;
+bool s_menuBarHidden = false;
 juce::KeyListener *s_menuKeys = nullptr;
 
 // Asking for the focus of a window that X has not mapped yet.
@@ -336,7 +337,7 @@ juce::Colour ZelTopLevelWindow::getOwnerBackgroundColor() const {
 }
 
 bool ZelTopLevelWindow::wantsMenu() const {
-  if (floating || plainBorder) return false;
+  if (floating || plainBorder || s_menuBarHidden) return false;
   return windowObject && windowObject->userwantsmenu && !peerFullScreen(*this);
 }
 
@@ -348,6 +349,14 @@ void ZelTopLevelWindow::updateUserWantsMenu() {
 void ZelTopLevelWindow::setApplicationMenuBarModel(juce::MenuBarModel *model) { s_menuModel = model; }
 void ZelTopLevelWindow::setApplicationMenuKeys(juce::KeyListener *keys) { s_menuKeys = keys; }
 juce::MenuBarModel *ZelTopLevelWindow::getApplicationMenuBarModel() { return s_menuModel; }
+void ZelTopLevelWindow::setApplicationMenuBarHidden(bool hidden) {
+  JUCE_ASSERT_MESSAGE_THREAD
+  if (hidden == s_menuBarHidden) return;
+  s_menuBarHidden = hidden;
+  for (int i = juce::TopLevelWindow::getNumTopLevelWindows(); --i >= 0;)
+    if (auto *w = dynamic_cast<ZelTopLevelWindow *>(juce::TopLevelWindow::getTopLevelWindow(i))) w->applyMenuBar();
+}
+bool ZelTopLevelWindow::isApplicationMenuBarHidden() { return s_menuBarHidden; }
 int ZelTopLevelWindow::cascadeCount(int slot) {
   return slot >= 0 && slot < kCascadeSlots ? s_wind_canons[slot] : 0;
 }

@@ -90,6 +90,10 @@ class ZelTopLevelWindow : public juce::DocumentWindow, private juce::AsyncUpdate
   /** The key mappings that run the bar's shortcuts in each window with a bar. */
   static void setApplicationMenuKeys(juce::KeyListener *keys);
   static juce::MenuBarModel *getApplicationMenuBarModel();
+  /** Takes the menu bar off every window (and off windows made later) until
+      shown again; the windows keep their content where it was. */
+  static void setApplicationMenuBarHidden(bool hidden);
+  static bool isApplicationMenuBarHidden();
   /** How many windows hold each cascade slot. */
   static int cascadeCount(int slot);
 

@@ -2,6 +2,7 @@
 // unpacking what they carry into the instance's temporary folder, loading
 // the documents they carry and the plug-ins stored in them.
 
+#include <atomic>
 #include <cstring>
 #include <new>
 #include <string>
@@ -10,6 +11,7 @@
 #include "kernel/files/collective_volume_internal.h"
 #include "kernel/files/path_internal.h"
 #include "zel/classfilename.h"
+#include "zel/host/files.h"
 #include "zel/external.h"
 #include "zel/filekind.h"
 #include "zel/fileformat.h"
@@ -75,11 +77,7 @@ bool isJava(const Entry &e) {
   return e.name && filekind_getname_fromfilename(e.name->s_name, e.type, &kind) == 0 && kind == ps_java;
 }
 
-// The application's option, read from the application object when there is one.
-bool appOption(const char *name) {
-  t_object *app = ps_zel->s_thing;
-  return app && object_attr_getlong(app, gensym(name)) != 0;
-}
+std::atomic<bool> g_cantCloseTopLevel{false};
 
 void loadEntry(t_xpcoll *x, t_xpcentry *entry) {
   DocumentLoader load = documentLoader();
@@ -89,7 +87,7 @@ void loadEntry(t_xpcoll *x, t_xpcentry *entry) {
     return;
   }
   if (loaded) {
-    const long keep = standalone() && appOption("cantclosetoplevelpatchers") ? 1 : 0;
+    const long keep = standalone() && g_cantCloseTopLevel.load() ? 1 : 0;
     object_method(loaded, ps_frontcoll, x, (void *)keep);
   }
 }
@@ -229,6 +227,13 @@ void copyAssets(t_xpcoll *x) {
 }
 
 }  // namespace zel::collective
+
+namespace zel::files::loader {
+
+void setTopLevelPatchersCantClose(bool on) { zel::collective::g_cantCloseTopLevel.store(on); }
+bool topLevelPatchersCantClose() { return zel::collective::g_cantCloseTopLevel.load(); }
+
+}  // namespace zel::files::loader
 
 using namespace zel::collective;
 

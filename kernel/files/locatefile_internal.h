@@ -5,18 +5,13 @@
 #include <string>
 #include <vector>
 
+#include "zel/host/files.h"
 #include "zel/locatefile.h"
 
 namespace zel::files::locate {
 
-// Files are looked for only in collectives, then the support list (the
-// application's "setoption searchformissingfiles 0").
-void setCollectiveExclusive(bool on);
-bool collectiveExclusive();
-// Every folder of the search path is walked when the cache misses (the
-// application's "useslowbutcompletesearching").
-void setSlowButCompleteSearching(bool on);
-bool slowButCompleteSearching();
+// The switches setCollectiveExclusive and setSlowButCompleteSearching are
+// declared in zel/host/files.h, for the application's options.
 
 // True when name names a path: it begins ":", "./" or ".\", or holds "/",
 // ":" or "\".

@@ -37,7 +37,8 @@ bool openLibrary(zel::syscrypto::Library &lib) {
                   ZEL_SYSCRYPTO_BIND(BIO_write) && ZEL_SYSCRYPTO_BIND(BIO_read) &&
                   ZEL_SYSCRYPTO_BIND(BIO_f_base64) && ZEL_SYSCRYPTO_BIND(BIO_s_mem) &&
                   ZEL_SYSCRYPTO_BIND(BIO_new_mem_buf) && ZEL_SYSCRYPTO_BIND(EVP_Digest) &&
-                  ZEL_SYSCRYPTO_BIND(EVP_md5);
+                  ZEL_SYSCRYPTO_BIND(EVP_md5) && ZEL_SYSCRYPTO_BIND(EVP_Q_mac) &&
+                  ZEL_SYSCRYPTO_BIND(CRYPTO_memcmp);
 #undef ZEL_SYSCRYPTO_BIND
   if (!complete) {
     cpost("%s lacks a function the kernel calls\n", kSoname);

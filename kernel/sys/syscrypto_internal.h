@@ -26,7 +26,19 @@ struct Library {
   decltype(&::BIO_new_mem_buf) BIO_new_mem_buf;
   decltype(&::EVP_Digest) EVP_Digest;
   decltype(&::EVP_md5) EVP_md5;
+  decltype(&::EVP_Q_mac) EVP_Q_mac;
+  decltype(&::CRYPTO_memcmp) CRYPTO_memcmp;
 };
+
+// Writes the bytes as 2 * count lower-case hexadecimal digits and a zero.
+inline void toHex(const unsigned char *bytes, size_t count, char *out) {
+  constexpr char kHex[] = "0123456789abcdef";
+  for (size_t i = 0; i < count; ++i) {
+    out[2 * i] = kHex[bytes[i] >> 4];
+    out[2 * i + 1] = kHex[bytes[i] & 15];
+  }
+  out[2 * count] = 0;
+}
 
 // The library, opened and initialised (its error strings, every cipher and
 // digest) by the first call on any thread; later calls only read it. Null,

@@ -8,6 +8,7 @@
 #include "graphics/jfont_internal.h"
 #include "tests/graphics/graphics_testing.h"
 #include "tests/support/test_console.h"
+#include "zel/fontinfo.h"
 
 namespace {
 
@@ -105,14 +106,17 @@ TEST_F(Graphics, ReferencesKeepTheFontUntilTheLastRelease) {
   jfont_destroy(f);
 }
 
-// Without a table of legacy font numbers every number names "Arial", as the
-// box code reads it too; "Courier" stands only for a number without a name.
+// The font of a legacy number comes from the patcher's font tables, as the
+// box code reads it too: 3 names "Geneva", a number without a row "Arial".
 TEST_F(Graphics, LegacyNumberTakesTheLowSixteenBitsAndTheNumbersFont) {
+  fontinfo_init();
   FontPtr f(jfont_create_from_zelfont(3, 65548));
   EXPECT_NEAR(jfont_get_font_size(f), 12, 1e-4);
-  EXPECT_STREQ(jfont_get_family(f)->s_name, "Arial");
+  EXPECT_STREQ(jfont_get_family(f)->s_name, "Geneva");
   EXPECT_EQ(jfont_get_slant(f), 0);
   EXPECT_EQ(jfont_get_weight(f), 0);
+  FontPtr other(jfont_create_from_zelfont(9999, 10));
+  EXPECT_STREQ(jfont_get_family(other)->s_name, "Arial");
 }
 
 // A box stand-in carrying the three font attributes.

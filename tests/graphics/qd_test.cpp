@@ -2,6 +2,7 @@
 // 16-bit colours, erasing, rectangle arithmetic and recorded polygons.
 
 #include "tests/graphics/graphics_testing.h"
+#include "zel/boxcolor.h"
 
 namespace {
 
@@ -28,6 +29,25 @@ class Pen : public Graphics {
   t_jgraphics *g_ = nullptr;
   t_qd *qd_ = nullptr;
 };
+
+// Box colour numbers are the patcher's legacy table with white first: a
+// changed entry is what the pen draws with.
+TEST_F(Pen, BoxColourNumbersFollowThePatchersTable) {
+  t_qd_rgbcolor saved{};
+  ASSERT_EQ(box_getcolor(nullptr, 3, &saved), KERR_NONE);
+  const t_qd_rgbcolor red{0xff00, 0, 0};
+  boxcolor_setcolor(3, &red, 0);
+  qd_BoxcolorIndexForeColor(qd_, 4);
+  t_jrgba c{};
+  qd_GetForeJColor(qd_, &c);
+  EXPECT_NEAR(c.red, 1.0, 1e-9);
+  EXPECT_NEAR(c.green, 0.0, 1e-9);
+  EXPECT_NEAR(c.blue, 0.0, 1e-9);
+  qd_BoxcolorIndexForeColor(qd_, 1);
+  qd_GetForeJColor(qd_, &c);
+  EXPECT_NEAR(c.green, 1.0, 1e-9) << "number 1 is white";
+  boxcolor_setcolor(3, &saved, 0);
+}
 
 TEST_F(Pen, HorizontalLineCoversPixelsZeroToTenWithSquareCaps) {
   qd_MoveTo(qd_, 0, 0);

@@ -16,6 +16,7 @@
 #include "patcher/patcher_neighbours_internal.h"
 #include "tests/patcher/patcher_testing.h"
 #include "tests/support/log_capture.h"
+#include "zel/fontinfo.h"
 
 namespace zel::test {
 namespace {

@@ -22,6 +22,7 @@
 #include "zel/jgraphics.h"
 #include "zel/jgraphics_surface.h"
 #include "zel/jpatchline.h"
+#include "zel/fontinfo.h"
 
 namespace {
 
@@ -456,7 +457,7 @@ TEST_F(ObjectBoxTest, OldFormatArgumentsBecomeBoxKeys) {
   EXPECT_EQ(std::vector<double>(r, r + 4), (std::vector<double>{10, 20, 70, 0}));
   double size = 0;
   dictionary_getfloat(d, gensym("fontsize"), &size);
-  EXPECT_EQ(size, zel::patcher::neighbours::fontinfo_getsize(12));
+  EXPECT_EQ(size, fontinfo_getsize(12));
   t_symbol *font = nullptr;
   dictionary_getsym(d, gensym("fontname"), &font);
   EXPECT_EQ(font, fontinfo_getname(3));

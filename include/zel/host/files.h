@@ -49,6 +49,19 @@ class Replacement {
 
 }  // namespace zel::files
 
+namespace zel::files::locate {
+
+// Files are looked for only in collectives, then the support list (the
+// application's "setoption searchformissingfiles 0").
+void setCollectiveExclusive(bool on);
+bool collectiveExclusive();
+// Every folder of the search path is walked when the cache misses (the
+// application's "useslowbutcompletesearching").
+void setSlowButCompleteSearching(bool on);
+bool slowButCompleteSearching();
+
+}  // namespace zel::files::locate
+
 namespace zel::files::platform {
 
 // The running program's executable.
@@ -60,6 +73,12 @@ namespace zel::files::loader {
 
 // True while a low-level load is in progress (the loader's in-load flag).
 bool inLoad();
+
+// Whether the top-level patchers a collective opens in a stand-alone
+// program may not be closed (the application's "setoption
+// cantclosetoplevelpatchers"); off at start.
+void setTopLevelPatchersCantClose(bool on);
+bool topLevelPatchersCantClose();
 
 // Visits one patcher; non-zero stops the walk.
 using PatcherVisit = long (*)(t_object *patcher, void *arg);
