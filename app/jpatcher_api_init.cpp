@@ -23,6 +23,8 @@
 #include "graphics/jgraphics_tester_internal.h"
 #include "graphics/sketch_image_internal.h"
 #include "patcheredit/clipboard.h"
+#include "patcheredit/jboxview.h"
+#include "patcheredit/jinlet.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "parameters/jpreset_internal.h"
 #include "patcherview/patcherview_internal.h"
@@ -58,7 +60,7 @@ void zelwindowInitclass() { zel::console::zelwindow_initclass(); }
 void objdataInit() { objdata_init(); }
 
 const Step kSteps[] = {
-    {"jboxview_init", "", nullptr},
+    {"jboxview_init", "", jboxview_init},
     {"jpatcher_syms_init", "", jpatcher_syms_init},
     {"mgraphics_initclass", "", mgraphics_initclass},
     {"jgraphics_init", "", jgraphics_init},
@@ -72,8 +74,8 @@ const Step kSteps[] = {
     {"localize_init", "", localize_init},
     {"jnewobj_initclass", "", jnewobj_initclass},
     {"textfield_initclass", "", textfield_initclass},
-    {"jinlet_initclass", "", nullptr},
-    {"joutlet_initclass", "", nullptr},
+    {"jinlet_initclass", "", jinlet_initclass},
+    {"joutlet_initclass", "", joutlet_initclass},
     {"clipboard_initclass", "", zel::patcheredit::clipboard_initclass},
     {"zelwindow_initclass", "", zelwindowInitclass},
     {"cweb_initclass", "", cweb_initclass},

@@ -10,6 +10,7 @@ zelapp_zelcore_interface zelcore;
 zelapp_zelpatcher_interface zelpatcher;
 zelapp_dialog dialog;
 zelapp_input_state input_state;
+zelapp_jboxview jboxview;
 zelapp_jed jed;
 zelapp_jfont jfont;
 zelapp_jpatcher jpatcher;
@@ -25,7 +26,7 @@ void registerInterfaces(const Setters &set) {
   set.zelpatcher(&zelpatcher);
   set.dialog(&dialog);
   set.input_state(&input_state);
-  set.jboxview(&zel::default_jboxview);
+  set.jboxview(&jboxview);
   set.jed(&jed);
   set.jfont(&jfont);
   set.jpatcher(&jpatcher);

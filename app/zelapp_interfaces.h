@@ -6,6 +6,7 @@
 
 #include "app/zelapp_dialog.h"
 #include "app/zelapp_input_state.h"
+#include "app/zelapp_jboxview.h"
 #include "app/zelapp_jed.h"
 #include "app/zelapp_jfont.h"
 #include "app/zelapp_jpatcher.h"
@@ -23,14 +24,14 @@
 
 namespace zelapp {
 
-// The instances the kernel is handed; they live for the whole process. Box
-// views and collective files are not built: their tables are the kernel's
-// least forms (zel::default_jboxview, default_xpcoll), handed over as they
-// are.
+// The instances the kernel is handed; they live for the whole process.
+// Collective files are not built: their table is the kernel's least form
+// (zel::default_xpcoll), handed over as it is.
 extern zelapp_zelcore_interface zelcore;
 extern zelapp_zelpatcher_interface zelpatcher;
 extern zelapp_dialog dialog;
 extern zelapp_input_state input_state;
+extern zelapp_jboxview jboxview;
 extern zelapp_jed jed;
 extern zelapp_jfont jfont;
 extern zelapp_jpatcher jpatcher;

@@ -24,15 +24,17 @@ void patcherImbed(Patcher *x, t_object *box) {
   }
   setHoldingBox(x, box);
   // Each box's object is put into its own box again (a subpatcher inside
-  // keeps its box; handing it the outer one would refuse it).
+  // keeps its box; handing it the outer one would refuse it). A box that is
+  // its own object and answers "imbed" (an inlet or outlet box) is offered
+  // the box now holding the patcher.
   eachBox(
       x,
-      [](Box *b, void *) -> long {
+      [](Box *b, void *holder) -> long {
         t_object *o = b->object ? b->object : &b->ob;
-        if (o != &b->ob && zgetfn(o, ps_imbed)) object_method(o, ps_imbed, &b->ob);
+        if (zgetfn(o, ps_imbed)) object_method(o, ps_imbed, o != &b->ob ? &b->ob : static_cast<t_object *>(holder));
         return 0;
       },
-      nullptr);
+      box);
   // The box skipped its own inlet set-up for a held patcher: do it now the
   // inlet and outlet boxes have spoken.
   if (asBox(box) && asBox(box)->object == &x->ob) jbox_iosetup(box, &x->ob);

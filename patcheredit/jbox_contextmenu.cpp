@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+#include "patcher/jbox_internal.h"
+#include "patcheredit/jboxview.h"
 #include "patcheredit/patcheredit_neighbours_internal.h"
 #include "uikit/sysmenu.h"
 #include "zel/host/method.h"
@@ -117,6 +119,7 @@ void jbox_register_gui(t_class *c) {
   // A class's own menu, added before the hook ran, stays.
   if (c && !hasOwnMethod(c, ps_boxcontextmenu))
     class_addmethod(c, zel::asMethod(boxContextMenu), "boxcontextmenu", atomtype_cant, 0);
+  if (c && (zel::patcher::boxClassFlags(c) & boxflag_containedview)) zel::patcheredit::jboxview_addmethods(c);
 }
 
 }  // extern "C"

@@ -11,6 +11,7 @@
 
 #include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_internal.h"
+#include "patcheredit/jboxview.h"
 #include "patcheredit/patcher_walk.h"
 #include "patcheredit/patcheredit_neighbours_internal.h"
 #include "zel/host/method.h"
@@ -278,7 +279,7 @@ long jboxview_hittest(t_object *box, t_object *view, long *area, t_object **hitb
   t_object *hit = nullptr;
   // Each level is a box showing a contained view; the loop goes down while
   // the box hit shows one of its own.
-  for (t_object *inner = nb::jboxview_find_containedview(box, view); inner;) {
+  for (t_object *inner = jboxview_find_containedview(box, view); inner;) {
     double offset[2] = {0, 0};
     if (object_attr_getdouble_array(box, ps_offset, 2, offset) == 2) {
       x -= offset[0];
@@ -287,7 +288,7 @@ long jboxview_hittest(t_object *box, t_object *view, long *area, t_object **hitb
     t_object *p = static_cast<t_object *>(object_attr_getobj(inner, ps_patcher));
     hit = nullptr;
     if (!p || jpatcher_hittest(p, inner, &a, &hit, &i, x, y) < 0) break;
-    t_object *deeper = hit ? nb::jboxview_find_containedview(hit, inner) : nullptr;
+    t_object *deeper = hit ? jboxview_find_containedview(hit, inner) : nullptr;
     t_rect r{0, 0, 0, 0};
     if (!deeper || !zel::patcheredit::boxRectForView(hit, inner, &r)) break;
     x -= r.x;

@@ -191,7 +191,7 @@ bool isReplayable(t_symbol *selector) {
       "deletesnapshot",   "movesnapshot",     "namesnapshot",       "autosavesnapshot",    "parameterbanks_newbank",
       "parameterbanks_deletebank", "parameterbanks_editbank", "boxgroup_create", "boxgroup_delete",
       "boxgroup_append",  "boxgroup_remove",  "mapping_state",      "mapping_update",      "mapping_delete",
-      "mapping_create"};
+      "mapping_create",   "parentlines"};
   for (const char *name : recorded)
     if (selector == gensym(name)) return true;
   return false;

@@ -13,6 +13,7 @@
 #include "patcher/jpatcher_load_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "patcheredit/patcher_walk.h"
+#include "patcheredit/jinlet.h"
 #include "patcheredit/jpatcher_geometry.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "patcheredit/jpatchercontroller_boxes.h"
@@ -482,6 +483,16 @@ long methodRemoveobjects(Controller *x, t_symbol *, long argc, t_atom *argv) {
   if (recording(x)) jpatchercontroller_freegroups_forboxes(&x->ob, n, boxes.data());
   if (recording(x)) {
     record(x, true, createRemoveobjectsInvocation(x, -1, n, boxes.data()));
+    // An inlet or outlet box takes the parent's cords at its inlet (outlet)
+    // with it; undo brings them back once the box is there again.
+    for (t_atom &a : boxes) {
+      t_object *parent = nullptr;
+      long count = 0;
+      t_atom *cords = nullptr;
+      if (inoutbox_parentcords(boxAt(&a), &parent, &count, &cords))
+        record(x, false, invocationOf(x, "parentlines", count, cords));
+      sysmem_freeptr(cords);
+    }
     if (saveBoxes(x, x->opencommand, undoList(x), kSelect, n, boxes.data(), true) != 0) return -1;
   } else if (refresh && x->undomanager && x->undomanager->currentcommand) {
     refreshBoxes(x, x->undomanager->currentcommand, x->undomanager->undoing != 0, n, boxes.data());
@@ -489,6 +500,20 @@ long methodRemoveobjects(Controller *x, t_symbol *, long argc, t_atom *argv) {
   const long result = zel::dispatch::gimmeResult(x->patcher, ps_remove, n, boxes.data()) == KERR_NONE ? 0 : -1;
   tx.end();
   return result;
+}
+
+// Cords of the parent patcher, made there directly: the parent's own
+// controller records nothing of an undo in this one.
+long methodParentlines(Controller *x, t_symbol *, long argc, t_atom *argv) {
+  t_object *holder = jpatcher_get_box(x->patcher);
+  t_object *parent = holder ? jbox_get_patcher(holder) : nullptr;
+  if (!parent) return -1;
+  for (long i = 0; i < argc; ++i) {
+    t_atom made;
+    atom_setobj(&made, nullptr);
+    jpatcher_newpatchline(parent, 1, argv + i, &made);
+  }
+  return 0;
 }
 
 long methodReplace(Controller *x, t_symbol *, long argc, t_atom *argv) {
@@ -580,6 +605,7 @@ void addBoxEdits(t_class *c) {
   class_addmethod(c, asMethod(methodNewobjects), "newobjects", atomtype_gimme, 0);
   class_addmethod(c, asMethod(methodRemoveobjects), "removeobjects", atomtype_gimme, 0);
   class_addmethod(c, asMethod(methodReplace), "replace", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(methodParentlines), "parentlines", atomtype_gimme, 0);
   class_addmethod(c, asMethod(methodCreateobject), "createobject", atomtype_cant, 0);
 }
 

@@ -315,6 +315,7 @@ bool box_hiddenforview(t_object *box, t_object *view) {
 #include "zel/host/symbols.h"
 #include "zel/jmouse.h"
 #include "zel/zelworkspace.h"
+#include "zel/jclue.h"
 
 namespace zel::patcheredit::neighbours {
 
@@ -411,24 +412,23 @@ void setPrototype(t_symbol *classname, t_symbol *name, t_dictionary *d, const ch
 }  // namespace zel::patcheredit::neighbours
 
 namespace zel::patcheredit::neighbours {
+
 namespace {
-
-t_object *(*&containedViewFinder())(t_object *, t_object *) {
-  static t_object *(*finder)(t_object *, t_object *) = nullptr;
-  return finder;
+std::pair<std::string, std::string> &clueText() {
+  static std::pair<std::string, std::string> last;
+  return last;
 }
-
 }  // namespace
+
+void clueWritetext(const char *headline, const char *text) {
+  clueText() = {headline ? headline : "", text ? text : ""};
+  ::jclue_writetext(0, headline, text);
+}
+std::pair<std::string, std::string> clueLastText() { return clueText(); }
 
 t_object *classInfoInNamespace(t_symbol *classname, t_symbol *space) {
   if (!classname || (space && space != ps_box)) return nullptr;
   return zelcore_object_refpage_get_class_info_fromclassname(classname);
 }
-
-t_object *jboxview_find_containedview(t_object *box, t_object *view) {
-  return containedViewFinder() && box && view ? containedViewFinder()(box, view) : nullptr;
-}
-
-void setContainedViewFinder(t_object *(*finder)(t_object *, t_object *)) { containedViewFinder() = finder; }
 
 }  // namespace zel::patcheredit::neighbours

@@ -129,11 +129,11 @@ bool insideWorkspaceRestore();
 // provider for "box" (it has no data in this system), none for any other.
 t_object *classInfoInNamespace(t_symbol *classname, t_symbol *space);
 
-// least form until the boxes that show a patcher view
-// The contained view a box shows for an outer view, or null; none exist
-// unless a test gives a finder.
-t_object *jboxview_find_containedview(t_object *box, t_object *view);
-void setContainedViewFinder(t_object *(*finder)(t_object *box, t_object *view));
+
+// The Clue window: the text goes to the real window (jclue_writetext, as
+// system text); the last headline and text are kept for tests.
+void clueWritetext(const char *headline, const char *text);
+std::pair<std::string, std::string> clueLastText();
 
 // Object prototypes, reached through symbols: the content stores lie above.
 // A prototype a test gave with setPrototype comes first; otherwise the

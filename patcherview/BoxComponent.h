@@ -270,11 +270,20 @@ class BoxComponent : public SelectableComponent,
   juce::Rectangle<int> lastRepaint_;
 };
 
-// The box view that shows a whole patcher view.
+// The box view that shows a whole patcher view: the contained view draws
+// the content; the holder draws its frame over it and decides which clicks
+// it, the contained canvas or what lies under the box takes
+// (ViewHolderBoxComponent.cpp).
 class ViewHolderBoxComponent : public BoxComponent {
  public:
   using BoxComponent::BoxComponent;
+  bool hitTest(int x, int y) override;
+  using BoxComponent::paint;
+  using BoxComponent::paintOverChildren;
+  void paint(juce::Graphics &, const juce::AffineTransform &) override {}
+  void paintOverChildren(juce::Graphics &g, const juce::AffineTransform &t) override;
   bool doesDisplayPatcherView() const override { return true; }
+  void forgetContainedComponent() override;
 };
 
 namespace zel::patcherview {

@@ -60,19 +60,12 @@ void PatcherComponent::itemSnapDragPosition(const SourceDetails &details, juce::
   if (objects) {
     t_object *alongX = jpatcher_snappointtoobject(patcher_, view_, &x, &y, 0, nullptr, 3, 0, nullptr, 1);
     t_object *alongY = jpatcher_snappointtoobject(patcher_, view_, &x, &y, 0, nullptr, 3, 0, nullptr, 2);
-    auto guide = [this](bool horizontal, double x0, double y0, double x1, double y1) {
-      auto g = std::make_unique<AlignmentGuideComponent>(horizontal);
-      const auto a = zoom_->canvasToContent(std::min(x0, x1), std::min(y0, y1));
-      const auto b = zoom_->canvasToContent(std::max(x0, x1), std::max(y0, y1));
-      juce::Component *layer = getToolsLayer();
-      const auto at = layer->getLocalPoint(content_.get(), a);
-      g->setBounds(at.x, at.y, horizontal ? std::max(1, b.x - a.x) : 1, horizontal ? 1 : std::max(1, b.y - a.y));
-      layer->addAndMakeVisible(*g);
-      return g;
+    auto guide = [this](double x0, double y0, double x1, double y1) {
+      return std::make_unique<AlignmentGuideComponent>(this, t_pt{x0, y0}, t_pt{x1, y1});
     };
     t_rect r;
-    if (alongX && jbox_get_rect_for_view(alongX, view_, &r) == KERR_NONE) vGuide_ = guide(false, x, r.y, x, y);
-    if (alongY && jbox_get_rect_for_view(alongY, view_, &r) == KERR_NONE) hGuide_ = guide(true, r.x, y, x, y);
+    if (alongX && jbox_get_rect_for_view(alongX, view_, &r) == KERR_NONE) vGuide_ = guide(x, r.y, x, y);
+    if (alongY && jbox_get_rect_for_view(alongY, view_, &r) == KERR_NONE) hGuide_ = guide(r.x, y, x, y);
     if (!alongX && !alongY && grid) jpatcher_snappointtogrid(patcher_, &x, &y);
   } else if (grid) {
     jpatcher_snappointtogrid(patcher_, &x, &y);

@@ -64,13 +64,8 @@ bool PatcherComponent::wantsInspectorButton(const juce::MouseEvent &e, BoxCompon
 void PatcherComponent::showInspectorButton(BoxComponent *box) {
   if (g_.inspectorButton && g_.inspectorButton->getBox() == box) return;
   g_.inspectorButton = std::make_unique<InspectorButtonComponent>(box);
-  double x = 0, y = 0, w = 0, h = 0;
-  box->getBoundsCanvasRelative(x, y, w, h);
-  const auto &zoom = box->getZoomController();
-  const auto topLeft = zoom.canvasToContent(x + 7, y + 7 + 0.1 * h);
-  const auto bottomRight = zoom.canvasToContent(x + 13, y + h - 7 - 0.1 * h);
   toolsLayer_->addAndMakeVisible(*g_.inspectorButton);
-  g_.inspectorButton->setBounds(juce::Rectangle<int>(topLeft, bottomRight));
+  g_.inspectorButton->updateComponentBounds();
 }
 
 void PatcherComponent::showCircleMenuFor(BoxComponent *box) {

@@ -725,7 +725,7 @@ void PatcherComponent::updateDragoverFeedback(bool final) {
 
 void PatcherComponent::addDragoverFeedbackBadge(BoxComponent *view, t_object *object) {
   if (!view) return;
-  auto badge = std::make_unique<DragoverFeedbackBadgeComponent>(*view, object, 16);
+  auto badge = std::make_unique<DragoverFeedbackBadgeComponent>(view, object, 16);
   badge->setComponentID(juce::String::formatted("%p_dofbadge", view->getObject()));
   patchingToolsLayer_->addAndMakeVisible(badge.get());
   badge->updateComponentBounds();

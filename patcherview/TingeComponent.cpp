@@ -36,7 +36,7 @@ void TingeComponent::getBoundsCanvasRelative(double &x, double &y, double &w, do
 
 void TingeComponent::paint(juce::Graphics &g, const juce::AffineTransform &) {
   g.setColour(colour_.withMultipliedAlpha((float)alpha_));
-  g.fillRect(getLocalBounds());
+  g.fillRoundedRectangle(getLocalBounds().toFloat(), 9.0f * (float)getZoomController().getZoomFactor());
 }
 
 void TingeComponent::timerCallback() {

@@ -30,9 +30,6 @@ bool g_insideRestore = false;
 int g_maxDeferredPaintRects = 0;
 }  // namespace
 
-// least form until the boxes that show a patcher view
-bool jboxview_display_containingview(t_object *) { return false; }
-
 // least form until the tool windows
 void colorpanel_notify_selection_changed(PatcherComponent *) {}
 long zelworkspace_inside_restore() { return g_insideRestore ? 1 : 0; }

@@ -62,23 +62,3 @@ bool canvas_hover_on_frame(PatcherComponent &canvas, BoxComponent *box, const ju
 
 
 }  // namespace zel::patcherview::neighbours
-
-// ---- the inspector button's least form
-
-InspectorButtonComponent::InspectorButtonComponent(BoxComponent *box) : box_(box), boxView_(box) {
-  if (box_) box_->setInspectorButtonShown(true);
-}
-
-InspectorButtonComponent::~InspectorButtonComponent() {
-  if (boxView_) box_->setInspectorButtonShown(false);
-}
-
-void InspectorButtonComponent::paint(juce::Graphics &g) {
-  const float size = (float)std::min(getWidth(), getHeight());
-  PostCircularMenu::paintLogoCircle(g, 0, size, isMouseOver(), isMouseButtonDown());
-}
-
-void InspectorButtonComponent::mouseDown(const juce::MouseEvent &) {
-  // The canvas removes this button while it shows the menu.
-  if (boxView_) box_->getCanvas().showCircleMenuFor(box_);
-}

@@ -8,6 +8,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "patcheredit/jboxview.h"
 #include "patcherview/ZoomableComponent.h"
 #include "uikit/DragRecipient.h"
 #include "zel/geometry.h"
@@ -15,22 +16,7 @@
 #include "zel/jpatcher_bulk.h"
 #include "zel/zel_types.h"
 
-// least form until the alignment guides: a 1-unit line in the tools layer
-// along one edge of its bounds (horizontal or vertical).
-class AlignmentGuideComponent : public juce::Component {
- public:
-  explicit AlignmentGuideComponent(bool horizontal) : horizontal_(horizontal) {
-    setInterceptsMouseClicks(false, false);
-  }
-  bool isHorizontal() const { return horizontal_; }
-  void paint(juce::Graphics &g) override {
-    g.setColour(juce::Colour(0xff3a8ee6));
-    g.fillRect(horizontal_ ? juce::Rectangle<int>(0, 0, getWidth(), 1) : juce::Rectangle<int>(0, 0, 1, getHeight()));
-  }
-
- private:
-  bool horizontal_;
-};
+#include "patcherview/AlignmentGuideComponent.h"
 
 // least form until the parameter mapping of the view: an overlay that is
 // never shown.
@@ -91,13 +77,11 @@ bool canvas_hover_on_frame(PatcherComponent &canvas, BoxComponent *box, const ju
 // information.
 inline t_object *refpage_class_info(t_symbol *, t_symbol *) { return nullptr; }
 
-// least form until the boxes that show a patcher view: none shows one.
-bool jboxview_display_containingview(t_object *box);
-// least form until the boxes that show a patcher view: no box can show the
-// patcher that contains it, and a change of what a box shows needs no
-// further work.
-inline bool jboxview_can_display_containingview(t_object *) { return false; }
-inline void jboxview_viewvisibilitychanged(t_object *) {}
+// Boxes that show a patcher view (patcheredit/jboxview.h).
+using ::jboxview_can_display_containingview;
+using ::jboxview_display_containingview;
+using ::jboxview_find_containedview;
+using ::jboxview_viewvisibilitychanged;
 
 // least form until the tool windows: the colour panel hears nothing, and a
 // workspace restore runs only when a test says so.
@@ -144,20 +128,7 @@ class PatchlineDeleterComponent : public juce::Component {
  private:
   PatchlineComponent *cord_;
 };
-// least form until the inspector button: the round button over a hovered
-// box, painted as the circle-menu button; a press opens the circle menu.
-class InspectorButtonComponent : public juce::Component {
- public:
-  explicit InspectorButtonComponent(BoxComponent *box);
-  ~InspectorButtonComponent() override;
-  BoxComponent *getBox() const { return box_; }
-  void paint(juce::Graphics &g) override;
-  void mouseDown(const juce::MouseEvent &) override;
-
- private:
-  BoxComponent *box_;
-  juce::Component::SafePointer<juce::Component> boxView_;
-};
+#include "patcherview/InspectorButtonComponent.h"
 
 namespace zel::patcherview::neighbours {
 // least form until the patcher's cord sorting: by source box position (top
@@ -170,22 +141,7 @@ void jclue_clear();
 std::string &clue_shown();
 }  // namespace zel::patcherview::neighbours
 
-class BoxComponent;
-// least form until the drop feedback of the view: a badge of the given size
-// at the top-right corner of its box view, naming the other box.
-class DragoverFeedbackBadgeComponent : public ZoomableComponent {
- public:
-  DragoverFeedbackBadgeComponent(BoxComponent &box, t_object *other, int size);
-  t_object *getOther() const { return other_; }
-  void getBoundsCanvasRelative(double &x, double &y, double &width, double &height) override;
-  using ZoomableComponent::paint;
-  void paint(juce::Graphics &g, const juce::AffineTransform &) override;
-
- private:
-  BoxComponent &box_;
-  t_object *other_;
-  int size_;
-};
+#include "patcherview/DragoverFeedbackBadgeComponent.h"
 
 namespace zel::patcherview::neighbours {
 // least form until the parameter mapping: switches the mapping mode of

@@ -1,5 +1,5 @@
 // Least forms the moving, sizing and key handling of the canvas need: bulk
-// updates, the Clue window and the drag-over badge.
+// updates and the Clue window.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -44,22 +44,3 @@ void jclue_writetext(const char *title, const char *text) {
 void jclue_clear() { clue_shown().clear(); }
 
 }  // namespace zel::patcherview::neighbours
-
-DragoverFeedbackBadgeComponent::DragoverFeedbackBadgeComponent(BoxComponent &box, t_object *other, int size)
-    : ZoomableComponent(box.getZoomController()), box_(box), other_(other), size_(size) {
-  setInterceptsMouseClicks(false, false);
-}
-
-void DragoverFeedbackBadgeComponent::getBoundsCanvasRelative(double &x, double &y, double &width, double &height) {
-  t_rect r{0, 0, 0, 0};
-  jbox_get_rect_for_view(box_.getObject(), box_.getCanvas().getView(), &r);
-  x = r.x + r.width - size_ / 2.0;
-  y = r.y - size_ / 2.0;
-  width = height = size_;
-}
-
-void DragoverFeedbackBadgeComponent::paint(juce::Graphics &g, const juce::AffineTransform &) {
-  g.setColour(PatcherComponent::s_box_selectioncolor);
-  g.fillEllipse(getLocalBounds().toFloat());
-}
-

@@ -60,7 +60,7 @@ TEST_F(AppInterfaces, RegistrationHandsEveryTableToItsSetterInOrder) {
   zelapp::registerInterfaces(recording);
   const std::vector<std::pair<int, const void *>> expected = {
       {0, &zelapp::zelcore},     {1, &zelapp::zelpatcher}, {2, &zelapp::dialog},
-      {3, &zelapp::input_state}, {4, &zel::default_jboxview},   {5, &zelapp::jed},
+      {3, &zelapp::input_state}, {4, &zelapp::jboxview},   {5, &zelapp::jed},
       {6, &zelapp::jfont},       {7, &zelapp::jpatcher},   {8, &zelapp::jpatchercontroller},
       {9, &zelapp::zeldb},            {10, &zelapp::prefs},     {11, &zelapp::project},
       {12, &zelapp::textfield},  {13, &zelapp::wind},      {14, &zel::default_xpcoll},
@@ -75,7 +75,7 @@ TEST_F(AppInterfaces, AfterRegistrationTheKernelHoldsTheApplicationsTables) {
       {zel::zelpatcher_get_interface(), &zelapp::zelpatcher},
       {zel::get_dialog_interface(), &zelapp::dialog},
       {zel::get_input_state_interface(), &zelapp::input_state},
-      {zel::get_jboxview_interface(), &zel::default_jboxview},
+      {zel::get_jboxview_interface(), &zelapp::jboxview},
       {zel::get_jed_interface(), &zelapp::jed},
       {zel::get_jfont_interface(), &zelapp::jfont},
       {zel::get_jpatcher_interface(), &zelapp::jpatcher},

@@ -2,14 +2,20 @@
 // nearest box (the front-most holding the point, else the closest), drop
 // it when it answers nothing, repeat. Boxes far from the point are never
 // tried, and a crowd of boxes under the point still yields its front-most.
+#include <algorithm>
 #include <map>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "patcheredit/jbox_hittest.h"
+#include "patcheredit/jboxview.h"
 #include "patcheredit/jpatcher_geometry.h"
 #include "tests/patcheredit/patcheredit_testing.h"
+#include "zel/obex.h"
+#include "zel/object_register.h"
+#include "zel/outlet.h"
+#include "zel/symbol.h"
 
 namespace zel::test {
 namespace {
@@ -114,8 +120,6 @@ TEST_F(PatcherHitTest, ACrowdUnderThePointYieldsItsFrontMostBox) {
 namespace zel::test {
 namespace {
 
-namespace nb = zel::patcheredit::neighbours;
-
 // A view with what the hit tests read, and the patcher it shows.
 struct HitView {
   t_object ob;
@@ -141,46 +145,85 @@ t_class *hitViewClass() {
   return c;
 }
 
-// Which box shows which contained view for which outer view.
+// Which contained view a box's object gives for which outer view.
 std::map<std::pair<t_object *, t_object *>, t_object *> &containedViews() {
   static std::map<std::pair<t_object *, t_object *>, t_object *> table;
   return table;
+}
+
+// An object box's object that shows a patcher view: it answers
+// "candisplayview", shows it at once and gives the view the test chose.
+struct ViewCell {
+  t_object ob;
+  void *out;
+};
+
+t_class *viewCellClass() {
+  static t_class *c = [] {
+    t_class *k = class_new("zqviewcell", zel::asMethod(+[]() -> void * {
+                             auto *x = static_cast<ViewCell *>(
+                                 object_alloc(class_findbyname(gensym("box"), gensym("zqviewcell"))));
+                             if (x) x->out = outlet_new(x, nullptr);
+                             return x;
+                           }),
+                           nullptr, sizeof(ViewCell), nullptr, 0);
+    class_addmethod(k, zel::asMethod(+[](ViewCell *) -> long { return 1; }), "candisplayview", atomtype_cant, 0);
+    class_addmethod(k, zel::asMethod(+[](ViewCell *) -> long { return 1; }), "defaultvisibility", atomtype_cant, 0);
+    class_addmethod(k, zel::asMethod(+[](ViewCell *x, t_object *outer) -> t_object * {
+                      t_object *box = nullptr;
+                      object_obex_lookup(&x->ob, gensym("#B"), &box);
+                      auto it = containedViews().find({box, outer});
+                      return it == containedViews().end() ? nullptr : it->second;
+                    }),
+                    "getboxview", atomtype_cant, 0);
+    class_register(gensym("box"), k);
+    return k;
+  }();
+  return c;
 }
 
 class ContainedViewHitTest : public EditTest {
  protected:
   void SetUp() override {
     EditTest::SetUp();
+    viewCellClass();
     containedViews().clear();
-    nb::setContainedViewFinder([](t_object *box, t_object *view) -> t_object * {
-      auto it = containedViews().find({box, view});
-      return it == containedViews().end() ? nullptr : it->second;
-    });
   }
   void TearDown() override {
-    nb::setContainedViewFinder(nullptr);
+    // A freed outer view takes the views it contains with it.
     for (HitView *v : views_) freeobject(&v->ob);
+    containedViews().clear();
     EditTest::TearDown();
+  }
+  static std::string holderCell(const std::string &id, double x, double y, double w, double h) {
+    char rect[128];
+    std::snprintf(rect, sizeof rect, R"(,"patching_rect":[%g,%g,%g,%g])", x, y, w, h);
+    return box("newobj", "zqviewcell", id, rect);
   }
   HitView *newView(t_object *patcher, bool locked) {
     auto *v = static_cast<HitView *>(object_alloc(hitViewClass()));
     v->locked = locked ? 1 : 0;
     v->zoomfactor = 1;
     v->patcher = patcher;
+    object_register(gensym("nobox"), symbol_unique(), v);
     views_.push_back(v);
     return v;
   }
-  // The box shows the view's patcher inside itself for the outer view.
-  static void shows(t_object *box, HitView *outer, HitView *inner) {
+  // The box shows the view's patcher inside itself for the outer view; the
+  // box's record owns the inner view from now on.
+  void shows(t_object *box, HitView *outer, HitView *inner) {
     containedViews()[{box, &outer->ob}] = &inner->ob;
-    object_obex_storeflags(box, gensym("jboxview"), &inner->ob, ownflag_reference);
+    ASSERT_TRUE(jboxview_can_display_containingview(box));
+    zel::patcheredit::jboxview_newcontainedview(box, &outer->ob);
+    ASSERT_EQ(jboxview_find_containedview(box, &outer->ob), &inner->ob);
+    views_.erase(std::remove(views_.begin(), views_.end(), inner), views_.end());
   }
   std::vector<HitView *> views_;
 };
 
 TEST_F(ContainedViewHitTest, ThePointGoesDownThroughEveryContainedViewToTheBoxUnderIt) {
-  t_object *outer = patcherOf({cell("holder", 100, 100, 200, 150)});
-  t_object *inner = patcherOf({cell("inside", 20, 30, 100, 60), cell("deep", 10, 100, 80, 40)});
+  t_object *outer = patcherOf({holderCell("holder", 100, 100, 200, 150)});
+  t_object *inner = patcherOf({cell("inside", 20, 30, 100, 60), holderCell("deep", 10, 100, 80, 40)});
   t_object *deepest = patcherOf({cell("bottom", 5, 5, 30, 20)});
   ASSERT_TRUE(outer && inner && deepest);
   HitView *outerView = newView(outer, false), *innerView = newView(inner, true), *deepView = newView(deepest, true);
@@ -217,7 +260,7 @@ TEST_F(ContainedViewHitTest, ThePointGoesDownThroughEveryContainedViewToTheBoxUn
 }
 
 TEST_F(ContainedViewHitTest, AnEditedHolderInAnAutoLockedViewAnswersForWhatItShowsElseForItself) {
-  t_object *outer = patcherOf({cell("holder", 100, 100, 200, 150)});
+  t_object *outer = patcherOf({holderCell("holder", 100, 100, 200, 150)});
   t_object *inner = patcherOf({cell("inside", 20, 30, 100, 60)});
   ASSERT_TRUE(outer && inner);
   HitView *outerView = newView(outer, false), *innerView = newView(inner, true);

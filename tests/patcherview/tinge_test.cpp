@@ -66,6 +66,22 @@ TEST_F(Tinges, AKeptTingeStaysUntilItIsFaded) {
   EXPECT_TRUE(shown().empty());
 }
 
+TEST_F(Tinges, ATingeIsARoundedRectangleWhoseCornersLetTheCanvasShow) {
+  TingeComponent *t = canvas().tinge({40, 50, 100, 20}, true, false, false, true);
+  ASSERT_NE(t, nullptr);
+  t->setColour(juce::Colour(255, 0, 0));
+  juce::Image shot(juce::Image::ARGB, t->getWidth(), t->getHeight(), true);
+  {
+    juce::Graphics g(shot);
+    t->paintEntireComponent(g, false);
+  }
+  EXPECT_EQ(shot.getPixelAt(0, 0).getAlpha(), 0) << "the corner is cut by the 9-unit radius";
+  const juce::Colour middle = shot.getPixelAt(t->getWidth() / 2, t->getHeight() / 2);
+  EXPECT_GT(middle.getAlpha(), 100);
+  EXPECT_GT(middle.getRed(), 200);
+  canvas().fadeTingeAndDelete(t, -1);
+}
+
 TEST_F(Tinges, ANegativeTimeDeletesAtOnceAndAnUnknownTingeIsLeftAlone) {
   TingeComponent *t = canvas().tinge({40, 50, 100, 20}, false, false, false, true);
   ASSERT_NE(t, nullptr);

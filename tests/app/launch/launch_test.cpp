@@ -246,7 +246,7 @@ TEST_F(Launch, NormalLaunchLogsEveryStepInOrderAndQuitsByItsStartupItem) {
   const struct {
     const char *close;
     bool built;
-  } closes[] = {{"<- jboxview_init(): ", false}, {"<- mgraphics_initclass(): ", true},
+  } closes[] = {{"<- jboxview_init(): ", true}, {"<- mgraphics_initclass(): ", true},
                 {"<- jpatcher_kernel_syms_init(): ", true}, {"<- jipcwrapper_initclass(): ", false},
                 {"<- chooser_initclass(): ", true}, {"<- jgraphics_init(): ", true}};
   for (const auto &c : closes) {
