@@ -22,7 +22,7 @@ extern "C" {
   X(rvx_gl_texture_init, ({"rvx_gl_texture"}), {}, BUILT)                                                       \
   X(rvx_gl_vbo_init, ({"rvx_gl_vbo"}), {}, BUILT)                                                               \
   X(rvx_gl_context_view_init, ({"rvx_gl_context_view"}), {}, BUILT)                                             \
-  X(rvx_gl_window_init, ({"rvx_gl_window", "rvx_gl_window_impl"}), {"rvx_gl_context_view"}, STUB)               \
+  X(rvx_gl_window_init, ({"rvx_gl_window", "rvx_gl_window_impl"}), {"rvx_gl_context_view"}, BUILT)              \
   X(rvx_gl_slab_init, ({"rvx_gl_slab"}), {}, STUB)                                                              \
   X(rvx_gl_pix_init, ({"rvx_gl_pix"}), {"rvx_gl_slab"}, STUB)                                                   \
   X(rvx_gl_pbo_init, ({"rvx_gl_pbo"}), {}, STUB)                                                                \
