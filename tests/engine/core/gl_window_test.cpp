@@ -5,6 +5,10 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cstdlib>
+
+#include "engine/core/gl_geometry_internal.h"
+#include "engine/core/ob3d_internal.h"
 
 #include "tests/engine/core/gl_window_testing.h"
 
@@ -14,6 +18,9 @@ using namespace vek::test;
 namespace ui = zel::test::ui;
 
 class GlWindow : public WindowTest {
+ public:
+  t_object *newWindowFor(const char *name) { return newWindow(name); }
+
  protected:
   // Hears what the named window tells its clients.
   Heard *listen(t_object *window) {
@@ -333,6 +340,77 @@ TEST_F(GlWindow, ARenderObjectShowsItsFramesInTheChildWindow) {
   EXPECT_EQ(rvx_gl_set_swap_interval(ctx, 1), 0);
   EXPECT_EQ(rvx_gl_configure(), 1);
   object_free(render);
+}
+
+// A 3D object drawing a quad of half size 0.5 through the base.
+struct WindowQuad {
+  t_object ob;
+  t_rvx_ob3d *ob3d;
+  t_rvx_gl_geometry *geometry;
+};
+void *g_window_quad = nullptr;
+
+void *windowQuadNew(t_symbol *context) {
+  auto *x = static_cast<WindowQuad *>(rvx_object_alloc(g_window_quad));
+  x->ob3d = nullptr;
+  x->geometry = rvx_gl_geometry_new();
+  const float h = 0.5f;
+  float p[18] = {-h, -h, 0, h, -h, 0, h, h, 0, -h, -h, 0, h, h, 0, -h, h, 0};
+  float n[18] = {0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1, 0, 0, 1};
+  rvx_gl_geometry_build_from_data(x->geometry, 6, p, nullptr, n);
+  rvx_ob3d_new(&x->ob, context);
+  return x;
+}
+void windowQuadFree(WindowQuad *x) {
+  rvx_ob3d_free(&x->ob);
+  rvx_gl_geometry_free(x->geometry);
+}
+void *windowQuadDraw(WindowQuad *x) {
+  return (void *)(t_ptr_int)rvx_ob3d_draw_geometry(x->ob3d, &x->geometry->ob);
+}
+
+// The child window's pixels at the centre and in a corner after two frames.
+std::string windowScene(GlWindow &test, const char *name, bool threaded) {
+  t_object *window = test.newWindowFor(name);
+  if (!window) return "no window";
+  auto *render = static_cast<t_object *>(rvx_object_new(gensym("rvx_gl_render"), gensym(name)));
+  auto *q = static_cast<WindowQuad *>(rvx_object_new(gensym("glwindowtest_quad"), gensym(name)));
+  const float erase[4] = {0.2f, 0, 0.4f, 1};
+  rvx_attr_setfloat_array(render, gensym("erase_color"), 4, erase);
+  const float orange[4] = {1, 0.5f, 0, 1};
+  rvx_attr_setfloat_array(q, gensym("color"), 4, orange);
+  object_attr_setlong(render, gensym("drawthread"), threaded ? 1 : 0);
+  for (int frame = 0; frame < 2; ++frame) {
+    vek::test::call(render, "erase");
+    vek::test::call(render, "swap");
+  }
+  unsigned long child = 0;
+  object_method(glWindowOf(window), gensym("getnative_drawable"), &child);
+  zel::test::ui::pump(20);
+  std::string out;
+  for (const auto &p : {xPixel(child, 160, 120), xPixel(child, 5, 5)})
+    out += std::to_string(p[0]) + " " + std::to_string(p[1]) + " " + std::to_string(p[2]) + "|";
+  // For a person to look at: keep the window up when asked.
+  if (const char *hold = std::getenv("ZEL_GLWINDOW_HOLD_MS")) zel::test::ui::pump(std::atoi(hold));
+  object_free(&q->ob);
+  object_free(render);
+  return out;
+}
+
+TEST_F(GlWindow, AThreadedRenderShowsTheSamePixelsInTheWindow) {
+  if (!g_window_quad) {
+    ASSERT_EQ(rvx_gl_geometry_init(), KERR_NONE);
+    void *c = rvx_class_new(gensym("glwindowtest_quad"), vek::glMethod(windowQuadNew), vek::glMethod(windowQuadFree),
+                            sizeof(WindowQuad), (long)atomtype_defsym, 0L);
+    rvx_ob3d_setup(c, offsetof(WindowQuad, ob3d), 0);
+    rvx_class_addmethod(c, vek::glMethod(windowQuadDraw), "ob3d_draw", RVX_METHOD_CANT, 0L);
+    rvx_class_register(c);
+    g_window_quad = c;
+  }
+  const std::string plain = windowScene(*this, "glwin_scene_plain", false);
+  const std::string threaded = windowScene(*this, "glwin_scene_threaded", true);
+  EXPECT_EQ(plain, "255 128 0|51 0 102|");
+  EXPECT_EQ(threaded, plain);
 }
 
 }  // namespace
