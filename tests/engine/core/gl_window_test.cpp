@@ -414,3 +414,24 @@ TEST_F(GlWindow, AThreadedRenderShowsTheSamePixelsInTheWindow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GlWindow, TheSoftwareWindowDrawsOffScreenAtItsSize) {
+  auto *p = static_cast<t_object *>(rvx_object_new(gensym("rvx_pwindow"), gensym("glwin_pwindow")));
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(rvx_object_findregistered(gensym("glwin_pwindow")), p);
+  const t_atom_long size[2] = {48, 32};
+  rvx_attr_setlong_array(p, gensym("size"), 2, size);
+  ASSERT_EQ(vek::test::call(p, "make"), KERR_NONE);
+  auto *ctx = static_cast<t_rvx_gl_context *>(object_method(p, gensym("getcontext")));
+  ASSERT_NE(ctx, nullptr);
+  EXPECT_EQ(vek::glplatform::window(ctx->context), 0u);
+  int w = 0, h = 0;
+  vek::glplatform::size(ctx->context, &w, &h);
+  EXPECT_EQ(w, 48);
+  EXPECT_EQ(h, 32);
+  object_free(p);
+}
+
+}  // namespace
