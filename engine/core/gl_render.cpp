@@ -177,7 +177,8 @@ bool threadedDraw(t_rvx_gl_render *x) {
     }
     std::copy(x->erase_color, x->erase_color + 4, x->link->building->clear);
   }
-  if (renderSetup(x) != kVekNone) return true;
+  // Without a context the unthreaded path answers why.
+  if (renderSetup(x) != kVekNone) return false;
   dt::setRecording(x->link->building);
   drawScene(x);
   dt::setRecording(nullptr);

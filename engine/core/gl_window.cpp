@@ -378,6 +378,8 @@ void *rvxWindowNew(t_symbol *name, long flag) {
 
 void rvxWindowFree(t_rvx_window *x) {
   if (!x->window) return;
+  // Render objects let go of the context (and the draw thread of it) first.
+  object_notify(x, gensym("dest_closing"), nullptr);
   object_detach_byptr(x, x->window);
   rvx_gl_window_free(x->window);
   x->window = nullptr;
