@@ -139,7 +139,7 @@ t_zel_err rvx_gl_window_impl_create(t_rvx_gl_window *x) {
 t_zel_err rvx_gl_window_impl_create_window(t_rvx_gl_window *x) {
   if (!x || !x->impl) return kVekInvp;
   const t_atom_long *r = createRect(x);
-  if (t_object *p = patcherOf(x)) {
+  if (patcherOf(x)) {
     vw::setPatcherRect(x, r);
     return kVekNone;
   }

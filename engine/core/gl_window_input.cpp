@@ -17,7 +17,7 @@ F handler(t_rvx_gl_window *x, const char *name) {
   if (!x->owner) return nullptr;
   method m = object_getmethod(x->owner, gensym(name));
   if (!m || m == reinterpret_cast<method>(rvx_method_false)) return nullptr;
-  return reinterpret_cast<F>(m);
+  return reinterpret_cast<F>(reinterpret_cast<void (*)()>(m));
 }
 
 long sendKey(t_rvx_gl_window *x, const char *selector, long down, long code, long mods, long character) {
