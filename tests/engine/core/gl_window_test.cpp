@@ -435,3 +435,34 @@ TEST_F(GlWindow, TheSoftwareWindowDrawsOffScreenAtItsSize) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GlWindow, AThreadedRenderGoesOnDrawingAcrossARebuildOfItsWindow) {
+  zel::test::TestConsole console;
+  t_object *window = newWindow("glwin_threaded_rebuild");
+  ASSERT_NE(window, nullptr);
+  auto *render = static_cast<t_object *>(rvx_object_new(gensym("rvx_gl_render"), gensym("glwin_threaded_rebuild")));
+  ASSERT_NE(render, nullptr);
+  object_attr_setlong(render, gensym("drawthread"), 1);
+  const float red[4] = {1, 0, 0, 1};
+  const float teal[4] = {0, 0.5f, 0.5f, 1};
+  rvx_attr_setfloat_array(render, gensym("erase_color"), 4, red);
+  ASSERT_EQ(call(render, "erase"), KERR_NONE);
+  ASSERT_EQ(call(render, "swap"), KERR_NONE);
+  // A new native context: the thread has let go of the old one first.
+  setLongs(glWindowOf(window), "border", {0});
+  ui::pump(30);
+  rvx_attr_setfloat_array(render, gensym("erase_color"), 4, teal);
+  ASSERT_EQ(call(render, "erase"), KERR_NONE);
+  ASSERT_EQ(call(render, "swap"), KERR_NONE);
+  unsigned long child = 0;
+  object_method(glWindowOf(window), gensym("getnative_drawable"), &child);
+  ASSERT_NE(child, 0u);
+  ui::pump(20);
+  EXPECT_EQ(xPixel(child, 10, 10), (std::array<int, 3>{0, 128, 128}));
+  for (const auto &line : console.lines()) EXPECT_EQ(line.text.find("current on another thread"), std::string::npos);
+  object_free(render);
+}
+
+}  // namespace
