@@ -42,7 +42,6 @@
 // X(name) for every table function that is still a stub.
 #define VEK_STUB_FUNCTIONS(X) \
   X(rvx_gl_bindtexture) \
-  X(rvx_gl_configure) \
   X(rvx_gl_texcoord1f) \
   X(rvx_gl_texcoord1fv) \
   X(rvx_gl_texcoord2f) \

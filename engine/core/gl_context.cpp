@@ -151,23 +151,26 @@ t_zel_err rvx_gl_update_context(t_rvx_gl_context *ctx, long x, long y, long widt
   return gp::resize(ctx->context, (int)x, (int)y, (int)width, (int)height) ? kVekNone : kVekEror;
 }
 
-t_zel_err rvx_gl_context_swap_buffers(t_rvx_gl_context *ctx) {
-  if (!ctx) return kVekInvp;
-  if (!ctx->context) return kVekInob;
+long rvx_gl_context_swap_buffers(t_rvx_gl_context *ctx) {
+  if (!ctx || !ctx->context) return 0;
   if (!gp::isCurrent(ctx->context)) rvx_gl_set_context(ctx);
   if (ctx->kind == RVX_GL_CONTEXT_OFFSCREEN_MATRIX && ctx->readback && ctx->owner) {
     static t_symbol *tomatrix = gensym("tomatrix");
     if (t_symbol *name = rvx_object_findregisteredbyptr(ctx->owner)) object_method(ctx->readback, tomatrix, name);
   }
   gp::swap(ctx->context);
-  return KERR_NONE;
+  return 1;
 }
 
-t_zel_err rvx_gl_set_swap_interval(t_rvx_gl_context *ctx, long interval) {
-  if (!ctx || !ctx->context) return kVekInvp;
+long rvx_gl_set_swap_interval(t_rvx_gl_context *ctx, long interval) {
+  if (!ctx || !ctx->context || ctx->swap_interval == interval) return 0;
   ctx->swap_interval = interval;
-  return gp::setSwapInterval(ctx->context, (int)interval) ? kVekNone : kVekEror;
+  // Without swap control on the server the interval is only stored.
+  gp::setSwapInterval(ctx->context, (int)interval);
+  return 1;
 }
+
+long rvx_gl_configure(void) { return 1; }
 
 t_rvx_gl_context *rvx_gl_get_context(void) {
   t_rvx_gl_context *ctx = g_current.load();

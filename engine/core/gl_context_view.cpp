@@ -61,7 +61,13 @@ t_rvx_gl_context *buildContext(t_rvx_gl_context_view *x) {
   format->slot[16] = x->fsaa ? kFsaaSamples : 0;
   const long width = std::max(1L, (long)(x->frame.width * x->scalefactor));
   const long height = std::max(1L, (long)(x->frame.height * x->scalefactor));
-  t_rvx_gl_context *ctx = rvx_gl_create_context(&x->ob, RVX_GL_CONTEXT_ONSCREEN, format, width, height, 0);
+  // A window target names the native window the drawable is a child of;
+  // without one the context is off-screen.
+  static t_symbol *parentSym = gensym("getdrawableparent");
+  unsigned long parent = 0;
+  if (x->target && object_getmethod(x->target, parentSym))
+    parent = (unsigned long)(t_ptr_uint)object_method(x->target, parentSym);
+  t_rvx_gl_context *ctx = rvx_gl_create_context(&x->ob, RVX_GL_CONTEXT_ONSCREEN, format, width, height, parent);
   rvx_gl_pixelformat_free(format);
   return ctx;
 }

@@ -52,6 +52,7 @@ struct t_rvx_gl_context_view_cache {
 // X(name) for every table function this layer builds.
 #define VEK_GL_FUNCTIONS(X) \
   X(rvx_gl_available) \
+  X(rvx_gl_configure) \
   X(rvx_gl_context_swap_buffers) \
   X(rvx_gl_create_context) \
   X(rvx_gl_destroy_context) \
@@ -102,8 +103,12 @@ t_zel_err rvx_gl_destroy_context(t_rvx_gl_context *ctx);
 t_zel_err rvx_gl_update_context(t_rvx_gl_context *ctx, long x, long y, long width, long height);
 // Reads an off-screen matrix context back into its owner's matrix, then
 // swaps; 0, "INVP" or "INOB".
-t_zel_err rvx_gl_context_swap_buffers(t_rvx_gl_context *ctx);
-t_zel_err rvx_gl_set_swap_interval(t_rvx_gl_context *ctx, long interval);
+// Swaps (an off-screen matrix context reads back first): 1, or 0 without a
+// context.
+long rvx_gl_context_swap_buffers(t_rvx_gl_context *ctx);
+// Stores the interval and sets it natively when it changed: 1, else 0.
+long rvx_gl_set_swap_interval(t_rvx_gl_context *ctx, long interval);
+long rvx_gl_configure(void);
 t_rvx_gl_context *rvx_gl_get_context(void);
 long rvx_gl_set_context(t_rvx_gl_context *ctx);
 t_rvx_gl_support *rvx_gl_get_support(void);

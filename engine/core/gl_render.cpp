@@ -4,9 +4,18 @@
 // it current, erases it to its colour, has its scene graph draw, and swaps.
 // Its clients hear "swap" after each frame and "dest_closing" before its
 // context goes.
+//
+// With "drawthread" on, its draws are recorded into a frame that the
+// engine's draw thread clears, replays and swaps; the swap returns once
+// the thread has presented it, so geometries may change freely between
+// frames. Its context is current on this thread only between its erase or
+// draw and its swap, never while the thread holds it.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 
+#include <algorithm>
+
+#include "engine/core/gl_context_thread_internal.h"
 #include "engine/core/gl_internal.h"
 #include "engine/core/ob3d_internal.h"
 #include "engine/scene/scenegraph_internal.h"
@@ -28,6 +37,9 @@ struct t_rvx_gl_render {
   char hide_implicit;
   char automatic_video;
   t_object *world_node;
+  t_atom_long drawthread;
+  // Made by the first threaded draw.
+  t_rvx_gl_thread_link *link;
 };
 
 void *g_class = nullptr;
@@ -106,6 +118,8 @@ void *renderNew(t_symbol *name) {
   x->hide_implicit = 0;
   x->automatic_video = 1;
   x->world_node = nullptr;
+  x->drawthread = 0;
+  x->link = nullptr;
   x->ob3d = nullptr;
   rvx_ob3d_new(&x->ob, x->name);
   // Its own scene is the one of its name (it is never a client there).
@@ -113,8 +127,18 @@ void *renderNew(t_symbol *name) {
   return x;
 }
 
+// The thread leaves the render object and lets go of its context.
+void closeThreaded(t_rvx_gl_render *x) {
+  if (x->link) vek::drawthread::linkClose(x->link);
+}
+
 void renderFree(t_rvx_gl_render *x) {
-  // The scene graph closes while the context is still there.
+  if (x->link) {
+    vek::drawthread::linkFree(x->link);
+    x->link = nullptr;
+  }
+  // The scene graph closes while the context is still there, after the
+  // draw thread has let it go.
   if (t_rvx_gl_scenegraph *sg = rvx_gl_scenegraph_getscenegraph_if_exists(x->name))
     if (sg->owner == &x->ob) rvx_gl_scenegraph_close(sg);
   if (x->own) {
@@ -152,7 +176,37 @@ t_zel_err drawScene(t_rvx_gl_render *x, long layer_flag, long layer) {
   return rvx_gl_scenegraph_draw(sg, &x->ob, x->name, dim, layer_flag, layer);
 }
 
+// Begins or goes on with the frame being recorded: waits until the thread
+// has let go of the context, takes it here and records the scene's draws.
+// False when the thread cannot be had (the draw then happens here).
+bool threadedDraw(t_rvx_gl_render *x) {
+  namespace dt = vek::drawthread;
+  if (!x->drawthread) {
+    if (x->link) dt::linkClose(x->link);
+    return false;
+  }
+  if (!x->link) x->link = dt::linkNew(&x->ob);
+  if (!x->link) return false;
+  if (!dt::listed(x->link) && rvx_gl_context_thread_addcontext(x->link) != kVekNone) return false;
+  dt::waitIdle(x->link);
+  if (!x->link->building) {
+    x->link->building = rvx_gl_thread_frame_get();
+    if (!x->link->building) {
+      rvx_gl_object_error(&x->ob, "rvx_gl_render: no free thread frame");
+      return false;
+    }
+    std::copy(x->erase_color, x->erase_color + 4, x->link->building->clear);
+  }
+  // Without a context the unthreaded path answers why.
+  if (renderSetup(x) != kVekNone) return false;
+  dt::setRecording(x->link->building);
+  drawScene(x);
+  dt::setRecording(nullptr);
+  return true;
+}
+
 t_zel_err renderErase(t_rvx_gl_render *x) {
+  if (threadedDraw(x)) return kVekNone;
   t_zel_err err = renderSetup(x);
   if (err != KERR_NONE) return err;
   t_atom_long dim[2];
@@ -165,6 +219,7 @@ t_zel_err renderErase(t_rvx_gl_render *x) {
 }
 
 t_zel_err renderDraw(t_rvx_gl_render *x) {
+  if (threadedDraw(x)) return kVekNone;
   t_zel_err err = renderSetup(x);
   if (err != KERR_NONE) return err;
   return drawScene(x, 0, 0);
@@ -192,9 +247,19 @@ void *renderSetworldnode(t_rvx_gl_render *x, t_object *node) {
 t_zel_err renderSwap(t_rvx_gl_render *x) {
   t_rvx_gl_context *ctx = contextOf(x);
   if (!ctx) return kVekInob;
-  t_zel_err err = rvx_gl_context_swap_buffers(ctx);
-  if (err == KERR_NONE) object_notify(x, s_swap, ctx);
-  return err;
+  if (x->link && x->link->building) {
+    t_rvx_gl_thread_frame *frame = x->link->building;
+    x->link->building = nullptr;
+    // The thread makes it current there.
+    vek::glplatform::makeCurrent(nullptr);
+    vek::drawthread::submit(x->link, frame, ctx);
+    vek::drawthread::waitIdle(x->link);
+    object_notify(x, s_swap, ctx);
+    return kVekNone;
+  }
+  if (!rvx_gl_context_swap_buffers(ctx)) return kVekInob;
+  object_notify(x, s_swap, ctx);
+  return kVekNone;
 }
 
 t_zel_err renderDrawswap(t_rvx_gl_render *x) {
@@ -210,6 +275,9 @@ void *renderGetcontextview(t_rvx_gl_render *x) {
 
 // The context's object going: clients hear "dest_closing" first.
 t_zel_err renderNotify(t_rvx_gl_render *x, t_symbol *, t_symbol *msg, void *sender, void *) {
+  // A rebuild of the window's context: the thread must let go of it first.
+  static t_symbol *s_block = gensym("block");
+  if ((msg == s_block || msg == s_dest_closing || msg == s_free) && sender == x->window) closeThreaded(x);
   if (msg != s_free && msg != s_dest_closing) return KERR_NONE;
   if (sender == x->matrix && x->own) {
     closeOwn(x);
@@ -254,6 +322,8 @@ extern "C" t_zel_err rvx_gl_render_init(void) {
                                        offsetof(t_rvx_gl_render, hide_implicit)));
   rvx_class_addattr(c, vek::offsetAttr("automatic_video", "char", RVX_ATTR_FLAGS | 0x100, nullptr,
                                        offsetof(t_rvx_gl_render, automatic_video)));
+  rvx_class_addattr(c, vek::offsetAttr("drawthread", "long", RVX_ATTR_FLAGS, nullptr,
+                                       offsetof(t_rvx_gl_render, drawthread)));
   rvx_class_register(c);
   g_class = c;
   return KERR_NONE;

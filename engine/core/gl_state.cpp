@@ -178,6 +178,8 @@ t_zel_err rvx_gl_state_setparams(t_rvx_gl_state *x) {
 
 t_rvx_gl_state_parameters *rvx_gl_state_getparams(void) { return g_params; }
 
+void rvx_gl_state_useparams(t_rvx_gl_state_parameters *params) { g_params = params; }
+
 t_rvx_gl_pbr *rvx_gl_state_parameters_get_pbr(t_rvx_gl_state_parameters *p) {
   if (!p) return nullptr;
   t_rvx_gl_pbr &pbr = p->pbr;

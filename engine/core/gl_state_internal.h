@@ -337,6 +337,8 @@ t_zel_err rvx_gl_state_leave(t_rvx_gl_state *state);
 t_rvx_gl_state *rvx_gl_state_get_drawing(void);
 t_zel_err rvx_gl_state_setparams(t_rvx_gl_state *state);
 t_rvx_gl_state_parameters *rvx_gl_state_getparams(void);
+// Makes a recorded block the current one (null: none), for replaying draws.
+void rvx_gl_state_useparams(t_rvx_gl_state_parameters *params);
 t_rvx_gl_pbr *rvx_gl_state_parameters_get_pbr(t_rvx_gl_state_parameters *block);
 t_zel_err rvx_gl_state_draw_begin(t_rvx_gl_state *state);
 t_zel_err rvx_gl_state_draw_end(t_rvx_gl_state *state);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cfloat>
 
+#include "engine/core/gl_context_thread_internal.h"
 #include "engine/core/gl_ffp_internal.h"
 #include "engine/core/gl_geometry_internal.h"
 #include "engine/core/gl_state_internal.h"
@@ -154,6 +155,21 @@ t_zel_err rvx_ob3d_calcbounds_from_geometry(t_rvx_ob3d *r, t_object *geometry) {
   return kVekNone;
 }
 
+// While its render object draws threaded, a draw is recorded for the draw
+// thread: the shader the state chooses for it and the parameter block as
+// they are now, with the geometry itself.
+static t_zel_err recordGeometry(t_rvx_gl_thread_frame *frame, t_rvx_gl_state *state, t_object *geometry) {
+  auto *g = reinterpret_cast<t_rvx_gl_geometry *>(geometry);
+  t_object *saved = state->active_shader;
+  rvx_gl_state_setparams(state);
+  rvx_gl_geometry_draw_begin(g, state);
+  t_object *shader = state->bound_shader ? state->bound_shader : state->active_shader;
+  const bool ok = vek::drawthread::record(frame, state->params, shader, geometry);
+  if (state->active_shader) rvx_gl_state_unbind_active_shader(state, state->current_ob3d);
+  state->active_shader = saved;
+  return ok ? kVekNone : kVekOmem;
+}
+
 t_zel_err rvx_ob3d_draw_geometry(t_rvx_ob3d *r, t_object *geometry) {
   if (!r || !geometry) return kVekInvp;
   if (r->boundcalc && !r->matrixoutput && object_attr_getlong(geometry, sym("dirty")))
@@ -185,6 +201,7 @@ t_zel_err rvx_ob3d_draw_geometry(t_rvx_ob3d *r, t_object *geometry) {
   if (r->shadow_pass) return (t_zel_err)(t_ptr_int)object_method(geometry, sym("drawshadow"), r->shadow_state);
   auto *state = rvx_gl_scenegraph_get_state(sg);
   if (!state) return kVekEror;
+  if (t_rvx_gl_thread_frame *frame = vek::drawthread::recording()) return recordGeometry(frame, state, geometry);
   return (t_zel_err)(t_ptr_int)object_method(geometry, sym("draw"), state);
 }
 

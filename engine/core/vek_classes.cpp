@@ -22,7 +22,7 @@ extern "C" {
   X(rvx_gl_texture_init, ({"rvx_gl_texture"}), {}, BUILT)                                                       \
   X(rvx_gl_vbo_init, ({"rvx_gl_vbo"}), {}, BUILT)                                                               \
   X(rvx_gl_context_view_init, ({"rvx_gl_context_view"}), {}, BUILT)                                             \
-  X(rvx_gl_window_init, ({"rvx_gl_window", "rvx_gl_window_impl"}), {"rvx_gl_context_view"}, STUB)               \
+  X(rvx_gl_window_init, ({"rvx_gl_window", "rvx_gl_window_impl"}), {"rvx_gl_context_view"}, BUILT)              \
   X(rvx_gl_slab_init, ({"rvx_gl_slab"}), {}, STUB)                                                              \
   X(rvx_gl_pix_init, ({"rvx_gl_pix"}), {"rvx_gl_slab"}, STUB)                                                   \
   X(rvx_gl_pbo_init, ({"rvx_gl_pbo"}), {}, STUB)                                                                \
@@ -40,7 +40,7 @@ extern "C" {
   X(rvx_gl_pass_init, ({"rvx_gl_pass"}), {}, STUB)                                                              \
   X(rvx_anim_animator_init, ({"rvx_anim_animator"}), {}, STUB)                                                  \
   X(rvx_window_init, ({"rvx_window"}), {"rvx_gl_window"}, BUILT)                                                \
-  X(rvx_pwindow_init, ({"rvx_pwindow"}), {"rvx_gl_context_view"}, STUB)                                         \
+  X(rvx_pwindow_init, ({"rvx_pwindow"}), {"rvx_gl_context_view"}, BUILT)                                        \
   X(rvx_gl_render_init, ({"rvx_gl_render"}), {}, BUILT)                                                         \
   X(rvx_gl_gridshape_init, ({"rvx_gl_gridshape"}), {}, STUB)                                                    \
   X(rvx_gl_handle_init, ({"rvx_gl_handle"}), {"rvx_anim_animator"}, STUB)                                       \

@@ -109,7 +109,7 @@ TEST_F(GlRender, TheMatrixIsReshapedToTheFrameBeforeTheCopy) {
   ASSERT_EQ(rvx_gl_update_context(ctx, 0, 0, 64, 48), KERR_NONE);
   glClearColor(1, 0, 0, 1);
   glClear(GL_COLOR_BUFFER_BIT);
-  ASSERT_EQ(rvx_gl_context_swap_buffers(ctx), KERR_NONE);
+  ASSERT_EQ(rvx_gl_context_swap_buffers(ctx), 1);
   EXPECT_EQ(infoOf(m).dim[0], 64);
   EXPECT_EQ(infoOf(m).dim[1], 48);
   EXPECT_EQ(allCells(m, "255 255 0 0"), "255 255 0 0");

@@ -91,7 +91,7 @@ TEST_F(VekEntry, TheUnsupportedEntryNamesWhatWasAskedForOnce) {
 TEST_F(VekEntry, AStubPostsItsNameOnceAndAnswersNull) {
   zel::test::TestConsole console;
   using Stub = void *(*)(void *, void *, void *, void *, void *, void *);
-  for (const char *name : {"rvx_gl_texcoord1f", "rvx_gl_configure"}) {
+  for (const char *name : {"rvx_gl_texcoord1f", "rvx_gl_bindtexture"}) {
     SCOPED_TRACE(name);
     auto f = reinterpret_cast<Stub>(vekstatus_gl_function(gensym(name)));
     ASSERT_NE(f, nullptr);
@@ -99,7 +99,7 @@ TEST_F(VekEntry, AStubPostsItsNameOnceAndAnswersNull) {
     EXPECT_EQ(f(nullptr, nullptr, nullptr, nullptr, nullptr, nullptr), nullptr);
   }
   const std::vector<std::string> expected = {"vek: rvx_gl_texcoord1f is not available in this build",
-                                             "vek: rvx_gl_configure is not available in this build"};
+                                             "vek: rvx_gl_bindtexture is not available in this build"};
   EXPECT_EQ(texts(console), expected);
 }
 
