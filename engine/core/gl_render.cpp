@@ -177,9 +177,11 @@ t_zel_err drawScene(t_rvx_gl_render *x, long layer_flag, long layer) {
 }
 
 // Begins or goes on with the frame being recorded: waits until the thread
-// has let go of the context, takes it here and records the scene's draws.
-// False when the thread cannot be had (the draw then happens here).
-bool threadedDraw(t_rvx_gl_render *x) {
+// has let go of the context and takes it here. An erase sets the scene
+// graph up for erasing (the thread clears with the frame's colour); a draw
+// records the scene's draws. False when the thread cannot be had (the work
+// then happens here).
+bool threadedFrame(t_rvx_gl_render *x, bool erasing, long layer_flag, long layer, t_zel_err *result) {
   namespace dt = vek::drawthread;
   if (!x->drawthread) {
     if (x->link) dt::linkClose(x->link);
@@ -197,16 +199,25 @@ bool threadedDraw(t_rvx_gl_render *x) {
     }
     std::copy(x->erase_color, x->erase_color + 4, x->link->building->clear);
   }
+  if (erasing) std::copy(x->erase_color, x->erase_color + 4, x->link->building->clear);
   // Without a context the unthreaded path answers why.
   if (renderSetup(x) != kVekNone) return false;
+  if (erasing) {
+    t_atom_long dim[2];
+    frameSize(dim);
+    if (t_rvx_gl_scenegraph *sg = sceneOf(x)) rvx_gl_scenegraph_setup(sg, &x->ob, dim, 1);
+    *result = kVekNone;
+    return true;
+  }
   dt::setRecording(x->link->building);
-  drawScene(x);
+  *result = drawScene(x, layer_flag, layer);
   dt::setRecording(nullptr);
   return true;
 }
 
 t_zel_err renderErase(t_rvx_gl_render *x) {
-  if (threadedDraw(x)) return kVekNone;
+  t_zel_err threaded = kVekNone;
+  if (threadedFrame(x, true, 0, 0, &threaded)) return threaded;
   t_zel_err err = renderSetup(x);
   if (err != KERR_NONE) return err;
   t_atom_long dim[2];
@@ -219,7 +230,8 @@ t_zel_err renderErase(t_rvx_gl_render *x) {
 }
 
 t_zel_err renderDraw(t_rvx_gl_render *x) {
-  if (threadedDraw(x)) return kVekNone;
+  t_zel_err threaded = kVekNone;
+  if (threadedFrame(x, false, 0, 0, &threaded)) return threaded;
   t_zel_err err = renderSetup(x);
   if (err != KERR_NONE) return err;
   return drawScene(x, 0, 0);
@@ -227,10 +239,13 @@ t_zel_err renderDraw(t_rvx_gl_render *x) {
 
 // "drawclients" with a layer draws only that layer's clients.
 t_zel_err renderDrawclients(t_rvx_gl_render *x, t_symbol *, long count, t_atom *atoms) {
+  const bool filtered = count > 0 && atoms && (atom_gettype(atoms) == atomtype_long || atom_gettype(atoms) == atomtype_float);
+  const long layer = filtered ? (long)atom_getlong(atoms) : 0;
+  t_zel_err threaded = kVekNone;
+  if (threadedFrame(x, false, filtered ? 1 : 0, layer, &threaded)) return threaded;
   t_zel_err err = renderSetup(x);
   if (err != KERR_NONE) return err;
-  const bool filtered = count > 0 && atoms && (atom_gettype(atoms) == atomtype_long || atom_gettype(atoms) == atomtype_float);
-  return drawScene(x, filtered ? 1 : 0, filtered ? (long)atom_getlong(atoms) : 0);
+  return drawScene(x, filtered ? 1 : 0, layer);
 }
 
 t_zel_err renderUpdateclients(t_rvx_gl_render *x) {
