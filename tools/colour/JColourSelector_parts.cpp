@@ -199,6 +199,13 @@ juce::Font ColourTextButton::ColourTextButtonLookAndFeel::getTextButtonFont(juce
 void ColourTextButton::ColourTextButtonLookAndFeel::drawButtonBackground(juce::Graphics &g, juce::Button &b,
                                                                          const juce::Colour &background,
                                                                          bool highlighted, bool down) {
+  // The application's buttons look the same on and off: a chosen mode or
+  // store mode gets a light fill behind the outline.
+  if (b.getToggleState()) {
+    const auto area = b.getLocalBounds().toFloat().reduced(1.0f, 3.0f);
+    g.setColour(zel::uikit::themeColour("zelwindow_posttext").withAlpha(0.3f));
+    g.fillRoundedRectangle(area, area.getHeight() * 0.43f);
+  }
   if (application_)
     application_->drawButtonBackground(g, b, background, highlighted, down);
   else

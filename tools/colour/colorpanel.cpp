@@ -12,7 +12,9 @@
 #include "patcheredit/jpatchercontroller.h"
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/patcherview_neighbours_internal.h"
+#include "tools/colour/colorpalettes.h"
 #include "tools/colour/colour_neighbours_internal.h"
+#include "tools/colour/swatches.h"
 #include "zel/atom.h"
 #include "zel/class.h"
 #include "zel/host/method.h"
@@ -310,6 +312,9 @@ extern "C" void colorpanel_initclass(void) {
   g_proxyClass = p;
 
   colorselector_initclass();
+  // The file kinds of the swatch and palette files, for their dialogs.
+  zel::colour::swatches::registerFileFormat();
+  colorpopup_registerfileformat();
 
   g_panel = static_cast<t_colorpanel *>(panelNew());
   ps_colorchanged_ = gensym("colorchanged");

@@ -11,6 +11,7 @@
 #include "zel/atom.h"
 #include "zel/dictionary.h"
 #include "zel/dictionary_access.h"
+#include "zel/fileformat.h"
 #include "zel/object.h"
 #include "zel/path.h"
 #include "zel/symbol.h"
@@ -100,6 +101,11 @@ void set(int index, const t_jrgba &colour) {
 bool changed() { return store().changed; }
 void markChanged() { store().changed = true; }
 void resetForTesting() { store().reset(); }
+
+void registerFileFormat() {
+  t_symbol *suffix = gensym(".zelswatches");
+  if (fileformat_suffixtotype(suffix) == 0) fileformat_add(suffix, gensym("JSON"), 0, gensym("Zel swatches"), nullptr);
+}
 
 }  // namespace zel::colour::swatches
 

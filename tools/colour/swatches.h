@@ -20,6 +20,8 @@ t_jrgba get(int index);
 void set(int index, const t_jrgba &colour);
 bool changed();
 void markChanged();
+/** Registers the store file's suffix as a JSON kind. */
+void registerFileFormat();
 /** The defaults again, not loaded, not changed (tests). */
 void resetForTesting();
 

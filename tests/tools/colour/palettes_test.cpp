@@ -81,6 +81,13 @@ TEST_F(Palettes, AFreshInstallationListsUserHostAndStylePalettes) {
   EXPECT_EQ(cell(user, 30), nullptr) << "30 cells";
 }
 
+TEST_F(Palettes, ThePaletteAndSwatchFileKindsAreRegisteredAtStartUp) {
+  EXPECT_EQ(fileformat_suffixtotype(gensym(".zelpalette")),
+            (t_fourcc)'z' << 24 | (t_fourcc)'l' << 16 | (t_fourcc)'P' << 8 | (t_fourcc)'L');
+  EXPECT_EQ(fileformat_suffixtotype(gensym(".zelswatches")),
+            (t_fourcc)'J' << 24 | (t_fourcc)'S' << 16 | (t_fourcc)'O' << 8 | (t_fourcc)'N');
+}
+
 TEST_F(Palettes, APalettePatcherGivesItsBoxColoursAndLabel) {
   write("warm.zelpat", R"({"patcher":{"boxes":[
     {"box":{"zelclass":"panel","bgcolor":[1,0.5,0,1]}},

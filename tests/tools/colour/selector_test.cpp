@@ -154,6 +154,8 @@ TEST_F(Selector, ThePreviewDragsOutTheOpaqueColour) {
 // ---- display modes ----
 
 TEST_F(Selector, ModeButtonsKeepOneModeAndChangeTheSliderTextsAtOnce) {
+  const t_jrgba text = {0.9, 0.9, 0.9, 1};  // the theme's text colour draws the buttons
+  jcolor_new(gensym("zelwindow_posttext"), &text, nullptr, 1, gensym("Text"), gensym("Zel Console"), gensym(""));
   auto &s = show(std::make_unique<JColourSelector>(JColourSelector::showSliders | JColourSelector::showButtonRow, 4, 7));
   s.setCurrentColour(juce::Colours::white);
   ui::pump(50);
@@ -166,6 +168,9 @@ TEST_F(Selector, ModeButtonsKeepOneModeAndChangeTheSliderTextsAtOnce) {
 
   ui::click(*s.button(3), {5, 5});
   EXPECT_TRUE(s.button(3)->getToggleState());
+  ui::pump(30);
+  EXPECT_GT(pixel(*s.button(3), 4, 10).getBrightness(), pixel(*s.button(2), 4, 10).getBrightness() + 0.05f)
+      << "the chosen mode looks on";
   EXPECT_FALSE(s.button(2)->getToggleState());
   EXPECT_EQ(s.getDisplayMode(), 3);
   EXPECT_EQ(sliderText(*s.slider(0)), "FF");
