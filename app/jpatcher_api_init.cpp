@@ -32,6 +32,7 @@
 #include "platform/jsoundfile_internal.h"
 #include "texteditor/editor/jed.h"
 #include "texteditor/markup/markup.h"
+#include "tools/colour/colorpanel.h"
 #include "tools/console/zelwindow.h"
 #include "tools/inspector/outside.h"
 #include "tools/textfield.h"
@@ -113,7 +114,7 @@ const Step kSteps[] = {
     {"jpluginwrapper_initclass", "", nullptr},
     {"jaudiowrapper_initclass", "", jaudiowrapper_initclass},
     {"jipcwrapper_initclass", "", nullptr},
-    {"colorpanel_initclass", "", nullptr},
+    {"colorpanel_initclass", "", colorpanel_initclass},
     {"markup_initclass", "", markup_initclass},
     {"dictionaryview_initclass", "", dictionaryview_initclass},
     {"helpover_initclass", "", nullptr},

@@ -30,7 +30,6 @@ void jpatcher_api_init(void);
 void patchertabimpl_initclass(void);
 
 // ---- tool windows (leastforms_tools.cpp)
-void swatches_shutdown(void);
 void unibrowser_communicator_shutdown(void);
 // The Preferences window on the object, with a row selected (or null);
 // recorded, nothing shown.

@@ -1,4 +1,4 @@
-// Least forms of the colour tools and the browser window.
+// Least forms of the browser window.
 
 #include <string>
 
@@ -29,7 +29,6 @@ void *unibrowserNew(t_symbol *, long argc, t_atom *argv) {
 
 extern "C" {
 
-void swatches_shutdown(void) {}
 void unibrowser_communicator_shutdown(void) {}
 
 void unibrowser_initclass(void) {

@@ -29,6 +29,7 @@
 #include "patcher/patcher_neighbours_internal.h"
 #include "platform/cocoa_utils.h"
 #include "platform/keystate_internal.h"
+#include "tools/colour/swatches.h"
 #include "tools/console/zelwindow.h"
 #include "uikit/jdialog.h"
 #include "uikit/sysmenu.h"

@@ -83,9 +83,11 @@ using ::jboxview_display_containingview;
 using ::jboxview_find_containedview;
 using ::jboxview_viewvisibilitychanged;
 
-// least form until the tool windows: the colour panel hears nothing, and a
-// workspace restore runs only when a test says so.
+// The colour panel hears of selection changes through the hook its class
+// set-up installs (the canvas cannot reach the tools); without one it hears
+// nothing. A workspace restore runs only when a test says so.
 void colorpanel_notify_selection_changed(PatcherComponent *canvas);
+void set_colorpanel_selection_hook(void (*hook)(PatcherComponent *canvas));
 long zelworkspace_inside_restore();
 void set_inside_restore_for_testing(bool inside);
 

@@ -38,6 +38,7 @@
 #include "zel/dictionary.h"
 #include "zel/dictionary_access.h"
 #include "zel/dictionary_compare.h"
+#include "zel/dynamiccolor_menu.h"
 #include "zel/error_relay.h"
 #include "zel/eventcontext.h"
 #include "zel/expr.h"
