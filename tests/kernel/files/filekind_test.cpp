@@ -123,9 +123,10 @@ TEST_F(FileKind, TypesNamesAndIcons) {
   long n = 0;
   t_symbol **names = nullptr;
   filekind_getnames(&n, &names);
-  ASSERT_EQ(n, 9);
+  ASSERT_EQ(n, 10);
   EXPECT_STREQ(names[0]->s_name, "application");
-  EXPECT_STREQ(names[8]->s_name, "zelsnapshot");
+  EXPECT_STREQ(names[8]->s_name, "zelmappings");
+  EXPECT_STREQ(names[9]->s_name, "zelsnapshot");
   sysmem_freeptr(names);
 
   EXPECT_EQ(filekind_geticonfileforname(gensym("object")), gensym("object_icon.png"));
