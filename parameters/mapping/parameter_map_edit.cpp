@@ -91,9 +91,32 @@ long controllerDelete(t_object *c, const t_parameter_mapinfo *r, bool apply) {
   return result;
 }
 
-void createDeferredTransaction(t_parameter_map *x, t_symbol *s, short, t_atom *) {
-  auto *d = reinterpret_cast<t_dictionary *>(s);
-  t_object *c = controllerOf(x);
+// The undo step of a mapping learnt off the main thread, for the table that
+// learnt it: queued on the registry, which outlives every table, since the
+// table may be freed before the main thread gets to it.
+struct DeferredStep {
+  t_parameter_map *table;
+  t_dictionary *d;
+};
+
+struct StillThere {
+  t_parameter_map *table;
+  bool found;
+};
+
+void createDeferredTransaction(t_object *, t_symbol *s, short, t_atom *) {
+  auto *step = reinterpret_cast<DeferredStep *>(s);
+  t_parameter_map *x = step->table;
+  t_dictionary *d = step->d;
+  sysmem_freeptr(step);
+  StillThere there{x, false};
+  parameter_map_foreach_table(
+      [](t_parameter_map *t, void *arg) {
+        auto *w = static_cast<StillThere *>(arg);
+        if (t == w->table) w->found = true;
+      },
+      &there);
+  t_object *c = there.found ? controllerOf(x) : nullptr;
   t_object *create = nullptr, *del = nullptr;
   dictionary_getdictionary(d, S("create"), &create);
   dictionary_getdictionary(d, S("delete"), &del);
@@ -389,7 +412,14 @@ long parameter_map_docreate(t_parameter_map *x, const t_parameter_mapinfo *r) {
       }
       result = parameter_map_docreate_direct_imp(x, copy, true);
       parameter_map_setrefresh(x);
-      defer_low(x, asMethod(createDeferredTransaction), reinterpret_cast<t_symbol *>(d), 0, nullptr);
+      auto *step = static_cast<DeferredStep *>(sysmem_newptr(sizeof(DeferredStep)));
+      if (step) {
+        *step = {x, d};
+        defer_low(parameter_map_global_instance(), asMethod(createDeferredTransaction),
+                  reinterpret_cast<t_symbol *>(step), 0, nullptr);
+      } else {
+        object_free(d);
+      }
     } else {
       mapinfo_free(copy);
       if (d) object_free(d);
