@@ -145,11 +145,15 @@ TEST_F(FileKind, DumpListsEveryPair) {
   zel::test::TestConsole console;
   filekind_dump();
   const auto lines = console.lines();
-  ASSERT_EQ(lines.size(), 20u);  // the heading and 19 pairs
+  ASSERT_EQ(lines.size(), 21u);  // the heading and 20 pairs
   EXPECT_EQ(lines[0].text, "current kind mappings:");
-  bool seen = false;
-  for (const auto &l : lines) seen = seen || l.text == " suff_.zelpat/type_JSON -> patcher";
+  bool seen = false, mappings = false;
+  for (const auto &l : lines) {
+    seen = seen || l.text == " suff_.zelpat/type_JSON -> patcher";
+    mappings = mappings || l.text == " suff_.zelmap/type_mMap -> zelmappings";
+  }
   EXPECT_TRUE(seen);
+  EXPECT_TRUE(mappings);
 }
 
 }  // namespace
