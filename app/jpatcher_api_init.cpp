@@ -27,8 +27,10 @@
 #include "patcheredit/jinlet.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "parameters/jpreset_internal.h"
+#include "parameters/mapping/parameter_map.h"
 #include "patcherview/patcherview_internal.h"
 #include "platform/jaudiowrapper_internal.h"
+#include "platform/keyboardnames.h"
 #include "platform/jsoundfile_internal.h"
 #include "texteditor/editor/jed.h"
 #include "texteditor/markup/markup.h"
@@ -59,6 +61,14 @@ void zelwindowInitclass() { zel::console::zelwindow_initclass(); }
 // Without the category table the palette and object lists are empty; the
 // step goes on.
 void objdataInit() { objdata_init(); }
+// Key mappings name keys by the X server's layout, when there is one.
+void parameterMapInit() {
+  std::string names[5];
+  if (zel::platform::keyboard_rulenames(names))
+    parameter_map_keylayout_setnames(names[0].c_str(), names[1].c_str(), names[2].c_str(), names[3].c_str(),
+                                     names[4].c_str());
+  parameter_map_init();
+}
 
 const Step kSteps[] = {
     {"jboxview_init", "", jboxview_init},
@@ -109,7 +119,7 @@ const Step kSteps[] = {
     {"querylist_initclass", "", nullptr},
     {"refbar_initclass", "", nullptr},
     {"obc_initclass", "", nullptr},
-    {"parameter_map_init", "", nullptr},
+    {"parameter_map_init", "", parameterMapInit},
     {"projectview_initclass", "", nullptr},
     {"jpluginwrapper_initclass", "", nullptr},
     {"jaudiowrapper_initclass", "", jaudiowrapper_initclass},

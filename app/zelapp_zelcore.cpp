@@ -4,6 +4,8 @@
 #include <cstdarg>
 
 #include "app/zelapp_zelcore.h"
+
+#include "parameters/mapping/parameter_map.h"
 #include "zel/packages.h"
 #include "zel/projects.h"
 
@@ -53,6 +55,9 @@ t_zel_err zelapp_zelcore_interface::class_parameter_init(void *c) {
   return ::class_parameter_init(static_cast<t_class *>(c));
 }
 t_zel_err zelapp_zelcore_interface::object_parameter_alloc(t_object *x) { return ::object_parameter_alloc(x); }
+void zelapp_zelcore_interface::parameter_map_global_midievent(void *event) {
+  ::parameter_map_global_midievent(static_cast<t_midi_eventnotification *>(event));
+}
 void zelapp_zelcore_interface::zelwindow_showoutput(t_object *x) {
   zel::console::zelwindow_showoutput(x);
 }

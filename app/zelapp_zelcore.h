@@ -22,6 +22,7 @@ class zelapp_zelcore_interface final : public zel::DefaultZelcoreInterface {
   void parameter_free() override;
   t_zel_err class_parameter_init(void *c) override;
   t_zel_err object_parameter_alloc(t_object *x) override;
+  void parameter_map_global_midievent(void *event) override;
   void zelwindow_showoutput(t_object *x) override;
   void *popup_new() override;
   void popup_free(void *popup) override;

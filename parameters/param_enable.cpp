@@ -606,6 +606,8 @@ t_zel_err object_parameter_enable_set(t_object *x, t_object *, long count, t_ato
   r->enablestate = 0;
   r->bogus = 1;
   object_parameter_free(x);
+  // Those that follow the record (the mapping table) hear it go.
+  object_attr_touch(r, gensym("parameter_bogus"));
   return 0;
 }
 

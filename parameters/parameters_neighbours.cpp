@@ -4,6 +4,7 @@
 #include "parameters/parameters_neighbours_internal.h"
 
 #include "parameters/param_hub_internal.h"
+#include "parameters/mapping/parameter_map.h"
 
 #include "patcher/jpatcher_load_internal.h"
 #include "zel/defaults.h"
@@ -19,8 +20,6 @@
 extern "C" {
 long localize_lookupstring(t_symbol *group, t_symbol *name, const char **text) __attribute__((weak));
 t_zel_err zelserver_getcontent(t_atom_long *length, char **bytes) __attribute__((weak));
-void parameter_map_initpatcher(t_object *patcher) __attribute__((weak));
-void parameter_map_valueof_set(t_object *patcher, t_symbol *name) __attribute__((weak));
 }
 
 namespace zel::parameters::neighbours {
@@ -102,14 +101,8 @@ bool hub_set_automation_value(t_object *hub, t_param_object *x, double linear) {
   return true;
 }
 
-// least form until the parameter mapping: nothing is mapped.
-void parameter_map_initpatcher(t_object *patcher) {
-  if (::parameter_map_initpatcher) ::parameter_map_initpatcher(patcher);
-}
+void parameter_map_initpatcher(t_object *patcher) { ::parameter_map_initpatcher(patcher); }
 
-void parameter_map_valueof_set(t_object *patcher, t_symbol *name) {
-  if (::parameter_map_valueof_set) ::parameter_map_valueof_set(patcher, name);
-}
-
+void parameter_map_valueof_set(t_object *patcher, t_symbol *name) { ::parameter_map_valueof_set(patcher, name); }
 
 }  // namespace zel::parameters::neighbours

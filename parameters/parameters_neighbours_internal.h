@@ -8,7 +8,6 @@
 // forms of parts not built yet:
 //
 //   translations           a name translates to itself
-//   parameter mapping      no mapping table: nothing is mapped
 //   "zelpcre"              the message objects' class
 //                          (objects/message/message_neighbours_internal.h)
 #pragma once

@@ -7,6 +7,7 @@
 #include "patcher/jpatcher_names_internal.h"
 #include "zel/jpatcher_document.h"
 #include "patcher/jpatcher_load_internal.h"
+#include "parameters/mapping/parameter_map.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -207,7 +208,13 @@ void dictionary_replaceargs(t_dictionary *d, long argc, t_atom *argv, char place
   dictionary_freekeys(d, count, keys);
 }
 
-void parameter_map_fromdictionary_direct(t_object *, t_dictionary *, long) {}
+void parameter_map_fromdictionary_direct(t_object *patcher, t_dictionary *d, long flags) {
+  ::parameter_map_fromdictionary_direct(patcher, d, flags);
+}
+
+void parameter_map_appendtodictionary(t_object *patcher, t_dictionary *d) {
+  ::parameter_map_appendtodictionary(patcher, d);
+}
 
 
 

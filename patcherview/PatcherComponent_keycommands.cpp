@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "parameters/mapping/parameter_map.h"
 #include "parameters/param_api_internal.h"
 #include "patcher/jbox_internal.h"
 #include "patcheredit/jbox_hittest.h"
@@ -94,7 +95,7 @@ bool PatcherComponent::mappingKeyPressed(const juce::KeyPress &key) {
   const int code = key.getKeyCode();
   const bool shift = key.getModifiers().isShiftDown();
   if (code == juce::KeyPress::escapeKey) {
-    nb::parameter_map_mappingenabled(patcher_, ps_, 0);
+    ::parameter_map_mappingenabled(patcher_, nullptr, 0);
     return true;
   }
   if (code != juce::KeyPress::tabKey) {

@@ -131,7 +131,7 @@ const char *const kDirectLater[] = {
     "findnextclicked", "findprevclicked", "findselectallclicked", "findtextchanged", "findreturnkeypressed",
     "findresults1clicked", "findresults2clicked", "finddoneclicked", "find_enableselectall", "find_active",
     "setfindtext", "getfindflags", "setfindflags", "setfindresult1text", "setfindresult2text", "setfindenablement",
-    "mappingenabled", "setlearningfocusbox", "repaintlearningfocusbox"};
+    "setlearningfocusbox", "repaintlearningfocusbox"};
 
 
 const char *const kCommandsLater[] = {"enablemidimapping", "enablekeymapping", "midimap", "keymap",
@@ -319,6 +319,7 @@ void patcherview_initclass() {
   for (const char *name : kCommandsLater)
     class_addcommand(c, asMethod(notBuiltCommand), asMethod(enabledNever), nullptr, name);
   // Those with bodies here replace the placeholders.
+  class_addmethod(c, asMethod(neighbours::mappingenabled), "mappingenabled", atomtype_cant, 0);
   class_addmethod(c, asMethod(patchercomponent), "patchercomponent", atomtype_cant, 0);
   class_addmethod(c, asMethod(setcontainedcomponent), "setcontainedcomponent", atomtype_cant, 0);
   class_addmethod(c, asMethod(setcontainedcomponentnotransform), "setcontainedcomponentnotransform", atomtype_cant,

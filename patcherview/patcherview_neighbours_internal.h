@@ -145,9 +145,12 @@ std::string &clue_shown();
 
 #include "patcherview/DragoverFeedbackBadgeComponent.h"
 
+struct t_patcherview;
+
 namespace zel::patcherview::neighbours {
-// least form until the parameter mapping: switches the mapping mode of
-// every view of the patcher (kind names the mapping, empty when off).
-void parameter_map_mappingenabled(t_object *patcher, t_symbol *kind, long on);
+// least form until the view's mapping modes: the view's "mappingenabled"
+// (on, the source type or null, its colour of four doubles) sets the view's
+// mode and shows or hides the canvas's overlay in that colour.
+void mappingenabled(t_patcherview *x, long on, t_symbol *kind, double *colour);
 }  // namespace zel::patcherview::neighbours
 

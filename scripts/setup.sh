@@ -14,7 +14,7 @@ packages=(
   libspdlog-dev libfmt-dev libexpat1-dev libpcre2-dev libssl-dev libboost-thread-dev
   libutf8proc-dev libminizip-dev libyaml-cpp-dev libsqlite3-dev libassimp-dev
   liblua5.4-dev lua-lpeg lua-lpeg-dev
-  libxtst-dev libxfixes-dev
+  libxtst-dev libxfixes-dev libxkbcommon-dev
   xvfb xauth mesa-utils fonts-liberation fonts-lato fonts-dejavu-core locales
 )
 

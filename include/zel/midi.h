@@ -43,6 +43,20 @@ typedef struct t_midiportinfo {
   char mapping; /* takes part in MIDI mapping */
 } t_midiportinfo;
 
+/* A channel message from an input port that takes part in mapping, as the
+   MIDI input hands it to the parameter mapping: kind is the status byte's
+   top nibble minus 8 (0 note off, 1 note on, 3 control change, 6 pitch
+   bend), channel is 0-based with the port's channel offset added, and
+   portnumber is the port's abbreviation (1 for a; 0 for none). */
+typedef struct _midi_eventnotification {
+  unsigned char kind;
+  unsigned char data1;
+  unsigned char data2;
+  t_atom_long channel;
+  t_midiportinfo *port;
+  int16_t portnumber;
+} t_midi_eventnotification;
+
 typedef struct _sysmididriver t_sysmididriver;
 
 /* Sends 1 to 3 bytes through a port of the driver; may run on any thread. */

@@ -63,6 +63,7 @@ constexpr Builtin kBuiltins[] = {
     {".strings", "TEXT", nullptr, 0, "stringsfile"},
     {".tzdv", "tzdv", "Zel for Trelo device", 0, "zelfortrelo"},
     {".zelsnap", "zl@s", "Zel Snapshot", 0, "zelsnapshot"},
+    {".zelmap", "mMap", "Zel Mappings", 0, "zelmappings"},
 };
 // The row after which the kind "object" gets its icon file.
 constexpr size_t kObjectIconRow = 7;

@@ -56,16 +56,6 @@ struct t_stdout {
   char zerobased;  // pgmout
 };
 
-// The record handed to the global MIDI mapping of parameters.
-struct t_midimapevent {
-  t_atom_long kind;  // 0 note-off, 1 note-on, 3 control change, 6 pitch bend
-  t_atom_long first;
-  t_atom_long second;
-  t_atom_long channel;  // absolute, from 0
-  t_symbol *portname;
-  t_atom_long abbreviation;
-};
-
 // (value - 1) modulo 16 in 0 .. 15 for any value, 0 and negatives included.
 inline long channelIndex(t_atom_long value) {
   t_atom_long r = (value - 1) % 16;

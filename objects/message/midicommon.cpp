@@ -384,7 +384,8 @@ void stdin_handlemapping(t_midiinputstate *in, t_midiportinfo *port, unsigned ch
   if (kind != 0 && kind != 1 && kind != 3 && kind != 6) return;
   long bytes[2] = {0, 0};
   if (!dataBytes(in, data, kind, bytes)) return;
-  t_midimapevent e{kind, bytes[0], bytes[1], in->channel, port->name, port->abbreviation};
+  t_midi_eventnotification e{(unsigned char)kind, (unsigned char)bytes[0], (unsigned char)bytes[1], in->channel,
+                             port, port->abbreviation};
   zelcore_parameter_map_global_midievent(&e);
 }
 

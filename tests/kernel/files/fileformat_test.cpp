@@ -28,7 +28,7 @@ TEST_F(FileFormat, BuiltInSuffixesMapToTheirTypes) {
       {"d.zll_x86_64", "ELFX", 0, 0}, {"e.PAT", "zelb", 0, 1},   {"f.zlb", "zelb", 0, 0},
       {"g.zlf", "zl@c", 0, 0},        {"h.help", "zelb", 1, 1},  {"p.zelpat", "JSON", 0, 0},
       {"q.zelhelp", "JSON", 1, 0},    {"r.tzdv", "tzdv", 0, 0},  {"s.zelsnap", "zl@s", 0, 0},
-      {"t.Strings", "TEXT", 0, 0},
+      {"t.Strings", "TEXT", 0, 0},    {"u.zelmap", "mMap", 0, 0},
   };
   for (const Row &r : rows) {
     SCOPED_TRACE(r.name);
@@ -166,9 +166,10 @@ TEST_F(FileFormat, PrintListPostsEveryFormat) {
   zel::test::TestConsole console;
   fileformat_printlist();
   const auto lines = console.lines();
-  ASSERT_EQ(lines.size(), 19u);
+  ASSERT_EQ(lines.size(), 20u);
   EXPECT_NE(lines[0].text.find(".txt -> TEXT, flags 0, ambiguous 0"), std::string::npos);
   EXPECT_NE(lines[12].text.find(".help -> zelb, flags 1, ambiguous 1"), std::string::npos);
+  EXPECT_NE(lines[19].text.find(".zelmap -> mMap, flags 0, ambiguous 0"), std::string::npos);
 }
 
 // ---- Sniffing and deciding types ----

@@ -123,9 +123,10 @@ TEST_F(FileKind, TypesNamesAndIcons) {
   long n = 0;
   t_symbol **names = nullptr;
   filekind_getnames(&n, &names);
-  ASSERT_EQ(n, 9);
+  ASSERT_EQ(n, 10);
   EXPECT_STREQ(names[0]->s_name, "application");
-  EXPECT_STREQ(names[8]->s_name, "zelsnapshot");
+  EXPECT_STREQ(names[8]->s_name, "zelmappings");
+  EXPECT_STREQ(names[9]->s_name, "zelsnapshot");
   sysmem_freeptr(names);
 
   EXPECT_EQ(filekind_geticonfileforname(gensym("object")), gensym("object_icon.png"));
@@ -144,11 +145,15 @@ TEST_F(FileKind, DumpListsEveryPair) {
   zel::test::TestConsole console;
   filekind_dump();
   const auto lines = console.lines();
-  ASSERT_EQ(lines.size(), 20u);  // the heading and 19 pairs
+  ASSERT_EQ(lines.size(), 21u);  // the heading and 20 pairs
   EXPECT_EQ(lines[0].text, "current kind mappings:");
-  bool seen = false;
-  for (const auto &l : lines) seen = seen || l.text == " suff_.zelpat/type_JSON -> patcher";
+  bool seen = false, mappings = false;
+  for (const auto &l : lines) {
+    seen = seen || l.text == " suff_.zelpat/type_JSON -> patcher";
+    mappings = mappings || l.text == " suff_.zelmap/type_mMap -> zelmappings";
+  }
   EXPECT_TRUE(seen);
+  EXPECT_TRUE(mappings);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "parameters/mapping/parameter_map.h"
 #include "parameters/param_object_internal.h"
 #include "patcher/jbox_internal.h"
 #include "patcheredit/jpatchercontroller.h"
@@ -414,13 +415,14 @@ TEST_F(KeysTest, MappingOnGivesTheLearningFocusToTheFirstSelectedParameter) {
   t_object *param = box(150, 50, 40, 20);
   for (t_object *p : {enabledOnly, param}) object_attr_setlong(p, gensym("parameter_enable"), 1);
   giveRecord(param);
+  parameter_map_init();
   show();
   for (t_object *b : {plain, enabledOnly, param}) canvas().getSelectedBoxSet().addToSelection(viewOf(b));
-  nb::parameter_map_mappingenabled(patcher_, gensym("midi"), 1);
+  ASSERT_EQ(parameter_map_mappingenabled(patcher_, gensym("midi"), 1), 0);
   BoxComponent *focus = canvas().getLearningFocusBox();
   EXPECT_EQ(focus ? focus->getObject() : nullptr, param);
   EXPECT_EQ(canvas().getSelectedBoxSet().getNumSelected(), 0);
-  nb::parameter_map_mappingenabled(patcher_, gensym(""), 0);
+  parameter_map_mappingenabled(patcher_, nullptr, 0);
   EXPECT_EQ(canvas().getLearningFocusBox(), nullptr);
 }
 
@@ -432,9 +434,10 @@ TEST_F(KeysTest, InMappingModeTabWalksTheParametersInReadingOrderAndEscapeEndsMa
   t_object *third = box(200, 100, 40, 20);
   for (t_object *p : {first, second, third, enabledOnly}) object_attr_setlong(p, gensym("parameter_enable"), 1);
   for (t_object *p : {first, second, third}) giveRecord(p);
+  parameter_map_init();
   show();
   focus();
-  nb::parameter_map_mappingenabled(patcher_, gensym("midi"), 1);
+  ASSERT_EQ(parameter_map_mappingenabled(patcher_, gensym("midi"), 1), 0);
   ASSERT_TRUE(object_attr_getchar(viewObject(), gensym("ismappingenabled")));
   auto focusBox = [&] {
     BoxComponent *b = canvas().getLearningFocusBox();

@@ -18,9 +18,9 @@ namespace {
 class MappingConsole : public TestConsole {
  public:
   void parameter_map_global_midievent(void *event) override {
-    auto *e = static_cast<zel::message::t_midimapevent *>(event);
-    events.push_back(std::to_string(e->kind) + " " + std::to_string(e->first) + " " + std::to_string(e->second) + " " +
-                     std::to_string(e->channel) + " " + e->portname->s_name + " " + std::to_string(e->abbreviation));
+    auto *e = static_cast<t_midi_eventnotification *>(event);
+    events.push_back(std::to_string(e->kind) + " " + std::to_string(e->data1) + " " + std::to_string(e->data2) + " " +
+                     std::to_string(e->channel) + " " + e->port->name->s_name + " " + std::to_string(e->portnumber));
   }
   std::vector<std::string> events;
 };

@@ -1,0 +1,11 @@
+// What the mapping code takes from the parts around it.
+
+#include "parameters/mapping/parameter_map_neighbours_internal.h"
+
+#include "patcher/jpatcher_load_internal.h"
+
+namespace zel::mapping::neighbours {
+
+long in_zeltilde(t_object *patcher) { return patcher ? ::jpatcher_is_in_zeltilde(patcher) : 0; }
+
+}  // namespace zel::mapping::neighbours
