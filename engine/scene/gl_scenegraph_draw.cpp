@@ -177,6 +177,9 @@ void rootViewport(t_rvx_gl_scenegraph *sg) {
     rvx_gl_object_error(&sg->ob, "can't find context object to set viewport");
     return;
   }
+  // A window is registered under the name in its context view's place.
+  if (rvx_object_classname(o) != sym("rvx_gl_context_view") && zgetfn(o, sym("getcontextview")))
+    if (auto *view = static_cast<t_object *>(object_method(o, sym("getcontextview")))) o = view;
   if (rvx_object_classname(o) == sym("rvx_gl_context_view")) {
     const t_rect frame = rvx_gl_context_view_get_frame(o);
     float scale = (float)object_attr_getfloat(o, sym("scalefactor"));

@@ -216,6 +216,7 @@ namespace {
 int g_fileChanges = 0;
 
 TEST_F(Files, APatcherWhoseFileMovedTakesItsNewFolderAndIsToldOnce) {
+  fileClass();
   TempFolder was, now;
   const std::string moved = now.file("movedaway.zelpat");
   { std::ofstream(moved) << "{}\n"; }

@@ -204,6 +204,7 @@ class ThreadedFrames : public GlContextThread {
     std::string out;
     for (int frame = 0; frame < 2; ++frame) {
       EXPECT_EQ(vek::test::call(render, "erase"), KERR_NONE);
+      EXPECT_EQ(vek::test::call(render, "draw"), KERR_NONE);
       EXPECT_EQ(vek::test::call(render, "swap"), KERR_NONE);
     }
     for (long y : {2L, 24L, 45L})
@@ -232,6 +233,7 @@ TEST_F(ThreadedFrames, AGeometryChangedEveryFrameIsNeverDrawnWhileChanging) {
   for (int frame = 0; frame < 6; ++frame) {
     fillQuad(q->geometry, frame % 2 ? 0.5f : 0.25f);
     ASSERT_EQ(vek::test::call(render, "erase"), KERR_NONE);
+    ASSERT_EQ(vek::test::call(render, "draw"), KERR_NONE);
     ASSERT_EQ(vek::test::call(render, "swap"), KERR_NONE);
   }
   // The last frame, with the larger quad, is the one shown.

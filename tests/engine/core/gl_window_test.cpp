@@ -382,6 +382,7 @@ std::string windowScene(GlWindow &test, const char *name, bool threaded) {
   object_attr_setlong(render, gensym("drawthread"), threaded ? 1 : 0);
   for (int frame = 0; frame < 2; ++frame) {
     vek::test::call(render, "erase");
+    vek::test::call(render, "draw");
     vek::test::call(render, "swap");
   }
   unsigned long child = 0;
