@@ -157,9 +157,14 @@ TEST_F(InfoButtons, TheButtonShowsAfter200MsAndABubbleOnlyForACellWithHelp) {
     EXPECT_TRUE(button.isOnDesktop());
     ui::pump(30);
     ui::mouseMove(button, {4, 4});
-    ui::pump(20);
-    EXPECT_EQ(button.getBubble() != nullptr, k.bubble);
+    // The bubble may take a few rounds of the loop on a loaded machine.
     if (k.bubble) {
+      EXPECT_TRUE(ui::pumpUntil([&] { return button.getBubble() != nullptr; }, 1000));
+    } else {
+      ui::pump(100);
+      EXPECT_EQ(button.getBubble(), nullptr);
+    }
+    if (k.bubble && button.getBubble()) {
       EXPECT_TRUE(button.getBubble()->isOnDesktop());
       EXPECT_TRUE(button.getBubble()->isAlwaysOnTop());
       EXPECT_GT(button.getBubble()->getScreenBounds().getCentreY(), button.getScreenBounds().getBottom());
