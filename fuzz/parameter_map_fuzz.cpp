@@ -44,7 +44,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
   switch (data[0] % 4) {
     case 0: {
       t_dictionary *d = dictionary_new();
-      if (dictionary_deserializeblob(d, (long)(size - 1), reinterpret_cast<const char *>(data + 1)) == 0) {
+      // The reader takes terminated text (its length is not read).
+      const std::string json(reinterpret_cast<const char *>(data + 1), size - 1);
+      if (dictionary_deserializeblob(d, (long)json.size(), json.c_str()) == 0) {
         if (t_parameter_mapinfo *r = zel::mapping::parameter_mapinfo_fromdictionary(p, nullptr, nullptr, d))
           zel::mapping::mapinfo_free(r);
         parameter_map_fromdictionary_direct(p, d, 0);

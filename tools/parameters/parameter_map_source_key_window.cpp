@@ -19,6 +19,10 @@
 
 namespace {
 
+bool validUtf8(const char *text) {
+  return text && juce::CharPointer_UTF8::isValidString(text, (int)std::strlen(text));
+}
+
 t_symbol *codeForm(long modifiers, long code) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "%ld.modifiers.%ld.code.key", modifiers, code);
@@ -51,6 +55,7 @@ t_symbol *fromOwnForm(const std::string &text) {
   if (!modifiers) return nullptr;
   long code = parameter_map_source_keycode_fromreadablesym(gensym(rest.c_str()));
   if (code != 0xFFFF) return codeForm(modifiers, code);
+  if (!validUtf8(rest.c_str())) return nullptr;
   juce::String r = juce::String::fromUTF8(rest.c_str());
   if (r.length() != 1) return nullptr;
   long c = (long)r[0];
@@ -64,6 +69,8 @@ t_symbol *setreadablename(t_object *, t_symbol *text) {
   if (code != 0xFFFF) return codeForm(0, code);
   long c = parameter_map_source_key_fromreadablesym(text);
   if (c != 0xFFFF) return charForm(c);
+  // A name is outside text: the toolkit's reader runs past a broken sequence.
+  if (!validUtf8(text->s_name)) return nullptr;
   juce::String s = juce::String::fromUTF8(text->s_name);
   if (t_symbol *own = fromOwnForm(text->s_name)) return own;
   // A single character is that character; the toolkit would take any text
