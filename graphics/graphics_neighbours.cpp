@@ -15,8 +15,6 @@ extern "C" {
 t_zel_err jcolor_getcolor(t_symbol *name, t_jrgba *on, t_jrgba *off) __attribute__((weak));
 long object_attr_dynamiccolor_setsym_setup(t_object *o, t_symbol *attr, long argc, t_atom *argv)
     __attribute__((weak));
-t_symbol *fontinfo_getname(short number) __attribute__((weak));
-void set_jrgba_from_boxcolor_index(long index, t_jrgba *out) __attribute__((weak));
 }
 
 namespace zel::graphics::neighbours {
@@ -28,16 +26,6 @@ bool jcolor_getcolor(t_symbol *name, t_jrgba *on, t_jrgba *off) {
 bool object_attr_dynamiccolor_setsym_setup(t_object *o, t_symbol *attr, long argc, t_atom *argv) {
   if (::object_attr_dynamiccolor_setsym_setup) return ::object_attr_dynamiccolor_setsym_setup(o, attr, argc, argv);
   return false;
-}
-
-t_symbol *fontinfo_getname(short number) {
-  if (::fontinfo_getname) return ::fontinfo_getname(number);
-  return ps_;
-}
-
-void set_jrgba_from_boxcolor_index(long index, t_jrgba *out) {
-  if (::set_jrgba_from_boxcolor_index) return ::set_jrgba_from_boxcolor_index(index, out);
-  *out = {0, 0, 0, 1};
 }
 
 }  // namespace zel::graphics::neighbours

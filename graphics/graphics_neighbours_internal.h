@@ -20,9 +20,5 @@ namespace zel::graphics::neighbours {
 bool jcolor_getcolor(t_symbol *name, t_jrgba *on, t_jrgba *off);
 // True when the value names a theme colour and the attribute now follows it.
 bool object_attr_dynamiccolor_setsym_setup(t_object *o, t_symbol *attr, long argc, t_atom *argv);
-// The family of a legacy font number; the empty symbol when none is known.
-t_symbol *fontinfo_getname(short number);
-// Entries 1 to 16 of the legacy box palette, any other index the first.
-void set_jrgba_from_boxcolor_index(long index, t_jrgba *out);
 
 }  // namespace zel::graphics::neighbours

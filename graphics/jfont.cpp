@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "graphics/graphics_neighbours_internal.h"
+#include "zel/fontinfo.h"
 #include "graphics/jfont_internal.h"
 #include "zel/host/symbols.h"
 #include "zel/jgraphics_color.h"
@@ -75,7 +76,7 @@ void jfont_destroy(t_jfont *font) {
 }
 
 t_jfont *jfont_create_from_zelfont(short number, long size) {
-  t_symbol *name = nb::fontinfo_getname(number);
+  t_symbol *name = ::fontinfo_getname(number);
   const char *family = name && *name->s_name ? name->s_name : "Courier";
   return jfont_create(family, 0, 0, (int16_t)(uint16_t)(size & 0xffff));
 }

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "graphics/graphics_neighbours_internal.h"
+#include "zel/jpatcher_document.h"
 #include "zel/class.h"
 #include "zel/host/symbols.h"
 #include "zel/jgraphics.h"
@@ -146,7 +147,7 @@ void qd_GetBackColor(t_qd *x, t_qd_rgbcolor *c) { *c = toRGB(x->back); }
 
 void qd_BoxcolorIndexForeColor(t_qd *x, long index) {
   t_jrgba c = {0, 0, 0, 1};
-  nb::set_jrgba_from_boxcolor_index(index, &c);
+  ::set_jrgba_from_boxcolor_index(index, &c);
   setFore(x, c);
 }
 

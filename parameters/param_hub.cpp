@@ -4,6 +4,7 @@
 // give records their order and host indexes.
 
 #include "parameters/param_hub_internal.h"
+#include "parameters/mapping/parameter_map.h"
 
 #include <cstdio>
 #include <cstring>
@@ -718,7 +719,7 @@ void *hubNew(t_symbol *, long argc, t_atom *argv) {
     x->highlander = 1;
     defer_low(x, asMethod(highlanderDeferred), nullptr, 0, nullptr);
   }
-  neighbours::parameter_map_initpatcher(patcher);
+  ::parameter_map_initpatcher(patcher);
   return x;
 }
 

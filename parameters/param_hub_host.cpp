@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "parameters/param_hub_internal.h"
+#include "parameters/mapping/parameter_map.h"
 #include "parameters/param_owner_internal.h"
 #include "parameters/parameters_neighbours_internal.h"
 #include "patcher/jpatcher_load_internal.h"
@@ -682,7 +683,7 @@ void param_hub_update_values_for_param(t_param_hub *x, t_param_object *r) {
   object_notify(x, sym("parameter_valuemodified"), r->longname);
   if (r->invisible != kHidden) __atomic_store_n(&x->visiblechanged, 1, __ATOMIC_RELEASE);
   qelem_set(x->valueqelem);
-  neighbours::parameter_map_valueof_set(x->patcher, r->longname);
+  ::parameter_map_valueof_set(x->patcher, r->longname);
 }
 
 void param_hub_program_value(t_param_hub *x, t_param_object *r, double linear) {

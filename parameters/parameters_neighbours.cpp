@@ -4,7 +4,6 @@
 #include "parameters/parameters_neighbours_internal.h"
 
 #include "parameters/param_hub_internal.h"
-#include "parameters/mapping/parameter_map.h"
 
 #include "patcher/jpatcher_load_internal.h"
 #include "zel/defaults.h"
@@ -101,8 +100,5 @@ bool hub_set_automation_value(t_object *hub, t_param_object *x, double linear) {
   return true;
 }
 
-void parameter_map_initpatcher(t_object *patcher) { ::parameter_map_initpatcher(patcher); }
-
-void parameter_map_valueof_set(t_object *patcher, t_symbol *name) { ::parameter_map_valueof_set(patcher, name); }
 
 }  // namespace zel::parameters::neighbours

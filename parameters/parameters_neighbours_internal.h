@@ -51,8 +51,5 @@ bool hub_set_automation_value(t_object *hub, t_param_object *x, double linear);
 void loadfn(t_param_object *x);
 // 1 while a patcher loads.
 long loading_eventcontext();
-// The patcher's mapping table: made with the hub, told of value changes.
-void parameter_map_initpatcher(t_object *patcher);
-void parameter_map_valueof_set(t_object *patcher, t_symbol *name);
 
 }  // namespace zel::parameters::neighbours

@@ -6,6 +6,7 @@
 // does not disturb the walk: the removal waits until the walk has passed.
 
 #include "patcher/jpatcher_load_internal.h"
+#include "zel/parameter.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "zel/eventcontext.h"
 #include "zel/host/symbols.h"
@@ -107,7 +108,7 @@ void jpatcher_loadbang_parameter(t_object *patcher) {
     if (!up) break;
     root = up;
   }
-  t_object *hub = neighbours::parameter_get_hub_for_patcher(root, 0);
+  t_object *hub = ::parameter_get_hub_for_patcher(root, 0);
   if (hub && zgetfn(hub, ps_has_gathered) && !object_method(hub, ps_has_gathered))
     object_method(hub, ps_quicksetup);
 }

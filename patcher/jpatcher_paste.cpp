@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "patcher/jpatcher_load_internal.h"
+#include "parameters/mapping/parameter_map.h"
+#include "zel/parameter.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "zel/host/binding.h"
 #include "zel/host/symbols.h"
@@ -71,9 +73,9 @@ void restoreParameters(Patcher *x, t_dictionary *P) {
     }
   }
   sysmem_freeptr(argv);
-  if (t_object *hub = neighbours::parameter_get_hub_for_patcher(&x->ob, 1)) {
+  if (t_object *hub = ::parameter_get_hub_for_patcher(&x->ob, 1)) {
     object_method(hub, ps_restorefromdictionary, clone);
-    neighbours::parameter_map_fromdictionary_direct(&x->ob, P, 0);
+    ::parameter_map_fromdictionary_direct(&x->ob, P, 0);
   }
   freeobject(reinterpret_cast<t_object *>(clone));
 }

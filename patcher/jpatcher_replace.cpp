@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "patcher/jbox_internal.h"
+#include "zel/parameter.h"
 #include "patcher/jpatcher_internal.h"
 #include "patcher/jpatcher_load_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
@@ -138,7 +139,7 @@ t_object *replaceOne(Patcher *x, t_object *old, t_dictionary *model, bool keep) 
   }
   // The hub keeps the parameters of subpatchers that go, for the new box to
   // take over; what is not taken over is pruned afterwards.
-  t_object *hub = neighbours::parameter_get_hub_for_patcher(jpatcher_get_toppatcher(&x->ob), 0);
+  t_object *hub = ::parameter_get_hub_for_patcher(jpatcher_get_toppatcher(&x->ob), 0);
   t_object *held = jbox_get_object(old);
   const bool logged = hub && held && subpatcherOf(held, 0);
   if (logged) object_method(hub, ps_logdeletions);

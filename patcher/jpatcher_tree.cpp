@@ -4,6 +4,7 @@
 // next patcher made. Every climb follows the parent rule (parentOf).
 
 #include "patcher/jpatcher_load_internal.h"
+#include "zel/parameter.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "zel/atom.h"
 #include "zel/class.h"
@@ -197,7 +198,7 @@ t_object *jpatcher_get_hubholder(t_object *patcher) {
 }
 
 t_object *jpatcher_gethub(t_object *patcher, long create) {
-  return neighbours::parameter_get_hub_for_patcher(patcher, create);
+  return ::parameter_get_hub_for_patcher(patcher, create);
 }
 
 t_object *jpatcher_get_plugdevice(t_object *patcher, t_object **device) {
@@ -224,7 +225,7 @@ long jpatcher_holdstzdv(t_object *object) {
 }
 
 t_object *jpatcher_preparetofree(t_object *patcher) {
-  t_object *hub = asPatcher(patcher) ? neighbours::parameter_get_hub_for_patcher(rootOf(patcher), 0) : nullptr;
+  t_object *hub = asPatcher(patcher) ? ::parameter_get_hub_for_patcher(rootOf(patcher), 0) : nullptr;
   return hub ? static_cast<t_object *>(object_method(hub, ps_bogusify, patcher)) : nullptr;
 }
 

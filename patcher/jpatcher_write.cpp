@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "zel/host/dictionary.h"
+#include "parameters/mapping/parameter_map.h"
 #include "zel/host/files.h"
 #include "patcher/jpatcher_internal.h"
 #include "zel/host/symbols.h"
@@ -218,7 +219,7 @@ void appendLater(t_dictionary *d, Patcher *x) {
   // The hub holder writes the names and orders of the tree's parameters.
   if (jpatcher_get_hubholder(&x->ob) == &x->ob)
     if (t_object *hub = parameter_get_hub_for_patcher(&x->ob, 0)) object_method(hub, ps_appendtodictionary, d);
-  neighbours::parameter_map_appendtodictionary(&x->ob, d);
+  ::parameter_map_appendtodictionary(&x->ob, d);
   jpatcher_snapshot_appendtodictionary(&x->ob, d);
   zelpatcher_jboxgroup_appendtodictionary(&x->ob, reinterpret_cast<t_object *>(d));
   jpatcher_boxstyles_appendtodictionary(&x->ob, d);

@@ -7,7 +7,6 @@
 #include "patcher/jpatcher_names_internal.h"
 #include "zel/jpatcher_document.h"
 #include "patcher/jpatcher_load_internal.h"
-#include "parameters/mapping/parameter_map.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -206,20 +205,6 @@ void dictionary_replaceargs(t_dictionary *d, long argc, t_atom *argv, char place
       if (atoms[k].a_type == atomtype_sym) atom_replacearg(&atoms[k], argc, argv, placeholder, true, false);
   }
   dictionary_freekeys(d, count, keys);
-}
-
-void parameter_map_fromdictionary_direct(t_object *patcher, t_dictionary *d, long flags) {
-  ::parameter_map_fromdictionary_direct(patcher, d, flags);
-}
-
-void parameter_map_appendtodictionary(t_object *patcher, t_dictionary *d) {
-  ::parameter_map_appendtodictionary(patcher, d);
-}
-
-
-
-t_object *parameter_get_hub_for_patcher(t_object *patcher, long create) {
-  return ::parameter_get_hub_for_patcher(patcher, create);
 }
 
 t_object *&preset_capture() {

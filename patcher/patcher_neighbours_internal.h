@@ -83,12 +83,6 @@ bool &imprint_setdefaults();
 // Replaces argument placeholders ("#1"...) in every entry's atoms.
 void dictionary_replaceargs(t_dictionary *d, long argc, t_atom *argv, char placeholder);
 // ---- parameters ----
-// The patcher's parameter hub (parameters/), made with create.
-t_object *parameter_get_hub_for_patcher(t_object *patcher, long create);
-// The top patcher's mapping table restored from its saved form.
-void parameter_map_fromdictionary_direct(t_object *patcher, t_dictionary *d, long flags);
-// The top patcher's mappings appended to its saved form.
-void parameter_map_appendtodictionary(t_object *patcher, t_dictionary *d);
 // The preset capture buffer: the thing of "_preset" while a preset box
 // stores a slot.
 t_object *&preset_capture();

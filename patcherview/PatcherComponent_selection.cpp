@@ -22,6 +22,12 @@
 #include "zel/jboxgroup.h"
 #include "patcherview/patcherview_links_internal.h"
 
+namespace {
+void (*g_colorPanelHook)(PatcherComponent *) = nullptr;
+}  // namespace
+
+void zel::patcherview::links::set_colorpanel_selection_hook(void (*hook)(PatcherComponent *)) { g_colorPanelHook = hook; }
+
 namespace pvlinks = zel::patcherview::links;
 
 namespace nb = zel::patcherview::neighbours;
@@ -92,7 +98,7 @@ void SelectedComponentSet::notifySelectionChanged(SelectableComponent *c) {
   if (!box)
     for (auto *s : getItemArray())
       if (auto *cord = dynamic_cast<PatchlineComponent *>(s)) cord->updateBadge();
-  nb::colorpanel_notify_selection_changed(owner_);
+  if (g_colorPanelHook) g_colorPanelHook(owner_);
 }
 
 void SelectedComponentSet::updateComponent(SelectableComponent *c) {

@@ -27,15 +27,9 @@ namespace zel::patcherview::neighbours {
 
 namespace {
 bool g_insideRestore = false;
-void (*g_colorPanelHook)(PatcherComponent *) = nullptr;
 int g_maxDeferredPaintRects = 0;
 }  // namespace
 
-// the colour panel's hook; least form until the tool windows
-void colorpanel_notify_selection_changed(PatcherComponent *canvas) {
-  if (g_colorPanelHook) g_colorPanelHook(canvas);
-}
-void set_colorpanel_selection_hook(void (*hook)(PatcherComponent *)) { g_colorPanelHook = hook; }
 long zelworkspace_inside_restore() { return g_insideRestore ? 1 : 0; }
 void set_inside_restore_for_testing(bool inside) { g_insideRestore = inside; }
 

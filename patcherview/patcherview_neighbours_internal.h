@@ -83,11 +83,7 @@ using ::jboxview_display_containingview;
 using ::jboxview_find_containedview;
 using ::jboxview_viewvisibilitychanged;
 
-// The colour panel hears of selection changes through the hook its class
-// set-up installs (the canvas cannot reach the tools); without one it hears
-// nothing. A workspace restore runs only when a test says so.
-void colorpanel_notify_selection_changed(PatcherComponent *canvas);
-void set_colorpanel_selection_hook(void (*hook)(PatcherComponent *canvas));
+// A workspace restore runs only when a test says so.
 long zelworkspace_inside_restore();
 void set_inside_restore_for_testing(bool inside);
 

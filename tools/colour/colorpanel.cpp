@@ -11,6 +11,7 @@
 
 #include "patcheredit/jpatchercontroller.h"
 #include "patcherview/PatcherComponent.h"
+#include "patcherview/patcherview_links_internal.h"
 #include "patcherview/patcherview_neighbours_internal.h"
 #include "tools/colour/colorpalettes.h"
 #include "tools/colour/colour_neighbours_internal.h"
@@ -322,5 +323,5 @@ extern "C" void colorpanel_initclass(void) {
   ps_panelattaching_ = gensym("panelattaching");
   ps_colormouseup_ = gensym("colormouseup");
   gensym("selcolor");
-  zel::patcherview::neighbours::set_colorpanel_selection_hook(colorpanel_notify_selection_changed);
+  zel::patcherview::links::set_colorpanel_selection_hook(colorpanel_notify_selection_changed);
 }
