@@ -8,7 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include <unordered_set>
+#include <algorithm>
 #include <vector>
 
 #include "parameters/param_banks_internal.h"
@@ -58,8 +58,8 @@ void freeTable(ChangeTable *t) {
   sysmem_freeptr(t);
 }
 
-ChangeTable *newTable(t_linklist *list) {
-  t_atom_long n = list ? linklist_getsize(list) : 0;
+ChangeTable *newTable(const std::vector<t_param_object *> &all) {
+  const auto n = (t_atom_long)all.size();
   auto *t = static_cast<ChangeTable *>(sysmem_newptrclear(sizeof(ChangeTable)));
   if (!t) return nullptr;
   t->capacity = n;
@@ -70,8 +70,7 @@ ChangeTable *newTable(t_linklist *list) {
       freeTable(t);
       return nullptr;
     }
-    std::vector<t_param_object *> all = param_hub_items(list);
-    for (size_t i = 0; i < all.size() && (t_atom_long)i < n; ++i) t->owner[i] = all[i];
+    std::copy(all.begin(), all.end(), t->owner);
   }
   return t;
 }
@@ -93,13 +92,21 @@ void freeData(t_param_hub *, ParamSet *s) {
   s->attached = 0;
 }
 
+// Pointers sorted by address, for membership tests without a hash set (a
+// gather of thousands of records would allocate a node per record).
+using SortedObjects = std::vector<t_object *>;
+
+bool sortedHas(const SortedObjects &v, t_object *o) { return std::binary_search(v.begin(), v.end(), o); }
+
 // Detaches the hub from the set's objects, all but those kept (listed again
 // by the set that replaces this one).
-void detachData(t_param_hub *x, ParamSet *s, const std::unordered_set<t_object *> *kept = nullptr) {
+// `items` is the set's list when the caller has read it already.
+void detachData(t_param_hub *x, ParamSet *s, const SortedObjects *kept = nullptr,
+                const std::vector<t_object *> *items = nullptr) {
   if (!s) return;
   if (s->list) {
-    for (t_object *r : param_hub_items<t_object>(s->list)) {
-      if (r && (!kept || !kept->count(r)) && !object_isnogood(r)) object_detach_byptr(x, r);
+    for (t_object *r : items ? *items : param_hub_items<t_object>(s->list)) {
+      if (r && (!kept || !sortedHas(*kept, r)) && !object_isnogood(r)) object_detach_byptr(x, r);
     }
   }
   for (t_atom_long i = 0; i < s->remotecount; ++i)
@@ -174,9 +181,14 @@ void addParameter(t_param_hub *x, t_param_object *r) {
   ParamSet *s = param_hub_current(x);
   if (!s->list) s->list = linklist_new();
   if (!s->list) return;
-  t_param_object *same = nullptr;
-  for (t_param_object *o : param_hub_items<t_param_object>(s->list)) {
-    if (o && o->longname == r->longname) {
+  // One read of the list finds both a record of the same name and where a
+  // new one goes.
+  const std::vector<t_param_object *> listed = param_hub_items(s->list);
+  t_param_object *same = nullptr, *at = nullptr;
+  for (t_param_object *o : listed) {
+    if (!o) continue;
+    if (!at && o->order >= r->order) at = o;
+    if (o->longname == r->longname) {
       same = o;
       break;
     }
@@ -191,14 +203,7 @@ void addParameter(t_param_hub *x, t_param_object *r) {
     substituteIn(s, same, r);
     systhread_mutex_unlock(x->mutex);
   } else {
-    void *first = linklist_getindex(s->list, 0);
-    t_param_object *at = nullptr;
-    for (t_param_object *o : param_hub_items<t_param_object>(s->list)) {
-      if (o && o->order >= r->order) {
-        at = o;
-        break;
-      }
-    }
+    void *first = listed.empty() ? nullptr : listed.front();
     if (at)
       linklist_insertbeforeobjptr(s->list, r, at);
     else if (first && r->order < static_cast<t_param_object *>(first)->order)
@@ -597,17 +602,55 @@ t_param_object *param_hub_indexed(t_param_hub *x, long index) {
   return s->indexed[index];
 }
 
+// The registry's values in one pass, without a list node per value.
+std::vector<t_param_object *> registryValues(t_hashtab *h) {
+  std::vector<t_param_object *> out;
+  if (!h) return out;
+  out.reserve((size_t)hashtab_getsize(h));
+  hashtab_funall(h, asMethod(+[](t_hashtab_entry *e, std::vector<t_param_object *> *v) {
+                   v->push_back(reinterpret_cast<t_param_object *>(e->value));
+                 }),
+                 &out);
+  return out;
+}
+
 void param_hub_gather(t_param_hub *x, long pupdate) {
-  prunename(x, nullptr);
   ParamSet *s = spare(x);
   t_hashtab *h = param_hub_registry(x->patcher);
+  std::vector<t_param_object *> all = registryValues(h);
+  // Pruning lets deleted records go; the registry is read again only then.
+  bool pruned = false;
+  for (t_param_object *r : all) {
+    if (r && deleted(r)) {
+      doprune(x, r);
+      pruned = true;
+    }
+  }
+  if (pruned) all = registryValues(h);
   if (h) {
+    // Sorting keys held side by side reads each record once.
+    struct Key {
+      decltype(t_param_object::order) order;
+      const char *name;
+      t_param_object *r;
+    };
+    std::vector<Key> keys(all.size());
+    for (size_t i = 0; i < all.size(); ++i)
+      keys[i] = {all[i]->order, all[i]->longname ? all[i]->longname->s_name : "", all[i]};
+    std::stable_sort(keys.begin(), keys.end(), [](const Key &a, const Key &b) {
+      return a.order != b.order ? a.order < b.order : std::strcmp(a.name, b.name) < 0;
+    });
+    for (size_t i = 0; i < keys.size(); ++i) all[i] = keys[i].r;
     if (s->list) linklist_chuck(s->list);
-    s->list = hashtab_tolinklist(h, nullptr);
-    if (s->list) linklist_sort(s->list, param_hub_param_sort_byorder);
+    s->list = linklist_new();
+    if (s->list)
+      for (t_param_object *r : all) linklist_append(s->list, r);
+    else
+      all.clear();
+  } else {
+    all = param_hub_items(s->list);
   }
   s->indexedcount = 0;
-  std::vector<t_param_object *> all = param_hub_items(s->list);
   for (size_t i = 0; i < all.size(); ++i) {
     t_param_object *r = all[i];
     r->changeslot = (t_atom_long)i;
@@ -615,7 +658,7 @@ void param_hub_gather(t_param_hub *x, long pupdate) {
     if (pupdate && r->index < 0 && patcherOf(r->owner) == x->patcher) continue;
     ++s->indexedcount;
   }
-  ChangeTable *a = newTable(s->list), *b = newTable(s->list);
+  ChangeTable *a = newTable(all), *b = newTable(all);
   systhread_mutex_lock(x->mutex);
   ChangeTable *oldA = x->tables[0], *oldB = x->tables[1];
   x->tables[0] = a;
@@ -642,11 +685,12 @@ void param_hub_gather(t_param_hub *x, long pupdate) {
 
 void param_hub_swap_data(t_param_hub *x) {
   ParamSet *s = spare(x), *old = param_hub_current(x);
+  const std::vector<t_param_object *> now = param_hub_items(s->list);
   if (s->indexedcount > 0) {
     s->indexed = static_cast<t_param_object **>(sysmem_newptrclear(s->indexedcount * (t_ptr_size)sizeof(void *)));
     if (!s->indexed) s->indexedcount = 0;
     t_atom_long next = 0;
-    for (t_param_object *r : param_hub_items<t_param_object>(s->list ? s->list : nullptr)) {
+    for (t_param_object *r : now) {
       if (!param_hub_automatable(r)) {
         r->index = -1;
       } else if (next < s->indexedcount) {
@@ -657,22 +701,26 @@ void param_hub_swap_data(t_param_hub *x) {
   }
   // Records listed before and after stay attached: detaching each and
   // attaching it again costs a search of the hub's clients per record.
-  std::unordered_set<t_object *> kept;
+  SortedObjects kept;
+  std::vector<t_object *> before;
   if (old && old != s && old->attached && !s->attached && old->list && s->list) {
-    const std::vector<t_object *> now = param_hub_items<t_object>(s->list);
-    const std::unordered_set<t_object *> listed(now.begin(), now.end());
-    for (t_object *r : param_hub_items<t_object>(old->list))
-      if (r && listed.count(r)) kept.insert(r);
+    SortedObjects listed(now.size());
+    std::transform(now.begin(), now.end(), listed.begin(), [](t_param_object *r) { return &r->ob; });
+    std::sort(listed.begin(), listed.end());
+    before = param_hub_items<t_object>(old->list);
+    for (t_object *r : before)
+      if (r && sortedHas(listed, r)) kept.push_back(r);
+    std::sort(kept.begin(), kept.end());
   }
-  if (old) detachData(x, old, &kept);
+  if (old) detachData(x, old, &kept, old->list && !before.empty() ? &before : nullptr);
   // The host's threads read the current set under the mutex: once it is
   // replaced here, none of them still sees the old one.
   systhread_mutex_lock(x->mutex);
   publish(x, s);
   systhread_mutex_unlock(x->mutex);
   if (!s->attached) {
-    for (t_param_object *r : param_hub_items(s->list))
-      if (!kept.count(&r->ob)) object_attach_byptr_register(x, r, ps_nobox);
+    for (t_param_object *r : now)
+      if (!sortedHas(kept, &r->ob)) object_attach_byptr_register(x, r, ps_nobox);
     for (t_atom_long i = 0; i < s->remotecount; ++i) {
       object_attach_byptr(x, s->remotes[i]);
       object_method(s->remotes[i], sym("index"), (void *)(t_ptr_int)i);

@@ -443,6 +443,24 @@ TEST_F(ParamHub, ARecordUnderADeletedNameTakesItsPlaceAndIndexSilently) {
   for (const ConsoleLine &l : console.lines()) EXPECT_EQ(l.text.find("non-bogus"), std::string::npos);
 }
 
+TEST_F(ParamHub, AGatherLetsADeletedRecordGoAndIndexesTheRestInOrder) {
+  t_object *p = load(doc(box("obj-1", "a") + "," + box("obj-2", "cutoff") + "," + box("obj-3", "z")));
+  t_object *hub = hubOf(p);
+  gatherSwap(hub);
+  t_param_object *a = rec(p, "obj-1"), *z = rec(p, "obj-3");
+  ASSERT_EQ(z->index, 2);
+  jpatcher_deleteobj(p, jpatcher_getboxfromid(p, sym("obj-2")));
+  gatherSwap(hub);
+  EXPECT_EQ(a->index, 0);
+  EXPECT_EQ(z->index, 1);
+  EXPECT_EQ(zel::parameters::param_hub_indexed(H(p), 1), z);
+  long count = -1;
+  object_method(hub, sym("getparamcount"), &count);
+  EXPECT_EQ(count, 2);
+  t_object *held = nullptr;
+  EXPECT_NE(hashtab_lookup(zel::parameters::param_hub_registry(p), sym("cutoff"), &held), 0);
+}
+
 // ---- values, blobs and JSON ----
 
 TEST_F(ParamHub, ValuesSaveInIndexOrderAndComeBackInOneBracket) {
