@@ -56,9 +56,12 @@ struct Tree {
     r->loaded = 1;
     param_hub_file(patcher, r->longname, r);
   }
+  // In the order the boxes would go: records, owners, then the patcher, so
+  // no record outlives a round and registrations do not pile up.
   ~Tree() {
-    object_free(patcher);
+    for (t_param_object *r : records) object_free(r);
     for (BenchOwner *o : owners) object_free(o);
+    object_free(patcher);
   }
   t_object *patcher;
   t_object *hub;
