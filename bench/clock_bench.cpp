@@ -50,8 +50,12 @@ void BM_FdelayThenPollFiresAll(benchmark::State &state) {
   std::vector<t_clock *> clocks = makeClocks(state.range(0), &count);
   long throttle = sched_setpollthrottle(state.range(0) + 1, nullptr);
   for (auto _ : state) {
-    for (size_t i = 0; i < clocks.size(); ++i) clock_fdelay(clocks[i], (double)(i % 7));
-    sched_takepoll(1, clock_returntime() + 10.0);
+    // Due over the last few milliseconds, so the poll fires them all at the
+    // scheduler's own time: polling ahead of it would move its clock on for
+    // good and hold back every later benchmark's clocks.
+    const double now = clock_returntime();
+    for (size_t i = 0; i < clocks.size(); ++i) clock_fset(clocks[i], now - 10.0 + (double)(i % 7));
+    sched_takepoll(1, now);
   }
   if (count.fired != (long)state.iterations() * state.range(0)) state.SkipWithError("not all fired");
   state.SetItemsProcessed(state.iterations() * state.range(0));
