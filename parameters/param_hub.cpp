@@ -261,8 +261,7 @@ void deleteHash(t_object *patcher, t_object *hub) {
   // Each record filed keeps one hold of the registry's; a deleted one ends here.
   t_linklist *all = hashtab_tolinklist(h, nullptr);
   hashtab_chuck(h);
-  for (t_atom_long i = 0, n = all ? linklist_getsize(all) : 0; i < n; ++i)
-    object_release(static_cast<t_object *>(linklist_getindex(all, (long)i)));
+  for (t_object *r : param_hub_items<t_object>(all)) object_release(r);
   if (all) linklist_chuck(all);
 }
 
@@ -320,8 +319,7 @@ void gatherRemotelike(t_param_hub *x, ParamSet *s, long pupdate, int kind) {
     }
   } else if (h) {
     t_linklist *all = hashtab_tolinklist(h, nullptr);
-    for (t_atom_long i = 0, n = all ? linklist_getsize(all) : 0; i < n; ++i)
-      linklist_append(list, linklist_getindex(all, (long)i));
+    for (t_object *o : param_hub_items<t_object>(all)) linklist_append(list, o);
     if (all) linklist_chuck(all);
   }
   linklist_sort(list, sortByLastindex);
@@ -329,7 +327,7 @@ void gatherRemotelike(t_param_hub *x, ParamSet *s, long pupdate, int kind) {
   if (n > 0) {
     *table = static_cast<t_object **>(sysmem_newptrclear(n * (t_ptr_size)sizeof(t_object *)));
     if (*table) {
-      for (t_atom_long i = 0; i < n; ++i) (*table)[i] = static_cast<t_object *>(linklist_getindex(list, (long)i));
+      linklist_makearray(list, reinterpret_cast<void **>(*table), (long)n);
       *count = n;
     }
   }

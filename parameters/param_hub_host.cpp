@@ -354,8 +354,7 @@ void *deviceState(t_param_hub *x, long bits, long set) {
   ParamSet *s = param_hub_current(x);
   if (next == x->devicestate || !s || !s->list) return ret(0);
   x->devicestate = next;
-  for (t_atom_long i = 0, n = linklist_getsize(s->list); i < n; ++i)
-    object_notify(linklist_getindex(s->list, (long)i), sym("devicestatechanged"), ret((long)next));
+  for (t_object *r : param_hub_items<t_object>(s->list)) object_notify(r, sym("devicestatechanged"), ret((long)next));
   return ret(0);
 }
 

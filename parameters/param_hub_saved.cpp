@@ -79,8 +79,8 @@ t_dictionary *sortedCopy(t_dictionary *d) {
   linklist_flags(l, ownflag_reference);
   for (long i = 0; i < count; ++i) linklist_append(l, keys[i]);
   linklist_sort(l, sortKeys);
-  for (long i = 0; i < count; ++i) {
-    auto *k = static_cast<t_symbol *>(linklist_getindex(l, i));
+  const std::vector<t_symbol *> sorted = param_hub_items<t_symbol>(l);
+  for (t_symbol *k : sorted) {
     t_atom a;
     if (dictionary_entryisdictionary(d, k)) {
       t_object *sub = nullptr;
@@ -620,8 +620,7 @@ void *restoreRemotelike(t_param_hub *x, t_dictionary *d, int kind) {
   if (x->patcher) object_obex_lookup(x->patcher, sym(kind ? "_modulate_hash" : "_remote_hash"), &registered);
   if (registered) {
     t_linklist *all = hashtab_tolinklist(reinterpret_cast<t_hashtab *>(registered), nullptr);
-    for (t_atom_long i = 0, n = all ? linklist_getsize(all) : 0; i < n; ++i)
-      object_method(linklist_getindex(all, (long)i), sym("index"), ret(-1));
+    for (t_object *o : param_hub_items<t_object>(all)) object_method(o, sym("index"), ret(-1));
     if (all) linklist_chuck(all);
   }
   long count = 0;
@@ -646,8 +645,9 @@ void *restoreRemotelike(t_param_hub *x, t_dictionary *d, int kind) {
     for (t_atom_long i = 0; i < n; ++i)
       if (table[i]) linklist_append(l, table[i]);
     linklist_sort(l, byLastindex);
-    t_atom_long m = linklist_getsize(l);
-    for (t_atom_long i = 0; i < n; ++i) table[i] = i < m ? static_cast<t_object *>(linklist_getindex(l, (long)i)) : nullptr;
+    const std::vector<t_object *> sorted = param_hub_items<t_object>(l);
+    const auto m = (t_atom_long)sorted.size();
+    for (t_atom_long i = 0; i < n; ++i) table[i] = i < m ? sorted[(size_t)i] : nullptr;
     for (t_atom_long i = 0; i < m; ++i) object_method(table[i], sym("index"), ret((long)i));
     linklist_chuck(l);
   }
