@@ -6,6 +6,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <unordered_map>
 #include <utility>
@@ -171,6 +172,8 @@ long parameter_map_source_midi_isequal(t_object *provider, t_symbol *a, t_symbol
 t_symbol *parameter_map_source_key_getreadablename(t_object *provider, t_symbol *srcname);
 t_symbol *parameter_map_source_keycode_readablesym(long code, long modifiers);
 t_symbol *parameter_map_source_key_readablesym(long character);
+// The UTF-8 text of a character of one UTF-16 unit; empty for any other.
+std::string parameter_map_source_key_utf8(long character);
 // The code form and the character form of a key.
 t_symbol *parameter_map_source_key_codename(long modifiers, long code);
 t_symbol *parameter_map_source_key_charname(long character);

@@ -36,21 +36,6 @@ Layout &layout() {
   return *l;
 }
 
-std::string utf8Of(uint32_t c) {
-  std::string s;
-  if (c < 0x80) {
-    s += (char)c;
-  } else if (c < 0x800) {
-    s += (char)(0xC0 | (c >> 6));
-    s += (char)(0x80 | (c & 0x3F));
-  } else {
-    s += (char)(0xE0 | (c >> 12));
-    s += (char)(0x80 | ((c >> 6) & 0x3F));
-    s += (char)(0x80 | (c & 0x3F));
-  }
-  return s;
-}
-
 const char *envOr(const char *name, const char *fallback) {
   const char *v = std::getenv(name);
   return v && *v ? v : fallback;
@@ -83,7 +68,7 @@ void build(Layout &l) {
       // One UTF-16 unit, printable: control characters come from keys such
       // as Return and Escape, which have names of their own.
       if (c < 0x20 || c == 0x7F || c > 0xFFFF) continue;
-      l.text[code] = utf8Of(c);
+      l.text[code] = parameter_map_source_key_utf8((long)c);
       l.codes.emplace((long)c, (long)code);
     }
   }

@@ -57,22 +57,6 @@ struct CharName {
 const CharName kCharNames[] = {{10, "<enter>"}, {13, "<return>"}, {27, "<esc>"},   {28, "<left>"},     {29, "<right>"},
                                {30, "<up>"},    {31, "<down>"},   {32, "<space>"}, {127, "<backspace>"}};
 
-std::string utf8Of(long c) {
-  std::string s;
-  if (c <= 0 || c > 0xFFFF) return s;
-  if (c < 0x80) {
-    s += (char)c;
-  } else if (c < 0x800) {
-    s += (char)(0xC0 | (c >> 6));
-    s += (char)(0x80 | (c & 0x3F));
-  } else {
-    s += (char)(0xE0 | (c >> 12));
-    s += (char)(0x80 | ((c >> 6) & 0x3F));
-    s += (char)(0x80 | (c & 0x3F));
-  }
-  return s;
-}
-
 t_symbol *specialName(long code) {
   if (!g_codeToName) return nullptr;
   auto it = g_codeToName->find(code);
@@ -110,7 +94,23 @@ t_symbol *parameter_map_source_key_charname(long character) {
 t_symbol *parameter_map_source_key_readablesym(long character) {
   for (const CharName &c : kCharNames)
     if (c.character == character) return gensym(c.name);
-  return gensym(utf8Of(character).c_str());
+  return gensym(parameter_map_source_key_utf8(character).c_str());
+}
+
+std::string parameter_map_source_key_utf8(long c) {
+  std::string s;
+  if (c <= 0 || c > 0xFFFF) return s;
+  if (c < 0x80) {
+    s += (char)c;
+  } else if (c < 0x800) {
+    s += (char)(0xC0 | (c >> 6));
+    s += (char)(0x80 | (c & 0x3F));
+  } else {
+    s += (char)(0xE0 | (c >> 12));
+    s += (char)(0x80 | ((c >> 6) & 0x3F));
+    s += (char)(0x80 | (c & 0x3F));
+  }
+  return s;
 }
 
 t_symbol *parameter_map_source_keycode_readablesym(long code, long modifiers) {
