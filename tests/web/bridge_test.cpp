@@ -73,13 +73,17 @@ struct Recorder {
   std::vector<std::string> *log;
   std::vector<std::string> *resolved;
   std::vector<t_object *> *contexts;
+  std::vector<t_atom_long> *contextKinds;
   t_object *freeOnList;
 };
 
 void recordList(Recorder *r, t_symbol *, long argc, t_atom *argv) {
   if (!r->log) return;
   r->log->push_back("list " + join(argc, argv));
-  if (eventcontext_get()) r->contexts->push_back(eventcontext_get()->ec_object);
+  if (t_eventcontext *ec = eventcontext_get()) {
+    r->contexts->push_back(ec->ec_object);
+    r->contextKinds->push_back(ec->ec_class);
+  }
   for (long i = 0; i + 1 < argc; ++i) {
     if (atom_getsym(argv + i) != gensym("dictionary")) continue;
     t_symbol *name = atom_getsym(argv + i + 1);
@@ -206,7 +210,8 @@ class Bridge : public WebTest {
     pump(100);
     if (patcher) freeobject(patcher);
     pump(200);
-    if (recorder) recorder->log = nullptr;
+    if (recorder) freeobject(&recorder->ob);
+    recorder = nullptr;
     gensym("zel")->s_thing = static_cast<t_object *>(previousApp);
     freeobject(&app->ob);
     zelpatcher_set_interface(nullptr);
@@ -221,6 +226,7 @@ class Bridge : public WebTest {
     recorder->log = &out;
     recorder->resolved = &resolved;
     recorder->contexts = &contexts;
+    recorder->contextKinds = &contextKinds;
     recorder->freeOnList = nullptr;
     outlet_add(outlet_nth(box, 0), recorder);
     t_atom a;
@@ -322,6 +328,7 @@ class Bridge : public WebTest {
   std::vector<std::string> out;
   std::vector<std::string> resolved;
   std::vector<t_object *> contexts;
+  std::vector<t_atom_long> contextKinds;
   std::vector<SentMessage> sent;
   std::vector<t_object *> registeredDicts;
 };
@@ -398,6 +405,7 @@ TEST_F(Bridge, EveryRequestRunsInAnEventContextOfTheBox) {
   deliver(msg::kSendQueryToBrowser, L({I(1), Str("outlet"), L({I(2), Str("b")})}));
   EXPECT_EQ(out, (std::vector<std::string>{"list 1 a", "list 2 b"}));
   EXPECT_EQ(contexts, (std::vector<t_object *>{box, box}));
+  EXPECT_EQ(contextKinds, (std::vector<t_atom_long>{0, 0}));
 }
 
 // ---- queries
