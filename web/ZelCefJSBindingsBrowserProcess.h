@@ -10,6 +10,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "web/common/BridgeValue.h"
 #include "zel/zel.h"
