@@ -843,10 +843,9 @@ TEST_F(Bridge, APageHearsBoxMessagesThroughItsBindingAndItsHandlers) {
          "zel.bindInlet('set', function (a, b) { heard.push('bound ' + a + ' ' + b); });"
          "ZelAPI.addHandler('set', function (a, b) { heard.push('handler ' + a + ' ' + b); report(heard.join(', ')); });"
          "ZelAPI.addHandler('foo', function (n, d) { report('foo ' + n + ' ' + JSON.stringify(d)); });"
-         "report('bound')");
+         // Answered after the binding's request has reached the program.
+         "zel.getZelVersion(function () { report('bound'); })");
   ASSERT_TRUE(reported("bound"));
-  // The binding's request has reached us once the page reported.
-  ASSERT_TRUE(until([] { return true; }, 200));
   boxMessage("set", {num(1), num(2)});
   ASSERT_TRUE(reported("bound 1 2, handler 1 2"));
   boxMessage("foo", {num(1), sym("dictionary"), sym("bridge_page_d")});
