@@ -184,7 +184,7 @@ short chooseMultiple(const char *, short, t_linklist **list, void *, const t_fou
   return 0;
 }
 
-class Bridge : public WebTest {
+class BrowserBridge : public WebTest {
  protected:
   void SetUp() override {
     WebTest::SetUp();
@@ -335,7 +335,7 @@ class Bridge : public WebTest {
 
 // ---- dispatch
 
-TEST_F(Bridge, EveryQueryIsAnsweredOnceWithItsIdAndTheSuccessFlag) {
+TEST_F(BrowserBridge, EveryQueryIsAnsweredOnceWithItsIdAndTheSuccessFlag) {
   ASSERT_NE(open(), nullptr);
   TestConsole console;
   const struct {
@@ -361,7 +361,7 @@ TEST_F(Bridge, EveryQueryIsAnsweredOnceWithItsIdAndTheSuccessFlag) {
   EXPECT_EQ(console.lines()[0].text, "\"x\"");
 }
 
-TEST_F(Bridge, TheHandledFlagsOfEveryMessage) {
+TEST_F(BrowserBridge, TheHandledFlagsOfEveryMessage) {
   ASSERT_NE(open(), nullptr);
   Chooser chooser;
   chooser.cancel = true;
@@ -399,7 +399,7 @@ TEST_F(Bridge, TheHandledFlagsOfEveryMessage) {
         << c.name << " " << CefListValueToString(c.args.getList().get());
 }
 
-TEST_F(Bridge, EveryRequestRunsInAnEventContextOfTheBox) {
+TEST_F(BrowserBridge, EveryRequestRunsInAnEventContextOfTheBox) {
   ASSERT_NE(open(), nullptr);
   deliver(msg::kOutletCall, L({I(1), Str("a")}));
   deliver(msg::kSendQueryToBrowser, L({I(1), Str("outlet"), L({I(2), Str("b")})}));
@@ -410,7 +410,7 @@ TEST_F(Bridge, EveryRequestRunsInAnEventContextOfTheBox) {
 
 // ---- queries
 
-TEST_F(Bridge, GetDictOfAnUnknownNameFailsAsAQueryButAnswersEmptyAsARequest) {
+TEST_F(BrowserBridge, GetDictOfAnUnknownNameFailsAsAQueryButAnswersEmptyAsARequest) {
   ASSERT_NE(open(), nullptr);
   deliver(msg::kSendQueryToBrowser, L({I(1), Str("getDict"), L({Str("bridge_nothere")})}));
   deliver(msg::kGetDictCall, L({I(2), Str("bridge_nothere")}));
@@ -421,7 +421,7 @@ TEST_F(Bridge, GetDictOfAnUnknownNameFailsAsAQueryButAnswersEmptyAsARequest) {
   EXPECT_EQ(got[1].args, "[2, true, {}]");
 }
 
-TEST_F(Bridge, DictionaryQueriesReadAndReplaceRegisteredDictionaries) {
+TEST_F(BrowserBridge, DictionaryQueriesReadAndReplaceRegisteredDictionaries) {
   ASSERT_NE(open(), nullptr);
   t_object *d = registered("bridge_d");
   deliver(msg::kSendQueryToBrowser, L({I(1), Str("getDict"), L({Str("bridge_d")})}));
@@ -447,7 +447,7 @@ TEST_F(Bridge, DictionaryQueriesReadAndReplaceRegisteredDictionaries) {
   releaseRegistered();
 }
 
-TEST_F(Bridge, DictionaryQueriesWithWrongArgumentsSayWhy) {
+TEST_F(BrowserBridge, DictionaryQueriesWithWrongArgumentsSayWhy) {
   ASSERT_NE(open(), nullptr);
   registered("bridge_d");
   const struct {
@@ -472,7 +472,7 @@ TEST_F(Bridge, DictionaryQueriesWithWrongArgumentsSayWhy) {
   releaseRegistered();
 }
 
-TEST_F(Bridge, AnOutletQueryLendsItsDictionaryANameForTheOutletCallOnly) {
+TEST_F(BrowserBridge, AnOutletQueryLendsItsDictionaryANameForTheOutletCallOnly) {
   ASSERT_NE(open(), nullptr);
   deliver(msg::kSendQueryToBrowser, L({I(1), Str("outlet"), L({I(1), D({{"a", I(2)}})})}));
   ASSERT_EQ(out.size(), 1u);
@@ -483,7 +483,7 @@ TEST_F(Bridge, AnOutletQueryLendsItsDictionaryANameForTheOutletCallOnly) {
   EXPECT_EQ(dictobj_findregistered_retain(gensym(name.c_str())), nullptr);
 }
 
-TEST_F(Bridge, ABoxFreedFromItsOutletReleasesTheNameOnce) {
+TEST_F(BrowserBridge, ABoxFreedFromItsOutletReleasesTheNameOnce) {
   ASSERT_NE(open(), nullptr);
   ZelCefClient *c = client();
   void *view = c->browser();
@@ -504,7 +504,7 @@ TEST_F(Bridge, ABoxFreedFromItsOutletReleasesTheNameOnce) {
   c->Release();
 }
 
-TEST_F(Bridge, PostErrorAndWarnPassThePageTextAsText) {
+TEST_F(BrowserBridge, PostErrorAndWarnPassThePageTextAsText) {
   ASSERT_NE(open(), nullptr);
   TestConsole console;
   const std::string longText(5000, 'w');
@@ -530,7 +530,7 @@ TEST_F(Bridge, PostErrorAndWarnPassThePageTextAsText) {
 
 // ---- window.zel requests
 
-TEST_F(Bridge, OutletRequestsSendTheirValuesAsTheyAre) {
+TEST_F(BrowserBridge, OutletRequestsSendTheirValuesAsTheyAre) {
   ASSERT_NE(open(), nullptr);
   deliver(msg::kOutletCall, L({D({{"a", I(2)}})}));
   EXPECT_TRUE(out.empty()) << out.front();
@@ -540,7 +540,7 @@ TEST_F(Bridge, OutletRequestsSendTheirValuesAsTheyAre) {
   EXPECT_TRUE(take().empty()) << "no answer";
 }
 
-TEST_F(Bridge, ABoundInletHearsTheBoxMessageBeforeThePageHandlers) {
+TEST_F(BrowserBridge, ABoundInletHearsTheBoxMessageBeforeThePageHandlers) {
   ASSERT_NE(open(), nullptr);
   deliver(msg::kBindInletCall, L({I(3), Str("set")}));
   boxMessage("set", {num(1), num(2)});
@@ -560,7 +560,7 @@ TEST_F(Bridge, ABoundInletHearsTheBoxMessageBeforeThePageHandlers) {
   EXPECT_EQ(got[0].args, "[8, false, 5]");
 }
 
-TEST_F(Bridge, ADictionaryNameInABoxMessageReachesTheHandlersAsItsContent) {
+TEST_F(BrowserBridge, ADictionaryNameInABoxMessageReachesTheHandlersAsItsContent) {
   ASSERT_NE(open(), nullptr);
   deliver(msg::kBindInletCall, L({I(4), Str("foo")}));
   registered("bridge_d");
@@ -579,7 +579,7 @@ TEST_F(Bridge, ADictionaryNameInABoxMessageReachesTheHandlersAsItsContent) {
   EXPECT_EQ(got[3].args, R"(["foo", "dictionary"])");
 }
 
-TEST_F(Bridge, ASecondThemeListenerReplacesTheFirst) {
+TEST_F(BrowserBridge, ASecondThemeListenerReplacesTheFirst) {
   ASSERT_NE(open(), nullptr);
   deliver(msg::kOnThemeChangeCall, L({I(3)}));
   EXPECT_TRUE(take().empty());
@@ -603,7 +603,7 @@ TEST_F(Bridge, ASecondThemeListenerReplacesTheFirst) {
   EXPECT_TRUE(take().empty());
 }
 
-TEST_F(Bridge, TheThemeHoldsItsColoursSortedByIdAndTheStyleDefaults) {
+TEST_F(BrowserBridge, TheThemeHoldsItsColoursSortedByIdAndTheStyleDefaults) {
   ASSERT_NE(open(), nullptr);
   themeColour("zz_bridge_last");
   themeColour("aa_bridge_first");
@@ -631,7 +631,7 @@ TEST_F(Bridge, TheThemeHoldsItsColoursSortedByIdAndTheStyleDefaults) {
   EXPECT_NE(text.find(R"("oncolor" : [0.250000, 0.500000, 0.750000, 1.000000])"), std::string::npos);
 }
 
-TEST_F(Bridge, DraggedFilesStayAndDroppedFilesAreReadOnce) {
+TEST_F(BrowserBridge, DraggedFilesStayAndDroppedFilesAreReadOnce) {
   ASSERT_NE(open(), nullptr);
   const std::string fixtures = std::string(std::getenv("ZEL_TEST_FIXTURES")) + "/web";
   client()->OnDragEnter({fixtures + "/red.html"}, true);
@@ -655,10 +655,10 @@ TEST_F(Bridge, DraggedFilesStayAndDroppedFilesAreReadOnce) {
   EXPECT_EQ(got[3].args, R"([4, true, ""])");
 }
 
-class BridgeChooser : public Bridge {
+class BrowserBridgeChooser : public BrowserBridge {
  protected:
   void SetUp() override {
-    Bridge::SetUp();
+    BrowserBridge::SetUp();
     folder = juce::File::createTempFile("bridge-chooser");
     folder.createDirectory();
     g_chooser = &chooser;
@@ -666,7 +666,7 @@ class BridgeChooser : public Bridge {
   }
   void TearDown() override {
     folder.deleteRecursively();
-    Bridge::TearDown();
+    BrowserBridge::TearDown();
   }
   std::string path(const juce::File &f) const { return f.getFullPathName().toStdString(); }
 
@@ -675,7 +675,7 @@ class BridgeChooser : public Bridge {
   const zel::uikit::dialogs::PanelFunctions panels{nullptr, nullptr, chooseMultiple, nullptr};
 };
 
-TEST_F(BridgeChooser, ChosenFilesAndFoldersArriveAsAJsonArray) {
+TEST_F(BrowserBridgeChooser, ChosenFilesAndFoldersArriveAsAJsonArray) {
   ASSERT_NE(open(), nullptr);
   juce::File sub = folder.getChildFile("sub");
   sub.createDirectory();
@@ -701,7 +701,7 @@ TEST_F(BridgeChooser, ChosenFilesAndFoldersArriveAsAJsonArray) {
   EXPECT_EQ(got[2].args, R"([3, true, "[  ]"])");
 }
 
-TEST_F(BridgeChooser, ANameWithAQuoteCannotAddMembersToTheArray) {
+TEST_F(BrowserBridgeChooser, ANameWithAQuoteCannotAddMembersToTheArray) {
   ASSERT_NE(open(), nullptr);
   juce::File odd = folder.getChildFile("x\", \"kind\" \"folder.txt");
   odd.replaceWithText("q");
@@ -721,7 +721,7 @@ TEST_F(BridgeChooser, ANameWithAQuoteCannotAddMembersToTheArray) {
             R"([ { "kind" : "folder","path" : "/tmp/\u0001\n\\"} ])");
 }
 
-TEST_F(BridgeChooser, ARequestWhileTheChooserIsOpenIsAnsweredAtOnceWithNothing) {
+TEST_F(BrowserBridgeChooser, ARequestWhileTheChooserIsOpenIsAnsweredAtOnceWithNothing) {
   ASSERT_NE(open(), nullptr);
   juce::File file = folder.getChildFile("a.txt");
   file.replaceWithText("a");
@@ -746,7 +746,7 @@ TEST_F(BridgeChooser, ARequestWhileTheChooserIsOpenIsAnsweredAtOnceWithNothing) 
   EXPECT_EQ(chooser.opened, 2);
 }
 
-TEST_F(Bridge, ReturnValuesAndSendsReachTheOwner) {
+TEST_F(BrowserBridge, ReturnValuesAndSendsReachTheOwner) {
   ASSERT_NE(open(), nullptr);
   // Without an owner both are dropped.
   EXPECT_FALSE(deliver(msg::kV8MessageReturnValue, L({I(7), Str("result")})));
@@ -764,7 +764,7 @@ TEST_F(Bridge, ReturnValuesAndSendsReachTheOwner) {
   object_free(&owner->ob);
 }
 
-TEST_F(Bridge, TheVersionTextEndsWithThePlatform) {
+TEST_F(BrowserBridge, TheVersionTextEndsWithThePlatform) {
   ASSERT_NE(open(), nullptr);
   deliver(msg::kGetZelVersionCall, L({I(5)}));
   const std::vector<SentMessage> got = take();
@@ -777,7 +777,7 @@ TEST_F(Bridge, TheVersionTextEndsWithThePlatform) {
 
 // ---- the bindings' life
 
-TEST_F(Bridge, ANewDocumentDropsTheBindingsAndAFragmentKeepsThem) {
+TEST_F(BrowserBridge, ANewDocumentDropsTheBindingsAndAFragmentKeepsThem) {
   ASSERT_NE(open(), nullptr);
   deliver(msg::kBindInletCall, L({I(3), Str("set")}));
   deliver(msg::kOnThemeChangeCall, L({I(4)}));
@@ -809,7 +809,7 @@ TEST_F(Bridge, ANewDocumentDropsTheBindingsAndAFragmentKeepsThem) {
 
 // ---- pages calling ZelAPI and zel
 
-TEST_F(Bridge, APageOutletResolvesItsPromiseAfterTheBoxSentTheValues) {
+TEST_F(BrowserBridge, APageOutletResolvesItsPromiseAfterTheBoxSentTheValues) {
   ASSERT_NE(open(), nullptr);
   script("ZelAPI.outlet(1, {a: 2}).then(function (v) { report('resolved ' + v); })");
   ASSERT_TRUE(reported("resolved null"));
@@ -821,7 +821,7 @@ TEST_F(Bridge, APageOutletResolvesItsPromiseAfterTheBoxSentTheValues) {
   EXPECT_TRUE(heard("list play 3"));
 }
 
-TEST_F(Bridge, APageReadsAndReplacesADictionaryAndHearsTheUnknownOne) {
+TEST_F(BrowserBridge, APageReadsAndReplacesADictionaryAndHearsTheUnknownOne) {
   ASSERT_NE(open(), nullptr);
   t_object *d = registered("bridge_page_d");
   script("ZelAPI.getDict('bridge_page_d').then(report)");
@@ -836,7 +836,7 @@ TEST_F(Bridge, APageReadsAndReplacesADictionaryAndHearsTheUnknownOne) {
   releaseRegistered();
 }
 
-TEST_F(Bridge, APageHearsBoxMessagesThroughItsBindingAndItsHandlers) {
+TEST_F(BrowserBridge, APageHearsBoxMessagesThroughItsBindingAndItsHandlers) {
   ASSERT_NE(open(), nullptr);
   registered("bridge_page_d");
   script("window.heard = [];"
@@ -853,7 +853,7 @@ TEST_F(Bridge, APageHearsBoxMessagesThroughItsBindingAndItsHandlers) {
   releaseRegistered();
 }
 
-TEST_F(Bridge, APageLearnsTheVersionPostsAndSendsToTheOwner) {
+TEST_F(BrowserBridge, APageLearnsTheVersionPostsAndSendsToTheOwner) {
   ASSERT_NE(open(), nullptr);
   std::vector<std::string> heardByOwner;
   auto *owner = static_cast<Owner *>(object_alloc(ownerClass()));
@@ -871,7 +871,7 @@ TEST_F(Bridge, APageLearnsTheVersionPostsAndSendsToTheOwner) {
   object_free(&owner->ob);
 }
 
-TEST_F(Bridge, APageFollowsTheThemeAndGetsItOnce) {
+TEST_F(BrowserBridge, APageFollowsTheThemeAndGetsItOnce) {
   ASSERT_NE(open(), nullptr);
   themeColour("bridge_page_colour");
   script("window.changes = 0;"
@@ -882,7 +882,7 @@ TEST_F(Bridge, APageFollowsTheThemeAndGetsItOnce) {
   ASSERT_TRUE(reported("changed 1 true"));
 }
 
-TEST_F(BridgeChooser, APageOpensTheChooser) {
+TEST_F(BrowserBridgeChooser, APageOpensTheChooser) {
   ASSERT_NE(open(), nullptr);
   juce::File file = folder.getChildFile("chosen.txt");
   file.replaceWithText("a");
