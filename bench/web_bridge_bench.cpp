@@ -14,6 +14,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -82,6 +84,13 @@ Page &page() {
     static auto *gui = new juce::ScopedJuceInitialiser_GUI;
     (void)gui;
     zel_bench::startKernel(0x21, "/tmp/zel-web-bridge-bench-XXXXXX", nullptr, false);
+    // The scratch home (and the engine's cache in it) goes with the program.
+    static const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
+    if (home.rfind("/tmp/zel-web-bridge-bench-", 0) == 0)
+      std::atexit([] {
+        std::error_code ignored;
+        std::filesystem::remove_all(home, ignored);
+      });
     zel::web::setFrameworksFolderForTests(ZEL_FRAMEWORKS_DIR);
     if (zel_cef_startup() != 0) return q;
     const juce::File file = juce::File::createTempFile(".html");
