@@ -237,6 +237,8 @@ class BrowserBridge : public WebTest {
     pump(100);
     send(box, "read", page);
     if (!heard("onloadend 0")) return nullptr;
+    // The page's own title may come after its load's end.
+    if (std::string(page) == "file://bridge.html" && !heard("title bridge")) return nullptr;
     out.clear();
     return box;
   }
@@ -813,10 +815,13 @@ TEST_F(BrowserBridge, APageOutletResolvesItsPromiseAfterTheBoxSentTheValues) {
   ASSERT_NE(open(), nullptr);
   script("ZelAPI.outlet(1, {a: 2}).then(function (v) { report('resolved ' + v); })");
   ASSERT_TRUE(reported("resolved null"));
-  ASSERT_GE(out.size(), 2u);
-  EXPECT_EQ(out[0].compare(0, 18, "list 1 dictionary "), 0) << out[0];
+  std::vector<std::string> lists;
+  for (const std::string &l : out)
+    if (l.compare(0, 5, "list ") == 0) lists.push_back(l);
+  ASSERT_EQ(lists.size(), 1u);
+  EXPECT_EQ(lists[0].compare(0, 18, "list 1 dictionary "), 0) << lists[0];
   ASSERT_EQ(resolved.size(), 1u);
-  EXPECT_EQ(resolved[0], out[0].substr(18) + " a=2");
+  EXPECT_EQ(resolved[0], lists[0].substr(18) + " a=2");
   script("zel.outlet('play', 3)");
   EXPECT_TRUE(heard("list play 3"));
 }
