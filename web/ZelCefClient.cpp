@@ -107,28 +107,6 @@ void hostFound(void *view, int matches) {
   if (ZelCefClient *c = zel::web::clientForView(view)) c->OnFindResult(matches);
 }
 
-void appendEscaped(std::string &out, const std::string &text) {
-  for (unsigned char ch : text) {
-    switch (ch) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\b': out += "\\b"; break;
-      case '\f': out += "\\f"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (ch < 0x20) {
-          char buf[8];
-          std::snprintf(buf, sizeof buf, "\\u%04x", ch);
-          out += buf;
-        } else {
-          out += static_cast<char>(ch);
-        }
-    }
-  }
-}
-
 }  // namespace
 
 int ZelCefClient::s_browserInstanceCount = 0;
@@ -404,6 +382,9 @@ void ZelCefClient::OnTitleChange(const char *title) {
 }
 
 void ZelCefClient::OnLoadStart() {
+  // A new document: the page's bindings were the old one's, and a newer page
+  // may take the same callback ids.
+  bindings_->OnMainFrameLoadStart();
   notify("onloadstart", [](method, t_object *o) { object_method(o, gensym("onloadstart")); });
 }
 
@@ -446,11 +427,20 @@ int ZelCefClient::OnJSDialog(int type, const char *message, const char *defaultP
 bool ZelCefClient::OnProcessMessageReceived(void *view, const std::string &name,
                                             const zel::web::BridgeValue &arguments) {
   bool handled = false;
-  underLock([&] {
+  // A box freed by the request (from its outlet) frees its reference:
+  // this client and its bindings stay until the request returns.
+  AddRef();
+  auto run = [&] {
     eventcontext_begin(0, 0, 0, owner_);
     handled = bindings_->OnProcessMessageReceived(view, name, arguments);
     eventcontext_end();
-  });
+  };
+  // The chooser's modal loop delivers the page's messages while this
+  // thread holds the lock: another chooser request is answered now, not
+  // once the chooser has closed.
+  if (lockHolder_.load() == std::this_thread::get_id() && bindings_->answersAtOnce(name)) run();
+  else underLock(run);
+  Release();
   return handled;
 }
 
@@ -482,6 +472,28 @@ ZelCefClient *clientForView(void *view) {
   return it == views().end() ? nullptr : it->second;
 }
 
+void appendJsonEscaped(std::string &out, const std::string &text) {
+  for (unsigned char ch : text) {
+    switch (ch) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (ch < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", ch);
+          out += buf;
+        } else {
+          out += static_cast<char>(ch);
+        }
+    }
+  }
+}
+
 std::string draggedFilesJson(const std::vector<std::pair<std::string, bool>> &items) {
   std::string out = "[ ";
   bool first = true;
@@ -491,7 +503,7 @@ std::string draggedFilesJson(const std::vector<std::pair<std::string, bool>> &it
     out += "{ \"kind\" : \"";
     out += item.second ? "file" : "folder";
     out += "\", \"path\" : \"";
-    appendEscaped(out, item.first);
+    appendJsonEscaped(out, item.first);
     out += "\" }";
   }
   return out + " ]";

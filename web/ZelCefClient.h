@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "web/CefRenderHandler.h"
+#include "web/ZelCefJSBindingsBrowserProcess.h"
 #include "web/common/BridgeValue.h"
 #include "web/common/engine_table.h"
 #include "web/web_neighbours_internal.h"
@@ -132,6 +133,10 @@ namespace zel::web {
 void bindView(void *view, ZelCefClient *client);
 void unbindView(void *view);
 ZelCefClient *clientForView(void *view);
+
+// Appends the text as the inside of a JSON string: quotes, backslashes and
+// control characters escaped.
+void appendJsonEscaped(std::string &out, const std::string &text);
 
 // JSON text of dragged files: [ { "kind" : "file", "path" : "..." }, ... ]
 // with quotes, backslashes and control characters escaped.

@@ -8,6 +8,7 @@
 #include "web/cef_startup.h"
 
 #include <dlfcn.h>
+#include <glib.h>
 #include <juce_events/juce_events.h>
 #include <unistd.h>
 
@@ -74,7 +75,11 @@ void noStep(void *) {}
 int noCan(void *) { return 0; }
 void noFind(void *, const char *, int, int, int) {}
 void noEdit(void *, const char *) {}
-int noSend(void *, const char *, void *) { return -1; }
+// The parameters are taken, as the module takes them.
+int noSend(void *, const char *, void *parameters) {
+  if (parameters) g_variant_unref(g_variant_ref_sink(static_cast<GVariant *>(parameters)));
+  return -1;
+}
 char *noEvaluate(void *, const char *, int) { return nullptr; }
 char *noClipboard() { return nullptr; }
 void noMouse(void *, int, int, int, int, int, unsigned int) {}

@@ -1,6 +1,5 @@
 // The least forms of what the browser layer reaches of parts not built yet:
-// the application's unit-test flag, the browser side of the page bridge
-// and the platform's native views.
+// the application's unit-test flag and the platform's native views.
 #pragma once
 
 #include <atomic>
@@ -9,38 +8,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "web/common/BridgeValue.h"
 #include "zel/zel.h"
-
-class ZelCefClient;
 
 // Set while the application runs in its unit-test mode.
 extern bool g_zelapp_unittest;
-
-// Least form until the browser side of the bridge lands: it handles no
-// process message and forwards nothing to the page.
-class ZelCefJSBindingsBrowserProcess {
- public:
-  explicit ZelCefJSBindingsBrowserProcess(ZelCefClient *client) : client_(client) {}
-  bool OnProcessMessageReceived(void *view, const std::string &name, const zel::web::BridgeValue &arguments) {
-    (void)view;
-    (void)name;
-    (void)arguments;
-    return false;
-  }
-  ZelCefClient *client() const { return client_; }
-  // A patcher message forwarded to the page: nothing reaches it yet.
-  void OnAnything(t_symbol *s, long argc, t_atom *argv) {
-    (void)s;
-    (void)argc;
-    (void)argv;
-  }
-  // The colour theme for a page that subscribed to it: none can yet.
-  void SendCurrentTheme(bool removeAfterCall) { (void)removeAfterCall; }
-
- private:
-  ZelCefClient *client_;
-};
 
 // Least form of the platform's native views until they land: a counted
 // JUCE component that embeds a foreign X window (the browser's plug) when
