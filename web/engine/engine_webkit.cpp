@@ -24,18 +24,26 @@ namespace {
 const ZelWebHost *g_host = nullptr;
 WebKitWebContext *g_context = nullptr;
 WebKitSettings *g_settings = nullptr;
-std::vector<std::string> g_schemes;
-std::set<WebKitWebView *> g_views;
-std::set<GtkWidget *> g_windows;
-std::string g_logFile;
+// Never destroyed: a view can close from another object's destructor while
+// the program exits, after this file's statics would have gone.
+struct Registry {
+  std::vector<std::string> schemes;
+  std::set<WebKitWebView *> views;
+  std::set<GtkWidget *> windows;
+  std::string logFile;
+};
+Registry &registry() {
+  static auto *r = new Registry;
+  return *r;
+}
 int g_contextsMade = 0;
 bool g_releaseWanted = false;
 int g_display = -1;  // not checked yet
 
 // WebKit writes no log file: this one holds the layer's own lines.
 void logLine(const char *fmt, ...) {
-  if (g_logFile.empty()) return;
-  FILE *f = std::fopen(g_logFile.c_str(), "a");
+  if (registry().logFile.empty()) return;
+  FILE *f = std::fopen(registry().logFile.c_str(), "a");
   if (!f) return;
   char stamp[32];
   std::time_t now = std::time(nullptr);
@@ -56,7 +64,7 @@ bool isOurScheme(const char *uri) {
   const char *colon = std::strchr(uri, ':');
   if (!colon) return false;
   const std::string scheme(uri, static_cast<size_t>(colon - uri));
-  for (const std::string &s : g_schemes)
+  for (const std::string &s : registry().schemes)
     if (g_ascii_strcasecmp(s.c_str(), scheme.c_str()) == 0) return true;
   return false;
 }
@@ -65,7 +73,7 @@ void onSchemeRequest(WebKitURISchemeRequest *request, gpointer) {
   WebKitWebView *view = webkit_uri_scheme_request_get_web_view(request);
   const char *uri = webkit_uri_scheme_request_get_uri(request);
   const bool handled = g_host && g_host->scheme_request &&
-                       g_views.count(view) && g_host->scheme_request(view, uri) != 0;
+                       registry().views.count(view) && g_host->scheme_request(view, uri) != 0;
   if (!handled) {
     GError *error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "no handler");
     webkit_uri_scheme_request_finish_error(request, error);
@@ -113,7 +121,7 @@ int createContext(const ZelWebSettings *s) {
   if (!s || displayCheck() != 1) return -1;
   const std::string cache = s->cache_folder ? s->cache_folder : "";
   if (cache.empty() || g_mkdir_with_parents(cache.c_str(), 0700) != 0) return -1;
-  g_logFile = s->log_file ? s->log_file : "";
+  registry().logFile = s->log_file ? s->log_file : "";
 
   // Read by WebKit when its first context is made, on this (the main)
   // thread; a value from the user's environment is never kept.
@@ -167,10 +175,10 @@ int createContext(const ZelWebSettings *s) {
     webkit_web_context_set_web_extensions_initialization_user_data(
         context, g_variant_new_string(s->extension_data ? s->extension_data : ""));
   }
-  g_schemes.clear();
+  registry().schemes.clear();
   for (int i = 0; i < s->scheme_count; ++i) {
     if (!s->schemes[i]) continue;
-    g_schemes.emplace_back(s->schemes[i]);
+    registry().schemes.emplace_back(s->schemes[i]);
     webkit_web_context_register_uri_scheme(context, s->schemes[i], onSchemeRequest, nullptr, nullptr);
   }
   logLine("ZelBrowserEngine: web context made, WebKitGTK %u.%u.%u, remote debugging %s", webkit_get_major_version(),
@@ -181,7 +189,7 @@ int createContext(const ZelWebSettings *s) {
 
 void releaseContext() {
   if (!g_context) return;
-  if (g_views.empty()) releaseNow();
+  if (registry().views.empty()) releaseNow();
   else g_releaseWanted = true;
 }
 
@@ -207,8 +215,8 @@ void *openView(const char *uri, int width, int height) {
   gtk_widget_show_all(window);
   g_signal_connect(view, "decide-policy", G_CALLBACK(onDecidePolicy), nullptr);
   g_object_set_data(G_OBJECT(view), "zel-window", window);
-  g_views.insert(view);
-  g_windows.insert(window);
+  registry().views.insert(view);
+  registry().windows.insert(window);
   if (uri && *uri) webkit_web_view_load_uri(view, uri);
   return view;
 }
@@ -222,7 +230,7 @@ gboolean announceClosed(gpointer v) {
 
 void closeView(void *v) {
   auto *view = static_cast<WebKitWebView *>(v);
-  if (!g_views.erase(view)) return;
+  if (!registry().views.erase(view)) return;
   const bool client = g_object_get_data(G_OBJECT(view), "zel-client") != nullptr;
   g_signal_handlers_disconnect_matched(view, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, &g_host);
   g_signal_handlers_disconnect_matched(webkit_web_view_get_find_controller(view), G_SIGNAL_MATCH_DATA, 0, 0, nullptr,
@@ -231,30 +239,30 @@ void closeView(void *v) {
   // No frame is drawn from a window that is gone.
   g_object_set_data(G_OBJECT(view), "zel-frames", nullptr);
   auto *window = static_cast<GtkWidget *>(g_object_get_data(G_OBJECT(view), "zel-window"));
-  g_windows.erase(window);
+  registry().windows.erase(window);
   gtk_widget_destroy(window);
   // The handle is only compared from here on, never used.
   if (client) g_idle_add(announceClosed, view);
-  if (g_views.empty() && g_releaseWanted) releaseNow();
+  if (registry().views.empty() && g_releaseWanted) releaseNow();
 }
 
-int viewCount() { return static_cast<int>(g_views.size()); }
+int viewCount() { return static_cast<int>(registry().views.size()); }
 
 char *viewUri(void *v) {
   auto *view = static_cast<WebKitWebView *>(v);
-  if (!g_views.count(view)) return nullptr;
+  if (!registry().views.count(view)) return nullptr;
   const char *uri = webkit_web_view_get_uri(view);
   return uri ? strdup(uri) : nullptr;
 }
 
 int viewLoading(void *v) {
   auto *view = static_cast<WebKitWebView *>(v);
-  return g_views.count(view) && webkit_web_view_is_loading(view) ? 1 : 0;
+  return registry().views.count(view) && webkit_web_view_is_loading(view) ? 1 : 0;
 }
 
 void runScript(void *v, const char *script) {
   auto *view = static_cast<WebKitWebView *>(v);
-  if (!g_views.count(view) || !script) return;
+  if (!registry().views.count(view) || !script) return;
   // The main frame's address is the script's, its first line 0.
   webkit_web_view_evaluate_javascript(view, script, -1, nullptr, webkit_web_view_get_uri(view), nullptr, nullptr,
                                       nullptr);
@@ -267,7 +275,7 @@ void runScript(void *v, const char *script) {
 
 WebKitWebView *known(void *v) {
   auto *view = static_cast<WebKitWebView *>(v);
-  return g_views.count(view) ? view : nullptr;
+  return registry().views.count(view) ? view : nullptr;
 }
 
 int mainResourceStatus(WebKitWebView *view) {
@@ -756,8 +764,8 @@ void *createView(const ZelWebViewParams *p) {
   g_signal_connect(finder, "found-text", G_CALLBACK(onFound), tag);
   g_signal_connect(finder, "failed-to-find-text", G_CALLBACK(onNotFound), tag);
   g_object_set_data(G_OBJECT(view), "zel-finder", finder);
-  g_views.insert(view);
-  g_windows.insert(window);
+  registry().views.insert(view);
+  registry().windows.insert(window);
   if (p->uri && *p->uri) webkit_web_view_load_uri(view, p->uri);
   g_idle_add(announceCreated, view);
   return view;
