@@ -403,30 +403,44 @@ void ColorWellComponent::paint(juce::Graphics &g) {
     g.setColour(background.darker(0.4f));
     g.fillRect(0.0f, 0.0f, s, s);
   }
-  t_dictionary *d = nullptr;
-  if (!owner->isfillattr && c.alpha == 1.0) {
+  remapper->setDrawable(previewDrawable);
+  remapper->setMapColor(juce::Colours::white, background.contrasting(0.6f));
+  auto drawMapped = [&](t_dictionary *black) {
+    remapper->setMapFill(juce::Colours::black, black);
+    std::unique_ptr<juce::Drawable> copy = previewDrawable->createCopy();
+    remapper->remapInternal(copy.get());
+    copy->drawWithin(g, inner, juce::RectanglePlacement::centred, 1.0f);
+  };
+  auto solid = [](juce::Colour k) {
     const t_jrgba kc = zel::colour::fromJuce(k);
-    d = dictionary_new();
+    t_dictionary *d = dictionary_new();
     dictionary_appendjrgba(d, ps_color, &kc);
     dictionary_appendsym(d, ps_type, ps_color);
-  } else if (c.alpha != 1.0) {
+    return d;
+  };
+  if (c.alpha != 1.0) {
+    // The colour over black above the middle and over white below it: a
+    // hard split at any size (a gradient between points less than a pixel
+    // apart draws only one of its colours).
     const juce::Colour own = zel::colour::toJuce(c);
-    const juce::Colour over = juce::Colours::black.overlaidWith(own), under = juce::Colours::white.overlaidWith(own);
-    d = dictionary_sprintf(
-        "@type gradient @color1 %.2f %.2f %.2f 1. @color2 %.2f %.2f %.2f 1. @angle 270 @proportion 0.5 @pt1 0.5 0.49 "
-        "@pt2 0.5 0.51",
-        over.getFloatRed(), over.getFloatGreen(), over.getFloatBlue(), under.getFloatRed(), under.getFloatGreen(),
-        under.getFloatBlue());
-  } else {
-    d = dictionary_new();
-    fillspec_setdictionary(&fillcopy, d);
+    const float middle = inner.getCentreY();
+    {
+      juce::Graphics::ScopedSaveState state(g);
+      g.reduceClipRegion(juce::Rectangle<float>(0, 0, s, middle).getSmallestIntegerContainer());
+      drawMapped(solid(juce::Colours::black.overlaidWith(own)));
+    }
+    juce::Graphics::ScopedSaveState state(g);
+    g.reduceClipRegion(juce::Rectangle<float>(0, middle, s, s - middle).getSmallestIntegerContainer());
+    drawMapped(solid(juce::Colours::white.overlaidWith(own)));
+    return;
   }
-  remapper->setDrawable(previewDrawable);
-  remapper->setMapFill(juce::Colours::black, d);
-  remapper->setMapColor(juce::Colours::white, background.contrasting(0.6f));
-  std::unique_ptr<juce::Drawable> copy = previewDrawable->createCopy();
-  remapper->remapInternal(copy.get());
-  copy->drawWithin(g, inner, juce::RectanglePlacement::centred, 1.0f);
+  if (!owner->isfillattr) {
+    drawMapped(solid(k));
+    return;
+  }
+  t_dictionary *d = dictionary_new();
+  fillspec_setdictionary(&fillcopy, d);
+  drawMapped(d);
 }
 
 void ColorWellComponent::mouseEnter(const juce::MouseEvent &) {

@@ -290,7 +290,6 @@ TEST_F(Popup, TheOpacitySliderShowsItsValueAndWrapsOneTransaction) {
   listen(&well_->box.ob);
   t_colorpopup *p = open(0);
   ASSERT_NE(p, nullptr);
-  object_method(p->opacity, gensym("set"), nullptr);
   t_atom v;
   atom_setlong(&v, 37);
   object_method_typed(p->opacity, gensym("set"), 1, &v, nullptr);

@@ -93,21 +93,28 @@ TEST_F(Well, ADisabledWellDrawsTheDisabledThemeColour) {
 }
 
 TEST_F(Well, ATranslucentColourInThePictureIsSplitOverBlackAndOverWhite) {
-  well_ = makeWell(R"("color":[1,0,0,0.5],"preview":"default","bgcolor":[0.2,0.2,0.2,1])", 20, 20, 106);
-  ASSERT_NE(well_, nullptr);
-  ColorWellComponent &c = *well_->component;
-  const juce::Colour red = colourOf({1, 0, 0, 0.5});
-  const juce::Colour overBlack = juce::Colours::black.overlaidWith(red), overWhite = juce::Colours::white.overlaidWith(red);
-  // The picture's black square fills 10..90 of 100 within (3, 3, 100, 100).
-  EXPECT_TRUE(near(pixel(c, 53, 25), overBlack, 4)) << pixel(c, 53, 25).toDisplayString(true);
-  EXPECT_TRUE(near(pixel(c, 53, 80), overWhite, 4)) << pixel(c, 53, 80).toDisplayString(true);
-  // The white frame takes the background's contrast.
-  EXPECT_TRUE(near(pixel(c, 7, 53), juce::Colour::fromFloatRGBA(0.2f, 0.2f, 0.2f, 1.f).contrasting(0.6f), 4))
-      << pixel(c, 7, 53).toDisplayString(true);
-  // Pressing does not darken the split.
-  ui::mouseDown(c, {10, 50});
-  EXPECT_TRUE(near(pixel(c, 53, 25), overBlack, 4));
-  ui::mouseUp(c, {200, 200});
+  // The picture's black square fills 10..90 of its 100 within (3, 3, s - 6, s - 6).
+  for (double side : {106.0, 40.0}) {
+    SCOPED_TRACE(side);
+    if (view_) freeobject(view_);
+    if (patcher_) freeobject(patcher_);
+    view_ = patcher_ = nullptr;
+    well_ = makeWell(R"("color":[1,0,0,0.5],"preview":"default","bgcolor":[0.2,0.2,0.2,1])", 20, 20, side);
+    ASSERT_NE(well_, nullptr);
+    ColorWellComponent &c = *well_->component;
+    auto at = [&](double u) { return (int)(3 + (side - 6) * u); };
+    const juce::Colour red = colourOf({1, 0, 0, 0.5});
+    const juce::Colour overBlack = juce::Colours::black.overlaidWith(red), overWhite = juce::Colours::white.overlaidWith(red);
+    EXPECT_TRUE(near(pixel(c, at(0.5), at(0.25)), overBlack, 4)) << pixel(c, at(0.5), at(0.25)).toDisplayString(true);
+    EXPECT_TRUE(near(pixel(c, at(0.5), at(0.75)), overWhite, 4)) << pixel(c, at(0.5), at(0.75)).toDisplayString(true);
+    // The white frame takes the background's contrast.
+    EXPECT_TRUE(near(pixel(c, at(0.04), at(0.5)), juce::Colour::fromFloatRGBA(0.2f, 0.2f, 0.2f, 1.f).contrasting(0.6f), 4))
+        << pixel(c, at(0.04), at(0.5)).toDisplayString(true);
+    // Pressing does not darken the split.
+    ui::mouseDown(c, {at(0.1), at(0.5)});
+    EXPECT_TRUE(near(pixel(c, at(0.5), at(0.25)), overBlack, 4));
+    ui::mouseUp(c, {1000, 1000});
+  }
 }
 
 TEST_F(Well, UpdatecolorSendsTheFillAndLeavesTheThemeColour) {

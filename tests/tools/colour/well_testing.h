@@ -92,6 +92,8 @@ class WellTest : public ::testing::Test {
     if (patcher_) freeobject(patcher_);
     patcher_ = nullptr;
     drainMain();
+    // The palette list lives for the run; each test starts a new one.
+    zel::colour::colorpopup_resetpalettes_for_testing();
     path_setdefault(previous_, 0);
     jdialog_setsuppress(0);
     zelpatcher_set_interface(nullptr);
