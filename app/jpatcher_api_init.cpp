@@ -35,6 +35,8 @@
 #include "texteditor/editor/jed.h"
 #include "texteditor/markup/markup.h"
 #include "tools/colour/colorpanel.h"
+#include "tools/colour/colorpopup.h"
+#include "tools/colour/colorwell.h"
 #include "tools/console/zelwindow.h"
 #include "tools/inspector/outside.h"
 #include "tools/textfield.h"
@@ -142,7 +144,7 @@ const Step kSteps[] = {
     {"browsercategories_initclass", "", browsercategories_initclass},
     {"playcircle_initclass", "", playcircle_initclass},
     {"photogrid2_initclass", "", photogrid2_initclass},
-    {"colorwell_initclass", "", nullptr},
+    {"colorwell_initclass", "", colorwell_initclass},
     {"favoritesave_initclass", "", nullptr},
     {"projectsave_initclass", "", nullptr},
     {"svgcolor_initclass", "", svgcolor_initclass},
@@ -156,7 +158,7 @@ const Step kSteps[] = {
     {"calendar_init", "", nullptr},
     {"calendarstream_initclass", "", nullptr},
     {"coloreditor_initclass", "", nullptr},
-    {"colorpopup_initclass", "", nullptr},
+    {"colorpopup_initclass", "", colorpopup_initclass},
     {"objectsearch_initclass", "", nullptr},
     {"objectcollection_initclass", "", objectcollection_initclass},
     {"caption_initclass", "", nullptr},

@@ -37,6 +37,13 @@ void DrawableRemapper::setMapColor(juce::Colour from, juce::Colour to) {
   slot = d;
 }
 
+void DrawableRemapper::setMapFill(juce::Colour from, t_dictionary *fill) {
+  if (!fill) return;
+  t_dictionary *&slot = map_[from.getARGB()];
+  if (slot && slot != fill) object_free(slot);
+  slot = fill;
+}
+
 void DrawableRemapper::clear() {
   for (auto &entry : map_) object_free(entry.second);
   map_.clear();

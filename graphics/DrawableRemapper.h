@@ -24,6 +24,9 @@ class DrawableRemapper {
   void setSingleMapColor(juce::Colour colour);
   /** Replaces an earlier entry for the same colour. */
   void setMapColor(juce::Colour from, juce::Colour to);
+  /** Maps a colour to a fill description dictionary, which the remapper
+      takes (and frees); replaces an earlier entry for the same colour. */
+  void setMapFill(juce::Colour from, t_dictionary *fill);
   /** Empties the map; the single colour stays. */
   void clear();
 

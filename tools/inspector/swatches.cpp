@@ -8,6 +8,8 @@
 //   sw5  a grid of "rows" x "columns" cells of a palette, either form, shown
 //        at the opacity its "float" gives in percent; Alt-click stores the
 //        current colour into a cell of an editable palette.
+// sw4 also sends the mixed colour from its right outlet, and sw5 the chosen
+// colour's opacity in percent from its right outlet.
 // Notifications carry the colorinfo as an atomarray the box keeps.
 #include <algorithm>
 #include <cmath>
@@ -61,6 +63,7 @@ struct t_sw3 {
 
 struct t_sw4 {
   t_swatch s;
+  void *right;
   t_atom_long count;
   double min, max;
   t_symbol *transform;
@@ -68,6 +71,7 @@ struct t_sw4 {
 
 struct t_sw5 {
   t_swatch s;
+  void *right;
   t_atom_long rows, columns;
   double opacity;  // percent
   t_dictionary *palette;  // not owned: the pop-up's palette list keeps it
@@ -218,6 +222,9 @@ t_atom_long sw4Mousedown(t_sw4 *x, t_object *view, long, double px, double) {
   out.step = i;
   out.amount = sw4Amount(x, i);
   send(&x->s, out);
+  t_atom a[kInfoAtoms];
+  writeInfo(out, a);
+  outlet_anything(x->right, gensym("colorinfo"), kInfoAtoms, a);
   tell(&x->s, "coloredited", out);
   return 1;
 }
@@ -340,6 +347,7 @@ t_atom_long sw5Mousedown(t_sw5 *x, t_object *view, long modifiers, double px, do
   }
   ColorInfo info;
   if (!sw5Cell(x, index, info)) return 1;
+  outlet_int(x->right, (t_atom_long)(info.shown.alpha * 100.0));
   send(&x->s, info);
   tell(&x->s, "colorchosen", info);
   return 1;
@@ -372,6 +380,7 @@ void sw3Defaults(t_object *o) {
 void sw4Defaults(t_object *o) {
   defaultsOf(reinterpret_cast<t_swatch *>(o));
   auto *x = reinterpret_cast<t_sw4 *>(o);
+  x->right = outlet_append(&x->s.box.ob, nullptr, nullptr);
   x->count = 8;
   x->min = 0;
   x->max = 1;
@@ -381,6 +390,7 @@ void sw4Defaults(t_object *o) {
 void sw5Defaults(t_object *o) {
   defaultsOf(reinterpret_cast<t_swatch *>(o));
   auto *x = reinterpret_cast<t_sw5 *>(o);
+  x->right = outlet_append(&x->s.box.ob, nullptr, nullptr);
   x->rows = 3;
   x->columns = 10;
   x->opacity = 100;

@@ -86,11 +86,11 @@ TEST_F(UiClassStartup, TheClassesBuiltSoFarAreFoundByName) {
                            "jaudiowrapper", "jaw_typelist", "browsermodel", "querykind",
                            "image_categoryowner", "audio_categoryowner", "collections_categoryowner", "layout",
                            "chooseritem", "chooserdrag", "draglist", "jed", "jdrag", "browserdragger",
-                           "zelcefbrowser", "jboxview", "colorpanel", "colorproxy"})
+                           "zelcefbrowser", "jboxview", "colorpanel", "colorproxy", "colorpopup"})
     EXPECT_NE(class_findbyname(gensym("nobox"), gensym(name)), nullptr) << name;
   for (const char *name : {"newobj", "jdatatest", "fcb", "radiogroup", "rslider", "comment", "markup", "chooser",
                            "dict.view", "dictionaryview", "dvwindow", "codebox", "codebox~", "patcherbrowser",
-                           "bbbang", "jweb", "inlet", "outlet", "colorselector"})
+                           "bbbang", "jweb", "inlet", "outlet", "colorselector", "colorwell", "clickscreen"})
     EXPECT_NE(class_findbyname(gensym("box"), gensym(name)), nullptr) << name;
 }
 
