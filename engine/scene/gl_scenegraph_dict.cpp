@@ -92,9 +92,8 @@ void scenegraph_get_subnodedict(t_object *node, description_flags *req) {
   if (!entry) return;
   scenegraph_clientob_writetransformtodict(node, entry);
   t_dictionary *prev = req->dict;
-  vek::scene::NodeWalk walk;
   t_rvx_gl_scenegraph *own = vek::scene::nodeScene(node);
-  if (own && walk.enter(own, node)) {
+  if (own && req->walk->enter(own, node)) {
     req->dict = entry;
     scenegraph_get_description(own, req);
   }
@@ -149,6 +148,7 @@ t_dictionary *rvx_gl_scenegraph_getscenedict(t_rvx_gl_scenegraph *sg, long count
   dictionary_appendsym(d, sym("name"), sg && sg->context_name ? sg->context_name : sym(""));
   req.dict = d;
   vek::scene::NodeWalk walk;
+  req.walk = &walk;
   if (sg && walk.enter(sg)) scenegraph_get_description(sg, &req);
   return d;
 }

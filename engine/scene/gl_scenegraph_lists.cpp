@@ -160,13 +160,6 @@ t_rvx_gl_scenegraph *nodeScene(t_object *node) {
   return rvx_gl_scenegraph_getscenegraph_if_exists(r ? r->name : object_attr_getsym(node, sym("name")));
 }
 
-namespace {
-std::vector<t_rvx_gl_scenegraph *> &walking() {
-  thread_local std::vector<t_rvx_gl_scenegraph *> on;
-  return on;
-}
-}  // namespace
-
 long visitLights(t_rvx_gl_scenegraph *sg, const std::function<void(t_object *, long, bool)> &f) {
   if (!sg) return 0;
   if (t_rvx_gl_scenegraph *at = lightsOf(sg)) {
@@ -182,22 +175,12 @@ long visitLights(t_rvx_gl_scenegraph *sg, const std::function<void(t_object *, l
 }
 
 bool NodeWalk::enter(t_rvx_gl_scenegraph *sg, t_object *node) {
-  std::vector<t_rvx_gl_scenegraph *> &on = walking();
-  if (std::find(on.begin(), on.end(), sg) != on.end()) {
+  if (std::find(seen_.begin(), seen_.end(), sg) != seen_.end()) {
     if (node) reportRecursion(sg, node);
     return false;
   }
-  on.push_back(sg);
-  mine_.push_back(sg);
+  seen_.push_back(sg);
   return true;
-}
-
-NodeWalk::~NodeWalk() {
-  std::vector<t_rvx_gl_scenegraph *> &on = walking();
-  for (t_rvx_gl_scenegraph *sg : mine_) {
-    auto it = std::find(on.begin(), on.end(), sg);
-    if (it != on.end()) on.erase(it);
-  }
 }
 
 }  // namespace vek::scene

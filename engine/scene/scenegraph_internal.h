@@ -126,20 +126,17 @@ long visitLights(t_rvx_gl_scenegraph *sg, const std::function<void(t_object *, l
 // makes one.
 t_rvx_gl_scenegraph *nodeScene(t_object *node);
 
-// Marks the scene graphs a walk through the nodes has reached, on this
-// thread: a scene graph reached again (nodes drawing into each other) is
-// refused with one error, naming the node that led back to it.
+// The scene graphs one walk through the nodes (or up the parents) has
+// reached: a scene graph reached again (nodes drawing into each other) is
+// refused with one error, naming the node that led back to it. Each walk
+// has its own, so a walk started from within another is not refused.
 class NodeWalk {
  public:
-  NodeWalk() = default;
-  ~NodeWalk();
-  NodeWalk(const NodeWalk &) = delete;
-  NodeWalk &operator=(const NodeWalk &) = delete;
-  // False when the scene graph is on a walk of this thread already.
+  // False when this walk has reached the scene graph already.
   bool enter(t_rvx_gl_scenegraph *sg, t_object *node = nullptr);
 
  private:
-  std::vector<t_rvx_gl_scenegraph *> mine_;
+  std::vector<t_rvx_gl_scenegraph *> seen_;
 };
 
 // "getscene_dict" of a render or node object: the description of the
@@ -248,6 +245,8 @@ struct description_flags {
   t_dictionary *dict;
   bool internal, modified_attrs, all_attrs;
   bool cameras, lights, materials, passes;
+  // The scene graphs described so far.
+  vek::scene::NodeWalk *walk;
 };
 // A new dictionary the caller owns.
 t_dictionary *rvx_gl_scenegraph_getscenedict(t_rvx_gl_scenegraph *sg, long count, t_atom *atoms);

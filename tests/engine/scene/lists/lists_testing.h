@@ -45,8 +45,13 @@ inline void *standinSlot(Standin *x, const char *what, void *slot, void *sg) {
 inline void *setupLight(Standin *x, void *slot, void *sg) { return standinSlot(x, "setup_light", slot, sg); }
 inline void *enableLight(Standin *x, void *slot, void *sg) { return standinSlot(x, "enable_light", slot, sg); }
 inline void *disableLight(Standin *x, void *slot, void *sg) { return standinSlot(x, "disable_light", slot, sg); }
+// A light draws the scene from where it is: it looks up the camera and the
+// environment of the scene graph that asked, from within its walk.
 inline void *captureShadowmap(Standin *x, void *sg) {
   heard(x, "capture_shadowmap " + sceneLabel(sg));
+  auto *s = static_cast<t_rvx_gl_scenegraph *>(sg);
+  heard(x, std::string("sees camera ") + (rvx_gl_scenegraph_first_active_camera_recurse(s) ? "yes" : "no") +
+               ", environment " + (rvx_gl_scenegraph_get_environment(s) ? "yes" : "no"));
   return nullptr;
 }
 inline void *withinViewport(Standin *x, long px, long py) {

@@ -450,6 +450,8 @@ TEST_F(ScenegraphLists, ShadowCastersCaptureOncePerFrameBeforeAnyClientDraws) {
   rvx_gl_scenegraph_add_light(sg, &caster->ob);
   rvx_gl_scenegraph_add_light(sg, &plain->ob);
   rvx_gl_scenegraph_add_light(q, &deep->ob);
+  Standin *env = standin("rvx_gl_environment", "env");
+  rvx_gl_scenegraph_add_environment(sg, &env->ob);
   events().clear();
   frame();
   std::vector<std::string> seen;
@@ -461,6 +463,9 @@ TEST_F(ScenegraphLists, ShadowCastersCaptureOncePerFrameBeforeAnyClientDraws) {
                                                        [](const std::string &e) {
                                                          return e.find("capture_shadowmap") != std::string::npos;
                                                        }));
+  // The walk that asks does not hide the scene from the light.
+  const auto caster_heard = heardBy("caster");
+  EXPECT_NE(std::find(caster_heard.begin(), caster_heard.end(), "sees camera yes, environment yes"), caster_heard.end());
   EXPECT_EQ(sg->current_camera, nullptr);
   (void)r;
 }
