@@ -3,6 +3,9 @@
 
 #include "patcheredit/patcheredit_neighbours_internal.h"
 
+#include "zel/attr_dirty.h"
+#include "zel/host/object_attr.h"
+
 #include "zel/parameter_object.h"
 
 #include <algorithm>
@@ -432,3 +435,8 @@ t_object *classInfoInNamespace(t_symbol *classname, t_symbol *space) {
 }
 
 }  // namespace zel::patcheredit::neighbours
+
+extern "C" long object_attr_getdirty(void *x, t_symbol *name) {
+  if (!x || !name || !object_attr_get(x, name) || !object_attr_attr_get(x, name, ps_save)) return 0;
+  return object_attr_attr_getlong(x, name, ps_save) ? 1 : 0;
+}

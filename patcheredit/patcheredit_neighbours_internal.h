@@ -89,6 +89,9 @@ const std::pair<std::string, t_symbol *> &lastErrorBar();
 // modified flag, else by a value that differs from its "default" (a
 // default without a value counts as changed).
 bool attrChanged(t_object *x, t_symbol *attr);
+// least form of `object_attr_getdirty` (zel/attr_dirty.h) until the
+// changed-attributes transform reads the classes' defaults: no class has
+// a defaults entry yet, so every saved attribute counts as changed.
 
 // ---- application shell ----
 bool crashRecoveryOff();

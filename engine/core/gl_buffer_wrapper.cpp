@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "engine/core/gl_geometry_internal.h"
-#include "engine/scene/scene_neighbours_internal.h"
 #include "engine/scene/scenegraph_internal.h"
 #include "rvx/rvx_global.h"
 

@@ -10,7 +10,6 @@
 
 #include "engine/core/gl_state_internal.h"
 #include "engine/core/ob3d_internal.h"
-#include "engine/scene/scene_neighbours_internal.h"
 #include "engine/scene/scenegraph_internal.h"
 
 namespace {
@@ -239,19 +238,7 @@ void *nodeForceDraw(t_rvx_gl_node *x) {
 }
 void *nodeSceneDict(t_rvx_gl_node *x, long count, t_atom *atoms, t_atom *result) {
   t_rvx_gl_scenegraph *q = x->ob3d ? rvx_gl_scenegraph_getscenegraph_if_exists(x->ob3d->name) : nullptr;
-  t_dictionary *d = q ? rvx_gl_scenegraph_getscenedict(q, count, atoms) : nullptr;
-  if (!d) return nullptr;
-  if (x->scene_dict) object_free(x->scene_dict);
-  x->scene_dict = d;
-  t_symbol *name = rvx_symbol_unique();
-  dictobj_register(reinterpret_cast<t_object *>(d), &name);
-  if (result) {
-    t_atom pair[2];
-    atom_setsym(pair, sym("dictionary"));
-    atom_setsym(pair + 1, name);
-    atom_setobj(result, atomarray_new(2, pair));
-  }
-  return (void *)1;
+  return vek::scene::answerSceneDict(&x->scene_dict, q, count, atoms, result);
 }
 t_zel_err nodeSceneDictTyped(t_rvx_gl_node *x, t_symbol *, long count, t_atom *atoms, t_atom *result) {
   if (!nodeSceneDict(x, count, atoms, result)) {

@@ -40,6 +40,8 @@ struct t_rvx_gl_render {
   t_atom_long drawthread;
   // Made by the first threaded draw.
   t_rvx_gl_thread_link *link;
+  // The last scene description it answered (owned, registered).
+  t_dictionary *scene_dict;
 };
 
 void *g_class = nullptr;
@@ -120,6 +122,7 @@ void *renderNew(t_symbol *name) {
   x->world_node = nullptr;
   x->drawthread = 0;
   x->link = nullptr;
+  x->scene_dict = nullptr;
   x->ob3d = nullptr;
   rvx_ob3d_new(&x->ob, x->name);
   // Its own scene is the one of its name (it is never a client there).
@@ -147,6 +150,8 @@ void renderFree(t_rvx_gl_render *x) {
     object_notify(x, s_dest_closing, nullptr);
   }
   leaveWindow(x);
+  if (x->scene_dict) object_free(x->scene_dict);
+  x->scene_dict = nullptr;
   rvx_ob3d_free(&x->ob);
 }
 
@@ -259,6 +264,16 @@ void *renderSetworldnode(t_rvx_gl_render *x, t_object *node) {
   return nullptr;
 }
 
+// The description of its context's scene, never making one.
+void *renderSceneDict(t_rvx_gl_render *x, long count, t_atom *atoms, t_atom *result) {
+  return vek::scene::answerSceneDict(&x->scene_dict, rvx_gl_scenegraph_getscenegraph_if_exists(x->name), count, atoms,
+                                     result);
+}
+t_zel_err renderSceneDictTyped(t_rvx_gl_render *x, t_symbol *, long count, t_atom *atoms, t_atom *result) {
+  if (!renderSceneDict(x, count, atoms, result) && result) atom_setlong(result, 0);
+  return KERR_NONE;
+}
+
 t_zel_err renderSwap(t_rvx_gl_render *x) {
   t_rvx_gl_context *ctx = contextOf(x);
   if (!ctx) return kVekInob;
@@ -331,6 +346,8 @@ extern "C" t_zel_err rvx_gl_render_init(void) {
   rvx_class_addmethod(c, glMethod(renderUpdateclients), "updateclients", RVX_METHOD_NONE, 0L);
   rvx_class_addmethod(c, glMethod(renderGetworldnode), "getworldnode", RVX_METHOD_CANT, 0L);
   rvx_class_addmethod(c, glMethod(renderSetworldnode), "setworldnode", RVX_METHOD_CANT, 0L);
+  rvx_class_addmethod(c, glMethod(renderSceneDict), "getscene_dict", RVX_METHOD_CANT, 0L);
+  rvx_class_addtypedwrapper(c, glMethod(renderSceneDictTyped), "getscene_dict", RVX_METHOD_GIMMEBACK, 0L);
   rvx_class_addattr(c, vek::arrayAttr("erase_color", "float32", 4, offsetof(t_rvx_gl_render, erase_color)));
   // Hidden (0x100 goes to the framework: not shown, not saved).
   rvx_class_addattr(c, vek::offsetAttr("hide_implicit", "char", RVX_ATTR_FLAGS | 0x100, nullptr,

@@ -2,7 +2,6 @@
 // operation replaces the top T by T x M, so M acts on vertices first.
 #include "engine/core/gl_state_internal.h"
 #include "engine/core/gl_state_matrix_internal.h"
-#include "engine/scene/scene_neighbours_internal.h"
 #include "engine/scene/scenegraph_internal.h"
 
 namespace {

@@ -2,7 +2,6 @@
 // user names with "anim", attached at the next transform update. Every
 // failure falls back to the internal node, so a node is always in use.
 #include "engine/core/ob3d_internal.h"
-#include "engine/scene/scene_neighbours_internal.h"
 #include "engine/scene/scenegraph_internal.h"
 
 namespace {

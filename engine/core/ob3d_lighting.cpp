@@ -3,7 +3,6 @@
 // lighting on or off, and the material colours.
 #include "engine/core/gl_state_internal.h"
 #include "engine/core/ob3d_internal.h"
-#include "engine/scene/scene_neighbours_internal.h"
 #include "engine/scene/scenegraph_internal.h"
 
 namespace {

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "engine/core/ob3d_internal.h"
-#include "engine/scene/scene_neighbours_internal.h"
 #include "engine/scene/scenegraph_internal.h"
 
 namespace vek::ob3d {

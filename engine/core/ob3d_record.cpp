@@ -4,7 +4,6 @@
 
 #include "engine/core/gl_geometry_internal.h"
 #include "engine/core/ob3d_internal.h"
-#include "engine/scene/scene_neighbours_internal.h"
 #include "engine/scene/scenegraph_internal.h"
 
 namespace {

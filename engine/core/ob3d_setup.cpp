@@ -4,7 +4,6 @@
 #include <string>
 
 #include "engine/core/ob3d_internal.h"
-#include "engine/scene/scene_neighbours_internal.h"
 #include "engine/scene/scenegraph_internal.h"
 
 namespace vek::ob3d {

@@ -176,9 +176,16 @@ bool hasClient(const t_rvx_gl_scenegraph *sg, t_object *client) {
          linklist_objptr2index(sg->clients->capture_list, client) >= 0;
 }
 
+std::pair<t_object *, t_atom_long> ownerOf(const t_rvx_gl_scenegraph *sg) {
+  if (!sg) return {nullptr, SCENEGRAPH_OWNER_OTHER};
+  ClientLock hold(sg);
+  return {sg->owner, sg->owner_kind};
+}
+
 t_rvx_gl_scenegraph *parentOf(t_rvx_gl_scenegraph *sg) {
-  if (!sg || !sg->owner || sg->owner_kind == SCENEGRAPH_OWNER_RENDER) return nullptr;
-  return drawtoScene(sg->owner);
+  const auto owner = ownerOf(sg);
+  if (!owner.first || owner.second == SCENEGRAPH_OWNER_RENDER) return nullptr;
+  return drawtoScene(owner.first);
 }
 
 long patcherMapCount() { return g_scenegraphmap ? (long)hashtab_getsize(g_scenegraphmap) : 0; }
@@ -322,6 +329,10 @@ void rvx_gl_scenegraph_free(t_rvx_gl_scenegraph *sg) {
       value = nullptr;
     }
   }
+  // The root objects go first: they may still leave the lists as they go.
+  if (sg->root_camera) object_free(sg->root_camera);
+  if (sg->default_light) object_free(sg->default_light);
+  sg->root_camera = sg->default_light = sg->current_camera = nullptr;
   if (scenegraph_clients *c = sg->clients) {
     freeList(c->nodes);
     freeList(c->capture_list);
@@ -338,9 +349,6 @@ void rvx_gl_scenegraph_free(t_rvx_gl_scenegraph *sg) {
   }
   if (sg->state) rvx_gl_state_destroy(sg->state);
   sg->state = nullptr;
-  if (sg->root_camera) object_free(sg->root_camera);
-  if (sg->default_light) object_free(sg->default_light);
-  sg->root_camera = sg->default_light = nullptr;
 }
 
 // A name whose bound-symbol text would not fit its buffer has no symbol:
@@ -387,8 +395,9 @@ t_rvx_gl_scenegraph *rvx_gl_scenegraph_getscenegraph_fromptr(t_object *x) {
 
 t_rvx_gl_scenegraph *rvx_gl_scenegraph_get_root(t_rvx_gl_scenegraph *sg) {
   for (int depth = 0; sg && depth < 64; ++depth) {
-    if (!sg->owner || sg->owner_kind == SCENEGRAPH_OWNER_RENDER) return sg;
-    t_rvx_gl_scenegraph *up = drawtoScene(sg->owner);
+    const auto owner = vek::scene::ownerOf(sg);
+    if (!owner.first || owner.second == SCENEGRAPH_OWNER_RENDER) return sg;
+    t_rvx_gl_scenegraph *up = drawtoScene(owner.first);
     if (up == sg) return sg;
     sg = up;
   }

@@ -36,11 +36,6 @@ long classFlags(const t_rvx_ob3d *r) { return r && r->class_record ? (long)r->cl
 
 using vek::scene::itemsOf;
 
-long sortByLayer(void *a, void *b) {
-  const t_atom_long la = object_attr_getlong(a, sym("layer")), lb = object_attr_getlong(b, sym("layer"));
-  return la < lb || (la == lb && a < b) ? 1 : 0;
-}
-
 bool enabled(t_object *o) { return object_attr_getlong(o, sym("enable")) != 0; }
 
 bool anyCameraEnabled(t_rvx_gl_scenegraph *sg) {
@@ -52,7 +47,7 @@ bool anyCameraEnabled(t_rvx_gl_scenegraph *sg) {
 void camerasGetSize(t_rvx_gl_scenegraph *sg) {
   for (t_object *c : itemsOf(sg->cameras))
     if (t_rvx_ob3d *r = rvx_ob3d_get_ob3d(c)) ob3d_dest_dim_set(r, (long)sg->width, (long)sg->height);
-  linklist_sort(sg->cameras, sortByLayer);
+  linklist_sort(sg->cameras, scenegraph_sort_by_layer);
 }
 
 // Each client still in the list when its turn comes: a client may leave
@@ -388,6 +383,8 @@ extern "C" {
 
 t_zel_err rvx_gl_scenegraph_setup(t_rvx_gl_scenegraph *sg, t_object *render, t_atom_long *dim, long erasing) {
   if (!sg) return kVekInvp;
+  // The chosen camera and the lights stay in their lists while they are used.
+  vek::scene::ClientLock whole(sg);
   rvx_gl_report_error("rvx_gl_scenegraph_setup begin");
   g_current_scenegraph = sg;
   t_rvx_ob3d *r = render ? rvx_ob3d_get_ob3d(render) : nullptr;
@@ -463,9 +460,12 @@ t_zel_err rvx_gl_scenegraph_setup(t_rvx_gl_scenegraph *sg, t_object *render, t_a
 t_zel_err rvx_gl_scenegraph_draw(t_rvx_gl_scenegraph *sg, t_object *render, t_symbol *name, t_atom_long *dim,
                                  long layer_flag, long layer) {
   if (!sg) return kVekInvp;
-  sg->owner = render;
-  if (!render || sg->drawing_disabled) return kVekEror;
-  sg->owner_kind = kindOfClass(render);
+  {
+    vek::scene::ClientLock hold(sg);
+    sg->owner = render;
+    if (!render || sg->drawing_disabled) return kVekEror;
+    sg->owner_kind = kindOfClass(render);
+  }
   if (sg->owner_kind != SCENEGRAPH_OWNER_RENDER) cpost("unkown scenegraph draw operation");
   rvx_gl_ob3d_freelist_check();
   frameStart(sg, name, dim, true, true);
@@ -521,13 +521,14 @@ void rvx_gl_scenegraph_cachestate(t_rvx_gl_scenegraph *sg) {
     object_attr_getfloat_array(c, sym("view_matrix"), 16, p.view.m);
     object_attr_getfloat_array(c, sym("proj_matrix"), 16, p.camera_projection.m);
   }
-  // A missing default light ends the slots like any missing light.
-  for (long i = 0; i < 8; ++i) {
-    t_object *light = rvx_gl_scenegraph_get_light(sg, i);
-    if (!light) break;
-    object_attr_getfloat_array(light, sym("viewproj_matrix"), 16, p.light_viewprojection[i].m);
-    p.light_range[i] = (float)object_attr_getfloat(light, sym("shadowrange"));
-  }
+  // Read while its list is locked: a light freed elsewhere leaves it first.
+  // The default light fills every slot; a missing one fills none.
+  vek::scene::visitLights(sg, [&](t_object *light, long slot, bool fallback) {
+    for (long i = fallback ? 0 : slot; i < (fallback ? 8 : std::min(slot + 1, 8L)); ++i) {
+      object_attr_getfloat_array(light, sym("viewproj_matrix"), 16, p.light_viewprojection[i].m);
+      p.light_range[i] = (float)object_attr_getfloat(light, sym("shadowrange"));
+    }
+  });
 }
 
 }  // extern "C"

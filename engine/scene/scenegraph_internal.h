@@ -8,6 +8,8 @@
 // drawing into it.
 #pragma once
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "rvx/rvx.h"
@@ -92,6 +94,9 @@ std::vector<t_object *> itemsOf(t_linklist *list);
 std::vector<t_object *> clientsOf(const t_rvx_gl_scenegraph *sg);
 // Whether the object is a client (draw_list or capture_list).
 bool hasClient(const t_rvx_gl_scenegraph *sg, t_object *client);
+// The owner and its kind, read under the client mutex (the thread that
+// draws sets them each frame).
+std::pair<t_object *, t_atom_long> ownerOf(const t_rvx_gl_scenegraph *sg);
 // The scene graph the owner node draws into, or null (none for a root).
 t_rvx_gl_scenegraph *parentOf(t_rvx_gl_scenegraph *sg);
 // The patcher-map entries made so far and not dropped.
@@ -112,6 +117,33 @@ int &walkDepth();
 // A node reached again while its own scene draws: posted once per scene
 // graph, naming the node; the caller draws nothing.
 void reportRecursion(t_rvx_gl_scenegraph *sg, t_object *node);
+// Calls f for each light that lights the scene graph with its slot, in
+// layer order, under the lock of the scene graph whose list it is: its own
+// lights, else the first of its parents' that has any, else the root's
+// default light alone (slot 0, the flag set). The number of lights.
+long visitLights(t_rvx_gl_scenegraph *sg, const std::function<void(t_object *, long, bool)> &f);
+// The scene graph of a node client (bound to its name), or null; never
+// makes one.
+t_rvx_gl_scenegraph *nodeScene(t_object *node);
+
+// The scene graphs one walk through the nodes (or up the parents) has
+// reached: a scene graph reached again (nodes drawing into each other) is
+// refused with one error, naming the node that led back to it. Each walk
+// has its own, so a walk started from within another is not refused.
+class NodeWalk {
+ public:
+  // False when this walk has reached the scene graph already.
+  bool enter(t_rvx_gl_scenegraph *sg, t_object *node = nullptr);
+
+ private:
+  std::vector<t_rvx_gl_scenegraph *> seen_;
+};
+
+// "getscene_dict" of a render or node object: the description of the
+// scene graph, kept by the object in *kept (the previous one freed),
+// registered under a unique name and answered as "dictionary <name>" in
+// the result when there is one; null without a scene graph.
+void *answerSceneDict(t_dictionary **kept, t_rvx_gl_scenegraph *sg, long count, t_atom *atoms, t_atom *result);
 
 }  // namespace vek::scene
 
@@ -163,5 +195,65 @@ t_zel_err rvx_gl_scenegraph_draw_clients(t_rvx_gl_scenegraph *sg, t_object *owne
 t_zel_err rvx_gl_scenegraph_capture_clients(t_rvx_gl_scenegraph *sg, t_object *owner, t_symbol *name,
                                             t_atom_long *dim);
 void rvx_gl_scenegraph_cachestate(t_rvx_gl_scenegraph *sg);
+
+// The object lists (gl_scenegraph_lists.cpp).
+long scenegraph_sort_by_layer(void *a, void *b);
+long do_sort_passes(void *a, void *b);
+t_zel_err rvx_gl_scenegraph_add_light(t_rvx_gl_scenegraph *sg, t_object *light);
+t_zel_err rvx_gl_scenegraph_remove_light(t_rvx_gl_scenegraph *sg, t_object *light);
+t_zel_err rvx_gl_scenegraph_light_changed(t_rvx_gl_scenegraph *sg, t_object *light);
+t_zel_err rvx_gl_scenegraph_resort_lights(t_rvx_gl_scenegraph *sg);
+t_zel_err rvx_gl_scenegraph_add_material(t_rvx_gl_scenegraph *sg, t_object *material);
+t_zel_err rvx_gl_scenegraph_remove_material(t_rvx_gl_scenegraph *sg, t_object *material);
+t_zel_err rvx_gl_scenegraph_add_environment(t_rvx_gl_scenegraph *sg, t_object *environment);
+t_zel_err rvx_gl_scenegraph_remove_environment(t_rvx_gl_scenegraph *sg, t_object *environment);
+t_zel_err rvx_gl_scenegraph_bringtofront_environment(t_rvx_gl_scenegraph *sg, t_object *environment);
+t_zel_err rvx_gl_scenegraph_add_pass(t_rvx_gl_scenegraph *sg, t_object *pass);
+t_zel_err rvx_gl_scenegraph_remove_pass(t_rvx_gl_scenegraph *sg, t_object *pass);
+t_zel_err rvx_gl_scenegraph_add_camera(t_rvx_gl_scenegraph *sg, t_object *camera);
+t_zel_err rvx_gl_scenegraph_remove_camera(t_rvx_gl_scenegraph *sg, t_object *camera);
+
+t_object *rvx_gl_scenegraph_get_light(t_rvx_gl_scenegraph *sg, long index);
+long rvx_gl_scenegraph_nlights(t_rvx_gl_scenegraph *sg);
+long rvx_gl_scenegraph_setup_lights(t_rvx_gl_scenegraph *sg);
+long rvx_gl_scenegraph_enable_lights(t_rvx_gl_scenegraph *sg);
+long rvx_gl_scenegraph_disable_lights(t_rvx_gl_scenegraph *sg);
+t_zel_err rvx_gl_scenegraph_setup_rendering(t_rvx_gl_scenegraph *sg);
+t_zel_err rvx_gl_scenegraph_update_materials(t_rvx_gl_scenegraph *sg);
+void rvx_gl_scenegraph_update_light_definition(t_symbol *name);
+void rvx_gl_scenegraph_update_material_definition(t_symbol *name);
+void rvx_gl_scenegraph_update_volume_definition(t_symbol *name);
+t_object *rvx_gl_scenegraph_get_environment(t_rvx_gl_scenegraph *sg);
+long rvx_gl_scenegraph_camera_count(t_rvx_gl_scenegraph *sg);
+long rvx_gl_scenegraph_has_active_camera(t_rvx_gl_scenegraph *sg);
+t_object *rvx_gl_scenegraph_first_active_camera(t_rvx_gl_scenegraph *sg);
+t_object *rvx_gl_scenegraph_first_active_camera_recurse(t_rvx_gl_scenegraph *sg);
+t_zel_err rvx_gl_scenegraph_update_cameras(t_rvx_gl_scenegraph *sg);
+t_zel_err rvx_gl_scenegraph_update_camera_nodes(t_rvx_gl_scenegraph *sg);
+t_object *rvx_gl_scenegraph_get_camera_with_coord(t_rvx_gl_scenegraph *sg, long x, long y);
+t_zel_err rvx_gl_scenegraph_update_shadow_casters(t_rvx_gl_scenegraph *sg);
+t_zel_err rvx_gl_scenegraph_setboundcalc(t_rvx_gl_scenegraph *sg);
+// Each frame's set-up without erase: the passes hear "update" and are
+// sorted, here and down the nodes.
+void rvx_gl_scenegraph_update_passes(t_rvx_gl_scenegraph *sg);
+void scenegraph_init_root_objects(t_rvx_gl_scenegraph *sg, t_object *render);
+
+// Scene descriptions (gl_scenegraph_dict.cpp). One request serves a whole
+// walk: the dictionary being written, the options, and the typed section
+// being written.
+struct description_flags {
+  t_dictionary *dict;
+  bool internal, modified_attrs, all_attrs;
+  bool cameras, lights, materials, passes;
+  // The scene graphs described so far.
+  vek::scene::NodeWalk *walk;
+};
+// A new dictionary the caller owns.
+t_dictionary *rvx_gl_scenegraph_getscenedict(t_rvx_gl_scenegraph *sg, long count, t_atom *atoms);
+void scenegraph_get_description(t_rvx_gl_scenegraph *sg, description_flags *req);
+void scenegraph_get_clientobdict(t_object *o, description_flags *req);
+void scenegraph_get_subnodedict(t_object *node, description_flags *req);
+void scenegraph_clientob_writetransformtodict(t_object *o, t_dictionary *d);
+void scenegraph_clientob_writeattrs(t_object *o, t_object *box, t_dictionary *d, long modified_attrs);
 
 }  // extern "C"

@@ -7,7 +7,6 @@
 #include <mutex>
 #include <thread>
 
-#include "engine/scene/scene_neighbours_internal.h"
 #include "engine/scene/scenegraph_internal.h"
 #include "tests/engine/core/gl_testing.h"
 #include "tests/engine/core/ob3d_testing.h"

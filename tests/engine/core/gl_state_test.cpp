@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "engine/core/gl_state_internal.h"
-#include "engine/scene/scene_neighbours_internal.h"
 #include "engine/scene/scenegraph_internal.h"
 #include "engine/shading/shading_neighbours_internal.h"
 #include "tests/engine/core/gl_testing.h"

@@ -303,3 +303,25 @@ TEST_F(ScenegraphDraw, CachestateCopiesTheCameraAndEachLightIntoTheState) {
 }
 
 }  // namespace
+
+namespace {
+
+// Without camera and light classes the root objects cannot be made: both
+// fields stay empty, every look-up answers none, and frames still draw.
+TEST_F(ScenegraphDraw, WithoutCameraAndLightClassesTheRootObjectsStayEmpty) {
+  Rect *r = rect("r");
+  frame();
+  frame();
+  t_rvx_gl_scenegraph *sg = scene();
+  EXPECT_EQ(sg->root_camera, nullptr);
+  EXPECT_EQ(sg->default_light, nullptr);
+  EXPECT_EQ(rvx_gl_scenegraph_first_active_camera(sg), nullptr);
+  EXPECT_EQ(rvx_gl_scenegraph_first_active_camera_recurse(sg), nullptr);
+  EXPECT_EQ(rvx_gl_scenegraph_get_light(sg, 0), nullptr);
+  EXPECT_EQ(rvx_gl_scenegraph_nlights(sg), 1);
+  EXPECT_EQ(rvx_gl_scenegraph_setup_lights(sg), 0);
+  EXPECT_EQ(rvx_gl_scenegraph_get_camera_with_coord(sg, 3, 3), nullptr);
+  EXPECT_EQ(r->draws, 2);
+}
+
+}  // namespace
