@@ -32,7 +32,7 @@ t_object *vertexMatrix(t_rvx_gl_gridshape *x) { return x->chunk ? x->chunk->m_ve
 
 // The object's colour as its "color" attribute answers; the record's when
 // the answer is not four values.
-void vertexColor(t_rvx_gl_gridshape *x, float *rgba) {
+void rvx_gl_gridshape_get_color(t_rvx_gl_gridshape *x, float *rgba) {
   ob3d_get_color(x->ob3d, rgba);
   long count = 0;
   t_atom *atoms = nullptr;
@@ -78,7 +78,7 @@ void rebuildNow(t_rvx_gl_gridshape *x) {
 
 // ---- setters
 
-t_zel_err shapeSet(t_rvx_gl_gridshape *x, t_object *, long count, t_atom *atoms) {
+t_zel_err rvx_gl_gridshape_shape(t_rvx_gl_gridshape *x, t_object *, long count, t_atom *atoms) {
   if (count < 1 || !atoms || atom_gettype(atoms) != atomtype_sym) return kVekInvp;
   x->shape = atom_getsym(atoms);
   x->rebuild = 1;
@@ -87,7 +87,7 @@ t_zel_err shapeSet(t_rvx_gl_gridshape *x, t_object *, long count, t_atom *atoms)
 
 // The matrix refuses dimensions it cannot hold and keeps its own; the
 // object then keeps its dim too and says so on its box.
-t_zel_err dimSet(t_rvx_gl_gridshape *x, t_object *, long count, t_atom *atoms) {
+t_zel_err rvx_gl_gridshape_dim(t_rvx_gl_gridshape *x, t_object *, long count, t_atom *atoms) {
   t_object *m = vertexMatrix(x);
   if (!m || count < 1 || !atoms) return kVekNone;
   t_atom wanted[2];
@@ -109,21 +109,21 @@ t_zel_err dimSet(t_rvx_gl_gridshape *x, t_object *, long count, t_atom *atoms) {
   return kVekNone;
 }
 
-t_zel_err radMinorSet(t_rvx_gl_gridshape *x, t_object *, long count, t_atom *atoms) {
+t_zel_err rvx_gl_gridshape_rad_minor(t_rvx_gl_gridshape *x, t_object *, long count, t_atom *atoms) {
   if (count < 1 || !atoms) return kVekInvp;
   x->rad_minor = (float)atom_getfloat(atoms);
   if (x->shape == g_shapes.torus) x->rebuild = 1;
   return kVekNone;
 }
 
-t_zel_err gridmodeSet(t_rvx_gl_gridshape *x, t_object *, long count, t_atom *atoms) {
+t_zel_err rvx_gl_gridshape_gridmode(t_rvx_gl_gridshape *x, t_object *, long count, t_atom *atoms) {
   if (count < 1 || !atoms) return kVekInvp;
   x->gridmode = (unsigned char)(atom_getlong(atoms) & 0xff);
   x->gridmode_changed = 1;
   return kVekNone;
 }
 
-t_zel_err drawtoFilter(t_rvx_gl_gridshape *, t_object *, long, t_atom *) { return kVekNone; }
+t_zel_err rvx_gl_gridshape_drawto_filter(t_rvx_gl_gridshape *, t_object *, long, t_atom *) { return kVekNone; }
 
 // Only the given components change: "color 1 0 0" keeps the alpha. The
 // base's setter takes all four, since it sets missing ones to 0.
@@ -139,7 +139,7 @@ t_zel_err rvx_gl_gridshape_color_set(t_rvx_gl_gridshape *x, t_object *attr, long
 // ---- messages
 
 void *mDraw(t_rvx_gl_gridshape *x) { return (void *)(t_ptr_int)rvx_gl_gridshape_draw(x); }
-void *mDestClosing(t_rvx_gl_gridshape *x) {
+void *rvx_gl_gridshape_dest_closing(t_rvx_gl_gridshape *x) {
   freeGeometry(x, false);
   return nullptr;
 }
@@ -147,6 +147,8 @@ void *mRebuild(t_rvx_gl_gridshape *x) {
   x->rebuild = 1;
   return nullptr;
 }
+// A context is attached again: the next draw makes a new geometry.
+void *rvx_gl_gridshape_dest_changed(t_rvx_gl_gridshape *x) { return mRebuild(x); }
 void *mGetGeometry(t_rvx_gl_gridshape *x) { return x->geometry; }
 void *mRegister(t_rvx_gl_gridshape *x, t_symbol *name) { return rvx_object_register(x, name); }
 void *mGetCache(t_rvx_gl_gridshape *) { return nullptr; }
@@ -158,7 +160,7 @@ void *mMultipleEnd(t_rvx_gl_gridshape *) { return nullptr; }
 
 // ---- class
 
-void *gridshapeNew(t_symbol *context) {
+void *rvx_gl_gridshape_new(t_symbol *context) {
   auto *x = static_cast<t_rvx_gl_gridshape *>(rvx_object_alloc(g_class));
   if (!x) return nullptr;
   x->shape = g_shapes.sphere;
@@ -174,7 +176,7 @@ void *gridshapeNew(t_symbol *context) {
   return x;
 }
 
-void gridshapeFree(t_rvx_gl_gridshape *x) {
+void rvx_gl_gridshape_free(t_rvx_gl_gridshape *x) {
   if (x->geometry) {
     t_rvx_gl_context *previous = rvx_gl_get_context();
     const bool current = x->ob3d && rvx_ob3d_set_context(&x->ob) == kVekNone;
@@ -199,23 +201,23 @@ t_object *addOffset(t_class *c, const char *name, const char *type, method sette
 }
 
 void addAttributes(t_class *c) {
-  addOffset(c, "shape", "symbol", glMethod(shapeSet), offsetof(t_rvx_gl_gridshape, shape));
+  addOffset(c, "shape", "symbol", glMethod(rvx_gl_gridshape_shape), offsetof(t_rvx_gl_gridshape, shape));
   class_attr_addattr_parse(c, "shape", "style", sym("symbol"), 0, "enum");
   class_attr_addattr_parse(c, "shape", "enumvals", sym("atom"), 0,
                            "sphere torus cylinder opencylinder cube opencube plane circle cone capsule");
   mark(c, "shape", "basic");
   declare(c, "shape", "Shape");
 
-  t_object *dim = attr_offset_array_new("dim", sym("long"), 2, RVX_ATTR_FLAGS, nullptr, glMethod(dimSet), 0,
-                                        offsetof(t_rvx_gl_gridshape, dim));
+  t_object *dim = attr_offset_array_new("dim", sym("long"), 2, RVX_ATTR_FLAGS, nullptr, glMethod(rvx_gl_gridshape_dim),
+                                        0, offsetof(t_rvx_gl_gridshape, dim));
   if (class_addattr(c, dim) == KERR_NONE) attr_addfilterset_clip(dim, 2, 0, 1, 0);
   mark(c, "dim", "basic");
   declare(c, "dim", "Dim");
 
-  addOffset(c, "rad_minor", "float32", glMethod(radMinorSet), offsetof(t_rvx_gl_gridshape, rad_minor));
+  addOffset(c, "rad_minor", "float32", glMethod(rvx_gl_gridshape_rad_minor), offsetof(t_rvx_gl_gridshape, rad_minor));
   declare(c, "rad_minor", "Radius Minor");
 
-  addOffset(c, "gridmode", "char", glMethod(gridmodeSet), offsetof(t_rvx_gl_gridshape, gridmode));
+  addOffset(c, "gridmode", "char", glMethod(rvx_gl_gridshape_gridmode), offsetof(t_rvx_gl_gridshape, gridmode));
   class_attr_addattr_parse(c, "gridmode", "style", sym("symbol"), 0, "enumindex");
   const std::string modes = std::string(gensym_tr("quadgrid")->s_name) + " " + gensym_tr("trigrid")->s_name;
   class_attr_addattr_parse(c, "gridmode", "enumvals", sym("atom"), 0, modes.c_str());
@@ -231,7 +233,8 @@ void addAttributes(t_class *c) {
     mark(c, name, "invisible");
   }
 
-  if (t_object *drawto = class_attr_get(c, sym("drawto"))) rvx_attr_addfilterset_proc(drawto, glMethod(drawtoFilter));
+  if (t_object *drawto = class_attr_get(c, sym("drawto")))
+    rvx_attr_addfilterset_proc(drawto, glMethod(rvx_gl_gridshape_drawto_filter));
   for (const char *name : {"color", "gl_color"})
     if (t_object *a = class_attr_get(c, sym(name)))
       object_method(a, sym("setmethod"), sym("set"), glMethod(rvx_gl_gridshape_color_set));
@@ -239,10 +242,11 @@ void addAttributes(t_class *c) {
 
 void addMethods(void *c) {
   rvx_class_addmethod(c, glMethod(mDraw), "ob3d_draw", RVX_METHOD_CANT, 0L);
-  rvx_class_addmethod(c, glMethod(mDestClosing), "dest_closing", RVX_METHOD_CANT, 0L);
-  rvx_class_addmethod(c, glMethod(mRebuild), "dest_changed", RVX_METHOD_CANT, 0L);
+  rvx_class_addmethod(c, glMethod(rvx_gl_gridshape_dest_closing), "dest_closing", RVX_METHOD_CANT, 0L);
+  rvx_class_addmethod(c, glMethod(rvx_gl_gridshape_dest_changed), "dest_changed", RVX_METHOD_CANT, 0L);
   auto *cls = static_cast<t_class *>(c);
-  class_sticky(cls, sym("sticky_method"), sym("undocumented"), attribute_new_parse("undocumented", sym("long"), 0, "1"));
+  class_sticky(cls, sym("sticky_method"), sym("undocumented"),
+               attribute_new_parse("undocumented", sym("long"), 0, "1"));
   rvx_class_addmethod(c, glMethod(mRebuild), "rebuild", RVX_METHOD_PUBLIC, 0L);
   class_sticky_clear(cls, sym("sticky_method"), nullptr);
   rvx_class_addmethod(c, glMethod(mRebuild), "rebuild_geometry", RVX_METHOD_PUBLIC, 0L);
@@ -260,15 +264,15 @@ extern "C" {
 t_zel_err rvx_gl_gridshape_init(void) {
   if (g_class) return kVekNone;
   if (rvx_gl_geometry_init() != kVekNone) return kVekEror;
-  void *c = rvx_class_new(sym("rvx_gl_gridshape"), glMethod(gridshapeNew), glMethod(gridshapeFree),
+  void *c = rvx_class_new(sym("rvx_gl_gridshape"), glMethod(rvx_gl_gridshape_new), glMethod(rvx_gl_gridshape_free),
                           sizeof(t_rvx_gl_gridshape), (long)atomtype_defsym, 0L);
   if (!c) return kVekEror;
   if (!rvx_ob3d_setup(c, offsetof(t_rvx_gl_gridshape, ob3d), 0)) return kVekEror;
   addAttributes(static_cast<t_class *>(c));
   addMethods(c);
   rvx_class_register(c);
-  g_shapes = {sym("plane"),  sym("cube"),     sym("opencube"), sym("circle"), sym("opencylinder"),
-              sym("torus"),  sym("cylinder"), sym("capsule"),  sym("cone"),   sym("sphere")};
+  g_shapes = {sym("plane"), sym("cube"),     sym("opencube"), sym("circle"), sym("opencylinder"),
+              sym("torus"), sym("cylinder"), sym("capsule"),  sym("cone"),   sym("sphere")};
   g_class = c;
   return kVekNone;
 }
@@ -295,7 +299,7 @@ void rvx_gl_gridshape_recalc(t_rvx_gl_gridshape *x) {
   g.rows = x->dim[1];
   g.rowstride = info.dimstride[1];
   g.rad_minor = x->rad_minor;
-  vertexColor(x, g.color);
+  rvx_gl_gridshape_get_color(x, g.color);
   ++x->vertex_passes;
   const gs::Result done = runGenerator(x, g);
   if (done != gs::Result::nothing) x->tangents_by_geometry = done == gs::Result::geometryTangents ? 1 : 0;

@@ -203,7 +203,8 @@ Result calc_cylinder(const Grid &g) {
     const double c = std::cos(theta), s = std::sin(theta), sc = fraction(j, g.columns - 1);
     put(g, 0, j, {0, 0, 1}, sc, 0, kUp, kZero);
     put(g, 1, j, {c, s, 1}, sc, 0, kUp, kZero);
-    for (long k = 0; k <= m; ++k) put(g, k + 2, j, {c, s, 1 - 2 * fraction(k, m)}, sc, fraction(k, m), {c, s, 0}, kZero);
+    for (long k = 0; k <= m; ++k)
+      put(g, k + 2, j, {c, s, 1 - 2 * fraction(k, m)}, sc, fraction(k, m), {c, s, 0}, kZero);
     put(g, g.rows - 2, j, {c, s, -1}, sc, 0, kDown, kZero);
     put(g, g.rows - 1, j, {0, 0, -1}, sc, 0, kDown, kZero);
   }

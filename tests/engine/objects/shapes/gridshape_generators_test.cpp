@@ -90,8 +90,11 @@ const std::vector<Case> &cases() {
        }},
       {"plane", 2, 2, 0.5f, false,
        [](long i, long j, long w, long h) {
-         return Expect().pos(1 - 2 * frac(j, w), 2 * frac(i, h) - 1, 0).st(1 - frac(j, w), frac(i, h))
-             .normal(0, 0, 1).tangent(1, 0, 0);
+         return Expect()
+             .pos(1 - 2 * frac(j, w), 2 * frac(i, h) - 1, 0)
+             .st(1 - frac(j, w), frac(i, h))
+             .normal(0, 0, 1)
+             .tangent(1, 0, 0);
        },
        [](const GridCopy &g) {
          const double want[4][5] = {{1, -1, 0, 1, 0}, {-1, -1, 0, 0, 0}, {1, 1, 0, 1, 1}, {-1, 1, 0, 0, 1}};
@@ -107,7 +110,9 @@ const std::vector<Case> &cases() {
        [](long i, long j, long w, long h) {
          const double u = 2 * kPi * (double)i / (double)(h - 1), v = 2 * kPi * (double)j / (double)(w - 1);
          const double q = 1 + 0.5 * std::cos(v);
-         return Expect().pos(q * std::cos(u), q * std::sin(u), 0.5 * std::sin(v)).st(frac(j, w), frac(i, h))
+         return Expect()
+             .pos(q * std::cos(u), q * std::sin(u), 0.5 * std::sin(v))
+             .st(frac(j, w), frac(i, h))
              .normal(std::cos(u) * std::cos(v), std::sin(u) * std::cos(v), std::sin(v))
              .tangent(-std::cos(u) * std::sin(v), -std::sin(u) * std::sin(v), std::cos(v));
        },
@@ -122,8 +127,11 @@ const std::vector<Case> &cases() {
       {"opencylinder", 12, 7, 0.5f, true,
        [](long i, long j, long w, long h) {
          const double t = 2 * kPi * (double)j / (double)(w - 1);
-         return Expect().pos(std::cos(t), std::sin(t), 1 - 2 * frac(i, h)).normal(std::cos(t), std::sin(t), 0)
-             .st(frac(j, w), frac(i, h)).tangent(0, 0, 0);
+         return Expect()
+             .pos(std::cos(t), std::sin(t), 1 - 2 * frac(i, h))
+             .normal(std::cos(t), std::sin(t), 0)
+             .st(frac(j, w), frac(i, h))
+             .tangent(0, 0, 0);
        },
        nullptr},
       {"cylinder", 12, 9, 0.5f, true,
@@ -195,8 +203,8 @@ const std::vector<Case> &cases() {
        [](long i, long j, long w, long h) {
          const double t = 2 * kPi * (double)j / (double)(w - 1);
          const long m = h - 3;
-         if (i == h - 2) return Expect().pos(std::cos(t), std::sin(t), -0.5).st(frac(j, w), 1).normal(0, 0, -1)
-                                    .tangent(0, 0, 0);
+         if (i == h - 2)
+           return Expect().pos(std::cos(t), std::sin(t), -0.5).st(frac(j, w), 1).normal(0, 0, -1).tangent(0, 0, 0);
          if (i == h - 1) return Expect().pos(0, 0, -0.5).st(frac(j, w), 0).normal(0, 0, -1).tangent(1, 0, 0);
          const double rho = (double)i / (double)m;
          Expect e;
@@ -281,8 +289,8 @@ TEST_F(Generators, ZeroSpacingsGiveTheTopRowAndZeroFaces) {
 
 TEST_F(Generators, NoPlaneIsEverNaNOrInfinite) {
   t_rvx_gl_gridshape *x = shape();
-  for (const char *name : {"sphere", "torus", "cylinder", "opencylinder", "cube", "opencube", "plane", "circle",
-                           "cone", "capsule"})
+  for (const char *name :
+       {"sphere", "torus", "cylinder", "opencylinder", "cube", "opencube", "plane", "circle", "cone", "capsule"})
     for (const char *r : {"0.5", "1", "2"})
       for (long w = 2; w <= 9; ++w)
         for (long h = 2; h <= 9; ++h) {

@@ -10,9 +10,9 @@
 
 namespace {
 
+using gridtest::geometryOf;
 using gridtest::getText;
 using gridtest::gridOf;
-using gridtest::geometryOf;
 using gridtest::send;
 using gridtest::setText;
 using gridtest::viewsOf;

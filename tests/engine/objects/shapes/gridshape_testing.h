@@ -34,8 +34,10 @@ inline std::string getText(void *x, const char *name) {
   for (long i = 0; i < n; ++i) {
     if (i) out += " ";
     char buf[64];
-    if (atom_gettype(a + i) == atomtype_sym) out += atom_getsym(a + i)->s_name;
-    else std::snprintf(buf, sizeof buf, "%g", atom_getfloat(a + i)), out += buf;
+    if (atom_gettype(a + i) == atomtype_sym)
+      out += atom_getsym(a + i)->s_name;
+    else
+      std::snprintf(buf, sizeof buf, "%g", atom_getfloat(a + i)), out += buf;
   }
   if (a) sysmem_freeptr(a);
   return out;
