@@ -4,13 +4,14 @@
 // message arrived at, whatever other messages came in meanwhile, and never
 // reaches a box freed before it runs (the kernel drops queued calls of a
 // freed target).
+#include "rvx/rvx_box.h"
+
 #include <algorithm>
 #include <climits>
 #include <mutex>
 #include <unordered_map>
 #include <vector>
 
-#include "rvx/rvx_box.h"
 #include "rvx_internal.h"
 #include "zel/atom.h"
 #include "zel/class.h"
@@ -89,8 +90,7 @@ t_zel_err zel_rvx_obex_dumpout_set(void *box, void *outlet) {
 
 t_zel_err zel_rvx_obex_dumpout(void *box, t_symbol *s, long count, t_atom *atoms) {
   t_object *outlet = nullptr;
-  if (!box || !s || object_obex_lookup(box, gensym("dumpout"), &outlet) != KERR_NONE || !outlet)
-    return KERR_GENERIC;
+  if (!box || !s || object_obex_lookup(box, gensym("dumpout"), &outlet) != KERR_NONE || !outlet) return KERR_GENERIC;
   // The kernel answers what the outlet call gave back, not an error code.
   object_obex_dumpout(box, s, count, atoms);
   return KERR_NONE;

@@ -30,6 +30,21 @@ RVX_API long zel_rvx_obex_inletnumber_get(void *box);
    never hears it. */
 RVX_API t_zel_err zel_rvx_class_addmethod_defer_low(void *box_class, method fn, const char *selector);
 
+/* Groups zel_rvx_class_wrap_standard leaves out when their bit is set. */
+enum {
+  ZEL_RVX_WRAP_NO_MESSAGES = 0x1,
+  ZEL_RVX_WRAP_NO_TYPED = 0x2,
+  ZEL_RVX_WRAP_NO_ATTRIBUTES = 0x4
+};
+/* Gives the box class the engine class's public messages (forwarded to the
+   box's engine object with their atoms), its typed answers (sent out of the
+   dump outlet under their selector) and its attributes (accessors that
+   forward, with the engine attribute's flags and presentation, and
+   "get<name>" answering through the dump outlet). Selectors and attributes
+   the box class has already are kept. Call before registering the box
+   class. */
+RVX_API t_zel_err zel_rvx_class_wrap_standard(void *box_class, void *engine_class, long flags);
+
 #ifdef __cplusplus
 }
 #endif
