@@ -127,8 +127,11 @@ void wrapAttributes(t_class *box, t_class *engine) {
     t_symbol *name = names[i];
     auto *source = reinterpret_cast<t_attribute *>(class_attr_get(engine, name));
     if (!source || class_attr_get(box, name)) continue;
-    // The engine's flags: read-only stays read-only, hidden stays hidden.
-    t_object *a = attribute_new(name->s_name, source->type, (long)source->flags, asMethod(attrGet), asMethod(attrSet));
+    // The engine's flags: read-only stays read-only, hidden stays hidden,
+    // and what a patcher may not set there it may not set on the box.
+    long flags = (long)source->flags;
+    if (flags & attrflag_set_closed) flags |= attrflag_user_set_closed;
+    t_object *a = attribute_new(name->s_name, source->type, flags, asMethod(attrGet), asMethod(attrSet));
     if (!a || class_addattr(box, a) != KERR_NONE) continue;
     copyPresentation(box, engine, name);
     if ((source->flags & attrflag_user_get_closed) && (source->flags & attrflag_user_set_closed))
@@ -152,3 +155,9 @@ extern "C" t_zel_err zel_rvx_class_wrap_standard(void *box_class, void *engine_c
   }
   return KERR_NONE;
 }
+
+extern "C" long zel_rvx_attr_args_offset(long count, t_atom *atoms) { return attr_args_offset(count, atoms); }
+
+// The kernel's rule: a name the box has no patcher-settable attribute of is
+// reported, never written.
+extern "C" void zel_rvx_attr_args(void *box, long count, t_atom *atoms) { attr_args_process(box, count, atoms); }

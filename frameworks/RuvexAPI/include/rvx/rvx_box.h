@@ -44,6 +44,11 @@ enum {
    the box class has already are kept. Call before registering the box
    class. */
 RVX_API t_zel_err zel_rvx_class_wrap_standard(void *box_class, void *engine_class, long flags);
+/* The index of a box's first "@name" argument (count when none). */
+RVX_API long zel_rvx_attr_args_offset(long count, t_atom *atoms);
+/* Sets the box's attributes from its "@name values..." arguments; a name
+   without an attribute a patcher may set posts an error and is skipped. */
+RVX_API void zel_rvx_attr_args(void *box, long count, t_atom *atoms);
 
 #ifdef __cplusplus
 }

@@ -8,6 +8,7 @@
 
 #include "rvx/rvx.h"
 #include "tests/support/scratch_kernel.h"
+#include "tests/support/test_console.h"
 #include "zel/zel.h"
 
 namespace {
@@ -34,6 +35,8 @@ struct Engine {
   t_symbol *shape;
   t_atom_long count;
   t_atom_long secret;
+  t_atom_long locked;
+  t_atom_long sealed;
   std::vector<std::string> *heard;
 };
 void *g_engine = nullptr;
@@ -63,10 +66,11 @@ struct Box {
 };
 t_class *g_box = nullptr;
 
-void *boxNew(t_symbol *, long, t_atom *) {
+void *boxNew(t_symbol *, long count, t_atom *atoms) {
   auto *x = static_cast<Box *>(object_alloc(g_box));
   x->engine = static_cast<t_object *>(rvx_object_new(gensym("rvxwraptest_engine")));
   zel_rvx_obex_rvxob_set(&x->ob, x->engine);
+  zel_rvx_attr_args(x, count, atoms);
   return x;
 }
 void boxFree(Box *x) {
@@ -102,6 +106,10 @@ class RvxBoxWrap : public testing::Test {
           ec, attr_offset_new("count", gensym("long"), RVX_ATTR_READONLY, nullptr, nullptr, offsetof(Engine, count)));
       class_addattr(
           ec, attr_offset_new("secret", gensym("long"), RVX_ATTR_HIDDEN, nullptr, nullptr, offsetof(Engine, secret)));
+      class_addattr(ec, attr_offset_new("locked", gensym("long"), RVX_ATTR_FLAGS | RVX_ATTR_SET_OPAQUE_USER, nullptr,
+                                        nullptr, offsetof(Engine, locked)));
+      class_addattr(ec, attr_offset_new("sealed", gensym("long"), RVX_ATTR_FLAGS | RVX_ATTR_SET_OPAQUE, nullptr,
+                                        nullptr, offsetof(Engine, sealed)));
       rvx_class_register(g_engine);
 
       g_box = class_new("rvxwraptest", m(boxNew), m(boxFree), sizeof(Box), nullptr, atomtype_gimme, 0);
@@ -181,6 +189,27 @@ TEST_F(RvxBoxWrap, AttributesForwardWithTheirFlagsAndPresentation) {
   ASSERT_NE(count, nullptr);
   EXPECT_TRUE(count->flags & attrflag_user_set_closed);
   EXPECT_EQ(object_attr_getlong(x_, gensym("count")), 3);
+}
+
+TEST_F(RvxBoxWrap, AttributeArgumentsSetOnlyWhatAPatcherMaySet) {
+  zel::test::TestConsole console;
+  long n = 0;
+  t_atom *a = nullptr;
+  atom_setparse(&n, &a, "ctx @shape torus @locked 5 @sealed 6 @nosuch 1");
+  EXPECT_EQ(zel_rvx_attr_args_offset(n, a), 1);
+  auto *y = static_cast<Box *>(object_new_typed(gensym("box"), gensym("rvxwraptest"), n, a));
+  sysmem_freeptr(a);
+  ASSERT_NE(y, nullptr) << "the box is made all the same";
+  auto *e = reinterpret_cast<Engine *>(y->engine);
+  EXPECT_EQ(e->shape, gensym("torus"));
+  EXPECT_EQ(e->locked, 0) << "refused, never written";
+  EXPECT_EQ(e->sealed, 0) << "refused, never written";
+  long errors = 0;
+  for (const auto &line : console.lines())
+    for (const char *name : {"locked", "sealed", "nosuch"})
+      if (line.text.find(std::string("\"") + name + "\"") != std::string::npos) ++errors;
+  EXPECT_EQ(errors, 3);
+  object_free(y);
 }
 
 }  // namespace
