@@ -47,6 +47,15 @@ method deferredFunction(t_object *box, t_symbol *s) {
   return f == c->second.end() ? nullptr : f->second;
 }
 
+// The box's own function takes its own record type first: the call goes
+// through the generic pointer, which clang's function-type check would flag.
+#if defined(__clang__)
+__attribute__((no_sanitize("function")))
+#endif
+void callDeferred(method fn, t_object *box, t_symbol *s, long count, t_atom *atoms) {
+  reinterpret_cast<DeferredFunction>(reinterpret_cast<void (*)()>(fn))(box, s, count, atoms);
+}
+
 // Queued with the inlet as its first atom; the function hears the rest.
 void runDeferred(t_object *box, t_symbol *s, short count, t_atom *atoms) {
   method fn = deferredFunction(box, s);
@@ -55,7 +64,7 @@ void runDeferred(t_object *box, t_symbol *s, short count, t_atom *atoms) {
   const long outerInlet = t_deferredInlet;
   t_deferredBox = box;
   t_deferredInlet = (long)atom_getlong(atoms);
-  reinterpret_cast<DeferredFunction>(reinterpret_cast<void (*)()>(fn))(box, s, (long)count - 1, atoms + 1);
+  callDeferred(fn, box, s, (long)count - 1, atoms + 1);
   t_deferredBox = outerBox;
   t_deferredInlet = outerInlet;
 }

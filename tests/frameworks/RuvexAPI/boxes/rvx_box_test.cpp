@@ -88,7 +88,7 @@ class RvxBox : public testing::Test {
     sched_dequeue();
   }
   TestBox *box(const char *label) {
-    auto *x = static_cast<TestBox *>(object_new(gensym("box"), gensym("rvxboxtest")));
+    auto *x = static_cast<TestBox *>(object_new_typed(gensym("box"), gensym("rvxboxtest"), 0, nullptr));
     if (x) std::snprintf(x->label, sizeof x->label, "%s", label);
     return x;
   }

@@ -122,7 +122,7 @@ class RvxBoxWrap : public testing::Test {
       return true;
     }();
     (void)started;
-    x_ = static_cast<Box *>(object_new(gensym("box"), gensym("rvxwraptest")));
+    x_ = static_cast<Box *>(object_new_typed(gensym("box"), gensym("rvxwraptest"), 0, nullptr));
     ASSERT_NE(x_, nullptr);
     ASSERT_NE(x_->engine, nullptr);
     receiver_ = static_cast<Receiver *>(object_alloc(g_receiver));
