@@ -41,26 +41,8 @@ void forward(t_object *box, t_symbol *s, long count, t_atom *atoms) {
   if (t_object *engine = engineOf(box)) rvx_object_method_typed(engine, s, count, atoms, nullptr);
 }
 
-// The answer leaves the dump outlet under the selector: an atom array's
-// atoms, or the one atom.
 void forwardTyped(t_object *box, t_symbol *s, long count, t_atom *atoms) {
-  t_object *engine = engineOf(box);
-  if (!engine) return;
-  t_messlist *wrapper = class_typedwrapper_get(object_class(engine), s);
-  if (!wrapper) return;
-  t_atom result;
-  atom_setlong(&result, 0);
-  if (object_method_typedfun(engine, wrapper, s, count, atoms, &result) != KERR_NONE) return;
-  auto *o = atom_gettype(&result) == atomtype_obj ? static_cast<t_object *>(atom_getobj(&result)) : nullptr;
-  if (o && object_classname(o) == gensym("atomarray")) {
-    long n = 0;
-    t_atom *av = nullptr;
-    atomarray_getatoms(reinterpret_cast<t_atomarray *>(o), &n, &av);
-    zel_rvx_obex_dumpout(box, s, n, av);
-    object_free(o);
-    return;
-  }
-  zel_rvx_obex_dumpout(box, s, 1, &result);
+  zel_rvx_obex_gimmeback_dumpout(box, s, count, atoms);
 }
 
 // What the kernel's "get<name>" methods call.
@@ -161,3 +143,26 @@ extern "C" long zel_rvx_attr_args_offset(long count, t_atom *atoms) { return att
 // The kernel's rule: a name the box has no patcher-settable attribute of is
 // reported, never written.
 extern "C" void zel_rvx_attr_args(void *box, long count, t_atom *atoms) { attr_args_process(box, count, atoms); }
+
+// The answer leaves the dump outlet under the selector: an atom array's
+// atoms, or the one atom.
+extern "C" t_zel_err zel_rvx_obex_gimmeback_dumpout(void *box, t_symbol *s, long count, t_atom *atoms) {
+  t_object *engine = engineOf(box);
+  if (!engine) return KERR_GENERIC;
+  t_messlist *wrapper = class_typedwrapper_get(object_class(engine), s);
+  if (!wrapper) return KERR_GENERIC;
+  t_atom result;
+  atom_setlong(&result, 0);
+  if (object_method_typedfun(engine, wrapper, s, count, atoms, &result) != KERR_NONE) return KERR_GENERIC;
+  auto *o = atom_gettype(&result) == atomtype_obj ? static_cast<t_object *>(atom_getobj(&result)) : nullptr;
+  if (o && object_classname(o) == gensym("atomarray")) {
+    long n = 0;
+    t_atom *av = nullptr;
+    atomarray_getatoms(reinterpret_cast<t_atomarray *>(o), &n, &av);
+    zel_rvx_obex_dumpout(box, s, n, av);
+    object_free(o);
+    return KERR_NONE;
+  }
+  return zel_rvx_obex_dumpout(box, s, 1, &result);
+}
+

@@ -44,6 +44,10 @@ enum {
    the box class has already are kept. Call before registering the box
    class. */
 RVX_API t_zel_err zel_rvx_class_wrap_standard(void *box_class, void *engine_class, long flags);
+/* Calls the engine object's typed method of the selector and sends its
+   answer out of the dump outlet under the selector (an atom array's atoms,
+   or the one atom); KERR_GENERIC without engine object or typed method. */
+RVX_API t_zel_err zel_rvx_obex_gimmeback_dumpout(void *box, t_symbol *s, long count, t_atom *atoms);
 /* The index of a box's first "@name" argument (count when none). */
 RVX_API long zel_rvx_attr_args_offset(long count, t_atom *atoms);
 /* Sets the box's attributes from its "@name values..." arguments; a name

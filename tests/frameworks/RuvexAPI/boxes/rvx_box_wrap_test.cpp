@@ -163,6 +163,10 @@ TEST_F(RvxBoxWrap, ATypedAnswerLeavesTheDumpOutletUnderItsSelector) {
   engine()->shape = gensym("torus");
   send("answer", "");
   EXPECT_EQ(dumped_, std::vector<std::string>{"answer torus 3"});
+  EXPECT_EQ(zel_rvx_obex_gimmeback_dumpout(x_, gensym("answer"), 0, nullptr), KERR_NONE);
+  EXPECT_EQ(dumped_.size(), 2u);
+  EXPECT_EQ(zel_rvx_obex_gimmeback_dumpout(x_, gensym("bump"), 0, nullptr), KERR_GENERIC) << "no typed answer";
+  EXPECT_EQ(dumped_.size(), 2u);
 }
 
 TEST_F(RvxBoxWrap, AttributesForwardWithTheirFlagsAndPresentation) {
