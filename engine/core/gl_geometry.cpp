@@ -36,6 +36,19 @@ void *geometryNew() {
   return x;
 }
 
+// Without GL names the data it still holds is uploaded into new ones at
+// the next bind.
+void namesGone(t_rvx_gl_geometry *x) {
+  for (int64_t i = 0; i < x->list->own_count; ++i) {
+    t_rvx_gl_buffer *b = x->list->own[i];
+    b->needs_allocation = 1;
+    if (b->data.data) b->needs_upload = 1;
+  }
+  x->dirty = 1;
+  x->clear_attribs = 1;
+  x->names_epoch += 1;
+}
+
 void geometryFree(t_rvx_gl_geometry *x) {
   if (x->vao) rvx_gl_vao_free(x->vao);
   rvx_gl_buffer_list_free(x->list);
@@ -181,14 +194,18 @@ t_zel_err rvx_gl_geometry_destroy(t_rvx_gl_geometry *x) {
   if (!x) return kVekInvp;
   rvx_gl_vao_destroy(x->vao);
   rvx_gl_buffer_list_destroy(x->list);
-  for (int64_t i = 0; i < x->list->own_count; ++i) {
-    t_rvx_gl_buffer *b = x->list->own[i];
-    b->needs_allocation = 1;
-    if (b->data.data) b->needs_upload = 1;
-  }
-  x->dirty = 1;
-  x->clear_attribs = 1;
-  x->names_epoch += 1;
+  namesGone(x);
+  return kVekNone;
+}
+
+// Context already gone: its GL names went with it, and another context may
+// now be current, where deleting the same numbers would delete someone
+// else's objects. The names are dropped without a GL call.
+t_zel_err rvx_gl_geometry_forget_names(t_rvx_gl_geometry *x) {
+  if (!x) return kVekInvp;
+  if (x->vao) x->vao->names[0] = x->vao->names[1] = 0;
+  for (int64_t i = 0; i < x->list->own_count; ++i) x->list->own[i]->names[0] = x->list->own[i]->names[1] = 0;
+  namesGone(x);
   return kVekNone;
 }
 

@@ -182,6 +182,9 @@ long rvx_gl_geometry_bind_texture_buffers(t_rvx_gl_geometry *geometry, long unit
 long rvx_gl_geometry_unbind_texture_buffers(t_rvx_gl_geometry *geometry, long unit);
 t_zel_err rvx_gl_geometry_enable_doublebuffer(t_rvx_gl_geometry *geometry, long flag);
 t_zel_err rvx_gl_geometry_destroy(t_rvx_gl_geometry *geometry);
+// As destroy, for a geometry whose context is gone: its names are dropped
+// without GL calls, so freeing it afterwards deletes nothing.
+t_zel_err rvx_gl_geometry_forget_names(t_rvx_gl_geometry *geometry);
 t_object *rvx_gl_geometry_get_last_shader(t_rvx_gl_geometry *geometry);
 t_symbol *rvx_gl_geometry_get_primitive_sym(t_rvx_gl_geometry *geometry);
 // Normals (gl_geometry_normals.cpp), tangents (gl_geometry_tangents.cpp),

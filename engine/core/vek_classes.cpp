@@ -42,7 +42,7 @@ extern "C" {
   X(rvx_window_init, ({"rvx_window"}), {"rvx_gl_window"}, BUILT)                                                \
   X(rvx_pwindow_init, ({"rvx_pwindow"}), {"rvx_gl_context_view"}, BUILT)                                        \
   X(rvx_gl_render_init, ({"rvx_gl_render"}), {}, BUILT)                                                         \
-  X(rvx_gl_gridshape_init, ({"rvx_gl_gridshape"}), {}, STUB)                                                    \
+  X(rvx_gl_gridshape_init, ({"rvx_gl_gridshape"}), {}, BUILT)                                                   \
   X(rvx_gl_handle_init, ({"rvx_gl_handle"}), {"rvx_anim_animator"}, STUB)                                       \
   X(rvx_gl_videoplane_init, ({"rvx_gl_videoplane"}), {}, STUB)                                                  \
   X(rvx_gl_cornerpin_init, ({"rvx_gl_cornerpin"}), {}, STUB)                                                    \

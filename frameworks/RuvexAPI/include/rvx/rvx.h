@@ -9,5 +9,6 @@
 #include "rvx/rvx_xml.h"
 #include "rvx/rvx_anim.h"
 #include "rvx/rvx_global.h"
+#include "rvx/rvx_box.h"
 
 #endif

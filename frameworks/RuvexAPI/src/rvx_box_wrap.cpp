@@ -1,0 +1,168 @@
+// A box class made to carry one engine object: the engine class's public
+// messages, typed answers and attributes become the box's, each forwarding
+// to the box's engine object (the store's "rvxob"). What a box class has
+// already is left as it is.
+#include <cstdio>
+#include <cstring>
+
+#include "rvx/rvx_box.h"
+#include "rvx_internal.h"
+#include "zel/atom.h"
+#include "zel/atomarray.h"
+#include "zel/attribute.h"
+#include "zel/class.h"
+#include "zel/hashtab.h"
+#include "zel/obex.h"
+#include "zel/object.h"
+#include "zel/object_attr.h"
+#include "zel/object_method.h"
+#include "zel/symbol.h"
+#include "zel/sysmem.h"
+#include "zel/typedmess.h"
+
+namespace {
+
+template <typename F>
+method asMethod(F f) {
+  return reinterpret_cast<method>(reinterpret_cast<void (*)()>(f));
+}
+
+t_object *engineOf(void *box) { return static_cast<t_object *>(zel_rvx_obex_rvxob_get(box)); }
+
+bool has(t_class *c, t_symbol *selector) {
+  for (t_atom_long i = 0; i < c->method_count; ++i)
+    if (c->methods[i].selector == selector) return true;
+  return false;
+}
+
+// ---- messages
+
+void forward(t_object *box, t_symbol *s, long count, t_atom *atoms) {
+  if (t_object *engine = engineOf(box)) rvx_object_method_typed(engine, s, count, atoms, nullptr);
+}
+
+void forwardTyped(t_object *box, t_symbol *s, long count, t_atom *atoms) {
+  zel_rvx_obex_gimmeback_dumpout(box, s, count, atoms);
+}
+
+// What the kernel's "get<name>" methods call.
+void dumpoutMethod(t_object *box, t_symbol *s, long count, t_atom *atoms) {
+  zel_rvx_obex_dumpout(box, s, count, atoms);
+}
+
+void wrapMessages(t_class *box, t_class *engine) {
+  for (t_atom_long i = 0; i < engine->method_count; ++i) {
+    const t_messlist &m = engine->methods[i];
+    if ((unsigned char)m.argtypes[0] != atomtype_gimme || has(box, m.selector)) continue;
+    class_addmethod(box, asMethod(forward), m.selector->s_name, atomtype_gimme, 0);
+  }
+}
+
+void wrapTyped(t_class *box, t_class *engine) {
+  auto *table = static_cast<t_hashtab *>(class_extra_lookup(engine, gensym("typedwrapper")));
+  long count = 0;
+  t_symbol **keys = nullptr;
+  if (!table || hashtab_getkeys(table, &count, &keys) != KERR_NONE) return;
+  for (long i = 0; i < count; ++i)
+    if (!has(box, keys[i])) class_addmethod(box, asMethod(forwardTyped), keys[i]->s_name, atomtype_gimme, 0);
+  if (keys) sysmem_freeptr(keys);
+}
+
+// ---- attributes
+
+t_symbol *nameOf(t_object *attr) { return reinterpret_cast<t_attribute *>(attr)->name; }
+
+t_zel_err attrGet(t_object *box, t_object *attr, long *count, t_atom **atoms) {
+  t_object *engine = engineOf(box);
+  return engine ? object_attr_getvalueof(engine, nameOf(attr), count, atoms) : (t_zel_err)KERR_GENERIC;
+}
+
+t_zel_err attrSet(t_object *box, t_object *attr, long count, t_atom *atoms) {
+  t_object *engine = engineOf(box);
+  return engine ? object_attr_setvalueof(engine, nameOf(attr), count, atoms) : (t_zel_err)KERR_GENERIC;
+}
+
+// The presentation an engine attribute carries, with the type it is kept as.
+struct Presentation {
+  const char *name;
+  const char *type;
+};
+constexpr Presentation kPresentation[] = {{"label", "symbol"},   {"style", "symbol"},  {"category", "symbol"},
+                                          {"basic", "long"},     {"enumvals", "atom"}, {"save", "long"},
+                                          {"invisible", "long"}, {"obsolete", "long"}, {"introduced", "symbol"}};
+
+void copyPresentation(t_class *box, t_class *engine, t_symbol *name) {
+  for (const Presentation &p : kPresentation) {
+    long count = 0;
+    t_atom *atoms = nullptr;
+    if (class_attr_attr_getvalueof(engine, name, gensym(p.name), &count, &atoms) == KERR_NONE && count > 0)
+      class_attr_addattr_atoms(box, name->s_name, p.name, gensym(p.type), 0, count, atoms);
+    if (atoms) sysmem_freeptr(atoms);
+  }
+}
+
+void wrapAttributes(t_class *box, t_class *engine) {
+  long count = 0;
+  t_symbol **names = nullptr;
+  if (class_attr_getnames(engine, &count, &names) != KERR_NONE) return;
+  for (long i = 0; i < count; ++i) {
+    t_symbol *name = names[i];
+    auto *source = reinterpret_cast<t_attribute *>(class_attr_get(engine, name));
+    if (!source || class_attr_get(box, name)) continue;
+    // The engine's flags: read-only stays read-only, hidden stays hidden,
+    // and what a patcher may not set there it may not set on the box.
+    long flags = (long)source->flags;
+    if (flags & attrflag_set_closed) flags |= attrflag_user_set_closed;
+    t_object *a = attribute_new(name->s_name, source->type, flags, asMethod(attrGet), asMethod(attrSet));
+    if (!a || class_addattr(box, a) != KERR_NONE) continue;
+    copyPresentation(box, engine, name);
+    if ((source->flags & attrflag_user_get_closed) && (source->flags & attrflag_user_set_closed))
+      class_attr_addattr_parse(box, name->s_name, "invisible", gensym("long"), 0, "1");
+  }
+  if (names) sysmem_freeptr(names);
+}
+
+}  // namespace
+
+extern "C" t_zel_err zel_rvx_class_wrap_standard(void *box_class, void *engine_class, long flags) {
+  auto *box = static_cast<t_class *>(box_class);
+  auto *engine = static_cast<t_class *>(engine_class);
+  if (!box || !engine) return KERR_BADPTR;
+  if (!(flags & ZEL_RVX_WRAP_NO_MESSAGES)) wrapMessages(box, engine);
+  if (!(flags & ZEL_RVX_WRAP_NO_TYPED)) wrapTyped(box, engine);
+  if (!(flags & ZEL_RVX_WRAP_NO_ATTRIBUTES)) {
+    wrapAttributes(box, engine);
+    if (!has(box, gensym("dumpout"))) class_addmethod(box, asMethod(dumpoutMethod), "dumpout", atomtype_cant, 0);
+    class_dumpout_wrap(box);
+  }
+  return KERR_NONE;
+}
+
+extern "C" long zel_rvx_attr_args_offset(long count, t_atom *atoms) { return attr_args_offset(count, atoms); }
+
+// The kernel's rule: a name the box has no patcher-settable attribute of is
+// reported, never written.
+extern "C" void zel_rvx_attr_args(void *box, long count, t_atom *atoms) { attr_args_process(box, count, atoms); }
+
+// The answer leaves the dump outlet under the selector: an atom array's
+// atoms, or the one atom.
+extern "C" t_zel_err zel_rvx_obex_gimmeback_dumpout(void *box, t_symbol *s, long count, t_atom *atoms) {
+  t_object *engine = engineOf(box);
+  if (!engine) return KERR_GENERIC;
+  t_messlist *wrapper = class_typedwrapper_get(object_class(engine), s);
+  if (!wrapper) return KERR_GENERIC;
+  t_atom result;
+  atom_setlong(&result, 0);
+  if (object_method_typedfun(engine, wrapper, s, count, atoms, &result) != KERR_NONE) return KERR_GENERIC;
+  auto *o = atom_gettype(&result) == atomtype_obj ? static_cast<t_object *>(atom_getobj(&result)) : nullptr;
+  if (o && object_classname(o) == gensym("atomarray")) {
+    long n = 0;
+    t_atom *av = nullptr;
+    atomarray_getatoms(reinterpret_cast<t_atomarray *>(o), &n, &av);
+    zel_rvx_obex_dumpout(box, s, n, av);
+    object_free(o);
+    return KERR_NONE;
+  }
+  return zel_rvx_obex_dumpout(box, s, 1, &result);
+}
+
