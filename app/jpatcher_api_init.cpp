@@ -28,6 +28,7 @@
 #include "patcheredit/jpatchercontroller.h"
 #include "parameters/jpreset_internal.h"
 #include "parameters/mapping/parameter_map.h"
+#include "patcherview/jbpatcher.h"
 #include "patcherview/patcherview_internal.h"
 #include "platform/jaudiowrapper_internal.h"
 #include "platform/keyboardnames.h"
@@ -92,7 +93,7 @@ const Step kSteps[] = {
     {"cweb_initclass", "", cweb_initclass},
     {"jglbox_initclass", "", nullptr},
     {"qd_initclass", "", qd_initclass},
-    {"jbpatcher_initclass", "", nullptr},
+    {"jbpatcher_initclass", "", jbpatcher_initclass},
     {"jpopupholder_initclass", "", nullptr},
     {"jgraphics_tester_initclass", "", zel::graphics::jgraphics_tester_initclass},
     {"jdatatest_initclass", "", jdatatest_initclass},
