@@ -22,6 +22,7 @@
 #include "graphics/jgraphics_internal.h"
 #include "graphics/jgraphics_tester_internal.h"
 #include "graphics/sketch_image_internal.h"
+#include "patcherframe/caption.h"
 #include "patcheredit/clipboard.h"
 #include "patcheredit/jboxview.h"
 #include "patcheredit/jinlet.h"
@@ -160,7 +161,7 @@ const Step kSteps[] = {
     {"colorpopup_initclass", "", nullptr},
     {"objectsearch_initclass", "", nullptr},
     {"objectcollection_initclass", "", objectcollection_initclass},
-    {"caption_initclass", "", nullptr},
+    {"caption_initclass", "", caption_initclass},
     {"rectbar_initclass", "", rectbar_initclass},
     {"toolbarautosavesnapshot_initclass", "", nullptr},
     {"toolbarsnapshotmenu_initclass", "", nullptr},
