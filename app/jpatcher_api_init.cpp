@@ -29,6 +29,7 @@
 #include "patcheredit/jpatchercontroller.h"
 #include "parameters/jpreset_internal.h"
 #include "parameters/mapping/parameter_map.h"
+#include "patcherview/JPopupHolderComponent.h"
 #include "patcherview/jbpatcher.h"
 #include "patcherview/patcherview_internal.h"
 #include "platform/jaudiowrapper_internal.h"
@@ -95,7 +96,7 @@ const Step kSteps[] = {
     {"jglbox_initclass", "", nullptr},
     {"qd_initclass", "", qd_initclass},
     {"jbpatcher_initclass", "", jbpatcher_initclass},
-    {"jpopupholder_initclass", "", nullptr},
+    {"jpopupholder_initclass", "", jpopupholder_initclass},
     {"jgraphics_tester_initclass", "", zel::graphics::jgraphics_tester_initclass},
     {"jdatatest_initclass", "", jdatatest_initclass},
     {"indexmap_initclass", "", indexmap_initclass},
