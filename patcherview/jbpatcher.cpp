@@ -414,7 +414,6 @@ t_zel_err setEmbed(Bpatcher *x, t_object *, long ac, t_atom *av) {
   if (v == x->embed) return KERR_NONE;
   x->embed = v;
   object_attr_setdisabled(&x->box.ob, ps_name, v);
-  if (!x->ready) return KERR_NONE;
   if (v) {
     if (!x->holds) {
       t_object *was = ps_pound_P->s_thing;
@@ -434,7 +433,7 @@ t_zel_err setEmbed(Bpatcher *x, t_object *, long ac, t_atom *av) {
       object_method(x->held, sym("clearclass"));
       if (Patcher *p = zel::patcher::asPatcher(x->held)) p->path = 0;
     }
-  } else {
+  } else if (x->ready) {
     doreplace(x, x->name, true);
   }
   return KERR_NONE;
@@ -512,6 +511,8 @@ void *bpNew(t_symbol *, long argc, t_atom *argv) {
   x->holds = 0;
   x->extracted = nullptr;
   if (jbox_new(&x->box.ob, 0x20042, argc, argv) != KERR_NONE) return x;
+  // The contained-view attributes exist before the saved values are applied.
+  jboxview_can_display_containingview(&x->box.ob);
   object_attr_setlong(&x->box.ob, ps_viewvisibility, 1);
   jboxview_enable_containedviewattrs(&x->box.ob, 1);
   object_attr_setlong(&x->box.ob, ps_useimagebuffer, 0);

@@ -79,6 +79,7 @@ TEST_F(Captions, ShowingAgainReplacesTheFirstAndHidingNoneDoesNothing) {
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->getText(), "Second");
   EXPECT_EQ(captionsOnDesktop(false).size(), 1u);
+  holdIfAsked();
   object_method(caption_, gensym("hide"));
   EXPECT_TRUE(captionsOnDesktop(false).empty());
 }

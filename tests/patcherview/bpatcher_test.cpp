@@ -140,6 +140,17 @@ TEST_F(Bpatcher, OldBoxTextNamesTheFileUnlessItsSecondWordIsAnAttribute) {
   EXPECT_NE(jbpatcher_heldpatcher(b), nullptr);
 }
 
+TEST_F(Bpatcher, SavedContainedViewAttributesAreKept) {
+  t_object *p = parent();
+  t_object *b = bpatcher(p, R"(,"name":"bpinner.zelpat","border":1,"offset":[-5,-6],"clickthrough":1)");
+  EXPECT_EQ(object_attr_getlong(b, S("border")), 1);
+  EXPECT_EQ(object_attr_getlong(b, S("clickthrough")), 1);
+  double offset[2] = {0, 0};
+  ASSERT_EQ(object_attr_getdouble_array(b, S("offset"), 2, offset), 2);
+  EXPECT_DOUBLE_EQ(offset[0], -5);
+  EXPECT_DOUBLE_EQ(offset[1], -6);
+}
+
 TEST_F(Bpatcher, AMissingFileIsReportedAndTheBoxIsAPlaceholderKeepingItsName) {
   t_object *p = parent();
   t_object *b = bpatcher(p, R"(,"name":"zqmissing.zelpat")");

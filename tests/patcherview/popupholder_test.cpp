@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <memory>
 #include <string>
@@ -22,6 +23,12 @@ using zel::test::canvas::CanvasTest;
 namespace ui = zel::test::ui;
 
 t_symbol *S(const char *s) { return gensym(s); }
+
+// Keeps the windows up for ZEL_UI_HOLD_MS milliseconds when that is set, so
+// that a screenshot can be taken of them.
+void holdIfAsked() {
+  if (const char *ms = std::getenv("ZEL_UI_HOLD_MS")) ui::pump(std::atoi(ms));
+}
 
 // An owner view: a window of its own and a toolbar button where the test
 // puts it.
@@ -181,6 +188,26 @@ TEST_F(PopupHolder, WithTheArrowOnTheTopTheCanvasSitsBelowItAndThePathReachesThe
   EXPECT_NEAR(b.getBottom(), canvas.getBottom(), 0.5);
   EXPECT_TRUE(path.contains(canvas.getX() + 2.0f, canvas.getY() + 12.0f)) << "the top-left corner is filled";
   EXPECT_FALSE(path.contains(canvas.getX() + 0.5f, canvas.getY() + 0.5f)) << "outside the rounded corner";
+  // Below a button of a top toolbar, shown: the tip touches the button and
+  // the arrow is painted in the border's grey.
+  owner_->button[0] = 400, owner_->button[1] = 300, owner_->button[2] = 40, owner_->button[3] = 30;
+  owner_->code = 1;
+  setOwner(v);
+  object_attr_setsym(holderOf(v), S("toolbarcmd"), S("zqbutton"));
+  object_attr_setlong(holderOf(v), S("positioninsidetoolbar"), 1);
+  c->positionNearToolbarButton();
+  EXPECT_EQ(c->getY(), 330);
+  EXPECT_EQ(c->arrowTipY, 330);
+  object_method(holderOf(v), S("vis"));
+  ui::pump(50);
+  const juce::Image shot = c->createComponentSnapshot(c->getLocalBounds());
+  const auto tip = c->getLocalPoint(nullptr, juce::Point<int>(c->arrowTipX, c->arrowTipY));
+  const juce::Colour atTip = shot.getPixelAt(tip.x, tip.y + 3);
+  EXPECT_NEAR(atTip.getRed(), 0x55, 24) << atTip.toDisplayString(true);
+  EXPECT_GT(atTip.getAlpha(), 128);
+  EXPECT_EQ(shot.getPixelAt(tip.x - 12, tip.y + 3).getAlpha(), 0) << "beside the arrow: nothing";
+  holdIfAsked();
+  object_method(holderOf(v), S("invis"));
 }
 
 TEST_F(PopupHolder, AThinnerBorderMovesTheEdgesInAndKeepsTheCanvasWhereItWas) {
