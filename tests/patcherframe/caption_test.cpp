@@ -79,7 +79,6 @@ TEST_F(Captions, ShowingAgainReplacesTheFirstAndHidingNoneDoesNothing) {
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->getText(), "Second");
   EXPECT_EQ(captionsOnDesktop(false).size(), 1u);
-  holdIfAsked();
   object_method(caption_, gensym("hide"));
   EXPECT_TRUE(captionsOnDesktop(false).empty());
 }
@@ -141,6 +140,7 @@ TEST_F(Captions, ColoursComeFromTheCallerOrTheThemeAndAMissingOneIsTransparentBl
   ASSERT_NE(c, nullptr);
   EXPECT_EQ(c->getTextColour(), juce::Colour((juce::uint8)255, (juce::uint8)127, (juce::uint8)0, (juce::uint8)255)) << "times 255, cut";
   EXPECT_EQ(c->getBackgroundColour(), juce::Colour((juce::uint8)51, (juce::uint8)102, (juce::uint8)153, (juce::uint8)204));
+  holdIfAsked();
   // The theme's text colour; no background colour in the theme.
   const t_jrgba theme{0.5, 0.25, 1, 1};
   jcolor_new(gensym("toolbar_enabled_off"), const_cast<t_jrgba *>(&theme), nullptr, 0, nullptr, nullptr, nullptr);
