@@ -304,14 +304,17 @@ void JPopupHolderComponent::inputAttemptWhenModal() {
   invis();
 }
 
-void JPopupHolderComponent::mouseDown(const juce::MouseEvent &) {
+void JPopupHolderComponent::mouseDown(const juce::MouseEvent &e) {
   if (follower)
     if (juce::Component *target = follower->getTarget()) target->toFront(true);
   dragOrigin = getPosition();
+  dragger.startDraggingComponent(this, e.getEventRelativeTo(this));
 }
 
+// The toolkit's dragger: the events come from components that move with the
+// holder, so each one moves it by its own step.
 void JPopupHolderComponent::mouseDrag(const juce::MouseEvent &e) {
-  if (canDragBackground) setTopLeftPosition(dragOrigin + e.getOffsetFromDragStart());
+  if (canDragBackground) dragger.dragComponent(this, e.getEventRelativeTo(this), nullptr);
 }
 
 void JPopupHolderComponent::changeListenerCallback(juce::ChangeBroadcaster *) {

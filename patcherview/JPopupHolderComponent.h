@@ -122,6 +122,7 @@ class JPopupHolderComponent : public juce::Component, public juce::ChangeListene
   juce::Component::SafePointer<juce::Component> content;
   std::unique_ptr<juce::Component> clickScreen;
   juce::Point<int> dragOrigin;
+  juce::ComponentDragger dragger;
   juce::Rectangle<int> canvasStartBounds;
   bool drawArrow = false;
   bool clickScreenBlocksMouse = false;

@@ -151,6 +151,15 @@ TEST_F(Bpatcher, SavedContainedViewAttributesAreKept) {
   EXPECT_DOUBLE_EQ(offset[1], -6);
 }
 
+TEST_F(Bpatcher, WithoutABoxDictionaryOrParentNoBoxIsMade) {
+  EXPECT_EQ(object_new_typed(S("box"), S("bpatcher"), 0, nullptr), nullptr);
+  t_dictionary *d = zel::test::dictionaryFromJson(R"({"zelclass":"bpatcher"})");
+  t_atom a;
+  atom_setobj(&a, d);
+  EXPECT_EQ(object_new_typed(S("box"), S("bpatcher"), 1, &a), nullptr) << "no \"#P\" in it";
+  freeobject(reinterpret_cast<t_object *>(d));
+}
+
 TEST_F(Bpatcher, AMissingFileIsReportedAndTheBoxIsAPlaceholderKeepingItsName) {
   t_object *p = parent();
   t_object *b = bpatcher(p, R"(,"name":"zqmissing.zelpat")");

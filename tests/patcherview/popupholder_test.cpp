@@ -131,6 +131,10 @@ class PopupHolder : public CanvasTest {
 };
 
 TEST_F(PopupHolder, TheDefaultsAreAThreePixelGreyBorderWithRoundCornersAndNothingElse) {
+  EXPECT_EQ(object_new_typed(S("nobox"), S("jpopupholder"), 0, nullptr), nullptr) << "no view, no holder";
+  t_atom notAView;
+  atom_setlong(&notAView, 3);
+  EXPECT_EQ(object_new_typed(S("nobox"), S("jpopupholder"), 1, &notAView), nullptr);
   t_object *v = popupView();
   ASSERT_NE(v, nullptr);
   t_object *h = holderOf(v);
@@ -379,6 +383,22 @@ TEST_F(PopupHolder, TheAnimationListenerHearsTheStartAndTheEnd) {
   freeobject(v);
   views_.clear();
   settle();
+}
+
+TEST_F(PopupHolder, ItIsDraggedByItsBackgroundOnlyWhenAllowed) {
+  for (long allowed : {1L, 0L}) {
+    SCOPED_TRACE(allowed);
+    t_object *v = popupView(R"({"candragbackground":)" + std::to_string(allowed) + "}");
+    JPopupHolderComponent *c = comp(v);
+    c->setTopLeftPosition(300, 300);
+    object_method(holderOf(v), S("vis"));
+    ui::pump(50);
+    const auto from = c->localPointToGlobal(canvasOf(c).getCentre());
+    ui::xtestDrag(from.x, from.y, from.x + 60, from.y + 40);
+    ui::pump(50);
+    EXPECT_EQ(c->getPosition(), allowed ? juce::Point<int>(360, 340) : juce::Point<int>(300, 300));
+    object_method(holderOf(v), S("invis"));
+  }
 }
 
 TEST_F(PopupHolder, TheClickScreenTakesClicksExactlyWhileAsked) {
