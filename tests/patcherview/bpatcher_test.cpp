@@ -160,6 +160,28 @@ TEST_F(Bpatcher, WithoutABoxDictionaryOrParentNoBoxIsMade) {
   freeobject(reinterpret_cast<t_object *>(d));
 }
 
+TEST_F(Bpatcher, ItNamesItsFileItsDragTargetAndTheFilesItTakes) {
+  t_object *p = parent();
+  t_object *b = bpatcher(p, R"(,"name":"bpinner.zelpat")");
+  t_object *none = bpatcher(p, "", 300, 300);
+  EXPECT_EQ(static_cast<t_symbol *>(object_method(b, S("pname"))), S("bpinner.zelpat"));
+  EXPECT_EQ(static_cast<t_symbol *>(object_method(none, S("pname"))), S("bpatcher"));
+  EXPECT_EQ(object_method(b, S("dragtarget"), (void *)1), jbpatcher_heldpatcher(b));
+  EXPECT_EQ(object_method(b, S("dragtarget"), (void *)0), b);
+  t_linklist *list = nullptr;
+  object_method(b, S("getfilesquery"), &list);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(linklist_getsize(list), 1);
+  auto *record = static_cast<t_atomarray *>(linklist_getindex(list, 0));
+  long n = 0;
+  t_atom *atoms = nullptr;
+  atomarray_getatoms(record, &n, &atoms);
+  ASSERT_EQ(n, 2);
+  EXPECT_EQ(atom_getsym(atoms), S("bpatchers"));
+  EXPECT_EQ(atom_getsym(atoms + 1), S("replace"));
+  freeobject(reinterpret_cast<t_object *>(list));
+}
+
 TEST_F(Bpatcher, AMissingFileIsReportedAndTheBoxIsAPlaceholderKeepingItsName) {
   t_object *p = parent();
   t_object *b = bpatcher(p, R"(,"name":"zqmissing.zelpat")");
