@@ -22,12 +22,15 @@
 #include "graphics/jgraphics_internal.h"
 #include "graphics/jgraphics_tester_internal.h"
 #include "graphics/sketch_image_internal.h"
+#include "patcherframe/caption.h"
 #include "patcheredit/clipboard.h"
 #include "patcheredit/jboxview.h"
 #include "patcheredit/jinlet.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "parameters/jpreset_internal.h"
 #include "parameters/mapping/parameter_map.h"
+#include "patcherview/JPopupHolderComponent.h"
+#include "patcherview/jbpatcher.h"
 #include "patcherview/patcherview_internal.h"
 #include "platform/jaudiowrapper_internal.h"
 #include "platform/keyboardnames.h"
@@ -94,8 +97,8 @@ const Step kSteps[] = {
     {"cweb_initclass", "", cweb_initclass},
     {"jglbox_initclass", "", nullptr},
     {"qd_initclass", "", qd_initclass},
-    {"jbpatcher_initclass", "", nullptr},
-    {"jpopupholder_initclass", "", nullptr},
+    {"jbpatcher_initclass", "", jbpatcher_initclass},
+    {"jpopupholder_initclass", "", jpopupholder_initclass},
     {"jgraphics_tester_initclass", "", zel::graphics::jgraphics_tester_initclass},
     {"jdatatest_initclass", "", jdatatest_initclass},
     {"indexmap_initclass", "", indexmap_initclass},
@@ -161,7 +164,7 @@ const Step kSteps[] = {
     {"colorpopup_initclass", "", colorpopup_initclass},
     {"objectsearch_initclass", "", nullptr},
     {"objectcollection_initclass", "", objectcollection_initclass},
-    {"caption_initclass", "", nullptr},
+    {"caption_initclass", "", caption_initclass},
     {"rectbar_initclass", "", rectbar_initclass},
     {"toolbarautosavesnapshot_initclass", "", nullptr},
     {"toolbarsnapshotmenu_initclass", "", nullptr},

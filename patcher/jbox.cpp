@@ -640,7 +640,8 @@ long jbox_containsbpatcher(t_object *box) {
   if (!o) return 0;
   if (object_classname(o) == ps_bpatcher) return 1;
   Patcher *p = asPatcher(o);
-  return p && p->box && jbox_getclassname(p->box) == ps_bpatcher ? 1 : 0;
+  // The holding box's own class: its object is the patcher itself.
+  return p && p->box && object_classname(p->box) == ps_bpatcher ? 1 : 0;
 }
 
 long jbox_containsvsttilde(t_object *box) { return jbox_getclassname(box) == ps_vst_tilde ? 1 : 0; }

@@ -78,6 +78,9 @@ void PatcherComponent::boxnotify_newobject(t_object *box) {
       object_method(o, ps_newpatcherview, view_);
     else if (o && zgetfn(o, ps_internalnewpatcherview))
       object_method(o, ps_internalnewpatcherview, view_);
+    // A box that holds a patcher and shows it makes the contained view itself.
+    else if (o != box && zgetfn(box, ps_internalnewpatcherview))
+      object_method(box, ps_internalnewpatcherview, view_);
     if (o && zgetfn(o, ps_patcherview_vis)) object_method(o, ps_patcherview_vis, view_);
   }
   requestBoundsUpdate();
