@@ -3,6 +3,7 @@
 // restore, the refusals that record nothing, replays that record nothing,
 // and the service table that brings the parameter code to these edits.
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "zel/interface.h"
 #include "zel/jpatcher_document.h"
 #include "zel/localize.h"
+#include "zel/path.h"
 #include "zel/service_tables.h"
 
 namespace {
@@ -196,6 +198,26 @@ TEST_F(ParamEdits, TheUndoItemShowsTheLocalisedNameOfARename) {
   fill(p, {{"a", "A"}});
   jpatchercontroller_namesnapshot(ctl(p), owner(p), gensym("a"), gensym("A"), gensym("B"));
   EXPECT_STREQ(jpatchercontroller_topundoname(ctl(p)), "Change Snapshots");
+  t_dictionary *none = json(R"({"class":"transactions","elements":[]})");
+  localize_class_fromdictionary(none);
+  freeobject(obj(none));
+}
+
+// Every step name these edits open is in the program's element file.
+TEST_F(ParamEdits, TheInstalledFileNamesTheseSteps) {
+  const std::string folder = std::string(std::getenv("ZEL_TEST_FIXTURES")) + "/../../resources/interfaces";
+  short id = 0;
+  char name[MAX_FILENAME_CHARS];
+  ASSERT_EQ(path_frompathname(folder.c_str(), &id, name), 0);
+  ASSERT_EQ(localize_interface_fromjsonfile("zelelements.json", id), 0);
+  for (const char *key : {"snapshot", "deletesnapshot", "autosavesnapshot", "parameterbanks_newbank",
+                          "parameterbanks_editbank", "mapping_state", "mapping_update", "mapping_delete",
+                          "mapping_create", "mapping_create_wrapper", "mapping_update_wrapper",
+                          "mapping_delete_wrapper"}) {
+    SCOPED_TRACE(key);
+    const char *text = nullptr;
+    EXPECT_EQ(localize_lookupstring(gensym("transactions"), gensym(key), &text), 0);
+  }
   t_dictionary *none = json(R"({"class":"transactions","elements":[]})");
   localize_class_fromdictionary(none);
   freeobject(obj(none));
