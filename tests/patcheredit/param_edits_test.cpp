@@ -255,9 +255,8 @@ TEST_F(ParamEdits, AnObjectWithoutASnapshotListChangesNothing) {
   atom_setobj(a, m);
   atom_setobj(a + 1, container("c", "C"));
   atom_setlong(a + 2, 0);
-  method add = zgetfn(ctl(p), gensym("addsnapshot"));
-  ASSERT_NE(add, nullptr);
-  EXPECT_EQ(zel::invoke<long>(add, ctl(p), gensym("addsnapshot"), 3L, a), 0);
+  ASSERT_NE(zgetfn(ctl(p), gensym("addsnapshot")), nullptr);
+  EXPECT_EQ(jpatchercontroller_addsnapshot_imp(ctl(p), gensym("addsnapshot"), 3, a), 0);
   freeobject(m);
   EXPECT_EQ(undoCount(p), 0);
   EXPECT_EQ(jpatchercontroller_insidetransaction(ctl(p)), 0);
@@ -492,11 +491,25 @@ TEST_F(ParamEdits, AStateEditFromNoMappingsUndoesToNone) {
 TEST_F(ParamEdits, MissingDictionariesAreRefused) {
   t_object *p = paramPatcher({"cutoff"});
   t_dictionary *d = mappingDict("midi", "7.ctrl.0.chan.midi", "cutoff");
-  for (const char *message : {"mapping_state", "mapping_update", "mapping_delete", "mapping_create"}) {
-    SCOPED_TRACE(message);
-    EXPECT_EQ(send(p, message, ""), -1);
-    EXPECT_EQ(send(p, message, "7 foo"), -1);
+  const struct {
+    const char *message;
+    long (*form)(t_object *, t_symbol *, long, t_atom *);
+  } forms[] = {{"mapping_state", jpatchercontroller_mapping_state_imp},
+               {"mapping_update", jpatchercontroller_mapping_update_imp},
+               {"mapping_delete", jpatchercontroller_mapping_delete_imp},
+               {"mapping_create", jpatchercontroller_mapping_create_imp}};
+  for (const auto &f : forms) {
+    SCOPED_TRACE(f.message);
+    EXPECT_EQ(f.form(ctl(p), gensym(f.message), 0, nullptr), -1);
+    t_atom words[2];
+    atom_setlong(&words[0], 7);
+    atom_setsym(&words[1], gensym("foo"));
+    EXPECT_EQ(f.form(ctl(p), gensym(f.message), 2, words), -1);
   }
+  // Update needs its second dictionary.
+  t_atom one;
+  atom_setobj(&one, obj(d));
+  EXPECT_EQ(jpatchercontroller_mapping_update_imp(ctl(p), gensym("mapping_update"), 1, &one), -1);
   EXPECT_EQ(jpatchercontroller_mapping_update(ctl(p), obj(d), nullptr), -1);
   EXPECT_EQ(jpatchercontroller_mapping_update(ctl(p), nullptr, obj(d)), -1);
   EXPECT_EQ(jpatchercontroller_mapping_delete(ctl(p), nullptr, 1), -1);
