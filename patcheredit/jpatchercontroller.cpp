@@ -219,6 +219,9 @@ void jpatchercontroller_initclass(void) {
   addTextEdits(c);
   addClipboardEdits(c);
   addGroupEdits(c);
+  addSnapshotEdits(c);
+  addBankEdits(c);
+  addMappingEdits(c);
   class_register(ps_nobox, c);
   g_class = c;
   clipboard_initclass();

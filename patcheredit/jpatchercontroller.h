@@ -174,4 +174,50 @@ t_zel_err jpatchercontroller_processnewgroups(t_object *controller);
 // boxes from their groups; then numbers the groups 1 .. n. 0.
 t_zel_err jpatchercontroller_freegroups_forboxes(t_object *controller, long count, t_atom *boxes);
 
+// ---- snapshots (jpatchercontroller_snapshots.cpp) ----
+// The object (a box or the object in it) answers "snapshotlist"; without a
+// list, or when no moniker names the object, nothing happens. Snapshots
+// are named by their container's id.
+void jpatchercontroller_addsnapshot(t_object *controller, t_object *object, t_object *d, long index);
+void jpatchercontroller_replacesnapshot(t_object *controller, t_object *object, t_symbol *id, t_object *d);
+void jpatchercontroller_deletesnapshot(t_object *controller, t_object *object, t_symbol *id, long index);
+void jpatchercontroller_movesnapshot(t_object *controller, t_object *object, t_symbol *id, long index);
+void jpatchercontroller_namesnapshot(t_object *controller, t_object *object, t_symbol *id, t_symbol *oldname,
+                                     t_symbol *newname);
+// Sets the object's "autosavesnapshot" as an attribute edit.
+void jpatchercontroller_autosavesnapshot(t_object *controller, t_object *object, char on);
+// The message forms: moniker first; 0.
+long jpatchercontroller_replacesnapshot_imp(t_object *controller, t_symbol *s, long argc, t_atom *argv);
+long jpatchercontroller_addsnapshot_imp(t_object *controller, t_symbol *s, long argc, t_atom *argv);
+long jpatchercontroller_deletesnapshot_imp(t_object *controller, t_symbol *s, long argc, t_atom *argv);
+long jpatchercontroller_movesnapshot_imp(t_object *controller, t_symbol *s, long argc, t_atom *argv);
+long jpatchercontroller_namesnapshot_imp(t_object *controller, t_symbol *s, long argc, t_atom *argv);
+long jpatchercontroller_autosavesnapshot_imp(t_object *controller, t_symbol *s, long argc, t_atom *argv);
+
+// ---- parameter banks (jpatchercontroller_banks.cpp) ----
+// The banks of the top patcher's hub; -1 without a hub, for a count of
+// parameter atoms outside 0 .. 8 (new) or 0 .. 16 (edit), or when the hub
+// refuses the change (nothing is recorded then); else the hub's result.
+long jpatchercontroller_parameterbanks_newbank(t_object *controller, t_object *object, long index, t_symbol *name,
+                                               long count, t_atom *atoms);
+long jpatchercontroller_parameterbanks_deletebank(t_object *controller, t_object *object, long index);
+long jpatchercontroller_parameterbanks_editbank(t_object *controller, t_object *object, long index, t_symbol *name,
+                                                long count, t_atom *atoms);
+long jpatchercontroller_parameterbanks_newbank_imp(t_object *controller, t_symbol *s, long argc, t_atom *argv);
+long jpatchercontroller_parameterbanks_deletebank_imp(t_object *controller, t_symbol *s, long argc, t_atom *argv);
+long jpatchercontroller_parameterbanks_editbank_imp(t_object *controller, t_symbol *s, long argc, t_atom *argv);
+
+// ---- parameter mappings (jpatchercontroller_mapping.cpp) ----
+// Dictionaries are copied; -1 without one (update needs both) or when the
+// mapping table refuses. perform 0: the change is made already and only
+// recorded.
+long jpatchercontroller_mapping_state(t_object *controller, t_object *d);
+long jpatchercontroller_mapping_update(t_object *controller, t_object *before, t_object *after);
+long jpatchercontroller_mapping_delete(t_object *controller, t_object *d, unsigned char perform);
+long jpatchercontroller_mapping_create(t_object *controller, t_object *d, unsigned char perform);
+long jpatchercontroller_mapping_state_imp(t_object *controller, t_symbol *s, long argc, t_atom *argv);
+long jpatchercontroller_mapping_update_imp(t_object *controller, t_symbol *s, long argc, t_atom *argv);
+long jpatchercontroller_mapping_delete_imp(t_object *controller, t_symbol *s, long argc, t_atom *argv);
+long jpatchercontroller_mapping_create_imp(t_object *controller, t_symbol *s, long argc, t_atom *argv);
+
 }  // extern "C"

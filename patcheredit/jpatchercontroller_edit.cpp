@@ -44,6 +44,11 @@ void record(Controller *x, bool intodo, t_object *invocation) {
     linklist_insertindex(list, invocation, 0);
 }
 
+void beginEdit(Controller *x, const char *key, t_symbol *category) {
+  jpatchercontroller_begintransaction_localized(&x->ob, gensym(key));
+  if (category && x->opencommand) x->opencommand->category = category;
+}
+
 bool isSym(const t_atom *a) { return a && a->a_type == atomtype_sym; }
 bool isObj(const t_atom *a) { return a && a->a_type == atomtype_obj; }
 bool isNumber(const t_atom *a) { return a && (a->a_type == atomtype_long || a->a_type == atomtype_float); }

@@ -123,8 +123,18 @@ bool isSym(const t_atom *a);
 bool isObj(const t_atom *a);
 bool isNumber(const t_atom *a);
 
+// Opens (or joins) a transaction named by the localised key and, when a
+// category is given, marks the open command with it.
+void beginEdit(Controller *x, const char *key, t_symbol *category);
+
 // Registers the box-group edits (jpatchercontroller_groups.cpp).
 void addGroupEdits(t_class *c);
+// Registers the snapshot edits (jpatchercontroller_snapshots.cpp).
+void addSnapshotEdits(t_class *c);
+// Registers the parameter-bank and mapping edits
+// (jpatchercontroller_banks.cpp, jpatchercontroller_mapping.cpp).
+void addBankEdits(t_class *c);
+void addMappingEdits(t_class *c);
 
 // The selectors edits record; the only ones a stored history may replay.
 bool isReplayable(t_symbol *selector);

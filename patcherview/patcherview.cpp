@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <cstring>
 
+#include "parameters/mapping/parameter_map.h"
+#include "parameters/param_api_internal.h"
+#include "patcheredit/jpatchercontroller.h"
 #include "patcherframe/PatcherFrameComponent.h"
 #include "patcherview/BoxComponent.h"
 #include "patcherview/BoxGroupComponent.h"
@@ -14,9 +17,12 @@
 #include "patcherview/patcherview_neighbours_internal.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
+#include "zel/eventcontext.h"
+#include "zel/external.h"
 #include "zel/host/method.h"
 #include "zel/jboxgroup.h"
 #include "zel/class.h"
+#include "zel/jmenu.h"
 #include "zel/jbox.h"
 #include "zel/jpatcher.h"
 #include "zel/jpatchline.h"
@@ -107,13 +113,11 @@ void disableui(t_patcherview *x, t_atom_long on) {
 
 void commandupdateMessage(t_patcherview *x) { commandUpdate(x); }
 
-long enabledNever(t_patcherview *, t_symbol *) { return 0; }
-
 // Messages not built yet that answer an object or a text: null until then.
 const char *const kObjectsLater[] = {
     "getimage", "getzoomedimage", "getboximage", "boxcomponent", "mappingoverlaycomponent", "nativewindow",
     "currenttabpatcherview", "window", "getsyswind", "extension", "getassoc", "reference", "getfindtext",
-    "getlearningfocusbox", "listprototypes", "listtransforms", "listgeneralhelp"};
+    "listprototypes", "listtransforms", "listgeneralhelp"};
 
 // The other messages not built yet: -1 until then.
 const char *const kDirectLater[] = {
@@ -130,12 +134,178 @@ const char *const kDirectLater[] = {
     "update_jpatcher_toolbars_unpinned_last_save_attr", "paintovericon", "updatefind", "executefind",
     "findnextclicked", "findprevclicked", "findselectallclicked", "findtextchanged", "findreturnkeypressed",
     "findresults1clicked", "findresults2clicked", "finddoneclicked", "find_enableselectall", "find_active",
-    "setfindtext", "getfindflags", "setfindflags", "setfindresult1text", "setfindresult2text", "setfindenablement",
-    "setlearningfocusbox", "repaintlearningfocusbox"};
+    "setfindtext", "getfindflags", "setfindflags", "setfindresult1text", "setfindresult2text", "setfindenablement"};
 
+// ---- parameter mapping modes
+// Bit 0 of "ismappingenabled" is MIDI mapping, bit 1 key mapping; only the
+// parameter map's "mappingenabled" writes them.
 
-const char *const kCommandsLater[] = {"enablemidimapping", "enablekeymapping", "midimap", "keymap",
-                                      "enableformapping", "deletemapping"};
+namespace pp = zel::parameters;
+
+constexpr char kMidiBit = 1;
+constexpr char kKeyBit = 2;
+
+t_symbol *midiKind() { return S("midi"); }
+t_symbol *keyKind() { return S("key"); }
+
+bool mappable(t_patcherview *x, t_object *box) {
+  return box && !object_isnogood(box) && pp::parameter_api_objectismappable(x->patcher, box, 1) != 0;
+}
+
+// The learning focus: a box view of the canvas, or none.
+void setLearningFocus(t_patcherview *x, t_object *box) {
+  if (!x->canvas || !x->ismappingenabled) return;
+  BoxComponent *v = box ? boxViewOf(x, box) : nullptr;
+  x->canvas->setLearningFocusBox(v, v != nullptr);
+}
+
+// Turns the box's parameter on or off as one undoable edit, then starts
+// mapping it (enable) or lets the focus go.
+void enableForMapping(t_patcherview *x, t_object *box, t_symbol *kind, long enable) {
+  t_object *o = mappable(x, box) ? jbox_get_object(box) : nullptr;
+  if (!o) return;
+  if ((object_attr_getlong(o, S("parameter_enable")) != 0) != (enable != 0)) {
+    if (t_object *controller = jpatcher_get_controller(x->patcher)) {
+      eventcontext_begin(EVENTCONTEXT_CLASS_MAPPING, EVENTCONTEXT_CODE_VIEWMAPPING, 0, x->patcher);
+      // The attribute is the object's, not the box's.
+      t_atom b, v;
+      atom_setobj(&b, o);
+      atom_setlong(&v, enable ? 1 : 0);
+      jpatchercontroller_setattr(controller, 1, &b, S("parameter_enable"), -1, 1, &v);
+      eventcontext_end();
+    }
+  }
+  if (enable) {
+    parameter_map_mappingenabled(x->patcher, kind, 1);
+    setLearningFocus(x, box);
+  } else {
+    setLearningFocus(x, nullptr);
+  }
+}
+
+t_object *singleSelectedBox(t_patcherview *x) {
+  if (!x->canvas) return nullptr;
+  long n = 0;
+  t_atom *boxes = nullptr;
+  x->canvas->getSelectedBoxes(&n, &boxes);
+  t_object *box = n == 1 ? static_cast<t_object *>(atom_getobj(boxes)) : nullptr;
+  sysmem_freeptr(boxes);
+  return box;
+}
+
+t_symbol *kindOfEnableCommand(t_symbol *s) { return s == S("enablekeymapping") ? keyKind() : midiKind(); }
+
+t_zel_err enablemappingCommand(t_patcherview *x, t_symbol *s, long, t_atom *, t_atom *) {
+  if (t_object *box = singleSelectedBox(x); box && mappable(x, box))
+    enableForMapping(x, box, kindOfEnableCommand(s), 1);
+  return KERR_NONE;
+}
+
+long enablemappingEnable(t_patcherview *x, t_symbol *) { return mappable(x, singleSelectedBox(x)) ? 1 : 0; }
+
+char bitOfModeCommand(t_symbol *s) { return s == S("keymap") ? kKeyBit : kMidiBit; }
+
+t_zel_err mapCommand(t_patcherview *x, t_symbol *s, long, t_atom *, t_atom *) {
+  const char bit = bitOfModeCommand(s);
+  parameter_map_mappingenabled(x->patcher, bit == kKeyBit ? keyKind() : midiKind(), (x->ismappingenabled & bit) ? 0 : 1);
+  return KERR_NONE;
+}
+
+long mapEnable(t_patcherview *x, t_symbol *s) {
+  jmenu_command_setstate(s, (x->ismappingenabled & bitOfModeCommand(s)) ? 1 : 0);
+  return 1;
+}
+
+// The context box when the patcher is in a mapping mode and the box can be
+// mapped, with the mode's kind.
+t_object *contextBox(t_patcherview *x, t_symbol **kind) {
+  t_symbol *k = nullptr;
+  if (!parameter_map_ismapping(x->patcher, &k) || !k) return nullptr;
+  if (kind) *kind = k;
+  return mappable(x, x->mapping_ctx_box) ? x->mapping_ctx_box : nullptr;
+}
+
+t_zel_err enableformappingCommand(t_patcherview *x, t_symbol *, long, t_atom *, t_atom *) {
+  t_symbol *kind = nullptr;
+  t_object *box = x->canvas ? contextBox(x, &kind) : nullptr;
+  if (box) enableForMapping(x, box, kind, pp::parameter_api_getparameterenablestate(x->patcher, box) != 3);
+  return KERR_NONE;
+}
+
+long enableformappingEnable(t_patcherview *x, t_symbol *s) {
+  t_object *box = contextBox(x, nullptr);
+  const long state = box ? pp::parameter_api_getparameterenablestate(x->patcher, box) : 0;
+  jmenu_command_settext(s, str_tr(state == 3 ? "Disable for Mapping" : "Enable for Mapping"));
+  return state == 2 || state == 3 ? 1 : 0;
+}
+
+t_symbol *contextParamName(t_patcherview *x, t_symbol **kind) {
+  t_object *box = contextBox(x, kind);
+  t_symbol *name = box ? pp::parameter_api_getparamname(x->patcher, box) : nullptr;
+  return name && name->s_name[0] ? name : nullptr;
+}
+
+t_zel_err deletemappingCommand(t_patcherview *x, t_symbol *, long, t_atom *, t_atom *) {
+  t_symbol *kind = nullptr;
+  if (t_symbol *name = contextParamName(x, &kind)) parameter_map_deletemap_forsource(x->patcher, kind, name);
+  return KERR_NONE;
+}
+
+long deletemappingEnable(t_patcherview *x, t_symbol *) {
+  t_symbol *kind = nullptr;
+  t_symbol *name = contextParamName(x, &kind);
+  return name && parameter_map_ismapped(x->patcher, kind, name) ? 1 : 0;
+}
+
+void mappingenabled(t_patcherview *x, long on, t_symbol *kind, double *colour) {
+  x->ismappingenabled = 0;
+  if (!x->canvas) return;
+  const juce::Colour c = colour ? juce::Colour::fromFloatRGBA((float)colour[0], (float)colour[1], (float)colour[2],
+                                                              (float)colour[3])
+                                : juce::Colours::red;
+  x->canvas->patcherviewnotify_mappingenabled(on != 0, on ? kind : S(""), c);
+  if (on && kind == midiKind()) x->ismappingenabled = kMidiBit;
+  if (on && kind == keyKind()) x->ismappingenabled = kKeyBit;
+  jmenu_command_setstate(S("midimap"), (x->ismappingenabled & kMidiBit) ? 1 : 0);
+  jmenu_command_setstate(S("keymap"), (x->ismappingenabled & kKeyBit) ? 1 : 0);
+  notifyAttr(x, "ismappingenabled");
+  commandUpdate(x);
+}
+
+t_object *getlearningfocusbox(t_patcherview *x) {
+  if (!x->canvas || !x->ismappingenabled) return nullptr;
+  BoxComponent *v = x->canvas->getLearningFocusBox();
+  t_object *box = v ? v->getObject() : nullptr;
+  return box && boxViewOf(x, box) == v ? box : nullptr;
+}
+
+void setlearningfocusbox(t_patcherview *x, t_object *box) { setLearningFocus(x, box); }
+
+void repaintlearningfocusbox(t_patcherview *x) {
+  if (!x->canvas) return;
+  // A focus whose box view went is none.
+  if (x->ismappingenabled && !getlearningfocusbox(x)) x->canvas->setLearningFocusBox(nullptr, false);
+  else if (auto *vp = x->canvas->getViewport()) vp->getMappingOverlay().repaint();
+}
+
+void addMappingMethods(t_class *c) {
+  const struct {
+    const char *name;
+    method command, enabler;
+  } commands[] = {
+      {"enablemidimapping", asMethod(enablemappingCommand), asMethod(enablemappingEnable)},
+      {"enablekeymapping", asMethod(enablemappingCommand), asMethod(enablemappingEnable)},
+      {"midimap", asMethod(mapCommand), asMethod(mapEnable)},
+      {"keymap", asMethod(mapCommand), asMethod(mapEnable)},
+      {"enableformapping", asMethod(enableformappingCommand), asMethod(enableformappingEnable)},
+      {"deletemapping", asMethod(deletemappingCommand), asMethod(deletemappingEnable)},
+  };
+  for (const auto &k : commands) class_addcommand(c, k.command, k.enabler, nullptr, k.name);
+  class_addmethod(c, asMethod(mappingenabled), "mappingenabled", atomtype_cant, 0);
+  addPrivateMethod(c, getlearningfocusbox, "getlearningfocusbox");
+  addPrivateMethod(c, setlearningfocusbox, "setlearningfocusbox");
+  addPrivateMethod(c, repaintlearningfocusbox, "repaintlearningfocusbox");
+}
 
 void *patcherviewNew(t_symbol *, long argc, t_atom *argv);
 void patcherviewFree(t_patcherview *x);
@@ -144,10 +314,6 @@ void patcherviewFree(t_patcherview *x);
 
 void *notBuiltObject(t_patcherview *) { return nullptr; }
 long notBuiltCode(t_patcherview *) { return -1; }
-t_zel_err notBuiltCommand(t_patcherview *, t_symbol *, long, t_atom *, t_atom *rv) {
-  if (rv) atom_setlong(rv, -1);
-  return KERR_GENERIC;
-}
 
 t_object *rootPatcherView(t_patcherview *x) {
   if (!x) return nullptr;
@@ -316,10 +482,8 @@ void patcherview_initclass() {
   addAttributes(c);
   for (const char *name : kObjectsLater) addPrivateMethod(c, notBuiltObject, name);
   for (const char *name : kDirectLater) addPrivateMethod(c, notBuiltCode, name);
-  for (const char *name : kCommandsLater)
-    class_addcommand(c, asMethod(notBuiltCommand), asMethod(enabledNever), nullptr, name);
   // Those with bodies here replace the placeholders.
-  class_addmethod(c, asMethod(neighbours::mappingenabled), "mappingenabled", atomtype_cant, 0);
+  addMappingMethods(c);
   class_addmethod(c, asMethod(patchercomponent), "patchercomponent", atomtype_cant, 0);
   class_addmethod(c, asMethod(setcontainedcomponent), "setcontainedcomponent", atomtype_cant, 0);
   class_addmethod(c, asMethod(setcontainedcomponentnotransform), "setcontainedcomponentnotransform", atomtype_cant,

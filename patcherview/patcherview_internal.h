@@ -100,7 +100,6 @@ void addPrivateMethod(t_class *c, F fn, const char *name) {
 // -1 for the others. A later body replaces the record in place.
 void *notBuiltObject(t_patcherview *x);
 long notBuiltCode(t_patcherview *x);
-t_zel_err notBuiltCommand(t_patcherview *x, t_symbol *s, long argc, t_atom *argv, t_atom *rv);
 
 // Registers the nobox class "patcherview" once.
 void patcherview_initclass();

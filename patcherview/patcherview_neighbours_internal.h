@@ -141,12 +141,3 @@ std::string &clue_shown();
 
 #include "patcherview/DragoverFeedbackBadgeComponent.h"
 
-struct t_patcherview;
-
-namespace zel::patcherview::neighbours {
-// least form until the view's mapping modes: the view's "mappingenabled"
-// (on, the source type or null, its colour of four doubles) sets the view's
-// mode and shows or hides the canvas's overlay in that colour.
-void mappingenabled(t_patcherview *x, long on, t_symbol *kind, double *colour);
-}  // namespace zel::patcherview::neighbours
-

@@ -656,7 +656,7 @@ TEST_F(ViewTest, NoMessageAnswersSuccessWithoutABody) {
   t_class *c = class_findbyname(gensym("nobox"), gensym("patcherview"));
   ASSERT_NE(c, nullptr);
   console_.take();
-  int objects = 0, codes = 0, commands = 0;
+  int objects = 0, codes = 0;
   for (t_atom_long i = 0; i < c->method_count; ++i) {
     const t_messlist &m = c->methods[i];
     if (!m.selector) continue;
@@ -667,20 +667,10 @@ TEST_F(ViewTest, NoMessageAnswersSuccessWithoutABody) {
     } else if (m.function == zel::asMethod(zel::patcherview::notBuiltCode)) {
       ++codes;
       EXPECT_EQ((t_ptr_int)object_method(&v->ob, m.selector), -1);
-    } else if (m.function == zel::asMethod(zel::patcherview::notBuiltCommand)) {
-      ++commands;
-      t_atom rv;
-      atom_setlong(&rv, 0);
-      EXPECT_NE(object_method_typed(&v->ob, m.selector, 0, nullptr, &rv), KERR_NONE);
-      EXPECT_EQ(atom_getlong(&rv), -1);
-      method enabler = nullptr;
-      ASSERT_EQ(object_getenabler(&v->ob, m.selector, &enabler), KERR_NONE);
-      EXPECT_EQ((t_ptr_int)zel::invoke<void *>(enabler, &v->ob, m.selector), 0) << "a command not built is disabled";
     }
   }
   EXPECT_GT(objects, 0);
   EXPECT_GT(codes, 0);
-  EXPECT_GT(commands, 0);
   const struct {
     const char *name;
     t_ptr_int answer;
