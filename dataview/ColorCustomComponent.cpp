@@ -173,7 +173,10 @@ void ColorCustomComponent::handleDynamicColorValue(const t_atom *a) {
 
 void ColorCustomComponent::updateWell(const t_atom *value, long count) {
   if (gradient_) {
-    object_method(well_, gensym("set"), &fill_, reinterpret_cast<void *>((intptr_t)(kind_ == 2 ? !themeOn_ : 1)));
+    // The well's third argument, notify, stays 0: the cell only shows the
+    // value it was given, which no client needs to hear back.
+    object_method(well_, gensym("set"), &fill_, reinterpret_cast<void *>((intptr_t)(kind_ == 2 ? !themeOn_ : 1)),
+                  nullptr);
     if (kind_ == 2 && themeOn_) object_attr_setlong(well_, gensym("dynamiccolor_on"), 1);
   } else if (kind_ == 2 && themeOn_) {
     t_atom six[6];
@@ -309,7 +312,7 @@ void ColorCustomComponent::popUpColourSelector() {
   object_attach_byptr_register(&proxy_->ob, well_, gensym("nobox"));
   owner_->addClickScreen(&proxy_->ob);
   if (gradient_) {
-    object_method(well_, gensym("set"), &fill_, reinterpret_cast<void *>((intptr_t)1));
+    object_method(well_, gensym("set"), &fill_, reinterpret_cast<void *>((intptr_t)1), nullptr);
     if (kind_ == 2 && themeOn_) object_attr_setlong(well_, gensym("dynamiccolor_on"), 1);
   } else {
     t_atom c[4];
