@@ -70,10 +70,7 @@ long class_parameter_add_dummy_attr(t_class *c, t_class *attrclass, t_symbol *na
 
 }  // namespace zel::parameters
 
-// The host's entries into a parameter: the box context menu and the info
-// view (called by the patcher's context menu and the Clue window).
+// The host's entry into a parameter's info view (called by the Clue window).
 extern "C" {
-void object_parameter_getcontextmenuitems(t_object *x, long *count, void *a1, void *a2, void *a3);
-void object_parameter_contextaction(t_object *x, void *item);
 void object_parameter_treloinfo_clear(void);
 }

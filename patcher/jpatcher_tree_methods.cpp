@@ -83,6 +83,7 @@ void addTreeMethods(t_class *c) {
       {"preparetofree", asMethod(jpatcher_preparetofree)},
       {"releaseresources", asMethod(jpatcher_release_resources)},
       {"gethub", asMethod(jpatcher_gethub)},
+      {"getplugdevice", asMethod(jpatcher_get_plugdevice)},
       {"getproject", asMethod(jpatcher_getproject)},
       {"showproject", asMethod(jpatcher_showproject)},
       {"makemixerpatcherowner", asMethod(jpatcher_makemixerpatcherowner)},

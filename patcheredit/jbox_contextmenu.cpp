@@ -10,13 +10,11 @@
 
 #include "patcher/jbox_internal.h"
 #include "patcheredit/jboxview.h"
-#include "patcheredit/patcheredit_neighbours_internal.h"
 #include "uikit/sysmenu.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/object_attr.h"
-
-namespace nb = zel::patcheredit::neighbours;
+#include "zel/parameter_object.h"
 
 namespace zel::patcheredit {
 namespace {
@@ -82,10 +80,14 @@ t_atom_long boxContextMenu(t_object *box, t_object *, long, double, double) {
 long boxmenu_fill(t_object *box, BoxMenu &menu) {
   menu = BoxMenu{};
   if (!box) return 0;
-  if (object_attr_getlong(box, ps_parameter_enable))
-    menu.parameterCount = std::clamp(
-        nb::parameterMenuItems(heldOrBox(box), menu.names, menu.shortcuts, menu.checks, kBoxMenuItems), 0L,
-        kBoxMenuItems);
+  // An object box's parameter is its object's: the box has no such attribute.
+  t_object *owner = heldOrBox(box);
+  if (object_attr_getlong(owner, ps_parameter_enable)) {
+    long count = 0;
+    // The host's device fills the three arrays, each kBoxMenuItems long.
+    object_parameter_getcontextmenuitems(owner, &count, menu.names, menu.shortcuts, menu.checks);
+    menu.parameterCount = std::clamp(count, 0L, kBoxMenuItems);
+  }
   menu.count = menu.parameterCount;
   t_object *target = nullptr;
   if (method fn = lockedMenu(box, &target)) {
@@ -100,7 +102,7 @@ long boxmenu_fill(t_object *box, BoxMenu &menu) {
 void boxmenu_choose(t_object *box, BoxMenu &menu, long id) {
   if (!box || id < 1 || id > menu.count) return;
   if (id <= menu.parameterCount) {
-    nb::parameterMenuAction(heldOrBox(box), id - 1);
+    object_parameter_contextaction(heldOrBox(box), reinterpret_cast<void *>((t_ptr_int)(id - 1)));
     return;
   }
   t_object *target = nullptr;

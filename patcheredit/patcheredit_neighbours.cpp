@@ -106,27 +106,6 @@ t_object *parameterObject(t_object *patcher, t_symbol *name) {
   return patcher && name ? object_parameter_get_param_object(patcher, name) : nullptr;
 }
 
-std::vector<ParameterMenuItem> &parameterMenu() {
-  static std::vector<ParameterMenuItem> items;
-  return items;
-}
-long parameterMenuItems(t_object *, t_symbol **names, t_symbol **shortcuts, char *checks, long room) {
-  long n = 0;
-  for (const ParameterMenuItem &item : parameterMenu()) {
-    if (n >= room) break;
-    names[n] = gensym(item.name.c_str());
-    shortcuts[n] = item.shortcut.empty() ? nullptr : gensym(item.shortcut.c_str());
-    checks[n++] = item.checked ? 1 : 0;
-  }
-  return n;
-}
-void parameterMenuAction(t_object *, long index) { parameterMenuActions().push_back(index); }
-void setParameterMenu(std::vector<ParameterMenuItem> items) { parameterMenu() = std::move(items); }
-std::vector<long> &parameterMenuActions() {
-  static std::vector<long> actions;
-  return actions;
-}
-
 // ---- patcher model ----
 
 t_object *patcherAssoc(t_object *patcher) {

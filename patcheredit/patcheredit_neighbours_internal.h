@@ -49,17 +49,6 @@ void view_clearselection(t_object *view);
 // ---- parameters ----
 t_object *parameterHub(t_object *patcher);
 t_object *parameterObject(t_object *patcher, t_symbol *name);
-// Least form until parameters give context menus: the items a test gave
-// with setParameterMenu (none otherwise), at most room of them; the action
-// of item index is recorded for parameterMenuActions.
-struct ParameterMenuItem {
-  std::string name, shortcut;
-  bool checked;
-};
-long parameterMenuItems(t_object *x, t_symbol **names, t_symbol **shortcuts, char *checks, long room);
-void parameterMenuAction(t_object *x, long index);
-void setParameterMenu(std::vector<ParameterMenuItem> items);
-std::vector<long> &parameterMenuActions();
 
 // ---- patcher model ----
 t_object *patcherAssoc(t_object *patcher);

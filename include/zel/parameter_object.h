@@ -68,6 +68,12 @@ ZEL_API long object_parameter_getenable_savestate(void);
 ZEL_API t_zel_err object_parameter_dictionary_process(t_object *x, struct _dictionary *d);
 ZEL_API long object_parameter_is_initialized(t_object *x);
 ZEL_API long object_parameter_get_order(t_object *x);
+/* The host device's items for the object's parameter in a box's context
+   menu: count is cleared, then the device fills it and the item arrays the
+   caller passes on (only when the parameter is enabled and automated). */
+ZEL_API void object_parameter_getcontextmenuitems(t_object *x, long *count, void *a1, void *a2, void *a3);
+/* Performs the device's item of that index for the object's parameter. */
+ZEL_API void object_parameter_contextaction(t_object *x, void *item);
 ZEL_API long object_parameter_is_automated(t_object *x);
 ZEL_API t_zel_err object_parameter_wants_focus(t_object *x);
 ZEL_API long object_parameter_is_in_zeltilde(t_object *x);

@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "patcheredit/jbox_contextmenu.h"
+#include "tests/patcheredit/param_edits_testing.h"
 #include "tests/patcheredit/patcheredit_testing.h"
 #include "uikit/ZelMenuModel.h"
+#include "zel/parameter.h"
 
 namespace zel::test {
 namespace {
-
-namespace nb = zel::patcheredit::neighbours;
 
 // What the menu box adds and what it was told.
 struct MenuScript {
@@ -21,16 +21,101 @@ struct MenuScript {
   long room = -1;                // the room it was given
   std::vector<long> chosen;      // the choices handed back
   std::vector<std::string> chosenNames;
+  // The host device's items for a parameter, and what it was asked.
+  struct Item {
+    std::string name, shortcut;
+    bool checked;
+  };
+  std::vector<Item> device;
+  std::vector<long> deviceAskedFor;  // the parameter indexes asked
+  std::vector<std::pair<long, long>> actions;  // (parameter index, item)
 };
 MenuScript &script() {
   static MenuScript s;
   return s;
 }
 
+// The box's own items, as the script says.
+void addLockedMenu(t_class *k) {
+  class_addmethod(k, zel::asMethod(+[](t_object *, long *count, t_symbol **names, long room) {
+                    MenuScript &s = script();
+                    if (*count != 0) {
+                      s.chosen.push_back(*count);
+                      s.chosenNames.push_back(names[*count - 1]->s_name);
+                      return;
+                    }
+                    s.room = room;
+                    long n = 0;
+                    for (const std::string &name : s.add)
+                      if (n < room) names[n++] = gensym(name.c_str());
+                    *count = s.claimed ? *s.claimed : n;
+                  }),
+                  "locked_contextmenu", atomtype_cant, 0);
+}
+
 struct MenuBox {
   t_jbox box;
   char parameter_enable;
 };
+
+// The host's device: it fills the menu's three arrays for a parameter and
+// hears the item chosen.
+t_class *deviceClass() {
+  static t_class *c = [] {
+    t_class *k = class_new("ctxdevice", nullptr, nullptr, sizeof(t_object), nullptr, 0);
+    class_addmethod(k, zel::asMethod(+[](t_object *, t_ptr_int index, long *count, t_symbol **names,
+                                         t_symbol **shortcuts, char *checks) {
+                      MenuScript &s = script();
+                      s.deviceAskedFor.push_back((long)index);
+                      long n = 0;
+                      for (const MenuScript::Item &item : s.device) {
+                        names[n] = gensym(item.name.c_str());
+                        shortcuts[n] = item.shortcut.empty() ? nullptr : gensym(item.shortcut.c_str());
+                        checks[n++] = item.checked ? 1 : 0;
+                      }
+                      *count = n;
+                    }),
+                    "contextmenu_items", atomtype_cant, 0);
+    class_addmethod(k, zel::asMethod(+[](t_object *, t_ptr_int index, void *item) {
+                      script().actions.push_back({(long)index, (long)(t_ptr_int)item});
+                    }),
+                    "contextmenu_action", atomtype_cant, 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  return c;
+}
+
+// An object box's object holding a real parameter, with items of its own.
+t_class *paramObjectClass() {
+  static t_class *c = [] {
+    t_class *k = class_new("ctxparam", zel::asMethod(+[](t_symbol *, long, t_atom *) -> void * {
+                             return object_alloc(class_findbyname(gensym("box"), gensym("ctxparam")));
+                           }),
+                           nullptr, sizeof(EdParam), nullptr, atomtype_gimme, 0);
+    class_obexoffset_set(k, offsetof(EdParam, store));
+    class_addmethod(k, zel::asMethod(+[](EdParam *x, long *ac, t_atom **av) -> t_zel_err {
+                      char made = 0;
+                      if (atom_alloc(ac, av, &made) != 0) return KERR_GENERIC;
+                      atom_setfloat(*av, x->value);
+                      *ac = 1;
+                      return KERR_NONE;
+                    }),
+                    "getvalueof", atomtype_cant, 0);
+    class_addmethod(k, zel::asMethod(+[](EdParam *x, long ac, t_atom *av) -> t_zel_err {
+                      if (ac > 0 && av) x->value = atom_getfloat(av);
+                      return KERR_NONE;
+                    }),
+                    "setvalueof", atomtype_cant, 0);
+    addLockedMenu(k);
+    class_register(gensym("box"), k);
+    t_parameter_mappable_info info{};
+    info.flags = 4;
+    class_parameter_mappable(k, &info);
+    return k;
+  }();
+  return c;
+}
 
 t_class *menuBoxClass() {
   static t_class *c = [] {
@@ -49,20 +134,7 @@ t_class *menuBoxClass() {
     jbox_initclass(k, boxflag_growboth);
     class_addattr(k, attr_offset_new("parameter_enable", gensym("char"), 0, nullptr, nullptr,
                                      offsetof(MenuBox, parameter_enable)));
-    class_addmethod(k, zel::asMethod(+[](MenuBox *, long *count, t_symbol **names, long room) {
-                      MenuScript &s = script();
-                      if (*count != 0) {
-                        s.chosen.push_back(*count);
-                        s.chosenNames.push_back(names[*count - 1]->s_name);
-                        return;
-                      }
-                      s.room = room;
-                      long n = 0;
-                      for (const std::string &name : s.add)
-                        if (n < room) names[n++] = gensym(name.c_str());
-                      *count = s.claimed ? *s.claimed : n;
-                    }),
-                    "locked_contextmenu", atomtype_cant, 0);
+    addLockedMenu(k);
     class_register(gensym("box"), k);
     return k;
   }();
@@ -81,9 +153,8 @@ class BoxContextMenu : public EditTest {
   void SetUp() override {
     EditTest::SetUp();
     menuBoxClass();
+    paramObjectClass();
     script() = MenuScript{};
-    nb::setParameterMenu({});
-    nb::parameterMenuActions().clear();
     jm_setpopuphandler([this](const juce::PopupMenu &m) {
       ++popups_;
       shown_.clear();
@@ -96,14 +167,31 @@ class BoxContextMenu : public EditTest {
   }
   void TearDown() override {
     jm_setpopuphandler(nullptr);
-    nb::setParameterMenu({});
+    for (t_object *d : devices_) object_free(d);
     EditTest::TearDown();
   }
-  t_object *menuBox(bool parameter) {
+  // A user-interface box with items of its own and no parameter.
+  t_object *menuBox() {
     t_object *p = patcherOf({box("ctxmenubox", "", "obj-1", R"(,"patching_rect":[10,10,40,40])")});
-    t_object *b = p ? jpatcher_getboxfromid(p, gensym("obj-1")) : nullptr;
-    if (b) reinterpret_cast<MenuBox *>(b)->parameter_enable = parameter ? 1 : 0;
-    return b;
+    return p ? jpatcher_getboxfromid(p, gensym("obj-1")) : nullptr;
+  }
+  // An object box whose object is a parameter (enabled or not) of a patcher
+  // inside the host, gathered so that the parameter has its host index.
+  t_object *paramBox(bool enabled) {
+    t_object *p = patcherOf({R"({"box":{"zelclass":"newobj","text":"ctxparam","id":"obj-1",)"
+                             R"("patching_rect":[10,10,50,20],"saved_object_attributes":{"parameter_enable":)" +
+                             std::string(enabled ? "1" : "0") +
+                             R"(},"saved_attribute_attributes":{"valueof":{"parameter_longname":"knob"}}}})"});
+    if (!p) return nullptr;
+    loadbang_dequeue();
+    t_object *device = static_cast<t_object *>(object_alloc(deviceClass()));
+    devices_.push_back(device);
+    object_obex_storeflags(p, gensym("##plugdevice##"), device, 2);
+    if (t_object *hub = parameter_get_hub_for_patcher(p, 0)) {
+      object_method(hub, gensym("gather"), (void *)0);
+      object_method(hub, gensym("swap"));
+    }
+    return jpatcher_getboxfromid(p, gensym("obj-1"));
   }
   long open(t_object *b) {
     using Fn = t_atom_long (*)(t_object *, t_object *, long, double, double);
@@ -113,45 +201,52 @@ class BoxContextMenu : public EditTest {
   int popups_ = 0;
   int choose_ = 0;
   std::vector<Shown> shown_;
+  std::vector<t_object *> devices_;
+  ParamForwardingConsole params_;
 };
 
 TEST_F(BoxContextMenu, WithNoItemsThereIsNoMenu) {
   const struct {
     const char *what;
-    bool parameter, parameterItems;
-  } rows[] = {{"parameter off, no items", false, false},
-              {"parameter off, its items unasked", false, true},
-              {"parameter on, without items", true, false}};
+    bool parameterBox, enabled, deviceItems;
+  } rows[] = {{"no parameter, no items", false, false, false},
+              {"parameter off, the device's items unasked", true, false, true},
+              {"parameter on, the device without items", true, true, false}};
   for (const auto &row : rows) {
     SCOPED_TRACE(row.what);
-    nb::setParameterMenu(row.parameterItems ? std::vector<nb::ParameterMenuItem>{{"Reset", "", false}}
-                                            : std::vector<nb::ParameterMenuItem>{});
+    script() = MenuScript{};
+    if (row.deviceItems) script().device = {{"Reset", "", false}};
     popups_ = 0;
-    t_object *b = menuBox(row.parameter);
+    t_object *b = row.parameterBox ? paramBox(row.enabled) : menuBox();
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(open(b), 0);
     EXPECT_EQ(popups_, 0);
     EXPECT_EQ(script().room, 256) << "the box's method was asked, with the whole room";
+    if (row.parameterBox && !row.enabled) EXPECT_TRUE(script().deviceAskedFor.empty());
   }
 }
 
 TEST_F(BoxContextMenu, ParameterItemsComeFirstAndEachChoiceGoesBackToItsGiver) {
-  nb::setParameterMenu({{"Reset", "", false}, {"Automate", "", true}});
+  script().device = {{"Reset", "", false}, {"Automate", "", true}};
   script().add = {"Alpha", "---", "Beta"};
-  t_object *b = menuBox(true);
+  t_object *b = paramBox(true);
   ASSERT_NE(b, nullptr);
   const struct {
     int choose;
-    std::vector<long> box, parameter;
+    std::vector<long> box;
+    std::vector<std::pair<long, long>> parameter;
     std::vector<std::string> names;
-  } rows[] = {{5, {3}, {}, {"Beta"}}, {3, {1}, {}, {"Alpha"}}, {2, {}, {1}, {}}, {0, {}, {}, {}}};
+  } rows[] = {{5, {3}, {}, {"Beta"}}, {3, {1}, {}, {"Alpha"}}, {2, {}, {{0, 1}}, {}}, {0, {}, {}, {}}};
   for (const auto &row : rows) {
     SCOPED_TRACE(row.choose);
     script().chosen.clear();
     script().chosenNames.clear();
-    nb::parameterMenuActions().clear();
+    script().actions.clear();
+    script().deviceAskedFor.clear();
     choose_ = row.choose;
     EXPECT_EQ(open(b), 5);
+    // The device is asked for the parameter of host index 0.
+    EXPECT_EQ(script().deviceAskedFor, std::vector<long>{0});
     ASSERT_EQ(shown_.size(), 5u);
     const Shown want[] = {{"Reset", 1, false, true, false},
                           {"Automate", 2, true, true, false},
@@ -169,15 +264,13 @@ TEST_F(BoxContextMenu, ParameterItemsComeFirstAndEachChoiceGoesBackToItsGiver) {
     }
     EXPECT_EQ(script().chosen, row.box);
     EXPECT_EQ(script().chosenNames, row.names);
-    EXPECT_EQ(nb::parameterMenuActions(), row.parameter);
+    EXPECT_EQ(script().actions, row.parameter);
   }
   EXPECT_EQ(script().room, 254);
 }
 
 TEST_F(BoxContextMenu, TheBoxGetsOnlyTheRoomLeftAndIsCutThere) {
-  std::vector<nb::ParameterMenuItem> many;
-  for (int i = 0; i < 250; ++i) many.push_back({"p" + std::to_string(i), "", false});
-  nb::setParameterMenu(many);
+  for (int i = 0; i < 250; ++i) script().device.push_back({"p" + std::to_string(i), "", false});
   for (int i = 0; i < 20; ++i) script().add.push_back("b" + std::to_string(i));
   const struct {
     const char *what;
@@ -187,7 +280,7 @@ TEST_F(BoxContextMenu, TheBoxGetsOnlyTheRoomLeftAndIsCutThere) {
   for (const auto &row : rows) {
     SCOPED_TRACE(row.what);
     script().claimed = row.claimed;
-    t_object *b = menuBox(true);
+    t_object *b = paramBox(true);
     ASSERT_NE(b, nullptr);
     zel::patcheredit::BoxMenu menu;
     EXPECT_EQ(zel::patcheredit::boxmenu_fill(b, menu), row.total);
@@ -196,10 +289,10 @@ TEST_F(BoxContextMenu, TheBoxGetsOnlyTheRoomLeftAndIsCutThere) {
     EXPECT_EQ(std::string(menu.names[menu.count - 1]->s_name), row.total == 256 ? "b5" : "p249");
     // A choice past the menu goes to no one.
     script().chosen.clear();
-    nb::parameterMenuActions().clear();
+    script().actions.clear();
     zel::patcheredit::boxmenu_choose(b, menu, 257);
     EXPECT_TRUE(script().chosen.empty());
-    EXPECT_TRUE(nb::parameterMenuActions().empty());
+    EXPECT_TRUE(script().actions.empty());
   }
 }
 
