@@ -16,6 +16,19 @@ ZEL_API long zeldebug_isenabled(void);
    channel's answer. */
 ZEL_API t_zel_err zeldebug_setformat(t_symbol *channel, const char *format, ...);
 
+/* The kernel's process-wide debug switches, set from any thread: the debug
+   flag (trace lines of registration and unique names) and the note an
+   outlet posts whenever it converts an object value for its receiver. */
+ZEL_API void zel_setdebugflag(long on);
+ZEL_API long zel_getdebugflag(void);
+ZEL_API void zel_setpostobjectcasts(long on);
+ZEL_API long zel_getpostobjectcasts(void);
+
+/* Posts each path list under its heading: "-- startup paths:", "-- search
+   paths:", "-- help paths:", "-- action paths:", "-- current default
+   paths:". */
+ZEL_API void path_postlists(void);
+
 ZEL_END_DECLS
 
 #endif

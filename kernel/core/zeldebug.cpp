@@ -1,9 +1,12 @@
 // The kernel's side of the debug channel: finds the channel through its
 // bound name, so that lower layers publish without knowing the application.
 
+#include <atomic>
 #include <cstdarg>
 
 #include "kernel/core/atom_format_internal.h"
+#include "kernel/core/outlet_send_internal.h"
+#include "kernel/core/symbol_internal.h"
 #include "zel/host/method.h"
 #include "zel/zel.h"
 #include "zel/zeldebug.h"
@@ -40,3 +43,9 @@ extern "C" t_zel_err zeldebug_setformat(t_symbol *channel, const char *format, .
   sysmem_freeptr(atoms);
   return err;
 }
+
+extern "C" void zel_setdebugflag(long on) { g_zel_debug.store(on ? 1 : 0); }
+extern "C" long zel_getdebugflag(void) { return g_zel_debug.load(); }
+extern "C" void zel_setpostobjectcasts(long on) { zel::outlet::g_zel_postobjectcasts.store(on ? 1 : 0); }
+extern "C" long zel_getpostobjectcasts(void) { return zel::outlet::g_zel_postobjectcasts.load(); }
+
