@@ -8,6 +8,8 @@
 #include <string>
 
 #include "app/supportinfo.h"
+#include "app/leastforms.h"
+#include "app/zelurl.h"
 #include "app/zelobj_internal.h"
 #include "zel/apphooks.h"
 #include "zel/classfilename.h"
@@ -128,5 +130,54 @@ void onecopy_free(t_object *x) { onecopyFree(x); }
 long zel_debug_is_debugger_attached(void) { return 0; }
 
 void zelupdatechecker_init(void) {}
+
+long zel_openurl(const char *address, const char *filename, t_zelurl_completion completion) {
+  static t_object *downloader = nullptr;
+  // The name lands in the temporary folder: nothing that leaves it.
+  if (!address || !filename || !*filename || std::strchr(filename, '/') || !std::strcmp(filename, ".") ||
+      !std::strcmp(filename, "..")) {
+    object_error(nullptr, "url: %s is not a plain file name", filename ? filename : "");
+    return -1;
+  }
+  zelurl_initclass();
+  if (!downloader) downloader = static_cast<t_object *>(object_new(ps_nobox, gensym("zelurl")));
+  short temp = path_tempfolder();
+  char full[MAX_PATH_CHARS] = {};
+  if (!downloader) {
+    object_error(nullptr, "url: no download object for %s", address);
+    return -1;
+  }
+  if (!temp || path_toabsoluteplatformpath(temp, "", full, 0) != 0) {
+    object_error(nullptr, "url: no temporary folder for %s", address);
+    return -1;
+  }
+  std::string target = full;
+  if (target.empty() || target.back() != '/') target += "/";
+  target += filename;
+  t_dictionary *request = dictionary_new();
+  if (!request) return -1;
+  // Entries set one by one: the address never becomes part of any text
+  // that is parsed.
+  dictionary_appendsym(request, gensym("http_method"), gensym("get"));
+  dictionary_appendsym(request, gensym("url"), gensym(address));
+  dictionary_appendsym(request, gensym("filename_out"), gensym(target.c_str()));
+  dictionary_appendlong(request, gensym("overwrite_output_file"), 1);
+  object_method(downloader, gensym("set_dictionary"), request, completion, gensym(filename));
+  object_free(request);
+  return 0;
+}
+
+void zel_urlcompletion_project(t_object *, t_dictionary *response, t_symbol *filename) {
+  if (!response || !dictionary_hasentry(response, gensym("status")) || !dictionary_hasentry(response, gensym("body")))
+    return;
+  t_atom_long status = 0, length = 0;
+  dictionary_getlong(response, gensym("status"), &status);
+  if (status == 200 || status == 304) {
+    if (dictionary_getlong(response, gensym("content_length_download"), &length) == 0 && length != 0 && filename)
+      project_unpack(filename->s_name, path_tempfolder());
+    return;
+  }
+  object_error(nullptr, "url: status reponse %ld", (long)status);
+}
 
 }  // extern "C"
