@@ -2,6 +2,7 @@
 // state for the console and small exercises of kernel parts. None of them
 // changes a document; the fault triggers only say that they do nothing.
 
+#include <atomic>
 #include <cinttypes>
 #include <csignal>
 #include <cstdio>
@@ -21,9 +22,11 @@
 #include "zel/host/symbols.h"
 #include "zel/pathcache.h"
 #include "zel/qelem.h"
+#include "zel/random.h"
 #include "zel/sched.h"
 #include "zel/zelstring.h"
 #include "zel/systime.h"
+#include "zel/systimer.h"
 #include "zel/zeldebug.h"
 
 extern "C" void *zeldebug_new(void);
@@ -135,6 +138,112 @@ void zelTestschedulepurge(t_zelobj *) {
     if (x) object_free(x);
 }
 
+// ---- the allocation benchmark
+
+constexpr long kBenchSteps = 10240;
+// Tests shrink the runs: sizes and step count are divided by this.
+std::atomic<long> g_benchDivisor{1};
+
+std::string threadName(std::string &note) {
+  note.clear();
+  if (systhread_ismainthread()) {
+    if (sched_isinpoll()) note = " (isinpoll)";
+    return "main";
+  }
+  return systhread_istimerthread() ? "timer" : "unknown";
+}
+
+struct BenchRun {
+  long base, range;
+};
+
+void benchRun(double *records, long steps, BenchRun run, long divisor) {
+  for (long i = 0; i < steps; ++i) {
+    long size = (run.base + (long)(rerand() % run.range)) / divisor;
+    if (size < 1) size = 1;
+    double t0 = systimer_gettime();
+    void *block = sysmem_newptr((t_ptr_size)size);
+    double t1 = systimer_gettime();
+    sysmem_freeptr(block);
+    double t2 = systimer_gettime();
+    records[i * 3] = (double)size;
+    records[i * 3 + 1] = t1 - t0;
+    records[i * 3 + 2] = t2 - t1;
+  }
+}
+
+void benchReport(const double *records, long steps, bool small, const std::string &thread, const std::string &note) {
+  double maxAlloc = 0, maxFree = 0, sumAlloc = 0, sumFree = 0, sumSize = 0;
+  long maxAllocSize = 0, maxFreeSize = 0;
+  for (long i = 0; i < steps; ++i) {
+    const double size = records[i * 3], a = records[i * 3 + 1], f = records[i * 3 + 2];
+    if (a > maxAlloc) maxAlloc = a, maxAllocSize = (long)size;
+    if (f > maxFree) maxFree = f, maxFreeSize = (long)size;
+    sumAlloc += a;
+    sumFree += f;
+    sumSize += size;
+  }
+  const double n = steps > 0 ? (double)steps : 1.0;
+  if (small)
+    post("in %s thread%s; size < SYSMEM_MAX_GETBYTES\n \t\t  max alloc time: %.3f ms for %ld bytes; avg alloc time: "
+         "%.3f ms (%lu bytes)\n \t\t  max delloc time: %.3f ms for %ld bytes; avg dealloc time: %.3f ms\n",
+         thread.c_str(), note.c_str(), maxAlloc, maxAllocSize, sumAlloc / n, (unsigned long)(sumSize / n), maxFree,
+         maxFreeSize, sumFree / n);
+  else
+    post("in %s thread%s; size > SYSMEM_MAX_GETBYTES\n \t\t  max alloc time: %.3f ms for %ld bytes; avg alloc time: "
+         "%.3f ms (%.4f MB)\n \t\t  max delloc time: %.3f ms for %ld bytes; avg dealloc time: %.3f ms\n",
+         thread.c_str(), note.c_str(), maxAlloc, maxAllocSize, sumAlloc / n, sumSize / n / 1048576.0, maxFree,
+         maxFreeSize, sumFree / n);
+}
+
+}  // namespace
+
+void setMembenchDivisor(long divisor) { g_benchDivisor = divisor > 0 ? divisor : 1; }
+
+namespace {
+
+void membenchStep(t_clock **clock) {
+  std::string note;
+  const std::string thread = threadName(note);
+  const long divisor = g_benchDivisor.load();
+  const long steps = kBenchSteps / divisor > 0 ? kBenchSteps / divisor : 1;
+  auto *records = static_cast<double *>(sysmem_newptrclear((t_ptr_size)(kBenchSteps * 3 * sizeof(double))));
+  if (records) {
+    post("entering getbytes iteration in %s thread%s\n", thread.c_str(), note.c_str());
+    const BenchRun runs[] = {{0, 32735}, {32736, 32735}, {1048576, 1048576}, {20971521, 1048576}};
+    const char *announce[] = {nullptr, "entering 1. > getbytes iteration in %s thread%s\n",
+                              "entering 2. > getbytes iteration in %s thread%s\n",
+                              "entering 3. > getbytes iteration in %s thread%s\n"};
+    for (int r = 0; r < 4; ++r) {
+      if (announce[r]) post(announce[r], thread.c_str(), note.c_str());
+      benchRun(records, steps, runs[r], divisor);
+      benchReport(records, steps, r == 0, thread, note);
+    }
+    sysmem_freeptr(records);
+  }
+  if (clock && *clock) {
+    freeobject(reinterpret_cast<t_object *>(*clock));
+    *clock = nullptr;
+  }
+}
+
+// The clock's owner: the cell that holds the clock, freed with it.
+void membenchTick(t_clock **cell) {
+  membenchStep(cell);
+  delete cell;
+}
+
+void zelMembench(t_zelobj *) {
+  rand_setseed(0);
+  rerand();
+  cpost("membench: overdrive is %s\n", zel::app::overdrive().actual.load() ? "on" : "off");
+  auto *cell = new t_clock *(nullptr);
+  *cell = clock_new(cell, asMethod(membenchTick));
+  if (*cell) clock_fdelay(*cell, 0);
+  else delete cell;
+  membenchStep(nullptr);
+}
+
 void zelDebugipc(t_zelobj *, t_atom_long on) { zel::app::remote::setDiagnostics(on != 0); }
 
 void zelPostobjectcasts(t_zelobj *, t_atom_long on) { zel_setpostobjectcasts(on != 0); }
@@ -186,6 +295,7 @@ void addDeveloperMessages(t_class *c) {
       {"runfuzzyfloatcmptests", asMethod(zelFuzzyTests), Listed::yes, {atomtype_cant}},
       {"mempagealign", asMethod(zelMempagealign), Listed::no, {kDefLong}},
       {"mempagetest", asMethod(zelMempagetest), Listed::no, {}},
+      {"membench", asMethod(zelMembench), Listed::no, {}},
       {"testschedulepurge", asMethod(zelTestschedulepurge), Listed::no, {}},
       {"crash", asMethod(zelCrash), Listed::no, {}},
       {"debugbreak", asMethod(zelDebugbreak), Listed::no, {}},

@@ -13,6 +13,7 @@
 #include "zel/external.h"
 #include "zel/jpatcher_script.h"
 #include "zel/systime.h"
+#include "zel/systimer.h"
 #include "zel/zeldebug.h"
 
 namespace {
@@ -138,6 +139,32 @@ TEST_F(Developer, TestschedulepurgeRunsNoneOfItsCalls) {
   sched_takepoll(1, T(4000000));
   zel::test::drainQueues();
   for (const auto &l : console.lines()) EXPECT_EQ(l.text.find("testschedulepurge"), std::string::npos) << l.text;
+}
+
+TEST_F(Developer, MembenchPostsItsFourRunReportsNowAndFromItsClock) {
+  zel::app::setMembenchDivisor(256);
+  auto lines = linesOf("membench");
+  zel::app::setMembenchDivisor(1);
+  ASSERT_EQ(lines.size(), 8u) << ::testing::PrintToString(lines);
+  EXPECT_EQ(lines[0].rfind("entering getbytes iteration in main thread", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1].rfind("in main thread", 0), 0u) << lines[1];
+  EXPECT_NE(lines[1].find("; size < SYSMEM_MAX_GETBYTES\n \t\t  max alloc time: "), std::string::npos) << lines[1];
+  EXPECT_NE(lines[1].find(" bytes)\n \t\t  max delloc time: "), std::string::npos) << lines[1];
+  for (int run = 1; run <= 3; ++run) {
+    EXPECT_EQ(lines[run * 2].rfind("entering " + std::to_string(run) + ". > getbytes iteration in main thread", 0), 0u)
+        << lines[run * 2];
+    EXPECT_NE(lines[run * 2 + 1].find("; size > SYSMEM_MAX_GETBYTES\n"), std::string::npos) << lines[run * 2 + 1];
+    EXPECT_NE(lines[run * 2 + 1].find(" MB)\n"), std::string::npos) << lines[run * 2 + 1];
+  }
+  // The clock's run, which frees its clock (the fixture checks none is left).
+  zel::app::setMembenchDivisor(256);
+  systimer_settime(T(10));
+  sched_takepoll(1, T(10));
+  zel::test::drainQueues();
+  zel::app::setMembenchDivisor(1);
+  size_t reports = 0;
+  for (const auto &l : console.lines()) reports += l.text.find("SYSMEM_MAX_GETBYTES") != std::string::npos;
+  EXPECT_EQ(reports, 4u);
 }
 
 TEST_F(Developer, WithDebuggingOffNothingIsPublished) {
