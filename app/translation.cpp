@@ -237,6 +237,8 @@ void translation_prefsloaded(long event, short) {
 
 void translation_appendfile(const char *name, short path) {
   using namespace zel::app::translation;
+  // The installed table never changes: files come only before it is.
+  if (state().table) return;
   t_filehandle f = nullptr;
   if (!name || path_opensysfile(name, path, &f, 1) != 0 || !f) return;
   t_handle h = sysmem_newhandle(0);

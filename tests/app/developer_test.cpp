@@ -158,8 +158,9 @@ TEST_F(Developer, MembenchPostsItsFourRunReportsNowAndFromItsClock) {
   }
   // The clock's run, which frees its clock (the fixture checks none is left).
   zel::app::setMembenchDivisor(256);
-  systimer_settime(T(10));
-  sched_takepoll(1, T(10));
+  // Well past the clock's time however long the first run took.
+  systimer_settime(T(600000));
+  sched_takepoll(1, T(600000));
   zel::test::drainQueues();
   zel::app::setMembenchDivisor(1);
   size_t reports = 0;
