@@ -63,6 +63,4 @@ void fontmap_add(t_symbol *from, t_symbol *to, bool generic, bool saving) {
   fontmap_setmapping(from, to, generic, saving);
 }
 
-void translation_set(t_symbol *) {}
-
 }  // namespace zel::app::neighbours

@@ -48,17 +48,12 @@ void packagemanager_show(t_symbol *package);
 void substitution_define(t_symbol *classname, long argc, t_atom *argv);
 // Font-name maps for reading or saving, for one name or a generic family.
 void fontmap_add(t_symbol *from, t_symbol *to, bool generic, bool saving);
-// least form until the support information: the interface translation
-// named (none without one) is neither kept nor posted.
-void translation_set(t_symbol *language);
 
 // ---- what the preferences reach of parts not built yet
 
 // Edit recovery after a crash; switched off for "Never" (recorded).
 void editrecovery_setenabled(bool on);
 bool editrecovery_enabled();
-// The preference "translation" comes with the interface translation.
-void translation_initpreferences();
 // The template folders (none until the menus fill the list) and the
 // default template name per name space.
 std::vector<short> &templateFolders();

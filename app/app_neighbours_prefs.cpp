@@ -1,6 +1,5 @@
 // The least forms of what the preferences reach of parts not built yet: the scroll bars of
-// windows, the projects' default folders, edit recovery, the translation
-// preference, the template folders and default names, and relaunching.
+// windows, the projects' default folders, edit recovery, the template folders and default names, and relaunching.
 // Each keeps what it is handed so that callers and tests can read it back.
 
 #include <map>
@@ -40,8 +39,6 @@ bool editrecovery_enabled() {
   std::lock_guard<std::mutex> hold(kept().lock);
   return kept().editRecovery;
 }
-
-void translation_initpreferences() {}
 
 std::vector<short> &templateFolders() { return kept().templateFolders; }
 t_symbol *template_getdefaultname(t_symbol *space) {

@@ -75,7 +75,7 @@ void zel_makesupportinfo(void) {
   t_zelobj *app = zel::app::instance();
   if (!d || !app) return;
   t_object *x = &app->ob;
-  dictionary_clear(d);
+  // Each entry replaces its own: the fixed keys made with the dictionary stay.
   dictionary_appendlong(d, ps_eventinterval, app->eventinterval);
   appendFloat(d, "schedinterval", object_attr_getfloat(x, ps_setinterval));
   appendOnOff(d, "overdrive", zel::app::overdrive().wanted.load() != 0);

@@ -57,12 +57,6 @@ void cocoa_utils_updatewindowsmenu(void);
 
 // ---- the shell's own parts not built yet (leastforms_shell.cpp)
 void filepreferences_initclass(void);
-void translation_init(void);
-void translation_initpaths(void);
-// New texts (sysmem) the caller frees.
-void translation_getpreferredlanguage(char **code, char **name);
-void onecopy_init(void);
-void zelupdatechecker_init(void);
 
 }  // extern "C"
 

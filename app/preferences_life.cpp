@@ -13,6 +13,7 @@
 
 #include "app/app_neighbours_internal.h"
 #include "app/preferences_internal.h"
+#include "app/translation_internal.h"
 #include "app/zelobj_internal.h"
 #include "zel/jclue.h"
 #include "zel/host/method.h"
@@ -137,7 +138,7 @@ void preferences_defaults(void) {
 }
 
 void preferences_preload(void) {
-  zel::app::neighbours::translation_initpreferences();
+  translation_initpreferences();
   short path = settingsFolder();
   if (!path) return;
   t_dictionary *read = nullptr;

@@ -16,7 +16,9 @@
 #include "app/remote/remote_internal.h"
 #include "app/remotezelpathsync_internal.h"
 #include "app/startupitems.h"
+#include "app/supportinfo.h"
 #include "app/sysinfo_internal.h"
+#include "app/translation_internal.h"
 #include "app/zelapp_interfaces.h"
 #include "app/zelapplication.h"
 #include "app/zelobj_internal.h"
@@ -267,6 +269,7 @@ unsigned currentModifierWord() {
 std::string setProgramLocale() {
   if (const char *lang = std::getenv("LANG")) g_savedLanguage.lang = lang;
   if (const char *language = std::getenv("LANGUAGE")) g_savedLanguage.language = language;
+  cocoa_utils_setlanguagesettings(std::getenv("LANGUAGE"), std::getenv("LANG"));
   unsetenv("LANG");
   const char *chosen = kLocale;
   if (!std::setlocale(LC_ALL, kLocale)) {

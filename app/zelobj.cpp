@@ -252,7 +252,7 @@ t_class *zel_initclass(void) {
   setUndocumentedRegion(c, true);
   addTimingMessages(c);
   addDocumentMessages(c);
-  // Family 3 (diagnostics and developer messages) goes here.
+  addDeveloperMessages(c);
   addRegistryMessages(c);
   addOldDatabaseMessages(c);
   bindDialogs();

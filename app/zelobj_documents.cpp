@@ -13,6 +13,7 @@
 #include "app/launch.h"
 #include "app/leastforms.h"
 #include "app/zelobj_documents.h"
+#include "app/zelurl.h"
 #include "app/zelobj_internal.h"
 #include "zel/devicedoc.h"
 #include "zel/filedialog.h"
@@ -297,7 +298,7 @@ void zel_openprojecturl(t_zelobj *, t_symbol *, long argc, t_atom *argv) {
       if (std::strstr(piece, ".zelzip")) archive = piece;
     }
   }
-  object_error(nullptr, "openprojecturl: no download is available for %s", url.c_str());
+  zel_openurl(url.c_str(), archive.c_str(), zel_urlcompletion_project);
 }
 
 // ---- revealing files

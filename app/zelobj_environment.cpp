@@ -16,6 +16,7 @@
 #include "app/interface_commands_internal.h"
 #include "app/remote/remote_internal.h"
 #include "app/startup.h"
+#include "app/translation_internal.h"
 #include "app/zelobj_internal.h"
 #include "objects/message/through.h"
 #include "tools/console/zelwindowcontroller.h"
@@ -238,7 +239,7 @@ void zel_setpbs(t_zelobj *x, t_symbol *s) {
 }
 void *zel_getpbs(t_zelobj *x) { return x->packagebrowserserver; }
 void zel_dbenable(t_zelobj *, t_atom_long v) { options().dbEnable = v != 0; }
-void zel_settranslation(t_zelobj *, t_symbol *language) { neighbours::translation_set(language); }
+void zel_settranslation(t_zelobj *, t_symbol *language) { ::translation_set(language); }
 
 // "checkpatcherversion" major: five lines when the patcher is newer.
 void zel_checkpatcherversion(t_zelobj *, t_atom_long wanted) {

@@ -9,6 +9,7 @@
 #include "app/app_neighbours_internal.h"
 #include "app/preferences_internal.h"
 #include "app/recent.h"
+#include "app/supportinfo.h"
 #include "app/zelobj_internal.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
@@ -29,7 +30,7 @@ const t_class_registration_hook kZelHooks[] = {
     preferences_zelclass,  // preference attributes
     zelobj_register_zeldb,
     zelobj_register_interface,  // menu commands
-    // support-information messages go here
+    zelobj_register_zelgui,  // support information
     zelobj_register_recent,
     zelobj_register_collective,
     zelobj_register_defaults,

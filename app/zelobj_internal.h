@@ -94,6 +94,9 @@ void replyFloat(t_symbol *receiver, double value);
 
 // The message families, in the order zel_initclass adds them.
 void addTimingMessages(t_class *c);     // family 1: scheduler, timing, quitting
+void addDeveloperMessages(t_class *c);   // family 3: diagnostics and developer messages
+// Tests: divides the allocation benchmark's sizes and step count.
+void setMembenchDivisor(long divisor);
 void addRegistryMessages(t_class *c);   // family 5: registries of other parts
 void addOldDatabaseMessages(t_class *c);  // family 6
 void addDialogSettingMessages(t_class *c);  // family 4: "setdialogpath" and kin

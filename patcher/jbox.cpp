@@ -37,6 +37,7 @@
 #include "zel/post.h"
 #include "zel/qelem.h"
 #include "zel/sysmem.h"
+#include "zel/zeldebug.h"
 
 namespace zel::patcher {
 namespace {
@@ -86,6 +87,14 @@ namespace {
 
 t_atom_ulong g_initFlags = 0;  // read by the "jbox" registration hooks
 long g_instances = 0;
+// The bytes of live boxes, kept while the debug channel is on.
+long long g_bytes = 0;
+void publishCounts(t_object *box, long sign) {
+  if (!zeldebug_isenabled()) return;
+  g_bytes += sign * (long long)object_class(box)->instance_size;
+  zeldebug_setformat(gensym("jbox_instances"), "x", (long long)g_instances);
+  zeldebug_setformat(gensym("jbox_bytecount"), "x", g_bytes);
+}
 
 t_object *argObject(long argc, t_atom *argv, long i) {
   return argc > i && argv[i].a_type == atomtype_obj ? static_cast<t_object *>(atom_getobj(&argv[i])) : nullptr;
@@ -474,6 +483,7 @@ t_zel_err newBoxIn(Box *b, t_atom_ulong flags, Patcher *patcher, t_dictionary *d
     kept->replaced = nullptr;
   }
   ++g_instances;
+  publishCounts(&b->ob, 1);
   zel::dispatch::newestAddress()->store(newest, std::memory_order_relaxed);
   return KERR_NONE;
 }
@@ -511,6 +521,7 @@ void jbox_free(t_object *box) {
   if (ps_g_zel_newest_box->s_thing == box) ps_g_zel_newest_box->s_thing = nullptr;
   b->patcher = nullptr;
   --g_instances;
+  publishCounts(box, -1);
 }
 
 t_zel_err jbox_notify(t_object *box, t_symbol *, t_symbol *msg, void *sender, void *data) {

@@ -35,6 +35,7 @@
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
 #include "zel/zel_core.h"
+#include "zel/zeldebug.h"
 
 namespace zel::patcher {
 
@@ -45,6 +46,14 @@ namespace {
 using zel::asMethod;
 
 long g_instances = 0;
+// The bytes of live patchers, kept while the debug channel is on.
+long long g_bytes = 0;
+void publishCounts(long sign) {
+  if (!zeldebug_isenabled()) return;
+  g_bytes += sign * (long long)sizeof(Patcher);
+  zeldebug_setformat(gensym("jpatcher_instances"), "x", (long long)g_instances);
+  zeldebug_setformat(gensym("jpatcher_bytecount"), "x", g_bytes);
+}
 // Global patcher names and patcher ids; both hold references.
 t_hashtab *g_names = nullptr;
 t_hashtab *g_ids = nullptr;
@@ -237,6 +246,7 @@ void *jpatcher_new(t_symbol *, long argc, t_atom *argv) {
   if (opened) eventcontext_end();
   x->constructing = 0;
   ++g_instances;
+  publishCounts(1);
   interface_jpatcher_workspace_zft_restore(&x->ob, nullptr);
   releasePrototype(proto);
   return x;
@@ -331,6 +341,7 @@ void jpatcher_free(Patcher *x) {
   sysmem_freeptr(x->argv);
   x->argv = nullptr;
   --g_instances;
+  publishCounts(-1);
   jpatcher_free_snapshotlist(&x->ob);
 }
 

@@ -2,6 +2,7 @@
 // five forms, freeing, and the notifications it hands to the canvas.
 #include "patcherview/patcherview_internal.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -35,6 +36,7 @@
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
 #include "zel/typedmess.h"
+#include "zel/zeldebug.h"
 #include "patcherview/patcherview_links_internal.h"
 
 namespace pvlinks = zel::patcherview::links;
@@ -341,6 +343,9 @@ PatcherComponent *outermostCanvas(t_patcherview *x) {
 
 namespace {
 
+// Live views, published on the debug channel.
+std::atomic<long long> g_viewCount{0};
+
 void *patcherviewNew(t_symbol *, long argc, t_atom *argv) {
   if (argc < 1 || !argv || atom_gettype(argv) != atomtype_obj || !atom_getobj(argv)) return nullptr;
   auto *patcher = static_cast<t_object *>(atom_getobj(argv));
@@ -438,10 +443,12 @@ void *patcherviewNew(t_symbol *, long argc, t_atom *argv) {
   if (x->frame) pvlinks::frame_updateTabs(x->frame);
   jboxgroup_attach_patcherview(&x->ob);
   ++g_instances;
+  zeldebug_setformat(gensym("patcherview_instances"), "x", ++g_viewCount);
   return x;
 }
 
 void patcherviewFree(t_patcherview *x) {
+  zeldebug_setformat(gensym("patcherview_instances"), "x", --g_viewCount);
   x->closing = 1;
   patcherview_doinvis(x);
   if (x->drawercontroller) object_free(x->drawercontroller);

@@ -32,6 +32,15 @@ int cocoa_utils_getscrollbarpreference(void);
 void cocoa_utils_hidecursor(void);
 void cocoa_utils_showcursor(void);
 
+// The user's languages: the spine hands down LANGUAGE and LANG as the
+// process was started with (null: unset). The preferred language's code
+// ("de"; "en" when nothing is set) and English name as new texts the caller
+// frees (sysmem_freeptr); the English name of an ISO-639-1 code, or null
+// when the table has none.
+void cocoa_utils_setlanguagesettings(const char *language, const char *lang);
+void cocoa_utils_getpreferredlanguage(char **code, char **name);
+void cocoa_utils_getnameforlanguagecode(const char *code, char **name);
+
 // The alert: a message (required), an explanation or null, the first
 // button's title and the second's and third's or null (left out), and one
 // enabled flag per button. 1 first, 3 second, 2 third (without a third

@@ -9,7 +9,7 @@ packages=(
   juce-modules-source juce-tools
   libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
   libx11-dev libxtst-dev libxrandr-dev libxinerama-dev libxcursor-dev libxext-dev libxcomposite-dev
-  libfreetype-dev libfontconfig1-dev libasound2-dev libgl-dev libglu1-mesa-dev
+  libfreetype-dev libfontconfig1-dev libasound2-dev libgl-dev libglu1-mesa-dev openssl
   libcurl4-openssl-dev libgtk-3-dev libwebkit2gtk-4.0-dev libjavascriptcoregtk-4.0-dev
   libspdlog-dev libfmt-dev libexpat1-dev libpcre2-dev libssl-dev libboost-thread-dev
   libutf8proc-dev libminizip-dev libyaml-cpp-dev libsqlite3-dev libassimp-dev

@@ -14,6 +14,7 @@
 // per-link step.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 
@@ -33,7 +34,7 @@ inline bool cacheWanted() {
 
 // The application's "postobjectcasts" switch: report each value reference
 // converted for a receiver that cannot take it.
-extern char g_zel_postobjectcasts;
+extern std::atomic<char> g_zel_postobjectcasts;
 
 // The stack position every delivery measures the guard with.
 inline char *stackPosition() {

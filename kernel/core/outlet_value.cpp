@@ -23,7 +23,10 @@
 #include "zel/typedmess.h"
 #include "zel/value_registry.h"
 
-char g_zel_postobjectcasts = 0;
+namespace zel::outlet {
+std::atomic<char> g_zel_postobjectcasts{0};
+}  // namespace zel::outlet
+using zel::outlet::g_zel_postobjectcasts;
 
 namespace {
 
@@ -54,7 +57,7 @@ struct Converted {
   void make(t_object *receiver, t_symbol *s, t_symbol *name) {
     done = true;
     bool isArray = s == ps_array;
-    if (g_zel_postobjectcasts)
+    if (g_zel_postobjectcasts.load(std::memory_order_relaxed))
       object_warn(receiver, "casting %s object to %s", s->s_name, isArray ? "list" : "symbol");
     t_zel_err got = isArray ? zel::values::toAtomList(name, &count, &atoms, &made)
                             : stringobj_toatomlist(name, &count, &atoms);

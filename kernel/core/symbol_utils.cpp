@@ -6,17 +6,34 @@
 
 #include "kernel/core/symbol_internal.h"
 #include "kernel/sys/sysmem_internal.h"
+#include "zel/hashtab.h"
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
+#include "zel/translation.h"
 
 namespace {
 
 std::atomic<t_symbol_translator> g_translator{nullptr};
+// The application's table; filled before it is installed and never changed
+// afterwards, so look-ups on any thread read it without a lock.
+std::atomic<t_hashtab *> g_map{nullptr};
+
+t_symbol *translateByMap(t_symbol *s) {
+  t_hashtab *map = g_map.load(std::memory_order_acquire);
+  t_symbol *translated = nullptr;
+  if (!map || hashtab_lookupsym(map, s, &translated) != 0) return nullptr;
+  return translated;
+}
 
 }  // namespace
 
 void symbol_settranslator(t_symbol_translator translator) {
   g_translator.store(translator, std::memory_order_release);
+}
+
+extern "C" void translation_core_map(t_hashtab *map) {
+  g_map.store(map, std::memory_order_release);
+  symbol_settranslator(map ? translateByMap : nullptr);
 }
 
 extern "C" t_symbol *symbol_tr(t_symbol *s) {

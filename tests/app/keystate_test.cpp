@@ -187,13 +187,14 @@ TEST_F(SmallHooks, TheConsoleWindowStandsInWithoutAVisiblePatcher) {
 
 TEST_F(SmallHooks, SupportInfoListsTheSettingsInOrder) {
   t_dictionary *d = dictionary_new();
+  t_object *kept = gensym("#zel:supportinfo")->s_thing;
   gensym("#zel:supportinfo")->s_thing = reinterpret_cast<t_object *>(d);
   send("preempt 1");
   send("refreshrate 60.3");
   zel_makesupportinfo();
   send("preempt 0");
   send("refreshrate 30");
-  gensym("#zel:supportinfo")->s_thing = nullptr;
+  gensym("#zel:supportinfo")->s_thing = kept;
   long count = 0;
   t_symbol **keys = nullptr;
   ASSERT_EQ(dictionary_getkeys_ordered(d, &count, &keys), KERR_NONE);

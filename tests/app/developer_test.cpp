@@ -1,0 +1,206 @@
+// The diagnostics and developer messages of "zel" and the debug channel:
+// the exact console lines of each message, and the lifetime counters the
+// patcher and its boxes publish while debugging is on.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/remote/remote_internal.h"
+#include "app/zelapp_interfaces.h"
+#include "tests/app/zel_app_testing.h"
+#include "zel/external.h"
+#include "zel/jpatcher_script.h"
+#include "zel/systime.h"
+#include "zel/systimer.h"
+#include "zel/zeldebug.h"
+
+namespace {
+
+class Developer : public zel::test::ZelApp {
+ protected:
+  void SetUp() override {
+    ZelApp::SetUp();
+    jpatcher_initclass();
+    set_jpatcher_interface(&zelapp::jpatcher);
+    console.take();
+  }
+  void TearDown() override {
+    object_attr_setlong(channel(), gensym("enabledebug"), 0);
+    set_jpatcher_interface(nullptr);
+    ZelApp::TearDown();
+  }
+  std::vector<std::string> linesOf(const std::string &message) {
+    console.take();
+    send(message);
+    std::vector<std::string> out;
+    for (const auto &l : console.take()) out.push_back(l.text);
+    return out;
+  }
+  t_object *channel() { return gensym("zeldebug")->s_thing; }
+  zel::test::TestConsole console;
+};
+
+std::string hexSeconds(int month, int day, int year) {
+  t_datetime d{};
+  d.year = year;
+  d.month = month;
+  d.day = day;
+  char text[32];
+  std::snprintf(text, sizeof text, "%llx", (unsigned long long)systime_datetoseconds(&d));
+  return text;
+}
+
+TEST_F(Developer, EachMessagePostsItsLines) {
+  struct Case {
+    const char *message;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {"goto 3 5 2024", {hexSeconds(3, 5, 2024)}},
+      {"test2floats 1 2", {"f1=1.000000, f2=2.000000"}},
+      {"test3floats 1 2 3", {"f1=1.000000, f2=2.000000, f3=3.000000"}},
+      {"test5floats 1 2 3 4 5.5", {"f1=1.000000, f2=2.000000, f3=3.000000, f4=4.000000, f5=5.500000"}},
+      {"printproperty nosuchclass nosuchproperty", {}},
+      {"mempagetest", {}},
+      {"crash", {"crash: developer fault triggers do nothing here"}},
+      {"debugbreak", {"debugbreak: developer fault triggers do nothing here"}},
+      {"debug 1", {"turning on debugging"}},
+      {"debug 0", {"turning off debugging"}},
+  };
+  for (const auto &c : cases) EXPECT_EQ(linesOf(c.message), c.lines) << c.message;
+  EXPECT_EQ(zel_getdebugflag(), 0);
+}
+
+// The kernel's count also notes its static symbols on a line of its own.
+TEST_F(Developer, SizeCountsTheSymbols) {
+  auto countLine = [&] {
+    for (const auto &l : linesOf("size"))
+      if (l.find(" symbols in memory") != std::string::npos) return l;
+    return std::string("<none>");
+  };
+  const std::string first = countLine();
+  gensym("developer_test_a_new_symbol_for_size");
+  const long long before = std::stoll(first);
+  EXPECT_EQ(countLine(), std::to_string(before + 1) + " symbols in memory") << first;
+}
+
+TEST_F(Developer, PathsPostEachHeadingInOrder) {
+  const char *headings[] = {"-- startup paths:", "-- search paths:", "-- help paths:", "-- action paths:",
+                            "-- current default paths:"};
+  auto lines = linesOf("paths");
+  size_t at = 0;
+  for (const char *h : headings) {
+    while (at < lines.size() && lines[at] != h) ++at;
+    EXPECT_LT(at, lines.size()) << h << " missing or out of order";
+  }
+}
+
+TEST_F(Developer, ExternsNameTheFolderOfALoadedPlugin) {
+  if (!class_findbyname(gensym("box"), gensym("zeltestbox"))) {
+    short path = 0;
+    char name[MAX_FILENAME_CHARS];
+    const std::string bundle = std::string(ZEL_TEST_BUNDLES) + "/zeltestbox.zlo";
+    ASSERT_EQ(path_frompathname(bundle.c_str(), &path, name), 0);
+    ASSERT_EQ(external_bundleload(name, "zeltestbox", path), 0);
+  }
+  t_class *c = class_findbyname(gensym("box"), gensym("zeltestbox"));
+  ASSERT_TRUE(c);
+  ASSERT_NE(class_getpath(c), 0);
+  auto lines = linesOf("externs");
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines[0], "Installed external objects");
+  char folder[MAX_PATH_CHARS] = {};
+  path_topathname(class_getpath(c), "", folder);
+  std::string expected = " " + std::string(folder);
+  if (expected.back() != '/') expected += "/";
+  expected += "zeltestbox";
+  EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected << " among " << lines.size();
+}
+
+TEST_F(Developer, DebugipcSwitchesTheRemoteLog) {
+  send("debugipc 1");
+  EXPECT_TRUE(zel::app::remote::diagnostics());
+  send("debugipc 0");
+  EXPECT_FALSE(zel::app::remote::diagnostics());
+}
+
+TEST_F(Developer, PostobjectcastsSetsTheKernelFlag) {
+  send("postobjectcasts 1");
+  EXPECT_EQ(zel_getpostobjectcasts(), 1);
+  send("postobjectcasts 0");
+  EXPECT_EQ(zel_getpostobjectcasts(), 0);
+}
+
+TEST_F(Developer, TestschedulepurgeRunsNoneOfItsCalls) {
+  send("testschedulepurge");
+  // Past every call's time: the scheduler has dropped the freed objects' calls.
+  systimer_settime(T(4000000));
+  sched_takepoll(1, T(4000000));
+  zel::test::drainQueues();
+  for (const auto &l : console.lines()) EXPECT_EQ(l.text.find("testschedulepurge"), std::string::npos) << l.text;
+}
+
+TEST_F(Developer, MembenchPostsItsFourRunReportsNowAndFromItsClock) {
+  zel::app::setMembenchDivisor(256);
+  auto lines = linesOf("membench");
+  zel::app::setMembenchDivisor(1);
+  ASSERT_EQ(lines.size(), 8u) << ::testing::PrintToString(lines);
+  EXPECT_EQ(lines[0].rfind("entering getbytes iteration in main thread", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1].rfind("in main thread", 0), 0u) << lines[1];
+  EXPECT_NE(lines[1].find("; size < SYSMEM_MAX_GETBYTES\n \t\t  max alloc time: "), std::string::npos) << lines[1];
+  EXPECT_NE(lines[1].find(" bytes)\n \t\t  max delloc time: "), std::string::npos) << lines[1];
+  for (int run = 1; run <= 3; ++run) {
+    EXPECT_EQ(lines[run * 2].rfind("entering " + std::to_string(run) + ". > getbytes iteration in main thread", 0), 0u)
+        << lines[run * 2];
+    EXPECT_NE(lines[run * 2 + 1].find("; size > SYSMEM_MAX_GETBYTES\n"), std::string::npos) << lines[run * 2 + 1];
+    EXPECT_NE(lines[run * 2 + 1].find(" MB)\n"), std::string::npos) << lines[run * 2 + 1];
+  }
+  // The clock's run, which frees its clock (the fixture checks none is left).
+  zel::app::setMembenchDivisor(256);
+  // Well past the clock's time however long the first run took.
+  systimer_settime(T(600000));
+  sched_takepoll(1, T(600000));
+  zel::test::drainQueues();
+  zel::app::setMembenchDivisor(1);
+  size_t reports = 0;
+  for (const auto &l : console.lines()) reports += l.text.find("SYSMEM_MAX_GETBYTES") != std::string::npos;
+  EXPECT_EQ(reports, 4u);
+}
+
+TEST_F(Developer, WithDebuggingOffNothingIsPublished) {
+  ASSERT_TRUE(channel());
+  object_attr_setlong(channel(), gensym("enabledebug"), 0);
+  EXPECT_EQ(zeldebug_isenabled(), 0);
+  EXPECT_EQ(zeldebug_setformat(gensym("developer_test_channel"), "x", 5LL), 0);
+  EXPECT_EQ(object_attr_get(channel(), gensym("developer_test_channel")), nullptr);
+}
+
+TEST_F(Developer, WithDebuggingOnAPatcherAndItsBoxesArePublished) {
+  ASSERT_TRUE(channel());
+  object_attr_setlong(channel(), gensym("enabledebug"), 1);
+  EXPECT_EQ(zeldebug_isenabled(), 1);
+  t_object *client = zel::test::newRecorder();
+  owned.push_back(client);
+  object_attach_byptr(client, channel());
+  auto *p = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
+  ASSERT_TRUE(p);
+  ASSERT_TRUE(newobject_sprintf(p, "@zelclass newobj @text \"t b\" @patching_rect 10 10 40 20"));
+  ASSERT_TRUE(newobject_sprintf(p, "@zelclass newobj @text \"t b\" @patching_rect 10 60 40 20"));
+  EXPECT_TRUE(object_attr_get(channel(), gensym("jpatcher_instances")));
+  EXPECT_TRUE(object_attr_get(channel(), gensym("jbox_instances")));
+  EXPECT_TRUE(object_attr_get(channel(), gensym("jbox_bytecount")));
+  bool heardPatcher = false, heardBox = false;
+  for (const auto &h : zel::test::heard(client)) {
+    heardPatcher = heardPatcher || h.selector == "notify:attr_modified:jpatcher_instances";
+    heardBox = heardBox || h.selector == "notify:attr_modified:jbox_instances";
+  }
+  EXPECT_TRUE(heardPatcher);
+  EXPECT_TRUE(heardBox);
+  const long long boxesBefore = object_attr_getlong(channel(), gensym("jbox_instances"));
+  object_detach_byptr(client, channel());
+  object_free(p);
+  EXPECT_EQ(object_attr_getlong(channel(), gensym("jbox_instances")), boxesBefore - 2);
+}
+
+}  // namespace
