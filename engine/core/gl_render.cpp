@@ -61,6 +61,9 @@ void leaveWindow(t_rvx_gl_render *x) {
   x->window = nullptr;
 }
 
+// Depth bits of the context a matrix destination is drawn in.
+constexpr long kMatrixDepthBits = 24;
+
 void matrixSize(t_object *matrix, long *width, long *height) {
   t_rvx_matrix_info info;
   object_method(matrix, _rvx_sym_getinfo, &info);
@@ -73,7 +76,14 @@ t_rvx_gl_context *matrixContext(t_rvx_gl_render *x, t_object *matrix) {
   matrixSize(matrix, &width, &height);
   if (x->own && x->matrix != matrix) closeOwn(x);
   if (!x->own) {
-    x->own = rvx_gl_create_context(matrix, RVX_GL_CONTEXT_OFFSCREEN_MATRIX, nullptr, width, height, 0);
+    // The default format leaves depth to the server, which may offer a
+    // configuration without one; then the far side of a shape shows
+    // through its near side.
+    t_rvx_gl_pixelformat *format = rvx_gl_pixelformat_new();
+    if (!format) return nullptr;
+    format->slot[9] = kMatrixDepthBits;
+    x->own = rvx_gl_create_context(matrix, RVX_GL_CONTEXT_OFFSCREEN_MATRIX, format, width, height, 0);
+    rvx_gl_pixelformat_free(format);
     x->matrix = x->own ? matrix : nullptr;
     if (x->own) object_attach_byptr_register(x, matrix, gensym("nobox"));
     return x->own;

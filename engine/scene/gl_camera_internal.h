@@ -72,4 +72,36 @@ bool withinViewport(const t_rvx_gl_camera *c, long x, long y);
 void pickRay(const t_rvx_gl_camera *c, long x, long y, const float position[3], float near_point[3],
              float far_point[3]);
 
+// The setters' rules on the record, without the object around it (the
+// class forwards to the animation node and the interface object).
+
+// "ortho", "lens_angle", "near_clip" or "far_clip": the first value kept in
+// range. proj_dirty is set even without a value.
+void setProjectionValue(t_rvx_gl_camera *c, t_symbol *name, long argc, const t_atom *argv);
+
+// "standard" or "frustum"; anything else is "standard". proj_dirty only on
+// a change.
+void setProjectionMode(t_rvx_gl_camera *c, t_symbol *mode);
+
+// Up to six values from the front of "frustum".
+void setFrustum(t_rvx_gl_camera *c, long argc, const t_atom *argv);
+
+// One value sets x only; the third and fourth (width, height) are at
+// least 0. The values are in the current mode's units.
+void setViewport(t_rvx_gl_camera *c, long argc, const t_atom *argv);
+
+// "normalized" or "absolute"; a new value toggles vp_changed, so two
+// switches before the next computation convert nothing.
+void setViewportMode(t_rvx_gl_camera *c, long argc, const t_atom *argv);
+
+// "tripod", "locklook" (0 or 1) or "lookat" (missing values 0); sets
+// view_dirty. False without values: nothing is stored and nothing is to be
+// passed on to the animation node.
+bool setNodeValue(t_rvx_gl_camera *c, t_symbol *name, long argc, const t_atom *argv);
+
+// "erase_color" with values: they fill 0 0 0 1 from the front into rgba
+// and erasing is on; true. Without values erasing is off and rgba is left
+// alone (the caller takes the render's colour); false.
+bool setEraseColor(t_rvx_gl_camera *c, long argc, const t_atom *argv, float rgba[4]);
+
 }  // namespace vek::camera

@@ -325,6 +325,8 @@ out vec4 frag; void main() { frag = vec4(0.0, 1.0, 0.0, 1.0); }]]></program>
 </language></ruvexshader>)";
   object_method(other, gensym("readbuffer"), desc);
   state_->active_shader = other;
+  // The same triangles again: only once the depth of the first is gone.
+  glClear(GL_DEPTH_BUFFER_BIT);
   EXPECT_EQ(draw(), KERR_NONE);
   const long second = vek::buffer::attrib_pointer_calls;
   EXPECT_GT(second, first);

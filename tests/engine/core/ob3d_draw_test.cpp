@@ -915,6 +915,9 @@ TEST_F(Ob3dDraw, AxesDrawThreeColouredLines) {
   setText(q, "color", "0 0 0 0");
   setText(q, "axes", "1");
   setText(q, "scale", "20 20 20");
+  // The axes lie in the quad's plane; without the depth test they are
+  // drawn over it.
+  setText(q, "depth_enable", "0");
   frame();
   keep("axes");
   bool red = false, green = false;

@@ -110,6 +110,36 @@ TEST_F(GridshapeFrame, ALitSphereCoversItsProjectedDiscBrighterTowardsTheLight) 
   EXPECT_EQ(brightness(2, 2), 0) << "the corners stay erased";
 }
 
+// A directional light from one side brightens that side of the sphere. The
+// far half, lit from the other side, must stay hidden behind the near one:
+// without a depth buffer it shows through and the light looks mirrored.
+TEST_F(GridshapeFrame, ADirectionalLightFromASideBrightensThatSide) {
+  t_rvx_gl_gridshape *x = shape(name_.c_str());
+  setText(x, "dim", "48 48");
+  setText(x, "position", "0 0 -2");
+  setText(x, "lighting_enable", "1");
+  setText(x, "color", "1 1 1 1");
+  setText(render_, "light_ambient", "0.1 0.1 0.1 1");
+  auto brightness = [&](long px, long py) {
+    const auto c = rgb(px, py);
+    return c[0] + c[1] + c[2];
+  };
+  // Pixel rows count from the top, so +y in the scene is a smaller row.
+  const struct {
+    const char *position;
+    long litX, litY, darkX, darkY;
+  } cases[] = {{"1 0 0 0", 32 + 10, 24, 32 - 10, 24},
+               {"-1 0 0 0", 32 - 10, 24, 32 + 10, 24},
+               {"0 1 0 0", 32, 24 - 10, 32, 24 + 10},
+               {"0 -1 0 0", 32, 24 + 10, 32, 24 - 10}};
+  for (const auto &c : cases) {
+    setText(render_, "light_position", c.position);
+    frame();
+    keep("side" + std::to_string(&c - cases));
+    EXPECT_GT(brightness(c.litX, c.litY), brightness(c.darkX, c.darkY) + 60) << c.position;
+  }
+}
+
 TEST_F(GridshapeFrame, ASphereInLinesUsesTheLineWidthOptimisation) {
   t_rvx_gl_gridshape *x = shape(name_.c_str());
   setText(x, "dim", "8 8");
