@@ -16,6 +16,7 @@
 #include "zel/object.h"
 #include "zel/object_attr.h"
 #include "zel/object_method.h"
+#include "zel/object_register.h"
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
 #include "zel/typedmess.h"
@@ -72,6 +73,26 @@ void wrapTyped(t_class *box, t_class *engine) {
 
 t_symbol *nameOf(t_object *attr) { return reinterpret_cast<t_attribute *>(attr)->name; }
 
+// The box whose attribute set is being passed to its engine object on this
+// thread: the kernel tells the box's clients of that set itself.
+thread_local t_object *t_settingBox = nullptr;
+
+// What the box hears from its engine object: a changed attribute is told to
+// the box's own clients (the inspector follows changes the engine makes), and
+// an engine object going leaves the box without one.
+void boxNotify(t_object *box, t_symbol *, t_symbol *msg, void *sender, void *data) {
+  if (!sender || sender != engineOf(box)) return;
+  if (msg == gensym("attr_modified") && data) {
+    if (box == t_settingBox) return;
+    t_symbol *name = nameOf(static_cast<t_object *>(data));
+    if (object_attr_get(box, name)) object_attr_touch(box, name);
+  } else if (msg == gensym("free")) {
+    zel_rvx_obex_rvxob_set(box, nullptr);
+  }
+}
+
+bool listens(t_object *box) { return box && zgetfn(box, gensym("notify")) == asMethod(boxNotify); }
+
 t_zel_err attrGet(t_object *box, t_object *attr, long *count, t_atom **atoms) {
   t_object *engine = engineOf(box);
   return engine ? object_attr_getvalueof(engine, nameOf(attr), count, atoms) : (t_zel_err)KERR_GENERIC;
@@ -79,7 +100,12 @@ t_zel_err attrGet(t_object *box, t_object *attr, long *count, t_atom **atoms) {
 
 t_zel_err attrSet(t_object *box, t_object *attr, long count, t_atom *atoms) {
   t_object *engine = engineOf(box);
-  return engine ? object_attr_setvalueof(engine, nameOf(attr), count, atoms) : (t_zel_err)KERR_GENERIC;
+  if (!engine) return KERR_GENERIC;
+  t_object *outer = t_settingBox;
+  t_settingBox = box;
+  t_zel_err result = object_attr_setvalueof(engine, nameOf(attr), count, atoms);
+  t_settingBox = outer;
+  return result;
 }
 
 // The presentation an engine attribute carries, with the type it is kept as.
@@ -124,6 +150,12 @@ void wrapAttributes(t_class *box, t_class *engine) {
 
 }  // namespace
 
+void rvx::boxEngineChanged(t_object *box, t_object *old, t_object *fresh) {
+  if (old == fresh || !listens(box)) return;
+  if (old) object_detach_byptr(box, old);
+  if (fresh) object_attach_byptr_register(box, fresh, rvx::spaceNobox());
+}
+
 extern "C" t_zel_err zel_rvx_class_wrap_standard(void *box_class, void *engine_class, long flags) {
   auto *box = static_cast<t_class *>(box_class);
   auto *engine = static_cast<t_class *>(engine_class);
@@ -132,6 +164,7 @@ extern "C" t_zel_err zel_rvx_class_wrap_standard(void *box_class, void *engine_c
   if (!(flags & ZEL_RVX_WRAP_NO_TYPED)) wrapTyped(box, engine);
   if (!(flags & ZEL_RVX_WRAP_NO_ATTRIBUTES)) {
     wrapAttributes(box, engine);
+    if (!has(box, gensym("notify"))) class_addmethod(box, asMethod(boxNotify), "notify", atomtype_cant, 0);
     if (!has(box, gensym("dumpout"))) class_addmethod(box, asMethod(dumpoutMethod), "dumpout", atomtype_cant, 0);
     class_dumpout_wrap(box);
   }

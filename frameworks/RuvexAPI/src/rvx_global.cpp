@@ -258,8 +258,12 @@ t_object *zel_rvx_ob3d_geterrorob(void) { return g_errorob; }
 
 t_zel_err zel_rvx_obex_rvxob_set(t_object *box, void *rvxob) {
   if (!box) return KERR_BADPTR;
+  t_object *old = nullptr;
+  if (object_obex_lookup(box, gensym("rvxob"), &old) != KERR_NONE) old = nullptr;
   // The box only points at its engine object; the box's wrapper frees it.
-  return object_obex_storeflags(box, gensym("rvxob"), static_cast<t_object *>(rvxob), ownflag_data);
+  t_zel_err result = object_obex_storeflags(box, gensym("rvxob"), static_cast<t_object *>(rvxob), ownflag_data);
+  if (result == KERR_NONE) rvx::boxEngineChanged(box, old, static_cast<t_object *>(rvxob));
+  return result;
 }
 
 }  // extern "C"

@@ -40,6 +40,10 @@ method listMethod(void *x, t_symbol *s);
 // Kernel attribute flags for a framework flag word.
 long kernelAttrFlags(long flags);
 
+// A wrapped box whose engine object changes from old to fresh (either may be
+// null) stops listening to the old one and listens to the fresh one.
+void boxEngineChanged(t_object *box, t_object *old, t_object *fresh);
+
 }  // namespace rvx
 
 #endif

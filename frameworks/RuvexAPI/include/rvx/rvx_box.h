@@ -40,9 +40,12 @@ enum {
    box's engine object with their atoms), its typed answers (sent out of the
    dump outlet under their selector) and its attributes (accessors that
    forward, with the engine attribute's flags and presentation, and
-   "get<name>" answering through the dump outlet). Selectors and attributes
-   the box class has already are kept. Call before registering the box
-   class. */
+   "get<name>" answering through the dump outlet). With the attributes comes
+   a "notify" (when the box class has none): the box then listens to the
+   engine object zel_rvx_obex_rvxob_set gives it, tells its own clients of
+   the engine's "attr_modified", and loses the object when it is freed.
+   Selectors and attributes the box class has already are kept. Call before
+   registering the box class. */
 RVX_API t_zel_err zel_rvx_class_wrap_standard(void *box_class, void *engine_class, long flags);
 /* Calls the engine object's typed method of the selector and sends its
    answer out of the dump outlet under the selector (an atom array's atoms,

@@ -86,6 +86,18 @@ void receiverAnything(Receiver *x, t_symbol *s, long count, t_atom *atoms) {
   x->lines->push_back(std::string(s->s_name) + " " + text(count, atoms));
 }
 
+// A client of the box, as the inspector is: what it hears.
+struct Listener {
+  t_object ob;
+  std::vector<std::string> *heard;
+};
+t_class *g_listener = nullptr;
+void listenerNotify(Listener *x, t_symbol *, t_symbol *msg, void *sender, void *data) {
+  if (msg != gensym("attr_modified") || !data) return;
+  x->heard->push_back(std::string(object_classname(sender)->s_name) + " " +
+                      reinterpret_cast<t_attribute *>(data)->name->s_name);
+}
+
 class RvxBoxWrap : public testing::Test {
  protected:
   void SetUp() override {
@@ -119,6 +131,9 @@ class RvxBoxWrap : public testing::Test {
       g_receiver = class_new("rvxwraptest_receiver", nullptr, nullptr, sizeof(Receiver), nullptr, 0);
       class_addmethod(g_receiver, m(receiverAnything), "anything", atomtype_gimme, 0);
       class_register(gensym("nobox"), g_receiver);
+      g_listener = class_new("rvxwraptest_listener", nullptr, nullptr, sizeof(Listener), nullptr, 0);
+      class_addmethod(g_listener, m(listenerNotify), "notify", atomtype_cant, 0);
+      class_register(gensym("nobox"), g_listener);
       return true;
     }();
     (void)started;
@@ -214,6 +229,52 @@ TEST_F(RvxBoxWrap, AttributeArgumentsSetOnlyWhatAPatcherMaySet) {
       if (line.text.find(std::string("\"") + name + "\"") != std::string::npos) ++errors;
   EXPECT_EQ(errors, 3);
   object_free(y);
+}
+
+TEST_F(RvxBoxWrap, TheBoxsClientsHearOfChangesTheEngineMakes) {
+  std::vector<std::string> heard;
+  auto *client = static_cast<Listener *>(object_alloc(g_listener));
+  client->heard = &heard;
+  ASSERT_EQ(object_attach_byptr_register(client, x_, gensym("nobox")), KERR_NONE);
+  // The engine changes its own attribute: the box's client hears it from the
+  // box, under the box's attribute.
+  ASSERT_EQ(object_attr_setsym(x_->engine, gensym("shape"), gensym("torus")), KERR_NONE);
+  EXPECT_EQ(heard, std::vector<std::string>{"rvxwraptest shape"});
+  EXPECT_EQ(object_attr_getsym(x_, gensym("shape")), gensym("torus"));
+  // A set made through the box is told once, not once more on its way back.
+  heard.clear();
+  ASSERT_EQ(object_attr_setsym(x_, gensym("shape"), gensym("sphere")), KERR_NONE);
+  EXPECT_EQ(heard, std::vector<std::string>{"rvxwraptest shape"});
+  object_detach_byptr(client, x_);
+  object_free(client);
+}
+
+TEST_F(RvxBoxWrap, ABoxWhoseEngineObjectIsFreedElsewhereHasNone) {
+  object_free(x_->engine);
+  x_->engine = nullptr;
+  EXPECT_EQ(zel_rvx_obex_rvxob_get(x_), nullptr);
+  send("bump", "1");
+  send("getshape", "");
+  EXPECT_TRUE(dumped_.empty());
+  EXPECT_NE(object_attr_setsym(x_, gensym("shape"), gensym("torus")), KERR_NONE);
+}
+
+TEST_F(RvxBoxWrap, ABoxGivenAnotherEngineObjectFollowsThatOne) {
+  std::vector<std::string> heard;
+  auto *client = static_cast<Listener *>(object_alloc(g_listener));
+  client->heard = &heard;
+  ASSERT_EQ(object_attach_byptr_register(client, x_, gensym("nobox")), KERR_NONE);
+  t_object *first = x_->engine;
+  x_->engine = static_cast<t_object *>(rvx_object_new(gensym("rvxwraptest_engine")));
+  ASSERT_EQ(zel_rvx_obex_rvxob_set(&x_->ob, x_->engine), KERR_NONE);
+  object_attr_setsym(first, gensym("shape"), gensym("torus"));
+  EXPECT_TRUE(heard.empty()) << "the former engine object is no longer the box's";
+  object_attr_setsym(x_->engine, gensym("shape"), gensym("torus"));
+  EXPECT_EQ(heard, std::vector<std::string>{"rvxwraptest shape"});
+  object_free(first);
+  EXPECT_EQ(zel_rvx_obex_rvxob_get(x_), x_->engine);
+  object_detach_byptr(client, x_);
+  object_free(client);
 }
 
 }  // namespace
