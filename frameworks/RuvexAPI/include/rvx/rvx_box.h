@@ -19,8 +19,16 @@ RVX_API void *zel_rvx_obex_rvxob_get(void *box);
    (KERR_GENERIC when the box has none). */
 RVX_API t_zel_err zel_rvx_obex_dumpout_set(void *box, void *outlet);
 RVX_API t_zel_err zel_rvx_obex_dumpout(void *box, t_symbol *s, long count, t_atom *atoms);
-/* An inlet of number n (1 and up) for the box, a proxy. */
+/* An inlet of number n (1 and up) for the box, a proxy kept in the box's
+   store (null when the box has none); zel_rvx_object_free frees it. */
 RVX_API void *zel_rvx_obex_proxy_new(void *box, long n);
+/* A new box of the class for an object of the engine class; null when no
+   engine class of that name is registered. */
+RVX_API void *zel_rvx_object_alloc(void *box_class, const char *engine_class);
+/* The box's wrapper state, called from its destructor once the engine
+   object is freed: frees the inlets zel_rvx_obex_proxy_new made and lets go
+   of the engine object and the dump outlet. */
+RVX_API void zel_rvx_object_free(void *box);
 /* The inlet the message being handled arrived at: for a call deferred by
    zel_rvx_class_addmethod_defer_low, the one it arrived at when it was
    queued. */
