@@ -17,6 +17,7 @@
 #include "zel/object_attr.h"
 #include "zel/object_method.h"
 #include "zel/object_register.h"
+#include "zel/outlet.h"
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
 #include "zel/typedmess.h"
@@ -148,7 +149,38 @@ void wrapAttributes(t_class *box, t_class *engine) {
   if (names) sysmem_freeptr(names);
 }
 
+// ---- 3D objects
+
+// A cord at one of the box's ends: the engine object hears it as the box
+// did, the box's own end standing where the box stood.
+void ob3dPatchlineUpdate(t_object *box, t_object *cord, long type, t_object *src, long srcout, t_object *dst,
+                         long dstin) {
+  t_object *engine = engineOf(box);
+  static t_symbol *s_update = gensym("patchlineupdate");
+  if (!engine || rvx_object_getmethod(engine, s_update) == reinterpret_cast<method>(rvx_method_false)) return;
+  rvx_object_method(engine, s_update, cord, (void *)(t_ptr_int)type, src, (void *)(t_ptr_int)srcout, dst,
+                    (void *)(t_ptr_int)dstin);
+}
+
 }  // namespace
+
+extern "C" t_zel_err zel_rvx_class_ob3d_wrap(void *box_class) {
+  auto *box = static_cast<t_class *>(box_class);
+  if (!box) return KERR_BADPTR;
+  if (!has(box, gensym("patchlineupdate")))
+    class_addmethod(box, asMethod(ob3dPatchlineUpdate), "patchlineupdate", atomtype_cant, 0);
+  return KERR_NONE;
+}
+
+extern "C" t_zel_err zel_rvx_ob3d_attach(void *box, void *outlet) {
+  t_object *engine = engineOf(box);
+  static t_symbol *s_attach = gensym("ob3d_attach");
+  if (!engine) return KERR_GENERIC;
+  if (rvx_object_getmethod(engine, s_attach) == reinterpret_cast<method>(rvx_method_false)) return KERR_GENERIC;
+  if (!outlet) outlet = outlet_nth(box, 0);
+  rvx_object_method(engine, s_attach, box, outlet);
+  return KERR_NONE;
+}
 
 void rvx::boxEngineChanged(t_object *box, t_object *old, t_object *fresh) {
   if (old == fresh || !listens(box)) return;

@@ -59,6 +59,13 @@ RVX_API t_zel_err zel_rvx_class_wrap_standard(void *box_class, void *engine_clas
    answer out of the dump outlet under the selector (an atom array's atoms,
    or the one atom); KERR_GENERIC without engine object or typed method. */
 RVX_API t_zel_err zel_rvx_obex_gimmeback_dumpout(void *box, t_symbol *s, long count, t_atom *atoms);
+/* For boxes carrying a 3D object: the box's "patchlineupdate" (unless it has
+   one) reaches the engine object with the same arguments. */
+RVX_API t_zel_err zel_rvx_class_ob3d_wrap(void *box_class);
+/* Gives the box's engine object (a 3D object) its box and the outlet its
+   output leaves by (null: the box's left outlet); KERR_GENERIC without an
+   engine object or when it is not a 3D object. */
+RVX_API t_zel_err zel_rvx_ob3d_attach(void *box, void *outlet);
 /* The index of a box's first "@name" argument (count when none). */
 RVX_API long zel_rvx_attr_args_offset(long count, t_atom *atoms);
 /* Sets the box's attributes from its "@name values..." arguments; a name

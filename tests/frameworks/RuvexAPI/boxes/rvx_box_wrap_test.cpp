@@ -277,4 +277,78 @@ TEST_F(RvxBoxWrap, ABoxGivenAnotherEngineObjectFollowsThatOne) {
   object_free(client);
 }
 
+// A 3D engine object as the box side sees one: it takes its box and outlet,
+// and hears the box's cords.
+struct Solid {
+  t_object ob;
+  t_object *box;
+  void *outlet;
+  std::vector<std::string> cords;
+};
+void *g_solid = nullptr;
+void *solidNew() { return rvx_object_alloc(g_solid); }
+void *solidAttach(Solid *x, t_object *box, void *outlet) {
+  x->box = box;
+  x->outlet = outlet;
+  return nullptr;
+}
+void *solidUpdate(Solid *x, t_object *, long type, t_object *src, long srcout, t_object *dst, long dstin) {
+  x->cords.push_back(std::to_string(type) + " " + (src == x->box ? "box" : "other") + " " + std::to_string(srcout) +
+                     " " + (dst ? "dst" : "none") + " " + std::to_string(dstin));
+  return nullptr;
+}
+
+struct SolidBox {
+  t_object ob;
+  void *obex;
+  t_object *engine;
+  void *dumpout;
+  void *left;
+};
+t_class *g_solidBox = nullptr;
+void *solidBoxNew(t_symbol *, long, t_atom *) {
+  auto *x = static_cast<SolidBox *>(zel_rvx_object_alloc(g_solidBox, "rvxwraptest_solid"));
+  if (!x) return nullptr;
+  x->engine = static_cast<t_object *>(rvx_object_new(gensym("rvxwraptest_solid")));
+  zel_rvx_obex_rvxob_set(&x->ob, x->engine);
+  x->dumpout = outlet_new(x, nullptr);
+  zel_rvx_obex_dumpout_set(x, x->dumpout);
+  x->left = outlet_new(x, nullptr);
+  return x;
+}
+void solidBoxFree(SolidBox *x) {
+  if (x->engine) object_free(x->engine);
+  zel_rvx_object_free(x);
+}
+
+TEST_F(RvxBoxWrap, A3DBoxGivesItsEngineObjectItsBoxOutletAndCords) {
+  static bool made = [] {
+    g_solid = rvx_class_new(gensym("rvxwraptest_solid"), m(solidNew), nullptr, sizeof(Solid), 0L);
+    rvx_class_addmethod(g_solid, m(solidAttach), "ob3d_attach", RVX_METHOD_CANT, 0L);
+    rvx_class_addmethod(g_solid, m(solidUpdate), "patchlineupdate", RVX_METHOD_CANT, 0L);
+    rvx_class_register(g_solid);
+    g_solidBox = class_new("rvxwraptest_solidbox", m(solidBoxNew), m(solidBoxFree), sizeof(SolidBox), nullptr,
+                           atomtype_gimme, 0);
+    zel_rvx_class_obex_setup(g_solidBox, offsetof(SolidBox, obex));
+    zel_rvx_class_wrap_standard(g_solidBox, g_solid, 0);
+    EXPECT_EQ(zel_rvx_class_ob3d_wrap(g_solidBox), KERR_NONE);
+    class_register(gensym("box"), g_solidBox);
+    return true;
+  }();
+  (void)made;
+  auto *y = static_cast<SolidBox *>(object_new_typed(gensym("box"), gensym("rvxwraptest_solidbox"), 0, nullptr));
+  ASSERT_NE(y, nullptr);
+  auto *solid = reinterpret_cast<Solid *>(y->engine);
+  ASSERT_EQ(zel_rvx_ob3d_attach(y, nullptr), KERR_NONE);
+  EXPECT_EQ(solid->box, &y->ob);
+  EXPECT_EQ(solid->outlet, outlet_nth(y, 0)) << "the box's left outlet";
+  EXPECT_EQ(solid->outlet, y->left);
+  EXPECT_EQ(zel_rvx_ob3d_attach(x_, nullptr), KERR_GENERIC) << "not a 3D object";
+
+  object_method(y, gensym("patchlineupdate"), nullptr, (void *)1, y, (void *)0, x_, (void *)2);
+  object_method(y, gensym("patchlineupdate"), nullptr, (void *)0, x_, (void *)1, y, (void *)0);
+  EXPECT_EQ(solid->cords, (std::vector<std::string>{"1 box 0 dst 2", "0 other 1 dst 0"}));
+  object_free(y);
+}
+
 }  // namespace
