@@ -351,4 +351,24 @@ TEST_F(RvxBoxWrap, A3DBoxGivesItsEngineObjectItsBoxOutletAndCords) {
   object_free(y);
 }
 
+// The kernel's drawing and documentation code take the framework's functions
+// from the object bound to "ruvex" and call them directly.
+TEST_F(RvxBoxWrap, TheRuvexObjectHandsOutTheBoxFunctions) {
+  rvx_init();
+  auto *ruvex = gensym("ruvex")->s_thing;
+  ASSERT_NE(ruvex, nullptr);
+  auto rvxobGet = reinterpret_cast<void *(*)(void *)>(zgetfn(ruvex, gensym("exp_zel_rvx_obex_rvxob_get")));
+  ASSERT_NE(rvxobGet, nullptr);
+  EXPECT_EQ(rvxobGet(x_), x_->engine);
+  auto getMethod = reinterpret_cast<method (*)(void *, t_symbol *)>(zgetfn(ruvex, gensym("exp_rvx_object_getmethod")));
+  ASSERT_NE(getMethod, nullptr);
+  EXPECT_EQ(getMethod(x_->engine, gensym("bump")), rvx_object_getmethod(x_->engine, gensym("bump")));
+  EXPECT_NE(getMethod(x_->engine, gensym("bump")), reinterpret_cast<method>(rvx_method_false));
+  auto find = reinterpret_cast<void *(*)(t_symbol *)>(zgetfn(ruvex, gensym("exp_rvx_object_findregistered")));
+  ASSERT_NE(find, nullptr);
+  ASSERT_EQ(rvx_object_register(x_->engine, gensym("rvxwraptest_named")), x_->engine);
+  EXPECT_EQ(find(gensym("rvxwraptest_named")), x_->engine);
+  EXPECT_EQ(find(gensym("rvxwraptest_nosuch")), nullptr);
+}
+
 }  // namespace
