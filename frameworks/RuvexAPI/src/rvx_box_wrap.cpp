@@ -2,8 +2,12 @@
 // messages, typed answers and attributes become the box's, each forwarding
 // to the box's engine object (the store's "rvxob"). What a box class has
 // already is left as it is.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
 
 #include "rvx/rvx_box.h"
 #include "rvx_internal.h"
@@ -81,12 +85,19 @@ thread_local t_object *t_settingBox = nullptr;
 // What the box hears from its engine object: a changed attribute is told to
 // the box's own clients (the inspector follows changes the engine makes), and
 // an engine object going leaves the box without one.
+// The engine object being registered under a name on this thread: the
+// "free" its old registration tells is not the object's.
+thread_local t_object *t_registeringEngine = nullptr;
+thread_local bool t_registeringFreeHeard = false;
+
 void boxNotify(t_object *box, t_symbol *, t_symbol *msg, void *sender, void *data) {
   if (!sender || sender != engineOf(box)) return;
   if (msg == gensym("attr_modified") && data) {
     if (box == t_settingBox) return;
     t_symbol *name = nameOf(static_cast<t_object *>(data));
     if (object_attr_get(box, name)) object_attr_touch(box, name);
+  } else if (msg == gensym("free") && sender == t_registeringEngine) {
+    t_registeringFreeHeard = true;
   } else if (msg == gensym("free")) {
     zel_rvx_obex_rvxob_set(box, nullptr);
   }
@@ -182,10 +193,50 @@ extern "C" t_zel_err zel_rvx_ob3d_attach(void *box, void *outlet) {
   return KERR_NONE;
 }
 
+namespace {
+// The listening boxes of each engine object: the kernel drops an object's
+// clients when it is registered again under another name.
+std::mutex g_listenersLock;
+std::unordered_map<t_object *, std::vector<t_object *>> g_listeners;
+}  // namespace
+
 void rvx::boxEngineChanged(t_object *box, t_object *old, t_object *fresh) {
   if (old == fresh || !listens(box)) return;
-  if (old) object_detach_byptr(box, old);
-  if (fresh) object_attach_byptr_register(box, fresh, rvx::spaceNobox());
+  std::lock_guard<std::mutex> hold(g_listenersLock);
+  if (old) {
+    object_detach_byptr(box, old);
+    auto found = g_listeners.find(old);
+    if (found != g_listeners.end()) {
+      auto &boxes = found->second;
+      boxes.erase(std::remove(boxes.begin(), boxes.end(), box), boxes.end());
+      if (boxes.empty()) g_listeners.erase(found);
+    }
+  }
+  if (fresh && object_attach_byptr_register(box, fresh, rvx::spaceNobox()) == KERR_NONE)
+    g_listeners[fresh].push_back(box);
+}
+
+void rvx::engineRegistering(t_object *engine) {
+  t_registeringEngine = engine;
+  t_registeringFreeHeard = false;
+}
+
+void rvx::engineRegistered(t_object *engine, bool kept) {
+  const bool freeHeard = t_registeringFreeHeard;
+  t_registeringEngine = nullptr;
+  t_registeringFreeHeard = false;
+  std::lock_guard<std::mutex> hold(g_listenersLock);
+  auto found = g_listeners.find(engine);
+  if (found == g_listeners.end()) return;
+  if (kept) {
+    for (t_object *box : found->second) object_attach_byptr(box, engine);
+    return;
+  }
+  if (!freeHeard) return;
+  // The registry let the object go (it may be freed): its boxes forget it
+  // without touching it.
+  for (t_object *box : found->second) object_obex_storeflags(box, gensym("rvxob"), nullptr, ownflag_data);
+  g_listeners.erase(found);
 }
 
 extern "C" t_zel_err zel_rvx_class_wrap_standard(void *box_class, void *engine_class, long flags) {

@@ -245,6 +245,11 @@ TEST_F(RvxBoxWrap, TheBoxsClientsHearOfChangesTheEngineMakes) {
   heard.clear();
   ASSERT_EQ(object_attr_setsym(x_, gensym("shape"), gensym("sphere")), KERR_NONE);
   EXPECT_EQ(heard, std::vector<std::string>{"rvxwraptest shape"});
+  // The engine object taking a name of its own keeps the box listening.
+  heard.clear();
+  ASSERT_EQ(rvx_object_register(x_->engine, gensym("rvxwraptest_renamed")), x_->engine);
+  ASSERT_EQ(object_attr_setsym(x_->engine, gensym("shape"), gensym("torus")), KERR_NONE);
+  EXPECT_EQ(heard, std::vector<std::string>{"rvxwraptest shape"});
   object_detach_byptr(client, x_);
   object_free(client);
 }
@@ -257,6 +262,23 @@ TEST_F(RvxBoxWrap, ABoxWhoseEngineObjectIsFreedElsewhereHasNone) {
   send("getshape", "");
   EXPECT_TRUE(dumped_.empty());
   EXPECT_NE(object_attr_setsym(x_, gensym("shape"), gensym("torus")), KERR_NONE);
+}
+
+// The registry frees an engine object registered under a name another of
+// its class holds: the box carrying it is left without one.
+TEST_F(RvxBoxWrap, ABoxWhoseEngineObjectTheRegistryFreesHasNone) {
+  ASSERT_EQ(rvx_object_register(x_->engine, gensym("rvxwraptest_taken")), x_->engine);
+  auto *y = static_cast<Box *>(object_new_typed(gensym("box"), gensym("rvxwraptest"), 0, nullptr));
+  ASSERT_NE(y, nullptr);
+  ASSERT_EQ(zel_rvx_obex_rvxob_get(y), y->engine);
+  EXPECT_EQ(rvx_object_register(y->engine, gensym("rvxwraptest_taken")), x_->engine);
+  y->engine = nullptr;
+  EXPECT_EQ(zel_rvx_obex_rvxob_get(y), nullptr);
+  send("bump", "1");
+  object_method_typed(y, gensym("bump"), 0, nullptr, nullptr);
+  EXPECT_NE(object_attr_setsym(y, gensym("shape"), gensym("torus")), KERR_NONE);
+  object_free(y);
+  EXPECT_EQ(zel_rvx_obex_rvxob_get(x_), x_->engine) << "the holder's box keeps its own";
 }
 
 TEST_F(RvxBoxWrap, ABoxGivenAnotherEngineObjectFollowsThatOne) {
