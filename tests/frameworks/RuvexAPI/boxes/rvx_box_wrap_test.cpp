@@ -305,7 +305,7 @@ struct Solid {
   t_object ob;
   t_object *box;
   void *outlet;
-  std::vector<std::string> cords;
+  std::vector<std::string> *cords;
 };
 void *g_solid = nullptr;
 void *solidNew() { return rvx_object_alloc(g_solid); }
@@ -315,7 +315,8 @@ void *solidAttach(Solid *x, t_object *box, void *outlet) {
   return nullptr;
 }
 void *solidUpdate(Solid *x, t_object *, long type, t_object *src, long srcout, t_object *dst, long dstin) {
-  x->cords.push_back(std::to_string(type) + " " + (src == x->box ? "box" : "other") + " " + std::to_string(srcout) +
+  if (x->cords)
+    x->cords->push_back(std::to_string(type) + " " + (src == x->box ? "box" : "other") + " " + std::to_string(srcout) +
                      " " + (dst ? "dst" : "none") + " " + std::to_string(dstin));
   return nullptr;
 }
@@ -361,6 +362,8 @@ TEST_F(RvxBoxWrap, A3DBoxGivesItsEngineObjectItsBoxOutletAndCords) {
   auto *y = static_cast<SolidBox *>(object_new_typed(gensym("box"), gensym("rvxwraptest_solidbox"), 0, nullptr));
   ASSERT_NE(y, nullptr);
   auto *solid = reinterpret_cast<Solid *>(y->engine);
+  std::vector<std::string> cords;
+  solid->cords = &cords;
   ASSERT_EQ(zel_rvx_ob3d_attach(y, nullptr), KERR_NONE);
   EXPECT_EQ(solid->box, &y->ob);
   EXPECT_EQ(solid->outlet, outlet_nth(y, 0)) << "the box's left outlet";
@@ -369,7 +372,7 @@ TEST_F(RvxBoxWrap, A3DBoxGivesItsEngineObjectItsBoxOutletAndCords) {
 
   object_method(y, gensym("patchlineupdate"), nullptr, (void *)1, y, (void *)0, x_, (void *)2);
   object_method(y, gensym("patchlineupdate"), nullptr, (void *)0, x_, (void *)1, y, (void *)0);
-  EXPECT_EQ(solid->cords, (std::vector<std::string>{"1 box 0 dst 2", "0 other 1 dst 0"}));
+  EXPECT_EQ(cords, (std::vector<std::string>{"1 box 0 dst 2", "0 other 1 dst 0"}));
   object_free(y);
 }
 
