@@ -17,6 +17,7 @@
 #include "zel/class.h"
 #include "zel/defer.h"
 #include "zel/hashtab.h"
+#include "zel/linklist.h"
 #include "zel/obex.h"
 #include "zel/object.h"
 #include "zel/proxy.h"
@@ -105,7 +106,44 @@ t_zel_err zel_rvx_obex_dumpout(void *box, t_symbol *s, long count, t_atom *atoms
   return KERR_NONE;
 }
 
-void *zel_rvx_obex_proxy_new(void *box, long n) { return box && n > 0 ? proxy_new(box, n, nullptr) : nullptr; }
+void *zel_rvx_obex_proxy_new(void *box, long n) {
+  if (!box || n <= 0) return nullptr;
+  // The box's store keeps the list (freed with the box); the list only
+  // points at the proxies, which zel_rvx_object_free frees.
+  t_object *list = nullptr;
+  if (object_obex_lookup(box, gensym("rvxproxies"), &list) != KERR_NONE || !list) {
+    t_linklist *made = linklist_new();
+    if (!made) return nullptr;
+    linklist_flags(made, ownflag_data);
+    if (object_obex_store(box, gensym("rvxproxies"), reinterpret_cast<t_object *>(made)) != KERR_NONE) {
+      object_free(made);
+      return nullptr;
+    }
+    list = reinterpret_cast<t_object *>(made);
+  }
+  void *proxy = proxy_new(box, n, nullptr);
+  if (proxy) linklist_append(reinterpret_cast<t_linklist *>(list), proxy);
+  return proxy;
+}
+
+void *zel_rvx_object_alloc(void *box_class, const char *engine_class) {
+  if (!box_class || !engine_class || !class_findbyname(rvx::spaceRuvex(), gensym(engine_class))) return nullptr;
+  return object_alloc(static_cast<t_class *>(box_class));
+}
+
+void zel_rvx_object_free(void *box) {
+  if (!box) return;
+  zel_rvx_obex_rvxob_set(static_cast<t_object *>(box), nullptr);
+  zel_rvx_obex_dumpout_set(box, nullptr);
+  t_object *list = nullptr;
+  if (object_obex_lookup(box, gensym("rvxproxies"), &list) != KERR_NONE || !list) return;
+  auto *proxies = reinterpret_cast<t_linklist *>(list);
+  while (linklist_getsize(proxies) > 0) {
+    void *proxy = linklist_getindex(proxies, 0);
+    linklist_chuckindex(proxies, 0);
+    if (proxy) proxy_delete(proxy);
+  }
+}
 
 long zel_rvx_obex_inletnumber_get(void *box) {
   if (box && box == t_deferredBox) return t_deferredInlet;

@@ -2,8 +2,12 @@
 // messages, typed answers and attributes become the box's, each forwarding
 // to the box's engine object (the store's "rvxob"). What a box class has
 // already is left as it is.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
 
 #include "rvx/rvx_box.h"
 #include "rvx_internal.h"
@@ -16,6 +20,8 @@
 #include "zel/object.h"
 #include "zel/object_attr.h"
 #include "zel/object_method.h"
+#include "zel/object_register.h"
+#include "zel/outlet.h"
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
 #include "zel/typedmess.h"
@@ -72,6 +78,33 @@ void wrapTyped(t_class *box, t_class *engine) {
 
 t_symbol *nameOf(t_object *attr) { return reinterpret_cast<t_attribute *>(attr)->name; }
 
+// The box whose attribute set is being passed to its engine object on this
+// thread: the kernel tells the box's clients of that set itself.
+thread_local t_object *t_settingBox = nullptr;
+
+// What the box hears from its engine object: a changed attribute is told to
+// the box's own clients (the inspector follows changes the engine makes), and
+// an engine object going leaves the box without one.
+// The engine object being registered under a name on this thread: the
+// "free" its old registration tells is not the object's.
+thread_local t_object *t_registeringEngine = nullptr;
+thread_local bool t_registeringFreeHeard = false;
+
+void boxNotify(t_object *box, t_symbol *, t_symbol *msg, void *sender, void *data) {
+  if (!sender || sender != engineOf(box)) return;
+  if (msg == gensym("attr_modified") && data) {
+    if (box == t_settingBox) return;
+    t_symbol *name = nameOf(static_cast<t_object *>(data));
+    if (object_attr_get(box, name)) object_attr_touch(box, name);
+  } else if (msg == gensym("free") && sender == t_registeringEngine) {
+    t_registeringFreeHeard = true;
+  } else if (msg == gensym("free")) {
+    zel_rvx_obex_rvxob_set(box, nullptr);
+  }
+}
+
+bool listens(t_object *box) { return box && zgetfn(box, gensym("notify")) == asMethod(boxNotify); }
+
 t_zel_err attrGet(t_object *box, t_object *attr, long *count, t_atom **atoms) {
   t_object *engine = engineOf(box);
   return engine ? object_attr_getvalueof(engine, nameOf(attr), count, atoms) : (t_zel_err)KERR_GENERIC;
@@ -79,7 +112,12 @@ t_zel_err attrGet(t_object *box, t_object *attr, long *count, t_atom **atoms) {
 
 t_zel_err attrSet(t_object *box, t_object *attr, long count, t_atom *atoms) {
   t_object *engine = engineOf(box);
-  return engine ? object_attr_setvalueof(engine, nameOf(attr), count, atoms) : (t_zel_err)KERR_GENERIC;
+  if (!engine) return KERR_GENERIC;
+  t_object *outer = t_settingBox;
+  t_settingBox = box;
+  t_zel_err result = object_attr_setvalueof(engine, nameOf(attr), count, atoms);
+  t_settingBox = outer;
+  return result;
 }
 
 // The presentation an engine attribute carries, with the type it is kept as.
@@ -122,7 +160,84 @@ void wrapAttributes(t_class *box, t_class *engine) {
   if (names) sysmem_freeptr(names);
 }
 
+// ---- 3D objects
+
+// A cord at one of the box's ends: the engine object hears it as the box
+// did, the box's own end standing where the box stood.
+void ob3dPatchlineUpdate(t_object *box, t_object *cord, long type, t_object *src, long srcout, t_object *dst,
+                         long dstin) {
+  t_object *engine = engineOf(box);
+  static t_symbol *s_update = gensym("patchlineupdate");
+  if (!engine || rvx_object_getmethod(engine, s_update) == reinterpret_cast<method>(rvx_method_false)) return;
+  rvx_object_method(engine, s_update, cord, (void *)(t_ptr_int)type, src, (void *)(t_ptr_int)srcout, dst,
+                    (void *)(t_ptr_int)dstin);
+}
+
 }  // namespace
+
+extern "C" t_zel_err zel_rvx_class_ob3d_wrap(void *box_class) {
+  auto *box = static_cast<t_class *>(box_class);
+  if (!box) return KERR_BADPTR;
+  if (!has(box, gensym("patchlineupdate")))
+    class_addmethod(box, asMethod(ob3dPatchlineUpdate), "patchlineupdate", atomtype_cant, 0);
+  return KERR_NONE;
+}
+
+extern "C" t_zel_err zel_rvx_ob3d_attach(void *box, void *outlet) {
+  t_object *engine = engineOf(box);
+  static t_symbol *s_attach = gensym("ob3d_attach");
+  if (!engine) return KERR_GENERIC;
+  if (rvx_object_getmethod(engine, s_attach) == reinterpret_cast<method>(rvx_method_false)) return KERR_GENERIC;
+  if (!outlet) outlet = outlet_nth(box, 0);
+  rvx_object_method(engine, s_attach, box, outlet);
+  return KERR_NONE;
+}
+
+namespace {
+// The listening boxes of each engine object: the kernel drops an object's
+// clients when it is registered again under another name.
+std::mutex g_listenersLock;
+std::unordered_map<t_object *, std::vector<t_object *>> g_listeners;
+}  // namespace
+
+void rvx::boxEngineChanged(t_object *box, t_object *old, t_object *fresh) {
+  if (old == fresh || !listens(box)) return;
+  std::lock_guard<std::mutex> hold(g_listenersLock);
+  if (old) {
+    object_detach_byptr(box, old);
+    auto found = g_listeners.find(old);
+    if (found != g_listeners.end()) {
+      auto &boxes = found->second;
+      boxes.erase(std::remove(boxes.begin(), boxes.end(), box), boxes.end());
+      if (boxes.empty()) g_listeners.erase(found);
+    }
+  }
+  if (fresh && object_attach_byptr_register(box, fresh, rvx::spaceNobox()) == KERR_NONE)
+    g_listeners[fresh].push_back(box);
+}
+
+void rvx::engineRegistering(t_object *engine) {
+  t_registeringEngine = engine;
+  t_registeringFreeHeard = false;
+}
+
+void rvx::engineRegistered(t_object *engine, bool kept) {
+  const bool freeHeard = t_registeringFreeHeard;
+  t_registeringEngine = nullptr;
+  t_registeringFreeHeard = false;
+  std::lock_guard<std::mutex> hold(g_listenersLock);
+  auto found = g_listeners.find(engine);
+  if (found == g_listeners.end()) return;
+  if (kept) {
+    for (t_object *box : found->second) object_attach_byptr(box, engine);
+    return;
+  }
+  if (!freeHeard) return;
+  // The registry let the object go (it may be freed): its boxes forget it
+  // without touching it.
+  for (t_object *box : found->second) object_obex_storeflags(box, gensym("rvxob"), nullptr, ownflag_data);
+  g_listeners.erase(found);
+}
 
 extern "C" t_zel_err zel_rvx_class_wrap_standard(void *box_class, void *engine_class, long flags) {
   auto *box = static_cast<t_class *>(box_class);
@@ -132,6 +247,7 @@ extern "C" t_zel_err zel_rvx_class_wrap_standard(void *box_class, void *engine_c
   if (!(flags & ZEL_RVX_WRAP_NO_TYPED)) wrapTyped(box, engine);
   if (!(flags & ZEL_RVX_WRAP_NO_ATTRIBUTES)) {
     wrapAttributes(box, engine);
+    if (!has(box, gensym("notify"))) class_addmethod(box, asMethod(boxNotify), "notify", atomtype_cant, 0);
     if (!has(box, gensym("dumpout"))) class_addmethod(box, asMethod(dumpoutMethod), "dumpout", atomtype_cant, 0);
     class_dumpout_wrap(box);
   }

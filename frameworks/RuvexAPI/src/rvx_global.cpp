@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string>
 
+#include "rvx/rvx_box.h"
 #include "rvx_internal.h"
 #include "zel/atom.h"
 #include "zel/class.h"
@@ -155,6 +156,11 @@ void makeRuvexClass() {
   class_addmethod(c, rvx::asMethod(getReadback), "getglreadback", atomtype_cant, 0L);
   class_addmethod(c, rvx::asMethod(setReadback), "glreadback", atomtype_sym, 0L);
   class_addmethod(c, rvx::asMethod(glstatus), "glstatus", atomtype_gimme, 0L);
+  // The kernel's drawing and documentation code take these functions from
+  // the object and call them directly, never through the object.
+  class_addmethod(c, rvx::asMethod(rvx_object_getmethod), "exp_rvx_object_getmethod", atomtype_cant, 0L);
+  class_addmethod(c, rvx::asMethod(rvx_object_findregistered), "exp_rvx_object_findregistered", atomtype_cant, 0L);
+  class_addmethod(c, rvx::asMethod(zel_rvx_obex_rvxob_get), "exp_zel_rvx_obex_rvxob_get", atomtype_cant, 0L);
   class_register(g_ruvex_space, c);
   g_ruvex_class = c;
 }
@@ -258,8 +264,12 @@ t_object *zel_rvx_ob3d_geterrorob(void) { return g_errorob; }
 
 t_zel_err zel_rvx_obex_rvxob_set(t_object *box, void *rvxob) {
   if (!box) return KERR_BADPTR;
+  t_object *old = nullptr;
+  if (object_obex_lookup(box, gensym("rvxob"), &old) != KERR_NONE) old = nullptr;
   // The box only points at its engine object; the box's wrapper frees it.
-  return object_obex_storeflags(box, gensym("rvxob"), static_cast<t_object *>(rvxob), ownflag_data);
+  t_zel_err result = object_obex_storeflags(box, gensym("rvxob"), static_cast<t_object *>(rvxob), ownflag_data);
+  if (result == KERR_NONE) rvx::boxEngineChanged(box, old, static_cast<t_object *>(rvxob));
+  return result;
 }
 
 }  // extern "C"

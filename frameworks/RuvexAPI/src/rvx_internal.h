@@ -40,6 +40,16 @@ method listMethod(void *x, t_symbol *s);
 // Kernel attribute flags for a framework flag word.
 long kernelAttrFlags(long flags);
 
+// A wrapped box whose engine object changes from old to fresh (either may be
+// null) stops listening to the old one and listens to the fresh one.
+void boxEngineChanged(t_object *box, t_object *old, t_object *fresh);
+// Around registering an engine object (perhaps under a new name, which
+// tells its clients "free" and drops them): its listening boxes keep it and
+// are attached to it again.
+void engineRegistering(t_object *engine);
+// kept: the registry answered the engine object itself.
+void engineRegistered(t_object *engine, bool kept);
+
 }  // namespace rvx
 
 #endif

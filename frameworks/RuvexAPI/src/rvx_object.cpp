@@ -112,7 +112,10 @@ t_object *rvx_object_attr_get(void *x, t_symbol *name) { return x && name ? obje
 
 void *rvx_object_register(void *x, t_symbol *name) {
   if (!x || !name) return nullptr;
-  return object_register(rvx::spaceNobox(), name, x);
+  rvx::engineRegistering(static_cast<t_object *>(x));
+  void *result = object_register(rvx::spaceNobox(), name, x);
+  rvx::engineRegistered(static_cast<t_object *>(x), result == x);
+  return result;
 }
 
 t_zel_err rvx_object_unregister(void *x) { return x ? object_unregister(x) : (t_zel_err)KERR_BADPTR; }

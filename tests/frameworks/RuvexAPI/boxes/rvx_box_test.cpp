@@ -55,7 +55,7 @@ void *boxNew(t_symbol *, long, t_atom *) {
 
 void boxFree(TestBox *x) {
   for (void *p : x->proxies)
-    if (p) object_free(p);
+    if (p) proxy_delete(p);
 }
 
 // Hears what a dump outlet sends.
@@ -156,6 +156,57 @@ TEST_F(RvxBox, TheEngineObjectAndTheDumpOutletLiveInTheStore) {
   EXPECT_EQ(object_isnogood(engine), 0) << "the store only points at the engine object";
   object_free(engine);
   object_free(receiver);
+}
+
+// A box as the plug-ins make them: allocated for its engine class, its
+// inlets and engine object let go of by the wrapper state.
+struct Carried {
+  t_object ob;
+  void *obex;
+  t_object *engine;
+};
+t_class *g_carried = nullptr;
+void *g_carriedEngine = nullptr;
+void *carriedEngineNew() { return rvx_object_alloc(g_carriedEngine); }
+
+void *carriedNew(t_symbol *, long, t_atom *) {
+  auto *x = static_cast<Carried *>(zel_rvx_object_alloc(g_carried, "rvxboxtest_engine"));
+  if (!x) return nullptr;
+  x->engine = static_cast<t_object *>(rvx_object_new(gensym("rvxboxtest_engine")));
+  zel_rvx_obex_rvxob_set(&x->ob, x->engine);
+  for (long n = 3; n >= 1; --n) zel_rvx_obex_proxy_new(x, n);
+  return x;
+}
+void carriedFree(Carried *x) {
+  if (x->engine) object_free(x->engine);
+  zel_rvx_object_free(x);
+}
+
+TEST_F(RvxBox, TheWrapperStateFreesTheBoxsInletsAndLetsGoOfItsEngineObject) {
+  static bool made = [] {
+    g_carriedEngine = rvx_class_new(gensym("rvxboxtest_engine"), m(carriedEngineNew), nullptr, sizeof(t_object), 0L);
+    rvx_class_register(g_carriedEngine);
+    g_carried = class_new("rvxboxtest_carried", m(carriedNew), m(carriedFree), sizeof(Carried), nullptr,
+                          atomtype_gimme, 0);
+    zel_rvx_class_obex_setup(g_carried, offsetof(Carried, obex));
+    class_register(gensym("box"), g_carried);
+    return true;
+  }();
+  (void)made;
+  EXPECT_EQ(zel_rvx_object_alloc(g_carried, "rvxboxtest_nosuch"), nullptr) << "no engine class, no box";
+  EXPECT_EQ(zel_rvx_object_alloc(nullptr, "rvxboxtest_engine"), nullptr);
+  auto *x = static_cast<Carried *>(object_new_typed(gensym("box"), gensym("rvxboxtest_carried"), 0, nullptr));
+  ASSERT_NE(x, nullptr);
+  ASSERT_NE(x->engine, nullptr);
+  EXPECT_EQ(inlet_count(x), 4) << "the left inlet and three proxies";
+  object_free(x->engine);
+  x->engine = nullptr;
+  zel_rvx_object_free(x);
+  EXPECT_EQ(inlet_count(x), 1) << "the proxies are gone";
+  EXPECT_EQ(zel_rvx_obex_rvxob_get(x), nullptr);
+  zel_rvx_object_free(x);
+  EXPECT_EQ(inlet_count(x), 1) << "a second call finds nothing left to free";
+  object_free(x);
 }
 
 }  // namespace
