@@ -3,6 +3,7 @@
 #pragma once
 
 #include "zel/zel.h"
+#include "zel/zeldebug.h"
 
 extern "C" {
 
@@ -17,8 +18,6 @@ void zel_reportnonfactoryexternals_infolder(short path);
 void onecopy_init(void);
 void *onecopy_new(void);
 void onecopy_free(t_object *x);
-// Always 0.
-ZEL_API long zel_debug_is_debugger_attached(void);
 // Does nothing.
 void zelupdatechecker_init(void);
 

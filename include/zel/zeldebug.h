@@ -29,6 +29,10 @@ ZEL_API long zel_getpostobjectcasts(void);
    paths:". */
 ZEL_API void path_postlists(void);
 
+/* Whether a debugger is attached, for plug-ins: always 0 (the program's own
+   "debug" message reads the process status itself). */
+ZEL_API long zel_debug_is_debugger_attached(void);
+
 ZEL_END_DECLS
 
 #endif
