@@ -16,9 +16,13 @@
 #include "zel/classfilename.h"
 #include "zel/collective.h"
 #include "zel/defer.h"
+#include "zel/fileformat.h"
+#include "zel/filekind.h"
 #include "zel/finder.h"
 #include "zel/fuzzy.h"
 #include "zel/host/method.h"
+#include "zel/midi.h"
+#include "zel/path.h"
 #include "zel/host/symbols.h"
 #include "zel/pathcache.h"
 #include "zel/qelem.h"
@@ -269,6 +273,12 @@ void zelPrintqueue(t_zelobj *) { sched_printqueue(); }
 void zelDumppathcache(t_zelobj *) { path_dumppathcache(); }
 void zelFindertest(t_zelobj *) { finder_test(); }
 void zelDumpxpcolls(t_zelobj *, t_atom_long on) { xpcoll_setdebug(on); }
+void zelFormats(t_zelobj *) { fileformat_printlist(); }
+void zelDumpkinds(t_zelobj *) { filekind_dump(); }
+void zelMidilist(t_zelobj *) { sysmidi_listinfo(); }
+// The number is accepted for old patchers; the name is looked up in the
+// default folder.
+void zelPathtest(t_zelobj *, t_symbol *name, t_atom_long) { path_test(name ? name->s_name : ""); }
 
 }  // namespace
 
@@ -288,6 +298,10 @@ void addDeveloperMessages(t_class *c) {
       {"dumppathcache", asMethod(zelDumppathcache), Listed::yes, {}},
       {"findertest", asMethod(zelFindertest), Listed::no, {}},
       {"dumpxpcolls", asMethod(zelDumpxpcolls), Listed::no, {kLong}},
+      {"formats", asMethod(zelFormats), Listed::no, {}},
+      {"dumpkinds", asMethod(zelDumpkinds), Listed::no, {}},
+      {"midilist", asMethod(zelMidilist), Listed::no, {}},
+      {"pathtest", asMethod(zelPathtest), Listed::no, {kDefSym, kDefLong}},
       {"test2floats", asMethod(zelTestFloats), Listed::no, {kGimme}},
       {"test3floats", asMethod(zelTestFloats), Listed::no, {kGimme}},
       {"test4floats", asMethod(zelTestFloats), Listed::no, {kGimme}},

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -11,7 +13,11 @@
 #include "app/zelapp_interfaces.h"
 #include "tests/app/zel_app_testing.h"
 #include "zel/external.h"
+#include "zel/fileformat.h"
+#include "zel/filekind.h"
 #include "zel/jpatcher_script.h"
+#include "zel/midi.h"
+#include "zel/path.h"
 #include "zel/systime.h"
 #include "zel/systimer.h"
 #include "zel/zeldebug.h"
@@ -116,6 +122,56 @@ TEST_F(Developer, ExternsNameTheFolderOfALoadedPlugin) {
   if (expected.back() != '/') expected += "/";
   expected += "zeltestbox";
   EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected << " among " << lines.size();
+}
+
+bool holds(const std::vector<std::string> &lines, const std::string &line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// Each listing message posts the table of the layer that keeps it: an entry
+// added here shows up among its lines.
+TEST_F(Developer, TableMessagesPostTheirLayersTables) {
+  fileformat_add(gensym(".devtestfmt"), gensym("DvTs"), 0, gensym("Developer test"), gensym("devtestkind"));
+  if (!sysmidi_getinstance()) {
+    sysmidi_initclass();
+    sysmidi_createinstance();
+  }
+  ASSERT_TRUE(sysmidi_getinstance());
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "zel_developer_pathtest";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "devtestfile.txt") << "x";
+  short id = 0;
+  char name[MAX_FILENAME_CHARS];
+  ASSERT_EQ(path_frompathname(folder.c_str(), &id, name), 0);
+  const short oldDefault = path_getdefault();
+  path_setdefault(id, 0);
+  struct Case {
+    const char *message;
+    std::vector<std::string> expected;  // each among the lines, in this order
+  } cases[] = {
+      {"formats", {".devtestfmt -> DvTs, flags 0, ambiguous 0"}},
+      {"dumpkinds", {"current kind mappings:"}},
+      {"midilist", {"input ports", "output ports"}},
+      {"pathtest devtestfile.txt",
+       {"result is 0", "filename is Root:" + (folder / "devtestfile.txt").string() + " and vol is 0"}},
+      {"pathtest devtestfile.txt 7",
+       {"result is 0", "filename is Root:" + (folder / "devtestfile.txt").string() + " and vol is 0"}},
+      {"pathtest nosuchfile.txt", {"result is -1"}},
+  };
+  for (const auto &c : cases) {
+    const auto lines = linesOf(c.message);
+    auto at = lines.begin();
+    for (const auto &want : c.expected) {
+      at = std::find(at, lines.end(), want);
+      EXPECT_NE(at, lines.end()) << c.message << ": " << want << " in " << ::testing::PrintToString(lines);
+    }
+  }
+  const auto kinds = linesOf("dumpkinds");
+  bool kindListed = false;
+  for (const auto &l : kinds) kindListed = kindListed || (l.size() > 15 && l.compare(l.size() - 15, 15, " -> devtestkind") == 0);
+  EXPECT_TRUE(kindListed) << ::testing::PrintToString(kinds);
+  path_setdefault(oldDefault, 0);
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(Developer, DebugipcSwitchesTheRemoteLog) {
