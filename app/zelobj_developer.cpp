@@ -20,7 +20,9 @@
 #include "zel/filekind.h"
 #include "zel/finder.h"
 #include "zel/fuzzy.h"
+#include "zel/host/files.h"
 #include "zel/host/method.h"
+#include "zel/jfont.h"
 #include "zel/midi.h"
 #include "zel/path.h"
 #include "zel/host/symbols.h"
@@ -278,6 +280,13 @@ void zelDumpkinds(t_zelobj *) { filekind_dump(); }
 void zelMidilist(t_zelobj *) { sysmidi_listinfo(); }
 // The number is accepted for old patchers; the name is looked up in the
 // default folder.
+void zelNotypeinfo(t_zelobj *, t_atom_long on) { zel::files::setNoTypeInfo(on != 0); }
+// The drawing layer answers these itself (it no longer keeps the settings).
+void zelDebugrepaints(t_zelobj *, t_atom_long on) { jgraphics_setdebugrepaints((long)on); }
+void zelCoalescerepaints(t_zelobj *, t_atom_long on) { jgraphics_setcoalescerepaintrectangles((long)on); }
+void zelTriggerrepaints(t_zelobj *, t_atom_long on) { jgraphics_settriggerrepaintsfrommainthread((long)on); }
+// No class-information provider keeps a cache yet: nothing to clear.
+void zelInvalidaterefcache(t_zelobj *) {}
 void zelPathtest(t_zelobj *, t_symbol *name, t_atom_long) { path_test(name ? name->s_name : ""); }
 
 }  // namespace
@@ -302,6 +311,11 @@ void addDeveloperMessages(t_class *c) {
       {"dumpkinds", asMethod(zelDumpkinds), Listed::no, {}},
       {"midilist", asMethod(zelMidilist), Listed::no, {}},
       {"pathtest", asMethod(zelPathtest), Listed::no, {kDefSym, kDefLong}},
+      {"notypeinfo", asMethod(zelNotypeinfo), Listed::yes, {kLong}},
+      {"debugrepaints", asMethod(zelDebugrepaints), Listed::no, {kLong}},
+      {"coalescerepaintrectangles", asMethod(zelCoalescerepaints), Listed::no, {kLong}},
+      {"triggerrepaintsfrommainthread", asMethod(zelTriggerrepaints), Listed::no, {kLong}},
+      {"invalidaterefcache", asMethod(zelInvalidaterefcache), Listed::no, {}},
       {"test2floats", asMethod(zelTestFloats), Listed::no, {kGimme}},
       {"test3floats", asMethod(zelTestFloats), Listed::no, {kGimme}},
       {"test4floats", asMethod(zelTestFloats), Listed::no, {kGimme}},

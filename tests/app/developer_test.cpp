@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,10 +12,12 @@
 
 #include "app/remote/remote_internal.h"
 #include "app/zelapp_interfaces.h"
+#include "app/zelobj_internal.h"
 #include "tests/app/zel_app_testing.h"
 #include "zel/external.h"
 #include "zel/fileformat.h"
 #include "zel/filekind.h"
+#include "zel/host/files.h"
 #include "zel/jpatcher_script.h"
 #include "zel/midi.h"
 #include "zel/path.h"
@@ -172,6 +175,33 @@ TEST_F(Developer, TableMessagesPostTheirLayersTables) {
   EXPECT_TRUE(kindListed) << ::testing::PrintToString(kinds);
   path_setdefault(oldDefault, 0);
   std::filesystem::remove_all(folder);
+}
+
+// The setting messages: what each posts, the flag it sets read back, and
+// whether documentation lists it.
+TEST_F(Developer, SettingMessagesSetTheirFlags) {
+  struct Case {
+    const char *message;
+    std::vector<std::string> lines;
+    int noTypeInfo;  // -1: not looked at
+    bool listed;
+  } cases[] = {
+      {"notypeinfo 1", {}, 1, true},
+      {"notypeinfo 0", {}, 0, true},
+      {"debugrepaints 1", {"debugrepaints message is no longer supported!"}, -1, false},
+      {"coalescerepaintrectangles 1", {"coalescerepaintrectangles message is no longer supported!"}, -1, false},
+      {"triggerrepaintsfrommainthread 0", {"triggerrepaintsfrommainthread message is no longer supported!"}, -1, false},
+      {"invalidaterefcache", {}, -1, false},
+  };
+  const auto documented = zel::app::documentedMessages(zel::app::zelClass());
+  for (const auto &c : cases) {
+    EXPECT_EQ(linesOf(c.message), c.lines) << c.message;
+    if (c.noTypeInfo >= 0) EXPECT_EQ(zel::files::noTypeInfo(), c.noTypeInfo == 1) << c.message;
+    const std::string selector(c.message, std::strcspn(c.message, " "));
+    t_symbol *name = gensym(selector.c_str());
+    EXPECT_TRUE(zel::app::methodObject(zel::app::zelClass(), name)) << selector << " is registered";
+    EXPECT_EQ(std::find(documented.begin(), documented.end(), name) != documented.end(), c.listed) << selector;
+  }
 }
 
 TEST_F(Developer, DebugipcSwitchesTheRemoteLog) {
