@@ -22,6 +22,7 @@
 #include "zel/fuzzy.h"
 #include "zel/host/files.h"
 #include "zel/host/method.h"
+#include "zel/jdialog.h"
 #include "zel/jfont.h"
 #include "zel/midi.h"
 #include "zel/path.h"
@@ -280,6 +281,13 @@ void zelDumpkinds(t_zelobj *) { filekind_dump(); }
 void zelMidilist(t_zelobj *) { sysmidi_listinfo(); }
 // The number is accepted for old patchers; the name is looked up in the
 // default folder.
+void zelTestdialog(t_zelobj *, t_symbol *message, t_symbol *text) {
+  char *typed = nullptr;
+  const long result = jdialog_showtext(message ? message->s_name : "", text ? text->s_name : "", 0, &typed);
+  post("result is %d", (int)result);
+  if (typed && *typed) post("and text is %s", typed);
+  sysmem_freeptr(typed);
+}
 void zelNotypeinfo(t_zelobj *, t_atom_long on) { zel::files::setNoTypeInfo(on != 0); }
 // The drawing layer answers these itself (it no longer keeps the settings).
 void zelDebugrepaints(t_zelobj *, t_atom_long on) { jgraphics_setdebugrepaints((long)on); }
@@ -311,6 +319,7 @@ void addDeveloperMessages(t_class *c) {
       {"dumpkinds", asMethod(zelDumpkinds), Listed::no, {}},
       {"midilist", asMethod(zelMidilist), Listed::no, {}},
       {"pathtest", asMethod(zelPathtest), Listed::no, {kDefSym, kDefLong}},
+      {"testdialog", asMethod(zelTestdialog), Listed::no, {kDefSym, kDefSym}},
       {"notypeinfo", asMethod(zelNotypeinfo), Listed::yes, {kLong}},
       {"debugrepaints", asMethod(zelDebugrepaints), Listed::no, {kLong}},
       {"coalescerepaintrectangles", asMethod(zelCoalescerepaints), Listed::no, {kLong}},

@@ -14,6 +14,8 @@
 #include "app/zelapp_interfaces.h"
 #include "app/zelobj_internal.h"
 #include "tests/app/zel_app_testing.h"
+#include "uikit/jdialog.h"
+#include "zel/jdialog.h"
 #include "zel/external.h"
 #include "zel/fileformat.h"
 #include "zel/filekind.h"
@@ -202,6 +204,57 @@ TEST_F(Developer, SettingMessagesSetTheirFlags) {
     EXPECT_TRUE(zel::app::methodObject(zel::app::zelClass(), name)) << selector << " is registered";
     EXPECT_EQ(std::find(documented.begin(), documented.end(), name) != documented.end(), c.listed) << selector;
   }
+}
+
+// The text dialog answered through the toolkit's panel table: what it was
+// shown and what the message posts for each answer.
+struct DialogAnswer {
+  long result = 0;
+  const char *typed = nullptr;
+  std::string message, text;
+  int asked = 0;
+};
+DialogAnswer g_answer;
+
+TEST_F(Developer, TestdialogPostsTheAnswer) {
+  static const zel::uikit::dialogs::PanelFunctions panels = {
+      [](const char *message, const char *text, const char *, long, char **out, char *) -> long {
+        ++g_answer.asked;
+        g_answer.message = message ? message : "";
+        g_answer.text = text ? text : "";
+        if (out) *out = g_answer.typed ? zel::uikit::dialogs::newTextBlock(g_answer.typed) : nullptr;
+        return g_answer.result;
+      },
+      nullptr, nullptr, nullptr};
+  const zel::uikit::dialogs::PanelFunctions *before = zel::uikit::dialogs::installedPanels();
+  zel::uikit::dialogs::installPanels(&panels);
+  jdialog_setsuppress(0);
+  struct Case {
+    long result;
+    const char *typed;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {1, "typed words", {"result is 1", "and text is typed words"}},
+      {1, "", {"result is 1"}},
+      {0, nullptr, {"result is 0"}},
+      {2, nullptr, {"result is 2"}},
+  };
+  for (const auto &c : cases) {
+    g_answer = DialogAnswer();
+    g_answer.result = c.result;
+    g_answer.typed = c.typed;
+    EXPECT_EQ(linesOf("testdialog \"Say something\" start"), c.lines) << c.result;
+    EXPECT_EQ(g_answer.asked, 1);
+    EXPECT_EQ(g_answer.message, "Say something");
+    EXPECT_EQ(g_answer.text, "start");
+  }
+  // Suppressed for tests: nothing is shown and the answer is 0.
+  g_answer = DialogAnswer();
+  jdialog_setsuppress(1);
+  EXPECT_EQ(linesOf("testdialog a b"), std::vector<std::string>{"result is 0"});
+  EXPECT_EQ(g_answer.asked, 0);
+  jdialog_setsuppress(0);
+  zel::uikit::dialogs::installPanels(before);
 }
 
 TEST_F(Developer, DebugipcSwitchesTheRemoteLog) {
