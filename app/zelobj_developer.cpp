@@ -16,9 +16,16 @@
 #include "zel/classfilename.h"
 #include "zel/collective.h"
 #include "zel/defer.h"
+#include "zel/fileformat.h"
+#include "zel/filekind.h"
 #include "zel/finder.h"
 #include "zel/fuzzy.h"
+#include "zel/host/files.h"
 #include "zel/host/method.h"
+#include "zel/jdialog.h"
+#include "zel/jfont.h"
+#include "zel/midi.h"
+#include "zel/path.h"
 #include "zel/host/symbols.h"
 #include "zel/pathcache.h"
 #include "zel/qelem.h"
@@ -269,6 +276,26 @@ void zelPrintqueue(t_zelobj *) { sched_printqueue(); }
 void zelDumppathcache(t_zelobj *) { path_dumppathcache(); }
 void zelFindertest(t_zelobj *) { finder_test(); }
 void zelDumpxpcolls(t_zelobj *, t_atom_long on) { xpcoll_setdebug(on); }
+void zelFormats(t_zelobj *) { fileformat_printlist(); }
+void zelDumpkinds(t_zelobj *) { filekind_dump(); }
+void zelMidilist(t_zelobj *) { sysmidi_listinfo(); }
+// The number is accepted for old patchers; the name is looked up in the
+// default folder.
+void zelTestdialog(t_zelobj *, t_symbol *message, t_symbol *text) {
+  char *typed = nullptr;
+  const long result = jdialog_showtext(message ? message->s_name : "", text ? text->s_name : "", 0, &typed);
+  post("result is %d", (int)result);
+  if (typed && *typed) post("and text is %s", typed);
+  sysmem_freeptr(typed);
+}
+void zelNotypeinfo(t_zelobj *, t_atom_long on) { zel::files::setNoTypeInfo(on != 0); }
+// The drawing layer answers these itself (it no longer keeps the settings).
+void zelDebugrepaints(t_zelobj *, t_atom_long on) { jgraphics_setdebugrepaints((long)on); }
+void zelCoalescerepaints(t_zelobj *, t_atom_long on) { jgraphics_setcoalescerepaintrectangles((long)on); }
+void zelTriggerrepaints(t_zelobj *, t_atom_long on) { jgraphics_settriggerrepaintsfrommainthread((long)on); }
+// No class-information provider keeps a cache yet: nothing to clear.
+void zelInvalidaterefcache(t_zelobj *) {}
+void zelPathtest(t_zelobj *, t_symbol *name, t_atom_long) { path_test(name ? name->s_name : ""); }
 
 }  // namespace
 
@@ -288,6 +315,16 @@ void addDeveloperMessages(t_class *c) {
       {"dumppathcache", asMethod(zelDumppathcache), Listed::yes, {}},
       {"findertest", asMethod(zelFindertest), Listed::no, {}},
       {"dumpxpcolls", asMethod(zelDumpxpcolls), Listed::no, {kLong}},
+      {"formats", asMethod(zelFormats), Listed::no, {}},
+      {"dumpkinds", asMethod(zelDumpkinds), Listed::no, {}},
+      {"midilist", asMethod(zelMidilist), Listed::no, {}},
+      {"pathtest", asMethod(zelPathtest), Listed::no, {kDefSym, kDefLong}},
+      {"testdialog", asMethod(zelTestdialog), Listed::no, {kDefSym, kDefSym}},
+      {"notypeinfo", asMethod(zelNotypeinfo), Listed::yes, {kLong}},
+      {"debugrepaints", asMethod(zelDebugrepaints), Listed::no, {kLong}},
+      {"coalescerepaintrectangles", asMethod(zelCoalescerepaints), Listed::no, {kLong}},
+      {"triggerrepaintsfrommainthread", asMethod(zelTriggerrepaints), Listed::no, {kLong}},
+      {"invalidaterefcache", asMethod(zelInvalidaterefcache), Listed::no, {}},
       {"test2floats", asMethod(zelTestFloats), Listed::no, {kGimme}},
       {"test3floats", asMethod(zelTestFloats), Listed::no, {kGimme}},
       {"test4floats", asMethod(zelTestFloats), Listed::no, {kGimme}},

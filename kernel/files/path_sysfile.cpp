@@ -2,6 +2,7 @@
 // registered existing file whose dates new files take over, resource forks
 // (none on this system), and reading a named text file.
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <string>
@@ -11,12 +12,15 @@
 #include "kernel/files/path_file_internal.h"
 #include "kernel/files/path_internal.h"
 #include "kernel/sys/sysfile_internal.h"
+#include "zel/host/files.h"
 #include "zel/post.h"
 #include "zel/sysmem.h"
 
 using namespace zel::files;
 
 namespace {
+
+std::atomic<bool> g_noTypeInfo{false};
 
 // The file whose dates new files take over (path_setexistingfile).
 struct ExistingFile {
@@ -180,3 +184,10 @@ short readtohandle(const char *name, short path, char ***h, long *size) {
 }
 
 }  // extern "C"
+
+namespace zel::files {
+
+void setNoTypeInfo(bool on) { g_noTypeInfo.store(on, std::memory_order_relaxed); }
+bool noTypeInfo() { return g_noTypeInfo.load(std::memory_order_relaxed); }
+
+}  // namespace zel::files

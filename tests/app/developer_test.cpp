@@ -4,14 +4,25 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/remote/remote_internal.h"
 #include "app/zelapp_interfaces.h"
+#include "app/zelobj_internal.h"
 #include "tests/app/zel_app_testing.h"
+#include "uikit/jdialog.h"
+#include "zel/jdialog.h"
 #include "zel/external.h"
+#include "zel/fileformat.h"
+#include "zel/filekind.h"
+#include "zel/host/files.h"
 #include "zel/jpatcher_script.h"
+#include "zel/midi.h"
+#include "zel/path.h"
 #include "zel/systime.h"
 #include "zel/systimer.h"
 #include "zel/zeldebug.h"
@@ -116,6 +127,134 @@ TEST_F(Developer, ExternsNameTheFolderOfALoadedPlugin) {
   if (expected.back() != '/') expected += "/";
   expected += "zeltestbox";
   EXPECT_NE(std::find(lines.begin(), lines.end(), expected), lines.end()) << expected << " among " << lines.size();
+}
+
+bool holds(const std::vector<std::string> &lines, const std::string &line) {
+  return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+// Each listing message posts the table of the layer that keeps it: an entry
+// added here shows up among its lines.
+TEST_F(Developer, TableMessagesPostTheirLayersTables) {
+  fileformat_add(gensym(".devtestfmt"), gensym("DvTs"), 0, gensym("Developer test"), gensym("devtestkind"));
+  if (!sysmidi_getinstance()) {
+    sysmidi_initclass();
+    sysmidi_createinstance();
+  }
+  ASSERT_TRUE(sysmidi_getinstance());
+  const std::filesystem::path folder = std::filesystem::temp_directory_path() / "zel_developer_pathtest";
+  std::filesystem::create_directories(folder);
+  std::ofstream(folder / "devtestfile.txt") << "x";
+  short id = 0;
+  char name[MAX_FILENAME_CHARS];
+  ASSERT_EQ(path_frompathname(folder.c_str(), &id, name), 0);
+  const short oldDefault = path_getdefault();
+  path_setdefault(id, 0);
+  struct Case {
+    const char *message;
+    std::vector<std::string> expected;  // each among the lines, in this order
+  } cases[] = {
+      {"formats", {".devtestfmt -> DvTs, flags 0, ambiguous 0"}},
+      {"dumpkinds", {"current kind mappings:"}},
+      {"midilist", {"input ports", "output ports"}},
+      {"pathtest devtestfile.txt",
+       {"result is 0", "filename is Root:" + (folder / "devtestfile.txt").string() + " and vol is 0"}},
+      {"pathtest devtestfile.txt 7",
+       {"result is 0", "filename is Root:" + (folder / "devtestfile.txt").string() + " and vol is 0"}},
+      {"pathtest nosuchfile.txt", {"result is -1"}},
+  };
+  for (const auto &c : cases) {
+    const auto lines = linesOf(c.message);
+    auto at = lines.begin();
+    for (const auto &want : c.expected) {
+      at = std::find(at, lines.end(), want);
+      EXPECT_NE(at, lines.end()) << c.message << ": " << want << " in " << ::testing::PrintToString(lines);
+    }
+  }
+  const auto kinds = linesOf("dumpkinds");
+  bool kindListed = false;
+  for (const auto &l : kinds) kindListed = kindListed || (l.size() > 15 && l.compare(l.size() - 15, 15, " -> devtestkind") == 0);
+  EXPECT_TRUE(kindListed) << ::testing::PrintToString(kinds);
+  path_setdefault(oldDefault, 0);
+  std::filesystem::remove_all(folder);
+}
+
+// The setting messages: what each posts, the flag it sets read back, and
+// whether documentation lists it.
+TEST_F(Developer, SettingMessagesSetTheirFlags) {
+  struct Case {
+    const char *message;
+    std::vector<std::string> lines;
+    int noTypeInfo;  // -1: not looked at
+    bool listed;
+  } cases[] = {
+      {"notypeinfo 1", {}, 1, true},
+      {"notypeinfo 0", {}, 0, true},
+      {"debugrepaints 1", {"debugrepaints message is no longer supported!"}, -1, false},
+      {"coalescerepaintrectangles 1", {"coalescerepaintrectangles message is no longer supported!"}, -1, false},
+      {"triggerrepaintsfrommainthread 0", {"triggerrepaintsfrommainthread message is no longer supported!"}, -1, false},
+      {"invalidaterefcache", {}, -1, false},
+  };
+  const auto documented = zel::app::documentedMessages(zel::app::zelClass());
+  for (const auto &c : cases) {
+    EXPECT_EQ(linesOf(c.message), c.lines) << c.message;
+    if (c.noTypeInfo >= 0) EXPECT_EQ(zel::files::noTypeInfo(), c.noTypeInfo == 1) << c.message;
+    const std::string selector(c.message, std::strcspn(c.message, " "));
+    t_symbol *name = gensym(selector.c_str());
+    EXPECT_TRUE(zel::app::methodObject(zel::app::zelClass(), name)) << selector << " is registered";
+    EXPECT_EQ(std::find(documented.begin(), documented.end(), name) != documented.end(), c.listed) << selector;
+  }
+}
+
+// The text dialog answered through the toolkit's panel table: what it was
+// shown and what the message posts for each answer.
+struct DialogAnswer {
+  long result = 0;
+  const char *typed = nullptr;
+  std::string message, text;
+  int asked = 0;
+};
+DialogAnswer g_answer;
+
+TEST_F(Developer, TestdialogPostsTheAnswer) {
+  static const zel::uikit::dialogs::PanelFunctions panels = {
+      [](const char *message, const char *text, const char *, long, char **out, char *) -> long {
+        ++g_answer.asked;
+        g_answer.message = message ? message : "";
+        g_answer.text = text ? text : "";
+        if (out) *out = g_answer.typed ? zel::uikit::dialogs::newTextBlock(g_answer.typed) : nullptr;
+        return g_answer.result;
+      },
+      nullptr, nullptr, nullptr};
+  const zel::uikit::dialogs::PanelFunctions *before = zel::uikit::dialogs::installedPanels();
+  zel::uikit::dialogs::installPanels(&panels);
+  jdialog_setsuppress(0);
+  struct Case {
+    long result;
+    const char *typed;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {1, "typed words", {"result is 1", "and text is typed words"}},
+      {1, "", {"result is 1"}},
+      {0, nullptr, {"result is 0"}},
+      {2, nullptr, {"result is 2"}},
+  };
+  for (const auto &c : cases) {
+    g_answer = DialogAnswer();
+    g_answer.result = c.result;
+    g_answer.typed = c.typed;
+    EXPECT_EQ(linesOf("testdialog \"Say something\" start"), c.lines) << c.result;
+    EXPECT_EQ(g_answer.asked, 1);
+    EXPECT_EQ(g_answer.message, "Say something");
+    EXPECT_EQ(g_answer.text, "start");
+  }
+  // Suppressed for tests: nothing is shown and the answer is 0.
+  g_answer = DialogAnswer();
+  jdialog_setsuppress(1);
+  EXPECT_EQ(linesOf("testdialog a b"), std::vector<std::string>{"result is 0"});
+  EXPECT_EQ(g_answer.asked, 0);
+  jdialog_setsuppress(0);
+  zel::uikit::dialogs::installPanels(before);
 }
 
 TEST_F(Developer, DebugipcSwitchesTheRemoteLog) {

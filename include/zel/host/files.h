@@ -23,6 +23,12 @@ constexpr t_fourcc fourcc(const char (&s)[5]) {
 // The application's name (set by path_initappname).
 const char *path_getappname();
 
+// Whether new files are created without type and creator codes (the
+// application's "notypeinfo"). Files here never carry such codes, so the
+// flag is kept for readers and changes nothing on its own; off at start.
+void setNoTypeInfo(bool on);
+bool noTypeInfo();
+
 // A new file written beside a target and renamed over it by commit, so the
 // target keeps its contents until the new ones are complete; dropped unless
 // committed.
