@@ -1,8 +1,6 @@
-// What the toolkit needs of parts of the system that are not built yet, each
-// in its least form (uikit_neighbours_clue.cpp). When the part arrives, its
-// body replaces the least form here; callers stay as they are.
-//
-//   the Clue window   its texts, until the documentation windows are built
+// The toolkit's way to the Clue window (uikit_neighbours_clue.cpp): the
+// real Clue calls, with a seam for tests, which set entries that answer
+// first and read the last texts written.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -13,8 +11,8 @@
 #include "zel/geometry.h"
 #include "zel/zel_types.h"
 
-// The Clue window and its texts (not built yet): the texts tests set are
-// answered, the last text written is kept.
+// The Clue window's texts: the entries tests set are answered first, then
+// the Clue's own; the last text written is kept.
 namespace zel::uikit::neighbours {
 // The title and text of the Clue entry, or false when there is none.
 bool jclue_getmessage(t_symbol *category, t_symbol *name, t_symbol **title, t_symbol **text);
