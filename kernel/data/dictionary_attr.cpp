@@ -123,7 +123,8 @@ void *copyDefault(t_dictionary_entry *e, DefaultsWalk *walk) {
   if (!clone)
     cpost("dictionary_copyunique_defaults_cb: non-clonable entity for key %s; class is %s\n", e->key->s_name,
           walk->c ? class_nameget(walk->c)->s_name : "<NULL>");
-  dictionary_appendobject(walk->target, e->key, clone);
+  // A store that fails leaves the clone to us.
+  if (dictionary_appendobject(walk->target, e->key, clone) != KERR_NONE && clone) freeobject(clone);
   if (made) freeobject(reinterpret_cast<t_object *>(made));
   return nullptr;
 }
