@@ -34,10 +34,6 @@ long preference(t_symbol *name, long lowest) {
   return value < lowest ? lowest : value;
 }
 
-bool classNamed(t_object *x, t_symbol *name) {
-  return valid(x) && object_classname(x) == name;
-}
-
 }  // namespace
 
 long queuesize() {
@@ -55,21 +51,6 @@ t_object *jpatcher_getnthview(t_object *patcher, long index) {
   if (zgetfn(patcher, ps_getnthview))
     return static_cast<t_object *>(object_method(patcher, ps_getnthview, (void *)(t_ptr_int)index));
   return index == 0 ? jpatcher_get_firstview(patcher) : nullptr;
-}
-
-bool jpatcher_containedwithin(t_object *patcher, t_symbol *classname, long onlydirect) {
-  for (t_object *p = patcher; valid(p); p = jpatcher_get_parentpatcher(p)) {
-    t_object *box = jpatcher_get_box(p);
-    if (!box) return false;
-    if (classNamed(box, classname) || classNamed(jbox_get_object(box), classname)) return true;
-    if (onlydirect) return false;
-  }
-  return false;
-}
-
-t_object *jbox_get_patcher(t_object *object) {
-  if (!valid(object) || !object_attr_get(object, ps_patcher)) return nullptr;
-  return static_cast<t_object *>(object_attr_getobj(object, ps_patcher));
 }
 
 // The patcher answers its associated object; a later patcher may write it

@@ -64,11 +64,6 @@ long patcherview_showtab(t_object *view);
 // ---- patcher document ----
 // The patcher's n-th view, or null.
 t_object *jpatcher_getnthview(t_object *patcher, long index);
-// True when the patcher lies in a box of that class: only its own box with
-// onlydirect, else any box up the chain of parents.
-bool jpatcher_containedwithin(t_object *patcher, t_symbol *classname, long onlydirect);
-// The object's "patcher" attribute (set for boxes), or null.
-t_object *jbox_get_patcher(t_object *object);
 // The patcher's associated object, or null.
 t_object *jpatcher_getassoc(t_object *patcher);
 

@@ -7,6 +7,7 @@
 #include "tools/console/reveal.h"
 #include "zel/host/console.h"
 #include "zel/host/symbols.h"
+#include "zel/jbox.h"
 #include "zel/jpatcher.h"
 #include "zel/obex.h"
 #include "zel/object.h"
@@ -23,10 +24,10 @@ constexpr long kCriterionObject = 3;
 
 t_object *patcherForError(t_object *x) {
   if (!valid(x)) return nullptr;
-  if (t_object *patcher = neighbours::jbox_get_patcher(x)) return patcher;
+  if (t_object *patcher = jbox_get_patcher(x)) return patcher;
   t_object *box = nullptr;
   if (object_obex_lookup(x, ps_pound_B, &box) != 0) return nullptr;
-  return neighbours::jbox_get_patcher(box);
+  return jbox_get_patcher(box);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <vector>
 
+#include "patcher/jpatcher_load_internal.h"
 #include "tools/console/console_neighbours_internal.h"
 #include "zel/atom.h"
 #include "zel/class.h"
@@ -137,7 +138,7 @@ t_object *object_reveal(t_object *x, long show) {
   t_object *patcher = object_patcher(x);
   if (!patcher) return nullptr;
   if (!show) return jpatcher_get_firstview(patcher);
-  t_object *view = neighbours::jpatcher_containedwithin(patcher, ps_bpatcher, 1)
+  t_object *view = jpatcher_containedwithin(patcher, ps_bpatcher, 1)
                        ? embeddedView(patcher)
                        : jpatcher_get_firstview(patcher);
   bool has = false;

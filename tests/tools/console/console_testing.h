@@ -20,6 +20,7 @@
 #include "tools/console/reveal.h"
 #include "tools/console/zelwindow.h"
 #include "zel/jpatcher.h"
+#include "zel/jpatcher_script.h"
 #include "zel/zel.h"
 
 
@@ -206,22 +207,6 @@ inline std::vector<ErrorBar> errorBars(t_object *patcher) {
 }
 
 // A box of a patcher: what a box answers to the console ("patcher").
-struct BoxStub {
-  t_object ob;
-  t_object *patcher;
-  t_object *object;
-};
-
-inline t_class *boxStubClass() {
-  static t_class *c = [] {
-    t_class *k = class_new("testbox", nullptr, nullptr, sizeof(BoxStub), nullptr, 0);
-    class_addattr(k, attr_offset_new("patcher", gensym("object"), 0, nullptr, nullptr, offsetof(BoxStub, patcher)));
-    class_register(gensym("nobox"), k);
-    return k;
-  }();
-  return c;
-}
-
 // ---- the kernel, once ----
 class ConsoleEnvironment : public ::testing::Environment {
  public:
@@ -289,12 +274,13 @@ class ConsoleTest : public ::testing::Test {
     return x;
   }
   // Puts the object in a box of the patcher ("#P", "#B").
-  BoxStub *inBox(t_object *object, t_object *patcher) {
-    auto *b = make<BoxStub>(boxStubClass());
-    b->patcher = patcher;
-    b->object = object;
+  // A real box of the patcher (a placeholder: no class is named) stands for
+  // the object's box; the placeholder's own error line is drained here.
+  t_object *inBox(t_object *object, t_object *patcher) {
+    t_object *b = newobject_fromboxtext(patcher, "testconsolenoclass");
+    drainMain();
     object_obex_store(object, gensym("#P"), patcher);
-    object_obex_store(object, gensym("#B"), &b->ob);
+    object_obex_store(object, gensym("#B"), b);
     return b;
   }
   Client *client(t_object *model, std::vector<std::pair<std::string, t_ptr_int>> *heard) {

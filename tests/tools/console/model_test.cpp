@@ -108,7 +108,9 @@ TEST_F(ConsoleModel, NewObjectAtAFreedAddressIsNotTheOldRowsObject) {
   zelwindow_poststring(model_, &fresh->ob, 0, 7, "new");
   pass();
   EXPECT_NE(lastRow(model_)->serial, was);
-  if (&fresh->ob == address) EXPECT_EQ(zel::console::postrow_existingobject(row), nullptr);
+  if (&fresh->ob == address) {
+    EXPECT_EQ(zel::console::postrow_existingobject(row), nullptr);
+  }
 }
 
 // Freed on another thread: the object stops existing for the main thread's

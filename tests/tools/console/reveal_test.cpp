@@ -206,12 +206,12 @@ TEST_F(ConsoleReveal, SelectUnlocksAndSelectsTheBox) {
   View *v = view(p, &heard);
   v->locked = 1;
   Poster *x = poster(gensym("x"));
-  BoxStub *box = inBox(&x->ob, p);
+  t_object *box = inBox(&x->ob, p);
   t_object *objects[] = {&x->ob};
   object_select(nullptr, objects);
   EXPECT_EQ(v->locked, 0);
   ASSERT_EQ(v->selectedCount, 1);
-  EXPECT_EQ(atom_getobj(&v->selected[0]), &box->ob);
+  EXPECT_EQ(atom_getobj(&v->selected[0]), box);
 }
 
 TEST_F(ConsoleReveal, InspectSendsOnlyExistingBoxes) {
@@ -220,7 +220,7 @@ TEST_F(ConsoleReveal, InspectSendsOnlyExistingBoxes) {
   view(p, &heard);
   Poster *boxed = poster(gensym("a"));
   Poster *loose = poster(gensym("b"));
-  BoxStub *box = inBox(&boxed->ob, p);
+  t_object *box = inBox(&boxed->ob, p);
   object_obex_store(loose, gensym("#P"), p);
   t_object *objects[] = {&loose->ob, &boxed->ob};
   object_inspect(2, objects);
