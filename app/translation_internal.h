@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "zel/translation.h"
 #include "zel/zel.h"
 
 extern "C" {
@@ -22,9 +23,6 @@ void translation_initpreferences(void);
 // The code and display name of the user's first language, new texts the
 // caller frees.
 void translation_getpreferredlanguage(char **code, char **name);
-// 0 and the current translation's "interfaces" folder when it holds the
-// file, else the English "interfaces" folder (path_sysnameinpath's answer).
-short translation_getinterfacepath(const char *name, short *path);
 // Records the chosen translation in "translation2.zelpref" (next start).
 void translation_set(t_symbol *name);
 // 1 when the two names select the same language.

@@ -11,7 +11,6 @@
 
 #include "content/packages/packages_internal.h"
 #include "content/stores/stores_internal.h"
-#include "content/stores/stores_neighbours_internal.h"
 #include "kernel/core/obex_internal.h"
 #include "kernel/files/fileformat_internal.h"
 #include "kernel/files/path_internal.h"
@@ -33,20 +32,10 @@ class World {
     root_ = std::filesystem::canonical(mkdtemp(pattern)).string();
     std::filesystem::create_directories(root_ + "/app");
     std::filesystem::create_directories(root_ + "/home");
-    setenv("HOME", (root_ + "/home").c_str(), 1);
-    setenv("XDG_DATA_HOME", (root_ + "/home/.local/share").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root_ + "/home/.config").c_str(), 1);
-    zel::files::platform::setExecutablePathForTest(root_ + "/app/Zel");
-    zel::files::path_reset_for_tests();
-    obex_init();
-    fileformat_init();
-    path_initappname();
-    path_getappfileref();
-    path_init();
-    fileformat_add(gensym(".zelproto"), gensym("JSON"), 0, gensym("Zel object prototype"), nullptr);
-
-    std::filesystem::create_directories(root_ + "/interfaces");
-    std::ofstream table(root_ + "/interfaces/obj-qlookup.json");
+    // Made before the search path is built: the application folder's
+    // "interfaces" is where the table is looked up.
+    std::filesystem::create_directories(root_ + "/app/interfaces");
+    std::ofstream table(root_ + "/app/interfaces/obj-qlookup.json");
     table << "{";
     for (int i = 0; i < kEntries; ++i) {
       table << (i ? "," : "") << "\"obj" << i << "\":{\"category\":[\"Category" << (i % kCategories) << "\"]";
@@ -55,7 +44,19 @@ class World {
     }
     table << "}";
     table.close();
-    interfaces_ = folder(root_ + "/interfaces");
+    setenv("HOME", (root_ + "/home").c_str(), 1);
+    setenv("XDG_DATA_HOME", (root_ + "/home/.local/share").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (root_ + "/home/.config").c_str(), 1);
+    // The application folder is the parent of an executable that exists.
+    std::ofstream(root_ + "/app/Zel").close();
+    zel::files::platform::setExecutablePathForTest(root_ + "/app/Zel");
+    zel::files::path_reset_for_tests();
+    obex_init();
+    fileformat_init();
+    path_initappname();
+    path_getappfileref();
+    path_init();
+    fileformat_add(gensym(".zelproto"), gensym("JSON"), 0, gensym("Zel object prototype"), nullptr);
 
     for (int i = 0; i < kPrototypes; ++i) {
       const std::string dir = root_ + "/roots/pack/object-prototypes/class" + std::to_string(i % 50);
@@ -69,12 +70,10 @@ class World {
     packages_path_build();
   }
   ~World() {
-    zel::stores::neighbours::setInterfacesFolderForTests(0);
     zel::packages::resetForTests();
     zel::files::path_reset_for_tests();
     std::filesystem::remove_all(root_);
   }
-  short interfaces() const { return interfaces_; }
 
  private:
   static short folder(const std::string &text) {
@@ -84,7 +83,6 @@ class World {
     return id;
   }
   std::string root_;
-  short interfaces_ = 0;
 };
 
 World &world() {
@@ -93,7 +91,7 @@ World &world() {
 }
 
 void BM_ObjdataInit(benchmark::State &state) {
-  zel::stores::neighbours::setInterfacesFolderForTests(world().interfaces());
+  world();
   for (auto _ : state) {
     if (objdata_init() != 0) state.SkipWithError("the table was not read");
   }

@@ -187,7 +187,10 @@ std::string fileName(t_symbol *name) {
   return out;
 }
 
-short factoryFolder() { return neighbours::applicationInterfaces(); }
+short factoryFolder() {
+  short folder = 0;
+  return path_sysnameinpath("interfaces", &folder) == 0 ? folder : 0;
+}
 
 template <typename F>
 void eachPackageFolder(F f) {

@@ -17,6 +17,7 @@
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/packages.h"
+#include "zel/translation.h"
 #include "zel/zel.h"
 
 namespace zel::stores {
@@ -230,8 +231,8 @@ using namespace zel::stores;
 extern "C" {
 
 long objdata_init(void) {
-  const short folder = neighbours::translation_getinterfacepath(kTableFile);
-  if (!folder) return -1;
+  short folder = 0;
+  if (translation_getinterfacepath(kTableFile, &folder) != 0 || !folder) return -1;
   t_dictionary *table = nullptr;
   if (dictionary_read(kTableFile, folder, &table) != KERR_NONE || !table) {
     cpost("no obj-qlookup.json in your interfaces folder\n");

@@ -26,22 +26,4 @@ void jdrag_location(t_object *drag, long index, t_pt *out) {
 
 std::string patcherview_exportimage_base64(t_object *, t_object *, const std::vector<t_object *> &) { return ""; }
 
-namespace {
-short g_interfacesForTests = 0;
-}  // namespace
-
-void setInterfacesFolderForTests(short folder) { g_interfacesForTests = folder; }
-
-short applicationInterfaces() {
-  short folder = g_interfacesForTests;
-  if (!folder && path_sysnameinpath("interfaces", &folder) != 0) return 0;
-  return folder;
-}
-
-short translation_getinterfacepath(const char *name) {
-  const short folder = applicationInterfaces();
-  if (!folder) return 0;
-  return path_exists(folder, name) ? folder : 0;
-}
-
 }  // namespace zel::stores::neighbours

@@ -18,13 +18,4 @@ void jdrag_location(t_object *drag, long index, t_pt *out);
 // the preview is the empty text.
 std::string patcherview_exportimage_base64(t_object *patcher, t_object *view, const std::vector<t_object *> &boxes);
 
-// least form until translations
-// The folder holding name for the active translation: the application's
-// "interfaces" folder (0 when it has no such file).
-short translation_getinterfacepath(const char *name);
-// The application's "interfaces" folder (0 when missing).
-short applicationInterfaces();
-// Test seam: the folder taken for "interfaces" (0 puts the search back).
-void setInterfacesFolderForTests(short folder);
-
 }  // namespace zel::stores::neighbours

@@ -12,6 +12,11 @@ ZEL_BEGIN_DECLS
    as it is read without a lock on any thread. Null removes it. */
 ZEL_API void translation_core_map(t_hashtab *map);
 
+/* 0 and the current translation's "interfaces" folder in *path when that
+   folder holds the file name, else the English "interfaces" folder
+   (path_sysnameinpath's answer). */
+ZEL_API short translation_getinterfacepath(const char *name, short *path);
+
 ZEL_END_DECLS
 
 #endif

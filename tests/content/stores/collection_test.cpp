@@ -199,7 +199,7 @@ TEST_F(Collections, TheUsersCollectionWinsAndFlagsSelectTheSources) {
 TEST_F(Collections, TheFactoryListIsTheSecondSource) {
   put("interfaces/factory_content.json",
       R"({"collections":[{"name":"starter","type":"filelist","contents":["intro.zelpat"]}]})");
-  zel::stores::neighbours::setInterfacesFolderForTests(id("interfaces"));
+  useTempAsSupport();
   const short folder = userCollections();
   t_object *mine = filelist("starter", {"mine.zelpat"});
   collection_write(mine, folder);
@@ -214,7 +214,6 @@ TEST_F(Collections, TheFactoryListIsTheSecondSource) {
   EXPECT_EQ(collection_getallnames(&names, 3), 0);
   EXPECT_EQ(symbols(names), (std::vector<std::string>{"starter", "starter"}));
   object_free(names);
-  zel::stores::neighbours::setInterfacesFolderForTests(0);
 }
 
 TEST_F(Collections, AListFileGivesItsNamesAndCopiesOfItsFilelists) {

@@ -7,7 +7,6 @@
 #include <thread>
 #include <vector>
 
-#include "content/stores/stores_neighbours_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "tests/content/stores/stores_testing.h"
 #include "tests/support/log_capture.h"
@@ -22,10 +21,9 @@ class Objdata : public StoresWorld {
     StoresWorld::SetUp();
     zel::stores::objdataResetForTests();
     mkdirs("interfaces");
-    zel::stores::neighbours::setInterfacesFolderForTests(id("interfaces"));
+    useTempAsSupport();
   }
   void TearDown() override {
-    zel::stores::neighbours::setInterfacesFolderForTests(0);
     zel::stores::objdataResetForTests();
     StoresWorld::TearDown();
   }

@@ -44,7 +44,10 @@ class StoresWorld : public ::testing::Test {
     user_ = text;
     zel::packages::resetForTests();
   }
-  void TearDown() override { zel::packages::resetForTests(); }
+  void TearDown() override {
+    if (supportBefore_ >= 0) zel::files::path_folders_setapp(path_getapppath(), supportBefore_);
+    zel::packages::resetForTests();
+  }
 
   // Writes a file below the temporary folder (folders made as needed).
   void put(const std::string &rel, const std::string &bytes) const {
@@ -78,6 +81,13 @@ class StoresWorld : public ::testing::Test {
     zel::packages::setRootsForTests(id("factory"), id("app"), id("install"));
     packages_path_build();
   }
+  // The temporary folder stands for the support folder, so its "interfaces"
+  // folder is the one the application's look-ups find first (until the
+  // test ends: the kernel outlives it).
+  void useTempAsSupport() {
+    if (supportBefore_ < 0) supportBefore_ = path_getsupportpath();
+    zel::files::path_folders_setapp(path_getapppath(), id(""));
+  }
   bool said(const std::string &text) const {
     for (const ConsoleLine &l : console.lines())
       if (l.text.find(text) != std::string::npos) return true;
@@ -91,6 +101,7 @@ class StoresWorld : public ::testing::Test {
 
   TempFolder tmp;
   std::string user_;
+  short supportBefore_ = -1;
   TestConsole console;
 };
 
