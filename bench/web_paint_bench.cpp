@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <string>
 
+#include "bench/bench_pump.h"
 #include "bench/bench_support.h"
 #include "web/CefComponent.h"
 #include "web/CefComponentOffscreen.h"
@@ -38,14 +39,7 @@ struct Page {
   bool ready = false;
 };
 
-bool pumpUntil(const std::function<bool()> &done, int ms) {
-  const juce::uint32 end = juce::Time::getMillisecondCounter() + static_cast<juce::uint32>(ms);
-  while (!done()) {
-    if (juce::Time::getMillisecondCounter() > end) return false;
-    juce::MessageManager::getInstance()->runDispatchLoopUntil(1);
-  }
-  return true;
-}
+using zel_bench::pumpUntil;
 
 Page &page() {
   static Page p = [] {

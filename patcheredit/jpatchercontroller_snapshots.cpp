@@ -298,24 +298,29 @@ void jpatchercontroller_replacesnapshot(t_object *controller, t_object *object, 
   });
 }
 
-void jpatchercontroller_deletesnapshot(t_object *controller, t_object *object, t_symbol *id, long index) {
+namespace {
+
+// Deleting and moving take the same arguments: the moniker, the id and an
+// index.
+void withIdAndIndex(t_object *controller, t_object *object, t_symbol *id, long index,
+                    long (*edit)(t_object *, t_symbol *, long, t_atom *), const char *selector) {
   withMoniker(controller, object, [&](t_object *m) {
     t_atom a[3];
     atom_setobj(a, m);
     atom_setsym(a + 1, id ? id : ps_);
     atom_setlong(a + 2, index);
-    jpatchercontroller_deletesnapshot_imp(controller, gensym("deletesnapshot"), 3, a);
+    edit(controller, gensym(selector), 3, a);
   });
 }
 
+}  // namespace
+
+void jpatchercontroller_deletesnapshot(t_object *controller, t_object *object, t_symbol *id, long index) {
+  withIdAndIndex(controller, object, id, index, jpatchercontroller_deletesnapshot_imp, "deletesnapshot");
+}
+
 void jpatchercontroller_movesnapshot(t_object *controller, t_object *object, t_symbol *id, long index) {
-  withMoniker(controller, object, [&](t_object *m) {
-    t_atom a[3];
-    atom_setobj(a, m);
-    atom_setsym(a + 1, id ? id : ps_);
-    atom_setlong(a + 2, index);
-    jpatchercontroller_movesnapshot_imp(controller, gensym("movesnapshot"), 3, a);
-  });
+  withIdAndIndex(controller, object, id, index, jpatchercontroller_movesnapshot_imp, "movesnapshot");
 }
 
 void jpatchercontroller_namesnapshot(t_object *controller, t_object *object, t_symbol *id, t_symbol *oldname,

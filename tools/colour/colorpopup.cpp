@@ -17,6 +17,7 @@
 #include "graphics/jgraphics_internal.h"
 #include "tools/colour/colorpalettes.h"
 #include "tools/console/clickscreen.h"
+#include "tools/toplevelpatcher.h"
 #include "zel/atom.h"
 #include "zel/atomarray.h"
 #include "zel/class.h"
@@ -513,22 +514,8 @@ t_object *makePatcher(const t_rect &r) {
   t_dictionary *d = dictionary_sprintf(
       "@defrect %.6f %.6f %.6f %.6f @title %s @bgcolor %.6f %.6f %.6f %.6f @presentation 0 @toolbarvisible 0 @noedit 1",
       r.x, r.y, r.width, r.height, quoted(gensym_tr("Palette")->s_name).c_str(), bg.red, bg.green, bg.blue, bg.alpha);
-  if (!d) return nullptr;
-  t_atom a;
-  atom_setobj(&a, d);
-  // The pop-up's patcher is a top-level patcher: never a child of whichever
-  // patcher "#P" was left bound to.
-  t_symbol *const hashP = ps_pound_P, *const hashB = ps_pound_B;
-  t_object *const wasP = hashP->s_thing, *const wasB = hashB->s_thing;
-  hashP->s_thing = hashB->s_thing = nullptr;
-  auto *p = static_cast<t_object *>(object_new_typed(ps_nobox, ps_jpatcher, 1, &a));
-  hashP->s_thing = wasP;
-  hashB->s_thing = wasB;
-  freeobject(reinterpret_cast<t_object *>(d));
-  if (!p) return nullptr;
-  object_attr_setlong(p, ps_locked, 1);
-  object_attr_setlong(p, S("enablehscroll"), 0);
-  object_attr_setlong(p, S("enablevscroll"), 0);
+  t_object *p = zel::tools::toplevelpatcher_new(d);
+  if (d) freeobject(reinterpret_cast<t_object *>(d));
   return p;
 }
 

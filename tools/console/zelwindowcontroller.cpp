@@ -12,6 +12,7 @@
 #include "tools/console/searchrow.h"
 #include "tools/console/zelviewerbox.h"
 #include "tools/console/zelwindowcontroller_internal.h"
+#include "tools/toplevelpatcher.h"
 #include "zel/jpatcher_script.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
@@ -91,22 +92,9 @@ t_object *makePatcher(t_zelwindowcontroller *x, bool sidebar) {
       "@toolbarid %s @defaultfocusbox thezelviewer",
       r[0], r[1], r[2], r[3], quotedWhenNeeded(title.toRawUTF8()).c_str(), 0.999, 0.999, 0.999, 1.0,
       sidebar ? "sidebarzelwindow" : "standalonezelwindow");
-  if (!d) return nullptr;
-  t_atom a;
-  atom_setobj(&a, d);
-  // The console is a top-level patcher: never a child of whichever patcher
-  // "#P" was left bound to by the last load or box.
-  t_symbol *const hashP = ps_pound_P, *const hashB = ps_pound_B;
-  t_object *const wasP = hashP->s_thing, *const wasB = hashB->s_thing;
-  hashP->s_thing = hashB->s_thing = nullptr;
-  auto *p = static_cast<t_object *>(object_new_typed(ps_nobox, ps_jpatcher, 1, &a));
-  hashP->s_thing = wasP;
-  hashB->s_thing = wasB;
-  freeobject(reinterpret_cast<t_object *>(d));
+  t_object *p = zel::tools::toplevelpatcher_new(d);
+  if (d) freeobject(reinterpret_cast<t_object *>(d));
   if (!p) return nullptr;
-  object_attr_setlong(p, ps_locked, 1);
-  object_attr_setlong(p, ps_enablehscroll, 0);
-  object_attr_setlong(p, ps_enablevscroll, 0);
   double rect[4] = {0, 0, r[2], r[3]};
   object_attr_getdouble_array(p, ps_rect, 4, rect);
   char size[32];
