@@ -94,19 +94,7 @@ t_class *paramObjectClass() {
                            }),
                            nullptr, sizeof(EdParam), nullptr, atomtype_gimme, 0);
     class_obexoffset_set(k, offsetof(EdParam, store));
-    class_addmethod(k, zel::asMethod(+[](EdParam *x, long *ac, t_atom **av) -> t_zel_err {
-                      char made = 0;
-                      if (atom_alloc(ac, av, &made) != 0) return KERR_GENERIC;
-                      atom_setfloat(*av, x->value);
-                      *ac = 1;
-                      return KERR_NONE;
-                    }),
-                    "getvalueof", atomtype_cant, 0);
-    class_addmethod(k, zel::asMethod(+[](EdParam *x, long ac, t_atom *av) -> t_zel_err {
-                      if (ac > 0 && av) x->value = atom_getfloat(av);
-                      return KERR_NONE;
-                    }),
-                    "setvalueof", atomtype_cant, 0);
+    addValueOfMethods(k);
     addLockedMenu(k);
     class_register(gensym("box"), k);
     t_parameter_mappable_info info{};

@@ -28,6 +28,23 @@ struct EdParam {
   double value;
 };
 
+// "getvalueof" and "setvalueof" on an EdParam's value.
+inline void addValueOfMethods(t_class *k) {
+  class_addmethod(k, zel::asMethod(+[](EdParam *x, long *ac, t_atom **av) -> t_zel_err {
+                    char made = 0;
+                    if (atom_alloc(ac, av, &made) != 0) return KERR_GENERIC;
+                    atom_setfloat(*av, x->value);
+                    *ac = 1;
+                    return KERR_NONE;
+                  }),
+                  "getvalueof", atomtype_cant, 0);
+  class_addmethod(k, zel::asMethod(+[](EdParam *x, long ac, t_atom *av) -> t_zel_err {
+                    if (ac > 0 && av) x->value = atom_getfloat(av);
+                    return KERR_NONE;
+                  }),
+                  "setvalueof", atomtype_cant, 0);
+}
+
 // Made while a ParamForwardingConsole lives.
 inline t_class *edParamClass() {
   static t_class *c = [] {
@@ -36,19 +53,7 @@ inline t_class *edParamClass() {
                            }),
                            nullptr, sizeof(EdParam), nullptr, atomtype_gimme, 0);
     class_obexoffset_set(k, offsetof(EdParam, store));
-    class_addmethod(k, zel::asMethod(+[](EdParam *x, long *ac, t_atom **av) -> t_zel_err {
-                      char made = 0;
-                      if (atom_alloc(ac, av, &made) != 0) return KERR_GENERIC;
-                      atom_setfloat(*av, x->value);
-                      *ac = 1;
-                      return KERR_NONE;
-                    }),
-                    "getvalueof", atomtype_cant, 0);
-    class_addmethod(k, zel::asMethod(+[](EdParam *x, long ac, t_atom *av) -> t_zel_err {
-                      if (ac > 0 && av) x->value = atom_getfloat(av);
-                      return KERR_NONE;
-                    }),
-                    "setvalueof", atomtype_cant, 0);
+    addValueOfMethods(k);
     class_register(gensym("box"), k);
     // A range of its own (Int 0..127), so that it can become a parameter.
     t_parameter_mappable_info info{};
