@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "zel/objdata.h"
+#include "zel/userhistory.h"
 #include "zel/host/atom.h"
 #include "zel/host/object_attr.h"
 #include "zel/host/dispatch.h"
@@ -390,8 +392,8 @@ void objectBoxEnter(ObjectBox *x) {
   t_symbol *space = p && p->classnamespace ? p->classnamespace : ps_box;
   const std::string word = firstWord(text.c_str());
   zeldb_object_typed(&b->ob, gensym(word.c_str()), 0, nullptr);
-  neighbours::userhistory_add(ps_newobj, ps_object, word.c_str());
-  neighbours::objectcollection_addtext(space, ps_newobj, ps_recent, text.c_str());
+  if (!word.empty()) userhistory_add(ps_newobj, gensym(word.c_str()), ps_object, nullptr);
+  objectcollection_addtext(space, ps_newobj, ps_recent, gensym(text.c_str()));
   bool ui = false;
   if (!isSubpatcherWord(word) && !word.empty()) ui = isUiClass(class_findbyname(ps_box, gensym(word.c_str())));
   t_object *held = b->object;

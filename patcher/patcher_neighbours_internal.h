@@ -120,13 +120,4 @@ long snapshotlist_restoreinitial(t_object *list);
 // outside any load.
 t_atom_long loadserial();
 
-// least form until collections (the typing history also gets the word)
-// Each call is kept in memory as "<what> <arguments>" (collectionCalls);
-// the object collection's calls also go to the functions bound to the
-// symbols "objectcollection_addtext" and "objectcollection_addobject".
-void userhistory_add(t_symbol *owner, t_symbol *kind, const char *text);
-void objectcollection_addtext(t_symbol *space, t_symbol *owner, t_symbol *list, const char *text);
-void objectcollection_addobject(t_symbol *space, t_symbol *list, t_object *box);
-std::vector<std::string> &collectionCalls();
-
 }  // namespace zel::patcher::neighbours

@@ -19,6 +19,7 @@
 #include "patcheredit/jpatchercontroller_boxes.h"
 #include "patcheredit/jpatchercontroller_internal.h"
 #include "patcheredit/patcheredit_neighbours_internal.h"
+#include "zel/objdata.h"
 #include "zel/host/dispatch.h"
 #include "zel/host/symbols.h"
 #include "zel/jgraphics_color.h"
@@ -683,7 +684,7 @@ long jpatchercontroller_processnewobjects(t_object *controller, t_object *view, 
   if (flags & kRecent) {
     t_symbol *space = object_attr_getsym(x->patcher, ps_classnamespace);
     for (long i = 0; i < count; ++i)
-      zel::patcher::neighbours::objectcollection_addobject(space, ps_recent, boxAt(boxes + i));
+      objectcollection_addobject(space, ps_recent, boxAt(boxes + i));
   }
   intoView(x, view, flags, count, boxes);
   if ((flags & kAvoid) && view) movetoavoidcollision(x, view, count, boxes);

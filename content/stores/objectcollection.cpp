@@ -170,9 +170,6 @@ void objectcollection_initclass(void) {
     g_table = new std::map<std::string, ObjectCollection *>();
     restore();
   }
-  // The object box reaches the collection through these two symbols.
-  sym("objectcollection_addtext")->s_thing = reinterpret_cast<t_object *>(objectcollection_addtext);
-  sym("objectcollection_addobject")->s_thing = reinterpret_cast<t_object *>(objectcollection_addobject);
 }
 
 t_object *objectcollection_lookup(t_symbol *first, t_symbol *second) {

@@ -67,7 +67,6 @@ class Boxes : public EditTest {
     app = static_cast<TestApp *>(object_alloc(testAppClass()));
     wasApp = gensym("zel")->s_thing;
     gensym("zel")->s_thing = &app->ob;
-    zel::patcher::neighbours::collectionCalls().clear();
     edBangClass();
     bangsHeard() = 0;
   }
@@ -147,7 +146,9 @@ TEST_F(Boxes, TypedBoxFlagsSelectFrontFixAndRemember) {
   EXPECT_LT(fitted, 200);
   ASSERT_EQ(v->selectedboxcount, 1);
   EXPECT_EQ(atom_getobj(v->selectedboxes), n);
-  EXPECT_TRUE(heardLine(zel::patcher::neighbours::collectionCalls(), "addobject box recent edcell"));
+  const std::vector<std::string> recent = zel::test::recentObjects();
+  ASSERT_FALSE(recent.empty());
+  EXPECT_EQ(recent[0], "edcell");
   EXPECT_EQ(undoCount(p), 1);
   undo(p);
   EXPECT_EQ(boxOf(p, "n"), nullptr);

@@ -227,6 +227,14 @@ TEST_F(ObjectBoxTest, TheTextMakesTheObjectWithItsInletsAndOutlets) {
   EXPECT_TRUE(zel::test::heardLine(seen(), "edadd new 1"));
 }
 
+TEST_F(ObjectBoxTest, TheEnteredTextGoesFirstInTheRecentList) {
+  t_object *p = patcherWith({boxJson("a", "")});
+  type(p, "a", "edadd 7");
+  const std::vector<std::string> recent = zel::test::recentObjects();
+  ASSERT_FALSE(recent.empty());
+  EXPECT_EQ(recent[0], "edadd 7");
+}
+
 TEST_F(ObjectBoxTest, PlaceholdersForEmptyUnknownAndPunctuatedTexts) {
   console_.take();
   t_object *p = patcherWith({boxJson("e", ""), boxJson("u", "nosuchthing 1 2"), boxJson("c", "edadd 1, 2")});

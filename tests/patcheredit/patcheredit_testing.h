@@ -13,6 +13,7 @@
 #include "patcheredit/jpatchercontroller_internal.h"
 #include "patcheredit/patcheredit_neighbours_internal.h"
 #include "tests/patcher/patcher_testing.h"
+#include "zel/objdata.h"
 
 namespace zel::test {
 
@@ -20,6 +21,17 @@ inline bool heardLine(const std::vector<std::string> &log, const std::string &li
   for (const std::string &l : log)
     if (l == line) return true;
   return false;
+}
+
+// The "recent" list of the object box's collection in the "box" name space,
+// newest first.
+inline std::vector<std::string> recentObjects() {
+  long n = 0;
+  t_atom *atoms = nullptr;
+  objectcollection_getlist(objectcollection_lookup(gensym("box"), gensym("newobj")), gensym("recent"), &n, &atoms);
+  std::vector<std::string> out;
+  for (long i = 0; i < n; ++i) out.push_back(atom_getsym(atoms + i)->s_name);
+  return out;
 }
 
 class EditEnvironment : public KernelEnvironment {

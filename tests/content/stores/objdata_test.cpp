@@ -7,8 +7,8 @@
 #include <thread>
 #include <vector>
 
-#include "patcher/patcher_neighbours_internal.h"
 #include "tests/content/stores/stores_testing.h"
+#include "zel/host/method.h"
 #include "tests/support/log_capture.h"
 #include "zel/objdata.h"
 
@@ -291,12 +291,6 @@ TEST_F(ObjectLists, AChangeOffTheMainThreadChangesNothing) {
 }
 #endif
 
-TEST_F(ObjectLists, TheObjectBoxReachesTheCollectionThroughTheBoundSymbols) {
-  EXPECT_NE(gensym("objectcollection_addtext")->s_thing, nullptr);
-  EXPECT_NE(gensym("objectcollection_addobject")->s_thing, nullptr);
-  zel::patcher::neighbours::objectcollection_addtext(gensym("box"), gensym("newobj"), gensym("recent"), "typed");
-  EXPECT_EQ(recent(), (std::vector<std::string>{"typed"}));
-}
 
 }  // namespace
 }  // namespace zel::test
