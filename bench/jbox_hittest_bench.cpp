@@ -76,7 +76,7 @@ t_object *patcherWithBoxes(long n) {
     atom_setfloat(r + 2, 60);
     atom_setfloat(r + 3, 20);
     dictionary_appendatoms(d, gensym("patching_rect"), 4, r);
-    zel::patcher::neighbours::box_new(zel::patcher::asPatcher(p), d);
+    zel::patcher::box_new(zel::patcher::asPatcher(p), d);
     freeobject(reinterpret_cast<t_object *>(d));
   }
   return p;

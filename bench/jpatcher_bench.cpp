@@ -34,7 +34,7 @@ t_object *patcherWithBoxes(std::vector<t_symbol *> &ids) {
   for (long i = 1; i <= kBoxes; ++i) {
     t_symbol *id = gensym(("obj-" + std::to_string(i)).c_str());
     dictionary_appendsym(d, gensym("id"), id);
-    zel::patcher::neighbours::box_new(zel::patcher::asPatcher(p), d);
+    zel::patcher::box_new(zel::patcher::asPatcher(p), d);
     ids.push_back(id);
   }
   freeobject(reinterpret_cast<t_object *>(d));

@@ -48,7 +48,7 @@ t_object *patcherOf(long n) {
     t_atom r[4];
     for (int k = 0; k < 4; ++k) atom_setfloat(r + k, (double)(i * (k + 3) % 900));
     dictionary_appendatoms(d, gensym("patching_rect"), 4, r);
-    boxes.push_back(zel::patcher::neighbours::box_new(x, d));
+    boxes.push_back(zel::patcher::box_new(x, d));
   }
   freeobject(reinterpret_cast<t_object *>(d));
   for (long i = 0; i < n; ++i) zel::patcher::connectBoxes(x, boxes[i], 0, boxes[(i + 1) % n], 0);

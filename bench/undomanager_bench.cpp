@@ -41,7 +41,7 @@ t_object *patcherWithBoxes(long n) {
   const double rect[4] = {10, 10, 50, 20};
   for (long i = 1; i <= n; ++i) {
     dictionary_appendsym(d, gensym("id"), gensym(("b-" + std::to_string(i)).c_str()));
-    t_object *box = zel::patcher::neighbours::box_new(zel::patcher::asPatcher(p), d);
+    t_object *box = zel::patcher::box_new(zel::patcher::asPatcher(p), d);
     if (box) object_attr_setdouble_array(box, gensym("patching_rect"), 4, rect);
   }
   freeobject(reinterpret_cast<t_object *>(d));

@@ -617,8 +617,8 @@ long jbox_get_bogus(t_object *box) {
 long jbox_hiddenforview(t_object *box, t_object *view) {
   Box *b = asBox(box);
   if (!b || !view) return 0;
-  if (b->hidden && neighbours::view_get_locked(view)) return 1;
-  return !b->presentation && neighbours::view_get_presentation(view) ? 1 : 0;
+  if (b->hidden && view_get_locked(view)) return 1;
+  return !b->presentation && view_get_presentation(view) ? 1 : 0;
 }
 
 long jbox_intersectspt(t_object *box, t_symbol *rectname, double x, double y) {
@@ -680,7 +680,7 @@ t_symbol *jbox_get_boxpath(t_object *box) {
 
 void jbox_processlegacydefaults(t_object *box, t_dictionary *d, long flags) {
   Box *b = asBox(box);
-  if (!b || !d || !neighbours::loader_document() || jpatcher_dictionary_modernui(nullptr)) return;
+  if (!b || !d || !loader_document() || jpatcher_dictionary_modernui(nullptr)) return;
   t_class *c = object_class(box);
   auto *table = static_cast<t_object *>(class_extra_lookup(c, ps_legacydefaults));
   if (!table) return;
@@ -692,7 +692,7 @@ void jbox_processlegacydefaults(t_object *box, t_dictionary *d, long flags) {
     apply = object_attr_attr_get(box, keys[i], ps_legacydefault) &&
             !object_attr_attr_getlong(box, keys[i], ps_legacyexception);
   if (keys) dictionary_freekeys(d, count, keys);
-  if (apply) neighbours::addLegacyDefaults(box, table, d);
+  if (apply) addLegacyDefaults(box, table, d);
 }
 
 }  // extern "C"

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "zel/style.h"
 #include "zel/host/object_attr.h"
 #include "patcher/jbox_internal.h"
 #include "zel/dictionary.h"
@@ -122,7 +123,7 @@ void fontChange(Box *b, t_symbol *attr, Store store) {
   Measurements m;
   const bool measured = prepareForFontChanges(b, m);
   store();
-  neighbours::object_attr_setinherited(&b->ob, attr, 0);
+  ::object_attr_setinherited(&b->ob, attr, 0, 0);
   if (measured) updateSizeAfterFontChanges(b, m);
   jbox_fontchanged(&b->ob, attr);
 }
@@ -417,7 +418,7 @@ void applyBoxTextInfo(Box *b, t_atom_long fixwidth, t_atom_long linecount, t_ato
   if (b->state & kStateLayoutDeferred) {
     if (fixwidth || linecount || plinecount) {
       const t_atom_long values[3] = {fixwidth, linecount, plinecount};
-      neighbours::boxtextinfo_store(&b->ob, values);
+      boxtextinfo_store(&b->ob, values);
     }
     return;
   }

@@ -288,7 +288,7 @@ t_object *uiBoxInstead(Patcher *p, t_class *c, t_dictionary *d, const std::vecto
     if (dictionary_getatoms(d, sym(key), &n, &av) == KERR_NONE && n > 0) dictionary_appendatoms(u, sym(key), n, av);
   }
   if (!dictionary_hasentry(u, ps_boxtext)) dictionary_appendsym(u, ps_boxtext, gensym(text.c_str()));
-  t_object *box = neighbours::box_new(p, u);
+  t_object *box = box_new(p, u);
   // The box keeps its own size at the object box's place.
   for (const char *which : {"patching", "presentation"}) {
     long n = 0;
@@ -645,7 +645,7 @@ t_object *newObjectBox(Patcher *p, t_dictionary *d, t_symbol *knownClass) {
   // A first word naming a user-interface class makes that box instead
   // (not while a document loads, which says what each box is, so the text
   // is read twice only outside a load).
-  if (documentReads() == 0 && !neighbours::loader_document() && !dictLongOf(d, ps_donewobj)) {
+  if (documentReads() == 0 && !loader_document() && !dictLongOf(d, ps_donewobj)) {
     const std::string text = dictSym(d, ps_text)->s_name;
     const std::vector<t_atom> atoms = parse(text);
     const std::string word = !atoms.empty() && atoms[0].a_type == atomtype_sym ? atom_getsym(&atoms[0])->s_name : "";

@@ -453,7 +453,7 @@ void jpatcher_initclass(void) {
   jcolor_initclass();
   jcolorlistener_initclass();
   style_initclass();
-  neighbours::initBoxClasses();
+  initBoxClasses();
   t_class *c = makeClass();
   if (!c) return;
   makeNameTable();

@@ -96,7 +96,7 @@ t_zel_err setLocked(Patcher *x, t_object *, long ac, t_atom *av) {
   if (!locked && (x->noedit || (x->abstraction && !x->editedabstraction))) return KERR_NONE;
   if (linklist_getsize(x->views) > 0) {
     for (long i = 0; auto *v = static_cast<t_object *>(linklist_getindex(x->views, i)); ++i)
-      neighbours::view_set_locked(v, locked);
+      view_set_locked(v, locked);
   }
   x->locked = (char)locked;
   return KERR_NONE;
@@ -104,7 +104,7 @@ t_zel_err setLocked(Patcher *x, t_object *, long ac, t_atom *av) {
 
 t_zel_err getPresentation(Patcher *x, t_object *, long *ac, t_atom **av) {
   t_object *first = jpatcher_get_firstview(&x->ob);
-  return outLong(ac, av, first ? neighbours::view_get_presentation(first) : x->presentation);
+  return outLong(ac, av, first ? view_get_presentation(first) : x->presentation);
 }
 
 t_zel_err setPresentation(Patcher *x, t_object *, long ac, t_atom *av) {
@@ -112,7 +112,7 @@ t_zel_err setPresentation(Patcher *x, t_object *, long ac, t_atom *av) {
   const long on = atom_getlong(av) ? 1 : 0;
   if (linklist_getsize(x->views) > 0) {
     for (long i = 0; auto *v = static_cast<t_object *>(linklist_getindex(x->views, i)); ++i)
-      neighbours::view_set_presentation(v, on);
+      view_set_presentation(v, on);
   } else {
     x->presentation = (char)on;
   }
@@ -136,7 +136,7 @@ t_zel_err getNumviews(Patcher *x, t_object *attr, long *ac, t_atom **av) {
   const bool windows = attrName(attr) == ps_numwindowviews;
   long n = 0;
   for (long i = 0; auto *v = static_cast<t_object *>(linklist_getindex(x->views, i)); ++i)
-    if (!windows || neighbours::view_ownswindow(v)) ++n;
+    if (!windows || view_ownswindow(v)) ++n;
   return outLong(ac, av, n);
 }
 
@@ -220,14 +220,14 @@ t_zel_err setBglocked(Patcher *x, t_object *, long ac, t_atom *av) {
 
 t_object *windowView(Patcher *x) {
   for (long i = 0; auto *v = static_cast<t_object *>(linklist_getindex(x->views, i)); ++i)
-    if (neighbours::view_ownswindow(v)) return v;
+    if (view_ownswindow(v)) return v;
   return nullptr;
 }
 
 t_zel_err getRect(Patcher *x, t_object *, long *ac, t_atom **av) {
   double r[4];
   t_object *v = windowView(x);
-  if (!v || !neighbours::view_get_rect(v, r)) std::memcpy(r, x->defrect, sizeof r);
+  if (!v || !view_get_rect(v, r)) std::memcpy(r, x->defrect, sizeof r);
   return outDoubles(ac, av, r, 4);
 }
 
@@ -236,7 +236,7 @@ t_zel_err setRect(Patcher *x, t_object *, long ac, t_atom *av) {
   double r[4];
   for (int i = 0; i < 4; ++i) r[i] = atom_getfloat(av + i);
   if (t_object *first = jpatcher_get_firstview(&x->ob))
-    neighbours::view_set_rect(first, r);
+    view_set_rect(first, r);
   else
     std::memcpy(x->defrect, r, sizeof r);
   return KERR_NONE;
@@ -340,7 +340,7 @@ t_zel_err setTallnewobj(Patcher *x, t_object *, long ac, t_atom *av) {
 
 t_zel_err getZoom(Patcher *x, t_object *, long *ac, t_atom **av) {
   t_object *first = jpatcher_get_firstview(&x->ob);
-  const double z = first ? neighbours::view_get_zoomfactor(first) : x->zoomfactor;
+  const double z = first ? view_get_zoomfactor(first) : x->zoomfactor;
   return outDoubles(ac, av, &z, 1);
 }
 
@@ -349,7 +349,7 @@ t_zel_err setZoom(Patcher *x, t_object *, long ac, t_atom *av) {
   const double z = atom_getfloat(av);
   if (linklist_getsize(x->views) > 0) {
     for (long i = 0; auto *v = static_cast<t_object *>(linklist_getindex(x->views, i)); ++i)
-      neighbours::view_set_zoomfactor(v, z);
+      view_set_zoomfactor(v, z);
   } else {
     x->zoomfactor = z;
   }

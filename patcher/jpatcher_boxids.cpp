@@ -32,13 +32,18 @@ IdIndex &idsMade(Patcher *x) {
   return *idsOf(x);
 }
 
-long matchesId(void *box, void *id) { return jpatcher_findboxfromid(box, id); }
-
 double edge(void *box, bool presentation, bool vertical) {
   Box *b = asBox(box);
   if (!b) return 0;
   const double *r = presentation ? b->presentation_rect : b->patching_rect;
   return vertical ? r[1] : r[0];
+}
+
+// Up to four atoms to a colour: a missing part is 0, a missing alpha 1.
+void colourFromAtoms(long argc, t_atom *argv, t_jrgba *c) {
+  double v[4] = {0, 0, 0, 1};
+  for (long i = 0; argv && i < argc && i < 4; ++i) v[i] = atom_getfloat(argv + i);
+  *c = t_jrgba{v[0], v[1], v[2], v[3]};
 }
 
 }  // namespace
@@ -72,14 +77,14 @@ void dropBoxIds(Patcher *x) {
 }
 
 t_zel_err setLockedBgcolor(Patcher *x, t_object *, long argc, t_atom *argv) {
-  neighbours::atoms_to_jrgba(argc, argv, &x->locked_bgcolor);
+  colourFromAtoms(argc, argv, &x->locked_bgcolor);
   jpatcher_patchernotify(&x->ob, ps_locked_bgcolor);
   object_notify(x, ps_locked_bgcolor, &x->locked_bgcolor);
   return KERR_NONE;
 }
 
 t_zel_err setEditingBgcolor(Patcher *x, t_object *, long argc, t_atom *argv) {
-  neighbours::atoms_to_jrgba(argc, argv, &x->editing_bgcolor);
+  colourFromAtoms(argc, argv, &x->editing_bgcolor);
   jpatcher_patchernotify(&x->ob, ps_bgcolor);
   return KERR_NONE;
 }
@@ -88,8 +93,6 @@ void reserveBoxIds(Patcher *x, long more) {
   if (!x || !x->boxes || more <= 0) return;
   idsMade(x).reserve((size_t)(linklist_getsize(x->boxes) + more));
 }
-
-namespace neighbours {
 
 bool linkbox(Patcher *x, t_object *box) {
   if (!boxlist::insertFirst(x, box)) return false;
@@ -106,7 +109,25 @@ void unlinkbox(Patcher *x, t_object *box) {
   if (b && b->id && getboxfromid(x, b->id) == box) idsOf(x)->erase(b->id);
 }
 
-}  // namespace neighbours
+bool linkline(Patcher *x, t_object *line) { return linelist::insertFirst(x, line); }
+
+void unlinkline(Patcher *x, t_object *line) {
+  if (!x->freeing) linelist::chuck(x, line);
+}
+
+void linkview(Patcher *x, t_object *view) {
+  if (!x->views || linklist_objptr2index(x->views, view) >= 0) return;
+  linklist_append(x->views, view);
+  object_notify(x, ps_linkview, view);
+}
+
+void unlinkview(Patcher *x, t_object *view) {
+  if (!x->views || linklist_objptr2index(x->views, view) < 0) return;
+  // Told while the view is still in place: closebang asks whether the
+  // view going is the patcher's first.
+  object_notify(x, ps_unlinkview, view);
+  linklist_chuckobject(x->views, view);
+}
 }  // namespace zel::patcher
 
 using namespace zel::patcher;
@@ -238,7 +259,7 @@ long jpatcher_countbgboxes(t_object *box, long *count) {
 }
 
 void jpatcher_clearifunlocked(t_object *view, long *flag) {
-  if (view && flag && !neighbours::view_get_locked(view)) *flag = 0;
+  if (view && flag && !view_get_locked(view)) *flag = 0;
 }
 
 t_object *jpatcher_getjboxfromobj(t_object *patcher, t_object *object) {

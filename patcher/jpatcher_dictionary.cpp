@@ -120,7 +120,7 @@ void readWindowRect(Patcher *x, t_dictionary *d) {
   if (d && dictionary_getdictionary(d, ps_undo, &undo) == KERR_NONE && undo && x->controller &&
       zgetfn(x->controller, ps_restoreundofromdictionary))
     object_method(x->controller, ps_restoreundofromdictionary, undo);
-  if (auto *view = static_cast<t_object *>(linklist_getindex(x->views, 0))) neighbours::view_set_rect(view, x->defrect);
+  if (auto *view = static_cast<t_object *>(linklist_getindex(x->views, 0))) view_set_rect(view, x->defrect);
 }
 
 void readFileIdentity(Patcher *x, t_dictionary *d) {

@@ -38,10 +38,6 @@ namespace {
 
 using zel::asMethod;
 
-void setResult(t_atom *rv, long value) {
-  if (rv) atom_setlong(rv, value);
-}
-
 t_symbol *dictSym(t_dictionary *d, t_symbol *key) {
   t_symbol *s = nullptr;
   return dictionary_getsym(d, key, &s) == 0 && s ? s : nullptr;
@@ -111,7 +107,7 @@ t_object *boxFromDictionary(Patcher *x, t_dictionary *d) {
     // The look-up box_new would make again ends at an object box here.
     made = newObjectBox(x, d, zelclass);
   } else if (c == boxClass() || plain) {
-    made = neighbours::box_new(x, d);
+    made = box_new(x, d);
   } else if (c && (c->flags & CLASS_FLAG_NEWDICTIONARY)) {
     dictionary_appendobject(d, ps_pound_P, &x->ob);
     t_atom a;

@@ -387,3 +387,53 @@ long eachBox(Patcher *x, long (*fn)(Box *box, void *arg), void *arg);
 std::vector<t_object *> boxObjects(Patcher *x);
 
 }  // namespace zel::patcher
+
+// ---- boxes, cords and views in their patcher ----
+namespace zel::patcher {
+
+// What the patcher reads and sets of its views, by attribute.
+void view_set_locked(t_object *view, long locked);
+long view_get_locked(t_object *view);
+void view_set_presentation(t_object *view, long on);
+long view_get_presentation(t_object *view);
+bool view_get_rect(t_object *view, double rect[4]);
+void view_set_rect(t_object *view, const double rect[4]);
+double view_get_zoomfactor(t_object *view);
+void view_set_zoomfactor(t_object *view, double zoom);
+// The view's "viewownswindow" attribute, else its answer to the message.
+bool view_ownswindow(t_object *view);
+
+// Box list: a box goes in at index 0 (the back); unlinking leaves the list
+// and the id table alone while the patcher frees its lists.
+// False when the list could not grow: the caller still owns the box.
+bool linkbox(Patcher *x, t_object *box);
+void unlinkbox(Patcher *x, t_object *box);
+// Cord list: the newest cord at index 0.
+bool linkline(Patcher *x, t_object *line);
+void unlinkline(Patcher *x, t_object *line);
+// Views in the order they link; they hear "linkview" / "unlinkview".
+void linkview(Patcher *x, t_object *view);
+void unlinkview(Patcher *x, t_object *view);
+// The name, or the first free "name[N]" (one this patcher holds counts as free).
+t_symbol *uniqueglobalpatchername(Patcher *x, t_symbol *name);
+
+// The preset capture buffer: the thing of "_preset" while a preset box
+// stores a slot.
+t_object *&preset_capture();
+// Fills a "newobj"/"newex" box dictionary from legacy creation arguments:
+// "text" from the arguments after x and y, "patching_rect" from x and y.
+void jnewobj_stdargs(t_dictionary *d, t_symbol *classname, long argc, t_atom *argv);
+// A box from its dictionary: a box class of that "zelclass" makes it, any
+// other class is held by an object box ("newobj").
+t_object *box_new(Patcher *x, t_dictionary *d);
+// Keeps fix width and line counts until the patcher is first shown.
+void boxtextinfo_store(t_object *box, const t_atom_long values[3]);
+// A patcher document is being read (the loader published it).
+bool loader_document();
+// Adds each attribute of the table missing from d with its "legacydefault".
+void addLegacyDefaults(t_object *box, t_object *table, t_dictionary *d);
+// The box classes; the text field's class too, for boxes made before the
+// ordered start-up registered it.
+void initBoxClasses();
+
+}  // namespace zel::patcher

@@ -148,7 +148,7 @@ bool excludedClass(t_symbol **excluded, t_object *box) {
 // ---- nearest inlet or outlet ----
 void boxRect(t_object *box, t_object *view, double r[4]) {
   Box *b = asBox(box);
-  const double *src = rectShown(b, view && neighbours::view_get_presentation(view));
+  const double *src = rectShown(b, view && view_get_presentation(view));
   for (int i = 0; i < 4; ++i) r[i] = src[i];
 }
 
@@ -191,11 +191,11 @@ using namespace zel::patcher;
 extern "C" {
 
 void jpatcher_linkline(t_object *patcher, t_object *cord) {
-  if (Patcher *x = asPatcher(patcher); x && cord) neighbours::linkline(x, cord);
+  if (Patcher *x = asPatcher(patcher); x && cord) linkline(x, cord);
 }
 
 void jpatcher_unlinkline(t_object *patcher, t_object *cord) {
-  if (Patcher *x = asPatcher(patcher); x && cord) neighbours::unlinkline(x, cord);
+  if (Patcher *x = asPatcher(patcher); x && cord) unlinkline(x, cord);
 }
 
 t_object *jpatcher_getpatchline(t_object *patcher, t_object *source, long outlet, t_object *destination, long inlet) {

@@ -242,7 +242,7 @@ void patcherPupdate(Patcher *x, t_object *object) {
 }
 
 void patcherFilechanged(Patcher *x) {
-  Patcher *holder = asPatcher(neighbours::hubholder(&x->ob));
+  Patcher *holder = asPatcher(jpatcher_get_hubholder(&x->ob));
   t_object *device = nullptr;
   if (holder) object_obex_lookup(&holder->ob, ps_hashplugdevice, &device);
   if (device && !object_isnogood(device) && object_classname(device) == ps_zeltilde_plugdevice) return;

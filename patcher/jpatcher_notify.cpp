@@ -233,11 +233,11 @@ void jpatcher_linenotify(t_object *patcher, t_object *line, t_symbol *message) {
 }
 
 void jpatcher_linkview(t_object *patcher, t_object *view) {
-  if (Patcher *x = asPatcher(patcher); x && view) neighbours::linkview(x, view);
+  if (Patcher *x = asPatcher(patcher); x && view) linkview(x, view);
 }
 
 void jpatcher_unlinkview(t_object *patcher, t_object *view) {
-  if (Patcher *x = asPatcher(patcher); x && view) neighbours::unlinkview(x, view);
+  if (Patcher *x = asPatcher(patcher); x && view) unlinkview(x, view);
 }
 
 }  // extern "C"

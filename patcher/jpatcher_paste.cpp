@@ -19,6 +19,10 @@
 #include "zel/style.h"
 #include "zel/atom.h"
 #include "zel/atomarray.h"
+#include "zel/host/atom.h"
+#include "zel/dictionary_access.h"
+#include "zel/atom_text.h"
+#include "zel/fontinfo.h"
 #include "zel/class.h"
 #include "zel/dictionary.h"
 #include "zel/eventcontext.h"
@@ -33,6 +37,56 @@
 #include "zel/zelpatcher_interface.h"
 
 namespace zel::patcher {
+namespace {
+
+// Replaces argument placeholders ("#1"...) in every entry's atoms.
+void replaceArgsInEntries(t_dictionary *d, long argc, t_atom *argv, char placeholder) {
+  long count = 0;
+  t_symbol **keys = nullptr;
+  if (!d || dictionary_getkeys_ordered(d, &count, &keys) != KERR_NONE) return;
+  for (long i = 0; i < count; ++i) {
+    long n = 0;
+    t_atom *atoms = nullptr;
+    if (dictionary_getatoms(d, keys[i], &n, &atoms) != KERR_NONE || n <= 0) continue;
+    // The entry's own atoms, changed in place.
+    for (long k = 0; k < n; ++k)
+      if (atoms[k].a_type == atomtype_sym) atom_replacearg(&atoms[k], argc, argv, placeholder, true, false);
+  }
+  dictionary_freekeys(d, count, keys);
+}
+
+}  // namespace
+
+t_object *&preset_capture() {
+  static t_symbol *s = gensym("_preset");
+  return s->s_thing;
+}
+
+void jnewobj_stdargs(t_dictionary *d, t_symbol *classname, long argc, t_atom *argv) {
+  if (!d) return;
+  // The old line: x y width font, then the text.
+  if (classname == ps_newobj) dictionary_appendlong(d, ps_donewobj, 1);
+  t_atom r[4];
+  for (long i = 0; i < 3; ++i) atom_setfloat(r + i, i < argc ? atom_getfloat(argv + i) : 0);
+  atom_setfloat(r + 3, 0);
+  dictionary_appendatoms(d, ps_patching_rect, 4, r);
+  if (argc > 3) {
+    const auto font = (t_atom_long)atom_getlong(argv + 3);
+    const auto size = (short)(font & 0xffff);
+    const auto number = (short)((font >> 16) & 0xffff);
+    dictionary_appendsym(d, ps_fontname, fontinfo_getname(number));
+    dictionary_appendfloat(d, ps_fontsize, fontinfo_getsize(size));
+  }
+  if (Patcher *p = asPatcher(ps_pound_P->s_thing); p && p->linecount > 0)
+    dictionary_appendlong(d, ps_linecount, p->linecount);
+  char *text = nullptr;
+  long size = 0;
+  if (argc > 4 && atom_gettext(argc - 4, argv + 4, &size, &text, 0) == 0 && text)
+    dictionary_appendstring(d, ps_text, text);
+  sysmem_freeptr(text);
+  dictionary_appendsym(d, ps_zelclass, ps_newobj);
+}
+
 namespace {
 
 t_dictionary *dictionaryAt(const t_atom &a) {
@@ -67,7 +121,7 @@ void restoreParameters(Patcher *x, t_dictionary *P) {
       for (long i = 0; i < count; ++i) {
         t_object *entry = nullptr;
         if (dictionary_getdictionary(clone, keys[i], &entry) == KERR_NONE && isDictionary(entry))
-          neighbours::dictionary_replaceargs(reinterpret_cast<t_dictionary *>(entry), argc, argv, '#');
+          replaceArgsInEntries(reinterpret_cast<t_dictionary *>(entry), argc, argv, '#');
       }
       dictionary_freekeys(clone, count, keys);
     }
@@ -261,7 +315,7 @@ long jpatcher_newinstance_prepareargs(t_object *patcher, t_symbol **classname, l
       name = ps_comment;
       twobyte = true;
     }
-  } else if (name == ps_preset && neighbours::preset_capture()) {
+  } else if (name == ps_preset && preset_capture()) {
     return -1;
   }
   ps_pound_P->s_thing = &x->ob;
@@ -285,7 +339,7 @@ long jpatcher_newinstance_prepareargs(t_object *patcher, t_symbol **classname, l
     }
     dictionary_appendobject(d, ps_pound_P, &x->ob);  // taken out before it is freed
     if (name == ps_newex || name == ps_newobj) {
-      neighbours::jnewobj_stdargs(d, name, n - 1, list + 1);
+      jnewobj_stdargs(d, name, n - 1, list + 1);
       atom_setobj(list, d);
       *count = 1;
       *atoms = list;

@@ -8,6 +8,7 @@
 
 #include "patcher/jpatcher_internal.h"
 #include "patcher/jpatcher_load_internal.h"
+#include "patcher/jpatcher_names_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "zel/atom.h"
 #include "zel/class.h"
@@ -304,6 +305,18 @@ void initClassFactory() {
   class_register(ps_nobox, g_factoryClass);
 }
 
+
+t_symbol *uniqueglobalpatchername(Patcher *x, t_symbol *name) {
+  if (!globalNames()) return name;
+  return uniqueName(
+      name,
+      [](t_symbol *s, void *self) {
+        t_object *held = nullptr;
+        return hashtab_lookup(globalNames(), s, &held) == 0 && held && held != self;
+      },
+      &x->ob);
+}
+
 }  // namespace zel::patcher
 
 using namespace zel::patcher;
@@ -443,7 +456,7 @@ t_object *jpatcher_getfromid(t_symbol *id) {
 
 t_symbol *jpatcher_uniqueglobalpatchername(t_object *patcher, t_symbol *name) {
   PATCHER_OR(name);
-  return name ? neighbours::uniqueglobalpatchername(x, name) : nullptr;
+  return name ? uniqueglobalpatchername(x, name) : nullptr;
 }
 
 void jpatcher_error_obtrusive(t_object *patcher, t_object *owner, const char *text, const char *button,

@@ -32,7 +32,7 @@ t_object *plugdeviceOf(t_object *patcher) {
   return device;
 }
 
-bool ownsWindow(t_object *view) { return neighbours::view_ownswindow(view); }
+bool ownsWindow(t_object *view) { return view_ownswindow(view); }
 
 bool hasFrame(t_object *view) {
   if (!zgetfn(view, ps_getframecomponent_nosearch)) return false;
@@ -142,7 +142,7 @@ long jpatcher_getrect_imp(t_object *patcher, double *rect, long forsaving) {
     if (forsaving && zgetfn(v, ps_getsaverect))
       object_method(v, ps_getsaverect, rect);
     else
-      neighbours::view_get_rect(v, rect);
+      view_get_rect(v, rect);
     return 0;
   }
   for (int i = 0; i < 4; ++i) rect[i] = x->defrect[i];
@@ -154,7 +154,7 @@ void jpatcher_lockdown(t_object *patcher) {
   if (!x) return;
   if (!runtimeMode()) {
     if (viewAt(x, 0)) {
-      for (long i = 0; t_object *v = viewAt(x, i); ++i) neighbours::view_set_locked(v, 1);
+      for (long i = 0; t_object *v = viewAt(x, i); ++i) view_set_locked(v, 1);
     } else {
       x->locked = (char)255;
     }

@@ -216,12 +216,12 @@ void jpatcher_release_resources(t_object *patcher) {
 }
 
 long jpatcher_checkviewclass_cb(t_object *view, long *count) {
-  if (view && count && neighbours::view_ownswindow(view)) ++*count;
+  if (view && count && view_ownswindow(view)) ++*count;
   return 0;
 }
 
 void jpatcher_dosetviewzoomfactor(t_object *view, double factor) {
-  if (view) neighbours::view_set_zoomfactor(view, factor);
+  if (view) view_set_zoomfactor(view, factor);
 }
 
 }  // extern "C"

@@ -87,7 +87,7 @@ bool viewVisible(t_object *view) {
 // Step 2 of the writer: the saving view's visibility, else the root view's.
 bool patcherVisible(Patcher *x) {
   if (x->savingview) {
-    const bool v = viewVisible(x->savingview) || neighbours::view_ownswindow(x->savingview);
+    const bool v = viewVisible(x->savingview) || view_ownswindow(x->savingview);
     x->savingview = nullptr;
     return v;
   }
@@ -95,7 +95,7 @@ bool patcherVisible(Patcher *x) {
     auto *v = static_cast<t_object *>(linklist_getindex(x->views, i));
     if (!v) break;
     if (zgetfn(v, ps_rootpatcherview) && object_method(v, ps_rootpatcherview) == v)
-      return viewVisible(v) || neighbours::view_ownswindow(v);
+      return viewVisible(v) || view_ownswindow(v);
   }
   return false;
 }
@@ -106,7 +106,7 @@ void windowRect(Patcher *x, double r[4]) {
   for (long i = 0; x->views; ++i) {
     auto *v = static_cast<t_object *>(linklist_getindex(x->views, i));
     if (!v) break;
-    if (!neighbours::view_ownswindow(v) || !zgetfn(v, ps_getsaverect)) continue;
+    if (!view_ownswindow(v) || !zgetfn(v, ps_getsaverect)) continue;
     object_method(v, ps_getsaverect, r);
     return;
   }

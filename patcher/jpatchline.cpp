@@ -219,7 +219,7 @@ void *patchlineNew(t_symbol *, long argc, t_atom *argv) {
   }
   if (saved) readSaved(x, d, ends);
   maybeSend(x, initpaintName());
-  if (!neighbours::linkline(p, &x->ob)) {
+  if (!linkline(p, &x->ob)) {
     freeobject(&x->ob);
     return nullptr;
   }
@@ -239,7 +239,7 @@ void patchlineFree(Patchline *x) {
   }
   if (announced(x)) {
     notify(x, ps_free);
-    if (Patcher *p = asPatcher(x->patcher)) neighbours::unlinkline(p, &x->ob);
+    if (Patcher *p = asPatcher(x->patcher)) unlinkline(p, &x->ob);
   }
   freeTrail(x);
   jpatchline_freepath(&x->ob);

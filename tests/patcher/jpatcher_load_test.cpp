@@ -327,9 +327,9 @@ TEST_F(Load, LegacyCreationMessages) {
   sysmem_freeptr(out);
   // No "preset" while a preset store collects.
   t_object *buffer = reinterpret_cast<t_object *>(binbuf_new());
-  zel::patcher::neighbours::preset_capture() = buffer;
+  zel::patcher::preset_capture() = buffer;
   EXPECT_EQ(send("preset", "10 10"), nullptr);
-  zel::patcher::neighbours::preset_capture() = nullptr;
+  zel::patcher::preset_capture() = nullptr;
   freeobject(buffer);
   gensym("#P")->s_thing = nullptr;
 }

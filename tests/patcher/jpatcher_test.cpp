@@ -419,8 +419,8 @@ TEST_F(Jpatcher, IterateDescendsEntersOnlyBoxSpacesAndAsksThePatcherFirst) {
   t_dictionary *d = dictionary_new();
   dictionary_appendsym(d, gensym("zelclass"), gensym("newobj"));
   dictionary_appendsym(d, gensym("text"), gensym("freeprobe inner"));
-  zel::patcher::neighbours::box_new(rec(holder->patcher), d);
-  zel::patcher::neighbours::box_new(rec(foreign->patcher), d);
+  zel::patcher::box_new(rec(holder->patcher), d);
+  zel::patcher::box_new(rec(foreign->patcher), d);
   freeobject(reinterpret_cast<t_object *>(d));
   gensym("#P")->s_thing = nullptr;
   t_object *inner = jbox_get_object(jpatcher_get_firstobject(holder->patcher));
@@ -502,8 +502,8 @@ TEST_F(Jpatcher, FindMatchesClassesCaseAndWholeTextAndCountsPerSubpatcher) {
     dictionary_appendsym(d, gensym("zelclass"), gensym("newobj"));
     dictionary_appendsym(d, gensym("text"), gensym("freeprobe y"));
     gensym("#P")->s_thing = sub;
-    zel::patcher::neighbours::box_new(rec(sub), d);
-    zel::patcher::neighbours::box_new(rec(sub), d);
+    zel::patcher::box_new(rec(sub), d);
+    zel::patcher::box_new(rec(sub), d);
     gensym("#P")->s_thing = nullptr;
     freeobject(reinterpret_cast<t_object *>(d));
   }

@@ -455,7 +455,7 @@ TEST_F(ObjectBoxTest, OldFormatArgumentsBecomeBoxKeys) {
   atom_setsym(args + 4, gensym("edadd"));
   atom_setlong(args + 5, 5);
   t_dictionary *d = dictionary_new();
-  zel::patcher::neighbours::jnewobj_stdargs(d, gensym("newobj"), 6, args);
+  zel::patcher::jnewobj_stdargs(d, gensym("newobj"), 6, args);
   double r[4] = {-1, -1, -1, -1};
   long n = 0;
   t_atom *av = nullptr;

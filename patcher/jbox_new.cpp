@@ -1,9 +1,7 @@
-// Least forms around the box base until the box dictionary form, the
-// object box and the cord class are built: the object box "newobj" holds
-// the object made from its text by class name (placeholders "#N" take the
-// patcher's arguments), a subpatcher when its dictionary has a "patcher"
-// entry, or, when its class is missing, nothing (a placeholder that keeps
-// the saved dictionary). A box class named by "zelclass" makes its own box.
+// Boxes from their dictionaries: a box class named by "zelclass" makes its
+// own box, anything else is held by an object box ("newobj"); what a box
+// keeps aside until its patcher is first shown, the legacy defaults of a
+// document's boxes, and the box-list functions of the host API.
 
 #include <atomic>
 #include <cstring>
@@ -80,8 +78,6 @@ long showDeferredBox(Box *b, void *) {
 
 }  // namespace
 
-namespace neighbours {
-
 t_object *box_new(Patcher *x, t_dictionary *d) {
   t_symbol *zelclass = dictSym(d, ps_zelclass);
   t_class *c = zelclass != empty() ? class_findbyname(ps_box, zelclass) : nullptr;
@@ -112,17 +108,6 @@ void addLegacyDefaults(t_object *box, t_object *table, t_dictionary *d) {
   sysmem_freeptr(names);
 }
 
-void object_attr_setinherited(t_object *x, t_symbol *attr, long inherited) {
-  ::object_attr_setinherited(x, attr, inherited, 0);
-}
-
-void atoms_to_jrgba(long argc, t_atom *argv, t_jrgba *c) {
-  if (!c) return;
-  double v[4] = {0, 0, 0, 1};
-  for (long i = 0; argv && i < argc && i < 4; ++i) v[i] = atom_getfloat(argv + i);
-  *c = t_jrgba{v[0], v[1], v[2], v[3]};
-}
-
 void initBoxClasses() {
   if (boxClass()) return;
   textfield_initclass();
@@ -131,7 +116,6 @@ void initBoxClasses() {
   initObjectBoxClass();
 }
 
-}  // namespace neighbours
 }  // namespace zel::patcher
 
 using namespace zel::patcher;
@@ -158,11 +142,11 @@ void jbox_set_varname(t_object *box, t_symbol *name) { jbox_setname(box, name); 
 
 t_zel_err jpatcher_linkbox(t_object *patcher, t_object *box) {
   Patcher *p = asPatcher(patcher);
-  return p && neighbours::linkbox(p, box) ? KERR_NONE : KERR_GENERIC;
+  return p && linkbox(p, box) ? KERR_NONE : KERR_GENERIC;
 }
 
 void jpatcher_unlinkbox(t_object *patcher, t_object *box) {
-  if (Patcher *p = asPatcher(patcher)) neighbours::unlinkbox(p, box);
+  if (Patcher *p = asPatcher(patcher)) unlinkbox(p, box);
 }
 
 
