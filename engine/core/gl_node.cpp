@@ -487,6 +487,17 @@ t_zel_err rvx_gl_node_capture(t_object *node, t_object *) {
   overwriteDirty(x, q);
   rvx_gl_state_push(qs);
   rvx_gl_state_parent(qs, ps);
+  // The capture pass of its own scene: its capture clients, its nodes, and
+  // the cameras there that capture.
+  rvx_gl_state_matrix_mode(qs, RVX_GL_PROJECTION);
+  rvx_gl_state_push_matrix(qs);
+  rvx_gl_state_matrix_mode(qs, RVX_GL_MODELVIEW);
+  rvx_gl_state_push_matrix(qs);
+  rvx_gl_scenegraph_capture_clients(q, node, x->ob3d->name, x->ob3d->dest_dim);
+  rvx_gl_state_matrix_mode(qs, RVX_GL_PROJECTION);
+  rvx_gl_state_pop_matrix(qs);
+  rvx_gl_state_matrix_mode(qs, RVX_GL_MODELVIEW);
+  rvx_gl_state_pop_matrix(qs);
   if (mrt->capture != 0 && !ps->capturing) {
     object_method(x->mrt, sym("prepare_capture"));
     const long count = (long)mrt->capture;

@@ -425,4 +425,49 @@ TEST_F(CameraObject, ACapturingCameraDrawsItsClientsIntoItsTexture) {
   freeobject(&watcher->ob);
 }
 
+TEST_F(CameraObject, InANodesSceneTheCameraCapturesInTheCapturePass) {
+  auto *node = static_cast<t_object *>(rvx_object_new(gensym("rvx_gl_node"), gensym(name_.c_str())));
+  owned_.push_back(node);
+  t_symbol *inside = scenetest::rec(node)->name;
+  t_object *cam = camera(inside->s_name);
+  ASSERT_NE(cam, nullptr);
+  setText(cam, "erase_color", "1 1 0 1");
+  setText(cam, "position", "0 0 4");
+  setText(cam, "capture", "1");
+  Rect *r = rect("inner", "scenetest_rect", inside->s_name);
+  setText(r, "color", "0 0 1 1");
+  setText(r, "scale", "0.3 0.3 1");
+  setText(render_, "erase_color", "0 0 0 1");
+  Prop *watcher = newProp("watcher");
+  ASSERT_EQ(object_attach_byptr_register(watcher, cam, gensym("nobox")), KERR_NONE);
+  // The node's size and then the camera's follow the context's, each a
+  // frame later.
+  for (int i = 0; i < 2; ++i) {
+    frame();
+    sched_dequeue();
+  }
+  scenetest::events().clear();
+  r->draws = 0;
+  frame();
+  EXPECT_EQ(r->draws, 1) << "drawn once, into the capture only";
+  EXPECT_TRUE(near(32, 24, 255, 0, 0, 0)) << "nothing on the context";
+  std::vector<std::string> heard = scenetest::heardBy("watcher");
+  EXPECT_NE(std::find(heard.begin(), heard.end(), "notified capture"), heard.end());
+  auto *texture = static_cast<t_object *>(rvx_object_findregistered(object_attr_getsym(cam, gensym("out_name"))));
+  ASSERT_NE(texture, nullptr);
+  ASSERT_EQ(longs(texture, "dim", 2), (std::vector<t_atom_long>{64, 48}));
+  std::vector<unsigned char> pixels(64 * 48 * 4);
+  glBindTexture(GL_TEXTURE_2D, rvx_gl_texture_get_glid(texture));
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+  auto at = [&](int x, int y) {
+    const unsigned char *p = &pixels[(size_t)((y * 64 + x) * 4)];
+    return std::vector<int>{p[0], p[1], p[2], p[3]};
+  };
+  EXPECT_EQ(at(2, 2), (std::vector<int>{255, 255, 0, 255}));
+  EXPECT_EQ(at(32, 24), (std::vector<int>{0, 0, 255, 255}));
+  object_detach_byptr(watcher, cam);
+  freeobject(&watcher->ob);
+}
+
 }  // namespace
