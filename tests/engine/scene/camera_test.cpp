@@ -294,6 +294,20 @@ TEST_F(CameraObject, RaysAndPointMappings) {
   float n[3], f[3];
   rvx_gl_camera_calcpickray(cam, 32, 24, n, f, 1);
   for (int i = 0; i < 3; ++i) EXPECT_NEAR(n[i], middle[i], 1e-5) << i;
+  // Without a pixel there is no ray to answer.
+  t_atom none;
+  EXPECT_EQ(object_method_typed(cam, gensym("getviewportray"), 0, nullptr, &none), kVekEror);
+  // While capturing, the mouse record's scale factor divides the capture's
+  // size: a 128 x 96 capture at scale 2 is a 64 x 48 viewport.
+  setText(cam, "adapt", "0");
+  setText(cam, "dim", "128 96");
+  setText(cam, "capture", "1");
+  object_method(cam, gensym("set_ui_ray"), scene(), &mouse);
+  EXPECT_EQ(longs(cam, "viewport_pix", 4), (std::vector<t_atom_long>{0, 0, 64, 48}));
+  mouse.scalefactor = 0;
+  object_method(cam, gensym("set_ui_ray"), scene(), &mouse);
+  EXPECT_EQ(longs(cam, "viewport_pix", 4), (std::vector<t_atom_long>{0, 0, 128, 96}));
+  setText(cam, "capture", "0");
   // A near plane at 0 cannot be inverted: no ray.
   setText(cam, "near_clip", "0");
   frame();
