@@ -300,8 +300,10 @@ void *mSetModelview(t_rvx_gl_camera *x, t_rvx_gl_state *s) {
   return nullptr;
 }
 
-void *mCalcViewport(t_rvx_gl_camera *x, double s) {
-  calcViewport(x, s);
+// Called directly by the scene graph's set-up, through a pointer of this
+// type.
+void *mCalcViewport(t_object *x, double s) {
+  calcViewport(camOf(x), s);
   return nullptr;
 }
 

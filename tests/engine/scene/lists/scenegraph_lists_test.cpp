@@ -459,10 +459,10 @@ TEST_F(ScenegraphLists, ShadowCastersCaptureOncePerFrameBeforeAnyClientDraws) {
     if (e.find("capture_shadowmap") != std::string::npos || e == "r draw") seen.push_back(e);
   EXPECT_EQ(seen, (std::vector<std::string>{"caster capture_shadowmap " + name_, "deep capture_shadowmap " + inner,
                                             "r draw"}));
-  EXPECT_TRUE(heardBy("plain").empty() || std::none_of(heardBy("plain").begin(), heardBy("plain").end(),
-                                                       [](const std::string &e) {
-                                                         return e.find("capture_shadowmap") != std::string::npos;
-                                                       }));
+  const auto plain_heard = heardBy("plain");
+  EXPECT_TRUE(std::none_of(plain_heard.begin(), plain_heard.end(), [](const std::string &e) {
+    return e.find("capture_shadowmap") != std::string::npos;
+  }));
   // The walk that asks does not hide the scene from the light.
   const auto caster_heard = heardBy("caster");
   EXPECT_NE(std::find(caster_heard.begin(), caster_heard.end(), "sees camera yes, environment yes"), caster_heard.end());
@@ -547,12 +547,18 @@ TEST_F(ScenegraphLists, TheRootCameraAndDefaultLightComeFromTheRenderObject) {
   EXPECT_EQ(floats(cam, "position", 3), (std::vector<float>{0, 0, 9}));
   EXPECT_EQ(floats(node, "up", 3), (std::vector<float>{0, 1, 0}));
   EXPECT_EQ(std::vector<float>(light->diffuse, light->diffuse + 4), (std::vector<float>{1, 0, 0, 1}));
-  // Close frees both.
+  // Close frees both (and the scene graph with them, the root camera
+  // having been its last client).
   const std::string light_label = light->label;
+  t_symbol *cam_name = object_attr_getsym(cam, gensym("name"));
+  ASSERT_EQ(rvx_object_findregistered(cam_name), cam);
   events().clear();
   rvx_gl_scenegraph_close(sg);
-  EXPECT_EQ(sg->root_camera, nullptr);
-  EXPECT_EQ(sg->default_light, nullptr);
+  EXPECT_EQ(rvx_object_findregistered(cam_name), nullptr);
+  if (t_rvx_gl_scenegraph *after = rvx_gl_scenegraph_getscenegraph_if_exists(gensym(name_.c_str()))) {
+    EXPECT_EQ(after->root_camera, nullptr);
+    EXPECT_EQ(after->default_light, nullptr);
+  }
   EXPECT_EQ(heardBy(light_label), std::vector<std::string>{"freed"});
 }
 
