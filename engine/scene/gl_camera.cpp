@@ -136,9 +136,10 @@ t_zel_err drawtoSet(t_rvx_gl_camera *x, t_object *attr, long count, t_atom *atom
   t_atom a;
   atom_setsym(&a, name);
   const t_zel_err err = vek::ob3d::destNameSet(&x->ob, attr, 1, &a);
-  if (x->mrt_interface) object_attr_setsym(x->mrt_interface, sym("drawto"), name);
-  if (err == KERR_NONE && x->ob3d->drawto[0] == name)
+  if (err == KERR_NONE && x->ob3d->drawto[0] == name) {
+    if (x->mrt_interface) object_attr_setsym(x->mrt_interface, sym("drawto"), name);
     if (t_rvx_gl_scenegraph *to = rvx_gl_scenegraph_getscenegraph(name)) rvx_gl_scenegraph_add_camera(to, &x->ob);
+  }
   x->proj_dirty = 1;
   return err;
 }
@@ -424,10 +425,8 @@ bool viewportRay(t_rvx_gl_camera *x, long px, long py, float ray[6]) {
   if (px < p[0] || px > p[0] + p[2] || py < p[1] || py > p[1] + p[3]) return false;
   float pos[3], q[4];
   worldPose(x, pos, q);
-  cam::pickRay(x, px, py, pos, ray, ray + 3);
-  // No ray where the projection cannot be inverted: both points are the
-  // camera's position.
-  return std::memcmp(ray, ray + 3, 3 * sizeof(float)) != 0;
+  // None where the projection cannot be inverted.
+  return cam::pickRay(x, px, py, pos, ray, ray + 3);
 }
 
 t_zel_err mViewportRay(t_rvx_gl_camera *x, t_symbol *, long argc, t_atom *argv, t_atom *rv) {

@@ -88,8 +88,8 @@ bool withinViewport(const t_rvx_gl_camera *c, long x, long y);
 // The ray under the pixel x, y of the viewport as it stands, from the
 // matrices as they stand. Where projection times view cannot be inverted
 // (a perspective from a near plane at 0 among them) there is no ray: both
-// points are the given position.
-void pickRay(const t_rvx_gl_camera *c, long x, long y, const float position[3], float near_point[3],
+// points are the given position, and the answer is false.
+bool pickRay(const t_rvx_gl_camera *c, long x, long y, const float position[3], float near_point[3],
              float far_point[3]);
 
 // The setters' rules on the record, without the object around it (the

@@ -151,8 +151,9 @@ TEST_F(CameraObject, DrawtoMovesTheCameraBetweenCameraLists) {
   setText(cam, "drawto", name_.c_str());
   EXPECT_EQ(listed(scene()), std::vector<t_object *>{cam});
   EXPECT_EQ(recordOf(cam)->proj_dirty, 1);
-  if (t_rvx_gl_scenegraph *left = rvx_gl_scenegraph_getscenegraph_if_exists(gensym(other.c_str())))
+  if (t_rvx_gl_scenegraph *left = rvx_gl_scenegraph_getscenegraph_if_exists(gensym(other.c_str()))) {
     EXPECT_TRUE(listed(left).empty());
+  }
   // Freed, it leaves the list.
   owned_.pop_back();
   object_free(cam);
