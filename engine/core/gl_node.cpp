@@ -35,6 +35,10 @@ struct t_mrt {
   t_atom_long adapt;
   t_atom_long fsaa;
   t_symbol *drawto;
+  t_symbol *type;
+  float erase_color[4];
+  // The capture textures the interface made, one a target; owned.
+  t_object *texture[kOb3dMaxNames];
 };
 
 void *g_mrt_class = nullptr;
@@ -50,10 +54,88 @@ void *mrtNew(t_object *node, t_symbol *context) {
   x->adapt = 1;
   x->fsaa = 0;
   x->drawto = context ? context : sym("");
+  x->type = sym("char");
+  x->erase_color[0] = x->erase_color[1] = x->erase_color[2] = 0;
+  x->erase_color[3] = 1;
+  for (auto &t : x->texture) t = nullptr;
   return x;
 }
 
-void *mrtPrepareCapture(t_mrt *) { return nullptr; }
+void mrtFree(t_mrt *x) {
+  for (auto &t : x->texture) {
+    if (t) object_free(t);
+    t = nullptr;
+  }
+}
+
+long targetCount(const t_mrt *x) {
+  return x->capture < 1 ? 0 : x->capture > kOb3dMaxNames ? kOb3dMaxNames : (long)x->capture;
+}
+
+// A camera's interface makes its capture textures: one a target, named by
+// "out_name" (a unique name where that is empty), of the interface's size,
+// type and erase colour. A node's capture draws into the textures its
+// names already give.
+void *mrtPrepareCapture(t_mrt *x) {
+  if (!x->node || object_classname(x->node) != sym("rvx_gl_camera")) return nullptr;
+  const long n = targetCount(x);
+  for (long i = 0; i < n; ++i) {
+    t_object *&t = x->texture[i];
+    if (!t) {
+      t = static_cast<t_object *>(rvx_object_new(sym("rvx_gl_texture"), x->drawto));
+      if (!t) return (void *)(t_ptr_int)kVekOmem;
+    }
+    t_symbol *name = named(x->out_name[i]) ? x->out_name[i] : object_attr_getsym(t, sym("name"));
+    if (!named(name)) name = rvx_symbol_unique();
+    if (object_attr_getsym(t, sym("name")) != name) object_attr_setsym(t, sym("name"), name);
+    x->out_name[i] = name;
+    if (x->out_count < i + 1) x->out_count = i + 1;
+    object_attr_setsym(t, sym("drawto"), x->drawto);
+    object_attr_setsym(t, sym("type"), x->type);
+    object_attr_setlong(t, sym("adapt"), x->adapt);
+    object_attr_setfloat_array(t, sym("erase_color"), 4, x->erase_color);
+    t_atom_long have[2] = {0, 0};
+    object_attr_getlong_array(t, sym("dim"), 2, have);
+    if (have[0] != x->dim[0] || have[1] != x->dim[1]) object_attr_setlong_array(t, sym("dim"), 2, x->dim);
+  }
+  return nullptr;
+}
+
+// The names of the targets, as an atom array in the result.
+t_zel_err mrtTargetNames(t_mrt *x, t_symbol *, long, t_atom *, t_atom *rv) {
+  if (!rv) return kVekInvp;
+  t_atom names[kOb3dMaxNames];
+  const long n = targetCount(x);
+  for (long i = 0; i < n; ++i) atom_setsym(names + i, x->out_name[i] ? x->out_name[i] : sym(""));
+  t_atomarray *array = atomarray_new(n, names);
+  if (!array) return kVekOmem;
+  atom_setobj(rv, array);
+  return KERR_NONE;
+}
+
+// "sendoutput" selector values...: the message goes to every capture
+// texture.
+void *mrtSendOutput(t_mrt *x, t_symbol *, long argc, t_atom *argv) {
+  if (argc < 1 || !argv || atom_gettype(argv) != atomtype_sym) return nullptr;
+  for (t_object *t : x->texture)
+    if (t) object_method_typed(t, atom_getsym(argv), argc - 1, argv + 1, nullptr);
+  return nullptr;
+}
+
+t_zel_err outNamesGet(t_mrt *x, t_object *, long *count, t_atom **atoms) {
+  if (!count || !atoms) return kVekInvp;
+  const long n = targetCount(x);
+  if (!(*count >= n && *atoms)) {
+    *atoms = static_cast<t_atom *>(sysmem_newptr((long)sizeof(t_atom) * (n > 0 ? n : 1)));
+    if (!*atoms) {
+      *count = 0;
+      return kVekOmem;
+    }
+  }
+  for (long i = 0; i < n; ++i) atom_setsym(*atoms + i, x->out_name[i] ? x->out_name[i] : sym(""));
+  *count = n;
+  return kVekNone;
+}
 
 // ---- the node
 
@@ -311,10 +393,17 @@ extern "C" {
 
 t_zel_err rvx_gl_mrt_interface_init(void) {
   if (g_mrt_class) return kVekNone;
-  void *c = rvx_class_new(sym("rvx_gl_mrt_interface"), m(mrtNew), nullptr, sizeof(t_mrt), (long)atomtype_cant, 0L);
+  void *c = rvx_class_new(sym("rvx_gl_mrt_interface"), m(mrtNew), m(mrtFree), sizeof(t_mrt), (long)atomtype_cant, 0L);
   if (!c) return kVekEror;
   auto *cls = static_cast<t_class *>(c);
   rvx_class_addmethod(c, m(mrtPrepareCapture), "prepare_capture", RVX_METHOD_CANT, 0L);
+  rvx_class_addmethod(c, m(mrtTargetNames), "gettargetnames", RVX_METHOD_GIMMEBACK, 0L);
+  rvx_class_addmethod(c, m(mrtSendOutput), "sendoutput", RVX_METHOD_GIMME, 0L);
+  class_addattr(cls, attr_offset_new("type", sym("symbol"), 0, nullptr, nullptr, offsetof(t_mrt, type)));
+  class_attr_addattr_parse(cls, "type", "enumvals", sym("atom"), 0, "auto char long half float float16 float32");
+  class_addattr(cls, attr_offset_array_new("erase_color", sym("float32"), 4, 0, nullptr, nullptr, 0,
+                                           offsetof(t_mrt, erase_color)));
+  class_addattr(cls, attribute_new("out_names", sym("symbol"), 0x200, m(outNamesGet), nullptr));
   class_addattr(cls, attr_offset_new("capture", sym("long"), 0, nullptr, nullptr, offsetof(t_mrt, capture)));
   class_addattr(cls, attr_offset_array_new("out_name", sym("symbol"), kOb3dMaxNames, 0, nullptr, nullptr,
                                            offsetof(t_mrt, out_count), offsetof(t_mrt, out_name)));
@@ -398,6 +487,17 @@ t_zel_err rvx_gl_node_capture(t_object *node, t_object *) {
   overwriteDirty(x, q);
   rvx_gl_state_push(qs);
   rvx_gl_state_parent(qs, ps);
+  // The capture pass of its own scene: its capture clients, its nodes, and
+  // the cameras there that capture.
+  rvx_gl_state_matrix_mode(qs, RVX_GL_PROJECTION);
+  rvx_gl_state_push_matrix(qs);
+  rvx_gl_state_matrix_mode(qs, RVX_GL_MODELVIEW);
+  rvx_gl_state_push_matrix(qs);
+  rvx_gl_scenegraph_capture_clients(q, node, x->ob3d->name, x->ob3d->dest_dim);
+  rvx_gl_state_matrix_mode(qs, RVX_GL_PROJECTION);
+  rvx_gl_state_pop_matrix(qs);
+  rvx_gl_state_matrix_mode(qs, RVX_GL_MODELVIEW);
+  rvx_gl_state_pop_matrix(qs);
   if (mrt->capture != 0 && !ps->capturing) {
     object_method(x->mrt, sym("prepare_capture"));
     const long count = (long)mrt->capture;

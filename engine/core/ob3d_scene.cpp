@@ -296,22 +296,30 @@ t_zel_err rvx_gl_drawinfo_setup(t_object *x, t_rvx_gl_drawinfo *info) {
   return info->context ? kVekNone : kVekEror;
 }
 
-// Capture targets are texture objects; until they come, the first target's
-// framebuffer is bound when it has one, else the current one is drawn into.
+static bool answers(t_object *o, const char *message) {
+  const method m = o ? object_getmethod(o, gensym(message)) : nullptr;
+  return m && m != reinterpret_cast<method>(method_false);
+}
+
+// Capture targets are texture objects registered under the names: the
+// first gets "begin_capture" with the other names, and "end_capture" at the
+// end. Without one nothing is captured.
 t_zel_err rvx_gl_begincapture(t_rvx_gl_drawinfo *info, t_symbol **names, long count) {
   if (!info || !info->context) return kVekEror;
   if (!names || count < 1 || !named(names[0])) return kVekNone;
   auto *texture = static_cast<t_object *>(rvx_object_findregistered(names[0]));
-  if (!texture || !object_attr_get(texture, gensym("fbo"))) return kVekNone;
-  const t_atom_long fbo = object_attr_getlong(texture, gensym("fbo"));
-  if (fbo > 0) glBindFramebuffer(GL_FRAMEBUFFER, (GLuint)fbo);
-  return kVekNone;
+  if (!answers(texture, "begin_capture")) return kVekNone;
+  std::vector<t_atom> others((size_t)(count > 1 ? count - 1 : 1));
+  for (long i = 1; i < count; ++i) atom_setsym(&others[(size_t)(i - 1)], names[i] ? names[i] : gensym(""));
+  return (t_zel_err)object_method_typed(texture, gensym("begin_capture"), count - 1, others.data(), nullptr);
 }
 
-t_zel_err rvx_gl_endcapture(t_rvx_gl_drawinfo *info, t_symbol **, long) {
+t_zel_err rvx_gl_endcapture(t_rvx_gl_drawinfo *info, t_symbol **names, long) {
   if (!info || !info->context) return kVekEror;
-  glBindFramebuffer(GL_FRAMEBUFFER, 0);
-  return kVekNone;
+  if (!names || !named(names[0])) return kVekNone;
+  auto *texture = static_cast<t_object *>(rvx_object_findregistered(names[0]));
+  if (!answers(texture, "end_capture")) return kVekNone;
+  return (t_zel_err)object_method_typed(texture, gensym("end_capture"), 0, nullptr, nullptr);
 }
 
 }  // extern "C"

@@ -26,7 +26,7 @@ extern "C" {
   X(rvx_gl_slab_init, ({"rvx_gl_slab"}), {}, STUB)                                                              \
   X(rvx_gl_pix_init, ({"rvx_gl_pix"}), {"rvx_gl_slab"}, STUB)                                                   \
   X(rvx_gl_pbo_init, ({"rvx_gl_pbo"}), {}, STUB)                                                                \
-  X(rvx_gl_camera_init, ({"rvx_gl_camera"}), {"rvx_gl_mrt_interface"}, STUB)                                    \
+  X(rvx_gl_camera_init, ({"rvx_gl_camera"}), {"rvx_gl_mrt_interface"}, BUILT)                                   \
   X(rvx_gl_light_init, ({"rvx_gl_light"}), {}, STUB)                                                            \
   X(rvx_gl_node_init, ({"rvx_gl_scenegraph", "rvx_gl_node"}), {"rvx_gl_mrt_interface"}, BUILT)                   \
   X(rvx_gl_geometry_init, ({"rvx_gl_geometry"}), {}, BUILT)                                                      \

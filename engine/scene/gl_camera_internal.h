@@ -37,6 +37,26 @@ struct t_rvx_gl_camera {
   t_object *mrt_interface;
 };
 
+// What mouse dispatch hands a camera with "set_ui_ray": the context view's
+// atoms (0 x and 1 y in pixels, 2 the buttons, 3 to 7 the modifiers), their
+// count, the message and the context view's scale factor (0: no scaling).
+struct t_rvx_gl_mouse_record {
+  t_atom atoms[8];
+  long count;
+  t_symbol *message;
+  double scalefactor;
+};
+
+extern "C" {
+
+t_zel_err rvx_gl_camera_init(void);
+// The ray under the pixel x, y of the camera's viewport computed with the
+// scale factor, from its matrices as they stand.
+void rvx_gl_camera_calcpickray(t_object *camera, long x, long y, float *near_point, float *far_point,
+                               double scale);
+
+}  // extern "C"
+
 namespace vek::camera {
 
 // The defaults of a new camera's projection and viewport fields.
@@ -68,8 +88,8 @@ bool withinViewport(const t_rvx_gl_camera *c, long x, long y);
 // The ray under the pixel x, y of the viewport as it stands, from the
 // matrices as they stand. Where projection times view cannot be inverted
 // (a perspective from a near plane at 0 among them) there is no ray: both
-// points are the given position.
-void pickRay(const t_rvx_gl_camera *c, long x, long y, const float position[3], float near_point[3],
+// points are the given position, and the answer is false.
+bool pickRay(const t_rvx_gl_camera *c, long x, long y, const float position[3], float near_point[3],
              float far_point[3]);
 
 // The setters' rules on the record, without the object around it (the

@@ -164,7 +164,7 @@ bool withinViewport(const t_rvx_gl_camera *c, long x, long y) {
   return x >= p[0] && x < p[0] + p[2] && y >= p[1] && y < p[1] + p[3];
 }
 
-void pickRay(const t_rvx_gl_camera *c, long x, long y, const float position[3], float near_point[3],
+bool pickRay(const t_rvx_gl_camera *c, long x, long y, const float position[3], float near_point[3],
              float far_point[3]) {
   const t_atom_long *p = c->viewport_pix;
   const float nx = (float)(x - p[0]) / (float)p[2] * 2 - 1;
@@ -178,7 +178,7 @@ void pickRay(const t_rvx_gl_camera *c, long x, long y, const float position[3], 
   const bool flat = !c->ortho && c->frustum[4] <= 0;
   if (flat || rvx_mat4_invert(&inv, &pv) != KERR_NONE) {
     for (int i = 0; i < 3; ++i) near_point[i] = far_point[i] = position[i];
-    return;
+    return false;
   }
   const t_rvx_vec3 a = {nx, ny, -1}, b = {nx, ny, 0};
   t_rvx_vec3 n, p0, d, diff;
@@ -190,6 +190,7 @@ void pickRay(const t_rvx_gl_camera *c, long x, long y, const float position[3], 
   far_point[0] = n.x + d.x * c->far_clip;
   far_point[1] = n.y + d.y * c->far_clip;
   far_point[2] = n.z + d.z * c->far_clip;
+  return true;
 }
 
 }  // namespace vek::camera

@@ -453,6 +453,8 @@ void scenegraph_init_root_objects(t_rvx_gl_scenegraph *sg, t_object *render) {
     auto *camera = static_cast<t_object *>(rvx_object_new(sym("rvx_gl_camera"), name));
     sg->root_camera = camera;
     if (camera) {
+      // Held here, apart from the cameras that patchers make.
+      rvx_gl_scenegraph_remove_camera(sg, camera);
       object_attr_setlong(camera, sym("enable"), 0);
       for (const char *flag : {"rootcam", "locklook", "tripod"}) object_attr_setlong(camera, sym(flag), 1);
       for (const char *value : {"lens_angle", "near_clip", "far_clip"})

@@ -16,6 +16,20 @@ struct t_rvx_gl_texture {
   t_atom_long dim[2];
   t_atom_long target;
   t_atom_long captured;
+  t_symbol *name;
+  t_symbol *drawto;
+  t_atom_long adapt;
+  t_symbol *type;
+  float erase_color[4];
+  // The render target of a capture: a framebuffer with a depth buffer, and
+  // the size and type the texture's storage was made with.
+  GLuint fbo, depth;
+  t_atom_long storage[2];
+  t_symbol *storage_type;
+  // What a capture replaced, given back at its end.
+  GLint previous_fbo;
+  GLint previous_viewport[4];
+  char capturing;
 };
 
 namespace {
@@ -24,19 +38,105 @@ void *g_class = nullptr;
 
 GLenum targetOf(const t_rvx_gl_texture *x) { return x->rectangle ? GL_TEXTURE_RECTANGLE : GL_TEXTURE_2D; }
 
-void *textureNew(t_object *owner) {
+// Made by class name with the drawing context's name, or with none.
+void *textureNew(t_symbol *context) {
   auto *x = static_cast<t_rvx_gl_texture *>(rvx_object_alloc(g_class));
   if (!x) return nullptr;
-  x->owner = owner;
+  x->owner = nullptr;
   x->dim[0] = x->dim[1] = 1;
   x->target = GL_TEXTURE_2D;
+  x->name = gensym("");
+  x->drawto = context ? context : gensym("");
+  x->adapt = 1;
+  x->type = gensym("char");
+  x->erase_color[3] = 1;
+  x->storage_type = gensym("");
   return x;
 }
 
 void textureFree(t_rvx_gl_texture *x) {
-  // Deleted only with a context current; without one the name is left to
-  // the shared root context's end.
-  if (x->glid && rvx_gl_get_context()) glDeleteTextures(1, &x->glid);
+  if (x->name && x->name->s_name[0] && rvx_object_findregistered(x->name) == x) rvx_object_unregister(x);
+  // Deleted only with a context current; without one the names are left
+  // to the shared root context's end.
+  if (!rvx_gl_get_context()) return;
+  if (x->glid) glDeleteTextures(1, &x->glid);
+  if (x->fbo) glDeleteFramebuffers(1, &x->fbo);
+  if (x->depth) glDeleteRenderbuffers(1, &x->depth);
+}
+
+t_zel_err nameSet(t_rvx_gl_texture *x, t_object *, long argc, t_atom *argv) {
+  t_symbol *n = argc > 0 && argv && atom_gettype(argv) == atomtype_sym ? atom_getsym(argv) : gensym("");
+  if (n == x->name) return kVekNone;
+  if (x->name && x->name->s_name[0] && rvx_object_findregistered(x->name) == x) rvx_object_unregister(x);
+  x->name = n;
+  if (n->s_name[0]) rvx_object_register(x, n);
+  return kVekNone;
+}
+
+// The storage of a render target: 8 bits a channel for "char", half or
+// full floats for "float16" and "float32".
+GLenum internalFormatOf(t_symbol *type) {
+  if (type == gensym("float16") || type == gensym("half")) return GL_RGBA16F;
+  if (type == gensym("float32") || type == gensym("float")) return GL_RGBA32F;
+  return GL_RGBA8;
+}
+
+// Binds the texture as the render target of a capture: its storage and
+// framebuffer are (re)made at its size and type, the viewport becomes its
+// size and colour and depth are cleared to its erase colour.
+t_zel_err textureBeginCapture(t_rvx_gl_texture *x, t_symbol *, long, t_atom *) {
+  if (!rvx_gl_get_context()) return kVekInob;
+  if (x->capturing) return kVekEror;
+  const GLsizei w = (GLsizei)(x->dim[0] > 0 ? x->dim[0] : 1), h = (GLsizei)(x->dim[1] > 0 ? x->dim[1] : 1);
+  const bool remake = !x->glid || !x->fbo || x->rectangle || x->storage[0] != w || x->storage[1] != h ||
+                      x->storage_type != x->type;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &x->previous_fbo);
+  glGetIntegerv(GL_VIEWPORT, x->previous_viewport);
+  if (remake) {
+    x->rectangle = 0;
+    x->target = GL_TEXTURE_2D;
+    if (!x->glid) glGenTextures(1, &x->glid);
+    glBindTexture(GL_TEXTURE_2D, x->glid);
+    glTexImage2D(GL_TEXTURE_2D, 0, (GLint)internalFormatOf(x->type), w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    const GLint rgba[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
+    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, rgba);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    if (!x->depth) glGenRenderbuffers(1, &x->depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, x->depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    if (!x->fbo) glGenFramebuffers(1, &x->fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, x->fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, x->glid, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, x->depth);
+    x->storage[0] = w;
+    x->storage[1] = h;
+    x->storage_type = x->type;
+  } else {
+    glBindFramebuffer(GL_FRAMEBUFFER, x->fbo);
+  }
+  if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+    glBindFramebuffer(GL_FRAMEBUFFER, (GLuint)x->previous_fbo);
+    rvx_object_error(x, "rvx.gl.texture: cannot capture into a texture of %ld x %ld", (long)w, (long)h);
+    return kVekEror;
+  }
+  x->capturing = 1;
+  glViewport(0, 0, w, h);
+  glClearColor(x->erase_color[0], x->erase_color[1], x->erase_color[2], x->erase_color[3]);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  return rvx_gl_report_error("rvx.gl.texture: begin_capture") ? kVekEror : kVekNone;
+}
+
+t_zel_err textureEndCapture(t_rvx_gl_texture *x, t_symbol *, long, t_atom *) {
+  if (!x->capturing) return kVekNone;
+  x->capturing = 0;
+  if (!rvx_gl_get_context()) return kVekInob;
+  glBindFramebuffer(GL_FRAMEBUFFER, (GLuint)x->previous_fbo);
+  glViewport(x->previous_viewport[0], x->previous_viewport[1], x->previous_viewport[2], x->previous_viewport[3]);
+  x->captured = 1;
+  return kVekNone;
 }
 
 t_zel_err textureBind(t_rvx_gl_texture *x, long unit) {
@@ -139,6 +239,16 @@ t_zel_err rvx_gl_texture_init(void) {
   rvx_class_addattr(c, vek::arrayAttr("dim", "long", 2, offsetof(t_rvx_gl_texture, dim)));
   rvx_class_addattr(c, vek::offsetAttr("target", "long", RVX_ATTR_READONLY, nullptr,
                                        offsetof(t_rvx_gl_texture, target)));
+  rvx_class_addattr(c, static_cast<t_object *>(rvx_object_new(gensym("rvx_attr_offset"), gensym("name"),
+                                                              gensym("symbol"), (void *)(long)RVX_ATTR_FLAGS, nullptr,
+                                                              (void *)glMethod(nameSet),
+                                                              (void *)offsetof(t_rvx_gl_texture, name))));
+  rvx_class_addattr(c, vek::offsetAttr("drawto", "symbol", RVX_ATTR_FLAGS, nullptr, offsetof(t_rvx_gl_texture, drawto)));
+  rvx_class_addattr(c, vek::offsetAttr("adapt", "long", RVX_ATTR_FLAGS, nullptr, offsetof(t_rvx_gl_texture, adapt)));
+  rvx_class_addattr(c, vek::offsetAttr("type", "symbol", RVX_ATTR_FLAGS, nullptr, offsetof(t_rvx_gl_texture, type)));
+  rvx_class_addattr(c, vek::arrayAttr("erase_color", "float32", 4, offsetof(t_rvx_gl_texture, erase_color)));
+  rvx_class_addmethod(c, glMethod(textureBeginCapture), "begin_capture", RVX_METHOD_GIMME, 0L);
+  rvx_class_addmethod(c, glMethod(textureEndCapture), "end_capture", RVX_METHOD_GIMME, 0L);
   rvx_class_register(c);
   g_class = c;
   return kVekNone;

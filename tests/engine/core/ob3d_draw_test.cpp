@@ -254,7 +254,8 @@ class Ob3dDraw : public testing::Test {
       rvx_class_addmethod(f, vek::glMethod(fakePrimitive), "get_primitive_sym", RVX_METHOD_CANT, 0L);
       rvx_class_register(f);
       g_fake_class = f;
-      void *k = rvx_class_new(gensym("rvx_gl_camera"), vek::glMethod(cameraNew), vek::glMethod(cameraFree),
+      // A recording camera of a name of its own: the engine has its camera class.
+      void *k = rvx_class_new(gensym("ob3dtest_camera"), vek::glMethod(cameraNew), vek::glMethod(cameraFree),
                               sizeof(Camera), (long)atomtype_defsym, 0L);
       rvx_ob3d_setup(k, offsetof(Camera, ob3d), 0);
       rvx_ob3d_attr_propagate_init(k, vek::glMethod(rvx_gl_propagate_restore_setattr_ob3d),
@@ -554,7 +555,7 @@ TEST_F(Ob3dDraw, TheRenderObjectIsFoundThroughItsBoxInThePatcher) {
 }
 
 TEST_F(Ob3dDraw, AnActiveCameraSetsTheViewAndOverridesTheColour) {
-  auto *camera = static_cast<Camera *>(rvx_object_new(gensym("rvx_gl_camera"), gensym(name_.c_str())));
+  auto *camera = static_cast<Camera *>(rvx_object_new(gensym("ob3dtest_camera"), gensym(name_.c_str())));
   owned_.push_back(&camera->ob);
   setText(camera, "color", "1 0 0 1");
   // The scene graph's camera list, as the camera would join it.

@@ -201,7 +201,8 @@ TEST_F(Ob3dScene, EachRecordOwnsAnInternalNodeDrivingIt) {
   EXPECT_EQ(r->anim, object_attr_getsym(r->anim_internal, gensym("name")));
   EXPECT_EQ(valueOf(x, "animmode"), "parent");
   object_free(x);
-  Ob3dThing *camera = newThing(0, "", "rvx_gl_camera");
+  auto *camera = static_cast<t_object *>(rvx_object_new(gensym("rvx_gl_camera"), gensym("")));
+  ASSERT_NE(camera, nullptr);
   EXPECT_EQ(valueOf(camera, "animmode"), "local");
   object_free(camera);
 }

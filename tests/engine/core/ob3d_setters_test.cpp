@@ -155,9 +155,9 @@ TEST_F(Ob3dSetters, ANodeColourReachesItsClientsAndNestedNodesButNotCameras) {
   t_object *inner = node(rec(outer)->name->s_name);
   Ob3dThing *direct = thing(0, rec(outer)->name->s_name);
   Ob3dThing *nested = thing(0, rec(inner)->name->s_name);
-  vek::test::ob3dClass(0, "rvx_gl_camera");
-  Ob3dThing *camera = newThing(0, rec(outer)->name->s_name, "rvx_gl_camera");
-  owned_.push_back(&camera->ob);
+  auto *camera = static_cast<t_object *>(rvx_object_new(gensym("rvx_gl_camera"), rec(outer)->name));
+  ASSERT_NE(camera, nullptr);
+  owned_.push_back(camera);
   ASSERT_EQ(setText(outer, "color", "1 0 0 1"), KERR_NONE);
   EXPECT_EQ(valueOf(direct, "color"), "1 0 0 1");
   EXPECT_EQ(valueOf(nested, "color"), "1 0 0 1");

@@ -228,7 +228,7 @@ TEST(CameraRay, ThePickRayStartsOnTheNearPlaneThroughThePixel) {
   recalcView(&cam, p, q);
   float near_point[3], far_point[3];
   // The top left pixel: the near plane's top left corner.
-  pickRay(&cam, 0, 0, p, near_point, far_point);
+  EXPECT_TRUE(pickRay(&cam, 0, 0, p, near_point, far_point));
   EXPECT_NEAR(near_point[0], cam.frustum[0], 1e-4);
   EXPECT_NEAR(near_point[1], cam.frustum[3], 1e-4);
   EXPECT_NEAR(near_point[2], 2 - 0.1, 1e-4);
@@ -257,7 +257,7 @@ TEST(CameraRay, AProjectionThatCannotBeInvertedGivesNoRay) {
   const float p[3] = {1, 2, 3}, q[4] = {0, 0, 0, 1};
   recalcView(&cam, p, q);
   float near_point[3] = {9, 9, 9}, far_point[3] = {9, 9, 9};
-  pickRay(&cam, 10, 10, p, near_point, far_point);
+  EXPECT_FALSE(pickRay(&cam, 10, 10, p, near_point, far_point));
   for (int i = 0; i < 3; ++i) {
     EXPECT_FLOAT_EQ(near_point[i], p[i]);
     EXPECT_FLOAT_EQ(far_point[i], p[i]);

@@ -306,17 +306,20 @@ TEST_F(ScenegraphDraw, CachestateCopiesTheCameraAndEachLightIntoTheState) {
 
 namespace {
 
-// Without camera and light classes the root objects cannot be made: both
-// fields stay empty, every look-up answers none, and frames still draw.
-TEST_F(ScenegraphDraw, WithoutCameraAndLightClassesTheRootObjectsStayEmpty) {
+// The engine has its camera class but no light class yet: the root camera
+// is made (disabled, so it answers only as the fallback of the look-ups),
+// the default light cannot be, and frames still draw.
+TEST_F(ScenegraphDraw, WithoutALightClassOnlyTheRootCameraIsMade) {
   Rect *r = rect("r");
   frame();
   frame();
   t_rvx_gl_scenegraph *sg = scene();
-  EXPECT_EQ(sg->root_camera, nullptr);
+  ASSERT_NE(sg->root_camera, nullptr);
+  EXPECT_EQ(object_classname(sg->root_camera), gensym("rvx_gl_camera"));
+  EXPECT_EQ(object_attr_getlong(sg->root_camera, gensym("enable")), 0);
   EXPECT_EQ(sg->default_light, nullptr);
-  EXPECT_EQ(rvx_gl_scenegraph_first_active_camera(sg), nullptr);
-  EXPECT_EQ(rvx_gl_scenegraph_first_active_camera_recurse(sg), nullptr);
+  EXPECT_EQ(rvx_gl_scenegraph_first_active_camera(sg), sg->root_camera);
+  EXPECT_EQ(rvx_gl_scenegraph_first_active_camera_recurse(sg), sg->root_camera);
   EXPECT_EQ(rvx_gl_scenegraph_get_light(sg, 0), nullptr);
   EXPECT_EQ(rvx_gl_scenegraph_nlights(sg), 1);
   EXPECT_EQ(rvx_gl_scenegraph_setup_lights(sg), 0);

@@ -1,7 +1,8 @@
 // What the object-list tests share: one recording stand-in registered
-// under the names of the classes that join a scene graph's lists (camera,
-// light, material, environment, pass), with the attributes the scene graph
-// reads and the messages it sends, and helpers for render and node scenes.
+// under the names of the classes that join a scene graph's lists (light,
+// material, environment, pass, and a camera of a name of its own, as the
+// engine has its camera class), with the attributes the scene graph reads
+// and the messages it sends, and helpers for render and node scenes.
 #pragma once
 
 #include <atomic>
@@ -104,7 +105,7 @@ inline void *standinNewOf(t_symbol *cls, t_symbol *context) {
   const int n = ++standinCount();
   x->name = gensym((std::string("standin_") + std::to_string(n)).c_str());
   std::snprintf(x->label, sizeof x->label, "%s@%s", cls->s_name, x->context->s_name);
-  if (cls == gensym("rvx_gl_camera")) {
+  if (cls == gensym("liststest_camera")) {
     // Its animation node, registered under a name of its own.
     auto *node = static_cast<Standin *>(standinNewOf(gensym("rvx_gl_material"), gensym("")));
     std::snprintf(node->label, sizeof node->label, "anim node");
@@ -117,7 +118,7 @@ inline void *standinNewOf(t_symbol *cls, t_symbol *context) {
 
 #define LISTSTEST_CTOR(NAME) \
   inline void *standinNew_##NAME(t_symbol *context) { return standinNewOf(gensym(#NAME), context); }
-LISTSTEST_CTOR(rvx_gl_camera)
+LISTSTEST_CTOR(liststest_camera)
 LISTSTEST_CTOR(rvx_gl_light)
 LISTSTEST_CTOR(rvx_gl_material)
 LISTSTEST_CTOR(rvx_gl_environment)
@@ -130,7 +131,7 @@ inline void registerStandins() {
   const struct {
     const char *name;
     method ctor;
-  } kClasses[] = {{"rvx_gl_camera", vek::glMethod(standinNew_rvx_gl_camera)},
+  } kClasses[] = {{"liststest_camera", vek::glMethod(standinNew_liststest_camera)},
                   {"rvx_gl_light", vek::glMethod(standinNew_rvx_gl_light)},
                   {"rvx_gl_material", vek::glMethod(standinNew_rvx_gl_material)},
                   {"rvx_gl_environment", vek::glMethod(standinNew_rvx_gl_environment)},

@@ -143,14 +143,18 @@ TEST_F(ScenegraphDict, ScenesAndTheirDescriptions) {
          rvx_gl_scenegraph_add_pass(sg, &member("rvx_gl_pass", "p", sg)->ob);
          rvx_gl_scenegraph_add_material(sg, &member("rvx_gl_material", "m", sg)->ob);
          rvx_gl_scenegraph_add_light(sg, &member("rvx_gl_light", "l", sg)->ob);
-         Standin *c = member("rvx_gl_camera", "c", sg);
-         rvx_gl_scenegraph_add_camera(sg, &c->ob);
-         // The camera is a client of the draw list too.
-         linklist_append(sg->clients->draw_list, &c->ob);
+         // A camera joins the camera list and, as any drawable, the draw
+         // list; it is described as a camera only.
+         auto *c = static_cast<t_object *>(rvx_object_new(gensym("rvx_gl_camera"), sg->context_name));
+         mine_.push_back(c);
+         setText(c, "name", "c");
+         setText(c, "position", "2 0 0");
          return sg;
        },
        "internal",
-       R"({"name":")" + n + R"(","cameras":{"c":{"position":[2.0,0.0,0.0]}},"lights":{"l":{"position":[2.0,0.0,0.0]}},)"
+       R"({"name":")" + n + R"(","cameras":{"c":{"position":[2.0,0.0,0.0],"quat":[0.0,0.0,0.0,1.0],)"
+       R"("rotatexyz":[0.0,0.0,0.0],"scale":[1.0,1.0,1.0],"worldtransform":[1.0,0.0,0.0,0.0,0.0,1.0,0.0,0.0,)"
+       R"(0.0,0.0,1.0,0.0,2.0,0.0,0.0,1.0]}},"lights":{"l":{"position":[2.0,0.0,0.0]}},)"
        R"("materials":{"m":{"position":[2.0,0.0,0.0]}},"passes":{"p":{"position":[2.0,0.0,0.0]}},)"
        R"("objects":{"r1":{"classname":"scenetest_rect",)" + kAtRest + R"(},"r2":{"classname":"scenetest_rect",)" +
            kAtRest + "}}}"},
@@ -217,10 +221,12 @@ TEST_F(ScenegraphDict, InternalWithModifiedAttrsWritesEveryReadableAttributeAndN
   }
   sysmem_freeptr(names);
   const std::string head = R"({"name":")" + name_ + R"(","passes":{"p":{)";
-  EXPECT_EQ(describe(sg, "internal modified_attrs"), head + attrs + "}}}");
+  // The root camera is the scene's one client: a camera, never an object.
+  const std::string tail = R"(}},"objects":{}})";
+  EXPECT_EQ(describe(sg, "internal modified_attrs"), head + attrs + tail);
   // all_attrs: the transform first (no world transform for an empty
   // "anim"), then the attributes.
-  EXPECT_EQ(describe(sg, "internal all_attrs"), head + R"("position":[2.0,0.0,0.0])" + others + "}}}");
+  EXPECT_EQ(describe(sg, "internal all_attrs"), head + R"("position":[2.0,0.0,0.0])" + others + tail);
 }
 
 TEST_F(ScenegraphDict, DescribingChangesNothingAndStopsAtANodeLoop) {

@@ -38,7 +38,7 @@ TEST_F(ScenegraphLists, MembershipOfEveryList) {
       {"rvx_gl_environment", rvx_gl_scenegraph_add_environment, rvx_gl_scenegraph_remove_environment,
        &t_rvx_gl_scenegraph::environments},
       {"rvx_gl_pass", rvx_gl_scenegraph_add_pass, rvx_gl_scenegraph_remove_pass, &t_rvx_gl_scenegraph::passes},
-      {"rvx_gl_camera", rvx_gl_scenegraph_add_camera, rvx_gl_scenegraph_remove_camera, &t_rvx_gl_scenegraph::cameras},
+      {"liststest_camera", rvx_gl_scenegraph_add_camera, rvx_gl_scenegraph_remove_camera, &t_rvx_gl_scenegraph::cameras},
   };
   for (const auto &k : kLists) {
     Standin *a = standin(k.cls, "a");
@@ -100,8 +100,8 @@ TEST_F(ScenegraphLists, LightsSortByLayerAndThenByTheLowerAddress) {
 
 TEST_F(ScenegraphLists, RemovingTheCurrentCameraClearsIt) {
   t_rvx_gl_scenegraph *sg = scene();
-  Standin *c = standin("rvx_gl_camera", "c");
-  Standin *d = standin("rvx_gl_camera", "d");
+  Standin *c = standin("liststest_camera", "c");
+  Standin *d = standin("liststest_camera", "d");
   rvx_gl_scenegraph_add_camera(sg, &c->ob);
   rvx_gl_scenegraph_add_camera(sg, &d->ob);
   sg->current_camera = &c->ob;
@@ -338,10 +338,10 @@ TEST_F(ScenegraphLists, TheFirstActiveCameraAndItsSearchUpTheNodes) {
   frame();
   t_rvx_gl_scenegraph *sg = scene();
   ASSERT_NE(sg->root_camera, nullptr);
-  Standin *off = standin("rvx_gl_camera", "off");
+  Standin *off = standin("liststest_camera", "off");
   off->enable = 0;
   off->layer = 2;
-  Standin *on = standin("rvx_gl_camera", "on");
+  Standin *on = standin("liststest_camera", "on");
   on->layer = 1;
   t_object *n = node();
   t_rvx_gl_scenegraph *q = sceneOfNode(n);
@@ -385,11 +385,11 @@ TEST_F(ScenegraphLists, TheCameraUnderAPoint) {
   auto viewport = [](Standin *c, long x, long y, long w, long h) {
     c->viewport[0] = x, c->viewport[1] = y, c->viewport[2] = w, c->viewport[3] = h;
   };
-  Standin *left = standin("rvx_gl_camera", "left");
+  Standin *left = standin("liststest_camera", "left");
   viewport(left, 0, 0, 40, 48);
-  Standin *right = standin("rvx_gl_camera", "right");
+  Standin *right = standin("liststest_camera", "right");
   viewport(right, 20, 0, 44, 48);
-  Standin *capturing = standin("rvx_gl_camera", "capturing");
+  Standin *capturing = standin("liststest_camera", "capturing");
   viewport(capturing, 0, 0, 64, 48);
   capturing->capture = 1;
   // The capturing one comes first in the list.
@@ -459,10 +459,10 @@ TEST_F(ScenegraphLists, ShadowCastersCaptureOncePerFrameBeforeAnyClientDraws) {
     if (e.find("capture_shadowmap") != std::string::npos || e == "r draw") seen.push_back(e);
   EXPECT_EQ(seen, (std::vector<std::string>{"caster capture_shadowmap " + name_, "deep capture_shadowmap " + inner,
                                             "r draw"}));
-  EXPECT_TRUE(heardBy("plain").empty() || std::none_of(heardBy("plain").begin(), heardBy("plain").end(),
-                                                       [](const std::string &e) {
-                                                         return e.find("capture_shadowmap") != std::string::npos;
-                                                       }));
+  const auto plain_heard = heardBy("plain");
+  EXPECT_TRUE(std::none_of(plain_heard.begin(), plain_heard.end(), [](const std::string &e) {
+    return e.find("capture_shadowmap") != std::string::npos;
+  }));
   // The walk that asks does not hide the scene from the light.
   const auto caster_heard = heardBy("caster");
   EXPECT_NE(std::find(caster_heard.begin(), caster_heard.end(), "sees camera yes, environment yes"), caster_heard.end());
@@ -498,24 +498,29 @@ TEST_F(ScenegraphLists, TheRootCameraAndDefaultLightComeFromTheRenderObject) {
   t_rvx_gl_scenegraph *sg = scene();
   EXPECT_EQ(sg->root_camera, nullptr);
   frame();
-  auto *cam = reinterpret_cast<Standin *>(sg->root_camera);
+  t_object *cam = sg->root_camera;
   auto *light = reinterpret_cast<Standin *>(sg->default_light);
   ASSERT_TRUE(cam && light);
   EXPECT_EQ(object_classname(cam), gensym("rvx_gl_camera"));
-  EXPECT_EQ(cam->context, gensym(name_.c_str()));
-  EXPECT_EQ(cam->enable, 0);
-  EXPECT_EQ(cam->rootcam, 1);
-  EXPECT_EQ(cam->locklook, 1);
-  EXPECT_EQ(cam->tripod, 1);
-  EXPECT_EQ(cam->ortho, 0);
-  EXPECT_FLOAT_EQ(cam->lens_angle, 30);
-  EXPECT_FLOAT_EQ(cam->near_clip, 0.25f);
-  EXPECT_FLOAT_EQ(cam->far_clip, 40);
-  EXPECT_EQ(std::vector<float>(cam->position, cam->position + 3), (std::vector<float>{0, 1, 5}));
-  EXPECT_EQ(std::vector<float>(cam->lookat, cam->lookat + 3), (std::vector<float>{0, 0.5f, -1}));
-  auto *node = reinterpret_cast<Standin *>(cam->anim_node);
-  EXPECT_EQ(std::vector<float>(node->up, node->up + 3), (std::vector<float>{1, 0, 0}));
-  EXPECT_EQ(heardBy("anim node"), std::vector<std::string>{"update none"});
+  EXPECT_EQ(object_attr_getsym(cam, gensym("drawto")), gensym(name_.c_str()));
+  auto floats = [](t_object *o, const char *attr, long n) {
+    std::vector<float> v((size_t)n, -99.f);
+    object_attr_getfloat_array(o, gensym(attr), n, v.data());
+    return v;
+  };
+  EXPECT_EQ(object_attr_getlong(cam, gensym("enable")), 0);
+  EXPECT_EQ(object_attr_getlong(cam, gensym("rootcam")), 1);
+  EXPECT_EQ(object_attr_getlong(cam, gensym("locklook")), 1);
+  EXPECT_EQ(object_attr_getlong(cam, gensym("tripod")), 1);
+  EXPECT_EQ(object_attr_getlong(cam, gensym("ortho")), 0);
+  EXPECT_FLOAT_EQ((float)object_attr_getfloat(cam, gensym("lens_angle")), 30);
+  EXPECT_FLOAT_EQ((float)object_attr_getfloat(cam, gensym("near_clip")), 0.25f);
+  EXPECT_FLOAT_EQ((float)object_attr_getfloat(cam, gensym("far_clip")), 40);
+  EXPECT_EQ(floats(cam, "position", 3), (std::vector<float>{0, 1, 5}));
+  EXPECT_EQ(floats(cam, "lookat", 3), (std::vector<float>{0, 0.5f, -1}));
+  auto *node = static_cast<t_object *>(rvx_object_findregistered(object_attr_getsym(cam, gensym("anim"))));
+  ASSERT_NE(node, nullptr);
+  EXPECT_EQ(floats(node, "up", 3), (std::vector<float>{1, 0, 0}));
   EXPECT_EQ(light->context, gensym(name_.c_str()));
   EXPECT_EQ(light->enable, 0);
   EXPECT_EQ(std::vector<float>(light->ambient, light->ambient + 4), (std::vector<float>{0.1f, 0.2f, 0.3f, 1}));
@@ -523,28 +528,37 @@ TEST_F(ScenegraphLists, TheRootCameraAndDefaultLightComeFromTheRenderObject) {
   EXPECT_EQ(std::vector<float>(light->specular, light->specular + 4), (std::vector<float>{0.25f, 0.25f, 0.25f, 1}));
   EXPECT_EQ(std::vector<float>(light->direction, light->direction + 3), (std::vector<float>{-1, -2, -3}));
   EXPECT_EQ(light->type, gensym("directional"));
-  // Neither is listed: both are disabled.
+  // Neither is listed: the root camera is held apart, the light is disabled.
   EXPECT_TRUE(listOf(sg->cameras).empty());
   EXPECT_TRUE(listOf(sg->lights).empty());
+  // A "drawto" to the root camera changes nothing.
+  setText(cam, "drawto", "elsewhere");
+  EXPECT_EQ(object_attr_getsym(cam, gensym("drawto")), gensym(name_.c_str()));
+  EXPECT_EQ(rvx_gl_scenegraph_getscenegraph_if_exists(gensym("elsewhere")), nullptr);
   // Made once: later frames keep them, and later changes reach them.
   frame();
-  EXPECT_EQ(sg->root_camera, &cam->ob);
+  EXPECT_EQ(sg->root_camera, cam);
   EXPECT_EQ(sg->default_light, &light->ob);
   setText(render_, "lens_angle", "50");
   setText(render_, "camera", "0 0 9");
   setText(render_, "up", "0 1 0");
   setText(render_, "light_diffuse", "1 0 0 1");
-  EXPECT_FLOAT_EQ(cam->lens_angle, 50);
-  EXPECT_EQ(std::vector<float>(cam->position, cam->position + 3), (std::vector<float>{0, 0, 9}));
-  EXPECT_EQ(std::vector<float>(node->up, node->up + 3), (std::vector<float>{0, 1, 0}));
+  EXPECT_FLOAT_EQ((float)object_attr_getfloat(cam, gensym("lens_angle")), 50);
+  EXPECT_EQ(floats(cam, "position", 3), (std::vector<float>{0, 0, 9}));
+  EXPECT_EQ(floats(node, "up", 3), (std::vector<float>{0, 1, 0}));
   EXPECT_EQ(std::vector<float>(light->diffuse, light->diffuse + 4), (std::vector<float>{1, 0, 0, 1}));
-  // Close frees both.
-  const std::string cam_label = cam->label, light_label = light->label;
+  // Close frees both (and the scene graph with them, the root camera
+  // having been its last client).
+  const std::string light_label = light->label;
+  t_symbol *cam_name = object_attr_getsym(cam, gensym("name"));
+  ASSERT_EQ(rvx_object_findregistered(cam_name), cam);
   events().clear();
   rvx_gl_scenegraph_close(sg);
-  EXPECT_EQ(sg->root_camera, nullptr);
-  EXPECT_EQ(sg->default_light, nullptr);
-  EXPECT_EQ(heardBy(cam_label), std::vector<std::string>{"freed"});
+  EXPECT_EQ(rvx_object_findregistered(cam_name), nullptr);
+  if (t_rvx_gl_scenegraph *after = rvx_gl_scenegraph_getscenegraph_if_exists(gensym(name_.c_str()))) {
+    EXPECT_EQ(after->root_camera, nullptr);
+    EXPECT_EQ(after->default_light, nullptr);
+  }
   EXPECT_EQ(heardBy(light_label), std::vector<std::string>{"freed"});
 }
 
@@ -560,10 +574,10 @@ TEST_F(ScenegraphLists, TheDefaultLightOfARenderWithAWorldNodeLightsTheWorld) {
   t_rvx_gl_scenegraph *sg = scenetest::sceneOf(other.c_str());
   ASSERT_NE(sg, nullptr);
   auto *light = reinterpret_cast<Standin *>(sg->default_light);
-  auto *cam = reinterpret_cast<Standin *>(sg->root_camera);
+  t_object *cam = sg->root_camera;
   ASSERT_TRUE(light && cam);
   EXPECT_EQ(light->context, world->name);
-  EXPECT_EQ(cam->context, gensym(other.c_str()));
+  EXPECT_EQ(object_attr_getsym(cam, gensym("drawto")), gensym(other.c_str()));
   object_free(render);
   object_free(matrix);
 }
