@@ -20,6 +20,7 @@
 #include "patcheredit/jpatchercontroller_internal.h"
 #include "patcheredit/patcheredit_neighbours_internal.h"
 #include "zel/objdata.h"
+#include "zel/prototype.h"
 #include "zel/host/dispatch.h"
 #include "zel/host/symbols.h"
 #include "zel/jgraphics_color.h"
@@ -592,10 +593,14 @@ t_dictionary *replacementFromList(t_binbuf *list) {
 }
 
 t_dictionary *prototypeReplacement(t_symbol *classname, t_symbol *name) {
-  if (t_dictionary *d = nb::prototypeDictionary(classname, name)) return d;
-  t_binbuf *list = nb::prototypeBinbuf(classname, name);
-  if (!list) return nullptr;
-  t_dictionary *d = replacementFromList(list);
+  t_dictionary *d = nullptr;
+  if (prototype_getdictionary(classname, name, &d) == 0 && d) return d;
+  t_binbuf *list = nullptr;
+  if (prototype_getbinbuf(classname, name, &list) != 0 || !list) {
+    if (list) freeobject(reinterpret_cast<t_object *>(list));
+    return nullptr;
+  }
+  d = replacementFromList(list);
   freeobject(reinterpret_cast<t_object *>(list));
   return d;
 }

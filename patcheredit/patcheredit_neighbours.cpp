@@ -328,69 +328,6 @@ bool insideWorkspaceRestore() {
   return store && zelworkspace_inside_restore(store, &flag) && flag;
 }
 
-// ---- object prototypes: the content stores' readers, bound to symbols of
-// their names (the stores lie above this layer), after a test's own ----
-namespace {
-
-struct Prototype {
-  t_dictionary *d = nullptr;
-  std::string text;
-};
-
-std::map<std::pair<t_symbol *, t_symbol *>, Prototype> &prototypes() {
-  static std::map<std::pair<t_symbol *, t_symbol *>, Prototype> table;
-  return table;
-}
-
-const Prototype *prototypeOf(t_symbol *classname, t_symbol *name) {
-  auto it = prototypes().find({classname, name});
-  return it == prototypes().end() ? nullptr : &it->second;
-}
-
-}  // namespace
-
-// The prototypes bind their two readers to symbols of their names when
-// they are gathered; a prototype a test gave comes first.
-t_dictionary *prototypeDictionary(t_symbol *classname, t_symbol *name) {
-  if (const Prototype *p = prototypeOf(classname, name)) return p->d ? dictionary_clone(p->d) : nullptr;
-  using Read = long (*)(t_symbol *, t_symbol *, t_dictionary **);
-  t_dictionary *d = nullptr;
-  if (t_object *bound = gensym("prototype_getdictionary")->s_thing)
-    if (reinterpret_cast<Read>(bound)(classname, name, &d) == 0) return d;
-  return nullptr;
-}
-
-t_binbuf *prototypeBinbuf(t_symbol *classname, t_symbol *name) {
-  const Prototype *p = prototypeOf(classname, name);
-  if (!p) {
-    using Read = long (*)(t_symbol *, t_symbol *, t_binbuf **);
-    t_binbuf *b = nullptr;
-    t_object *bound = gensym("prototype_getbinbuf")->s_thing;
-    if (bound && reinterpret_cast<Read>(bound)(classname, name, &b) == 0) return b;
-    if (b) freeobject(reinterpret_cast<t_object *>(b));
-    return nullptr;
-  }
-  if (p->d) return nullptr;
-  t_binbuf *b = binbuf_new();
-  if (!b) return nullptr;
-  char *text = const_cast<char *>(p->text.c_str());
-  binbuf_text(b, &text, (t_atom_long)p->text.size());
-  return b;
-}
-
-void setPrototype(t_symbol *classname, t_symbol *name, t_dictionary *d, const char *text) {
-  auto it = prototypes().find({classname, name});
-  if (it != prototypes().end()) {
-    if (it->second.d) freeobject(reinterpret_cast<t_object *>(it->second.d));
-    prototypes().erase(it);
-  }
-  if (!d && !text) return;
-  Prototype p;
-  p.d = d ? dictionary_clone(d) : nullptr;
-  if (!d) p.text = text;
-  prototypes()[{classname, name}] = p;
-}
-
 }  // namespace zel::patcheredit::neighbours
 
 namespace zel::patcheredit::neighbours {

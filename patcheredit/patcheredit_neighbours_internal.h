@@ -17,8 +17,6 @@
 //                          one, box rectangles with font scaling, sorting
 //                          boxes by position, error bars as error lines
 //   application shell      the "crashrecovery" preference of "zel"
-//   prototypes             read through the content stores' readers
-//                          bound to symbols (the stores lie above)
 #pragma once
 
 #include <string>
@@ -126,16 +124,5 @@ t_object *classInfoInNamespace(t_symbol *classname, t_symbol *space);
 // system text); the last headline and text are kept for tests.
 void clueWritetext(const char *headline, const char *text);
 std::pair<std::string, std::string> clueLastText();
-
-// Object prototypes, reached through symbols: the content stores lie above.
-// A prototype a test gave with setPrototype comes first; otherwise the
-// readers bound to "prototype_getdictionary" and "prototype_getbinbuf" by
-// the stores' start-up answer (nothing while none is bound). The
-// results are new: the caller frees them.
-t_dictionary *prototypeDictionary(t_symbol *classname, t_symbol *name);
-t_binbuf *prototypeBinbuf(t_symbol *classname, t_symbol *name);
-// Test hook: a prototype read as the dictionary (kept as a copy) or, when
-// that is null, as the message list of the text; both null remove it.
-void setPrototype(t_symbol *classname, t_symbol *name, t_dictionary *d, const char *text);
 
 }  // namespace zel::patcheredit::neighbours

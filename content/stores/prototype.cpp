@@ -162,8 +162,6 @@ void prototypeResetForTests() {
   g_state.table.clear();
   g_state.done = g_state.made = false;
   if (sym("#XXX")->s_thing == g_state.sink) sym("#XXX")->s_thing = nullptr;
-  sym("prototype_getdictionary")->s_thing = nullptr;
-  sym("prototype_getbinbuf")->s_thing = nullptr;
 }
 
 }  // namespace zel::stores
@@ -174,9 +172,6 @@ extern "C" {
 
 void prototype_init5(void) {
   if (g_state.done) return;
-  // The editing layer reaches the two readers through these symbols.
-  sym("prototype_getdictionary")->s_thing = reinterpret_cast<t_object *>(prototype_getdictionary);
-  sym("prototype_getbinbuf")->s_thing = reinterpret_cast<t_object *>(prototype_getbinbuf);
   t_linklist *folders = packages_createsubpathlist("object-prototypes", 1);
   if (!folders || linklist_getsize(folders) == 0) {
     if (folders) linklist_chuck(folders);

@@ -2,13 +2,22 @@
 // flags, connection to the selection, undo and redo of making, removing
 // and replacing boxes, and the refresh of saved boxes.
 
+#include <filesystem>
+#include <fstream>
+
 #include "app/zelapp_interfaces.h"
+#include "content/packages/packages_internal.h"
+#include "content/stores/stores_internal.h"
 #include "patcheredit/jpatchercontroller_boxes.h"
 #include "patcher/jpatcher_load_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "tests/patcheredit/edit_view_testing.h"
 #include "tests/patcheredit/patcheredit_testing.h"
+#include "tests/support/temp_folder.h"
 #include "zel/jpatchline.h"
+#include "zel/prototype.h"
+#include "zel/fileformat.h"
+#include "zel/binbuf.h"
 #include "zel/msg_stack.h"
 
 namespace {
@@ -419,16 +428,50 @@ TEST_F(Boxes, AReplacementWithoutATransactionRecordsItsOwn) {
 
 // ---- prototypes ----
 
+// Prototypes of "edcell" in a package's "object-prototypes" folder, gathered
+// by the content stores as at start-up.
 class Prototypes : public Boxes {
  protected:
+  void SetUp() override {
+    Boxes::SetUp();
+    std::filesystem::create_directories(folder_.file("roots/pack/object-prototypes/edcell"));
+    std::ofstream(folder_.file("roots/pack/package-info.json"))
+        << R"({"name":"pack","version":"1.0.0","os":{"linux":{"platform":["x64"]}}})";
+    fileformat_add(gensym(".zelproto"), gensym("JSON"), 0, gensym("Zel object prototype"), nullptr);
+  }
   void TearDown() override {
-    for (const char *name : {"wide", "old", "empty"})
-      zel::patcheredit::neighbours::setPrototype(gensym("edcell"), gensym(name), nullptr, nullptr);
+    zel::stores::prototypeResetForTests();
+    zel::packages::resetForTests();
     Boxes::TearDown();
+  }
+  // Writes a prototype file (the dictionary, else the message list of the
+  // text in binary form, as old prototypes were kept) and gathers.
+  void give(const char *file, t_dictionary *d, const char *text) {
+    const std::string dir = folder_.file("roots/pack/object-prototypes/edcell");
+    short path = 0;
+    char name[MAX_PATH_CHARS];
+    ASSERT_EQ(path_frompathname(dir.c_str(), &path, name), 0);
+    if (d) {
+      ASSERT_EQ(dictionary_write(d, file, path), KERR_NONE);
+    } else {
+      t_binbuf *b = binbuf_new();
+      char *t = const_cast<char *>(text);
+      binbuf_text(b, &t, (t_atom_long)std::strlen(text));
+      EXPECT_EQ(binbuf_write(b, file, path, 1), 0);
+      freeobject(reinterpret_cast<t_object *>(b));
+    }
+    short roots = 0;
+    ASSERT_EQ(path_frompathname(folder_.file("roots").c_str(), &roots, name), 0);
+    zel::packages::resetForTests();
+    zel::packages::setRootsForTests(0, roots, 0);
+    packages_path_build();
+    zel::stores::prototypeResetForTests();
+    prototype_init5();
   }
   static zel::patcheredit::Command *topCommand(t_object *p) {
     return static_cast<zel::patcheredit::Command *>(linklist_getindex(mgr(p)->undostack, 0));
   }
+  zel::test::TempFolder folder_;
 };
 
 TEST_F(Prototypes, ADictionaryPrototypeReplacesTheBoxInPlaceAsOneStep) {
@@ -438,7 +481,7 @@ TEST_F(Prototypes, ADictionaryPrototypeReplacesTheBoxInPlaceAsOneStep) {
   t_atom e = entry(nullptr, 0, 0, 120, 20, "edcell 2");
   t_dictionary *proto = dictionary_new();
   dictionary_appendatoms(proto, gensym("boxes"), 1, &e);
-  zel::patcheredit::neighbours::setPrototype(gensym("edcell"), gensym("wide"), proto, nullptr);
+  give("wide.zelproto", proto, nullptr);
   freeobject(reinterpret_cast<t_object *>(proto));
   t_object *oldObject = objectOf(p, "b");
   EXPECT_EQ(jpatchercontroller_applyboxprototype(ctl(p), boxOf(p, "b"), gensym("wide"), 0), -1);
@@ -458,8 +501,7 @@ TEST_F(Prototypes, ADictionaryPrototypeReplacesTheBoxInPlaceAsOneStep) {
 
 TEST_F(Prototypes, AnOldMessageListPrototypeGivesTheBoxItMakes) {
   t_object *p = patcherOf({cell("b", 100, 100)});
-  zel::patcheredit::neighbours::setPrototype(gensym("edcell"), gensym("old"), nullptr,
-                                             "#P newex 0 0 90 0 edcell 3;");
+  give("old.pat", nullptr, "#P newex 0 0 90 0 edcell 3;");
   t_object *oldObject = objectOf(p, "b");
   EXPECT_EQ(jpatchercontroller_applyboxprototype(ctl(p), boxOf(p, "b"), gensym("old"), 0), -1);
   ASSERT_NE(boxOf(p, "b"), nullptr);
@@ -477,7 +519,7 @@ TEST_F(Prototypes, AnOldMessageListPrototypeGivesTheBoxItMakes) {
 
 TEST_F(Prototypes, WithoutAPrototypeOrAnyBoxFromItNothingHappens) {
   t_object *p = patcherOf({cell("b", 100, 100)});
-  zel::patcheredit::neighbours::setPrototype(gensym("edcell"), gensym("empty"), nullptr, "");
+  give("empty.pat", nullptr, "");
   t_object *oldObject = objectOf(p, "b");
   for (const char *name : {"nosuchprototype", "empty"}) {
     SCOPED_TRACE(name);

@@ -68,15 +68,6 @@ TEST_F(Prototypes, TheFirstPackageInFolderOrderIsOffered) {
   ASSERT_NE(f, nullptr);
   EXPECT_STREQ(f->filename->s_name, "fast.zelproto");
   EXPECT_EQ(f->path, id("app/Alpha/object-prototypes/metro"));
-  // The editing layer reads them through the bound symbols.
-  using Read = long (*)(t_symbol *, t_symbol *, t_dictionary **);
-  t_object *bound = gensym("prototype_getdictionary")->s_thing;
-  ASSERT_NE(bound, nullptr);
-  t_dictionary *viaSymbol = nullptr;
-  EXPECT_EQ(reinterpret_cast<Read>(bound)(gensym("metro"), gensym("fast"), &viaSymbol), 0);
-  EXPECT_NE(viaSymbol, nullptr);
-  if (viaSymbol) object_free(viaSymbol);
-  EXPECT_NE(gensym("prototype_getbinbuf")->s_thing, nullptr);
   // The message list is read in binary form: its result is the reader's.
   t_binbuf *direct = binbuf_new();
   const short expected = binbuf_read(direct, "fast.zelproto", f->path, 1);
