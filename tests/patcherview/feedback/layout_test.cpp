@@ -92,6 +92,29 @@ TEST_F(Layout, ResizesNameTheSizeAndTheHeightOnlyForBoxesThatGrowBothWays) {
   }
 }
 
+TEST_F(Layout, SeveralResizedBoxesShowOnlyTheChangeOfTheFirst) {
+  t_object *a = box(100, 50, 80, 20);
+  t_object *b = box(100, 150, 80, 20);
+  for (t_object *x : {a, b}) object_attr_setlong(x, gensym("growboth"), 1);
+  show();
+  t_atom av[2];
+  atom_setobj(&av[0], a);
+  atom_setobj(&av[1], b);
+  canvas().setSelectedBoxes(2, av);
+  ui::pump(20);
+  BoxSizingComponent *h = nullptr;
+  for (auto &s : canvas().getBoxSizingComponents())
+    if (s->getBoxComponent().getObject() == b && s->getPosition() == 4) h = s.get();
+  ASSERT_NE(h, nullptr);
+  double x, y, w, hh;
+  h->getBoundsCanvasRelative(x, y, w, hh);
+  press(x + w / 2, y + hh / 2);
+  dragPath(x + w / 2, y + hh / 2, x + w / 2 + 12, y + hh / 2 + 4, 3);
+  EXPECT_EQ(clue().first, "Size Objects");
+  EXPECT_EQ(clue().second, "\xce\x94w: 12 \xce\x94h: 4");
+  release(x + w / 2 + 12, y + hh / 2 + 4);
+}
+
 TEST_F(Layout, WithLayoutBubblesTheTextFollowsTheBoxesInABubble) {
   preferences_setlong("layoutbubbles", 1);
   t_object *a = box(100, 50, 40, 20);
@@ -213,6 +236,10 @@ TEST_F(Layout, TheDeviceWidthReportsOnlyTheWidth) {
   dragPath(301, 100, 341, 130, 4);
   EXPECT_EQ(clue().second, "\xce\x94w: 40, w: 340");
   release(341, 130);
+  t_atom none;
+  atom_setobj(&none, nullptr);
+  object_attr_setvalueof(viewObject(), gensym("owner"), 1, &none);
+  freeobject(o);
 }
 
 }  // namespace
