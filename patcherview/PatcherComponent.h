@@ -366,6 +366,8 @@ class PatcherComponent : public juce::Component,
   juce::Point<int> getPressPosition() const { return pressPosition_; }
   bool isSizingBoxes() const { return g_.sizingBoxes; }
   int getSizingMode() const { return mv_.sizingMode; }
+  // The box views being moved or sized, in the gesture's order.
+  const std::vector<juce::Component::SafePointer<BoxComponent>> &getMovingBoxViews() const { return mv_.boxes; }
   t_symbol *getRectAttribute() const;
   // The drag step of a press on a box or a handle, and what its release
   // ends (PatcherComponent_move.cpp).

@@ -92,14 +92,9 @@ void PatcherComponent::updateMouseNearParameters(long hit, juce::Component *comp
     }
   };
   tell(g_.hoverHit, false);
-  // The inlet or outlet under the hover lights up on its box.
-  if (auto *old = dynamic_cast<BoxComponent *>(g_.hoverComponent.getComponent()))
-    if (g_.hoverHit == HIT_INLET || g_.hoverHit == HIT_OUTLET) old->setHilitedInletOutlet(-1, g_.hoverHit == HIT_OUTLET);
   g_.hoverHit = hit;
   g_.hoverComponent = component;
   g_.hoverDetail = detail;
-  if (auto *now = dynamic_cast<BoxComponent *>(component))
-    if (hit == HIT_INLET || hit == HIT_OUTLET) now->setHilitedInletOutlet((int)detail, hit == HIT_OUTLET);
   tell(hit, true);
 }
 

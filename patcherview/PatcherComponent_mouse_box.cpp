@@ -337,7 +337,6 @@ bool PatcherComponent::mouseExit(const juce::MouseEvent &e, BoxComponent *box) {
   if (dragging_) return answer;
   if (g_.hoverHit == HIT_OUTLET || g_.hoverHit == HIT_INLET) {
     const bool outlet = g_.hoverHit == HIT_OUTLET;
-    if (auto *b = dynamic_cast<BoxComponent *>(g_.hoverComponent.getComponent())) b->setHilitedInletOutlet(-1, outlet);
     for (auto it = listeners_.rbegin(); it != listeners_.rend(); ++it)
       outlet ? (*it)->mouseExitOutletArea(this) : (*it)->mouseExitInletArea(this);
   }

@@ -472,6 +472,8 @@ void PatcherComponent::dragBoxesStep(const juce::MouseEvent &e) {
   if (g_.pressHit == HIT_BOX || g_.pressHit == HIT_FRAME) {
     if (gs::option(pressMods_) && !g_.duplicatedByDrag) {
       g_.duplicatedByDrag = true;
+      // The Option of the duplicating drag does not toggle snapping.
+      setOptionDrag(true);
       if (!g_.transactionOpen && controller_) {
         jpatchercontroller_begintransaction_command(controller_, ps_dup);
         g_.transactionOpen = true;

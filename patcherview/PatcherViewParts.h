@@ -1,6 +1,6 @@
 // The parts around the canvas that belong to the view object: the scrolling
 // viewport, the scrolled content component that holds the layers, and the
-// gesture listeners (empty until their own work lands).
+// gesture listeners.
 #pragma once
 
 #include <cmath>
@@ -9,6 +9,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "patcherview/patcherview_neighbours_internal.h"
+#include "uikit/MyBubbleMessageComponent.h"
 #include "uikit/ObjectComponent.h"
 
 class PatcherComponent;
@@ -166,27 +167,143 @@ class PatcherComponentListener {
   virtual void lineWatchpointGotMessage(PatcherComponent *, PatchlineComponent *) {}
 };
 
-// The listeners the canvas makes. They show assistance, snapping, probes and
-// cord feedback once those parts are built; until then they do nothing.
-class AssistancePatcherComponentListener : public PatcherComponentListener {
+class BoxComponent;
+
+// The hint of one inlet or outlet: never visible itself, it owns the
+// lifetime of the bubble it shows on the desktop.
+class AssistanceComponent : public juce::Component {
  public:
+  explicit AssistanceComponent(PatcherComponent *canvas);
+  ~AssistanceComponent() override;
+  // Shows the hint of the inlet or outlet under the pointer, if any.
+  void show();
+  MyBubbleMessageComponent *getBubble() const;
+
+ private:
+  PatcherComponent *canvas_;
+  juce::Component::SafePointer<MyBubbleMessageComponent> bubble_;
+};
+
+// Inlet and outlet hints: after a rest on an inlet or outlet a bubble says
+// what it does, and the Clue window tells how to connect.
+class AssistancePatcherComponentListener : public PatcherComponentListener, public juce::Timer {
+ public:
+  // The rest before a hint, and the shorter one along the same box.
+  static constexpr int kDelayMs = 750, kQuickDelayMs = 200;
+  static constexpr juce::uint32 kOutletWindowMs = 1000, kInletWindowMs = 2000;
+
   explicit AssistancePatcherComponentListener(PatcherComponent &) {}
+  ~AssistancePatcherComponentListener() override;
+  void mouseEnterOutletArea(PatcherComponent *canvas) override;
+  void mouseExitOutletArea(PatcherComponent *canvas) override;
+  void mouseEnterInletArea(PatcherComponent *canvas) override;
+  void mouseExitInletArea(PatcherComponent *canvas) override;
+  void mouseConnectBegin(PatcherComponent *canvas) override;
+  void mouseConnectEnd(PatcherComponent *canvas) override;
+  void timerCallback() override;
+  void makeAssistanceComponent(PatcherComponent *canvas);
+  AssistanceComponent *getAssistanceComponent() const { return assistance_.get(); }
+
+ private:
+  void enterArea(PatcherComponent *canvas, bool outlet);
+  void leaveArea();
+
+  std::unique_ptr<AssistanceComponent> assistance_;
+  bool connecting_ = false;
+  PatcherComponent *pending_ = nullptr;
+  juce::Component::SafePointer<BoxComponent> lastBox_;
+  juce::uint32 lastTime_ = 0;
 };
-class SizingPatcherComponentListener : public PatcherComponentListener {
+
+// Move and size feedback: snaps the boxes of a gesture to other boxes, to a
+// cord that can be made straight and to the grid, draws guides where they
+// snapped and reports the change in a layout bubble or the Clue window.
+class SizingPatcherComponentListener : public PatcherComponentListener, public juce::Timer {
  public:
-  explicit SizingPatcherComponentListener(PatcherComponent &) {}
+  // Edge flags of snapBoxes.
+  enum { EDGE_LEFT = 1, EDGE_TOP = 2, EDGE_RIGHT = 4, EDGE_BOTTOM = 8, EDGE_WHOLE = 16 };
+  static constexpr int kGuideLingerMs = 950;
+  // The flags of a sizing handle (0 top-left clockwise to 7 left).
+  static int edgesForSizingMode(int mode);
+
+  explicit SizingPatcherComponentListener(PatcherComponent &canvas) : canvas_(&canvas) {}
+  ~SizingPatcherComponentListener() override;
+  void moveBoxBegin(PatcherComponent *canvas, bool mouse) override;
+  void movedBox(PatcherComponent *canvas) override;
+  void moveBoxEnd(PatcherComponent *canvas) override;
+  void sizeBoxBegin(PatcherComponent *canvas, bool mouse) override;
+  void sizedBox(PatcherComponent *canvas) override;
+  void sizeBoxEnd(PatcherComponent *canvas) override;
+  void sizeOpenRectBegin(PatcherComponent *canvas) override;
+  void sizedOpenRect(PatcherComponent *canvas) override;
+  void sizeOpenRectEnd(PatcherComponent *canvas) override;
+  void timerCallback() override;
+
+  void makeAssistanceComponent();
+  void snapBoxes(PatcherComponent *canvas, long count, t_atom *boxes, t_object *reference, int edges);
+  void showAt(PatcherComponent *canvas, t_rect *rect, const char *text);
+  // All boxes of the patcher (the caller frees the array), kept in place
+  // when their rectangle meets the box's grown by 10 on every side.
+  static void getNearBoxes(t_object *patcher, bool presentation, t_object *box, long *count, t_atom **boxes);
+
+  MyBubbleMessageComponent *getLayoutBubble() const;
+  AlignmentGuideComponent *getVerticalGuide() const { return vGuide_.get(); }
+  AlignmentGuideComponent *getHorizontalGuide() const { return hGuide_.get(); }
+  bool isMouseGesture() const { return mouse_; }
+
+ private:
+  void beginGesture(bool mouse);
+  void endGesture();
+  void deleteLayoutBubble();
+  void deleteGuides();
+  void fadeGuides();
+  // Shows a step's text in the bubble beside the rectangle, else in the
+  // Clue window under the headline.
+  void report(PatcherComponent *canvas, t_rect *span, const char *headline, const char *text);
+
+  juce::Component::SafePointer<MyBubbleMessageComponent> bubble_;
+  PatcherComponent *canvas_;
+  bool mouse_ = false;
+  std::unique_ptr<AlignmentGuideComponent> vGuide_, hGuide_;
+  int lingerMs_ = kGuideLingerMs;
 };
+
 class SignalProbePatcherComponentListener : public PatcherComponentListener {
  public:
   explicit SignalProbePatcherComponentListener(PatcherComponent &) {}
 };
-class PatchlinePatcherComponentListener : public PatcherComponentListener {
+// Cord hover: the cord under the pointer is marked, a multichannel cord
+// shows its channel count, and the inner segments of a cord with mid points
+// show a resize cursor.
+class PatchlinePatcherComponentListener : public PatcherComponentListener, public juce::Timer {
  public:
-  explicit PatchlinePatcherComponentListener(PatcherComponent &) {}
+  explicit PatchlinePatcherComponentListener(PatcherComponent &canvas) : canvas_(&canvas) {}
+  ~PatchlinePatcherComponentListener() override;
+  void mouseEnterLine(PatcherComponent *canvas) override;
+  void mouseExitLine(PatcherComponent *canvas) override;
+  void freeingLine(PatcherComponent *canvas, PatchlineComponent *cord) override;
+  void mouseEnterOutletArea(PatcherComponent *) override { handleMouseExitLine(); }
+  void mouseEnterInletArea(PatcherComponent *) override { handleMouseExitLine(); }
+  void mouseEnterBox(t_object *) override { handleMouseExitLine(); }
+  void mouseDownOverLine(PatcherComponent *) override {}
+  void mouseUpOverLine(PatcherComponent *) override {}
+  void timerCallback() override { handleMouseExitLine(); }
+  void handleMouseExitLine();
+  PatchlineComponent *getHoveredLine() const;
+
+ private:
+  PatcherComponent *canvas_;
+  juce::Component::SafePointer<PatchlineComponent> hovered_;
 };
+
+// Lights up the inlet or outlet under the pointer on its box view.
 class BoxIOComponentListener : public PatcherComponentListener {
  public:
   explicit BoxIOComponentListener(PatcherComponent &) {}
+  void mouseEnterOutletArea(PatcherComponent *canvas) override;
+  void mouseExitOutletArea(PatcherComponent *canvas) override;
+  void mouseEnterInletArea(PatcherComponent *canvas) override;
+  void mouseExitInletArea(PatcherComponent *canvas) override;
 };
 class EventProbePatcherComponentListener : public PatcherComponentListener {
  public:

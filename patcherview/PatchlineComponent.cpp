@@ -49,6 +49,36 @@ void PatchlineBadgeComponent::paint(juce::Graphics &g, const juce::AffineTransfo
   g.fillEllipse(getLocalBounds().toFloat().reduced(1));
 }
 
+PatchlineInfoBadgeComponent::PatchlineInfoBadgeComponent(PatchlineComponent &cord)
+    : PatchlineBadgeComponent(cord), cord_(cord) {}
+
+long PatchlineInfoBadgeComponent::getChannelCount() const {
+  return (long)object_attr_getlong(cord_.getObject(), gensym("channels"));
+}
+
+void PatchlineInfoBadgeComponent::paint(juce::Graphics &g, const juce::AffineTransform &) {
+  const auto area = getLocalBounds().toFloat().reduced(0.5f);
+  g.setColour(juce::Colours::black.withAlpha(0.75f));
+  g.fillRoundedRectangle(area, 2.f);
+  g.setColour(juce::Colours::white);
+  g.setFont(juce::Font((float)getHeight() * 0.75f));
+  g.drawText(juce::String(getChannelCount()), getLocalBounds(), juce::Justification::centred, false);
+}
+
+void PatchlineComponent::showTemporaryBadge() {
+  deleteInfoBadge();
+  infoBadge_ = std::make_unique<PatchlineInfoBadgeComponent>(*this);
+  getCanvas().getPatchingToolsLayer()->addAndMakeVisible(infoBadge_.get());
+  infoBadge_->updateComponentBounds();
+  infoBadge_->repaint();
+}
+
+void PatchlineComponent::deleteInfoBadge() {
+  if (infoBadge_)
+    if (auto *p = infoBadge_->getParentComponent()) p->removeChildComponent(infoBadge_.get());
+  infoBadge_.reset();
+}
+
 PatchlineComponent::PatchlineComponent(PatcherComponent &canvas, t_object *cord)
     : SelectableComponent(canvas), cord_(cord) {
   getProperties().set("PatchlineComponent", true);
@@ -57,6 +87,7 @@ PatchlineComponent::PatchlineComponent(PatcherComponent &canvas, t_object *cord)
 }
 
 PatchlineComponent::~PatchlineComponent() {
+  deleteInfoBadge();
   if (badge_)
     if (auto *p = badge_->getParentComponent()) p->removeChildComponent(badge_.get());
   if (animation_)
@@ -144,6 +175,7 @@ bool PatchlineComponent::hitTest(int x, int y) {
 void PatchlineComponent::resized() {
   for (auto &h : handles_)
     if (h->isShowing()) h->updateComponentBounds();
+  if (infoBadge_) infoBadge_->updateComponentBounds();
 }
 
 namespace {

@@ -27,6 +27,20 @@ class PatchlineBadgeComponent : public ZoomableComponent {
   juce::uint32 lastMessage_ = 0;
 };
 
+// The channel count of a multichannel signal cord, shown at the badge's
+// place while the pointer is on the cord.
+class PatchlineInfoBadgeComponent : public PatchlineBadgeComponent {
+ public:
+  explicit PatchlineInfoBadgeComponent(PatchlineComponent &cord);
+  using ZoomableComponent::paint;
+  void paint(juce::Graphics &g, const juce::AffineTransform &) override;
+  // The count painted: the cord's "channels".
+  long getChannelCount() const;
+
+ private:
+  PatchlineComponent &cord_;
+};
+
 // The pulse shown along a cord.
 class PatchlineMessageAnimation : public juce::Component {
  public:
@@ -81,6 +95,11 @@ class PatchlineComponent : public SelectableComponent, public juce::ChangeBroadc
   void updatePulsation();
   void watchpointGotMessage();
   PatchlineBadgeComponent *getBadge() const { return badge_.get(); }
+  // The channel-count badge: shown (replacing any earlier one) in the
+  // patching tools layer, and deleted.
+  void showTemporaryBadge();
+  void deleteInfoBadge();
+  PatchlineInfoBadgeComponent *getInfoBadge() const { return infoBadge_.get(); }
   PatchlineMessageAnimation *getMessageAnimation() const { return animation_.get(); }
 
  private:
@@ -93,5 +112,6 @@ class PatchlineComponent : public SelectableComponent, public juce::ChangeBroadc
   bool mouseOver_ = false;
   std::vector<std::unique_ptr<PatchlineHandleComponent>> handles_;
   std::unique_ptr<PatchlineBadgeComponent> badge_;
+  std::unique_ptr<PatchlineInfoBadgeComponent> infoBadge_;
   std::unique_ptr<PatchlineMessageAnimation> animation_;
 };

@@ -583,6 +583,9 @@ TEST_F(CordClicks, DraggingAnInnerSegmentIsOneMovesegmentStep) {
   sysmem_freeptr(av);
   EXPECT_EQ(undoName(), "movesegment");
   jpatchercontroller_undo(controller());
+  // A fresh list: the freed one may not be filled again.
+  n = 0;
+  av = nullptr;
   object_attr_getvalueof(cord, gensym("midpoints"), &n, &av);
   EXPECT_DOUBLE_EQ(atom_getfloat(av + 1), 150);
   sysmem_freeptr(av);
