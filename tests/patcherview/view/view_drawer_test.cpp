@@ -6,6 +6,7 @@
 #include "patcherframe/PatcherFrameComponent.h"
 #include "patcherview/patcherview_internal.h"
 #include "tests/patcherview/view/view_testing.h"
+#include "uikit/jmenu_internal.h"
 #include "uikit/jpopupmenu_internal.h"
 #include "uikit/theme.h"
 
@@ -52,6 +53,9 @@ long &enumerationSize() {
   static long n = 2;
   return n;
 }
+// 2: two described elements; -1: one with a long description; else that
+// many plain ones.
+
 
 t_dictionary *element(const char *name, const char *description, const char *type) {
   t_dictionary *d = dictionary_new();
@@ -69,6 +73,10 @@ void addFixtureMethods() {
   class_addmethod(c, zel::asMethod(+[](t_object *, t_linklist **list, t_symbol **header) {
                     *header = gensym("Found");
                     *list = linklist_new();
+                    if (enumerationSize() == -1) {
+                      linklist_append(*list, element("long", std::string(700, 'd').c_str(), nullptr));
+                      return;
+                    }
                     if (enumerationSize() == 2) {
                       linklist_append(*list, element("alpha", "first thing", "object"));
                       linklist_append(*list, element("beta", "Second description", "patcher"));
@@ -269,6 +277,68 @@ TEST_F(DrawerView, ATabMenuLongerThanTheTableLeavesTheRestOut) {
   EXPECT_TRUE(chosen().empty());
   jpopupmenu_destroy(menu);
   freeobject(kept);
+}
+
+TEST_F(DrawerView, ItemTextsKeepAtMost511Characters) {
+  loadMenuFixture();
+  enumerationSize() = -1;
+  t_patcherview *v = shown(patcher());
+  t_jpopupmenu *menu = jpopupmenu_create();
+  t_object *kept = nullptr;
+  object_method(&v->ob, gensym("tabmenu"), (void *)"?", menu, &kept);
+  enumerationSize() = 2;
+  const std::vector<Item> items = itemsOf(*menu);
+  ASSERT_EQ(items.size(), 3u);
+  EXPECT_EQ(items[2].text, std::string(511, 'd'));
+  jpopupmenu_destroy(menu);
+  freeobject(kept);
+}
+
+// The application object as the plug-in scan shows it.
+struct Scanner {
+  t_object ob;
+  t_atom_long progress;
+};
+
+t_class *scannerClass() {
+  static t_class *c = [] {
+    t_class *k = class_new("tabs_scanner", nullptr, nullptr, sizeof(Scanner), nullptr, 0);
+    class_addmethod(k, zel::asMethod(+[](Scanner *x) -> void * { return (void *)(t_ptr_int)x->progress; }),
+                    "vstscan_getprogress", atomtype_cant, 0);
+    class_addmethod(k, zel::asMethod(+[](Scanner *) -> void * { return gensym("Scanning plug-ins"); }),
+                    "vstscan_gettooltip", atomtype_cant, 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  return c;
+}
+
+TEST_F(DrawerView, ThePluginScanLendsItsCaptionAndGivesTheOwnOneBackOnce) {
+  loadMenuFixture();
+  t_patcherview *v = shown(patcher());
+  _jcommand *c = jcommand_lookup(gensym("browser_plugin"));
+  ASSERT_NE(c, nullptr);
+  ASSERT_EQ(c->caption, gensym("Browse plug-ins"));
+  auto *scan = static_cast<Scanner *>(object_alloc(scannerClass()));
+  gensym("zel")->s_thing = &scan->ob;
+  const int w = 40, h = 40, y = (int)(0.725 * h) + 2;
+  for (t_atom_long p : {40, 60}) {
+    scan->progress = p;
+    const juce::Image image = overIcon(v, "browser_plugin", 1, w, h);
+    EXPECT_EQ(c->caption, gensym("Scanning plug-ins"));
+    EXPECT_GT(image.getPixelAt((int)(0.1 * w) + 2, y).getAlpha(), 200) << "the bar";
+  }
+  scan->progress = 99;
+  const juce::Image done = overIcon(v, "browser_plugin", 1, w, h);
+  EXPECT_EQ(c->caption, gensym("Browse plug-ins"));
+  EXPECT_EQ(done.getPixelAt((int)(0.1 * w) + 2, y).getAlpha(), 0);
+  // Changed meanwhile by someone else, the caption stays as it is now.
+  c->caption = gensym("Other");
+  overIcon(v, "browser_plugin", 1, w, h);
+  EXPECT_EQ(c->caption, gensym("Other"));
+  c->caption = gensym("Browse plug-ins");
+  gensym("zel")->s_thing = nullptr;
+  freeobject(&scan->ob);
 }
 
 TEST_F(DrawerView, TheConsoleBadgeHidesWhileTheConsoleTabIsOpenAndTakesTheNewestColour) {
