@@ -49,13 +49,13 @@ std::vector<t_object *> &chosen() {
   static std::vector<t_object *> c;
   return c;
 }
+
+// What the enumeration gives: 2 two described elements, -1 one with a long
+// description, any other count that many plain ones.
 long &enumerationSize() {
   static long n = 2;
   return n;
 }
-// 2: two described elements; -1: one with a long description; else that
-// many plain ones.
-
 
 t_dictionary *element(const char *name, const char *description, const char *type) {
   t_dictionary *d = dictionary_new();
