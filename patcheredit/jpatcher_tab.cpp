@@ -64,10 +64,15 @@ void tellViews(t_object *host) {
   if (host) jpatcher_patchernotify(host, tabschanged());
 }
 
+// Registered, the box tells its "free" to the entry; an entry that could
+// not attach keeps no box, since it would not hear it go.
 void attachBox(PatcherTab *t) {
   if (t->box || !t->tabpatcher) return;
-  t->box = placingBox(t->tabpatcher);
-  if (t->box) object_attach_byptr(t, t->box);
+  t_object *box = placingBox(t->tabpatcher);
+  if (!box) return;
+  t_symbol *space = object_namespace(box);
+  if (!space || space == ps_) space = ps_nobox;
+  if (object_attach_byptr_register(t, box, space) == KERR_NONE) t->box = box;
 }
 
 void detachBox(PatcherTab *t) {

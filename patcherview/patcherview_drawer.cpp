@@ -114,6 +114,16 @@ void colors_changed(t_patcherview *x, t_object *) {
 
 }  // namespace
 
+void patcherview_closedrawer(t_patcherview *x) {
+  if (!x || !x->frame) return;
+  t_object *current = pvlinks::frame_shownview(x->frame);
+  if (x->frame->isDrawerOpen()) x->frame->closeDrawer();
+  t_object *inDrawer = drawerView(x);
+  if (inDrawer && inDrawer != current) deactivateAndHide(inDrawer);
+  if (current) object_method(current, ps_activate, (void *)(t_atom_long)1);
+  object_notify(x, ps_attr_modified, nullptr);
+}
+
 void addDrawerMethods(t_class *c) {
   addPrivateMethod(c, opendrawerwithpatcherview, "opendrawerwithpatcherview");
   addPrivateMethod(c, deactivatedrawerview, "deactivatedrawerview");

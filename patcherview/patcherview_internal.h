@@ -186,6 +186,9 @@ void addNotifyMethods(t_class *c);
 void addToolbarMethods(t_class *c);
 // The drawer, click and covering screens and "showtab" (patcherview_drawer.cpp).
 void addDrawerMethods(t_class *c);
+// Closes the frame's drawer, hides the view it showed unless that is the
+// current tab's, and activates the current tab's view.
+void patcherview_closedrawer(t_patcherview *x);
 // The tab bar's see-also menu (patcherview_tabmenu.cpp).
 void addTabMenuMethods(t_class *c);
 

@@ -186,6 +186,21 @@ TEST_F(DrawerView, OpeningWithAViewShowsItUnfocusedInAFrameOfItsOwn) {
   EXPECT_FALSE(side->visible);
 }
 
+TEST_F(DrawerView, ClosingTheDrawerHidesItsViewAndActivatesTheShownOne) {
+  t_patcherview *v = shown(patcher());
+  drawerOf(v);
+  t_patcherview *side = make(patcher(), {sym("")});
+  object_method(&v->ob, gensym("opendrawerwithpatcherview"), side);
+  settle();
+  ASSERT_TRUE(side->visible);
+  object_attr_setlong(&v->ob, gensym("active"), 0);
+  zel::patcherview::patcherview_closedrawer(v);
+  settle();
+  EXPECT_FALSE(v->frame->isDrawerOpen());
+  EXPECT_FALSE(side->visible);
+  EXPECT_EQ(object_attr_getlong(&v->ob, gensym("active")), 1);
+}
+
 TEST_F(DrawerView, WithoutAViewTheControllerOpensItsDefaultOrReferenceTab) {
   t_patcherview *v = shown(patcher());
   drawerOf(v);
