@@ -285,7 +285,8 @@ TEST_F(DrawerView, ATabMenuLongerThanTheTableLeavesTheRestOut) {
   object_method(&v->ob, gensym("tabmenu"), (void *)"?", menu, &kept);
   enumerationSize() = 2;
   const std::vector<Item> items = itemsOf(*menu);
-  ASSERT_FALSE(items.empty());
+  ASSERT_GT(items.size(), 3u);
+  EXPECT_EQ(items[2].text, "many") << "the name, without a description";
   EXPECT_EQ(items.back().id, 200);
   chosen().clear();
   object_method(&v->ob, gensym("tabmenu_result"), (void *)"?", menu, (void *)(t_atom_long)201);

@@ -237,12 +237,22 @@ TEST_F(TabsView, TheEmptyTabBarOffersTheRootSettingAsOneUndoableEdit) {
   // On the bar beyond the buttons it offers the item, ticked while on.
   const juce::Point<int> empty(bar.getWidth() - 10, bar.getHeight() / 2);
   ASSERT_EQ(bar.getComponentAt(empty), &bar);
+  // The menus' hover hook tells the highlighted item's text and tick.
+  static std::string hovered;
+  hovered.clear();
+  JPopupMenuCallback::instance().set(
+      [](void *, const char *text, int id, bool, bool ticked, bool, juce::Component *) {
+        hovered = std::to_string(id) + " " + text + (ticked ? " *" : "");
+      },
+      nullptr);
   whenMenuOpens([](juce::Component &window) {
     ui::keyPress(window, juce::KeyPress(juce::KeyPress::downKey));
     ui::keyPress(window, juce::KeyPress(juce::KeyPress::returnKey));
   });
   ui::click(bar, empty, juce::ModifierKeys::rightButtonModifier);
   settle();
+  JPopupMenuCallback::instance().set(nullptr, nullptr);
+  EXPECT_EQ(hovered, "1 Show Root Patcher on Tab *");
   EXPECT_EQ(object_attr_getlong(p, gensym("showrootpatcherontab")), 0);
   EXPECT_EQ(names(*tabsOf(v)), (std::vector<std::string>{"s100"}));
   object_method(jpatcher_get_controller(p), gensym("undo"));
