@@ -141,6 +141,29 @@ TEST_F(TabsView, RenamingKeepsTheTabsViewAndTheCurrentTabSurvivesARebuild) {
   EXPECT_EQ(tabs->getNumTabData(), 2);
 }
 
+// A tab is known by its entry and the entry's patcher both: an entry that
+// stands for another patcher now (as one made anew where a freed one was)
+// gets a view of that patcher, not the old one.
+TEST_F(TabsView, AnEntryStandingForAnotherPatcherGetsAViewOfIt) {
+  t_object *p = patcher();
+  t_object *a = subAt(p, 100), *b = subAt(p, 300);
+  t_patcherview *v = shown(p);
+  onTab(a, 1);
+  PatcherTabbedComponent *tabs = tabsOf(v);
+  ASSERT_NE(tabs, nullptr);
+  auto *entry = static_cast<t_object *>(linklist_getindex(jpatcher_get_tablist(p), 1));
+  ASSERT_EQ(patcherview_get_patcher(tabs->getPatcherViewOfTab(1)), a);
+  object_attr_setobj(entry, gensym("tabpatcher"), b);
+  jpatcher_patchernotify(p, gensym("tabschanged"));
+  settle();
+  EXPECT_EQ(patcherview_get_patcher(tabs->getPatcherViewOfTab(1)), b);
+  EXPECT_EQ(tabs->getNumTabData(), 2) << "the view of the old patcher is gone";
+  object_attr_setobj(entry, gensym("tabpatcher"), a);
+  jpatcher_patchernotify(p, gensym("tabschanged"));
+  settle();
+  EXPECT_EQ(patcherview_get_patcher(tabs->getPatcherViewOfTab(1)), a);
+}
+
 TEST_F(TabsView, TurningTheRootOnAddsATabShowingTheFramesCanvas) {
   t_object *p = patcher();
   object_attr_setlong(p, gensym("showrootpatcherontab"), 0);
