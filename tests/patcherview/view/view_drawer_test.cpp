@@ -85,10 +85,11 @@ void addFixtureMethods() {
                     for (long i = 0; i < enumerationSize(); ++i) linklist_append(*list, element("many", nullptr, nullptr));
                   }),
                   "tm_enumerate", atomtype_cant, 0);
-  class_addmethod(c, zel::asMethod(+[](t_object *, t_symbol *, long argc, t_atom *argv) {
-                    chosen().push_back(argc > 0 ? static_cast<t_object *>(atom_getobj(argv)) : nullptr);
-                  }),
-                  "tm_listed", atomtype_gimme, 0);
+  for (const char *message : {"tm_listed", "tm_listed2"})
+    class_addmethod(c, zel::asMethod(+[](t_object *, t_symbol *, long argc, t_atom *argv) {
+                      chosen().push_back(argc > 0 ? static_cast<t_object *>(atom_getobj(argv)) : nullptr);
+                    }),
+                    message, atomtype_gimme, 0);
 }
 
 struct Item {
@@ -136,11 +137,11 @@ class DrawerView : public ViewTest {
     v->drawercontroller = &d->ob;  // the view frees it
     return d;
   }
-  void loadMenuFixture() {
+  void loadMenuFixture(const char *name = "tabmenu.json") {
     addFixtureMethods();
     short path = 0;
     char file[MAX_FILENAME_CHARS] = "";
-    const std::string fixture = std::string(std::getenv("ZEL_TEST_FIXTURES")) + "/patcherview/tabmenu.json";
+    const std::string fixture = std::string(std::getenv("ZEL_TEST_FIXTURES")) + "/patcherview/" + name;
     ASSERT_EQ(path_frompathname(fixture.c_str(), &path, file), 0);
     ASSERT_EQ(jmenu_interface_fromfile(file, path), 0);
   }
@@ -272,6 +273,30 @@ TEST_F(DrawerView, TheTabMenuNumbersItemsAfterASeparatorAndRunsTheChosenElement)
   t_symbol *name = nullptr;
   dictionary_getsym(reinterpret_cast<t_dictionary *>(chosen()[0]), gensym("name"), &name);
   EXPECT_EQ(name, gensym("beta"));
+  jpopupmenu_destroy(menu);
+  freeobject(kept);
+}
+
+// Two enumerations: the elements of the first list stay alive until the
+// choice, though the second list came after it.
+TEST_F(DrawerView, AnElementOfAnEarlierEnumerationCanStillBeChosen) {
+  loadMenuFixture("tabmenu_two.json");
+  t_patcherview *v = shown(patcher());
+  t_jpopupmenu *menu = jpopupmenu_create();
+  t_object *kept = nullptr;
+  object_method(&v->ob, gensym("tabmenu"), (void *)"?", menu, &kept);
+  const std::vector<Item> items = itemsOf(*menu);
+  ASSERT_EQ(items.size(), 6u);
+  EXPECT_EQ(items[1].id, 2);
+  EXPECT_EQ(items[4].id, 5);
+  chosen().clear();
+  object_method(&v->ob, gensym("tabmenu_result"), (void *)"?", menu, (void *)(t_atom_long)items[1].id);
+  ASSERT_EQ(chosen().size(), 1u);
+  t_symbol *name = nullptr;
+  dictionary_getsym(reinterpret_cast<t_dictionary *>(chosen()[0]), gensym("name"), &name);
+  EXPECT_EQ(name, gensym("alpha"));
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(linklist_getsize(reinterpret_cast<t_linklist *>(kept)), 2) << "both lists, freed together";
   jpopupmenu_destroy(menu);
   freeobject(kept);
 }
