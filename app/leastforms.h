@@ -25,9 +25,8 @@ void jwind_close_temporaries(void);   // hides the temporary windows
 
 // ---- patcher view: patcherview_uninitjuce is the view's own (zel/patcherview.h)
 
-// ---- patcher editing (leastforms_patcheredit.cpp)
+// ---- patcher editing (jpatcher_api_init.cpp)
 void jpatcher_api_init(void);
-void patchertabimpl_initclass(void);
 
 // ---- tool windows (leastforms_tools.cpp)
 void unibrowser_communicator_shutdown(void);

@@ -29,6 +29,7 @@
 #include "graphics/sketch_image_internal.h"
 #include "objects/message/internals.h"
 #include "patcher/patcher_neighbours_internal.h"
+#include "patcheredit/jpatcher_tab.h"
 #include "platform/cocoa_utils.h"
 #include "platform/keystate_internal.h"
 #include "tools/colour/swatches.h"

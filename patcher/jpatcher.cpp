@@ -308,6 +308,9 @@ void jpatcher_free(Patcher *x) {
   if (x->views) linklist_chuck(x->views);
   x->views = nullptr;
   freeContents(x);
+  // Every entry left with its patcher: nothing points into the list now.
+  if (x->tabs) linklist_chuck(x->tabs);
+  x->tabs = nullptr;
 
   if (x->controller) freeobject(x->controller);
   x->controller = nullptr;

@@ -202,6 +202,10 @@ struct Patcher {
   // The renames recorded in pastecontext: every cord end of a paste asks
   // for one, and most pastes rename nothing.
   t_atom_long pasterenames;
+  // The tab entries shown on this patcher's window, in box order; made by
+  // the first entry added, freed when only the root entry would remain.
+  // Entries are referenced, not owned.
+  t_linklist *tabs;
 };
 
 t_class *patcherClass();

@@ -121,6 +121,11 @@ t_object *jpatcher_vis_imp(t_object *patcher, long check) {
 t_object *jpatcher_dofront(t_object *patcher) { return jpatcher_vis_imp(patcher, 1); }
 t_object *jpatcher_dofrontnocheck(t_object *patcher) { return jpatcher_vis_imp(patcher, 0); }
 
+t_linklist *jpatcher_get_tablist(t_object *patcher) {
+  Patcher *x = asPatcher(patcher);
+  return x ? x->tabs : nullptr;
+}
+
 long jpatcher_canbevisible(t_object *patcher) {
   Patcher *x = asPatcher(patcher);
   if (!x) return 0;

@@ -162,8 +162,11 @@ void appendSettings(t_dictionary *d, Patcher *x, bool visible) {
                         "subpatcher_template"})
     appendAttr(d, x, k);
   if (!x->showrootpatcherontab) dictionary_appendlong(d, ps_showrootpatcherontab, 0);
-  // The tab hook's attribute reads the entry's mode (1 parent, 2 top level).
-  if (x->tab)
+  // The tab hook's attribute reads the entry's mode (1 parent, 2 top level);
+  // an entry heading the patcher's own tab list is its root tab, shown on
+  // no other window, so nothing is written for it.
+  const bool rootTab = x->tab && x->tabs && linklist_objptr2index(x->tabs, x->tab) >= 0;
+  if (x->tab && !rootTab)
     if (const t_atom_long mode = object_attr_getlong(&x->ob, ps_showontab); mode > 0)
       dictionary_appendlong(d, ps_showontab, mode);
   appendWhenSet(d, "helpsidebarclosed", x->helpsidebarclosed);

@@ -10,9 +10,11 @@
 #include "patcherframe/PatcherFrameBarContainerComponent.h"
 #include "patcherframe/PatcherFrameClickScreenComponent.h"
 #include "patcherframe/PatcherFrameComponentFocusContainer.h"
+#include "patcherframe/PatcherTabbedComponent.h"
 #include "patcherframe/PatcherToolbarItemComponent.h"
 #include "uikit/jmenu_internal.h"
 #include "zel/host/symbols.h"
+#include "zel/jpatcher_document.h"
 #include "zel/object_attr.h"
 #include "zel/object_method.h"
 #include "zel/symbol.h"
@@ -77,7 +79,12 @@ PatcherFrameComponent::~PatcherFrameComponent() {
     c->removeComponentListener(this);
     if (c->getParentComponent() == focusContainer.get()) focusContainer->removeChildComponent(c);
   }
-  if (auto *t = tabbedComponent.getComponent()) t->removeComponentListener(this);
+  if (auto *t = getTabbedComponent()) {
+    // The tab views and their canvases go with the tabs, before the toolbars they talk to.
+    t->removeComponentListener(this);
+    tabbedComponent = nullptr;
+    delete t;
+  }
   findBarContainer.reset();
   messageBarContainer.reset();
   saveByNameComponent.reset();
@@ -327,14 +334,23 @@ void PatcherFrameComponent::resized() {
 }
 
 juce::Component *PatcherFrameComponent::getActivePatcherComponent() const {
-  // Tabs are not built yet: the content is always the frame's own canvas.
+  if (auto *t = getTabbedComponent())
+    if (auto *c = t->getCurrentContentComponent()) return c;
   if (!patcherView) return nullptr;
   juce::Component *canvas = nullptr;
   object_method(patcherView, ps_patchercomponent, &canvas);
   return canvas;
 }
 
-t_object *PatcherFrameComponent::getCurrentTabPatcherView() const { return patcherView; }
+t_object *PatcherFrameComponent::getCurrentTabPatcherView() const {
+  if (auto *t = getTabbedComponent())
+    if (t_object *v = t->getPatcherViewOfTab(t->getCurrentTabIndex())) return v;
+  return patcherView;
+}
+
+PatcherTabbedComponent *PatcherFrameComponent::getTabbedComponent() const {
+  return dynamic_cast<PatcherTabbedComponent *>(tabbedComponent.getComponent());
+}
 
 juce::Component *PatcherFrameComponent::getToolbarItemForCommand(t_symbol *command) const {
   if (!command) return nullptr;
@@ -361,7 +377,40 @@ void PatcherFrameComponent::updateObtrusiveErrors() {
 }
 
 void PatcherFrameComponent::updateTabs() {
-  // Tabs come with their own issue; the content stays the canvas.
+  juce::Component *canvas = patcherComponent.getComponent();
+  t_object *patcher = patcherView ? static_cast<t_object *>(object_attr_getobj(patcherView, ps_patcher)) : nullptr;
+  t_linklist *list = patcher ? jpatcher_get_tablist(patcher) : nullptr;
+  const long n = list ? (long)linklist_getsize(list) : 0;
+  if (auto *t = getTabbedComponent()) {
+    if (n == 0) return removeTabs();
+    return t->updateTabs();
+  }
+  if (n == 0) return;
+  auto tabs = std::make_unique<PatcherTabbedComponent>(patcherView);
+  tabs->setTabBarDepth(PatcherTabbedComponent::tabBarDepth);
+  tabs->addComponentListener(this);
+  const int index = canvas ? focusContainer->getIndexOfChildComponent(canvas) : 0;
+  if (canvas) focusContainer->removeChildComponent(canvas);
+  focusContainer->addAndMakeVisible(tabs.get(), index);
+  tabbedComponent = tabs.release();
+  resized();
+  getTabbedComponent()->updateTabs();
+}
+
+void PatcherFrameComponent::removeTabs() {
+  std::unique_ptr<PatcherTabbedComponent> tabs(getTabbedComponent());
+  tabbedComponent = nullptr;
+  if (!tabs) return;
+  tabs->clearTabs();
+  const int index = focusContainer->getIndexOfChildComponent(tabs.get());
+  focusContainer->removeChildComponent(tabs.get());
+  if (auto *canvas = patcherComponent.getComponent()) {
+    focusContainer->addAndMakeVisible(canvas, index);
+    canvas->setVisible(true);
+  }
+  tabs->removeComponentListener(this);
+  tabs.reset();
+  resized();
 }
 
 void PatcherFrameComponent::showSaveByName(t_object *) {

@@ -23,6 +23,7 @@ class FramedCanvas;
 class PatcherFrameBarContainerComponent;
 class PatcherFrameClickScreenComponent;
 class PatcherFrameComponentFocusContainer;
+class PatcherTabbedComponent;
 
 class PatcherFrameComponent : public juce::Component,
                               public juce::ComponentListener,
@@ -88,6 +89,8 @@ class PatcherFrameComponent : public juce::Component,
   void messageBarClicked() override {}
   void messageBarClearButtonClicked() override {}
   void messageBarLinkButtonClicked() override {}
+  /** Follows the patcher's tab list: the first entry puts the tabbed
+      component in the canvas's place, the last one gone puts the canvas back. */
   void updateTabs();
   void showSaveByName(t_object *saver);
 
@@ -101,6 +104,8 @@ class PatcherFrameComponent : public juce::Component,
   juce::Component *getPatcherComponent() const { return patcherComponent.getComponent(); }
   /** The tabbed component while the patcher has tabs, else the canvas. */
   juce::Component *getContentComponent() const;
+  /** The tabs while the patcher shows some, else null. */
+  PatcherTabbedComponent *getTabbedComponent() const;
   PatcherToolbarComponent *getBottomToolbar() const { return bottomToolbar.get(); }
   PatcherToolbarComponent *getTopToolbar() const { return topToolbar.get(); }
   PatcherToolbarComponent *getLeftToolbar() const { return leftToolbar.get(); }
@@ -149,6 +154,7 @@ class PatcherFrameComponent : public juce::Component,
   void animateWindowTo(juce::Rectangle<int> frameScreenBounds);
   void startClosingDrawer();
   void hideUnpinnedToolbars();
+  void removeTabs();
 
   t_object *patcherView;
   juce::Component::SafePointer<juce::Component> tabbedComponent;

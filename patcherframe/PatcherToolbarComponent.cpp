@@ -389,6 +389,16 @@ void ToolbarProgressComponent::layoutInToolbar() {
 
 void ToolbarProgressComponent::paint(juce::Graphics &g) {
   if (progress <= 0.0f) return;
-  g.setColour(theme(colourName.toRawUTF8()));
-  g.fillRect(0, 0, (int)(getWidth() * progress), getHeight());
+  paintBar(g, getLocalBounds().toFloat(), progress, colourName);
+}
+
+void ToolbarProgressComponent::paintBar(juce::Graphics &g, juce::Rectangle<float> track, float fraction,
+                                        const juce::String &name) {
+  const juce::Colour bar = name.isEmpty() ? juce::Colour(0, 255, 255) : theme(name.toRawUTF8());
+  const juce::Colour under = name.isEmpty() ? juce::Colour(135, 206, 235) : bar.brighter(0.4f);
+  const float radius = juce::jmin(2.0f, track.getHeight() * 0.5f);
+  g.setColour(under.withAlpha(0.8f));
+  g.fillRoundedRectangle(track, radius);
+  g.setColour(bar.withAlpha(0.9f));
+  g.fillRoundedRectangle(track.withWidth(track.getWidth() * juce::jlimit(0.0f, 1.0f, fraction)), radius);
 }

@@ -41,6 +41,10 @@ class ToolbarProgressComponent : public juce::Component {
   /** Lays itself out inside its toolbar. */
   void layoutInToolbar();
   void paint(juce::Graphics &g) override;
+  /** A rounded track and the fraction of it as the bar: the named theme
+      colour (an empty name: cyan on sky blue) at 0.9, the track 0.4
+      brighter at 0.8. Toolbar buttons draw their progress with it too. */
+  static void paintBar(juce::Graphics &g, juce::Rectangle<float> track, float fraction, const juce::String &colourName);
 
  private:
   juce::Component &owner;

@@ -70,6 +70,8 @@ class PatcherToolbarItemComponent : public juce::ToolbarItemComponent,
   _jcommand *getCommand() const { return command; }
   PatcherToolbarComponent &getToolbar() const { return toolbar; }
   juce::Component *getControlComponent() const { return controlComponent.get(); }
+  /** The control object of a control item (a "toolbarsearchbar" and the like), or null. */
+  t_object *getControlObject() const { return controlObject; }
   bool isMenuShowing() const { return menuShowing; }
   bool isHolding() const { return holding; }
   bool hasIcon() const { return icon != nullptr; }

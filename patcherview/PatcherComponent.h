@@ -33,6 +33,11 @@ class PatcherComponentDisableScreen : public juce::Component, private juce::Comp
   ~PatcherComponentDisableScreen() override;
   void paint(juce::Graphics &g) override { g.fillAll(colour_); }
   juce::Colour getColour() const { return colour_; }
+  void setColour(juce::Colour c) {
+    if (c == colour_) return;
+    colour_ = c;
+    repaint();
+  }
 
  private:
   void componentMovedOrResized(juce::Component &c, bool, bool) override;

@@ -109,10 +109,6 @@ void getframecomponent_nosearch(t_patcherview *x, juce::Component **out) {
 void *getholder(t_patcherview *x) { return x->window; }
 void *rootpatcherview(t_patcherview *x) { return rootPatcherView(x); }
 
-void disableui(t_patcherview *x, t_atom_long on) {
-  if (x->canvas) x->canvas->getDisableScreen()->setVisible(on != 0);
-}
-
 void commandupdateMessage(t_patcherview *x) { commandUpdate(x); }
 
 // Messages not built yet that answer an object or a text: null until then.
@@ -127,13 +123,10 @@ const char *const kDirectLater[] = {
     "gettoolbaritemscreenbounds", "invalidatetoolbar", "toolbarclick", "notify", "screentocanvas", "canvastoscreen",
     "quantizetozoom", "saveboxprototype", "listboxprototype", "applyboxprototype", "listboxtransform",
     "listboxgeneralhelp", "listboxcontextitems", "boxcontextitems", "refreshscrollbarmode", "getdevicescalefactor",
-    "startprogress", "stopprogress", "getvisiblecanvasrect", "dragactive", "scrollto", "showtab",
+    "startprogress", "stopprogress", "getvisiblecanvasrect", "dragactive", "scrollto",
     "scrollviewtoshow", "scrollselectedobjectsintoview", "resizenotify", "visiblecanvasrectnotify", "fullscreen",
     "topmost", "savewindow", "ownerdrawsresizer", "getsaverect", "seteventcontextparam", "updateoffset",
-    "updatevisibletoolbarcommands", "refreshtoolbars", "reference_enable", "getdrawerwidth", "addclickscreen",
-    "removeclickscreen", "devicestate", "colors_changed", "opendrawerwithpatcherview", "deactivatedrawerview",
-    "tabmenu", "tabmenu_result", "setprogress", "setprogresscolor",
-    "update_jpatcher_toolbars_unpinned_last_save_attr", "paintovericon", "updatefind", "executefind",
+    "updatevisibletoolbarcommands", "refreshtoolbars", "reference_enable", "updatefind", "executefind",
     "findnextclicked", "findprevclicked", "findselectallclicked", "findtextchanged", "findreturnkeypressed",
     "findresults1clicked", "findresults2clicked", "finddoneclicked", "find_enableselectall", "find_active",
     "setfindtext", "getfindflags", "setfindflags", "setfindresult1text", "setfindresult2text", "setfindenablement"};
@@ -503,7 +496,6 @@ void patcherview_initclass() {
   class_addmethod(c, asMethod(getframecomponent_nosearch), "getframecomponent_nosearch", atomtype_cant, 0);
   class_addmethod(c, asMethod(getholder), "getholder", atomtype_cant, 0);
   class_addmethod(c, asMethod(rootpatcherview), "rootpatcherview", atomtype_cant, 0);
-  class_addmethod(c, asMethod(disableui), "disableui", atomtype_long, 0);
   class_addmethod(c, asMethod(commandupdateMessage), "commandupdate", 0);
   addShowMethods(c);
   addCloseMethods(c);
@@ -515,6 +507,8 @@ void patcherview_initclass() {
   addCoordinateMethods(c);
   addGeometryMethods(c);
   addToolbarMethods(c);
+  addDrawerMethods(c);
+  addTabMenuMethods(c);
   BoxGroupComponent::installFrameHooks();
   addSelectionMethods(c);
   addEditBoxMethods(c);

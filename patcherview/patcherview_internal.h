@@ -184,6 +184,13 @@ void patcherview_zoomtofit(t_patcherview *x, const t_rect *r);
 void addNotifyMethods(t_class *c);
 // The toolbars' questions and the progress line (patcherview_toolbar.cpp).
 void addToolbarMethods(t_class *c);
+// The drawer, click and covering screens and "showtab" (patcherview_drawer.cpp).
+void addDrawerMethods(t_class *c);
+// Closes the frame's drawer, hides the view it showed unless that is the
+// current tab's, and activates the current tab's view.
+void patcherview_closedrawer(t_patcherview *x);
+// The tab bar's see-also menu (patcherview_tabmenu.cpp).
+void addTabMenuMethods(t_class *c);
 
 // ---- box layers and selection services (patcherview_selection.cpp)
 void addSelectionMethods(t_class *c);
@@ -197,3 +204,12 @@ extern "C" void patcherview_getvisiblecanvasrect(t_object *view, t_rect *r);
 extern "C" void patcherview_getsaverect(t_object *view, t_rect *r);
 // Clamps to 0..1 and shows it in the bottom toolbar's progress line.
 extern "C" void patcherview_setprogress(t_object *view, double value);
+// Brings the window of a view shown in a tab forward and selects its tab:
+// 0, or -1 for a view in no tab.
+extern "C" long patcherview_showtab(t_object *view);
+// Puts the text into the frame's toolbar search bar: 1 when there is one.
+extern "C" long patcherview_setsearchbartext(t_object *view, const char *text);
+// A progress bar in a toolbar button w by h: percent of the track, in the
+// named colour or the default cyan on sky blue.
+extern "C" void patcherview_drawprogress(t_object *view, t_symbol *command, juce::Graphics *g, int w, int h,
+                                         double percent, t_symbol *colourName);

@@ -43,4 +43,18 @@ int max_deferred_paint_rects() { return g_maxDeferredPaintRects; }
 // least form until the patcher's background override
 juce::Colour jpatcher_bgcolor_override(t_object *, juce::Colour c) { return c; }
 
+// least form until the drawer controller
+void drawercontroller_reference(t_object *controller) {
+  if (controller && zgetfn(controller, gensym("reference"))) object_method(controller, gensym("reference"));
+}
+
+t_object *drawercontroller_defaulttab(t_object *controller) {
+  if (!controller || !zgetfn(controller, gensym("defaulttab"))) return nullptr;
+  return static_cast<t_object *>(object_method(controller, gensym("defaulttab")));
+}
+
+void drawercontroller_clicked(t_object *controller, t_object *tab) {
+  if (controller && zgetfn(controller, gensym("clicked"))) object_method(controller, gensym("clicked"), tab);
+}
+
 }  // namespace zel::patcherview::neighbours

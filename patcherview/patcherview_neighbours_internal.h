@@ -137,6 +137,14 @@ void jclue_writemessage(const char *topic, const char *name);
 void jclue_writetext(const char *title, const char *text);
 void jclue_clear();
 std::string &clue_shown();
+// least form until the drawer controller: its reference tab, its default
+// tab and a click on a tab are the controller's own messages "reference",
+// "defaulttab" (answering the tab) and "clicked" (the tab), when it answers
+// them; without a controller nothing opens.
+void drawercontroller_reference(t_object *controller);
+t_object *drawercontroller_defaulttab(t_object *controller);
+void drawercontroller_clicked(t_object *controller, t_object *tab);
+
 }  // namespace zel::patcherview::neighbours
 
 #include "patcherview/DragoverFeedbackBadgeComponent.h"

@@ -6,6 +6,7 @@
 
 #include "zel/class.h"
 #include "zel/geometry.h"
+#include "zel/linklist.h"
 #include "zel/zel_types.h"
 
 ZEL_BEGIN_DECLS
@@ -89,6 +90,10 @@ ZEL_API t_object *jpatcher_makeview(t_object *patcher, t_object *owner);
 /* The file name without suffix, else the title, else "patcher", into a
    buffer of kPatcherNameBytes; a cut never splits a character. */
 ZEL_API void jpatcher_namestring(t_object *patcher, char *buffer);
+/* The tab entries shown on the patcher's window, in order (objects with
+   the attributes "tabname" and "tabpatcher"); null while it shows no tabs.
+   The list belongs to the patcher. Main thread only. */
+ZEL_API t_linklist *jpatcher_get_tablist(t_object *patcher);
 /* The title when it is set, *is_title 1; else the name (or the empty
    symbol), *is_title 0. is_title may be null. */
 ZEL_API t_symbol *jpatcher_get_windowtitle(t_object *patcher, long *is_title);

@@ -182,16 +182,24 @@ TEST_F(ToolbarEditMenu, TheProgressLineRunsAlongTheBottomToolbar) {
   const int W = bottom->getWidth();
   EXPECT_EQ(p->getBounds(), juce::Rectangle<int>(34, 0, W - 68, 3));
   auto pixel = [bottom](int x) { return bottom->createComponentSnapshot(bottom->getLocalBounds()).getPixelAt(x, 1); };
-  // Where no item or pin lies: the line's ends.
-  EXPECT_NE(pixel(35), colours::progress);
+  // Where no item or pin lies: the line's ends. The bar is the colour at
+  // 0.9 over its track, the colour 0.4 brighter at 0.8.
+  const juce::Colour background = pixel(35);
+  const juce::Colour track = background.overlaidWith(colours::progress.brighter(0.4f).withAlpha(0.8f));
+  const juce::Colour bar = track.overlaidWith(colours::progress.withAlpha(0.9f));
+  auto near = [](juce::Colour a, juce::Colour b) {
+    return std::abs(a.getRed() - b.getRed()) <= 3 && std::abs(a.getGreen() - b.getGreen()) <= 3 &&
+           std::abs(a.getBlue() - b.getBlue()) <= 3;
+  };
+  EXPECT_FALSE(near(background, bar));
   p->setProgress(0.5f);
-  EXPECT_EQ(pixel(35), colours::progress);
-  EXPECT_NE(pixel(W - 36), colours::progress);
+  EXPECT_TRUE(near(pixel(35), bar)) << pixel(35).toDisplayString(true);
+  EXPECT_TRUE(near(pixel(W - 36), track)) << pixel(W - 36).toDisplayString(true);
   p->setProgress(1.5f);
   EXPECT_EQ(p->getProgress(), 1.0f);
-  EXPECT_EQ(pixel(W - 36), colours::progress);
+  EXPECT_TRUE(near(pixel(W - 36), bar)) << pixel(W - 36).toDisplayString(true);
   p->setProgress(0.0f);
-  EXPECT_NE(pixel(35), colours::progress) << "0 draws nothing";
+  EXPECT_EQ(pixel(35), background) << "0 draws nothing";
   window().setSize(window().getWidth() + 40, window().getHeight());
   EXPECT_EQ(p->getBounds(), juce::Rectangle<int>(34, 0, bottom->getWidth() - 68, 3)) << "laid out again";
 }

@@ -44,8 +44,6 @@ long dequeuesize() {
   return preference(ps_zelwindow_dequeuesize, kDequeueSize);
 }
 
-long patcherview_showtab(t_object *) { return -1; }
-
 t_object *jpatcher_getnthview(t_object *patcher, long index) {
   if (!valid(patcher)) return nullptr;
   if (zgetfn(patcher, ps_getnthview))

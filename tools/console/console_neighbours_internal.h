@@ -8,7 +8,6 @@
 //   console preferences    "zelwindow_queuesize" and "zelwindow_dequeuesize"
 //                          read from the application object when it has
 //                          them, else their defaults
-//   patcher window frame   no tabs: patcherview_showtab answers -1
 //   patcher document       a patcher without "getnthview" shows its first view
 //                          only; the containing-box walk and a box's
 //                          "patcher" read with the public accessors
@@ -55,11 +54,6 @@ void popupmenu_open(const std::vector<MenuItem> &items, juce::Rectangle<int> bel
 long queuesize();
 // Rows per drain pass, read at every pass (at least 128).
 long dequeuesize();
-
-// ---- patcher window frame ----
-// Shows the view's window and makes its tab current: 0 when it selected a
-// tab, -1 when the view is no tab.
-long patcherview_showtab(t_object *view);
 
 // ---- patcher document ----
 // The patcher's n-th view, or null.

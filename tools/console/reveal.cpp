@@ -19,6 +19,7 @@
 #include "zel/object_method.h"
 #include "zel/post.h"
 #include "zel/symbol.h"
+#include "zel/typedmess.h"
 #include "zel/zelstring.h"
 
 namespace zel::console {
@@ -145,7 +146,10 @@ t_object *object_reveal(t_object *x, long show) {
   t_object *opened = openAssoc(neighbours::jpatcher_getassoc(patcher), patcher, &has);
   if (has) return opened ? opened : showPatcher(patcher);
   if (!view) return showPatcher(patcher);
-  if (neighbours::patcherview_showtab(view) != 0) object_method(view, ps_vis);
+  // A view shown in a tab comes forward with its tab; any other is shown.
+  t_symbol *showtab = gensym("showtab");
+  const bool inTab = zgetfn(view, showtab) && (t_atom_long)(t_ptr_int)object_method(view, showtab) == 0;
+  if (!inTab) object_method(view, ps_vis);
   return view;
 }
 
