@@ -23,6 +23,7 @@
 #include "graphics/jgraphics_tester_internal.h"
 #include "graphics/sketch_image_internal.h"
 #include "patcherframe/caption.h"
+#include "patcherframe/toolbarcontrol.h"
 #include "patcheredit/clipboard.h"
 #include "patcheredit/jboxview.h"
 #include "patcheredit/jinlet.h"
@@ -136,11 +137,11 @@ const Step kSteps[] = {
     {"draglist_initclass", "", draglist_initclass},
     {"toolbarmeterslider_initclass", "", nullptr},
     {"toolbarquoxstatus_initclass", "", nullptr},
-    {"toolbarsearchbar_initclass", "", nullptr},
-    {"toolbartitle_initclass", "", nullptr},
-    {"viewzoommenu_initclass", "", nullptr},
+    {"toolbarsearchbar_initclass", "", toolbarsearchbar_initclass},
+    {"toolbartitle_initclass", "", toolbartitle_initclass},
+    {"viewzoommenu_initclass", "", viewzoommenu_initclass},
     {"patcherbrowser_initclass", "", patcherbrowser_initclass},
-    {"toolbartransport_initclass", "", nullptr},
+    {"toolbartransport_initclass", "", toolbartransport_initclass},
     {"toolbarcalendar_initclass", "", nullptr},
     {"browsermodel_initclass", "", browsermodel_initclass},
     {"results_initclass", "", results_initclass},
