@@ -209,3 +209,32 @@ TEST_F(ToolbarTargetMenu, AViewWithoutACodeExportOwnerShowsNothing) {
 
 }  // namespace
 }  // namespace zel::test::frame
+
+namespace zel::test::frame {
+namespace {
+
+// Rebuilding the toolbars frees every control with its item: each detaches
+// from what it watched (run under the sanitizer build, a control left
+// attached or a list not freed shows up there).
+TEST_F(ToolbarTargetMenu, ToolbarsRebuiltManyTimesLeaveOnlyTheirLastControlsWatching) {
+  remotes = {{"r1", "Alpha"}, {"r2", "Beta"}};
+  TestQuox *q = openWithQuox(1);
+  for (int i = 0; i < 40; ++i) {
+    for (auto *t : {frame->getBottomToolbar(), frame->getTopToolbar()}) t->toolbarChanged();
+    if (auto *m = targetMenu()) m->createComponentSnapshot(m->getLocalBounds());
+  }
+  object_attr_setfloat(&view->ob, gensym("zoomfactor"), 2.0);
+  object_notify(&q->ob, gensym("remotelist"), nullptr);
+  object_attr_setobj(gensym("zel")->s_thing, gensym("activewindow"), wind);
+  object_attr_setsym(&patcher().ob, gensym("title"), gensym("Renamed"));
+  auto *zoom = controlOf<ToolbarViewZoomMenuComponent>(frame->getBottomToolbar(), "ctl_zoom");
+  ASSERT_NE(zoom, nullptr);
+  EXPECT_EQ(zoom->getShownText(), "200%");
+  auto *m = targetMenu();
+  ASSERT_NE(m, nullptr);
+  EXPECT_EQ(m->getShownText(), "Beta");
+  EXPECT_EQ(menuAsks, 40 + 2) << "one list for each menu made, and one after the notification";
+}
+
+}  // namespace
+}  // namespace zel::test::frame
