@@ -1,4 +1,5 @@
 // The zoom menu and the code-export target menu in real toolbars.
+#include <algorithm>
 #include <string>
 
 #include "patcherframe/ToolbarQUOXTargetMenuComponent.h"
@@ -216,6 +217,29 @@ namespace {
 // Rebuilding the toolbars frees every control with its item: each detaches
 // from what it watched (run under the sanitizer build, a control left
 // attached or a list not freed shows up there).
+// The target menu forgets a freed view and its code-export patcher as the
+// zoom menu does.
+TEST_F(ToolbarTargetMenu, AFreedViewAndPatcherAreForgottenBeforeTheNextWindowChange) {
+  TestQuox *q = openWithQuox();
+  auto *m = targetMenu();
+  ASSERT_NE(m, nullptr);
+  auto *state = reinterpret_cast<t_quoxtargetmenu *>(m->getControlObject());
+  ASSERT_EQ(state->quoxpatcher, &q->ob);
+  auto *second = static_cast<TestView *>(object_alloc(class_findbyname(gensym("nobox"), gensym("frametestview"))));
+  object_register(gensym("nobox"), symbol_unique(), second);
+  object_attach_byptr(&state->base.ob, second);
+  state->view = &second->ob;
+  object_free(second);
+  EXPECT_EQ(state->view, nullptr);
+  made.erase(std::remove(made.begin(), made.end(), &q->ob), made.end());
+  view->owner = nullptr;
+  object_free(q);
+  EXPECT_EQ(state->quoxpatcher, nullptr) << "forgotten on its free notification";
+  object_attr_setobj(gensym("zel")->s_thing, gensym("activewindow"), wind);
+  EXPECT_EQ(state->view, &view->ob);
+  EXPECT_EQ(state->quoxpatcher, nullptr) << "the view's owner is gone";
+}
+
 TEST_F(ToolbarTargetMenu, ToolbarsRebuiltManyTimesLeaveOnlyTheirLastControlsWatching) {
   remotes = {{"r1", "Alpha"}, {"r2", "Beta"}};
   TestQuox *q = openWithQuox(1);
