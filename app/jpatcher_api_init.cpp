@@ -169,7 +169,7 @@ const Step kSteps[] = {
     {"rectbar_initclass", "", rectbar_initclass},
     {"toolbarautosavesnapshot_initclass", "", nullptr},
     {"toolbarsnapshotmenu_initclass", "", nullptr},
-    {"toolbaraudiopower_initclass", "", nullptr},
+    {"toolbaraudiopower_initclass", "", toolbaraudiopower_initclass},
     {"jpatcher_registerfileformats", "", jpatcher_registerfileformats},
     {"jboxgroup_initclass", "", jboxgroup_initclass},
     {"tourguide_initclass", "", nullptr},

@@ -35,6 +35,7 @@ void toolbarcontrol_handover(t_toolbarcontrol *x, juce::Component *c, juce::Comp
 void toolbartitle_initclass(void);
 void toolbarsearchbar_initclass(void);
 void toolbartransport_initclass(void);
+void toolbaraudiopower_initclass(void);
 // Registers "viewzoommenu" and "quoxtargetmenu".
 void viewzoommenu_initclass(void);
 void quoxtargetmenu_initclass(void);

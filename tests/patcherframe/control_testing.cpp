@@ -74,6 +74,7 @@ void ControlTest::SetUp() {
   toolbartitle_initclass();
   toolbarsearchbar_initclass();
   toolbartransport_initclass();
+  toolbaraudiopower_initclass();
   viewzoommenu_initclass();
   unibrowser_initclass();
   makeQuoxClass();
