@@ -142,7 +142,7 @@ const Step kSteps[] = {
     {"viewzoommenu_initclass", "", viewzoommenu_initclass},
     {"patcherbrowser_initclass", "", patcherbrowser_initclass},
     {"toolbartransport_initclass", "", toolbartransport_initclass},
-    {"toolbarcalendar_initclass", "", nullptr},
+    {"toolbarcalendar_initclass", "", toolbarcalendar_initclass},
     {"browsermodel_initclass", "", browsermodel_initclass},
     {"results_initclass", "", results_initclass},
     {"browsercategories_initclass", "", browsercategories_initclass},

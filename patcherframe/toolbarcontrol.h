@@ -36,6 +36,7 @@ void toolbartitle_initclass(void);
 void toolbarsearchbar_initclass(void);
 void toolbartransport_initclass(void);
 void toolbaraudiopower_initclass(void);
+void toolbarcalendar_initclass(void);
 // Registers "viewzoommenu" and "quoxtargetmenu".
 void viewzoommenu_initclass(void);
 void quoxtargetmenu_initclass(void);

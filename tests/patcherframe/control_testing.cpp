@@ -75,6 +75,7 @@ void ControlTest::SetUp() {
   toolbarsearchbar_initclass();
   toolbartransport_initclass();
   toolbaraudiopower_initclass();
+  toolbarcalendar_initclass();
   viewzoommenu_initclass();
   unibrowser_initclass();
   makeQuoxClass();
