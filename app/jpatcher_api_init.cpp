@@ -136,7 +136,7 @@ const Step kSteps[] = {
     {"helpover_initclass", "", nullptr},
     {"draglist_initclass", "", draglist_initclass},
     {"toolbarmeterslider_initclass", "", nullptr},
-    {"toolbarquoxstatus_initclass", "", nullptr},
+    {"toolbarquoxstatus_initclass", "", toolbarquoxstatus_initclass},
     {"toolbarsearchbar_initclass", "", toolbarsearchbar_initclass},
     {"toolbartitle_initclass", "", toolbartitle_initclass},
     {"viewzoommenu_initclass", "", viewzoommenu_initclass},

@@ -37,6 +37,7 @@ void toolbarsearchbar_initclass(void);
 void toolbartransport_initclass(void);
 void toolbaraudiopower_initclass(void);
 void toolbarcalendar_initclass(void);
+void toolbarquoxstatus_initclass(void);
 // Registers "viewzoommenu" and "quoxtargetmenu".
 void viewzoommenu_initclass(void);
 void quoxtargetmenu_initclass(void);

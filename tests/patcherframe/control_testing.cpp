@@ -34,6 +34,7 @@ void remotemenu(TestQuox *q, t_linklist **out) {
 }
 void syncedIndex(TestQuox *q, t_atom *out) { atom_setlong(out, q->synced); }
 void quoxremote(TestQuox *q, t_atom_long index, t_symbol *id) { q->syncs->push_back({(long)index, id->s_name}); }
+void quoxstatus(TestQuox *q) { ++q->statusAsks; }
 
 void makeQuoxClass() {
   if (g_quoxClass) return;
@@ -41,6 +42,10 @@ void makeQuoxClass() {
   class_addmethod(c, fn(remotemenu), "remotemenu", atomtype_cant, 0);
   class_addmethod(c, fn(syncedIndex), "synced_remote_index", atomtype_cant, 0);
   class_addmethod(c, fn(quoxremote), "quoxremote", atomtype_cant, 0);
+  class_addmethod(c, fn(quoxstatus), "quoxstatus", atomtype_cant, 0);
+  class_addattr(c, attr_offset_new("compilestatus", gensym("long"), 0, nullptr, nullptr,
+                                   offsetof(TestQuox, compilestatus)));
+  class_addattr(c, attr_offset_new("statusdesc", gensym("symbol"), 0, nullptr, nullptr, offsetof(TestQuox, statusdesc)));
   class_addattr(c, attr_offset_new("remotetarget", gensym("symbol"), 0, nullptr, nullptr,
                                    offsetof(TestQuox, remotetarget)));
   class_register(gensym("nobox"), c);
@@ -76,6 +81,7 @@ void ControlTest::SetUp() {
   toolbartransport_initclass();
   toolbaraudiopower_initclass();
   toolbarcalendar_initclass();
+  toolbarquoxstatus_initclass();
   viewzoommenu_initclass();
   unibrowser_initclass();
   makeQuoxClass();

@@ -28,6 +28,9 @@ struct TestQuox {
   std::vector<Remote> *remotes;
   std::vector<std::pair<long, std::string>> *syncs;  // "quoxremote" calls
   long *menuAsks;
+  t_atom_long compilestatus;
+  t_symbol *statusdesc;
+  long statusAsks;  // "quoxstatus" messages
 };
 
 // Counts the paints of the area it covers; it draws nothing and takes no
