@@ -135,7 +135,7 @@ const Step kSteps[] = {
     {"dictionaryview_initclass", "", dictionaryview_initclass},
     {"helpover_initclass", "", nullptr},
     {"draglist_initclass", "", draglist_initclass},
-    {"toolbarmeterslider_initclass", "", nullptr},
+    {"toolbarmeterslider_initclass", "", toolbarmeterslider_initclass},
     {"toolbarquoxstatus_initclass", "", toolbarquoxstatus_initclass},
     {"toolbarsearchbar_initclass", "", toolbarsearchbar_initclass},
     {"toolbartitle_initclass", "", toolbartitle_initclass},

@@ -38,6 +38,7 @@ void toolbartransport_initclass(void);
 void toolbaraudiopower_initclass(void);
 void toolbarcalendar_initclass(void);
 void toolbarquoxstatus_initclass(void);
+void toolbarmeterslider_initclass(void);
 // Registers "viewzoommenu" and "quoxtargetmenu".
 void viewzoommenu_initclass(void);
 void quoxtargetmenu_initclass(void);

@@ -82,6 +82,7 @@ void ControlTest::SetUp() {
   toolbaraudiopower_initclass();
   toolbarcalendar_initclass();
   toolbarquoxstatus_initclass();
+  toolbarmeterslider_initclass();
   viewzoommenu_initclass();
   unibrowser_initclass();
   makeQuoxClass();

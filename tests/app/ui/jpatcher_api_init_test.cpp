@@ -88,7 +88,7 @@ TEST_F(UiClassStartup, TheClassesBuiltSoFarAreFoundByName) {
                            "chooseritem", "chooserdrag", "draglist", "jed", "jdrag", "browserdragger",
                            "zelcefbrowser", "jboxview", "colorpanel", "colorproxy", "colorpopup", "toolbartitle",
                            "toolbarsearchbar", "toolbartransport", "viewzoommenu", "quoxtargetmenu", "toolbaraudiopower",
-                           "toolbarcalendar", "toolbarquoxstatus"})
+                           "toolbarcalendar", "toolbarquoxstatus", "toolbarmeterslider"})
     EXPECT_NE(class_findbyname(gensym("nobox"), gensym(name)), nullptr) << name;
   for (const char *name : {"newobj", "jdatatest", "fcb", "radiogroup", "rslider", "comment", "markup", "chooser",
                            "dict.view", "dictionaryview", "dvwindow", "codebox", "codebox~", "patcherbrowser",
