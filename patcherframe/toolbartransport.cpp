@@ -107,10 +107,14 @@ void toolbartransport_getnum(t_toolbartransport *x, t_atom_long *out) {
   if (out) *out = num;
 }
 
+// A bar of no beats is drawn as one beat: the conversion is not asked then
+// (it divides by the beats of a bar).
 void toolbartransport_getbeat(t_toolbartransport *x, t_atom_long *out) {
-  t_atom_long bars = 0, beats = 0;
+  t_atom_long bars = 0, beats = 1, num = 0, den = 0;
   double units = 0;
-  if (x->transport) itm_tickstobarbeatunits(x->transport, itm_getticks(x->transport), &bars, &beats, &units, 1);
+  if (x->transport) itm_gettimesignature(x->transport, &num, &den);
+  if (x->transport && num >= 1)
+    itm_tickstobarbeatunits(x->transport, itm_getticks(x->transport), &bars, &beats, &units, 1);
   if (out) *out = beats;
 }
 

@@ -64,8 +64,8 @@ class ToolbarAudioPower : public ControlTest {
   }
   void TearDown() override {
     ControlTest::TearDown();
-    if (top) object_obex_store(top, gensym("##mixerpatcherowner##"), nullptr);
-    if (owner) object_free(owner);
+    // The extension store owns the mixer owner: storing nothing frees it.
+    if (top && owner) object_obex_store(top, gensym("##mixerpatcherowner##"), nullptr);
     if (top) object_free(top);
   }
   // The top patcher gets its mixer owner before the window opens.
@@ -142,8 +142,7 @@ TEST_F(ToolbarAudioPower, AStartedChangeRepaintsAndTheOwnersFreeIsForgotten) {
   EXPECT_TRUE(ui::pumpUntil([&] { return probe.paints > before; }, 2000));
   auto *state = reinterpret_cast<t_toolbaraudiopower *>(c->getControlObject());
   ASSERT_EQ(state->owner, &o->ob);
-  object_obex_store(top, gensym("##mixerpatcherowner##"), nullptr);
-  object_free(o);
+  object_obex_store(top, gensym("##mixerpatcherowner##"), nullptr);  // frees it
   owner = nullptr;
   EXPECT_EQ(state->owner, nullptr);
   ui::click(*c, c->getLocalBounds().getCentre());

@@ -108,15 +108,30 @@ TEST_F(ToolbarTransport, AThreeFourTransportDrawsThreeSegmentsWithTheThirdLitOnT
   EXPECT_EQ(ringAt(*c, 120), colours::disabledActive) << "four beats: no cut there";
 }
 
+// A source of its own reports a bar of no beats (the internal source
+// keeps its signature in the transport, whose own conversions need beats).
+void noBeatsSignature(t_itm_clocksource *, t_itm *, t_atom_long *num, t_atom_long *den) {
+  *num = 0;
+  *den = 4;
+}
+t_atom_long runningState(t_itm_clocksource *, t_itm *) { return 1; }
+void zeroTicks(t_itm_clocksource *, t_itm *, double *ticks) { *ticks = 0; }
+
 TEST_F(ToolbarTransport, ANumeratorBelowOneIsDrawnAsOne) {
   auto *c = open();
   ASSERT_NE(c, nullptr);
   ASSERT_NE(t, nullptr);
-  itm_settimesignature(t, 0, 4);
+  t_itm_clocksource *source = itm_clocksource_getnamed(gensym("tbnobeats"), 1);
+  ASSERT_NE(source, nullptr);
+  source->gettimesignature = noBeatsSignature;
+  source->getstate = runningState;
+  source->getticks = zeroTicks;
+  itm_clocksource_assign(t, gensym("tbnobeats"));
   EXPECT_EQ(c->getNumerator(), 1);
-  itm_resume(t);
-  const juce::Image image = c->createComponentSnapshot(c->getLocalBounds());
+  EXPECT_EQ(c->getBeat(), 1) << "the first and only beat";
   EXPECT_EQ(ringAt(*c, 90), colours::off) << "one beat lights the whole ring";
+  EXPECT_EQ(ringAt(*c, 270), colours::off);
+  itm_clocksource_assign(t, gensym("internal"));
 }
 
 TEST_F(ToolbarTransport, AClickWhileStoppedStartsItAndShowsThePauseBars) {
