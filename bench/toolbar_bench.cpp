@@ -56,15 +56,19 @@ t_class *viewClass() {
 // Four toolbars of ten commands each, in the group "benchtoolbars"; with
 // controls, the group "benchcontrols" holds the same commands and one
 // control of each class (zoom and transport at the bottom, title and search
-// at the top, the code-export target on the left).
+// at the top, the code-export target and status on the left, audio power,
+// output meter and calendar on the right).
 void defineToolbars(bool controls) {
   const char *edges[4] = {"bench_bottom", "bench_top", "bench_left", "bench_right"};
   const std::vector<std::vector<const char *>> extra = {
-      {"bench_zoom", "bench_transport"}, {"bench_title", "bench_search"}, {"bench_target"}, {}};
+      {"bench_zoom", "bench_transport"}, {"bench_title", "bench_search"}, {"bench_target", "bench_status"},
+      {"bench_power", "bench_meter", "bench_calendar"}};
   if (controls) {
     const char *made[][2] = {{"bench_zoom", "viewzoommenu"},   {"bench_transport", "toolbartransport"},
                              {"bench_title", "toolbartitle"},  {"bench_search", "toolbarsearchbar"},
-                             {"bench_target", "quoxtargetmenu"}};
+                             {"bench_target", "quoxtargetmenu"}, {"bench_status", "toolbarquoxstatus"},
+                             {"bench_power", "toolbaraudiopower"}, {"bench_meter", "toolbarmeterslider"},
+                             {"bench_calendar", "toolbarcalendar"}};
     for (auto &m : made)
       jcontrol_new(gensym(m[0]), gensym(m[0]), gensym(m[1]), gensym("update"), gensym("owner"), 80,
                                       0, 0, 1, 60, gensym(""), gensym(""), 0, gensym(""));
@@ -106,6 +110,10 @@ void refreshFourToolbars(benchmark::State &state, bool controls) {
     toolbarsearchbar_initclass();
     toolbartransport_initclass();
     viewzoommenu_initclass();
+    toolbaraudiopower_initclass();
+    toolbarmeterslider_initclass();
+    toolbarcalendar_initclass();
+    toolbarquoxstatus_initclass();
     defineToolbars(false);
     defineToolbars(true);
     return true;
@@ -125,7 +133,7 @@ void refreshFourToolbars(benchmark::State &state, bool controls) {
     factories.push_back(t->getFactory());
     items += t->getFactory()->getNumItems();
   }
-  if (items != (controls ? 45 : 40)) state.SkipWithError("the four toolbars do not hold their items");
+  if (items != (controls ? 49 : 40)) state.SkipWithError("the four toolbars do not hold their items");
   for (auto _ : state)
     for (PatcherToolbarItemFactory *f : factories) f->updateToolbar();
   state.counters["items"] = items;
