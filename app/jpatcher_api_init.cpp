@@ -23,6 +23,7 @@
 #include "graphics/jgraphics_tester_internal.h"
 #include "graphics/sketch_image_internal.h"
 #include "patcherframe/caption.h"
+#include "patcherframe/toolbarcontrol.h"
 #include "patcheredit/clipboard.h"
 #include "patcheredit/jboxview.h"
 #include "patcheredit/jinlet.h"
@@ -134,14 +135,14 @@ const Step kSteps[] = {
     {"dictionaryview_initclass", "", dictionaryview_initclass},
     {"helpover_initclass", "", nullptr},
     {"draglist_initclass", "", draglist_initclass},
-    {"toolbarmeterslider_initclass", "", nullptr},
-    {"toolbarquoxstatus_initclass", "", nullptr},
-    {"toolbarsearchbar_initclass", "", nullptr},
-    {"toolbartitle_initclass", "", nullptr},
-    {"viewzoommenu_initclass", "", nullptr},
+    {"toolbarmeterslider_initclass", "", toolbarmeterslider_initclass},
+    {"toolbarquoxstatus_initclass", "", toolbarquoxstatus_initclass},
+    {"toolbarsearchbar_initclass", "", toolbarsearchbar_initclass},
+    {"toolbartitle_initclass", "", toolbartitle_initclass},
+    {"viewzoommenu_initclass", "", viewzoommenu_initclass},
     {"patcherbrowser_initclass", "", patcherbrowser_initclass},
-    {"toolbartransport_initclass", "", nullptr},
-    {"toolbarcalendar_initclass", "", nullptr},
+    {"toolbartransport_initclass", "", toolbartransport_initclass},
+    {"toolbarcalendar_initclass", "", toolbarcalendar_initclass},
     {"browsermodel_initclass", "", browsermodel_initclass},
     {"results_initclass", "", results_initclass},
     {"browsercategories_initclass", "", browsercategories_initclass},
@@ -168,7 +169,7 @@ const Step kSteps[] = {
     {"rectbar_initclass", "", rectbar_initclass},
     {"toolbarautosavesnapshot_initclass", "", nullptr},
     {"toolbarsnapshotmenu_initclass", "", nullptr},
-    {"toolbaraudiopower_initclass", "", nullptr},
+    {"toolbaraudiopower_initclass", "", toolbaraudiopower_initclass},
     {"jpatcher_registerfileformats", "", jpatcher_registerfileformats},
     {"jboxgroup_initclass", "", jboxgroup_initclass},
     {"tourguide_initclass", "", nullptr},

@@ -1,6 +1,7 @@
 // The refresh of a patcher window's toolbar items (updateToolbar over the
 // four toolbars, 40 items in all), which runs at every command update and at
-// the end of every transaction. Figure to beat: 0.5 ms per refresh.
+// the end of every transaction. Figure to beat: 0.5 ms per refresh, kept
+// with a control of each class among the items.
 #include <benchmark/benchmark.h>
 
 #include <cstddef>
@@ -13,6 +14,7 @@
 #include "bench/bench_support.h"
 #include "patcherframe/PatcherFrameComponent.h"
 #include "patcherframe/PatcherToolbarItemFactory.h"
+#include "patcherframe/toolbarcontrol.h"
 #include "uikit/jmenu_internal.h"
 #include "zel/zel.h"
 
@@ -51,9 +53,26 @@ t_class *viewClass() {
   return c;
 }
 
-// Four toolbars of ten commands each, in the group "benchtoolbars".
-void defineToolbars() {
+// Four toolbars of ten commands each, in the group "benchtoolbars"; with
+// controls, the group "benchcontrols" holds the same commands and one
+// control of each class (zoom and transport at the bottom, title and search
+// at the top, the code-export target and status on the left, audio power,
+// output meter and calendar on the right).
+void defineToolbars(bool controls) {
   const char *edges[4] = {"bench_bottom", "bench_top", "bench_left", "bench_right"};
+  const std::vector<std::vector<const char *>> extra = {
+      {"bench_zoom", "bench_transport"}, {"bench_title", "bench_search"}, {"bench_target", "bench_status"},
+      {"bench_power", "bench_meter", "bench_calendar"}};
+  if (controls) {
+    const char *made[][2] = {{"bench_zoom", "viewzoommenu"},   {"bench_transport", "toolbartransport"},
+                             {"bench_title", "toolbartitle"},  {"bench_search", "toolbarsearchbar"},
+                             {"bench_target", "quoxtargetmenu"}, {"bench_status", "toolbarquoxstatus"},
+                             {"bench_power", "toolbaraudiopower"}, {"bench_meter", "toolbarmeterslider"},
+                             {"bench_calendar", "toolbarcalendar"}};
+    for (auto &m : made)
+      jcontrol_new(gensym(m[0]), gensym(m[0]), gensym(m[1]), gensym("update"), gensym("owner"), 80,
+                                      0, 0, 1, 60, gensym(""), gensym(""), 0, gensym(""));
+  }
   for (int e = 0; e < 4; ++e) {
     std::vector<t_atom> names(10);
     for (int i = 0; i < 10; ++i) {
@@ -63,24 +82,47 @@ void defineToolbars() {
                                       nullptr, nullptr, nullptr, gensym(""), gensym(""), 0, nullptr);
       atom_setsym(&names[(size_t)i], gensym(message.c_str()));
     }
-    jtoolbar_new(gensym(edges[e]), 10, names.data());
+    if (!controls) {
+      jtoolbar_new(gensym(edges[e]), 10, names.data());
+      continue;
+    }
+    for (const char *c : extra[(size_t)e]) {
+      t_atom a;
+      atom_setsym(&a, gensym(c));
+      names.push_back(a);
+    }
+    const std::string id = std::string(edges[e]) + "_controls";
+    jtoolbar_new(gensym(id.c_str()), (long)names.size(), names.data());
   }
-  jtoolbargroup_new(gensym("benchtoolbars"), gensym(edges[0]), gensym(edges[1]), gensym(edges[2]), gensym(edges[3]));
+  if (!controls)
+    jtoolbargroup_new(gensym("benchtoolbars"), gensym(edges[0]), gensym(edges[1]), gensym(edges[2]), gensym(edges[3]));
+  else
+    jtoolbargroup_new(gensym("benchcontrols"), gensym("bench_bottom_controls"), gensym("bench_top_controls"),
+                      gensym("bench_left_controls"), gensym("bench_right_controls"));
 }
 
-void BM_UpdateToolbarFourToolbars(benchmark::State &state) {
+void refreshFourToolbars(benchmark::State &state, bool controls) {
   static auto *gui = new juce::ScopedJuceInitialiser_GUI;
   (void)gui;
   zel_bench::startKernel(ZEL_TARGET_EDITOR | ZEL_TARGET_EDITOR2);
   static bool defined = [] {
-    defineToolbars();
+    toolbartitle_initclass();
+    toolbarsearchbar_initclass();
+    toolbartransport_initclass();
+    viewzoommenu_initclass();
+    toolbaraudiopower_initclass();
+    toolbarmeterslider_initclass();
+    toolbarcalendar_initclass();
+    toolbarquoxstatus_initclass();
+    defineToolbars(false);
+    defineToolbars(true);
     return true;
   }();
   (void)defined;
   auto *view = static_cast<BenchView *>(object_alloc(viewClass()));
   auto canvas = std::make_unique<juce::Component>();
   view->canvas = canvas.get();
-  view->toolbarid = gensym("benchtoolbars");
+  view->toolbarid = gensym(controls ? "benchcontrols" : "benchtoolbars");
   view->toolbarvisible = 1;
   auto frame = std::make_unique<PatcherFrameComponent>(&view->ob);
   frame->setBounds(0, 0, 900, 700);
@@ -91,7 +133,7 @@ void BM_UpdateToolbarFourToolbars(benchmark::State &state) {
     factories.push_back(t->getFactory());
     items += t->getFactory()->getNumItems();
   }
-  if (items != 40) state.SkipWithError("the four toolbars do not hold 40 items");
+  if (items != (controls ? 49 : 40)) state.SkipWithError("the four toolbars do not hold their items");
   for (auto _ : state)
     for (PatcherToolbarItemFactory *f : factories) f->updateToolbar();
   state.counters["items"] = items;
@@ -99,6 +141,9 @@ void BM_UpdateToolbarFourToolbars(benchmark::State &state) {
   canvas.reset();
   object_free(view);
 }
+void BM_UpdateToolbarFourToolbars(benchmark::State &state) { refreshFourToolbars(state, false); }
+void BM_UpdateToolbarFourToolbarsWithControls(benchmark::State &state) { refreshFourToolbars(state, true); }
 BENCHMARK(BM_UpdateToolbarFourToolbars)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UpdateToolbarFourToolbarsWithControls)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

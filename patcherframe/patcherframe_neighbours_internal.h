@@ -1,8 +1,11 @@
 // Least forms of what the frame uses of parts not built yet: the message
 // bar (never shows), the save-by-name bar (never shown), the
-// controller's transaction query, the insert-object keys of commands and
-// the drag text of toolbar items. The real ones replace these in place.
+// controller's transaction query, the insert-object keys of commands, the
+// drag text of toolbar items and the activity calendar. The real ones
+// replace these in place.
 #pragma once
+
+#include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -29,6 +32,17 @@ bool controllerInsideTransaction(t_object *controller);
 using InsertObjectLookup = t_symbol *(*)(t_symbol *message);
 t_symbol *interfaceLookupInsertObj(t_symbol *message);
 void setInsertObjectLookup(InsertObjectLookup lookup);
+
+// least forms until the activity calendar lands: no pop-up (a show is
+// recorded and answers 1, and nothing is ever showing), today is an
+// ordinary day unless a test says otherwise, and the month's first weekday
+// (0 Sunday) and lengths come from the civil calendar for any year.
+long calendarwindow_show(t_object *view);
+long calendarwindow_isshowing(t_object *view);
+long calendar_todayisspecial();
+void calendargrid_firstdayofmonth(long year, long month, long *firstweekday, long *previouslength, long *length);
+std::vector<t_object *> &calendarShowRequests();
+void setTodayIsSpecial(long state);
 
 }  // namespace zel::patcherframe
 

@@ -45,6 +45,7 @@ t_zel_err recordCommand(TestView *v, t_symbol *s, long, t_atom *) {
   if (v->received) v->received->push_back(s->s_name);
   return KERR_NONE;
 }
+t_atom_long hasfocus(TestView *v) { return v->hasfocus; }
 void *clickinscreen(ClickOwner *o) {
   ++o->clicks;
   return nullptr;
@@ -63,6 +64,9 @@ void makeClasses() {
   class_addmethod(c, fn(activate), "activate", atomtype_cant, 0);
   class_addmethod(c, fn(getwind), "getwind", atomtype_cant, 0);
   class_addmethod(c, fn(toolbarcommandvisible), "toolbarcommandvisible", atomtype_cant, 0);
+  class_addmethod(c, fn(hasfocus), "hasfocus", atomtype_cant, 0);
+  class_addattr(c, attr_offset_new("zoomfactor", gensym("float64"), 0, nullptr, nullptr,
+                                   offsetof(TestView, zoomfactor)));
   class_addmethod(c, fn(paintovericon), "paintovericon", atomtype_cant, 0);
   class_addmethod(c, fn(recordCommand), "tb_owner", atomtype_gimme, 0);
   class_addmethod(c, fn(recordCommand), "tb_hold", atomtype_gimme, 0);
@@ -182,6 +186,7 @@ TestFrame &FrameTest::makeFrame(const char *toolbarid, bool toolbarvisible, long
   view->paintovers = &paintovers;
   view->received = &received;
   view->patcher = patcherForViews;
+  view->zoomfactor = 1.0;
   const double white[4] = {1, 1, 1, 1};
   std::memcpy(view->bgcolor, white, sizeof white);
   if (drawerwidth >= 0) {

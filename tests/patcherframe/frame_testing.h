@@ -1,7 +1,8 @@
 // The world of the frame tests: a stand-in patcher view that answers what
 // the frame asks ("patchercomponent", "toolbarid", "toolbarvisible",
 // "drawercontroller", "active", "activate", and for the toolbars "getwind",
-// "toolbarcommandvisible", "paintovericon", "owner", "captionowner", and the
+// "toolbarcommandvisible", "paintovericon", "owner", "captionowner", for the
+// controls "zoomfactor" and "hasfocus", and the
 // commands "tb_owner" and "tb_hold" it records) and owns a real window object,
 // a stand-in canvas implementing FramedCanvas (a viewport onto a large
 // content), a drawer controller with its "drawerwidth", and a click-screen
@@ -46,6 +47,9 @@ struct TestView {
   std::set<t_symbol *> *hiddenForPatcher;  // and with 1
   std::vector<std::vector<t_atom_long>> *paintovers;
   std::vector<std::string> *received;  // commands run on the view
+  // What the toolbar controls read.
+  double zoomfactor;
+  t_atom_long hasfocus;
 };
 
 struct DrawerController {

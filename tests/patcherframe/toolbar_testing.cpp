@@ -56,6 +56,7 @@ void makeClasses() {
                                    offsetof(TestPatcher, unpinnedLastSave)));
   class_addattr(c, attr_offset_new("classnamespace", gensym("symbol"), 0, nullptr, nullptr,
                                    offsetof(TestPatcher, classnamespace)));
+  class_addattr(c, attr_offset_new("title", gensym("symbol"), 0, nullptr, nullptr, offsetof(TestPatcher, title)));
   class_addmethod(c, fn(excludeItem), "excludetoolbaritem", atomtype_cant, 0);
   class_addmethod(c, fn(includeItem), "includetoolbaritem", atomtype_cant, 0);
   class_register(gensym("nobox"), c);

@@ -34,6 +34,7 @@ struct TestPatcher {
   t_symbol *classnamespace;
   std::vector<std::pair<std::string, t_symbol *>> *edits;
   std::set<t_symbol *> *hiddenForPatcher;
+  t_symbol *title;
 };
 
 // One entry of a popup the chooser saw.

@@ -86,7 +86,9 @@ TEST_F(UiClassStartup, TheClassesBuiltSoFarAreFoundByName) {
                            "jaudiowrapper", "jaw_typelist", "browsermodel", "querykind",
                            "image_categoryowner", "audio_categoryowner", "collections_categoryowner", "layout",
                            "chooseritem", "chooserdrag", "draglist", "jed", "jdrag", "browserdragger",
-                           "zelcefbrowser", "jboxview", "colorpanel", "colorproxy", "colorpopup"})
+                           "zelcefbrowser", "jboxview", "colorpanel", "colorproxy", "colorpopup", "toolbartitle",
+                           "toolbarsearchbar", "toolbartransport", "viewzoommenu", "quoxtargetmenu", "toolbaraudiopower",
+                           "toolbarcalendar", "toolbarquoxstatus", "toolbarmeterslider"})
     EXPECT_NE(class_findbyname(gensym("nobox"), gensym(name)), nullptr) << name;
   for (const char *name : {"newobj", "jdatatest", "fcb", "radiogroup", "rslider", "comment", "markup", "chooser",
                            "dict.view", "dictionaryview", "dvwindow", "codebox", "codebox~", "patcherbrowser",

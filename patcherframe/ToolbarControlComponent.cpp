@@ -1,0 +1,61 @@
+#include "patcherframe/ToolbarControlComponent.h"
+
+#include "graphics/jgraphics_internal.h"
+#include "patcherframe/PatcherFrameComponent.h"
+#include "patcherframe/PatcherToolbarItemComponent.h"
+#include "patcherframe/patcherframe_neighbours_internal.h"
+#include "zel/symbol.h"
+
+t_object *toolbarcontrol_currentview(PatcherToolbarItemComponent *item) {
+  return item ? item->getActivePatcherview() : nullptr;
+}
+
+ToolbarControlComponent::ToolbarControlComponent(PatcherToolbarItemComponent *i, t_object *c, _jcontrol *d)
+    : item(i), control(c), definition(d) {}
+
+ToolbarControlComponent::~ToolbarControlComponent() {
+  // A queue element or notification still pending must not find it.
+  auto *x = reinterpret_cast<t_toolbarcontrol *>(control);
+  if (x && x->component == this) x->component = nullptr;
+}
+
+void ToolbarControlComponent::setValue(int v) {
+  v = juce::jlimit(0, maximumValue, v);
+  if (v == value) return;
+  value = v;
+  repaint();
+}
+
+juce::Colour ToolbarControlComponent::themeColour(const char *name) {
+  juce::Colour c = juce::Colours::black;
+  jcolor_getjucecolor(gensym(name), c);
+  return c;
+}
+
+bool ToolbarControlComponent::windowLooksActive() const {
+  const juce::Component &anchor = item ? static_cast<const juce::Component &>(item->getToolbar()) : *this;
+  return zel::patcherframe::windowLooksActive(anchor);
+}
+
+void ToolbarControlComponent::getEnabledColors(juce::Colour &on, juce::Colour &off) const {
+  if (windowLooksActive() && isEnabled()) {
+    on = themeColour("toolbar_enabled_on");
+    off = themeColour("toolbar_enabled_off");
+    return;
+  }
+  on = off = themeColour("toolbar_disabled_inactive");
+}
+
+t_object *ToolbarControlComponent::getCurrentPatcherView() const { return toolbarcontrol_currentview(item); }
+
+t_object *ToolbarControlComponent::getFramePatcherView() const {
+  return item ? item->getToolbar().getFrame().getPatcherView() : nullptr;
+}
+
+void ToolbarControlComponent::mouseEnter(const juce::MouseEvent &e) {
+  if (item) item->mouseEnter(e.getEventRelativeTo(item));
+}
+
+void ToolbarControlComponent::mouseExit(const juce::MouseEvent &e) {
+  if (item) item->mouseExit(e.getEventRelativeTo(item));
+}

@@ -1,0 +1,64 @@
+#include "patcherframe/ToolbarSearchBarComponent.h"
+
+#include "uikit/jmenu_internal.h"
+#include "zel/object_method.h"
+#include "zel/symbol.h"
+
+namespace {
+
+t_symbol *sym_performsearch() {
+  static t_symbol *const s = gensym("performsearch");
+  return s;
+}
+
+t_symbol *sym_wantslivesearch() {
+  static t_symbol *const s = gensym("wantslivesearch");
+  return s;
+}
+
+}  // namespace
+
+ToolbarSearchBarComponent::ToolbarSearchBarComponent(PatcherToolbarItemComponent *i, t_object *c, _jcontrol *d)
+    : ToolbarControlComponent(i, c, d) {
+  field.setHasClearButton(true);
+  field.setHasMagnifyingGlass(true);
+  updateColors();
+  addAndMakeVisible(field);
+  field.getEditor().addListener(this);
+  field.addClearableTextEditorListener(this);
+  field.addMouseListener(this, true);
+  if (d && d->extra && d->extra->s_name[0]) field.setEmptyText(juce::String::fromUTF8(d->extra->s_name));
+}
+
+ToolbarSearchBarComponent::~ToolbarSearchBarComponent() {
+  field.removeMouseListener(this);
+  field.getEditor().removeListener(this);
+}
+
+void ToolbarSearchBarComponent::updateColors() {
+  const juce::Colour text = themeColour("toolbar_searchbar_text");
+  field.setBackgroundColour(themeColour("toolbar_searchbar_background"));
+  field.setTextColour(text);
+  field.setHighlightBackgroundColour(themeColour("toolbar_searchbar_hilite"));
+  field.setEmptyTextColour(themeColour("toolbar_searchbar_emptytext"));
+  field.setMagnifyingGlassColour(text);
+  field.repaint();
+  repaint();
+}
+
+void ToolbarSearchBarComponent::resized() {
+  field.setBounds(0, getHeight() / 2 - fieldHeight / 2, getWidth(), fieldHeight);
+}
+
+void ToolbarSearchBarComponent::search() {
+  if (control) object_method(control, sym_performsearch(), getEditor().getText().toRawUTF8());
+}
+
+void ToolbarSearchBarComponent::textEditorTextChanged(juce::TextEditor &) {
+  t_object *owner = nullptr;
+  method live = nullptr;
+  if (control) object_method(control, sym_wantslivesearch(), &owner, &live);
+  if (live) search();
+}
+
+void ToolbarSearchBarComponent::textEditorReturnKeyPressed(juce::TextEditor &) { search(); }
