@@ -443,6 +443,49 @@ TEST_F(ParamHub, ARecordUnderADeletedNameTakesItsPlaceAndIndexSilently) {
   for (const ConsoleLine &l : console.lines()) EXPECT_EQ(l.text.find("non-bogus"), std::string::npos);
 }
 
+// A record renamed while listed is found under its new name only; its old
+// name is free for another record, which the hub lists beside it, not in
+// its place, and each stays listed once through further renames.
+TEST_F(ParamHub, ARenamedRecordIsFoundByItsNewNameAndFreesTheOld) {
+  t_object *p = load(doc(box("obj-1", "cutoff") + "," + box("obj-2", "gain")));
+  t_param_object *first = rec(p, "obj-1");
+  ASSERT_NE(first, nullptr);
+  t_atom a;
+  atom_setsym(&a, sym("resonance"));
+  object_attr_setvalueof(first, sym("parameter_longname"), 1, &a);
+  ASSERT_EQ(name(first), "resonance");
+  EXPECT_EQ(object_parameter_get_param_object(p, sym("resonance")), &first->ob);
+  EXPECT_EQ(object_parameter_get_param_object(p, sym("cutoff")), nullptr);
+
+  ParamConsole console;
+  t_object *b = newobject_sprintf(p, "@zelclass newobj @text paramtestbox @patching_rect 0 0 50 20");
+  t_object *o = jbox_get_object(b);
+  object_attr_setlong(o, sym("parameter_enable"), 1);
+  atom_setsym(&a, sym("cutoff"));
+  object_attr_setvalueof(record(o), sym("parameter_longname"), 1, &a);
+  EXPECT_EQ(name(record(o)), "cutoff");
+  EXPECT_EQ(object_parameter_get_param_object(p, sym("cutoff")), &record(o)->ob);
+  EXPECT_EQ(object_parameter_get_param_object(p, sym("resonance")), &first->ob);
+  for (const ConsoleLine &l : console.lines()) EXPECT_EQ(l.text.find("non-bogus"), std::string::npos);
+
+  atom_setsym(&a, sym("drive"));
+  object_attr_setvalueof(first, sym("parameter_longname"), 1, &a);
+  atom_setsym(&a, sym("resonance"));
+  object_attr_setvalueof(rec(p, "obj-2"), sym("parameter_longname"), 1, &a);
+  EXPECT_EQ(name(rec(p, "obj-2")), "resonance");
+  EXPECT_EQ(object_parameter_get_param_object(p, sym("drive")), &first->ob);
+  EXPECT_EQ(object_parameter_get_param_object(p, sym("resonance")), &rec(p, "obj-2")->ob);
+  EXPECT_EQ(object_parameter_get_param_object(p, sym("gain")), nullptr);
+  auto listed = zel::parameters::param_hub_items(zel::parameters::param_hub_current(H(p))->list);
+  EXPECT_EQ(listed.size(), 3u);
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(std::adjacent_find(listed.begin(), listed.end()), listed.end());
+  gatherSwap(hubOf(p));
+  long count = -1;
+  object_method(hubOf(p), sym("getparamcount"), &count);
+  EXPECT_EQ(count, 3);
+}
+
 TEST_F(ParamHub, AGatherLetsADeletedRecordGoAndIndexesTheRestInOrder) {
   t_object *p = load(doc(box("obj-1", "a") + "," + box("obj-2", "cutoff") + "," + box("obj-3", "z")));
   t_object *hub = hubOf(p);
