@@ -112,11 +112,12 @@ bool transactionContains(t_object *patcher, const char *const *names, int count)
 }
 
 // 3 when the owner goes in an edit that brings an equivalent object back.
+// A replacing paste is one: its name holds "Replace", not "replace".
 int32_t deletedState(t_object *patcher) {
-  static const char *const kReplacing[] = {"replace", "Prototype", "Encapsulate"};
+  static const char *const kReplacing[] = {"replace", "Prototype", "Encapsulate", "Paste Replace"};
   static const char *const kParent[] = {"De-encapsulate"};
   if (!patcher) return 2;
-  if (transactionContains(patcher, kReplacing, 3)) return 3;
+  if (transactionContains(patcher, kReplacing, 4)) return 3;
   if (transactionContains(jpatcher_get_parentpatcher(patcher), kParent, 1)) return 3;
   return 2;
 }
