@@ -4,7 +4,6 @@
 
 extern "C" {
 
-void param_hub_window_initclass(void) {}
 void param_banks_window_initclass(void) {}
 void parameter_map_window_initclass(void) {}
 

@@ -4,6 +4,7 @@
 #include "patcheredit/jbox_assist.h"
 #include "patcheredit/jbox_contextmenu.h"
 #include "patcheredit/jpatcher_editor.h"
+#include "tools/parameters/param_hub_window.h"
 #include "tools/parameters/parameter_map_source_key_window.h"
 #include "zel/class_registration.h"
 #include "zel/style.h"
@@ -17,6 +18,7 @@ namespace {
   register_class_registration_hook("jpatcher", jpatcher_register_zft_colorlink);
   register_class_registration_hook("style", boxstyle_register_editor);
   register_class_registration_hook("parameter_map_source_key", parameter_map_source_key_register_window);
+  register_class_registration_hook("param_hub", param_hub_register_window);
   return true;
 }();
 

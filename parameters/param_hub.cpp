@@ -20,6 +20,7 @@
 #include "zel/attribute.h"
 #include <cstddef>
 #include "zel/class.h"
+#include "zel/class_registration.h"
 #include "zel/defer.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
@@ -891,6 +892,8 @@ void param_hub_init() {
   param_banks_methods(c);
   class_addattr(c, attr_offset_new("floatprecision", ps_char, 0, nullptr, nullptr,
                                    (long)offsetof(t_param_hub, floatprecision)));
+  // The editor's windows add their methods here ("show_window").
+  run_class_registration(c);
   class_register(ps_nobox, c);
   g_hubclass = c;
   gensym("fileref_indecode");

@@ -1,0 +1,308 @@
+// The Parameters window as a person opens it from a hub: a real window at
+// its place with its title, one window per hub, its table's columns and
+// cell texts, rows following the hub, and a title that stays a title
+// whatever the patcher's name holds.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "parameters/param_hub_internal.h"
+#include "tests/dataview/uiboxes_testing.h"
+#include "tests/support/ui_support.h"
+#include "tools/parameters/param_hub_window.h"
+#include "tools/parameters/param_hub_windata.h"
+#include "zel/parameter.h"
+#include "zel/patcherview.h"
+#include "zel/zel.h"
+
+namespace zel::test::parameters_window {
+namespace {
+
+namespace ui = zel::test::ui;
+using zel::parameters::t_param_hub;
+using zel::parameters::t_param_object;
+namespace tp = zel::tools::parameters;
+
+t_symbol *sym(const char *s) { return gensym(s); }
+
+struct Owner {
+  t_object ob;
+  void *store;
+  double value;
+};
+
+// An owner whose value is a dictionary, as a blob parameter's is.
+struct BlobOwner {
+  t_object ob;
+  void *store;
+  t_dictionary *value;
+};
+
+t_class *blobOwnerClass() {
+  static t_class *c = [] {
+    t_class *k = class_new("hubwindowblobowner", nullptr, nullptr, sizeof(BlobOwner), nullptr, 0);
+    class_obexoffset_set(k, offsetof(BlobOwner, store));
+    auto get = +[](BlobOwner *x, void *, long *ac, t_atom **av) -> t_zel_err {
+      char made = 0;
+      if (!ac || !av || atom_alloc(ac, av, &made) != 0) return KERR_GENERIC;
+      atom_setobj(*av, x->value);
+      *ac = 1;
+      return KERR_NONE;
+    };
+    auto set = +[](BlobOwner *, void *, long, t_atom *) -> t_zel_err { return KERR_NONE; };
+    class_addattr(k, attr_offset_new("valueof", gensym("atom"), 0, zel::asMethod(get), zel::asMethod(set), 0));
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  return c;
+}
+
+t_class *ownerClass() {
+  static t_class *c = [] {
+    t_class *k = class_new("hubwindowowner", nullptr, nullptr, sizeof(Owner), nullptr, 0);
+    class_obexoffset_set(k, offsetof(Owner, store));
+    class_addattr(k, attr_offset_new("valueof", gensym("float64"), 0, nullptr, nullptr, offsetof(Owner, value)));
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  return c;
+}
+
+// The top-level windows whose title is the text.
+std::vector<juce::TopLevelWindow *> windowsTitled(const std::string &title) {
+  std::vector<juce::TopLevelWindow *> out;
+  for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i) {
+    juce::TopLevelWindow *w = juce::TopLevelWindow::getTopLevelWindow(i);
+    if (w && w->getName().toStdString() == title && w->isVisible()) out.push_back(w);
+  }
+  return out;
+}
+
+class ParametersWindow : public dataview::UiBoxesTest {
+ protected:
+  void SetUp() override {
+    UiBoxesTest::SetUp();
+    param_hub_window_initclass();
+    tp::param_hub_window_set_saved_rect(t_rect{50, 100, 1050, 300});
+  }
+  void TearDown() override {
+    for (t_object *h : holders) freeobject(h);
+    holders.clear();
+    settle();
+    for (t_param_object *r : records) freeobject(&r->ob);
+    for (Owner *o : owners) freeobject(&o->ob);
+    records.clear();
+    owners.clear();
+    UiBoxesTest::TearDown();
+  }
+
+  // A patcher of the name with its hub.
+  t_object *hubPatcher(const char *name) {
+    auto *p = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
+    holders.push_back(p);
+    object_attr_setsym(p, sym("name"), sym(name));
+    parameter_get_hub_for_patcher(p, 1);
+    return p;
+  }
+  // A record of the type filed in the patcher's registry.
+  t_param_object *record(t_object *p, const char *longname, int32_t type = zel::parameters::kFloat) {
+    auto *o = static_cast<Owner *>(object_alloc(ownerClass()));
+    owners.push_back(o);
+    object_obex_storeflags(o, sym("#P"), p, 2);
+    t_param_object *r = zel::parameters::param_object_new(&o->ob);
+    records.push_back(r);
+    r->longname = r->shortname = sym(longname);
+    r->type = type;
+    r->loaded = 1;
+    zel::parameters::param_hub_file(p, r->longname, r);
+    return r;
+  }
+  static t_param_hub *H(t_object *p) { return zel::parameters::param_hub_cast(parameter_get_hub_for_patcher(p, 0)); }
+  static t_object *open(t_object *p) {
+    object_method(parameter_get_hub_for_patcher(p, 0), sym("show_window"));
+    settle();
+    ui::pump(50);
+    return H(p)->window;
+  }
+  static t_object *viewOf(t_object *window) { return static_cast<t_object *>(object_method(window, sym("getpatcherview"))); }
+  static t_object *tableOf(t_object *window) {
+    t_object *table = nullptr;
+    object_method(window, sym("getviewer"), &table);
+    return table;
+  }
+
+  std::vector<t_object *> holders;
+  std::vector<Owner *> owners;
+  std::vector<t_param_object *> records;
+};
+
+TEST_F(ParametersWindow, OpensAtItsPlaceWithItsTitleAndASecondShowRaisesTheSameWindow) {
+  t_object *p = hubPatcher("synth");
+  ASSERT_NE(zgetfn(parameter_get_hub_for_patcher(p, 0), sym("show_window")), nullptr)
+      << "the editor's hook gives the hub its window";
+  record(p, "Volume");
+  record(p, "Cutoff");
+  t_object *window = open(p);
+  ASSERT_NE(window, nullptr);
+  t_object *view = viewOf(window);
+  ASSERT_NE(view, nullptr);
+  t_rect r{};
+  ASSERT_EQ(patcherview_get_rect(view, &r), KERR_NONE);
+  EXPECT_EQ(r.x, 50);
+  EXPECT_EQ(r.y, 100);
+  EXPECT_EQ(r.width, 1050);
+  EXPECT_EQ(r.height, 300);
+  auto shown = windowsTitled("Parameter Objects in synth");
+  ASSERT_EQ(shown.size(), 1u);
+  ui::saveSnapshotIfAsked(*shown[0], "parameters_window");
+
+  EXPECT_EQ(open(p), window);
+  EXPECT_EQ(windowsTitled("Parameter Objects in synth").size(), 1u);
+}
+
+TEST_F(ParametersWindow, TheTableShowsARowPerRecordWithItsColumns) {
+  t_object *p = hubPatcher("synth");
+  t_param_object *volume = record(p, "Volume");
+  t_param_object *blob = record(p, "Patch", zel::parameters::kBlob);
+  t_object *table = tableOf(open(p));
+  ASSERT_NE(table, nullptr);
+  t_object *dv = tp::param_hub_windata_dataview(table);
+  ASSERT_NE(dv, nullptr) << object_classname(table)->s_name;
+  EXPECT_EQ(jdataview_getnumrows(dv), 2);
+  EXPECT_EQ(jdataview_getnumcolumns(dv), 23);
+  struct Shown {
+    const char *column;
+    bool visible;
+  };
+  for (Shown s : {Shown{"tool", true}, {"parameter_order", true}, {"parameter_longname", true},
+                  {"parameter_linknames", false}, {"parameter_info", false}, {"parameter_zelval", true}}) {
+    SCOPED_TRACE(s.column);
+    t_jcolumn *c = jdataview_getnamedcolumn(dv, sym(s.column));
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(jcolumn_getvisible(c), s.visible ? 1 : 0);
+  }
+  EXPECT_EQ(tp::param_hub_windata_celltext(table, sym("parameter_longname"), &volume->ob), "Volume");
+  EXPECT_EQ(tp::param_hub_windata_celltext(table, sym("parameter_type"), &volume->ob), "Float");
+  EXPECT_EQ(tp::param_hub_windata_celltext(table, sym("parameter_type"), &blob->ob), "Blob");
+  EXPECT_EQ(tp::param_hub_windata_celltext(table, sym("parameter_range"), &blob->ob), "");
+  EXPECT_EQ(tp::param_hub_windata_celltext(table, sym("parameter_invisible"), &volume->ob), "Automated and Stored");
+}
+
+TEST_F(ParametersWindow, ValuesShowTwoDecimalsUnlessFloatPrecisionIsOn) {
+  t_object *p = hubPatcher("synth");
+  t_param_object *r = record(p, "Volume");
+  r->mmin = 0;
+  r->mmax = 1;
+  t_atom v;
+  atom_setfloat(&v, 0.123456);
+  object_attr_setvalueof(r, sym("parameter_initial"), 1, &v);
+  t_object *table = tableOf(open(p));
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(tp::param_hub_windata_celltext(table, sym("parameter_initial"), &r->ob), "0.12");
+  object_attr_setlong(table, sym("floatprecision"), 1);
+  EXPECT_EQ(tp::param_hub_windata_celltext(table, sym("parameter_initial"), &r->ob), "0.123456");
+}
+
+TEST_F(ParametersWindow, ABlobHoldingADictionaryShowsItsEntryCount) {
+  t_object *p = hubPatcher("synth");
+  auto *o = static_cast<BlobOwner *>(object_alloc(blobOwnerClass()));
+  object_obex_storeflags(o, sym("#P"), p, 2);
+  t_param_object *r = zel::parameters::param_object_new(&o->ob);
+  ASSERT_NE(r, nullptr);
+  r->longname = r->shortname = sym("Patch");
+  r->type = zel::parameters::kBlob;
+  r->loaded = 1;
+  zel::parameters::param_hub_file(p, r->longname, r);
+  t_object *table = tableOf(open(p));
+  ASSERT_NE(table, nullptr);
+  for (long entries : {1L, 3L}) {
+    SCOPED_TRACE(entries);
+    t_dictionary *d = dictionary_new();
+    for (long i = 0; i < entries; ++i) dictionary_appendlong(d, gensym(("k" + std::to_string(i)).c_str()), i);
+    o->value = d;
+    t_atom a;
+    atom_setobj(&a, d);
+    zel::parameters::param_object_parameter_setblobval(r, 1, &a);
+    const std::string text = tp::param_hub_windata_celltext(table, sym("parameter_zelval"), &r->ob);
+    EXPECT_EQ(text, entries == 1 ? "1 entry" : "3 entries");
+    o->value = nullptr;
+    freeobject(reinterpret_cast<t_object *>(d));
+  }
+  freeobject(&r->ob);
+  freeobject(&o->ob);
+}
+
+// A name holding "@" words is only the title: the window patcher's own
+// attributes are not set from it.
+TEST_F(ParametersWindow, APatcherNameHoldingAttributeWordsStaysTheTitle) {
+  t_object *p = hubPatcher("x @bgcolor 0 0 0 1");
+  record(p, "Volume");
+  t_object *window = open(p);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(windowsTitled("Parameter Objects in x @bgcolor 0 0 0 1").size(), 1u);
+  t_object *view = viewOf(window);
+  ASSERT_NE(view, nullptr);
+  t_object *wp = patcherview_get_patcher(view);
+  ASSERT_NE(wp, nullptr);
+  t_jrgba bg{};
+  object_attr_getjrgba(wp, sym("bgcolor"), &bg);
+  EXPECT_FALSE(bg.red == 0 && bg.green == 0 && bg.blue == 0) << "the name set no colour";
+}
+
+// A box deleted with the window open leaves its record deleted: the row is
+// disabled, and goes once the hub lets the record go.
+TEST_F(ParametersWindow, ParametersAddedOrDeletedWhileOpenAddOrRemoveTheirRows) {
+  t_object *p = hubPatcher("synth");
+  record(p, "Volume");
+  t_object *table = tableOf(open(p));
+  ASSERT_NE(table, nullptr);
+  t_object *dv = tp::param_hub_windata_dataview(table);
+  ASSERT_EQ(jdataview_getnumrows(dv), 1);
+  t_param_object *added = record(p, "Cutoff");
+  settle();
+  EXPECT_EQ(jdataview_getnumrows(dv), 2);
+  EXPECT_GE(jdataview_row2id(dv, added, nullptr), 0);
+  freeobject(&owners.back()->ob);
+  owners.pop_back();
+  settle();
+  EXPECT_EQ(added->bogus, 2);
+  EXPECT_EQ(jdataview_getnumrows(dv), 2) << "a deleted record keeps its row until the hub lets it go";
+  t_object *hub = parameter_get_hub_for_patcher(p, 0);
+  object_method(hub, sym("gather"), (void *)0);
+  object_method(hub, sym("swap"));
+  settle();
+  EXPECT_EQ(jdataview_getnumrows(dv), 1);
+  EXPECT_LT(jdataview_row2id(dv, added, nullptr), 0);
+  // The table asks every cell of the rows left without touching the record.
+  EXPECT_EQ(tp::param_hub_windata_celltext(table, sym("parameter_longname"), &records.front()->ob), "Volume");
+}
+
+TEST_F(ParametersWindow, ClosingKeepsTheRectangleForTheNextWindowOfTheRun) {
+  t_object *p = hubPatcher("synth");
+  t_object *window = open(p);
+  ASSERT_NE(window, nullptr);
+  t_object *view = viewOf(window);
+  const double moved[4] = {120, 140, 700, 260};
+  object_attr_setdouble_array(view, sym("rect"), 4, moved);
+  settle();
+  freeobject(patcherview_get_patcher(view));
+  settle();
+  ui::pump(50);
+  EXPECT_EQ(H(p)->window, nullptr);
+  t_rect kept = tp::param_hub_window_saved_rect();
+  EXPECT_EQ(kept.x, 120);
+  EXPECT_EQ(kept.width, 700);
+  t_object *again = open(p);
+  ASSERT_NE(again, nullptr);
+  t_rect r{};
+  patcherview_get_rect(viewOf(again), &r);
+  EXPECT_EQ(r.x, 120);
+  EXPECT_EQ(r.y, 140);
+  EXPECT_EQ(r.width, 700);
+  EXPECT_EQ(r.height, 260);
+}
+
+}  // namespace
+}  // namespace zel::test::parameters_window
