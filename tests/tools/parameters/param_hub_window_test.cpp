@@ -306,3 +306,83 @@ TEST_F(ParametersWindow, ClosingKeepsTheRectangleForTheNextWindowOfTheRun) {
 
 }  // namespace
 }  // namespace zel::test::parameters_window
+
+namespace zel::test::parameters_window {
+namespace {
+
+// The items of a cell's menu that can be chosen, as the data view gets them.
+std::vector<std::string> enabledItems(t_object *table, const char *column, t_param_object *r) {
+  t_atom items[32];
+  t_atom_long count = 32, ticked = -1;
+  char *flags = nullptr;
+  object_method(table, sym("getcellmenu"), sym(column), r, &count, items, &flags, &ticked);
+  std::vector<std::string> out;
+  for (t_atom_long i = 0; i < count; ++i)
+    if (!flags || flags[i]) out.push_back(atom_getsym(&items[i])->s_name);
+  sysmem_freeptr(flags);
+  return out;
+}
+
+TEST_F(ParametersWindow, MenusOfferWhatTheRecordsTypeAllows) {
+  t_object *p = hubPatcher("synth");
+  t_param_object *steps = record(p, "Steps", zel::parameters::kInt);
+  t_param_object *blob = record(p, "Patch", zel::parameters::kBlob);
+  t_param_object *level = record(p, "Level");
+  t_object *table = tableOf(open(p));
+  ASSERT_NE(table, nullptr);
+  using Items = std::vector<std::string>;
+  EXPECT_EQ(enabledItems(table, "parameter_modmode", steps), (Items{"None", "Absolute"}));
+  EXPECT_EQ(enabledItems(table, "parameter_modmode", level), (Items{"None", "Unipolar", "Bipolar", "Additive", "Absolute"}));
+  EXPECT_EQ(enabledItems(table, "parameter_invisible", blob), (Items{"Stored Only", "Hidden"}));
+  EXPECT_EQ(enabledItems(table, "parameter_invisible", level), (Items{"Automated and Stored", "Stored Only", "Hidden"}));
+  EXPECT_EQ(enabledItems(table, "tool", level), (Items{"Reveal in Patcher", "Update Initial Value"}))
+      << "no initial value to set to";
+}
+
+TEST_F(ParametersWindow, SortingByOrderPutsTwoBeforeTenAndFlipsWithTheDirection) {
+  t_object *p = hubPatcher("synth");
+  t_param_object *ten = record(p, "ten"), *one = record(p, "one"), *two = record(p, "two");
+  ten->order = 10;
+  one->order = 1;
+  two->order = 2;
+  t_object *table = tableOf(open(p));
+  ASSERT_NE(table, nullptr);
+  t_object *dv = tp::param_hub_windata_dataview(table);
+  auto names = [&] {
+    std::vector<std::string> out;
+    t_atom_long n = 0;
+    void **rows = jdataview_section_getallrows(dv, jdataview_getnthsection(dv, 0), &n);
+    for (t_atom_long i = 0; rows && i < n; ++i) out.push_back(static_cast<t_param_object *>(rows[i])->longname->s_name);
+    sysmem_freeptr(rows);
+    return out;
+  };
+  using Names = std::vector<std::string>;
+  jdataview_sort(dv, sym("parameter_order"), 1);
+  EXPECT_EQ(names(), (Names{"one", "two", "ten"}));
+  jdataview_sort(dv, sym("parameter_order"), 0);
+  EXPECT_EQ(names(), (Names{"ten", "two", "one"}));
+}
+
+TEST_F(ParametersWindow, TheToolMenuUpdatesOrAppliesTheInitialValue) {
+  t_object *p = hubPatcher("synth");
+  t_param_object *r = record(p, "Level");
+  t_object *table = tableOf(open(p));
+  ASSERT_NE(table, nullptr);
+  auto choose = [&](long item) {
+    t_atom a;
+    atom_setlong(&a, item);
+    object_method(table, sym("tool_setvalue"), sym("tool"), r, (void *)1, &a);
+  };
+  ASSERT_EQ(r->initial_enable, 0);
+  choose(3);
+  EXPECT_EQ(r->initial_enable, 1) << "Update Initial Value without one only turns it on";
+  EXPECT_DOUBLE_EQ(owners.back()->value, 0) << "and leaves the value";
+  t_atom v;
+  atom_setfloat(&v, 64);
+  object_attr_setvalueof(r, sym("parameter_initial"), 1, &v);
+  choose(2);
+  EXPECT_DOUBLE_EQ(owners.back()->value, 64) << "Set to Initial Value sets the owner's value";
+}
+
+}  // namespace
+}  // namespace zel::test::parameters_window
