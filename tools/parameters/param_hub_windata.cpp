@@ -643,6 +643,10 @@ void param_hub_windata_enable_rows(t_object *table) {
   sysmem_freeptr(rows);
 }
 
+void param_hub_windata_set_initialising(t_object *table, bool on) {
+  if (t_windata *x = cast(table)) x->initialising = on ? 1 : 0;
+}
+
 std::string param_hub_windata_celltext(t_object *table, t_symbol *column, t_object *record) {
   t_windata *x = cast(table);
   if (!x) return {};

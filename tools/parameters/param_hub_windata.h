@@ -21,6 +21,8 @@ t_object *param_hub_windata_dataview(t_object *table);
 void param_hub_windata_addrows(t_object *table, long count, t_object **records);
 // Enables the cells of every row again.
 void param_hub_windata_enable_rows(t_object *table);
+// While set, the data view's "visibilitychanged" is not passed on.
+void param_hub_windata_set_initialising(t_object *table, bool on);
 // The cell's text as the table shows it ("" for no table).
 std::string param_hub_windata_celltext(t_object *table, t_symbol *column, t_object *record);
 

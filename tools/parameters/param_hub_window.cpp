@@ -124,6 +124,7 @@ void *windowNew(t_symbol *, long argc, t_atom *argv) {
   if (!x) return nullptr;
   x->hub = hub;
   x->hubpatcher = static_cast<t_object *>(object_method(hub, S("getowner")));
+  param_hub_window_readrect();
   x->patcher = newWindowPatcher(x->hubpatcher);
   if (!x->patcher) {
     freeobject(&x->ob);
@@ -137,6 +138,7 @@ void *windowNew(t_symbol *, long argc, t_atom *argv) {
     object_attr_setobj(x->view, S("owner"), &x->ob);
     object_attach_byptr_register(x, x->view, S("nobox"));
   }
+  if (x->table) param_hub_window_restorecolumns(x->table);
   if (x->hubpatcher) object_attach_byptr_register(x, x->hubpatcher, S("nobox"));
   if (x->table) {
     object_attach_byptr_register(x->table, hub, S("nobox"));
@@ -176,6 +178,7 @@ void *windowNotify(t_hubwindow *x, t_symbol *, t_symbol *msg, t_object *sender, 
     if (sender == x->patcher) {
       t_rect r{};
       if (x->view && patcherview_get_rect(x->view, &r) == KERR_NONE && r.width > 0) g_saved = r;
+      if (x->table) param_hub_window_savestate(x->table);
       forgetPatcher(x);
       // Freed after the patcher's notification has gone round.
       defer_low(x, asMethod(freeLater), nullptr, 0, nullptr);
@@ -189,6 +192,8 @@ void *windowNotify(t_hubwindow *x, t_symbol *, t_symbol *msg, t_object *sender, 
       object_detach_byptr(x, x->table);
       x->table = nullptr;
     }
+  } else if (msg == S("visibilitychanged") && sender == x->table) {
+    param_hub_window_savestate(x->table);
   } else if (msg == S("attr_modified")) {
     t_symbol *attr = data ? static_cast<t_symbol *>(object_method(data, S("getname"))) : nullptr;
     if (sender == x->view && attr == S("rect")) {

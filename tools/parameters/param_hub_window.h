@@ -18,4 +18,16 @@ namespace zel::tools::parameters {
 t_rect param_hub_window_saved_rect();
 void param_hub_window_set_saved_rect(const t_rect &r);
 
+// ---- the state file "parameter_window.json" (param_hub_window_state.cpp) ----
+// The rectangle itself when it meets a display, else moved onto the main one.
+t_rect param_hub_window_onscreen(const t_rect &r);
+// Takes the file's "rect" as the saved rectangle, once per run.
+void param_hub_window_readrect();
+// Reads "rect" again at the next window, as at the start of a run.
+void param_hub_window_reread();
+// Gives the table the columns, widths and sort of the file's "state".
+void param_hub_window_restorecolumns(t_object *table);
+// Writes the saved rectangle and the table's layout.
+void param_hub_window_savestate(t_object *table);
+
 }  // namespace zel::tools::parameters

@@ -5,10 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "parameters/param_hub_internal.h"
+#include "dataview/jdataview.h"
 #include "tests/dataview/uiboxes_testing.h"
 #include "tests/support/ui_support.h"
 #include "tools/parameters/param_hub_window.h"
@@ -86,6 +90,8 @@ class ParametersWindow : public dataview::UiBoxesTest {
     UiBoxesTest::SetUp();
     param_hub_window_initclass();
     tp::param_hub_window_set_saved_rect(t_rect{50, 100, 1050, 300});
+    tp::param_hub_window_reread();
+    std::remove(stateFile().c_str());
   }
   void TearDown() override {
     for (t_object *h : holders) freeobject(h);
@@ -131,6 +137,33 @@ class ParametersWindow : public dataview::UiBoxesTest {
     t_object *table = nullptr;
     object_method(window, sym("getviewer"), &table);
     return table;
+  }
+
+  // The state file's place in this run's preferences folder.
+  static std::string stateFile() {
+    short folder = 0;
+    char path[MAX_PATH_CHARS] = "";
+    if (preferences_path(nullptr, 1, &folder) != 0) return {};
+    char native[MAX_PATH_CHARS] = "";
+    if (path_toabsolutesystempath(folder, "", path) != 0 || !path[0]) return {};
+    if (path_nameconform(path, native, PATH_STYLE_NATIVE, PATH_TYPE_BOOT) != 0) return {};
+    std::string file = native;
+    if (file.back() != '/') file += '/';
+    return file + "parameter_window.json";
+  }
+  static void writeState(const std::string &json) {
+    std::ofstream out(stateFile(), std::ios::binary);
+    out << json;
+  }
+  // The visible columns in display order. (Their widths are the data
+  // view's once it stretches the columns to the window.)
+  static std::vector<std::string> visibleColumns(t_object *dv) {
+    std::vector<std::string> out;
+    for (t_atom_long i = 0, n = jdataview_getnumcolumns(dv); i < n; ++i) {
+      t_jcolumn *c = jdataview_getnthcolumn(dv, i);
+      if (c && jcolumn_getvisible(c)) out.push_back(jcolumn_getname(c)->s_name);
+    }
+    return out;
   }
 
   std::vector<t_object *> holders;
@@ -382,6 +415,91 @@ TEST_F(ParametersWindow, TheToolMenuUpdatesOrAppliesTheInitialValue) {
   object_attr_setvalueof(r, sym("parameter_initial"), 1, &v);
   choose(2);
   EXPECT_DOUBLE_EQ(owners.back()->value, 64) << "Set to Initial Value sets the owner's value";
+}
+
+}  // namespace
+}  // namespace zel::test::parameters_window
+
+namespace zel::test::parameters_window {
+namespace {
+
+TEST_F(ParametersWindow, ASavedLayoutComesBackWithItsColumnsInOrderAndItsPlace) {
+  writeState(R"({"rect": [60.0, 110.0, 900.0, 280.0], "state": {"columns": [)"
+             R"({"name": "tool", "width": 21}, {"name": "parameter_order", "width": 40},)"
+             R"({"name": "parameter_info", "width": 150}, {"name": "parameter_longname", "width": 120}]}})");
+  t_object *p = hubPatcher("synth");
+  record(p, "Volume");
+  t_object *window = open(p);
+  ASSERT_NE(window, nullptr);
+  t_rect r{};
+  patcherview_get_rect(viewOf(window), &r);
+  EXPECT_EQ(r.x, 60);
+  EXPECT_EQ(r.y, 110);
+  EXPECT_EQ(r.width, 900);
+  EXPECT_EQ(r.height, 280);
+  using Columns = std::vector<std::string>;
+  EXPECT_EQ(visibleColumns(tp::param_hub_windata_dataview(tableOf(window))),
+            (Columns{"tool", "parameter_order", "parameter_info", "parameter_longname"}));
+}
+
+// What the file holds is made usable: names of no column skipped, a
+// rectangle off every display moved onto one.
+TEST_F(ParametersWindow, AStateFileFromAnotherMachineStillOpensAUsableWindow) {
+  writeState(R"({"rect": [9000.0, 7000.0, 700.0, 250.0], "state": {"columns": [)"
+             R"({"name": "nosuch", "width": 80}, {"name": "parameter_longname", "width": 100},)"
+             R"({"name": "parameter_info", "width": 2}, {"name": "tool", "width": 500}]}})");
+  t_object *p = hubPatcher("synth");
+  t_object *window = open(p);
+  ASSERT_NE(window, nullptr);
+  t_rect r{};
+  patcherview_get_rect(viewOf(window), &r);
+  const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+  EXPECT_TRUE(area.intersects(juce::Rectangle<int>((int)r.x, (int)r.y, (int)r.width, (int)r.height)))
+      << r.x << " " << r.y;
+  EXPECT_EQ(r.width, 700);
+  using Columns = std::vector<std::string>;
+  EXPECT_EQ(visibleColumns(tp::param_hub_windata_dataview(tableOf(window))),
+            (Columns{"parameter_longname", "parameter_info", "tool"}));
+}
+
+TEST_F(ParametersWindow, ClosingWritesTheRectangleAndTheVisibleColumns) {
+  t_object *p = hubPatcher("synth");
+  t_object *window = open(p);
+  ASSERT_NE(window, nullptr);
+  t_object *view = viewOf(window);
+  const double moved[4] = {130, 150, 800, 240};
+  object_attr_setdouble_array(view, sym("rect"), 4, moved);
+  settle();
+  freeobject(patcherview_get_patcher(view));
+  settle();
+  std::ifstream in(stateFile(), std::ios::binary);
+  ASSERT_TRUE(in.good()) << stateFile();
+  std::stringstream text;
+  text << in.rdbuf();
+  t_dictionary *d = nullptr;
+  short folder = 0;
+  ASSERT_EQ(preferences_path(nullptr, 0, &folder), 0);
+  ASSERT_EQ(dictionary_read("parameter_window.json", folder, &d), KERR_NONE) << text.str();
+  t_rect r{};
+  ASSERT_EQ(dictionary_gettrect(d, sym("rect"), &r), KERR_NONE);
+  EXPECT_EQ(r.x, 130);
+  EXPECT_EQ(r.width, 800);
+  t_object *state = nullptr;
+  ASSERT_EQ(dictionary_getdictionary(d, sym("state"), &state), KERR_NONE);
+  long count = 0;
+  t_atom *columns = nullptr;
+  ASSERT_EQ(dictionary_getatoms(reinterpret_cast<t_dictionary *>(state), sym("columns"), &count, &columns), KERR_NONE);
+  std::vector<std::string> names;
+  for (long i = 0; i < count; ++i) {
+    t_symbol *name = nullptr;
+    dictionary_getsym(reinterpret_cast<t_dictionary *>(atom_getobj(&columns[i])), sym("name"), &name);
+    names.push_back(name ? name->s_name : "?");
+  }
+  using Names = std::vector<std::string>;
+  EXPECT_EQ(names, (Names{"tool", "parameter_order", "parameter_longname", "parameter_shortname", "parameter_type",
+                          "parameter_range", "parameter_invisible", "parameter_unitstyle", "parameter_initial_enable",
+                          "parameter_initial", "parameter_zelval"}));
+  freeobject(reinterpret_cast<t_object *>(d));
 }
 
 }  // namespace
