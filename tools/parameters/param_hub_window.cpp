@@ -14,6 +14,7 @@
 #include "tools/parameters/param_hub_windata.h"
 #include "zel/host/method.h"
 #include "zel/jcolor.h"
+#include "zel/jmenu.h"
 #include "zel/jpatcher_document.h"
 #include "zel/jpatcher_script.h"
 #include "zel/patcherview.h"
@@ -229,6 +230,75 @@ void performSearch(t_hubwindow *x, t_symbol *text) {
   addSomeRows(x, (long)kept.size(), kept.data());
 }
 
+// ---- menu commands ----
+
+bool ownHolder(t_hubwindow *x) { return x->hubpatcher && jpatcher_get_hubholder(x->hubpatcher) == x->hubpatcher; }
+
+t_zel_err sendPatcher(t_hubwindow *x, const char *message) {
+  if (ownHolder(x)) object_method(x->hubpatcher, S(message));
+  return KERR_NONE;
+}
+
+t_zel_err snapshotCommand(t_hubwindow *x, t_symbol *, long, t_atom *, t_atom *) { return sendPatcher(x, "snapshot"); }
+t_zel_err restoreCommand(t_hubwindow *x, t_symbol *, long, t_atom *, t_atom *) { return sendPatcher(x, "restore"); }
+t_zel_err defaultCommand(t_hubwindow *x, t_symbol *, long, t_atom *, t_atom *) {
+  return sendPatcher(x, "backtodefault");
+}
+
+t_zel_err floatPrecisionCommand(t_hubwindow *x, t_symbol *, long, t_atom *, t_atom *) {
+  if (!x->table) return KERR_NONE;
+  const char on = object_attr_getchar(x->table, S("floatprecision")) ? 0 : 1;
+  object_attr_setchar(x->table, S("floatprecision"), on);
+  if (t_object *dv = param_hub_windata_dataview(x->table)) {
+    jdataview_redrawcolumn(dv, S("parameter_treloval"));
+    jdataview_redrawcolumn(dv, S("parameter_zelval"));
+  }
+  object_attr_setchar(x->hub, S("floatprecision"), on);
+  return KERR_NONE;
+}
+
+t_zel_err nothingCommand(t_hubwindow *, t_symbol *, long, t_atom *, t_atom *) { return KERR_NONE; }
+
+long holderEnabled(t_hubwindow *x, t_symbol *) { return ownHolder(x) ? 1 : 0; }
+long restoreEnabled(t_hubwindow *x, t_symbol *) {
+  return ownHolder(x) && object_method(x->hubpatcher, S("restoreenabled")) ? 1 : 0;
+}
+long floatPrecisionEnabled(t_hubwindow *x, t_symbol *) {
+  jmenu_command_setstate(S("floatprecision"), x->table && object_attr_getchar(x->table, S("floatprecision")) ? 1 : 0);
+  return 1;
+}
+long alwaysEnabled(t_hubwindow *, t_symbol *) { return 1; }
+
+void *updateCommand(t_hubwindow *x, t_symbol *command, long *flag) {
+  if (flag) *flag = 1;
+  return (void *)(t_ptr_int)object_commandenabled(x, command);
+}
+
+void *getAutosaveState(t_hubwindow *x) {
+  return (void *)(t_ptr_int)(ownHolder(x) ? object_attr_getlong(x->hubpatcher, S("autosavesnapshot")) : 0);
+}
+
+void setAutosaveState(t_hubwindow *x, long value) {
+  if (ownHolder(x)) object_attr_setlong(x->hubpatcher, S("autosavesnapshot"), value);
+}
+
+void addCommands(t_class *c) {
+  struct Command {
+    const char *name;
+    method command;
+    method enabler;
+  };
+  const Command commands[] = {
+      {"snapshotpatcher", asMethod(snapshotCommand), asMethod(holderEnabled)},
+      {"restorepatchersnapshot", asMethod(restoreCommand), asMethod(restoreEnabled)},
+      {"backtodefault", asMethod(defaultCommand), asMethod(holderEnabled)},
+      {"floatprecision", asMethod(floatPrecisionCommand), asMethod(floatPrecisionEnabled)},
+      {"sidebarsearchbarenabler", asMethod(nothingCommand), asMethod(alwaysEnabled)},
+      {"autosavesnapshotenabler", asMethod(nothingCommand), asMethod(alwaysEnabled)},
+  };
+  for (const Command &k : commands) class_addcommand(c, k.command, k.enabler, nullptr, k.name);
+}
+
 // ---- the hub's editor method ----
 
 void showAgain(t_object *view, t_symbol *, short, t_atom *) { object_method(view, S("vis")); }
@@ -278,6 +348,10 @@ void param_hub_window_initclass(void) {
   class_addmethod(c, zel::asMethod(getViewer), "getviewer", atomtype_cant, 0);
   class_addmethod(c, zel::asMethod(getPatcherView), "getpatcherview", atomtype_cant, 0);
   class_addmethod(c, zel::asMethod(performSearch), "performsearch", atomtype_defsym, 0);
+  class_addmethod(c, zel::asMethod(updateCommand), "updatecommand", atomtype_cant, 0);
+  class_addmethod(c, zel::asMethod(getAutosaveState), "getautosavesnapshotstate", atomtype_cant, 0);
+  class_addmethod(c, zel::asMethod(setAutosaveState), "setautosavesnapshotstate", atomtype_long, 0);
+  addCommands(c);
   class_register(S("nobox"), c);
   g_class = c;
 }

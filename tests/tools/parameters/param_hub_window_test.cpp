@@ -4,6 +4,7 @@
 // whatever the patcher's name holds.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 #include <fstream>
@@ -12,11 +13,13 @@
 #include <vector>
 
 #include "parameters/param_hub_internal.h"
+#include "patcher/jpatcher_internal.h"
 #include "dataview/jdataview.h"
 #include "tests/dataview/uiboxes_testing.h"
 #include "tests/support/ui_support.h"
 #include "tools/parameters/param_hub_window.h"
 #include "tools/parameters/param_hub_windata.h"
+#include "zel/jpatcher_script.h"
 #include "zel/parameter.h"
 #include "zel/patcherview.h"
 #include "zel/zel.h"
@@ -104,9 +107,12 @@ class ParametersWindow : public dataview::UiBoxesTest {
     UiBoxesTest::TearDown();
   }
 
-  // A patcher of the name with its hub.
+  // A top patcher of the name with its hub (made outside any patcher).
   t_object *hubPatcher(const char *name) {
+    t_object *building = gensym("#P")->s_thing;
+    gensym("#P")->s_thing = nullptr;
     auto *p = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
+    gensym("#P")->s_thing = building;
     holders.push_back(p);
     object_attr_setsym(p, sym("name"), sym(name));
     parameter_get_hub_for_patcher(p, 1);
@@ -500,6 +506,94 @@ TEST_F(ParametersWindow, ClosingWritesTheRectangleAndTheVisibleColumns) {
                           "parameter_range", "parameter_invisible", "parameter_unitstyle", "parameter_initial_enable",
                           "parameter_initial", "parameter_zelval"}));
   freeobject(reinterpret_cast<t_object *>(d));
+}
+
+}  // namespace
+}  // namespace zel::test::parameters_window
+
+namespace zel::test::parameters_window {
+namespace {
+
+TEST_F(ParametersWindow, ASearchKeepsLongOrShortNamesHoldingTheTextWithItsCase) {
+  t_object *p = hubPatcher("synth");
+  record(p, "Volume");
+  t_param_object *other = record(p, "Gain");
+  other->shortname = sym("Vol");
+  record(p, "volume");
+  t_object *window = open(p);
+  ASSERT_NE(window, nullptr);
+  t_object *dv = tp::param_hub_windata_dataview(tableOf(window));
+  auto shown = [&] {
+    std::vector<std::string> out;
+    t_atom_long n = 0;
+    void **rows = jdataview_section_getallrows(dv, jdataview_getnthsection(dv, 0), &n);
+    for (t_atom_long i = 0; rows && i < n; ++i) out.push_back(static_cast<t_param_object *>(rows[i])->longname->s_name);
+    sysmem_freeptr(rows);
+    std::sort(out.begin(), out.end());
+    return out;
+  };
+  using Names = std::vector<std::string>;
+  object_method(window, sym("performsearch"), sym("Vol"));
+  EXPECT_EQ(shown(), (Names{"Gain", "Volume"}));
+  object_method(window, sym("performsearch"), sym(""));
+  EXPECT_EQ(shown(), (Names{"Gain", "Volume", "volume"}));
+}
+
+TEST_F(ParametersWindow, APatcherThatMayNotBeSavedGivesADisabledTable) {
+  t_object *p = hubPatcher("synth");
+  t_param_object *r = record(p, "Volume");
+  reinterpret_cast<zel::patcher::Patcher *>(p)->cansave = 0;
+  t_object *table = tableOf(open(p));
+  ASSERT_NE(table, nullptr);
+  EXPECT_EQ(object_attr_getlong(table, sym("disabled")), 1);
+  for (const char *column : {"parameter_longname", "parameter_zelval", "parameter_range"}) {
+    SCOPED_TRACE(column);
+    EXPECT_EQ((long)(t_ptr_int)object_method(table, sym("getcelleditable"), sym(column), r), 0);
+  }
+}
+
+TEST_F(ParametersWindow, SnapshotCommandsNeedThePatcherToHoldItsHub) {
+  t_object *p = hubPatcher("synth");
+  t_object *window = open(p);
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(object_commandenabled(window, sym("snapshotpatcher")), 1);
+  EXPECT_EQ(object_commandenabled(window, sym("backtodefault")), 1);
+  EXPECT_EQ(object_commandenabled(window, sym("floatprecision")), 1);
+
+  t_object *b = newobject_sprintf(p, "@zelclass newobj @text \"p inner\" @patching_rect 0 0 50 20");
+  ASSERT_NE(b, nullptr);
+  t_object *sub = jbox_get_object(b);
+  ASSERT_NE(sub, nullptr);
+  ASSERT_NE(jpatcher_get_hubholder(sub), sub);
+  object_attr_setsym(sub, sym("name"), sym("inner"));
+  t_object *hub = parameter_get_hub_for_patcher(sub, 1);
+  ASSERT_NE(hub, nullptr);
+  object_method(hub, sym("show_window"));
+  settle();
+  t_object *inner = zel::parameters::param_hub_cast(hub)->window;
+  ASSERT_NE(inner, nullptr);
+  for (const char *command : {"snapshotpatcher", "restorepatchersnapshot", "backtodefault"}) {
+    SCOPED_TRACE(command);
+    EXPECT_EQ(object_commandenabled(inner, sym(command)), 0);
+  }
+  EXPECT_EQ(object_commandenabled(inner, sym("floatprecision")), 1);
+}
+
+TEST_F(ParametersWindow, FloatPrecisionTogglesTheTableAndTheHub) {
+  t_object *p = hubPatcher("synth");
+  t_object *window = open(p);
+  ASSERT_NE(window, nullptr);
+  t_object *table = tableOf(window);
+  t_object *hub = parameter_get_hub_for_patcher(p, 0);
+  ASSERT_EQ(object_attr_getlong(table, sym("floatprecision")), 0);
+  // As the menu sends its command.
+  t_atom rv;
+  object_method_typed(window, sym("floatprecision"), 0, nullptr, &rv);
+  EXPECT_EQ(object_attr_getlong(table, sym("floatprecision")), 1);
+  EXPECT_EQ(object_attr_getlong(hub, sym("floatprecision")), 1);
+  object_method_typed(window, sym("floatprecision"), 0, nullptr, &rv);
+  EXPECT_EQ(object_attr_getlong(table, sym("floatprecision")), 0);
+  EXPECT_EQ(object_attr_getlong(hub, sym("floatprecision")), 0);
 }
 
 }  // namespace
