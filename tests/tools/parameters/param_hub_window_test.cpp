@@ -14,6 +14,7 @@
 
 #include "parameters/param_hub_internal.h"
 #include "patcher/jpatcher_internal.h"
+#include "patcheredit/jpatchercontroller.h"
 #include "dataview/jdataview.h"
 #include "tests/dataview/uiboxes_testing.h"
 #include "tests/support/ui_support.h"
@@ -594,6 +595,32 @@ TEST_F(ParametersWindow, FloatPrecisionTogglesTheTableAndTheHub) {
   object_method_typed(window, sym("floatprecision"), 0, nullptr, &rv);
   EXPECT_EQ(object_attr_getlong(table, sym("floatprecision")), 0);
   EXPECT_EQ(object_attr_getlong(hub, sym("floatprecision")), 0);
+}
+
+}  // namespace
+}  // namespace zel::test::parameters_window
+
+namespace zel::test::parameters_window {
+namespace {
+
+TEST_F(ParametersWindow, EditingANameInASubpatcherIsAnUndoableStepOfThatSubpatcher) {
+  t_object *p = hubPatcher("synth");
+  t_object *b = newobject_sprintf(p, "@zelclass newobj @text \"p inner\" @patching_rect 0 0 50 20");
+  ASSERT_NE(b, nullptr);
+  t_object *sub = jbox_get_object(b);
+  ASSERT_EQ(jpatcher_get_hubholder(sub), p);
+  t_param_object *r = record(p, "Level");
+  object_obex_storeflags(r->owner, sym("#P"), sub, 2);
+  t_object *table = tableOf(open(p));
+  ASSERT_NE(table, nullptr);
+  t_atom a;
+  atom_setsym(&a, sym("Depth"));
+  object_method(table, sym("longname_setvalue"), sym("parameter_longname"), r, (void *)1, &a);
+  EXPECT_EQ(r->longname, sym("Depth"));
+  EXPECT_EQ(tp::param_hub_windata_celltext(table, sym("parameter_longname"), &r->ob), "Depth");
+  jpatchercontroller_undo(jpatcher_get_controller(sub));
+  settle();
+  EXPECT_EQ(r->longname, sym("Level")) << "the step is the sub-patcher's";
 }
 
 }  // namespace
