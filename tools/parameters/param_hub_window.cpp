@@ -10,7 +10,9 @@
 #include <cstring>
 #include <string>
 
+#include "parameters/param_banks_internal.h"
 #include "parameters/param_hub_internal.h"
+#include "tools/parameters/param_banks_window.h"
 #include "tools/parameters/param_hub_windata.h"
 #include "zel/host/method.h"
 #include "zel/jcolor.h"
@@ -324,6 +326,28 @@ void showWindow(t_object *hub) {
   addSomeRows(w, (long)records.size(), records.data());
 }
 
+// Opens or raises the banks window, when the hub has banks.
+void showBanksWindow(t_object *hub) {
+  t_param_hub *h = zel::parameters::param_hub_cast(hub);
+  t_linklist *banks = h ? zel::parameters::param_banks_getbanks(hub) : nullptr;
+  if (!banks) return;
+  if (h->bankswindow) {
+    auto *view = static_cast<t_object *>(object_method(h->bankswindow, S("getpatcherview")));
+    if (view && patcherview_get_visible(view))
+      defer(view, asMethod(showAgain), nullptr, 0, nullptr);
+    else if (view)
+      patcherview_set_visible(view, 1);
+    return;
+  }
+  t_atom a;
+  atom_setobj(&a, hub);
+  auto *w = static_cast<t_object *>(object_new_typed(S("nobox"), S("param_banks_window"), 1, &a));
+  if (!w) return;
+  h->bankswindow = w;
+  object_attach_byptr_register(hub, w, S("nobox"));
+  object_method(w, S("addsomerows"), banks);
+}
+
 }  // namespace
 
 t_rect param_hub_window_saved_rect() { return g_saved; }
@@ -337,10 +361,12 @@ extern "C" {
 
 void param_hub_register_window(t_class *c) {
   class_addmethod(c, zel::asMethod(showWindow), "show_window", atomtype_cant, 0);
+  class_addmethod(c, zel::asMethod(showBanksWindow), "showbankswindow", atomtype_cant, 0);
 }
 
 void param_hub_window_initclass(void) {
   param_hub_windata_initclass();
+  param_banks_window_initclass();
   if (g_class) return;
   t_class *c = class_new("param_hub_window", zel::asMethod(windowNew), zel::asMethod(windowFree),
                          sizeof(t_hubwindow), nullptr, atomtype_gimme, 0);
