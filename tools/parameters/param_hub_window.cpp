@@ -19,7 +19,9 @@
 #include "zel/jmenu.h"
 #include "zel/jpatcher_document.h"
 #include "zel/jpatcher_script.h"
+#include "zel/parameter.h"
 #include "zel/patcherview.h"
+#include "zel/zelcore_interface.h"
 
 namespace zel::tools::parameters {
 namespace {
@@ -362,6 +364,22 @@ extern "C" {
 void param_hub_register_window(t_class *c) {
   class_addmethod(c, zel::asMethod(showWindow), "show_window", atomtype_cant, 0);
   class_addmethod(c, zel::asMethod(showBanksWindow), "showbankswindow", atomtype_cant, 0);
+}
+
+void param_hub_summon(t_object *x) {
+  t_object *patcher = nullptr;
+  if (x) object_obex_lookup(x, S("#P"), &patcher);
+  t_object *holder = patcher ? jpatcher_get_hubholder(patcher) : nullptr;
+  t_object *hub = holder ? parameter_get_hub_for_patcher(holder, 0) : nullptr;
+  if (!hub) {
+    zelcore_object_error_obtrusive(nullptr, "parameter: missing parameter hub.");
+    return;
+  }
+  showWindow(hub);
+}
+
+void param_tester_register_editor(t_class *c) {
+  class_addmethod(c, zel::asMethod(param_hub_summon), "dblclick", atomtype_cant, 0);
 }
 
 void param_hub_window_initclass(void) {

@@ -8,8 +8,14 @@
 extern "C" {
 // Registers "param_hub_window" and the table's class (once).
 void param_hub_window_initclass(void);
-// The hub's class-registration hook: adds "show_window".
+// The hub's class-registration hook: adds "show_window" and
+// "showbankswindow".
 void param_hub_register_window(t_class *c);
+// Opens the Parameters window of the object's hub holder; without a hub,
+// the obtrusive error "parameter: missing parameter hub.".
+void param_hub_summon(t_object *x);
+// The "param_tester" class's hook: its "dblclick" is param_hub_summon.
+void param_tester_register_editor(t_class *c);
 }
 
 namespace zel::tools::parameters {

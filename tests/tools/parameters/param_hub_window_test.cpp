@@ -17,10 +17,12 @@
 #include "patcheredit/jpatchercontroller.h"
 #include "dataview/jdataview.h"
 #include "tests/dataview/uiboxes_testing.h"
+#include "tests/support/test_console.h"
 #include "tests/support/ui_support.h"
 #include "tools/parameters/param_hub_window.h"
 #include "tools/parameters/param_hub_windata.h"
 #include "zel/jpatcher_script.h"
+#include "zel/class_registration.h"
 #include "zel/parameter.h"
 #include "zel/patcherview.h"
 #include "zel/zel.h"
@@ -621,6 +623,48 @@ TEST_F(ParametersWindow, EditingANameInASubpatcherIsAnUndoableStepOfThatSubpatch
   jpatchercontroller_undo(jpatcher_get_controller(sub));
   settle();
   EXPECT_EQ(r->longname, sym("Level")) << "the step is the sub-patcher's";
+}
+
+}  // namespace
+}  // namespace zel::test::parameters_window
+
+namespace zel::test::parameters_window {
+namespace {
+
+// A box of the class the editor's hook gives "dblclick".
+struct Tester {
+  t_object ob;
+  void *store;
+};
+
+t_class *testerClass() {
+  static t_class *c = [] {
+    t_class *k = class_new("param_tester", nullptr, nullptr, sizeof(Tester), nullptr, 0);
+    class_obexoffset_set(k, offsetof(Tester, store));
+    run_class_registration(k);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  return c;
+}
+
+TEST_F(ParametersWindow, DoubleClickingATesterOpensItsHubsWindowOrSaysThereIsNoHub) {
+  auto *t = static_cast<Tester *>(object_alloc(testerClass()));
+  ASSERT_NE(zgetfn(&t->ob, sym("dblclick")), nullptr);
+  t_object *bare = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
+  object_obex_storeflags(t, sym("#P"), bare, 2);
+  TestConsole console;
+  object_method(t, sym("dblclick"));
+  bool said = false;
+  for (const ConsoleLine &l : console.lines()) said = said || l.text.find("parameter: missing parameter hub.") != std::string::npos;
+  EXPECT_TRUE(said);
+  t_object *p = hubPatcher("synth");
+  object_obex_storeflags(t, sym("#P"), p, 2);
+  object_method(t, sym("dblclick"));
+  settle();
+  EXPECT_NE(H(p)->window, nullptr);
+  freeobject(&t->ob);
+  freeobject(bare);
 }
 
 }  // namespace
