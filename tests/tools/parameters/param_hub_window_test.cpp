@@ -669,3 +669,43 @@ TEST_F(ParametersWindow, DoubleClickingATesterOpensItsHubsWindowOrSaysThereIsNoH
 
 }  // namespace
 }  // namespace zel::test::parameters_window
+
+namespace zel::test::parameters_window {
+namespace {
+
+// Whether the image holds a pixel near the colour inside the area.
+bool holdsColour(const juce::Image &image, juce::Rectangle<int> area, juce::Colour want, int tolerance = 12) {
+  for (int y = area.getY(); y < area.getBottom() && y < image.getHeight(); ++y)
+    for (int x = area.getX(); x < area.getRight() && x < image.getWidth(); ++x) {
+      const juce::Colour c = image.getPixelAt(x, y);
+      if (std::abs(c.getRed() - want.getRed()) <= tolerance && std::abs(c.getGreen() - want.getGreen()) <= tolerance &&
+          std::abs(c.getBlue() - want.getBlue()) <= tolerance)
+        return true;
+    }
+  return false;
+}
+
+TEST_F(ParametersWindow, TheToolColumnMarksEachRecordWithATealDiscAndADeletedOneGrey) {
+  t_object *p = hubPatcher("synth");
+  record(p, "Alive");
+  t_object *window = open(p);
+  ASSERT_NE(window, nullptr);
+  auto shown = windowsTitled("Parameter Objects in synth");
+  ASSERT_EQ(shown.size(), 1u);
+  const juce::Rectangle<int> toolColumn(0, 0, 22, 120);
+  juce::Image image = ui::snapshot(*shown[0]);
+  EXPECT_TRUE(holdsColour(image, toolColumn, juce::Colour(61, 164, 181)));
+  EXPECT_TRUE(holdsColour(image, toolColumn, juce::Colours::white)) << "the letter on the disc";
+  EXPECT_FALSE(holdsColour(image, toolColumn, juce::Colour(128, 128, 128), 4));
+  record(p, "Gone");
+  settle();
+  freeobject(&owners.back()->ob);
+  owners.pop_back();
+  settle();
+  ui::pump(50);
+  image = ui::snapshot(*shown[0]);
+  EXPECT_TRUE(holdsColour(image, toolColumn, juce::Colour(128, 128, 128), 4)) << "a deleted record's disc is grey";
+}
+
+}  // namespace
+}  // namespace zel::test::parameters_window
