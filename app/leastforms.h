@@ -16,8 +16,6 @@ void receive_ui_initclass(void);
 void through_ui_initclass(void);
 
 // ---- parameters (leastforms_parameters.cpp)
-void param_hub_window_initclass(void);
-void param_banks_window_initclass(void);
 void parameter_map_window_initclass(void);
 
 // ---- UI toolkit (leastforms_uikit.cpp)

@@ -1,11 +1,9 @@
-// Least forms of the parameter windows' classes.
+// Least form of the Mappings window's class.
 
 #include "app/leastforms.h"
 
 extern "C" {
 
-void param_hub_window_initclass(void) {}
-void param_banks_window_initclass(void) {}
 void parameter_map_window_initclass(void) {}
 
 }  // extern "C"

@@ -34,6 +34,8 @@
 #include "platform/keystate_internal.h"
 #include "tools/colour/swatches.h"
 #include "tools/console/zelwindow.h"
+#include "tools/parameters/param_banks_window.h"
+#include "tools/parameters/param_hub_window.h"
 #include "uikit/jdialog.h"
 #include "uikit/sysmenu.h"
 #include "zel/jclue.h"

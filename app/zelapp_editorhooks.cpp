@@ -5,6 +5,7 @@
 #include "patcheredit/jbox_contextmenu.h"
 #include "patcheredit/jpatcher_editor.h"
 #include "patcheredit/jpatcher_tab.h"
+#include "tools/parameters/param_hub_window.h"
 #include "tools/parameters/parameter_map_source_key_window.h"
 #include "zel/class_registration.h"
 #include "zel/style.h"
@@ -19,6 +20,8 @@ namespace {
   register_class_registration_hook("jpatcher", jpatcher_register_tab);
   register_class_registration_hook("style", boxstyle_register_editor);
   register_class_registration_hook("parameter_map_source_key", parameter_map_source_key_register_window);
+  register_class_registration_hook("param_hub", param_hub_register_window);
+  register_class_registration_hook("param_tester", param_tester_register_editor);
   return true;
 }();
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <algorithm>
+#include <new>
 #include <vector>
 
 #include "parameters/param_banks_internal.h"
@@ -19,6 +20,7 @@
 #include "zel/attribute.h"
 #include <cstddef>
 #include "zel/class.h"
+#include "zel/class_registration.h"
 #include "zel/defer.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
@@ -75,10 +77,88 @@ ChangeTable *newTable(const std::vector<t_param_object *> &all) {
   return t;
 }
 
+// ---- the name index of a set's list ----
+
+void dropNames(ParamSet *s) {
+  delete s->names;
+  s->names = nullptr;
+}
+
+// Builds the index in one pass when the list has none; null when memory
+// fails, and callers then read the list itself. The first record listed
+// under a name is the one found, as a walk of the list finds it.
+ParamNameIndex *namesOf(ParamSet *s) {
+  if (s->names || !s->list) return s->names;
+  auto *index = new (std::nothrow) ParamNameIndex;
+  if (!index) return nullptr;
+  try {
+    for (t_param_object *r : param_hub_items(s->list)) {
+      if (!r) continue;
+      index->byName.emplace(r->longname, r);
+      index->byRecord.emplace(r, r->longname);
+    }
+  } catch (const std::bad_alloc &) {
+    delete index;
+    return nullptr;
+  }
+  s->names = index;
+  return index;
+}
+
+void nameRemove(ParamSet *s, t_param_object *r) {
+  if (!s->names) return;
+  auto at = s->names->byRecord.find(r);
+  if (at == s->names->byRecord.end()) return;
+  auto named = s->names->byName.find(at->second);
+  if (named != s->names->byName.end() && named->second == r) s->names->byName.erase(named);
+  s->names->byRecord.erase(at);
+}
+
+// Files a listed record under its current long name, moving it from the
+// name it went in under.
+void nameAdd(ParamSet *s, t_param_object *r) {
+  if (!s->names) return;
+  nameRemove(s, r);
+  try {
+    s->names->byName[r->longname] = r;
+    s->names->byRecord[r] = r->longname;
+  } catch (const std::bad_alloc &) {
+    dropNames(s);
+  }
+}
+
+bool listed(ParamSet *s, t_param_object *r) {
+  if (ParamNameIndex *index = namesOf(s)) return index->byRecord.count(r) != 0;
+  return s->list && linklist_objptr2index(s->list, r) >= 0;
+}
+
+long namedAs(void *item, void *name) { return static_cast<t_param_object *>(item)->longname == name; }
+
+long orderAtLeast(void *item, void *record) {
+  return static_cast<t_param_object *>(item)->order >= static_cast<t_param_object *>(record)->order;
+}
+
+// Puts the record before the first listed one of an order at least its own.
+// Records mostly share one order, so the ends answer without a walk.
+void insertByOrder(t_linklist *list, t_param_object *r) {
+  void *first = linklist_getindex(list, 0), *last = nullptr;
+  linklist_last(list, &last);
+  if (!first || static_cast<t_param_object *>(last)->order < r->order) {
+    linklist_append(list, r);
+  } else if (static_cast<t_param_object *>(first)->order >= r->order) {
+    linklist_insertindex(list, r, 0);
+  } else {
+    void *at = nullptr;
+    linklist_findfirst(list, &at, orderAtLeast, r);
+    linklist_insertbeforeobjptr(list, r, at);
+  }
+}
+
 void freeData(t_param_hub *, ParamSet *s) {
   // The registry holds the records; a list only points at them.
   if (s->list) linklist_chuck(s->list);
   s->list = nullptr;
+  dropNames(s);
   sysmem_freeptr(s->indexed);
   sysmem_freeptr(s->remotes);
   sysmem_freeptr(s->modulators);
@@ -145,6 +225,7 @@ void forgetRecord(t_param_hub *x, t_param_object *r) {
     for (t_atom_long i = 0; i < s.indexedcount && s.indexed; ++i)
       if (s.indexed[i] == r) s.indexed[i] = nullptr;
     if (s.list) linklist_chuckobject(s.list, r);
+    nameRemove(&s, r);
     if (s.filerefs && r->longname) {
       t_object *held = nullptr;
       if (hashtab_lookup(s.filerefs, r->longname, &held) == 0 && held == &r->ob) hashtab_chuckkey(s.filerefs, r->longname);
@@ -167,6 +248,8 @@ void clearRemoteSlot(t_param_hub *x, t_object *sender) {
 // Substitutes old by new in the list and the indexed array.
 void substituteIn(ParamSet *s, t_param_object *old, t_param_object *made) {
   linklist_substitute(s->list, old, made);
+  nameRemove(s, old);
+  nameAdd(s, made);
   for (t_atom_long i = 0; i < s->indexedcount && s->indexed; ++i) {
     if (s->indexed[i] == old) {
       s->indexed[i] = made;
@@ -181,35 +264,20 @@ void addParameter(t_param_hub *x, t_param_object *r) {
   ParamSet *s = param_hub_current(x);
   if (!s->list) s->list = linklist_new();
   if (!s->list) return;
-  // One read of the list finds both a record of the same name and where a
-  // new one goes.
-  const std::vector<t_param_object *> listed = param_hub_items(s->list);
-  t_param_object *same = nullptr, *at = nullptr;
-  for (t_param_object *o : listed) {
-    if (!o) continue;
-    if (!at && o->order >= r->order) at = o;
-    if (o->longname == r->longname) {
-      same = o;
-      break;
-    }
-  }
-  if (same == r) {
+  // A listed record filed again (renamed, or loaded twice) stays where it is.
+  if (listed(s, r)) {
+    nameAdd(s, r);
     object_attach_byptr_register(x, r, ps_nobox);
     return;
   }
-  if (same) {
+  if (t_param_object *same = param_hub_named(s, r->longname)) {
     if (!deleted(same)) error("attempting to replace a non-bogus object in param_hub_add_parameter!");
     systhread_mutex_lock(x->mutex);
     substituteIn(s, same, r);
     systhread_mutex_unlock(x->mutex);
   } else {
-    void *first = listed.empty() ? nullptr : listed.front();
-    if (at)
-      linklist_insertbeforeobjptr(s->list, r, at);
-    else if (first && r->order < static_cast<t_param_object *>(first)->order)
-      linklist_insertindex(s->list, r, 0);
-    else
-      linklist_append(s->list, r);
+    insertByOrder(s->list, r);
+    nameAdd(s, r);
   }
   object_attach_byptr_register(x, r, ps_nobox);
   object_notify(x, sym("param_add"), r);
@@ -220,6 +288,7 @@ void doprune(t_param_hub *x, t_param_object *r) {
   ParamSet *s = param_hub_current(x);
   systhread_mutex_lock(x->mutex);
   if (s && s->list) linklist_chuckobject(s->list, r);
+  if (s) nameRemove(s, r);
   if (s && s->indexed && r->index >= 0 && r->index < s->indexedcount && s->indexed[r->index] == r)
     s->indexed[r->index] = nullptr;
   systhread_mutex_unlock(x->mutex);
@@ -345,7 +414,10 @@ void *hubNotify(t_param_hub *x, t_symbol *, t_symbol *msg, t_object *sender, voi
       return nullptr;
     }
     if (name == sym("parameter_zelval")) return nullptr;
-    if (name == sym("parameter_order")) {
+    if (name == ps_parameter_longname) {
+      for (ParamSet &each : x->sets)
+        if (each.names && each.names->byRecord.count(r)) nameAdd(&each, r);
+    } else if (name == sym("parameter_order")) {
       param_hub_sort_current(x);
     } else if (name == sym("parameter_bogus")) {
       if (x->focused == r) param_hub_clear_focus(x);
@@ -464,6 +536,7 @@ void substituteCurdata(t_param_hub *x, t_param_object *old, t_param_object *made
   systhread_mutex_lock(x->mutex);
   linklist_chuck(s->list);
   s->list = hashtab_tolinklist(h, nullptr);
+  dropNames(s);
   if (s->list) linklist_sort(s->list, param_hub_param_sort_byorder);
   for (t_atom_long i = 0; i < s->indexedcount && s->indexed; ++i) {
     if (s->indexed[i] == old) {
@@ -528,9 +601,16 @@ ParamSet *param_hub_current(t_param_hub *x) { return __atomic_load_n(&x->current
 
 t_symbol *param_object_patcher_to_hashtab_name(t_object *patcher) {
   if (!patcher) return ps_;
+  // The name follows from the address alone, so the last one asked for is
+  // kept: a load asks for its holder's name several times per record.
+  thread_local t_object *lastPatcher = nullptr;
+  thread_local t_symbol *lastName = nullptr;
+  if (patcher == lastPatcher) return lastName;
   char text[64];
   std::snprintf(text, sizeof text, "__parameter_%p", static_cast<void *>(patcher));
-  return gensym(text);
+  lastName = gensym(text);
+  lastPatcher = patcher;
+  return lastName;
 }
 
 t_hashtab *param_hub_registry(t_object *patcher) {
@@ -594,6 +674,24 @@ void param_hub_clear_focus(t_param_hub *x) {
   x->focused = nullptr;
 }
 
+t_param_object *param_hub_named(ParamSet *s, t_symbol *name) {
+  if (!s || !s->list || !name) return nullptr;
+  if (ParamNameIndex *index = namesOf(s)) {
+    auto at = index->byName.find(name);
+    if (at == index->byName.end()) return nullptr;
+    if (at->second->longname == name) return at->second;
+    // Renamed without a word to the hub: read the list afresh.
+    dropNames(s);
+    if ((index = namesOf(s))) {
+      at = index->byName.find(name);
+      return at != index->byName.end() ? at->second : nullptr;
+    }
+  }
+  void *found = nullptr;
+  linklist_findfirst(s->list, &found, namedAs, name);
+  return static_cast<t_param_object *>(found);
+}
+
 t_param_object *param_hub_indexed(t_param_hub *x, long index) {
   ParamSet *s = param_hub_current(x);
   if (!s || index < 0 || index >= s->indexedcount || !s->indexed) return nullptr;
@@ -640,6 +738,7 @@ void param_hub_gather(t_param_hub *x, long pupdate) {
     });
     for (size_t i = 0; i < keys.size(); ++i) all[i] = keys[i].r;
     if (s->list) linklist_chuck(s->list);
+    dropNames(s);
     s->list = linklist_new();
     if (s->list)
       for (t_param_object *r : all) linklist_append(s->list, r);
@@ -793,6 +892,8 @@ void param_hub_init() {
   param_banks_methods(c);
   class_addattr(c, attr_offset_new("floatprecision", ps_char, 0, nullptr, nullptr,
                                    (long)offsetof(t_param_hub, floatprecision)));
+  // The editor's windows add their methods here ("show_window").
+  run_class_registration(c);
   class_register(ps_nobox, c);
   g_hubclass = c;
   gensym("fileref_indecode");
@@ -848,11 +949,8 @@ t_object *object_parameter_getparameter(t_object *x) {
 t_object *object_parameter_get_param_object(t_object *x, t_symbol *name) {
   t_object *p = x && object_classname(x) == ps_jpatcher ? x : patcherOf(x);
   t_param_hub *hub = p ? param_hub_cast(parameter_get_hub_for_patcher(jpatcher_get_hubholder(p), 0)) : nullptr;
-  ParamSet *s = hub ? param_hub_current(hub) : nullptr;
-  for (t_param_object *r : param_hub_items<t_param_object>(s && s->list ? s->list : nullptr)) {
-    if (r && r->longname == name) return &r->ob;
-  }
-  return nullptr;
+  t_param_object *r = hub ? param_hub_named(param_hub_current(hub), name) : nullptr;
+  return r ? &r->ob : nullptr;
 }
 
 t_atom_long param_hub_get_param_index(t_object *hubobj, t_symbol *name) {

@@ -7,6 +7,7 @@
 // tables, only under that mutex, so an old set is freed after they are done.
 #pragma once
 
+#include <unordered_map>
 #include <vector>
 
 #include "parameters/param_object_internal.h"
@@ -15,8 +16,11 @@
 
 namespace zel::parameters {
 
+struct ParamNameIndex;
+
 struct ParamSet {
   t_linklist *list;             // every record, sorted by order
+  ParamNameIndex *names;        // long name -> listed record; built on first use
   t_param_object **indexed;     // the automatable records; position = host index
   t_atom_long indexedcount;     // -1 until gathered
   t_object **remotes;
@@ -89,6 +93,15 @@ struct ParamApiInfo {
   double max;
 };
 
+// The listed records by long name, so filing a record costs no walk of the
+// list. Kept by every change of the list; a wholesale new list drops it and
+// the next query builds it again in one pass. `byRecord` remembers the name
+// each record went in under, since a record can be renamed while listed.
+struct ParamNameIndex {
+  std::unordered_map<t_symbol *, t_param_object *> byName;
+  std::unordered_map<t_param_object *, t_symbol *> byRecord;
+};
+
 // The values of a list in order, in one pass (an index walk is quadratic).
 template <typename T = t_param_object>
 std::vector<T *> param_hub_items(t_linklist *list) {
@@ -122,6 +135,8 @@ void param_hub_ensure(t_param_hub *x);
 void param_hub_sort_current(t_param_hub *x);
 void param_hub_clear_focus(t_param_hub *x);
 t_param_object *param_hub_indexed(t_param_hub *x, long index);
+// The listed record of the set going by the long name, or null.
+t_param_object *param_hub_named(ParamSet *s, t_symbol *name);
 
 // ---- load function (param_hub_load.cpp) ----
 void param_object_loadfn(t_param_object *x);
@@ -130,6 +145,8 @@ void param_object_loadfn(t_param_object *x);
 void param_hub_saved_methods(t_class *c);
 bool param_hub_in_bracket(const t_param_hub *x);
 bool param_hub_applying(const t_param_hub *x);
+// Whether the object, a hub or null, has a bracket open or being applied.
+bool param_hub_restoring(t_object *hub);
 // Stores a copy of the atoms under the name in the open bracket.
 void param_hub_restore_store(t_param_hub *x, t_symbol *name, long count, t_atom *atoms);
 void param_hub_free_saved(t_param_hub *x);

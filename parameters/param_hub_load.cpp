@@ -3,7 +3,7 @@
 // what the hub remembers for its box (names, order, overrides, and the value
 // or the whole state of a deleted record it replaces).
 
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 
 #include "parameters/param_hub_internal.h"
@@ -174,11 +174,30 @@ void normaliseLinear(t_param_object *x) {
   x->linear = v;
 }
 
-// Step 12: the first free "base[n]", searched by halving over the numbers.
-t_symbol *suffixed(const char *base, long n) {
-  char text[300];
-  std::snprintf(text, sizeof text, "%s[%ld]", base, n);
-  return gensym(text);
+// The stem of a taken name, before any "[n]", for the suffix search. A
+// search formats a name per probe; built by hand, not through printf, which
+// took a third of a load's time.
+struct SuffixBase {
+  char text[256 + 24];
+  size_t length;
+};
+
+SuffixBase suffixBase(const char *name) {
+  SuffixBase b;
+  const char *cut = std::strchr(name, '[');
+  size_t n = cut ? (size_t)(cut - name) : std::strlen(name);
+  b.length = n < 255 ? n : 255;
+  std::memcpy(b.text, name, b.length);
+  return b;
+}
+
+t_symbol *suffixed(SuffixBase &b, long n) {
+  char *p = b.text + b.length;
+  *p++ = '[';
+  p = std::to_chars(p, b.text + sizeof b.text - 2, n).ptr;
+  *p++ = ']';
+  *p = 0;
+  return gensym(b.text);
 }
 
 }  // namespace
@@ -261,9 +280,7 @@ void param_object_loadfn(t_param_object *x) {
     object_obex_storeflags(x->owner, ps__parameter, &x->ob, ownflag_reference);
     replaced = found;
   } else if (found) {
-    char base[256];
-    std::snprintf(base, sizeof base, "%s", candidate->s_name);
-    if (char *cut = std::strchr(base, '[')) *cut = 0;
+    SuffixBase base = suffixBase(candidate->s_name);
     long lo = 1, hi = (h ? (long)hashtab_getsize(h) : 0) + 1;
     if (hi < 2) hi = 2;
     for (;;) {

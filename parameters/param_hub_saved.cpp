@@ -827,6 +827,11 @@ void backToDefaultAll(t_param_hub *x) { backToDefault(x, 0, nullptr); }
 }  // namespace
 
 bool param_hub_in_bracket(const t_param_hub *x) { return x->restore != nullptr; }
+
+bool param_hub_restoring(t_object *hub) {
+  t_param_hub *h = param_hub_cast(hub);
+  return h && (param_hub_in_bracket(h) || param_hub_applying(h));
+}
 bool param_hub_applying(const t_param_hub *x) { return x->applied != nullptr; }
 
 void param_hub_restore_store(t_param_hub *x, t_symbol *name, long count, t_atom *atoms) {

@@ -24,6 +24,7 @@
 #include "zel/object_attr.h"
 #include "zel/object_method.h"
 #include "zel/object_register.h"
+#include "zel/parameter.h"
 #include "zel/sched.h"
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
@@ -97,7 +98,7 @@ t_object *lookHub(t_param_object *x) {
   if (!x->owner) return nullptr;
   t_object *p = isPatcher(x->owner) ? x->owner : patcherOf(x->owner);
   if (!p) return nullptr;
-  t_object *hub = neighbours::hub_for_patcher(neighbours::hubholder(p));
+  t_object *hub = ::parameter_get_hub_for_patcher(neighbours::hubholder(p), 0);
   if (hub) object_attach_byptr_register(x, hub, ps_nobox);
   return hub;
 }
@@ -111,11 +112,12 @@ bool transactionContains(t_object *patcher, const char *const *names, int count)
 }
 
 // 3 when the owner goes in an edit that brings an equivalent object back.
+// A replacing paste is one: its name holds "Replace", not "replace".
 int32_t deletedState(t_object *patcher) {
-  static const char *const kReplacing[] = {"replace", "Prototype", "Encapsulate"};
+  static const char *const kReplacing[] = {"replace", "Prototype", "Encapsulate", "Paste Replace"};
   static const char *const kParent[] = {"De-encapsulate"};
   if (!patcher) return 2;
-  if (transactionContains(patcher, kReplacing, 3)) return 3;
+  if (transactionContains(patcher, kReplacing, 4)) return 3;
   if (transactionContains(jpatcher_get_parentpatcher(patcher), kParent, 1)) return 3;
   return 2;
 }
@@ -220,7 +222,7 @@ void numberPath(t_param_object *x) {
     return;
   }
   if (__atomic_load_n(&x->suppress, __ATOMIC_ACQUIRE) == 0)
-    neighbours::hub_update_values_for_param(param_object_get_hub(x), x);
+    param_hub_update_values_for_param(param_hub_cast(param_object_get_hub(x)), x);
 }
 
 void blobPath(t_param_object *x) {
@@ -232,11 +234,11 @@ void blobPath(t_param_object *x) {
   }
   sysmem_freeptr(atoms);
   if (__atomic_load_n(&x->suppress, __ATOMIC_ACQUIRE) == 0)
-    neighbours::hub_update_values_for_param(param_object_get_hub(x), x);
+    param_hub_update_values_for_param(param_hub_cast(param_object_get_hub(x)), x);
 }
 
 void valueChanged(t_param_object *x) {
-  if (neighbours::hub_is_restoring(param_object_get_hub(x))) return;
+  if (param_hub_restoring(param_object_get_hub(x))) return;
   bool blob;
   if (x->type <= kEnum)
     blob = x->invisible == kStoredOnly;
@@ -257,7 +259,7 @@ void *paramNotify(t_param_object *x, t_symbol *, t_symbol *msg, t_object *sender
     else
       object_detach_byptr(x, sender);
   } else if (msg == ps_loadbang_parameter) {
-    neighbours::loadfn(x);
+    param_object_loadfn(x);
   } else if (msg == ps_attr_modified && sender == x->owner && x->owner) {
     attrModified(x, static_cast<t_object *>(data));
   } else if ((msg == ps_modified || msg == ps_setvalueof) && sender == x->owner && x->owner) {
@@ -421,7 +423,7 @@ extern "C" {
 t_object *object_parameter_get_hub(t_object *x) {
   if (!x) return nullptr;
   t_object *p = isPatcher(x) ? x : patcherOf(x);
-  return p ? neighbours::hub_for_patcher(neighbours::hubholder(p)) : nullptr;
+  return p ? ::parameter_get_hub_for_patcher(neighbours::hubholder(p), 0) : nullptr;
 }
 
 t_zel_err object_parameter_getplugdevice(t_object *x, t_object **device) {

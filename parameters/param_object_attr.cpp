@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "parameters/param_hub_internal.h"
 #include "parameters/param_object_internal.h"
 #include "parameters/param_owner_internal.h"
 #include "parameters/parameters_neighbours_internal.h"
@@ -518,7 +519,7 @@ t_zel_err setLongname(P *x, void *, long ac, t_atom *av) {
   }
   if (!zel::files::loader::inLoad()) {
     x->loaded = 0;
-    neighbours::loadfn(x);
+    param_object_loadfn(x);
   }
   return KERR_NONE;
 }
@@ -668,7 +669,7 @@ void param_object_reapply(t_param_object *x) {
   if (!x->owner || !x->loaded) return;
   param_object_parameter_treloval_setter(x, x->linear);
   if (__atomic_load_n(&x->suppress, __ATOMIC_ACQUIRE) <= 0)
-    neighbours::hub_update_values_for_param(param_object_get_hub(x), x);
+    param_hub_update_values_for_param(param_hub_cast(param_object_get_hub(x)), x);
 }
 
 }  // namespace zel::parameters

@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "parameters/param_hub_internal.h"
 #include "parameters/param_object_internal.h"
 #include "parameters/parameters_neighbours_internal.h"
 #include "zel/atom.h"
@@ -111,7 +112,7 @@ void param_object_parameter_settreloval(t_param_object *x, double v) {
   if (!x || !x->owner || !x->loaded) return;
   param_object_parameter_treloval_setter(x, v);
   if (__atomic_load_n(&x->suppress, __ATOMIC_ACQUIRE) <= 0)
-    neighbours::hub_update_values_for_param(param_object_get_hub(x), x);
+    param_hub_update_values_for_param(param_hub_cast(param_object_get_hub(x)), x);
 }
 
 double param_object_real2linear(const t_param_object *x, double v) {

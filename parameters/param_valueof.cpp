@@ -9,6 +9,7 @@
 
 #include <cmath>
 
+#include "parameters/param_hub_internal.h"
 #include "parameters/param_owner_internal.h"
 #include "parameters/parameters_neighbours_internal.h"
 #include "zel/atom.h"
@@ -88,8 +89,11 @@ void param_object_set_automation_value(t_param_object *x, double linear) {
   // A bracket open or being applied decides the values of the records it
   // has not restored yet.
   t_object *hub = param_object_get_hub(x);
-  if (neighbours::hub_is_restoring(hub) && !x->restored && x->invisible != kHidden) return;
-  if (hub && x->loaded && neighbours::hub_set_automation_value(hub, x, linear)) return;
+  if (param_hub_restoring(hub) && !x->restored && x->invisible != kHidden) return;
+  if (t_param_hub *h = param_hub_cast(hub); h && x->loaded) {
+    param_hub_program_value(h, x, linear);
+    return;
+  }
   double v = param_object_clip_and_step(x, linear);
   if (x->type == kInt || x->type == kEnum) v = param_round(v);
   x->automation_value = v;
@@ -104,7 +108,7 @@ void param_object_set_automation_value(t_param_object *x, double linear) {
     param_object_tick(x, 1, now);
   }
   if (__atomic_load_n(&x->suppress, __ATOMIC_ACQUIRE) <= 0)
-    neighbours::hub_update_values_for_param(param_object_get_hub(x), x);
+    param_hub_update_values_for_param(param_hub_cast(param_object_get_hub(x)), x);
 }
 
 void param_current_to_initial(t_param_object *x) {

@@ -3,7 +3,6 @@
 
 #include "parameters/parameters_neighbours_internal.h"
 
-#include "parameters/param_hub_internal.h"
 
 #include "patcher/jpatcher_load_internal.h"
 #include "zel/defaults.h"
@@ -79,26 +78,5 @@ bool remote_content(t_atom_long *length, char **bytes) {
 
 const ThemeColours &theme_colours() { return *g_colours; }
 void set_theme_colours(const ThemeColours *table) { g_colours = table ? table : &kPatcherColours; }
-
-t_object *hub_for_patcher(t_object *holder) { return ::parameter_get_hub_for_patcher(holder, 0); }
-
-void hub_update_values_for_param(t_object *hub, t_param_object *x) {
-  if (t_param_hub *h = param_hub_cast(hub)) param_hub_update_values_for_param(h, x);
-}
-
-bool hub_is_restoring(t_object *hub) {
-  t_param_hub *h = param_hub_cast(hub);
-  return h && (param_hub_in_bracket(h) || param_hub_applying(h));
-}
-
-void loadfn(t_param_object *x) { param_object_loadfn(x); }
-
-bool hub_set_automation_value(t_object *hub, t_param_object *x, double linear) {
-  t_param_hub *h = param_hub_cast(hub);
-  if (!h) return false;
-  param_hub_program_value(h, x, linear);
-  return true;
-}
-
 
 }  // namespace zel::parameters::neighbours

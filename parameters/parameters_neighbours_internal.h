@@ -42,13 +42,7 @@ const ThemeColours &theme_colours();
 // Null puts back the default (the patcher's theme colours, else none).
 void set_theme_colours(const ThemeColours *table);
 
-// ---- later parts of the parameter code ----
-t_object *hub_for_patcher(t_object *holder);
-void hub_update_values_for_param(t_object *hub, t_param_object *x);
-bool hub_is_restoring(t_object *hub);
-// The hub's road of a program-side value change; false without a hub.
-bool hub_set_automation_value(t_object *hub, t_param_object *x, double linear);
-void loadfn(t_param_object *x);
+// ---- loader ----
 // 1 while a patcher loads.
 long loading_eventcontext();
 

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "parameters/param_hub_internal.h"
+#include "patcher/jpatcher_internal.h"
 #include "tests/parameters/param_testing.h"
 #include "tests/support/log_capture.h"
 #include "zel/host/method.h"
@@ -441,6 +442,198 @@ TEST_F(ParamHub, ARecordUnderADeletedNameTakesItsPlaceAndIndexSilently) {
   EXPECT_EQ(record(o)->index, 1);
   EXPECT_EQ(zel::parameters::param_hub_indexed(H(p), 1), record(o));
   for (const ConsoleLine &l : console.lines()) EXPECT_EQ(l.text.find("non-bogus"), std::string::npos);
+}
+
+// An editing controller whose open transaction and undo state a test sets.
+struct Editing {
+  t_object ob;
+  t_symbol *name;
+  long undoing;
+};
+
+t_class *editingClass() {
+  static t_class *c = [] {
+    t_class *k = class_new("hubtestcontroller", nullptr, nullptr, sizeof(Editing), nullptr, 0);
+    class_addmethod(k, zel::asMethod(+[](Editing *x) -> void * { return x->name; }), "gettransactionname",
+                    atomtype_cant, 0);
+    class_addmethod(k, zel::asMethod(+[](Editing *x) -> void * { return (void *)(t_ptr_int)x->undoing; }),
+                    "isundoingorredoing", atomtype_cant, 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  return c;
+}
+
+// Puts the stand-in in the patcher's place of its controller while it lives.
+class EditingScope {
+ public:
+  explicit EditingScope(t_object *p) : patcher_(reinterpret_cast<zel::patcher::Patcher *>(p)) {
+    editing_ = static_cast<Editing *>(object_alloc(editingClass()));
+    real_ = patcher_->controller;
+    patcher_->controller = &editing_->ob;
+  }
+  ~EditingScope() {
+    patcher_->controller = real_;
+    object_free(editing_);
+  }
+  Editing *operator->() { return editing_; }
+
+ private:
+  zel::patcher::Patcher *patcher_;
+  Editing *editing_;
+  t_object *real_;
+};
+
+class ParamHubEditing : public ParamHub {
+ protected:
+  // A new parameter box with the id, named by editing (the load function runs).
+  t_param_object *boxAt(t_object *p, const char *id, const char *longname) {
+    t_object *b = newobject_sprintf(p, "@zelclass newobj @text paramtestbox @id %s @patching_rect 0 0 50 20", id);
+    if (!b) return nullptr;
+    t_object *o = jbox_get_object(b);
+    object_attr_setlong(o, sym("parameter_enable"), 1);
+    t_atom a;
+    atom_setsym(&a, sym(longname));
+    object_attr_setvalueof(record(o), sym("parameter_longname"), 1, &a);
+    return record(o);
+  }
+  static void setInitial(t_param_object *r, long value) {
+    t_atom v;
+    atom_setlong(&v, value);
+    object_attr_setvalueof(r, sym("parameter_initial"), 1, &v);
+    object_attr_setlong(r, sym("parameter_initial_enable"), 1);
+  }
+};
+
+TEST_F(ParamHubEditing, UndoingADeletionGivesTheNewObjectTheWholeOldState) {
+  t_object *p = load(doc(box("obj-1", "a") + "," + box("obj-2", "cutoff")));
+  gatherSwap(hubOf(p));
+  t_param_object *old = rec(p, "obj-2");
+  ASSERT_EQ(old->index, 1);
+  old->mmax = 10;
+  old->mapping_index = 3;
+  old->assign_midi = sym("CC 7");
+  old->assign_key = sym("k");
+  old->shortname = sym("cut");
+  EditingScope editing(p);
+  editing->name = sym("Clear");
+  jpatcher_deleteobj(p, jpatcher_getboxfromid(p, sym("obj-2")));
+  editing->name = sym("Undo");
+  editing->undoing = 1;
+  t_param_object *made = boxAt(p, "obj-2", "cutoff");
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(name(made), "cutoff");
+  EXPECT_EQ(made->shortname, sym("cut"));
+  EXPECT_DOUBLE_EQ(made->mmax, 10);
+  EXPECT_EQ(made->index, 1);
+  EXPECT_EQ(made->mapping_index, 3);
+  EXPECT_EQ(made->assign_midi, sym("CC 7"));
+  EXPECT_EQ(made->assign_key, sym("k"));
+  EXPECT_EQ(made->bogus, 0);
+}
+
+// Not undoing, the new object under the deleted one's name keeps its own
+// range: only undo and redo bring the whole state back.
+TEST_F(ParamHubEditing, OutsideUndoANewObjectUnderADeletedNameKeepsItsOwnState) {
+  t_object *p = load(doc(box("obj-1", "cutoff")));
+  rec(p, "obj-1")->mmax = 10;
+  EditingScope editing(p);
+  editing->name = sym("Clear");
+  jpatcher_deleteobj(p, jpatcher_getboxfromid(p, sym("obj-1")));
+  t_param_object *made = boxAt(p, "obj-9", "cutoff");
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(name(made), "cutoff");
+  EXPECT_DOUBLE_EQ(made->mmax, 127);
+}
+
+TEST_F(ParamHubEditing, PasteReplaceGivesTheNewObjectTheOldValueNotItsInitialValue) {
+  t_object *p = load(doc(box("obj-1", "cutoff")));
+  t_param_object *old = rec(p, "obj-1");
+  ASSERT_NE(old, nullptr);
+  t_atom v;
+  atom_setlong(&v, 5);
+  object_attr_setvalueof(old, sym("parameter_zelval"), 1, &v);
+  ASSERT_DOUBLE_EQ(reinterpret_cast<ParamBox *>(old->owner)->value, 5);
+  EditingScope editing(p);
+  editing->name = gensym("Paste Replace");
+  jpatcher_deleteobj(p, jpatcher_getboxfromid(p, sym("obj-1")));
+  t_object *b = newobject_sprintf(p, "@zelclass newobj @text paramtestbox @id obj-1 @patching_rect 0 0 50 20");
+  ASSERT_NE(b, nullptr);
+  auto *o = reinterpret_cast<ParamBox *>(jbox_get_object(b));
+  object_attr_setlong(o, sym("parameter_enable"), 1);
+  t_param_object *made = record(o);
+  ASSERT_NE(made, nullptr);
+  setInitial(made, 64);
+  // As the pasted box comes: its own saved name, then the load function.
+  made->longname = sym("pasted");
+  made->loaded = 0;
+  zel::parameters::param_object_loadfn(made);
+  EXPECT_EQ(name(made), "cutoff");
+  EXPECT_DOUBLE_EQ(made->linear, 5);
+  EXPECT_DOUBLE_EQ(o->value, 5);
+}
+
+// Outside a load and outside a replacing paste, a box made at a deleted
+// box's path is not offered the deleted record's names.
+TEST_F(ParamHubEditing, OutsideALoadOrPasteReplaceADeletedBoxsNamesAreNotOffered) {
+  t_object *p = load(doc(box("obj-1", "cutoff")));
+  EditingScope editing(p);
+  editing->name = sym("Clear");
+  jpatcher_deleteobj(p, jpatcher_getboxfromid(p, sym("obj-1")));
+  editing->name = sym("New Object");
+  t_object *b = newobject_sprintf(p, "@zelclass newobj @text paramtestbox @id obj-1 @patching_rect 0 0 50 20");
+  ASSERT_NE(b, nullptr);
+  t_object *o = jbox_get_object(b);
+  object_attr_setlong(o, sym("parameter_enable"), 1);
+  t_param_object *made = record(o);
+  ASSERT_NE(made, nullptr);
+  made->longname = sym("fresh");
+  made->loaded = 0;
+  zel::parameters::param_object_loadfn(made);
+  EXPECT_EQ(name(made), "fresh");
+}
+
+// A record renamed while listed is found under its new name only; its old
+// name is free for another record, which the hub lists beside it, not in
+// its place, and each stays listed once through further renames.
+TEST_F(ParamHub, ARenamedRecordIsFoundByItsNewNameAndFreesTheOld) {
+  t_object *p = load(doc(box("obj-1", "cutoff") + "," + box("obj-2", "gain")));
+  t_param_object *first = rec(p, "obj-1");
+  ASSERT_NE(first, nullptr);
+  t_atom a;
+  atom_setsym(&a, sym("resonance"));
+  object_attr_setvalueof(first, sym("parameter_longname"), 1, &a);
+  ASSERT_EQ(name(first), "resonance");
+  EXPECT_EQ(object_parameter_get_param_object(p, sym("resonance")), &first->ob);
+  EXPECT_EQ(object_parameter_get_param_object(p, sym("cutoff")), nullptr);
+
+  ParamConsole console;
+  t_object *b = newobject_sprintf(p, "@zelclass newobj @text paramtestbox @patching_rect 0 0 50 20");
+  t_object *o = jbox_get_object(b);
+  object_attr_setlong(o, sym("parameter_enable"), 1);
+  atom_setsym(&a, sym("cutoff"));
+  object_attr_setvalueof(record(o), sym("parameter_longname"), 1, &a);
+  EXPECT_EQ(name(record(o)), "cutoff");
+  EXPECT_EQ(object_parameter_get_param_object(p, sym("cutoff")), &record(o)->ob);
+  EXPECT_EQ(object_parameter_get_param_object(p, sym("resonance")), &first->ob);
+  for (const ConsoleLine &l : console.lines()) EXPECT_EQ(l.text.find("non-bogus"), std::string::npos);
+
+  atom_setsym(&a, sym("drive"));
+  object_attr_setvalueof(first, sym("parameter_longname"), 1, &a);
+  atom_setsym(&a, sym("resonance"));
+  object_attr_setvalueof(rec(p, "obj-2"), sym("parameter_longname"), 1, &a);
+  EXPECT_EQ(name(rec(p, "obj-2")), "resonance");
+  EXPECT_EQ(object_parameter_get_param_object(p, sym("drive")), &first->ob);
+  EXPECT_EQ(object_parameter_get_param_object(p, sym("resonance")), &rec(p, "obj-2")->ob);
+  EXPECT_EQ(object_parameter_get_param_object(p, sym("gain")), nullptr);
+  auto listed = zel::parameters::param_hub_items(zel::parameters::param_hub_current(H(p))->list);
+  EXPECT_EQ(listed.size(), 3u);
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(std::adjacent_find(listed.begin(), listed.end()), listed.end());
+  gatherSwap(hubOf(p));
+  long count = -1;
+  object_method(hubOf(p), sym("getparamcount"), &count);
+  EXPECT_EQ(count, 3);
 }
 
 TEST_F(ParamHub, AGatherLetsADeletedRecordGoAndIndexesTheRestInOrder) {
