@@ -1,0 +1,102 @@
+// The engine's boxes in a patcher, as a user has them: a window, a render
+// and a torus of one context name, loaded from a patcher file; the render
+// banged; the torus read back from the engine window's pixels; its
+// attributes read as the inspector reads them and kept through saving.
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "tests/frameworks/RuvexAPI/boxes/ui/rvx_boxes_testing.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/ui_support.h"
+
+namespace {
+
+using namespace rvxbox::test;
+namespace ui = zel::test::ui;
+
+std::string attrText(t_object *x, const char *name) {
+  long n = 0;
+  t_atom *a = nullptr;
+  if (object_attr_getvalueof(x, gensym(name), &n, &a) != KERR_NONE) return "<none>";
+  long size = 0;
+  char *text = nullptr;
+  atom_gettext(n, a, &size, &text, 0);
+  std::string out = text ? text : "";
+  if (text) sysmem_freeptr(text);
+  if (a) sysmem_freeptr(a);
+  return out;
+}
+
+class RvxBoxesWindow : public testing::Test {
+ protected:
+  void SetUp() override { start(); }
+  void TearDown() override {
+    for (t_object *p : patchers_) object_free(p);
+    ui::pump(30);
+  }
+  t_object *load(const char *file) {
+    t_object *p = loadFixture(file);
+    if (p) patchers_.push_back(p);
+    return p;
+  }
+  std::vector<t_object *> patchers_;
+};
+
+TEST_F(RvxBoxesWindow, ATorusShowsInTheWindowOnceTheRenderIsBanged) {
+  t_object *p = load("torus.zelpat");
+  ASSERT_NE(p, nullptr);
+  t_object *window = objectOfClass(p, "rvx.window");
+  t_object *render = objectOfClass(p, "rvx.gl.render");
+  t_object *torus = objectOfClass(p, "rvx.gl.gridshape");
+  ASSERT_NE(window, nullptr) << "the box names found their bundles";
+  ASSERT_NE(render, nullptr);
+  ASSERT_NE(torus, nullptr);
+  ASSERT_TRUE(ui::pumpUntil([&] {
+    sched_dequeue();
+    return drawableOf(window) != 0;
+  })) << "the window opens after the box is made";
+  EXPECT_EQ(attrText(torus, "shape"), "torus");
+
+  object_method(render, gensym("bang"));
+  object_method(render, gensym("bang"));
+  ui::pump(50);
+  const unsigned long drawable = drawableOf(window);
+  const int width = 320, middle = 120;
+  std::vector<std::array<int, 3>> row = xRow(drawable, middle, width);
+  ASSERT_EQ((int)row.size(), width);
+  // Through the hole the erase colour (black) shows; on both sides of it
+  // the ring in its blue-cyan.
+  EXPECT_EQ(row[width / 2], (std::array<int, 3>{0, 0, 0}));
+  auto ringBetween = [&](int from, int to) {
+    for (int x = from; x < to; ++x)
+      if (row[x][2] > row[x][0] + 40 && row[x][1] > row[x][0]) return true;
+    return false;
+  };
+  EXPECT_TRUE(ringBetween(0, width / 2 - 10));
+  EXPECT_TRUE(ringBetween(width / 2 + 10, width));
+  if (const char *hold = std::getenv("ZEL_RVXBOX_HOLD_MS")) ui::pump(std::atoi(hold));
+}
+
+TEST_F(RvxBoxesWindow, SavingAndReopeningKeepsTheAttributes) {
+  t_object *p = load("torus.zelpat");
+  ASSERT_NE(p, nullptr);
+  t_object *torus = objectOfClass(p, "rvx.gl.gridshape");
+  ASSERT_NE(torus, nullptr);
+  ASSERT_EQ(object_attr_setsym(torus, gensym("shape"), gensym("cube")), KERR_NONE);
+  zel::test::TempFolder folder;
+  short id = 0;
+  char name[MAX_FILENAME_CHARS] = "";
+  ASSERT_EQ(path_frompathname(folder.path().c_str(), &id, name), 0);
+  ASSERT_EQ(jpatcher_saveto(p, nullptr, "kept.zelpat", id, 0), KERR_NONE);
+  t_object *again = jpatcher_load("kept.zelpat", id, 0, nullptr);
+  ASSERT_NE(again, nullptr);
+  patchers_.push_back(again);
+  t_object *kept = objectOfClass(again, "rvx.gl.gridshape");
+  ASSERT_NE(kept, nullptr);
+  EXPECT_EQ(attrText(kept, "shape"), "cube");
+  EXPECT_EQ(attrText(kept, "color"), attrText(torus, "color"));
+  EXPECT_EQ(attrText(kept, "lighting_enable"), "1");
+}
+
+}  // namespace
