@@ -11,6 +11,7 @@
 
 #include "rvx/rvx_box.h"
 #include "rvx_box_internal.h"
+#include "rvx_class_internal.h"
 #include "rvx_internal.h"
 #include "zel/atom.h"
 #include "zel/atomarray.h"
@@ -106,13 +107,27 @@ void boxNotify(t_object *box, t_symbol *, t_symbol *msg, void *sender, void *dat
 
 bool listens(t_object *box) { return box && zgetfn(box, gensym("notify")) == asMethod(boxNotify); }
 
+constexpr int kMaxInterfaceDepth = 8;
+
+// The object holding the attribute: the engine object, or the object of one
+// of its interfaces (a window's size is its GL window's).
+t_object *attrHolder(t_object *x, t_symbol *name, int depth = 0) {
+  if (!x || depth > kMaxInterfaceDepth) return nullptr;
+  if (object_attr_get(x, name)) return x;
+  for (const rvx::Interface &i : rvx::interfacesOf(object_class(x))) {
+    auto *held = *reinterpret_cast<t_object **>(reinterpret_cast<char *>(x) + i.offset);
+    if (t_object *found = attrHolder(held, name, depth + 1)) return found;
+  }
+  return nullptr;
+}
+
 t_zel_err attrGet(t_object *box, t_object *attr, long *count, t_atom **atoms) {
-  t_object *engine = engineOf(box);
+  t_object *engine = attrHolder(engineOf(box), nameOf(attr));
   return engine ? object_attr_getvalueof(engine, nameOf(attr), count, atoms) : (t_zel_err)KERR_GENERIC;
 }
 
 t_zel_err attrSet(t_object *box, t_object *attr, long count, t_atom *atoms) {
-  t_object *engine = engineOf(box);
+  t_object *engine = attrHolder(engineOf(box), nameOf(attr));
   if (!engine) return KERR_GENERIC;
   t_object *outer = t_settingBox;
   t_settingBox = box;
@@ -305,10 +320,18 @@ extern "C" t_zel_err zel_rvx_class_wrap_standard(void *box_class, void *engine_c
   auto *engine = static_cast<t_class *>(engine_class);
   if (!box || !engine) return KERR_BADPTR;
   if (t_zel_rvx_classex *ex = rvx::classexMake(box)) ex->engine_class = engine;
-  if (!(flags & ZEL_RVX_WRAP_NO_MESSAGES)) wrapMessages(box, engine);
-  if (!(flags & ZEL_RVX_WRAP_NO_TYPED)) wrapTyped(box, engine);
+  // The engine class's own first, then those of the classes it takes as
+  // interfaces (the engine object answers them through the objects it holds).
+  std::vector<t_class *> classes = {engine};
+  for (size_t at = 0; at < classes.size() && classes.size() < 16; ++at)
+    for (const rvx::Interface &i : rvx::interfacesOf(classes[at]))
+      if (i.c && std::find(classes.begin(), classes.end(), i.c) == classes.end()) classes.push_back(i.c);
+  for (t_class *c : classes) {
+    if (!(flags & ZEL_RVX_WRAP_NO_MESSAGES)) wrapMessages(box, c);
+    if (!(flags & ZEL_RVX_WRAP_NO_TYPED)) wrapTyped(box, c);
+    if (!(flags & ZEL_RVX_WRAP_NO_ATTRIBUTES)) wrapAttributes(box, c);
+  }
   if (!(flags & ZEL_RVX_WRAP_NO_ATTRIBUTES)) {
-    wrapAttributes(box, engine);
     if (!has(box, gensym("notify"))) class_addmethod(box, asMethod(boxNotify), "notify", atomtype_cant, 0);
     if (!has(box, gensym("dumpout"))) class_addmethod(box, asMethod(dumpoutMethod), "dumpout", atomtype_cant, 0);
     class_dumpout_wrap(box);

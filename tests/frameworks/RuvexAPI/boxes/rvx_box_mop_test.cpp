@@ -403,3 +403,84 @@ TEST_F(RvxBoxMop, GroupedAndUndocumentedMarksOfEngineMethodsAreRead) {
 }
 
 }  // namespace
+
+namespace {
+
+// An engine class answering through an interface object it holds, as a
+// named window answers for its GL window.
+struct Inner {
+  t_object ob;
+  t_atom_long size;
+  std::vector<std::string> *heard;
+};
+void *g_inner = nullptr;
+void innerTell(Inner *x, t_symbol *s, long count, t_atom *atoms) {
+  if (x->heard) x->heard->push_back(std::string(s->s_name) + " " + text(count, atoms));
+}
+struct Outer {
+  t_object ob;
+  Inner *inner;
+};
+void *g_outer = nullptr;
+void *outerNew() {
+  auto *x = static_cast<Outer *>(rvx_object_alloc(g_outer));
+  x->inner = static_cast<Inner *>(rvx_object_alloc(g_inner));
+  x->inner->size = 7;
+  x->inner->heard = nullptr;
+  return x;
+}
+void outerFree(Outer *x) { object_free(x->inner); }
+
+struct OuterBox {
+  t_object ob;
+  void *obex;
+  t_object *engine;
+};
+t_class *g_outerBox = nullptr;
+void *outerBoxNew(t_symbol *, long count, t_atom *atoms) {
+  auto *x = static_cast<OuterBox *>(zel_rvx_object_alloc(g_outerBox, "rvxmoptest_outer"));
+  x->engine = static_cast<t_object *>(rvx_object_new(gensym("rvxmoptest_outer")));
+  zel_rvx_obex_rvxob_set(&x->ob, x->engine);
+  zel_rvx_attr_args(x, count, atoms);
+  return x;
+}
+void outerBoxFree(OuterBox *x) {
+  object_free(x->engine);
+  zel_rvx_object_free(x);
+}
+
+TEST_F(RvxBoxMop, AnInterfacesAttributesAndMessagesAreTheBoxsToo) {
+  static bool made = [] {
+    g_inner = rvx_class_new(gensym("rvxmoptest_inner"), nullptr, nullptr, sizeof(Inner), 0L);
+    rvx_class_addmethod(g_inner, m(innerTell), "tell", RVX_METHOD_PUBLIC, 0L);
+    class_addattr(static_cast<t_class *>(g_inner),
+                  attr_offset_new("size", gensym("long"), RVX_ATTR_FLAGS, nullptr, nullptr, offsetof(Inner, size)));
+    rvx_class_register(g_inner);
+    g_outer = rvx_class_new(gensym("rvxmoptest_outer"), m(outerNew), m(outerFree), sizeof(Outer), 0L);
+    rvx_class_addinterface(g_outer, gensym("rvxmoptest_inner"), offsetof(Outer, inner), 0);
+    rvx_class_register(g_outer);
+    g_outerBox = class_new("rvxmoptest_outerbox", m(outerBoxNew), m(outerBoxFree), sizeof(OuterBox), nullptr,
+                           atomtype_gimme, 0);
+    zel_rvx_class_obex_setup(g_outerBox, offsetof(OuterBox, obex));
+    zel_rvx_class_wrap_standard(g_outerBox, g_outer, 0);
+    class_register(gensym("box"), g_outerBox);
+    return true;
+  }();
+  (void)made;
+  t_atom args[2];
+  atom_setsym(args, gensym("@size"));
+  atom_setlong(args + 1, 640);
+  auto *b = static_cast<OuterBox *>(object_new_typed(gensym("box"), gensym("rvxmoptest_outerbox"), 2, args));
+  ASSERT_NE(b, nullptr);
+  made_.push_back(&b->ob);
+  Inner *inner = reinterpret_cast<Outer *>(b->engine)->inner;
+  EXPECT_EQ(inner->size, 640) << "an attribute argument reaches the interface object";
+  EXPECT_EQ(object_attr_getlong(b, gensym("size")), 640);
+  std::vector<std::string> heard;
+  inner->heard = &heard;
+  atom_setlong(args, 3);
+  object_method_typed(b, gensym("tell"), 1, args, nullptr);
+  EXPECT_EQ(heard, std::vector<std::string>{"tell 3"});
+}
+
+}  // namespace
