@@ -18,6 +18,7 @@
 #define ZEL_BOX_KIND_WINDOW 4  // a named window, made once the box is
 #define ZEL_BOX_KIND_WORLD 5   // a window and a render of one context name
 #define ZEL_BOX_KIND_MATRIX 6  // a framework matrix, sent on by name
+#define ZEL_BOX_KIND_ANIMNODE 7  // an animation node; outlet 0 to inlet 0 parents the receiving node
 
 #if !defined(ZEL_BOX_NAME) || !defined(ZEL_BOX_ENGINE) || !defined(ZEL_BOX_KIND)
 #error "a box bundle needs its box name, engine class and kind"
@@ -41,7 +42,7 @@ struct t_rvxbox {
 
 t_class *g_class = nullptr;
 
-t_symbol *contextName(long argc, t_atom *argv) {
+[[maybe_unused]] t_symbol *contextName(long argc, t_atom *argv) {
   t_symbol *name = nullptr;
   const long plain = zel_rvx_attr_args_offset(argc, argv);
   if (plain > 0 && rvx_atom_arg_getsym(&name, 0, plain, argv) == KERR_NONE && name) return name;
@@ -93,6 +94,27 @@ t_object *newMatrix(long argc, t_atom *argv) {
   if (!m) return nullptr;
   t_object *named = static_cast<t_object *>(rvx_object_register(m, name ? name : rvx_symbol_unique()));
   return named;
+}
+#endif
+
+#if ZEL_BOX_KIND == ZEL_BOX_KIND_ANIMNODE
+t_symbol *nodeName(t_object *box) {
+  t_object *node = static_cast<t_object *>(zel_rvx_obex_rvxob_get(box));
+  return node ? object_attr_getsym(node, gensym("name")) : nullptr;
+}
+
+// A cord from this node's left outlet to another node box's left inlet makes
+// that node this one's child; taking the cord away lets it go, while it
+// still follows this node.
+void animPatchlineupdate(t_rvxbox *x, t_object *, long type, t_object *src, long srcout, t_object *dst, long dstin) {
+  if (src != &x->ob || srcout != 0 || dstin != 0 || !dst || object_classname(dst) != gensym(ZEL_BOX_NAME)) return;
+  t_object *child = static_cast<t_object *>(zel_rvx_obex_rvxob_get(dst));
+  t_symbol *name = nodeName(&x->ob);
+  if (!child || !name) return;
+  if (type == 1)
+    object_attr_setsym(child, gensym("anim"), name);
+  else if (type == 0 && object_attr_getsym(child, gensym("anim")) == name)
+    object_attr_setsym(child, gensym("anim"), gensym(""));
 }
 #endif
 
@@ -175,6 +197,9 @@ extern "C" ZEL_API void ext_main(void *) {
 #endif
 #if ZEL_BOX_KIND == ZEL_BOX_KIND_MATRIX
   zel_rvx_class_mop_wrap(c, 0);
+#endif
+#if ZEL_BOX_KIND == ZEL_BOX_KIND_ANIMNODE
+  class_addmethod(c, asMethod(animPatchlineupdate), "patchlineupdate", atomtype_cant, 0);
 #endif
   class_addmethod(c, asMethod(boxAssist), "assist", atomtype_cant, 0);
   zel_rvx_class_wrap_standard(c, engine, 0);

@@ -30,7 +30,7 @@ const Entry kTable[] = {
     {"rvx.gl.model", "rvx_gl_model"},         {"rvx.gl.isosurf", "rvx_gl_isosurf"},
     {"rvx.gl.nurbs", "rvx_gl_nurbs"},         {"rvx.window", "rvx_window"},
     {"rvx.gl.tf", "rvx_gl_tf"},               {"rvx.world", "rvx_gl_render"},
-    {"rvx.matrix", "rvx_matrix"},
+    {"rvx.matrix", "rvx_matrix"},           {"rvx.anim.node", "rvx_anim_node"},
 };
 
 class RvxBoxTable : public testing::TestWithParam<Entry> {
@@ -66,6 +66,31 @@ INSTANTIATE_TEST_SUITE_P(Boxes, RvxBoxTable, testing::ValuesIn(kTable), [](const
     if (c == '.') c = '_';
   return name;
 });
+
+// The model's clipboard export connects node boxes this way: outlet 0 to
+// inlet 0 makes the receiving node a child of the sender.
+TEST(RvxAnimNodeBox, ACordFromTheLeftOutletParentsTheReceivingNode) {
+  start();
+  auto *parent = static_cast<t_object *>(object_new_typed(gensym("box"), gensym("rvx.anim.node"), 0, nullptr));
+  auto *child = static_cast<t_object *>(object_new_typed(gensym("box"), gensym("rvx.anim.node"), 0, nullptr));
+  ASSERT_NE(parent, nullptr);
+  ASSERT_NE(child, nullptr);
+  t_symbol *parentName = object_attr_getsym(engineOf(parent), gensym("name"));
+  ASSERT_NE(parentName, nullptr);
+  auto cord = [&](long type, long outlet, long inlet) {
+    object_method(parent, gensym("patchlineupdate"), nullptr, (void *)(t_ptr_int)type, parent,
+                  (void *)(t_ptr_int)outlet, child, (void *)(t_ptr_int)inlet);
+  };
+  cord(1, 1, 0);
+  cord(1, 0, 1);
+  EXPECT_EQ(object_attr_getsym(child, gensym("anim")), gensym("")) << "other outlets and inlets change nothing";
+  cord(1, 0, 0);
+  EXPECT_EQ(object_attr_getsym(child, gensym("anim")), parentName);
+  cord(0, 0, 0);
+  EXPECT_EQ(object_attr_getsym(child, gensym("anim")), gensym(""));
+  object_free(child);
+  object_free(parent);
+}
 
 TEST(RvxRuvexDummy, FindsTheMatrixBundleAndForwardsToTheFramework) {
   start();
