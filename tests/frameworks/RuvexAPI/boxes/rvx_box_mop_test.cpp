@@ -285,8 +285,11 @@ TEST_F(RvxBoxMop, A3DBoxsInletsAreColdButTheHotOnesAsked) {
   auto *h = static_cast<HandleBox *>(object_new_typed(gensym("box"), gensym("rvxmoptest_handlebox"), 0, nullptr));
   ASSERT_NE(h, nullptr);
   made_.push_back(&h->ob);
-  auto info = reinterpret_cast<void (*)(void *, void *, long, char *)>(zgetfn(&h->ob, gensym("inletinfo")));
-  ASSERT_NE(info, nullptr);
+  ASSERT_NE(zgetfn(&h->ob, gensym("inletinfo")), nullptr);
+  // As the patcher asks it.
+  auto info = [&](void *x, void *, long index, char *cold) {
+    object_method(x, gensym("inletinfo"), nullptr, (void *)(t_ptr_int)index, cold);
+  };
   struct Case {
     long index;
     char cold;
