@@ -253,7 +253,8 @@ extern "C" ZEL_API void ext_main(void *) {
   t_class *c = class_new("rvx.gl.pbr", asMethod(pbrNew), asMethod(pbrFree), sizeof(t_pbr), nullptr, atomtype_gimme, 0);
   if (!c) return;
   zel_rvx_class_obex_setup(c, offsetof(t_pbr, obex));
-  rvx_class_findbyname(gensym("rvx_gl_pbr"));
+  // The engine class may come later (the box then needs it when made):
+  // the matrix groups and inlets are the box's own.
   zel_rvx_class_mop_wrap(c, ZEL_RVX_MOP_NO_ALL);
   zel_rvx_class_wrap_ob3d_inletinfo(c, 0);
   for (const char *s : {"rvx_matrix", "rvx_gl_texture", "clear"}) zel_rvx_class_addmethod_defer_low(c, asMethod(pbrInput), s);

@@ -1,6 +1,8 @@
 // What documentation and drawing code ask of wrapped boxes (their class
 // records, which selectors are attributes, left out or grouped, and their
 // attribute names), and two ways of running a message on the main thread.
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -123,7 +125,7 @@ void zel_defer_method(void *x, t_symbol *s, long count, t_atom *atoms) {
     typedmess(static_cast<t_object *>(x), s, count, atoms);
     return;
   }
-  defer(x, rvx::asMethod(runDeferred), s, (short)count, atoms);
+  defer(x, rvx::asMethod(runDeferred), s, (short)std::min<long>(std::max<long>(count, 0), SHRT_MAX), atoms);
 }
 
 void zel_rvx_usurp_method(void *x, t_symbol *s, long count, t_atom *atoms) {
