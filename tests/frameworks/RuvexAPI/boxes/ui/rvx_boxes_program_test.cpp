@@ -1,0 +1,89 @@
+// The program as a user runs it: Zel opens the torus patcher, the user
+// clicks its "bang" message box, and the engine window shows the torus, read
+// from the screen.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "tests/support/temp_folder.h"
+#include "tests/support/ui_support.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+namespace {
+
+std::array<int, 3> screenPixel(int x, int y) {
+  std::array<int, 3> rgb = {-1, -1, -1};
+  Display *dpy = XOpenDisplay(nullptr);
+  if (!dpy) return rgb;
+  if (XImage *img = XGetImage(dpy, DefaultRootWindow(dpy), x, y, 1, 1, AllPlanes, ZPixmap)) {
+    const unsigned long p = XGetPixel(img, 0, 0);
+    rgb = {(int)((p >> 16) & 0xff), (int)((p >> 8) & 0xff), (int)(p & 0xff)};
+    XDestroyImage(img);
+  }
+  XCloseDisplay(dpy);
+  return rgb;
+}
+
+bool waitFor(const std::function<bool()> &condition, int seconds) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (std::chrono::steady_clock::now() < end) {
+    if (condition()) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  return condition();
+}
+
+bool ringAt(int y) {
+  for (int x = 110; x < 410; x += 2) {
+    const std::array<int, 3> p = screenPixel(x, y);
+    if (p[2] > p[0] + 60 && p[1] > p[0]) return true;
+  }
+  return false;
+}
+
+TEST(RvxBoxesProgram, ClickingBangInTheTorusPatcherShowsTheTorus) {
+  zel::test::TempFolder home;
+  const std::string patcher = std::string(std::getenv("ZEL_TEST_FIXTURES")) + "/ruvex/torus.zelpat";
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setenv("HOME", home.path().c_str(), 1);
+    setenv("XDG_DATA_HOME", (home.path() + "/data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home.path() + "/config").c_str(), 1);
+    if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(126);
+    execl(ZEL_PROGRAM, ZEL_PROGRAM, patcher.c_str(), static_cast<char *>(nullptr));
+    _exit(127);
+  }
+  // The patcher window (its canvas beside the engine window) and the engine
+  // window (black, erased by nothing yet) are up.
+  const bool shown = waitFor(
+      [] {
+        const std::array<int, 3> canvas = screenPixel(590, 200), engine = screenPixel(260, 220);
+        return canvas[0] > 150 && engine == std::array<int, 3>{0, 0, 0};
+      },
+      40);
+  EXPECT_TRUE(shown);
+  EXPECT_FALSE(ringAt(220)) << "nothing drawn before the bang";
+  // The user clicks the message box "bang" of the locked patcher.
+  zel::test::ui::xtestMoveTo(575, 341);
+  zel::test::ui::xtestButton(1, true);
+  zel::test::ui::xtestButton(1, false);
+  EXPECT_TRUE(waitFor([] { return ringAt(220); }, 10)) << "the torus's ring";
+  EXPECT_EQ(screenPixel(260, 220), (std::array<int, 3>{0, 0, 0})) << "its hole";
+  kill(pid, SIGTERM);
+  int status = 0;
+  waitpid(pid, &status, 0);
+}
+
+}  // namespace
