@@ -155,15 +155,6 @@ void copyPresentation(t_class *box, t_class *engine, t_symbol *name) {
   }
 }
 
-bool invisibleOf(t_class *engine, t_symbol *name) {
-  long n = 0;
-  t_atom *a = nullptr;
-  bool on = class_attr_attr_getvalueof(engine, name, gensym("invisible"), &n, &a) == KERR_NONE && n > 0 &&
-            atom_getlong(a) != 0;
-  if (a) sysmem_freeptr(a);
-  return on;
-}
-
 void wrapAttributes(t_class *box, t_class *engine) {
   long count = 0;
   t_symbol **names = nullptr;
@@ -179,18 +170,8 @@ void wrapAttributes(t_class *box, t_class *engine) {
     t_object *a = attribute_new(name->s_name, source->type, flags, asMethod(attrGet), asMethod(attrSet));
     if (!a || class_addattr(box, a) != KERR_NONE) continue;
     copyPresentation(box, engine, name);
-    const bool hidden = (source->flags & attrflag_user_get_closed) && (source->flags & attrflag_user_set_closed);
-    if (hidden) class_attr_addattr_parse(box, name->s_name, "invisible", gensym("long"), 0, "1");
-    // What a patcher may set on the box is saved with the patcher, unless
-    // the engine says otherwise; never the object's name, which another
-    // copy of the patcher open beside it would then take.
-    long n = 0;
-    t_atom *saved = nullptr;
-    const bool told = class_attr_attr_getvalueof(engine, name, gensym("save"), &n, &saved) == KERR_NONE && n > 0;
-    if (saved) sysmem_freeptr(saved);
-    if (!told && !hidden && !(flags & attrflag_user_set_closed) && !invisibleOf(engine, name) &&
-        name != gensym("name"))
-      class_attr_addattr_parse(box, name->s_name, "save", gensym("long"), 0, "1");
+    if ((source->flags & attrflag_user_get_closed) && (source->flags & attrflag_user_set_closed))
+      class_attr_addattr_parse(box, name->s_name, "invisible", gensym("long"), 0, "1");
   }
   if (names) sysmem_freeptr(names);
 }

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -52,9 +53,11 @@ bool ringAt(int y) {
   return false;
 }
 
-// Zel on this X server with the fixture patcher, in a scratch home.
+// Zel on this X server with a copy of the fixture patcher (what it keeps
+// of unsaved edits goes beside the copy), in a scratch home.
 pid_t launch(const zel::test::TempFolder &home, const char *fixture) {
-  const std::string patcher = std::string(std::getenv("ZEL_TEST_FIXTURES")) + "/ruvex/" + fixture;
+  const std::string patcher = home.file(fixture);
+  std::filesystem::copy_file(std::string(std::getenv("ZEL_TEST_FIXTURES")) + "/ruvex/" + fixture, patcher);
   const pid_t pid = fork();
   if (pid == 0) {
     setenv("HOME", home.path().c_str(), 1);
@@ -152,26 +155,11 @@ TEST(RvxBoxesProgram, ATorusTypedIntoANewObjectBoxShowsAfterTheBang) {
 
 TEST(RvxBoxesProgram, ClickingBangInTheTorusPatcherShowsTheTorus) {
   zel::test::TempFolder home;
-  const std::string patcher = std::string(std::getenv("ZEL_TEST_FIXTURES")) + "/ruvex/torus.zelpat";
-  const pid_t pid = fork();
+  const pid_t pid = launch(home, "torus.zelpat");
   ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    setenv("HOME", home.path().c_str(), 1);
-    setenv("XDG_DATA_HOME", (home.path() + "/data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home.path() + "/config").c_str(), 1);
-    if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr)) _exit(126);
-    execl(ZEL_PROGRAM, ZEL_PROGRAM, patcher.c_str(), static_cast<char *>(nullptr));
-    _exit(127);
-  }
   // The patcher window (its canvas beside the engine window) and the engine
   // window (black, erased by nothing yet) are up.
-  const bool shown = waitFor(
-      [] {
-        const std::array<int, 3> canvas = screenPixel(590, 200), engine = screenPixel(260, 220);
-        return canvas[0] > 150 && engine == std::array<int, 3>{0, 0, 0};
-      },
-      40);
-  EXPECT_TRUE(shown);
+  EXPECT_TRUE(waitFor(windowsUp, 40));
   EXPECT_FALSE(ringAt(220)) << "nothing drawn before the bang";
   // The user clicks the message box "bang" of the locked patcher.
   zel::test::ui::xtestMoveTo(575, 341);
@@ -179,9 +167,7 @@ TEST(RvxBoxesProgram, ClickingBangInTheTorusPatcherShowsTheTorus) {
   zel::test::ui::xtestButton(1, false);
   EXPECT_TRUE(waitFor([] { return ringAt(220); }, 10)) << "the torus's ring";
   EXPECT_EQ(screenPixel(260, 220), (std::array<int, 3>{0, 0, 0})) << "its hole";
-  kill(pid, SIGTERM);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  quit(pid);
 }
 
 }  // namespace

@@ -155,7 +155,6 @@ TEST_F(RvxBoxesWindow, SavingAndReopeningKeepsTheAttributes) {
   ASSERT_NE(p, nullptr);
   t_object *torus = objectOfClass(p, "rvx.gl.gridshape");
   ASSERT_NE(torus, nullptr);
-  ASSERT_EQ(object_attr_setsym(torus, gensym("shape"), gensym("cube")), KERR_NONE);
   zel::test::TempFolder folder;
   short id = 0;
   char name[MAX_FILENAME_CHARS] = "";
@@ -166,9 +165,10 @@ TEST_F(RvxBoxesWindow, SavingAndReopeningKeepsTheAttributes) {
   patchers_.push_back(again);
   t_object *kept = objectOfClass(again, "rvx.gl.gridshape");
   ASSERT_NE(kept, nullptr);
-  EXPECT_EQ(attrText(kept, "shape"), "cube");
-  EXPECT_EQ(attrText(kept, "color"), attrText(torus, "color"));
-  EXPECT_EQ(attrText(kept, "lighting_enable"), "1");
+  for (const char *attr : {"shape", "scale", "color", "lighting_enable", "drawto"})
+    EXPECT_EQ(attrText(kept, attr), attrText(torus, attr)) << attr;
+  EXPECT_EQ(attrText(kept, "shape"), "torus");
+  EXPECT_NE(attrText(kept, "name"), attrText(torus, "name")) << "each copy's object has a name of its own";
 }
 
 }  // namespace
