@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "rvx_box_internal.h"
 #include "rvx_internal.h"
 #include "zel/atom.h"
 #include "zel/class.h"
@@ -133,6 +134,9 @@ void *zel_rvx_object_alloc(void *box_class, const char *engine_class) {
 
 void zel_rvx_object_free(void *box) {
   if (!box) return;
+  rvx::mopForget(box);
+  rvx::usurpForget(box);
+  rvx::cordsForget(box);
   zel_rvx_obex_rvxob_set(static_cast<t_object *>(box), nullptr);
   zel_rvx_obex_dumpout_set(box, nullptr);
   t_object *list = nullptr;

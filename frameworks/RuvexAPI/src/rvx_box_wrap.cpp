@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "rvx/rvx_box.h"
+#include "rvx_box_internal.h"
+#include "rvx_class_internal.h"
 #include "rvx_internal.h"
 #include "zel/atom.h"
 #include "zel/atomarray.h"
@@ -105,13 +107,27 @@ void boxNotify(t_object *box, t_symbol *, t_symbol *msg, void *sender, void *dat
 
 bool listens(t_object *box) { return box && zgetfn(box, gensym("notify")) == asMethod(boxNotify); }
 
+constexpr int kMaxInterfaceDepth = 8;
+
+// The object holding the attribute: the engine object, or the object of one
+// of its interfaces (a window's size is its GL window's).
+t_object *attrHolder(t_object *x, t_symbol *name, int depth = 0) {
+  if (!x || depth > kMaxInterfaceDepth) return nullptr;
+  if (object_attr_get(x, name)) return x;
+  for (const rvx::Interface &i : rvx::interfacesOf(object_class(x))) {
+    auto *held = *reinterpret_cast<t_object **>(reinterpret_cast<char *>(x) + i.offset);
+    if (t_object *found = attrHolder(held, name, depth + 1)) return found;
+  }
+  return nullptr;
+}
+
 t_zel_err attrGet(t_object *box, t_object *attr, long *count, t_atom **atoms) {
-  t_object *engine = engineOf(box);
+  t_object *engine = attrHolder(engineOf(box), nameOf(attr));
   return engine ? object_attr_getvalueof(engine, nameOf(attr), count, atoms) : (t_zel_err)KERR_GENERIC;
 }
 
 t_zel_err attrSet(t_object *box, t_object *attr, long count, t_atom *atoms) {
-  t_object *engine = engineOf(box);
+  t_object *engine = attrHolder(engineOf(box), nameOf(attr));
   if (!engine) return KERR_GENERIC;
   t_object *outer = t_settingBox;
   t_settingBox = box;
@@ -162,15 +178,47 @@ void wrapAttributes(t_class *box, t_class *engine) {
 
 // ---- 3D objects
 
+// The cords leaving each 3D box's left outlet, for engine objects that
+// follow how many there are (a handle moves what it is connected to, or
+// what it picks itself).
+std::mutex g_cordsLock;
+std::unordered_map<t_object *, std::vector<t_object *>> g_cords;
+
+long countCords(t_object *box, t_object *cord, long type) {
+  std::lock_guard<std::mutex> hold(g_cordsLock);
+  auto &cords = g_cords[box];
+  auto at = std::find(cords.begin(), cords.end(), cord);
+  if (type == 1 && at == cords.end()) cords.push_back(cord);
+  if (type == 0 && at != cords.end()) cords.erase(at);
+  const long n = (long)cords.size();
+  if (cords.empty()) g_cords.erase(box);
+  return n;
+}
+
+bool answers(t_object *engine, t_symbol *s) {
+  return rvx_object_getmethod(engine, s) != reinterpret_cast<method>(rvx_method_false);
+}
+
 // A cord at one of the box's ends: the engine object hears it as the box
 // did, the box's own end standing where the box stood.
 void ob3dPatchlineUpdate(t_object *box, t_object *cord, long type, t_object *src, long srcout, t_object *dst,
                          long dstin) {
   t_object *engine = engineOf(box);
   static t_symbol *s_update = gensym("patchlineupdate");
-  if (!engine || rvx_object_getmethod(engine, s_update) == reinterpret_cast<method>(rvx_method_false)) return;
-  rvx_object_method(engine, s_update, cord, (void *)(t_ptr_int)type, src, (void *)(t_ptr_int)srcout, dst,
-                    (void *)(t_ptr_int)dstin);
+  static t_symbol *s_handle = gensym("patchlineupdate_ah");
+  if (!engine) return;
+  if (answers(engine, s_update))
+    rvx_object_method(engine, s_update, cord, (void *)(t_ptr_int)type, src, (void *)(t_ptr_int)srcout, dst,
+                      (void *)(t_ptr_int)dstin);
+  if (src != box || srcout != 0 || (type != 0 && type != 1)) return;
+  const long n = countCords(box, cord, type);
+  // The engine object may have gone in its own cord call.
+  engine = engineOf(box);
+  if (engine && answers(engine, s_handle)) {
+    t_atom a;
+    atom_setlong(&a, n);
+    rvx_object_method_typed(engine, s_handle, 1, &a, nullptr);
+  }
 }
 
 }  // namespace
@@ -190,6 +238,10 @@ extern "C" t_zel_err zel_rvx_ob3d_attach(void *box, void *outlet) {
   if (rvx_object_getmethod(engine, s_attach) == reinterpret_cast<method>(rvx_method_false)) return KERR_GENERIC;
   if (!outlet) outlet = outlet_nth(box, 0);
   rvx_object_method(engine, s_attach, box, outlet);
+  // An animator's target (or an object answering for its animator) keeps
+  // the box it is carried by.
+  static t_symbol *s_setmaxobj = gensym("setmaxobj");
+  if (answers(engine, s_setmaxobj)) rvx_object_method(engine, s_setmaxobj, box);
   return KERR_NONE;
 }
 
@@ -214,6 +266,11 @@ void rvx::boxEngineChanged(t_object *box, t_object *old, t_object *fresh) {
   }
   if (fresh && object_attach_byptr_register(box, fresh, rvx::spaceNobox()) == KERR_NONE)
     g_listeners[fresh].push_back(box);
+}
+
+void rvx::cordsForget(void *box) {
+  std::lock_guard<std::mutex> hold(g_cordsLock);
+  g_cords.erase(static_cast<t_object *>(box));
 }
 
 void rvx::engineRegistering(t_object *engine) {
@@ -243,10 +300,19 @@ extern "C" t_zel_err zel_rvx_class_wrap_standard(void *box_class, void *engine_c
   auto *box = static_cast<t_class *>(box_class);
   auto *engine = static_cast<t_class *>(engine_class);
   if (!box || !engine) return KERR_BADPTR;
-  if (!(flags & ZEL_RVX_WRAP_NO_MESSAGES)) wrapMessages(box, engine);
-  if (!(flags & ZEL_RVX_WRAP_NO_TYPED)) wrapTyped(box, engine);
+  if (t_zel_rvx_classex *ex = rvx::classexMake(box)) ex->engine_class = engine;
+  // The engine class's own first, then those of the classes it takes as
+  // interfaces (the engine object answers them through the objects it holds).
+  std::vector<t_class *> classes = {engine};
+  for (size_t at = 0; at < classes.size() && classes.size() < 16; ++at)
+    for (const rvx::Interface &i : rvx::interfacesOf(classes[at]))
+      if (i.c && std::find(classes.begin(), classes.end(), i.c) == classes.end()) classes.push_back(i.c);
+  for (t_class *c : classes) {
+    if (!(flags & ZEL_RVX_WRAP_NO_MESSAGES)) wrapMessages(box, c);
+    if (!(flags & ZEL_RVX_WRAP_NO_TYPED)) wrapTyped(box, c);
+    if (!(flags & ZEL_RVX_WRAP_NO_ATTRIBUTES)) wrapAttributes(box, c);
+  }
   if (!(flags & ZEL_RVX_WRAP_NO_ATTRIBUTES)) {
-    wrapAttributes(box, engine);
     if (!has(box, gensym("notify"))) class_addmethod(box, asMethod(boxNotify), "notify", atomtype_cant, 0);
     if (!has(box, gensym("dumpout"))) class_addmethod(box, asMethod(dumpoutMethod), "dumpout", atomtype_cant, 0);
     class_dumpout_wrap(box);

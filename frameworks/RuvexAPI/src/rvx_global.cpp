@@ -161,6 +161,16 @@ void makeRuvexClass() {
   class_addmethod(c, rvx::asMethod(rvx_object_getmethod), "exp_rvx_object_getmethod", atomtype_cant, 0L);
   class_addmethod(c, rvx::asMethod(rvx_object_findregistered), "exp_rvx_object_findregistered", atomtype_cant, 0L);
   class_addmethod(c, rvx::asMethod(zel_rvx_obex_rvxob_get), "exp_zel_rvx_obex_rvxob_get", atomtype_cant, 0L);
+  class_addmethod(c, rvx::asMethod(zel_rvx_method_is_attr), "exp_zel_rvx_method_is_attr", atomtype_cant, 0L);
+  class_addmethod(c, rvx::asMethod(zel_rvx_method_is_undocumented), "exp_zel_rvx_method_is_undocumented",
+                  atomtype_cant, 0L);
+  class_addmethod(c, rvx::asMethod(zel_rvx_method_is_groupreference), "exp_zel_rvx_method_is_groupreference",
+                  atomtype_cant, 0L);
+  class_addmethod(c, rvx::asMethod(zel_rvx_obex_attrlist_get), "exp_zel_rvx_obex_attrlist_get", atomtype_cant, 0L);
+  class_addmethod(c, rvx::asMethod(rvx_mop_ioproc_tosym), "exp_rvx_mop_ioproc_tosym", atomtype_cant, 0L);
+  class_addmethod(c, rvx::asMethod(zel_rvx_classex_get), "exp_zel_rvx_classex_get", atomtype_cant, 0L);
+  class_addmethod(c, rvx::asMethod(zel_defer_method), "exp_zel_defer_method", atomtype_cant, 0L);
+  class_addmethod(c, rvx::asMethod(zel_rvx_usurp_method), "exp_zel_rvx_usurp_method", atomtype_cant, 0L);
   class_register(g_ruvex_space, c);
   g_ruvex_class = c;
 }

@@ -72,6 +72,63 @@ RVX_API long zel_rvx_attr_args_offset(long count, t_atom *atoms);
    without an attribute a patcher may set posts an error and is skipped. */
 RVX_API void zel_rvx_attr_args(void *box, long count, t_atom *atoms);
 
+/* Matrix-operator groups zel_rvx_class_mop_wrap adds unless their bit is
+   set (ZEL_RVX_MOP_NO_ALL leaves all out): "bang" and "outputmatrix" send
+   "rvx_matrix" with the engine object's name from the left outlet;
+   "rvx_matrix" name passes the named matrix on (the engine object's own
+   "rvx_matrix", else a copy into an engine object that is a matrix, by the
+   box's "adapt" mode, then the output); "clear" clears the engine object;
+   "adapt" is the box's own mode attribute (1: the engine matrix takes the
+   size, type and planes of what it copies; 0: the common region only). */
+enum {
+  ZEL_RVX_MOP_NO_BANG = 0x1,
+  ZEL_RVX_MOP_NO_OUTPUTMATRIX = 0x2,
+  ZEL_RVX_MOP_NO_MATRIX = 0x4,
+  ZEL_RVX_MOP_NO_CLEAR = 0x8,
+  ZEL_RVX_MOP_NO_ADAPT = 0x10,
+  ZEL_RVX_MOP_NO_ALL = 0xfffffff
+};
+RVX_API t_zel_err zel_rvx_class_mop_wrap(void *box_class, long flags);
+/* The matrix copies the "rvx_matrix" group makes: adapt gives dst the
+   size, type and planes of src first; trunc copies the common region;
+   trunc_zero clears dst first. rvx_mop_ioproc_tosym names one of them
+   ("adapt", "trunc", "trunc_zero"; the empty symbol for anything else). */
+typedef t_zel_err (*t_rvx_mop_ioproc)(void *dst, void *src);
+RVX_API t_zel_err rvx_mop_ioproc_copy_adapt(void *dst, void *src);
+RVX_API t_zel_err rvx_mop_ioproc_copy_trunc(void *dst, void *src);
+RVX_API t_zel_err rvx_mop_ioproc_copy_trunc_zero(void *dst, void *src);
+RVX_API t_symbol *rvx_mop_ioproc_tosym(void *ioproc);
+/* An "inletinfo" for a 3D box: every inlet but the leftmost is cold
+   except inlet n (1 and up) whose bit 1 << (n - 1) is set in hot. */
+RVX_API t_zel_err zel_rvx_class_wrap_ob3d_inletinfo(void *box_class, long hot);
+
+/* What the box wrappers keep of a box class: the engine class wrapped
+   (null until wrap_standard), the mop groups and hot inlets asked for. */
+typedef struct {
+  void *engine_class;
+  long mop_flags;
+  long inletinfo_hot;
+} t_zel_rvx_classex;
+/* The box class's record, or null for a class no wrapper has seen. */
+RVX_API t_zel_rvx_classex *zel_rvx_classex_get(void *box_class);
+
+/* For documentation and drawing code: whether the selector of a box (or of
+   an engine object) is an attribute's ("name" or "get<name>"), a message
+   to leave out of references (code-only, "undocumented" or "obsolete"),
+   or one filed under its group ("groupreference"). */
+RVX_API long zel_rvx_method_is_attr(void *x, t_symbol *s);
+RVX_API long zel_rvx_method_is_undocumented(void *x, t_symbol *s);
+RVX_API long zel_rvx_method_is_groupreference(void *x, t_symbol *s);
+/* The attribute names of a box's engine object (of x itself when it has
+   none), a block the caller frees with sysmem_freeptr. */
+RVX_API t_zel_err zel_rvx_obex_attrlist_get(void *x, long *count, t_symbol ***names);
+/* Sends x the message now on the main thread, else queues it there. */
+RVX_API void zel_defer_method(void *x, t_symbol *s, long count, t_atom *atoms);
+/* Queues the message for the main thread at low priority; a later call of
+   the same selector for x while one is queued replaces its atoms, so only
+   the newest runs. */
+RVX_API void zel_rvx_usurp_method(void *x, t_symbol *s, long count, t_atom *atoms);
+
 #ifdef __cplusplus
 }
 #endif
