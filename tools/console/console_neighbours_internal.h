@@ -9,8 +9,7 @@
 //                          read from the application object when it has
 //                          them, else their defaults
 //   patcher document       a patcher without "getnthview" shows its first view
-//                          only; the containing-box walk and a box's
-//                          "patcher" read with the public accessors
+//                          only
 //   patcher view           "keepopenzelsidebar" answered by the view, if at all;
 //                          the console's own view closes through a "close"
 //                          of its own (zelwindowcontroller.cpp) until the
