@@ -15,6 +15,7 @@
 #include "dataview/dataview_neighbours_internal.h"
 #include "dataview/jdataview_parts.h"
 #include "graphics/jfont_internal.h"
+#include "zel/collection.h"
 #include "zel/atom.h"
 #include "zel/atomarray.h"
 #include "zel/attribute.h"
@@ -197,7 +198,7 @@ void repopulate(t_chooser *x) {
 
 void refreshCollections() {
   t_atomarray *names = nullptr;
-  neighbours::collection_getallnames(&names, 1 | 4);
+  collection_getallnames(&names, COLLECTION_SOURCE_USER | COLLECTION_SOURCE_PACKAGES);
   long n = 0;
   t_atom *av = nullptr;
   if (names) atomarray_getatoms(names, &n, &av);

@@ -56,11 +56,6 @@ namespace {
 SearchStandIn g_search = nullptr;
 }
 
-long collection_getallnames(t_atomarray **out, long) {
-  if (out) *out = nullptr;
-  return -1;
-}
-
 long unibrowser_search_dosearch(const char *text, t_dictionary *result) {
   return g_search && text && result ? g_search(text, result) : -1;
 }

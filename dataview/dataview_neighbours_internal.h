@@ -40,12 +40,8 @@ void setFontListsStandIn(const FontListsStandIn *standIn);
 }  // namespace zel::dataview::neighbours
 
 // The chooser's neighbours:
-//   collections         no collection names
 //   the file database   every query fails; a test may bind a query function
 namespace zel::dataview::neighbours {
-// The names of all collections of the sources in flags: 0 with a new array,
-// -1 and none (the least form).
-long collection_getallnames(t_atomarray **out, long flags);
 // Runs a search text into the dictionary: 0, or -1 when it fails.
 long unibrowser_search_dosearch(const char *text, t_dictionary *result);
 using SearchStandIn = long (*)(const char *text, t_dictionary *result);

@@ -5,15 +5,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "kernel/files/path_internal.h"
+#include "kernel/files/platform_internal.h"
 #include "tests/dataview/chooser_testing.h"
 #include "tests/support/ui_support.h"
 #include "zel/atomarray.h"
 #include "zel/clock.h"
+#include "zel/collection.h"
 #include "zel/dictionary.h"
 #include "zel/sched.h"
 #include "zel/dictionary_access.h"
@@ -397,6 +402,32 @@ TEST_F(ChooserTest, OnlyOneSourceStaysSet) {
   setAttr(x, "filekind", "patcher");
   EXPECT_EQ(object_attr_getsym(x, gensym("collection")), gensym(""));
   EXPECT_EQ(object_attr_getsym(x, gensym("filekind")), gensym("patcher"));
+}
+
+// The "collection" attribute offers the names of the user's collections.
+TEST_F(ChooserTest, TheCollectionChoicesNameTheUsersCollections) {
+  const std::string dir =
+      zel::files::platform::documentsFolder() + "/" + zel::files::path_userfoldername() + "/collections";
+  std::filesystem::create_directories(dir);
+  short folder = 0;
+  char name[MAX_PATH_CHARS];
+  ASSERT_EQ(path_frompathname(dir.c_str(), &folder, name), 0);
+  t_atom file;
+  atom_setsym(&file, gensym("kick.wav"));
+  t_object *c = collection_new(gensym("choosertestdrums"), 2, 1, &file);
+  ASSERT_NE(c, nullptr);
+  ASSERT_EQ(collection_write(c, folder), 0);
+  object_free(c);
+  t_object *x = chooser();
+  object_attr_getsym(x, gensym("collection"));  // the choices are read afresh
+  long n = 0;
+  t_atom *av = nullptr;
+  object_attr_attr_getvalueof(x, gensym("collection"), gensym("enumvals"), &n, &av);
+  Strings choices;
+  for (long i = 0; i < n; ++i) choices.push_back(atom_getsym(av + i)->s_name);
+  sysmem_freeptr(av);
+  std::filesystem::remove_all(dir);
+  EXPECT_NE(std::find(choices.begin(), choices.end(), "choosertestdrums"), choices.end());
 }
 
 TEST_F(ChooserTest, AutopopulateWithoutASourceEmptiesTheListQuietly) {
