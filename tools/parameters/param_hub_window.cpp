@@ -307,17 +307,22 @@ void addCommands(t_class *c) {
 
 void showAgain(t_object *view, t_symbol *, short, t_atom *) { object_method(view, S("vis")); }
 
+// Shows a window the hub already has (brought forward on the next turn when
+// it is visible): false when there is none.
+bool raiseIfOpen(t_object *window) {
+  if (!window) return false;
+  auto *view = static_cast<t_object *>(object_method(window, S("getpatcherview")));
+  if (view && patcherview_get_visible(view))
+    defer(view, asMethod(showAgain), nullptr, 0, nullptr);
+  else if (view)
+    patcherview_set_visible(view, 1);
+  return true;
+}
+
 void showWindow(t_object *hub) {
   t_param_hub *h = zel::parameters::param_hub_cast(hub);
   if (!h) return;
-  if (h->window) {
-    auto *view = static_cast<t_object *>(object_method(h->window, S("getpatcherview")));
-    if (view && patcherview_get_visible(view))
-      defer(view, asMethod(showAgain), nullptr, 0, nullptr);
-    else if (view)
-      patcherview_set_visible(view, 1);
-    return;
-  }
+  if (raiseIfOpen(h->window)) return;
   t_atom a;
   atom_setobj(&a, hub);
   auto *w = static_cast<t_hubwindow *>(object_new_typed(S("nobox"), S("param_hub_window"), 1, &a));
@@ -333,14 +338,7 @@ void showBanksWindow(t_object *hub) {
   t_param_hub *h = zel::parameters::param_hub_cast(hub);
   t_linklist *banks = h ? zel::parameters::param_banks_getbanks(hub) : nullptr;
   if (!banks) return;
-  if (h->bankswindow) {
-    auto *view = static_cast<t_object *>(object_method(h->bankswindow, S("getpatcherview")));
-    if (view && patcherview_get_visible(view))
-      defer(view, asMethod(showAgain), nullptr, 0, nullptr);
-    else if (view)
-      patcherview_set_visible(view, 1);
-    return;
-  }
+  if (raiseIfOpen(h->bankswindow)) return;
   t_atom a;
   atom_setobj(&a, hub);
   auto *w = static_cast<t_object *>(object_new_typed(S("nobox"), S("param_banks_window"), 1, &a));
