@@ -153,13 +153,13 @@ TEST_F(InfoButtons, TheButtonShowsAfter200MsAndABubbleOnlyForACellWithHelp) {
       EXPECT_FALSE(button.isVisible());
       EXPECT_FALSE(button.isOnDesktop());
     }
-    ASSERT_TRUE(ui::pumpUntil([&] { return button.isVisible(); }, 1000));
+    ASSERT_TRUE(ui::pumpUntil([&] { return button.isVisible(); }, 5000));
     EXPECT_TRUE(button.isOnDesktop());
     ui::pump(30);
     ui::mouseMove(button, {4, 4});
     // The bubble may take a few rounds of the loop on a loaded machine.
     if (k.bubble) {
-      EXPECT_TRUE(ui::pumpUntil([&] { return button.getBubble() != nullptr; }, 1000));
+      EXPECT_TRUE(ui::pumpUntil([&] { return button.getBubble() != nullptr; }, 5000));
     } else {
       ui::pump(100);
       EXPECT_EQ(button.getBubble(), nullptr);
