@@ -24,9 +24,27 @@ Display *xdisplay() {
   return d;
 }
 
+int ignoreXError(Display *, XErrorEvent *) { return 0; }
+
+// A window the tests ask about may go at any moment (the tree walk meets
+// windows that close under it): its errors are ignored while the guard
+// lives, instead of Xlib's default handler ending the process.
+class IgnoreXErrors {
+ public:
+  IgnoreXErrors() : before_(XSetErrorHandler(ignoreXError)) {}
+  ~IgnoreXErrors() {
+    XSync(xdisplay(), False);
+    XSetErrorHandler(before_);
+  }
+
+ private:
+  XErrorHandler before_;
+};
+
 }  // namespace
 
 bool isViewable(unsigned long window) {
+  IgnoreXErrors guard;
   XWindowAttributes a{};
   return window && XGetWindowAttributes(xdisplay(), (Window)window, &a) && a.map_state == IsViewable;
 }
@@ -141,6 +159,7 @@ void pace() { usleep(15000); }
 
 unsigned long findWindowNamed(const std::string &name) {
   XSync(xdisplay(), False);
+  IgnoreXErrors guard;
   return findNamedBelow(DefaultRootWindow(xdisplay()), name);
 }
 
@@ -151,6 +170,7 @@ bool rootOrigin(unsigned long window, int &x, int &y) {
 
 Pixels windowPixels(unsigned long window) {
   Pixels p;
+  IgnoreXErrors guard;
   XWindowAttributes a{};
   XSync(xdisplay(), False);
   if (!XGetWindowAttributes(xdisplay(), (Window)window, &a)) return p;
