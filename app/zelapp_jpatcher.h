@@ -7,7 +7,7 @@
 
 #include "kernel/core/interface_defaults.h"
 
-class zelapp_jpatcher final : public zel::DefaultJpatcherInterface {
+class zelapp_jpatcher : public zel::DefaultJpatcherInterface {
  public:
   void jpatcher_error_obtrusive_owner(t_object *patcher, t_object *owner, const char *text, t_object *client,
                                       long a, const char *text2, const char *text3, t_symbol *s) override;

@@ -38,6 +38,7 @@
 #include "zel/path.h"
 #include "zel/sysmem.h"
 #include "zel/typedmess.h"
+#include "zel/snapshot.h"
 
 namespace zel::patcher {
 namespace {
@@ -396,7 +397,7 @@ void jpatcher_loadbang(t_object *patcher) {
   notifyClients(x, "loadbang_loadbang");
   runPhase(x, 2);
   notifyClients(x, "loadbang_end");
-  if (neighbours::snapshotlist_restoreinitial(x->snapshots)) return;
+  if (snapshotlist_initial_restore(x->snapshots)) return;
   notifyClients(x, "aftersnapshotrestore");
   eachBox(x, afterRestore, nullptr);
 }

@@ -12,7 +12,6 @@
 #include "zel/host/files.h"
 #include "zel/host/symbols.h"
 #include "zel/style.h"
-#include "patcher/patcher_neighbours_internal.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
@@ -21,6 +20,8 @@
 #include "zel/object_method.h"
 #include "zel/object_register.h"
 #include "zel/systhread.h"
+#include "zel/jwind.h"
+#include "zel/snapshot.h"
 
 namespace zel::patcher {
 namespace {
@@ -56,7 +57,7 @@ void tellViews(Patcher *x, t_symbol *selector, t_symbol *msg, t_object *about) {
 }
 
 bool untitled(Patcher *x) {
-  const char *prefix = neighbours::untitledPrefix();
+  const char *prefix = jwind_getuntitledprefix();
   return x->filename == empty() && x->name != empty() &&
          std::strncmp(x->name->s_name, prefix, std::strlen(prefix)) == 0;
 }
@@ -64,7 +65,7 @@ bool untitled(Patcher *x) {
 void patcherNotifyOnMain(Patcher *x, t_symbol *msg, long, t_atom *) {
   tellViews(x, ps_patchernotify, msg, &x->ob);
   if (x->tab && msg == ps_title && zgetfn(x->tab, ps_updatename)) object_method(x->tab, ps_updatename);
-  if (msg == ps_free && x->snapshots && untitled(x)) neighbours::snapshotlist_deleteallsnapshots(x->snapshots);
+  if (msg == ps_free && x->snapshots && untitled(x)) snapshotlist_deleteallsnapshots(x->snapshots);
 }
 
 void notifierSend(t_object *notifier, t_symbol *msg, long argc, t_atom *argv) {
@@ -175,7 +176,7 @@ void jpatcher_notify(Patcher *x, t_symbol *, t_symbol *msg, t_object *sender, vo
     return;
   }
   if (jpatcher_defaults_notify(&x->ob, msg, sender, data)) return;
-  if (msg == ps_param_valuechanged && data == (void *)1) neighbours::snapshotlist_devalidate(x->snapshots);
+  if (msg == ps_param_valuechanged && data == (void *)1) snapshotlist_devalidate_snapshot(x->snapshots);
   if (x->views) fromViews(x, msg, sender);
 }
 

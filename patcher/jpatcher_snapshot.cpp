@@ -5,7 +5,6 @@
 
 #include "patcher/jpatcher_internal.h"
 #include "patcher/jpatcher_load_internal.h"
-#include "patcher/patcher_neighbours_internal.h"
 #include "zel/class_registration.h"
 #include "zel/defer.h"
 #include "zel/dictionary.h"
@@ -95,7 +94,10 @@ void jpatcher_init_snapshotlist(t_object *patcher, t_dictionary *d) {
   object_addmethod(patcher, asMethod(searchDataMethod), "getsearchdata", atomtype_cant, 0);
   object_addmethod(patcher, asMethod(snapshotListMethod), "getsnapshotlist", atomtype_cant, 0);
   if (x->snapshots) return;
-  x->snapshots = neighbours::snapshotlist_init(patcher, d);
+  // A patcher's list holds snapshots of itself and lists of its subpatchers'.
+  t_symbol *types[] = {gensym("patcher"), gensym("list")};
+  const char autosave = (zel_target_flags_get() & ZEL_TARGET_HOSTEDITION) ? 1 : 0;
+  x->snapshots = snapshotlist_setup(patcher, nullptr, nullptr, 2, types, d, autosave);
   if (x->snapshots) object_obex_storeflags(patcher, listKey(), x->snapshots, kStoreKeepsReference);
 }
 
@@ -109,7 +111,7 @@ void jpatcher_free_snapshotlist(t_object *patcher) {
   }
   t_object *list = x->snapshots;
   x->snapshots = nullptr;
-  neighbours::snapshotlist_free(list);
+  snapshotlist_free(list);
 }
 
 t_object *jpatcher_get_snapshotlist(t_object *patcher) {

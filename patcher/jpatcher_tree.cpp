@@ -5,7 +5,6 @@
 
 #include "patcher/jpatcher_load_internal.h"
 #include "zel/parameter.h"
-#include "patcher/patcher_neighbours_internal.h"
 #include "zel/atom.h"
 #include "zel/class.h"
 #include "zel/host/symbols.h"
@@ -75,7 +74,6 @@ t_object *visPatcher(Patcher *x, long check) {
       if (object_attr_getlong(v, ps_inhibitosboundsconstraints) == 0 && zgetfn(v, ps_moveifoffdisplay))
         object_method(v, ps_moveifoffdisplay);
   }
-  neighbours::calls().push_back("vis");
   x->visible = 1;
   jpatcher_patchernotify(&x->ob, ps_vis);
   interface_jpatcher_workspace_add(&x->ob);

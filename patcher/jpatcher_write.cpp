@@ -20,7 +20,6 @@
 #include "zel/style.h"
 #include "zel/jpatcher_document.h"
 #include "patcher/jpatcher_load_internal.h"
-#include "patcher/patcher_neighbours_internal.h"
 #include "zel/atom.h"
 #include "zel/atom_text.h"
 #include "zel/atomarray.h"
@@ -45,6 +44,7 @@
 #include "zel/typedmess.h"
 #include "zel/zel_core.h"
 #include "zel/zelpatcher_interface.h"
+#include "zel/snapshot.h"
 
 namespace zel::patcher {
 namespace {
@@ -706,7 +706,7 @@ t_zel_err jpatcher_saveto(t_object *patcher, t_object *view, const char *name, s
   }
   markTreeSaved(x);
   if (own) {
-    neighbours::snapshotlist_setorigin(x->snapshots, x->name != empty() ? x->name : x->title);
+    snapshotlist_rewriteorigin(x->snapshots, x->name != empty() ? x->name : x->title);
   } else {
     tellWatcher(x, "notifyotherclients");
   }

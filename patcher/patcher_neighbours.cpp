@@ -9,15 +9,12 @@
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/object.h"
-#include "zel/snapshot.h"
 #include "zel/zel_core.h"
 
 namespace zel::patcher::neighbours {
 namespace {
 
 using zel::asMethod;
-
-void record(const char *what) { calls().push_back(what); }
 
 // ---- the controller ----
 struct Controller {
@@ -30,40 +27,6 @@ t_class *g_controllerClass = nullptr;
 void noTransaction(Controller *) {}
 
 }  // namespace
-
-std::vector<std::string> &calls() {
-  static std::vector<std::string> log;
-  return log;
-}
-
-// ---- parameters and snapshots ----
-t_object *snapshotlist_init(t_object *patcher, t_dictionary *d) {
-  record("snapshotlist_init");
-  t_symbol *types[] = {gensym("patcher"), gensym("list")};
-  char autosave = (zel_target_flags_get() & ZEL_TARGET_HOSTEDITION) ? 1 : 0;
-  return ::snapshotlist_setup(patcher, nullptr, nullptr, 2, types, d, autosave);
-}
-
-void snapshotlist_free(t_object *list) {
-  if (!list) return;
-  record("snapshotlist_free");
-  ::snapshotlist_free(list);
-}
-
-void snapshotlist_deleteallsnapshots(t_object *list) {
-  if (!list) return;
-  record("snapshotlist_deleteallsnapshots");
-  ::snapshotlist_deleteallsnapshots(list);
-}
-
-void snapshotlist_devalidate(t_object *list) {
-  if (!list) return;
-  record("snapshotlist_devalidate");
-  ::snapshotlist_devalidate_snapshot(list);
-}
-
-// ---- UI toolkit ----
-const char *untitledPrefix() { return "Untitled"; }
 
 // ---- patcher editing ----
 t_object *controller_new(t_object *patcher) {
@@ -94,23 +57,6 @@ bool &safemode() {
 bool &imprint_setdefaults() {
   static bool on = false;
   return on;
-}
-
-
-}  // namespace zel::patcher::neighbours
-
-namespace zel::patcher::neighbours {
-
-// The snapshot list's calls, recorded as the patcher's tests read them.
-void snapshotlist_setorigin(t_object *list, t_symbol *name) {
-  if (!list) return;
-  record("snapshotlist_setorigin");
-  ::snapshotlist_rewriteorigin(list, name);
-}
-long snapshotlist_restoreinitial(t_object *list) {
-  if (!list) return 0;
-  record("snapshotlist_restoreinitial");
-  return ::snapshotlist_initial_restore(list);
 }
 
 // least form until the kernel keeps a load serial

@@ -2,7 +2,8 @@
 // target, replacing an older document, and what is refused.
 #include "app/fileutils_internal.h"
 #include "app/zelobj_internal.h"
-#include "patcher/patcher_neighbours_internal.h"
+#include "app/zelapp_jpatcher.h"
+#include "tests/support/shown_patchers.h"
 #include "tests/kernel/files/loading/loader_testing.h"
 #include "tests/support/test_console.h"
 #include "uikit/jdialog.h"
@@ -114,11 +115,10 @@ TEST_F(MakeTzdv, ATargetThatCannotBeWrittenIsSaidAndWhatIsThereKept) {
 TEST_F(MakeTzdv, OpentzdvMakesATestDeviceOfTheDocument) {
   make({s("midi"), s("Foo.zelpat")});
   ASSERT_TRUE(exists("sp/Foo.tzdv"));
-  zel::patcher::neighbours::calls().clear();
+  zel::test::ShownPatchers<zelapp_jpatcher> shown;
   t_atom a = s("Foo.tzdv");
   object_method_typed(&zel::app::instance()->ob, gensym("opentzdv"), 1, &a, nullptr);
-  const auto &calls = zel::patcher::neighbours::calls();
-  EXPECT_EQ(std::count(calls.begin(), calls.end(), "vis"), 1) << "a patcher made of it and shown";
+  EXPECT_EQ(shown.count(), 1) << "a patcher made of it and shown";
 }
 
 TEST_F(MakeTzdv, ACancelledDialogWritesNothing) {

@@ -10,7 +10,8 @@
 #include "app/leastforms.h"
 #include "content/packages/packages_internal.h"
 #include "app/zelobj_internal.h"
-#include "patcher/patcher_neighbours_internal.h"
+#include "app/zelapp_jpatcher.h"
+#include "tests/support/shown_patchers.h"
 #include "tests/app/xdgopen_recorder.h"
 #include "tests/app/zel_app_testing.h"
 #include "tests/content/projects/projects_testing.h"
@@ -158,16 +159,14 @@ TEST_F(Documents, ClosefileOfSomethingElseFreesNothing) {
 TEST_F(Documents, OpenfilefrontBringsTheFirstForwardUntilItIsClosed) {
   send("openfilefront front foo.zelpat");
   EXPECT_EQ(bound("front"), nullptr) << "known only through the table";
-  zel::patcher::neighbours::calls().clear();
+  zel::test::ShownPatchers<zelapp_jpatcher> shown;
   send("openfilefront front bar.zelpat");
-  const auto &calls = zel::patcher::neighbours::calls();
-  EXPECT_EQ(std::count(calls.begin(), calls.end(), "vis"), 1) << "brought forward, nothing loaded";
   const std::vector<t_object *> open = fronts();
   ASSERT_EQ(open.size(), 1u);
   t_object *made = open[0];
   ASSERT_NE(made, nullptr);
+  EXPECT_EQ(shown.shown(), std::vector<t_object *>{made}) << "brought forward, nothing loaded";
   freeobject(made);
-  zel::patcher::neighbours::calls().clear();
   send("openfilefront front foo.zelpat");
   EXPECT_EQ(fronts().size(), 1u) << "the file is opened again";
 }
@@ -192,10 +191,10 @@ TEST_F(Documents, ExportimageSaysWhatIsMissing) {
 TEST_F(Documents, TingeWithNoBoxFoundShowsNothing) {
   send("openfilefront front foo.zelpat");
   console.take();
-  zel::patcher::neighbours::calls().clear();
+  zel::test::ShownPatchers<zelapp_jpatcher> shown;
   send("showtinge front nobox other");
   send("tinge front nobox");
-  EXPECT_TRUE(zel::patcher::neighbours::calls().empty());
+  EXPECT_EQ(shown.count(), 0);
   EXPECT_TRUE(texts().empty());
 }
 
@@ -218,7 +217,6 @@ TEST_F(Documents, DeepLinksShowReferencesOpenPatchersAndWarnOtherwise) {
 
 TEST_F(Documents, PatcherDeepLinksToTwoFilesShowBoth) {
   t_object *app = gensym("zel")->s_thing;
-  zel::patcher::neighbours::calls().clear();
   object_method(app, gensym("deeplink"), gensym("patcher"), gensym("foo.zelpat"));
   object_method(app, gensym("deeplink"), gensym("patcher"), gensym("bar.zelpat"));
   drain();

@@ -23,7 +23,8 @@
 #include "app/zelobj_internal.h"
 #include "kernel/files/loader_internal.h"
 #include "kernel/files/path_internal.h"
-#include "patcher/patcher_neighbours_internal.h"
+#include "app/zelapp_jpatcher.h"
+#include "tests/support/shown_patchers.h"
 #include "platform/keystate_internal.h"
 #include "tests/content/projects/projects_testing.h"
 #include "tests/app/zel_app_testing.h"
@@ -406,25 +407,21 @@ TEST_F(CommandLine, AQuotedPathWithBlanksFromAnotherLaunchIsOneWord) {
 }
 
 TEST_F(CommandLine, ADroppedPluginLoadsWithoutAWindowAndAnswersOne) {
-  auto shown = [] {
-    const auto &calls = zel::patcher::neighbours::calls();
-    return std::count(calls.begin(), calls.end(), std::string("vis"));
-  };
-  const auto before = shown();
+  zel::test::ShownPatchers<zelapp_jpatcher> shown;
   short path = 0;
   char name[MAX_FILENAME_CHARS];
   const std::string bundle = std::string(ZEL_TEST_BUNDLES) + "/zeltestext.zlo";
   ASSERT_EQ(path_frompathname(bundle.c_str(), &path, name), 0);
   EXPECT_EQ(dropload(name, path), 1);
   EXPECT_NE(class_findbyname(gensym("box"), gensym("zeltestext")), nullptr);
-  EXPECT_EQ(shown(), before) << "no patcher was shown";
+  EXPECT_EQ(shown.count(), 0) << "no patcher was shown";
   EXPECT_EQ(loader_findtoplevelwindow(name, path), nullptr);
   // A dropped patcher, by contrast, is shown.
   fileformat_init();
   jpatcher_initclass();
   ASSERT_EQ(path_frompathname(a.c_str(), &path, name), 0);
   EXPECT_EQ(dropload(name, path), 1);
-  EXPECT_EQ(shown(), before + 1);
+  EXPECT_EQ(shown.count(), 1);
 }
 
 TEST_F(CommandLine, ALessonOpensWhileDroppedAndAnswersZero) {

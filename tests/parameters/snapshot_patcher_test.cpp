@@ -1,6 +1,8 @@
 // A patcher's snapshot list: read from its document by the loader, saved
 // with it and read back, and the current snapshot restored after loading.
 
+#include <filesystem>
+
 #include "tests/parameters/snapshot_testing.h"
 #include "zel/host/method.h"
 #include "zel/jpatcher.h"
@@ -9,6 +11,7 @@
 #include "zel/object_attr.h"
 #include "zel/object_method.h"
 #include "zel/object_register.h"
+#include "zel/path.h"
 
 namespace zel::test {
 namespace {
@@ -104,6 +107,51 @@ TEST_F(SnapshotPatchers, AnEditorPatchersListStartsWithoutAutosave) {
   t_object *saved = load(R"({"patcher":{"boxes":[],"autosave":1}})");
   ASSERT_NE(saved, nullptr);
   EXPECT_EQ(object_attr_getlong(saved, gensym("autosave")), 1) << "a document's own setting wins";
+}
+
+}  // namespace
+}  // namespace zel::test
+
+namespace zel::test {
+namespace {
+
+// An untitled patcher that was never saved takes its snapshot files with it;
+// a saved or named one leaves them for the document that refers to them.
+TEST_F(SnapshotPatchers, FreeingAnUntitledPatcherDeletesItsSnapshotFiles) {
+  struct Case {
+    const char *name;
+    const char *file;
+    bool deletes;
+  };
+  for (const Case &k : {Case{"Untitled 3", "", true}, Case{"Untitled 3", "Untitled 3.zelpat", false},
+                        Case{"song", "", false}}) {
+    SCOPED_TRACE(std::string(k.name) + "|" + k.file);
+    t_object *p = load(R"({"patcher":{"boxes":[],"snapshot":{"filetype":"TRVSnapshot","version":2,)"
+                       R"("minorversion":0,"name":"snapshotlist","origin":"jpatcher","type":"list",)"
+                       R"("subtype":"Undefined","embed":1,"snapshotlist":{"current_snapshot":0,"entries":[)" +
+                       entry("first", 1) + "]}}}}");
+    ASSERT_NE(p, nullptr);
+    patchers_.pop_back();
+    auto *list = reinterpret_cast<SnapshotList *>(jpatcher_get_snapshotlist(p));
+    ASSERT_NE(list, nullptr);
+    t_dictionary *first = snapshot_at(list, 0);
+    ASSERT_NE(first, nullptr);
+    snapshot_setembed(first, 1);  // out of the document, into a file of its own
+    char name[MAX_FILENAME_CHARS] = "";
+    short path = 0;
+    ASSERT_EQ(snapshot_getfilenameandvol(first, name, &path), 0);
+    char full[MAX_PATH_CHARS] = "";
+    ASSERT_EQ(path_topathname(path, name, full), 0);
+    char native[MAX_PATH_CHARS] = "";
+    path_nameconform(full, native, PATH_STYLE_NATIVE, PATH_TYPE_BOOT);
+    ASSERT_TRUE(std::filesystem::exists(native)) << native;
+
+    object_method(p, gensym("setname"), gensym(k.name));
+    if (*k.file) jpatcher_filename(p, k.file, path);
+    object_free(p);
+    EXPECT_EQ(std::filesystem::exists(native), !k.deletes) << native;
+    std::filesystem::remove(native);
+  }
 }
 
 }  // namespace

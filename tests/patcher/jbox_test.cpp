@@ -16,7 +16,6 @@
 
 namespace {
 
-using zel::patcher::neighbours::calls;
 using zel::test::BoxTest;
 using zel::test::CaseTextfield;
 using zel::test::testBoxClass;

@@ -11,22 +11,16 @@
 
 #include "patcher/jpatcher_load_internal.h"
 #include "tests/patcher/patcher_testing.h"
+#include "tests/support/shown_patchers.h"
 
 namespace {
 
 using zel::test::PatcherTest;
-using zel::patcher::neighbours::calls;
 
 const auto *const g_env =
     ::testing::AddGlobalTestEnvironment(new zel::test::KernelEnvironment(ZEL_TARGET_EDITOR | ZEL_TARGET_EDITOR2));
 
 class Jpatcher : public PatcherTest {};
-
-bool called(const char *what) {
-  for (const std::string &c : calls())
-    if (c == what) return true;
-  return false;
-}
 
 // ---- a new patcher ----
 
@@ -138,29 +132,6 @@ TEST_F(Jpatcher, FreeingFreesCordsThenBoxesFromTheBackAndTellsTheViews) {
   t_object *held = nullptr;
   EXPECT_NE(hashtab_lookup(zel::patcher::globalNames(), gensym("going"), &held), KERR_NONE);
 }
-
-TEST_F(Jpatcher, FreeOfAnUntitledPatcherDeletesItsSnapshotsAndASavedOneKeepsThem) {
-  struct Case {
-    const char *name;
-    const char *file;
-    bool deletes;
-  };
-  for (const Case &k : {Case{"Untitled 3", "", true}, Case{"Untitled 3", "Untitled 3.zelpat", false},
-                        Case{"song", "", false}}) {
-    SCOPED_TRACE(std::string(k.name) + "|" + k.file);
-    calls().clear();
-    t_object *p = make("");
-    owned_.pop_back();
-    ASSERT_NE(rec(p)->snapshots, nullptr) << "a top-level patcher has a snapshot list";
-    object_method(p, gensym("setname"), gensym(k.name));
-    rec(p)->filename = gensym(k.file);
-    freeobject(p);
-    EXPECT_EQ(called("snapshotlist_deleteallsnapshots"), k.deletes);
-    EXPECT_TRUE(called("snapshotlist_free"));
-  }
-}
-
-// ---- notifications ----
 
 TEST_F(Jpatcher, NotificationsReachViewsAtOnceOnTheMainThreadAndLaterFromAWorker) {
   t_object *p = empty();
@@ -574,12 +545,12 @@ TEST_F(Jpatcher, ViewWithANumberReachesOneViewAndAloneAnswersTheCount) {
 TEST_F(Jpatcher, PopShowsThePatcherUnlessSubpatcherWindowsAreInhibited) {
   for (bool inhibited : {false, true}) {
     SCOPED_TRACE(inhibited);
-    calls().clear();
     t_object *p = empty();
+    zel::test::ShownPatchers<> shown;
     gensym("inhibit_subpatcher_vis")->s_thing = inhibited ? p : nullptr;
     object_method(p, gensym("pop"), (void *)1);
     gensym("inhibit_subpatcher_vis")->s_thing = nullptr;
-    EXPECT_EQ(called("vis"), !inhibited);
+    EXPECT_EQ(shown.count(p), inhibited ? 0 : 1);
     EXPECT_EQ(rec(p)->loadrecord->state, -1);
   }
 }

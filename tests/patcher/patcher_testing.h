@@ -247,7 +247,6 @@ class PatcherTest : public ::testing::Test {
     recViewClass();
     subHolderClass();
     freeProbeClass();
-    zel::patcher::neighbours::calls().clear();
     freeLog().clear();
     gensym("#P")->s_thing = nullptr;
   }

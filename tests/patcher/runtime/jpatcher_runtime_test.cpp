@@ -8,6 +8,7 @@
 
 #include "patcher/jpatcher_load_internal.h"
 #include "tests/patcher/patcher_testing.h"
+#include "tests/support/shown_patchers.h"
 #include "zel/jpatcher_document.h"
 
 namespace {
@@ -30,13 +31,12 @@ TEST_F(JpatcherRuntime, LockedZeroLeavesThePatcherLocked) {
 TEST_F(JpatcherRuntime, AVisibleDocumentOpensItsWindowUnlessInhibited) {
   for (bool inhibited : {false, true}) {
     SCOPED_TRACE(inhibited);
-    zel::patcher::neighbours::calls().clear();
+    zel::test::ShownPatchers<> shown;
     gensym("inhibit_subpatcher_vis")->s_thing = inhibited ? reinterpret_cast<t_object *>(1) : nullptr;
-    make(R"({"patcher":{"visible":1,"boxes":[]}})");
+    t_object *p = make(R"({"patcher":{"visible":1,"boxes":[]}})");
     gensym("inhibit_subpatcher_vis")->s_thing = nullptr;
-    bool shown = false;
-    for (const std::string &c : zel::patcher::neighbours::calls()) shown = shown || c == "vis";
-    EXPECT_EQ(shown, !inhibited);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(shown.count(p), inhibited ? 0 : 1);
   }
 }
 

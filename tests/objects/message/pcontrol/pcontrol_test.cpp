@@ -11,6 +11,7 @@
 #include "kernel/files/locatefile_internal.h"
 #include "objects/message/internals.h"
 #include "tests/patcher/patcher_testing.h"
+#include "tests/support/shown_patchers.h"
 
 namespace zel::test {
 namespace {
@@ -139,11 +140,11 @@ TEST_F(Pcontrol, ObjectsCordedDirectlyAndUnconnectedPcontrolsHearNothing) {
   t_object *lone = static_cast<t_object *>(object_new_typed(gensym("box"), gensym("pcontrol"), 0, nullptr));
   ASSERT_NE(lone, nullptr);
   owned_.insert(owned_.begin(), lone);
-  const auto callsBefore = zel::patcher::neighbours::calls();
+  zel::test::ShownPatchers<> shown;
   console_.take();
   send(lone, "open");
   send(lone, "close");
-  EXPECT_EQ(zel::patcher::neighbours::calls(), callsBefore);
+  EXPECT_EQ(shown.count(), 0);
   EXPECT_TRUE(console_.take().empty());
   EXPECT_EQ(jpatcher_get_firstview(U), nullptr);
 }
@@ -206,10 +207,8 @@ class PcontrolLoading : public Pcontrol {
       if (p && !object_isnogood(p)) owned_.push_back(p);
     Pcontrol::TearDown();
   }
-  static long shown() {
-    const auto &calls = zel::patcher::neighbours::calls();
-    return (long)std::count(calls.begin(), calls.end(), std::string("vis"));
-  }
+  long shown() const { return shows_.count(); }
+  zel::test::ShownPatchers<> shows_;
   TempFolder folder_;
   short folder = 0;
 };
