@@ -4,7 +4,6 @@
 
 #include <cstring>
 
-#include "graphics/graphics_neighbours_internal.h"
 #include "zel/fontinfo.h"
 #include "graphics/jfont_internal.h"
 #include "zel/host/symbols.h"
@@ -12,7 +11,6 @@
 #include "zel/object_attr.h"
 #include "zel/symbol.h"
 
-namespace nb = zel::graphics::neighbours;
 using namespace zel::graphics;
 
 namespace {

@@ -2,13 +2,13 @@
 // offset in the object, read and written as float atoms. A colour may
 // instead name a theme colour, or be forwarded to the attribute it aliases.
 
-#include "graphics/graphics_neighbours_internal.h"
 #include "graphics/jgraphics_internal.h"
 #include "zel/atom.h"
 #include "zel/host/symbols.h"
 #include "zel/object_attr.h"
 #include "zel/object_method.h"
 #include "zel/symbol.h"
+#include "zel/style.h"
 #include "zel/sysmem.h"
 
 namespace {
@@ -53,7 +53,7 @@ t_zel_err object_attr_setjrgba(void *o, t_symbol *name, const t_jrgba *c) {
 t_zel_err jgraphics_attr_setrgba(void *o, t_object *attr, long argc, t_atom *argv) {
   if (!o || !attr) return KERR_NONE;
   auto *name = static_cast<t_symbol *>(object_method(attr, ps_getname));
-  if (zel::graphics::neighbours::object_attr_dynamiccolor_setsym_setup(static_cast<t_object *>(o), name, argc, argv))
+  if (::object_attr_dynamiccolor_setsym_setup(static_cast<t_object *>(o), name, argc, argv))
     return KERR_NONE;
   if (t_symbol *alias = attrSymbol(attr, "alias")) {
     t_object *aliased = object_attr_get(o, alias);

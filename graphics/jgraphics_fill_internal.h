@@ -1,8 +1,11 @@
 // Fills from the patcher's fill descriptions, for the program's own code.
 #pragma once
 
-#include "graphics/graphics_neighbours_internal.h"
 #include "graphics/jgraphics_internal.h"
+#include "zel/dictionary.h"
+#include "zel/geometry.h"
+#include "zel/style.h"
+#include "zel/zel_types.h"
 
 void jgraphics_filltype_from_fillspec(t_fillspec *fs, double x, double y, double width, double height,
                                       juce::FillType &out);

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <mutex>
 
-#include "graphics/graphics_neighbours_internal.h"
 #include "zel/jpatcher_document.h"
 #include "zel/class.h"
 #include "zel/host/symbols.h"
@@ -18,7 +17,6 @@
 #include "zel/qd.h"
 #include "zel/symbol.h"
 
-namespace nb = zel::graphics::neighbours;
 
 enum { kRecordNone = 0, kRecordPoly = 1, kRecordRegion = 2 };
 
