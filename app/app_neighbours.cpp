@@ -6,9 +6,6 @@
 #include <utility>
 
 #include "app/zelobj_internal.h"
-#include "objects/message/internals.h"
-#include "patcher/jpatcher_internal.h"
-#include "zel/host/attr.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
@@ -46,21 +43,6 @@ void registerWindowClass() {
 
 WindowStandIn &windows() { return g_windows; }
 
-t_zel_err jgraphics_attr_setrgba(t_object *x, t_object *attr, long argc, t_atom *argv) {
-  long offset = zel::attr::offsetOf(attr);
-  if (!x || offset < 0) return KERR_BADPTR;
-  double rgba[4] = {0, 0, 0, 1};
-  for (long i = 0; i < std::min(argc, 4L); ++i)
-    if (argv && (atom_gettype(argv + i) == atomtype_long || atom_gettype(argv + i) == atomtype_float))
-      rgba[i] = atom_getfloat(argv + i);
-  std::copy(rgba, rgba + 4, reinterpret_cast<double *>(reinterpret_cast<char *>(x) + offset));
-  return KERR_NONE;
-}
-
 void packagemanager_show(t_symbol *) {}
-void substitution_define(t_symbol *classname, long argc, t_atom *argv) { substitute_set(classname, argc, argv); }
-void fontmap_add(t_symbol *from, t_symbol *to, bool generic, bool saving) {
-  fontmap_setmapping(from, to, generic, saving);
-}
 
 }  // namespace zel::app::neighbours

@@ -1,16 +1,15 @@
 // What the application object needs of parts of the system that are not
-// built yet, each in its least form (app_neighbours.cpp). When a part
+// built yet, each in its least form (app_neighbours*.cpp). When a part
 // arrives, its body replaces the least form here and callers stay as they
 // are. The recorders let tests see what the application asked for.
 //
-//   window class "jwind"        "closeall" answers the test's answer (0);
+//   window class "jwind"        where the toolkit has not registered it:
+//                               "closeall" answers the test's answer (0);
 //                               "iterate" visits the test's windows (none)
-//   console window controller   none (null)
-//   registries                  font maps, font numbers, substitutions,
-//                               file database: kept nowhere
-//   image export                recorded
+//   package manager             shows nothing
 //   browser engine, projects,   what the preferences hand them is kept
-//   templates, edit recovery    and answered back; nothing else
+//   templates, edit recovery,   and answered back; nothing else
+//   relaunch
 #pragma once
 
 #include <atomic>
@@ -34,20 +33,10 @@ struct WindowStandIn {
 };
 WindowStandIn &windows();
 
-// ---- colours
-
-// The setter of rgba attributes: up to four floats at the attribute's
-// offset, missing green and blue 0, missing alpha 1.
-t_zel_err jgraphics_attr_setrgba(t_object *x, t_object *attr, long argc, t_atom *argv);
-
 // ---- registries of parts not built yet (each accepts and keeps nothing)
 
 // The package manager (shows nothing).
 void packagemanager_show(t_symbol *package);
-// The editor's class-name substitutions.
-void substitution_define(t_symbol *classname, long argc, t_atom *argv);
-// Font-name maps for reading or saving, for one name or a generic family.
-void fontmap_add(t_symbol *from, t_symbol *to, bool generic, bool saving);
 
 // ---- what the preferences reach of parts not built yet
 

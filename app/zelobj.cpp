@@ -15,6 +15,7 @@
 #include "app/zelobj_documents.h"
 #include "zel/host/method.h"
 #include "zel/jdialog.h"
+#include "zel/jgraphics_color.h"
 #include "zel/host/dispatch.h"
 #include "zel/host/symbols.h"
 
@@ -85,7 +86,7 @@ void addAttributes(t_class *c) {
     addAttrAttrs(c, row.name, row.type, row.extra, row.defaultText);
   }
   class_addattr(c, attr_offset_array_new("fontpanelfontcolor", ps_float64, 4, kUserCantSet, nullptr,
-                                         asMethod(zel::app::neighbours::jgraphics_attr_setrgba), 0,
+                                         asMethod(jgraphics_attr_setrgba), 0,
                                          offsetof(t_zelobj, fontpanelfontcolor)));
   addAttrAttrs(c, "fontpanelfontcolor", "float64", kDefault | kPaint, "0. 0. 0. 1.");
 }

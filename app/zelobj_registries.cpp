@@ -8,6 +8,8 @@
 
 #include "app/app_neighbours_internal.h"
 #include "app/zelobj_internal.h"
+#include "objects/message/internals.h"
+#include "patcher/jpatcher_internal.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/keyobjects.h"
@@ -31,7 +33,7 @@ void zel_objectfile(t_zelobj *, t_symbol *object, t_symbol *file, t_symbol *help
 // least one replacement atom.
 void zel_definesubstitution(t_zelobj *, t_symbol *, long argc, t_atom *argv) {
   if (argc < 2 || atom_gettype(argv) != atomtype_sym) return;
-  neighbours::substitution_define(atom_getsym(argv), argc - 1, argv + 1);
+  substitute_set(atom_getsym(argv), argc - 1, argv + 1);
 }
 
 // "fileformat" suffix type [flags] [description] [kind ...].
@@ -60,10 +62,10 @@ void zel_midi(t_zelobj *, t_symbol *, long argc, t_atom *argv) {
   if (midi && message) typedmess(midi, message, argc - 1, argv + 1);
 }
 
-void zel_fontmap(t_zelobj *, t_symbol *from, t_symbol *to) { neighbours::fontmap_add(from, to, false, false); }
-void zel_genericfontmap(t_zelobj *, t_symbol *from, t_symbol *to) { neighbours::fontmap_add(from, to, true, false); }
-void zel_savefontmap(t_zelobj *, t_symbol *from, t_symbol *to) { neighbours::fontmap_add(from, to, false, true); }
-void zel_genericsavefontmap(t_zelobj *, t_symbol *from, t_symbol *to) { neighbours::fontmap_add(from, to, true, true); }
+void zel_fontmap(t_zelobj *, t_symbol *from, t_symbol *to) { fontmap_setmapping(from, to, 0, 0); }
+void zel_genericfontmap(t_zelobj *, t_symbol *from, t_symbol *to) { fontmap_setmapping(from, to, 1, 0); }
+void zel_savefontmap(t_zelobj *, t_symbol *from, t_symbol *to) { fontmap_setmapping(from, to, 0, 1); }
+void zel_genericsavefontmap(t_zelobj *, t_symbol *from, t_symbol *to) { fontmap_setmapping(from, to, 1, 1); }
 void zel_fontinfo(t_zelobj *, t_atom_long number, t_symbol *name) { ::fontinfo_add(nullptr, (long)number, name); }
 
 void zel_oblist(t_zelobj *x, t_symbol *category, t_symbol *classname, t_symbol *) {
