@@ -252,6 +252,15 @@ void *factoryAnything(ClassFactory *x, t_symbol *s, long argc, t_atom *argv) {
   return made;
 }
 
+// A factory with a creation function (a plug-in's patcher kind).
+void *factoryNew(t_symbol *space, CreateFn create) {
+  auto *x = g_factoryClass ? static_cast<ClassFactory *>(object_alloc(g_factoryClass)) : nullptr;
+  if (!x) return nullptr;
+  x->space = space;
+  x->create = create;
+  return x;
+}
+
 }  // namespace
 
 void addQueryMethods(t_class *c) {
@@ -299,7 +308,8 @@ void addQueryMethods(t_class *c) {
 
 void initClassFactory() {
   if (g_factoryClass) return;
-  g_factoryClass = class_new("jpatcher_classfactory", nullptr, nullptr, sizeof(ClassFactory), nullptr, 0);
+  g_factoryClass =
+      class_new("jpatcher_classfactory", asMethod(factoryNew), nullptr, sizeof(ClassFactory), nullptr, atomtype_cant, 0);
   if (!g_factoryClass) return;
   class_addmethod(g_factoryClass, asMethod(factoryAnything), "anything", atomtype_gimme, 0);
   class_register(ps_nobox, g_factoryClass);
