@@ -94,7 +94,9 @@ TEST_F(Domains, ANameSpaceGetsTheObjectBoxAndCommentOnceAndItsFactory) {
 }
 
 TEST_F(Domains, ObjectBoxesOfTheNameSpaceAreMadeThroughItsFactory) {
-  const t_atom_long before = answer<t_atom_long>(loose("zdnode", {}), "made");
+  t_object *counter = loose("zdnode", {});
+  const t_atom_long before = answer<t_atom_long>(counter, "made");
+  freeobject(counter);
   t_object *p = domainPatcher({{"a", "zdnode 1 1"}, {"b", "zdend 1"}});
   ASSERT_NE(p, nullptr);
   t_object *a = objectIn(p, "a");
