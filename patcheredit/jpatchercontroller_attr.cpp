@@ -10,6 +10,7 @@
 #include "patcheredit/jpatchercontroller.h"
 #include "patcheredit/jpatchercontroller_internal.h"
 #include "patcheredit/patcheredit_neighbours_internal.h"
+#include "zel/attr_dirty.h"
 #include "zel/style.h"
 #include "zel/host/symbols.h"
 
@@ -238,7 +239,7 @@ void attributeToDefault(Controller *x, t_atom *boxAtom, t_object *box, t_symbol 
   }
   t_object *attr = object_attr_get(box, name);
   if (!attr || attrAttrLong(box, name, "jboxattr") || !object_attr_attr_get(box, name, ps_default) ||
-      !neighbours::attrChanged(box, name))
+      !object_attr_getdirty(box, name))
     return;
   long n = 0;
   t_atom *value = nullptr;

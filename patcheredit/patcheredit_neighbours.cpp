@@ -209,26 +209,6 @@ void errorObtrusive(t_object *patcher, const char *text, t_symbol *identifier) {
   jpatcher_error_obtrusive(patcher, nullptr, text, nullptr, nullptr, identifier);
 }
 
-bool attrChanged(t_object *x, t_symbol *attr) {
-  auto *a = reinterpret_cast<t_attribute *>(object_attr_get(x, attr));
-  if (!a) return false;
-  if (a->flags & attrflag_modified) return true;
-  long dn = 0, vn = 0;
-  t_atom *def = nullptr, *val = nullptr;
-  object_attr_attr_getvalueof(x, attr, ps_default, &dn, &def);
-  object_attr_getvalueof(x, attr, &vn, &val);
-  bool changed = dn <= 0 || dn != vn;
-  for (long i = 0; !changed && i < dn; ++i) {
-    if (def[i].a_type == atomtype_sym || val[i].a_type == atomtype_sym)
-      changed = atom_getsym(&def[i]) != atom_getsym(&val[i]);
-    else
-      changed = atom_getfloat(&def[i]) != atom_getfloat(&val[i]);
-  }
-  sysmem_freeptr(def);
-  sysmem_freeptr(val);
-  return changed;
-}
-
 // ---- application shell ----
 bool crashRecoveryOff() {
   t_object *app = ps_zel->s_thing;
@@ -352,7 +332,3 @@ t_object *classInfoInNamespace(t_symbol *classname, t_symbol *space) {
 
 }  // namespace zel::patcheredit::neighbours
 
-extern "C" long object_attr_getdirty(void *x, t_symbol *name) {
-  if (!x || !name || !object_attr_get(x, name) || !object_attr_attr_get(x, name, ps_save)) return 0;
-  return object_attr_attr_getlong(x, name, ps_save) ? 1 : 0;
-}

@@ -71,15 +71,6 @@ void errorObtrusive(t_object *patcher, const char *text, t_symbol *identifier);
 // The text and identifier of the last error bar shown (tests).
 const std::pair<std::string, t_symbol *> &lastErrorBar();
 
-// least form until the changed-attributes transform of object boxes and its
-// test `object_attr_getdirty`: an attribute counts as changed by its
-// modified flag, else by a value that differs from its "default" (a
-// default without a value counts as changed).
-bool attrChanged(t_object *x, t_symbol *attr);
-// least form of `object_attr_getdirty` (zel/attr_dirty.h) until the
-// changed-attributes transform reads the classes' defaults: no class has
-// a defaults entry yet, so every saved attribute counts as changed.
-
 // ---- application shell ----
 bool crashRecoveryOff();
 

@@ -1,5 +1,6 @@
-/* What patcher editing tells of an object's attributes: whether a saved
-   attribute has been changed from its class's defaults. */
+/* What patcher editing tells of an object's attributes: whether one was
+   changed from the value its class's constructor gives it, as listed in
+   "transform-defaults.json" (found in the search path, read once). */
 #ifndef ZEL_ATTR_DIRTY_H
 #define ZEL_ATTR_DIRTY_H
 
@@ -7,8 +8,10 @@
 
 ZEL_BEGIN_DECLS
 
-/* Non-zero when the saved attribute has been changed from its class's
-   defaults; 0 for an attribute that is not saved or not there. */
+/* 1 when the attribute was set or touched and its value is not empty and
+   is frozen, or differs from the listed one (a class or attribute not
+   listed counts as changed); else 0. Floats within 1e-7 are equal, and
+   "##uniqueid##" matches any unique symbol. */
 ZEL_API long object_attr_getdirty(void *x, t_symbol *name);
 
 ZEL_END_DECLS

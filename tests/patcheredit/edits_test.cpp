@@ -275,15 +275,21 @@ TEST_F(Edits, DefaultsClearTheStyleFirstAndReportValuelessDefaults) {
   object_attr_setsym(s, gensym("style"), gensym("bright"));
   object_attr_setsym(s, gensym("parentstyle"), gensym("base"));
   t_atom b = idAtom("s");
+  auto reportedLevel = [&] {
+    bool said = false;
+    for (const auto &line : console_.take())
+      said = said || (line.kind == postkind_bug &&
+                      line.text.find("level attr uses defaultname, no longer supported") != std::string::npos);
+    return said;
+  };
   console_.take();
+  jpatchercontroller_setdefaults(ctl(p), 1, &b, 1);
+  EXPECT_FALSE(reportedLevel()) << "an attribute nobody changed is left alone";
+  object_attr_setlong(s, gensym("level"), 3);
   jpatchercontroller_setdefaults(ctl(p), 1, &b, 0);
   EXPECT_EQ(object_attr_getsym(s, gensym("style")), gensym(""));
   EXPECT_EQ(object_attr_getsym(s, gensym("parentstyle")), gensym(""));
-  bool reported = false;
-  for (const auto &line : console_.take())
-    if (line.kind == postkind_bug && line.text.find("level attr uses defaultname, no longer supported") != std::string::npos)
-      reported = true;
-  EXPECT_TRUE(reported);
+  EXPECT_TRUE(reportedLevel());
   undo(p);
   EXPECT_EQ(object_attr_getsym(s, gensym("style")), gensym("bright"));
   object_attr_setsym(s, gensym("style"), gensym("kept"));
