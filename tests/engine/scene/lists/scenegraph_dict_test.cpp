@@ -36,7 +36,8 @@ std::string json(t_dictionary *d) {
   return text;
 }
 
-// The box class: "color" is saved, "layer" is not.
+// The box class: "color" is saved and set through its attribute (so it
+// counts as changed), "layer" is neither.
 struct Box {
   t_object ob;
   float color[4];
@@ -73,7 +74,9 @@ class ScenegraphDict : public liststest::Lists {
     setText(r, "color", "1 0 0 1");
     if (boxed) {
       auto *b = static_cast<Box *>(object_alloc(boxClass()));
-      b->color[0] = b->color[3] = 1;
+      t_atom red[4];
+      for (int i = 0; i < 4; ++i) atom_setfloat(red + i, i == 0 || i == 3 ? 1 : 0);
+      object_attr_setvalueof(&b->ob, gensym("color"), 4, red);
       b->layer = 0;
       boxes_.push_back(&b->ob);
       rec(r)->box = &b->ob;
