@@ -35,6 +35,17 @@ ZEL_API void *object_this_method_imp(t_object *x, t_symbol *s, void *a1, void *a
 /* The superclass's function for the selector, or method_false. */
 ZEL_API method object_super_getmethod(t_object *x, t_symbol *s);
 
+/* Adds a transform: the method name (typed arguments; fn, or
+   object_transform_parse when null) whose method object carries the
+   symbols "transform" (the dictionary text, quoted when it holds a space),
+   "transformlabel" (quoted the same way) and "transformenabler" (the
+   enabler message's name). Absent texts add nothing. */
+ZEL_API t_zel_err class_addtransform(t_class *c, method fn, const char *name, const char *enabler,
+                                     const char *label, const char *transform);
+/* The dictionary made from the selector's "transform" text (*d null when
+   the method has none). */
+ZEL_API void object_transform_parse(t_object *x, t_symbol *selector, struct _dictionary **d);
+
 ZEL_END_DECLS
 
 #endif

@@ -8,6 +8,7 @@
 #include "zel/class_super.h"
 
 #include <cstdarg>
+#include <string>
 #include <vector>
 
 #include "kernel/core/class_internal.h"
@@ -15,7 +16,11 @@
 #include "kernel/core/object_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/core/typedmess_internal.h"
+#include "zel/atom.h"
+#include "zel/attribute.h"
+#include "zel/dictionary_access.h"
 #include "zel/hashtab.h"
+#include "zel/object_attr.h"
 #include "zel/object.h"
 #include "zel/object_method.h"
 #include "zel/post.h"
@@ -211,6 +216,51 @@ method object_super_getmethod(t_object *x, t_symbol *s) {
   if (method f = methodOf(currentClass(x)->superclass, s)) return f;
   object_error(x, "object_super_method: no super class or method for %s", text(s));
   return asMethod(method_false);
+}
+
+}  // extern "C"
+
+namespace {
+
+t_object *methodObject(t_class *c, t_symbol *selector) {
+  t_object *table = nullptr, *mo = nullptr;
+  if (!c || !c->extra || hashtab_lookup(c->extra, ps_methods, &table) != KERR_NONE || !table) return nullptr;
+  return hashtab_lookup(reinterpret_cast<t_hashtab *>(table), selector, &mo) == KERR_NONE ? mo : nullptr;
+}
+
+void addText(t_object *mo, const char *name, const char *text, bool quote) {
+  if (!mo || !text) return;
+  object_addattr(mo, attribute_new_sym(name, ps_symbol, 0, gensym(quote ? mayquote(text) : text)));
+}
+
+}  // namespace
+
+extern "C" {
+
+t_zel_err class_addtransform(t_class *c, method fn, const char *name, const char *enabler, const char *label,
+                             const char *transform) {
+  if (!c || !name) return KERR_BADPTR;
+  t_zel_err err = class_addmethod(c, fn ? fn : reinterpret_cast<method>(object_transform_parse), name,
+                                  atomtype_cant, 0);
+  if (err != KERR_NONE) return err;
+  t_object *mo = methodObject(c, gensym(name));
+  addText(mo, "transform", transform, true);
+  addText(mo, "transformlabel", label, true);
+  addText(mo, "transformenabler", enabler, false);
+  return KERR_NONE;
+}
+
+void object_transform_parse(t_object *x, t_symbol *selector, t_dictionary **d) {
+  if (!d) return;
+  *d = nullptr;
+  t_object *mo = x ? methodObject(object_class(x), selector) : nullptr;
+  if (!mo || !object_attr_get(mo, gensym("transform"))) return;
+  t_symbol *stored = object_attr_getsym(mo, gensym("transform"));
+  std::string text = stored ? stored->s_name : "";
+  // Kept quoted as box text is; the dictionary reads what the quotes hold.
+  if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+  // The text is a dictionary's text, never a format.
+  if (!text.empty()) *d = dictionary_sprintf("%s", text.c_str());
 }
 
 }  // extern "C"

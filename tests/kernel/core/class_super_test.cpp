@@ -371,3 +371,66 @@ TEST_F(Subclass, ADestructorNeverRunsTwice) {
 }
 
 }  // namespace
+
+namespace {
+
+// A class given two transforms: one that parses its dictionary text, one
+// with a function of its own.
+t_class *transformClass() {
+  static t_class *c = [] {
+    t_class *k = class_new("ss_transformed", zel::asMethod(+[]() -> void * {
+                             return object_alloc(class_findbyname(gensym("nobox"), gensym("ss_transformed")));
+                           }),
+                           nullptr, sizeof(t_object), nullptr, 0);
+    class_addtransform(k, nullptr, "transform_toslider", "transform_toslider_enable", "Make a Slider",
+                       "@zelclass slider @size 3");
+    class_addtransform(k, zel::asMethod(+[](t_object *, t_symbol *, t_dictionary **d) {
+                         *d = dictionary_new();
+                         dictionary_appendsym(*d, gensym("zelclass"), gensym("own"));
+                       }),
+                       "transform_own", nullptr, "Own", nullptr);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  return c;
+}
+
+TEST_F(Subclass, ATransformCarriesItsLabelEnablerAndDictionaryText) {
+  ASSERT_NE(transformClass(), nullptr);
+  t_object *x = static_cast<t_object *>(object_new(gensym("nobox"), gensym("ss_transformed")));
+  ASSERT_NE(x, nullptr);
+  t_object *mo = object_getmethod_object(x, gensym("transform_toslider"));
+  ASSERT_NE(mo, nullptr);
+  EXPECT_STREQ(object_attr_getsym(mo, gensym("transformlabel"))->s_name, "\"Make a Slider\"") << "quoted: it has spaces";
+  EXPECT_STREQ(object_attr_getsym(mo, gensym("transformenabler"))->s_name, "transform_toslider_enable");
+  EXPECT_STREQ(object_attr_getsym(mo, gensym("transform"))->s_name, "\"@zelclass slider @size 3\"");
+
+  t_dictionary *d = nullptr;
+  object_method(x, gensym("transform_toslider"), gensym("transform_toslider"), &d);
+  ASSERT_NE(d, nullptr) << "the parsing transform made its dictionary";
+  t_symbol *cls = nullptr;
+  t_atom_long size = 0;
+  dictionary_getsym(d, gensym("zelclass"), &cls);
+  dictionary_getlong(d, gensym("size"), &size);
+  EXPECT_EQ(cls, gensym("slider"));
+  EXPECT_EQ(size, 3);
+  freeobject(reinterpret_cast<t_object *>(d));
+
+  t_object *own = object_getmethod_object(x, gensym("transform_own"));
+  ASSERT_NE(own, nullptr);
+  EXPECT_EQ(object_attr_get(own, gensym("transform")), nullptr) << "no text, no attribute";
+  EXPECT_EQ(object_attr_get(own, gensym("transformenabler")), nullptr);
+  EXPECT_STREQ(object_attr_getsym(own, gensym("transformlabel"))->s_name, "Own");
+  d = nullptr;
+  object_transform_parse(x, gensym("transform_own"), &d);
+  EXPECT_EQ(d, nullptr) << "a transform without text parses to nothing";
+  object_method(x, gensym("transform_own"), gensym("transform_own"), &d);
+  ASSERT_NE(d, nullptr);
+  cls = nullptr;
+  dictionary_getsym(d, gensym("zelclass"), &cls);
+  EXPECT_EQ(cls, gensym("own"));
+  freeobject(reinterpret_cast<t_object *>(d));
+  freeobject(x);
+}
+
+}  // namespace
