@@ -646,6 +646,16 @@ void viewerRedrawAll() {
   if (g_controller && g_controller->view && g_viewer && g_viewer->dv) jdataview_redrawrow(g_viewer->dv, nullptr);
 }
 
+t_object *currentViewer() { return g_viewer ? &g_viewer->box.ob : nullptr; }
+
+t_object *viewerDataview(t_object *viewer) {
+  auto *v = viewer && g_viewerClass && object_class(viewer) == g_viewerClass ? reinterpret_cast<t_tapviewer *>(viewer)
+                                                                            : nullptr;
+  return v ? v->dv : nullptr;
+}
+
+t_object *windowPatcher() { return g_controller ? g_controller->patcher : nullptr; }
+
 void viewerInitClasses() {
   t_class *d = class_new("tapdisplay", nullptr, nullptr, sizeof(t_tapdisplay), nullptr, 0);
   cant(d, displayNotify, "notify");

@@ -67,6 +67,11 @@ std::string printText(const t_wiretap *x, t_symbol *s, long argc, const t_atom *
 // The viewer hears of new watchpoints through these (tapviewer.cpp).
 void viewerAddRow(t_wiretap *x);
 void viewerRedrawAll();
+// The current viewer box, its data view and the window's patcher (null
+// when there is none).
+t_object *currentViewer();
+t_object *viewerDataview(t_object *viewer);
+t_object *windowPatcher();
 // The controller's part of the start-up.
 void viewerInitClasses();
 

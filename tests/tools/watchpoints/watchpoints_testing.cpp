@@ -39,8 +39,10 @@ void startWorld() {
     zel_internals_init();
     ui::startGui();
     loadProgramColours();
-    jpatcher_api_init();
+    // The application object first, as the program's early start-up makes
+    // it: the classes define their preferences on it.
     m_obj_init();
+    jpatcher_api_init();
     return true;
   }();
   (void)started;
