@@ -378,6 +378,37 @@ TEST_F(WatchpointsWindow, ThePlacePreferenceFollowsTheWindowAndPlacesTheNextOne)
   object_attr_setvalueof(app, sym("tapwindow_rect"), 4, place);
 }
 
+// Counts the number cell's paints, then paints as the viewer does.
+method g_numberPaint = nullptr;
+int g_numberPaints = 0;
+void countedNumberPaint(t_object *x, t_object *view, t_symbol *col, void *row, long selected, long index,
+                        double width, double height) {
+  ++g_numberPaints;
+  zel::invoke<void>(g_numberPaint, x, view, col, row, selected, index, width, height);
+}
+
+TEST_F(WatchpointsWindow, TracingOnOrOffRepaintsTheRows) {
+  watch(cord, 1, 3);
+  ASSERT_NE(show(), nullptr);
+  ui::pump(300);
+  t_class *k = object_class(viewer());
+  g_numberPaint = zgetfn(viewer(), sym("number_paint"));
+  ASSERT_NE(g_numberPaint, nullptr);
+  class_addmethod(k, zel::asMethod(countedNumberPaint), "number_paint", atomtype_cant, 0);
+  // Nothing changes: nothing repaints.
+  g_numberPaints = 0;
+  ui::pump(300);
+  EXPECT_EQ(g_numberPaints, 0);
+  for (bool on : {true, false}) {
+    SCOPED_TRACE(on);
+    g_numberPaints = 0;
+    setTracing(on);
+    drain();
+    EXPECT_TRUE(ui::pumpUntil([] { return g_numberPaints > 0; }, 2000));
+  }
+  class_addmethod(k, g_numberPaint, "number_paint", atomtype_cant, 0);
+}
+
 // The number cell painted into an image of its size.
 struct Painted {
   t_jsurface *surface;
