@@ -446,7 +446,9 @@ void makeDataview(t_tapviewer *v) {
     jcolor_linkcolor(v->dv, S(theme), S(attr));
   for (const Column &k : kColumns) {
     t_jcolumn *c = jdataview_addcolumn(v->dv, S(k.name), nullptr);
-    jcolumn_setlabel(c, k.caption[0] ? gensym_tr(k.caption) : S(""));
+    // An empty label would show the column's name: the number column's
+    // caption is a blank.
+    jcolumn_setlabel(c, k.caption[0] ? gensym_tr(k.caption) : S(" "));
     jcolumn_setwidth(c, k.width);
     jcolumn_setminwidth(c, k.min);
     jcolumn_setmaxwidth(c, k.max);
