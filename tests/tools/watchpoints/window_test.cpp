@@ -262,6 +262,23 @@ TEST_F(WatchpointsWindow, AChoiceFromAMenuWhoseWatchpointWentDoesNothing) {
   EXPECT_EQ(cell("value", stale), "");
 }
 
+TEST_F(WatchpointsWindow, RowsFollowTheirPatchersAndANewWindowListsTheWatchpointsAgain) {
+  watch(cord, 1, 1);
+  ASSERT_NE(show(), nullptr);
+  ASSERT_EQ(rows().size(), 1u);
+  // The window goes while the watchpoint stays: a new window lists it.
+  closeWindowPatcher();
+  EXPECT_EQ(viewer(), nullptr);
+  ASSERT_NE(show(), nullptr);
+  EXPECT_EQ(column("number"), (std::vector<std::string>{"1"}));
+  // The watched patcher goes: its watchpoints and their rows go with it.
+  freeobject(patcher);
+  patcher = nullptr;
+  drain();
+  EXPECT_EQ(wiretap_count(), 0);
+  EXPECT_TRUE(rows().empty());
+}
+
 juce::TopLevelWindow *windowNamed(const juce::String &name) {
   for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
     if (auto *w = juce::TopLevelWindow::getTopLevelWindow(i); w && w->getName() == name) return w;
