@@ -9,6 +9,7 @@
 #include "app/interface.h"
 #include "app/interface_internal.h"
 #include "app/zelobj_internal.h"
+#include "tools/wiretap.h"
 #include "uikit/ZelMenuModel.h"
 #include "uikit/jmenu_internal.h"
 #include "uikit/uikit_neighbours_shell_internal.h"
@@ -64,7 +65,7 @@ void refreshPasteFrom(t_jm *menu) {
 
 bool editMenuOverride() { return g_editMenuOverride; }
 
-long watchpointCount() { return 0; }  // no watchpoints exist yet
+long watchpointCount() { return wiretap_count(); }
 
 }  // namespace zel::app::menus
 

@@ -121,6 +121,7 @@ void zel_traceenable(t_object *, t_symbol *, long, t_atom *) {
   tracing = true;
   msg_debug_settrace(1);
   jmenu_command_setstate(ps_traceenable, 1);
+  zelcore_wiretap_redraw();
 }
 
 void zel_tracedisable(t_object *, t_symbol *, long, t_atom *) {
@@ -227,6 +228,7 @@ void trace_enable(long on) {
   msg_debug_settrace(0);
   jmenu_command_setstate(ps_traceenable, 0);
   zel::app::unlockOverdrive(0);
+  zelcore_wiretap_redraw();
 }
 
 void zel_cancelwelcome(void) {}

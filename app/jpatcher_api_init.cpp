@@ -44,6 +44,7 @@
 #include "tools/console/zelwindow.h"
 #include "tools/inspector/outside.h"
 #include "tools/textfield.h"
+#include "tools/wiretap.h"
 #include "web/jweb.h"
 #include "zel/host/symbols.h"
 #include "zel/jboxgroup.h"
@@ -107,7 +108,7 @@ const Step kSteps[] = {
     {"jdatatree_initclass", "", nullptr},
       {"jinspector_initclass", "", outside_initclass},
       {"jdrag_initclass", "", jdrag_initclass},
-    {"wiretap_initclass", "", nullptr},
+    {"wiretap_initclass", "", wiretap_initclass},
     {"unibrowser_initclass", "", unibrowser_initclass},
     {"unibrowser_search_initclass", "", unibrowser_search_initclass},
     {"unibrowser_communicator_initclass", "", nullptr},

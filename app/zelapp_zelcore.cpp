@@ -11,6 +11,7 @@
 
 #include "app/zelobj_internal.h"
 #include "tools/console/reveal.h"
+#include "tools/wiretap.h"
 #include "zel/host/attr.h"
 #include "zel/host/dictionary.h"
 #include "zel/jpatcher_document.h"
@@ -72,6 +73,7 @@ void zelapp_zelcore_interface::zelwindowcontroller_showstandalone() {
 void zelapp_zelcore_interface::zelwindowcontroller_showstandalone_frominterface() {
   zel::console::zelwindowcontroller_showstandalone_frominterface();
 }
+void zelapp_zelcore_interface::wiretap_redraw() { ::wiretap_redraw(); }
 t_zel_err zelapp_zelcore_interface::class_attr_dynamiccolor_init(void *c, const char *attrname, int flags) {
   return ::class_attr_dynamiccolor_init(static_cast<t_class *>(c), attrname, flags);
 }

@@ -29,6 +29,7 @@ class zelapp_zelcore_interface final : public zel::DefaultZelcoreInterface {
   void popup_show(void *popup, t_object *x, const char *text) override;
   void zelwindowcontroller_showstandalone() override;
   void zelwindowcontroller_showstandalone_frominterface() override;
+  void wiretap_redraw() override;
   t_zel_err class_attr_dynamiccolor_init(void *c, const char *attrname, int flags) override;
   void object_dynamiccolor_postprocess(t_object *x, t_object *d) override;
   short packages_getpackagepath_caseinsensitive(const char *name) override;

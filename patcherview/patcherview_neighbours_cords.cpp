@@ -160,8 +160,10 @@ void jpatcheranimator_tick_all() {
   }
 }
 
-t_object *wiretap_new(void *outlet, t_object *source, t_object *destination, t_object *inlet, t_object *patcher,
-                      t_object *cord, long id, long flags) {
+namespace {
+
+t_object *leastNew(void *outlet, t_object *source, t_object *destination, t_object *inlet, t_object *patcher,
+                   t_object *cord, long id, long flags) {
   if (!g_tap) {
     t_class *c = class_new("wiretap", nullptr, zel::asMethod(tapFree), sizeof(Tap), nullptr, 0);
     if (!c) return nullptr;
@@ -176,22 +178,34 @@ t_object *wiretap_new(void *outlet, t_object *source, t_object *destination, t_o
   return &x->ob;
 }
 
-void wiretap_remove(t_object *tap) {
+void leastRemove(t_object *tap) {
   if (Tap *x = asTap(tap)) x->outlet = nullptr;
 }
 
-long wiretap_get_id(t_object *tap) {
+long leastId(t_object *tap) {
   Tap *x = asTap(tap);
   return x ? x->id : 0;
 }
 
-long wiretap_get_flags(t_object *tap) {
+long leastFlags(t_object *tap) {
   Tap *x = asTap(tap);
   return x ? x->flags : 0;
 }
 
-void wiretap_set_flags(t_object *tap, long flags) {
+void leastSetFlags(t_object *tap, long flags) {
   if (Tap *x = asTap(tap)) x->flags = flags;
 }
+
+// The least tap records no messages.
+const char *leastLastmessage(t_object *) { return ""; }
+
+constexpr WiretapOps kLeastOps{leastNew, leastRemove, leastId, leastFlags, leastSetFlags, leastLastmessage};
+const WiretapOps *g_ops = &kLeastOps;
+
+}  // namespace
+
+void set_wiretap_ops(const WiretapOps *ops) { g_ops = ops ? ops : &kLeastOps; }
+const WiretapOps &wiretap_ops() { return *g_ops; }
+const WiretapOps &wiretap_leastform_ops() { return kLeastOps; }
 
 }  // namespace zel::patcherview::neighbours
