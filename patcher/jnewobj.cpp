@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "zel/class_registration.h"
 #include "zel/objdata.h"
 #include "zel/userhistory.h"
 #include "zel/host/atom.h"
@@ -795,6 +796,8 @@ void initObjectBoxClass() {
     class_attr_addattr_parse(c, "bgcolor", "legacydefault", ps_atom, 0, "1. 1. 1. 1.");
     class_attr_addattr_parse(c, "bgcolor", "default", ps_atom, 0, "1. 1. 1. 1.");
   }
+  // The editing layer adds its transform through its hook.
+  run_class_registration(c);
   class_register(ps_box, c);
   class_copy(ps_box, ps_newobj, ps_box, ps_newex);
   g_class = c;
