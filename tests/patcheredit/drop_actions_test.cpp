@@ -370,6 +370,89 @@ TEST_F(DropActions, TheDropItemIsKeptOnlyWhileTheDropRuns) {
   EXPECT_TRUE(zel::test::heardLine(viewLog_, "dragactive 0"));
 }
 
+TEST_F(DropActions, NamedBoxesTakeTheNameAsItIs) {
+  struct Case {
+    const char *role, *selector, *cls, *key;
+  } cases[] = {
+      {"imagefile", "drag_image_fpic", "fpic", "pic"},
+      {"imagefile", "drag_image_embedded", "fpic", "pic"},
+      {"patcher", "drag_patcher_bpatcher", "bpatcher", "name"},
+      {"moviefile", "drag_movie_imovie", "imovie", "name"},
+      {"javascript", "drag_javascript_jsui", "jsui", "filename"},
+      {"webpage", "drag_webpage_jweb", "jweb", "url"},
+      {"folder", "drag_folder_umenu", "umenu", "prefix"},
+  };
+  const std::string name = "/tmp/odd \"name\"; $1, x";
+  for (const Case &k : cases) {
+    SCOPED_TRACE(k.selector);
+    t_object *p = patcherOf({});
+    auto *v = dragView(p);
+    dropChoosing(p, drag(k.role, {name}), v, k.selector, 5, 5);
+    ASSERT_EQ(boxes(p).size(), 1u);
+    t_dictionary *d = boxDictionary(boxes(p)[0]);
+    const std::string cls = entryText(d, "zelclass"), real = entryText(d, "realclass");
+    EXPECT_TRUE(cls == k.cls || real == k.cls) << cls << " " << real;
+    EXPECT_EQ(entryText(d, k.key), name);
+    freeobject(reinterpret_cast<t_object *>(d));
+  }
+}
+
+TEST_F(DropActions, AColourSetsThePatchersBackgroundAsOneStep) {
+  for (const char *selector : {"drag_color_bg", "drag_color_editingbg"}) {
+    SCOPED_TRACE(selector);
+    t_object *p = patcherOf({});
+    auto *v = dragView(p);
+    _jdrag *d = jdrag_fromstring(jdrag_color_tostring(ps_, 0, ps_, 0, 0.25, 0.5, 0.75, 1));
+    dropChoosing(p, d, v, selector, 0, 0);
+    const char *attr = std::string(selector) == "drag_color_bg" ? "locked_bgcolor" : "editing_bgcolor";
+    t_jrgba c;
+    ASSERT_EQ(object_attr_getjrgba(p, S(attr), &c), KERR_NONE);
+    EXPECT_DOUBLE_EQ(c.red, 0.25);
+    EXPECT_DOUBLE_EQ(c.blue, 0.75);
+    EXPECT_EQ(undoCount(p), 1);
+    EXPECT_TRUE(boxes(p).empty());
+  }
+}
+
+TEST_F(DropActions, InsertingWithoutADropTakesTheDefaultAtTheViewsMiddle) {
+  t_object *p = patcherOf({});
+  auto *v = dragView(p);
+  v->rect[2] = 300;
+  v->rect[3] = 200;
+  object_method(p, S("insertdrag"), drag("imagefile", {"/tmp/a.png"}), &v->ob);
+  ASSERT_EQ(boxes(p).size(), 1u);
+  EXPECT_EQ(place(boxes(p)[0]), (std::vector<double>{150, 100}));
+  _jdrag *after = drag_;
+  EXPECT_EQ((long)(t_ptr_int)object_method(p, S("isindrop"), &after), 0);
+  // A locked view inserts nothing.
+  t_object *q = patcherOf({});
+  auto *w = dragView(q, true);
+  object_method(q, S("insertdrag"), drag("imagefile", {"/tmp/a.png"}), &w->ob);
+  EXPECT_TRUE(boxes(q).empty());
+}
+
+TEST_F(DropActions, ASubpatcherGetsTheFilesContents) {
+  ASSERT_TRUE(folder.write("inner.zelpat", R"({"patcher":{"boxes":[)" + cell("f-1", 10, 10) + "," +
+                                               cell("f-2", 10, 60) + "]}}"));
+  t_object *p = patcherOf({});
+  auto *v = dragView(p);
+  dropChoosing(p, drag("patcher", {folder.file("inner.zelpat")}), v, "drag_patcher_subpatcher", 20, 20);
+  ASSERT_EQ(boxes(p).size(), 1u);
+  EXPECT_EQ(words(boxText(boxes(p)[0])), (std::vector<std::string>{"p", folder.file("inner.zelpat")}));
+  long index = 0;
+  auto *sub = static_cast<t_object *>(object_subpatcher(jbox_get_object(boxes(p)[0]), &index, nullptr));
+  ASSERT_NE(sub, nullptr);
+  EXPECT_EQ(boxes(sub).size(), 2u);
+}
+
+TEST_F(DropActions, AnAbstractionIsAnObjectBoxNamingTheFile) {
+  t_object *p = patcherOf({});
+  auto *v = dragView(p);
+  dropChoosing(p, drag("patcher", {"my abs.zelpat"}), v, "drag_patcher_abstraction", 0, 0);
+  ASSERT_EQ(boxes(p).size(), 1u);
+  EXPECT_EQ(words(boxText(boxes(p)[0])), std::vector<std::string>{"my abs.zelpat"});
+}
+
 // A handler that starts another drop on the same patcher: once the inner
 // drop ends, the outer one is still in progress with its drag.
 TEST_F(DropActions, ADropInsideADropPutsTheOuterDragBack) {
