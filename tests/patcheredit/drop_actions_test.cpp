@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "patcher/jpatcher_load_internal.h"
+#include "platform/jsoundfile_internal.h"
 #include "tests/patcheredit/drag_testing.h"
 #include "tests/support/temp_folder.h"
 #include "zel/dictobj.h"
+#include "zel/fileformat.h"
 #include "zel/value_registry.h"
 
 namespace {
@@ -451,6 +453,66 @@ TEST_F(DropActions, AnAbstractionIsAnObjectBoxNamingTheFile) {
   dropChoosing(p, drag("patcher", {"my abs.zelpat"}), v, "drag_patcher_abstraction", 0, 0);
   ASSERT_EQ(boxes(p).size(), 1u);
   EXPECT_EQ(words(boxText(boxes(p)[0])), std::vector<std::string>{"my abs.zelpat"});
+}
+
+// A 16-bit PCM WAV file of the given channels with a few silent frames.
+void writeWav(const std::string &path, int channels) {
+  std::ofstream out(path, std::ios::binary);
+  auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char *>(&v), 4); };
+  auto u16 = [&](uint16_t v) { out.write(reinterpret_cast<const char *>(&v), 2); };
+  const uint32_t frames = 64, data = frames * (uint32_t)channels * 2;
+  out.write("RIFF", 4);
+  u32(36 + data);
+  out.write("WAVEfmt ", 8);
+  u32(16);
+  u16(1);
+  u16((uint16_t)channels);
+  u32(44100);
+  u32(44100u * (uint32_t)channels * 2);
+  u16((uint16_t)(channels * 2));
+  u16(16);
+  out.write("data", 4);
+  u32(data);
+  const std::string silence(data, '\0');
+  out.write(silence.data(), (std::streamsize)silence.size());
+}
+
+TEST_F(DropActions, BuffersGiveTheChannelCountOfTheSoundFile) {
+  // The sound-file reader and the ".wav" type, as the program starts them.
+  jsoundfile_initclass();
+  fileformat_add(S(".wav"), S("WAVE"), 0, S("WAVE"), nullptr);
+  writeWav(folder.file("two ch.wav"), 2);
+  const std::string file = folder.file("two ch.wav");
+  t_object *p = patcherOf({});
+  auto *v = dragView(p);
+  dropChoosing(p, drag("audiofile", {file}), v, "drag_audiofile_buffer", 0, 0);
+  ASSERT_EQ(boxes(p).size(), 1u);
+  EXPECT_EQ(words(boxText(boxes(p)[0])), (std::vector<std::string>{"buffer~", file, file, "#-1", "#2"}));
+  t_object *q = patcherOf({});
+  object_method(q, S("setclassnamespace"), S("quox"));
+  auto *w = dragView(q);
+  drop(q, drag("audiofile", {file}), w, 0, 0);
+  ASSERT_EQ(boxes(q).size(), 1u);
+  EXPECT_EQ(words(boxText(boxes(q)[0])),
+            (std::vector<std::string>{"buffer~", "b_two_ch_wav", "@file", file, "@channels", "#2"}));
+}
+
+TEST_F(DropActions, AFailedDictionaryPastePutsTheOffsetBackToo) {
+  t_object *p = patcherOf({});
+  auto *v = dragView(p);
+  t_symbol *name = S("dragtestempty");
+  t_object *registered = dictobj_register(reinterpret_cast<t_object *>(dictionary_new()), &name);
+  ASSERT_NE(registered, nullptr);
+  drop(p, drag("patcherdictionary", {"dragtestempty"}), v, 120, 80);
+  EXPECT_TRUE(boxes(p).empty());
+  double offset[2] = {-1, -1};
+  jpatcher_getoffset(p, offset);
+  EXPECT_EQ(offset[0], 0);
+  EXPECT_EQ(offset[1], 0);
+  EXPECT_EQ(rec(p)->offsetdisabled, 0);
+  EXPECT_EQ(undoCount(p), 0);
+  dictobj_unregister(registered);
+  freeobject(registered);
 }
 
 // A handler that starts another drop on the same patcher: once the inner
