@@ -3,6 +3,7 @@
 // registers.
 #include "patcheredit/jbox_assist.h"
 #include "patcheredit/jbox_contextmenu.h"
+#include "patcheredit/jpatcher_drag.h"
 #include "patcheredit/jpatcher_editor.h"
 #include "patcheredit/jpatcher_tab.h"
 #include "tools/parameters/param_hub_window.h"
@@ -16,6 +17,8 @@ namespace {
   register_class_registration_hook("jpatcher", jpatcher_register_assist);
   register_class_registration_hook("jbox", jbox_register_editor);
   register_class_registration_hook("jbox", jbox_register_gui);
+  register_class_registration_hook("jbox", jbox_register_drag);
+  register_class_registration_hook("jpatcher", jpatcher_register_drag);
   register_class_registration_hook("jpatcher", jpatcher_register_zft_colorlink);
   register_class_registration_hook("jpatcher", jpatcher_register_tab);
   register_class_registration_hook("style", boxstyle_register_editor);

@@ -1,8 +1,8 @@
 // The canvas as drop target and tooltip client: which snapping the modifier
 // keys give, snapping the dragged image to boxes with guides and to the
-// grid, the drop that makes boxes at the drop point (through the patcher as
-// receiver, here given stand-in drop methods), and the hints of boxes shown
-// as the canvas's tooltip in a locked view.
+// grid, the drop that makes boxes at the drop point (through the patcher's
+// own drop actions), a file dropped on the window from outside, and the
+// hints of boxes shown as the canvas's tooltip in a locked view.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,6 +11,7 @@
 #include "patcheredit/jpatchercontroller.h"
 #include "patcheredit/jpatchercontroller_internal.h"
 #include "tests/patcherview/canvas_testing.h"
+#include "tests/support/temp_folder.h"
 #include "uikit/jdrag_internal.h"
 #include "zel/host/symbols.h"
 #include "zel/jdrag.h"
@@ -23,50 +24,17 @@ using Details = juce::DragAndDropTarget::SourceDetails;
 
 t_symbol *S(const char *s) { return gensym(s); }
 
-// What the stand-in drop methods of the patcher saw.
+// The boxes the drops made, as the dragged things heard of them.
 struct DropLog {
-  std::vector<std::string> lines;
   std::vector<t_object *> made;
-  std::vector<t_object *> controllerViews;
-  long actions = 1;
 };
 DropLog &dropLog() {
   static DropLog log;
   return log;
 }
 
-// The patcher's drop methods stand in until the patcher's own arrive: one
-// iterated action that makes a test box per item at the drop point.
-void addPatcherDropMethods() {
-  static bool done = [] {
-    t_class *c = class_findbyname(S("nobox"), S("jpatcher"));
-    class_addmethod(c, zel::asMethod(+[](t_object *, _jdrag *drag, t_object *) -> void * {
-                      for (long i = 0; i < dropLog().actions; ++i)
-                        jdrag_add_iterated(drag, nullptr, S("test_makebox"), "Make %s", nullptr);
-                      return reinterpret_cast<void *>(1);
-                    }),
-                    "acceptsdrag", atomtype_cant, 0);
-    class_addmethod(c, zel::asMethod(+[](t_object *p, _jdrag *drag, t_object *view, void *, void *x, void *y) {
-                      dropLog().lines.push_back("dragdrop " + std::to_string((long)(t_atom_long)x) + " " +
-                                                std::to_string((long)(t_atom_long)y));
-                      jdrag_process_drop(drag, p, view, nullptr, nullptr, (double)(t_atom_long)x,
-                                         (double)(t_atom_long)y);
-                    }),
-                    "dragdrop", atomtype_cant, 0);
-    class_addmethod(c, zel::asMethod(+[](t_object *p, _jdrag *drag, void *index, t_object *view, void *) {
-                      auto *ctl = zel::patcheredit::asController(jpatcher_get_controller(p));
-                      dropLog().controllerViews.push_back(ctl ? ctl->view : nullptr);
-                      t_dictionary *d = dictionary_sprintf("@zelclass cvbox");
-                      dropLog().made.push_back(jdrag_createobject(drag, view, d, (long)(t_atom_long)index));
-                      freeobject(reinterpret_cast<t_object *>(d));
-                    }),
-                    "test_makebox", atomtype_cant, 0);
-    return true;
-  }();
-  (void)done;
-}
-
-// A dragged thing with a role.
+// A dragged thing with a role; an "object" thing names the class of the box
+// its drop makes.
 struct Thing {
   t_object ob;
   t_symbol *dragrole, *name;
@@ -78,8 +46,11 @@ t_class *thingClass() {
     t_class *k = class_new("cv_dragthing", nullptr, nullptr, sizeof(Thing), nullptr, 0);
     class_addattr(k, attr_offset_new("dragrole", S("symbol"), 0, nullptr, nullptr, offsetof(Thing, dragrole)));
     class_addmethod(k, zel::asMethod(+[](Thing *x, t_symbol **out) { *out = x->name; }), "getname", atomtype_cant, 0);
-    class_addmethod(k, zel::asMethod(+[](Thing *x, t_object *) { ++x->created; }), "dragobjectcreated",
-                    atomtype_cant, 0);
+    class_addmethod(k, zel::asMethod(+[](Thing *x, t_object *box) {
+                      ++x->created;
+                      dropLog().made.push_back(box);
+                    }),
+                    "dragobjectcreated", atomtype_cant, 0);
     class_register(S("nobox"), k);
     return k;
   }();
@@ -92,7 +63,6 @@ class CanvasDrop : public CanvasTest {
     CanvasTest::SetUp();
     jpatchercontroller_initclass();
     jdrag_initclass();
-    addPatcherDropMethods();
     dropLog() = DropLog();
     juce::ModifierKeys::currentModifiers = {};
   }
@@ -113,17 +83,17 @@ class CanvasDrop : public CanvasTest {
     ui::pump(20);
     return view_;
   }
-  Thing *thing(const char *role) {
+  Thing *thing(const char *role, const char *name) {
     auto *t = static_cast<Thing *>(object_alloc(thingClass()));
     t->dragrole = S(role);
-    t->name = S("thing");
+    t->name = S(name);
     things.push_back(t);
     return t;
   }
-  // The token of a drag of n objects (or a colour).
-  juce::String objects(int n) {
+  // The token of a drag of n objects of the named class.
+  juce::String objects(int n, const char *name = "cvbox") {
     _jdrag *d = jdrag_new();
-    for (int i = 0; i < n; ++i) jdrag_addsource(d, &thing("object")->ob, 0);
+    for (int i = 0; i < n; ++i) jdrag_addsource(d, &thing("object", name)->ob, 0);
     return jdrag_tostring(d);
   }
   // Canvas coordinates to the canvas component's and back.
@@ -320,10 +290,7 @@ TEST_F(CanvasDrop, ThreeItemsLandAtTheDropPointThen25And50Further) {
     EXPECT_NEAR(r.y, expected[i][1], 0.5);
     EXPECT_EQ(things[i]->created, 1);
   }
-  // The controller referred to this view during the drop only (each box
-  // made resets it).
-  ASSERT_EQ(dropLog().controllerViews.size(), 3u);
-  EXPECT_EQ(dropLog().controllerViews[0], &view_->ob);
+  // The controller referred to this view during the drop only.
   EXPECT_EQ(zel::patcheredit::asController(jpatcher_get_controller(p))->view, nullptr);
   // One undoable step per box.
   EXPECT_EQ(linklist_getsize(zel::patcheredit::asController(jpatcher_get_controller(p))->undomanager->undostack), 3);
@@ -422,7 +389,7 @@ TEST_F(CanvasDrop, ReadActionsOfferTheConnectActionOnlyWhenUnlocked) {
       out.push_back(static_cast<_dropaction *>(linklist_getindex(d->actions, i))->description);
     return out;
   };
-  _jdrag *d = jdrag_fromstring(objects(1).toRawUTF8());
+  _jdrag *d = jdrag_fromstring(objects(1, "thing").toRawUTF8());
   jdrag_box_add(d, target, S("read"));
   EXPECT_EQ(descriptions(d), std::vector<std::string>({"Read thing into this object (using message read)",
                                                        "Connect a message box containing read thing to this object"}));
@@ -431,16 +398,96 @@ TEST_F(CanvasDrop, ReadActionsOfferTheConnectActionOnlyWhenUnlocked) {
   EXPECT_EQ(second->message, S("drag_jbox_connect"));
   EXPECT_EQ(second->data, S("read"));
   jpatcher_set_locked(p, 1);
-  d = jdrag_fromstring(objects(1).toRawUTF8());
+  d = jdrag_fromstring(objects(1, "thing").toRawUTF8());
   jdrag_box_add(d, target, S("read"));
   EXPECT_EQ(descriptions(d), std::vector<std::string>({"Read thing into this object (using message read)"}));
   // An object in no box gets the read action alone, for the patcher.
-  d = jdrag_fromstring(objects(1).toRawUTF8());
+  d = jdrag_fromstring(objects(1, "thing").toRawUTF8());
   jdrag_object_add(d, &things.back()->ob, S("read"));
   ASSERT_EQ(descriptions(d), std::vector<std::string>({"Read thing into this object"}));
   auto *first = static_cast<_dropaction *>(linklist_getindex(d->actions, 0));
   EXPECT_EQ(first->receiver, nullptr);
   EXPECT_EQ(first->message, S("drag_newobj_message"));
+}
+
+// ---- files from outside
+
+// The boxes of the patcher, back-most first.
+std::vector<t_object *> boxesOf(t_object *p) {
+  std::vector<t_object *> out;
+  for (t_object *b = jpatcher_get_firstobject(p); b; b = jbox_get_nextobject(b)) out.push_back(b);
+  return out;
+}
+
+// The words of a box's saved text as the text reader reads them, after its
+// class ("zelclass", or the real class a placeholder stands for).
+std::vector<std::string> savedWords(t_object *box) {
+  t_dictionary *d = dictionary_new();
+  jbox_appendtodictionary(box, d);
+  t_object *inner = nullptr;
+  t_dictionary *b = dictionary_getdictionary(d, S("box"), &inner) == KERR_NONE && inner
+                        ? reinterpret_cast<t_dictionary *>(inner)
+                        : d;
+  std::vector<std::string> out;
+  t_symbol *cls = nullptr;
+  if (dictionary_getsym(b, S("realclass"), &cls) != KERR_NONE) dictionary_getsym(b, S("zelclass"), &cls);
+  out.push_back(cls ? cls->s_name : "?");
+  long n = 0;
+  t_atom *atoms = nullptr;
+  std::string text;
+  if (dictionary_getatoms(b, S("text"), &n, &atoms) == KERR_NONE && n > 0) {
+    if (atom_gettype(atoms) == atomtype_obj) {
+      const char *t = nullptr;
+      dictionary_getstring(b, S("text"), &t);
+      text = t ? t : "";
+    } else if (n == 1 && atom_gettype(atoms) == atomtype_sym) {
+      text = atom_getsym(atoms)->s_name;
+    } else {
+      char *t = nullptr;
+      long size = 0;
+      atom_gettext(n, atoms, &size, &t, 0);
+      text = t ? t : "";
+      sysmem_freeptr(t);
+    }
+  }
+  n = 0;
+  atoms = nullptr;
+  atom_setparse(&n, &atoms, text.c_str());
+  for (long i = 0; i < n; ++i) out.push_back(atom_getsym(atoms + i)->s_name);
+  sysmem_freeptr(atoms);
+  freeobject(reinterpret_cast<t_object *>(d));
+  return out;
+}
+
+TEST_F(CanvasDrop, AFileDroppedOnTheWindowBecomesOneBoxAtTheDropPoint) {
+  zel::test::TempFolder folder;
+  const std::string name = "read me; now.txt";
+  ASSERT_TRUE(folder.write(name, "some text"));
+  const std::string path = folder.file(name);
+  t_object *p = patcher();
+  view(p, 500, 400);
+  juce::ComponentPeer *peer = window_->getPeer();
+  ASSERT_NE(peer, nullptr);
+  juce::ComponentPeer::DragInfo info;
+  info.files.add(juce::String::fromUTF8(path.c_str()));
+  info.position = window_->getLocalPoint(&canvas(), toComponent(120, 90));
+  EXPECT_TRUE(peer->handleDragMove(info)) << "the canvas takes the file";
+  ui::pump(20);
+  EXPECT_TRUE(peer->handleDragDrop(info));
+  ASSERT_TRUE(ui::pumpUntil([&] { return !boxesOf(p).empty(); }, 3000));
+  ui::pump(50);
+  ui::saveSnapshotIfAsked(*window_, "drop_file");
+  const std::vector<t_object *> made = boxesOf(p);
+  ASSERT_EQ(made.size(), 1u);
+  t_rect r;
+  ASSERT_EQ(jbox_get_rect_for_view(made[0], &view_->ob, &r), KERR_NONE);
+  EXPECT_NEAR(r.x, 120, 0.5);
+  EXPECT_NEAR(r.y, 90, 0.5);
+  // A text file: an object box "text" that loads it, the name, semicolon
+  // and all, one word of the box's text.
+  EXPECT_EQ(savedWords(made[0]), (std::vector<std::string>{"newobj", "text", path}));
+  EXPECT_EQ(linklist_getsize(zel::patcheredit::asController(jpatcher_get_controller(p))->undomanager->undostack), 1);
+  EXPECT_FALSE(canvas().isDragOver());
 }
 
 // ---- tooltips
