@@ -10,6 +10,8 @@
 
 ZEL_BEGIN_DECLS
 
+struct _dictionary;
+
 /* Copies the superclass's methods, attributes, header marks, flags and
    store offset into the subclass and links the two; call it after class_new
    of the subclass and before the subclass's own methods. 0. */
