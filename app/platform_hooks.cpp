@@ -1,0 +1,25 @@
+#include "app/platform_hooks.h"
+
+#include <memory>
+
+#include "app/relaunch.h"
+#include "platform/avauthchecker_internal.h"
+#include "platform/cocoa_utils.h"
+#include "tools/console/zelwindowcontroller.h"
+#include "uikit/popupshower.h"
+
+namespace zel::app {
+
+void installPlatformHooks() {
+  jm_setpopupshower([](const juce::PopupMenu &menu) {
+    std::unique_ptr<juce::PopupMenu> shown(cocoa_utils_convert_juce_to_nsmenu(menu));
+    return (int)cocoa_utils_popup(shown.get(), nullptr, 0, 0, nullptr, 0);
+  });
+  cocoa_utils_setrelaunchhook([] { return relaunch::mark(); });
+  zel::platform::avauth::setConsoleHook([]() -> t_object * {
+    zel::console::zelwindowcontroller_showstandalone();
+    return zel::console::zelwindowcontroller_getstandalonepatcher();
+  });
+}
+
+}  // namespace zel::app
