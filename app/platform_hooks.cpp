@@ -5,10 +5,17 @@
 #include "app/relaunch.h"
 #include "platform/avauthchecker_internal.h"
 #include "platform/cocoa_utils.h"
+#include "platform/fontpanel_internal.h"
 #include "tools/console/zelwindowcontroller.h"
+#include "tools/font/fontpanel.h"
 #include "uikit/popupshower.h"
 
 namespace zel::app {
+namespace {
+
+void refreshFontPanel(t_object *, t_symbol *, short, t_atom *) { fontpanel_refresh(); }
+
+}  // namespace
 
 void installPlatformHooks() {
   jm_setpopupshower([](const juce::PopupMenu &menu) {
@@ -20,6 +27,9 @@ void installPlatformHooks() {
     zel::console::zelwindowcontroller_showstandalone();
     return zel::console::zelwindowcontroller_getstandalonepatcher();
   });
+  zel::platform::fontpanel::setRefreshHook(
+      []() -> t_object * { return reinterpret_cast<t_object *>(zel::font::fontpanel_getinstance()); },
+      reinterpret_cast<method>(refreshFontPanel));
 }
 
 }  // namespace zel::app

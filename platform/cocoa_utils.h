@@ -169,6 +169,16 @@ void cocoa_utils_colorpanel_init(t_object *receiver);
 void cocoa_utils_colorpanel_show(const t_jrgba *colour, long showalpha);
 void cocoa_utils_colorpanel_setcolor(const t_jrgba *colour);
 
+// ---- the font panel (main thread): shows and hides it, answers whether
+// it shows, and puts a selection into it: the name (an unknown one falls
+// back to the default font, then to the face standing for "Lucida
+// Grande"), its colour, whether only fixed-width faces may be chosen, and
+// the size. The multiple flag makes no difference here.
+void cocoa_utils_fontpanel_show(long show);
+long cocoa_utils_fontpanel_isvisible(void);
+void cocoa_utils_fontpanel_setselection(const char *fontname, t_jrgba colour, char fixedwidthonly, char multiple,
+                                        double size);
+
 }  // extern "C"
 
 // ---- popup menus. The native menu of a toolkit menu: titles cut at a
