@@ -33,20 +33,14 @@ const char *sysinfo_getosversionstring(void) {
 }
 
 void sysinfo_getosversion(long *major, long *minor, long *bugfix) {
-  int a = 0, b = 0, c = 0;
-  zel::platform::releaseNumbers(zel::platform::systemName().release, a, b, c);
-  if (major) *major = a;
-  if (minor) *minor = b;
-  if (bugfix) *bugfix = c;
-}
-
-void sysinfo_gestalt_get_sysvers(long *major, long *minor, long *bugfix) {
   t_atom_long a = 0, b = 0, c = 0;
   cocoa_utils_get_sysvers(&a, &b, &c);
   if (major) *major = (long)a;
   if (minor) *minor = (long)b;
   if (bugfix) *bugfix = (long)c;
 }
+
+void sysinfo_gestalt_get_sysvers(long *major, long *minor, long *bugfix) { sysinfo_getosversion(major, minor, bugfix); }
 
 long sysinfo_gestalt_get_sysv(void) { return cocoa_utils_get_sysv(); }
 t_symbol *sysinfo_gestalt_get_systemversion(void) { return cocoa_utils_get_systemversion(); }

@@ -32,13 +32,15 @@ bool s_cu_fontpanel_inited = false;
 t_object *(*s_refreshInstance)() = nullptr;
 method s_refresh = nullptr;
 
-juce::String precomposed(const juce::String &text) {
+juce::String nfc(const juce::String &text) {
   auto *out = reinterpret_cast<char *>(utf8proc_NFC(reinterpret_cast<const utf8proc_uint8_t *>(text.toRawUTF8())));
   if (!out) return text;
   juce::String s = juce::String::fromUTF8(out);
   std::free(out);
   return s;
 }
+
+juce::String precomposed(const juce::String &text) { return nfc(text); }
 
 const juce::StringArray &installed() {
   static juce::StringArray names = [] {
@@ -197,6 +199,8 @@ juce::ColourSelector *colour() { return s_panel ? &s_panel->swatch : nullptr; }
 const juce::StringArray &familyNames() { return installed(); }
 juce::String selectedName() { return s_cu_selectedfont ? s_cu_selectedfont->name : juce::String(); }
 double selectedSize() { return s_cu_selectedfont ? s_cu_selectedfont->size : 0; }
+
+juce::String precomposed(const juce::String &name) { return nfc(name); }
 
 bool isFixedPitch(const juce::String &family) {
   juce::Font font(family, 20.0f, juce::Font::plain);

@@ -18,6 +18,8 @@ const juce::StringArray &familyNames();
 // The selected font's name and size; empty before any selection.
 juce::String selectedName();
 double selectedSize();
+// A name in canonical precomposed form (NFC), as names are compared and sent.
+juce::String precomposed(const juce::String &name);
 // Whether the face is fixed-pitch.
 bool isFixedPitch(const juce::String &family);
 // Closes the panel and forgets the selection (tests).

@@ -115,6 +115,18 @@ class FontPanel : public ::testing::Test {
   std::vector<std::string> sets;
 };
 
+TEST(FontPanelNames, NamesArePrecomposed) {
+  struct Case {
+    const char *given, *precomposed;
+  } cases[] = {{"Cafe\xcc\x81", "Caf\xc3\xa9"},  // e + combining acute
+               {"Caf\xc3\xa9", "Caf\xc3\xa9"},
+               {"A\xcc\x8angstr\xc3\xb6m", "\xc3\x85ngstr\xc3\xb6m"},
+               {"Plain", "Plain"},
+               {"", ""}};
+  for (const auto &c : cases)
+    EXPECT_EQ(fp::precomposed(juce::String::fromUTF8(c.given)).toStdString(), std::string(c.precomposed)) << c.given;
+}
+
 TEST_F(FontPanel, AnUnknownNameFallsBackToAnInstalledFace) {
   cocoa_utils_fontpanel_setselection("No Such Face 123", t_jrgba{0, 0, 0, 1}, 0, 0, 14);
   const juce::String chosen = fp::selectedName();

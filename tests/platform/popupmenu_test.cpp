@@ -114,31 +114,15 @@ class PlatformPopup : public ::testing::Test {
   juce::Component anchor;
 };
 
-std::vector<juce::Component *> menuWindows() {
-  std::vector<juce::Component *> found;
-  auto &desktop = juce::Desktop::getInstance();
-  for (int i = 0; i < desktop.getNumComponents(); ++i)
-    if (auto *c = desktop.getComponent(i); c->getName() == "menu" && c->isVisible()) found.push_back(c);
-  return found;
-}
-
-std::vector<juce::Component *> itemsOf(juce::Component &window) {
-  std::vector<juce::Component *> items;
-  for (auto *c : window.getChildren())
-    if (c->isVisible() && c->getHeight() > 0) items.push_back(c);
-  std::sort(items.begin(), items.end(), [](auto *a, auto *b) { return a->getY() < b->getY(); });
-  return items;
-}
-
 // Runs the steps on the message loop while the modal popup shows.
 void whileShown(std::function<void(juce::Component &)> steps) {
   juce::MessageManager::callAsync([steps] {
-    if (!ui::pumpUntil([] { return !menuWindows().empty(); })) {
+    if (!ui::pumpUntil([] { return !ui::shownMenuWindows().empty(); })) {
       ADD_FAILURE() << "no menu window";
       juce::PopupMenu::dismissAllActiveMenus();
       return;
     }
-    steps(*menuWindows().front());
+    steps(*ui::shownMenuWindows().front());
   });
 }
 
@@ -189,7 +173,7 @@ TEST_F(PlatformPopup, HighlightingAnItemShowsItsCommandsHint) {
   auto menu = converted(m);
   std::pair<std::string, std::string> seen;
   whileShown([&](juce::Component &window) {
-    auto items = itemsOf(window);
+    auto items = ui::menuItemsOf(window);
     if (items.size() < 2) {
       ADD_FAILURE() << "items " << items.size();
     } else {
