@@ -27,7 +27,11 @@ juce::Colour toColour(const t_jrgba &c) {
   return juce::Colour::fromFloatRGBA((float)c.red, (float)c.green, (float)c.blue, (float)c.alpha);
 }
 
-class ColourPanelTarget : public juce::DocumentWindow, private juce::ChangeListener {
+class ColourPanelTarget;
+ColourPanelTarget *s_cu_colorpanel_target = nullptr;
+
+// JUCE deletes the panel when it shuts down, before static objects go.
+class ColourPanelTarget : public juce::DocumentWindow, public juce::DeletedAtShutdown, private juce::ChangeListener {
  public:
   ColourPanelTarget()
       : juce::DocumentWindow("Colors", juce::Colours::lightgrey, juce::DocumentWindow::closeButton, true) {
@@ -38,6 +42,7 @@ class ColourPanelTarget : public juce::DocumentWindow, private juce::ChangeListe
   }
   ~ColourPanelTarget() override {
     if (selector) selector->removeChangeListener(this);
+    if (s_cu_colorpanel_target == this) s_cu_colorpanel_target = nullptr;
   }
 
   t_object *receiver = nullptr;
@@ -81,24 +86,22 @@ class ColourPanelTarget : public juce::DocumentWindow, private juce::ChangeListe
   bool alphaShown = true;
 };
 
-std::unique_ptr<ColourPanelTarget> s_cu_colorpanel_target;
-
 }  // namespace
 
 namespace zel::platform::colorpanel {
 
-juce::DocumentWindow *window() { return s_cu_colorpanel_target.get(); }
+juce::DocumentWindow *window() { return s_cu_colorpanel_target; }
 juce::ColourSelector *selector() {
   return s_cu_colorpanel_target ? &s_cu_colorpanel_target->getSelector() : nullptr;
 }
-void closeForTests() { s_cu_colorpanel_target.reset(); }
+void closeForTests() { delete s_cu_colorpanel_target; }
 
 }  // namespace zel::platform::colorpanel
 
 extern "C" {
 
 void cocoa_utils_colorpanel_init(t_object *receiver) {
-  if (!s_cu_colorpanel_target) s_cu_colorpanel_target = std::make_unique<ColourPanelTarget>();
+  if (!s_cu_colorpanel_target) s_cu_colorpanel_target = new ColourPanelTarget();
   s_cu_colorpanel_target->receiver = receiver;
 }
 

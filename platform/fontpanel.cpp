@@ -102,7 +102,14 @@ void change(std::optional<juce::String> family, std::optional<double> size, std:
   }
 }
 
-class FontPanelWindow : public juce::DocumentWindow, private juce::ListBoxModel, private juce::ChangeListener {
+class FontPanelWindow;
+FontPanelWindow *s_panel = nullptr;
+
+// JUCE deletes the panel when it shuts down, before static objects go.
+class FontPanelWindow : public juce::DocumentWindow,
+                        public juce::DeletedAtShutdown,
+                        private juce::ListBoxModel,
+                        private juce::ChangeListener {
  public:
   FontPanelWindow() : juce::DocumentWindow("Fonts", juce::Colours::lightgrey, juce::DocumentWindow::closeButton, true) {
     setUsingNativeTitleBar(true);
@@ -128,7 +135,10 @@ class FontPanelWindow : public juce::DocumentWindow, private juce::ListBoxModel,
     setContentNonOwned(&content, true);
     centreWithSize(320, 426);
   }
-  ~FontPanelWindow() override { swatch.removeChangeListener(this); }
+  ~FontPanelWindow() override {
+    swatch.removeChangeListener(this);
+    if (s_panel == this) s_panel = nullptr;
+  }
 
   void show(const SelectedFont &f) {
     showing = true;
@@ -177,10 +187,8 @@ class FontPanelWindow : public juce::DocumentWindow, private juce::ListBoxModel,
   bool showing = false;
 };
 
-std::unique_ptr<FontPanelWindow> s_panel;
-
 void prepare() {
-  if (!s_panel) s_panel = std::make_unique<FontPanelWindow>();
+  if (!s_panel) s_panel = new FontPanelWindow();
   s_cu_fontpanel_inited = true;
 }
 
@@ -192,7 +200,7 @@ void showSelection() {
 
 namespace zel::platform::fontpanel {
 
-juce::DocumentWindow *window() { return s_panel.get(); }
+juce::DocumentWindow *window() { return s_panel; }
 juce::ListBox *families() { return s_panel ? &s_panel->list : nullptr; }
 juce::TextEditor *sizeField() { return s_panel ? &s_panel->size : nullptr; }
 juce::ColourSelector *colour() { return s_panel ? &s_panel->swatch : nullptr; }
@@ -208,7 +216,7 @@ bool isFixedPitch(const juce::String &family) {
 }
 
 void resetForTests() {
-  s_panel.reset();
+  delete s_panel;
   s_cu_selectedfont.reset();
   s_cu_fixedwidthonly = false;
   s_cu_fontpanel_inited = false;
