@@ -10,6 +10,7 @@
 #include <mutex>
 
 #include "app/app_neighbours_internal.h"
+#include "app/relaunch.h"
 #include "app/zelobj_internal.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "platform/cocoa_utils.h"
@@ -74,7 +75,8 @@ void commitQuit() {
 }
 
 // Step 3 of quitting: ask the windows, then commit or restore.
-void askWindowsAndQuit(t_zelobj *app) {
+// True when every window closed and the quit went on.
+bool askWindowsAndQuit(t_zelobj *app) {
   using namespace zel::app::neighbours;
   if (app) object_attr_setlong(app, ps_quitting, 1);
   zelworkspace_notifymightquit(zelworkspace_getglobal());
@@ -84,9 +86,10 @@ void askWindowsAndQuit(t_zelobj *app) {
   long refused = fn ? zel::invoke<long>(fn) : 0;
   if (refused) {
     if (app) object_attr_setlong(app, ps_quitting, 0);
-    return;
+    return false;
   }
   commitQuit();
+  return true;
 }
 
 // The native window of a window object, when it has one.
@@ -214,11 +217,14 @@ void wind_nocancel_clear(void) { g_noCancel.store(false); }
 void wind_quit(void) {
   if (g_quitting.exchange(true)) return;
   zel::msgdebug::State &debugger = zel::msgdebug::state();
+  bool quits = false;
   if (debugger.inTraceLoop.load())
     show("Quitting is not possible now", "Before you can quit, you need to finish debugging", "OK", nullptr,
          nullptr);
   else
-    askWindowsAndQuit(zel::app::instance());
+    quits = askWindowsAndQuit(zel::app::instance());
+  // A relaunch asked for with this quit must not wait for a later one.
+  if (!quits) zel::app::relaunch::cancel();
   if (!debugger.quitting.load()) zelworkspace_notifyquitcancelled(zelworkspace_getglobal());
   g_quitting.store(false);
 }

@@ -48,9 +48,6 @@ bool editrecovery_enabled();
 std::vector<short> &templateFolders();
 t_symbol *template_getdefaultname(t_symbol *space);
 void template_setdefaultname(t_symbol *space, t_symbol *name);
-// Relaunching the program after quitting (counted).
-long cocoa_utils_relaunchzel();
-long relaunchRequests();
 // Forgets what the stand-ins above keep (tests).
 void resetPreferenceNeighbours();
 

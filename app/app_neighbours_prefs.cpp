@@ -1,12 +1,11 @@
 // The least forms of what the preferences reach of parts not built yet: the scroll bars of
-// windows, the projects' default folders, edit recovery, the template folders and default names, and relaunching.
+// windows, the projects' default folders, edit recovery, and the template folders and default names.
 // Each keeps what it is handed so that callers and tests can read it back.
 
 #include <map>
 #include <mutex>
 
 #include "app/app_neighbours_internal.h"
-#include "app/relaunch.h"
 #include "web/cef_startup.h"
 #include "zel/host/symbols.h"
 
@@ -22,7 +21,6 @@ struct Kept {
   bool editRecovery = true;
   std::vector<short> templateFolders;
   std::map<t_symbol *, t_symbol *> templateNames;
-  long relaunches = 0;
 };
 Kept &kept() {
   static Kept k;
@@ -51,19 +49,6 @@ void template_setdefaultname(t_symbol *space, t_symbol *name) {
   kept().templateNames[space] = name ? name : ps_;
 }
 
-long cocoa_utils_relaunchzel() {
-  {
-    std::lock_guard<std::mutex> hold(kept().lock);
-    ++kept().relaunches;
-  }
-  zel::app::relaunch::request();
-  return 0;
-}
-long relaunchRequests() {
-  std::lock_guard<std::mutex> hold(kept().lock);
-  return kept().relaunches;
-}
-
 void resetPreferenceNeighbours() {
   std::lock_guard<std::mutex> hold(kept().lock);
   Kept &k = kept();
@@ -71,7 +56,6 @@ void resetPreferenceNeighbours() {
   k.editRecovery = true;
   k.templateFolders.clear();
   k.templateNames.clear();
-  k.relaunches = 0;
 }
 
 }  // namespace zel::app::neighbours

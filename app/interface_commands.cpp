@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "app/app_neighbours_internal.h"
+#include "platform/cocoa_utils.h"
 #include "app/interface.h"
 #include "app/zelobj_internal.h"
 #include "app/leastforms.h"
@@ -179,7 +180,7 @@ void zel_listcolors(t_object *, _jmenu *menu, _jcommand *command) {
 
 void zel_preferences(t_object *x, t_symbol *, long, t_atom *) { singleinspector_show(x, nullptr); }
 void zel_savesingletonspref(t_object *x) { singleinspector_show(x, ps_savesingletons); }
-void zel_relaunchzel(t_object *) { zel::app::neighbours::cocoa_utils_relaunchzel(); }
+void zel_relaunchzel(t_object *) { ::cocoa_utils_relaunchzel(); }
 
 void zel_checkforupdates(t_object *, t_symbol *, long, t_atom *) {}
 

@@ -9,6 +9,7 @@
 
 #include "app/interface.h"
 #include "app/leastforms.h"
+#include "platform/cocoa_utils.h"
 #include "uikit/jmenu_internal.h"
 #include "zel/host/files.h"
 #include "zel/host/symbols.h"

@@ -47,11 +47,6 @@ void project_unpack(const char *name, short path);  // recorded as "unpack <name
 void snippet_init(void);
 void prototype_init5(void);
 
-// ---- platform services (leastforms_platform.cpp)
-void avauthchecker_init(void);
-void cocoa_utils_miniaturizeall(void);  // minimises every window peer
-void cocoa_utils_updatewindowsmenu(void);
-
 // ---- the shell's own parts not built yet (leastforms_shell.cpp)
 void filepreferences_initclass(void);
 

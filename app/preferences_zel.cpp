@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/app_neighbours_internal.h"
+#include "platform/cocoa_utils.h"
 #include "app/preferences_internal.h"
 #include "app/zelobj_internal.h"
 #include "web/cef_startup.h"
@@ -313,7 +314,7 @@ t_zel_err getGlEngine(t_object *, t_object *, long *argc, t_atom **argv) {
 }
 t_zel_err setNothing(t_object *, t_object *, long, t_atom *) { return KERR_NONE; }
 
-void relaunch(t_object *, t_symbol *, long, t_atom *) { neighbours::cocoa_utils_relaunchzel(); }
+void relaunch(t_object *, t_symbol *, long, t_atom *) { ::cocoa_utils_relaunchzel(); }
 
 t_zel_err getGfxEngine(t_object *, t_object *, long *argc, t_atom **argv) {
   return answerSym(argc, argv, held(g_held.gfxengine));

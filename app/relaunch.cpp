@@ -6,8 +6,6 @@
 
 #include <atomic>
 
-#include <juce_events/juce_events.h>
-
 namespace zel::app::relaunch {
 namespace {
 
@@ -19,10 +17,12 @@ ExecHook &hook() {
 
 }  // namespace
 
-void request() {
+long mark() {
   g_pending.store(true);
-  if (auto *app = juce::JUCEApplicationBase::getInstance()) app->systemRequestedQuit();
+  return 0;
 }
+
+void cancel() { g_pending.store(false); }
 
 bool pending() { return g_pending.load(); }
 

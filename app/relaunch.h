@@ -7,8 +7,11 @@
 
 namespace zel::app::relaunch {
 
-// Marks the relaunch and asks the running application to quit.
-void request();
+// Marks the relaunch for after the shut-down (the platform's relaunch
+// call asks the application to quit); 0.
+long mark();
+// Forgets the mark: the quit it came with was refused.
+void cancel();
 bool pending();
 // After the shut-down: when a relaunch is pending, replaces the process by
 // /proc/self/exe with argv (through the exec hook); returns only when there

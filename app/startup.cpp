@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "app/interface.h"
+#include "app/platform_hooks.h"
 #include "app/leastforms.h"
 #include "app/preferences_internal.h"
 #include "app/recent.h"
@@ -160,6 +161,7 @@ const zel::uikit::dialogs::PanelFunctions kPlatformPanels = {
     cocoa_utils_savedialog_filetypelist};
 void dialogsInit() {
   zel::uikit::dialogs::installPanels(&kPlatformPanels);
+  installPlatformHooks();
   fileutils_init();
 }
 void checkAppForFiles(t_object *, t_symbol *, short, t_atom *) { single_checkappforfiles(); }
@@ -272,7 +274,8 @@ unsigned currentModifierWord() {
 std::string setProgramLocale() {
   if (const char *lang = std::getenv("LANG")) g_savedLanguage.lang = lang;
   if (const char *language = std::getenv("LANGUAGE")) g_savedLanguage.language = language;
-  cocoa_utils_setlanguagesettings(std::getenv("LANGUAGE"), std::getenv("LANG"));
+  cocoa_utils_setlanguagesettings(std::getenv("LANGUAGE"), std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"),
+                                  std::getenv("LANG"));
   unsetenv("LANG");
   const char *chosen = kLocale;
   if (!std::setlocale(LC_ALL, kLocale)) {

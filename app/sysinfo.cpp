@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/cocoa_utils.h"
 #include "platform/sysinfo_internal.h"
 #include "zel/host/files.h"
 #include "zel/sysinfo.h"
@@ -20,8 +21,6 @@ constexpr size_t kVersionTextSize = 512;
 char g_versionText[kVersionTextSize];
 std::mutex g_versionLock;
 
-long bcd(int value) { return (long)((value / 10 % 10) << 4 | (value % 10)); }
-
 }  // namespace
 
 extern "C" {
@@ -34,43 +33,24 @@ const char *sysinfo_getosversionstring(void) {
 }
 
 void sysinfo_getosversion(long *major, long *minor, long *bugfix) {
-  int a = 0, b = 0, c = 0;
-  zel::platform::releaseNumbers(zel::platform::systemName().release, a, b, c);
-  if (major) *major = a;
-  if (minor) *minor = b;
-  if (bugfix) *bugfix = c;
+  t_atom_long a = 0, b = 0, c = 0;
+  cocoa_utils_get_sysvers(&a, &b, &c);
+  if (major) *major = (long)a;
+  if (minor) *minor = (long)b;
+  if (bugfix) *bugfix = (long)c;
 }
 
 void sysinfo_gestalt_get_sysvers(long *major, long *minor, long *bugfix) { sysinfo_getosversion(major, minor, bugfix); }
 
-long sysinfo_gestalt_get_sysv(void) {
-  long a = 0, b = 0, c = 0;
-  sysinfo_getosversion(&a, &b, &c);
-  return bcd((int)a) << 16 | bcd((int)b) << 8 | bcd((int)c);
-}
-
-t_symbol *sysinfo_gestalt_get_systemversion(void) { return gensym(zel::platform::systemName().release.c_str()); }
-long sysinfo_gestalt_get_processorcount(void) { return zel::platform::processorCount(); }
-t_atom_ulong sysinfo_gestalt_get_physicalmemory(void) { return zel::platform::physicalMemory(); }
-t_symbol *sysinfo_gestalt_get_processname(void) { return gensym(zel::platform::processName().c_str()); }
-long sysinfo_gestalt_get_pid(void) { return zel::platform::processId(); }
-t_symbol *sysinfo_gestalt_get_hostname(void) { return gensym(zel::platform::hostName().c_str()); }
-
-t_atomarray *sysinfo_gestalt_get_arguments(void) {
-  std::vector<std::string> args = zel::platform::arguments();
-  if (args.empty()) return nullptr;
-  std::vector<t_atom> atoms(args.size());
-  for (size_t i = 0; i < args.size(); ++i) atom_setsym(&atoms[i], gensym(args[i].c_str()));
-  return atomarray_new((long)atoms.size(), atoms.data());
-}
-
-t_dictionary *sysinfo_gestalt_get_environment(void) {
-  t_dictionary *d = dictionary_new();
-  if (!d) return nullptr;
-  for (const auto &[name, value] : zel::platform::environment())
-    dictionary_appendsym(d, gensym(name.c_str()), gensym(value.c_str()));
-  return d;
-}
+long sysinfo_gestalt_get_sysv(void) { return cocoa_utils_get_sysv(); }
+t_symbol *sysinfo_gestalt_get_systemversion(void) { return cocoa_utils_get_systemversion(); }
+long sysinfo_gestalt_get_processorcount(void) { return (long)cocoa_utils_get_processorcount(); }
+t_atom_ulong sysinfo_gestalt_get_physicalmemory(void) { return (t_atom_ulong)cocoa_utils_get_physicalmemory(); }
+t_symbol *sysinfo_gestalt_get_processname(void) { return cocoa_utils_get_processname(); }
+long sysinfo_gestalt_get_pid(void) { return cocoa_utils_get_pid(); }
+t_symbol *sysinfo_gestalt_get_hostname(void) { return cocoa_utils_get_hostname(); }
+t_atomarray *sysinfo_gestalt_get_arguments(void) { return cocoa_utils_get_arguments(); }
+t_dictionary *sysinfo_gestalt_get_environment(void) { return cocoa_utils_get_environment(); }
 
 t_symbol *sysinfo_getappname(void) { return gensym(zel::files::path_getappname()); }
 const char *sysinfo_getarchitecture(void) { return "x64"; }

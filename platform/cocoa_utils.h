@@ -8,8 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "zel/atomarray.h"
+#include "zel/dictionary.h"
 #include "zel/filetypelist.h"
+#include "zel/geometry.h"
 #include "zel/linklist.h"
+
+namespace juce {
+class PopupMenu;
+}
 
 extern "C" {
 
@@ -32,12 +39,13 @@ int cocoa_utils_getscrollbarpreference(void);
 void cocoa_utils_hidecursor(void);
 void cocoa_utils_showcursor(void);
 
-// The user's languages: the spine hands down LANGUAGE and LANG as the
-// process was started with (null: unset). The preferred language's code
-// ("de"; "en" when nothing is set) and English name as new texts the caller
-// frees (sysmem_freeptr); the English name of an ISO-639-1 code, or null
-// when the table has none.
-void cocoa_utils_setlanguagesettings(const char *language, const char *lang);
+// The user's languages: the spine hands down LANGUAGE, LC_ALL, LC_MESSAGES
+// and LANG as the process was started with (null: unset). The preferred
+// language's code (the first that is set; "en" for C, POSIX or nothing) and
+// English name as new cleared blocks the caller frees (sysmem_freeptr); the
+// English name of an ISO-639-1 code, or null when the table has none.
+void cocoa_utils_setlanguagesettings(const char *language, const char *lcAll, const char *lcMessages,
+                                     const char *lang);
 void cocoa_utils_getpreferredlanguage(char **code, char **name);
 void cocoa_utils_getnameforlanguagecode(const char *code, char **name);
 
@@ -87,7 +95,102 @@ short cocoa_utils_savedialog_filetypelist(void *view, char *name, long namesize,
                                           t_filetypelist_entry *entry, const t_filetypelist *list, short initial,
                                           const char *defaultname, const char *title);
 
+// ---- windows: a window's "view" is its peer's native handle (the X window)
+
+// The view of the window right behind the view's window, front to back;
+// null when it is the back-most or not a listed window.
+void *cocoa_utils_nextwindow(void *view);
+// The view of the window right in front; from the front-most it wraps to
+// the back-most; null for a window not listed.
+void *cocoa_utils_prevwindow(void *view);
+// The front-most and back-most window's view; null without windows.
+void *cocoa_utils_topwindow(void);
+void *cocoa_utils_bottomwindow(void);
+// Toggles the maximised state of the view's window.
+void cocoa_utils_zoom(void *view);
+// Minimises every top-level window.
+void cocoa_utils_miniaturizeall(void);
+// No system Windows menu, menu bar or dock on Linux: both do nothing.
+void cocoa_utils_updatewindowsmenu(void);
+void cocoa_utils_showmenubar(long show);
+void cocoa_utils_editmenustatus(void);
+
+// ---- the clipboard: a count that rises with every change of the
+// CLIPBOARD selection, by this program or any other X client.
+t_atom_long cocoa_utils_pasteboardchangenumber(void);
+
+// ---- native views: counted, with a white background and a place for an
+// embedded browser's host. A new view goes at the end of the current
+// message-loop pass unless retained; retain answers the view.
+void *cocoa_utils_new_autoreleased_nsview(void);
+void *cocoa_utils_retain(void *view);
+void cocoa_utils_release(void *view);
+
+// ---- relaunch: 0 with "quit" sent to "zel" (the relaunch runs after the
+// shut-down); -1 when the program installed no way to relaunch.
+long cocoa_utils_relaunchzel(void);
+// The application's relaunch mark, installed at start-up: 0 when marked.
+void cocoa_utils_setrelaunchhook(long (*mark)(void));
+
+// ---- system information
+// The kernel release as binary-coded decimal 0xMMmmpp; 0 without one.
+long cocoa_utils_get_sysv(void);
+void cocoa_utils_get_sysvers(t_atom_long *major, t_atom_long *minor, t_atom_long *patch);
+t_symbol *cocoa_utils_get_systemversion(void);
+long cocoa_utils_get_pid(void);
+t_symbol *cocoa_utils_get_processname(void);
+t_atom_long cocoa_utils_get_processorcount(void);
+t_atom_long cocoa_utils_get_physicalmemory(void);
+t_symbol *cocoa_utils_get_hostname(void);
+// One string object per argument in an array that frees them; null
+// without arguments.
+t_atomarray *cocoa_utils_get_arguments(void);
+// Each variable's value parsed into atoms under its name; null for an
+// empty environment.
+t_dictionary *cocoa_utils_get_environment(void);
+
+// ---- microphone and camera: Linux asks no permission, so access is
+// always granted and was always asked for.
+void avauthchecker_init(void);
+long avauthchecker_hasaudioauthorization(void);
+long avauthchecker_hasrequestedaudioauthorization(void);
+// The object (may be null) gets "audiocaptureauth" 1 on the main thread
+// after the call returns.
+void avauthchecker_requestaudioauthorization(t_object *x);
+// The console window with an obtrusive error bar.
+void avauthchecker_warnaudiocapturedenied(void);
+
+// ---- the colour panel (main thread). init makes the panel on first use
+// and sets the receiver (null clears it), which hears "colorchanged" with a
+// t_jrgba pointer for each user change and "panelclosing". show and
+// setcolor do nothing before the first init; setcolor nothing while a
+// change is being delivered.
+void cocoa_utils_colorpanel_init(t_object *receiver);
+void cocoa_utils_colorpanel_show(const t_jrgba *colour, long showalpha);
+void cocoa_utils_colorpanel_setcolor(const t_jrgba *colour);
+
+// ---- the font panel (main thread): shows and hides it, answers whether
+// it shows, and puts a selection into it: the name (an unknown one falls
+// back to the default font, then to the face standing for "Lucida
+// Grande"), its colour, whether only fixed-width faces may be chosen, and
+// the size. The multiple flag makes no difference here.
+void cocoa_utils_fontpanel_show(long show);
+long cocoa_utils_fontpanel_isvisible(void);
+void cocoa_utils_fontpanel_setselection(const char *fontname, t_jrgba colour, char fixedwidthonly, char multiple,
+                                        double size);
+
 }  // extern "C"
+
+// ---- popup menus. The native menu of a toolkit menu: titles cut at a
+// case-insensitive "<end>", separators, headers as disabled items,
+// sub-menus, ticks and enabled flags as given. The caller owns the result.
+juce::PopupMenu *cocoa_utils_convert_juce_to_nsmenu(const juce::PopupMenu &menu);
+// Shows the menu at the mouse until it closes, as outermost events, with
+// each highlighted item's command hint; the chosen id (also in *result when
+// given), 0 when dismissed.
+long cocoa_utils_popup(juce::PopupMenu *menu, void *view, long, long, t_atom_long *result, long);
+// Nothing to do on Linux: the popup answers the chosen id itself.
+void cocoa_utils_setpopupaction(juce::PopupMenu *menu, void *target);
 
 // The wildcard patterns of a type list ("*.txt,*.text"); empty for an empty
 // or null list.

@@ -30,3 +30,9 @@ std::vector<std::string> arguments();
 std::vector<std::pair<std::string, std::string>> environment();
 
 }  // namespace zel::platform
+
+namespace zel::platform {
+// A release's three numbers as binary-coded decimal 0xMMmmpp ("10.15.7"
+// gives 0x101507).
+long packedVersion(const std::string &release);
+}  // namespace zel::platform

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "uikit/ZelTopLevelWindow.h"
+#include "uikit/popupshower.h"
 #include "uikit/uikit_neighbours_internal.h"
 #include "zel/host/symbols.h"
 
@@ -21,6 +22,7 @@ long s_jm_bogusid = kFirstBogusId;
 constexpr int kMaxDepth = 32;
 const char *kApplicationTitle = "Zel";
 JmPopupHandler s_popupHandler;
+JmPopupHandler s_popupShower;
 
 long nextBogusId() {
   const long id = s_jm_bogusid;
@@ -279,7 +281,9 @@ long jm_popup(t_jm *menu, t_object *, long, long, long) {
   model->getCommandManager().registerAllCommandsForTarget(model);
   juce::PopupMenu shown = jm_jucemenu(menu, model, true);
   if (s_popupHandler) return s_popupHandler(shown);
+  if (s_popupShower) return s_popupShower(shown);
   return shown.showMenu(juce::PopupMenu::Options().withMousePosition());
 }
 
 void jm_setpopuphandler(JmPopupHandler handler) { s_popupHandler = std::move(handler); }
+void jm_setpopupshower(JmPopupHandler shower) { s_popupShower = std::move(shower); }

@@ -3,6 +3,8 @@
 #include "web/CefComponentOffscreen.h"
 #include "web/CefJuceImageRenderer.h"
 #include "web/ZelCefClient.h"
+#include "platform/cocoa_utils.h"
+#include "platform/nativeview.h"
 #include "web/web_neighbours_internal.h"
 
 namespace {
@@ -11,7 +13,7 @@ namespace {
 // is counted and outlives it.
 class NativeViewHolder : public juce::Component {
  public:
-  explicit NativeViewHolder(void *view) : view_(zel::web::nativeViewComponent(view)) {
+  explicit NativeViewHolder(void *view) : view_(zel::platform::nativeview::component(view)) {
     if (view_) addAndMakeVisible(view_);
   }
   ~NativeViewHolder() override {
@@ -25,7 +27,7 @@ class NativeViewHolder : public juce::Component {
   juce::Component *view_;
 };
 
-void embedNativeView(void *nativeView, unsigned long windowId) { zel::web::nativeViewEmbed(nativeView, windowId); }
+void embedNativeView(void *nativeView, unsigned long windowId) { zel::platform::nativeview::embed(nativeView, windowId); }
 
 }  // namespace
 
@@ -43,7 +45,7 @@ CefComponent::CefComponent(ZelCefClient *client, CefJuceImageRenderer *renderer)
   if (renderer_) renderer_->AddRef();
   ZelCefClient::s_embedNativeView = embedNativeView;
   nativeView_ = cocoa_utils_new_autoreleased_nsview();
-  cocoa_utils_nsview_retain(nativeView_);
+  cocoa_utils_retain(nativeView_);
   zellogger_log(nullptr, 0, "CefComponent::CefComponent: this=%p", static_cast<void *>(this));
 }
 
@@ -52,7 +54,7 @@ CefComponent::~CefComponent() {
   watcher_.reset();
   // Out of the hierarchy first; the view then lets the plug go before it goes.
   child_.reset();
-  cocoa_utils_nsview_release(nativeView_);
+  cocoa_utils_release(nativeView_);
   if (renderer_) renderer_->Release();
   if (client_) client_->Release();
 }

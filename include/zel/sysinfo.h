@@ -25,11 +25,12 @@ ZEL_API t_atom_ulong sysinfo_gestalt_get_physicalmemory(void);
 ZEL_API t_symbol *sysinfo_gestalt_get_processname(void);
 ZEL_API long sysinfo_gestalt_get_pid(void);
 ZEL_API t_symbol *sysinfo_gestalt_get_hostname(void);
-/* The arguments as a new atom array of symbols (the caller frees it), or
-   null. */
+/* The arguments as a new atom array of string objects that it frees with
+   itself (the caller frees the array), or null. */
 ZEL_API struct _atomarray *sysinfo_gestalt_get_arguments(void);
-/* The environment as a new dictionary of symbols (the caller frees it), or
-   null. */
+/* The environment as a new dictionary (the caller frees it): under each
+   variable's name the atoms its value parses into, a value with blanks
+   kept whole as one symbol; null for an empty environment. */
 ZEL_API struct _dictionary *sysinfo_gestalt_get_environment(void);
 ZEL_API t_symbol *sysinfo_getappname(void);
 /* "x64". */

@@ -10,6 +10,7 @@
 #include "app/interface.h"
 #include "app/interface_commands_internal.h"
 #include "app/leastforms.h"
+#include "app/platform_hooks.h"
 #include "app/relaunch.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/core/target_flags_internal.h"
@@ -393,6 +394,7 @@ TEST_F(MenuCommands, ToursAreShownByNameAndTheStartUpTourByItsPreference) {
 }
 
 TEST_F(MenuCommands, RelaunchExecsOnlyThisProgramOnceTheShutDownHasRun) {
+  zel::app::installPlatformHooks();
   std::vector<std::string> execs;
   zel::app::relaunch::setExecHook([&](const char *path, char **argv) {
     std::string line = path;

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/app_neighbours_internal.h"
+#include "app/relaunch.h"
 #include "app/zelapp_interfaces.h"
 #include "tests/app/preferences_testing.h"
 #include "web/cef_startup.h"
@@ -236,7 +237,7 @@ TEST_F(Prefs, TheGraphicsEngineAsksForARestartOnlyWhenGlWindowsAreLoaded) {
   EXPECT_TRUE(alerts.empty());
   EXPECT_EQ(valueText("gfxengine"), "gl2");
   EXPECT_EQ(valueText("glengine"), "gl2");
-  EXPECT_EQ(zel::app::neighbours::relaunchRequests(), 0);
+  EXPECT_FALSE(zel::app::relaunch::pending());
 }
 
 TEST_F(Prefs, ANewDebuggingPortIsAnnouncedForTheNextStart) {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/platform_hooks.h"
 #include "app/relaunch.h"
 #include "app/translation_internal.h"
 #include "kernel/files/path_internal.h"
@@ -263,11 +264,12 @@ TEST_F(Translation, LaterTheSetterAsksForARestartAndRelaunchesOnlyOnOK) {
   translation_initpreferences();
   translation_prefsloaded(PREFERENCES_CLIENT_READ, 0);
   zel::app::relaunch::setExecHook([](const char *, char **) { return -1; });
+  zel::app::installPlatformHooks();
   for (int button : {3, 1}) {
     answer = button;
     alerts.clear();
     console.take();
-    long before = zel::app::neighbours::relaunchRequests();
+    zel::app::relaunch::cancel();
     object_attr_setsym(appObject(), gensym("translation"), gensym("de"));
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0].message, "Restart Zel?");
@@ -277,7 +279,8 @@ TEST_F(Translation, LaterTheSetterAsksForARestartAndRelaunchesOnlyOnOK) {
     bool warned = false;
     for (const auto &line : console.lines()) warned = warned || line.text.find("Restart Zel to change Zel Translation.") != std::string::npos;
     EXPECT_TRUE(warned);
-    EXPECT_EQ(zel::app::neighbours::relaunchRequests() - before, button == 1 ? 1 : 0) << button;
+    EXPECT_EQ(zel::app::relaunch::pending(), button == 1) << button;
+    zel::app::relaunch::cancel();
   }
   const std::string stored = readSetting("translation2.zelpref");
   EXPECT_NE(stored.find("\"current_translation\""), std::string::npos) << stored;
@@ -308,7 +311,7 @@ TEST(TranslationLanguage, NamesComeFromTheTableAndTheSavedSettings) {
                {nullptr, nullptr, "en", "English"},
                {"qq", nullptr, "qq", "qq"}};
   for (const auto &c : cases) {
-    cocoa_utils_setlanguagesettings(c.language, c.lang);
+    cocoa_utils_setlanguagesettings(c.language, nullptr, nullptr, c.lang);
     char *code = nullptr, *name = nullptr;
     translation_getpreferredlanguage(&code, &name);
     EXPECT_STREQ(code, c.code);
@@ -319,7 +322,7 @@ TEST(TranslationLanguage, NamesComeFromTheTableAndTheSavedSettings) {
   char *name = nullptr;
   cocoa_utils_getnameforlanguagecode("zz", &name);
   EXPECT_EQ(name, nullptr);
-  cocoa_utils_setlanguagesettings(nullptr, nullptr);
+  cocoa_utils_setlanguagesettings(nullptr, nullptr, nullptr, nullptr);
 }
 
 }  // namespace

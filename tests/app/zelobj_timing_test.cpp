@@ -6,6 +6,9 @@
 #include <thread>
 
 #include "kernel/core/msg_stack_internal.h"
+#include "app/platform_hooks.h"
+#include "app/relaunch.h"
+#include "platform/cocoa_utils.h"
 #include "tools/zelworkspace.h"
 #include "tests/app/zel_app_testing.h"
 #include "tests/support/temp_folder.h"
@@ -291,6 +294,43 @@ TEST_F(ZelQuit, AWindowThatRefusesKeepsTheProgramRunning) {
   EXPECT_EQ(zelworkspace_getglobal()->quitting, 0);
   EXPECT_EQ(zel::msgdebug::state().quitting.load(), 0);
   EXPECT_TRUE(zel::test::heard(runner).empty());
+}
+
+// A relaunch whose quit a window refuses is forgotten: the next plain quit
+// that goes through ends the program without starting it again.
+TEST_F(ZelQuit, ARelaunchWhoseQuitIsRefusedDoesNotComeBackWithTheNextQuit) {
+  zel::app::installPlatformHooks();
+  std::vector<std::string> execs;
+  zel::app::relaunch::setExecHook([&](const char *path, char **) {
+    execs.push_back(path);
+    return 0;
+  });
+  std::string name = "Zel";
+  char *argv[] = {name.data(), nullptr};
+
+  zel::app::neighbours::windows().closeallAnswer = 1;
+  EXPECT_EQ(cocoa_utils_relaunchzel(), 0);
+  EXPECT_TRUE(zel::app::relaunch::pending());
+  zel::test::drainQueues();
+  EXPECT_EQ(closeallCalls(), 1) << "zel got quit";
+  EXPECT_FALSE(zel::app::relaunch::pending()) << "the refused quit took the relaunch with it";
+
+  zel::app::neighbours::windows().closeallAnswer = 0;
+  send("quit");
+  zel::test::drainQueues();
+  EXPECT_EQ(closeallCalls(), 2);
+  EXPECT_EQ(zel::app::relaunch::afterShutdown(argv), 0);
+  EXPECT_TRUE(execs.empty()) << "a plain quit relaunches nothing";
+
+  // A relaunch whose quit goes through runs the program again.
+  zel::msgdebug::state().quitting.store(0);
+  EXPECT_EQ(cocoa_utils_relaunchzel(), 0);
+  zel::test::drainQueues();
+  EXPECT_EQ(closeallCalls(), 3);
+  EXPECT_TRUE(zel::app::relaunch::pending());
+  zel::app::relaunch::afterShutdown(argv);
+  EXPECT_EQ(execs, std::vector<std::string>{"/proc/self/exe"});
+  zel::app::relaunch::setExecHook(nullptr);
 }
 
 TEST_F(ZelQuit, WhenAllWindowsAgreeTheRunnerIsToldToQuit) {

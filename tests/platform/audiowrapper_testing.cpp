@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/platform_neighbours_internal.h"
+#include "platform/avauthchecker_internal.h"
 #include "tests/support/scratch_kernel.h"
 #include "zel/host/method.h"
 
@@ -72,7 +72,7 @@ void AudioWrapperTest::SetUpTestSuite() {
 void AudioWrapperTest::SetUp() {
   null::resetKnobs();
   null::resetCounters();
-  auto &auth = zel::platform::neighbours::audioAuthorizationForTests();
+  auto &auth = zel::platform::avauth::forTests();
   auth.refused = false;
   auth.neverAsked = false;
   auth.requests = 0;

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/WrapperCallback.h"
-#include "platform/platform_neighbours_internal.h"
+#include "platform/avauthchecker_internal.h"
 #include "tests/platform/audiowrapper_testing.h"
 #include "tests/support/test_console.h"
 
@@ -523,13 +523,13 @@ TEST_F(AudioPermission, LinuxNeverAsksOrWarns) {
   t_object *w = started(48000, 256);
   ASSERT_NE(w, nullptr);
   EXPECT_TRUE(device(w)->isOpen());
-  auto &auth = zel::platform::neighbours::audioAuthorizationForTests();
+  auto &auth = zel::platform::avauth::forTests();
   EXPECT_EQ(auth.requests.load(), 0);
   EXPECT_EQ(auth.warnings.load(), 0);
 }
 
 TEST_F(AudioPermission, RefusedAccessAsksOrWarnsAndTheDeviceStillOpens) {
-  auto &auth = zel::platform::neighbours::audioAuthorizationForTests();
+  auto &auth = zel::platform::avauth::forTests();
   auth.refused = true;
   auth.neverAsked = true;
   TestConsole console;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -90,6 +91,22 @@ void click(juce::Component &c, juce::Point<int> p, juce::ModifierKeys mods) {
 }
 
 bool keyPress(juce::Component &c, const juce::KeyPress &key) { return peerOf(c).handleKeyPress(key); }
+
+std::vector<juce::Component *> shownMenuWindows() {
+  std::vector<juce::Component *> found;
+  auto &desktop = juce::Desktop::getInstance();
+  for (int i = 0; i < desktop.getNumComponents(); ++i)
+    if (auto *c = desktop.getComponent(i); c->getName() == "menu" && c->isVisible()) found.push_back(c);
+  return found;
+}
+
+std::vector<juce::Component *> menuItemsOf(juce::Component &menuWindow) {
+  std::vector<juce::Component *> items;
+  for (auto *c : menuWindow.getChildren())
+    if (c->isVisible() && c->getHeight() > 0) items.push_back(c);
+  std::sort(items.begin(), items.end(), [](auto *a, auto *b) { return a->getY() < b->getY(); });
+  return items;
+}
 
 juce::Image snapshot(juce::Component &c) { return c.createComponentSnapshot(c.getLocalBounds()); }
 

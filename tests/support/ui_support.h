@@ -36,6 +36,11 @@ void click(juce::Component &c, juce::Point<int> p, juce::ModifierKeys buttonAndM
 // A key press through the peer of the component's top-level window.
 bool keyPress(juce::Component &c, const juce::KeyPress &key);
 
+// The popup menu windows shown now, the first opened first, and the item
+// components of one, top to bottom.
+std::vector<juce::Component *> shownMenuWindows();
+std::vector<juce::Component *> menuItemsOf(juce::Component &menuWindow);
+
 // The component's pixels as it paints them.
 juce::Image snapshot(juce::Component &c);
 // Writes the snapshot as <name>.png into the folder named by the environment

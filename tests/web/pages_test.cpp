@@ -14,6 +14,7 @@
 #include "web/ZelCefClient.h"
 #include "web/cef_startup.h"
 #include "web/web_neighbours_internal.h"
+#include "platform/nativeview.h"
 
 namespace zel::test::web {
 namespace {
@@ -228,7 +229,7 @@ TEST_F(Pages, SwitchingTheModeClosesTheBrowserAndLoadsAgainInTheNewMode) {
       10000));
   EXPECT_EQ(zel::web::engine().view_count(), 1);
   EXPECT_EQ(ZelCefClient::s_browserInstanceCount, 1);
-  ASSERT_TRUE(ui::pumpUntil([&] { return zel::web::nativeViewWindow(component->nativeView()) != 0; }, 10000));
+  ASSERT_TRUE(ui::pumpUntil([&] { return zel::platform::nativeview::window(component->nativeView()) != 0; }, 10000));
 }
 
 class Backdrop : public juce::Component {
@@ -249,8 +250,8 @@ TEST_F(Pages, TheTransparentModeShowsTheWindowBehind) {
 
 TEST_F(Pages, AnOnScreenPageShowsInThePlugsPixels) {
   open(1, "red.html");
-  ASSERT_TRUE(ui::pumpUntil([&] { return zel::web::nativeViewWindow(component->nativeView()) != 0; }, 10000));
-  const unsigned long plug = zel::web::nativeViewWindow(component->nativeView());
+  ASSERT_TRUE(ui::pumpUntil([&] { return zel::platform::nativeview::window(component->nativeView()) != 0; }, 10000));
+  const unsigned long plug = zel::platform::nativeview::window(component->nativeView());
   EXPECT_TRUE(ui::pumpUntil([&] { return windowPixel(plug, 100, 60) == 0xFFFF0000u; }, 10000))
       << std::hex << windowPixel(plug, 100, 60);
   if (const char *folder = std::getenv("ZEL_UI_SNAPSHOTS")) {

@@ -1,5 +1,5 @@
 // The user's languages on Linux: the first entry of LANGUAGE, else the
-// language of LANG, as the process was started with (the spine hands the
+// language of LC_ALL, LC_MESSAGES or LANG, as the process was started with (the spine hands the
 // saved values down before it resets the locale), and English names of
 // languages from the ISO-639-1 codes.
 
@@ -15,7 +15,7 @@ namespace {
 
 struct Saved {
   std::mutex lock;
-  std::string language, lang;
+  std::string language, lcAll, lcMessages, lang;
   bool set = false;
 };
 Saved &saved() {
@@ -24,7 +24,7 @@ Saved &saved() {
 }
 
 char *newText(const std::string &s) {
-  auto *out = static_cast<char *>(sysmem_newptr((t_ptr_size)s.size() + 1));
+  auto *out = static_cast<char *>(sysmem_newptrclear((t_ptr_size)s.size() + 1));
   if (out) std::memcpy(out, s.c_str(), s.size() + 1);
   return out;
 }
@@ -90,9 +90,12 @@ const char *nameFor(const std::string &code) {
 
 extern "C" {
 
-void cocoa_utils_setlanguagesettings(const char *language, const char *lang) {
+void cocoa_utils_setlanguagesettings(const char *language, const char *lcAll, const char *lcMessages,
+                                     const char *lang) {
   std::lock_guard<std::mutex> hold(saved().lock);
   saved().language = language ? language : "";
+  saved().lcAll = lcAll ? lcAll : "";
+  saved().lcMessages = lcMessages ? lcMessages : "";
   saved().lang = lang ? lang : "";
   saved().set = true;
 }
@@ -102,6 +105,8 @@ void cocoa_utils_getpreferredlanguage(char **code, char **name) {
   {
     std::lock_guard<std::mutex> hold(saved().lock);
     text = codeOf(saved().language.substr(0, saved().language.find(':')));
+    if (text.empty()) text = codeOf(saved().lcAll);
+    if (text.empty()) text = codeOf(saved().lcMessages);
     if (text.empty()) text = codeOf(saved().lang);
   }
   if (text.empty()) text = "en";

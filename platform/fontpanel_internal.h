@@ -1,0 +1,32 @@
+// The font panel's window and its parts, for tests that click in it, and
+// the refresh the application installs (platform/ sees no tools/).
+#pragma once
+
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include "zel/zel.h"
+
+namespace zel::platform::fontpanel {
+
+// Null until the first show or selection.
+juce::DocumentWindow *window();
+juce::ListBox *families();
+juce::TextEditor *sizeField();
+juce::ColourSelector *colour();
+// The family names the list shows, in order (precomposed UTF-8).
+const juce::StringArray &familyNames();
+// The selected font's name and size; empty before any selection.
+juce::String selectedName();
+double selectedSize();
+// A name in canonical precomposed form (NFC), as names are compared and sent.
+juce::String precomposed(const juce::String &name);
+// Whether the face is fixed-pitch.
+bool isFixedPitch(const juce::String &family);
+// Closes the panel and forgets the selection (tests).
+void resetForTests();
+
+// The font tools' panel object and its refresh, asked for (with defer_low)
+// after a refused change puts the kept selection back.
+void setRefreshHook(t_object *(*instance)(), method refresh);
+
+}  // namespace zel::platform::fontpanel
