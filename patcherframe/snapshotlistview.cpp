@@ -79,7 +79,10 @@ void nothing(t_snapshotlistview *, t_object *) {}
 
 void relay(t_snapshotlistview *x, const char *message) {
   if (!x->owner) return;
-  object_method(x->owner, gensym(message));
+  // The sidebar's commands take the typed form of every command.
+  t_atom result;
+  atom_setlong(&result, 0);
+  object_method_typed(x->owner, gensym(message), 0, nullptr, &result);
   redrawComponent(x);
 }
 
@@ -139,6 +142,7 @@ t_zel_err selectedGet(t_snapshotlistview *x, t_object *, long *ac, t_atom **av) 
 t_zel_err selectedSet(t_snapshotlistview *x, t_object *, long ac, t_atom *av) {
   if (!ac || !av || !x->component) return KERR_NONE;
   SnapshotListBox &list = x->component->getListBox();
+  list.updateContent();  // the rows of the list as it is now
   const t_atom_long v = atom_getlong(av);
   if (v < 0) {
     list.deselectAllRows();

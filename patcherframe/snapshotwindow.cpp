@@ -152,6 +152,14 @@ bool canSnapshot(t_object *o) { return o && zgetfn(o, S("cansnapshot")) && objec
 
 void chooseSnapshotObject(t_snapshotwindow *x) {
   if (!x->view || !patcherview_get_visible(x->view)) return;
+  // Without an active view (a free-standing sidebar) there is no selection
+  // to follow: the sidebar keeps the object it was made for.
+  if (!x->activeview) {
+    if (x->snapshotobject && x->listview && object_attr_getlong(x->listview, S("rowtoedit")) != -1) return;
+    setSnapshotObject(x, x->snapshotobject);
+    fitListToView(x);
+    return;
+  }
   t_object *result = nullptr;
   long count = 0;
   if (x->activeview) {
