@@ -327,7 +327,9 @@ juce::Component *SnapshotListBoxModel::refreshComponentForSectionRow(void *, int
   if (auto *host = dynamic_cast<SnapshotLabelHost *>(existing)) {
     // A refresh while the rename is open leaves the label and its editor.
     if (wanted && openRename == row) return host;
-    if (openRename >= 0 && o) {
+    // A rename of another object's snapshot (the list shows a new one now)
+    // is dropped.
+    if (openRename >= 0 && o && o == renameObject) {
       SnapshotEditContext context(o);
       t_atom a[2];
       atom_setlong(a, openRename);
@@ -335,6 +337,7 @@ juce::Component *SnapshotListBoxModel::refreshComponentForSectionRow(void *, int
       object_method_typed(o, s_sym("setsnapshotname"), 2, a, nullptr);
     }
     openRename = -1;
+    renameObject = nullptr;
     host->release();
   }
   delete existing;
@@ -344,6 +347,7 @@ juce::Component *SnapshotListBoxModel::refreshComponentForSectionRow(void *, int
   label->setText(name ? juce::String::fromUTF8(name->s_name) : juce::String(), juce::dontSendNotification);
   label->textOffset = SnapshotLabel::offset;
   openRename = row;
+  renameObject = o;
   return new SnapshotLabelHost(label.get());
 }
 

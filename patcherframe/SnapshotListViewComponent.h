@@ -111,6 +111,7 @@ class SnapshotListBoxModel : public HierarchicalListBoxModel {
   char section = 0;
   bool showsAll = false;
   int openRename = -1;
+  t_object *renameObject = nullptr;  // whose snapshot the open rename is of
   std::unique_ptr<SnapshotLabel> label;
   juce::Image icons[iconCount];
 };

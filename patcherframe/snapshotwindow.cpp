@@ -93,6 +93,18 @@ void copyBounded(char *out, size_t size, const char *in) {
   out[n] = 0;
 }
 
+// Drops a last character whose bytes are not all there (a text cut by
+// whoever wrote it).
+void trimPartial(char *text) {
+  size_t n = std::strlen(text);
+  size_t lead = n;
+  while (lead > 0 && (static_cast<unsigned char>(text[lead - 1]) & 0xC0) == 0x80) --lead;
+  if (lead == 0) return;
+  const unsigned char c = static_cast<unsigned char>(text[lead - 1]);
+  const size_t want = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+  if (n - (lead - 1) < want) text[lead - 1] = 0;
+}
+
 // ---- the title
 
 bool ownsMethod(t_object *o, const char *message) {
@@ -115,6 +127,7 @@ void setTitle(t_snapshotwindow *x) {
       char help[256] = "";
       object_method(o, S("helpname"), help);
       help[sizeof help - 1] = 0;
+      trimPartial(help);
       copyBounded(name, sizeof name, help);
     } else {
       copyBounded(name, sizeof name, object_classname(o)->s_name);

@@ -56,9 +56,18 @@ void changed(SnapObject *x) { object_notify(x, gensym("snapshotlistchanged"), nu
 
 bool inRange(SnapObject *x, t_atom_long i) { return x->snaps && i >= 0 && i < (t_atom_long)x->snaps->size(); }
 
+t_class *g_objectClass = nullptr;
+
+void *objectNew(t_symbol *, long, t_atom *) {
+  auto *x = static_cast<SnapObject *>(object_alloc(g_objectClass));
+  if (x) x->snaps = nullptr, x->log = nullptr, x->help = nullptr, x->cansnapshot = 1;
+  return x;
+}
+
 t_class *objectClass() {
   static t_class *c = [] {
-    t_class *k = class_new("snaptest", nullptr, nullptr, sizeof(SnapObject), nullptr, 0);
+    t_class *k = class_new("snaptest", zel::asMethod(objectNew), nullptr, sizeof(SnapObject), nullptr, atomtype_gimme, 0);
+    g_objectClass = k;
     auto cant = [k](auto f, const char *n) { class_addmethod(k, zel::asMethod(f), n, atomtype_cant, 0); };
     auto gimme = [k](auto f, const char *n) { class_addmethod(k, zel::asMethod(f), n, atomtype_gimme, 0); };
     cant(+[](SnapObject *x) -> t_atom_long { return x->snaps ? (t_atom_long)x->snaps->size() : 0; },
@@ -241,6 +250,8 @@ void SnapshotsTest::TearDown() {
   docView = nullptr;
   if (doc) freeobject(doc);
   doc = nullptr;
+  for (t_object *o : plainObjects) freeobject(o);
+  plainObjects.clear();
   for (t_object *o : objects) {
     reinterpret_cast<SnapObject *>(o)->log = nullptr;
     freeobject(o);

@@ -77,6 +77,7 @@ class SnapshotsTest : public ::testing::Test {
   std::vector<std::vector<Snap>> snapLists;
   std::vector<std::string> heard;
   std::vector<t_object *> objects, sidebars, listeners;
+  std::vector<t_object *> plainObjects;  // freed after the sidebars
   t_object *doc = nullptr;
   t_object *docView = nullptr;
   App *app = nullptr;
