@@ -2,6 +2,8 @@
 // the row menu, drag to reorder and renaming in place.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/patcherframe/snapshots/snapshots_testing.h"
 #include "tests/support/ui_support.h"
 #include "uikit/theme.h"
@@ -148,6 +150,7 @@ TEST_F(SnapshotListTest, ClicksByColumn) {
       {1, 100, true, {}},
       {0, 100, false, {}},
       {1, 48, false, {"setembedsnapshot 1 0 out"}},
+      {2, 100, false, {"addsnapshot 2 snap-3 in"}},  // "New..."
   };
   for (const Case &k : cases) {
     log.clear();
@@ -195,6 +198,33 @@ TEST_F(SnapshotListTest, RowMenuChoices) {
     ui::pump(600);
   }
   EXPECT_EQ(menuRecord().names[3], "Unembed Snapshot") << "the fourth choice embedded it";
+}
+
+TEST_F(SnapshotListTest, SelectionDimsWithoutFocus) {
+  SnapshotListViewComponent &c = open({"a"});
+  auto &m = c.getModel();
+  t_object *box = listBox(sidebar);
+  const juce::Colour full = zel::uikit::themeColour("inspector_selectedrow");
+  object_method(box, gensym("focusgained"), nullptr);
+  EXPECT_EQ(object_attr_getlong(box, gensym("focused")), 1);
+  EXPECT_EQ(m.getSectionItemBackgroundColour(section(c), 0, true), full);
+  object_method(box, gensym("focuslost"), nullptr);
+  EXPECT_EQ(object_attr_getlong(box, gensym("focused")), 0);
+  EXPECT_EQ(m.getSectionItemBackgroundColour(section(c), 0, true).getAlpha(), full.withMultipliedAlpha(0.5f).getAlpha());
+  EXPECT_EQ(m.getSectionItemBackgroundColour(section(c), 0, false), zel::uikit::themeColour("refbar_stripe2"));
+  EXPECT_EQ(m.getSectionItemBackgroundColour(section(c), 1, false), zel::uikit::themeColour("inspector_background"));
+}
+
+TEST_F(SnapshotListTest, FreedObjectEmptiesTheList) {
+  SnapshotListViewComponent &c = open({"a", "b"});
+  ASSERT_EQ(c.getListBox().getNumRows(), 4);
+  objects.erase(std::remove(objects.begin(), objects.end(), &object->ob), objects.end());
+  freeobject(&object->ob);
+  settle(20);
+  EXPECT_EQ(object_attr_getobj(listBox(sidebar), gensym("refobject")), nullptr);
+  EXPECT_EQ(c.getListBox().getNumRows(), 1) << "the header alone";
+  c.getModel().returnKeyPressed(section(c), 0);
+  EXPECT_EQ(object_commandenabled(sidebar, gensym("snapshotwindowrestore")), 0);
 }
 
 TEST_F(SnapshotListTest, DropIndicator) {
