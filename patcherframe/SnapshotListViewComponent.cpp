@@ -142,12 +142,17 @@ void SnapshotLabel::finish() {
 }
 
 //==============================================================================
-SnapshotLabelHost::SnapshotLabelHost(SnapshotLabel *l) : label(l) {
+SnapshotLabelHost::SnapshotLabelHost(SnapshotLabel *l, std::function<void(SnapshotLabelHost *)> g)
+    : label(l), gone(std::move(g)) {
   setInterceptsMouseClicks(false, true);
   if (label) addAndMakeVisible(label);
 }
 
-SnapshotLabelHost::~SnapshotLabelHost() { release(); }
+SnapshotLabelHost::~SnapshotLabelHost() {
+  const bool holding = label != nullptr;
+  release();
+  if (holding && gone) gone(this);
+}
 
 void SnapshotLabelHost::resized() {
   if (label && label->getParentComponent() == this) {
@@ -326,7 +331,7 @@ juce::Component *SnapshotListBoxModel::refreshComponentForSectionRow(void *, int
   const bool wanted = o && !isNewRow(row) && row == box->rowtoedit && selected;
   if (auto *host = dynamic_cast<SnapshotLabelHost *>(existing)) {
     // A refresh while the rename is open leaves the label and its editor.
-    if (wanted && openRename == row) return host;
+    if (wanted && openRename == row && renameObject == o) return host;
     // A rename of another object's snapshot (the list shows a new one now)
     // is dropped.
     if (openRename >= 0 && o && o == renameObject) {
@@ -338,6 +343,7 @@ juce::Component *SnapshotListBoxModel::refreshComponentForSectionRow(void *, int
     }
     openRename = -1;
     renameObject = nullptr;
+    renameHost = nullptr;
     host->release();
   }
   delete existing;
@@ -348,7 +354,15 @@ juce::Component *SnapshotListBoxModel::refreshComponentForSectionRow(void *, int
   label->textOffset = SnapshotLabel::offset;
   openRename = row;
   renameObject = o;
-  return new SnapshotLabelHost(label.get());
+  // A row the list deletes with the rename open cancels it: the name stays.
+  renameHost = new SnapshotLabelHost(label.get(), [this](SnapshotLabelHost *h) {
+    if (h != renameHost) return;
+    renameHost = nullptr;
+    openRename = -1;
+    renameObject = nullptr;
+    if (label->isBeingEdited()) label->hideEditor(true);
+  });
+  return renameHost;
 }
 
 juce::Colour SnapshotListBoxModel::getSectionHeaderBackgroundColour(void *, bool) {

@@ -4,6 +4,7 @@
 // snapshot, in-place renaming and drag to reorder. Message thread only.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -43,7 +44,8 @@ class SnapshotLabel : public juce::Label {
 // and its open editor outlive any refresh of the rows.
 class SnapshotLabelHost : public juce::Component {
  public:
-  explicit SnapshotLabelHost(SnapshotLabel *l);
+  /** gone runs when the list deletes the host with the label still in it. */
+  SnapshotLabelHost(SnapshotLabel *l, std::function<void(SnapshotLabelHost *)> gone);
   ~SnapshotLabelHost() override;
   void resized() override;
   void release();
@@ -51,6 +53,7 @@ class SnapshotLabelHost : public juce::Component {
 
  private:
   SnapshotLabel *label;
+  std::function<void(SnapshotLabelHost *)> gone;
 };
 
 class SnapshotListBoxModel : public HierarchicalListBoxModel {
@@ -112,6 +115,7 @@ class SnapshotListBoxModel : public HierarchicalListBoxModel {
   bool showsAll = false;
   int openRename = -1;
   t_object *renameObject = nullptr;  // whose snapshot the open rename is of
+  SnapshotLabelHost *renameHost = nullptr;
   std::unique_ptr<SnapshotLabel> label;
   juce::Image icons[iconCount];
 };

@@ -155,7 +155,10 @@ t_zel_err selectedSet(t_snapshotlistview *x, t_object *, long ac, t_atom *av) {
 }
 
 t_zel_err refobjectSet(t_snapshotlistview *x, t_object *, long ac, t_atom *av) {
-  x->refobject = ac && av ? static_cast<t_object *>(atom_getobj(av)) : nullptr;
+  t_object *o = ac && av ? static_cast<t_object *>(atom_getobj(av)) : nullptr;
+  // A rename in place belongs to the object it began with.
+  if (o != x->refobject) x->rowtoedit = -1;
+  x->refobject = o;
   refresh(x);
   return KERR_NONE;
 }

@@ -160,6 +160,13 @@ TEST_F(SnapshotSidebarTest, FollowsTheSelectionOfTheActiveWindow) {
   ASSERT_NE(objectOf(a), nullptr);
   t_object *sidebar = dockedSidebar();
   ASSERT_NE(sidebar, nullptr);
+  SnapshotListViewComponent *list = listComponent(sidebar);
+  ASSERT_NE(list, nullptr);
+  EXPECT_TRUE(ui::pumpUntil([list] { return list->isShowing(); })) << "the sidebar shows in the drawer";
+  juce::Component *docWindow = nullptr;
+  object_method(static_cast<t_object *>(object_method(documentView(), gensym("getholder"))), gensym("getcomponent"),
+                &docWindow);
+  if (docWindow) EXPECT_EQ(list->getTopLevelComponent(), docWindow->getTopLevelComponent());
   t_object *patcherOwn = object_getmethod_object(doc, gensym("cansnapshot")) ? doc : nullptr;
   struct Case {
     std::vector<t_object *> selected;
@@ -177,6 +184,10 @@ TEST_F(SnapshotSidebarTest, FollowsTheSelectionOfTheActiveWindow) {
     zel::patcherframe::snapshots_setshowpatchersnapshots(k.showPatcher);
     selectBoxes(k.selected);
     EXPECT_EQ(refobject(sidebar), k.expected) << k.selected.size() << " boxes";
+    if (k.selected.size() == 1 && k.selected[0] == b) {
+      ui::saveSnapshotIfAsked(*list->getTopLevelComponent(), "snapshot_drawer");
+      if (const char *hold = std::getenv("ZEL_UI_HOLD_MS")) ui::pump(std::atoi(hold));
+    }
   }
   // The sidebar's own toggle.
   zel::patcherframe::snapshots_setshowpatchersnapshots(false);
@@ -226,6 +237,8 @@ TEST_F(SnapshotSidebarTest, OpenRenameSurvivesASelectionOfTheSameObject) {
   EXPECT_EQ(refobject(sidebar), &objectOf(b)->ob) << "another object takes over";
   EXPECT_TRUE(logged("setsnapshotname").empty()) << "the open rename is not given to the other object";
   EXPECT_EQ((*objectOf(b)->snaps)[0].name, "b1");
+  EXPECT_EQ(c->getModel().renameRow(), -1) << "the rename went with the object";
+  EXPECT_EQ(object_attr_getlong(listBox(sidebar), gensym("rowtoedit")), -1);
   log.clear();
   object_attr_setlong(listBox(sidebar), gensym("rowtoedit"), -1);
   EXPECT_EQ(c->getModel().renameRow(), -1);

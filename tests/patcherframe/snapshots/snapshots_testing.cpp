@@ -332,8 +332,6 @@ t_object *SnapshotsTest::dockedSidebar() {
   auto *s = static_cast<t_object *>(object_new(gensym("nobox"), gensym("snapshotwindow"), nullptr, owner));
   if (!s) return nullptr;
   sidebars.push_back(s);
-  // No drawer shows the view in these tests: it counts as shown.
-  if (t_object *v = sidebarView(s)) patcherview_set_visible(v, 1);
   setActiveWindow(static_cast<t_object *>(object_method(owner, gensym("getholder"))));
   settle();
   return s;

@@ -59,8 +59,8 @@ class SnapshotsTest : public ::testing::Test {
   static SnapObject *objectOf(t_object *box);
   // A free-standing sidebar showing o (may be null).
   t_object *freeSidebar(t_object *o);
-  // The document patcher's view in a window, and a sidebar docked to it
-  // whose view counts as visible; the document window becomes the active one.
+  // The document patcher's view in a window, and a sidebar docked in its
+  // drawer; the document window becomes the active one.
   t_object *dockedSidebar();
   t_object *documentView();
   t_object *sidebarView(t_object *sidebar);
