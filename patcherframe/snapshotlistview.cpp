@@ -189,9 +189,10 @@ void snapshotReveal(t_object *o, t_atom_long index) {
   if ((t_atom_long)(intptr_t)object_method(o, gensym("getfileinfo"), (void *)(intptr_t)index, name, &path) != 0)
     return;
   name[sizeof name - 1] = 0;
-  char full[MAX_PATH_CHARS] = "";
+  char full[MAX_PATH_CHARS] = "", native[MAX_PATH_CHARS] = "";
   struct stat st;
-  if (!name[0] || path_topathname(path, name, full) != 0 || stat(full, &st) != 0) return;
+  if (!name[0] || path_topathname(path, name, full) != 0) return;
+  if (path_nameconform(full, native, PATH_STYLE_SLASH, PATH_TYPE_BOOT) != 0 || stat(native, &st) != 0) return;
   auto *workspace = static_cast<t_object *>(object_new(gensym("nobox"), gensym("workspace")));
   if (!workspace) return;
   object_method(workspace, gensym("revealinfinder"), (void *)(intptr_t)path, name);

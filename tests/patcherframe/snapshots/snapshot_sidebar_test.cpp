@@ -189,6 +189,13 @@ TEST_F(SnapshotSidebarTest, FollowsTheSelectionOfTheActiveWindow) {
       if (const char *hold = std::getenv("ZEL_UI_HOLD_MS")) ui::pump(std::atoi(hold));
     }
   }
+  // A box whose object cannot take snapshots now.
+  objectOf(b)->cansnapshot = 0;
+  zel::patcherframe::snapshots_setshowpatchersnapshots(true);
+  selectBoxes({b});
+  EXPECT_EQ(refobject(sidebar), nullptr);
+  objectOf(b)->cansnapshot = 1;
+  selectBoxes({});
   // The sidebar's own toggle.
   zel::patcherframe::snapshots_setshowpatchersnapshots(false);
   EXPECT_EQ(run(sidebar, "sidebarpatchersnapshots"), KERR_NONE);
@@ -273,6 +280,21 @@ TEST_F(SnapshotSidebarTest, UndoOnlyForSnapshotListSteps) {
   EXPECT_EQ(run(sidebar, "undo"), KERR_NONE);
   EXPECT_EQ(objectOf(a)->autosavesnapshot, 0);
   EXPECT_EQ(object_commandenabled(sidebar, gensym("redo")), 1);
+}
+
+TEST_F(SnapshotSidebarTest, MakesANewViewOnRequest) {
+  SnapObject *o = makeObject({"a"});
+  t_object *sidebar = freeSidebar(&o->ob);
+  t_object *before = sidebarView(sidebar);
+  ASSERT_NE(before, nullptr);
+  listen(before);
+  object_method(sidebar, gensym("makepatcherview"), (void *)0);
+  settle(20);
+  EXPECT_GE(heardCount("free") + heardCount("willfree"), 1) << "the old view goes";
+  t_object *after = sidebarView(sidebar);
+  ASSERT_NE(after, nullptr);
+  EXPECT_EQ(object_attr_getobj(after, gensym("owner")), sidebar);
+  EXPECT_NE(listComponent(sidebar), nullptr) << "the list shows in the new view";
 }
 
 TEST_F(SnapshotSidebarTest, AutosaveState) {
