@@ -71,8 +71,6 @@ t_object *askObject(t_object *o, const char *message) {
   return out ? out : static_cast<t_object *>(r);
 }
 
-t_object *listviewOf(t_snapshotwindow *x) { return x->listview; }
-
 t_atom_long selectedIndex(t_snapshotwindow *x) {
   return x->listview ? object_attr_getlong(x->listview, S("selectedsnapshot")) : -1;
 }
@@ -251,6 +249,8 @@ t_object *newPatcher() {
 void *windowNew(t_object *first, t_object *ownerview) {
   auto *x = static_cast<t_snapshotwindow *>(object_alloc(g_class));
   if (!x) return nullptr;
+  x->patcher = x->view = x->listview = x->ownerview = x->holder = x->activeview = x->snapshotobject = nullptr;
+  x->dragging = 0;
   x->app = ps_zel->s_thing;
   t_object *front = x->app ? static_cast<t_object *>(object_attr_getobj(x->app, ps_activewindow)) : nullptr;
   x->patcher = newPatcher();
