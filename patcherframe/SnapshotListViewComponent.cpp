@@ -18,6 +18,7 @@
 #include "zel/object_attr.h"
 #include "zel/path.h"
 #include "zel/patcherview.h"
+#include "zel/searchpath.h"
 #include "zel/zelcache.h"
 
 using namespace zel::patcherframe;
@@ -54,9 +55,16 @@ juce::Image makeIcon(const IconSpec &spec) {
   char name[MAX_PATH_CHARS];
   std::strncpy(name, spec.file, sizeof name - 1);
   name[sizeof name - 1] = 0;
-  short path = 0;
-  t_fourcc type = 0;
-  if (locatefile_extended(name, &path, &type, nullptr, 0) != 0) return {};
+  // The program's "interfaces" support folder first, as for toolbar icons,
+  // then the file search.
+  short path = 0, folder = 0;
+  t_fileinfo info;
+  if (path_sysnameinpath("interfaces", &folder) == 0 && folder && path_fileinfo(name, folder, &info) == 0) {
+    path = folder;
+  } else {
+    t_fourcc type = 0;
+    if (locatefile_extended(name, &path, &type, nullptr, 0) != 0) return {};
+  }
   t_jsvg *svg = jsvg_create_from_file(name, path);
   if (!svg) return {};
   constexpr int surfaceSize = SnapshotListBoxModel::rowHeight;
