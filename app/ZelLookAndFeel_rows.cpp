@@ -3,6 +3,8 @@
 // triangle and the outline with chosen rounded corners.
 #include "app/ZelLookAndFeel.h"
 
+#include "uikit/rowpainter.h"
+
 void ZelLookAndFeel::paintBarBackground(juce::Graphics &g, int width, int height, bool, bool) {
   g.setColour(themeColour("patcher_inactive_tab"));
   g.fillRect(0, 0, width, height);
@@ -12,29 +14,10 @@ void ZelLookAndFeel::paintBarBackground(juce::Graphics &g, int width, int height
   g.drawLine(0.f, (float)height - 1.f, (float)width, (float)height - 1.f, 1.f);
 }
 
-void ZelLookAndFeel::paintRowItem(juce::Graphics &g, int width, int height, bool, bool, const juce::Font &font,
-                                  const juce::Image &icon, const juce::Image *secondIcon, const juce::String &text,
-                                  const juce::String &secondText, bool dash) {
-  g.fillRect(0, 0, width, height);
-  g.setColour(themeColour("zelwindow_posttext"));
-  if (icon.isValid()) g.drawImageAt(icon, 18, 4);
-  int x = 36;
-  if (secondIcon && secondIcon->isValid()) {
-    g.drawImageAt(*secondIcon, 36, 4);
-    x = 54;
-  }
-  if (x >= width) return;
-  const juce::Font bold = font.boldened();
-  g.setFont(bold);
-  g.drawText(text, x, 0, width - x, height, juce::Justification::centredLeft, true);
-  if (secondText.isEmpty()) return;
-  const int textWidth = bold.getStringWidth(text);
-  if (x + textWidth >= width) return;
-  juce::Font plain(font);
-  plain.setBold(false);
-  g.setFont(plain);
-  g.drawText((dash ? " - " : " ") + secondText, x + textWidth, 0, width - x - textWidth, height,
-             juce::Justification::centredLeft, false);
+void ZelLookAndFeel::paintRowItem(juce::Graphics &g, int width, int height, bool over, bool down,
+                                  const juce::Font &font, const juce::Image &icon, const juce::Image *secondIcon,
+                                  const juce::String &text, const juce::String &secondText, bool dash) {
+  zel::uikit::paintRowItem(g, width, height, over, down, font, icon, secondIcon, text, secondText, dash);
 }
 
 void ZelLookAndFeel::fillHeaderBackground(juce::Graphics &g, int width, int height, bool darken, bool bottomLine) {

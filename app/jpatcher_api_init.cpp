@@ -23,6 +23,7 @@
 #include "graphics/jgraphics_tester_internal.h"
 #include "graphics/sketch_image_internal.h"
 #include "patcherframe/caption.h"
+#include "patcherframe/snapshots.h"
 #include "patcherframe/toolbarcontrol.h"
 #include "patcheredit/clipboard.h"
 #include "patcheredit/jboxview.h"
@@ -113,7 +114,7 @@ const Step kSteps[] = {
     {"unibrowser_search_initclass", "", unibrowser_search_initclass},
     {"unibrowser_communicator_initclass", "", nullptr},
     {"refbarwindow_initclass", "", nullptr},
-    {"snapshotwindow_initclass", "", nullptr},
+    {"snapshotwindow_initclass", "", snapshotwindow_initclass},
     {"jed_initclass", "", jed_initclass},
     {"drawercontroller_initclass", "", nullptr},
     {"jpreset_initclass", "", zel::presets::jpreset_initclass},
@@ -168,8 +169,8 @@ const Step kSteps[] = {
     {"objectcollection_initclass", "", objectcollection_initclass},
     {"caption_initclass", "", caption_initclass},
     {"rectbar_initclass", "", rectbar_initclass},
-    {"toolbarautosavesnapshot_initclass", "", nullptr},
-    {"toolbarsnapshotmenu_initclass", "", nullptr},
+    {"toolbarautosavesnapshot_initclass", "", toolbarautosavesnapshot_initclass},
+    {"toolbarsnapshotmenu_initclass", "", toolbarsnapshotmenu_initclass},
     {"toolbaraudiopower_initclass", "", toolbaraudiopower_initclass},
     {"jpatcher_registerfileformats", "", jpatcher_registerfileformats},
     {"jboxgroup_initclass", "", jboxgroup_initclass},

@@ -126,6 +126,9 @@ void patcherview_closedrawer(t_patcherview *x) {
 
 void addDrawerMethods(t_class *c) {
   addPrivateMethod(c, opendrawerwithpatcherview, "opendrawerwithpatcherview");
+  // A tool window docked in this view's window (the snapshot sidebar) hands
+  // over its view.
+  addPrivateMethod(c, opendrawerwithpatcherview, "setdocwindowview");
   addPrivateMethod(c, deactivatedrawerview, "deactivatedrawerview");
   addPrivateMethod(c, getdrawerwidth, "getdrawerwidth");
   addPrivateMethod(c, addclickscreen, "addclickscreen");

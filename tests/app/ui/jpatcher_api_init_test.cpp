@@ -88,11 +88,13 @@ TEST_F(UiClassStartup, TheClassesBuiltSoFarAreFoundByName) {
                            "chooseritem", "chooserdrag", "draglist", "jed", "jdrag", "browserdragger",
                            "zelcefbrowser", "jboxview", "colorpanel", "colorproxy", "colorpopup", "toolbartitle",
                            "toolbarsearchbar", "toolbartransport", "viewzoommenu", "quoxtargetmenu", "toolbaraudiopower",
-                           "toolbarcalendar", "toolbarquoxstatus", "toolbarmeterslider"})
+                           "toolbarcalendar", "toolbarquoxstatus", "toolbarmeterslider", "snapshotwindow",
+                           "toolbarautosavesnapshot"})
     EXPECT_NE(class_findbyname(gensym("nobox"), gensym(name)), nullptr) << name;
   for (const char *name : {"newobj", "jdatatest", "fcb", "radiogroup", "rslider", "comment", "markup", "chooser",
                            "dict.view", "dictionaryview", "dvwindow", "codebox", "codebox~", "patcherbrowser",
-                           "bbbang", "jweb", "inlet", "outlet", "colorselector", "colorwell", "clickscreen"})
+                           "bbbang", "jweb", "inlet", "outlet", "colorselector", "colorwell", "clickscreen",
+                           "snapshotlistview", "toolbarsnapshotmenu"})
     EXPECT_NE(class_findbyname(gensym("box"), gensym(name)), nullptr) << name;
 }
 

@@ -1,0 +1,592 @@
+// The nobox class "snapshotwindow": the snapshot sidebar. It owns a small
+// patcher holding one "snapshotlistview" box, shown through a patcher view
+// whose owner is the sidebar, so that the view's toolbars (group
+// "snapshots") run the sidebar's commands. It shows the snapshots of the
+// single selected box's object in the active window, else (while
+// show-patcher-snapshots is on) of that window's top patcher.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "patcheredit/jpatchercontroller.h"
+#include "patcherframe/snapshots_internal.h"
+#include "zel/atom.h"
+#include "zel/attribute.h"
+#include "zel/class.h"
+#include "zel/dictionary.h"
+#include "zel/external.h"
+#include "zel/host/method.h"
+#include "zel/host/symbols.h"
+#include "zel/jcolor.h"
+#include "zel/jmenu.h"
+#include "zel/jpatcher.h"
+#include "zel/jpatcher_script.h"
+#include "zel/object.h"
+#include "zel/object_attr.h"
+#include "zel/object_register.h"
+#include "zel/patcherview.h"
+#include "zel/stringutils.h"
+#include "zel/typedmess.h"
+#include "zel/defer.h"
+#include "zel/sysmem.h"
+
+namespace zel::patcherframe {
+namespace {
+
+struct t_snapshotwindow {
+  t_object ob;
+  t_object *patcher;
+  t_object *view;
+  t_object *listview;
+  t_object *ownerview;
+  t_object *holder;
+  t_object *activeview;
+  t_object *app;
+  t_object *snapshotobject;
+  char dragging;
+};
+
+t_class *g_class = nullptr;
+bool g_showPatcherSnapshots = true;
+
+t_symbol *S(const char *s) { return gensym(s); }
+
+template <typename F>
+method fn(F f) {
+  return zel::asMethod(f);
+}
+
+void attach(t_snapshotwindow *x, t_object *target, const char *space = "nobox") {
+  if (target) object_attach_byptr_register(x, target, S(space));
+}
+void detach(t_snapshotwindow *x, t_object *target) {
+  if (target) object_detach_byptr(x, target);
+}
+
+// A view answer given either through a pointer argument or as the result.
+t_object *askObject(t_object *o, const char *message) {
+  if (!o) return nullptr;
+  t_object *out = nullptr;
+  void *r = object_method(o, S(message), &out);
+  return out ? out : static_cast<t_object *>(r);
+}
+
+t_atom_long selectedIndex(t_snapshotwindow *x) {
+  return x->listview ? object_attr_getlong(x->listview, S("selectedsnapshot")) : -1;
+}
+
+bool ready(t_snapshotwindow *x) { return x->snapshotobject && x->listview; }
+bool readyWithSelection(t_snapshotwindow *x) { return ready(x) && selectedIndex(x) >= 0; }
+
+// A UTF-8 text cut to fit size bytes with its terminator, at a character
+// boundary.
+void copyBounded(char *out, size_t size, const char *in) {
+  if (!size) return;
+  size_t n = std::strlen(in);
+  if (n >= size) {
+    n = size - 1;
+    while (n > 0 && (static_cast<unsigned char>(in[n]) & 0xC0) == 0x80) --n;
+  }
+  std::memcpy(out, in, n);
+  out[n] = 0;
+}
+
+// Drops a last character whose bytes are not all there (a text cut by
+// whoever wrote it).
+void trimPartial(char *text) {
+  size_t n = std::strlen(text);
+  size_t lead = n;
+  while (lead > 0 && (static_cast<unsigned char>(text[lead - 1]) & 0xC0) == 0x80) --lead;
+  if (lead == 0) return;
+  const unsigned char c = static_cast<unsigned char>(text[lead - 1]);
+  const size_t want = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+  if (n - (lead - 1) < want) text[lead - 1] = 0;
+}
+
+// ---- the title
+
+bool ownsMethod(t_object *o, const char *message) {
+  // A default "anything" handler answers every name; only a method of that
+  // name counts.
+  return o && object_mess(o, S(message)) != nullptr;
+}
+
+void setTitle(t_snapshotwindow *x) {
+  if (!x->patcher) return;
+  char title[256] = "";
+  t_object *o = x->snapshotobject;
+  if (!o) {
+    copyBounded(title, sizeof title, str_tr("snapshots"));
+  } else {
+    char name[256] = "";
+    if (object_classname(o) == S("jpatcher")) {
+      copyBounded(name, sizeof name, str_tr("patcher"));
+    } else if (ownsMethod(o, "helpname")) {
+      char help[256] = "";
+      object_method(o, S("helpname"), help);
+      help[sizeof help - 1] = 0;
+      trimPartial(help);
+      copyBounded(name, sizeof name, help);
+    } else {
+      copyBounded(name, sizeof name, object_classname(o)->s_name);
+    }
+    // The translated format holds one "%s"; the name is cut to what fits.
+    const std::string format = str_tr("%s snapshots");
+    const size_t at = format.find("%s");
+    std::string text = at == std::string::npos ? format : format.substr(0, at) + name + format.substr(at + 2);
+    copyBounded(title, sizeof title, text.c_str());
+  }
+  object_attr_setsym(x->patcher, S("title"), gensym(title));
+}
+
+// ---- the snapshot object
+
+void setSnapshotObject(t_snapshotwindow *x, t_object *o) {
+  if (x->snapshotobject != o) {
+    detach(x, x->snapshotobject);
+    x->snapshotobject = o;
+    attach(x, o, "box");
+  }
+  if (x->listview) object_attr_setobj(x->listview, S("refobject"), o);
+  setTitle(x);
+  object_notify(x, S("updateautosavesnapshotstate"), nullptr);
+}
+
+void fitListToView(t_snapshotwindow *x) {
+  t_rect r{};
+  if (!x->view || !x->listview || patcherview_get_rect(x->view, &r) != KERR_NONE) return;
+  const t_rect box{0, 0, r.width, r.height};
+  jbox_set_rect_for_view(x->listview, x->view, &box);
+}
+
+bool canSnapshot(t_object *o) { return o && zgetfn(o, S("cansnapshot")) && object_method(o, S("cansnapshot")); }
+
+void chooseSnapshotObject(t_snapshotwindow *x) {
+  if (!x->view || !patcherview_get_visible(x->view)) return;
+  // Without an active view (a free-standing sidebar) there is no selection
+  // to follow: the sidebar keeps the object it was made for.
+  if (!x->activeview) {
+    if (x->snapshotobject && x->listview && object_attr_getlong(x->listview, S("rowtoedit")) != -1) return;
+    setSnapshotObject(x, x->snapshotobject);
+    fitListToView(x);
+    return;
+  }
+  t_object *result = nullptr;
+  long count = 0;
+  if (x->activeview) {
+    t_atom *boxes = nullptr;
+    if (object_attr_getvalueof(x->activeview, ps_selectedboxes, &count, &boxes) != KERR_NONE) count = 0;
+    if (count == 1 && boxes && atom_gettype(boxes) == atomtype_obj) {
+      t_object *inside = jbox_get_object(static_cast<t_object *>(atom_getobj(boxes)));
+      if (canSnapshot(inside)) result = inside;
+    }
+    if (boxes) sysmem_freeptr(boxes);
+  }
+  if (count == 0 && g_showPatcherSnapshots && x->activeview) {
+    t_object *root = askObject(x->activeview, "rootpatcherview");
+    t_object *p = root ? static_cast<t_object *>(object_attr_getobj(root, ps_patcher)) : nullptr;
+    if (p && object_getmethod_object(p, S("cansnapshot"))) result = p;
+  }
+  if (result == x->snapshotobject && x->listview && object_attr_getlong(x->listview, S("rowtoedit")) != -1) return;
+  setSnapshotObject(x, result);
+  fitListToView(x);
+}
+
+// ---- views and windows
+
+void makeView(t_snapshotwindow *x, long freestanding) {
+  if (x->view) {
+    t_object *old = x->view;
+    detach(x, old);
+    x->view = nullptr;
+    freeobject(old);
+  }
+  if (!x->patcher) return;
+  // A docked sidebar's view has no window of its own: the document
+  // window's drawer shows it.
+  t_atom a[2];
+  atom_setobj(a, x->patcher);
+  atom_setsym(a + 1, gensym(""));
+  x->view = static_cast<t_object *>(object_new_typed(S("nobox"), S("patcherview"), freestanding ? 1 : 2, a));
+  if (!x->view) return;
+  attach(x, x->view);
+  object_attr_setobj(x->view, ps_owner, &x->ob);
+}
+
+void windowChange(t_snapshotwindow *x, t_object *window) {
+  t_object *shown = window ? askObject(window, "getassoc") : nullptr;
+  if (shown && shown == x->view) return;
+  if (!x->ownerview || (shown && shown == x->activeview) || window != x->holder || !window) return;
+  detach(x, x->activeview);
+  x->activeview = askObject(x->ownerview, "currenttabpatcherview");
+  attach(x, x->activeview);
+  chooseSnapshotObject(x);
+}
+
+t_object *newPatcher() {
+  char text[512];
+  std::snprintf(text, sizeof text,
+                "@defrect %.6f %.6f %.6f %.6f @title snapshots @presentation 0 @noedit 1 @toolbarid snapshots", 600.0,
+                100.0, 250.0, 600.0);
+  long ac = 0;
+  t_atom *av = nullptr;
+  if (atom_setparse(&ac, &av, text) != KERR_NONE) return nullptr;
+  t_dictionary *d = dictionary_new();
+  attr_args_dictionary(d, ac, av);
+  sysmem_freeptr(av);
+  t_atom a;
+  atom_setobj(&a, d);
+  auto *p = static_cast<t_object *>(object_new_typed(S("nobox"), S("jpatcher"), 1, &a));
+  freeobject(reinterpret_cast<t_object *>(d));
+  if (!p) return nullptr;
+  jcolor_linkcolor(p, S("inspector_background"), S("locked_bgcolor"));
+  object_attr_setlong(p, S("locked"), 1);
+  object_attr_setlong(p, S("enablehscroll"), 0);
+  object_attr_setlong(p, S("enablevscroll"), 0);
+  return p;
+}
+
+void *windowNew(t_object *first, t_object *ownerview) {
+  auto *x = static_cast<t_snapshotwindow *>(object_alloc(g_class));
+  if (!x) return nullptr;
+  x->patcher = x->view = x->listview = x->ownerview = x->holder = x->activeview = x->snapshotobject = nullptr;
+  x->dragging = 0;
+  x->app = ps_zel->s_thing;
+  t_object *front = x->app ? static_cast<t_object *>(object_attr_getobj(x->app, ps_activewindow)) : nullptr;
+  x->patcher = newPatcher();
+  if (!x->patcher) {
+    freeobject(&x->ob);
+    return nullptr;
+  }
+  attach(x, x->patcher);
+  x->listview = newobject_sprintf(x->patcher, "@zelclass snapshotlistview @patching_rect %.2f %.2f %.2f %.2f", 600.0,
+                                  100.0, 250.0, 600.0);
+  if (x->listview) {
+    object_attr_setobj(x->listview, ps_owner, &x->ob);
+    attach(x, x->listview, "box");
+  }
+  x->ownerview = ownerview;
+  if (ownerview) {
+    makeView(x, 0);
+    x->holder = askObject(ownerview, "getholder");
+    object_method(ownerview, S("setdocwindowview"), x->view);
+  } else {
+    makeView(x, 1);
+    object_method(x->patcher, S("vis"));
+  }
+  setSnapshotObject(x, first);
+  fitListToView(x);
+  attach(x, x->app);
+  windowChange(x, front);
+  return x;
+}
+
+void forgetAll(t_snapshotwindow *x) {
+  detach(x, x->app);
+  detach(x, x->activeview);
+  detach(x, x->snapshotobject);
+  detach(x, x->listview);
+  detach(x, x->view);
+  detach(x, x->patcher);
+  x->app = x->activeview = x->snapshotobject = x->listview = x->view = nullptr;
+}
+
+void windowFree(t_snapshotwindow *x) {
+  t_object *p = x->patcher;
+  t_object *v = x->view;
+  forgetAll(x);
+  x->patcher = nullptr;
+  // The view goes with the patcher's window; a window-less one first.
+  if (v && !object_isnogood(v)) freeobject(v);
+  if (p) freeobject(p);
+}
+
+void freeLater(t_snapshotwindow *x, t_symbol *, short, t_atom *) { freeobject(&x->ob); }
+
+t_symbol *attrName(void *data) { return data ? static_cast<t_symbol *>(object_method(data, ps_getname)) : nullptr; }
+
+t_zel_err windowNotify(t_snapshotwindow *x, t_symbol *, t_symbol *msg, void *sender, void *data) {
+  if (!sender) return KERR_NONE;
+  if (msg == ps_free || msg == ps_willfree) {
+    if (sender == x->patcher) {
+      forgetAll(x);
+      x->patcher = nullptr;
+      defer_low(x, asMethod(freeLater), nullptr, 0, nullptr);
+    } else if (sender == x->view) {
+      detach(x, x->view);
+      x->view = nullptr;
+    } else if (sender == x->activeview) {
+      detach(x, x->activeview);
+      x->activeview = nullptr;
+    } else if (sender == x->snapshotobject) {
+      detach(x, x->snapshotobject);
+      x->snapshotobject = nullptr;
+      if (x->listview) object_attr_setobj(x->listview, S("refobject"), nullptr);
+    } else if (sender == x->listview) {
+      detach(x, x->listview);
+      x->listview = nullptr;
+    } else if (sender == x->app) {
+      detach(x, x->app);
+      x->app = nullptr;
+    } else if (sender == x->ownerview) {
+      x->ownerview = nullptr;
+      x->holder = nullptr;
+    }
+    return KERR_NONE;
+  }
+  if (msg == ps_attr_modified) {
+    t_symbol *name = attrName(data);
+    if (sender == x->app && name == ps_activewindow) {
+      windowChange(x, static_cast<t_object *>(object_attr_getobj(x->app, ps_activewindow)));
+    } else if (sender == x->view && name == S("rect")) {
+      fitListToView(x);
+    } else if (sender == x->activeview && name == ps_selectedboxes) {
+      if (!x->dragging) chooseSnapshotObject(x);
+    } else if (sender == x->snapshotobject && name == S("snapshotvalid")) {
+      chooseSnapshotObject(x);
+    }
+    return KERR_NONE;
+  }
+  if (sender == x->activeview && msg == S("startdrag")) {
+    x->dragging = 1;
+  } else if (sender == x->activeview && msg == S("enddrag")) {
+    x->dragging = 0;
+    chooseSnapshotObject(x);
+  } else if (sender == x->snapshotobject && msg == S("snapshotlistchanged")) {
+    chooseSnapshotObject(x);
+  }
+  return KERR_NONE;
+}
+
+// ---- messages
+
+void makepatcherviewMessage(t_snapshotwindow *x, t_atom_long flag) { makeView(x, flag); }
+
+t_atom_long getautosave(t_snapshotwindow *x) {
+  // Objects without the attribute read as off.
+  if (!x->snapshotobject || !object_attr_get(x->snapshotobject, S("autosavesnapshot"))) return 0;
+  return object_attr_getlong(x->snapshotobject, S("autosavesnapshot"));
+}
+
+void setautosave(t_snapshotwindow *x, t_atom_long v) {
+  t_object *o = x->snapshotobject;
+  if (!o) return;
+  t_object *p = x->activeview ? static_cast<t_object *>(object_attr_getobj(x->activeview, ps_patcher)) : nullptr;
+  t_object *controller = p ? jpatcher_get_controller(p) : nullptr;
+  // The controller's edit acts only on objects with a snapshot list.
+  if (controller && zgetfn(o, S("snapshotlist")))
+    jpatchercontroller_autosavesnapshot(controller, o, v ? 1 : 0);
+  else
+    object_attr_setlong(o, S("autosavesnapshot"), v);
+  object_notify(x, S("updateautosavesnapshotstate"), nullptr);
+}
+
+t_atom_long toolbarcommandvisible(t_snapshotwindow *x, t_symbol *command, t_atom_long) {
+  if (command == S("sidebarpatchersnapshots") && x->snapshotobject &&
+      object_classname(x->snapshotobject) != S("jpatcher"))
+    return 0;
+  return 1;
+}
+
+t_atom_long updatecommand(t_snapshotwindow *x, t_symbol *command, t_atom_long *handled) {
+  if (handled) *handled = 1;
+  return object_commandenabled(x, command);
+}
+
+void refreshcommands(t_snapshotwindow *x) {
+  if (t_object *v = x->patcher ? jpatcher_get_firstview(x->patcher) : nullptr) object_method(v, S("commandupdate"));
+}
+
+void doubleclicked(t_snapshotwindow *x) {
+  if (readyWithSelection(x)) snapshotSendLong(x->snapshotobject, "restore", selectedIndex(x));
+}
+
+// ---- commands: each action returns -1 when it cannot run, else marks the
+// command handled for the view.
+
+using Result = t_atom *;
+
+t_zel_err handled(Result result) {
+  if (result) atom_setlong(result, 1);
+  return KERR_NONE;
+}
+
+t_zel_err closesidebarCmd(t_snapshotwindow *x, t_symbol *, long, t_atom *, Result r) {
+  if (x->activeview) object_method(x->activeview, S("closesidebar"));
+  return handled(r);
+}
+t_zel_err titleCmd(t_snapshotwindow *, t_symbol *, long, t_atom *, Result r) { return handled(r); }
+t_zel_err patchersnapshotsCmd(t_snapshotwindow *x, t_symbol *, long, t_atom *, Result r) {
+  g_showPatcherSnapshots = !g_showPatcherSnapshots;
+  chooseSnapshotObject(x);
+  return handled(r);
+}
+t_zel_err restoreCmd(t_snapshotwindow *x, t_symbol *, long, t_atom *, Result r) {
+  if (!ready(x)) return KERR_GENERIC;
+  snapshotSendLong(x->snapshotobject, "restore", selectedIndex(x));
+  return handled(r);
+}
+t_zel_err snapshotCmd(t_snapshotwindow *x, t_symbol *, long, t_atom *, Result r) {
+  if (!ready(x)) return KERR_GENERIC;
+  const t_atom_long i = selectedIndex(x);
+  SnapshotEditContext context(x->snapshotobject);
+  snapshotSendLong(x->snapshotobject, "snapshot", i);
+  object_method(x->snapshotobject, S("setcurrentsnapshot"), (void *)(intptr_t)i);
+  return handled(r);
+}
+t_zel_err addCmd(t_snapshotwindow *x, t_symbol *, long, t_atom *, Result r) {
+  if (!ready(x)) return KERR_GENERIC;
+  t_object *o = x->snapshotobject;
+  const t_atom_long last = object_attr_getlong(x->listview, S("lastselectedrow"));
+  t_symbol *name = static_cast<t_symbol *>(object_method(o, S("proposename"), (void *)(intptr_t)last));
+  const t_atom_long count = snapshotAsk(o, "getnumsnapshots");
+  SnapshotEditContext context(o);
+  t_atom a[2];
+  atom_setlong(a, count);
+  atom_setsym(a + 1, name ? name : gensym(""));
+  object_method_typed(o, S("addsnapshot"), 2, a, nullptr);
+  if (x->listview) object_attr_setlong(x->listview, S("selectedsnapshot"), snapshotAsk(o, "getcurrentsnapshot"));
+  return handled(r);
+}
+t_zel_err editCmd(t_snapshotwindow *x, t_symbol *, long, t_atom *, Result r) {
+  if (!ready(x)) return KERR_GENERIC;
+  object_attr_setlong(x->listview, S("rowtoedit"), selectedIndex(x));
+  return handled(r);
+}
+t_zel_err embedCmd(t_snapshotwindow *x, t_symbol *, long, t_atom *, Result r) {
+  if (!ready(x)) return KERR_GENERIC;
+  const t_atom_long i = selectedIndex(x);
+  t_atom a[2];
+  atom_setlong(a, i);
+  atom_setlong(a + 1, snapshotAsk(x->snapshotobject, "getembedsnapshot", i) ? 0 : 1);
+  object_method_typed(x->snapshotobject, S("setembedsnapshot"), 2, a, nullptr);
+  return handled(r);
+}
+t_zel_err deleteCmd(t_snapshotwindow *x, t_symbol *, long, t_atom *, Result r) {
+  if (!ready(x)) return KERR_GENERIC;
+  SnapshotEditContext context(x->snapshotobject);
+  snapshotSendLong(x->snapshotobject, "deletesnapshot", selectedIndex(x));
+  return handled(r);
+}
+t_zel_err exportallCmd(t_snapshotwindow *x, t_symbol *, long, t_atom *, Result r) {
+  if (!ready(x)) return KERR_GENERIC;
+  object_method_typed(x->snapshotobject, S("exportallsnapshots"), 0, nullptr, nullptr);
+  return handled(r);
+}
+t_zel_err exportCmd(t_snapshotwindow *x, t_symbol *, long, t_atom *, Result r) {
+  if (!ready(x)) return KERR_GENERIC;
+  snapshotSendLong(x->snapshotobject, "exportsnapshot", selectedIndex(x));
+  return handled(r);
+}
+t_zel_err importCmd(t_snapshotwindow *x, t_symbol *, long, t_atom *, Result r) {
+  if (!ready(x)) return KERR_GENERIC;
+  object_method_typed(x->snapshotobject, S("importsnapshots"), 0, nullptr, nullptr);
+  return handled(r);
+}
+t_zel_err autosaveCmd(t_snapshotwindow *x, t_symbol *, long, t_atom *, Result r) {
+  if (!ready(x)) return KERR_GENERIC;
+  return handled(r);
+}
+
+t_object *activeController(t_snapshotwindow *x) {
+  t_object *p = x->activeview ? static_cast<t_object *>(object_attr_getobj(x->activeview, ps_patcher)) : nullptr;
+  return p ? jpatcher_get_controller(p) : nullptr;
+}
+
+t_zel_err undoCmd(t_snapshotwindow *x, t_symbol *, long, t_atom *, Result r) {
+  t_object *c = activeController(x);
+  if (!c) return KERR_GENERIC;
+  object_method(c, S("undo"));
+  return handled(r);
+}
+t_zel_err redoCmd(t_snapshotwindow *x, t_symbol *, long, t_atom *, Result r) {
+  t_object *c = activeController(x);
+  if (!c) return KERR_GENERIC;
+  object_method(c, S("redo"));
+  return handled(r);
+}
+
+// ---- enablers
+
+long always(t_snapshotwindow *, t_symbol *) { return 1; }
+long titleEnabler(t_snapshotwindow *x, t_symbol *s) {
+  jmenu_command_setstate(s, x->view && object_method(x->view, S("hasfocus")) ? 1 : 0);
+  return 1;
+}
+long patchersnapshotsEnabler(t_snapshotwindow *, t_symbol *s) {
+  jmenu_command_setstate(s, g_showPatcherSnapshots ? 1 : 0);
+  return 1;
+}
+long selectionEnabler(t_snapshotwindow *x, t_symbol *) { return readyWithSelection(x) ? 1 : 0; }
+long addEnabler(t_snapshotwindow *x, t_symbol *) { return ready(x) && canSnapshot(x->snapshotobject) ? 1 : 0; }
+long exportallEnabler(t_snapshotwindow *x, t_symbol *) {
+  return ready(x) && snapshotAsk(x->snapshotobject, "getnumsnapshots") > 0 ? 1 : 0;
+}
+long objectEnabler(t_snapshotwindow *x, t_symbol *) { return x->snapshotobject ? 1 : 0; }
+long undoEnabler(t_snapshotwindow *x, t_symbol *) {
+  t_object *c = activeController(x);
+  return c && object_method(c, S("canundo")) &&
+                 static_cast<t_symbol *>(object_method(c, S("topundocategory"))) == S("snapshotlist")
+             ? 1
+             : 0;
+}
+long redoEnabler(t_snapshotwindow *x, t_symbol *) {
+  t_object *c = activeController(x);
+  return c && object_method(c, S("canredo")) &&
+                 static_cast<t_symbol *>(object_method(c, S("topredocategory"))) == S("snapshotlist")
+             ? 1
+             : 0;
+}
+
+}  // namespace
+
+bool snapshots_showpatchersnapshots() { return g_showPatcherSnapshots; }
+void snapshots_setshowpatchersnapshots(bool on) { g_showPatcherSnapshots = on; }
+
+}  // namespace zel::patcherframe
+
+using namespace zel::patcherframe;
+
+void snapshotwindow_initclass(void) {
+  snapshotlistview_initclass();
+  if (g_class) return;
+  t_class *c = class_new("snapshotwindow", fn(windowNew), fn(windowFree), sizeof(t_snapshotwindow), nullptr,
+                         atomtype_cant, 0);
+  if (!c) return;
+  auto cant = [c](auto f, const char *name) { class_addmethod(c, fn(f), name, atomtype_cant, 0); };
+  cant(windowNotify, "notify");
+  cant(makepatcherviewMessage, "makepatcherview");
+  cant(getautosave, "getautosavesnapshotstate");
+  cant(setautosave, "setautosavesnapshotstate");
+  cant(toolbarcommandvisible, "toolbarcommandvisible");
+  cant(updatecommand, "updatecommand");
+  cant(refreshcommands, "refreshcommands");
+  class_addmethod(c, fn(doubleclicked), "doubleclicked", 0);
+  struct Command {
+    const char *name;
+    method action, enabler;
+  };
+  const Command commands[] = {
+      {"closesidebar", fn(closesidebarCmd), fn(always)},
+      {"titleenabler", fn(titleCmd), fn(titleEnabler)},
+      {"sidebarpatchersnapshots", fn(patchersnapshotsCmd), fn(patchersnapshotsEnabler)},
+      {"snapshotwindowrestore", fn(restoreCmd), fn(selectionEnabler)},
+      {"snapshotwindowsnapshot", fn(snapshotCmd), fn(selectionEnabler)},
+      {"snapshotwindowaddsnapshot", fn(addCmd), fn(addEnabler)},
+      {"snapshotwindoweditsnapshot", fn(editCmd), fn(selectionEnabler)},
+      {"snapshotwindowtoggleembedsnapshot", fn(embedCmd), fn(selectionEnabler)},
+      {"snapshotwindowdeletesnapshot", fn(deleteCmd), fn(selectionEnabler)},
+      {"exportallsnapshots", fn(exportallCmd), fn(exportallEnabler)},
+      {"exportsnapshot", fn(exportCmd), fn(selectionEnabler)},
+      {"importsnapshots", fn(importCmd), fn(objectEnabler)},
+      {"autosavesnapshotenabler", fn(autosaveCmd), fn(objectEnabler)},
+      {"undo", fn(undoCmd), fn(undoEnabler)},
+      {"redo", fn(redoCmd), fn(redoEnabler)},
+  };
+  for (const Command &k : commands) class_addcommand(c, k.action, k.enabler, nullptr, k.name);
+  class_addmethod(c, fn(deleteCmd), "deleteselectedsnapshot", atomtype_gimmeback, 0);
+  class_addattr(c, attr_offset_new("patcherview", S("object"), 0, nullptr, nullptr,
+                                   (long)offsetof(t_snapshotwindow, view)));
+  class_register(S("nobox"), c);
+  g_class = c;
+}
