@@ -93,16 +93,6 @@ bool buffer_cords_to_image();
 
 
 
-// least form until the patcher animator: one animator per patcher, made on
-// first use, that calls each task's object "animate" (record, finished,
-// progress) every 33 ms on the main thread until the task's duration has
-// passed; it goes when its last task ends.
-t_object *jpatcheranimator_get(t_object *patcher);
-void jpatcheranimator_addtask(t_object *animator, t_object *owner, void *record, double duration);
-void jpatcheranimator_canceltasks(t_object *animator, t_object *owner);
-// The animators' tick, as their clocks run it (for tests that drive time).
-void jpatcheranimator_tick_all();
-
 // least form until the watchpoint tools: a watch tap on an outlet, with an
 // id (the requested one when free, else the lowest free one below 1000) and
 // flags; freeing it removes it.
@@ -112,20 +102,14 @@ void wiretap_remove(t_object *tap);
 long wiretap_get_id(t_object *tap);
 long wiretap_get_flags(t_object *tap);
 void wiretap_set_flags(t_object *tap, long flags);
+// The text of the last message the tap saw, null when none; tests set it.
+const char *wiretap_get_lastmessage(void *tap);
+void wiretap_set_lastmessage(t_object *tap, const char *text);
 
 }  // namespace zel::patcherview::neighbours
 
 class PatchlineComponent;
 class PatchlineHandleComponent;
-// The button that deletes the cord under it in a locked view.
-class PatchlineDeleterComponent : public juce::Component {
- public:
-  explicit PatchlineDeleterComponent(PatchlineComponent *cord) : cord_(cord) {}
-  PatchlineComponent *getPatchlineComponent() const { return cord_; }
-
- private:
-  PatchlineComponent *cord_;
-};
 #include "patcherview/InspectorButtonComponent.h"
 
 namespace zel::patcherview::neighbours {
