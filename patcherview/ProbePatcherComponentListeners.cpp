@@ -1,6 +1,7 @@
 // The signal and event probes: what a cord carries, shown while the
 // pointer rests on it. Both react alike in locked and unlocked views.
 #include <algorithm>
+#include <cstring>
 
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/PatcherViewParts.h"
@@ -240,16 +241,29 @@ void EventProbePatcherComponentListener::getProbeValues(t_object *cord, juce::St
     return;
   }
   count = std::clamp<t_atom_long>(count, 0, kAtoms);
+  // The whole text in one buffer, so that the string is made once.
+  char buffer[kTextBytes];
+  size_t used = 0;
+  auto put = [&](const char *part) {
+    const size_t n = std::min(std::strlen(part), sizeof buffer - 1 - used);
+    std::memcpy(buffer + used, part, n);
+    used += n;
+  };
   if (s != ps_int && s != ps_float && s != ps_list) {
-    text << juce::String::fromUTF8(mayquote(s->s_name));
-    if (count > 0) text << " ";
+    put(mayquote(s->s_name));
+    if (count > 0) put(" ");
   }
   if (count > 0) {
-    char buffer[kTextBytes];
-    char *p = buffer;
-    long size = kTextBytes;
-    buffer[0] = 0;
-    if (atom_gettext((long)count, atoms, &size, &p, atomtext_twodecimals) == KERR_NONE) text << juce::String::fromUTF8(buffer);
+    char *p = buffer + used;
+    long size = (long)(sizeof buffer - used);
+    if (size > 1 && atom_gettext((long)count, atoms, &size, &p, atomtext_twodecimals) == KERR_NONE)
+      used += std::strlen(buffer + used);
   }
-  if (cut) text << " ...";
+  if (cut) put(" ...");
+  buffer[used] = 0;
+  juce::String made{juce::CharPointer_UTF8(buffer)};
+  if (text.isEmpty())
+    text = std::move(made);
+  else
+    text += made;
 }
