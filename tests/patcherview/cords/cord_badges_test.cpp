@@ -230,6 +230,7 @@ TEST_F(DotTest, MovingABoxWhileTheDotHoldsMovesItToTheNewBadge) {
 // ---- the watchpoint bubble
 
 TEST_F(CordsTest, AWatchpointMessageShowsTheLastMessageAtTheBadge) {
+  ASSERT_TRUE(loadProgramColours());
   t_object *a = box(100, 20, 60, 20), *b = box(100, 300, 60, 20);
   t_object *cord = connect(a, 0, b, 0);
   watch(cord, 1, 1);
