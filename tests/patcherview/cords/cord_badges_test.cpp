@@ -146,6 +146,17 @@ class DotTest : public CordsTest {
     zel::patcher::asPatchline(cord)->pulsate = on ? 1 : 0;
     canvas().linenotify_pulsate(cord);
   }
+  // A shown cord between two boxes, watched (a break) when asked, with the
+  // debugger stopped at it; *below is the lower box.
+  t_object *pulsing(bool watched, t_object **below = nullptr) {
+    t_object *a = box(100, 20, 60, 20), *b = box(100, 300, 60, 20);
+    t_object *cord = connect(a, 0, b, 0);
+    if (watched) watch(cord, 1, 2);
+    show();
+    pulse(cord, true);
+    if (below) *below = b;
+    return cord;
+  }
   static void step(PatchlineMessageAnimation *a, juce::uint32 ms) {
     s_now += ms;
     a->timerCallback();
@@ -155,11 +166,8 @@ class DotTest : public CordsTest {
 juce::uint32 DotTest::s_now = 0;
 
 TEST_F(DotTest, TheBreakpointDotRunsToTheBadgeHoldsAndRepeats) {
-  t_object *a = box(100, 20, 60, 20), *b = box(100, 300, 60, 20);
-  t_object *cord = connect(a, 0, b, 0);
-  watch(cord, 1, 2);
-  show();
-  pulse(cord, true);
+  t_object *b = nullptr;
+  t_object *cord = pulsing(true, &b);
   PatchlineMessageAnimation *dot = viewOfCord(cord)->getMessageAnimation();
   ASSERT_NE(dot, nullptr);
   EXPECT_EQ(dot->getParentComponent(), canvas().getPatchingToolsLayer());
@@ -182,10 +190,7 @@ TEST_F(DotTest, TheBreakpointDotRunsToTheBadgeHoldsAndRepeats) {
 }
 
 TEST_F(DotTest, WithoutABadgeTheDotStopsHalfWayAndTheContinueRunEndsTheAnimation) {
-  t_object *a = box(100, 20, 60, 20), *b = box(100, 300, 60, 20);
-  t_object *cord = connect(a, 0, b, 0);
-  show();
-  pulse(cord, true);
+  t_object *cord = pulsing(false);
   PatchlineMessageAnimation *dot = viewOfCord(cord)->getMessageAnimation();
   ASSERT_NE(dot, nullptr);
   const float half = dot->getPathLength() / 2;
@@ -211,11 +216,8 @@ TEST_F(DotTest, WithoutABadgeTheDotStopsHalfWayAndTheContinueRunEndsTheAnimation
 }
 
 TEST_F(DotTest, MovingABoxWhileTheDotHoldsMovesItToTheNewBadge) {
-  t_object *a = box(100, 20, 60, 20), *b = box(100, 300, 60, 20);
-  t_object *cord = connect(a, 0, b, 0);
-  watch(cord, 1, 2);
-  show();
-  pulse(cord, true);
+  t_object *b = nullptr;
+  t_object *cord = pulsing(true, &b);
   PatchlineMessageAnimation *dot = viewOfCord(cord)->getMessageAnimation();
   step(dot, 300);
   ASSERT_TRUE(dot->isHolding());
