@@ -12,6 +12,8 @@ WatchpointDisplayComponent::WatchpointDisplayComponent(PatchlineComponent *cord)
   indicator = std::make_unique<ActivityIndicator>(*this, litColour, unlitColour);
   setFadeTimes(0, kFadeOutMs);
   timeOut = kDisplayMs;
+  // The pointer resting on it keeps it (bubbles take no mouse by default).
+  setInterceptsMouseClicks(true, false);
 }
 
 void WatchpointDisplayComponent::show() {

@@ -264,6 +264,26 @@ TEST_F(CordsTest, AWatchpointMessageShowsTheLastMessageAtTheBadge) {
   EXPECT_TRUE(ui::pumpUntil([&] { return viewOfCord(cord)->getWatchpointDisplay() == nullptr; }, 4000));
 }
 
+TEST_F(CordsTest, TheWatchpointBubbleStaysWhileThePointerRestsOnIt) {
+  t_object *a = box(100, 20, 60, 20), *b = box(100, 300, 60, 20);
+  t_object *cord = connect(a, 0, b, 0);
+  watch(cord, 1, 1);
+  show();
+  nb::wiretap_set_lastmessage(jpatchline_get_wiretap(cord), "hello");
+  canvas().linenotify_watchpoint_gotmessage(cord);
+  juce::Component::SafePointer<WatchpointDisplayComponent> bubble(viewOfCord(cord)->getWatchpointDisplay());
+  ASSERT_NE(bubble.getComponent(), nullptr);
+  ui::mouseMove(*bubble, {bubble->getWidth() / 2, bubble->getHeight() / 2});
+  ASSERT_TRUE(ui::pumpUntil([&] { return bubble && bubble->mouseOver; }, 2000));
+  // Well past the display time it is still there.
+  const auto until = juce::Time::getMillisecondCounter() + 2 * WatchpointDisplayComponent::kDisplayMs;
+  ui::pumpUntil([&] { return !bubble || juce::Time::getMillisecondCounter() > until; }, 5000);
+  ASSERT_NE(bubble.getComponent(), nullptr);
+  moveTo({400, 400});
+  ui::mouseMove(*bubble, {-40, -40});
+  EXPECT_TRUE(ui::pumpUntil([&] { return bubble.getComponent() == nullptr; }, 4000));
+}
+
 TEST_F(CordsTest, UndoingTheCordWhileItsBubbleAndDotRunFreesThemWithIt) {
   t_object *a = box(100, 20, 60, 20), *b = box(100, 300, 60, 20);
   show();
