@@ -1,7 +1,6 @@
 // Least forms of the cords' neighbours: watch taps; see
 // patcherview_neighbours_internal.h.
 #include <algorithm>
-#include <cstring>
 #include <new>
 #include <set>
 #include <unordered_map>
@@ -15,7 +14,7 @@
 #include "zel/object.h"
 #include "zel/symbol.h"
 #include "zel/typedmess.h"
-#include "zel/sysmem.h"
+#include "zel/systimer.h"
 
 namespace zel::patcherview::neighbours {
 
@@ -27,7 +26,6 @@ struct Tap {
   void *outlet;
   t_object *source, *destination, *inlet, *patcher, *cord;
   long id, flags;
-  char *lastmessage;
 };
 
 t_class *g_tap = nullptr;
@@ -38,10 +36,7 @@ std::set<long> &tapIds() {
   return ids;
 }
 
-void tapFree(Tap *x) {
-  tapIds().erase(x->id);
-  sysmem_freeptr(x->lastmessage);
-}
+void tapFree(Tap *x) { tapIds().erase(x->id); }
 
 long freeTapId(long requested) {
   if (requested > 0 && requested < kTapIdLimit && !tapIds().count(requested)) return requested;
@@ -54,8 +49,10 @@ Tap *asTap(t_object *o) { return o && g_tap && object_class(o) == g_tap ? reinte
 
 }  // namespace
 
-t_object *wiretap_new(void *outlet, t_object *source, t_object *destination, t_object *inlet, t_object *patcher,
-                      t_object *cord, long id, long flags) {
+namespace {
+
+t_object *leastNew(void *outlet, t_object *source, t_object *destination, t_object *inlet, t_object *patcher,
+                   t_object *cord, long id, long flags) {
   if (!g_tap) {
     t_class *c = class_new("wiretap", nullptr, zel::asMethod(tapFree), sizeof(Tap), nullptr, 0);
     if (!c) return nullptr;
@@ -65,42 +62,39 @@ t_object *wiretap_new(void *outlet, t_object *source, t_object *destination, t_o
   const long got = freeTapId(id);
   auto *x = got ? static_cast<Tap *>(object_alloc(g_tap)) : nullptr;
   if (!x) return nullptr;
-  *x = Tap{x->ob, outlet, source, destination, inlet, patcher, cord, got, flags, nullptr};
+  *x = Tap{x->ob, outlet, source, destination, inlet, patcher, cord, got, flags};
   tapIds().insert(got);
   return &x->ob;
 }
 
-void wiretap_remove(t_object *tap) {
+void leastRemove(t_object *tap) {
   if (Tap *x = asTap(tap)) x->outlet = nullptr;
 }
 
-long wiretap_get_id(t_object *tap) {
+long leastId(t_object *tap) {
   Tap *x = asTap(tap);
   return x ? x->id : 0;
 }
 
-long wiretap_get_flags(t_object *tap) {
+long leastFlags(t_object *tap) {
   Tap *x = asTap(tap);
   return x ? x->flags : 0;
 }
 
-void wiretap_set_flags(t_object *tap, long flags) {
+void leastSetFlags(t_object *tap, long flags) {
   if (Tap *x = asTap(tap)) x->flags = flags;
 }
 
-const char *wiretap_get_lastmessage(void *tap) {
-  Tap *x = asTap(static_cast<t_object *>(tap));
-  return x ? x->lastmessage : nullptr;
-}
+// The least tap records no messages.
+const char *leastLastmessage(t_object *) { return ""; }
 
-void wiretap_set_lastmessage(t_object *tap, const char *text) {
-  Tap *x = asTap(tap);
-  if (!x) return;
-  sysmem_freeptr(x->lastmessage);
-  x->lastmessage = nullptr;
-  if (!text) return;
-  const size_t n = std::strlen(text) + 1;
-  if ((x->lastmessage = static_cast<char *>(sysmem_newptr((t_ptr_size)n)))) std::memcpy(x->lastmessage, text, n);
-}
+constexpr WiretapOps kLeastOps{leastNew, leastRemove, leastId, leastFlags, leastSetFlags, leastLastmessage};
+const WiretapOps *g_ops = &kLeastOps;
+
+}  // namespace
+
+void set_wiretap_ops(const WiretapOps *ops) { g_ops = ops ? ops : &kLeastOps; }
+const WiretapOps &wiretap_ops() { return *g_ops; }
+const WiretapOps &wiretap_leastform_ops() { return kLeastOps; }
 
 }  // namespace zel::patcherview::neighbours

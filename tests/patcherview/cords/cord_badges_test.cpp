@@ -237,10 +237,9 @@ TEST_F(CordsTest, AWatchpointMessageShowsTheLastMessageAtTheBadge) {
   t_object *cord = connect(a, 0, b, 0);
   watch(cord, 1, 1);
   show();
-  t_object *tap = jpatchline_get_wiretap(cord);
   canvas().linenotify_watchpoint_gotmessage(cord);
   EXPECT_EQ(viewOfCord(cord)->getWatchpointDisplay(), nullptr) << "no last message, no bubble";
-  nb::wiretap_set_lastmessage(tap, "list 1 2.5");
+  setLastMessage("list 1 2.5");
   canvas().linenotify_watchpoint_gotmessage(cord);
   WatchpointDisplayComponent *bubble = viewOfCord(cord)->getWatchpointDisplay();
   ASSERT_NE(bubble, nullptr);
@@ -254,7 +253,7 @@ TEST_F(CordsTest, AWatchpointMessageShowsTheLastMessageAtTheBadge) {
   EXPECT_TRUE(ui::pumpUntil([&] { return !bubble->indicator->lit; }, 1000)) << "the light goes after 175 ms";
   EXPECT_EQ(bubble->getTimerInterval(), WatchpointDisplayComponent::kDisplayMs);
   // A new message changes the text in the same bubble.
-  nb::wiretap_set_lastmessage(tap, "bang");
+  setLastMessage("bang");
   canvas().linenotify_watchpoint_gotmessage(cord);
   EXPECT_EQ(viewOfCord(cord)->getWatchpointDisplay(), bubble);
   EXPECT_EQ(bubble->oneLineText, "bang");
@@ -269,7 +268,7 @@ TEST_F(CordsTest, TheWatchpointBubbleStaysWhileThePointerRestsOnIt) {
   t_object *cord = connect(a, 0, b, 0);
   watch(cord, 1, 1);
   show();
-  nb::wiretap_set_lastmessage(jpatchline_get_wiretap(cord), "hello");
+  setLastMessage("hello");
   canvas().linenotify_watchpoint_gotmessage(cord);
   juce::Component::SafePointer<WatchpointDisplayComponent> bubble(viewOfCord(cord)->getWatchpointDisplay());
   ASSERT_NE(bubble.getComponent(), nullptr);
@@ -291,7 +290,7 @@ TEST_F(CordsTest, UndoingTheCordWhileItsBubbleAndDotRunFreesThemWithIt) {
   ASSERT_EQ(cords().size(), 1u);
   t_object *cord = cords()[0];
   watch(cord, 1, 3);
-  nb::wiretap_set_lastmessage(jpatchline_get_wiretap(cord), "7");
+  setLastMessage("7");
   canvas().linenotify_watchpoint_gotmessage(cord);
   zel::patcher::asPatchline(cord)->pulsate = 1;
   canvas().linenotify_pulsate(cord);

@@ -62,15 +62,27 @@ inline void addProbeMethods() {
   }
 }
 
+// The last message every watch tap reports, as the test sets it: the
+// least tap's operations with their last message replaced.
+inline std::string &tapText() {
+  static std::string text;
+  return text;
+}
+
 class CordsTest : public FeedbackTest {
  protected:
   void SetUp() override {
     FeedbackTest::SetUp();
+    tapText().clear();
+    taps_ = nb::wiretap_leastform_ops();
+    taps_.get_lastmessage = [](t_object *) { return tapText().c_str(); };
+    nb::set_wiretap_ops(&taps_);
     addProbeMethods();
     probes() = ProbeWorld{};
     zel::msgdebug::state().trace.store(1);
   }
   void TearDown() override {
+    nb::set_wiretap_ops(nullptr);
     zel::msgdebug::state().trace.store(0);
     FeedbackTest::TearDown();
     // Bubbles fading out live on as the animator's proxies; they must go
@@ -98,6 +110,7 @@ class CordsTest : public FeedbackTest {
     return std::abs(a.getRed() - b.getRed()) <= tolerance && std::abs(a.getGreen() - b.getGreen()) <= tolerance &&
            std::abs(a.getBlue() - b.getBlue()) <= tolerance;
   }
+  static void setLastMessage(const char *text) { tapText() = text; }
   // The middle of the cord's straight run between its ends.
   static juce::Point<double> middleOf(t_object *cord) {
     double x1, y1, x2, y2;
@@ -105,6 +118,8 @@ class CordsTest : public FeedbackTest {
     jpatchline_get_endpoint(cord, &x2, &y2);
     return {(x1 + x2) / 2, (y1 + y2) / 2};
   }
+
+  nb::WiretapOps taps_{};
 };
 
 }  // namespace zel::test::gesture
