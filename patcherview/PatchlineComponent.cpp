@@ -270,8 +270,9 @@ void PatchlineComponent::watchpointGotMessage() {
   badge_->repaint();
   if (!display_) display_ = new WatchpointDisplayComponent(this);
   display_->show();
-  // A bubble with nothing to show is not kept.
-  if (display_ && !display_->isOnDesktop()) delete display_.getComponent();
+  // A bubble with nothing to show (or covered by another window) is not
+  // kept.
+  if (display_ && !display_->isVisible()) delete display_.getComponent();
 }
 
 void PatchlineComponent::deleteMessageAnimation() {
