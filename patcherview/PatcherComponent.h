@@ -166,6 +166,9 @@ class PatcherComponent : public juce::Component,
   void showInspectorButton(BoxComponent *box);
   bool getLockedLineEdit() const;
   void lockedLineEditMouseMove(const juce::MouseEvent &e);
+  // The cord deleter goes (it calls this from its own mouse callbacks).
+  void deleteLineDeleter();
+  PatchlineDeleterComponent *getLineDeleter() const { return g_.deleter.get(); }
   void setCurrentUseBox(BoxComponent *box);
   BoxComponent *getCurrentUseBox() const { return currentUseBox_; }
   // A box view that goes stops being the one in use, without a repaint.

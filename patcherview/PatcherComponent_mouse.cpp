@@ -129,13 +129,16 @@ void PatcherComponent::lockedLineEditMouseMove(const juce::MouseEvent &e) {
     g_.deleter.reset();
     return;
   }
-  if (!g_.deleter || g_.deleter->getPatchlineComponent() != cord) {
-    g_.deleter = std::make_unique<PatchlineDeleterComponent>(cord);
-    addAndMakeVisible(g_.deleter.get());
-  }
-  const auto p = e.getEventRelativeTo(this).getPosition();
-  g_.deleter->setBounds(p.x - 8, p.y - 8, 16, 16);
+  juce::Component *layer = getPatchingToolsLayer();
+  const auto p = e.getEventRelativeTo(layer).getPosition();
+  const int side = PatchlineDeleterComponent::kSide;
+  g_.deleter.reset();
+  g_.deleter = std::make_unique<PatchlineDeleterComponent>(this, cord, p.x - side / 2, p.y - side / 2);
+  layer->addAndMakeVisible(g_.deleter.get());
+  g_.deleter->setBounds(p.x - side / 2, p.y - side / 2, side, side);
 }
+
+void PatcherComponent::deleteLineDeleter() { g_.deleter.reset(); }
 
 void PatcherComponent::cancelGesture() {
   if (!g_.pendingLines.empty() || g_.transactionOpen) abandonPendingLine(true);

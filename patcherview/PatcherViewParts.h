@@ -268,9 +268,39 @@ class SizingPatcherComponentListener : public PatcherComponentListener, public j
   int lingerMs_ = kGuideLingerMs;
 };
 
-class SignalProbePatcherComponentListener : public PatcherComponentListener {
+#include "patcherview/SignalBubbleComponent.h"
+
+// Signal probes: resting on a signal cord starts its probe and shows the
+// audio framework's visualiser of its channels in a bubble that the arrow
+// keys and Space page through; other cords only start and end their source
+// object's probe. A multichannel cord in a locked view shows its channel
+// count.
+class SignalProbePatcherComponentListener : public PatcherComponentListener, public juce::Timer {
  public:
-  explicit SignalProbePatcherComponentListener(PatcherComponent &) {}
+  static constexpr int kRepaintMs = 100;
+
+  explicit SignalProbePatcherComponentListener(PatcherComponent &canvas) : canvas_(&canvas) {}
+  ~SignalProbePatcherComponentListener() override;
+  void mouseEnterLine(PatcherComponent *canvas) override;
+  void mouseExitLine(PatcherComponent *canvas) override;
+  void mouseEnterLineLocked(PatcherComponent *canvas) override { mouseEnterLine(canvas); }
+  void mouseExitLineLocked(PatcherComponent *canvas) override { mouseExitLine(canvas); }
+  void freeingLine(PatcherComponent *canvas, PatchlineComponent *cord) override;
+  void timerCallback() override;
+
+  SignalBubbleComponent *getBubble() const { return bubble_.get(); }
+  PatchlineComponent *getProbedLine() const { return probed_; }
+  juce::Component *getKeyHost() const { return keyHost_.getComponent(); }
+
+ private:
+  void channelBadge(PatchlineComponent *cord, bool entering);
+  void dropBubble();
+
+  std::unique_ptr<SignalBubbleComponent> bubble_;
+  PatchlineComponent *probed_ = nullptr;
+  bool otherProbe_ = false;
+  PatcherComponent *canvas_;
+  juce::Component::SafePointer<juce::Component> keyHost_;
 };
 // Cord hover: the cord under the pointer is marked, a multichannel cord
 // shows its channel count, and the inner segments of a cord with mid points
@@ -305,11 +335,41 @@ class BoxIOComponentListener : public PatcherComponentListener {
   void mouseEnterInletArea(PatcherComponent *canvas) override;
   void mouseExitInletArea(PatcherComponent *canvas) override;
 };
-class EventProbePatcherComponentListener : public PatcherComponentListener {
+// Event probes: 100 ms after the pointer comes to rest on a message cord, a
+// bubble shows the last message that passed it, kept current while
+// messages arrive; with Option held each text is also posted to the
+// console under the source object's name.
+class EventProbePatcherComponentListener : public PatcherComponentListener, public juce::Timer {
  public:
-  EventProbePatcherComponentListener(PatcherComponent &, t_symbol *classnamespace) : namespace_(classnamespace) {}
+  static constexpr int kDelayMs = 100;
+  // Room for this many atoms of the message.
+  static constexpr long kAtoms = 10;
+
+  EventProbePatcherComponentListener(PatcherComponent &canvas, t_symbol *classnamespace)
+      : canvas_(&canvas), namespace_(classnamespace) {}
+  ~EventProbePatcherComponentListener() override;
   t_symbol *getClassNamespace() const { return namespace_; }
+  void mouseEnterLine(PatcherComponent *canvas) override;
+  void mouseExitLine(PatcherComponent *canvas) override;
+  void mouseEnterLineLocked(PatcherComponent *canvas) override { mouseEnterLine(canvas); }
+  void mouseExitLineLocked(PatcherComponent *canvas) override { mouseExitLine(canvas); }
+  void freeingLine(PatcherComponent *canvas, PatchlineComponent *cord) override;
+  void lineWatchpointGotMessage(PatcherComponent *canvas, PatchlineComponent *cord) override;
+  void timerCallback() override;
+  /** Appends the text of the cord's last message: "no data" (translated)
+      when it carried none, " ..." after a message cut to its first atoms. */
+  static void getProbeValues(t_object *cord, juce::String &text);
+
+  MyBubbleMessageComponent *getBubble() const { return bubble_.getComponent(); }
+  PatchlineComponent *getProbedLine() const { return probed_; }
 
  private:
+  void postIfOption(t_object *cord, const juce::String &text);
+  void dropBubble();
+
+  juce::Component::SafePointer<MyBubbleMessageComponent> bubble_;
+  PatchlineComponent *probed_ = nullptr;
+  PatcherComponent *canvas_;
+  juce::Rectangle<int> target_;
   t_symbol *namespace_;
 };

@@ -1,5 +1,5 @@
-// The cord view's bounds from the cord's points, its badge, pulse and
-// watchpoint display.
+// The cord view's bounds from the cord's points, and the lifetimes of its
+// badges, message animation and watchpoint bubble.
 #include "patcherview/PatchlineComponent.h"
 
 #include <algorithm>
@@ -26,48 +26,12 @@
 namespace pvlinks = zel::patcherview::links;
 
 namespace {
-namespace nb = zel::patcherview::neighbours;
 constexpr double kCordMargin = 4.0;
-constexpr double kBadgeSize = 12.0;
 }  // namespace
-
-PatchlineBadgeComponent::PatchlineBadgeComponent(PatchlineComponent &cord)
-    : ZoomableComponent(cord.getZoomController()), cord_(cord) {
-  setInterceptsMouseClicks(false, false);
-}
-
-void PatchlineBadgeComponent::getBoundsCanvasRelative(double &x, double &y, double &width, double &height) {
-  double cx, cy, cw, ch;
-  cord_.getBoundsCanvasRelative(cx, cy, cw, ch);
-  x = cx + cw / 2 - kBadgeSize / 2;
-  y = cy + ch / 2 - kBadgeSize / 2;
-  width = height = kBadgeSize;
-}
-
-void PatchlineBadgeComponent::paint(juce::Graphics &g, const juce::AffineTransform &) {
-  g.setColour(juce::Colours::orange);
-  g.fillEllipse(getLocalBounds().toFloat().reduced(1));
-}
-
-PatchlineInfoBadgeComponent::PatchlineInfoBadgeComponent(PatchlineComponent &cord)
-    : PatchlineBadgeComponent(cord), cord_(cord) {}
-
-long PatchlineInfoBadgeComponent::getChannelCount() const {
-  return (long)object_attr_getlong(cord_.getObject(), gensym("channels"));
-}
-
-void PatchlineInfoBadgeComponent::paint(juce::Graphics &g, const juce::AffineTransform &) {
-  const auto area = getLocalBounds().toFloat().reduced(0.5f);
-  g.setColour(juce::Colours::black.withAlpha(0.75f));
-  g.fillRoundedRectangle(area, 2.f);
-  g.setColour(juce::Colours::white);
-  g.setFont(juce::Font((float)getHeight() * 0.75f));
-  g.drawText(juce::String(getChannelCount()), getLocalBounds(), juce::Justification::centred, false);
-}
 
 void PatchlineComponent::showTemporaryBadge() {
   deleteInfoBadge();
-  infoBadge_ = std::make_unique<PatchlineInfoBadgeComponent>(*this);
+  infoBadge_ = std::make_unique<PatchlineInfoBadgeComponent>(this);
   getCanvas().getPatchingToolsLayer()->addAndMakeVisible(infoBadge_.get());
   infoBadge_->updateComponentBounds();
   infoBadge_->repaint();
@@ -87,11 +51,13 @@ PatchlineComponent::PatchlineComponent(PatcherComponent &canvas, t_object *cord)
 }
 
 PatchlineComponent::~PatchlineComponent() {
+  // The bubble and the animation point at the badge and at this view.
+  if (auto *d = display_.getComponent()) delete d;
+  deleteMessageAnimation();
   deleteInfoBadge();
   if (badge_)
     if (auto *p = badge_->getParentComponent()) p->removeChildComponent(badge_.get());
-  if (animation_)
-    if (auto *p = animation_->getParentComponent()) p->removeChildComponent(animation_.get());
+  badge_.reset();
   while (!handles_.empty()) handles_.pop_back();
 }
 
@@ -278,7 +244,7 @@ void PatchlineComponent::updateBadge() {
     return;
   }
   if (!badge_) {
-    badge_ = std::make_unique<PatchlineBadgeComponent>(*this);
+    badge_ = std::make_unique<PatchlineBadgeComponent>(this);
     getCanvas().getPatchingToolsLayer()->addAndMakeVisible(badge_.get());
   }
   badge_->updateComponentBounds();
@@ -290,7 +256,7 @@ void PatchlineComponent::updatePulsation() {
   const bool pulse = x && x->pulsate != 0;
   if (pulse) {
     if (!animation_) {
-      animation_ = std::make_unique<PatchlineMessageAnimation>(*this, badge_.get());
+      animation_ = std::make_unique<PatchlineMessageAnimation>(this, badge_.get());
       getCanvas().getPatchingToolsLayer()->addAndMakeVisible(animation_.get());
     }
     animation_->triggerBreakpointAnimation();
@@ -301,6 +267,16 @@ void PatchlineComponent::updatePulsation() {
 
 void PatchlineComponent::watchpointGotMessage() {
   if (!badge_) return;
-  badge_->setLastMessageTime(juce::Time::getMillisecondCounter());
   badge_->repaint();
+  if (!display_) display_ = new WatchpointDisplayComponent(this);
+  display_->show();
+  // A bubble with nothing to show (or covered by another window) is not
+  // kept.
+  if (display_ && !display_->isVisible()) delete display_.getComponent();
+}
+
+void PatchlineComponent::deleteMessageAnimation() {
+  if (!animation_) return;
+  if (auto *p = animation_->getParentComponent()) p->removeChildComponent(animation_.get());
+  animation_.reset();
 }

@@ -1,4 +1,4 @@
-// The view of one patch cord, its badge and its message animation. Its
+// The view of one patch cord, owning its badges and message animation. Its
 // bounds come from the cord's "getbounds" when the cord answers it, else
 // from the cord's end and mid points; it paints through the cord's "paint"
 // with the view's graphics context set to one over its own Graphics.
@@ -7,56 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "patcherview/PatchlineDecorations.h"
 #include "patcherview/PatchlineHandleComponent.h"
 #include "patcherview/ZoomableComponent.h"
-
-class PatchlineComponent;
-
-// The badge of a watched or disabled cord, in the patching-tools layer.
-class PatchlineBadgeComponent : public ZoomableComponent {
- public:
-  explicit PatchlineBadgeComponent(PatchlineComponent &cord);
-  void getBoundsCanvasRelative(double &x, double &y, double &width, double &height) override;
-  using ZoomableComponent::paint;
-  void paint(juce::Graphics &g, const juce::AffineTransform &) override;
-  void setLastMessageTime(juce::uint32 t) { lastMessage_ = t; }
-  juce::uint32 getLastMessageTime() const { return lastMessage_; }
-
- private:
-  PatchlineComponent &cord_;
-  juce::uint32 lastMessage_ = 0;
-};
-
-// The channel count of a multichannel signal cord, shown at the badge's
-// place while the pointer is on the cord.
-class PatchlineInfoBadgeComponent : public PatchlineBadgeComponent {
- public:
-  explicit PatchlineInfoBadgeComponent(PatchlineComponent &cord);
-  using ZoomableComponent::paint;
-  void paint(juce::Graphics &g, const juce::AffineTransform &) override;
-  // The count painted: the cord's "channels".
-  long getChannelCount() const;
-
- private:
-  PatchlineComponent &cord_;
-};
-
-// The pulse shown along a cord.
-class PatchlineMessageAnimation : public juce::Component {
- public:
-  PatchlineMessageAnimation(PatchlineComponent &cord, PatchlineBadgeComponent *badge) : cord_(cord), badge_(badge) {
-    setInterceptsMouseClicks(false, false);
-  }
-  void triggerBreakpointAnimation() { ++breakpoints_; }
-  void triggerContinueAnimation() { ++continues_; }
-  int getBreakpointCount() const { return breakpoints_; }
-  int getContinueCount() const { return continues_; }
-
- private:
-  PatchlineComponent &cord_;
-  PatchlineBadgeComponent *badge_;
-  int breakpoints_ = 0, continues_ = 0;
-};
 
 class PatchlineComponent : public SelectableComponent, public juce::ChangeBroadcaster {
  public:
@@ -101,6 +54,9 @@ class PatchlineComponent : public SelectableComponent, public juce::ChangeBroadc
   void deleteInfoBadge();
   PatchlineInfoBadgeComponent *getInfoBadge() const { return infoBadge_.get(); }
   PatchlineMessageAnimation *getMessageAnimation() const { return animation_.get(); }
+  // Called by the animation when its continue run has ended.
+  void deleteMessageAnimation();
+  WatchpointDisplayComponent *getWatchpointDisplay() const { return display_.getComponent(); }
 
  private:
   // Canvas coordinates to this view's pixels.
@@ -114,4 +70,5 @@ class PatchlineComponent : public SelectableComponent, public juce::ChangeBroadc
   std::unique_ptr<PatchlineBadgeComponent> badge_;
   std::unique_ptr<PatchlineInfoBadgeComponent> infoBadge_;
   std::unique_ptr<PatchlineMessageAnimation> animation_;
+  juce::Component::SafePointer<WatchpointDisplayComponent> display_;
 };

@@ -9,7 +9,7 @@
 
 #include "patcherview/jpatchline_gui_internal.h"
 #include "patcher/patcher_attr_internal.h"
-#include "patcherview/patcherview_neighbours_internal.h"
+#include "patcheredit/jpatcheranimator.h"
 #include "zel/atom.h"
 #include "zel/class.h"
 #include "zel/clock.h"
@@ -31,7 +31,6 @@
 namespace zel::patcherview::cords {
 namespace {
 
-namespace nb = zel::patcherview::neighbours;
 using zel::asMethod;
 
 // Durations of the curved-cords animation: turning on, off, with Shift.
@@ -127,7 +126,7 @@ void freeRecord(Patchline *x) {
 
 void cancelAnimations(Patchline *x) {
   if (!drawingOf(x).animation) return;
-  nb::jpatcheranimator_canceltasks(nb::jpatcheranimator_get(x->patcher), &x->ob);
+  jpatcheranimator_canceltasks(jpatcheranimator_get(x->patcher), &x->ob);
   freeRecord(x);
 }
 
@@ -201,7 +200,7 @@ void jpatchline_free_animated(t_object *cord, long duration) {
   Patchline *x = cordOf(cord);
   if (!x) return;
   cancelAnimations(x);
-  t_object *anim = nb::jpatcheranimator_get(x->patcher);
+  t_object *anim = jpatcheranimator_get(x->patcher);
   CordDrawing *drawing = anim ? drawingFor(x) : nullptr;
   auto *a = drawing ? static_cast<Animation *>(sysmem_newptrclear(sizeof(Animation))) : nullptr;
   if (!a) {
@@ -210,7 +209,7 @@ void jpatchline_free_animated(t_object *cord, long duration) {
     return;
   }
   drawing->animation = a;
-  nb::jpatcheranimator_addtask(anim, cord, a, (double)duration);
+  jpatcheranimator_addtask(anim, cord, a, (double)duration);
   const bool endLoose = x->box1 != nullptr;
   double px = 0, py = 0;
   if (endLoose) {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "graphics/jgraphics_internal.h"
+#include "patcheredit/jpatcheranimator.h"
 #include "patcherview/jpatchline_gui_internal.h"
 #include "patcherview/patcherview_neighbours_internal.h"
 #include "zel/atom.h"
@@ -24,7 +25,6 @@
 namespace zel::patcherview::cords {
 namespace {
 
-namespace nb = zel::patcherview::neighbours;
 using zel::asMethod;
 
 // The wiggle time when the application object is not there to ask.
@@ -54,20 +54,20 @@ bool inletMissing(Patchline *x) {
 
 void dropAnimation(Patchline *x) {
   if (!drawingOf(x).animation) return;
-  nb::jpatcheranimator_canceltasks(nb::jpatcheranimator_get(x->patcher), &x->ob);
+  jpatcheranimator_canceltasks(jpatcheranimator_get(x->patcher), &x->ob);
   sysmem_freeptr(x->drawing->animation);
   x->drawing->animation = nullptr;
 }
 
 void startWiggle(Patchline *x, t_atom_long duration, const Pt &loose, int side) {
-  t_object *anim = nb::jpatcheranimator_get(x->patcher);
+  t_object *anim = jpatcheranimator_get(x->patcher);
   if (!anim) return;
   dropAnimation(x);
   CordDrawing *drawing = drawingFor(x);
   auto *a = drawing ? static_cast<Animation *>(sysmem_newptrclear(sizeof(Animation))) : nullptr;
   if (!a) return;
   drawing->animation = a;
-  nb::jpatcheranimator_addtask(anim, &x->ob, a, (double)duration);
+  jpatcheranimator_addtask(anim, &x->ob, a, (double)duration);
   a->savedx = loose.x;
   a->savedy = loose.y;
   if (side == 0) return;

@@ -140,17 +140,27 @@ void setData(Patchline *x) { announce(x, "watchpoint_gotmessage"); }
 
 long eventprobeGetdata(Patchline *x, t_symbol **s, t_atom_long *count, t_atom **atoms) {
   if (!s || !count || !atoms) return 0;
+  // A caller's block (a count and an array) is filled; otherwise the cache
+  // makes one the caller frees.
+  const bool own = *count > 0 && *atoms;
   *s = nullptr;
-  *count = 0;
-  *atoms = nullptr;
-  if (!x->outlet) return 0;
+  if (!own) {
+    *count = 0;
+    *atoms = nullptr;
+  }
+  if (!x->outlet) {
+    *count = 0;
+    return 0;
+  }
   t_atom_long serial = 0;
   const long r = outlet_cache_getdata(x->outlet, s, count, atoms, &serial);
   if (serial > x->messagemark) return r;
-  if (*atoms) sysmem_freeptr(*atoms);
+  if (!own && *atoms) {
+    sysmem_freeptr(*atoms);
+    *atoms = nullptr;
+  }
   *s = nullptr;
   *count = 0;
-  *atoms = nullptr;
   return 0;
 }
 

@@ -93,16 +93,6 @@ bool buffer_cords_to_image();
 
 
 
-// least form until the patcher animator: one animator per patcher, made on
-// first use, that calls each task's object "animate" (record, finished,
-// progress) every 33 ms on the main thread until the task's duration has
-// passed; it goes when its last task ends.
-t_object *jpatcheranimator_get(t_object *patcher);
-void jpatcheranimator_addtask(t_object *animator, t_object *owner, void *record, double duration);
-void jpatcheranimator_canceltasks(t_object *animator, t_object *owner);
-// The animators' tick, as their clocks run it (for tests that drive time).
-void jpatcheranimator_tick_all();
-
 // The cord's watch tap. The watchpoint tools cannot be reached from here,
 // so the canvas calls a table of their operations, which their class set-up
 // installs; until then (and in programs without the tools) the least form
@@ -140,15 +130,6 @@ inline const char *wiretap_get_lastmessage(void *tap) {
 
 class PatchlineComponent;
 class PatchlineHandleComponent;
-// The button that deletes the cord under it in a locked view.
-class PatchlineDeleterComponent : public juce::Component {
- public:
-  explicit PatchlineDeleterComponent(PatchlineComponent *cord) : cord_(cord) {}
-  PatchlineComponent *getPatchlineComponent() const { return cord_; }
-
- private:
-  PatchlineComponent *cord_;
-};
 #include "patcherview/InspectorButtonComponent.h"
 
 namespace zel::patcherview::neighbours {

@@ -8,6 +8,7 @@
 #include "kernel/sys/systimer_internal.h"
 #include "zel/host/method.h"
 #include "zel/jpatcher_lines.h"
+#include "patcheredit/jpatcheranimator.h"
 #include "patcherview/patcherview_neighbours_internal.h"
 #include "tests/patcherview/patchline_testing.h"
 
@@ -82,7 +83,7 @@ TEST_F(CordTest, WiggleRunsOnlyInsideUserEvents) {
   EXPECT_DOUBLE_EQ(b->split, 0);
   // The wiggle ends after its time; the records go, the cords stay.
   zel::systimer::holdClockForTests(systimer_gettime() + 10000);
-  nb::jpatcheranimator_tick_all();
+  jpatcheranimator_tick(jpatcheranimator_get(p_));
   zel::systimer::releaseClockForTests();
   EXPECT_EQ(drawing(far).animation, nullptr);
   EXPECT_EQ(drawing(close).animation, nullptr);
@@ -103,14 +104,14 @@ TEST_F(CordTest, RetractionSlidesTheLooseEndBackAndFreesTheCord) {
   EXPECT_DOUBLE_EQ(a->savedx, 150);
   EXPECT_EQ(jpatchline_get_nummidpoints(d), 0);
   zel::systimer::holdClockForTests(t0 + 60);
-  nb::jpatcheranimator_tick_all();
+  jpatcheranimator_tick(jpatcheranimator_get(p_));
   EXPECT_NEAR(a->progress, 60.0 / 125, 1e-9);
   // Halfway, the loose end lies between the saved point and its outlet.
   const auto e = elemsOf(jpatchline_getpath(d));
   ASSERT_FALSE(e.empty());
   EXPECT_EQ(cordCount(p_), before);
   zel::systimer::holdClockForTests(t0 + 200);
-  nb::jpatcheranimator_tick_all();
+  jpatcheranimator_tick(jpatcheranimator_get(p_));
   zel::systimer::releaseClockForTests();
   EXPECT_EQ(cordCount(p_), before - 1);
 }

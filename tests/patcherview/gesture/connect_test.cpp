@@ -659,7 +659,8 @@ TEST_F(CordClicks, ALockedViewWithLockedEditingShowsTheDeleterOverAHoveredCord) 
   show(true);
   auto deleters = [&] {
     int n = 0;
-    for (auto *c : canvas().getChildren()) n += dynamic_cast<PatchlineDeleterComponent *>(c) != nullptr;
+    for (auto *c : canvas().getPatchingToolsLayer()->getChildren())
+      n += dynamic_cast<PatchlineDeleterComponent *>(c) != nullptr;
     return n;
   };
   move(200, 220);

@@ -364,8 +364,9 @@ long GestureTest::heardCount(const std::string &what) const {
 void GestureTest::settle() {
   ui::pump(30);
   ui::pumpUntil([&] {
-    // The retraction runs on the main scheduler's clocks.
+    // The retraction runs on the patcher animator's main-thread clock.
     sched_poll(1);
+    sched_dequeue();
     long n = 0;
     for (t_object *c = jpatcher_get_firstline(patcher_); c; c = jpatchline_get_nextline(c))
       if (!jpatchline_get_box1(c) || !jpatchline_get_box2(c)) ++n;
