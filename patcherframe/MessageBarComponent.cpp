@@ -1,5 +1,8 @@
 #include "patcherframe/MessageBarComponent.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "uikit/CheckBoxToggleButton.h"
 #include "uikit/ZelHyperlinkButton.h"
 #include "uikit/theme.h"
@@ -157,6 +160,10 @@ void MessageBarComponent::paint(juce::Graphics &g) {
     const juce::Font u = underlined();
     g.setFont(u);
     g.drawText(title, 10, 0, w - h, h, juce::Justification::centredLeft, true);
+    // The text layout leaves a font's underline out: drawn by hand under the baseline.
+    const float baseline = ((float)h - u.getHeight()) * 0.5f + u.getAscent();
+    const int under = std::min(u.getStringWidth(title), w - h);
+    if (under > 0) g.fillRect(10.f, std::floor(baseline) + 1.f, (float)under, 1.f);
     g.setFont(font);
     g.drawText(":", u.getStringWidth(title) + 10, 0, 100, h, juce::Justification::centredLeft, true);
   }
