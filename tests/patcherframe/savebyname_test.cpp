@@ -1,6 +1,7 @@
 // The save-by-name bar beside a toolbar command, served by a test saver
 // that answers the saver messages and records what it hears.
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "patcherframe/SaveByNameComponent.h"
 #include "tests/patcherframe/toolbar_testing.h"
+#include "tests/support/scratch_kernel.h"
 #include "zel/host/method.h"
 #include "zel/sysmem.h"
 
@@ -90,6 +92,7 @@ class SaveByName : public ToolbarTest {
 };
 
 TEST_F(SaveByName, TheBarLiesBesideItsItemOnTheBottomStripFlushRightWhenItWouldOverflow) {
+  if (std::getenv("ZEL_UI_HOLD_MS")) loadProgramColours();  // for a look as in the program
   openWindow();
   auto *bottom = frame->getBottomToolbar();
   for (const char *cmd : {"tb_run", "tb_owner"}) {
@@ -107,6 +110,7 @@ TEST_F(SaveByName, TheBarLiesBesideItsItemOnTheBottomStripFlushRightWhenItWouldO
     EXPECT_EQ(bar().getTextField().getEditor().getText(), "snippet-box-001");
     EXPECT_EQ(bar().getTextField().getEditor().getHighlightedRegion().getLength(), 15) << "all selected";
     EXPECT_EQ(bar().textForPhase(), "Name it");
+    holdIfAsked();
   }
   EXPECT_EQ(bar().getRight(), frame->getWidth()) << "the last item lies near the right edge";
   EXPECT_LT(bottom->getX(), 1);

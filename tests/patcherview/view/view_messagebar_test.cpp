@@ -1,6 +1,7 @@
 // A patcher's obtrusive errors in its window's message bar: showing the
 // first, clearing, don't-show-again keys, the tinge of a click on the bar
 // and "zel:" links that run only on their own click.
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -9,9 +10,11 @@
 #include "patcherframe/PatcherFrameComponent.h"
 #include "tests/patcherview/view/view_testing.h"
 #include "tests/support/json_fixture.h"
+#include "tests/support/scratch_kernel.h"
 #include "uikit/CheckBoxToggleButton.h"
 #include "uikit/ZelHyperlinkButton.h"
 #include "zel/dictionary.h"
+#include "zel/qelem.h"
 #include "zel/simpleprefs.h"
 
 using zel::patcherview::asView;
@@ -171,12 +174,23 @@ TEST_F(MessageBarView, AClickOnTheBarTingesTheBoxHereOrInTheWindowThatShowsIt) {
 }
 
 TEST_F(MessageBarView, AZelLinkRunsOnlyOnItsOwnClick) {
+  if (std::getenv("ZEL_UI_HOLD_MS")) loadProgramColours();  // for a look as in the program
   t_object *p = patcher();
   t_object *b = box(p, 20, 20, 40, 20);
   t_patcherview *v = shown(p);
   ASSERT_TRUE(v && v->frame);
-  post(p, b, "needs a fix", "Fix it", "zel:mbping 7");
+  post(p, b, "needs a fix", "Fix it", "zel:mbping 7", "mbview_key");
   ASSERT_NE(bar(v).getLinkButton(), nullptr);
+  // With ZEL_UI_HOLD_MS set the window stays up for a look, find bar open.
+  if (const char *ms = std::getenv("ZEL_UI_HOLD_MS")) {
+    object_attr_setlong(&v->ob, gensym("locked"), 0);
+    if (auto *top = v->frame->getTopLevelComponent()) top->setTopLeftPosition(200, 200);
+    settle();
+    object_method(&v->ob, gensym("executefind"), (void *)"pv");
+    sched_dequeue();
+    settle();
+    ui::pump(std::atoi(ms));
+  }
   ui::click(bar(v), {bar(v).messageX() + 5, bar(v).getHeight() / 2});
   settle();
   EXPECT_TRUE(appHeard.empty()) << "a click on the bar is no link click";
