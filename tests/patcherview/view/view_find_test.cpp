@@ -9,6 +9,7 @@
 
 #include "patcherframe/PatcherFrameBarContainerComponent.h"
 #include "patcherframe/PatcherFrameComponent.h"
+#include "patcherview/BoxComponent.h"
 #include "tests/patcherview/view/view_testing.h"
 #include "tests/support/json_fixture.h"
 #include "tests/support/ui_menus.h"
@@ -457,6 +458,27 @@ TEST_F(FindView, TheSubpatcherMenuOpensTheChosenOneAndSearchesThere) {
   EXPECT_TRUE(opened->frame->getFindBarContainer()->isShown());
   EXPECT_EQ(opened->findcount, chosen == three ? 3 : 1) << "the same search ran there";
   EXPECT_EQ(jpatcher_get_firstview(other), nullptr) << "the other stays closed";
+}
+
+TEST_F(FindView, ShownResultsFollowABoxTextEdit) {
+  t_object *p = patcher();
+  t_object *typed = placeholder(p, 20, 80, 80, 20);
+  t_patcherview *v = open(p);
+  ASSERT_TRUE(v && v->frame);
+  find(v, "typed", 2);
+  ASSERT_EQ(v->findcount, 0);
+  BoxComponent *b = v->canvas->boxComponentFromBox(typed);
+  ASSERT_NE(b, nullptr);
+  ASSERT_TRUE(b->beginEdit(nullptr));
+  ASSERT_NE(b->getTextField()->getEditor(), nullptr);
+  b->getTextField()->getEditor()->insertTextAtCaret("p typed");
+  ui::pump(30);
+  sched_dequeue();
+  EXPECT_EQ(v->findcount, 0) << "typing alone searches nothing";
+  b->endEdit();  // the edit's box may be made anew
+  runQueue();
+  EXPECT_EQ(v->findcount, 1);
+  EXPECT_EQ(bar(v).getResult1Label().getText(), "1 match");
 }
 
 }  // namespace
