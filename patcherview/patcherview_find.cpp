@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "patcherframe/PatcherFrameBarContainerComponent.h"
 #include "patcherframe/PatcherFrameComponent.h"
 #include "patcherframe/PatcherTabbedComponent.h"
 #include "patcherview/PatcherComponent.h"
@@ -348,6 +349,14 @@ void setfindenablement(t_patcherview *x, long on) {
 void patcherview_find_search(t_patcherview *x) { search(x); }
 
 bool patcherview_openfind(t_patcherview *x) { return openFind(x); }
+
+void patcherview_find_activated(t_patcherview *x) {
+  PatcherFrameComponent *frame = mainFrame(x);
+  PatcherFrameBarContainerComponent *c = frame ? frame->getFindBarContainer() : nullptr;
+  if (!c || !c->getBarComponent() || !c->isShown() || juce::Desktop::getInstance().getAnimator().isAnimating(c))
+    return;
+  if (openFind(x)) scheduleFind(x);
+}
 
 void addFindMethods(t_class *c) {
   addPrivateMethod(c, executefind, "executefind");

@@ -197,6 +197,9 @@ void addTabMenuMethods(t_class *c);
 void addFindMethods(t_class *c);
 void patcherview_find_search(t_patcherview *x);
 bool patcherview_openfind(t_patcherview *x);
+// A view becoming active while its main view's find bar is fully shown
+// takes the bar over and searches again.
+void patcherview_find_activated(t_patcherview *x);
 
 // ---- box layers and selection services (patcherview_selection.cpp)
 void addSelectionMethods(t_class *c);

@@ -376,6 +376,25 @@ TEST_F(FindView, AViewInATabUsesTheMainViewsFindBar) {
   ASSERT_NE(text, nullptr);
   EXPECT_STREQ(text, "t");
   sysmem_freeptr(text);
+
+  // The main view becoming active takes the shown bar back and searches.
+  t_object *mp = main->patcher;
+  named(mp, "t2", 20, 20);
+  named(mp, "t3", 80, 20);
+  object_method(&main->ob, gensym("activate"), (void *)0);
+  object_method(&main->ob, gensym("activate"), (void *)1);
+  EXPECT_EQ(bar(main).getFindMaster(), &main->ob);
+  runQueue();
+  EXPECT_EQ(main->findcount, 2);
+  EXPECT_EQ(bar(main).getResult1Label().getText(), "2 matches");
+
+  // With the bar hidden, activation opens nothing.
+  object_method(&main->ob, gensym("finddoneclicked"));
+  settle();
+  object_method(&tab->ob, gensym("activate"), (void *)0);
+  object_method(&tab->ob, gensym("activate"), (void *)1);
+  EXPECT_FALSE(main->frame->getFindBarContainer()->isShown());
+  EXPECT_EQ(bar(main).getFindMaster(), &main->ob);
   w->assoc = nullptr;
 }
 
