@@ -10,7 +10,7 @@
 
 #include "app/app_neighbours_internal.h"
 #include "app/dropload.h"
-#include "app/launch.h"
+#include "uikit/launch.h"
 #include "app/leastforms.h"
 #include "app/zelobj_documents.h"
 #include "app/zelurl.h"
@@ -250,11 +250,11 @@ void zel_deeplink(t_zelobj *, t_symbol *domain, t_symbol *path) {
 void launchNow(t_object *, t_symbol *, long argc, t_atom *argv) {
   if (argc < 1 || atom_gettype(argv) != atomtype_sym) return;
   const std::string url = atom_getsym(argv)->s_name;
-  if (!isWebUrl(url)) {
+  if (!zel::uikit::isWebUrl(url)) {
     object_error(nullptr, "launchbrowser: %s: only http and https addresses are opened", url.c_str());
     return;
   }
-  if (int err = launchWebUrl(url)) object_error(nullptr, "Zel could not launch URL. err = %d", err);
+  if (int err = zel::uikit::launchWebUrl(url)) object_error(nullptr, "Zel could not launch URL. err = %d", err);
 }
 void zel_launchbrowser(t_zelobj *, t_symbol *s, long argc, t_atom *argv) {
   defer_medium(self(), asMethod(launchNow), s, (short)argc, argv);

@@ -12,6 +12,7 @@
 #include "patcherframe/PatcherFrameComponentFocusContainer.h"
 #include "patcherframe/PatcherTabbedComponent.h"
 #include "patcherframe/PatcherToolbarItemComponent.h"
+#include "patcherframe/SaveByNameComponent.h"
 #include "uikit/jmenu_internal.h"
 #include "zel/host/symbols.h"
 #include "zel/jpatcher_document.h"
@@ -45,7 +46,7 @@ PatcherFrameComponent::PatcherFrameComponent(t_object *view) : patcherView(view)
     t->setVisible(false);
     focusContainer->addChildComponent(t);
   }
-  saveByNameComponent = std::make_unique<SaveByNameComponent>();
+  saveByNameComponent = std::make_unique<SaveByNameComponent>(*this);
   findComponent = std::make_unique<FindComponent>(true);
   findBarContainer = std::make_unique<PatcherFrameBarContainerComponent>(*this, *topToolbar, findComponent.get());
   messageBar = std::make_unique<MessageBarComponent>();
@@ -372,10 +373,6 @@ bool PatcherFrameComponent::anyTopBarsHaveFocus() const {
   return false;
 }
 
-void PatcherFrameComponent::updateObtrusiveErrors() {
-  // The message bar never shows before its issue.
-}
-
 void PatcherFrameComponent::updateTabs() {
   juce::Component *canvas = patcherComponent.getComponent();
   t_object *patcher = patcherView ? static_cast<t_object *>(object_attr_getobj(patcherView, ps_patcher)) : nullptr;
@@ -411,8 +408,4 @@ void PatcherFrameComponent::removeTabs() {
   tabs->removeComponentListener(this);
   tabs.reset();
   resized();
-}
-
-void PatcherFrameComponent::showSaveByName(t_object *) {
-  // The save-by-name bar comes with its own issue.
 }

@@ -13,6 +13,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "patcherframe/DividerComponent.h"
+#include "patcherframe/MessageBarComponent.h"
 #include "patcherframe/patcherframe_neighbours_internal.h"
 #include "uikit/FindComponent.h"
 #include "uikit/FrameConversions.h"
@@ -23,6 +24,7 @@ class FramedCanvas;
 class PatcherFrameBarContainerComponent;
 class PatcherFrameClickScreenComponent;
 class PatcherFrameComponentFocusContainer;
+class SaveByNameComponent;
 class PatcherTabbedComponent;
 
 class PatcherFrameComponent : public juce::Component,
@@ -85,13 +87,21 @@ class PatcherFrameComponent : public juce::Component,
   void removeClickScreen();
   void sizeClickScreen();
 
+  /** Shows the patcher's first obtrusive error in the message bar, or
+      slides the bar away when there is none to show. */
   void updateObtrusiveErrors();
-  void messageBarClicked() override {}
-  void messageBarClearButtonClicked() override {}
-  void messageBarLinkButtonClicked() override {}
+  /** Tinges the first error's object, in this window or the one that
+      reveals it. */
+  void messageBarClicked(MessageBarComponent &bar) override;
+  void messageBarClearButtonClicked(MessageBarComponent &bar) override;
+  /** A link runs only on its own click: a "zel:" link becomes a message to
+      the application object. */
+  void messageBarLinkButtonClicked(MessageBarComponent &bar, juce::Button *button) override;
   /** Follows the patcher's tab list: the first entry puts the tabbed
       component in the canvas's place, the last one gone puts the canvas back. */
   void updateTabs();
+  /** Serves the saver with the save-by-name bar; a saver still served
+      hears "cleanup" first. */
   void showSaveByName(t_object *saver);
 
   //==============================================================================
@@ -115,6 +125,7 @@ class PatcherFrameComponent : public juce::Component,
   PatcherFrameBarContainerComponent *getMessageBarContainer() const { return messageBarContainer.get(); }
   FindComponent *getFindComponent() const { return findComponent.get(); }
   MessageBarComponent *getMessageBar() const { return messageBar.get(); }
+  SaveByNameComponent *getSaveByNameComponent() const { return saveByNameComponent.get(); }
   DrawerComponent *getDrawer() const { return drawer.get(); }
   DividerComponent *getDivider() const { return divider.get(); }
   PatcherFrameClickScreenComponent *getClickScreen() const { return clickScreen.get(); }

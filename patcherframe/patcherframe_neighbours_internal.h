@@ -1,5 +1,4 @@
-// Least forms of what the frame uses of parts not built yet: the message
-// bar (never shows), the save-by-name bar (never shown), the
+// Least forms of what the frame uses of parts not built yet: the
 // controller's transaction query, the insert-object keys of commands, the
 // drag text of toolbar items and the activity calendar. The real ones
 // replace these in place.
@@ -45,39 +44,3 @@ std::vector<t_object *> &calendarShowRequests();
 void setTodayIsSpecial(long state);
 
 }  // namespace zel::patcherframe
-
-// least form until the message bar issue: 26 pixels high; it stores its
-// texts and answers that it stays hidden.
-class MessageBarComponentListener {
- public:
-  virtual void messageBarClicked() = 0;
-  virtual void messageBarClearButtonClicked() = 0;
-  virtual void messageBarLinkButtonClicked() = 0;
-
- protected:
-  ~MessageBarComponentListener() = default;
-};
-
-class MessageBarComponent : public juce::Component {
- public:
-  static constexpr int height = 26;
-  MessageBarComponent() { setSize(0, height); }
-  /** Stores the texts; answers whether the bar is to show (never yet). */
-  bool setMessage(const juce::String &t, const juce::String &m) {
-    title = t;
-    message = m;
-    return false;
-  }
-  void addListener(MessageBarComponentListener *l) { listeners.add(l); }
-  void removeListener(MessageBarComponentListener *l) { listeners.remove(l); }
-  int getNumListeners() const { return listeners.size(); }
-  const juce::String &getTitle() const { return title; }
-  const juce::String &getMessage() const { return message; }
-
- private:
-  juce::String title, message;
-  juce::ListenerList<MessageBarComponentListener> listeners;
-};
-
-// least form until the save-by-name issue: never shown.
-class SaveByNameComponent : public juce::Component {};

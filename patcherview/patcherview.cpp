@@ -114,7 +114,7 @@ void commandupdateMessage(t_patcherview *x) { commandUpdate(x); }
 // Messages not built yet that answer an object or a text: null until then.
 const char *const kObjectsLater[] = {
     "getimage", "getzoomedimage", "getboximage", "boxcomponent", "mappingoverlaycomponent", "nativewindow",
-    "currenttabpatcherview", "window", "getsyswind", "extension", "getassoc", "reference", "getfindtext",
+    "currenttabpatcherview", "window", "getsyswind", "extension", "getassoc", "reference",
     "listprototypes", "listtransforms", "listgeneralhelp"};
 
 // The other messages not built yet: -1 until then.
@@ -126,10 +126,7 @@ const char *const kDirectLater[] = {
     "startprogress", "stopprogress", "getvisiblecanvasrect", "dragactive", "scrollto",
     "scrollviewtoshow", "scrollselectedobjectsintoview", "resizenotify", "visiblecanvasrectnotify", "fullscreen",
     "topmost", "savewindow", "ownerdrawsresizer", "getsaverect", "seteventcontextparam", "updateoffset",
-    "updatevisibletoolbarcommands", "refreshtoolbars", "reference_enable", "updatefind", "executefind",
-    "findnextclicked", "findprevclicked", "findselectallclicked", "findtextchanged", "findreturnkeypressed",
-    "findresults1clicked", "findresults2clicked", "finddoneclicked", "find_enableselectall", "find_active",
-    "setfindtext", "getfindflags", "setfindflags", "setfindresult1text", "setfindresult2text", "setfindenablement"};
+    "updatevisibletoolbarcommands", "refreshtoolbars", "reference_enable"};
 
 // ---- parameter mapping modes
 // Bit 0 of "ismappingenabled" is MIDI mapping, bit 1 key mapping; only the
@@ -382,7 +379,7 @@ void *patcherviewNew(t_symbol *, long argc, t_atom *argv) {
   x->canvas = new PatcherComponent(patcher, &x->ob);
   if (auto *vp = x->canvas->getViewport()) vp->setScrollBarsShown(x->enablevscroll, x->enablehscroll, false, false);
 
-  x->findqelem = qelem_new(x, asMethod(+[](t_patcherview *) {}));
+  x->findqelem = qelem_new(x, asMethod(patcherview_find_search));
   x->commandupdate = sysqelem_new(x, asMethod(+[](t_patcherview *, t_sysqelem *) {}), nullptr, nullptr);
 
   if (!x->locked) {
@@ -509,6 +506,7 @@ void patcherview_initclass() {
   addToolbarMethods(c);
   addDrawerMethods(c);
   addTabMenuMethods(c);
+  addFindMethods(c);
   BoxGroupComponent::installFrameHooks();
   addSelectionMethods(c);
   addEditBoxMethods(c);

@@ -123,6 +123,7 @@ void activate(t_patcherview *x, void *stateArg) {
   if (!on && sysprocess_isfront())
     if (t_object *f = S("##patcherbrowser_hideslideouts##")->s_thing)
       reinterpret_cast<void (*)(t_object *, long)>(f)(&x->ob, 0);
+  if (on) patcherview_find_activated(x);
   if (x->canvas) {
     if (!on && x->canvas->hasPendingLines()) x->canvas->abandonPendingLine(true);
     x->canvas->repaint();

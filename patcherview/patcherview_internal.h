@@ -191,6 +191,15 @@ void addDrawerMethods(t_class *c);
 void patcherview_closedrawer(t_patcherview *x);
 // The tab bar's see-also menu (patcherview_tabmenu.cpp).
 void addTabMenuMethods(t_class *c);
+// Find in the view and its subpatchers (patcherview_find.cpp): the search
+// the find queue element runs, and opening the main view's find bar for
+// this view (false when there is no bar or, locked, no find master).
+void addFindMethods(t_class *c);
+void patcherview_find_search(t_patcherview *x);
+bool patcherview_openfind(t_patcherview *x);
+// A view becoming active while its main view's find bar is fully shown
+// takes the bar over and searches again.
+void patcherview_find_activated(t_patcherview *x);
 
 // ---- box layers and selection services (patcherview_selection.cpp)
 void addSelectionMethods(t_class *c);

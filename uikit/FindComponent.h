@@ -12,10 +12,14 @@
 
 class FindComponent;
 
-/** A link-styled button of the bar. */
+/** A link-styled button: a click only reaches its listeners (JUCE's own
+    launch would go through a shell). */
 class UnderlinedButton : public juce::HyperlinkButton {
  public:
   explicit UnderlinedButton(const juce::String &text) : juce::HyperlinkButton(text, juce::URL()) {}
+
+ protected:
+  void clicked() override {}
 };
 
 /** A result label: a press tells its bar. */

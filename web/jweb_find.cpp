@@ -3,6 +3,7 @@
 #include "web/ZelCefClient.h"
 #include "web/jweb.h"
 #include "zel/host/method.h"
+#include "zel/sysmem.h"
 
 namespace zel::web {
 namespace {
@@ -13,8 +14,12 @@ void showfind(t_cweb *x, long *answer) {
 
 std::string findBarText(t_cweb *x) {
   if (!x->findview) return "";
-  const char *text = static_cast<const char *>(object_method(x->findview, gensym("getfindtext")));
-  return text ? text : "";
+  // The view hands out a copy that is ours to free.
+  char *text = nullptr;
+  object_method(x->findview, gensym("getfindtext"), &text);
+  std::string copy = text ? text : "";
+  sysmem_freeptr(text);
+  return copy;
 }
 
 void findtextchanged(t_cweb *x) {

@@ -1,4 +1,4 @@
-#include "app/launch.h"
+#include "uikit/launch.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 
 namespace {
 
-using zel::app::isWebUrl;
+using zel::uikit::isWebUrl;
 
 TEST(LaunchWebUrl, OnlyHttpAndHttpsPass) {
   const struct {
@@ -27,7 +27,7 @@ TEST(LaunchWebUrl, OnlyHttpAndHttpsPass) {
 
 TEST(LaunchWebUrl, RefusedUrlStartsNothing) {
   zel::test::XdgOpenRecorder xdg;
-  EXPECT_EQ(zel::app::launchWebUrl("file:///etc/passwd"), EINVAL);
+  EXPECT_EQ(zel::uikit::launchWebUrl("file:///etc/passwd"), EINVAL);
   EXPECT_TRUE(xdg.calls(0).empty());
 }
 
@@ -35,7 +35,7 @@ TEST(LaunchWebUrl, ShellTextStaysOneArgument) {
   zel::test::XdgOpenRecorder xdg;
   const std::string marker = xdg.folder().file("ran");
   const std::string url = "http://example.org/$(touch " + marker + ")`touch " + marker + "`;touch " + marker;
-  ASSERT_EQ(zel::app::launchWebUrl(url), 0);
+  ASSERT_EQ(zel::uikit::launchWebUrl(url), 0);
   auto calls = xdg.calls(1);
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0], std::vector<std::string>{url});
@@ -43,13 +43,13 @@ TEST(LaunchWebUrl, ShellTextStaysOneArgument) {
 }
 
 TEST(LaunchProgram, MissingProgramReportsItsError) {
-  EXPECT_EQ(zel::app::launchProgram({"zel-no-such-program-here"}), ENOENT);
-  EXPECT_EQ(zel::app::launchProgram({}), EINVAL);
+  EXPECT_EQ(zel::uikit::launchProgram({"zel-no-such-program-here"}), ENOENT);
+  EXPECT_EQ(zel::uikit::launchProgram({}), EINVAL);
 }
 
 TEST(LaunchDocument, PathIsOneArgument) {
   zel::test::XdgOpenRecorder xdg;
-  ASSERT_EQ(zel::app::launchDocument("/tmp/a b/'c\"d"), 0);
+  ASSERT_EQ(zel::uikit::launchDocument("/tmp/a b/'c\"d"), 0);
   auto calls = xdg.calls(1);
   ASSERT_EQ(calls.size(), 1u);
   EXPECT_EQ(calls[0], std::vector<std::string>{"/tmp/a b/'c\"d"});

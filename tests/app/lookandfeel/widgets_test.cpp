@@ -8,7 +8,7 @@
 #include "app/MouseHider.h"
 #include "app/String_tr.h"
 #include "app/TooltipClientDelegating.h"
-#include "app/ZelHyperlinkButton.h"
+#include "uikit/ZelHyperlinkButton.h"
 #include "tests/app/lookandfeel/lookandfeel_testing.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "patcherview/patcherview_internal.h"
 #include "tests/patcherview/view/view_testing.h"
 #include "tests/support/json_fixture.h"
+#include "tests/support/ui_menus.h"
 #include "uikit/jpopupmenu_internal.h"
 
 namespace zel::test::view {
@@ -32,29 +33,7 @@ t_class *appClass() {
   return c;
 }
 
-std::vector<juce::Component *> menuWindows() {
-  std::vector<juce::Component *> found;
-  auto &desktop = juce::Desktop::getInstance();
-  for (int i = 0; i < desktop.getNumComponents(); ++i)
-    if (auto *c = desktop.getComponent(i); c->getName() == "menu" && c->isVisible()) found.push_back(c);
-  return found;
-}
-
-// Runs the action on the menu window once it shows; closes every menu when
-// none comes.
-void whenMenuOpens(std::function<void(juce::Component &)> action, int tries = 150) {
-  juce::Timer::callAfterDelay(20, [=] {
-    auto windows = menuWindows();
-    if (windows.empty()) {
-      if (tries > 0)
-        whenMenuOpens(action, tries - 1);
-      else
-        jpopupmenu_closeall();
-      return;
-    }
-    action(*windows.back());
-  });
-}
+using ui::whenMenuOpens;
 
 class TabsView : public ViewTest {
  protected:

@@ -674,7 +674,7 @@ TEST_F(ViewTest, NoMessageAnswersSuccessWithoutABody) {
   const struct {
     const char *name;
     t_ptr_int answer;
-  } named[] = {{"toolbarclick", -1}, {"executefind", -1}, {"getzoomedimage", 0}, {"getfindtext", 0}};
+  } named[] = {{"toolbarclick", -1}, {"getzoomedimage", 0}, {"listprototypes", 0}};
   for (const auto &n : named) {
     SCOPED_TRACE(n.name);
     EXPECT_EQ((t_ptr_int)object_method(&v->ob, gensym(n.name)), n.answer);

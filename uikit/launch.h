@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace zel::app {
+namespace zel::uikit {
 
 // Starts args[0] (looked up in PATH) with the arguments. 0 when it started,
 // else the error number (ENOENT when no such program).
@@ -25,4 +25,4 @@ int launchWebUrl(const std::string &url);
 // Opens a local file or folder with the desktop's default ("xdg-open").
 int launchDocument(const std::string &path);
 
-}  // namespace zel::app
+}  // namespace zel::uikit

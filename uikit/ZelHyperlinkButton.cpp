@@ -1,6 +1,6 @@
-#include "app/ZelHyperlinkButton.h"
+#include "uikit/ZelHyperlinkButton.h"
 
-#include "app/launch.h"
+#include "uikit/launch.h"
 
 namespace {
 
@@ -10,7 +10,7 @@ juce::URL urlOrText(const juce::String &text, const juce::URL &url) {
 
 }  // namespace
 
-int (*ZelHyperlinkButton::launch)(const std::string &url) = zel::app::launchWebUrl;
+int (*ZelHyperlinkButton::launch)(const std::string &url) = zel::uikit::launchWebUrl;
 
 ZelHyperlinkButton::ZelHyperlinkButton(const juce::String &text, const juce::URL &url)
     : juce::HyperlinkButton(text, urlOrText(text, url)) {}

@@ -1,5 +1,5 @@
 // The argument-vector launcher of launch.h.
-#include "app/launch.h"
+#include "uikit/launch.h"
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -10,7 +10,7 @@
 
 extern char **environ;
 
-namespace zel::app {
+namespace zel::uikit {
 namespace {
 
 void reap(pid_t pid) {
@@ -54,4 +54,4 @@ int launchDocument(const std::string &path) {
   return launchProgram({"xdg-open", path});
 }
 
-}  // namespace zel::app
+}  // namespace zel::uikit
