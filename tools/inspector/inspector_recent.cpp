@@ -47,6 +47,7 @@ t_fifo *listFor(t_symbol *cls, bool make) { return cls ? classList(cls, make) : 
 
 // The array's names, or false when any element is no name.
 bool names(t_dictionary *d, t_symbol *key, std::vector<t_atom> &out) {
+  if (dictionary_entryisstring(d, key) || dictionary_entryisdictionary(d, key)) return false;
   long n = 0;
   t_atom *a = nullptr;
   if (dictionary_getatoms(d, key, &n, &a) != KERR_NONE || !a) return false;

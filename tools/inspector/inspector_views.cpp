@@ -439,7 +439,7 @@ void jinspector_restorecachestate(t_inspector *x, t_dictionary *d) {
   t_atom_long direction = 1;
   if (dictionary_getsym(d, gensym("sortcolumn"), &sortcolumn) == KERR_NONE && sortcolumn) {
     dictionary_getlong(d, gensym("sortdirection"), &direction);
-    jdataview_sort(x->dv, sortcolumn, direction ? 1 : 0);
+    jdataview_sortcolumn(x->dv, sortcolumn, direction ? 1 : 0);
   }
   t_atom_long header = 1;
   if (dictionary_getlong(d, gensym("headervisible"), &header) == KERR_NONE)

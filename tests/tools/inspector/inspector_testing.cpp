@@ -107,6 +107,21 @@ std::vector<Spec> everyKind() {
   };
 }
 
+// Orders 2, 0, -1, 1, -2, 0; the unordered rows' labels sort apart from
+// their names.
+std::vector<Spec> ordered() {
+  const AttrAttr ord{"category", "symbol", "ord"};
+  return {
+      {"p2", "long", 1, L(0), 0, {ord, {"order", "long", "2"}, kSave}},
+      {"u1", "long", 1, L(1), 0, {ord, {"label", "symbol", "Zed"}, kSave}},
+      {"m1", "long", 1, L(2), 0, {ord, {"order", "long", "-1"}, kSave}},
+      {"p1", "long", 1, L(3), 0, {ord, {"order", "long", "1"}, kSave}},
+      {"m2", "long", 1, L(4), 0, {ord, {"order", "long", "-2"}, kSave}},
+      {"u2", "long", 1, L(5), 0, {ord, {"label", "symbol", "Ant"}, kSave}},
+      {"drawn", "long", 1, L(6), 0, {{"category", "symbol", "#shapes.svg"}, kSave}},
+  };
+}
+
 std::vector<Spec> own(int n) {
   std::vector<Spec> specs;
   static const char *names[] = {"o1", "o2", "o3", "o4"};
@@ -179,6 +194,7 @@ void registerTestClasses() {
       class_attr_addattr_parse(c, "presentation", "basic", gensym("long"), 0, "1");
     });
     testClass("inspbasic1", own(1));
+    testClass("insporder", ordered());
     return true;
   }();
   (void)done;
@@ -255,6 +271,7 @@ void InspectorTest::component(t_inspector *x, const char *col, t_attreditor *r, 
 }
 
 std::vector<std::string> InspectorTest::sectionTitles(t_inspector *x) {
+  showInspector();
   std::vector<std::string> out;
   for (t_atom_long i = 0, n = jdataview_numsections(dv(x)); i < n; ++i) {
     t_jdv_section *s = jdataview_getnthsection(dv(x), i);
@@ -264,6 +281,7 @@ std::vector<std::string> InspectorTest::sectionTitles(t_inspector *x) {
 }
 
 std::vector<std::string> InspectorTest::sectionNames(t_inspector *x, const std::string &title) {
+  showInspector();
   std::vector<std::string> out;
   for (t_atom_long i = 0, n = jdataview_numsections(dv(x)); i < n; ++i) {
     t_jdv_section *s = jdataview_getnthsection(dv(x), i);
