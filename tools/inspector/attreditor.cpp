@@ -3,6 +3,7 @@
 // when it is dragged out (a message box setting the attribute).
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "patcher/jpatcher_load_internal.h"
 #include "patcheredit/jpatchercontroller.h"
@@ -95,20 +96,15 @@ long sendBoxAttr(t_attreditor *r) {
   return object_attr_get(box, r->name) && !(held && held != box && object_attr_get(held, r->name)) ? 1 : 0;
 }
 
-// The message box's dictionary, its text built from atoms so that a name
-// with blanks or quotes stays one word.
+// The message box's dictionary; a name with blanks is quoted so that it
+// stays one word of the text.
 t_dictionary *messageBox(t_symbol *name) {
-  t_atom words[2];
-  atom_setsym(words, name);
-  atom_setsym(words + 1, gensym("$1"));
-  char *text = nullptr;
-  long size = 0;
-  if (atom_gettext(2, words, &size, &text, 0) != KERR_NONE || !text) return nullptr;
+  const std::string text = std::string(mayquote(name->s_name)) + " $1";
   t_dictionary *box = dictionary_new();
+  if (!box) return nullptr;
   dictionary_appendsym(box, gensym("zelclass"), gensym("message"));
-  dictionary_appendstring(box, gensym("text"), text);
+  dictionary_appendstring(box, gensym("text"), text.c_str());
   dictionary_appendlong(box, gensym("fixwidth"), 1);
-  sysmem_freeptr(text);
   return box;
 }
 

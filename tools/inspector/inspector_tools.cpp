@@ -56,8 +56,11 @@ void jinspector_tool_default(t_inspector *x, t_attreditor *r) {
   t_object *o = firstObject(r);
   asOneChange(x, r, [&]() -> bool {
     Value v;
-    if (object_attr_dynamiccolor_getdefaultatoms(o, r->name, &v.count, &v.atoms) == KERR_NONE && v.atoms)
+    if (rowEditorType(r) == gensym("rgba") &&
+        object_attr_dynamiccolor_getdefaultatoms(o, r->name, &v.count, &v.atoms) == KERR_NONE && v.atoms && v.count > 0)
       return setRowValue(x, r, v.count, v.atoms);
+    if (v.atoms) sysmem_freeptr(v.atoms);
+    v.atoms = nullptr;
     if (styled) {
       objectlist_setinherited(r->list, r->name, controllerFor(o), 1);
       return true;
@@ -118,6 +121,8 @@ void jinspector_copy(t_inspector *x) {
   if (single && object_classname(single) == gensym("dictionary")) {
     fill_appendtodictionary(reinterpret_cast<t_dictionary *>(single), r->name, attrs);
     freeobject(single);
+  } else if (v.count == 1) {
+    dictionary_appendatom(attrs, r->name, v.atoms);
   } else {
     dictionary_appendatoms(attrs, r->name, v.count, v.atoms);
   }

@@ -54,7 +54,7 @@ void emptySymbols(t_object *o) {
 }
 
 void *makeTestBox(t_symbol *s, long argc, t_atom *argv) {
-  return zi::makeBox(class_findbyname(gensym("box"), s), 0, argc, argv, emptySymbols);
+  return zi::makeBox(class_findbyname(gensym("box"), s), boxflag_drawfirstin, argc, argv, emptySymbols);
 }
 
 void freeTestBox(TestBox *x) { jbox_free(&x->box.ob); }
@@ -83,7 +83,7 @@ std::vector<Spec> everyKind() {
       {"delta", "char", 1, C(0), 0,
        {{"label", "symbol", "Delta"}, {"category", "symbol", "#c"}, {"order", "long", "1"}, {"style", "symbol", "onoff"}, kSave}},
       {"epsilon", "symbol", 1, S(1), 0, {{"label", "symbol", "Epsilon"}, {"category", "symbol", "a"}, {"order", "long", "-2"}}},
-      {"theta", "long", 1, L(1), 0, {{"label", "symbol", "Theta"}, {"category", "symbol", "b"}, kSave}},
+      {"theta", "long", 1, L(1), 0, {{"label", "symbol", "Theta"}, {"category", "symbol", "b"}, {"default", "long", "3"}, kSave}},
       {"zeta", "float64", 4, offsetof(TestBox, rgba), 0,
        {{"label", "symbol", "Zeta Colour"}, {"category", "symbol", "b"}, {"style", "symbol", "rgba"}, kSave}},
       {"locked", "char", 1, C(1), 0x200, {{"label", "symbol", "Locked"}, {"category", "symbol", "b"}, {"style", "symbol", "onoff"}}},
@@ -178,7 +178,73 @@ void loadElementNames() {
   (void)done;
 }
 
+// A held object with an attribute named like a box attribute ("hint").
+struct Helder {
+  t_object ob;
+  t_symbol *hint;
+  t_atom_long depth;
+};
+
+t_class *helderClass() {
+  static t_class *c = [] {
+    t_class *k = class_new("insphelder", nullptr, nullptr, sizeof(Helder), nullptr, 0);
+    class_addattr(k, attr_offset_new("hint", gensym("symbol"), 0, nullptr, nullptr, (long)offsetof(Helder, hint)));
+    class_addattr(k, attr_offset_new("depth", gensym("long"), 0, nullptr, nullptr, (long)offsetof(Helder, depth)));
+    class_attr_addattr_parse(k, "depth", "category", gensym("symbol"), 0, "held");
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  return c;
+}
+
+void *makeHost(t_symbol *s, long argc, t_atom *argv) {
+  auto *x = static_cast<TestBox *>(zi::makeBox(class_findbyname(gensym("box"), s), 0, argc, argv, emptySymbols));
+  if (!x) return nullptr;
+  auto *h = static_cast<Helder *>(object_alloc(helderClass()));
+  h->hint = gensym("");
+  x->box.object = &h->ob;
+  return x;
+}
+
+void freeHost(TestBox *x) {
+  t_object *held = x->box.object;
+  jbox_free(&x->box.ob);
+  if (held && held != &x->box.ob) freeobject(held);
+}
+
+// A stand-in "message" box (no class of that name exists here): one
+// outlet, its text kept.
+struct Message {
+  t_jbox box;
+  void *outlet;
+  t_symbol *text;
+};
+
+void *makeMessage(t_symbol *, long argc, t_atom *argv) {
+  t_class *c = class_findbyname(gensym("box"), gensym("message"));
+  auto *x = static_cast<Message *>(zi::makeBox(c, boxflag_drawfirstin, argc, argv, [](t_object *o) {
+    reinterpret_cast<Message *>(o)->text = gensym("");
+  }));
+  if (x) x->outlet = outlet_new(x, nullptr);
+  return x;
+}
+
+// Freeing the object named here is what setting "boom" does.
+t_object **g_boomTarget = nullptr;
+
+t_zel_err setBoom(TestBox *x, t_object *, long argc, t_atom *argv) {
+  if (argc > 0) x->longs[0] = atom_getlong(argv);
+  if (g_boomTarget && *g_boomTarget) {
+    t_object *doomed = *g_boomTarget;
+    *g_boomTarget = nullptr;
+    freeobject(doomed);
+  }
+  return KERR_NONE;
+}
+
 }  // namespace
+
+void setBoomTarget(t_object **target) { g_boomTarget = target; }
 
 void registerTestClasses() {
   static bool done = [] {
@@ -189,12 +255,28 @@ void registerTestClasses() {
                         if (x->longs[6]) object_attr_setchar(inspector, gensym("attrvisible"), 1);
                       }),
                       "inspector_customize", atomtype_cant, 0);
+      // Counts "attr_renamed" in longs[7].
+      class_addmethod(c, zel::asMethod(+[](TestBox *x, t_symbol *, t_symbol *) { x->longs[7]++; }), "attr_renamed",
+                      atomtype_cant, 0);
     });
+    // The class's prototype holds "theta": a row that can go back to it.
+    if (t_dictionary *proto = dictionary_prototypefromclass(class_findbyname(gensym("box"), gensym("insptest"))))
+      dictionary_appendlong(proto, gensym("theta"), 3);
     testClass("inspbasic4", own(4), [](t_class *c) {
       class_attr_addattr_parse(c, "presentation", "basic", gensym("long"), 0, "1");
     });
     testClass("inspbasic1", own(1));
     testClass("insporder", ordered());
+    t_class *host = zi::boxClass("insphost", zel::asMethod(makeHost), zel::asMethod(freeHost), sizeof(TestBox), boxflag_color);
+    zi::registerBox(host, 100, 30);
+    t_class *boom = zi::boxClass("inspboom", zel::asMethod(makeTestBox), zel::asMethod(freeTestBox), sizeof(TestBox), 0);
+    class_addattr(boom, attr_offset_new("boom", gensym("long"), 0, nullptr, zel::asMethod(setBoom), (long)L(0)));
+    zi::registerBox(boom, 100, 30);
+    if (!class_findbyname(gensym("box"), gensym("message"))) {
+      t_class *m = zi::boxClass("message", zel::asMethod(makeMessage), zel::asMethod(freeTestBox), sizeof(Message), 0);
+      class_addattr(m, attr_offset_new("text", gensym("symbol"), 0, nullptr, nullptr, (long)offsetof(Message, text)));
+      zi::registerBox(m, 60, 20);
+    }
     return true;
   }();
   (void)done;
