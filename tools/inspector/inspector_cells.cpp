@@ -86,34 +86,29 @@ void getCellTextLength(t_inspector *, t_symbol *col, void *row, t_atom_long *len
 // as a second atom or under "dynamiccolor"), or the inspector form.
 void colourValue(t_attreditor *r, t_atom_long *count, t_atom *atoms) {
   t_object *o = firstObject(r);
+  t_fillspec fs{};
   long n = 0;
   t_atom *a = nullptr;
-  if (object_attr_getfill(o, r->name) && object_attr_getvalueof(o, r->name, &n, &a) == KERR_NONE && n == 1 &&
-      atom_gettype(a) == atomtype_obj && object_classname(static_cast<t_object *>(atom_getobj(a))) == gensym("dictionary")) {
-    auto *d = reinterpret_cast<t_dictionary *>(atom_getobj(a));
-    sysmem_freeptr(a);
-    a = nullptr;
-    long dn = 0;
-    t_atom *dyn = nullptr;
+  if (object_attr_getfill(o, r->name) && object_attr_getfillspec(o, r->name, &fs) == KERR_NONE) {
+    t_dictionary *d = dictionary_new();
+    if (!d) return;
+    fillspec_setdictionary(&fs, d);
     *count = 1;
     atom_setobj(atoms, d);
-    if (object_attr_dynamiccolor_getatomsforinspector(o, r->name, &dn, &dyn) == KERR_NONE && dyn) {
-      if (dn == 1 && atom_gettype(dyn) == atomtype_sym) {
-        atoms[1] = dyn[0];
+    if (object_attr_dynamiccolor_getatomsforinspector(o, r->name, &n, &a) == KERR_NONE && a) {
+      if (n == 1 && atom_gettype(a) == atomtype_sym) {
+        atoms[1] = a[0];
         *count = 2;
-      } else if (dn > 0) {
-        dictionary_appendatoms(d, gensym("dynamiccolor"), dn, dyn);
+      } else if (n > 0) {
+        dictionary_appendatoms(d, gensym("dynamiccolor"), n, a);
       }
-      sysmem_freeptr(dyn);
+      sysmem_freeptr(a);
     }
     // The cell does not free the dictionary: the row keeps it until the next answer.
     if (r->answered) freeobject(r->answered);
     r->answered = reinterpret_cast<t_object *>(d);
     return;
   }
-  if (a) sysmem_freeptr(a);
-  n = 0;
-  a = nullptr;
   if (object_attr_dynamiccolor_getatomsforinspector(o, r->name, &n, &a) == KERR_NONE && a) {
     n = std::min<long>(n, 12);
     std::copy(a, a + n, atoms);

@@ -110,21 +110,28 @@ void jinspector_copy(t_inspector *x) {
     return;
   }
   t_object *o = firstObject(r);
-  Value v;
   const bool fill = object_attr_getfill(o, r->name) != 0;
   const bool themed = rowEditorType(r) == gensym("rgba") && (!fill || object_attr_dynamiccolor_geton(o, r->name));
-  const t_zel_err err = themed ? object_attr_getvalueof_ext(o, r->name, &v.count, &v.atoms)
-                               : object_attr_getvalueof(o, r->name, &v.count, &v.atoms);
-  if (err != KERR_NONE || !v.atoms || v.count <= 0) return;
   t_dictionary *attrs = dictionary_new();
-  auto *single = v.count == 1 && atom_gettype(v.atoms) == atomtype_obj ? static_cast<t_object *>(atom_getobj(v.atoms)) : nullptr;
-  if (single && object_classname(single) == gensym("dictionary")) {
-    fill_appendtodictionary(reinterpret_cast<t_dictionary *>(single), r->name, attrs);
-    freeobject(single);
-  } else if (v.count == 1) {
-    dictionary_appendatom(attrs, r->name, v.atoms);
+  if (!attrs) return;
+  t_fillspec fs{};
+  if (fill && !themed && object_attr_getfillspec(o, r->name, &fs) == KERR_NONE) {
+    t_dictionary *d = dictionary_new();
+    fillspec_setdictionary(&fs, d);
+    fill_appendtodictionary(d, r->name, attrs);
+    freeobject(reinterpret_cast<t_object *>(d));
   } else {
-    dictionary_appendatoms(attrs, r->name, v.count, v.atoms);
+    Value v;
+    const t_zel_err err = themed ? object_attr_getvalueof_ext(o, r->name, &v.count, &v.atoms)
+                                 : object_attr_getvalueof(o, r->name, &v.count, &v.atoms);
+    if (err != KERR_NONE || !v.atoms || v.count <= 0) {
+      freeobject(reinterpret_cast<t_object *>(attrs));
+      return;
+    }
+    if (v.count == 1)
+      dictionary_appendatom(attrs, r->name, v.atoms);
+    else
+      dictionary_appendatoms(attrs, r->name, v.count, v.atoms);
   }
   t_dictionary *outer = dictionary_new();
   dictionary_appenddictionary(outer, gensym("attributes"), reinterpret_cast<t_object *>(attrs));
