@@ -210,6 +210,7 @@ t_attreditor *attreditor_new(t_inspector *x, t_objectlist *list, t_symbol *name,
   }
   p.byName[name] = r;
   p.rows.push_back(r);
+  refreshKeys(r);
   return r;
 }
 
@@ -245,14 +246,20 @@ bool rowFrozen(t_attreditor *r) {
   return false;
 }
 
+void refreshKeys(t_attreditor *r) {
+  r->order = rowOrder(r);
+  r->label = rowLabel(r);
+  r->category = rowCategory(r);
+}
+
 bool rowBefore(t_attreditor *a, t_attreditor *b, bool byName) {
-  const long oa = rowOrder(a), ob = rowOrder(b);
+  const long oa = a->order, ob = b->order;
   // Positive orders ascending, then the unordered, then -1, -2, ...
   auto rank = [](long o) { return o > 0 ? 0 : o == 0 ? 1 : 2; };
   if (rank(oa) != rank(ob)) return rank(oa) < rank(ob);
   if (oa != ob) return oa > 0 ? oa < ob : oa > ob;
-  const char *na = byName ? a->name->s_name : rowLabel(a)->s_name;
-  const char *nb = byName ? b->name->s_name : rowLabel(b)->s_name;
+  const char *na = byName || !a->label ? a->name->s_name : a->label->s_name;
+  const char *nb = byName || !b->label ? b->name->s_name : b->label->s_name;
   return std::strcmp(na, nb) < 0;
 }
 

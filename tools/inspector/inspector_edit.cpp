@@ -238,6 +238,7 @@ void renameRow(t_inspector *x, t_attreditor *r, t_symbol *newname) {
   objectlist_deleteattr(r->list, old);
   if (!*alive) return;
   r->attr = object_attr_get(firstObject(r), newname);
+  refreshKeys(r);
   if (x->dv) jdataview_redrawrow(x->dv, r);
 }
 

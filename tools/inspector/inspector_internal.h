@@ -56,6 +56,11 @@ struct _attreditor {
   char held;
   char boxattr;
   char basic;
+  // Sort keys, read when the row is made or renamed: an attribute's own
+  // attributes do not change while its rows live.
+  long order;
+  t_symbol *label;
+  t_symbol *category;
 };
 
 struct _inspector {
@@ -105,7 +110,10 @@ t_object *firstObject(t_attreditor *r);
 t_symbol *rowEditorType(t_attreditor *r);
 long rowOrder(t_attreditor *r);
 bool rowFrozen(t_attreditor *r);
-// Row order for a section or the "name" column sort: a before b.
+// Reads the row's order, label and category into its sort keys.
+void refreshKeys(t_attreditor *r);
+// Row order for a section or the "name" column sort: a before b (by the
+// sort keys).
 bool rowBefore(t_attreditor *a, t_attreditor *b, bool byName);
 // Category order: plain names first, "#" names after by the rest.
 bool categoryBefore(t_symbol *a, t_symbol *b);

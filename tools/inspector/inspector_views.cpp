@@ -57,7 +57,7 @@ long allFilter(t_inspector *, t_attreditor *r) { return objectlist_params_purgea
 long categoryFilter(t_inspector *x, t_attreditor *r) {
   if (objectlist_params_purgeable(r->list, r->name)) return 0;
   if (x->viewname == gensym("Color")) return rowEditorType(r) == gensym("rgba");
-  if (rowCategory(r) == x->viewname || x->viewname == gensym("All")) return 1;
+  if (r->category == x->viewname || x->viewname == gensym("All")) return 1;
   return objectlist_sameclass(r->list) && objectlist_classname(r->list) == x->viewname;
 }
 
@@ -70,7 +70,7 @@ std::string upper(const char *s) {
 bool textPasses(t_inspector *x, t_attreditor *r) {
   const char *f = x->filtertext ? x->filtertext->s_name : "";
   if (!*f) return true;
-  const char *label = rowLabel(r)->s_name;
+  const char *label = r->label ? r->label->s_name : r->name->s_name;
   if (std::strstr(r->name->s_name, f) || std::strstr(label, f)) return true;
   const std::string uf = upper(f);
   return upper(r->name->s_name).find(uf) != std::string::npos || upper(label).find(uf) != std::string::npos;
@@ -137,7 +137,7 @@ void fillSections(t_inspector *x, Filter filter) {
     const bool pass = filter(x, r) && textPasses(x, r);
     r->shown = pass ? 1 : 0;
     if (!pass) continue;
-    auto it = x->peer->categories.find(rowCategory(r));
+    auto it = x->peer->categories.find(r->category);
     if (it != x->peer->categories.end()) it->second.marked = true;
   }
   for (t_symbol *name : sortedCategories(x, true)) {
@@ -151,7 +151,7 @@ void fillSections(t_inspector *x, Filter filter) {
     if (r->shown) shown.push_back(r);
   std::sort(shown.begin(), shown.end(), [](t_attreditor *a, t_attreditor *b) { return rowBefore(a, b, false); });
   for (t_attreditor *r : shown) {
-    auto it = x->peer->categories.find(rowCategory(r));
+    auto it = x->peer->categories.find(r->category);
     if (it != x->peer->categories.end() && it->second.section) jdataview_addrowtosection(dv, it->second.section, r);
   }
 }

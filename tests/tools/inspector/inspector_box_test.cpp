@@ -277,5 +277,52 @@ TEST_F(Box, AColourRowGivesItsColourToTheCell) {
   EXPECT_DOUBLE_EQ(atom_getfloat(a + 2), 0.75);
 }
 
+TEST_F(Box, CluesOfRowsAndHeaders) {
+  t_object *b = newBox("insptest");
+  t_inspector *x = inspect({b});
+  const char *title = nullptr, *text = nullptr;
+  char ismsg = -1, user = -1;
+  object_method(x, sym("cell_clue"), sym("name"), row(x, "alpha"), &title, &text, &ismsg, &user);
+  ASSERT_NE(title, nullptr);
+  ASSERT_NE(text, nullptr);
+  EXPECT_STREQ(title, "Alpha");
+  EXPECT_STREQ(text, "No reference description available");
+  const char *digest = nullptr;
+  EXPECT_EQ(attreditor_cluefromobjref(row(x, "alpha"), &title, &text, &digest), -1);
+  const struct {
+    const char *column, *clue;
+  } headers[] = {{"attrname", "attrnameheader"}, {"name", "nameheader"}, {"value", "valueheader"}};
+  for (const auto &h : headers) {
+    SCOPED_TRACE(h.column);
+    const char *cls = nullptr, *id = nullptr;
+    char isClue = 0;
+    object_method(x, sym("columnheaderclue"), jdataview_getnamedcolumn(dv(x), sym(h.column)), nullptr, &cls, &id, &isClue);
+    ASSERT_NE(cls, nullptr);
+    EXPECT_STREQ(cls, "inspector");
+    EXPECT_STREQ(id, h.clue);
+    EXPECT_EQ(isClue, 1);
+  }
+}
+
+TEST_F(Box, FontTargetsAndWhatTheControllerIsTold) {
+  t_object *a = newBox("insptest"), *b = newBox("insptest");
+  t_inspector *x = inspect({a, b});
+  fontView = newBox("insptest");
+  controller->fontview = fontView;
+  t_atom_long count = 0;
+  t_object **targets = nullptr;
+  void *third = nullptr;
+  object_method(x, sym("getfonttarget"), &count, &targets, &third);
+  ASSERT_EQ(count, 2);
+  EXPECT_EQ(targets[0], a);
+  EXPECT_EQ(targets[1], b);
+  EXPECT_EQ(third, fontView);
+  sysmem_freeptr(targets);
+  object_method(x, sym("fontmenu_row"), row(x, "alpha"));
+  EXPECT_EQ(said("fontmenu_attrname"), std::vector<std::string>{"fontmenu_attrname alpha"});
+  EXPECT_EQ((t_ptr_int)object_method(x, sym("getselected")), -1);
+  EXPECT_EQ(jinspector_objectname(a, 1), sym("insptest"));
+}
+
 }  // namespace
 }  // namespace zel::test::inspector
