@@ -222,6 +222,19 @@ TEST_F(Edits, NoticesOfTheInspectedObjects) {
   EXPECT_EQ(said("forcecheckselection").size(), 1u);
 }
 
+TEST_F(Edits, AChangedValueShowsInItsCell) {
+  t_object *a = newBox("insptest");
+  t_inspector *x = inspect({a});
+  auto *cell = valueCell<LabelCustomComponent>(x, "alpha");
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell->getLabel().getText(), "0");
+  juce::Component::SafePointer<LabelCustomComponent> kept(cell);
+  object_attr_setlong(a, sym("alpha"), 8);
+  settle();
+  ASSERT_NE(kept.getComponent(), nullptr);
+  EXPECT_EQ(kept->getLabel().getText(), "8");
+}
+
 TEST_F(Edits, DisablingAnAttributeDisablesItsCell) {
   t_object *a = newBox("insptest");
   t_inspector *x = inspect({a});
