@@ -296,6 +296,33 @@ TEST_F(Edits, CopyPutsTheRowOnTheClipboardAsCopiedAttributes) {
   EXPECT_EQ((int)parsed["attributes"]["alpha"], 21) << juce::SystemClipboard::getTextFromClipboard();
 }
 
+// A fill goes to the colour cell as a fill dictionary and to the
+// clipboard through the fill writer.
+TEST_F(Edits, AFillIsAnsweredAndCopiedAsAFillDictionary) {
+  t_object *f = newBox("filldemo");
+  ASSERT_NE(f, nullptr);
+  t_inspector *x = inspect({f});
+  t_attreditor *r = row(x, "bgcolor");
+  ASSERT_NE(r, nullptr);
+  t_atom a[16];
+  t_atom_long count = 16;
+  object_method(x, sym("getcellvalue"), sym("value"), r, &count, a);
+  ASSERT_GE(count, 1);
+  ASSERT_EQ(atom_gettype(a), atomtype_obj);
+  EXPECT_EQ(object_classname(static_cast<t_object *>(atom_getobj(a))), sym("dictionary"));
+  if (count == 2) EXPECT_EQ(atom_gettype(a + 1), atomtype_sym);
+  showInspector();
+  jinspector_selectview(x, 3);
+  jdataview_selectrow(dv(x), r, 1);
+  jinspector_copy(x);
+  const juce::String text = juce::SystemClipboard::getTextFromClipboard();
+  const juce::var attributes = juce::JSON::parse(text)["attributes"];
+  ASSERT_TRUE(attributes.isObject()) << text;
+  bool fillKey = false;
+  for (const auto &p : attributes.getDynamicObject()->getProperties()) fillKey |= p.name.toString().startsWith("bgcolor");
+  EXPECT_TRUE(fillKey) << text;
+}
+
 TEST_F(Edits, ARowDroppedOnAPatcherMakesAMessageBox) {
   t_object *a = newBox("insptest");
   t_objectlist *list = objectlist_new(1, &a);
