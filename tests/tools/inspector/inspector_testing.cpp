@@ -24,7 +24,7 @@ struct AttrAttr {
   const char *value;
 };
 
-struct Spec {
+struct Declared {
   const char *name;
   const char *type;
   long size;  // 1 for a single value
@@ -33,8 +33,8 @@ struct Spec {
   std::vector<AttrAttr> attrs;
 };
 
-void addAttributes(t_class *c, const std::vector<Spec> &specs) {
-  for (const Spec &s : specs) {
+void addAttributes(t_class *c, const std::vector<Declared> &declared) {
+  for (const Declared &s : declared) {
     t_object *a = s.size > 1 ? attr_offset_array_new(s.name, gensym(s.type), s.size, s.flags, nullptr, nullptr, 0,
                                                      (long)s.offset)
                              : attr_offset_new(s.name, gensym(s.type), s.flags, nullptr, nullptr, (long)s.offset);
@@ -59,10 +59,10 @@ void *makeTestBox(t_symbol *s, long argc, t_atom *argv) {
 
 void freeTestBox(TestBox *x) { jbox_free(&x->box.ob); }
 
-t_class *testClass(const char *name, const std::vector<Spec> &specs, void (*more)(t_class *) = nullptr) {
+t_class *testClass(const char *name, const std::vector<Declared> &declared, void (*more)(t_class *) = nullptr) {
   t_class *c = zi::boxClass(name, zel::asMethod(makeTestBox), zel::asMethod(freeTestBox), sizeof(TestBox),
                             boxflag_color);
-  addAttributes(c, specs);
+  addAttributes(c, declared);
   if (more) more(c);
   zi::registerBox(c, 100, 30);
   return c;
@@ -75,7 +75,7 @@ constexpr size_t C(int i) { return offsetof(TestBox, chars) + (size_t)i; }
 
 const AttrAttr kSave{"save", "long", "1"};
 
-std::vector<Spec> everyKind() {
+std::vector<Declared> everyKind() {
   return {
       {"alpha", "long", 1, L(0), 0, {{"label", "symbol", "Alpha"}, {"category", "symbol", "b"}, {"order", "long", "2"}, kSave}},
       {"beta", "float64", 1, F(0), 0, {{"label", "symbol", "Beta"}, {"category", "symbol", "#z"}, kSave}},
@@ -109,7 +109,7 @@ std::vector<Spec> everyKind() {
 
 // Orders 2, 0, -1, 1, -2, 0; the unordered rows' labels sort apart from
 // their names.
-std::vector<Spec> ordered() {
+std::vector<Declared> ordered() {
   const AttrAttr ord{"category", "symbol", "ord"};
   return {
       {"p2", "long", 1, L(0), 0, {ord, {"order", "long", "2"}, kSave}},
@@ -122,13 +122,13 @@ std::vector<Spec> ordered() {
   };
 }
 
-std::vector<Spec> own(int n) {
-  std::vector<Spec> specs;
+std::vector<Declared> own(int n) {
+  std::vector<Declared> declared;
   static const char *names[] = {"o1", "o2", "o3", "o4"};
   static const char *orders[] = {"1", "2", "3", "4"};
   for (int i = 0; i < n; ++i)
-    specs.push_back({names[i], "long", 1, L(i), 0, {{"order", "long", orders[i]}, {"category", "symbol", "mine"}, kSave}});
-  return specs;
+    declared.push_back({names[i], "long", 1, L(i), 0, {{"order", "long", orders[i]}, {"category", "symbol", "mine"}, kSave}});
+  return declared;
 }
 
 void sayTo(std::vector<std::string> *log, const std::string &line) {
