@@ -84,7 +84,11 @@ void getCellTextLength(t_inspector *, t_symbol *col, void *row, t_atom_long *len
 
 // The value for a colour cell: the fill dictionary (with its theme colour
 // as a second atom or under "dynamiccolor"), or the inspector form.
+// Never more atoms than the caller's room (its preset count).
 void colourValue(t_attreditor *r, t_atom_long *count, t_atom *atoms) {
+  const t_atom_long room = *count;
+  *count = 0;
+  if (room < 1) return;
   t_object *o = firstObject(r);
   t_fillspec fs{};
   long n = 0;
@@ -96,7 +100,7 @@ void colourValue(t_attreditor *r, t_atom_long *count, t_atom *atoms) {
     *count = 1;
     atom_setobj(atoms, d);
     if (object_attr_dynamiccolor_getatomsforinspector(o, r->name, &n, &a) == KERR_NONE && a) {
-      if (n == 1 && atom_gettype(a) == atomtype_sym) {
+      if (n == 1 && atom_gettype(a) == atomtype_sym && room >= 2) {
         atoms[1] = a[0];
         *count = 2;
       } else if (n > 0) {
@@ -110,7 +114,7 @@ void colourValue(t_attreditor *r, t_atom_long *count, t_atom *atoms) {
     return;
   }
   if (object_attr_dynamiccolor_getatomsforinspector(o, r->name, &n, &a) == KERR_NONE && a) {
-    n = std::min<long>(n, 12);
+    n = std::min<long>(n, (long)std::min<t_atom_long>(room, 12));
     std::copy(a, a + n, atoms);
     *count = n;
     sysmem_freeptr(a);
@@ -131,11 +135,14 @@ void getCellValue(t_inspector *, t_symbol *col, void *row, t_atom_long *count, t
     atom_setsym(atoms, r->name);
     *count = 1;
   } else if (is(col, "value")) {
-    if (rowEditorType(r) == gensym("rgba")) return colourValue(r, count, atoms);
+    if (rowEditorType(r) == gensym("rgba")) {
+      *count = room;
+      return colourValue(r, count, atoms);
+    }
     long n = 0;
     t_atom *a = nullptr;
     if (object_attr_getvalueof(firstObject(r), r->name, &n, &a) == KERR_NONE && a) {
-      n = std::min<long>(n, (long)std::max<t_atom_long>(room, 1));
+      n = std::min<long>(n, (long)std::max<t_atom_long>(room, 0));
       std::copy(a, a + n, atoms);
       *count = n;
       sysmem_freeptr(a);
