@@ -53,9 +53,14 @@ long recentFilter(t_inspector *, t_attreditor *r) {
   if (r->boxattr) return jinspector_isrecent(nullptr, r->name);
   return jinspector_isrecent(object_classname(firstObject(r)), r->name);
 }
-long allFilter(t_inspector *, t_attreditor *r) { return objectlist_params_purgeable(r->list, r->name) ? 0 : 1; }
+// Only objects with parameters have attributes to leave out: the question
+// is asked once per view build.
+bool g_withParameters = true;
+bool purgeable(t_attreditor *r) { return g_withParameters && objectlist_params_purgeable(r->list, r->name); }
+
+long allFilter(t_inspector *, t_attreditor *r) { return purgeable(r) ? 0 : 1; }
 long categoryFilter(t_inspector *x, t_attreditor *r) {
-  if (objectlist_params_purgeable(r->list, r->name)) return 0;
+  if (purgeable(r)) return 0;
   if (x->viewname == gensym("Color")) return rowEditorType(r) == gensym("rgba");
   if (r->category == x->viewname || x->viewname == gensym("All")) return 1;
   return objectlist_sameclass(r->list) && objectlist_classname(r->list) == x->viewname;
@@ -128,6 +133,11 @@ void rememberView(t_inspector *x) {
 
 void fillSections(t_inspector *x, Filter filter) {
   t_object *dv = x->dv;
+  g_withParameters = false;
+  for (t_atom_long i = 0; x->inspectees && i < x->inspectees->count && !g_withParameters; ++i)
+    g_withParameters = x->inspectees->members[i] && object_attr_get(x->inspectees->members[i], gensym("parameter_enable"));
+  for (t_atom_long i = 0; x->held && i < x->held->count && !g_withParameters; ++i)
+    g_withParameters = x->held->members[i] && object_attr_get(x->held->members[i], gensym("parameter_enable"));
   jdataview_clear(dv);
   for (auto &e : x->peer->categories) {
     e.second.marked = false;
