@@ -222,6 +222,17 @@ TEST_F(Edits, NoticesOfTheInspectedObjects) {
   EXPECT_EQ(said("forcecheckselection").size(), 1u);
 }
 
+// An object box's instance attributes come and go with its text: no rebuild.
+TEST_F(Edits, AnObjectBoxsNewAttributeAsksForNoRebuild) {
+  t_object *a = newBox("newobj");
+  ASSERT_NE(a, nullptr);
+  ASSERT_EQ(object_classname(a), sym("newobj"));
+  inspect({a});
+  object_addattr_parse(a, "later", gensym("long"), 0, "1");
+  settle();
+  EXPECT_TRUE(said("forcecheckselection").empty());
+}
+
 TEST_F(Edits, AChangedValueShowsInItsCell) {
   t_object *a = newBox("insptest");
   t_inspector *x = inspect({a});

@@ -272,6 +272,8 @@ void registerTestClasses() {
     t_class *boom = zi::boxClass("inspboom", zel::asMethod(makeTestBox), zel::asMethod(freeTestBox), sizeof(TestBox), 0);
     class_addattr(boom, attr_offset_new("boom", gensym("long"), 0, nullptr, zel::asMethod(setBoom), (long)L(0)));
     zi::registerBox(boom, 100, 30);
+    // A stand-in object box (the object box class is not set up here).
+    if (!class_findbyname(gensym("box"), gensym("newobj"))) testClass("newobj", own(1));
     if (!class_findbyname(gensym("box"), gensym("message"))) {
       t_class *m = zi::boxClass("message", zel::asMethod(makeMessage), zel::asMethod(freeTestBox), sizeof(Message), 0);
       class_addattr(m, attr_offset_new("text", gensym("symbol"), 0, nullptr, nullptr, (long)offsetof(Message, text)));

@@ -76,7 +76,8 @@ class InspectorTest : public dataview::UiBoxesTest {
 // Registers the test classes once: "insptest" (attributes of every kind),
 // "inspbasic4" (4 attributes of its own), "inspbasic1" (1 of its own),
 // "insporder" (orders), "insphost" (holds an object whose "hint" is named
-// like a box attribute), "inspboom", and a stand-in "message" box.
+// like a box attribute), "inspboom", and stand-in "newobj" and "message"
+// boxes.
 void registerTestClasses();
 // Setting "inspboom"'s "boom" frees the object the pointer names (and
 // clears it); null for none.
