@@ -43,10 +43,10 @@
 #include "tools/colour/colorpopup.h"
 #include "tools/colour/colorwell.h"
 #include "tools/console/zelwindow.h"
-#include "tools/inspector/outside.h"
 #include "tools/textfield.h"
 #include "tools/wiretap.h"
 #include "web/jweb.h"
+#include "zel/host/inspector.h"
 #include "zel/host/symbols.h"
 #include "zel/jboxgroup.h"
 #include "zel/jdrag.h"
@@ -107,7 +107,7 @@ const Step kSteps[] = {
     {"indexmap_initclass", "", indexmap_initclass},
     {"jdataview_initclass", "", jdataview_initclass},
     {"jdatatree_initclass", "", nullptr},
-      {"jinspector_initclass", "", outside_initclass},
+      {"jinspector_initclass", "", jinspector_initclass},
       {"jdrag_initclass", "", jdrag_initclass},
     {"wiretap_initclass", "", wiretap_initclass},
     {"unibrowser_initclass", "", unibrowser_initclass},

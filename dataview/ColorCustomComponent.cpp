@@ -129,7 +129,8 @@ void ColorCustomComponent::readValue() {
   if (!address(&cl, &col)) return;
   t_atom a[kValueRoom];
   std::memset(a, 0, sizeof a);
-  t_atom_long count = 4;
+  // The count given is the room: the theme-colour form takes 12 atoms.
+  t_atom_long count = kValueRoom;
   object_method(cl, gensym("getcellvalue"), col, rowRefOrLookUp(), &count, a);
   if (count < 0 || count > kValueRoom) return;
   if (count >= 3 && count <= 5) {

@@ -9,11 +9,7 @@
 
 // The reads and writes with the external flag that the host's upper layers
 // call too are in zel/host/object_attr.h.
-t_zel_err object_attr_getvalueof_ext(void *x, t_symbol *name, long *count, t_atom **atoms);
 t_zel_err object_attr_setvalueof_ext(void *x, t_symbol *name, long count, t_atom *atoms);
-// The frozen value while the attribute is frozen; otherwise KERR_GENERIC
-// when frozenonly, else the ordinary value.
-t_zel_err object_attr_getvalueof_frozen(void *x, t_symbol *name, long frozenonly, long *count, t_atom **atoms);
 // A class hook ("attr_get", "attr_gettarget", "attr_getnames") found once
 // per class and cached in the given field of its record: 0 not looked up,
 // -1 none, else the function. Racing threads store the same answer.
@@ -22,16 +18,8 @@ method object_attr_classhook(t_object *x, t_atom_long *cache, t_symbol *selector
 t_zel_err object_attr_cleanall(void *x);
 // Sets "parameter_enable" from the dictionary when both have it.
 t_zel_err object_attr_parameter_process(void *x, t_dictionary *d);
-// 1 when the attribute has an attribute "default" or "defaultname".
-long object_attr_hasdefault(void *x, t_symbol *name);
-
-// Predicates; each 0 when the object has no such attribute.
-// object_attr_inspectable and object_attr_unique are in zel/attr_inspect.h.
-long object_attr_numeric(void *x, t_symbol *name);
-long object_attr_instanceattr(void *x, t_symbol *name);
-long object_attr_jboxattr(void *x, t_symbol *name);
-long object_attr_disabled(void *x, t_symbol *name);
-long object_attr_frozen(void *x, t_symbol *name);
+// The predicates, the frozen and external reads are in zel/host/object_attr.h;
+// object_attr_inspectable and object_attr_unique in zel/attr_inspect.h.
 
 
 // Gives a colour attribute the "dynamiccolor_default" attribute and asks the

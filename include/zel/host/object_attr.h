@@ -20,3 +20,17 @@ t_zel_err object_attr_setenumenabled(void *x, t_symbol *name, long count, t_atom
 // or it holds no value.
 t_atom_long object_attr_attr_getlong(void *x, t_symbol *attrname, t_symbol *name);
 t_symbol *object_attr_attr_getsym(void *x, t_symbol *attrname, t_symbol *name);
+// With the external flag allowed (a colour's theme-colour form).
+t_zel_err object_attr_getvalueof_ext(void *x, t_symbol *name, long *count, t_atom **atoms);
+// The frozen value while the attribute is frozen; otherwise KERR_GENERIC
+// when frozenonly, else the ordinary value.
+t_zel_err object_attr_getvalueof_frozen(void *x, t_symbol *name, long frozenonly, long *count, t_atom **atoms);
+// 1 when the attribute has an attribute "default" or "defaultname".
+long object_attr_hasdefault(void *x, t_symbol *name);
+// Predicates; each 0 when the object has no such attribute. numeric: 1
+// integer, 2 float.
+long object_attr_numeric(void *x, t_symbol *name);
+long object_attr_instanceattr(void *x, t_symbol *name);
+long object_attr_jboxattr(void *x, t_symbol *name);
+long object_attr_disabled(void *x, t_symbol *name);
+long object_attr_frozen(void *x, t_symbol *name);
