@@ -167,7 +167,7 @@ void cellText(t_tapviewer *v, t_symbol *col, void *row, char *buf, long size) {
   } else if (col == S("patchername")) {
     text = r->title->s_name;
   } else if (col == S("value")) {
-    text = zel::tools::neighbours::object_attr_gettext(&x->ob, S("lastmessage"));
+    text = wiretap_attrtext(&x->ob, S("lastmessage"));
   } else if (col == S("count")) {
     char n[32];
     std::snprintf(n, sizeof n, "%ld", (long)x->count);

@@ -15,17 +15,5 @@ t_zel_err patcherview_getvisiblecanvasrect(t_object *view, t_rect *rect) {
   return KERR_NONE;
 }
 
-std::string object_attr_gettext(t_object *x, t_symbol *name) {
-  long argc = 0;
-  t_atom *argv = nullptr;
-  if (!x || !name || object_attr_getvalueof(x, name, &argc, &argv) != KERR_NONE) return {};
-  std::string out;
-  char *text = nullptr;
-  long size = 0;
-  if (argc > 0 && argv && atom_gettext(argc, argv, &size, &text, 0) == KERR_NONE && text) out = text;
-  if (text) sysmem_freeptr(text);
-  if (argv) sysmem_freeptr(argv);
-  return out;
-}
 
 }  // namespace zel::tools::neighbours

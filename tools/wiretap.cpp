@@ -428,7 +428,7 @@ void wiretap_set_flags(t_object *tap, uint32_t flags) {
 const char *wiretap_get_lastmessage(t_object *tap) {
   t_wiretap *x = asWiretap(tap);
   if (!x || !x->lasttext) return "";
-  *x->lasttext = zel::tools::neighbours::object_attr_gettext(&x->ob, gensym("lastmessage"));
+  *x->lasttext = wiretap_attrtext(&x->ob, gensym("lastmessage"));
   return x->lasttext->c_str();
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "zel/host/inspector.h"
+#include "zel/sysmem.h"
 #include "zel/zel_types.h"
 
 namespace zel::tools::wiretap {
@@ -79,3 +81,13 @@ void viewerInitClasses();
 void stopTracing();
 
 }  // namespace zel::tools::wiretap
+
+// An attribute's value as the inspector writes it ("" without one).
+inline std::string wiretap_attrtext(t_object *x, t_symbol *name) {
+  long length = 0;
+  char *text = nullptr;
+  std::string out;
+  if (object_attr_gettext(x, name, &length, &text) == KERR_NONE && text) out = text;
+  if (text) sysmem_freeptr(text);
+  return out;
+}
