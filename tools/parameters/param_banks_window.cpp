@@ -474,9 +474,10 @@ t_object *hubView(t_bankswindow *x) {
   return patcher && object_classname(patcher) == S("jpatcher") ? jpatcher_get_firstview(patcher) : nullptr;
 }
 
-t_zel_err undoCommand(t_bankswindow *x, t_symbol *s, long, t_atom *, t_atom *) {
-  if (t_object *view = hubView(x)) object_method(view, s);
-  return KERR_NONE;
+// Carried out as the view's own command, with its answer.
+t_zel_err undoCommand(t_bankswindow *x, t_symbol *s, long argc, t_atom *argv, t_atom *rv) {
+  t_object *view = hubView(x);
+  return view ? object_method_typed(view, s, argc, argv, rv) : KERR_NONE;
 }
 
 long alwaysEnabled(t_bankswindow *, t_symbol *) { return 1; }

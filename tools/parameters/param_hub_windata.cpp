@@ -307,6 +307,26 @@ void getCellMenu(t_windata *, t_symbol *column, void *row, t_atom_long *count, t
 
 void *getRowObject(t_windata *, void *row) { return row; }
 
+// The Clue entries of the window are named after the columns. The data
+// view only reads the texts handed out.
+char *clueCategory() { return const_cast<char *>(S("paramswindow")->s_name); }
+char *textOf(t_symbol *s) { return const_cast<char *>(s->s_name); }
+
+void columnClue(t_windata *, t_jcolumn *c, void *, char **category, char **key, char *isclue) {
+  if (!c || !c->name || !category || !key || !isclue) return;
+  *category = clueCategory();
+  *key = textOf(c->name);
+  *isclue = 1;
+}
+
+void cellClue(t_windata *, t_symbol *column, void *, char **category, char **key, char *ismessage, char *usertext) {
+  if (!column || !category || !key || !ismessage) return;
+  *category = clueCategory();
+  *key = textOf(column);
+  *ismessage = 1;
+  if (usertext) *usertext = 0;
+}
+
 void rowComponent(t_windata *, t_symbol *column, void *, t_atom_long *type, t_atom_long *options, t_symbol **) {
   const Column *c = columnNamed(column);
   if (type) *type = c ? c->kind : kText;
@@ -376,12 +396,11 @@ void runTool(t_param_object *r, long item) {
     object_obex_lookup(r->owner, S("#P"), &patcher);
     t_object *view = patcher ? jpatcher_get_firstview(patcher) : nullptr;
     if (!box || !view) return;
-    t_atom list[4];
-    atom_setobj(&list[0], box);
-    atom_setlong(&list[1], 0);
-    atom_setlong(&list[2], 1);
-    atom_setlong(&list[3], 1);
-    object_method_typed(view, S("tinge"), 4, list, nullptr);
+    // The view's "tinge": the boxes, no actions, scrolled to and animated.
+    t_atom one;
+    atom_setobj(&one, box);
+    object_method(view, S("tinge"), (void *)(t_ptr_int)1, &one, nullptr, (void *)(t_ptr_int)1, (void *)(t_ptr_int)1,
+                  (void *)(t_ptr_int)0);
   } else if (item == 2) {
     long n = 0;
     t_atom *a = nullptr;
@@ -489,7 +508,8 @@ void addColumns(t_windata *x) {
     t_jcolumn *col = c.shown ? jdataview_addcolumn(x->dv, S(c.name), nullptr)
                              : jdataview_addcolumn_hidden(x->dv, S(c.name), nullptr);
     if (!col) continue;
-    jcolumn_setlabel(col, gensym_tr(c.label));
+    // An empty label would show the column's name: the tool column's is a blank.
+    jcolumn_setlabel(col, c.label[0] ? gensym_tr(c.label) : S(" "));
     if (c.width > 0) jcolumn_setwidth(col, c.width);
     if (c.fixed) {
       jcolumn_setminwidth(col, c.width);
@@ -498,10 +518,16 @@ void addColumns(t_windata *x) {
       jcolumn_setmaxwidth(col, kMaxWidth);
       if (c.name == std::string("parameter_annotation_name") || c.name == std::string("parameter_info"))
         jcolumn_setminwidth(col, 20);
+      else if (c.width > 0 && c.width < col->minwidth)
+        // The first width is one the user can come back to.
+        jcolumn_setminwidth(col, c.width);
     }
     jcolumn_setsortable(col, c.sortable ? 1 : 0);
     if (c.hideable >= 0) jcolumn_sethideable(col, c.hideable);
     jcolumn_setnumeric(col, c.numeric ? 1 : 0);
+    const bool fitsContent = c.name != std::string("tool") && c.name != std::string("parameter_linknames") &&
+                             c.name != std::string("parameter_initial_enable");
+    jcolumn_setautosize(col, fitsContent ? 1 : 0);
     if (c.name == std::string("parameter_order")) jcolumn_setcustomsort(col, S("order_sort"));
     if (c.name == std::string("tool") || c.name == std::string("parameter_zelval")) jcolumn_setdraggable(col, 0);
     if (c.name == std::string("tool")) jcolumn_setcustompaint(col, S("tool_paint"));
@@ -530,6 +556,7 @@ void initDataView(t_windata *x) {
   jdataview_setautosizerightcolumn(x->dv, 1);
   jdataview_setheight(x->dv, (t_atom_long)x->rowheight);
   jdataview_setcolumnheadercluemsg(x->dv, S("columnclue"));
+  jdataview_setshowcolumnheadercaptions(x->dv, 1);
   for (auto [attr, theme] : {std::pair{"selectcolor", "inspector_selectedrow"},
                              {"rowcolor1", "inspector_background"},
                              {"rowcolor2", "refbar_stripe2"},
@@ -676,6 +703,8 @@ extern "C" void param_hub_windata_initclass(void) {
   cant(getCellEditable, "getcelleditable");
   cant(getCellTextColor, "getcelltextcolor");
   cant(getRowObject, "getrowobject");
+  cant(columnClue, "columnclue");
+  cant(cellClue, "cellclue");
   cant(selectedRow, "selectedrow");
   cant(sortData, "sortdata");
   cant(orderSort, "order_sort");

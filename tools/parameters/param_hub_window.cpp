@@ -203,6 +203,9 @@ void *windowNotify(t_hubwindow *x, t_symbol *, t_symbol *msg, t_object *sender, 
     t_symbol *attr = data ? static_cast<t_symbol *>(object_method(data, S("getname"))) : nullptr;
     if (sender == x->view && attr == S("rect")) {
       sizeTableToView(x);
+    } else if (sender == x->hubpatcher && attr == S("autosavesnapshot")) {
+      // The snapshot toolbar item follows this.
+      object_notify(x, S("updateautosavesnapshotstate"), nullptr);
     } else if (sender == x->hubpatcher && attr == S("cansave") && x->table) {
       object_attr_setlong(x->table, S("disabled"), object_attr_getlong(x->hubpatcher, S("cansave")) ? 0 : 1);
       param_hub_windata_enable_rows(x->table);
