@@ -15,6 +15,7 @@
 #include "parameters/param_object_internal.h"
 #include "parameters/param_owner_internal.h"
 #include "patcheredit/jpatchercontroller.h"
+#include "tools/parameters/param_windows_internal.h"
 #include "zel/host/method.h"
 #include "zel/jcolor.h"
 
@@ -26,7 +27,6 @@ using zel::parameters::kBlob;
 using zel::parameters::kFile;
 
 constexpr t_atom_ulong kClassFlags = 8192;
-constexpr long kBoxFlags = 71;
 // The cell kinds of the data view: check box, text, menu.
 constexpr t_atom_long kCheck = 1, kText = 2, kMenu = 5;
 constexpr t_atom_long kToolMenuOptions = 13;
@@ -538,11 +538,6 @@ void addColumns(t_windata *x) {
   }
 }
 
-void linkColour(t_object *dv, const char *attr, const char *theme) {
-  t_jrgba c{};
-  if (jcolor_getcolor(S(theme), &c, &c) == KERR_NONE) object_attr_setcolor(dv, S(attr), &c);
-}
-
 void initDataView(t_windata *x) {
   x->initialising = 1;
   x->dv = jdataview_new();
@@ -557,49 +552,14 @@ void initDataView(t_windata *x) {
   jdataview_setheight(x->dv, (t_atom_long)x->rowheight);
   jdataview_setcolumnheadercluemsg(x->dv, S("columnclue"));
   jdataview_setshowcolumnheadercaptions(x->dv, 1);
-  for (auto [attr, theme] : {std::pair{"selectcolor", "inspector_selectedrow"},
-                             {"rowcolor1", "inspector_background"},
-                             {"rowcolor2", "refbar_stripe2"},
-                             {"headertextcolor", "zelwindow_posttext"},
-                             {"headerbgcolor", "inspector_header_background"},
-                             {"headerlinecolor", "inspector_headerline"}})
-    linkColour(x->dv, attr, theme);
+  param_windows_linkcolours(x->dv);
   addColumns(x);
   object_attach_byptr_register(x, x->dv, S("nobox"));
   x->initialising = 0;
 }
 
 void *windataNew(t_symbol *, long argc, t_atom *argv) {
-  auto *d = reinterpret_cast<t_dictionary *>(object_dictionaryarg(argc, argv));
-  if (!d) return nullptr;
-  auto *x = static_cast<t_windata *>(object_alloc(g_class));
-  if (!x) return nullptr;
-  if (jbox_new(&x->box.ob, kBoxFlags, argc, argv) != KERR_NONE) {
-    freeobject(&x->box.ob);
-    return nullptr;
-  }
-  x->box.object = &x->box.ob;
-  x->rowheight = 18;
-  attr_dictionary_process(x, d);
-  initDataView(x);
-  jbox_ready(&x->box.ob);
-  return x;
-}
-
-void windataFree(t_windata *x) {
-  if (x->dv) {
-    object_detach_byptr(x, x->dv);
-    freeobject(x->dv);
-    x->dv = nullptr;
-  }
-  jbox_free(&x->box.ob);
-}
-
-void newPatcherView(t_windata *x, t_object *pv) {
-  if (x->dv) jdataview_patchervis(x->dv, pv, &x->box.ob);
-}
-void freePatcherView(t_windata *x, t_object *pv) {
-  if (x->dv) jdataview_patcherinvis(x->dv, pv);
+  return param_windows_newtable<t_windata>(g_class, argc, argv, initDataView);
 }
 
 void selectedRow(t_windata *, void *row) {
@@ -688,14 +648,13 @@ using namespace zel::tools::parameters;
 
 extern "C" void param_hub_windata_initclass(void) {
   if (g_class) return;
-  t_class *c = class_new("param_hub_windata", zel::asMethod(windataNew), zel::asMethod(windataFree),
+  t_class *c = class_new("param_hub_windata", zel::asMethod(windataNew), zel::asMethod(param_windows_freetable<t_windata>),
                          sizeof(t_windata), nullptr, atomtype_gimme, 0);
   // Made only from its box dictionary.
   c->flags |= CLASS_FLAG_NEWDICTIONARY;
   jbox_initclass(c, kClassFlags);
   auto cant = [c](auto f, const char *name) { class_addmethod(c, zel::asMethod(f), name, atomtype_cant, 0); };
-  cant(newPatcherView, "newpatcherview");
-  cant(freePatcherView, "freepatcherview");
+  param_windows_addviewmethods<t_windata>(c);
   cant(notify, "notify");
   cant(getCellText, "getcelltext");
   cant(getCellValue, "getcellvalue");

@@ -13,6 +13,7 @@
 #include "parameters/param_hub_internal.h"
 #include "tests/dataview/uiboxes_testing.h"
 #include "tests/support/ui_support.h"
+#include "tests/tools/parameters/param_windows_testing.h"
 #include "tools/parameters/param_banks_window.h"
 #include "tools/parameters/param_hub_window.h"
 #include "zel/jcolor.h"
@@ -30,22 +31,9 @@ using zel::parameters::t_param_hub;
 
 t_symbol *sym(const char *s) { return gensym(s); }
 
-struct Owner {
-  t_object ob;
-  void *store;
-  double value;
-};
 
-t_class *ownerClass() {
-  static t_class *c = [] {
-    t_class *k = class_new("bankswindowowner", nullptr, nullptr, sizeof(Owner), nullptr, 0);
-    class_obexoffset_set(k, offsetof(Owner, store));
-    class_addattr(k, attr_offset_new("valueof", gensym("float64"), 0, nullptr, nullptr, offsetof(Owner, value)));
-    class_register(gensym("nobox"), k);
-    return k;
-  }();
-  return c;
-}
+using parameter_windows::Owner;
+using parameter_windows::ownerClass;
 
 class BanksWindow : public dataview::UiBoxesTest {
  protected:

@@ -22,6 +22,7 @@
 #include "tests/dataview/uiboxes_testing.h"
 #include "tests/support/test_console.h"
 #include "tests/support/ui_support.h"
+#include "tests/tools/parameters/param_windows_testing.h"
 #include "tools/parameters/param_hub_window.h"
 #include "tools/parameters/param_hub_windata.h"
 #include "uikit/uikit_neighbours_internal.h"
@@ -43,11 +44,6 @@ namespace tp = zel::tools::parameters;
 
 t_symbol *sym(const char *s) { return gensym(s); }
 
-struct Owner {
-  t_object ob;
-  void *store;
-  double value;
-};
 
 // An owner whose value is a dictionary, as a blob parameter's is.
 struct BlobOwner {
@@ -75,16 +71,8 @@ t_class *blobOwnerClass() {
   return c;
 }
 
-t_class *ownerClass() {
-  static t_class *c = [] {
-    t_class *k = class_new("hubwindowowner", nullptr, nullptr, sizeof(Owner), nullptr, 0);
-    class_obexoffset_set(k, offsetof(Owner, store));
-    class_addattr(k, attr_offset_new("valueof", gensym("float64"), 0, nullptr, nullptr, offsetof(Owner, value)));
-    class_register(gensym("nobox"), k);
-    return k;
-  }();
-  return c;
-}
+using parameter_windows::Owner;
+using parameter_windows::ownerClass;
 
 // The top-level windows whose title is the text.
 std::vector<juce::TopLevelWindow *> windowsTitled(const std::string &title) {
