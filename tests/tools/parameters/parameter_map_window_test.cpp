@@ -161,7 +161,9 @@ class MappingsWindow : public dataview::UiBoxesTest {
 };
 
 TEST_F(MappingsWindow, OpensTitledWithThePatchersNameAndItsListBelowTheSelector) {
-  tree("synth", {"cutoff"}, {{"midi", "7.ctrl.0.chan.midi", "cutoff", 2}});
+  tree("synth", {"cutoff", "pad", "gate"},
+       {{"midi", "7.ctrl.0.chan.midi", "cutoff", 2}, {"midi", "60.note.0.chan.midi", "pad", 3},
+        {"key", "97.char.key", "gate", 1}});
   ASSERT_NE(open(), nullptr);
   int titled = 0;
   for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
@@ -174,9 +176,10 @@ TEST_F(MappingsWindow, OpensTitledWithThePatchersNameAndItsListBelowTheSelector)
   double r[4] = {0, 0, 0, 0};
   ASSERT_EQ(object_attr_getdouble_array(list(), sym("patching_rect"), 4, r), 4);
   EXPECT_EQ(std::vector<double>(r, r + 4), (std::vector<double>{0, 30, 600, 570}));
-  EXPECT_EQ(rows().size(), 1u);
+  EXPECT_EQ(rows().size(), 2u) << "the MIDI mappings";
   EXPECT_EQ(jdataview_getnumcolumns(dv()), 11);
-  EXPECT_EQ(text("parameter", rows()[0]), "cutoff");
+  ASSERT_NE(rowFor("cutoff"), nullptr);
+  EXPECT_EQ(text("trigger", rowFor("pad")), "Toggle");
 }
 
 TEST_F(MappingsWindow, ANameHoldingAttributeWordsStaysTheTitle) {
