@@ -15,9 +15,6 @@ void send_ui_initclass(void);
 void receive_ui_initclass(void);
 void through_ui_initclass(void);
 
-// ---- parameters (leastforms_parameters.cpp)
-void parameter_map_window_initclass(void);
-
 // ---- UI toolkit (leastforms_uikit.cpp)
 void jwind_close_temporaries(void);   // hides the temporary windows
 

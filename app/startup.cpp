@@ -37,6 +37,7 @@
 #include "tools/console/zelwindow.h"
 #include "tools/parameters/param_banks_window.h"
 #include "tools/parameters/param_hub_window.h"
+#include "tools/parameters/parameter_map_window.h"
 #include "uikit/jdialog.h"
 #include "uikit/sysmenu.h"
 #include "zel/jclue.h"

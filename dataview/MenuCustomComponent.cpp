@@ -34,7 +34,8 @@ juce::String textOf(const t_atom *a) {
   char *p = buf;
   long size = (long)sizeof buf;
   buf[0] = 0;
-  atom_gettext(1, a, &size, &p, 0);
+  // An item is shown as it reads: a name with spaces is not quoted.
+  atom_gettext(1, a, &size, &p, atomtext_rawsymbols);
   buf[sizeof buf - 1] = 0;
   return juce::String::fromUTF8(buf);
 }

@@ -343,6 +343,9 @@ class PatcherComponent : public juce::Component,
   void linenotify_watchpoint_gotmessage(t_object *cord);
   void patcherviewnotify_mappingenabled(bool enabled, t_symbol *kind, juce::Colour colour);
   BoxComponent *getLearningFocusBox() const { return learningFocus_; }
+  // Whether the box's object is a parameter mapped for the source type
+  // (ParameterMappingOverlay.cpp).
+  bool isBoxMapped(BoxComponent *box, t_symbol *srctype) const;
 
   // ---- the frame's view of the canvas
   juce::Component *getFramedContentComponent() const override;

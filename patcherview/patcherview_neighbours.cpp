@@ -21,8 +21,6 @@
 #include "zel/object_attr.h"
 #include "zel/parameter.h"
 
-void ParameterMappingOverlay::enableMapping(bool enabled, t_symbol *, juce::Colour) { enabled_ = enabled; }
-
 namespace zel::patcherview::neighbours {
 
 namespace {

@@ -18,18 +18,7 @@
 
 #include "patcherview/AlignmentGuideComponent.h"
 
-// least form until the parameter mapping of the view: an overlay that is
-// never shown.
-class ParameterMappingOverlay : public juce::Component {
- public:
-  ParameterMappingOverlay() { setInterceptsMouseClicks(false, false); }
-  void enableMapping(bool enabled, t_symbol *kind, juce::Colour colour);
-  void updateVisibility(bool) {}
-  bool isMappingEnabled() const { return enabled_; }
-
- private:
-  bool enabled_ = false;
-};
+#include "patcherview/ParameterMappingOverlay.h"
 
 class PatcherComponent;
 class PatcherFrameComponent;

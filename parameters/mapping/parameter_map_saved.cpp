@@ -200,7 +200,8 @@ void dblclick(t_parameter_mapobj *x) {
     object_obex_store(m, S("##mappingswindow##"), window);
   }
   if (!object_attr_getobj(window, S("patcherview"))) {
-    object_method(window, S("makepatcherview"), (void *)1);
+    // A window of its own (the sidebar's view is the other kind).
+    object_method(window, S("makepatcherview"), (void *)0);
     parameter_map_updatewindow(m, window);
   }
   if (t_object *view = static_cast<t_object *>(object_attr_getobj(window, S("patcherview"))))

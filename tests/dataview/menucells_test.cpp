@@ -76,6 +76,22 @@ TEST_F(MenuCells, APlainMenuShowsItsItemsAndSendsTheChoiceInsideNotices) {
   EXPECT_EQ(target, juce::Rectangle<int>(cell->getScreenX(), cell->getScreenBounds().getBottom(), 1, 1));
 }
 
+// Items and the chosen value read as their names, spaces and all, and the
+// choice is sent as the item's own symbol.
+TEST_F(MenuCells, NamesWithSpacesAreShownAsTheyRead) {
+  ValueRow *r = addRow("r");
+  atom_setsym(&(r->value.emplace_back()), gensym("Stored Only"));
+  setMenu({"Automated and Stored", "Stored Only"});
+  MenuCustomComponent *cell = shownMenu(0);
+  ASSERT_NE(cell, nullptr);
+  EXPECT_EQ(cell->shownText(), "Stored Only");
+  answer = 1;
+  clog.clear();
+  ui::click(*cell, {10, 5});
+  EXPECT_EQ(lines, (std::vector<std::string>{"1 Automated and Stored", "2 Stored Only"}));
+  EXPECT_EQ(said({"value"}), (std::vector<std::string>{"value Automated and Stored"}));
+}
+
 TEST_F(MenuCells, AStyleMenuOffersTheContextsStylesTicksTheCurrentAndSendsTheChosenName) {
   ValueRow *r = addRow("r");
   atom_setsym(&(r->value.emplace_back()), gensym("s2"));

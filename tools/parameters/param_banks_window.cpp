@@ -5,6 +5,7 @@
 // "editbank", "deletebank" to the controller "param_banks_window"). The
 // window patcher's attributes are dictionary entries, never parsed text.
 #include "tools/parameters/param_banks_window.h"
+#include "tools/parameters/param_windows_internal.h"
 
 #include <cstdio>
 #include <cstring>
@@ -27,7 +28,6 @@ using zel::parameters::t_param_bank;
 using zel::parameters::t_param_hub;
 
 constexpr t_atom_ulong kClassFlags = 8192;
-constexpr long kBoxFlags = 71;
 constexpr t_atom_long kText = 2, kMenu = 5;
 constexpr int kSlots = 8;
 // The slot menu's parameters: at most this many names after "--".
@@ -172,11 +172,6 @@ void tableSelected(t_bankstable *x) {
   if (w && w->view) object_method(w->view, S("invalidatetoolbar"));
 }
 
-void linkColour(t_object *dv, const char *attr, const char *theme) {
-  t_jrgba c{};
-  if (jcolor_getcolor(S(theme), &c, &c) == KERR_NONE) object_attr_setcolor(dv, S(attr), &c);
-}
-
 void initTable(t_bankstable *x) {
   x->dv = jdataview_new();
   if (!x->dv) return;
@@ -185,13 +180,7 @@ void initTable(t_bankstable *x) {
   jdataview_setautosizebottom(x->dv, 1);
   jdataview_setheight(x->dv, (t_atom_long)x->rowheight);
   jdataview_setcolumnheadercluemsg(x->dv, S("columnclue"));
-  for (auto [attr, theme] : {std::pair{"selectcolor", "inspector_selectedrow"},
-                             {"rowcolor1", "inspector_background"},
-                             {"rowcolor2", "refbar_stripe2"},
-                             {"headertextcolor", "zelwindow_posttext"},
-                             {"headerbgcolor", "inspector_header_background"},
-                             {"headerlinecolor", "inspector_headerline"}})
-    linkColour(x->dv, attr, theme);
+  param_windows_linkcolours(x->dv);
   t_jcolumn *c = jdataview_addcolumn(x->dv, S("bankname"), nullptr);
   jcolumn_setlabel(c, gensym_tr("Name"));
   jcolumn_setwidth(c, kNameWidth);
@@ -213,36 +202,7 @@ void initTable(t_bankstable *x) {
 }
 
 void *tableNew(t_symbol *, long argc, t_atom *argv) {
-  auto *d = reinterpret_cast<t_dictionary *>(object_dictionaryarg(argc, argv));
-  if (!d) return nullptr;
-  auto *x = static_cast<t_bankstable *>(object_alloc(g_table));
-  if (!x) return nullptr;
-  if (jbox_new(&x->box.ob, kBoxFlags, argc, argv) != KERR_NONE) {
-    freeobject(&x->box.ob);
-    return nullptr;
-  }
-  x->box.object = &x->box.ob;
-  x->rowheight = 18;
-  attr_dictionary_process(x, d);
-  initTable(x);
-  jbox_ready(&x->box.ob);
-  return x;
-}
-
-void tableFree(t_bankstable *x) {
-  if (x->dv) {
-    object_detach_byptr(x, x->dv);
-    freeobject(x->dv);
-    x->dv = nullptr;
-  }
-  jbox_free(&x->box.ob);
-}
-
-void tableNewView(t_bankstable *x, t_object *pv) {
-  if (x->dv) jdataview_patchervis(x->dv, pv, &x->box.ob);
-}
-void tableFreeView(t_bankstable *x, t_object *pv) {
-  if (x->dv) jdataview_patcherinvis(x->dv, pv);
+  return param_windows_newtable<t_bankstable>(g_table, argc, argv, initTable);
 }
 
 void *tableNotify(t_bankstable *x, t_symbol *, t_symbol *msg, t_object *sender, void *) {
@@ -251,13 +211,12 @@ void *tableNotify(t_bankstable *x, t_symbol *, t_symbol *msg, t_object *sender, 
 }
 
 void initTableClass() {
-  t_class *c = class_new("param_banks_windata", asMethod(tableNew), asMethod(tableFree), sizeof(t_bankstable), nullptr,
+  t_class *c = class_new("param_banks_windata", asMethod(tableNew), asMethod(param_windows_freetable<t_bankstable>), sizeof(t_bankstable), nullptr,
                          atomtype_gimme, 0);
   c->flags |= CLASS_FLAG_NEWDICTIONARY;
   jbox_initclass(c, kClassFlags);
   auto cant = [c](auto f, const char *name) { class_addmethod(c, asMethod(f), name, atomtype_cant, 0); };
-  cant(tableNewView, "newpatcherview");
-  cant(tableFreeView, "freepatcherview");
+  param_windows_addviewmethods<t_bankstable>(c);
   cant(tableNotify, "notify");
   cant(tableCellText, "getcelltext");
   cant(tableCellMenu, "getcellmenu");
@@ -300,33 +259,10 @@ t_symbol *titleFor(t_object *hub) {
 }
 
 t_object *newWindowPatcher(t_object *hub) {
-  t_dictionary *d = dictionary_new();
+  t_dictionary *d = param_windows_attributes(g_saved, titleFor(hub), t_jrgba{1, 1, 1, 1}, S("parameterbankswindow"));
   if (!d) return nullptr;
-  t_atom rect[4], white[4];
-  atom_setfloat(&rect[0], g_saved.x);
-  atom_setfloat(&rect[1], g_saved.y);
-  atom_setfloat(&rect[2], g_saved.width);
-  atom_setfloat(&rect[3], g_saved.height);
-  for (t_atom &a : white) atom_setfloat(&a, 1);
-  dictionary_appendatoms(d, S("defrect"), 4, rect);
-  dictionary_appendsym(d, S("title"), titleFor(hub));
-  dictionary_appendatoms(d, S("bgcolor"), 4, white);
-  dictionary_appendlong(d, S("presentation"), 0);
-  dictionary_appendlong(d, S("noedit"), 1);
-  dictionary_appendsym(d, S("toolbarid"), S("parameterbankswindow"));
-  t_atom a;
-  atom_setobj(&a, d);
-  auto *p = static_cast<t_object *>(object_new_typed(S("nobox"), S("jpatcher"), 1, &a));
+  t_object *p = param_windows_newpatcher(d);
   freeobject(reinterpret_cast<t_object *>(d));
-  if (!p) return nullptr;
-  object_attr_setlong(p, S("locked"), 1);
-  object_attr_setlong(p, S("enablehscroll"), 0);
-  object_attr_setlong(p, S("enablevscroll"), 0);
-  t_atom word;
-  atom_setsym(&word, S("nomenu"));
-  object_method_typed(p, S("window"), 1, &word, nullptr);
-  atom_setsym(&word, S("exec"));
-  object_method_typed(p, S("window"), 1, &word, nullptr);
   return p;
 }
 
@@ -474,9 +410,11 @@ t_object *hubView(t_bankswindow *x) {
   return patcher && object_classname(patcher) == S("jpatcher") ? jpatcher_get_firstview(patcher) : nullptr;
 }
 
-t_zel_err undoCommand(t_bankswindow *x, t_symbol *s, long, t_atom *, t_atom *) {
-  if (t_object *view = hubView(x)) object_method(view, s);
-  return KERR_NONE;
+// Carried out as the view's own command, with its answer.
+t_zel_err undoCommand(t_bankswindow *x, t_symbol *s, long argc, t_atom *argv, t_atom *rv) {
+  t_object *view = hubView(x);
+  if (!view) return KERR_NONE;
+  return object_method_typed(view, s, argc, argv, rv);
 }
 
 long alwaysEnabled(t_bankswindow *, t_symbol *) { return 1; }

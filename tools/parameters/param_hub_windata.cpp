@@ -15,6 +15,7 @@
 #include "parameters/param_object_internal.h"
 #include "parameters/param_owner_internal.h"
 #include "patcheredit/jpatchercontroller.h"
+#include "tools/parameters/param_windows_internal.h"
 #include "zel/host/method.h"
 #include "zel/jcolor.h"
 
@@ -26,7 +27,6 @@ using zel::parameters::kBlob;
 using zel::parameters::kFile;
 
 constexpr t_atom_ulong kClassFlags = 8192;
-constexpr long kBoxFlags = 71;
 // The cell kinds of the data view: check box, text, menu.
 constexpr t_atom_long kCheck = 1, kText = 2, kMenu = 5;
 constexpr t_atom_long kToolMenuOptions = 13;
@@ -307,6 +307,26 @@ void getCellMenu(t_windata *, t_symbol *column, void *row, t_atom_long *count, t
 
 void *getRowObject(t_windata *, void *row) { return row; }
 
+// The Clue entries of the window are named after the columns. The data
+// view only reads the texts handed out.
+char *clueCategory() { return const_cast<char *>(S("paramswindow")->s_name); }
+char *textOf(t_symbol *s) { return const_cast<char *>(s->s_name); }
+
+void columnClue(t_windata *, t_jcolumn *c, void *, char **category, char **key, char *isclue) {
+  if (!c || !c->name || !category || !key || !isclue) return;
+  *category = clueCategory();
+  *key = textOf(c->name);
+  *isclue = 1;
+}
+
+void cellClue(t_windata *, t_symbol *column, void *, char **category, char **key, char *ismessage, char *usertext) {
+  if (!column || !category || !key || !ismessage) return;
+  *category = clueCategory();
+  *key = textOf(column);
+  *ismessage = 1;
+  if (usertext) *usertext = 0;
+}
+
 void rowComponent(t_windata *, t_symbol *column, void *, t_atom_long *type, t_atom_long *options, t_symbol **) {
   const Column *c = columnNamed(column);
   if (type) *type = c ? c->kind : kText;
@@ -376,12 +396,11 @@ void runTool(t_param_object *r, long item) {
     object_obex_lookup(r->owner, S("#P"), &patcher);
     t_object *view = patcher ? jpatcher_get_firstview(patcher) : nullptr;
     if (!box || !view) return;
-    t_atom list[4];
-    atom_setobj(&list[0], box);
-    atom_setlong(&list[1], 0);
-    atom_setlong(&list[2], 1);
-    atom_setlong(&list[3], 1);
-    object_method_typed(view, S("tinge"), 4, list, nullptr);
+    // The view's "tinge": the boxes, no actions, scrolled to and animated.
+    t_atom one;
+    atom_setobj(&one, box);
+    object_method(view, S("tinge"), (void *)(t_ptr_int)1, &one, nullptr, (void *)(t_ptr_int)1, (void *)(t_ptr_int)1,
+                  (void *)(t_ptr_int)0);
   } else if (item == 2) {
     long n = 0;
     t_atom *a = nullptr;
@@ -489,7 +508,8 @@ void addColumns(t_windata *x) {
     t_jcolumn *col = c.shown ? jdataview_addcolumn(x->dv, S(c.name), nullptr)
                              : jdataview_addcolumn_hidden(x->dv, S(c.name), nullptr);
     if (!col) continue;
-    jcolumn_setlabel(col, gensym_tr(c.label));
+    // An empty label would show the column's name: the tool column's is a blank.
+    jcolumn_setlabel(col, c.label[0] ? gensym_tr(c.label) : S(" "));
     if (c.width > 0) jcolumn_setwidth(col, c.width);
     if (c.fixed) {
       jcolumn_setminwidth(col, c.width);
@@ -498,10 +518,16 @@ void addColumns(t_windata *x) {
       jcolumn_setmaxwidth(col, kMaxWidth);
       if (c.name == std::string("parameter_annotation_name") || c.name == std::string("parameter_info"))
         jcolumn_setminwidth(col, 20);
+      else if (c.width > 0 && c.width < col->minwidth)
+        // The first width is one the user can come back to.
+        jcolumn_setminwidth(col, c.width);
     }
     jcolumn_setsortable(col, c.sortable ? 1 : 0);
     if (c.hideable >= 0) jcolumn_sethideable(col, c.hideable);
     jcolumn_setnumeric(col, c.numeric ? 1 : 0);
+    const bool fitsContent = c.name != std::string("tool") && c.name != std::string("parameter_linknames") &&
+                             c.name != std::string("parameter_initial_enable");
+    jcolumn_setautosize(col, fitsContent ? 1 : 0);
     if (c.name == std::string("parameter_order")) jcolumn_setcustomsort(col, S("order_sort"));
     if (c.name == std::string("tool") || c.name == std::string("parameter_zelval")) jcolumn_setdraggable(col, 0);
     if (c.name == std::string("tool")) jcolumn_setcustompaint(col, S("tool_paint"));
@@ -510,11 +536,6 @@ void addColumns(t_windata *x) {
     jcolumn_setcellcluemsg(col, S("cellclue"));
     if (c.kind != kCheck && c.name != std::string("tool")) jcolumn_setcelltextcolormsg(col, S("getcelltextcolor"));
   }
-}
-
-void linkColour(t_object *dv, const char *attr, const char *theme) {
-  t_jrgba c{};
-  if (jcolor_getcolor(S(theme), &c, &c) == KERR_NONE) object_attr_setcolor(dv, S(attr), &c);
 }
 
 void initDataView(t_windata *x) {
@@ -530,49 +551,15 @@ void initDataView(t_windata *x) {
   jdataview_setautosizerightcolumn(x->dv, 1);
   jdataview_setheight(x->dv, (t_atom_long)x->rowheight);
   jdataview_setcolumnheadercluemsg(x->dv, S("columnclue"));
-  for (auto [attr, theme] : {std::pair{"selectcolor", "inspector_selectedrow"},
-                             {"rowcolor1", "inspector_background"},
-                             {"rowcolor2", "refbar_stripe2"},
-                             {"headertextcolor", "zelwindow_posttext"},
-                             {"headerbgcolor", "inspector_header_background"},
-                             {"headerlinecolor", "inspector_headerline"}})
-    linkColour(x->dv, attr, theme);
+  jdataview_setshowcolumnheadercaptions(x->dv, 1);
+  param_windows_linkcolours(x->dv);
   addColumns(x);
   object_attach_byptr_register(x, x->dv, S("nobox"));
   x->initialising = 0;
 }
 
 void *windataNew(t_symbol *, long argc, t_atom *argv) {
-  auto *d = reinterpret_cast<t_dictionary *>(object_dictionaryarg(argc, argv));
-  if (!d) return nullptr;
-  auto *x = static_cast<t_windata *>(object_alloc(g_class));
-  if (!x) return nullptr;
-  if (jbox_new(&x->box.ob, kBoxFlags, argc, argv) != KERR_NONE) {
-    freeobject(&x->box.ob);
-    return nullptr;
-  }
-  x->box.object = &x->box.ob;
-  x->rowheight = 18;
-  attr_dictionary_process(x, d);
-  initDataView(x);
-  jbox_ready(&x->box.ob);
-  return x;
-}
-
-void windataFree(t_windata *x) {
-  if (x->dv) {
-    object_detach_byptr(x, x->dv);
-    freeobject(x->dv);
-    x->dv = nullptr;
-  }
-  jbox_free(&x->box.ob);
-}
-
-void newPatcherView(t_windata *x, t_object *pv) {
-  if (x->dv) jdataview_patchervis(x->dv, pv, &x->box.ob);
-}
-void freePatcherView(t_windata *x, t_object *pv) {
-  if (x->dv) jdataview_patcherinvis(x->dv, pv);
+  return param_windows_newtable<t_windata>(g_class, argc, argv, initDataView);
 }
 
 void selectedRow(t_windata *, void *row) {
@@ -661,14 +648,13 @@ using namespace zel::tools::parameters;
 
 extern "C" void param_hub_windata_initclass(void) {
   if (g_class) return;
-  t_class *c = class_new("param_hub_windata", zel::asMethod(windataNew), zel::asMethod(windataFree),
+  t_class *c = class_new("param_hub_windata", zel::asMethod(windataNew), zel::asMethod(param_windows_freetable<t_windata>),
                          sizeof(t_windata), nullptr, atomtype_gimme, 0);
   // Made only from its box dictionary.
   c->flags |= CLASS_FLAG_NEWDICTIONARY;
   jbox_initclass(c, kClassFlags);
   auto cant = [c](auto f, const char *name) { class_addmethod(c, zel::asMethod(f), name, atomtype_cant, 0); };
-  cant(newPatcherView, "newpatcherview");
-  cant(freePatcherView, "freepatcherview");
+  param_windows_addviewmethods<t_windata>(c);
   cant(notify, "notify");
   cant(getCellText, "getcelltext");
   cant(getCellValue, "getcellvalue");
@@ -676,6 +662,8 @@ extern "C" void param_hub_windata_initclass(void) {
   cant(getCellEditable, "getcelleditable");
   cant(getCellTextColor, "getcelltextcolor");
   cant(getRowObject, "getrowobject");
+  cant(columnClue, "columnclue");
+  cant(cellClue, "cellclue");
   cant(selectedRow, "selectedrow");
   cant(sortData, "sortdata");
   cant(orderSort, "order_sort");

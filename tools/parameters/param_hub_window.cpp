@@ -14,6 +14,7 @@
 #include "parameters/param_hub_internal.h"
 #include "tools/parameters/param_banks_window.h"
 #include "tools/parameters/param_hub_windata.h"
+#include "tools/parameters/param_windows_internal.h"
 #include "zel/host/method.h"
 #include "zel/jcolor.h"
 #include "zel/jmenu.h"
@@ -56,42 +57,11 @@ t_symbol *titleFor(t_object *hubpatcher) {
   return gensym(format.c_str());
 }
 
-// The window patcher's attributes, each an entry of its own.
-t_dictionary *windowAttributes(t_object *hubpatcher) {
-  t_dictionary *d = dictionary_new();
-  if (!d) return nullptr;
-  t_atom rect[4], white[4];
-  atom_setfloat(&rect[0], g_saved.x);
-  atom_setfloat(&rect[1], g_saved.y);
-  atom_setfloat(&rect[2], g_saved.width);
-  atom_setfloat(&rect[3], g_saved.height);
-  for (t_atom &a : white) atom_setfloat(&a, 1);
-  dictionary_appendatoms(d, S("defrect"), 4, rect);
-  dictionary_appendsym(d, S("title"), titleFor(hubpatcher));
-  dictionary_appendatoms(d, S("bgcolor"), 4, white);
-  dictionary_appendlong(d, S("presentation"), 0);
-  dictionary_appendlong(d, S("noedit"), 1);
-  dictionary_appendsym(d, S("toolbarid"), S("parameterwindow"));
-  return d;
-}
-
 t_object *newWindowPatcher(t_object *hubpatcher) {
-  t_dictionary *d = windowAttributes(hubpatcher);
-  if (!d) return nullptr;
-  t_atom a;
-  atom_setobj(&a, d);
-  auto *p = static_cast<t_object *>(object_new_typed(S("nobox"), S("jpatcher"), 1, &a));
-  freeobject(reinterpret_cast<t_object *>(d));
-  if (!p) return nullptr;
-  jcolor_linkcolor(p, S("inspector_background"), S("locked_bgcolor"));
-  object_attr_setlong(p, S("locked"), 1);
-  object_attr_setlong(p, S("enablehscroll"), 0);
-  object_attr_setlong(p, S("enablevscroll"), 0);
-  t_atom word;
-  atom_setsym(&word, S("nomenu"));
-  object_method_typed(p, S("window"), 1, &word, nullptr);
-  atom_setsym(&word, S("exec"));
-  object_method_typed(p, S("window"), 1, &word, nullptr);
+  t_dictionary *d = param_windows_attributes(g_saved, titleFor(hubpatcher), t_jrgba{1, 1, 1, 1}, S("parameterwindow"));
+  t_object *p = param_windows_newpatcher(d);
+  if (d) freeobject(reinterpret_cast<t_object *>(d));
+  if (p) jcolor_linkcolor(p, S("inspector_background"), S("locked_bgcolor"));
   return p;
 }
 
@@ -203,6 +173,9 @@ void *windowNotify(t_hubwindow *x, t_symbol *, t_symbol *msg, t_object *sender, 
     t_symbol *attr = data ? static_cast<t_symbol *>(object_method(data, S("getname"))) : nullptr;
     if (sender == x->view && attr == S("rect")) {
       sizeTableToView(x);
+    } else if (sender == x->hubpatcher && attr == S("autosavesnapshot")) {
+      // The snapshot toolbar item follows this.
+      object_notify(x, S("updateautosavesnapshotstate"), nullptr);
     } else if (sender == x->hubpatcher && attr == S("cansave") && x->table) {
       object_attr_setlong(x->table, S("disabled"), object_attr_getlong(x->hubpatcher, S("cansave")) ? 0 : 1);
       param_hub_windata_enable_rows(x->table);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "dataview/DataViewComponent.h"
 #include "dataview/jdataview.h"
 #include "tools/parameters/param_hub_window.h"
 #include "tools/parameters/param_hub_windata.h"
@@ -84,6 +85,43 @@ void restoreColumns(t_object *dv, t_dictionary *state) {
     jdataview_sort(dv, sortcolumn, direction ? 1 : 0);
 }
 
+// Gives the header's column the width as its own choice: the header
+// stretches from the widths last chosen, which a width it already shows
+// would not replace.
+void chooseWidth(juce::TableHeaderComponent &header, int id, int width) {
+  header.setColumnWidth(id, width > 1 ? width - 1 : width + 1);
+  header.setColumnWidth(id, width);
+}
+
+// The header of a shown table stretches every column to fit its width; so
+// that the saved widths come back as they were, the visible columns keep
+// theirs and the right-most one takes what remains.
+void fitRightColumn(t_object *dv) {
+  t_linklist *components = reinterpret_cast<t_jdataview *>(dv)->components;
+  for (t_atom_long k = 0, n = components ? linklist_getsize(components) : 0; k < n; ++k) {
+    auto *view = static_cast<DataViewComponent *>(linklist_getindex(components, (long)k));
+    juce::TableListBox *table = view ? view->getTable() : nullptr;
+    if (!table) continue;
+    juce::TableHeaderComponent &header = table->getHeader();
+    const int visible = header.getNumColumns(true);
+    const int target = table->getVisibleContentWidth();
+    if (visible < 1 || target <= 0) continue;
+    const bool stretching = header.isStretchToFitActive();
+    header.setStretchToFitActive(false);
+    int used = 0;
+    for (int i = 0; i < visible; ++i) {
+      const int id = header.getColumnIdOfIndex(i, true);
+      t_jcolumn *c = view->getColumn(id);
+      if (!c) continue;
+      const bool last = i + 1 == visible;
+      chooseWidth(header, id, (int)clampedWidth(c, last ? target - used : c->width));
+      used += header.getColumnWidth(id);
+    }
+    header.setStretchToFitActive(stretching);
+    view->tableColumnsResized(&header);
+  }
+}
+
 t_dictionary *layoutOf(t_object *dv) {
   t_dictionary *state = dictionary_new();
   if (!state) return nullptr;
@@ -145,6 +183,7 @@ void param_hub_window_restorecolumns(t_object *table) {
   if (dictionary_getdictionary(d, S("state"), reinterpret_cast<t_object **>(&state)) == KERR_NONE && state) {
     param_hub_windata_set_initialising(table, true);
     restoreColumns(dv, state);
+    fitRightColumn(dv);
     param_hub_windata_set_initialising(table, false);
     param_hub_windata_enable_rows(table);
   }

@@ -13,8 +13,10 @@
 #include "parameters/param_hub_internal.h"
 #include "tests/dataview/uiboxes_testing.h"
 #include "tests/support/ui_support.h"
+#include "tests/tools/parameters/param_windows_testing.h"
 #include "tools/parameters/param_banks_window.h"
 #include "tools/parameters/param_hub_window.h"
+#include "zel/jcolor.h"
 #include "zel/parameter.h"
 #include "zel/patcherview.h"
 #include "zel/zel.h"
@@ -29,22 +31,9 @@ using zel::parameters::t_param_hub;
 
 t_symbol *sym(const char *s) { return gensym(s); }
 
-struct Owner {
-  t_object ob;
-  void *store;
-  double value;
-};
 
-t_class *ownerClass() {
-  static t_class *c = [] {
-    t_class *k = class_new("bankswindowowner", nullptr, nullptr, sizeof(Owner), nullptr, 0);
-    class_obexoffset_set(k, offsetof(Owner, store));
-    class_addattr(k, attr_offset_new("valueof", gensym("float64"), 0, nullptr, nullptr, offsetof(Owner, value)));
-    class_register(gensym("nobox"), k);
-    return k;
-  }();
-  return c;
-}
+using parameter_windows::Owner;
+using parameter_windows::ownerClass;
 
 class BanksWindow : public dataview::UiBoxesTest {
  protected:
@@ -239,6 +228,102 @@ TEST_F(BanksWindow, AddBankAfterTheSelectedBankMovesTheFollowingBanksUp) {
   settle();
   ui::pump(30);
   EXPECT_EQ(column(table, "bankname"), (Texts{"one", "two", "Bank 3", "three"}));
+}
+
+}  // namespace
+}  // namespace zel::test::banks_window
+
+namespace zel::test::banks_window {
+namespace {
+
+TEST_F(BanksWindow, RemoveBankDeletesTheSelectedBankAndNeedsASelection) {
+  setBanks({{"one"}, {"two"}, {"three"}});
+  t_object *w = open();
+  ASSERT_NE(w, nullptr);
+  t_object *table = tableOf(w);
+  EXPECT_EQ(object_commandenabled(w, sym("removebank")), 0) << "nothing selected";
+  EXPECT_EQ(object_commandenabled(w, sym("addbank")), 1);
+  jdataview_selectcellinview(tp::param_banks_windata_dataview(table), viewOf(w), sym("bankname"), row(table, 1));
+  settle();
+  EXPECT_EQ(object_commandenabled(w, sym("removebank")), 1);
+  t_atom rv;
+  object_method_typed(w, sym("removebank"), 0, nullptr, &rv);
+  settle();
+  ui::pump(30);
+  EXPECT_EQ(column(table, "bankname"), (Texts{"one", "three"}));
+  EXPECT_EQ(zel::parameters::param_banks_getbankcount(hub), 2);
+}
+
+// A bank stored past a gap leaves a placeholder in the gap: shown in the
+// disabled text colour until it is edited into a bank of its own.
+TEST_F(BanksWindow, APlaceholderBankIsGreyUntilItIsEdited) {
+  t_dictionary *d = dictionary_new();
+  for (auto [index, name] : {std::pair<long, const char *>{0, "one"}, {2, "three"}}) {
+    t_dictionary *b = dictionary_new();
+    dictionary_appendlong(b, sym("index"), index);
+    dictionary_appendsym(b, sym("name"), sym(name));
+    std::vector<t_atom> slots(8);
+    for (t_atom &a : slots) atom_setsym(&a, sym("-"));
+    dictionary_appendatoms(b, sym("parameters"), 8, slots.data());
+    dictionary_appenddictionary(d, sym(std::to_string(index).c_str()), reinterpret_cast<t_object *>(b));
+  }
+  zel::parameters::param_banks_fromdictionary(hub, d);
+  freeobject(reinterpret_cast<t_object *>(d));
+  t_object *w = open();
+  ASSERT_NE(w, nullptr);
+  t_object *table = tableOf(w);
+  EXPECT_EQ(column(table, "bankname"), (Texts{"one", "Bank 2", "three"}));
+  t_jrgba disabled{};
+  ASSERT_EQ(jcolor_getcolor(sym("inspector_disabled_text"), &disabled, &disabled), KERR_NONE);
+  auto colour = [&](long i) {
+    t_jrgba c{0.25, 0.5, 0.75, 1};
+    object_method(table, sym("getcelltextcolor"), sym("bankname"), row(table, i), &c);
+    return c;
+  };
+  auto same = [](t_jrgba a, t_jrgba b) {
+    return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
+  };
+  EXPECT_TRUE(same(colour(1), disabled));
+  EXPECT_TRUE(same(colour(0), t_jrgba{0.25, 0.5, 0.75, 1})) << "a real bank keeps the default colour";
+  EXPECT_TRUE(static_cast<t_param_bank *>(row(table, 1))->placeholder);
+
+  t_atom a;
+  atom_setsym(&a, sym("two"));
+  object_method(table, sym("banks_setvalue"), sym("bankname"), row(table, 1), (void *)1, &a);
+  settle();
+  ui::pump(30);
+  EXPECT_EQ(column(table, "bankname"), (Texts{"one", "two", "three"}));
+  EXPECT_FALSE(static_cast<t_param_bank *>(row(table, 1))->placeholder);
+  EXPECT_TRUE(same(colour(1), t_jrgba{0.25, 0.5, 0.75, 1}));
+}
+
+// The window's undo and redo are the hub patcher's, through its first view.
+TEST_F(BanksWindow, UndoAndRedoAreThoseOfTheHubPatchersView) {
+  setBanks({{"main", "cutoff"}});
+  t_object *w = open();
+  ASSERT_NE(w, nullptr);
+  t_object *table = tableOf(w);
+  EXPECT_EQ(object_commandenabled(w, sym("undo")), 0) << "the patcher has no view";
+  object_method(top, sym("vis"));
+  settle();
+  ASSERT_NE(jpatcher_get_firstview(top), nullptr);
+  t_atom a;
+  atom_setsym(&a, sym("lead"));
+  object_method(table, sym("banks_setvalue"), sym("bankname"), row(table, 0), (void *)1, &a);
+  settle();
+  ASSERT_EQ(column(table, "bankname"), (Texts{"lead"}));
+  EXPECT_EQ(object_commandenabled(w, sym("undo")), 1);
+  EXPECT_EQ(object_commandenabled(w, sym("redo")), 0);
+  t_atom rv;
+  object_method_typed(w, sym("undo"), 0, nullptr, &rv);
+  settle();
+  ui::pump(30);
+  EXPECT_EQ(column(table, "bankname"), (Texts{"main"}));
+  EXPECT_EQ(object_commandenabled(w, sym("redo")), 1);
+  object_method_typed(w, sym("redo"), 0, nullptr, &rv);
+  settle();
+  ui::pump(30);
+  EXPECT_EQ(column(table, "bankname"), (Texts{"lead"}));
 }
 
 }  // namespace

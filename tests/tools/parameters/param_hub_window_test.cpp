@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <cstddef>
 #include <cstdio>
 #include <fstream>
@@ -15,12 +16,17 @@
 #include "parameters/param_hub_internal.h"
 #include "patcher/jpatcher_internal.h"
 #include "patcheredit/jpatchercontroller.h"
+#include "dataview/DataViewComponent.h"
+#include "dataview/TableHeaderCaptionTracker.h"
 #include "dataview/jdataview.h"
 #include "tests/dataview/uiboxes_testing.h"
 #include "tests/support/test_console.h"
 #include "tests/support/ui_support.h"
+#include "tests/tools/parameters/param_windows_testing.h"
 #include "tools/parameters/param_hub_window.h"
 #include "tools/parameters/param_hub_windata.h"
+#include "uikit/uikit_neighbours_internal.h"
+#include "zel/jmenu.h"
 #include "zel/jpatcher_script.h"
 #include "zel/class_registration.h"
 #include "zel/parameter.h"
@@ -31,17 +37,13 @@ namespace zel::test::parameters_window {
 namespace {
 
 namespace ui = zel::test::ui;
+namespace nb = zel::uikit::neighbours;
 using zel::parameters::t_param_hub;
 using zel::parameters::t_param_object;
 namespace tp = zel::tools::parameters;
 
 t_symbol *sym(const char *s) { return gensym(s); }
 
-struct Owner {
-  t_object ob;
-  void *store;
-  double value;
-};
 
 // An owner whose value is a dictionary, as a blob parameter's is.
 struct BlobOwner {
@@ -69,16 +71,8 @@ t_class *blobOwnerClass() {
   return c;
 }
 
-t_class *ownerClass() {
-  static t_class *c = [] {
-    t_class *k = class_new("hubwindowowner", nullptr, nullptr, sizeof(Owner), nullptr, 0);
-    class_obexoffset_set(k, offsetof(Owner, store));
-    class_addattr(k, attr_offset_new("valueof", gensym("float64"), 0, nullptr, nullptr, offsetof(Owner, value)));
-    class_register(gensym("nobox"), k);
-    return k;
-  }();
-  return c;
-}
+using parameter_windows::Owner;
+using parameter_windows::ownerClass;
 
 // The top-level windows whose title is the text.
 std::vector<juce::TopLevelWindow *> windowsTitled(const std::string &title) {
@@ -449,6 +443,34 @@ TEST_F(ParametersWindow, ASavedLayoutComesBackWithItsColumnsInOrderAndItsPlace) 
   using Columns = std::vector<std::string>;
   EXPECT_EQ(visibleColumns(tp::param_hub_windata_dataview(tableOf(window))),
             (Columns{"tool", "parameter_order", "parameter_info", "parameter_longname"}));
+
+  // The widths come back as saved; the right-most column takes what the
+  // window leaves, and a window closed and opened again shows the same.
+  auto widths = [](t_object *w) {
+    ui::pump(100);
+    std::vector<std::pair<std::string, long>> out;
+    t_object *dv = tp::param_hub_windata_dataview(tableOf(w));
+    for (t_atom_long i = 0, n = jdataview_getnumcolumns(dv); i < n; ++i) {
+      t_jcolumn *c = jdataview_getnthcolumn(dv, i);
+      if (c && jcolumn_getvisible(c)) out.emplace_back(jcolumn_getname(c)->s_name, (long)jcolumn_getwidth(c));
+    }
+    return out;
+  };
+  using Width = std::pair<std::string, long>;
+  const auto shown = widths(window);
+  ASSERT_EQ(shown.size(), 4u);
+  EXPECT_EQ(shown[0], (Width{"tool", 21}));
+  EXPECT_EQ(shown[1], (Width{"parameter_order", 40}));
+  EXPECT_EQ(shown[2], (Width{"parameter_info", 150}));
+  EXPECT_GT(shown[3].second, 600) << "the right-most column takes the rest of the 900 wide window";
+  EXPECT_LE(21 + 40 + 150 + shown[3].second, 900);
+  freeobject(patcherview_get_patcher(viewOf(window)));
+  settle();
+  ui::pump(50);
+  tp::param_hub_window_reread();
+  t_object *again = open(p);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(widths(again), shown);
 }
 
 // What the file holds is made usable: names of no column skipped, a
@@ -594,9 +616,26 @@ TEST_F(ParametersWindow, FloatPrecisionTogglesTheTableAndTheHub) {
   object_method_typed(window, sym("floatprecision"), 0, nullptr, &rv);
   EXPECT_EQ(object_attr_getlong(table, sym("floatprecision")), 1);
   EXPECT_EQ(object_attr_getlong(hub, sym("floatprecision")), 1);
+  // The menu item's check mark follows when the menu asks for it.
+  long state = -1;
+  EXPECT_EQ(object_commandenabled(window, sym("floatprecision")), 1);
+  if (!jcommand_lookup(sym("floatprecision"))) {
+    const std::string folder = std::string(std::getenv("ZEL_TEST_FIXTURES")) + "/../../resources/interfaces";
+    short id = 0;
+    char name[MAX_FILENAME_CHARS];
+    ASSERT_EQ(path_frompathname(folder.c_str(), &id, name), 0);
+    jmenu_interface_fromfile("zelinterface.json", id);
+  }
+  ASSERT_NE(jcommand_lookup(sym("floatprecision")), nullptr);
+  object_commandenabled(window, sym("floatprecision"));
+  jmenu_command_getstate(sym("floatprecision"), &state);
+  EXPECT_EQ(state, 1);
   object_method_typed(window, sym("floatprecision"), 0, nullptr, &rv);
   EXPECT_EQ(object_attr_getlong(table, sym("floatprecision")), 0);
   EXPECT_EQ(object_attr_getlong(hub, sym("floatprecision")), 0);
+  object_commandenabled(window, sym("floatprecision"));
+  jmenu_command_getstate(sym("floatprecision"), &state);
+  EXPECT_EQ(state, 0);
 }
 
 }  // namespace
@@ -705,6 +744,200 @@ TEST_F(ParametersWindow, TheToolColumnMarksEachRecordWithATealDiscAndADeletedOne
   ui::pump(50);
   image = ui::snapshot(*shown[0]);
   EXPECT_TRUE(holdsColour(image, toolColumn, juce::Colour(128, 128, 128), 4)) << "a deleted record's disc is grey";
+}
+
+}  // namespace
+}  // namespace zel::test::parameters_window
+
+
+namespace zel::test::parameters_window {
+namespace {
+
+// The window's only data view component.
+DataViewComponent *componentOf(t_object *dv) {
+  t_linklist *all = dv ? reinterpret_cast<t_jdataview *>(dv)->components : nullptr;
+  return all && linklist_getsize(all) > 0 ? static_cast<DataViewComponent *>(linklist_getindex(all, 0)) : nullptr;
+}
+
+// The Clue of a cell and of a column header are the window's entries named
+// after the column.
+TEST_F(ParametersWindow, HoveringACellOrAHeaderShowsTheColumnsClue) {
+  nb::setClueMessage(sym("paramswindow"), sym("parameter_longname"), sym("Name"), sym("The long name of the parameter."));
+  nb::setClueMessage(sym("paramswindow"), sym("parameter_shortname"), sym("Short Name"),
+                     sym("The name shown where there is little room."));
+  t_object *p = hubPatcher("synth");
+  record(p, "Volume");
+  t_object *dv = tp::param_hub_windata_dataview(tableOf(open(p)));
+  DataViewComponent *c = componentOf(dv);
+  ASSERT_NE(c, nullptr);
+  juce::TableListBox *table = c->getTable();
+  t_jcolumn *name = jdataview_getnamedcolumn(dv, sym("parameter_longname"));
+  t_jcolumn *shortname = jdataview_getnamedcolumn(dv, sym("parameter_shortname"));
+  const juce::Rectangle<int> cell = table->getCellPosition((int)name->id, 0, true);
+  ui::mouseMove(*table, cell.getCentre());
+  ui::mouseMove(*table, cell.getCentre() + juce::Point<int>(3, 0));
+  ui::pump(30);
+  EXPECT_EQ(nb::clueShown(), (std::pair<std::string, std::string>{"Name", "The long name of the parameter."}));
+
+  juce::TableHeaderComponent &header = table->getHeader();
+  const auto at = header.getColumnPosition(header.getIndexOfColumnId((int)shortname->id, true)).getCentre();
+  ui::mouseMove(header, at);
+  ui::mouseMove(header, at + juce::Point<int>(2, 0));
+  ui::pump(30);
+  ASSERT_NE(c->getCaptionTracker(), nullptr);
+  ASSERT_NE(c->getCaptionTracker()->getCaption(), nullptr);
+  EXPECT_EQ(c->getCaptionTracker()->getCaption()->getText(), "The name shown where there is little room.");
+  ui::mouseMove(*table, {5, table->getHeight() - 2});
+}
+
+// Every column has its text in the program's clue file.
+TEST_F(ParametersWindow, TheClueFileExplainsEveryColumn) {
+  const std::string folder = std::string(std::getenv("ZEL_TEST_FIXTURES")) + "/../../resources/interfaces";
+  short id = 0;
+  char name[MAX_FILENAME_CHARS];
+  ASSERT_EQ(path_frompathname(folder.c_str(), &id, name), 0);
+  t_dictionary *d = nullptr;
+  ASSERT_EQ(dictionary_read("zelclues.json", id, &d), KERR_NONE);
+  long n = 0;
+  t_atom *classes = nullptr;
+  ASSERT_EQ(dictionary_getatoms(d, sym("clues"), &n, &classes), KERR_NONE);
+  std::set<std::string> keys;
+  for (long i = 0; i < n; ++i) {
+    auto *c = reinterpret_cast<t_dictionary *>(atom_getobj(&classes[i]));
+    t_symbol *cls = nullptr;
+    if (!c || dictionary_getsym(c, sym("class"), &cls) != KERR_NONE || cls != sym("paramswindow")) continue;
+    long m = 0;
+    t_atom *elements = nullptr;
+    dictionary_getatoms(c, sym("elements"), &m, &elements);
+    for (long k = 0; k < m; ++k) {
+      t_symbol *key = nullptr, *text = nullptr;
+      auto *e = reinterpret_cast<t_dictionary *>(atom_getobj(&elements[k]));
+      if (e && dictionary_getsym(e, sym("id"), &key) == KERR_NONE && dictionary_getsym(e, sym("text"), &text) == KERR_NONE &&
+          text && text->s_name[0])
+        keys.insert(key->s_name);
+    }
+  }
+  freeobject(reinterpret_cast<t_object *>(d));
+  t_object *p = hubPatcher("synth");
+  t_object *dv = tp::param_hub_windata_dataview(tableOf(open(p)));
+  for (t_atom_long i = 0, count = jdataview_getnumcolumns(dv); i < count; ++i) {
+    t_symbol *column = jcolumn_getname(jdataview_getnthcolumn(dv, i));
+    if (column == sym("tool")) continue;
+    EXPECT_TRUE(keys.count(column->s_name)) << column->s_name;
+  }
+}
+
+// A client of the window: the notifications it hears.
+struct Heard {
+  t_object ob;
+  std::vector<std::string> *lines;
+};
+
+t_class *heardClass() {
+  static t_class *c = [] {
+    t_class *k = class_new("paramwindowheard", nullptr, nullptr, sizeof(Heard), nullptr, 0);
+    class_addmethod(k, zel::asMethod(+[](Heard *x, t_symbol *, t_symbol *msg, t_object *sender, void *data) -> void * {
+                      std::string line = msg->s_name;
+                      // The data view's cell notices name their column.
+                      if (msg == gensym("columnchanged") && data)
+                        if (t_symbol *col = jdataview_id2colname(sender, static_cast<t_celldesc *>(data)->column))
+                          line += std::string(" ") + col->s_name;
+                      x->lines->push_back(line);
+                      return nullptr;
+                    }),
+                    "notify", atomtype_cant, 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  return c;
+}
+
+class ParametersWindowHeard : public ParametersWindow {
+ protected:
+  void TearDown() override {
+    for (t_object *h : heard) freeobject(h);
+    heard.clear();
+    ParametersWindow::TearDown();
+  }
+  void hear(t_object *o) {
+    auto *h = static_cast<Heard *>(object_alloc(heardClass()));
+    h->lines = &lines;
+    heard.push_back(&h->ob);
+    object_attach_byptr_register(h, o, gensym("nobox"));
+  }
+  long count(const std::string &line) const { return (long)std::count(lines.begin(), lines.end(), line); }
+  std::vector<t_object *> heard;
+  std::vector<std::string> lines;
+};
+
+TEST_F(ParametersWindowHeard, AValueChangeRedrawsTheTwoValueColumns) {
+  t_object *p = hubPatcher("synth");
+  t_param_object *r = record(p, "Volume");
+  r->mmin = 0;
+  r->mmax = 10;
+  t_object *hub = parameter_get_hub_for_patcher(p, 0);
+  object_method(hub, sym("gather"), (void *)0);
+  object_method(hub, sym("swap"));
+  t_object *dv = tp::param_hub_windata_dataview(tableOf(open(p)));
+  ASSERT_NE(dv, nullptr);
+  jcolumn_setvisible(jdataview_getnamedcolumn(dv, sym("parameter_treloval")), 1);
+  settle();
+  hear(dv);
+  lines.clear();
+  zel::parameters::param_object_parameter_settreloval(r, 0.5);
+  settle();
+  EXPECT_EQ(count("columnchanged parameter_treloval"), 1);
+  EXPECT_EQ(count("columnchanged parameter_zelval"), 1);
+  EXPECT_EQ(count("columnchanged parameter_longname"), 0);
+}
+
+// The snapshot toolbar item follows the patcher's autosave flag through the
+// window, which only its own hub holder may set.
+TEST_F(ParametersWindowHeard, TheAutosaveFlagOfThePatcherIsToldAndSetThroughTheWindow) {
+  t_object *p = hubPatcher("synth");
+  ASSERT_EQ(object_addattr_parse(p, "autosavesnapshot", sym("long"), 0, "0"), KERR_NONE);
+  t_object *window = open(p);
+  ASSERT_NE(window, nullptr);
+  hear(window);
+  object_method(window, sym("setautosavesnapshotstate"), (void *)1);
+  settle();
+  EXPECT_EQ(object_attr_getlong(p, sym("autosavesnapshot")), 1);
+  EXPECT_EQ((long)(t_ptr_int)object_method(window, sym("getautosavesnapshotstate")), 1);
+  EXPECT_EQ(count("updateautosavesnapshotstate"), 1);
+  object_attr_setlong(p, sym("autosavesnapshot"), 0);
+  EXPECT_EQ(count("updateautosavesnapshotstate"), 2);
+  EXPECT_EQ((long)(t_ptr_int)object_method(window, sym("getautosavesnapshotstate")), 0);
+}
+
+TEST_F(ParametersWindow, RevealInPatcherTingesTheBoxInItsWindow) {
+  t_object *p = hubPatcher("synth");
+  t_object *b = newobject_sprintf(p, "@zelclass filldemo @patching_rect 60 60 80 22");
+  ASSERT_NE(b, nullptr);
+  t_param_object *r = record(p, "Level");
+  object_obex_storeflags(r->owner, sym("#B"), b, 2);
+  object_method(p, sym("vis"));
+  settle();
+  t_object *view = jpatcher_get_firstview(p);
+  ASSERT_NE(view, nullptr);
+  juce::Component *canvas = nullptr;
+  object_method(view, sym("patchercomponent"), &canvas);
+  ASSERT_NE(canvas, nullptr);
+  juce::Component *top = canvas->getTopLevelComponent();
+  t_object *table = tableOf(open(p));
+  ASSERT_NE(table, nullptr);
+  // Around the box, where the highlight grows past its edge.
+  const juce::Rectangle<int> around =
+      top->getLocalArea(canvas, juce::Rectangle<int>(54, 54, 92, 34)).getIntersection(top->getLocalBounds());
+  const juce::Image before = ui::snapshot(*top);
+  t_atom a;
+  atom_setlong(&a, 0);
+  object_method(table, sym("tool_setvalue"), sym("tool"), r, (void *)1, &a);
+  ui::pump(80);
+  const juce::Image after = ui::snapshot(*top);
+  long changed = 0;
+  for (int y = around.getY(); y < around.getBottom(); ++y)
+    for (int x = around.getX(); x < around.getRight(); ++x) changed += before.getPixelAt(x, y) != after.getPixelAt(x, y);
+  EXPECT_GT(changed, 100) << "the box is highlighted";
 }
 
 }  // namespace

@@ -1,0 +1,403 @@
+// The Mappings window as the `mappings` box opens it: its title, its list
+// box, the source type it starts on, the cells of MIDI and key mappings and
+// edits that reach the table as undoable steps.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "app/zelapp_jpatchercontroller.h"
+#include "dataview/jdataview.h"
+#include "parameters/mapping/parameter_map_internal.h"
+#include "parameters/param_hub_internal.h"
+#include "patcheredit/jpatchercontroller.h"
+#include "tests/dataview/uiboxes_testing.h"
+#include "tests/support/ui_support.h"
+#include "tests/tools/parameters/param_windows_testing.h"
+#include "tools/parameters/parameter_map_window.h"
+#include "zel/jbox.h"
+#include "zel/jcolor.h"
+#include "zel/jmenu.h"
+#include "zel/jpatcher_script.h"
+#include "zel/parameter.h"
+#include "zel/patcherview.h"
+#include "zel/zel.h"
+
+namespace zel::test::mappings_window {
+namespace {
+
+namespace ui = zel::test::ui;
+namespace tp = zel::tools::parameters;
+
+t_symbol *sym(const char *s) { return gensym(s); }
+
+
+using parameter_windows::Owner;
+using parameter_windows::ownerClass;
+
+struct Mapping {
+  const char *type;
+  const char *srcname;
+  const char *param;
+  long flags;
+};
+
+class MappingsWindow : public dataview::UiBoxesTest {
+ protected:
+  void SetUp() override {
+    UiBoxesTest::SetUp();
+    set_jpatchercontroller_interface(&controllerTable);
+    parameter_map_init();
+    parameter_map_window_initclass();
+  }
+  void TearDown() override {
+    if (window) freeobject(window);
+    window = nullptr;
+    if (top) freeobject(top);
+    top = nullptr;
+    settle();
+    for (auto *r : records) freeobject(&r->ob);
+    for (Owner *o : owners) freeobject(&o->ob);
+    records.clear();
+    owners.clear();
+    set_jpatchercontroller_interface(nullptr);
+    UiBoxesTest::TearDown();
+  }
+  // A top patcher of the name with parameters and mappings.
+  void tree(const char *name, const std::vector<const char *> &params, const std::vector<Mapping> &maps) {
+    t_object *building = gensym("#P")->s_thing;
+    gensym("#P")->s_thing = nullptr;
+    top = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
+    gensym("#P")->s_thing = building;
+    object_attr_setsym(top, sym("name"), sym(name));
+    t_object *hub = parameter_get_hub_for_patcher(top, 1);
+    for (const char *p : params) {
+      auto *o = static_cast<Owner *>(object_alloc(ownerClass()));
+      owners.push_back(o);
+      object_obex_storeflags(o, sym("#P"), top, 2);
+      auto *r = zel::parameters::param_object_new(&o->ob);
+      records.push_back(r);
+      r->longname = r->shortname = sym(p);
+      r->mmax = 127;
+      r->loaded = 1;
+      zel::parameters::param_hub_file(top, r->longname, r);
+    }
+    object_method(hub, sym("gather"), (void *)0);
+    object_method(hub, sym("swap"));
+    for (const Mapping &m : maps) {
+      t_dictionary *d = dictionary_new();
+      dictionary_appendsym(d, sym("srctype"), sym(m.type));
+      dictionary_appendsym(d, sym("srcname"), sym(m.srcname));
+      dictionary_appendsym(d, sym("dstname"), sym(m.param));
+      dictionary_appendfloat(d, sym("min"), 0);
+      dictionary_appendfloat(d, sym("max"), 127);
+      dictionary_appendlong(d, sym("flags"), m.flags);
+      EXPECT_EQ(parameter_map_docreate_direct(top, d), 0) << m.srcname;
+      freeobject(reinterpret_cast<t_object *>(d));
+    }
+    settle();
+  }
+  t_object *table() const {
+    t_parameter_map *m = zel::mapping::parameter_map_get(top, false);
+    return m ? &m->ob : nullptr;
+  }
+  // Opens the window as the box does: a window of its own, filled.
+  t_object *open() {
+    window = static_cast<t_object *>(object_new(gensym("nobox"), sym("parameter_map_window"), table()));
+    if (!window) return nullptr;
+    object_method(window, sym("makepatcherview"), (void *)0);
+    object_method(table(), sym("updatewindow"), window);
+    settle();
+    ui::pump(50);
+    return window;
+  }
+  t_object *list() const {
+    t_object *l = nullptr;
+    object_method(window, sym("getviewer"), &l);
+    return l;
+  }
+  t_object *dv() const { return tp::parameter_map_windata_dataview(list()); }
+  std::vector<t_parameter_mapinfo *> rows() const {
+    std::vector<t_parameter_mapinfo *> out;
+    t_atom_long n = 0;
+    void **all = jdataview_section_getallrows(dv(), jdataview_getnthsection(dv(), 0), &n);
+    for (t_atom_long i = 0; all && i < n; ++i) out.push_back(static_cast<t_parameter_mapinfo *>(all[i]));
+    sysmem_freeptr(all);
+    return out;
+  }
+  t_parameter_mapinfo *rowFor(const char *param) const {
+    for (t_parameter_mapinfo *r : rows())
+      if (r->dstname == gensym(param)) return r;
+    return nullptr;
+  }
+  std::string text(const char *column, t_parameter_mapinfo *r) const {
+    char buf[256] = "";
+    object_method(list(), sym("getcelltext"), sym(column), r, buf, (void *)(t_ptr_int)sizeof buf);
+    return buf;
+  }
+  void edit(const char *column, t_parameter_mapinfo *r, t_atom value) {
+    object_method(list(), sym("map_setvalue"), sym(column), r, (void *)1, &value);
+    settle();
+    ui::pump(30);
+  }
+  static t_atom symbolAtom(const char *s) {
+    t_atom a;
+    atom_setsym(&a, gensym(s));
+    return a;
+  }
+  static t_atom floatAtom(double v) {
+    t_atom a;
+    atom_setfloat(&a, v);
+    return a;
+  }
+  t_object *controller() const { return jpatcher_get_controller(top); }
+
+  t_object *top = nullptr;
+  t_object *window = nullptr;
+  std::vector<Owner *> owners;
+  std::vector<zel::parameters::t_param_object *> records;
+  zelapp_jpatchercontroller controllerTable;
+};
+
+TEST_F(MappingsWindow, OpensTitledWithThePatchersNameAndItsListBelowTheSelector) {
+  tree("synth", {"cutoff", "pad", "gate"},
+       {{"midi", "7.ctrl.0.chan.midi", "cutoff", 2}, {"midi", "60.note.0.chan.midi", "pad", 3},
+        {"key", "97.char.key", "gate", 1}});
+  ASSERT_NE(open(), nullptr);
+  int titled = 0;
+  for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+    if (auto *w = juce::TopLevelWindow::getTopLevelWindow(i); w && w->getName() == "Mappings in synth") {
+      ++titled;
+      ui::saveSnapshotIfAsked(*w, "mappings_window");
+    }
+  EXPECT_EQ(titled, 1);
+  ASSERT_NE(list(), nullptr);
+  double r[4] = {0, 0, 0, 0};
+  ASSERT_EQ(object_attr_getdouble_array(list(), sym("patching_rect"), 4, r), 4);
+  EXPECT_EQ(std::vector<double>(r, r + 4), (std::vector<double>{0, 30, 600, 570}));
+  EXPECT_EQ(rows().size(), 2u) << "the MIDI mappings";
+  EXPECT_EQ(jdataview_getnumcolumns(dv()), 11);
+  ASSERT_NE(rowFor("cutoff"), nullptr);
+  EXPECT_EQ(text("trigger", rowFor("pad")), "Toggle");
+}
+
+TEST_F(MappingsWindow, ANameHoldingAttributeWordsStaysTheTitle) {
+  tree("x @bgcolor 0 0 0 1", {"cutoff"}, {});
+  ASSERT_NE(open(), nullptr);
+  int titled = 0;
+  for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+    if (auto *w = juce::TopLevelWindow::getTopLevelWindow(i); w && w->getName() == "Mappings in x @bgcolor 0 0 0 1")
+      ++titled;
+  EXPECT_EQ(titled, 1);
+}
+
+TEST_F(MappingsWindow, StartsOnTheMappedTypeOrOnKeysWhenOnlyKeysAreMapped) {
+  struct Case {
+    std::vector<Mapping> maps;
+    const char *mapping;  // mapping mode's type, or null
+    const char *filter;
+  };
+  const Case cases[] = {
+      {{{"midi", "7.ctrl.0.chan.midi", "cutoff", 2}, {"key", "97.char.key", "gate", 1}}, nullptr, "midi"},
+      {{{"key", "97.char.key", "gate", 1}}, nullptr, "key"},
+      {{}, nullptr, "midi"},
+      {{{"midi", "7.ctrl.0.chan.midi", "cutoff", 2}}, "key", "key"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.filter);
+    tree("synth", {"cutoff", "gate"}, c.maps);
+    if (c.mapping) {
+      ASSERT_EQ(parameter_map_mappingenabled(top, sym(c.mapping), 1), 0);
+    }
+    ASSERT_NE(open(), nullptr);
+    EXPECT_EQ(tp::parameter_map_window_filter(window), sym(c.filter));
+    for (t_parameter_mapinfo *r : rows()) EXPECT_EQ(r->srctype, sym(c.filter)) << "only the filter's rows show";
+    if (c.mapping) parameter_map_mappingenabled(top, nullptr, 0);
+    TearDown();
+    SetUp();
+  }
+}
+
+// Buttons have no curve and no steps; only controls that may send relative
+// values have a relative mode.
+TEST_F(MappingsWindow, CellsAControlCannotUseAreGreyAndNotEditable) {
+  tree("synth", {"cutoff", "pad", "gate"},
+       {{"midi", "7.ctrl.0.chan.midi", "cutoff", 2}, {"midi", "60.note.0.chan.midi", "pad", 3},
+        {"key", "97.char.key", "gate", 1}});
+  ASSERT_NE(open(), nullptr);
+  t_jrgba grey{};
+  ASSERT_EQ(jcolor_getcolor(sym("inspector_disabled_text"), &grey, &grey), KERR_NONE);
+  struct Case {
+    const char *param;
+    const char *filter;
+    const char *column;
+    bool editable;
+  };
+  const Case cases[] = {
+      {"cutoff", "midi", "relative", true}, {"cutoff", "midi", "exponent", true}, {"cutoff", "midi", "steps", true},
+      {"pad", "midi", "exponent", false},   {"pad", "midi", "steps", false},      {"pad", "midi", "relative", true},
+      {"gate", "key", "exponent", false},   {"gate", "key", "steps", false},      {"gate", "key", "relative", false},
+      {"gate", "key", "source", true},      {"cutoff", "midi", "type", false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.param) + " " + c.column);
+    object_method(window, sym("notify"), sym("nobox"), sym("updatefilter"), table(), sym(c.filter));
+    t_parameter_mapinfo *r = rowFor(c.param);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ((long)(t_ptr_int)object_method(list(), sym("getcelleditable"), sym(c.column), r), c.editable ? 1 : 0);
+    t_jrgba colour{0.25, 0.5, 0.75, 1};
+    object_method(list(), sym("getcelltextcolor"), sym(c.column), r, &colour);
+    const bool greyed = colour.red == grey.red && colour.green == grey.green && colour.blue == grey.blue;
+    EXPECT_EQ(greyed, !c.editable && std::string(c.column) != "type");
+  }
+}
+
+TEST_F(MappingsWindow, TypingASourceRelearnsTheMappingInOneStepAndABadOneLeavesIt) {
+  tree("synth", {"cutoff"}, {{"midi", "7.ctrl.0.chan.midi", "cutoff", 2}});
+  ASSERT_NE(open(), nullptr);
+  const std::string before = text("source", rowFor("cutoff"));
+  ASSERT_NE(before, "INVALID");
+  edit("source", rowFor("cutoff"), symbolAtom("CC#200"));
+  EXPECT_EQ(text("source", rowFor("cutoff")), before);
+  EXPECT_EQ(jpatchercontroller_canundo(controller()), 0) << "a refused edit is no step";
+
+  edit("source", rowFor("cutoff"), symbolAtom("CC#7/2"));
+  ASSERT_NE(rowFor("cutoff"), nullptr);
+  EXPECT_EQ(text("source", rowFor("cutoff")), "CC#7/2");
+  EXPECT_EQ(rowFor("cutoff")->srcname, sym("7.ctrl.1.chan.midi"));
+  ASSERT_EQ(jpatchercontroller_canundo(controller()), 1);
+  EXPECT_EQ(jpatchercontroller_topundocategory(controller()), sym("parameter_map"));
+  jpatchercontroller_undo(controller());
+  settle();
+  EXPECT_EQ(text("source", rowFor("cutoff")), before) << "one undo step";
+  EXPECT_EQ(jpatchercontroller_canundo(controller()), 0);
+}
+
+TEST_F(MappingsWindow, NumberEditsAreStepsUnlessNothingChanges) {
+  tree("synth", {"cutoff"}, {{"midi", "7.ctrl.0.chan.midi", "cutoff", 2}});
+  ASSERT_NE(open(), nullptr);
+  edit("max", rowFor("cutoff"), floatAtom(127));
+  EXPECT_EQ(jpatchercontroller_canundo(controller()), 0) << "the value it had";
+  edit("max", rowFor("cutoff"), floatAtom(std::nan("")));
+  EXPECT_EQ(jpatchercontroller_canundo(controller()), 0) << "not a number";
+  edit("max", rowFor("cutoff"), floatAtom(64));
+  EXPECT_EQ(text("max", rowFor("cutoff")), "64.000");
+  EXPECT_EQ(jpatchercontroller_canundo(controller()), 1);
+  t_atom mode;
+  atom_setlong(&mode, 2);
+  edit("pickup", rowFor("cutoff"), mode);
+  EXPECT_EQ(text("pickup", rowFor("cutoff")), "Scale");
+}
+
+TEST_F(MappingsWindow, TheEditedCellIsSelectedAgainAfterTheRowsAreReplaced) {
+  tree("synth", {"cutoff", "reso"},
+       {{"midi", "7.ctrl.0.chan.midi", "cutoff", 2}, {"midi", "8.ctrl.0.chan.midi", "reso", 2}});
+  ASSERT_NE(open(), nullptr);
+  t_parameter_mapinfo *old = rowFor("reso");
+  edit("min", old, floatAtom(5));
+  settle();
+  t_object *view = static_cast<t_object *>(object_method(window, sym("getpatcherview")));
+  ASSERT_NE(view, nullptr);
+  void **selected = jdataview_getselectedrowsforview(dv(), view);
+  ASSERT_NE(selected, nullptr);
+  ASSERT_NE(selected[0], nullptr);
+  EXPECT_EQ(static_cast<t_parameter_mapinfo *>(selected[0])->dstname, sym("reso"));
+  EXPECT_EQ(static_cast<t_parameter_mapinfo *>(selected[0])->min, 5);
+  EXPECT_EQ(selected[1], nullptr);
+  sysmem_freeptr(selected);
+}
+
+TEST_F(MappingsWindow, AModeNumberOutsideItsMenuReadsInvalid) {
+  tree("synth", {"cutoff"}, {{"midi", "7.ctrl.0.chan.midi", "cutoff", 2}});
+  ASSERT_NE(open(), nullptr);
+  t_parameter_mapinfo *r = rowFor("cutoff");
+  ASSERT_NE(r, nullptr);
+  EXPECT_EQ(text("relative", r), "Off");
+  EXPECT_EQ(text("trigger", r), "Toggle");
+  r->relative = 9;
+  r->pickup = 3;
+  EXPECT_EQ(text("relative", r), "INVALID");
+  EXPECT_EQ(text("pickup", r), "INVALID");
+}
+
+TEST_F(MappingsWindow, RemovingMappingsIsOneStepAndUndoIsOnlyForMappingSteps) {
+  tree("synth", {"cutoff", "reso", "drive"},
+       {{"midi", "7.ctrl.0.chan.midi", "cutoff", 2},
+        {"midi", "8.ctrl.0.chan.midi", "reso", 2},
+        {"midi", "9.ctrl.0.chan.midi", "drive", 2}});
+  ASSERT_NE(open(), nullptr);
+  EXPECT_EQ(object_commandenabled(window, sym("undo")), 0);
+  t_object *view = static_cast<t_object *>(object_method(window, sym("getpatcherview")));
+  jdataview_selectcellinview(dv(), view, sym("parameter"), rowFor("reso"));
+  settle();
+  t_atom rv;
+  object_method_typed(window, sym("removemap"), 0, nullptr, &rv);
+  settle();
+  EXPECT_EQ(rows().size(), 2u);
+  EXPECT_EQ(rowFor("reso"), nullptr);
+  EXPECT_EQ(object_commandenabled(window, sym("undo")), 1);
+  object_method_typed(window, sym("removeallmaps"), 0, nullptr, &rv);
+  settle();
+  EXPECT_TRUE(rows().empty());
+  object_method_typed(window, sym("undo"), 0, nullptr, &rv);
+  settle();
+  EXPECT_EQ(rows().size(), 2u) << "removing all was one step";
+  object_method_typed(window, sym("undo"), 0, nullptr, &rv);
+  settle();
+  EXPECT_EQ(rows().size(), 3u);
+  EXPECT_EQ(object_commandenabled(window, sym("redo")), 1);
+
+  // A step of another kind disables undo here; redo stays for any step.
+  t_object *box = newobject_sprintf(top, "@zelclass filldemo @patching_rect 10 10 40 20");
+  ASSERT_NE(box, nullptr);
+  t_atom boxes, rect[4];
+  atom_setobj(&boxes, box);
+  for (int i = 0; i < 4; ++i) atom_setfloat(&rect[i], 20 + i);
+  jpatchercontroller_setattr(controller(), 1, &boxes, sym("patching_rect"), 0, 4, rect);
+  settle();
+  ASSERT_EQ(jpatchercontroller_canundo(controller()), 1);
+  ASSERT_NE(jpatchercontroller_topundocategory(controller()), sym("parameter_map"));
+  EXPECT_EQ(object_commandenabled(window, sym("undo")), 0);
+}
+
+// The `mappings` box opens the window of its tree, once.
+TEST_F(MappingsWindow, TheMappingsBoxOpensTheTreesWindow) {
+  tree("synth", {"cutoff"}, {{"midi", "7.ctrl.0.chan.midi", "cutoff", 2}});
+  t_object *b = newobject_sprintf(top, "@zelclass newobj @text mappings @patching_rect 10 10 80 20");
+  ASSERT_NE(b, nullptr);
+  t_object *box = jbox_get_object(b);
+  ASSERT_NE(box, nullptr);
+  auto titled = [] {
+    int n = 0;
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+      if (auto *w = juce::TopLevelWindow::getTopLevelWindow(i); w && w->getName() == "Mappings in synth" && w->isVisible())
+        ++n;
+    return n;
+  };
+  object_method(box, sym("dblclick"));
+  settle();
+  ui::pump(50);
+  EXPECT_EQ(titled(), 1);
+  object_method(box, sym("dblclick"));
+  settle();
+  ui::pump(50);
+  EXPECT_EQ(titled(), 1) << "the same window again";
+}
+
+// The window's toolbars and their commands are in the interface definitions.
+TEST_F(MappingsWindow, TheInterfaceDefinitionsNameTheWindowsCommands) {
+  const std::string folder = std::string(std::getenv("ZEL_TEST_FIXTURES")) + "/../../resources/interfaces";
+  short id = 0;
+  char name[MAX_FILENAME_CHARS];
+  ASSERT_EQ(path_frompathname(folder.c_str(), &id, name), 0);
+  jmenu_interface_fromfile("zelinterface.json", id);
+  for (const char *command : {"removemap", "removeallmaps", "savemappings", "loadmappings", "titleenabler", "undo",
+                              "redo", "closesidebar"}) {
+    SCOPED_TRACE(command);
+    EXPECT_NE(jcommand_lookup(sym(command)), nullptr);
+  }
+}
+
+}  // namespace
+}  // namespace zel::test::mappings_window
