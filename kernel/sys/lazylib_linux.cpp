@@ -29,7 +29,7 @@
 #define ZEL_LAZYLIB_X11(F)                                                                       \
   F(XCloseDisplay) F(XEventsQueued) F(XFree) F(XGetInputFocus) F(XGetSelectionOwner)             \
   F(XGetWindowProperty) F(XInternAtom) F(XKeysymToKeycode) F(XNextEvent) F(XOpenDisplay)         \
-  F(XQueryKeymap) F(XQueryPointer) F(XQueryTree) F(XRaiseWindow) F(XRestackWindows) F(XSync)     \
+  F(XPending) F(XQueryKeymap) F(XQueryPointer) F(XQueryTree) F(XRaiseWindow) F(XRestackWindows) F(XSync)     \
   F(XWarpPointer) F(XkbGetIndicatorState) F(XkbGetNamedIndicator)
 #define ZEL_LAZYLIB_XFIXES(F) F(XFixesQueryExtension) F(XFixesSelectSelectionInput)
 #define ZEL_LAZYLIB_FONTCONFIG(F)                                                                \
@@ -65,7 +65,7 @@
   F(crc32) F(deflate) F(deflateBound) F(deflateEnd) F(deflateInit2_) F(deflateParams) F(inflate) \
   F(inflateEnd) F(inflateInit2_)
 #define ZEL_LAZYLIB_UTF8PROC(F) \
-  F(utf8proc_encode_char) F(utf8proc_iterate) F(utf8proc_map) F(utf8proc_toupper)
+  F(utf8proc_NFC) F(utf8proc_encode_char) F(utf8proc_iterate) F(utf8proc_map) F(utf8proc_toupper)
 
 // Library, its versioned file name, its functions.
 #define ZEL_LAZYLIB_LIBRARIES(L)                       \

@@ -146,10 +146,11 @@ TEST_F(InfoButtons, TheButtonShowsAfter200MsAndABubbleOnlyForACellWithHelp) {
     button.setCell(section(), k.row, col->id);
     const double started = juce::Time::getMillisecondCounterHiRes();
     button.startTimer(200);
-    ui::pump(120);
-    // A loaded machine may pump past the delay; the early look counts only
-    // while it is still ahead.
-    if (juce::Time::getMillisecondCounterHiRes() - started < 180) {
+    ui::pump(60);
+    // A loaded machine may pump past the delay, and the toolkit's timer
+    // thread may count a little of its last sleep against a new timer; the
+    // early look counts only while it is well ahead.
+    if (juce::Time::getMillisecondCounterHiRes() - started < 100) {
       EXPECT_FALSE(button.isVisible());
       EXPECT_FALSE(button.isOnDesktop());
     }

@@ -378,9 +378,18 @@ TEST_F(CordTest, EventProbeGivesNothingOlderThanTheCord) {
   t_object *c = twoBoxes(20, 20, 20, 120);
   using Get = long (*)(t_object *, t_symbol **, t_atom_long *, t_atom **);
   auto get = reinterpret_cast<Get>(reinterpret_cast<void (*)()>(zgetfn(c, gensym("eventprobe_getdata"))));
+  // A caller's block is left the caller's; without one nothing is made.
+  t_atom block[5];
   t_symbol *s = gensym("x");
   t_atom_long n = 5;
-  t_atom *av = reinterpret_cast<t_atom *>(&n);
+  t_atom *av = block;
+  EXPECT_EQ(get(c, &s, &n, &av), 0);
+  EXPECT_EQ(s, nullptr);
+  EXPECT_EQ(n, 0);
+  EXPECT_EQ(av, block);
+  s = gensym("x");
+  n = 0;
+  av = nullptr;
   EXPECT_EQ(get(c, &s, &n, &av), 0);
   EXPECT_EQ(s, nullptr);
   EXPECT_EQ(n, 0);

@@ -598,7 +598,8 @@ TEST_F(Menus, TheShippedInterfaceFileLoadsCleanly) {
   ASSERT_EQ(path_frompathname(file.c_str(), &path, name), 0);
   ASSERT_EQ(jmenu_interface_fromfile(name, path), 0);
   EXPECT_TRUE(console.lines().empty());
-  EXPECT_EQ(log.take().find("jcommand_new"), std::string::npos);
+  const std::string logged = log.take();
+  EXPECT_EQ(logged.find("jcommand_new"), std::string::npos) << logged;
   jmenu_command_setid(gensym("quit"), 0x71756974);
   jmenu_command_setid(gensym("about"), 0x61626f75);
   jmenu_command_setid(gensym("preferences"), 0x70726566);
