@@ -35,13 +35,13 @@ t_jrgba rgba(const char *name) {
   return c;
 }
 
-struct IconSpec {
+struct IconLook {
   const char *file, *white, *black;
   double divisor;
 };
 
 // In the order of SnapshotListBoxModel::Icon.
-const IconSpec kIcons[] = {
+const IconLook kIcons[] = {
     {"cp_triangle_fill.svg", "zelwindow_posttext", "zelwindow_posttext", 2.25},
     {"cp_triangle_fill.svg", "toolbar_disabled_inactive", "toolbar_disabled_inactive", 2.25},
     {"cp_triangle_fill.svg", "toolbar_enabled_modified", "toolbar_enabled_modified", 2.25},
@@ -51,9 +51,9 @@ const IconSpec kIcons[] = {
     {"circle.svg", "inspector_background", "zelwindow_posttext", 3.0},
 };
 
-juce::Image makeIcon(const IconSpec &spec) {
+juce::Image makeIcon(const IconLook &look) {
   char name[MAX_PATH_CHARS];
-  std::strncpy(name, spec.file, sizeof name - 1);
+  std::strncpy(name, look.file, sizeof name - 1);
   name[sizeof name - 1] = 0;
   // The program's "interfaces" support folder first, as for toolbar icons,
   // then the file search.
@@ -68,11 +68,11 @@ juce::Image makeIcon(const IconSpec &spec) {
   t_jsvg *svg = jsvg_create_from_file(name, path);
   if (!svg) return {};
   constexpr int surfaceSize = SnapshotListBoxModel::rowHeight;
-  const int size = (int)(surfaceSize / spec.divisor);
+  const int size = (int)(surfaceSize / look.divisor);
   const int x = (int)(surfaceSize / 2 - size / 2.0);
   const int y = x - 4;
   const t_jrgba black = {0, 0, 0, 1}, white = {1, 1, 1, 1};
-  const t_jrgba toBlack = rgba(spec.black), toWhite = rgba(spec.white);
+  const t_jrgba toBlack = rgba(look.black), toWhite = rgba(look.white);
   t_jsvg_remap *remap = jsvg_remap_create(svg);
   jsvg_remap_addcolor(remap, &black, &toBlack);
   jsvg_remap_addcolor(remap, &white, &toWhite);

@@ -1,7 +1,7 @@
 // Whether an attribute counts as changed: touched, not empty, and frozen or
 // different from the constructor value "transform-defaults.json" lists for
-// its class. The fixture file is first in the search path before anything
-// reads it (it is read once a process).
+// its class. The test defaults file is first in the search path before
+// anything reads it (it is read once a process).
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/patcher/patcher_testing.h"
+#include "tests/support/temp_folder.h"
 #include "zel/attr_dirty.h"
 #include "zel/path.h"
 
@@ -17,17 +18,29 @@ namespace {
 
 t_symbol *s(const char *text) { return gensym(text); }
 
+// The constructor values of this program's test classes ("dirtycell" here,
+// "tfcell" and "rvx.gl.tfshape" in changedattrs_test.cpp), written as the
+// defaults file the program ships would list them.
+constexpr const char kTestDefaults[] = R"({
+  "dirtycell": {"level": [5], "gain": [0.5], "name": ["##uniqueid##"], "mode": ["fast"], "size": [10, 20]},
+  "tfcell": {"level": [5], "gain": [0.5], "label": ["none"]},
+  "rvx.gl.tfshape": {"rotate": [0.0, 0.0, 0.0, 1.0], "rotatexyz": [0.0, 0.0, 0.0], "quat": [0.0, 0.0, 0.0, 1.0]}
+})";
+
 class DefaultsFirst : public zel::test::KernelEnvironment {
  public:
   DefaultsFirst() : KernelEnvironment(ZEL_TARGET_EDITOR | ZEL_TARGET_EDITOR2) {}
   void SetUp() override {
     KernelEnvironment::SetUp();
-    const std::string folder = std::string(std::getenv("ZEL_TEST_FIXTURES")) + "/changedattrs";
+    ASSERT_TRUE(folder_.write("transform-defaults.json", kTestDefaults));
     short path = 0;
     char name[MAX_FILENAME_CHARS];
-    ASSERT_EQ(path_frompathname(folder.c_str(), &path, name), 0);
+    ASSERT_EQ(path_frompathname(folder_.path().c_str(), &path, name), 0);
     ASSERT_EQ(path_addpath(path, 0, 0), 0);
   }
+
+ private:
+  zel::test::TempFolder folder_;
 };
 
 const auto *const g_env = ::testing::AddGlobalTestEnvironment(new DefaultsFirst);
