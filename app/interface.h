@@ -38,7 +38,6 @@ t_object *windowitem_new(t_object *owner, void *spare);
 long windowitem_comparetitles(t_object *a, t_object *b);
 void interface_enumerate(t_object *item, _jmenu *menu, _jcommand *command);
 void interface_selectwindow_fromcmd(long id);
-void interface_menubar_process(long id);
 // Window-wide commands.
 void zel_minimizeall(t_object *x, t_symbol *s, long argc, t_atom *argv);
 void zel_restoreall(t_object *x, t_symbol *s, long argc, t_atom *argv);

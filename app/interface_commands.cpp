@@ -37,7 +37,7 @@ bool traceWait = false;
 
 // The optional menu item id of a plain entry.
 void reportItem(long argc, t_atom *argv) {
-  if (argc > 0 && argv && atom_gettype(argv) == atomtype_long) interface_menubar_process((long)atom_getlong(argv));
+  if (argc > 0 && argv && atom_gettype(argv) == atomtype_long) zel::uikit::menus::interface_menubar_process((long)atom_getlong(argv));
 }
 
 // The item id of a listed submenu entry: the second atom.

@@ -108,12 +108,6 @@ void interface_listwindows(_jmenu *menu, _jcommand *command) {
   cocoa_utils_updatewindowsmenu();
 }
 
-void interface_menubar_process(long id) {
-  _jmenuitem *item = zel::uikit::menus::jmenuitem_fromid(id);
-  t_object *menubar = ps_menubar->s_thing;
-  if (item && menubar) object_method(menubar, ps_windowmenuindex, (void *)(intptr_t)item->index);
-}
-
 void interface_selectwindow_fromcmd(long id) {
   _jmenuitem *item = zel::uikit::menus::jmenuitem_fromid(id);
   auto *owner = item ? reinterpret_cast<t_object *>((intptr_t)item->value) : nullptr;
@@ -122,12 +116,12 @@ void interface_selectwindow_fromcmd(long id) {
   if (!window) return;
   if (OptionKeyDown()) object_method(window, ps_movetomainscreen);
   object_method(window, ps_bringtofront);
-  interface_menubar_process(id);
+  zel::uikit::menus::interface_menubar_process(id);
 }
 
 void zel_minimizeall(t_object *, t_symbol *, long argc, t_atom *argv) {
   cocoa_utils_miniaturizeall();
-  if (argc > 0 && argv) interface_menubar_process((long)atom_getlong(argv));
+  if (argc > 0 && argv) zel::uikit::menus::interface_menubar_process((long)atom_getlong(argv));
 }
 
 void zel_restoreall(t_object *, t_symbol *, long, t_atom *) {}
@@ -139,7 +133,7 @@ void zel_bringalltofront(t_object *, t_symbol *, long argc, t_atom *argv) {
     windows.push_back(juce::TopLevelWindow::getTopLevelWindow(i));
   for (auto it = windows.rbegin(); it != windows.rend(); ++it)
     if (*it && (*it)->isVisible()) (*it)->toFront(false);
-  if (argc > 0 && argv) interface_menubar_process((long)atom_getlong(argv));
+  if (argc > 0 && argv) zel::uikit::menus::interface_menubar_process((long)atom_getlong(argv));
 }
 
 void zel_moveallwindowstomaindisplay(t_object *, t_symbol *, long, t_atom *) {

@@ -37,7 +37,7 @@ zel_layer_unit(patcherview 4 ${zel_patcher_library} graphics uikit patcherframe 
 zel_layer_unit(patcheredit 4 ${zel_patcher_library} uikit patcherview)
 zel_layer_unit(patcherframe 4 uikit patcherview patcheredit dataview)
 zel_layer_unit(dataview 4 graphics uikit patcherview)
-zel_layer_unit(tools 4 patcherview patcheredit patcherframe dataview)
+zel_layer_unit(tools 4 patcherview patcheredit patcherframe dataview platform)
 zel_layer_unit(texteditor 4 uikit dataview tools)
 zel_layer_unit(browser 4 patcherview patcheredit patcherframe dataview tools texteditor content)
 zel_layer_unit(content 4 ${zel_patcher_library})

@@ -14,6 +14,7 @@
 #include "patcherview/PatcherComponent_mouse_internal.h"
 #include "zel/dictionary.h"
 #include "zel/host/symbols.h"
+#include "zel/host/wiretap.h"
 #include "zel/jpatcher_lines.h"
 #include "zel/jpatchline.h"
 #include "zel/jpatchline_draw.h"
@@ -434,8 +435,8 @@ void PatcherComponent::handleDragConnection(const juce::MouseEvent &e) {
       if (!option) {
         object_attr_getvalueof(old, ps_midpoints, &mc, &mv);
         if (t_object *tap = jpatchline_get_wiretap(old)) {
-          tapId = nb::wiretap_get_id(tap);
-          tapFlags = nb::wiretap_get_flags(tap);
+          tapId = ::wiretap_get_id(tap);
+          tapFlags = ::wiretap_get_flags(tap);
         }
         t_atom a;
         atom_setobj(&a, old);

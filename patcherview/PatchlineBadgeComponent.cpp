@@ -13,6 +13,7 @@
 #include "zel/jpatchline_draw.h"
 #include "zel/object_attr.h"
 #include "zel/host/symbols.h"
+#include "zel/host/wiretap.h"
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
 
@@ -115,8 +116,8 @@ PatchlineBadgeComponent::Look PatchlineBadgeComponent::currentLook() {
   const bool locked = cord_->getCanvas().getLocked();
   const bool disabled = object_attr_getchar(cord, ps_disabled) != 0;
   t_object *tap = jpatchline_get_wiretap(cord);
-  const long number = tap ? nb::wiretap_get_id(tap) : -1;
-  const long flags = tap ? nb::wiretap_get_flags(tap) : 0;
+  const long number = tap ? ::wiretap_get_id(tap) : -1;
+  const long flags = tap ? ::wiretap_get_flags(tap) : 0;
   return lookFor(disabled, locked && jpatchline_get_hidden(cord), zel::msgdebug::tracing(), locked, tap != nullptr,
                  number, flags);
 }

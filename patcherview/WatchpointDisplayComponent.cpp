@@ -1,6 +1,7 @@
 // The bubble with a watchpoint's last message, beside the cord's badge.
 #include "patcherview/PatchlineComponent.h"
 #include "patcherview/patcherview_neighbours_internal.h"
+#include "zel/host/wiretap.h"
 #include "zel/jpatchline.h"
 
 namespace nb = zel::patcherview::neighbours;
@@ -19,7 +20,7 @@ WatchpointDisplayComponent::WatchpointDisplayComponent(PatchlineComponent *cord)
 void WatchpointDisplayComponent::show() {
   t_object *tap = jpatchline_get_wiretap(cord_->getObject());
   if (!tap) return;
-  const char *text = nb::wiretap_get_lastmessage(tap);
+  const char *text = ::wiretap_get_lastmessage(tap);
   PatchlineBadgeComponent *badge = cord_->getBadge();
   if (!text || !*text || !badge) return;
   if (!isOnDesktop())

@@ -13,6 +13,7 @@
 #include "zel/host/method.h"
 #include "zel/host/outlet.h"
 #include "zel/host/symbols.h"
+#include "zel/host/wiretap.h"
 #include "zel/jbox.h"
 #include "zel/jpatcher.h"
 #include "zel/object.h"
@@ -191,16 +192,16 @@ void addWiretap(Patchline *x, t_atom_long id, t_atom_long flags) {
   x->wpflags = (t_atom_ulong)flags;
   x->wpid = id;
   if (x->wiretap) {
-    nb::wiretap_set_flags(x->wiretap, (long)flags);
+    ::wiretap_set_flags(x->wiretap, (long)flags);
     announce(x, "linechanged");
     return;
   }
   if (!x->outlet || !x->box1 || !x->box2) return;
-  t_object *tap = nb::wiretap_new(x->outlet, jbox_get_object(x->box1), jbox_get_object(x->box2), x->inlet,
+  t_object *tap = ::wiretap_new(x->outlet, jbox_get_object(x->box1), jbox_get_object(x->box2), x->inlet,
                                   x->patcher, &x->ob, (long)id, (long)flags);
   if (!tap) return;
   x->wiretap = tap;
-  x->wpid = nb::wiretap_get_id(tap);
+  x->wpid = ::wiretap_get_id(tap);
   object_attach_byptr_register(&x->ob, tap, ps_nobox);
   announce(x, "addwiretap");
 }
@@ -211,7 +212,7 @@ void removeWiretap(Patchline *x) {
   if (t_object *tap = x->wiretap) {
     x->wiretap = nullptr;
     object_detach_byptr(&x->ob, tap);
-    nb::wiretap_remove(tap);
+    ::wiretap_remove(tap);
     freeobject(tap);
   }
   announce(x, "removewiretap");
@@ -219,7 +220,7 @@ void removeWiretap(Patchline *x) {
 
 void disableWiretap(Patchline *x) {
   if (x->wiretap) {
-    nb::wiretap_set_flags(x->wiretap, 0);
+    ::wiretap_set_flags(x->wiretap, 0);
     x->wpflags = 0;
   }
   announce(x, "linechanged");
@@ -227,8 +228,8 @@ void disableWiretap(Patchline *x) {
 
 void appendWiretap(Patchline *x, t_dictionary *d) {
   if (!x->wiretap || !d) return;
-  dictionary_appendlong(d, ps_watchpoint_id, nb::wiretap_get_id(x->wiretap));
-  dictionary_appendlong(d, ps_watchpoint_flags, nb::wiretap_get_flags(x->wiretap));
+  dictionary_appendlong(d, ps_watchpoint_id, ::wiretap_get_id(x->wiretap));
+  dictionary_appendlong(d, ps_watchpoint_flags, ::wiretap_get_flags(x->wiretap));
 }
 
 }  // namespace

@@ -82,39 +82,6 @@ bool buffer_cords_to_image();
 
 
 
-// The cord's watch tap. The watchpoint tools cannot be reached from here,
-// so the canvas calls a table of their operations, which their class set-up
-// installs; until then (and in programs without the tools) the least form
-// answers: a tap with an id (the requested one when free, else the lowest
-// free one below 1000) and flags, no messages; freeing it removes it.
-struct WiretapOps {
-  t_object *(*create)(void *outlet, t_object *source, t_object *destination, t_object *inlet, t_object *patcher,
-                      t_object *cord, long id, long flags);
-  void (*remove)(t_object *tap);
-  long (*get_id)(t_object *tap);
-  long (*get_flags)(t_object *tap);
-  void (*set_flags)(t_object *tap, long flags);
-  // The text of the tap's last message ("" when none), kept by the tap
-  // until its next message.
-  const char *(*get_lastmessage)(t_object *tap);
-};
-// Installs the operations; null puts the least form back.
-void set_wiretap_ops(const WiretapOps *ops);
-const WiretapOps &wiretap_ops();
-const WiretapOps &wiretap_leastform_ops();
-
-inline t_object *wiretap_new(void *outlet, t_object *source, t_object *destination, t_object *inlet,
-                             t_object *patcher, t_object *cord, long id, long flags) {
-  return wiretap_ops().create(outlet, source, destination, inlet, patcher, cord, id, flags);
-}
-inline void wiretap_remove(t_object *tap) { wiretap_ops().remove(tap); }
-inline long wiretap_get_id(t_object *tap) { return wiretap_ops().get_id(tap); }
-inline long wiretap_get_flags(t_object *tap) { return wiretap_ops().get_flags(tap); }
-inline void wiretap_set_flags(t_object *tap, long flags) { wiretap_ops().set_flags(tap, flags); }
-inline const char *wiretap_get_lastmessage(void *tap) {
-  return wiretap_ops().get_lastmessage(static_cast<t_object *>(tap));
-}
-
 }  // namespace zel::patcherview::neighbours
 
 class PatchlineComponent;

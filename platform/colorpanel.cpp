@@ -95,6 +95,7 @@ juce::ColourSelector *selector() {
   return s_cu_colorpanel_target ? &s_cu_colorpanel_target->getSelector() : nullptr;
 }
 void closeForTests() { delete s_cu_colorpanel_target; }
+t_object *receiver() { return s_cu_colorpanel_target ? s_cu_colorpanel_target->receiver : nullptr; }
 
 }  // namespace zel::platform::colorpanel
 

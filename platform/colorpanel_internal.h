@@ -3,6 +3,8 @@
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include "zel/zel_types.h"
+
 namespace zel::platform::colorpanel {
 
 // Null before the first cocoa_utils_colorpanel_init.
@@ -10,5 +12,7 @@ juce::DocumentWindow *window();
 juce::ColourSelector *selector();
 // Closes the panel without telling anyone and forgets it.
 void closeForTests();
+// The object the panel tells of changes, or null.
+t_object *receiver();
 
 }  // namespace zel::platform::colorpanel

@@ -223,21 +223,6 @@ void wiretapFree(t_wiretap *x) {
   if (was != v.size() && v.empty()) stopTracing();
 }
 
-// ---- the cords' operations
-
-t_object *opsNew(void *outlet, t_object *source, t_object *destination, t_object *inlet, t_object *patcher,
-                 t_object *cord, long id, long flags) {
-  return ::wiretap_new(outlet, source, destination, inlet, patcher, cord, id, (uint32_t)flags);
-}
-void opsRemove(t_object *tap) { ::wiretap_remove(tap); }
-long opsId(t_object *tap) { return (long)::wiretap_get_id(tap); }
-long opsFlags(t_object *tap) { return (long)::wiretap_get_flags(tap); }
-void opsSetFlags(t_object *tap, long flags) { ::wiretap_set_flags(tap, (uint32_t)flags); }
-const char *opsLastmessage(t_object *tap) { return ::wiretap_get_lastmessage(tap); }
-
-const zel::patcherview::neighbours::WiretapOps kOps{opsNew,    opsRemove,   opsId,
-                                                    opsFlags, opsSetFlags, opsLastmessage};
-
 void initClasses() {
   t_class *h = class_new("history", nullptr, asMethod(historyFree), sizeof(t_history), nullptr, 0);
   class_register(S("nobox"), h);
@@ -362,7 +347,6 @@ void wiretap_initclass(void) {
   std::fill(std::begin(g_ids), std::end(g_ids), 0);
   initClasses();
   viewerInitClasses();
-  zel::patcherview::neighbours::set_wiretap_ops(&kOps);
 }
 
 t_object *wiretap_new(void *outlet, t_object *source, t_object *destination, void *receiver, t_object *patcher,

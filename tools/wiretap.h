@@ -6,29 +6,21 @@
 
 #include <cstdint>
 
+#include "zel/host/wiretap.h"
 #include "zel/zel_types.h"
 
 extern "C" {
 
 // The classes "wiretap", "tapdisplay", "tapviewer", "tapcontroller" and
 // "history", the id table, the preference "tapwindow_rect" and the symbol
-// "tapcontroller_show"; installs the cords' watchpoint operations. Once.
+// "tapcontroller_show". Once; the first watchpoint made runs it too.
 void wiretap_initclass(void);
 
-// A new watchpoint on the outlet's connection to receiver (the requested id
-// when it is 1 to 1000 and free, else the lowest free one, else 0).
-t_object *wiretap_new(void *outlet, t_object *source, t_object *destination, void *receiver, t_object *patcher,
-                      t_object *cord, t_atom_long id, uint32_t flags);
-// Takes its monitor off the outlet's connection.
-void wiretap_remove(t_object *tap);
+// The cords' calls (new, remove, id, flags, last message) are in
+// zel/host/wiretap.h.
 long wiretap_count(void);
 // Every watchpoint's cord redraws its badge, and the open window its rows.
 void wiretap_redraw(void);
-t_atom_long wiretap_get_id(t_object *tap);
-uint32_t wiretap_get_flags(t_object *tap);
-void wiretap_set_flags(t_object *tap, uint32_t flags);
-// The last message as text ("" when none), kept until the next message.
-const char *wiretap_get_lastmessage(t_object *tap);
 
 // Opens (or brings forward) the Watchpoints window.
 void tapcontroller_show(void);

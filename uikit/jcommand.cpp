@@ -202,6 +202,12 @@ _jmenuitem *jmenuitem_fromid(long id) {
   return found == s_jmenu_id2menuitem.end() ? nullptr : found->second;
 }
 
+void interface_menubar_process(long id) {
+  _jmenuitem *item = jmenuitem_fromid(id);
+  t_object *menubar = ps_menubar->s_thing;
+  if (item && menubar) object_method(menubar, ps_windowmenuindex, (void *)(intptr_t)item->index);
+}
+
 // ---- shortcuts
 
 void jmenu_parseshortcut(t_symbol *text, t_jmenushortcut *out) {

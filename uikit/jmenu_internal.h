@@ -169,6 +169,8 @@ void jcommand_setshortcut(_jcommand *c, const char *text);
 void jmenu_parseshortcut(t_symbol *text, t_jmenushortcut *out);
 _jcommand *jcommand_fromid(long id);
 _jmenuitem *jmenuitem_fromid(long id);
+// Tells the menu bar the Window-menu item of that id was chosen.
+void interface_menubar_process(long id);
 int jmenu_jucecommandid(t_symbol *message);
 void jcommand_enable(_jcommand *c, long enable);
 long jcommand_getenable(_jcommand *c, t_object *owner);

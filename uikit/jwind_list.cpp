@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "uikit/ZelTopLevelWindow.h"
+#include "uikit/jmenu_internal.h"
 #include "uikit/jwind_internal.h"
 #include "uikit/uikit_neighbours_shell_internal.h"
 #include "uikit/windoworder_internal.h"
@@ -50,7 +51,7 @@ t_object *neighbour(t_object *x, int step) {
 }
 
 void menuItemDone(long argc, t_atom *argv) {
-  if (argc > 0 && argv) neighbours::interface_menubar_process((long)atom_getlong(argv));
+  if (argc > 0 && argv) menus::interface_menubar_process((long)atom_getlong(argv));
 }
 
 void bringToFront(t_object *x) {

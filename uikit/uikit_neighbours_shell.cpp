@@ -12,12 +12,6 @@ bool g_insideTitleSet = false;
 t_symbol *g_editor = nullptr;
 }  // namespace
 
-void interface_menubar_process(long itemId) {
-  _jmenuitem *item = zel::uikit::menus::jmenuitem_fromid(itemId);
-  t_object *menubar = ps_menubar->s_thing;
-  if (item && menubar) object_method(menubar, ps_windowmenuindex, (void *)(intptr_t)item->index);
-}
-
 bool insideTitleSet() { return g_insideTitleSet; }
 void setInsideTitleSet(bool inside) { g_insideTitleSet = inside; }
 

@@ -15,8 +15,6 @@
 
 namespace zel::uikit::neighbours {
 
-void interface_menubar_process(long itemId);
-
 // g_zel_inside_titleset: raised while a window sets its title.
 bool insideTitleSet();
 void setInsideTitleSet(bool inside);

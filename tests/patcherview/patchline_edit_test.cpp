@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "kernel/sys/systimer_internal.h"
+#include "zel/host/wiretap.h"
 #include "zel/host/method.h"
 #include "zel/jpatcher_lines.h"
 #include "patcheredit/jpatcheranimator.h"
@@ -321,14 +322,14 @@ TEST_F(CordTest, WiretapInfoAddsAndRemovesTaps) {
   t_atom_long v[2] = {5, 0};
   object_attr_setlong_array(c, gensym("wiretap_info"), 2, v);
   ASSERT_NE(rec(c)->wiretap, nullptr);
-  EXPECT_EQ(nb::wiretap_get_id(rec(c)->wiretap), 5);
+  EXPECT_EQ(wiretap_get_id(rec(c)->wiretap), 5);
   // A second cord asking for 5 gets the lowest free id.
   t_object *d = jpatcher_doconnectobj(p_, a_, 1, b_, 1);
   ASSERT_NE(d, nullptr);
   object_method(d, gensym("addwiretap"), (void *)(t_ptr_int)5, (void *)(t_ptr_int)2);
   ASSERT_NE(rec(d)->wiretap, nullptr);
   EXPECT_NE(rec(d)->wpid, 5);
-  EXPECT_EQ(rec(d)->wpid, nb::wiretap_get_id(rec(d)->wiretap));
+  EXPECT_EQ(rec(d)->wpid, wiretap_get_id(rec(d)->wiretap));
   t_dictionary *saved = dictionary_new();
   jpatchline_appendtodictionary(d, saved);
   t_atom_long id = 0, flags = 0;

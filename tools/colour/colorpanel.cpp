@@ -14,7 +14,7 @@
 #include "patcherview/patcherview_links_internal.h"
 #include "patcherview/patcherview_neighbours_internal.h"
 #include "tools/colour/colorpalettes.h"
-#include "tools/colour/colour_neighbours_internal.h"
+#include "platform/cocoa_utils.h"
 #include "tools/colour/swatches.h"
 #include "zel/atom.h"
 #include "zel/class.h"
@@ -32,7 +32,6 @@
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
 
-namespace nb = zel::colour::neighbours;
 
 namespace zel::colour {
 
@@ -105,7 +104,7 @@ void panelColorChanged(t_colorpanel *x, const t_jrgba *colour) {
 
 void panelClosing(t_colorpanel *x) {
   if (!x->visible) return;
-  nb::cocoa_utils_colorpanel_init(nullptr);
+  cocoa_utils_colorpanel_init(nullptr);
   colorpanel_stoptracking(x);
   detachCurrent(x);
   x->visible = 0;
@@ -245,11 +244,11 @@ void colorpanel_enable(t_colorproxy *proxy, const t_jrgba *colour, t_atom_long s
   }
   x->colour = *colour;
   if (!show) {
-    nb::cocoa_utils_colorpanel_setcolor(&x->colour);
+    cocoa_utils_colorpanel_setcolor(&x->colour);
     return;
   }
-  nb::cocoa_utils_colorpanel_init(&x->ob);
-  nb::cocoa_utils_colorpanel_show(&x->colour, 1);
+  cocoa_utils_colorpanel_init(&x->ob);
+  cocoa_utils_colorpanel_show(&x->colour, 1);
   x->visible = 1;
 }
 
@@ -288,7 +287,7 @@ void colorpanel_notify_selection_changed(PatcherComponent *canvas) {
   t_jrgba c;
   if (!canvas->getColorOfSelection(&c)) return;
   x->colour = c;
-  nb::cocoa_utils_colorpanel_setcolor(&x->colour);
+  cocoa_utils_colorpanel_setcolor(&x->colour);
 }
 
 }  // namespace zel::colour

@@ -239,13 +239,13 @@ TEST_F(CordsTest, AWatchpointMessageShowsTheLastMessageAtTheBadge) {
   show();
   canvas().linenotify_watchpoint_gotmessage(cord);
   EXPECT_EQ(viewOfCord(cord)->getWatchpointDisplay(), nullptr) << "no last message, no bubble";
-  setLastMessage("list 1 2.5");
+  passMessage(cord, "list 1 2.5");
   canvas().linenotify_watchpoint_gotmessage(cord);
   WatchpointDisplayComponent *bubble = viewOfCord(cord)->getWatchpointDisplay();
   ASSERT_NE(bubble, nullptr);
   EXPECT_TRUE(bubble->isOnDesktop());
   EXPECT_TRUE(bubble->isVisible()) << "it fades in at once";
-  EXPECT_EQ(bubble->oneLineText, "list 1 2.5");
+  EXPECT_EQ(bubble->oneLineText, "1 2.5") << "a list of numbers shows as its numbers";
   EXPECT_EQ(bubble->getTarget(), viewOfCord(cord)->getBadge());
   ASSERT_NE(bubble->indicator, nullptr);
   EXPECT_TRUE(bubble->indicator->lit);
@@ -253,7 +253,7 @@ TEST_F(CordsTest, AWatchpointMessageShowsTheLastMessageAtTheBadge) {
   EXPECT_TRUE(ui::pumpUntil([&] { return !bubble->indicator->lit; }, 1000)) << "the light goes after 175 ms";
   EXPECT_EQ(bubble->getTimerInterval(), WatchpointDisplayComponent::kDisplayMs);
   // A new message changes the text in the same bubble.
-  setLastMessage("bang");
+  passMessage(cord, "bang");
   canvas().linenotify_watchpoint_gotmessage(cord);
   EXPECT_EQ(viewOfCord(cord)->getWatchpointDisplay(), bubble);
   EXPECT_EQ(bubble->oneLineText, "bang");
@@ -268,7 +268,7 @@ TEST_F(CordsTest, TheWatchpointBubbleStaysWhileThePointerRestsOnIt) {
   t_object *cord = connect(a, 0, b, 0);
   watch(cord, 1, 1);
   show();
-  setLastMessage("hello");
+  passMessage(cord, "hello");
   canvas().linenotify_watchpoint_gotmessage(cord);
   juce::Component::SafePointer<WatchpointDisplayComponent> bubble(viewOfCord(cord)->getWatchpointDisplay());
   ASSERT_NE(bubble.getComponent(), nullptr);
@@ -290,7 +290,7 @@ TEST_F(CordsTest, UndoingTheCordWhileItsBubbleAndDotRunFreesThemWithIt) {
   ASSERT_EQ(cords().size(), 1u);
   t_object *cord = cords()[0];
   watch(cord, 1, 3);
-  setLastMessage("7");
+  passMessage(cord, "7");
   canvas().linenotify_watchpoint_gotmessage(cord);
   zel::patcher::asPatchline(cord)->pulsate = 1;
   canvas().linenotify_pulsate(cord);

@@ -62,27 +62,15 @@ inline void addProbeMethods() {
   }
 }
 
-// The last message every watch tap reports, as the test sets it: the
-// least tap's operations with their last message replaced.
-inline std::string &tapText() {
-  static std::string text;
-  return text;
-}
-
 class CordsTest : public FeedbackTest {
  protected:
   void SetUp() override {
     FeedbackTest::SetUp();
-    tapText().clear();
-    taps_ = nb::wiretap_leastform_ops();
-    taps_.get_lastmessage = [](t_object *) { return tapText().c_str(); };
-    nb::set_wiretap_ops(&taps_);
     addProbeMethods();
     probes() = ProbeWorld{};
     zel::msgdebug::state().trace.store(1);
   }
   void TearDown() override {
-    nb::set_wiretap_ops(nullptr);
     zel::msgdebug::state().trace.store(0);
     FeedbackTest::TearDown();
     // Bubbles fading out live on as the animator's proxies; they must go
@@ -110,7 +98,22 @@ class CordsTest : public FeedbackTest {
     return std::abs(a.getRed() - b.getRed()) <= tolerance && std::abs(a.getGreen() - b.getGreen()) <= tolerance &&
            std::abs(a.getBlue() - b.getBlue()) <= tolerance;
   }
-  static void setLastMessage(const char *text) { tapText() = text; }
+  // The cord's watchpoint hears a message pass, as its outlet's monitor
+  // tells it while tracing is on: the first word is the selector, numbers
+  // alone are an "int", a "float" or a "list".
+  static void passMessage(t_object *cord, const char *text) {
+    t_object *tap = zel::patcher::asPatchline(cord)->wiretap;
+    ASSERT_NE(tap, nullptr);
+    long n = 0;
+    t_atom *atoms = nullptr;
+    atom_setparse(&n, &atoms, text);
+    t_symbol *selector = n > 0 && atom_gettype(atoms) == atomtype_sym ? atom_getsym(atoms) : nullptr;
+    t_atom *args = selector ? atoms + 1 : atoms;
+    const long count = selector ? n - 1 : n;
+    if (!selector) selector = count > 1 ? gensym("list") : atom_gettype(atoms) == atomtype_float ? gensym("float") : gensym("int");
+    object_method(tap, gensym("monitor"), selector, (void *)(t_ptr_int)count, args);
+    sysmem_freeptr(atoms);
+  }
   // The middle of the cord's straight run between its ends.
   static juce::Point<double> middleOf(t_object *cord) {
     double x1, y1, x2, y2;
@@ -118,8 +121,6 @@ class CordsTest : public FeedbackTest {
     jpatchline_get_endpoint(cord, &x2, &y2);
     return {(x1 + x2) / 2, (y1 + y2) / 2};
   }
-
-  nb::WiretapOps taps_{};
 };
 
 }  // namespace zel::test::gesture

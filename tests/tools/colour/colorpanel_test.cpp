@@ -6,13 +6,37 @@
 #include <chrono>
 
 #include "tests/tools/colour/colour_testing.h"
-#include "tools/colour/colour_neighbours_internal.h"
+#include "platform/colorpanel_internal.h"
+#include "platform/cocoa_utils.h"
 
 namespace zel::test::colour {
 namespace {
 
 using namespace zel::colour;
-namespace nb = zel::colour::neighbours;
+namespace cp = zel::platform::colorpanel;
+
+// The platform's colour panel as the user works it: a pick in its selector
+// tells the receiver at once, the close button tells it "panelclosing".
+bool panelShown() { return cp::window() && cp::window()->isVisible(); }
+t_jrgba panelColour() {
+  const juce::Colour c = cp::selector() ? cp::selector()->getCurrentColour() : juce::Colour();
+  return {c.getFloatRed(), c.getFloatGreen(), c.getFloatBlue(), c.getFloatAlpha()};
+}
+void userPicks(const t_jrgba &c) {
+  ASSERT_NE(cp::selector(), nullptr);
+  cp::selector()->setCurrentColour(juce::Colour::fromFloatRGBA((float)c.red, (float)c.green, (float)c.blue,
+                                                               (float)c.alpha),
+                                   juce::sendNotificationSync);
+}
+void userCloses() {
+  ASSERT_NE(cp::window(), nullptr);
+  cp::window()->closeButtonPressed();
+}
+// The panel keeps 8 bits a channel.
+constexpr double kPanelStep = 1.0 / 255;
+bool near(const t_jrgba &a, const t_jrgba &b) {
+  return std::abs(a.red - b.red) < 0.01 && std::abs(a.green - b.green) < 0.01 && std::abs(a.blue - b.blue) < 0.01;
+}
 
 [[maybe_unused]] auto *const g_environment = ::testing::AddGlobalTestEnvironment(new ColourEnvironment);
 
@@ -39,7 +63,8 @@ std::vector<t_atom_long> types(t_object *client = nullptr) {
 class Panel : public ::testing::Test {
  protected:
   void SetUp() override {
-    nb::panel_reset_for_testing();
+    cocoa_utils_colorpanel_init(nullptr);
+    cp::closeForTests();
     heard().clear();
     jdialog_setsuppress(0);
   }
@@ -102,15 +127,15 @@ TEST_F(Panel, ADragThroughThePanelIsOneBeginChangesAndOneEndSoonAfterTheRelease)
   t_colorproxy *p = proxy(well);
   t_jrgba start = {1, 0, 0, 1};
   colorproxy_enable(p, &start, 1);
-  ASSERT_TRUE(nb::panel_record().shown);
-  EXPECT_EQ(nb::panel_record().receiver, &colorpanel_get()->ob);
+  ASSERT_TRUE(panelShown());
+  EXPECT_EQ(cp::receiver(), &colorpanel_get()->ob);
   EXPECT_EQ(types(well), std::vector<t_atom_long>{}) << "attaching calls nothing";
 
   ui::xtestMoveTo(400, 400);
   ui::xtestButton(1, true);
   ui::pump(50);
   for (double g : {0.1, 0.2, 0.3}) {
-    nb::panel_play_userchange({1, g, 0, 1});
+    userPicks({1, g, 0, 1});
     ui::pump(120);  // longer than one check of the button
   }
   EXPECT_EQ(types(well), (std::vector<t_atom_long>{1, 2, 2})) << "no end while the button is down";
@@ -123,7 +148,7 @@ TEST_F(Panel, ADragThroughThePanelIsOneBeginChangesAndOneEndSoonAfterTheRelease)
   ui::pump(250);
   EXPECT_EQ(types(well).size(), 4u) << "one end only";
 
-  nb::panel_play_userchange({0, 0, 1, 1});
+  userPicks({0, 0, 1, 1});
   EXPECT_EQ(types(well).back(), 1) << "the next drag begins again";
 }
 
@@ -132,16 +157,16 @@ TEST_F(Panel, ASecondProxyEndsAndStopsTheFirstBeforeItIsServed) {
   t_colorproxy *first = proxy(a), *second = proxy(b);
   t_jrgba c = {0, 1, 0, 1};
   colorproxy_enable(first, &c, 1);
-  nb::panel_play_userchange(c);
+  userPicks({0, 0.6, 0, 1});  // a colour the panel does not show yet
   ASSERT_EQ(first->state, 2);
   colorproxy_enable(second, &c, 0);
   EXPECT_EQ(colorpanel_get()->current, second);
+  EXPECT_TRUE(near(panelColour(), c)) << "show 0 sets the panel's colour";
   ASSERT_GE(heard().size(), 3u);
   EXPECT_EQ(types(a), (std::vector<t_atom_long>{1, 3, 4}));
-  nb::panel_play_userchange({0, 0, 0, 1});
+  userPicks({0, 0, 0, 1});
   EXPECT_EQ(types(b), std::vector<t_atom_long>{1});
   EXPECT_EQ(types(a).size(), 3u) << "the first hears nothing more";
-  EXPECT_EQ(nb::panel_record().setcolors.size(), 1u) << "show 0 only sets the panel's colour";
 }
 
 TEST_F(Panel, WhileDialogsAreSuppressedEnablingAProxyDoesNothing) {
@@ -151,7 +176,7 @@ TEST_F(Panel, WhileDialogsAreSuppressedEnablingAProxyDoesNothing) {
   colorproxy_enable(p, &c, 1);
   jdialog_setsuppress(0);
   EXPECT_EQ(colorpanel_get()->current, nullptr);
-  EXPECT_FALSE(nb::panel_record().shown);
+  EXPECT_FALSE(panelShown());
   colorproxy_enable(p, &c, 1);
   EXPECT_EQ(colorpanel_get()->current, p);
 }
@@ -160,10 +185,10 @@ TEST_F(Panel, ClosingThePanelOrFreeingTheProxyDetachesIt) {
   t_colorproxy *p = proxy(nullptr);
   t_jrgba c = {0, 0, 1, 1};
   colorproxy_enable(p, &c, 1);
-  nb::panel_play_close();
+  userCloses();
   EXPECT_EQ(colorpanel_get()->current, nullptr);
   EXPECT_EQ(types(), std::vector<t_atom_long>{4});
-  EXPECT_EQ(nb::panel_record().receiver, nullptr) << "the panel's receiver is cleared";
+  EXPECT_EQ(cp::receiver(), nullptr) << "the panel's receiver is cleared";
 
   colorproxy_enable(p, &c, 1);
   heard().clear();
@@ -270,10 +295,10 @@ TEST_F(Selection, APickWithoutAProxySetsBoxesAndCordsInOneUndoStep) {
   select({box("a"), box("b")}, {cord()});
   const t_jrgba cordBefore = colourOf(cord(), "patchlinecolor");
   const long before = jpatchercontroller_canundo(controller_) ? 1 : 0;
-  for (double r : {0.2, 0.4, 0.6}) nb::panel_play_userchange({r, 0.5, 0.25, 1});  // one drag
-  EXPECT_DOUBLE_EQ(colourOf(box("a"), "color").red, 0.6);
-  EXPECT_DOUBLE_EQ(colourOf(box("b"), "bgcolor").red, 0.6) << "the style-mapped attribute";
-  EXPECT_DOUBLE_EQ(colourOf(cord(), "patchlinecolor").red, 0.6);
+  for (double r : {0.2, 0.4, 0.6}) userPicks({r, 0.5, 0.25, 1});  // one drag
+  EXPECT_NEAR(colourOf(box("a"), "color").red, 0.6, kPanelStep);
+  EXPECT_NEAR(colourOf(box("b"), "bgcolor").red, 0.6, kPanelStep) << "the style-mapped attribute";
+  EXPECT_NEAR(colourOf(cord(), "patchlinecolor").red, 0.6, kPanelStep);
   ASSERT_TRUE(jpatchercontroller_canundo(controller_));
   jpatchercontroller_undo(controller_);
   EXPECT_DOUBLE_EQ(colourOf(box("a"), "color").red, 0.0) << "the whole drag is one step";
@@ -285,17 +310,17 @@ TEST_F(Selection, APickWithoutAProxySetsBoxesAndCordsInOneUndoStep) {
 TEST_F(Selection, BoxesOnlyOrCordsOnlyAreEachSet) {
   openPanel();
   select({box("a")}, {});
-  nb::panel_play_userchange({0.1, 0.1, 0.1, 1});
-  EXPECT_DOUBLE_EQ(colourOf(box("a"), "color").red, 0.1);
+  userPicks({0.1, 0.1, 0.1, 1});
+  EXPECT_NEAR(colourOf(box("a"), "color").red, 0.1, kPanelStep);
   const t_jrgba cordBefore = colourOf(cord(), "patchlinecolor");
   select({}, {cord()});
-  nb::panel_play_userchange({0.3, 0.3, 0.3, 1});
-  EXPECT_DOUBLE_EQ(colourOf(cord(), "patchlinecolor").red, 0.3);
-  EXPECT_DOUBLE_EQ(colourOf(box("a"), "color").red, 0.1);
+  userPicks({0.3, 0.3, 0.3, 1});
+  EXPECT_NEAR(colourOf(cord(), "patchlinecolor").red, 0.3, kPanelStep);
+  EXPECT_NEAR(colourOf(box("a"), "color").red, 0.1, kPanelStep);
   EXPECT_NE(cordBefore.red, 0.3);
   select({}, {});
-  nb::panel_play_userchange({0.9, 0.9, 0.9, 1});
-  EXPECT_DOUBLE_EQ(colourOf(cord(), "patchlinecolor").red, 0.3) << "nothing selected: nothing changes";
+  userPicks({0.9, 0.9, 0.9, 1});
+  EXPECT_NEAR(colourOf(cord(), "patchlinecolor").red, 0.3, kPanelStep) << "nothing selected: nothing changes";
 }
 
 TEST_F(Selection, WithACurrentProxyTheSelectionIsNotTouched) {
@@ -303,7 +328,7 @@ TEST_F(Selection, WithACurrentProxyTheSelectionIsNotTouched) {
   t_jrgba c = {0, 0, 0, 1};
   colorproxy_enable(p, &c, 1);
   select({box("a")}, {});
-  nb::panel_play_userchange({0.7, 0.7, 0.7, 1});
+  userPicks({0.7, 0.7, 0.7, 1});
   EXPECT_DOUBLE_EQ(colourOf(box("a"), "color").red, 0.0);
   EXPECT_EQ(types().front(), 1) << "the proxy had it";
 }
@@ -314,18 +339,16 @@ TEST_F(Selection, AnOpenUnclaimedPanelFollowsTheSelectionsColour) {
   jrgba_to_atoms(&b, v);
   object_attr_setvalueof(box("b"), gensym("bgcolor"), 4, v);
   openPanel();
-  nb::panel_record().setcolors.clear();
   select({box("a")}, {});
   select({box("b")}, {});
-  ASSERT_FALSE(nb::panel_record().setcolors.empty());
-  EXPECT_DOUBLE_EQ(nb::panel_record().colour.blue, 0.75) << "the panel shows the new box's colour";
+  EXPECT_NEAR(panelColour().blue, 0.75, 0.01) << "the panel shows the new box's colour";
 
   t_colorproxy *p = proxy(nullptr);
   t_jrgba c = {0, 1, 0, 1};
   colorproxy_enable(p, &c, 0);
-  nb::panel_record().setcolors.clear();
+  const t_jrgba shown = panelColour();
   select({box("a")}, {});
-  EXPECT_TRUE(nb::panel_record().setcolors.empty()) << "a claimed panel ignores the selection";
+  EXPECT_TRUE(near(panelColour(), shown)) << "a claimed panel ignores the selection";
 }
 
 }  // namespace

@@ -49,14 +49,12 @@ std::string historyOf(wt::t_wiretap *x) {
 
 using Watchpoints = WatchpointTest;
 
-TEST_F(Watchpoints, StartUpInstallsTheRealOperationsForTheCords) {
-  namespace nb = zel::patcherview::neighbours;
-  EXPECT_NE(&nb::wiretap_ops(), &nb::wiretap_leastform_ops());
+TEST_F(Watchpoints, ACordsWatchpointIsTheToolsOwn) {
   t_object *tap = watch(cord, 4, 1);
   ASSERT_NE(tap, nullptr);
   EXPECT_EQ(object_classname(tap), sym("wiretap"));
-  EXPECT_EQ(nb::wiretap_get_id(tap), 4);
-  EXPECT_EQ(nb::wiretap_get_flags(tap), 1);
+  EXPECT_EQ(wiretap_get_id(tap), 4);
+  EXPECT_EQ(wiretap_get_flags(tap), 1);
   EXPECT_EQ(wiretap_count(), 1);
   EXPECT_EQ(zel::app::menus::watchpointCount(), 1);
   EXPECT_STREQ(sym("tapcontroller_show")->s_thing ? "bound" : "unbound", "bound");
@@ -181,7 +179,7 @@ TEST_F(Watchpoints, TheCordHearsOfEachRecordedMessage) {
   t_object *t = watch(cord, 1, 1);
   setTracing(true);
   outlet_int(outletOf(source), 12);
-  EXPECT_STREQ(zel::patcherview::neighbours::wiretap_get_lastmessage(t), "12");
+  EXPECT_STREQ(wiretap_get_lastmessage(t), "12");
 }
 
 TEST_F(Watchpoints, HistoryKeepsTheLast2048AtomsFromTheOldest) {
