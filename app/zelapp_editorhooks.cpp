@@ -9,6 +9,7 @@
 #include "tools/parameters/param_hub_window.h"
 #include "tools/parameters/parameter_map_source_key_window.h"
 #include "zel/class_registration.h"
+#include "zel/host/patcherdependencies.h"
 #include "zel/style.h"
 
 namespace {
@@ -21,6 +22,7 @@ namespace {
   register_class_registration_hook("jpatcher", jpatcher_register_drag);
   register_class_registration_hook("jpatcher", jpatcher_register_zft_colorlink);
   register_class_registration_hook("jpatcher", jpatcher_register_tab);
+  register_class_registration_hook("jpatcher", jpatcher_register_dependencies);
   register_class_registration_hook("style", boxstyle_register_editor);
   register_class_registration_hook("parameter_map_source_key", parameter_map_source_key_register_window);
   register_class_registration_hook("param_hub", param_hub_register_window);

@@ -7,6 +7,7 @@
 #include "patcher/jpatcher_internal.h"
 #include "patcheredit/jpatcher_editor.h"
 #include "patcheredit/jpatcher_workspace.h"
+#include "zel/host/patcherdependencies.h"
 #include "zel/zel.h"
 
 void zelapp_jpatcher::jpatcher_error_obtrusive_owner(t_object *patcher, t_object *owner, const char *text,
@@ -40,4 +41,17 @@ void zelapp_jpatcher::jpatcher_toolbarmods_appendtodictionary(t_object *patcher,
 }
 void zelapp_jpatcher::jpatcher_toolbarmods_fromdictionary(t_object *patcher, t_object *d) {
   ::jpatcher_toolbarmods_fromdictionary(patcher, d);
+}
+
+void zelapp_jpatcher::jpatcher_cleardependencies(t_object *patcher) { ::jpatcher_cleardependencies(patcher); }
+void zelapp_jpatcher::jpatcher_cleardependencylist(t_object *patcher) { ::jpatcher_cleardependencylist(patcher); }
+t_zel_err zelapp_jpatcher::jpatcher_doappenddependencycachetodictionary(t_object *patcher, t_object *d,
+                                                                        long filter) {
+  return ::jpatcher_doappenddependencycachetodictionary(patcher, d, filter);
+}
+t_zel_err zelapp_jpatcher::jpatcher_savedependencies(t_object *patcher, t_object *d) {
+  return ::jpatcher_savedependencies(patcher, d);
+}
+t_zel_err zelapp_jpatcher::jpatcher_restoredependencies(t_object *patcher, t_object *d) {
+  return ::jpatcher_restoredependencies(patcher, d);
 }

@@ -1,6 +1,6 @@
 // Patcher services: obtrusive errors kept by a patcher, the top-level patcher
 // and its outlets-disabled flag (the stack-overflow recovery), the workspace
-// and the toolbar changes saved with a document.
+// the toolbar changes saved with a document and its dependency lists.
 // Only what the application does is overridden; every other operation is
 // the kernel's least form.
 #pragma once
@@ -18,4 +18,9 @@ class zelapp_jpatcher : public zel::DefaultJpatcherInterface {
   void jpatcher_workspace_remove(t_object *patcher) override;
   void jpatcher_toolbarmods_appendtodictionary(t_object *patcher, t_object *d) override;
   void jpatcher_toolbarmods_fromdictionary(t_object *patcher, t_object *d) override;
+  void jpatcher_cleardependencies(t_object *patcher) override;
+  void jpatcher_cleardependencylist(t_object *patcher) override;
+  t_zel_err jpatcher_doappenddependencycachetodictionary(t_object *patcher, t_object *d, long filter) override;
+  t_zel_err jpatcher_savedependencies(t_object *patcher, t_object *d) override;
+  t_zel_err jpatcher_restoredependencies(t_object *patcher, t_object *d) override;
 };

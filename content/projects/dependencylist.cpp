@@ -17,6 +17,7 @@
 #include "zel/fileformat.h"
 #include "zel/fileusage.h"
 #include "zel/host/method.h"
+#include "zel/host/patcherdependencies.h"
 #include "zel/jpatcher_document.h"
 #include "zel/path_folder.h"
 #include "zel/snapshot.h"
@@ -438,11 +439,11 @@ void walkPatcher(List *x, t_object *patcher, t_symbol *source, long extra) {
   t_symbol *savedCurrent = x->current;
   x->current = source;
 
-  long n = neighbours::getnumdependencies(patcher);
+  long n = jpatcher_getnumdependencies(patcher);
   for (long i = 0; i < n; ++i) {
     t_symbol *name = nullptr;
     t_fourcc type = 0;
-    if (neighbours::getdependencyat(patcher, i, &name, &type) != 0 || !name) continue;
+    if (jpatcher_getdependencyat(patcher, i, &name, &type) != 0 || !name) continue;
     if (!type) fileformat_type(name->s_name, &type);
     long flags = (patcher == x->patcher ? DEPENDENCY_FLAG_EXPLICIT : 0) | extra;
     report(x, name, 0, type ? &type : nullptr, type ? 1 : 0, flags, source, nullptr, false);

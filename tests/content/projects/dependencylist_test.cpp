@@ -12,6 +12,7 @@
 #include "zel/collective.h"
 #include "zel/fileusage.h"
 #include "zel/host/method.h"
+#include "zel/host/patcherdependencies.h"
 #include "zel/packages.h"
 #include "zel/projects.h"
 
@@ -224,7 +225,7 @@ TEST_F(DependencyLists, ADeclaredNameWithoutSuffixMatchesThePatcherRecord) {
   t_object *top = load("sp/dl/top.zelpat");
   ASSERT_NE(top, nullptr);
   t_object *absB = jbox_get_object(jpatcher_getnamedbox(top, gensym("v2")));
-  ASSERT_EQ(nb::adddependency(absB, gensym("absA"), FormatWorld::type("JSON")), 0);
+  ASSERT_EQ(jpatcher_adddependency(absB, gensym("absA"), FormatWorld::type("JSON")), 0);
   t_object *l = list(top);
   EXPECT_EQ(count(names(l), "absA.zelpat"), 1);
   EXPECT_EQ(size(l), 2);
@@ -246,7 +247,7 @@ TEST_F(DependencyLists, RootDeclarationsAreExplicitAndFolderFilesLoseTheFolderOn
   ASSERT_EQ(path_addpath(id("lib"), 1, 0), 0);
   t_object *top = load("sp/dl/top.zelpat");
   ASSERT_NE(top, nullptr);
-  nb::adddependency(top, gensym("sounds"), FormatWorld::type("fold"));
+  jpatcher_adddependency(top, gensym("sounds"), FormatWorld::type("fold"));
   t_object *l = list(top);
   EXPECT_EQ(names(l), (std::vector<std::string>{"sounds", "a.wav", "b.wav"}));
   EXPECT_EQ(flags(named(l, "sounds")), DEPENDENCY_FLAG_EXPLICIT);
@@ -256,7 +257,7 @@ TEST_F(DependencyLists, RootDeclarationsAreExplicitAndFolderFilesLoseTheFolderOn
   // The same file reported directly by an object after the folder.
   patcherFile("sp/dl/top2.zelpat", {"usage f a.wav"});
   t_object *top2 = load("sp/dl/top2.zelpat");
-  nb::adddependency(top2, gensym("sounds"), FormatWorld::type("fold"));
+  jpatcher_adddependency(top2, gensym("sounds"), FormatWorld::type("fold"));
   t_object *l2 = list(top2);
   EXPECT_EQ(flags(named(l2, "a.wav")), 0);
   EXPECT_EQ(sources(named(l2, "a.wav")), (std::vector<std::string>{"sounds", "usage"}));
@@ -331,7 +332,7 @@ TEST_F(DependencyLists, APatcherOfAnotherNameSpaceGivesNothing) {
   ASSERT_NE(top, nullptr);
   t_object *inner = jbox_get_object(jpatcher_getnamedbox(top, gensym("v2")));
   ASSERT_NE(inner, nullptr);
-  nb::adddependency(inner, gensym("other.wav"), 0);
+  jpatcher_adddependency(inner, gensym("other.wav"), 0);
   t_object *l = list(top);
   EXPECT_EQ(sorted(names(l)), (std::vector<std::string>{"kick.wav", "other.wav"}));
   object_attr_setsym(inner, gensym("classnamespace"), gensym("dsp.gen"));
@@ -433,7 +434,7 @@ TEST_F(DependencyLists, AFileThatFailsToLoadOrAMissingFolderAddOnlyTheirOwnRecor
   patcherFile("sp/dl/top.zelpat", {"usage n broken.zelpat n absent.wav"});
   t_object *top = load("sp/dl/top.zelpat");
   ASSERT_NE(top, nullptr);
-  nb::adddependency(top, gensym("nowhere"), FormatWorld::type("fold"));
+  jpatcher_adddependency(top, gensym("nowhere"), FormatWorld::type("fold"));
   t_object *l = list(top);
   EXPECT_EQ(sorted(names(l)), (std::vector<std::string>{"absent.wav", "broken.zelpat", "nowhere"}));
   t_object *absent = named(l, "absent.wav");
