@@ -1,11 +1,13 @@
 // Whether an attribute was changed from what its class's constructor gives
 // it (zel/attr_dirty.h). The constructor values come from
-// "transform-defaults.json" anywhere in the search path, read once:
-// {"<class>": {"<attribute>": [atoms...]}}.
+// "transform-defaults.json", read once from the search path or else from the
+// support folder's "init", where the build writes the one for the built-in
+// classes: {"<class>": {"<attribute>": [atoms...]}}.
 
 #include "zel/attr_dirty.h"
 
 #include <cmath>
+#include <cstdio>
 #include <mutex>
 
 #include "zel/atom.h"
@@ -14,6 +16,8 @@
 #include "zel/dictionary_access.h"
 #include "zel/host/object_attr.h"
 #include "zel/locatefile.h"
+#include "zel/path.h"
+#include "zel/searchpath.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"
 #include "zel/symbol.h"
@@ -32,7 +36,12 @@ t_dictionary *defaults() {
   std::call_once(once, [] {
     char found[MAX_PATH_CHARS] = "";
     short path = 0;
-    if (locateanyfile("transform-defaults.json", found, &path) != 0) return;
+    const char *name = "transform-defaults.json";
+    t_fileinfo info;
+    if (locateanyfile(name, found, &path) != 0) {
+      if (path_sysnameinpath("init", &path) != 0 || path_fileinfo(name, path, &info) != 0) return;
+      std::snprintf(found, sizeof found, "%s", name);
+    }
     t_dictionary *d = nullptr;
     if (dictionary_read(found, path, &d) == KERR_NONE) g_defaults = d;
   });
