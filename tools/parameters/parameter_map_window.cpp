@@ -20,7 +20,9 @@
 #include "parameters/mapping/parameter_map_internal.h"
 #include "parameters/param_api_internal.h"
 #include "patcheredit/jpatchercontroller.h"
+#include "zel/atom.h"
 #include "zel/host/method.h"
+#include "zel/jpatcher_document.h"
 #include "zel/jcolor.h"
 #include "zel/jmenu.h"
 #include "zel/jpatcher_script.h"
@@ -489,12 +491,52 @@ long makePatcher(t_mapwindow *x) {
   return 0;
 }
 
-// Places the list box below the selector's place, as wide as the view.
+void updateFilter(t_mapwindow *x, t_symbol *srctype, bool selectorOnly = false);
+
+// The list box below the selector, the separator along the selector's
+// foot, both as wide as the view.
 void resized(t_mapwindow *x) {
   t_rect r{};
-  if (!x->view || !x->list || patcherview_get_rect(x->view, &r) != KERR_NONE) return;
-  const t_rect box{0, kTabsHeight, r.width, r.height - kTabsHeight};
-  jbox_set_rect_for_view(x->list, x->view, &box);
+  if (!x->view || patcherview_get_rect(x->view, &r) != KERR_NONE) return;
+  const t_rect list{0, kTabsHeight, r.width, r.height - kTabsHeight};
+  const t_rect line{0, kTabsHeight - 1, r.width, 2};
+  const t_rect tabs{0, 0, r.width, kTabsHeight};
+  if (x->list) jbox_set_rect_for_view(x->list, x->view, &list);
+  if (x->line) jbox_set_rect_for_view(x->line, x->view, &line);
+  if (x->tabs) jbox_set_rect_for_view(x->tabs, x->view, &tabs);
+}
+
+// The view selector ("MIDI", "Keyboard") and the separator under it. A
+// program without these box classes shows the table alone.
+void makeSelector(t_mapwindow *x) {
+  t_rect visible{0, 0, kWidth, kHeight};
+  object_method(x->view, S("getvisiblecanvasrect"), &visible);
+  const double w = visible.width > 0 ? visible.width : kWidth;
+  if (!x->line) {
+    x->line = newobject_sprintf(x->patcher,
+                                "@zelclass trelo.line @patching_rect 0. %.2f %.2f 2. @linecolor 0.5 0.5 0.5 1.0",
+                                kTabsHeight - 1, w);
+    if (x->line) object_attach_byptr_register(x, x->line, S("box"));
+  }
+  if (x->tabs) return;
+  const std::string name = mayquote(gensym_tr("View Selector")->s_name);
+  const std::string hint = mayquote(gensym_tr("Use this tab to filter the mappings you are viewing")->s_name);
+  const std::string font = mayquote(systemfontname());
+  x->tabs = newobject_sprintf(x->patcher,
+                              "@zelclass tab @patching_rect 0. 0. %.2f %.2f @fontsize 11.6 @fontname %s "
+                              "@fontface bold @tabs MIDI Keyboard @mode 1 @valign 1 @segmented 1 "
+                              "@colorselectedtext 1 @annotation_name %s @annotation %s",
+                              w, kTabsHeight, font.c_str(), name.c_str(), hint.c_str());
+  if (!x->tabs) return;
+  jcolor_linkcolor(x->tabs, S("toolbar_enabled_off"), S("tabcolor"));
+  jcolor_linkcolor(x->tabs, S("inspector_tab"), S("htabcolor"));
+  object_attach_byptr_register(x, x->tabs, S("box"));
+}
+
+t_symbol *tabNameFor(t_symbol *srctype) {
+  if (srctype == S("midi")) return S("MIDI");
+  if (srctype == S("key")) return S("Keyboard");
+  return srctype;
 }
 
 void forgetView(t_mapwindow *x) {
@@ -514,14 +556,35 @@ t_object *makePatcherView(t_mapwindow *x, long sidebar) {
   if (!x->view) return nullptr;
   object_attr_setobj(x->view, S("owner"), &x->ob);
   object_attach_byptr_register(x, x->view, S("nobox"));
+  makeSelector(x);
   resized(x);
+  updateFilter(x, x->filter, true);
   return x->view;
 }
 
-void updateFilter(t_mapwindow *x, t_symbol *srctype) {
-  if (!srctype || srctype == x->filter) return;
+// The filter, shown by the selector; the rows follow unless only the
+// selector needs setting.
+void updateFilter(t_mapwindow *x, t_symbol *srctype, bool selectorOnly) {
+  if (!srctype) return;
+  const bool changed = srctype != x->filter;
   x->filter = srctype;
+  if (x->tabs) {
+    t_symbol *tab = tabNameFor(srctype);
+    if (object_attr_getsym(x->tabs, S("activetabname")) != tab) object_method(x->tabs, S("symbol"), tab);
+  }
+  if (changed && !selectorOnly) refill(x);
+}
+
+// A tab chosen: the filter follows, and so does mapping mode when it is on.
+void tabChosen(t_mapwindow *x) {
+  const t_atom_long tab = object_attr_getlong(x->tabs, S("activetab"));
+  t_symbol *filter = tab == 0 ? S("midi") : tab == 1 ? S("key") : object_attr_getsym(x->tabs, S("activetabname"));
+  if (!filter || filter == x->filter) return;
+  x->filter = filter;
   refill(x);
+  t_symbol *mapped = nullptr;
+  if (x->toppatcher && parameter_map_ismapping(x->toppatcher, &mapped) && mapped != filter)
+    parameter_map_mappingenabled(x->toppatcher, filter, 1);
 }
 
 void *windowNotify(t_mapwindow *x, t_symbol *, t_symbol *msg, t_object *sender, void *data) {
@@ -551,6 +614,9 @@ void *windowNotify(t_mapwindow *x, t_symbol *, t_symbol *msg, t_object *sender, 
   } else if (msg == S("attr_modified") && sender == x->view) {
     t_symbol *attr = data ? static_cast<t_symbol *>(object_method(data, S("getname"))) : nullptr;
     if (attr == S("rect")) resized(x);
+  } else if (msg == S("attr_modified") && sender == x->tabs) {
+    t_symbol *attr = data ? static_cast<t_symbol *>(object_method(data, S("getname"))) : nullptr;
+    if (attr == S("activetab")) tabChosen(x);
   }
   return nullptr;
 }

@@ -15,6 +15,7 @@
 #include "tests/dataview/uiboxes_testing.h"
 #include "tests/support/ui_support.h"
 #include "tests/tools/parameters/param_windows_testing.h"
+#include "tools/inspector/outside.h"
 #include "tools/parameters/parameter_map_window.h"
 #include "zel/jbox.h"
 #include "zel/jcolor.h"
@@ -50,6 +51,7 @@ class MappingsWindow : public dataview::UiBoxesTest {
     set_jpatchercontroller_interface(&controllerTable);
     parameter_map_init();
     parameter_map_window_initclass();
+    outside_initclass();
   }
   void TearDown() override {
     if (window) freeobject(window);
@@ -118,6 +120,18 @@ class MappingsWindow : public dataview::UiBoxesTest {
     return l;
   }
   t_object *dv() const { return tp::parameter_map_windata_dataview(list()); }
+  // The object of the window patcher's box of that class, or null.
+  t_object *boxOfClass(const char *cls) const {
+    t_object *p = list() ? jbox_get_patcher(list()) : nullptr;
+    for (t_object *b = p ? jpatcher_get_firstobject(p) : nullptr; b; b = jbox_get_nextobject(b))
+      if (jbox_get_object(b) && object_classname(jbox_get_object(b)) == sym(cls)) return jbox_get_object(b);
+    return nullptr;
+  }
+  static std::vector<double> rectOf(t_object *box) {
+    double r[4] = {-1, -1, -1, -1};
+    object_attr_getdouble_array(box, sym("patching_rect"), 4, r);
+    return std::vector<double>(r, r + 4);
+  }
   std::vector<t_parameter_mapinfo *> rows() const {
     std::vector<t_parameter_mapinfo *> out;
     t_atom_long n = 0;
@@ -180,6 +194,54 @@ TEST_F(MappingsWindow, OpensTitledWithThePatchersNameAndItsListBelowTheSelector)
   EXPECT_EQ(jdataview_getnumcolumns(dv()), 11);
   ASSERT_NE(rowFor("cutoff"), nullptr);
   EXPECT_EQ(text("trigger", rowFor("pad")), "Toggle");
+}
+
+TEST_F(MappingsWindow, TheSelectorAndItsSeparatorSpanTheWindowAboveTheList) {
+  tree("synth", {"cutoff"}, {{"midi", "7.ctrl.0.chan.midi", "cutoff", 2}});
+  ASSERT_NE(open(), nullptr);
+  t_object *tabs = boxOfClass("tab");
+  t_object *line = boxOfClass("trelo.line");
+  ASSERT_NE(tabs, nullptr);
+  ASSERT_NE(line, nullptr);
+  EXPECT_EQ(rectOf(tabs), (std::vector<double>{0, 0, 600, 30}));
+  EXPECT_EQ(rectOf(line), (std::vector<double>{0, 29, 600, 2}));
+  long n = 0;
+  t_atom *names = nullptr;
+  ASSERT_EQ(object_attr_getvalueof(tabs, sym("tabs"), &n, &names), KERR_NONE);
+  ASSERT_EQ(n, 2);
+  EXPECT_STREQ(atom_getsym(names)->s_name, "MIDI");
+  EXPECT_STREQ(atom_getsym(names + 1)->s_name, "Keyboard");
+  sysmem_freeptr(names);
+  EXPECT_EQ(object_attr_getsym(tabs, sym("activetabname")), sym("MIDI"));
+  // The table's filter change moves the selector.
+  object_method(window, sym("notify"), sym("nobox"), sym("updatefilter"), table(), sym("key"));
+  EXPECT_EQ(object_attr_getsym(tabs, sym("activetabname")), sym("Keyboard"));
+  EXPECT_EQ(tp::parameter_map_window_filter(window), sym("key"));
+}
+
+TEST_F(MappingsWindow, ChoosingKeyboardShowsKeyMappingsAndMovesMappingModeToKeys) {
+  tree("synth", {"cutoff", "gate"}, {{"midi", "7.ctrl.0.chan.midi", "cutoff", 2}, {"key", "97.char.key", "gate", 1}});
+  ASSERT_EQ(parameter_map_mappingenabled(top, sym("midi"), 1), 0);
+  ASSERT_NE(open(), nullptr);
+  t_object *tabs = boxOfClass("tab");
+  ASSERT_NE(tabs, nullptr);
+  EXPECT_EQ(object_attr_getsym(tabs, sym("activetabname")), sym("MIDI"));
+  object_method(tabs, sym("int"), (void *)(t_ptr_int)1);
+  settle();
+  ui::pump(30);
+  EXPECT_EQ(tp::parameter_map_window_filter(window), sym("key"));
+  ASSERT_EQ(rows().size(), 1u);
+  EXPECT_EQ(rows()[0]->srctype, sym("key"));
+  t_symbol *mapped = nullptr;
+  EXPECT_TRUE(parameter_map_ismapping(top, &mapped));
+  EXPECT_EQ(mapped, sym("key"));
+  // Back to MIDI: the MIDI rows, and mapping mode follows.
+  object_method(tabs, sym("int"), (void *)(t_ptr_int)0);
+  settle();
+  EXPECT_EQ(tp::parameter_map_window_filter(window), sym("midi"));
+  EXPECT_TRUE(parameter_map_ismapping(top, &mapped));
+  EXPECT_EQ(mapped, sym("midi"));
+  parameter_map_mappingenabled(top, nullptr, 0);
 }
 
 TEST_F(MappingsWindow, ANameHoldingAttributeWordsStaysTheTitle) {
