@@ -282,7 +282,11 @@ void *updateCommand(t_filepreferences *x, t_symbol *command, long *flag) {
 }
 
 void refreshCommands(t_filepreferences *x) {
-  if (t_object *view = firstView(x)) object_method(view, S("commandupdate"));
+  t_object *view = firstView(x);
+  if (!view) return;
+  object_method(view, S("commandupdate"));
+  // The toolbar's buttons ask their enable functions again.
+  if (zgetfn(view, S("invalidatetoolbar"))) object_method(view, S("invalidatetoolbar"));
 }
 
 void doShow(t_filepreferences *x) {

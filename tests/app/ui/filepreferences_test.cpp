@@ -14,6 +14,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <set>
 #include <string>
@@ -33,6 +34,9 @@
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_console.h"
 #include "tests/support/ui_support.h"
+#include "patcherframe/PatcherToolbarComponent.h"
+#include "patcherframe/PatcherToolbarItemComponent.h"
+#include "uikit/jmenu_internal.h"
 #include "uikit/uikit_neighbours_internal.h"
 #include "zel/application.h"
 #include "zel/host/method.h"
@@ -75,6 +79,14 @@ void startWorld() {
     m_obj_init();
     jpatcher_api_init();
     filepreferences_initclass();
+    // The program's interface definitions, for the window's toolbar.
+    const std::string folder = std::string(std::getenv("ZEL_TEST_FIXTURES")) + "/../../resources/interfaces";
+    short id = 0;
+    char name[MAX_FILENAME_CHARS] = "";
+    if (path_frompathname((folder + "/zelinterface.json").c_str(), &id, name) == 0) {
+      path_addpath(id, 0, 0);  // the toolbar's icons are found on the search path
+      zel::uikit::menus::jmenu_interface_fromjsonfile("zelinterface.json", id);
+    }
     return true;
   }();
   (void)started;
@@ -961,6 +973,66 @@ TEST_F(FilePreferences, RevealInFinderSkipsRowsWithoutAFolder) {
   ASSERT_EQ(calls.size(), 1u) << "the row without a folder is skipped";
   // The folder is shown where it lies: its parent opens.
   EXPECT_EQ(calls[0], std::vector<std::string>{fs::path(folder("f6")).parent_path().string()});
+}
+
+// The toolbar set of the window's patcher, clicked as a person does.
+TEST_F(FilePreferences, TheToolbarOffersTheFourCommandsAndAddPathWorksFromIt) {
+  fillSlots(5);
+  t_object *w = openApplicationWindow();
+  ASSERT_NE(w, nullptr);
+  DataViewComponent *c = nullptr;
+  ASSERT_TRUE(ui::pumpUntil([&] { return (c = componentOf(fp::dataviewOf(w))) != nullptr; }));
+  juce::Component *top = c->getTopLevelComponent();
+  // The window's toolbar that holds items (the top one has none here).
+  std::function<PatcherToolbarComponent *(juce::Component &)> filled = [&](juce::Component &at) -> PatcherToolbarComponent * {
+    if (auto *t = dynamic_cast<PatcherToolbarComponent *>(&at); t && t->getNumItems() > 0) return t;
+    for (auto *child : at.getChildren())
+      if (auto *t = filled(*child)) return t;
+    return nullptr;
+  };
+  PatcherToolbarComponent *toolbar = nullptr;
+  ASSERT_TRUE(ui::pumpUntil([&] { return (toolbar = filled(*top)) != nullptr; }));
+  std::vector<std::string> names;
+  PatcherToolbarItemComponent *add = nullptr;
+  for (int i = 0; i < toolbar->getNumItems(); ++i) {
+    auto *item = dynamic_cast<PatcherToolbarItemComponent *>(toolbar->getItemComponent(i));
+    if (!item || !item->getCommand() || !item->getCommand()->message) continue;
+    names.push_back(item->getCommand()->message->s_name);
+    if (names.back() == "addpath") add = item;
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"addpath", "removepath", "listpaths", "revealinfinder"}))
+      << (toolbar->getToolbarId() ? toolbar->getToolbarId()->s_name : "-") << " " << toolbar->getNumItems();
+  ASSERT_NE(add, nullptr);
+  ASSERT_TRUE(ui::pumpUntil([&] { return add->isShowing(); }));
+  ui::click(*add, add->getLocalBounds().getCentre());
+  ASSERT_TRUE(ui::pumpUntil([&] { return rows(w).size() == 6; }));
+  EXPECT_EQ(slotLabel(6), "userpath_6");
+
+  // Clicking a row updates the buttons: a read-only row greys "removepath".
+  PatcherToolbarItemComponent *remove = nullptr;
+  for (int i = 0; i < toolbar->getNumItems(); ++i)
+    if (auto *item = dynamic_cast<PatcherToolbarItemComponent *>(toolbar->getItemComponent(i));
+        item && item->getCommand() && item->getCommand()->message == sym("removepath"))
+      remove = item;
+  ASSERT_NE(remove, nullptr);
+  // Made active as a window manager would on a click: inactive windows grey
+  // their whole toolbar.
+  ui::setInputFocus(ui::xWindowOf(*top));
+  ui::pump(100);
+  juce::TableListBox *table = c->getTable();
+  const int number = (int)jdataview_colname2id(fp::dataviewOf(w), sym("slot"));
+  auto clickRow = [&](int row) {
+    const auto cell = table->getCellPosition(number, row, true);
+    ui::click(*table, cell.getCentre());
+    ui::pump(50);
+  };
+  clickRow(1);
+  EXPECT_TRUE(ui::pumpUntil([&] { return !remove->isEnabled(); })) << "slot 2 is the program's own";
+  clickRow(4);
+  EXPECT_TRUE(ui::pumpUntil([&] { return remove->isEnabled(); }));
+  ui::click(*remove, remove->getLocalBounds().getCentre());
+  EXPECT_TRUE(ui::pumpUntil([&] { return slotPathText(5) == "<none>"; }));
+  ui::saveSnapshotIfAsked(*top, "filepreferences_toolbar");
 }
 
 TEST_F(FilePreferences, TheMenuCommandMakesOneWindowForTheProgram) {
