@@ -25,6 +25,7 @@
 #include "dataview/DataViewComponent.h"
 #include "dataview/jdataview.h"
 #include "dataview/jdataview_internal.h"
+#include "kernel/core/target_flags_internal.h"
 #include "kernel/files/path_internal.h"
 #include "kernel/files/platform_internal.h"
 #include "kernel/files/searchpath_internal.h"
@@ -922,6 +923,31 @@ TEST_F(FilePreferences, OnlyThePathCellOffersFolders) {
   }
 }
 
+TEST_F(FilePreferences, ACellTextLongerThanItsBufferIsCut) {
+  std::vector<ProvidedSlot> slots(1);
+  slots[0].name = std::string(600, 'n');
+  slots[0].path = "/" + std::string(600, 'p');
+  t_object *w = openProviderWindow(newProvider(slots));
+  ASSERT_NE(w, nullptr);
+  struct Row {
+    const char *column;
+    long size;
+    std::string expected;
+  } cases[] = {
+      {"name", 16, std::string(15, 'n')},
+      {"path", 8, "/" + std::string(6, 'p')},
+      {"slot", 1, ""},
+      {"name", 601, std::string(600, 'n')},
+  };
+  for (const Row &r : cases) {
+    SCOPED_TRACE(std::string(r.column) + " " + std::to_string(r.size));
+    std::vector<char> buf((size_t)r.size + 8, 'x');
+    object_method(fp::viewerOf(w), sym("getcelltext"), sym(r.column), rowOf(1), buf.data(), (void *)(t_ptr_int)r.size);
+    EXPECT_EQ(std::string(buf.data()), r.expected);
+    EXPECT_EQ(buf[(size_t)r.size], 'x') << "nothing past the buffer";
+  }
+}
+
 // ---- commands
 
 TEST_F(FilePreferences, ListPathsOpensAPathListWindowWithTheSearchPath) {
@@ -1033,6 +1059,22 @@ TEST_F(FilePreferences, TheToolbarOffersTheFourCommandsAndAddPathWorksFromIt) {
   ui::click(*remove, remove->getLocalBounds().getCentre());
   EXPECT_TRUE(ui::pumpUntil([&] { return slotPathText(5) == "<none>"; }));
   ui::saveSnapshotIfAsked(*top, "filepreferences_toolbar");
+}
+
+TEST_F(FilePreferences, TheRuntimeEditionOpensNoWindow) {
+  t_object *before = fp::applicationWindow();
+  if (before && fp::patcherOf(before)) freeobject(fp::patcherOf(before));
+  drain();
+  const long flags = zel::core::targetFlags();
+  zel::core::setTargetFlags(6);
+  object_method_typed(gensym("zel")->s_thing, sym("filepreferences"), 0, nullptr, nullptr);
+  drain();
+  zel::core::setTargetFlags(flags);
+  EXPECT_EQ(fp::applicationWindow(), before);
+  if (before) EXPECT_EQ(fp::patcherOf(before), nullptr);
+  t_object *w = openApplicationWindow();
+  ASSERT_NE(w, nullptr) << "the editor edition opens it";
+  EXPECT_NE(fp::patcherOf(w), nullptr);
 }
 
 TEST_F(FilePreferences, TheMenuCommandMakesOneWindowForTheProgram) {
