@@ -44,9 +44,6 @@ void project_unpack(const char *name, short path);  // recorded as "unpack <name
 void snippet_init(void);
 void prototype_init5(void);
 
-// ---- the shell's own parts not built yet (leastforms_shell.cpp)
-void filepreferences_initclass(void);
-
 }  // extern "C"
 
 #include <string>

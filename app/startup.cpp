@@ -9,6 +9,7 @@
 #include <clocale>
 #include <cstdlib>
 
+#include "app/filepreferences.h"
 #include "app/interface.h"
 #include "app/platform_hooks.h"
 #include "app/leastforms.h"

@@ -9,6 +9,7 @@
 #include "zel/packages.h"
 #include "zel/projects.h"
 
+#include "app/filepreferences.h"
 #include "app/zelobj_internal.h"
 #include "tools/console/reveal.h"
 #include "tools/wiretap.h"
@@ -99,3 +100,4 @@ t_object *zelapp_zelcore_interface::packages_createsubpathlist(const char *kind,
 t_object *zelapp_zelcore_interface::event_getproject(t_object **toppatcher) {
   return ::event_getproject(toppatcher);
 }
+void zelapp_zelcore_interface::filepreferences_update() { ::filepreferences_update(); }

@@ -40,4 +40,5 @@ class zelapp_zelcore_interface final : public zel::DefaultZelcoreInterface {
   void packages_handlesupportfolder(short path) override;
   t_object *packages_createsubpathlist(const char *kind, short lead) override;
   t_object *event_getproject(t_object **toppatcher) override;
+  void filepreferences_update() override;
 };

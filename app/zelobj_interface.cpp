@@ -2,6 +2,7 @@
 // messages menu entries send, the listings that fill listed submenus, the
 // menu state messages and the key-command messages (zelobj_hooks.cpp runs
 // it in its place).
+#include "app/filepreferences.h"
 #include "app/interface.h"
 #include "app/interface_commands_internal.h"
 #include "app/interface_keycommand_internal.h"
@@ -101,7 +102,7 @@ extern "C" void zelobj_register_interface(t_class *c) {
       {"preferences", asMethod(cm::zel_preferences), Y, {G}},
       {"debugpanel", asMethod(cm::nothing), Y, {G}},
       {"editcolors", asMethod(cm::nothing), Y, {G}},
-      {"filepreferences", asMethod(cm::nothing), Y, {G}},
+      {"filepreferences", asMethod(zel::app::filepreferences::zel_filepreferences), Y, {G}},
       {"defaults", asMethod(cm::nothing), Y, {G}},
       {"savesingletonspref", asMethod(cm::zel_savesingletonspref), Y, {}},
       {"relaunchzel", asMethod(cm::zel_relaunchzel), Y, {}},

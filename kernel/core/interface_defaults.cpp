@@ -77,6 +77,7 @@ short DefaultZelcoreInterface::event_locatefile_collectiveload(char *name, short
 short DefaultZelcoreInterface::external_load(const char *name, short path, t_symbol *classname) {
   return ::external_load(name, path, classname);
 }
+// The kernel alone shows no window; the application refreshes its own.
 void DefaultZelcoreInterface::filepreferences_update() {}
 bool DefaultZelcoreInterface::isnewex(t_object *) { return false; }
 // The loaders and the loadbang queue need nothing of the application
