@@ -5,7 +5,6 @@
 // window repainting when a colour it uses changes.
 
 #include <algorithm>
-#include <cstdlib>
 #include <map>
 
 #include "patcherview/PatcherComponent.h"
@@ -14,6 +13,10 @@
 #include "tests/tools/colour/colour_testing.h"
 #include "tools/colour/colourconvert.h"
 #include "tools/colour/coloreditor.h"
+#include "tools/console/EventViewerComponent.h"
+#include "tools/console/zelviewerbox.h"
+#include "tools/console/zelwindow.h"
+#include "tools/console/zelwindowcontroller.h"
 #include "uikit/jdialog.h"
 #include "uikit/jmenu_internal.h"
 #include "zel/dictionary_access.h"
@@ -614,17 +617,45 @@ TEST_F(ColourEditorWindow, APatcherWindowRepaintsWhenTheEditorChangesAColourItUs
   const juce::Point<int> inside(canvas->getWidth() / 2, canvas->getHeight() / 2);
   EXPECT_TRUE(near(pixel(*canvas, inside.x, inside.y), juceOf(themeOn("inspector_background"))))
       << pixel(*canvas, inside.x, inside.y).toString();
-  if (const char *shot = std::getenv("ZEL_COLOUR_SHOT")) std::system((std::string("import -window root ") + shot + "-before.png").c_str());
   ASSERT_EQ(setAtoms(editor, "inspector_background", {0.9, 0.2, 0.1, 1}), KERR_NONE);
   ui::pump(100);
   EXPECT_TRUE(near(pixel(*canvas, inside.x, inside.y), juce::Colour::fromFloatRGBA(0.9f, 0.2f, 0.1f, 1.f)))
       << pixel(*canvas, inside.x, inside.y).toString();
-  if (const char *shot = std::getenv("ZEL_COLOUR_SHOT")) std::system((std::string("import -window root ") + shot + "-after.png").c_str());
   // An off variant changes nothing on the screen.
   if (object_attr_get(editor, gensym("inspector_background_off")))
     ASSERT_EQ(setAtoms(editor, "inspector_background_off", {0.1, 0.9, 0.1, 1}), KERR_NONE);
   ui::pump(100);
   EXPECT_TRUE(near(pixel(*canvas, inside.x, inside.y), juce::Colour::fromFloatRGBA(0.9f, 0.2f, 0.1f, 1.f)));
+}
+
+TEST_F(ColourEditorWindow, TheConsoleRepaintsWhenTheEditorChangesItsBackground) {
+  using namespace zel::console;
+  zelwindow_initclass();
+  zelwindowcontroller_showstandalone();
+  drainMain();
+  t_zelwindowcontroller *console = zelwindowcontroller_standalone();
+  ASSERT_NE(console, nullptr);
+  ASSERT_NE(console->viewer, nullptr);
+  ASSERT_TRUE(ui::pumpUntil([&] { return console->viewer->list && console->viewer->list->isShowing(); }));
+  ui::pump(100);
+  juce::Component &list = *console->viewer->list;
+  // The rows' backgrounds, striped: how many pixels of the middle column
+  // show the colour.
+  auto shown = [&](juce::Colour c) {
+    const juce::Image img = ui::snapshot(list);
+    int n = 0;
+    for (int y = 0; y < img.getHeight(); ++y) n += near(img.getPixelAt(img.getWidth() / 2, y), c, 1);
+    return n;
+  };
+  const juce::Colour was = juceOf(themeOn("inspector_background")), wanted(0xff1a4ce6);
+  EXPECT_GT(shown(was), 20);
+  EXPECT_EQ(shown(wanted), 0);
+  ASSERT_EQ(setAtoms(editor, "inspector_background", {wanted.getFloatRed(), wanted.getFloatGreen(),
+                                                      wanted.getFloatBlue(), 1}),
+            KERR_NONE);
+  ui::pump(100);
+  EXPECT_GT(shown(wanted), 20);
+  EXPECT_EQ(shown(was), 0);
 }
 
 }  // namespace
