@@ -8,6 +8,7 @@
 #include <map>
 
 #include "patcherview/PatcherComponent.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/scratch_kernel.h"
 #include "tests/support/test_console.h"
 #include "tests/tools/colour/colour_testing.h"
@@ -403,7 +404,9 @@ TEST_F(ColourEditor, SaveColorsAsksForANameAndWritesEveryAttributeIntoTheSaveFol
   dialog().text = "mine";
   t_symbol *id = colourWithOff(true);
   ASSERT_EQ(setAtoms(editor, id->s_name, {0.5, 0.25, 0.125, 1}), KERR_NONE);
+  zel::test::LogCapture log;
   send(editor, "savecolors", {});
+  EXPECT_NE(log.take().find("path is " + savedFolder()), std::string::npos);
   ASSERT_EQ(dialog().asked.size(), 1u);
   EXPECT_EQ(dialog().asked[0], (std::pair<std::string, std::string>{"Color Filename", "untitled"}));
   const std::string file = savedFolder() + "/mine.zelcolors";
