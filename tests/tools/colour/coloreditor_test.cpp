@@ -150,6 +150,31 @@ std::vector<std::string> itemTexts(_jmenu *m, _jcommand *c) {
   return out;
 }
 
+// The program reads its theme colours after its interface classes start:
+// the start-up step then registers nothing, and "editcolors" registers the
+// class with the colours read since. Needs a process of its own (as CTest
+// runs each test).
+TEST(ColourEditorStartUp, WithNoThemeColoursYetTheClassWaitsForEditColors) {
+  long count = 0;
+  t_symbol **ids = nullptr;
+  jcolor_getnames(&count, &ids);
+  sysmem_freeptr(ids);
+  if (count > 0 || class_findbyname(gensym("nobox"), gensym("coloreditor")))
+    GTEST_SKIP() << "theme colours were read earlier in this process";
+  coloreditor_initclass();
+  EXPECT_EQ(class_findbyname(gensym("nobox"), gensym("coloreditor")), nullptr);
+  EXPECT_EQ(coloreditor_getinstance(), nullptr);
+  ASSERT_TRUE(loadProgramColours());
+  t_object *app = gensym("zel")->s_thing;
+  ASSERT_NE(app, nullptr);
+  object_method_typed(app, gensym("editcolors"), 0, nullptr, nullptr);
+  t_object *editor = gensym("__coloreditor__")->s_thing;
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(object_classname(editor), gensym("coloreditor"));
+  EXPECT_NE(object_attr_get(editor, gensym("inspector_background")), nullptr);
+  EXPECT_EQ(coloreditor_getinstance(), editor);
+}
+
 class ColourEditor : public ::testing::Test {
  protected:
   void SetUp() override {
