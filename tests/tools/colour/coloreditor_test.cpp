@@ -11,6 +11,7 @@
 #include "tests/support/log_capture.h"
 #include "tests/support/scratch_kernel.h"
 #include "tests/support/test_console.h"
+#include "tests/support/ui_x11.h"
 #include "tests/tools/colour/colour_testing.h"
 #include "tools/colour/colourconvert.h"
 #include "tools/colour/coloreditor.h"
@@ -136,6 +137,23 @@ DialogAnswer &dialog() {
 zelapp_zelpatcher_interface &patcherServices() {
   static zelapp_zelpatcher_interface services;
   return services;
+}
+
+// How many pixels of the component, as the X server shows its window, are
+// the colour (within one step of 8-bit rounding): what a person sees, not
+// what the component would paint if asked.
+int onScreen(juce::Component &c, juce::Colour colour) {
+  juce::Component *top = c.getTopLevelComponent();
+  const ui::Pixels px = ui::windowPixels(ui::xWindowOf(*top));
+  const juce::Rectangle<int> area = top->getLocalArea(&c, c.getLocalBounds());
+  int n = 0;
+  for (int y = area.getY(); y < area.getBottom(); ++y)
+    for (int x = area.getX(); x < area.getRight(); ++x) {
+      const uint32_t v = px.at(x, y);
+      if (v == 0xFFFFFFFFu) continue;
+      n += near(juce::Colour((juce::uint8)(v >> 16), (juce::uint8)(v >> 8), (juce::uint8)v), colour, 1);
+    }
+  return n;
 }
 
 // The items a menu holds for the command, in order.
@@ -642,18 +660,22 @@ TEST_F(ColourEditorWindow, APatcherWindowRepaintsWhenTheEditorChangesAColourItUs
   ASSERT_NE(jcolor_lookup(colour), nullptr);
   juce::Component *canvas = openPatcher(colour);
   ASSERT_NE(canvas, nullptr);
-  const juce::Point<int> inside(canvas->getWidth() / 2, canvas->getHeight() / 2);
-  EXPECT_TRUE(near(pixel(*canvas, inside.x, inside.y), juceOf(themeOn("inspector_background"))))
-      << pixel(*canvas, inside.x, inside.y).toString();
-  ASSERT_EQ(setAtoms(editor, "inspector_background", {0.9, 0.2, 0.1, 1}), KERR_NONE);
+  const int area = canvas->getWidth() * canvas->getHeight();
+  const juce::Colour was = juceOf(themeOn("inspector_background")), wanted(0xffe6331a);
+  EXPECT_GT(onScreen(*canvas, was), area / 2);
+  EXPECT_EQ(onScreen(*canvas, wanted), 0);
+  ASSERT_EQ(setAtoms(editor, "inspector_background",
+                     {wanted.getFloatRed(), wanted.getFloatGreen(), wanted.getFloatBlue(), 1}),
+            KERR_NONE);
   ui::pump(100);
-  EXPECT_TRUE(near(pixel(*canvas, inside.x, inside.y), juce::Colour::fromFloatRGBA(0.9f, 0.2f, 0.1f, 1.f)))
-      << pixel(*canvas, inside.x, inside.y).toString();
+  EXPECT_GT(onScreen(*canvas, wanted), area / 2);
+  EXPECT_EQ(onScreen(*canvas, was), 0);
   // An off variant changes nothing on the screen.
-  if (object_attr_get(editor, gensym("inspector_background_off")))
+  if (object_attr_get(editor, gensym("inspector_background_off"))) {
     ASSERT_EQ(setAtoms(editor, "inspector_background_off", {0.1, 0.9, 0.1, 1}), KERR_NONE);
-  ui::pump(100);
-  EXPECT_TRUE(near(pixel(*canvas, inside.x, inside.y), juce::Colour::fromFloatRGBA(0.9f, 0.2f, 0.1f, 1.f)));
+    ui::pump(100);
+    EXPECT_GT(onScreen(*canvas, wanted), area / 2);
+  }
 }
 
 TEST_F(ColourEditorWindow, TheConsoleRepaintsWhenTheEditorChangesItsBackground) {
@@ -667,22 +689,17 @@ TEST_F(ColourEditorWindow, TheConsoleRepaintsWhenTheEditorChangesItsBackground) 
   ASSERT_TRUE(ui::pumpUntil([&] { return console->viewer->list && console->viewer->list->isShowing(); }));
   ui::pump(100);
   juce::Component &list = *console->viewer->list;
-  // The rows' backgrounds, striped: how many pixels of the middle column
-  // show the colour.
-  auto shown = [&](juce::Colour c) {
-    const juce::Image img = ui::snapshot(list);
-    int n = 0;
-    for (int y = 0; y < img.getHeight(); ++y) n += near(img.getPixelAt(img.getWidth() / 2, y), c, 1);
-    return n;
-  };
+  // The rows' backgrounds are striped: half of them show the colour.
+  auto shown = [&](juce::Colour c) { return onScreen(list, c); };
   const juce::Colour was = juceOf(themeOn("inspector_background")), wanted(0xff1a4ce6);
-  EXPECT_GT(shown(was), 20);
+  const int area = list.getWidth() * list.getHeight();
+  EXPECT_GT(shown(was), area / 4);
   EXPECT_EQ(shown(wanted), 0);
   ASSERT_EQ(setAtoms(editor, "inspector_background", {wanted.getFloatRed(), wanted.getFloatGreen(),
                                                       wanted.getFloatBlue(), 1}),
             KERR_NONE);
   ui::pump(100);
-  EXPECT_GT(shown(wanted), 20);
+  EXPECT_GT(shown(wanted), area / 4);
   EXPECT_EQ(shown(was), 0);
 }
 
