@@ -39,6 +39,7 @@
 #include "platform/jsoundfile_internal.h"
 #include "texteditor/editor/jed.h"
 #include "texteditor/markup/markup.h"
+#include "tools/colour/coloreditor.h"
 #include "tools/colour/colorpanel.h"
 #include "tools/colour/colorpopup.h"
 #include "tools/colour/colorwell.h"
@@ -112,7 +113,7 @@ const Step kSteps[] = {
     {"wiretap_initclass", "", wiretap_initclass},
     {"unibrowser_initclass", "", unibrowser_initclass},
     {"unibrowser_search_initclass", "", unibrowser_search_initclass},
-    {"unibrowser_communicator_initclass", "", nullptr},
+    {"unibrowser_communicator_initclass", "", unibrowser_communicator_initclass},
     {"refbarwindow_initclass", "", nullptr},
     {"snapshotwindow_initclass", "", snapshotwindow_initclass},
     {"jed_initclass", "", jed_initclass},
@@ -163,7 +164,7 @@ const Step kSteps[] = {
     {"calendargrid_initclass", "", nullptr},
     {"calendar_init", "", nullptr},
     {"calendarstream_initclass", "", nullptr},
-    {"coloreditor_initclass", "", nullptr},
+    {"coloreditor_initclass", "", coloreditor_initclass},
     {"colorpopup_initclass", "", colorpopup_initclass},
     {"objectsearch_initclass", "", nullptr},
     {"objectcollection_initclass", "", objectcollection_initclass},

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "tools/font/fontpanel.h"  // fontpanel_refresh, fontpanel_shutdown
+#include "tools/unibrowser.h"  // unibrowser_initclass, unibrowser_communicator_shutdown
 #include "zel/zel.h"
 
 extern "C" {
@@ -24,12 +25,9 @@ void jwind_close_temporaries(void);   // hides the temporary windows
 void jpatcher_api_init(void);
 
 // ---- tool windows (leastforms_tools.cpp)
-void unibrowser_communicator_shutdown(void);
 // The Preferences window on the object, with a row selected (or null);
 // recorded, nothing shown.
 void singleinspector_show(t_object *target, t_symbol *row);
-// Registers the browser window class once: it records each request.
-void unibrowser_initclass(void);
 
 
 // ---- documentation and learning (leastforms_browser.cpp)
@@ -56,9 +54,8 @@ namespace zel::app::leastforms {
 std::vector<std::string> &lessonsOpened();
 // "unpack <name>" of every project_unpack.
 std::vector<std::string> &projectsUnpacked();
-// What the menu commands asked of least forms, one line each: "unibrowser
-// <location> <category> <new>", "singleinspector <row>", "showtour
-// <name>".
+// What the menu commands asked of least forms, one line each:
+// "singleinspector <row>", "showtour <name>".
 std::vector<std::string> &menuRequests();
 
 }  // namespace zel::app::leastforms

@@ -8,6 +8,8 @@
 #include "app/interface_keycommand_internal.h"
 #include "app/recent.h"
 #include "app/zelobj_internal.h"
+#include "app/leastforms.h"
+#include "tools/colour/coloreditor.h"
 #include "zel/host/method.h"
 #include "zel/projects.h"
 #include "uikit/jmenu_internal.h"
@@ -28,6 +30,13 @@ void *updatemenu(t_object *x, void *, t_jm *menu) {
 void zel_showtour_any(t_object *x, t_symbol *name) { cm::zel_showtour_msg(x, name); }
 
 void zel_newproject(t_object *, t_symbol *, long, t_atom *) { project_newfrommenu(); }
+
+// The one colour editor in a single inspector; its class is registered
+// here when the start-up found no theme colours yet.
+void zel_editcolors(t_object *, t_symbol *, long, t_atom *) {
+  coloreditor_initclass();
+  if (t_object *editor = coloreditor_getinstance()) singleinspector_show(editor, nullptr);
+}
 
 }  // namespace
 
@@ -91,6 +100,7 @@ extern "C" void zelobj_register_interface(t_class *c) {
        {C}},
       {"listtemplates", asMethod(cm::zel_listtemplates), N, {C}},
       {"listcolors", asMethod(cm::zel_listcolors), N, {C}},
+      {"listcolorfiles", asMethod(coloreditor_listcolorfiles), N, {C}},
       {"listfonts", asMethod(+[](t_object *, _jmenu *, _jcommand *) {}), N, {C}},
       {"listeditors", asMethod(cm::zel_listeditors), N, {C}},
       {"listextras", asMethod(cm::zel_listextras), N, {C}},
@@ -101,7 +111,7 @@ extern "C" void zelobj_register_interface(t_class *c) {
       {"listclippings_rvx.kel", asMethod(cm::zel_listclippings_rvx_kel), N, {C}},
       {"preferences", asMethod(cm::zel_preferences), Y, {G}},
       {"debugpanel", asMethod(cm::nothing), Y, {G}},
-      {"editcolors", asMethod(cm::nothing), Y, {G}},
+      {"editcolors", asMethod(zel_editcolors), Y, {G}},
       {"filepreferences", asMethod(zel::app::filepreferences::zel_filepreferences), Y, {G}},
       {"defaults", asMethod(cm::nothing), Y, {G}},
       {"savesingletonspref", asMethod(cm::zel_savesingletonspref), Y, {}},

@@ -16,6 +16,7 @@
 #include "kernel/core/target_flags_internal.h"
 #include "patcher/jpatcher_internal.h"
 #include "tests/app/preferences_testing.h"
+#include "tools/unibrowser.h"
 
 namespace {
 
@@ -27,6 +28,7 @@ class MenuCommands : public zel::test::PrefsTest {
     PrefsTest::SetUp();
     flags = zel::core::targetFlags();
     zel::app::leastforms::menuRequests().clear();
+    zel::tools::unibrowser::refusedRequests().clear();
     // The engine messages change class-wide state: kept and put back.
     for (Kept &k : kept) {
       long n = 0;
@@ -278,14 +280,19 @@ TEST_F(MenuCommands, PreferencesAndSingletonsOpenTheSingleInspector) {
             (std::vector<std::string>{"singleinspector", "singleinspector savesingletons"}));
 }
 
-TEST_F(MenuCommands, BrowserRequestsCarryLocationCategoryAndNewWindowFlag) {
+TEST_F(MenuCommands, BrowserRequestsCarryLocationCategoryAndNewWindowFlagAndOpenNothing) {
+  zel::test::TestConsole console;
   send("showunibrowser #search");
   send("openunibrowser");
   send("docnew");
   send("zelindex");
   send("docintro");
   zel_showpackagebrowser(gensym("my package"));
-  EXPECT_EQ(zel::app::leastforms::menuRequests(),
+  zel::test::drainQueues();
+  EXPECT_EQ(interface_gettopwindow(), nullptr);
+  EXPECT_TRUE(console.lines().empty());
+  EXPECT_TRUE(zel::app::leastforms::menuRequests().empty());
+  EXPECT_EQ(zel::tools::unibrowser::refusedRequests(),
             (std::vector<std::string>{"unibrowser #search 0", "unibrowser  1",
                                       "unibrowser #documentation/docnew.zelvig.xml 0",
                                       "unibrowser #documentation/zelindex.zeltut.xml 0", "unibrowser 0",

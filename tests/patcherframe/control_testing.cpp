@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-#include "app/leastforms.h"
+#include "tools/unibrowser.h"
 #include "zel/application.h"
 #include "zel/dictionary.h"
 #include "zel/itm.h"
@@ -118,6 +118,6 @@ TestQuox *ControlTest::newQuox() {
   return q;
 }
 
-std::vector<std::string> &ControlTest::browserRequests() { return zel::app::leastforms::menuRequests(); }
+std::vector<std::string> &ControlTest::browserRequests() { return zel::tools::unibrowser::refusedRequests(); }
 
 }  // namespace zel::test::frame

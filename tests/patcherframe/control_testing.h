@@ -61,7 +61,7 @@ class ControlTest : public ToolbarTest {
   // The chooser answers the item of this text.
   void chooseText(const std::string &text);
   TestQuox *newQuox();
-  // What the browser window's least class was asked, one line each.
+  // What the browser window class refused, one line each (it opens nothing).
   static std::vector<std::string> &browserRequests();
 
   std::vector<Remote> remotes;

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstring>
 
 #include "tools/console/consoleview.h"
 #include "tools/console/console_neighbours_internal.h"
@@ -257,6 +258,9 @@ t_zel_err viewerNotify(t_zelviewerbox *x, t_symbol *s, t_symbol *msg, void *send
       zelviewerbox_setfont(x, object_attr_getsym(x, ps_fontname), object_attr_getfloat(x, ps_fontsize));
       return KERR_NONE;
     }
+    // The rows read the colours as they paint: a theme change shows at once.
+    for (const ColourLink &c : kColours)
+      if (x->list && name && std::strcmp(name->s_name, c.attr) == 0) x->list->repaint();
   }
   return jbox_notify(&x->box.ob, s, msg, sender, data);
 }
