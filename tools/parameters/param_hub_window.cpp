@@ -40,6 +40,7 @@ struct t_hubwindow {
   t_object *patcher;
   t_object *view;
   t_object *table;
+  t_object *line;  // the separator above the table, owned by the patcher
   t_object *hub;
   t_object *hubpatcher;
 };
@@ -106,6 +107,9 @@ void *windowNew(t_symbol *, long argc, t_atom *argv) {
     return nullptr;
   }
   object_attach_byptr_register(x, x->patcher, S("nobox"));
+  // A program without the line's box class shows the table alone.
+  x->line = newobject_sprintf(x->patcher, "@zelclass trelo.line @patching_rect 0. 0. %.2f 1.", g_saved.width);
+  if (x->line) jcolor_linkcolor(x->line, S("toolbar_disabled_active"), S("linecolor"));
   x->table = newTable(x->patcher);
   object_method(x->patcher, S("vis"));
   x->view = jpatcher_get_firstview(x->patcher);
@@ -127,7 +131,7 @@ void forgetPatcher(t_hubwindow *x) {
   if (x->table && x->hub) object_detach_byptr(x->table, x->hub);
   if (x->view) object_detach_byptr(x, x->view);
   if (x->patcher) object_detach_byptr(x, x->patcher);
-  x->patcher = x->view = x->table = nullptr;
+  x->patcher = x->view = x->table = x->line = nullptr;
 }
 
 void windowFree(t_hubwindow *x) {
@@ -140,11 +144,14 @@ void windowFree(t_hubwindow *x) {
 
 void freeLater(t_hubwindow *x, t_symbol *, short, t_atom *) { freeobject(&x->ob); }
 
+// The table under the line, both as wide as the view.
 void sizeTableToView(t_hubwindow *x) {
   t_rect r{};
-  if (!x->view || !x->table || patcherview_get_rect(x->view, &r) != KERR_NONE) return;
+  if (!x->view || patcherview_get_rect(x->view, &r) != KERR_NONE) return;
   const t_rect box{0, 1, r.width, r.height - 1};
-  jbox_set_rect_for_view(x->table, x->view, &box);
+  const t_rect line{0, 0, r.width, 1};
+  if (x->table) jbox_set_rect_for_view(x->table, x->view, &box);
+  if (x->line) jbox_set_rect_for_view(x->line, x->view, &line);
 }
 
 void *windowNotify(t_hubwindow *x, t_symbol *, t_symbol *msg, t_object *sender, void *data) {

@@ -23,6 +23,9 @@
 #include "tests/support/test_console.h"
 #include "tests/support/ui_support.h"
 #include "tests/tools/parameters/param_windows_testing.h"
+#include "tools/inspector/outside.h"
+#include "zel/jcolor.h"
+#include "zel/jpatcher_document.h"
 #include "tools/parameters/param_hub_window.h"
 #include "tools/parameters/param_hub_windata.h"
 #include "uikit/uikit_neighbours_internal.h"
@@ -88,6 +91,7 @@ class ParametersWindow : public dataview::UiBoxesTest {
  protected:
   void SetUp() override {
     UiBoxesTest::SetUp();
+    outside_initclass();
     param_hub_window_initclass();
     tp::param_hub_window_set_saved_rect(t_rect{50, 100, 1050, 300});
     tp::param_hub_window_reread();
@@ -196,6 +200,27 @@ TEST_F(ParametersWindow, OpensAtItsPlaceWithItsTitleAndASecondShowRaisesTheSameW
 
   EXPECT_EQ(open(p), window);
   EXPECT_EQ(windowsTitled("Parameter Objects in synth").size(), 1u);
+}
+
+TEST_F(ParametersWindow, ALineRunsAboveTheTableAcrossTheWindow) {
+  t_object *p = hubPatcher("synth");
+  record(p, "Volume");
+  t_object *window = open(p);
+  ASSERT_NE(window, nullptr);
+  t_object *table = tableOf(window);
+  ASSERT_NE(table, nullptr);
+  t_object *line = nullptr;
+  for (t_object *b = jpatcher_get_firstobject(jbox_get_patcher(table)); b; b = jbox_get_nextobject(b))
+    if (object_classname(jbox_get_object(b)) == sym("trelo.line")) line = jbox_get_object(b);
+  ASSERT_NE(line, nullptr);
+  double r[4] = {-1, -1, -1, -1};
+  ASSERT_EQ(object_attr_getdouble_array(line, sym("patching_rect"), 4, r), 4);
+  EXPECT_EQ(std::vector<double>(r, r + 4), (std::vector<double>{0, 0, 1050, 1}));
+  t_jrgba linked{}, off{}, colour{};
+  ASSERT_EQ(jcolor_getcolor(sym("toolbar_disabled_active"), &linked, &off), KERR_NONE);
+  object_attr_getcolor(line, sym("linecolor"), &colour);
+  EXPECT_EQ(std::vector<double>({colour.red, colour.green, colour.blue}),
+            std::vector<double>({linked.red, linked.green, linked.blue}));
 }
 
 TEST_F(ParametersWindow, TheTableShowsARowPerRecordWithItsColumns) {
