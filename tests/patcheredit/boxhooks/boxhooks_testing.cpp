@@ -19,6 +19,8 @@ namespace zel::test::boxhooks {
 namespace {
 
 std::vector<std::string> g_heard;
+// A test's menu waiters end with it.
+int g_generation = 0;
 
 struct Recorder {
   t_object ob;
@@ -123,6 +125,7 @@ void BoxHooks::SetUp() {
 }
 
 void BoxHooks::TearDown() {
+  ++g_generation;
   zel::midi::setPortPopup(nullptr);
   JPopupMenuCallback::instance().set(nullptr, nullptr);
   juce::PopupMenu::dismissAllActiveMenus();
@@ -207,7 +210,8 @@ void BoxHooks::noteOn(int port, int pitch) {
 namespace {
 
 void waitForMenu(std::function<void(juce::Component &)> action, int tries) {
-  juce::Timer::callAfterDelay(20, [action, tries] {
+  juce::Timer::callAfterDelay(20, [action, tries, generation = g_generation] {
+    if (generation != g_generation) return;
     std::vector<juce::Component *> windows = ui::shownMenuWindows();
     if (!windows.empty()) {
       action(*windows.back());
@@ -228,6 +232,7 @@ void BoxHooks::whenMenuOpens(std::function<void(juce::Component &)> action) {
 
 std::vector<std::pair<std::string, int>> BoxHooks::itemTexts(juce::Component &window) {
   std::vector<std::pair<std::string, int>> out;
+  ui::mouseMove(window, {-40, -40});
   JPopupMenuCallback::instance().set(hovered, &out);
   for (juce::Component *item : ui::menuItemsOf(window)) ui::mouseMove(window, item->getBounds().getCentre());
   JPopupMenuCallback::instance().set(nullptr, nullptr);
@@ -237,6 +242,8 @@ std::vector<std::pair<std::string, int>> BoxHooks::itemTexts(juce::Component &wi
 bool BoxHooks::pickItem(juce::Component &window, const std::string &text) {
   for (juce::Component *item : ui::menuItemsOf(window)) {
     std::vector<std::pair<std::string, int>> seen;
+    // From outside, so that every item is newly highlighted.
+    ui::mouseMove(window, {-40, -40});
     JPopupMenuCallback::instance().set(hovered, &seen);
     ui::mouseMove(window, item->getBounds().getCentre());
     JPopupMenuCallback::instance().set(nullptr, nullptr);
