@@ -2,6 +2,9 @@
 // the other end beside the box (one undo step, the name kept as one symbol
 // whatever it holds), and the bus's list of the boxes that use it, shown as
 // a real popup menu.
+#include <cstring>
+#include <set>
+
 #include "objects/message/through.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "tests/patcheredit/boxhooks/boxhooks_testing.h"
@@ -121,24 +124,30 @@ TEST_F(BusHooks, ABusUsedByThreeHundredBoxesListsTheFirst256AndRevealsTheChosenO
   zel::message::t_through *bus = zel::message::through_find(gensym("foo"));
   ASSERT_NE(bus, nullptr);
 
-  std::vector<std::pair<std::string, int>> last, first;
+  // Down through the whole menu from wherever it starts: every id is seen,
+  // then the walk wraps round; it stops on the first entry and takes it.
+  std::vector<std::pair<std::string, int>> seen;
   whenMenuOpens([&](juce::Component &window) {
     ui::saveSnapshotIfAsked(window, "bus_list");
-    // Up from no highlighted item wraps to the last one.
-    JPopupMenuCallback::instance().set(record, &last);
-    ui::keyPress(window, juce::KeyPress(juce::KeyPress::upKey));
-    JPopupMenuCallback::instance().set(record, &first);
-    ui::keyPress(window, juce::KeyPress(juce::KeyPress::downKey));
+    JPopupMenuCallback::instance().set(record, &seen);
+    for (int presses = 0; presses < 600; ++presses) {
+      ui::keyPress(window, juce::KeyPress(juce::KeyPress::downKey));
+      if (seen.size() > 256 && seen.back().second == 1) break;
+    }
     JPopupMenuCallback::instance().set(nullptr, nullptr);
     ui::keyPress(window, juce::KeyPress(juce::KeyPress::returnKey));
   });
   object_method(bus, gensym("dblclick"));
-  ASSERT_FALSE(last.empty());
-  EXPECT_EQ(last.back().second, 256);
-  ASSERT_FALSE(first.empty());
-  EXPECT_EQ(first.back().second, 1);
+  std::set<int> ids;
+  for (const auto &s : seen) ids.insert(s.second);
+  EXPECT_EQ(ids.size(), 256u);
+  ASSERT_FALSE(ids.empty());
+  EXPECT_EQ(*ids.begin(), 1);
+  EXPECT_EQ(*ids.rbegin(), 256);
+  ASSERT_FALSE(seen.empty());
+  ASSERT_EQ(seen.back().second, 1);
+  const std::string text = seen.back().first;
   // "<class> <bus> (<fulltitle>)": which patcher and class the entry names.
-  const std::string text = first.back().first;
   int which = -1;
   for (int w = 0; w < 3; ++w)
     if (titles[w] && text.size() > std::string(titles[w]->s_name).size() &&
