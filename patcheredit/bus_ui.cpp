@@ -97,11 +97,14 @@ void nothing(t_object *) {}
 void receiveEnumerate(t_object *x, long *count, t_symbol ***items) {
   enumerateCounterpart(x, "Create send %s", count, items);
 }
-void receiveItemchosen(t_object *x, long) { makeCounterpart(x, S("send")); }
+// Boxes are made on the main thread only (defer runs at once there).
+void makeSend(t_object *x) { makeCounterpart(x, S("send")); }
+void makeReceive(t_object *x) { makeCounterpart(x, S("receive")); }
+void receiveItemchosen(t_object *x, long) { defer(x, fn(makeSend), nullptr, 0, nullptr); }
 void sendEnumerate(t_object *x, long *count, t_symbol ***items) {
   enumerateCounterpart(x, "Create receive %s", count, items);
 }
-void sendItemchosen(t_object *x, long) { makeCounterpart(x, S("receive")); }
+void sendItemchosen(t_object *x, long) { defer(x, fn(makeReceive), nullptr, 0, nullptr); }
 
 // ---- the bus list
 
@@ -150,6 +153,11 @@ void selectBox(t_object *o) {
 
 long busDblclick(t_through *x) {
   if (!x || !x->name) return 0;
+  // The list is a menu: shown from the main thread only.
+  if (!systhread_ismainthread()) {
+    defer_low(x, fn(busDblclick), nullptr, 0, nullptr);
+    return 1;
+  }
   BusWalk walk{x, {}};
   walk.entries.reserve(16);
   patcher_eachdo(collectBoxes, &walk);

@@ -51,6 +51,11 @@ long menuFlags(const t_midicommon *x) {
 
 void midiDblclick(t_midicommon *x) {
   if (x->plug) return;
+  // The chooser is a menu: shown from the main thread only.
+  if (!systhread_ismainthread()) {
+    defer_low(x, fn(midiDblclick), nullptr, 0, nullptr);
+    return;
+  }
   t_midiportinfo *port = x->port;
   t_symbol *cls = object_classname(&x->ob);
   const long answer = x->direction ? sysmidi_inputdialog(cls, dialogFlags(x), &port)
