@@ -10,12 +10,6 @@
 
 extern "C" {
 
-// ---- built-in message objects (leastforms_objects.cpp)
-void midicommon_ui_initclass(t_class *c);
-void send_ui_initclass(void);
-void receive_ui_initclass(void);
-void through_ui_initclass(void);
-
 // ---- UI toolkit (leastforms_uikit.cpp)
 void jwind_close_temporaries(void);   // hides the temporary windows
 

@@ -31,6 +31,7 @@
 #include "graphics/sketch_image_internal.h"
 #include "objects/message/internals.h"
 #include "patcher/patcher_neighbours_internal.h"
+#include "patcheredit/box_ui.h"
 #include "patcheredit/jpatcher_tab.h"
 #include "platform/cocoa_utils.h"
 #include "platform/keystate_internal.h"

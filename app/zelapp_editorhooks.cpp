@@ -1,6 +1,7 @@
 // The editing layer's class-registration hooks of boxes and patchers,
 // stored at program load so that they are in place before any box class
 // registers.
+#include "objects/data/dictobj_editor.h"
 #include "patcheredit/jbox_assist.h"
 #include "patcheredit/jbox_contextmenu.h"
 #include "patcheredit/jpatcher_drag.h"
@@ -24,6 +25,7 @@ namespace {
   register_class_registration_hook("jpatcher", jpatcher_register_tab);
   register_class_registration_hook("jpatcher", jpatcher_register_dependencies);
   register_class_registration_hook("style", boxstyle_register_editor);
+  register_class_registration_hook("dict", dictobj_register_editor);
   register_class_registration_hook("parameter_map_source_key", parameter_map_source_key_register_window);
   register_class_registration_hook("param_hub", param_hub_register_window);
   register_class_registration_hook("param_tester", param_tester_register_editor);

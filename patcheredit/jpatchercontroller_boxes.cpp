@@ -121,7 +121,11 @@ void intoView(Controller *x, t_object *view, long flags, long count, t_atom *box
       x->pasteoffsetx = 15;
       x->pasteoffsety = 15;
     }
-    if (!jgraphics_rectintersectsrect(&span, &vis)) {
+    // A box whose height is not laid out yet still has its place.
+    t_rect probe = span;
+    if (probe.width < 1) probe.width = 1;
+    if (probe.height < 1) probe.height = 1;
+    if (!jgraphics_rectintersectsrect(&probe, &vis)) {
       const double dx = vis.x + x->pasteoffsetx - span.x, dy = vis.y + x->pasteoffsety - span.y;
       moveBoxes(x, rectsym, dx, dy, count, boxes);
       span.x += dx;

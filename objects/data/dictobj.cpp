@@ -315,8 +315,11 @@ void dictobj_free(t_object *ob) {
   x->proxy = nullptr;
   if (x->dict) dictobj_release(reinterpret_cast<t_object *>(x->dict));
   x->dict = nullptr;
-  if (x->editor) freeobject(x->editor);
-  x->editor = nullptr;
+  // Cleared first: the editor tells its owner it closed while it is freed.
+  if (t_object *editor = x->editor) {
+    x->editor = nullptr;
+    freeobject(editor);
+  }
 }
 
 }  // extern "C"

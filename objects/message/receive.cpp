@@ -4,6 +4,8 @@
 // holds one reference to it, and its outlet is attached to it or a retry of
 // the attachment is queued.
 
+#include <cstddef>
+
 #include "objects/message/message_internal.h"
 #include "objects/message/through.h"
 #include "zel/host/symbols.h"
@@ -20,6 +22,8 @@ struct t_receive {
   char attached;
   char warned;
 };
+
+static_assert(offsetof(t_receive, bus) == offsetof(t_bususer, bus), "the bus where the editor reads it");
 
 t_class *g_class = nullptr;
 

@@ -1,6 +1,7 @@
 // send (alias "s"): every message it receives goes over the bus of its
 // name. Invariant: the send holds one reference to its bus while it lives.
 
+#include <cstddef>
 #include <vector>
 
 #include "objects/message/message_internal.h"
@@ -17,6 +18,8 @@ struct t_send {
   t_scheduler *scheduler;
   t_object *device;
 };
+
+static_assert(offsetof(t_send, bus) == offsetof(t_bususer, bus), "the bus where the editor reads it");
 
 t_class *g_class = nullptr;
 

@@ -35,6 +35,13 @@ struct t_through {
   std::atomic<bool> retired;          // a main bus: a group emptied during a delivery waits
 };
 
+// send, receive and value keep their main bus (null for a receive without a
+// name) right after the object header; the editor reads it there.
+struct t_bususer {
+  t_object ob;
+  t_through *bus;
+};
+
 // Completion of a send, called once after its last delivery.
 typedef void (*t_through_completion)(void *arg);
 

@@ -2,6 +2,7 @@
 // kept in the name's bus. Storing sends nothing; "bang" sends what is
 // stored. Invariant: the value holds one reference to its bus.
 
+#include <cstddef>
 #include <vector>
 
 #include "objects/message/message_internal.h"
@@ -16,6 +17,8 @@ struct t_value {
   t_through *bus;
   void *outlet;
 };
+
+static_assert(offsetof(t_value, bus) == offsetof(t_bususer, bus), "the bus where the editor reads it");
 
 t_class *g_class = nullptr;
 
