@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "app/filepreferences.h"
+#include "app/midi_portmenu.h"
 #include "app/interface.h"
 #include "app/platform_hooks.h"
 #include "app/leastforms.h"
@@ -385,6 +386,7 @@ void internals_initclass(void) {
   send_ui_initclass();
   receive_ui_initclass();
   through_ui_initclass();
+  zel::app::installMidiPortMenu();
 }
 
 void get_zelversion(void) {

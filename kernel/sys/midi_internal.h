@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "zel/linklist.h"
+#include "zel/host/midiports.h"
 #include "zel/midi.h"
 
 namespace zel::midi {
@@ -86,21 +87,7 @@ long readDriverPrefs(t_sysmididriver *driver);
 // The default driver, whose legacy preference file is "zelmidiprefs.txt".
 t_symbol *defaultDriverName();
 
-// Port menus. Items are texts, "" a separator; ids count from 1 over all
-// items; 0 marks an item that is not offered.
-struct PortMenu {
-  std::vector<std::string> items;
-  long none = 0;       // "None"
-  long all = 0;        // "All Devices by Channel" / "All Devices"
-  long firstPort = 0;  // the id of the first port item
-  long checked = 0;
-  long shiftUp = 0;  // pixels the menu opens above the mouse
-};
-PortMenu buildPortMenu(t_symbol *classname, long flags, t_midiportinfo *current, long direction);
-// Shows a port menu and answers the chosen id, 0 for none. Until the UI
-// toolkit's pop-up menus exist nothing is chosen; tests pick items.
-using PortPopup = long (*)(const PortMenu &menu);
-void setPortPopup(PortPopup popup);
+// Port menus: zel/host/midiports.h.
 
 // The setup window's viewer while it exists (its window waits for the UI
 // toolkit), and closing it.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/midi_portmenu.h"
 #include "app/startup.h"
 #include "kernel/sys/midi_internal.h"
 #include "patcheredit/jpatchercontroller.h"
@@ -53,20 +54,12 @@ void startWorld() {
 // The chooser as a real popup menu at a fixed point, the test choosing in it.
 long showChooser(const zel::midi::PortMenu &m) {
   ChooserShown shown;
-  t_jpopupmenu *menu = jpopupmenu_create();
-  jpopupmenu_setstandardstyle(menu, 1, 0, 0);
   for (size_t i = 0; i < m.items.size(); ++i) {
     const bool checked = (long)i + 1 == m.checked;
     shown.items.push_back(m.items[i].empty() ? "" : (checked ? "!" : "") + m.items[i]);
-    if (m.items[i].empty())
-      jpopupmenu_addseparator(menu);
-    else
-      jpopupmenu_additem(menu, (int)i + 1, m.items[i].c_str(), nullptr, checked ? 1 : 0, 0, nullptr);
   }
   choosersShown().push_back(shown);
-  const int chosen = jpopupmenu_popup(menu, t_pt{300, 200}, 0);
-  jpopupmenu_destroy(menu);
-  return chosen;
+  return zel::app::showMidiPortMenuAt(m, t_pt{300, 200});
 }
 
 juce::Component &anchor() {
