@@ -176,8 +176,11 @@ t_object *inspector_maketab(t_object *controller, t_object *patcher, t_inspector
     if (*line) jcolor_linkcolor(*line, S("toolbar_disabled_active"), S("linecolor"));
   }
   t_symbol *common = nullptr;
-  if (controller && zgetfn(controller, S("getcommontabname")))
-    object_method(controller, S("getcommontabname"), &common);
+  // Answered through the out pointer or as the result.
+  if (controller && zgetfn(controller, S("getcommontabname"))) {
+    void *answer = object_method(controller, S("getcommontabname"), &common);
+    if (!common) common = static_cast<t_symbol *>(answer);
+  }
   std::string tabs = quoted(str_tr("Basic")) + " " + quoted(common ? common->s_name : str_tr("Layout")) + " " +
                      quoted(str_tr("Recent")) + " " + quoted(allTabName()->s_name);
   if (tabs.size() > 511) tabs.resize(511);

@@ -166,9 +166,13 @@ void chooseFirstTab(t_inspectorcontroller *x) {
   if ((!name || !*name->s_name) && l && l->count > 0 && objectlist_sameclass(l))
     name = jinspector_classtab_lookup(object_classname(l->members[0]));
   if (name && *name->s_name) {
+    // The inspector remembers its views by their own names.
+    t_symbol *const views[] = {S("Basic"), gensym_tr("Layout"), S("Recent"), S("All")};
+    for (t_ptr_int i = 0; i < 4; ++i)
+      if (name == views[i]) return (void)object_method(x->tab, ps_int, (void *)i);
     const t_atom_long before = object_attr_getlong(x->tab, S("activetab"));
     object_method(x->tab, ps_symbol, name);
-    if (object_attr_getlong(x->tab, S("activetab")) != before || before >= 0) return;
+    if (object_attr_getlong(x->tab, S("activetab")) != before) return;
   }
   const t_atom_long index = settings().lasttab != -1 ? settings().lasttab : (x->inspector->held ? 1 : 0);
   object_method(x->tab, ps_int, (void *)(t_ptr_int)index);
@@ -228,6 +232,9 @@ void rebuild(t_inspectorcontroller *x, t_object *view, long count, t_atom *atoms
       object_attr_setchar(insp, S("savelasttab"), 1);
       object_attr_setlong(insp, S("top_inset"), 0);
       object_attr_setlong(insp, S("bottom_inset"), 0);
+      // The box is made before it knows its controller.
+      if (t_object *dv = jinspector_getdataview(insp))
+        jdataview_setcolumnheaderheight(dv, settings().showheader ? 24 : 0);
     }
     if (x->patcher) {
       x->tab = inspector_maketab(&x->ob, x->patcher, x->inspector, &x->line, nullptr, x->tabheight);
@@ -437,8 +444,10 @@ void performsearch(t_inspectorcontroller *x, t_symbol *text) {
 
 void checkselectionMessage(t_inspectorcontroller *x) { inspectorcontroller_checkselection(x, 0); }
 
-void getcommontabname(t_inspectorcontroller *, t_symbol **out) {
+// Answered both through the out pointer and as the result.
+t_symbol *getcommontabname(t_inspectorcontroller *, t_symbol **out) {
   if (out) *out = gensym_tr("Layout");
+  return gensym_tr("Layout");
 }
 
 method getcommontabfiltermethod(t_inspectorcontroller *) { return fn(jinspector_common_filter); }
@@ -593,10 +602,21 @@ void inspectorcontroller_checkselection(t_inspectorcontroller *x, long force) {
     }
     double scroll = 0;
     const bool keep = force && x->inspectees && x->inspectees->count > 0;
-    if (keep) rememberPlace(x, &scroll);
+    // The open sections go over to the new box.
+    t_dictionary *sections = nullptr;
+    if (keep) {
+      rememberPlace(x, &scroll);
+      if (x->inspector && x->inspector->disclosure) sections = dictionary_clone(x->inspector->disclosure);
+    }
     rebuild(x, x->view, 0, nullptr);
     rebuild(x, x->view, n, boxes);
     inspectorcontroller_resized(x);
+    if (keep && sections && x->inspector) {
+      if (x->inspector->disclosure) freeobject(reinterpret_cast<t_object *>(x->inspector->disclosure));
+      x->inspector->disclosure = sections;
+      sections = nullptr;
+    }
+    if (sections) freeobject(reinterpret_cast<t_object *>(sections));
     if (keep) restorePlace(x, scroll);
     sysmem_freeptr(boxes);
     return;

@@ -62,6 +62,9 @@ void addCommands(t_class *c);
 t_attreditor *selectedRow(t_inspectorcontroller *x);
 // The preferences of category "Inspector" (inspectorcontroller_prefs.cpp).
 void definePreferences();
+// What the preference's accessor on "zel" reads or writes, by key.
+t_zel_err preferenceGet(const char *key, long *argc, t_atom **argv);
+t_zel_err preferenceSet(const char *key, long argc, t_atom *argv);
 // The patcher view's "inspector" message and "dialog" command.
 void addPatcherViewMethods();
 

@@ -2,6 +2,8 @@
 // saved) and what the inspector adds to the patcher view: the "inspector"
 // message and the "dialog" command. The view's own folder cannot reach the
 // tools, so the class gets them here.
+#include <cstring>
+
 #include "tools/inspector/inspectorcontroller_internal.h"
 #include "zel/atom.h"
 #include "zel/class.h"
@@ -118,7 +120,11 @@ bool hasFrameDrawer(t_object *view) {
 t_zel_err viewInspector(t_object *view, t_symbol *, long argc, t_atom *argv, t_atom *) {
   if (argc > 0) {
     t_inspectorcontroller *x = inspectorcontroller_setup(view, argc, argv, 1);
-    if (x) inspectorcontroller_vis(x, 0);
+    if (!x) return KERR_NONE;
+    inspectorcontroller_vis(x, 0);
+    // Showing checks the selection, which need not hold these boxes.
+    inspectorcontroller_setup(view, argc, argv, 1);
+    inspectorcontroller_resized(x);
   } else {
     inspectorcontroller_open(view, 0, 1);
   }
@@ -136,6 +142,18 @@ long viewDialogEnabler(t_object *view, t_symbol *) {
 }
 
 }  // namespace
+
+t_zel_err preferenceGet(const char *key, long *argc, t_atom **argv) {
+  for (const Preference &p : kPreferences)
+    if (!std::strcmp(p.key, key)) return p.get(nullptr, nullptr, argc, argv);
+  return KERR_GENERIC;
+}
+
+t_zel_err preferenceSet(const char *key, long argc, t_atom *argv) {
+  for (const Preference &p : kPreferences)
+    if (!std::strcmp(p.key, key)) return p.set(nullptr, nullptr, argc, argv);
+  return KERR_GENERIC;
+}
 
 void definePreferences() {
   for (const Preference &p : kPreferences)
