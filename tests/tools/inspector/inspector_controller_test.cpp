@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -622,6 +623,33 @@ TEST_F(Following, TheViewsInspectorMessageShowsTheBoxInTheSidebar) {
   // The "dialog" command of a window view opens the same sidebar.
   EXPECT_EQ(object_commandenabled(doc, sym("dialog")), 1);
   ui::saveSnapshotIfAsked(*drawn->getTopLevelComponent(), "inspector_sidebar");
+}
+
+// What a person sees: the stand-alone window with its rows, and the
+// sidebar with its tab bar over the document. ZEL_UI_HOLD_MS keeps both up
+// for a look at the screen.
+TEST_F(Following, BothWindowsShowTabsAndRows) {
+  t_inspectorcontroller *s = openSidebar();
+  select(doc, {a});
+  t_inspectorcontroller *g = openStandalone();
+  inspectorcontroller_activewindow(g, windowOf(doc));
+  ASSERT_NE(g->inspector, nullptr);
+  ASSERT_NE(s->inspector, nullptr);
+  object_method(g->tab, ps_int, (void *)(t_ptr_int)3);
+  settle();
+  for (t_inspectorcontroller *x : {g, s}) {
+    juce::Component *top = nullptr;
+    object_method(x->patcherview, sym("getcomponent"), &top);
+    ASSERT_NE(top, nullptr);
+    EXPECT_TRUE(ui::pumpUntil([&] { return top->isShowing(); }));
+    EXPECT_GT(jdataview_getnumrows(jinspector_getdataview(x->inspector)), 3);
+  }
+  juce::Component *standalone = nullptr;
+  object_method(g->patcherview, sym("getcomponent"), &standalone);
+  ui::saveSnapshotIfAsked(*standalone->getTopLevelComponent(), "inspector_standalone");
+  juce::Component *canvas = zel::patcherview::canvasOf(doc);
+  ui::saveSnapshotIfAsked(*canvas->getTopLevelComponent(), "inspector_sidebar_window");
+  if (const char *ms = std::getenv("ZEL_UI_HOLD_MS")) ui::pump(std::atoi(ms));
 }
 
 }  // namespace
