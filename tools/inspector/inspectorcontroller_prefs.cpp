@@ -4,6 +4,7 @@
 // tools, so the class gets them here.
 #include <cstring>
 
+#include "patcherview/patcherview_internal.h"
 #include "tools/inspector/inspectorcontroller_internal.h"
 #include "zel/atom.h"
 #include "zel/class.h"
@@ -15,6 +16,7 @@
 #include "zel/patcherview.h"
 #include "zel/preferences.h"
 #include "zel/symbol.h"
+#include "zel/typedmess.h"
 
 namespace zel::inspector::controller {
 namespace {
@@ -137,6 +139,14 @@ t_zel_err viewDialog(t_object *view, t_symbol *, long, t_atom *, t_atom *result)
   return KERR_NONE;
 }
 
+// Closes the drawer of the view's window (the tool sidebars' "closesidebar").
+// Plain: its callers send it without arguments.
+void viewCloseSidebar(t_object *view) {
+  t_object *root = zgetfn(view, S("rootpatcherview")) ? static_cast<t_object *>(object_method(view, S("rootpatcherview"))) : nullptr;
+  if (t_patcherview *v = zel::patcherview::asView(root ? root : view))
+    zel::patcherview::patcherview_closedrawer(v);
+}
+
 long viewDialogEnabler(t_object *view, t_symbol *) {
   return view && zgetfn(view, S("getholder")) && object_method(view, S("getholder")) ? 1 : 0;
 }
@@ -167,6 +177,8 @@ void addPatcherViewMethods() {
   done = true;
   class_addmethod(c, fn(viewInspector), "inspector", atomtype_gimmeback, 0);
   class_addcommand(c, fn(viewDialog), fn(viewDialogEnabler), nullptr, "dialog");
+  // The view has no "closesidebar" of its own yet.
+  if (!class_getmethod_object(c, S("closesidebar"))) class_addmethod(c, fn(viewCloseSidebar), "closesidebar", 0);
 }
 
 }  // namespace zel::inspector::controller

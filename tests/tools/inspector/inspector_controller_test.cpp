@@ -11,6 +11,7 @@
 
 #include "dataview/jdataview.h"
 #include "dataview/jdataview_internal.h"
+#include "patcherframe/PatcherFrameComponent.h"
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/patcherview_internal.h"
 #include "tests/support/json_fixture.h"
@@ -510,6 +511,91 @@ TEST_F(Following, UndoGoesToTheFollowedView) {
   select(doc, {a});
   EXPECT_EQ(enabled(s, "undo"), object_commandenabled(doc, sym("undo")));
   EXPECT_EQ(s->view, doc);
+}
+
+TEST_F(Following, PastingCopiedAttributesIsOneUndoableStep) {
+  t_inspectorcontroller *s = openSidebar();
+  object_attr_setlong(a, sym("alpha"), 7);
+  object_attr_setlong(c, sym("alpha"), 2);
+  select(doc, {a});
+  ASSERT_NE(pick(s, "alpha"), nullptr);
+  EXPECT_EQ(run(s, "copy"), KERR_NONE);
+  select(doc, {c});
+  ASSERT_NE(pick(s, "alpha"), nullptr);
+  ASSERT_EQ(enabled(s, "paste"), 1);
+  EXPECT_EQ(run(s, "paste"), KERR_NONE);
+  EXPECT_EQ(object_attr_getlong(c, sym("alpha")), 7);
+  EXPECT_EQ(s->inspector->inchange, 0);
+  // Undo goes to the followed view and takes the whole paste back.
+  ASSERT_EQ(enabled(s, "undo"), 1);
+  EXPECT_EQ(run(s, "undo"), KERR_NONE);
+  drainMain();
+  EXPECT_EQ(object_attr_getlong(c, sym("alpha")), 2);
+  EXPECT_EQ(run(s, "redo"), KERR_NONE);
+  drainMain();
+  EXPECT_EQ(object_attr_getlong(c, sym("alpha")), 7);
+}
+
+TEST_F(Following, RevertGoesBackToTheValueBeforeTheEdit) {
+  t_inspectorcontroller *s = openSidebar();
+  object_attr_setlong(a, sym("theta"), 4);
+  select(doc, {a});
+  t_attreditor *row = pick(s, "theta");
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(enabled(s, "revert"), 0);
+  t_atom v;
+  atom_setlong(&v, 9);
+  object_method(s->inspector, sym("value_beginchange"), sym("value"), row);
+  object_method(s->inspector, sym("value_setvalue"), sym("value"), row, (void *)(t_ptr_int)1, &v);
+  object_method(s->inspector, sym("value_endchange"), sym("value"), row);
+  ASSERT_EQ(object_attr_getlong(a, sym("theta")), 9);
+  EXPECT_EQ(attreditor_changed(row), 1);
+  EXPECT_EQ(enabled(s, "revert"), 1);
+  EXPECT_EQ(run(s, "revert"), KERR_NONE);
+  EXPECT_EQ(object_attr_getlong(a, sym("theta")), 4);
+  EXPECT_EQ(attreditor_changed(row), 0);
+  EXPECT_EQ(enabled(s, "revert"), 0);
+  // "theta" has a class default and a prototype value: set to default.
+  EXPECT_EQ(enabled(s, "setdefault"), 1);
+  EXPECT_EQ(run(s, "setdefault"), KERR_NONE);
+  EXPECT_EQ(object_attr_getlong(a, sym("theta")), 3);
+}
+
+TEST_F(Following, MakingAnObjectForARowKeepsTheInspectorOnTheBox) {
+  t_inspectorcontroller *s = openSidebar();
+  select(doc, {a});
+  ASSERT_NE(pick(s, "alpha"), nullptr);
+  EXPECT_EQ(enabled(s, "makeselectedattr"), 1);
+  EXPECT_EQ(run(s, "makeselectedattr"), KERR_NONE);
+  settle();
+  EXPECT_EQ(inspected(s), (std::vector<t_object *>{a}));
+  long n = 0;
+  t_atom *sel = nullptr;
+  object_attr_getvalueof(doc, ps_selectedboxes, &n, &sel);
+  ASSERT_EQ(n, 1);
+  EXPECT_EQ(atom_getobj(sel), a);
+  sysmem_freeptr(sel);
+}
+
+TEST_F(Following, CloseSidebarClosesTheWindowsDrawer) {
+  t_inspectorcontroller *s = openSidebar();
+  select(doc, {a});
+  t_patcherview *v = zel::patcherview::asView(doc);
+  ASSERT_NE(v, nullptr);
+  ASSERT_NE(v->frame, nullptr);
+  EXPECT_TRUE(ui::pumpUntil([&] { return v->frame->isDrawerOpen(); }));
+  EXPECT_EQ(run(s, "closesidebar"), KERR_NONE);
+  EXPECT_TRUE(ui::pumpUntil([&] { return !v->frame->isDrawerOpen(); }));
+}
+
+TEST_F(Following, FreeingTheSidebarsPatcherTakesItOutOfTheTable) {
+  t_inspectorcontroller *s = openSidebar();
+  select(doc, {a});
+  t_object *holder = windowOf(doc);
+  ASSERT_EQ(inspectorcontroller_forholder(holder), s);
+  freeobject(s->patcher);
+  drainMain();
+  EXPECT_EQ(inspectorcontroller_forholder(holder), nullptr);
 }
 
 // ---- preferences and lifetimes
