@@ -23,6 +23,7 @@
 #include "zel/host/symbols.h"
 #include "zel/jpatcher_script.h"
 #include "zel/obex.h"
+#include "zel/console.h"
 #include "zel/preferences.h"
 #include "zel/zel.h"
 
@@ -709,6 +710,25 @@ TEST_F(Following, TheViewsInspectorMessageShowsTheBoxInTheSidebar) {
   // The "dialog" command of a window view opens the same sidebar.
   EXPECT_EQ(object_commandenabled(doc, sym("dialog")), 1);
   ui::saveSnapshotIfAsked(*drawn->getTopLevelComponent(), "inspector_sidebar");
+}
+
+// A patcher without a window: inspecting one of its objects opens it and
+// shows the object's box in the new window's sidebar.
+TEST_F(ControllerTest, InspectingAnObjectOfAClosedPatcherOpensItsWindow) {
+  t_object *box = newobject_sprintf(patcher, "@zelclass insptest @patching_rect 40 40 100 30");
+  ASSERT_NE(box, nullptr);
+  ASSERT_EQ(jpatcher_get_firstview(patcher), nullptr);
+  t_object *held = jbox_get_object(box);
+  object_inspect(1, &held);
+  drainMain();
+  t_object *view = jpatcher_get_firstview(patcher);
+  ASSERT_NE(view, nullptr);
+  shown.push_back(view);
+  t_inspectorcontroller *s = sidebarOf(view);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(inspected(s), (std::vector<t_object *>{box}));
+  ASSERT_NE(s->patcherview, nullptr);
+  EXPECT_TRUE(patcherview_get_visible(s->patcherview));
 }
 
 // What a person sees: the stand-alone window with its rows, and the
