@@ -599,6 +599,37 @@ TEST_F(Following, FreeingTheSidebarsPatcherTakesItOutOfTheTable) {
   EXPECT_EQ(inspectorcontroller_forholder(holder), nullptr);
 }
 
+TEST(InspectorTitles, OnlyTheFirstPercentSIsFilled) {
+  struct Case {
+    const char *format, *name, *expected;
+  };
+  const Case cases[] = {
+      {"%s inspector", "comment", "comment inspector"},
+      {"inspecteur de %s", "comment", "inspecteur de comment"},
+      {"%n %s %d %s", "x", "%n x %d %s"},
+      {"no name here", "x", "no name here"},
+      {"%s", "100%s", "100%s"},
+  };
+  for (const Case &k : cases) EXPECT_EQ(zi::controller::fillFormat(k.format, k.name), k.expected) << k.format;
+  // A long name is cut at a character boundary.
+  std::string longName;
+  for (int i = 0; i < 400; ++i) longName += "\xc3\xa9";
+  const std::string t = zi::controller::fillFormat("%s inspector", longName.c_str());
+  EXPECT_LT(t.size(), 512u);
+  EXPECT_GT(t.size(), 500u);
+  EXPECT_TRUE(juce::CharPointer_UTF8::isValidString(t.c_str(), (int)t.size()));
+}
+
+TEST_F(Following, AReferencePageNameThatCouldLeaveTheFolderIsRefused) {
+  t_inspectorcontroller *s = openSidebar();
+  t_object *odd = freshBox(patcher, "insp/../ref");
+  ASSERT_NE(odd, nullptr);
+  select(doc, {odd});
+  ASSERT_NE(pick(s, "patching_rect"), nullptr);
+  EXPECT_EQ(run(s, "attr_ref"), KERR_NONE);
+  EXPECT_TRUE(said("showdoc").empty());
+}
+
 // ---- preferences and lifetimes
 
 TEST_F(Following, TheStandaloneWindowOpensAtTheSavedRectangleOrTheDefault) {
