@@ -24,6 +24,7 @@
 #include "zel/jpatcher_script.h"
 #include "zel/obex.h"
 #include "zel/console.h"
+#include "zel/jwind.h"
 #include "zel/preferences.h"
 #include "zel/zel.h"
 
@@ -628,6 +629,29 @@ TEST_F(Following, AReferencePageNameThatCouldLeaveTheFolderIsRefused) {
   ASSERT_NE(pick(s, "patching_rect"), nullptr);
   EXPECT_EQ(run(s, "attr_ref"), KERR_NONE);
   EXPECT_TRUE(said("showdoc").empty());
+}
+
+TEST_F(Following, ClosingTheStandaloneWindowAndOpeningItAgain) {
+  t_inspectorcontroller *g = openStandalone();
+  ASSERT_NE(g->patcherview, nullptr);
+  object_attr_set_xywh(g->patcherview, sym("rect"), 250, 240, 540, 420);
+  settle();
+  t_object *window = windowOf(g->patcherview);
+  ASSERT_NE(window, nullptr);
+  jwind_close(window);
+  drainMain();
+  EXPECT_EQ(g->patcherview, nullptr);
+  EXPECT_EQ(zi::controller::settings().rect[2], 540);
+  // Selection changes while it is closed do no harm.
+  inspectorcontroller_activewindow(g, windowOf(doc));
+  select(doc, {a});
+  g = openStandalone();
+  ASSERT_NE(g->patcherview, nullptr);
+  t_rect r{0, 0, 0, 0};
+  patcherview_get_rect(g->patcherview, &r);
+  EXPECT_EQ(r.width, 540);
+  EXPECT_EQ(r.height, 420);
+  EXPECT_EQ(inspected(g), (std::vector<t_object *>{a}));
 }
 
 // ---- preferences and lifetimes
