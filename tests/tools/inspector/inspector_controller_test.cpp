@@ -18,6 +18,7 @@
 #include "tests/support/test_console.h"
 #include "tests/support/ui_support.h"
 #include "tests/tools/inspector/inspector_controller_testing.h"
+#include "uikit/jmenu_internal.h"
 #include "zel/jpatcher_bulk.h"
 #include "zel/host/object_attr.h"
 #include "zel/host/symbols.h"
@@ -493,9 +494,20 @@ TEST_F(Following, CopyRelabelsItsItemAndTheReferenceGoesToShowdoc) {
   t_inspectorcontroller *s = openSidebar();
   select(doc, {a});
   ASSERT_NE(pick(s, "alpha"), nullptr);
-  EXPECT_EQ(enabled(s, "copy"), 1);
   _jcommand *copy = jcommand_lookup(sym("copy"));
   ASSERT_NE(copy, nullptr);
+  ASSERT_NE(copy->menus, nullptr);
+  auto relabelled = [&] {
+    long items = 0, replaced = 0;
+    for (_jmenu *m : *copy->menus)
+      for (_jmenuitem *item : m->items ? *m->items : std::vector<_jmenuitem *>())
+        if (item->command == copy) ++items, replaced += item->textreplaced ? 1 : 0;
+    return items > 0 && replaced == items;
+  };
+  EXPECT_FALSE(relabelled());
+  EXPECT_EQ(enabled(s, "copy"), 1);
+  // The Edit menu's Copy reads "Copy Attribute" while a row is selected.
+  EXPECT_TRUE(relabelled());
   EXPECT_EQ(run(s, "attr_ref"), KERR_NONE);
   EXPECT_EQ(said("showdoc"), (std::vector<std::string>{"showdoc insptest.zelref.xml reference alpha"}));
   // A patcher shown for lack of a selection names the patcher's page.
