@@ -798,6 +798,25 @@ TEST_F(ControllerTest, InspectingAnObjectOfAClosedPatcherOpensItsWindow) {
   EXPECT_TRUE(patcherview_get_visible(s->patcherview));
 }
 
+TEST_F(Following, TheDialogCommandOpensTheSidebarOfADocumentWindow) {
+  select(doc, {a});
+  ASSERT_EQ(object_commandenabled(doc, sym("dialog")), 1);
+  t_atom result;
+  atom_setlong(&result, 0);
+  object_method_typed(doc, sym("dialog"), 0, nullptr, &result);
+  drainMain();
+  t_inspectorcontroller *s = sidebarOf(doc);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(inspected(s), (std::vector<t_object *>{a}));
+  ASSERT_NE(s->patcherview, nullptr);
+  EXPECT_TRUE(patcherview_get_visible(s->patcherview));
+  EXPECT_EQ(global()->patcherview, nullptr);
+  // From an inspector's own view it opens the stand-alone window.
+  object_method_typed(s->patcherview, sym("dialog"), 0, nullptr, &result);
+  drainMain();
+  EXPECT_NE(global()->patcherview, nullptr);
+}
+
 // What a person sees: the stand-alone window with its rows, and the
 // sidebar with its tab bar over the document. ZEL_UI_HOLD_MS keeps both up
 // for a look at the screen.
