@@ -3,7 +3,10 @@
 // one keystroke of the text filter, against filling the same data view
 // with the same 200 rows directly, notifications suspended (the anchor).
 // Goals: a view change within 1.5x the anchor and under 10 ms; a filter
-// keystroke under 16 ms (one frame). Run under xvfb-run.
+// keystroke under 16 ms (one frame). Also a selection change in a document
+// window of 500 boxes with the sidebar inspector open (the check, the
+// set-up empty and for the new box, the layout), against the same change
+// with no inspector; goal: under 30 ms more than that. Run under xvfb-run.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -16,6 +19,7 @@
 #include "tools/inspector/inspector_internal.h"
 #include "zel/host/inspector.h"
 #include "zel/jpatcher_document.h"
+#include "zel/jwind.h"
 
 namespace {
 
@@ -129,5 +133,59 @@ void BM_AnchorFill200Rows(benchmark::State &state) {
   state.counters["rows"] = (double)rows.size();
 }
 BENCHMARK(BM_AnchorFill200Rows)->Unit(benchmark::kMillisecond);
+
+// ---- a selection change followed by the sidebar inspector
+
+constexpr int kDocumentBoxes = 500;
+
+struct Document {
+  t_object *patcher = nullptr;
+  t_object *view = nullptr;
+  std::vector<t_object *> boxes;
+};
+
+Document makeDocument(bool withSidebar) {
+  world();
+  // Document windows, and the view methods the inspector adds once the view
+  // class is there.
+  jwind_initclass();
+  patcherview_initjuce();
+  jinspector_initclass();
+  Document d;
+  d.patcher = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
+  for (int i = 0; i < kDocumentBoxes; ++i)
+    d.boxes.push_back(zel_bench::placeBox(d.patcher, "comment", "note", 10 + 30 * (i % 25), 10 + 24 * (i / 25), 28, 20));
+  t_atom a;
+  atom_setobj(&a, d.patcher);
+  d.view = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("patcherview"), 1, &a));
+  if (d.view) object_method(d.view, gensym("vis"));
+  if (withSidebar && d.view) inspectorcontroller_open(d.view, 0, 1);
+  return d;
+}
+
+void selectionChanges(benchmark::State &state, Document &d) {
+  if (!d.view || d.boxes.size() < 2) return state.SkipWithError("no document");
+  size_t i = 0;
+  for (auto _ : state) {
+    t_atom a;
+    atom_setobj(&a, d.boxes[i++ % d.boxes.size()]);
+    object_attr_setvalueof(d.view, gensym("selectedboxes"), 1, &a);
+  }
+}
+
+void BM_SelectionChangeWithSidebarInspector(benchmark::State &state) {
+  static Document d = makeDocument(true);
+  auto *holder = static_cast<t_object *>(object_method(d.view, gensym("getholder")));
+  if (!holder) return state.SkipWithError("no window");
+  if (!inspectorcontroller_forholder(holder)) return state.SkipWithError("no sidebar inspector");
+  selectionChanges(state, d);
+}
+BENCHMARK(BM_SelectionChangeWithSidebarInspector)->Unit(benchmark::kMillisecond);
+
+void BM_AnchorSelectionChange(benchmark::State &state) {
+  static Document d = makeDocument(false);
+  selectionChanges(state, d);
+}
+BENCHMARK(BM_AnchorSelectionChange)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include "dataview/jdataview.h"
 #include "dataview/uiboxes.h"
 #include "tools/inspector/inspector_internal.h"
-#include "tools/inspector/inspector_neighbours_internal.h"
 #include "zel/atom.h"
 #include "zel/dictionary.h"
 #include "zel/host/symbols.h"
@@ -152,7 +151,7 @@ void setUpDataView(t_inspector *x) {
   jdataview_setfontsize(dv, x->box.fontsize);
   jdataview_setdragenabled(dv, 1);
   jdataview_setcolumnheadercluemsg(dv, gensym("columnheaderclue"));
-  jdataview_setcolumnheaderheight(dv, neighbours::controllerShowsHeader(x->controller) ? 24 : 0);
+  jdataview_setcolumnheaderheight(dv, inspectorcontroller_showsheader(x->controller) ? 24 : 0);
   jdataview_setrowinset(dv, x->top_inset, x->bottom_inset);
   jdataview_setpaintcellseparator(dv, 0);
   jdataview_setdrawgrid(dv, 0);
@@ -320,6 +319,11 @@ extern "C" {
 void jinspector_handover(long count, t_object **objects) {
   for (long i = 0; objects && i < count; ++i)
     if (objects[i]) handedOver().insert(objects[i]);
+}
+
+void jinspector_withdraw(long count, t_object **objects) {
+  for (long i = 0; objects && i < count; ++i)
+    if (objects[i]) takeHandedOver(objects[i]);
 }
 
 t_objectlist *jinspector_getinspectees(t_inspector *x) { return x ? x->inspectees : nullptr; }

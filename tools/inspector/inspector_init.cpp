@@ -1,12 +1,16 @@
 // The inspector's start-up: the outside box classes, "inspector",
 // "attreditor" and "symobj", the object lists' class, the recent lists and
-// the preferences client that loads and saves them. Once.
-#include "tools/inspector/inspector_internal.h"
+// the preferences client that loads and saves them, and the inspector
+// controller with its preferences and the patcher view's inspector
+// messages. Once.
+#include "tools/inspector/inspectorcontroller_internal.h"
 #include "tools/inspector/outside.h"
 #include "zel/objectlist.h"
 
 extern "C" void jinspector_initclass(void) {
   static bool done = false;
+  // The patcher view's class may come after a first call.
+  zel::inspector::controller::addPatcherViewMethods();
   if (done) return;
   done = true;
   using namespace zel::inspector;
@@ -17,4 +21,5 @@ extern "C" void jinspector_initclass(void) {
   symobj_initclass();
   inspector_initclass();
   recent_init();
+  controller::initclass();
 }

@@ -145,6 +145,9 @@ t_zel_err inspectorNotify(t_inspector *x, t_symbol *s, t_symbol *msg, void *send
 // ---- recent lists (inspector_recent.cpp)
 void recent_init();
 
+// The view selector's last tab: the translated "All" and a small triangle.
+t_symbol *allTabName();
+
 // The owning controller's answer, or null.
 void *askController(t_inspector *x, const char *message, void *arg = nullptr);
 bool isPatcher(t_object *o);

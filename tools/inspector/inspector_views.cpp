@@ -335,7 +335,7 @@ void jinspector_tabdrag(t_inspector *x, t_object *tabbox, t_symbol *tabname, dou
     x->poptime = 0;
     return;
   }
-  if (tabname != gensym("All") || x->poptime == kPopupOpen) return;
+  if ((tabname != gensym("All") && tabname != allTabName()) || x->poptime == kPopupOpen) return;
   if (x->poptime > 0 && systime_ms() - (uint32_t)x->poptime <= kPopupRestMs) return;
   t_jpopupmenu *menu = jpopupmenu_create();
   if (!menu) return;

@@ -118,6 +118,20 @@ t_zel_err tabsSet(t_tab *x, t_object *, long argc, t_atom *argv) {
   return KERR_NONE;
 }
 
+// One number is the on/off form: on keeps the selected tab's text white,
+// off draws it in the text colour.
+t_zel_err selectedTextSet(t_tab *x, t_object *attr, long argc, t_atom *argv) {
+  if (argc == 1 && argv && (argv->a_type == atomtype_long || argv->a_type == atomtype_float)) {
+    if (atom_getfloat(argv) != 0)
+      jrgba_set(&x->colorselectedtext, 1, 1, 1, 1);
+    else
+      x->colorselectedtext = x->textcolor;
+    jbox_redraw(&x->box.ob);
+    return KERR_NONE;
+  }
+  return jgraphics_attr_setrgba(&x->box.ob, attr, argc, argv);
+}
+
 void setdragcallback(t_tab *x, TabDragFunction f, void *data) {
   x->dragfn = f;
   x->dragdata = data;
@@ -194,7 +208,10 @@ void tab_initclass() {
   addLong(c, "mode", offsetof(t_tab, mode));
   addLong(c, "valign", offsetof(t_tab, valign));
   addLong(c, "segmented", offsetof(t_tab, segmented));
-  addColour(c, "colorselectedtext", offsetof(t_tab, colorselectedtext));
+  class_addattr(c, attr_offset_array_new("colorselectedtext", gensym("float64"), 4, 0, nullptr, fn(selectedTextSet), 0,
+                                         offsetof(t_tab, colorselectedtext)));
+  class_attr_addattr_parse(c, "colorselectedtext", "paint", gensym("long"), 0, "1");
+  class_attr_addattr_parse(c, "colorselectedtext", "style", gensym("symbol"), 0, "rgba");
   addColour(c, "tabcolor", offsetof(t_tab, tabcolor));
   addColour(c, "htabcolor", offsetof(t_tab, htabcolor));
   addSymbol(c, "annotation_name", offsetof(t_tab, annotation_name));

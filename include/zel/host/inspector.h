@@ -6,6 +6,7 @@
 #pragma once
 
 #include "zel/dictionary.h"
+#include "zel/geometry.h"
 #include "zel/objectlist.h"
 #include "zel/zel_types.h"
 
@@ -23,6 +24,8 @@ void jinspector_initclass(void);
 // "inspector" box made from a dictionary takes an integer atom only when it
 // names an object handed over here, and each hand-over serves one box.
 void jinspector_handover(long count, t_object **objects);
+// Takes back the hand-overs a box left unused (one per object).
+void jinspector_withdraw(long count, t_object **objects);
 
 // Builds the rows, categories and basic flags and attaches to the objects.
 void jinspector_initialize(t_inspector *x);
@@ -84,5 +87,43 @@ long frozen_comparevalue(t_object *x, t_symbol *name);
 long attreditor_cluefromobjref(t_attreditor *row, const char **title, const char **description,
                                const char **digest);
 t_symbol *attreditor_getname(t_attreditor *row);
+
+// ---- inspector windows and their controllers
+typedef struct _inspectorcontroller t_inspectorcontroller;
+
+// The builders: a locked patcher without menus (rect: x, y, width, height),
+// the inspector box over the objects (null, with "could not make
+// inspector" posted, when it cannot be made), the view-selector tab box
+// with its separator line (line may be null), and their layout in the
+// patcher's first view.
+t_object *inspector_makepatcher(t_object *controller, double *rect, t_symbol *toolbarword);
+t_inspector *inspector_makeinspector(t_object *controller, t_object *patcher, long count, t_atom *objects,
+                                     t_jrgba *foreground, t_jrgba *background, double tabheight, long boxtarget,
+                                     long attrnames);
+t_object *inspector_maketab(t_object *controller, t_object *patcher, t_inspector *inspector, t_object **line,
+                            const char *extra, double tabheight);
+void inspector_resized(t_object *patcher, t_inspector *inspector, t_object *tab, t_object *line, double tabheight);
+
+// The global controller (the stand-alone window) or the sidebar controller
+// of the view's window, set up for the objects (atoms holding objects).
+t_inspectorcontroller *inspectorcontroller_setup(t_object *view, long count, t_atom *objects, long sidebar);
+t_object *inspectorcontroller_open(t_object *view, long editname, long sidebar);
+t_object *inspectorcontroller_vis(t_inspectorcontroller *x, long editname);
+void inspectorcontroller_checkselection(t_inspectorcontroller *x, long force);
+void inspectorcontroller_forcecheckselection(t_inspectorcontroller *x);
+void inspectorcontroller_activewindow(t_inspectorcontroller *x, t_object *window);
+void inspectorcontroller_setactiveview(t_inspectorcontroller *x, void *ignored, long hasview, t_atom *view);
+void inspectorcontroller_change_view(t_inspectorcontroller *x, t_atom_long index);
+void inspectorcontroller_resized(t_inspectorcontroller *x);
+void inspectorcontroller_settitle(t_inspectorcontroller *x);
+void inspectorcontroller_restorestate(t_inspectorcontroller *x);
+void inspectorcontroller_refreshtoolbars(t_inspectorcontroller *x);
+void inspectorcontroller_setsearchbartext(t_inspectorcontroller *x, t_symbol *text);
+long attreditor_changed(t_attreditor *row);
+// The global controller; the sidebar controller of a holder, or null.
+t_inspectorcontroller *inspectorcontroller_global(void);
+t_inspectorcontroller *inspectorcontroller_forholder(t_object *holder);
+// Whether a box owned by this controller shows its column header.
+long inspectorcontroller_showsheader(t_object *controller);
 
 }  // extern "C"
