@@ -47,8 +47,15 @@
 //   value into a proxy's inlet    240.5 -> 136.6
 //   value into an "in1" inlet      51.6 ->  43.6
 //   proxy inlet hop (outermost)   224.7 -> 166.1
-// Fan-out into untyped links (FanOut typed:0), the same walk with each
-// link's remembered method: 41.5 per receiver (goal 32; the peer 29).
+// Fan-out (goal: at most 32 instructions per receiver; anchor: the peer's
+// 29). The walk of "bang", "int" and "float" tests a link's gate byte once
+// for both its marks and calls the cached or remembered method straight
+// away; a class that gains per-object methods raises its method version,
+// so a remembered method needs no test of the class's mark:
+//   fan-out 1->64 per receiver, typed outlet     23.5 -> 20.5
+//   fan-out 1->64 per receiver, untyped outlet   41.5 -> 37.5
+// What is left of the untyped walk is the receiver's magic word and its
+// class's method version, which every link must still see.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
