@@ -42,11 +42,16 @@
 // (message_objects_bench). Which inlet is now answered from the epoch of
 // the inlets under which the proxy was last found among its owner's inlet
 // targets, an untyped inlet calls a proxy target's own method without a
-// look-up, and the proxy's bracket keeps its values in registers and
-// closes the short road only where it was open:
-//   value into a proxy's inlet    240.5 -> 136.6
-//   value into an "in1" inlet      51.6 ->  43.6
-//   proxy inlet hop (outermost)   224.7 -> 166.1
+// look-up (tested first), and the proxy's bracket keeps its values in
+// registers and closes the short road only where it was open:
+//   value into a proxy's inlet    240.5 -> 127.6
+//   value into an "in1" inlet      51.6 ->  43.5
+//   proxy inlet hop (outermost)   224.7 -> 154.5
+// A list of 8 through unpack and pack: 2,867 -> 1,529. Left of a value into
+// a proxy's inlet: the outlet's hop (about 22), the inlet (about 20), the
+// bracket the proxy's rules ask for (location, active proxy and number
+// put aside and back, the short road closed; about 50), and the owner's
+// question (about 15).
 // Fan-out (goal: at most 32 instructions per receiver; anchor: the peer's
 // 29). The walk of "bang", "int" and "float" tests a link's gate byte once
 // for both its marks and calls the cached or remembered method straight

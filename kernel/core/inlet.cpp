@@ -103,10 +103,10 @@ void *numberedInlet(void *owner, short n, t_symbol *type, const char *prefix) {
 
 // A target that is a proxy with only its class's methods: its "bang",
 // "int" and "float" are the proxy's own, with no look-up.
+// (Until the proxy class is made no live object's class equals it.)
 inline bool plainProxy(t_object *target) {
   t_class *proxies = zel::outlet::g_proxyClass;
-  return proxies && isLive(target) && zel::classes::fromObject(target) == proxies &&
-         !(proxies->flags & CLASS_FLAG_OBJECT_METHOD);
+  return isLive(target) && zel::classes::fromObject(target) == proxies && !(proxies->flags & CLASS_FLAG_OBJECT_METHOD);
 }
 
 }  // namespace
@@ -330,28 +330,27 @@ void inlet_bang(void *x) {
 
 void inlet_int(void *x, t_atom_long value) {
   auto *i = static_cast<t_inlet *>(x);
+  // An untyped inlet before a proxy first: the road of every cold inlet.
+  if (t_object *target = i->target; !i->selector && plainProxy(target)) return proxy_int(target, value);
   if (i->selector == s_int)
     invoke(i->fn, i->target, value);
   else if (i->selector == s_float)
     invoke(i->fn, i->target, (double)value);
   else if (i->selector)
     wrongMessage(i, "inlet: int: wrong message or type %s");
-  else if (plainProxy(i->target))
-    proxy_int(i->target, value);
   else if (i->target)
     invoke(targetFn(i->target, s_int), i->target, value);
 }
 
 void inlet_float(void *x, double value) {
   auto *i = static_cast<t_inlet *>(x);
+  if (t_object *target = i->target; !i->selector && plainProxy(target)) return proxy_float(target, value);
   if (i->selector == s_float)
     invoke(i->fn, i->target, value);
   else if (i->selector == s_int)
     invoke(i->fn, i->target, zel::dispatch::truncatedLong(value));
   else if (i->selector)
     wrongMessage(i, "inlet: float: wrong message or type %s");
-  else if (plainProxy(i->target))
-    proxy_float(i->target, value);
   else if (i->target)
     invoke(targetFn(i->target, s_float), i->target, value);
 }
