@@ -1,9 +1,19 @@
 // Costs of clock firing: setting N clocks with clock_fdelay and one poll
 // that fires them all (up to 100,000), and setting one clock among clocks
-// already set (the sorted insert walks past every clock due at or before
-// it); setting queue elements and running the queue; the lateness of a
-// 1 ms repeating clock polled by the timer thread while other threads keep
-// every core busy, reported as a distribution; and transport conversions.
+// already set; setting queue elements and running the queue; the lateness
+// of a 1 ms repeating clock polled by the timer thread while other threads
+// keep every core busy, reported as a distribution; and transport
+// conversions.
+//
+// Goal: setting n clocks grows as n log n at most (it was quadratic: the
+// sorted insert walked past every clock due at or before the new one).
+// Anchor: the same run at 512 and 4,096 clocks. A clock's list is now
+// doubly linked and searched through a treap by due time, ties going
+// right, so that its order stays the list's. RelWithDebInfo, the 15-core
+// machine at a load of about 4:
+//   set and fire 4,096 clocks     14.3 ms -> 0.66 ms
+//   set and fire 100,000 clocks   7,319 ms -> 24 ms (37 s on a busy machine before)
+//   set one among 4,096 set       8.7 us -> 0.12 us
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -63,8 +73,7 @@ void BM_FdelayThenPollFiresAll(benchmark::State &state) {
   freeClocks(clocks);
 }
 BENCHMARK(BM_FdelayThenPollFiresAll)->RangeMultiplier(8)->Range(1, 4096);
-// The sorted insert walks past every clock due at or before the new one, so
-// 100,000 clocks cost a quadratic walk: one timed round is enough.
+// One timed round of the largest size.
 BENCHMARK(BM_FdelayThenPollFiresAll)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_SetAmongSetClocks(benchmark::State &state) {

@@ -35,9 +35,12 @@ typed chain hop|^Chain/typed:1|100
 untyped chain hop|^Chain/typed:0|100
 list of 8 atoms|^List8|1
 counter loop turn (3 calls)|^CounterLoop|100
-fan-out 1->64 per receiver|^FanOut/64|64
+fan-out 1->64 per receiver|^FanOut/64/typed:1|64
+untyped fan-out 1->64 per receiver|^FanOut/64/typed:0|64
 inlet hop|^InletHop/proxy:0|1
 proxy inlet hop|^InletHop/proxy:1|1
+value into a cold inlet|^ColdInlet/proxy:0|100
+value into a cold proxy inlet|^ColdInlet/proxy:1|100
 CASES
 
 if [[ -x "$dispatch" ]]; then

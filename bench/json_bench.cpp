@@ -255,6 +255,11 @@
 // last steps every record takes (the "#X" test, the magic word, the
 // watches, the held-blocks switch), freeobject on each dictionary and
 // array, and some 45 Ir for each key's entry and order element.
+//
+// Reading against the fastest readers (goal: at least half RapidJSON's
+// speed on the same text): no other JSON reader is installed on this
+// machine, so the figure stands alone: BM_JsonRead at 65 to 76 ms (median
+// 72 ms, about 140 MB/s) on the 15-core machine at a load of 13.
 #include <benchmark/benchmark.h>
 
 #include <cstring>

@@ -26,6 +26,12 @@ using zel_bench::Instructions;
 
 void start() { zel_bench::startRuntimeInHome("/tmp/zel-message-bench-XXXXXX"); }
 
+// With ZEL_BENCH_ITERATIONS set, a benchmark runs exactly that many
+// iterations, so that two callgrind runs give the instructions per message.
+void fixedIterations(benchmark::internal::Benchmark *b) {
+  if (const char *n = std::getenv("ZEL_BENCH_ITERATIONS")) b->Iterations(std::atoll(n));
+}
+
 // Runs the loop; reports per unit (hop or message) after one warm-up call.
 template <typename F>
 void measure(benchmark::State &state, double unitsPerMessage, const char *unit, F send) {
@@ -116,7 +122,7 @@ void UnpackPack8(benchmark::State &state) {
   freeobject(pack);
   freeobject(unpack);
 }
-BENCHMARK(UnpackPack8)->Arg(0)->Arg(1)->ArgName("pack");
+BENCHMARK(UnpackPack8)->Arg(0)->Arg(1)->ArgName("pack")->Apply(fixedIterations);
 
 // route or select with n integer arguments, given the last one.
 void matchLast(benchmark::State &state, const char *name) {

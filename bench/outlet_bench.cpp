@@ -1,6 +1,7 @@
 // Costs of outlet delivery, the hottest path: one hop of outlet_int through
 // a chain of 100 objects (typed outlets with their cached method, and
-// untyped ones), fan-out to 1, 8 and 64 receivers, outlet_list of 8 atoms,
+// untyped ones), fan-out to 1, 8 and 64 receivers through a typed and an
+// untyped outlet, outlet_list of 8 atoms, values into a cold inlet,
 // hops through an inlet and a proxy, and a counter loop (a driver bangs a
 // counter, which sends its value to an adder, which sends it back plus one
 // into the counter's second inlet: three outlet calls per turn). Each
@@ -32,6 +33,34 @@
 // short road, so that what its owner sends meanwhile takes the framed steps
 // and hands the proxy's inlet number over.
 // Allocations per message after warm-up: 0 before and after.
+//
+// Cold inlets (ColdInlet: values sent from inside a delivery into the
+// second inlet of an owner that asks proxy_getinlet for each, as unpack
+// into pack does). Goal: at most 40 instructions per value into a proxy's
+// inlet; anchor: an "int" inlet mapped to "in1" on the same road, and the
+// peer's 192 instructions for a list of 8 through unpack and pack
+// (message_objects_bench). Which inlet is now answered from the epoch of
+// the inlets under which the proxy was last found among its owner's inlet
+// targets, an untyped inlet calls a proxy target's own method without a
+// look-up (tested first), and the proxy's bracket keeps its values in
+// registers and closes the short road only where it was open:
+//   value into a proxy's inlet    240.5 -> 127.6
+//   value into an "in1" inlet      51.6 ->  43.5
+//   proxy inlet hop (outermost)   224.7 -> 154.5
+// A list of 8 through unpack and pack: 2,867 -> 1,529. Left of a value into
+// a proxy's inlet: the outlet's hop (about 22), the inlet (about 20), the
+// bracket the proxy's rules ask for (location, active proxy and number
+// put aside and back, the short road closed; about 50), and the owner's
+// question (about 15).
+// Fan-out (goal: at most 32 instructions per receiver; anchor: the peer's
+// 29). The walk of "bang", "int" and "float" tests a link's gate byte once
+// for both its marks and calls the cached or remembered method straight
+// away; a class that gains per-object methods raises its method version,
+// so a remembered method needs no test of the class's mark:
+//   fan-out 1->64 per receiver, typed outlet     23.5 -> 20.5
+//   fan-out 1->64 per receiver, untyped outlet   41.5 -> 37.5
+// What is left of the untyped walk is the receiver's magic word and its
+// class's method version, which every link must still see.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -152,7 +181,7 @@ BENCHMARK(Chain)->Arg(1)->Arg(0)->ArgName("typed")->Apply(fixedIterations);
 
 void FanOut(benchmark::State &state) {
   std::vector<Node *> nodes;
-  void *head = intout(nullptr);
+  void *head = state.range(1) ? intout(nullptr) : outlet_new(nullptr, nullptr);
   for (int i = 0; i < state.range(0); ++i) {
     nodes.push_back(node());
     outlet_add(head, nodes.back());
@@ -161,7 +190,7 @@ void FanOut(benchmark::State &state) {
   freeobject(static_cast<t_object *>(head));
   for (Node *n : nodes) freeobject(&n->ob);
 }
-BENCHMARK(FanOut)->Arg(1)->Arg(8)->Arg(64)->Apply(fixedIterations);
+BENCHMARK(FanOut)->ArgsProduct({{1, 8, 64}, {1, 0}})->ArgNames({"", "typed"})->Apply(fixedIterations);
 
 void List8(benchmark::State &state) {
   Node *n = node();
@@ -188,6 +217,43 @@ void InletHop(benchmark::State &state) {
   freeobject(&n->ob);
 }
 BENCHMARK(InletHop)->Arg(0)->Arg(1)->ArgName("proxy")->Apply(fixedIterations);
+
+// Values into a cold inlet from inside a delivery, as unpack's outlets send
+// them: a driver sends kColdValues integers per message into the second
+// inlet of an owner that asks which inlet each came through, a proxy's
+// (range 1) or an "int" inlet mapped to "in1" (range 0).
+constexpr int kColdValues = 100;
+
+void *coldDriverInt(Node *x, t_atom_long n) {
+  for (t_atom_long i = 0; i < n; ++i) outlet_int(x->out, i);
+  return nullptr;
+}
+void *coldOwnerInt(Node *x, t_atom_long) {
+  x->seen += proxy_getinlet(&x->ob);
+  return nullptr;
+}
+
+void ColdInlet(benchmark::State &state) {
+  static t_class *driverClass = loopClass("outletbench_colddriver", nullptr, asMethod(coldDriverInt), nullptr);
+  static t_class *ownerClass = loopClass("outletbench_coldowner", nullptr, asMethod(coldOwnerInt), asMethod(coldOwnerInt));
+  bool proxy = state.range(0) != 0;
+  auto *driver = static_cast<Node *>(object_alloc(driverClass));
+  auto *owner = static_cast<Node *>(object_alloc(ownerClass));
+  void *p = proxy ? proxy_new(owner, 1, nullptr) : nullptr;
+  void *in = proxy ? proxy_getinletptr(p) : intin(owner, 1);
+  driver->out = intout(driver);
+  outlet_add(driver->out, in);
+  void *head = intout(nullptr);
+  outlet_add(head, driver);
+  measure(state, kColdValues, [&] { outlet_int(head, kColdValues); });
+  if (owner->seen != (proxy ? 1 : 0) * kColdValues * ((t_atom_long)state.iterations() + 1))
+    state.SkipWithError("the owner saw the wrong inlet");
+  freeobject(static_cast<t_object *>(head));
+  freeobject(&driver->ob);
+  if (p) freeobject(static_cast<t_object *>(p));
+  freeobject(&owner->ob);
+}
+BENCHMARK(ColdInlet)->Arg(0)->Arg(1)->ArgName("proxy")->Apply(fixedIterations);
 
 constexpr int kTurns = 100;
 

@@ -19,6 +19,7 @@
 #include "zel/object.h"
 #include "zel/object_method.h"
 #include "zel/post.h"
+#include "zel/proxy.h"
 #include "zel/symbol.h"
 #include "zel/typedmess.h"
 
@@ -100,9 +101,19 @@ void *numberedInlet(void *owner, short n, t_symbol *type, const char *prefix) {
   return c_inlet_new(owner, owner, type, sym(name));
 }
 
+// A target that is a proxy with only its class's methods: its "bang",
+// "int" and "float" are the proxy's own, with no look-up.
+// (Until the proxy class is made no live object's class equals it.)
+inline bool plainProxy(t_object *target) {
+  t_class *proxies = zel::outlet::g_proxyClass;
+  return isLive(target) && zel::classes::fromObject(target) == proxies && !(proxies->flags & CLASS_FLAG_OBJECT_METHOD);
+}
+
 }  // namespace
 
 namespace zel::outlet {
+
+uint64_t g_inletEpoch = 1;
 
 bool isInlet(const void *x) {
   t_messlist *h = __atomic_load_n(&s_inlet_class, __ATOMIC_ACQUIRE);
@@ -126,6 +137,7 @@ void *c_inlet_new(void *owner, void *target, t_symbol *incoming, t_symbol *mappe
   if (first && isContainer(first)) freeobject(reinterpret_cast<t_object *>(first));
   x->next = *listHead(o);
   *listHead(o) = x;
+  zel::outlet::inletsChanged();
   return x;
 }
 
@@ -158,6 +170,7 @@ void *inlet_append(void *owner, void *target, t_symbol *incoming, t_symbol *mapp
   t_inlet **place = listHead(o);
   while (*place) place = &(*place)->next;
   *place = x;
+  zel::outlet::inletsChanged();
   return x;
 }
 
@@ -179,6 +192,7 @@ void inlet_to(void *x, void *target) {
   if (!x) return;
   auto *i = static_cast<t_inlet *>(x);
   i->target = static_cast<t_object *>(target);
+  zel::outlet::inletsChanged();
   // Links that call the inlet's method on its target directly follow it.
   for (t_dll *s = i->sources; s; s = s->next.load(std::memory_order_relaxed)) {
     auto *link = reinterpret_cast<t_dll *>(s->receiver);
@@ -265,6 +279,7 @@ void inlet_free(void *x) {
     *place = i->next;
   else
     bug("inlet: %s: didn't find it", className(i->owner));
+  zel::outlet::inletsChanged();
 }
 
 void inlet_delete(void *x) {
@@ -306,11 +321,17 @@ void inlet_bang(void *x) {
       wrongMessage(i, "inlet: bang: wrong message %s");
     return;
   }
-  if (i->target) invoke(targetFn(i->target, bang), i->target);
+  if (!i->target) return;
+  if (plainProxy(i->target))
+    proxy_bang(i->target);
+  else
+    invoke(targetFn(i->target, bang), i->target);
 }
 
 void inlet_int(void *x, t_atom_long value) {
   auto *i = static_cast<t_inlet *>(x);
+  // An untyped inlet before a proxy first: the road of every cold inlet.
+  if (t_object *target = i->target; !i->selector && plainProxy(target)) return proxy_int(target, value);
   if (i->selector == s_int)
     invoke(i->fn, i->target, value);
   else if (i->selector == s_float)
@@ -323,6 +344,7 @@ void inlet_int(void *x, t_atom_long value) {
 
 void inlet_float(void *x, double value) {
   auto *i = static_cast<t_inlet *>(x);
+  if (t_object *target = i->target; !i->selector && plainProxy(target)) return proxy_float(target, value);
   if (i->selector == s_float)
     invoke(i->fn, i->target, value);
   else if (i->selector == s_int)

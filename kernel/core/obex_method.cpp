@@ -45,7 +45,9 @@ t_zel_err object_addmethod(void *x, method m, const char *name, ...) {
   auto *ob = static_cast<t_object *>(x);
   if (!ob->o_messlist || ob->o_magic != OBJECT_MAGIC || !name) return KERR_GENERIC;
   t_class *c = zel::classes::fromObject(ob);
-  __atomic_fetch_or(&c->flags, (t_atom_ulong)CLASS_FLAG_OBJECT_METHOD, __ATOMIC_RELEASE);
+  if (!(__atomic_fetch_or(&c->flags, (t_atom_ulong)CLASS_FLAG_OBJECT_METHOD, __ATOMIC_ACQ_REL) &
+        CLASS_FLAG_OBJECT_METHOD))
+    zel::classes::methodsChanged(c);  // what links remembered of the class is looked up again
   t_messlist record{};
   record.selector = gensym(name);
   record.function = m;

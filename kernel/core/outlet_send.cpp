@@ -82,13 +82,14 @@ __attribute__((noinline)) method findExactMethod(t_dll *l, t_symbol *s) {
 
 // The method the link remembers for the receiver's class as it is now, or
 // null when it must be looked up (only classes without per-object methods
-// are remembered; a "list" method only for the full header).
+// are remembered; a "list" method only for the full header). A class that
+// gains per-object methods raises its method version as it takes the mark,
+// so the version alone answers for both.
 template <zel::classes::FixedSelector K>
 inline method rememberedMethod(t_dll *l) {
   t_object *r = l->receiver;
   if (__builtin_expect(!isLive(r), 0)) return nullptr;
   t_class *c = zel::classes::fromObject(r);
-  if (__builtin_expect(c->flags & CLASS_FLAG_OBJECT_METHOD, 0)) return nullptr;
   uint32_t version = __atomic_load_n(&zel::classes::recordOf(c)->version, __ATOMIC_ACQUIRE) + 1;
   if (__builtin_expect(__atomic_load_n(&l->exactVersion[K], __ATOMIC_ACQUIRE) != version, 0)) return nullptr;
   return __atomic_load_n(&l->exactFn[K], __ATOMIC_RELAXED);
@@ -268,6 +269,12 @@ struct ValueStep {
   }
 };
 
+// A link whose method is not remembered: looked up, then called.
+template <t_symbol *const *S, zel::classes::FixedSelector K, typename V>
+__attribute__((noinline)) void lookUpAndCall(t_dll *l, V value) {
+  if (method fn = findExactMethod<K>(l, *S)) value.call(fn, l->receiver);
+}
+
 // The walk of "bang", "int" or "float" on the short road from its first
 // link on; the caller raised the depth, and this lowers it. A cached walk
 // calls each link's method from connection time, an uncached one looks the
@@ -278,10 +285,20 @@ __attribute__((noinline)) void *walkValues(t_outlet *x, zel::outlet::ThreadRecor
   for (;;) {
     t_dll *next = l->next.load(std::memory_order_acquire);
     uint8_t gate = l->gate.load(std::memory_order_acquire);
-    if (__builtin_expect(!(gate & LINK_REMOVED), 1)) {
+    if (__builtin_expect(gate == 0, 1)) {
+      // Neither removed nor monitored: the link's method, cached or
+      // remembered, straight away.
+      if (Cached) {
+        value.call(l->fn, l->callee);
+      } else if (method fn = rememberedMethod<K>(l)) {
+        value.call(fn, l->receiver);
+      } else {
+        lookUpAndCall<S, K>(l, value);
+      }
+    } else if (!(gate & LINK_REMOVED)) {
       method fn = Cached ? l->fn : exactMethod<K>(l, *S);
       if (Cached || fn) {
-        if (__builtin_expect(gate & LINK_MONITORED, 0)) monitorValue(l, *S, value);
+        monitorValue(l, *S, value);
         value.call(fn, Cached ? l->callee : l->receiver);
       }
     }
@@ -300,12 +317,6 @@ template <t_symbol *const *S, zel::classes::FixedSelector K, typename V>
 __attribute__((noinline)) void *sendValueFramed(t_outlet *x, V value) {
   if (x->type == *S) return zel::outlet::deliverFramed<zel::outlet::kStopsOnOverflow>(x, ValueStep<true, V, S, K>{value});
   return zel::outlet::deliverFramed<zel::outlet::kStopsOnOverflow>(x, ValueStep<false, V, S, K>{value});
-}
-
-// A link whose method is not remembered: looked up, then called.
-template <t_symbol *const *S, zel::classes::FixedSelector K, typename V>
-__attribute__((noinline)) void lookUpAndCall(t_dll *l, V value) {
-  if (method fn = findExactMethod<K>(l, *S)) value.call(fn, l->receiver);
 }
 
 // The short road from the depth on: a sole link that needs no monitor is

@@ -186,7 +186,7 @@ inline void walkLinks(t_outlet *o, Step &step, ThreadRecord *r) {
 // has its record, runs no delivery and no proxy inlet, and the stack is
 // above its limit.
 inline bool outermostRoad(ThreadRecord *r) {
-  return r->depth == 0 && hasRecord() && !r->proxyActive && stackAbove(&r->limit);
+  return r->depth == 0 && hasRecord() && !t_activeProxy && stackAbove(&r->limit);
 }
 
 template <WalkKind Kind, class StepArg>

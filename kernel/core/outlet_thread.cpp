@@ -101,7 +101,7 @@ void freeLink(t_dll *l) {
 namespace zel::outlet {
 
 uint64_t g_deliveryWord = 0;
-ThreadRecord g_standIn{0, reinterpret_cast<char *>(kNoFastRoad), nullptr, false, nullptr, 0, {0}, {true}, nullptr};
+ThreadRecord g_standIn{0, reinterpret_cast<char *>(kNoFastRoad), nullptr, nullptr, 0, {0}, {true}, nullptr};
 __thread ThreadRecord *t_record __attribute__((tls_model("initial-exec"))) = &g_standIn;
 
 t_atom_long mainStackSizeFor(t_atom_long softLimit, bool known) {
@@ -134,7 +134,6 @@ ThreadRecord *makeThreadRecord(char *frame) {
   r->overflowOwner = nullptr;
   r->overflow = 0;
   r->limit = stackLimit(frame, size, lowest);
-  r->proxyActive = proxyActive();
   closeFastRoad(r);
   t_holder.record = r;
   t_record = r;
@@ -142,7 +141,7 @@ ThreadRecord *makeThreadRecord(char *frame) {
 }
 
 void openFastRoad(ThreadRecord *r) {
-  if (!r->proxyActive) r->fastLimit = r->limit;
+  if (!t_activeProxy) r->fastLimit = r->limit;
 }
 
 void enterWalk(ThreadRecord *r) {

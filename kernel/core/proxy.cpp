@@ -21,6 +21,7 @@
 namespace {
 
 using zel::asMethod;
+using zel::outlet::g_proxyClass;
 using zel::invoke;
 
 struct t_proxy {
@@ -34,14 +35,17 @@ struct t_proxy {
   method listFn;
   t_symbol *anythingMap;
   t_inlet *inlet;
+  // The inlet epoch under which the proxy was last found among its owner's
+  // inlet targets (0: never), so that asking which inlet walks the owner's
+  // list only after some inlet changed.
+  uint64_t servesOwnerAt;
 };
 
 // s_proxy_activeproxy and s_proxy_activeid. Initial-exec plain slots, as
 // the outlet's thread record is: read on every proxy call without a call.
-__thread t_proxy *t_active __attribute__((tls_model("initial-exec"))) = nullptr;
 __thread t_atom_long t_activeId __attribute__((tls_model("initial-exec"))) = 0;
+inline t_proxy *activeProxy() { return static_cast<t_proxy *>(zel::outlet::t_activeProxy); }
 
-t_class *g_proxyClass = nullptr;
 std::once_flag g_proxyOnce;
 
 t_symbol *symBang() {
@@ -49,58 +53,65 @@ t_symbol *symBang() {
 }
 
 // True when the proxy is the target of one of the object's inlets.
-bool servesObject(const t_proxy *p, t_object *x) {
-  if (!p || !x || zel::classes::fromObject(x)->short_header) return false;
+bool walkServes(const t_proxy *p, t_object *x) {
+  if (!x || zel::classes::fromObject(x)->short_header) return false;
   for (auto *i = static_cast<t_inlet *>(x->o_inlet); i; i = i->next)
     if (zel::outlet::isInlet(i) && i->target == &p->ob) return true;
   return false;
 }
 
-// Brackets one call of the owner: the location and the thread's active
-// proxy hold this proxy while it runs and get their values back after.
-class Active {
- public:
-  explicit Active(t_proxy *p) : proxy_(p), outer_(t_active), outerId_(t_activeId) {
-    if (p->location) {
-      saved_ = *p->location;
-      *p->location = p->number;
-    }
-    t_active = p;
-    t_activeId = p->number;
-    // Deliveries the owner makes meanwhile take the framed road, which
-    // hands the proxy bookkeeping to the owner's outlets.
-    if (zel::outlet::hasRecord()) {
-      record_ = zel::outlet::t_record;
-      fastLimit_ = record_->fastLimit;
-      outerActive_ = record_->proxyActive;
-      record_->proxyActive = true;
-      zel::outlet::closeFastRoad(record_);
-    }
-  }
-  ~Active() {
-    t_active = outer_;
-    t_activeId = outerId_;
-    if (record_) {
-      record_->fastLimit = fastLimit_;
-      record_->proxyActive = outerActive_;
-    } else if (zel::outlet::hasRecord()) {
-      // The record was made during the call (and counted this proxy).
-      zel::outlet::t_record->proxyActive = t_active != nullptr;
-    }
-    if (proxy_->location) *proxy_->location = saved_;
-  }
-  Active(const Active &) = delete;
-  Active &operator=(const Active &) = delete;
+__attribute__((noinline)) bool servesAfterWalk(t_proxy *p, t_object *x) {
+  uint64_t epoch = zel::outlet::inletEpoch();
+  if (!walkServes(p, x)) return false;
+  if (x == p->owner) __atomic_store_n(&p->servesOwnerAt, epoch, __ATOMIC_RELAXED);
+  return true;
+}
 
- private:
-  zel::outlet::ThreadRecord *record_ = nullptr;
-  char *fastLimit_ = nullptr;
-  bool outerActive_ = false;
-  t_proxy *proxy_;
-  t_proxy *outer_;
-  t_atom_long outerId_;
-  t_atom_long saved_ = 0;
-};
+// The owner's answer stands while no inlet anywhere was made, freed or
+// retargeted since it was found.
+inline bool servesObject(t_proxy *p, t_object *x) {
+  if (!p) return false;
+  if (x == p->owner && __atomic_load_n(&p->servesOwnerAt, __ATOMIC_RELAXED) == zel::outlet::inletEpoch()) return true;
+  return servesAfterWalk(p, x);
+}
+
+// Brackets one call of the owner: the location and the thread's active
+// proxy hold this proxy while it runs and get their values back after,
+// also when the call throws. Deliveries the owner makes meanwhile take the
+// framed road, which hands the proxy bookkeeping to the owner's outlets:
+// the short road closes for the call and nothing opens it while a proxy is
+// active. A thread outside deliveries (or without its record) has it
+// closed already, so the shared stand-in record is never written; a record
+// that is open is the thread's own for the whole call. Few values live
+// across the call, so that they stay in registers.
+template <class Call>
+inline void bracket(t_proxy *p, Call call) {
+  void *outer = zel::outlet::t_activeProxy;
+  t_atom_long outerId = t_activeId;
+  char *fastLimit = zel::outlet::t_record->fastLimit;
+  t_atom_long saved = 0;
+  if (t_atom_long *at = p->location) {
+    saved = *at;
+    *at = p->number;
+  }
+  zel::outlet::t_activeProxy = p;
+  t_activeId = p->number;
+  bool open = fastLimit != reinterpret_cast<char *>(zel::outlet::kNoFastRoad);
+  if (open) zel::outlet::closeFastRoad(zel::outlet::t_record);
+  auto restore = [&] {
+    zel::outlet::t_activeProxy = outer;
+    t_activeId = outerId;
+    if (open) zel::outlet::t_record->fastLimit = fastLimit;
+    if (t_atom_long *at = p->location) *at = saved;
+  };
+  try {
+    call();
+  } catch (...) {
+    restore();
+    throw;
+  }
+  restore();
+}
 
 void missing(t_proxy *p, t_symbol *s) { object_error(p->owner, "doesn't understand \"%s\"", s->s_name); }
 
@@ -117,7 +128,9 @@ t_proxy *attach(t_proxy *p, void *inlet) {
 }  // namespace
 
 namespace zel::outlet {
-bool proxyActive() { return t_active != nullptr; }
+__thread void *t_activeProxy __attribute__((tls_model("initial-exec"))) = nullptr;
+bool proxyActive() { return t_activeProxy != nullptr; }
+t_class *g_proxyClass = nullptr;
 }  // namespace zel::outlet
 
 extern "C" {
@@ -146,6 +159,7 @@ void *proxy_construct(void *owner, t_atom_long number, t_atom_long *location) {
   p->owner = o;
   p->number = number;
   p->location = location;
+  __atomic_store_n(&p->servesOwnerAt, 0, __ATOMIC_RELAXED);
   if (o) {
     p->intFn = zgetfn(o, ps_int);
     p->bangFn = zgetfn(o, symBang());
@@ -206,63 +220,68 @@ void proxy_anythingmap(void *x, t_symbol *s) {
   if (x) static_cast<t_proxy *>(x)->anythingMap = s;
 }
 
-t_atom_long proxy_getinlet(t_object *object) { return servesObject(t_active, object) ? t_activeId : 0; }
+t_atom_long proxy_getinlet(t_object *object) { return servesObject(activeProxy(), object) ? t_activeId : 0; }
 
 void *proxy_enteroutlet_formaster(t_object *owner) {
-  if (!t_active || t_activeId == 0 || !servesObject(t_active, owner)) return nullptr;
+  if (!activeProxy() || t_activeId == 0 || !servesObject(activeProxy(), owner)) return nullptr;
   t_atom_long id = t_activeId;
   t_activeId = 0;
   return reinterpret_cast<void *>(id);
 }
 
 void proxy_exitoutlet_formaster(t_object *owner, void *value) {
-  if (value && t_active && t_active->owner == owner) t_activeId = reinterpret_cast<t_atom_long>(value);
+  if (value && activeProxy() && activeProxy()->owner == owner) t_activeId = reinterpret_cast<t_atom_long>(value);
 }
 
 void proxy_bang(void *x) {
   auto *p = static_cast<t_proxy *>(x);
-  Active hold(p);
-  if (p->bangFn)
-    invoke(p->bangFn, p->owner);
-  else
-    missing(p, symBang());
+  bracket(p, [p] {
+    if (p->bangFn)
+      invoke(p->bangFn, p->owner);
+    else
+      missing(p, symBang());
+  });
 }
 
 void proxy_int(void *x, t_atom_long value) {
   auto *p = static_cast<t_proxy *>(x);
-  Active hold(p);
-  if (p->intFn)
-    invoke(p->intFn, p->owner, value);
-  else
-    missing(p, ps_int);
+  bracket(p, [p, value] {
+    if (p->intFn)
+      invoke(p->intFn, p->owner, value);
+    else
+      missing(p, ps_int);
+  });
 }
 
 void proxy_float(void *x, double value) {
   auto *p = static_cast<t_proxy *>(x);
-  Active hold(p);
-  if (p->floatFn)
-    invoke(p->floatFn, p->owner, value);
-  else
-    missing(p, ps_float);
+  bracket(p, [p, value] {
+    if (p->floatFn)
+      invoke(p->floatFn, p->owner, value);
+    else
+      missing(p, ps_float);
+  });
 }
 
 void proxy_list(void *x, t_symbol *s, short count, t_atom *atoms) {
   auto *p = static_cast<t_proxy *>(x);
-  Active hold(p);
-  if (p->listFn)
-    invoke(p->listFn, p->owner, s, (long)count, atoms);
-  else
-    typedmess(p->owner, s, count, atoms);
+  bracket(p, [=] {
+    if (p->listFn)
+      invoke(p->listFn, p->owner, s, (long)count, atoms);
+    else
+      typedmess(p->owner, s, count, atoms);
+  });
 }
 
 void proxy_anything(void *x, t_symbol *s, short count, t_atom *atoms) {
   auto *p = static_cast<t_proxy *>(x);
-  Active hold(p);
-  if (p->anythingMap)
-    object_method_imp(p->owner, p->anythingMap, s, (void *)(t_ptr_int)count, atoms, nullptr, nullptr, nullptr,
-                      nullptr, nullptr);
-  else
-    typedmess(p->owner, s, count, atoms);
+  bracket(p, [=] {
+    if (p->anythingMap)
+      object_method_imp(p->owner, p->anythingMap, s, (void *)(t_ptr_int)count, atoms, nullptr, nullptr, nullptr,
+                        nullptr, nullptr);
+    else
+      typedmess(p->owner, s, count, atoms);
+  });
 }
 
 long proxy_checkin(void *x, t_symbol *s) {

@@ -52,43 +52,143 @@ void setClock(t_clock *c, double time, double offset) {
   if (firstMoved && owner == zel::sched::global()) systimer_signal();
 }
 
+// A treap's priorities: any well-spread sequence keeps it balanced; each
+// thread draws its own.
+uint64_t nextPriority() {
+  static thread_local uint64_t state = reinterpret_cast<uintptr_t>(&state) | 1;
+  state ^= state << 13;
+  state ^= state >> 7;
+  state ^= state << 17;
+  return state;
+}
+
+// x takes its parent's place; the order of the tree stays.
+void rotateUp(t_clock **root, t_clock *x) {
+  t_clock *p = x->c_parent;
+  t_clock *g = p->c_parent;
+  if (p->c_left == x) {
+    p->c_left = x->c_right;
+    if (x->c_right) x->c_right->c_parent = p;
+    x->c_right = p;
+  } else {
+    p->c_right = x->c_left;
+    if (x->c_left) x->c_left->c_parent = p;
+    x->c_left = p;
+  }
+  p->c_parent = x;
+  x->c_parent = g;
+  if (!g)
+    *root = x;
+  else if (g->c_left == p)
+    g->c_left = x;
+  else
+    g->c_right = x;
+}
+
+// Takes a linked clock out of its list and its tree: turned down below
+// its child of higher priority until it is a leaf, then cut off.
+void unlinkLinked(t_clock **first, t_clock *c) {
+  t_clock **root = c->c_root;
+  while (c->c_left || c->c_right) {
+    t_clock *child = !c->c_right || (c->c_left && c->c_left->c_priority < c->c_right->c_priority) ? c->c_left
+                                                                                                  : c->c_right;
+    rotateUp(root, child);
+  }
+  if (t_clock *p = c->c_parent)
+    (p->c_left == c ? p->c_left : p->c_right) = nullptr;
+  else
+    *root = nullptr;
+  if (c->c_prev)
+    c->c_prev->c_next = c->c_next;
+  else
+    *first = c->c_next;
+  if (c->c_next) c->c_next->c_prev = c->c_prev;
+  c->c_next = c->c_prev = c->c_parent = nullptr;
+  c->c_root = nullptr;
+  c->c_linked = false;
+}
+
 }  // namespace
 
 namespace zel::clock {
 
 bool unlinkNolock(t_clock *c) {
-  t_clock **link = c->c_slot;
+  t_clock **first = c->c_slot;
   c->c_slot = nullptr;
-  if (!link) return false;
-  for (; *link; link = &(*link)->c_next) {
-    if (*link != c) continue;
-    *link = c->c_next;
-    c->c_next = nullptr;
-    return true;
+  if (!first || !c->c_linked) return false;
+  unlinkLinked(first, c);
+  return true;
+}
+
+bool linkSortedNolock(t_clock **first, t_clock **root, t_clock *c) {
+  // Down the tree to the leaf place: left while the node is due after c
+  // (a NaN time goes first, as a walk from the front would put it), else
+  // right; the last node passed on the right is c's predecessor.
+  double due = c->c_due;
+  t_clock *parent = nullptr, *before = nullptr, **place = root;
+  while (t_clock *n = *place) {
+    parent = n;
+    if (!(n->c_due <= due)) {
+      place = &n->c_left;
+    } else {
+      before = n;
+      place = &n->c_right;
+    }
   }
-  return false;
+  c->c_left = c->c_right = nullptr;
+  c->c_parent = parent;
+  c->c_priority = nextPriority();
+  *place = c;
+  while (c->c_parent && c->c_parent->c_priority > c->c_priority) rotateUp(root, c);
+  c->c_prev = before;
+  c->c_next = before ? before->c_next : *first;
+  if (c->c_next) c->c_next->c_prev = c;
+  if (before)
+    before->c_next = c;
+  else
+    *first = c;
+  c->c_root = root;
+  c->c_slot = first;
+  c->c_linked = true;
+  return *first == c;
+}
+
+t_clock *unlinkFirstNolock(t_clock **first) {
+  t_clock *c = *first;
+  if (!c) return nullptr;
+  unlinkLinked(first, c);
+  c->c_slot = nullptr;
+  return c;
+}
+
+void dropAllNolock(t_clock **first, t_clock **root) {
+  for (t_clock *c = *first; c; c = c->c_next) c->c_linked = false;
+  *first = nullptr;
+  *root = nullptr;
+}
+
+void resortNolock(t_clock **first, t_clock **root) {
+  t_clock *rest = *first;
+  *first = nullptr;
+  *root = nullptr;
+  while (t_clock *c = rest) {
+    rest = c->c_next;
+    linkSortedNolock(first, root, c);
+  }
 }
 
 bool insertNolock(t_scheduler *owner, t_clock *c, double due, double logical) {
-  t_clock **link = &owner->s_first;
-  while (*link && (*link)->c_due <= due) link = &(*link)->c_next;
-  c->c_next = *link;
-  *link = c;
-  c->c_slot = &owner->s_first;
   c->c_due = due;
   c->c_logical = logical;
   // Equal times go after those set before, so the clock is first only when
   // it is due sooner than the old first, or the list was empty.
-  return owner->s_first == c;
+  return linkSortedNolock(&owner->s_first, &owner->s_root, c);
 }
 
 Firing takeFirstNolock(t_scheduler *owner) {
   Firing f;
-  t_clock *c = owner->s_first;
+  t_clock *c = unlinkFirstNolock(&owner->s_first);
   if (!c) return f;
-  owner->s_first = c->c_next;
-  c->c_next = nullptr;
-  c->c_slot = nullptr;
   f.fn = c->c_fn;
   f.arg = c->c_arg;
   f.qelem = c->c_qelem;

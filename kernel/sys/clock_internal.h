@@ -3,6 +3,8 @@
 // mutex held. Not part of the host API.
 #pragma once
 
+#include <cstdint>
+
 #include "zel/clock.h"
 #include "zel/qelem.h"
 
@@ -19,6 +21,16 @@ struct _clock {
   t_scheduler *c_sched;
   t_object *c_owner;  // freeing it purges the clock
   t_qelem *c_qelem;   // when set, firing sets this instead of calling c_fn
+  // The list the clock is in is doubly linked and searched through a tree
+  // (a treap by due time, ties going right, so that its order is the
+  // list's): setting and unsetting one clock among n take log n steps.
+  t_clock *c_prev;
+  t_clock *c_left;
+  t_clock *c_right;
+  t_clock *c_parent;
+  t_clock **c_root;  // the tree's root slot while linked
+  uint64_t c_priority;
+  bool c_linked;  // in the list c_slot names (a dropped list's clocks keep c_slot)
 };
 
 namespace zel::clock {
@@ -29,6 +41,18 @@ constexpr double kLatestTime = 3.2e10;
 // Removes c from the list its slot names and clears the slot; false when it
 // was not in that list (the slot is cleared anyway).
 bool unlinkNolock(t_clock *c);
+
+// Links c into the list that first and root hold, after every clock due at
+// or before c->c_due, and sets its slot; true when c became the first.
+bool linkSortedNolock(t_clock **first, t_clock **root, t_clock *c);
+// Takes the list's first clock out (null when empty) and clears its slot.
+t_clock *unlinkFirstNolock(t_clock **first);
+// Empties the list; its clocks keep their set marks (their slots), and
+// unsetting one later finds nothing.
+void dropAllNolock(t_clock **first, t_clock **root);
+// Links the list's clocks again in their order by due time (after the due
+// times changed), equal times keeping their order.
+void resortNolock(t_clock **first, t_clock **root);
 
 // Inserts c into owner's list after every clock due at or before `due`;
 // true when c became the list's first clock (due sooner than the old first,

@@ -70,7 +70,7 @@ void stop() {
   {
     t_scheduler *g = global();
     MutexHold hold(listMutex(g));
-    g->s_first = nullptr;
+    zel::clock::dropAllNolock(&g->s_first, &g->s_root);
   }
   zelcore_ouchstring("Choose Resume to restart the scheduler.");
   notifyTransportClients("schedsuspended");

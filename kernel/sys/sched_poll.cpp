@@ -31,7 +31,7 @@ using zel::sys::MutexHold;
 // Dropped clocks keep their set marks; unsetting one later finds nothing.
 void dropAll(t_scheduler *s, bool lock) {
   MutexHold hold(listMutex(s), lock);
-  s->s_first = nullptr;
+  zel::clock::dropAllNolock(&s->s_first, &s->s_root);
 }
 
 // Takes the first clock if due at `now` and sets the logical time it runs

@@ -84,15 +84,10 @@ bool isScheduledCall(const t_clock *c) { return zel::defer::isScheduledCall(c->c
 // Unlinks the clocks of s owned by x; stops at the first that carries a
 // scheduled call and answers its record, which the caller frees unlocked.
 t_object *purgeSomeNolock(t_scheduler *owner, t_scheduler *s, t_object *x) {
-  t_clock **link = &owner->s_first;
-  while (t_clock *c = *link) {
-    if (c->c_sched != s || c->c_owner != x) {
-      link = &c->c_next;
-      continue;
-    }
-    *link = c->c_next;
-    c->c_next = nullptr;
-    c->c_slot = nullptr;
+  for (t_clock *c = owner->s_first, *next; c; c = next) {
+    next = c->c_next;
+    if (c->c_sched != s || c->c_owner != x) continue;
+    zel::clock::unlinkNolock(c);
     if (isScheduledCall(c)) return static_cast<t_object *>(c->c_arg);
   }
   return nullptr;
@@ -102,33 +97,17 @@ t_object *purgeSomeNolock(t_scheduler *owner, t_scheduler *s, t_object *x) {
 // logical time; both mutexes are held.
 bool moveClocksNolock(t_scheduler *from, t_scheduler *to, t_scheduler *s) {
   bool firstMoved = false;
-  t_clock **link = &from->s_first;
-  while (t_clock *c = *link) {
-    if (c->c_sched != s) {
-      link = &c->c_next;
-      continue;
-    }
-    *link = c->c_next;
-    c->c_slot = nullptr;
+  for (t_clock *c = from->s_first, *next; c; c = next) {
+    next = c->c_next;
+    if (c->c_sched != s) continue;
+    zel::clock::unlinkNolock(c);
     firstMoved |= zel::clock::insertNolock(to, c, c->c_logical, c->c_logical);
   }
   return firstMoved;
 }
 
-// A stable insertion sort of the list by due time.
-void resortNolock(t_scheduler *owner) {
-  t_clock *sorted = nullptr;
-  t_clock *rest = owner->s_first;
-  while (rest) {
-    t_clock *c = rest;
-    rest = rest->c_next;
-    t_clock **link = &sorted;
-    while (*link && (*link)->c_due <= c->c_due) link = &(*link)->c_next;
-    c->c_next = *link;
-    *link = c;
-  }
-  owner->s_first = sorted;
-}
+// The list sorted again by due time, equal times keeping their order.
+void resortNolock(t_scheduler *owner) { zel::clock::resortNolock(&owner->s_first, &owner->s_root); }
 
 }  // namespace
 
@@ -191,15 +170,9 @@ void scheduler_free(t_scheduler *x) {
   {
     t_scheduler *owner = listOwner(x);
     MutexHold hold(listMutex(owner));
-    for (t_clock **link = &owner->s_first; *link;) {
-      t_clock *c = *link;
-      if (c->c_sched != x) {
-        link = &c->c_next;
-        continue;
-      }
-      *link = c->c_next;
-      c->c_next = nullptr;
-      c->c_slot = nullptr;
+    for (t_clock *c = owner->s_first, *next; c; c = next) {
+      next = c->c_next;
+      if (c->c_sched == x) zel::clock::unlinkNolock(c);
     }
   }
   if (x->s_chained.load()) g_chained.fetch_sub(1);

@@ -57,13 +57,9 @@ bool ticking(t_atom_long mode) { return mode == kExt || mode == kInterp || mode 
 void insertClient(t_setclock *x, t_clock *c, double at) {
   zel::sys::MutexHold hold(zel::sched::listMutex(zel::sched::listOwner(c->c_sched)));
   if (c->c_slot) zel::clock::unlinkNolock(c);
-  t_clock **link = &x->first;
-  while (*link && (*link)->c_logical <= at) link = &(*link)->c_next;
-  c->c_next = *link;
-  *link = c;
-  c->c_slot = &x->first;
   c->c_logical = at;
   c->c_due = at;
+  zel::clock::linkSortedNolock(&x->first, &x->root, c);
 }
 
 // Unlinks the first client if due at `upto`; how to fire it.
@@ -74,9 +70,7 @@ bool takeDueClient(t_setclock *x, double upto, zel::clock::Firing *out, double *
   c = x->first;  // the list may have changed before the lock
   if (!c || c->c_logical > upto) return false;
   *at = c->c_logical;
-  x->first = c->c_next;
-  c->c_next = nullptr;
-  c->c_slot = nullptr;
+  zel::clock::unlinkFirstNolock(&x->first);
   out->fn = c->c_fn;
   out->arg = c->c_arg;
   out->qelem = c->c_qelem;
@@ -96,9 +90,7 @@ void dropClients(t_setclock *x) {
   while (t_clock *c = x->first) {
     zel::sys::MutexHold hold(zel::sched::listMutex(zel::sched::listOwner(c->c_sched)));
     if (x->first != c) continue;
-    x->first = c->c_next;
-    c->c_next = nullptr;
-    c->c_slot = nullptr;
+    zel::clock::unlinkFirstNolock(&x->first);
   }
 }
 

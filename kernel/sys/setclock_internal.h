@@ -9,6 +9,7 @@ struct _setclock {
   void *outlet;  // sends the time on "bang"
   t_clock *tick;
   t_clock *first;  // clients, sorted by their time on this setclock
+  t_clock *root;   // their search tree (clock_internal.h)
   t_symbol *name;
   t_atom_long mode;
   double time;

@@ -103,8 +103,6 @@ struct ThreadRecord {
   // framed road without a test of their own.
   char *fastLimit;
   char *limit;
-  // A proxy inlet's method runs on the thread (proxy.cpp keeps it).
-  bool proxyActive;
   t_object *overflowOwner;
   t_atom_long overflow;
   // Epoch announced by the outermost delivery, 0 while none runs.
@@ -133,6 +131,9 @@ void openFastRoad(ThreadRecord *r);
 inline void closeFastRoad(ThreadRecord *r) { r->fastLimit = reinterpret_cast<char *>(kNoFastRoad); }
 // Whether a proxy inlet's method runs on this thread (proxy.cpp).
 bool proxyActive();
+// The thread's active proxy (null outside proxy calls), as proxy.cpp keeps
+// it; read by name where a delivery decides whether to open the short road.
+extern __thread void *t_activeProxy __attribute__((tls_model("initial-exec")));
 // The listener told of each message the outlet's cache takes; dropping it
 // clears it only while it is still that listener.
 void setCacheListener(t_outlet *x, t_object *listener);

@@ -24,6 +24,7 @@ struct _scheduler {
   t_critical s_critical;
   std::atomic<t_atom_long> s_chained;  // clocks live in the global list
   std::atomic<char> s_runbyplug;
+  t_clock *s_root;  // the clock list's search tree (clock_internal.h)
 };
 
 namespace zel::sched {

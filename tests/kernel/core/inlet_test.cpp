@@ -233,6 +233,27 @@ TEST_F(Proxies, OwnerSendingBackFromInsideADeliverySeesZero) {
   }
 }
 
+// Which inlet is remembered once found; a proxy whose inlet is given
+// another target, or taken away, no longer counts for the owner, and one
+// given its inlet back counts again.
+TEST_F(Proxies, ARetargetedOrDetachedProxyNoLongerAnswersForItsOwner) {
+  auto *x = own(static_cast<Multi *>(object_alloc(multiClass())));
+  void *p = own(static_cast<t_object *>(proxy_new(x, 3, nullptr)));
+  void *in = proxy_getinletptr(p);
+  proxy_int(p, 0);
+  proxy_int(p, 0);  // answered from what the first call found
+  inlet_to(in, recv("elsewhere"));
+  proxy_int(p, 0);
+  inlet_to(in, p);
+  proxy_int(p, 0);
+  proxy_setinletptr(p, nullptr);
+  proxy_int(p, 0);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"int 0 inlet 3 where 0", "int 0 inlet 3 where 0",
+                                               "int 0 inlet 0 where 0", "int 0 inlet 3 where 0",
+                                               "int 0 inlet 0 where 0"}));
+  proxy_setinletptr(p, in);
+}
+
 // The class becomes a proxy master only after the owner's outlet exists:
 // deliveries of that outlet still keep the owner's inlet number.
 TEST_F(Proxies, OutletMadeBeforeTheFirstProxyKeepsTheInletNumber) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cmath>
@@ -44,6 +45,47 @@ TEST_F(Clock, EqualTimesFireInTheOrderTheyWereSet) {
   clock_fset(early, T(50));
   sched_takepoll(1, T(200));
   EXPECT_EQ(rec.tags(), (std::vector<std::string>{"early", "a", "b", "c", "late"}));
+}
+
+// Many clocks on few distinct times, set, moved and unset in a scrambled
+// order: they fire sorted by time, equal times in the order of their last
+// setting, and the unset ones not at all.
+TEST_F(Clock, ManyClocksSetMovedAndUnsetFireInTimeThenSettingOrder) {
+  constexpr int kCount = 600;
+  std::vector<t_clock *> all;
+  for (int i = 0; i < kCount; ++i) all.push_back(make(std::to_string(i)));
+  struct Due {
+    double at;
+    long setting;
+  };
+  std::vector<Due> due(kCount, Due{-1, 0});
+  long setting = 0;
+  uint32_t r = 12345;
+  auto next = [&r] { return r = r * 1103515245u + 12345u, (r >> 16) & 0x7fff; };
+  for (int step = 0; step < 3 * kCount; ++step) {
+    int k = (int)(next() % kCount);
+    if (next() % 5 == 0) {
+      clock_unset(all[k]);
+      due[k].at = -1;
+    } else {
+      double at = (double)(next() % 7) * 10.0;
+      clock_fset(all[k], T(at));
+      due[k] = Due{at, ++setting};
+    }
+  }
+  std::vector<int> order;
+  for (int k = 0; k < kCount; ++k)
+    if (due[k].at >= 0) order.push_back(k);
+  std::stable_sort(order.begin(), order.end(), [&due](int a, int b) {
+    return due[a].at != due[b].at ? due[a].at < due[b].at : due[a].setting < due[b].setting;
+  });
+  std::vector<std::string> expected;
+  for (int k : order) expected.push_back(std::to_string(k));
+  ASSERT_EQ(globalClockCount(), (long)expected.size());
+  sched_setpollthrottle(kCount + 1, nullptr);
+  sched_takepoll(1, T(100));
+  EXPECT_EQ(rec.tags(), expected);
+  EXPECT_EQ(globalClockCount(), 0);
 }
 
 TEST_F(Clock, SettingASetClockMovesIt) {
