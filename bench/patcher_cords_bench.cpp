@@ -3,6 +3,16 @@
 // outlet fanned out to k receivers (k = 250 ... 1,000), each plug-in
 // sorting the outlet again; and look-ups on 10,000 cords, by their ends
 // (jpatcher_getpatchline) and by moniker.
+//
+// Per-box steps that visit cords, at N = 2,500, 5,000 and 10,000 boxes and
+// cords: every box's rectangle set once (each box then refreshes its own
+// cords), every box asked whether its first inlet is connected, and the
+// box count (jpatcher_get_count). Goal for each: linear, that is the time
+// per box the same at all three sizes. Anchor: a box's rectangle update
+// walked every cord of the patcher (every rectangle at 2,500 / 5,000 /
+// 10,000: 162 / 543 / 2,163 ms; the connection tests 132 / 524 / 2,095 ms;
+// the count 5.8 / 25.5 / 112 ms). Today (RelWithDebInfo, busy 8-core
+// machine): 1.9 / 7.1 / 16 ms, 0.23 / 0.52 / 0.69 ms, 0.05 / 0.10 / 0.22 ms.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -167,5 +177,57 @@ void BM_MonikerLookups10000(benchmark::State &state) {
   freeobject(p);
 }
 BENCHMARK(BM_MonikerLookups10000)->Arg(0)->Arg(1)->ArgNames({"cords"})->Unit(benchmark::kMillisecond);
+
+// The chain's boxes in id order.
+std::vector<t_object *> boxesOf(t_object *p, long n) {
+  std::vector<t_object *> boxes;
+  for (long i = 1; i <= n; ++i) boxes.push_back(jpatcher_getboxfromid(p, gensym(("obj-" + std::to_string(i)).c_str())));
+  return boxes;
+}
+
+void BM_SetEveryBoxRect(benchmark::State &state) {
+  setUp();
+  const long n = (long)state.range(0);
+  t_object *p = load(chain(n));
+  const std::vector<t_object *> boxes = boxesOf(p, n);
+  double dx = 0;
+  for (auto _ : state) {
+    dx = dx > 0 ? 0 : 1;
+    for (t_object *b : boxes) {
+      t_rect r;
+      jbox_get_patching_rect(b, &r);
+      r.x += dx ? 1 : -1;
+      jbox_set_patching_rect(b, &r);
+    }
+  }
+  state.SetItemsProcessed(state.iterations() * n);
+  state.SetComplexityN(n);
+  freeobject(p);
+}
+BENCHMARK(BM_SetEveryBoxRect)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+
+void BM_IsConnectedEveryBox(benchmark::State &state) {
+  setUp();
+  const long n = (long)state.range(0);
+  t_object *p = load(chain(n));
+  const std::vector<t_object *> boxes = boxesOf(p, n);
+  for (auto _ : state)
+    for (t_object *b : boxes) benchmark::DoNotOptimize(jbox_io_isconnected(b, 0, 0));
+  state.SetItemsProcessed(state.iterations() * n);
+  state.SetComplexityN(n);
+  freeobject(p);
+}
+BENCHMARK(BM_IsConnectedEveryBox)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+
+void BM_Count(benchmark::State &state) {
+  setUp();
+  const long n = (long)state.range(0);
+  t_object *p = load(chain(n));
+  for (auto _ : state) benchmark::DoNotOptimize(jpatcher_get_count(p));
+  state.SetItemsProcessed(state.iterations() * n);
+  state.SetComplexityN(n);
+  freeobject(p);
+}
+BENCHMARK(BM_Count)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace

@@ -3,7 +3,9 @@
 // 1 s, linear), one doUpdateBounds with 10,000 boxes (goal: under 2 ms, it
 // runs after every gesture) and one ZoomTo with 10,000 views. Run under
 // xvfb-run. On the shared 8-core machine (RelWithDebInfo, under load):
-// filling 3.3 ms at 1,000 and 32 ms at 10,000 (linear), doUpdateBounds
+// filling 3.3 ms at 1,000 and 32 ms at 10,000 (linear; a later run with
+// 5,000 added: 6.7 / 61 / 126 ms at 1,000 / 5,000 / 10,000, 2.07x from
+// 5,000 to 10,000), doUpdateBounds
 // 0.48 ms, ZoomTo 11 ms. Boxes arrive in the patcher's order, as when a
 // view opens. Freeing every box's view in that order, 10,000 and 30,000:
 // 18 ms and 93 ms (the lists of views take constant time per view; what
@@ -67,7 +69,7 @@ void BM_FillThroughNewobject(benchmark::State &state) {
   }
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_FillThroughNewobject)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_FillThroughNewobject)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
 
 void BM_DoUpdateBounds(benchmark::State &state) {
   Doc &d = doc(state.range(0));

@@ -1,6 +1,8 @@
 // The view object at scale: making a view (no window) of a patcher with
-// 1,000 and 10,000 boxes and as many cords, which fills its canvas (goal:
-// linear, 10,000 + 10,000 within 1 s); and painting the content component
+// 1,000, 5,000 and 10,000 boxes and as many cords, which fills its canvas
+// (goal: linear, 10,000 + 10,000 within 1 s; on the busy 8-core machine
+// 4 to 14 / 62 / 123 ms, 2x from 5,000 to 10,000, the small size varying
+// most between runs); and painting the content component
 // at 1920 x 1080 into an image with the tiled grid at 100 % and 110 %,
 // against drawing every grid line (goal: within a 16.7 ms frame, the tile
 // at least 5 times faster). Run under xvfb-run.
@@ -47,7 +49,7 @@ void BM_ViewCreateAndFill(benchmark::State &state) {
   }
   state.SetComplexityN(state.range(0));
 }
-BENCHMARK(BM_ViewCreateAndFill)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_ViewCreateAndFill)->Arg(1000)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Complexity();
 
 // An unlocked, empty view at 1920 x 1080 with grid lines of 15 at the zoom.
 t_patcherview *gridView(double zoom) {

@@ -203,20 +203,10 @@ std::vector<Receiver> byInsertion(const std::vector<Receiver> &current) {
   return sorted;
 }
 
-// The patcher's cords in list order, taken in one walk.
-std::vector<Patchline *> cordsOf(Patcher *p) {
-  std::vector<Patchline *> out;
-  if (p && p->lines)
-    linklist_funall(
-        p->lines, asMethod(+[](void *cord, std::vector<Patchline *> *all) {
-          if (Patchline *l = asPatchline(static_cast<t_object *>(cord))) all->push_back(l);
-        }),
-        &out);
-  return out;
-}
-
 void updateCords(Box *b, bool inlets, bool outlets) {
-  for (Patchline *l : cordsOf(asPatcher(b->patcher))) {
+  Patcher *p = asPatcher(b->patcher);
+  if (!p) return;
+  for (Patchline *l : linelist::at(p, &b->ob)) {
     if (inlets && l->box2 == &b->ob) jpatchline_updateinletnum(&l->ob, 1);
     if (outlets && l->box1 == &b->ob) jpatchline_updateoutletnum(&l->ob, 1);
   }
@@ -412,7 +402,7 @@ long jbox_io_isconnected(t_object *box, long index, long outlet) {
   Box *b = asBox(box);
   Patcher *p = b ? asPatcher(b->patcher) : nullptr;
   if (!p) return 0;
-  for (Patchline *l : cordsOf(p)) {
+  for (Patchline *l : linelist::at(p, box)) {
     if (outlet && l->box1 == box && l->outletnum == index) return 1;
     if (!outlet && l->box2 == box && l->inletnum == index) return 1;
   }

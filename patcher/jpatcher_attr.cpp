@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "patcher/jpatcher_internal.h"
 #include "patcher/jpatcher_load_internal.h"
@@ -40,9 +41,14 @@ t_jrgba g_boguscolor{0.73, 0.62, 0.52, 0.35};
 // ---- helpers ----
 using namespace zel::patcher::attrs;
 
+// Each cord is told in list order; the list is taken in one walk first (an
+// index per cord walks from the head each time).
 long linesChanged(Patcher *x) {
-  for (long i = 0; auto *l = static_cast<t_object *>(linklist_getindex(x->lines, i)); ++i)
-    jpatcher_linenotify(&x->ob, l, ps_linechanged);
+  std::vector<t_object *> cords;
+  linklist_funall(
+      x->lines, zel::asMethod(+[](void *cord, std::vector<t_object *> *out) { out->push_back(static_cast<t_object *>(cord)); }),
+      &cords);
+  for (t_object *l : cords) jpatcher_linenotify(&x->ob, l, ps_linechanged);
   return 0;
 }
 
@@ -80,11 +86,21 @@ long clearNoedit(t_object *patcher, void *) {
   return 0;
 }
 
+// The boxes up to the first item that is not one, in one walk.
 long boxCount(Patcher *x, int which) {
-  long n = 0;
-  for (long i = 0; Box *b = asBox(static_cast<t_object *>(linklist_getindex(x->boxes, i))); ++i)
-    if (which < 0 || b->background == which) ++n;
-  return n;
+  struct Count {
+    int which;
+    long n;
+  } count{which, 0};
+  linklist_funall_break(
+      x->boxes, zel::asMethod(+[](void *item, Count *c) -> long {
+        Box *b = asBox(static_cast<t_object *>(item));
+        if (!b) return 1;
+        if (c->which < 0 || b->background == c->which) ++c->n;
+        return 0;
+      }),
+      &count);
+  return count.n;
 }
 
 // ---- getters and setters ----

@@ -9,6 +9,9 @@
 // so the list finds the anchor at once and keeps its own rules for walks
 // in progress.
 
+#include <algorithm>
+#include <unordered_map>
+
 #include "patcher/jpatcher_boxindex_internal.h"
 #include "patcher/jpatcher_internal.h"
 #include "zel/host/linklist.h"
@@ -18,9 +21,60 @@ namespace {
 
 using Index = ElementIndex;
 
+// Each box's cords, so that a box's change visits its own cords, not the
+// patcher's. A cord's serial grows with each cord linked, and the cord list
+// takes new cords at its head, so the newest-first order of the list is the
+// order of falling serials. Made by the first question, from one walk of the
+// list; a cord linked with an end still open waits among the loose ones
+// until both ends are set.
+struct CordsByBox {
+  struct Entry {
+    t_object *cord;
+    uint64_t serial;
+  };
+  std::unordered_map<t_object *, std::vector<Entry>> ends;
+  std::vector<Entry> loose;
+  uint64_t serial = 0;
+
+  void add(t_object *cord, uint64_t at) {
+    Patchline *l = asPatchline(cord);
+    if (!l) return;
+    if (!l->box1 || !l->box2) {
+      loose.push_back({cord, at});
+      return;
+    }
+    ends[l->box1].push_back({cord, at});
+    if (l->box2 != l->box1) ends[l->box2].push_back({cord, at});
+  }
+  void removeFrom(t_object *box, t_object *cord) {
+    auto it = ends.find(box);
+    if (it == ends.end()) return;
+    std::vector<Entry> &v = it->second;
+    v.erase(std::remove_if(v.begin(), v.end(), [cord](const Entry &e) { return e.cord == cord; }), v.end());
+    if (v.empty()) ends.erase(it);
+  }
+  void remove(t_object *cord) {
+    loose.erase(std::remove_if(loose.begin(), loose.end(), [cord](const Entry &e) { return e.cord == cord; }),
+                loose.end());
+    if (Patchline *l = asPatchline(cord)) {
+      if (l->box1) removeFrom(l->box1, cord);
+      if (l->box2) removeFrom(l->box2, cord);
+    }
+  }
+  // Loose cords whose ends are now both set move to their boxes.
+  void settle() {
+    if (loose.empty()) return;
+    std::vector<Entry> waiting;
+    waiting.swap(loose);
+    for (const Entry &e : waiting) add(e.cord, e.serial);
+  }
+};
+
 struct Indexes {
   Index boxes;
   Index lines;
+  CordsByBox *cords = nullptr;  // null until asked for
+  ~Indexes() { delete cords; }
 };
 
 Indexes *indexesOf(Patcher *x) { return static_cast<Indexes *>(x->boxelements); }
@@ -75,6 +129,24 @@ bool insertFirstIn(Listed l, t_object *item) {
   if (!l.list || linklist_insertindex(l.list, item, 0) < 0) return false;
   remember(l, item, l.list->first);
   return true;
+}
+
+CordsByBox *cordsIndex(Patcher *x) { return indexesOf(x) ? indexesOf(x)->cords : nullptr; }
+
+// The index of each box's cords, made from one walk when first asked for.
+CordsByBox &cordsMade(Patcher *x) {
+  Indexes &i = made(x);
+  if (i.cords) return *i.cords;
+  i.cords = new CordsByBox;
+  std::vector<t_object *> all;
+  all.reserve((size_t)linklist_getsize(x->lines));
+  linklist_funall(
+      x->lines, zel::asMethod(+[](void *cord, std::vector<t_object *> *out) { out->push_back(static_cast<t_object *>(cord)); }),
+      &all);
+  uint64_t serial = all.size();
+  for (t_object *cord : all) i.cords->add(cord, serial--);
+  i.cords->serial = all.size();
+  return *i.cords;
 }
 
 void chuckIn(Listed l, t_object *item) {
@@ -166,10 +238,46 @@ void drop(Patcher *x) {
 
 namespace linelist {
 
-bool insertFirst(Patcher *x, t_object *line) { return x && insertFirstIn(linesOf(x), line); }
+bool insertFirst(Patcher *x, t_object *line) {
+  if (!x || !insertFirstIn(linesOf(x), line)) return false;
+  if (CordsByBox *c = cordsIndex(x)) c->add(line, ++c->serial);
+  return true;
+}
 
 void chuck(Patcher *x, t_object *line) {
-  if (x) chuckIn(linesOf(x), line);
+  if (!x) return;
+  if (CordsByBox *c = cordsIndex(x)) c->remove(line);
+  chuckIn(linesOf(x), line);
+}
+
+std::vector<Patchline *> at(Patcher *x, t_object *box) {
+  std::vector<Patchline *> out;
+  if (!x || !x->lines || !box || linklist_getsize(x->lines) == 0) return out;
+  if (x->freeing) {
+    // The list is being emptied outside the index: walk what is left.
+    std::pair<t_object *, std::vector<Patchline *> *> find{box, &out};
+    linklist_funall(
+        x->lines, zel::asMethod(+[](void *cord, std::pair<t_object *, std::vector<Patchline *> *> *f) {
+          Patchline *l = asPatchline(static_cast<t_object *>(cord));
+          if (l && (l->box1 == f->first || l->box2 == f->first)) f->second->push_back(l);
+        }),
+        &find);
+    return out;
+  }
+  CordsByBox &c = cordsMade(x);
+  c.settle();
+  std::vector<CordsByBox::Entry> found;
+  if (auto it = c.ends.find(box); it != c.ends.end()) found = it->second;
+  for (const CordsByBox::Entry &e : c.loose) {
+    Patchline *l = asPatchline(e.cord);
+    if (l && (l->box1 == box || l->box2 == box)) found.push_back(e);
+  }
+  if (found.size() > 1)
+    std::sort(found.begin(), found.end(),
+              [](const CordsByBox::Entry &a, const CordsByBox::Entry &b) { return a.serial > b.serial; });
+  out.reserve(found.size());
+  for (const CordsByBox::Entry &e : found) out.push_back(asPatchline(e.cord));
+  return out;
 }
 
 t_object *next(Patcher *x, t_object *line) { return x ? nextIn(linesOf(x), line) : nullptr; }

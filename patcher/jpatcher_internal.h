@@ -238,6 +238,9 @@ namespace linelist {
 bool insertFirst(Patcher *x, t_object *line);
 void chuck(Patcher *x, t_object *line);
 t_object *next(Patcher *x, t_object *line);
+// The cords with the box at an end, in list order, without a walk of the
+// list.
+std::vector<Patchline *> at(Patcher *x, t_object *box);
 }  // namespace linelist
 
 namespace detail {

@@ -202,6 +202,12 @@ t_object *jpatcher_getpatchline(t_object *patcher, t_object *source, long outlet
   Patcher *x = asPatcher(patcher);
   if (!x || !x->lines) return nullptr;
   Ends key{source, outlet, destination, inlet};
+  if (source) {
+    // Only the source's own cords can match; the first in list order.
+    for (Patchline *l : linelist::at(x, source))
+      if (sameEnds(l, &key)) return &l->ob;
+    return nullptr;
+  }
   void *found = nullptr;
   linklist_findfirst(x->lines, &found, sameEnds, &key);
   return static_cast<t_object *>(found);

@@ -102,22 +102,8 @@ void keepName(Patcher *x, Box *b) {
   tellNotifier(ps_varname_set, b->varname);
 }
 
-// The cords with the box at an end, in cord-list order, in one walk.
-std::vector<Patchline *> cordsOf(Patcher *x, t_object *box) {
-  struct Found {
-    t_object *box;
-    std::vector<Patchline *> cords;
-  } found{box, {}};
-  // A patcher being read tells of its boxes before it has any cord.
-  if (x->lines && linklist_getsize(x->lines) > 0)
-    linklist_funall(
-        x->lines, asMethod(+[](void *cord, Found *f) {
-          Patchline *l = asPatchline(static_cast<t_object *>(cord));
-          if (l && (l->box1 == f->box || l->box2 == f->box)) f->cords.push_back(l);
-        }),
-        &found);
-  return found.cords;
-}
+// The cords with the box at an end, in cord-list order.
+std::vector<Patchline *> cordsOf(Patcher *x, t_object *box) { return linelist::at(x, box); }
 
 void freeCordsOf(Patcher *x, t_object *box) {
   for (Patchline *l : cordsOf(x, box)) freeobject(&l->ob);

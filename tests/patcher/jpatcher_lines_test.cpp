@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/patcher/cord_testing.h"
+#include "zel/jpatcher_bulk.h"
 
 namespace {
 
@@ -133,6 +134,64 @@ TEST_F(Lines, ConnectobjHidesAndColoursTheCord) {
   ASSERT_EQ(jpatcher_connectobj_withlineformat(p, B(p, "Q"), 0, B(p, "P"), 0, format), 0);
   EXPECT_EQ(jpatchline_get_hidden(cord(p, "Q", 0, "P", 0)), 1) << "the format carries the look over";
   freeobject(reinterpret_cast<t_object *>(format));
+}
+
+// Each box's cords, as the patcher answers them, against a walk of the
+// whole cord list after every kind of edit.
+class BoxCords : public Lines {
+ protected:
+  static std::vector<std::string> walked(t_object *p, t_object *box) {
+    std::vector<std::string> out;
+    for (long i = 0; auto *l = static_cast<t_object *>(linklist_getindex(rec(p)->lines, i)); ++i)
+      if (L(l)->box1 == box || L(l)->box2 == box) out.push_back(nameOf(l));
+    return out;
+  }
+  static std::vector<std::string> indexed(t_object *p, t_object *box) {
+    std::vector<std::string> out;
+    for (zel::patcher::Patchline *l : zel::patcher::linelist::at(rec(p), box)) out.push_back(nameOf(&l->ob));
+    return out;
+  }
+  void agree(t_object *p, const std::vector<std::string> &ids, const char *after) {
+    for (const std::string &id : ids) {
+      t_object *b = B(p, id.c_str());
+      ASSERT_NE(b, nullptr) << id;
+      EXPECT_EQ(indexed(p, b), walked(p, b)) << id << " after " << after;
+      bool in = false;
+      for (long i = 0; auto *l = static_cast<t_object *>(linklist_getindex(rec(p)->lines, i)); ++i)
+        in = in || (L(l)->box2 == b && L(l)->inletnum == 0);
+      EXPECT_EQ(jbox_io_isconnected(b, 0, 0), in ? 1 : 0) << id << " after " << after;
+    }
+  }
+};
+
+TEST_F(BoxCords, EachBoxsCordsFollowConnectingCuttingDeletingAndASwappedList) {
+  t_object *p = boxes({"P", "Q", "R", "S"}, join({line("P", 0, "Q", 0), line("Q", 0, "R", 0)}));
+  agree(p, {"P", "Q", "R", "S"}, "the load");
+  ASSERT_NE(jpatcher_doconnectobj(p, B(p, "S"), 0, B(p, "Q"), 0), nullptr);
+  ASSERT_NE(jpatcher_doconnectobj(p, B(p, "Q"), 0, B(p, "Q"), 0), nullptr) << "a box may feed itself";
+  ASSERT_NE(jpatcher_doconnectobj(p, B(p, "R"), 0, B(p, "S"), 0), nullptr);
+  agree(p, {"P", "Q", "R", "S"}, "connecting");
+  EXPECT_EQ(indexed(p, B(p, "Q")), (std::vector<std::string>{"Q>Q", "S>Q", "Q>R", "P>Q"})) << "newest first";
+  EXPECT_EQ(jpatcher_doconnectobj(p, B(p, "S"), 0, B(p, "Q"), 0), nullptr) << "the duplicate is found";
+
+  freeobject(cord(p, "Q", 0, "R", 0));
+  EXPECT_EQ(cord(p, "Q", 0, "R", 0), nullptr);
+  agree(p, {"P", "Q", "R", "S"}, "cutting a cord");
+
+  freeobject(B(p, "S"));
+  EXPECT_EQ(lineCount(p), 2) << "S's two cords went with it";
+  agree(p, {"P", "Q", "R"}, "deleting a box");
+
+  // A list given whole, in another order, is the order from then on.
+  t_linklist *reversed = linklist_new();
+  linklist_flags(reversed, ownflag_reference);
+  for (long i = 0; auto *l = static_cast<t_object *>(linklist_getindex(rec(p)->lines, i)); ++i)
+    linklist_insertindex(reversed, l, 0);
+  jpatcher_swaplinelist(p, reversed);
+  agree(p, {"P", "Q", "R"}, "swapping the list");
+  ASSERT_NE(jpatcher_doconnectobj(p, B(p, "R"), 0, B(p, "Q"), 0), nullptr);
+  agree(p, {"P", "Q", "R"}, "connecting after the swap");
+  EXPECT_EQ(indexed(p, B(p, "Q")).front(), "R>Q");
 }
 
 // ---- cord sets: P > Q, Q > R, S > Q ----

@@ -1,0 +1,90 @@
+// The heap a loaded box needs: a document of N boxes joined by N cords
+// (N = 2,500, 5,000 and 10,000) read from its text, with counters for the
+// most heap held at any moment of the load (the parsed document and the
+// boxes made from it) and for what the patcher keeps once the document is
+// freed, both per box, from the allocator's own counts; and the process's
+// peak RSS after the largest load. Goal: at most 2 kB of heap per box at
+// the peak of a 10,000-box load. Anchor: the parsed document held about
+// 10.2 kB per box at the peak while a box kept 1.8 kB. Today (2,500 /
+// 5,000 / 10,000 boxes): peak 11.1 / 10.3 / 10.2 kB per box, kept 2.7 /
+// 1.9 / 1.8 kB, peak RSS 46 / 72 / 122 MB: the parsed document alone is
+// about 8.4 kB per box before the first box is made.
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+
+#include <string>
+
+#include "bench/bench_alloc_count.h"
+#include "bench/bench_support.h"
+#include "zel/zel.h"
+
+namespace {
+
+struct Cell {
+  t_object ob;
+};
+
+void *cellNew(t_symbol *, long, t_atom *) {
+  auto *x = static_cast<Cell *>(object_alloc(class_findbyname(gensym("box"), gensym("heapcell"))));
+  intout(x);
+  return x;
+}
+
+void setUp() {
+  zel_bench::startKernel(ZEL_TARGET_EDITOR | ZEL_TARGET_EDITOR2, "/tmp/zelbench-heapcell-XXXXXX", [] {
+    jpatcher_initclass();
+    loadbang_initclass();
+    t_class *c = class_new("heapcell", zel::asMethod(cellNew), nullptr, sizeof(Cell), nullptr, atomtype_gimme, 0);
+    class_addmethod(c, zel::asMethod(+[](Cell *, t_atom_long) {}), "int", atomtype_long, 0);
+    class_register(gensym("box"), c);
+  }, false);
+}
+
+// n boxes on a grid, each corded to the next, and one cord from the first
+// to the last: n cords.
+std::string line(long from, long to) {
+  return R"({"patchline":{"source":["obj-)" + std::to_string(from) + R"(",0],"destination":["obj-)" +
+         std::to_string(to) + R"(",0]}})";
+}
+
+std::string chain(long n) {
+  std::string boxes, lines = line(1, n);
+  for (long i = 1; i <= n; ++i) {
+    boxes += std::string(i > 1 ? "," : "") + R"({"box":{"zelclass":"newobj","text":"heapcell","id":"obj-)" +
+             std::to_string(i) + R"(","numinlets":1,"numoutlets":1,"patching_rect":[)" +
+             std::to_string(30 * (i % 100)) + "," + std::to_string(40 * (i / 100)) + ",40,22]}}";
+    if (i < n) lines += "," + line(i, i + 1);
+  }
+  return R"({"patcher":{"boxes":[)" + boxes + R"(],"lines":[)" + lines + "]}}";
+}
+
+void BM_LoadHeapPerBox(benchmark::State &state) {
+  setUp();
+  const long n = (long)state.range(0);
+  const std::string text = chain(n);
+  double peak = 0, kept = 0;
+  for (auto _ : state) {
+    gensym("#P")->s_thing = nullptr;
+    const long before = zel_bench::liveBytes();
+    zel_bench::resetPeak();
+    t_object *p = jpatcher_load_frombuffer(nullptr, 0, text.c_str(), (long)text.size(), 0, nullptr);
+    gensym("#P")->s_thing = nullptr;
+    state.PauseTiming();
+    if (!p) {
+      state.SkipWithError("no patcher");
+      break;
+    }
+    peak = (double)(zel_bench::peakBytes() - before) / (double)n;
+    kept = (double)(zel_bench::liveBytes() - before) / (double)n;
+    freeobject(p);
+    state.ResumeTiming();
+  }
+  state.counters["peak_bytes_per_box"] = peak;
+  state.counters["kept_bytes_per_box"] = kept;
+  struct rusage use {};
+  getrusage(RUSAGE_SELF, &use);
+  state.counters["peak_rss_mb"] = (double)use.ru_maxrss / 1024.0;
+}
+BENCHMARK(BM_LoadHeapPerBox)->Arg(2500)->Arg(5000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
