@@ -6,6 +6,7 @@
 
 #include "graphics/jgraphics_internal.h"
 #include "patcherview/PatcherComponent.h"
+#include "zel/host/symbols.h"
 #include "zel/symbol.h"
 
 AlignmentGuideComponent::AlignmentGuideComponent(PatcherComponent *canvas, t_pt a, t_pt b)
@@ -26,6 +27,6 @@ void AlignmentGuideComponent::getBoundsCanvasRelative(double &x, double &y, doub
 
 void AlignmentGuideComponent::paint(juce::Graphics &g, const juce::AffineTransform &) {
   juce::Colour c(0xff3a8ee6);
-  jcolor_getjucecolor(gensym("alignmentguide"), c);
+  jcolor_getjucecolor(ps_alignmentguide, c);
   g.fillAll(c);
 }

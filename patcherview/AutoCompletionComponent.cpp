@@ -20,6 +20,7 @@
 #include "zel/external.h"
 #include "zel/hashtab.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/object_attr.h"
 #include "zel/object_method.h"
 #include "zel/post.h"
@@ -37,7 +38,6 @@ constexpr int kDescriptionHeight = 60;
 // caused by that click (the window system's round trip).
 constexpr juce::uint32 kClickFocusMs = 1000;
 
-t_symbol *S(const char *s) { return gensym(s); }
 juce::String tr(const char *s) { return juce::String::fromUTF8(str_tr(s)); }
 juce::String text(const char *s) { return s ? juce::String::fromUTF8(s) : juce::String(); }
 juce::String text(t_symbol *s) { return s ? juce::String::fromUTF8(s->s_name) : juce::String(); }
@@ -53,7 +53,7 @@ std::unordered_set<t_symbol *> &s_winners() {
 }
 // Section handles: the name sections are their symbols; the argument and
 // attribute sections theirs.
-t_symbol *nameSection(int i) { return S(i == 0 ? "text_completion" : "descriptions_tags"); }
+t_symbol *nameSection(int i) { return i == 0 ? ps_text_completion : ps_descriptions_tags; }
 
 // Asks the completing object inside the context the kernel knows it by.
 struct CompletionContext {
@@ -101,10 +101,10 @@ void winnersInitialize() {
     t_object *sub = nullptr;
     dictionary_getdictionary(d, keys[k], &sub);
     auto *entry = reinterpret_cast<t_dictionary *>(sub);
-    if (!entry || !dictionary_hasentry(entry, S("winners"))) continue;
+    if (!entry || !dictionary_hasentry(entry, ps_winners)) continue;
     long n = 0;
     t_atom *atoms = nullptr;
-    if (dictionary_getatoms(entry, S("winners"), &n, &atoms) != KERR_NONE) {
+    if (dictionary_getatoms(entry, ps_winners, &n, &atoms) != KERR_NONE) {
       sound = false;
       break;
     }
@@ -145,7 +145,7 @@ void actantAction(t_object *, t_symbol *, long argc, t_atom *argv) {
   long n = 0;
   t_atom *atoms = nullptr;
   atom_setparse(&n, &atoms, joined.c_str());
-  if (n >= 2 && atom_gettype(atoms) == atomtype_sym && atom_getsym(atoms) == S("object") && atom_gettype(atoms + 1) == atomtype_sym)
+  if (n >= 2 && atom_gettype(atoms) == atomtype_sym && atom_getsym(atoms) == ps_object && atom_gettype(atoms + 1) == atomtype_sym)
     openrefpage(atom_getsym(atoms + 1)->s_name);
   sysmem_freeptr(atoms);
 }
@@ -154,7 +154,7 @@ t_object *actant() {
   if (!s_actantClass) {
     s_actantClass = class_new("autocompletion_actant", nullptr, nullptr, sizeof(t_object), nullptr, 0);
     class_addmethod(s_actantClass, zel::asMethod(actantAction), "action", atomtype_gimme, 0);
-    class_register(S("nobox"), s_actantClass);
+    class_register(ps_nobox, s_actantClass);
   }
   if (!s_actant) s_actant = static_cast<t_object *>(object_alloc(s_actantClass));
   return s_actant;
@@ -164,8 +164,8 @@ t_object *actant() {
 struct PlainLinks : HypertextComponent::Listener {
   void linkClicked(HypertextComponent *, juce::String &target) override {
     t_atom a;
-    atom_setsym(&a, S(target.toRawUTF8()));
-    object_method_typed(actant(), S("action"), 1, &a, nullptr);
+    atom_setsym(&a, gensym(target.toRawUTF8()));
+    object_method_typed(actant(), ps_action, 1, &a, nullptr);
   }
 };
 PlainLinks s_plainLinks;
@@ -190,8 +190,8 @@ AutoCompletionContentComp::AutoCompletionContentComp(HierarchicalListBox *list, 
     elements = hashtab_new(0);
     if (makers->elementNew) {
       const t_jrgba none{0, 0, 0, 0};
-      hashtab_store(elements, S("o"),
-                    static_cast<t_object *>(makers->elementNew(S("o"), S("object %s"), 1, 0, 0, 1, &none)));
+      hashtab_store(elements, ps_o,
+                    static_cast<t_object *>(makers->elementNew(ps_o, gensym("object %s"), 1, 0, 0, 1, &none)));
     }
   } else {
     auto viewport = std::make_unique<juce::Viewport>();
@@ -266,17 +266,17 @@ void AutoCompletionContentComp::setDescriptionText(const juce::String &t) {
     plain->repaint();
     return;
   }
-  t_object *layout = static_cast<t_object *>(object_new(S("nobox"), S("layout")));
+  t_object *layout = static_cast<t_object *>(object_new(ps_nobox, ps_layout));
   if (!layout) return;
   t_jrgba ink{0, 0, 0, 0}, link{0, 0, 0, 0};
-  jcolor_getcolor(S("toolbar_enabled_off"), &ink, nullptr);
-  jcolor_getcolor(S("iceice"), &link, nullptr);
-  object_method(layout, S("setcomponent"), markup.get());
-  object_method(layout, S("setjustification"), (void *)0);
-  object_method(layout, S("setinitialfont"), systemfontsym(), (void *)(t_ptr_int)11, &ink);
-  object_method(layout, S("setlinkstyle"), (void *)0, (void *)1, &link);
-  object_method(layout, S("initparsing"), t.toRawUTF8(), elements);
-  object_method(layout, S("parse"));
+  jcolor_getcolor(ps_toolbar_enabled_off, &ink, nullptr);
+  jcolor_getcolor(ps_iceice, &link, nullptr);
+  object_method(layout, ps_setcomponent, markup.get());
+  object_method(layout, ps_setjustification, (void *)0);
+  object_method(layout, ps_setinitialfont, systemfontsym(), (void *)(t_ptr_int)11, &ink);
+  object_method(layout, ps_setlinkstyle, (void *)0, (void *)1, &link);
+  object_method(layout, ps_initparsing, t.toRawUTF8(), elements);
+  object_method(layout, ps_parse);
   markup->resized();
   markup->repaint();
   object_free(layout);
@@ -305,9 +305,9 @@ AutoCompletionComponent::AutoCompletionComponent(BoxComponent *, juce::TextEdito
   doneButton.setMouseClickGrabsKeyboardFocus(false);
   doneButton.addListener(this);
   Component::addAndMakeVisible(doneButton);
-  t_object *zel = S("zel")->s_thing;
-  spaceAccepts = !(zel && object_attr_get(zel, S("autocompletionspace")) &&
-                   object_attr_getlong(zel, S("autocompletionspace")) == 0);
+  t_object *zel = ps_zel->s_thing;
+  spaceAccepts = !(zel && object_attr_get(zel, ps_autocompletionspace) &&
+                   object_attr_getlong(zel, ps_autocompletionspace) == 0);
 }
 
 AutoCompletionComponent::~AutoCompletionComponent() {
@@ -326,7 +326,7 @@ void AutoCompletionComponent::forgetRememberedSize() { windowHSize = windowVSize
 
 void AutoCompletionComponent::setWinnersForTesting(const std::vector<const char *> &names) {
   forgetWinners();
-  for (const char *n : names) s_winners().insert(S(n));
+  for (const char *n : names) s_winners().insert(gensym(n));
   s_winnersRead = !names.empty();
 }
 
@@ -380,7 +380,7 @@ void AutoCompletionComponent::queryNames(const juce::String &word, long mode, Na
   t_hashtab *history = nullptr;
   {
     CompletionContext context(object);
-    object_method(object, S("autocompletion_query"), word.toRawUTF8(), (void *)(t_ptr_int)mode, &count, &names,
+    object_method(object, ps_autocompletion_query, word.toRawUTF8(), (void *)(t_ptr_int)mode, &count, &names,
                   &values, &history, &rank);
   }
   count = entriesIn(names, count, sizeof(t_symbol *));
@@ -484,7 +484,7 @@ void AutoCompletionComponent::tryToComplete(bool autofillNow) {
   {
     const std::string utf8 = t.toStdString();
     CompletionContext context(object);
-    tokenMode = (int)(t_ptr_int)object_method(object, S("tokenmode"), utf8.c_str(),
+    tokenMode = (int)(t_ptr_int)object_method(object, ps_tokenmode, utf8.c_str(),
                                               (void *)(t_ptr_int)byteOffset(t, editor->getCaretPosition()), &start);
     t = juce::String::fromUTF8(utf8.c_str() + std::clamp<long>(start, 0, (long)utf8.size()));
   }
@@ -563,7 +563,7 @@ int AutoCompletionComponent::nameAutocomplete(t_symbol *nameSym, bool useReturne
   long start = 0, end = 0;
   {
     CompletionContext context(object);
-    object_method(object, S("replacenametext"), replacement.toRawUTF8(), editorText.toRawUTF8(),
+    object_method(object, ps_replacenametext, replacement.toRawUTF8(), editorText.toRawUTF8(),
                   (void *)(t_ptr_int)byteOffset(editorText, editor->getCaretPosition()), &made, &start, &end);
   }
   int result = -1;
@@ -604,7 +604,7 @@ void AutoCompletionComponent::updateNameDescription(void *section, int row) {
   char *description = nullptr;
   {
     CompletionContext context(object);
-    object_method(object, S("getdescription"), list->names[row], list->values ? list->values[row] : S("object"),
+    object_method(object, ps_getdescription, list->names[row], list->values ? list->values[row] : ps_object,
                   &description);
   }
   if (description && *description) setDescription(juce::String::fromUTF8(description));
@@ -626,13 +626,13 @@ void AutoCompletionComponent::freeInfo() {
 }
 
 void AutoCompletionComponent::getNameInfo(const juce::String &className) {
-  t_symbol *cls = S(className.toRawUTF8());
+  t_symbol *cls = gensym(className.toRawUTF8());
   if (cls == infoClassName) return;
   freeInfo();
   {
     CompletionContext context(object);
-    object_method(object, S("getargumentinfo"), cls, &argumentCount, &arguments);
-    object_method(object, S("getattributeinfo"), cls, &attributeCount, &attributes);
+    object_method(object, ps_getargumentinfo, cls, &argumentCount, &arguments);
+    object_method(object, ps_getattributeinfo, cls, &attributeCount, &attributes);
   }
   argumentCount = entriesIn(arguments, argumentCount, sizeof(t_newobj_arginfo));
   attributeCount = entriesIn(attributes, attributeCount, sizeof(t_newobj_attrinfo));
@@ -661,8 +661,8 @@ void AutoCompletionComponent::argumentCompletion(const juce::String &t, int oldM
   markAttributes();
   updateListBox(t, hasInfo);
   if (oldMode != 1 && listBox) {
-    listBox->setHeaderOpen(S("arguments"), true);
-    listBox->setHeaderOpen(S("attributes"), false);
+    listBox->setHeaderOpen(ps_arguments, true);
+    listBox->setHeaderOpen(ps_attributes, false);
   }
 }
 
@@ -676,20 +676,20 @@ void AutoCompletionComponent::attributeCompletion(const juce::String &t, int old
   }
   updateListBox(t, hasInfo);
   if (oldMode != 2 && listBox) {
-    listBox->setHeaderOpen(S("arguments"), false);
-    listBox->setHeaderOpen(S("attributes"), true);
+    listBox->setHeaderOpen(ps_arguments, false);
+    listBox->setHeaderOpen(ps_attributes, true);
   }
 }
 
 void AutoCompletionComponent::argumentsAttributesAutocompleteWithSelectedRow(void *section, int row) {
-  if (section == S("attributes")) {
+  if (section == ps_attributes) {
     const t_newobj_attrinfo *a = markedAttribute(row);
     if (!a) return;
     const juce::String description = text(a->description);
     juce::WeakReference<AutoCompletionComponent> self(this);
     argumentsAttributesAutocomplete("@" + text(a->name));
     if (self) setDescription(description);
-  } else if (section == S("arguments") && row >= 0 && row < argumentCount) {
+  } else if (section == ps_arguments && row >= 0 && row < argumentCount) {
     setDescription(text(arguments[row].description));
   }
 }
@@ -891,29 +891,29 @@ AutoCompletionComponent::NameList *AutoCompletionComponent::namesOf(void *sectio
 }
 
 int AutoCompletionComponent::getNumSections() {
-  if (tokenMode == 0 && object && object_classname(object) == S("message")) return 1;
+  if (tokenMode == 0 && object && object_classname(object) == ps_message) return 1;
   return 2;
 }
 
 void *AutoCompletionComponent::getSectionAtIndex(int i) {
   if (i < 0 || i > 1) return nullptr;
   if (tokenMode == 0) return nameSection(i);
-  return S(i == 0 ? "arguments" : "attributes");
+  return i == 0 ? ps_arguments : ps_attributes;
 }
 
 bool AutoCompletionComponent::isSectionOpen(void *s) {
   if (s == nameSection(0)) return textCompletionOpen;
   if (s == nameSection(1)) return descriptionsTagsOpen;
-  if (s == S("arguments")) return argumentsOpen;
-  if (s == S("attributes")) return attributesOpen;
+  if (s == ps_arguments) return argumentsOpen;
+  if (s == ps_attributes) return attributesOpen;
   return false;
 }
 
 void AutoCompletionComponent::sectionSetOpen(void *s, bool open) {
   if (s == nameSection(0)) textCompletionOpen = open;
   if (s == nameSection(1)) descriptionsTagsOpen = open;
-  if (s == S("arguments")) argumentsOpen = open;
-  if (s == S("attributes")) attributesOpen = open;
+  if (s == ps_arguments) argumentsOpen = open;
+  if (s == ps_attributes) attributesOpen = open;
 }
 
 bool AutoCompletionComponent::isSectionHeaderVisible(void *) { return tokenMode != 0; }
@@ -922,8 +922,8 @@ int AutoCompletionComponent::getSectionDefaultShowingItemCount(void *) { return 
 
 int AutoCompletionComponent::getNumRowsForSection(void *s) {
   if (NameList *l = namesOf(s)) return (int)l->count;
-  if (s == S("arguments")) return (int)argumentCount;
-  if (s == S("attributes")) return (int)markedCount;
+  if (s == ps_arguments) return (int)argumentCount;
+  if (s == ps_attributes) return (int)markedCount;
   return 0;
 }
 
@@ -931,7 +931,7 @@ juce::String AutoCompletionComponent::getSectionHeaderName(void *s) {
   if (s == nameSection(0)) return tr("Text Completion");
   if (s == nameSection(1)) return tr("Descriptions and Tags");
   juce::String lead = hasInfo && infoClassName ? text(infoClassName) + " " : juce::String();
-  const bool args = s == S("arguments");
+  const bool args = s == ps_arguments;
   const long count = args ? argumentCount : attributeCount;
   lead += tr(args ? "Arguments" : "Attributes");
   if (count != 0) lead += juce::String::formatted(" (%ld)", count);
@@ -949,19 +949,19 @@ void AutoCompletionComponent::getSectionItem(void *s, int row, juce::Image &icon
     char *digest = nullptr;
     {
       CompletionContext context(object);
-      object_method(object, S("getnametextandicon"), l->names[row], l->values ? l->values[row] : S("object"),
+      object_method(object, ps_getnametextandicon, l->names[row], l->values ? l->values[row] : ps_object,
                     &digest, nullptr);
     }
     if (digest && *digest) detail = "- " + juce::String::fromUTF8(digest);
     sysmem_freeptr(digest);
-  } else if (s == S("arguments")) {
+  } else if (s == ps_arguments) {
     if (row < 0 || row >= argumentCount) return;
     const t_newobj_arginfo &a = arguments[row];
     t = text(a.name);
     if (a.type && *a.type)
       detail = a.optional ? juce::String("(") + text(a.type) + ")"
                           : juce::String("(") + text(a.type) + ", " + tr("required") + ")";
-  } else if (s == S("attributes")) {
+  } else if (s == ps_attributes) {
     const t_newobj_attrinfo *a = markedAttribute(row);
     if (!a) return;
     t = "@" + text(a->name);

@@ -33,16 +33,6 @@ namespace {
 
 t_jbox *rec(t_object *box) { return reinterpret_cast<t_jbox *>(box); }
 
-t_symbol *sBgLayer() {
-  static t_symbol *s = ps_pound_bglayer;
-  return s;
-}
-
-t_symbol *sFrameLayer() {
-  static t_symbol *s = ps_pound_framelayer;
-  return s;
-}
-
 }  // namespace
 
 method zel::patcherview::box_direct_method(t_object *x, t_symbol *s, t_object **self) {
@@ -114,8 +104,8 @@ BoxComponent::BoxComponent(PatcherComponent &canvas, t_object *box)
 BoxComponent::~BoxComponent() {
   // Committing now would rebuild the box under a canvas being torn down.
   if (textField_ && textField_->isEditing()) textField_->abandonEdit();
-  invalidateLayer(sFrameLayer());
-  invalidateLayer(sBgLayer());
+  invalidateLayer(ps_pound_framelayer);
+  invalidateLayer(ps_pound_bglayer);
   if (layers_) {
     hashtab_clear(layers_);
     freeobject(reinterpret_cast<t_object *>(layers_));
@@ -127,7 +117,8 @@ BoxComponent::~BoxComponent() {
   t_object *view = getCanvas().getView();
   t_object *o = jbox_get_object(box_);
   if (view && o && zgetfn(o, ps_freepatcherview)) object_method(o, ps_freepatcherview, view);
-  if (auto *c = contained_.getComponent()) delete c;
+  if (containedOwned_)
+    if (auto *c = contained_.getComponent()) delete c;
   getCanvas().forgetCurrentUseBox(this);
   // Held keys of a view that goes are forgotten: no keyup can reach it.
   auto &held = const_cast<std::vector<std::pair<BoxComponent *, juce::KeyPress>> &>(heldKeys());
@@ -207,8 +198,8 @@ void BoxComponent::invalidateAllLayers() {
 }
 
 void BoxComponent::invalidateFrame() {
-  ::jbox_invalidate_layer(box_, getCanvas().getView(), sFrameLayer());
-  ::jbox_invalidate_layer(box_, getCanvas().getView(), sBgLayer());
+  ::jbox_invalidate_layer(box_, getCanvas().getView(), ps_pound_framelayer);
+  ::jbox_invalidate_layer(box_, getCanvas().getView(), ps_pound_bglayer);
 }
 
 // ---- buffering
@@ -239,8 +230,14 @@ void BoxComponent::setInspectorButtonShown(bool shown) {
 
 // ---- contained component and progress
 
-void BoxComponent::setContainedComponent(juce::Component *c, bool useCanvasTransform) {
+void BoxComponent::setContainedComponentOwned(juce::Component *c, bool useCanvasTransform) {
+  setContainedComponentNonOwned(c, useCanvasTransform);
+  containedOwned_ = c != nullptr;
+}
+
+void BoxComponent::setContainedComponentNonOwned(juce::Component *c, bool useCanvasTransform) {
   contained_ = c;
+  containedOwned_ = false;
   containedUsesCanvasTransform_ = useCanvasTransform;
   if (!c) return;
   c->getInterceptsMouseClicks(containedInterceptsClicks_, containedInterceptsChildClicks_);
@@ -268,8 +265,8 @@ void BoxComponent::moved() {
 
 void BoxComponent::resized() {
   applyBuffering();
-  invalidateLayer(sFrameLayer());
-  invalidateLayer(sBgLayer());
+  invalidateLayer(ps_pound_framelayer);
+  invalidateLayer(ps_pound_bglayer);
   if (textField_) textField_->updateComponentBounds();
   moved();
 }
@@ -314,8 +311,8 @@ void BoxComponent::notify_canhilite(bool locked) { takeFocusRules(locked); }
 
 void BoxComponent::notify_locked(bool locked) {
   takeFocusRules(locked);
-  invalidateLayer(sFrameLayer());
-  invalidateLayer(sBgLayer());
+  invalidateLayer(ps_pound_framelayer);
+  invalidateLayer(ps_pound_bglayer);
   t_object *o = jbox_get_object(box_);
   t_object *view = getCanvas().getView();
   if (o && view && zgetfn(o, ps_patcherview_notify_locked))
@@ -339,14 +336,14 @@ void BoxComponent::notify_presentation() {
     object_method(o, ps_patcherview_notify_presentation, view);
   setVisible(!(view && jbox_hiddenforview(box_, view)));
   setAlpha(1.0f);
-  invalidateLayer(sFrameLayer());
-  invalidateLayer(sBgLayer());
+  invalidateLayer(ps_pound_framelayer);
+  invalidateLayer(ps_pound_bglayer);
   repaint();
 }
 
 void BoxComponent::notify_presentation_rect() {
-  invalidateLayer(sFrameLayer());
-  invalidateLayer(sBgLayer());
+  invalidateLayer(ps_pound_framelayer);
+  invalidateLayer(ps_pound_bglayer);
   updateComponentBounds();
 }
 

@@ -114,7 +114,6 @@ class BoxComponent : public SelectableComponent,
                            juce::Rectangle<int> &bounds) override;
   int getDelayBeforeTipAppears() override;
   virtual bool doesDisplayPatcherView() const { return false; }
-  virtual void forgetContainedComponent() {}
 
   // ---- geometry
   double getMargin() const { return kMargin; }
@@ -150,8 +149,17 @@ class BoxComponent : public SelectableComponent,
   bool getFrameHover() const { return frameHover_; }
 
   // ---- contained component and progress
-  void setContainedComponent(juce::Component *c, bool useCanvasTransform = true);
+  // A component shown inside the box, laid out through the canvas's zoom
+  // or in plain pixels. An owned one is deleted with the box view; a
+  // non-owned one stays the caller's. Setting another (or null) hands the
+  // earlier one back to its caller undeleted.
+  void setContainedComponentOwned(juce::Component *c, bool useCanvasTransform = true);
+  void setContainedComponentNonOwned(juce::Component *c, bool useCanvasTransform = true);
+  // Drops the reference: the box no longer lays the component out nor
+  // deletes it.
+  void forgetContainedComponent() { setContainedComponentNonOwned(nullptr); }
   juce::Component *getContainedComponent() const { return contained_.getComponent(); }
+  bool ownsContainedComponent() const { return containedOwned_ && contained_ != nullptr; }
   void startProgress(double *value);
   void stopProgress();
   juce::ProgressBar *getProgressBar() const { return progressBar_.get(); }
@@ -236,6 +244,7 @@ class BoxComponent : public SelectableComponent,
   std::unique_ptr<TextfieldComponent> textField_;
   juce::Component::SafePointer<juce::Component> contained_;
   bool containedUsesCanvasTransform_ = true;
+  bool containedOwned_ = false;
   bool containedInterceptsClicks_ = false, containedInterceptsChildClicks_ = false;
   juce::Component::SafePointer<juce::Component> pressedChild_;
   std::unique_ptr<MyComponentMovementWatcher> watcher_;
@@ -283,7 +292,6 @@ class ViewHolderBoxComponent : public BoxComponent {
   void paint(juce::Graphics &, const juce::AffineTransform &) override {}
   void paintOverChildren(juce::Graphics &g, const juce::AffineTransform &t) override;
   bool doesDisplayPatcherView() const override { return true; }
-  void forgetContainedComponent() override;
 };
 
 namespace zel::patcherview {

@@ -103,20 +103,20 @@ void BoxComponent::beginMouseDown(const juce::MouseEvent &e) {
 long BoxComponent::sendMouseMessage(const juce::MouseEvent &e, t_symbol *message) {
   t_object *o = heldObject(box_);
   const bool multitouch = isMultitouch(o);
-  static t_symbol *down = ps_mousedown, *drag = ps_mousedrag, *up = ps_mouseup;
   if (!multitouch) {
     if (!activeSources_.empty() && !inActiveSources(e)) return 0;
-    if ((message == drag || message == up) && !inActiveSources(e)) return 0;
+    if ((message == ps_mousedrag || message == ps_mouseup) && !inActiveSources(e)) return 0;
   }
-  if (message == down) beginMouseDown(e);
+  if (message == ps_mousedown) beginMouseDown(e);
   if (multitouch) {
-    static const std::pair<const char *, const char *> forms[] = {
-        {"mouseenter", "mt_mouseenter"}, {"mousemove", "mt_mousemove"}, {"mousedown", "mt_mousedown"},
-        {"mousedrag", "mt_mousedrag"},   {"mouseup", "mt_mouseup"},     {"mouseleave", "mt_mouseleave"}};
+    static const std::pair<t_symbol *, t_symbol *> forms[] = {
+        {ps_mouseenter, ps_mt_mouseenter}, {ps_mousemove, ps_mt_mousemove},
+        {ps_mousedown, ps_mt_mousedown},   {ps_mousedrag, ps_mt_mousedrag},
+        {ps_mouseup, ps_mt_mouseup},       {ps_mouseleave, ps_mt_mouseleave}};
     for (auto &f : forms) {
-      if (message != gensym(f.first)) continue;
-      const long answer = sendMultitouchMouseMessage(e, gensym(f.second));
-      if (message == up) {
+      if (message != f.first) continue;
+      const long answer = sendMultitouchMouseMessage(e, f.second);
+      if (message == ps_mouseup) {
         removeActiveSource(e);
         endGestureIfIdle();
       }
@@ -126,7 +126,7 @@ long BoxComponent::sendMouseMessage(const juce::MouseEvent &e, t_symbol *message
   }
   const auto p = boxCoordinates(e);
   const long mods = modifierBits(e);
-  if (message == up) {
+  if (message == ps_mouseup) {
     removeActiveSource(e);
     endGestureIfIdle();
   }
@@ -597,7 +597,7 @@ void BoxComponent::textfieldComponentNotifyTextChanged(const char *text) {
   // sends it; an object of another kind gets the text itself.
   t_object *o = heldObject(box_);
   if (zgetfn(box_, ps_settext))
-    object_method(box_, ps_settext, gensym(text ? text : ""));
+    object_method(box_, ps_settext, text ? gensym(text) : ps_);
   else if (zgetfn(o, ps_settext))
     object_method(o, ps_settext, text);
   updateComponentBounds();

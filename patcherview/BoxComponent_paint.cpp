@@ -38,9 +38,9 @@ bool sameColour(const t_jrgba &a, const t_jrgba &b) {
 }
 
 // A theme colour and its second value; the fallback when the theme has none.
-void theme(const char *name, t_jrgba &first, t_jrgba *second, t_jrgba fallback) {
+void theme(t_symbol *name, t_jrgba &first, t_jrgba *second, t_jrgba fallback) {
   t_jrgba on = fallback, off = {-1, -1, -1, -1};
-  if (jcolor_getcolor(gensym(name), &on, &off) != KERR_NONE) on = fallback;
+  if (jcolor_getcolor(name, &on, &off) != KERR_NONE) on = fallback;
   first = on;
   if (second) *second = off.red >= 0 ? off : on;
 }
@@ -135,21 +135,20 @@ void BoxComponent::paint(juce::Graphics &g, const juce::AffineTransform &t) {
   t_object *view = getCanvas().getView();
 
   if (rec(box_)->drawbackground && p.d_boxfillcolor.alpha > 0) {
-    static t_symbol *bg = ps_pound_bglayer;
     if (!sameColour(p.d_boxfillcolor, bgFill_) || p.d_cornersize != bgCorner_) {
-      invalidateLayer(bg);
+      invalidateLayer(ps_pound_bglayer);
       bgFill_ = p.d_boxfillcolor;
       bgCorner_ = p.d_cornersize;
     }
-    if (t_jgraphics *layer = ::jbox_start_layer(box_, view, bg, r.width + 14, r.height + 14)) {
+    if (t_jgraphics *layer = ::jbox_start_layer(box_, view, ps_pound_bglayer, r.width + 14, r.height + 14)) {
       const double th = p.d_borderthickness, c = p.d_cornersize;
       jgraphics_translate(layer, kMargin, kMargin);
       jgraphics_set_source_jrgba(layer, &p.d_boxfillcolor);
       jgraphics_rectangle_rounded(layer, th / 2, th / 2, r.width - th, r.height - th, c, c);
       jgraphics_fill(layer);
-      ::jbox_end_layer(box_, view, bg);
+      ::jbox_end_layer(box_, view, ps_pound_bglayer);
     }
-    ::jbox_paint_layer(box_, view, bg, -kMargin, -kMargin);
+    ::jbox_paint_layer(box_, view, ps_pound_bglayer, -kMargin, -kMargin);
   }
   callPaintMethod(g, ps_paint);
 }
@@ -203,30 +202,29 @@ void BoxComponent::paintOverChildren(juce::Graphics &g, const juce::AffineTransf
       selBoxHeight_ = r.height;
     }
     t_jrgba sel;
-    theme("patcher_box_selection", sel, nullptr, fromJuce(PatcherComponent::s_box_selectioncolor));
+    theme(ps_patcher_box_selection, sel, nullptr, fromJuce(PatcherComponent::s_box_selectioncolor));
     g.setColour(juce::Colour::fromFloatRGBA((float)sel.red, (float)sel.green, (float)sel.blue, (float)alpha));
     g.strokePath(*selectionPath_, juce::PathStrokeType((float)W), t.translated((float)m, (float)m));
   }
 
   // Frame.
-  static t_symbol *frame = ps_pound_framelayer, *bg = ps_pound_bglayer;
   std::vector<double> key = frameKey(locked, canvas.getPresentation());
   if (!sameColour(p.d_bordercolor, frameColour_) || p.d_borderthickness != frameThickness_ ||
       p.d_cornersize != frameCorner_ || key != frameKey_) {
     frameKey_ = std::move(key);
-    invalidateLayer(frame);
-    invalidateLayer(bg);
+    invalidateLayer(ps_pound_framelayer);
+    invalidateLayer(ps_pound_bglayer);
     frameColour_ = p.d_bordercolor;
     frameThickness_ = p.d_borderthickness;
     frameCorner_ = p.d_cornersize;
   }
   if (p.d_borderthickness > 0 && p.d_bordercolor.alpha > 0) {
-    if (t_jgraphics *layer = ::jbox_start_layer(box_, view, frame, r.width + 14, r.height + 14)) {
+    if (t_jgraphics *layer = ::jbox_start_layer(box_, view, ps_pound_framelayer, r.width + 14, r.height + 14)) {
       jgraphics_translate(layer, kMargin, kMargin);
       paintFrame(layer, &p);
-      ::jbox_end_layer(box_, view, frame);
+      ::jbox_end_layer(box_, view, ps_pound_framelayer);
     }
-    ::jbox_paint_layer(box_, view, frame, -kMargin, -kMargin);
+    ::jbox_paint_layer(box_, view, ps_pound_framelayer, -kMargin, -kMargin);
   } else {
     paintFrame(ctx, &p);
   }
@@ -269,8 +267,8 @@ std::vector<double> BoxComponent::frameKey(bool locked, bool presentation) {
                              (double)(!outlet && inletIsCold(box_, i))});
     }
   }
-  for (const char *name : {"patcher_io_unconnected", "patcher_io_connected_inside", "patcher_hot_inlet",
-                           "patcher_cool_inlet", "patcher_outlet"}) {
+  for (t_symbol *name : {ps_patcher_io_unconnected, ps_patcher_io_connected_inside,
+                         ps_patcher_hot_inlet, ps_patcher_cool_inlet, ps_patcher_outlet}) {
     t_jrgba c{}, c2{};
     theme(name, c, &c2, t_jrgba{0, 0, 0, 0});
     key.insert(key.end(), {c.red, c.green, c.blue, c.alpha, c2.red, c2.green, c2.blue, c2.alpha});
@@ -302,11 +300,11 @@ void BoxComponent::drawInletsAndOutlets(t_jgraphics *g, const t_jboxdrawparams &
   const bool hovered = hilitedInlet_ != -1 || hilitedOutlet_ != -1;
   if (!showUnconnected && !hovered) return;
   t_jrgba un, in, hot, hot2, cool, cool2, out, out2;
-  theme("patcher_io_unconnected", un, nullptr, t_jrgba{0.6, 0.6, 0.6, 1});
-  theme("patcher_io_connected_inside", in, nullptr, t_jrgba{0.9, 0.9, 0.9, 1});
-  theme("patcher_hot_inlet", hot, &hot2, t_jrgba{0.7, 0.35, 0.3, 1});
-  theme("patcher_cool_inlet", cool, &cool2, t_jrgba{0.5, 0.35, 0.6, 1});
-  theme("patcher_outlet", out, &out2, t_jrgba{0.5, 0.45, 0.3, 1});
+  theme(ps_patcher_io_unconnected, un, nullptr, t_jrgba{0.6, 0.6, 0.6, 1});
+  theme(ps_patcher_io_connected_inside, in, nullptr, t_jrgba{0.9, 0.9, 0.9, 1});
+  theme(ps_patcher_hot_inlet, hot, &hot2, t_jrgba{0.7, 0.35, 0.3, 1});
+  theme(ps_patcher_cool_inlet, cool, &cool2, t_jrgba{0.5, 0.35, 0.6, 1});
+  theme(ps_patcher_outlet, out, &out2, t_jrgba{0.5, 0.45, 0.3, 1});
   const t_jrgba contrast = fromJuce(backgroundFor(box_).contrasting(0.21f));
   const bool drawWhenLocked = rec(box_)->drawiolocked != 0;
   const t_jrgba &unconnected = drawWhenLocked || hovered ? un : contrast;
@@ -343,6 +341,6 @@ void BoxComponent::drawInletsAndOutlets(t_jgraphics *g, const t_jboxdrawparams &
 void BoxComponent::paintPresentationFrame(t_jgraphics *g, t_jboxdrawparams *p, t_rect r) {
   if (!object_attr_getlong(box_, ps_presentation)) return;
   t_jrgba c;
-  theme("presentation_frame", c, nullptr, t_jrgba{0.4, 0.35, 0.8, 0.5});
+  theme(ps_presentation_frame, c, nullptr, t_jrgba{0.4, 0.35, 0.8, 0.5});
   strokeRounded(g, 0, 0, r.width, r.height, p->d_cornersize, 5, c);
 }

@@ -20,8 +20,6 @@ namespace {
 constexpr double kMargin = 6;
 constexpr float kHandle = 6;
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 BoxGroupComponent *frameOf(void *frame) { return static_cast<BoxGroupComponent *>(frame); }
 
 void *makeFrame(t_object *group, t_object *view) {

@@ -23,8 +23,6 @@ namespace nb = zel::patcherview::neighbours;
 
 namespace {
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 double prop(juce::Component &c, const juce::Identifier &id, double fallback) {
   const juce::var *v = c.getProperties().getVarPointer(id);
   return v ? (double)*v : fallback;
@@ -115,7 +113,7 @@ void BoxScalingComponent::getBoundsCanvasRelative(double &x, double &y, double &
 
 void BoxScalingComponent::updateDisplay() {
   char values[256];
-  if (dragMode_ == 8) {
+  if (dragMode_ == SIZE_INSIDE) {
     std::snprintf(values, sizeof values, "Δx=%.0f Δy=%.0f", span_.x - startSpan_.x, span_.y - startSpan_.y);
   } else {
     const double pw = startSpan_.width != 0 ? span_.width / startSpan_.width * 100 : 100;
@@ -123,11 +121,11 @@ void BoxScalingComponent::updateDisplay() {
     std::snprintf(values, sizeof values, "%s=%.1f%% %s=%.1f%%", str_tr("width"), pw, str_tr("height"), ph);
   }
   if (preferences_getlong("layoutbubbles")) {
-    const char *label = dragMode_ == 8 ? str_tr("move") : resizing() ? str_tr("scale") : str_tr("scale spacing");
+    const char *label = dragMode_ == SIZE_INSIDE ? str_tr("move") : resizing() ? str_tr("scale") : str_tr("scale spacing");
     display_ = std::string(label) + ": " + values;
     showScaleAssistanceComponentAt(&span_, display_.c_str());
   } else {
-    const char *title = dragMode_ == 8 ? str_tr("Move Objects")
+    const char *title = dragMode_ == SIZE_INSIDE ? str_tr("Move Objects")
                         : resizing()   ? str_tr("Scale Objects")
                                        : str_tr("Scale Object Spacing");
     display_ = values;
@@ -157,41 +155,41 @@ juce::Point<float> BoxScalingComponent::zoneOf(int mode) const {
   // Halves to even, as the modes 3 and 5 need.
   auto even = [](float v) { return (float)std::nearbyint(v); };
   switch (mode) {
-    case 0: return {-l, -l};
-    case 1: return {W / 2 - l, -l};
-    case 2: return {W - l, -l};
-    case 3: return {W - l, even(H / 2) - l};
-    case 4: return {W - l, H - l};
-    case 5: return {even(W / 2) - l, H - l};
-    case 6: return {-l, H - l};
+    case SIZE_TOP_LEFT: return {-l, -l};
+    case SIZE_TOP: return {W / 2 - l, -l};
+    case SIZE_TOP_RIGHT: return {W - l, -l};
+    case SIZE_RIGHT: return {W - l, even(H / 2) - l};
+    case SIZE_BOTTOM_RIGHT: return {W - l, H - l};
+    case SIZE_BOTTOM: return {even(W / 2) - l, H - l};
+    case SIZE_BOTTOM_LEFT: return {-l, H - l};
     default: return {-l, H / 2 - l};
   }
 }
 
-int BoxScalingComponent::sizingModeForPosition(int x, int y) {
+SizingCode BoxScalingComponent::sizingModeForPosition(int x, int y) {
   const double zoom = getZoomController().getZoomFactor();
   const float px = (float)(x / zoom - margin_), py = (float)(y / zoom - margin_);
-  for (int mode = 0; mode < 8; ++mode) {
+  for (int mode = SIZE_TOP_LEFT; mode <= SIZE_LEFT; ++mode) {
     const auto z = zoneOf(mode);
-    if (px >= z.x && px < z.x + handleSize_ && py >= z.y && py < z.y + handleSize_) return mode;
+    if (px >= z.x && px < z.x + handleSize_ && py >= z.y && py < z.y + handleSize_) return static_cast<SizingCode>(mode);
   }
-  if (bodyMoves_ && x >= 0 && y >= 0 && x < getWidth() && y < getHeight()) return 8;
-  return 9;
+  if (bodyMoves_ && x >= 0 && y >= 0 && x < getWidth() && y < getHeight()) return SIZE_INSIDE;
+  return SIZE_NONE;
 }
 
-bool BoxScalingComponent::hitTest(int x, int y) { return sizingModeForPosition(x, y) != 9; }
+bool BoxScalingComponent::hitTest(int x, int y) { return sizingModeForPosition(x, y) != SIZE_NONE; }
 
 void BoxScalingComponent::mouseMove(const juce::MouseEvent &e) {
   switch (sizingModeForPosition(e.x, e.y)) {
-    case 0:
-    case 4: setMouseCursor(juce::MouseCursor::TopLeftCornerResizeCursor); break;
-    case 1:
-    case 5: setMouseCursor(juce::MouseCursor::UpDownResizeCursor); break;
-    case 2:
-    case 6: setMouseCursor(juce::MouseCursor::TopRightCornerResizeCursor); break;
-    case 3:
-    case 7: setMouseCursor(juce::MouseCursor::LeftRightResizeCursor); break;
-    case 8: setMouseCursor(juce::MouseCursor::DraggingHandCursor); break;
+    case SIZE_TOP_LEFT:
+    case SIZE_BOTTOM_RIGHT: setMouseCursor(juce::MouseCursor::TopLeftCornerResizeCursor); break;
+    case SIZE_TOP:
+    case SIZE_BOTTOM: setMouseCursor(juce::MouseCursor::UpDownResizeCursor); break;
+    case SIZE_TOP_RIGHT:
+    case SIZE_BOTTOM_LEFT: setMouseCursor(juce::MouseCursor::TopRightCornerResizeCursor); break;
+    case SIZE_RIGHT:
+    case SIZE_LEFT: setMouseCursor(juce::MouseCursor::LeftRightResizeCursor); break;
+    case SIZE_INSIDE: setMouseCursor(juce::MouseCursor::DraggingHandCursor); break;
     default: break;
   }
 }
@@ -218,9 +216,9 @@ void BoxScalingComponent::initMidpoints() {
 
 void BoxScalingComponent::mouseDrag(const juce::MouseEvent &e) {
   if (e.getOffsetFromDragStart().isOrigin() && !started_) return;
-  if (dragMode_ == 9) return;
+  if (dragMode_ == SIZE_NONE) return;
   juce::Component::SafePointer<BoxScalingComponent> self(this);
-  if (dragMode_ == 8 || scaleMode_ == MOVE_BELOW_RIGHT) {
+  if (dragMode_ == SIZE_INSIDE || scaleMode_ == MOVE_BELOW_RIGHT) {
     if (!started_) {
       auto av = atomsOf(boxes_);
       canvas_->beginMoveBoxes((long)av.size(), av.data(), str_tr(scaleMode_ == MOVE_BELOW_RIGHT ? "Move" : "Scale"),
@@ -234,7 +232,7 @@ void BoxScalingComponent::mouseDrag(const juce::MouseEvent &e) {
     canvas_->moveBoxes(d.x / zoom, d.y / zoom);
     if (!self) return;
     if (scaleMode_ == MOVE_BELOW_RIGHT) {
-      if (dragMode_ == 8) {
+      if (dragMode_ == SIZE_INSIDE) {
         span_.x = startSpan_.x + d.x;
         span_.y = startSpan_.y + d.y;
       } else {
@@ -259,10 +257,10 @@ void BoxScalingComponent::scaleStep(const juce::MouseEvent &e) {
   const double x0 = startSpan_.x, y0 = startSpan_.y, w0 = startSpan_.width, h0 = startSpan_.height;
   const int m = dragMode_;
   double left = x0, top = y0, right = x0 + w0, bottom = y0 + h0;
-  if (m == 0 || m == 6 || m == 7) left = x0 + dx;
-  if (m == 2 || m == 3 || m == 4) right = x0 + w0 + dx;
-  if (m == 0 || m == 1 || m == 2) top = y0 + dy;
-  if (m == 4 || m == 5 || m == 6) bottom = y0 + h0 + dy;
+  if (sizingMovesLeft(m)) left = x0 + dx;
+  if (sizingMovesRight(m)) right = x0 + w0 + dx;
+  if (sizingMovesTop(m)) top = y0 + dy;
+  if (sizingMovesBottom(m)) bottom = y0 + h0 + dy;
   if (juce::ModifierKeys::currentModifiers.isShiftDown())
     PatcherComponent::constrainAspectRatio(m, left, top, right, bottom, startSpan_);
   const double NW = right - left, NH = bottom - top;
@@ -342,7 +340,7 @@ void BoxScalingComponent::mouseUp(const juce::MouseEvent &) {
   bubble_.reset();
   savedMidpoints_.clear();
   midpointsRead_ = false;
-  dragMode_ = 9;
+  dragMode_ = SIZE_NONE;
   repaint();
 }
 
@@ -361,7 +359,7 @@ void BoxScalingComponent::paint(juce::Graphics &g, const juce::AffineTransform &
   const bool dragging = started_ && getParentComponent() == canvas_->getHideWhenDraggingLayer();
   const juce::PathStrokeType stroke((float)zoom);
   if (drawHandles_)
-    for (int mode = 0; mode < 8; ++mode) {
+    for (int mode = SIZE_TOP_LEFT; mode <= SIZE_LEFT; ++mode) {
       if (dragging && mode != dragMode_) continue;
       const auto z = zoneOf(mode);
       juce::Path p;

@@ -12,6 +12,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "patcherview/SizingCode.h"
 #include "patcherview/ZoomableComponent.h"
 #include "patcherview/patcherview_neighbours_internal.h"
 #include "uikit/MyBubbleMessageComponent.h"
@@ -54,7 +55,7 @@ class BoxScalingComponent : public ZoomableComponent {
   void getBoundsCanvasRelative(double &x, double &y, double &w, double &h) override;
   // What a point of the tool's pixels grabs: a handle 0..7, 8 the inside
   // (when the body moves), 9 nothing.
-  int sizingModeForPosition(int x, int y);
+  SizingCode sizingModeForPosition(int x, int y);
   bool hitTest(int x, int y) override;
   void mouseMove(const juce::MouseEvent &e) override;
   void mouseExit(const juce::MouseEvent &e) override;
@@ -81,7 +82,7 @@ class BoxScalingComponent : public ZoomableComponent {
   double margin_ = 6;
   float handleSize_ = 6;
   bool started_ = false;
-  int dragMode_ = 9;
+  int dragMode_ = SIZE_NONE;
   bool drawHandles_ = true;
   bool bodyMoves_ = true;
   bool useCustomColour_ = false;

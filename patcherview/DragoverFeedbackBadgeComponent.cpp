@@ -5,6 +5,7 @@
 
 #include "graphics/jsvg_internal.h"
 #include "patcherview/BoxComponent.h"
+#include "zel/host/symbols.h"
 #include "zel/jbox.h"
 #include "zel/object.h"
 #include "zel/object_method.h"
@@ -29,12 +30,11 @@ void DragoverFeedbackBadgeComponent::getBoundsCanvasRelative(double &x, double &
 
 void DragoverFeedbackBadgeComponent::paint(juce::Graphics &g, const juce::AffineTransform &) {
   if (!picture_) {
-    static t_symbol *ask = gensym("drawdragoverfeedback");
     t_symbol *name = nullptr;
     t_object *source = other_ && !object_isnogood(other_) ? other_ : nullptr;
     // A box hands the question to its object.
-    if (source && !zgetfn(source, ask) && jbox_get_object(source)) source = jbox_get_object(source);
-    if (source && zgetfn(source, ask)) object_method(source, ask, &name);
+    if (source && !zgetfn(source, ps_drawdragoverfeedback) && jbox_get_object(source)) source = jbox_get_object(source);
+    if (source && zgetfn(source, ps_drawdragoverfeedback)) object_method(source, ps_drawdragoverfeedback, &name);
     juce::Drawable *cached = nullptr;
     if (name && name->s_name[0]) jsvg_load_drawable(name, &cached);
     // A copy of its own: the cache may drop the name while the badge shows.

@@ -5,6 +5,7 @@
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/PostCircularMenu.h"
 #include "uikit/uikit_neighbours_internal.h"
+#include "zel/host/symbols.h"
 #include "zel/symbol.h"
 
 namespace {
@@ -55,7 +56,7 @@ void InspectorButtonComponent::mouseEnter(const juce::MouseEvent &) {
   repaint();
   namespace nb = zel::uikit::neighbours;
   t_symbol *title = nullptr, *text = nullptr;
-  if (nb::jclue_getmessage(gensym("jpatcher"), gensym("inspectorbutton"), &title, &text))
+  if (nb::jclue_getmessage(ps_jpatcher, ps_inspectorbutton, &title, &text))
     nb::jclue_writetext(0, title ? title->s_name : "", text ? text->s_name : "");
 }
 

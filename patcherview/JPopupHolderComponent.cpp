@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "patcherview/PatcherComponent.h"
+#include "zel/host/symbols.h"
 #include "zel/jbox.h"
 #include "zel/jpatcher.h"
 #include "zel/object.h"
@@ -13,8 +14,6 @@
 #include "zel/patcherview.h"
 
 namespace {
-
-t_symbol *S(const char *s) { return gensym(s); }
 
 }  // namespace
 
@@ -73,7 +72,7 @@ JPopupHolderComponent::JPopupHolderComponent(t_object *v) : view(v) {
   setWantsKeyboardFocus(false);
   setOpaque(false);
   PatcherComponent *c = nullptr;
-  if (view) object_method(view, S("patchercomponent"), &c);
+  if (view) object_method(view, ps_patchercomponent, &c);
   canvas = c;
   if (c) {
     canvasStartBounds = c->getBounds();
@@ -81,7 +80,7 @@ JPopupHolderComponent::JPopupHolderComponent(t_object *v) : view(v) {
     setSize(c->getWidth() + padLeft() + padRight(), c->getHeight() + padTop() + padBottom());
   }
   juce::Component *inner = nullptr;
-  if (view) object_method(view, S("patchercontentcomponent"), &inner);
+  if (view) object_method(view, ps_patchercontentcomponent, &inner);
   content = inner;
   if (inner) inner->addMouseListener(this, false);
 }
@@ -134,7 +133,7 @@ void JPopupHolderComponent::setRect(double x, double y, double width, double hei
 juce::Component *JPopupHolderComponent::ownerComponent() const {
   if (!ownerView) return nullptr;
   juce::Component *c = nullptr;
-  object_method(ownerView, S("getcomponent"), &c);
+  object_method(ownerView, ps_getcomponent, &c);
   return c;
 }
 
@@ -142,7 +141,7 @@ bool JPopupHolderComponent::toolbarButton(juce::Rectangle<int> &button, long &co
   if (!toolbarCommand || !ownerView) return false;
   double r[4] = {0, 0, 0, 0};
   code = 0;
-  object_method(ownerView, S("gettoolbaritemscreenboundsandbar"), toolbarCommand, r, &code);
+  object_method(ownerView, ps_gettoolbaritemscreenboundsandbar, toolbarCommand, r, &code);
   if (!(r[2] > 0) || !(r[3] > 0)) return false;
   button = juce::Rectangle<double>(r[0], r[1], r[2], r[3]).toNearestInt();
   return true;
@@ -320,9 +319,9 @@ void JPopupHolderComponent::mouseDrag(const juce::MouseEvent &e) {
 void JPopupHolderComponent::changeListenerCallback(juce::ChangeBroadcaster *) {
   auto &animator = juce::Desktop::getInstance().getAnimator();
   if (animator.isAnimating(this)) {
-    if (animationListener) object_method(animationListener, S("animationstarted"), view);
+    if (animationListener) object_method(animationListener, ps_animationstarted, view);
   } else {
-    if (animationListener) object_method(animationListener, S("animationended"), view);
+    if (animationListener) object_method(animationListener, ps_animationended, view);
     stopListeningToAnimator();
   }
 }
@@ -373,7 +372,7 @@ juce::Path JPopupHolderComponent::getBorderPath() const {
 }
 
 void JPopupHolderComponent::paint(juce::Graphics &g) {
-  t_object *patcher = view ? static_cast<t_object *>(object_attr_getobj(view, S("patcher"))) : nullptr;
+  t_object *patcher = view ? static_cast<t_object *>(object_attr_getobj(view, ps_patcher)) : nullptr;
   juce::Colour bg = juce::Colours::black.withAlpha(0.5f);
   if (patcher) {
     t_jrgba c{0, 0, 0, 0};

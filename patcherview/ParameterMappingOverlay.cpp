@@ -11,8 +11,10 @@
 #include "patcheredit/jpatchercontroller.h"
 #include "patcherview/BoxComponent.h"
 #include "patcherview/PatcherComponent.h"
-#include "patcherview/PatcherViewParts.h"
+#include "patcherview/PatcherContentComponent.h"
+#include "patcherview/PatcherViewport.h"
 #include "zel/eventcontext.h"
+#include "zel/host/symbols.h"
 #include "zel/jbox.h"
 #include "zel/jmenu.h"
 #include "zel/jpatcher.h"
@@ -23,8 +25,6 @@
 namespace pp = zel::parameters;
 
 namespace {
-
-t_symbol *S(const char *s) { return gensym(s); }
 
 // Turns click interception off for a component and back on whichever way
 // the search ends, also when the component goes meanwhile.
@@ -50,7 +50,7 @@ class NoClicks {
 bool isHostBox(BoxComponent *v) {
   t_object *o = v ? v->getShownObject() : nullptr;
   t_symbol *name = o ? object_classname(o) : nullptr;
-  return name == S("zel~") || name == S("tzdv~");
+  return name == ps_zel_tilde || name == ps_tzdv_tilde;
 }
 
 // A box that shows another patcher's view and holds one now.
@@ -116,7 +116,7 @@ void ParameterMappingOverlay::fadeIn() {
 void ParameterMappingOverlay::enableMapping(bool enabled, t_symbol *kind, juce::Colour colour) {
   colour_ = colour.withAlpha(1.0f);
   if (enabled) {
-    srctype_ = kind ? kind : S("");
+    srctype_ = kind ? kind : ps_;
     if (isVisible())
       repaint();
     else
@@ -225,12 +225,12 @@ BoxComponent *ParameterMappingOverlay::boxAt(juce::Point<int> p) const {
 void ParameterMappingOverlay::showMenu(BoxComponent *box, const juce::MouseEvent &e) {
   PatcherComponent *c = canvas();
   t_object *view = c ? c->getView() : nullptr;
-  _jmenu *menu = jmenu_lookup(S("boxmappingcontextmenu"));
+  _jmenu *menu = jmenu_lookup(ps_boxmappingcontextmenu);
   if (!view || !box) return;
-  object_attr_setobj(view, S("mapping_ctx_box"), box->getObject());
+  object_attr_setobj(view, ps_mapping_ctx_box, box->getObject());
   const auto at = e.getScreenPosition();
-  if (menu) object_method(view, S("popupmenu"), menu, (void *)(t_ptr_int)at.x, (void *)(t_ptr_int)at.y);
-  object_attr_setobj(view, S("mapping_ctx_box"), nullptr);
+  if (menu) object_method(view, ps_popupmenu, menu, (void *)(t_ptr_int)at.x, (void *)(t_ptr_int)at.y);
+  object_attr_setobj(view, ps_mapping_ctx_box, nullptr);
 }
 
 void ParameterMappingOverlay::mouseDown(const juce::MouseEvent &e) {
@@ -262,14 +262,14 @@ void ParameterMappingOverlay::mouseDown(const juce::MouseEvent &e) {
         t_atom o, on;
         atom_setobj(&o, jbox_get_object(b));
         atom_setlong(&on, 1);
-        jpatchercontroller_setattr(controller, 1, &o, S("parameter_enable"), -1, 1, &on);
+        jpatchercontroller_setattr(controller, 1, &o, ps_parameter_enable, -1, 1, &on);
         eventcontext_end();
       }
       // The hub may file the new parameter later, so its name may not lead
       // to the box yet: the box's own view focuses it.
       PatcherComponent *inner = box->findParentComponentOfClass<PatcherComponent>();
-      if (inner && inner->getView() && object_attr_getlong(jbox_get_object(b), S("parameter_enable"))) {
-        object_method(inner->getView(), S("setlearningfocusbox"), b);
+      if (inner && inner->getView() && object_attr_getlong(jbox_get_object(b), ps_parameter_enable)) {
+        object_method(inner->getView(), ps_setlearningfocusbox, b);
         if (self) repaint();
         return;
       }

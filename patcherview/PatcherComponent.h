@@ -505,6 +505,13 @@ class PatcherComponent : public juce::Component,
   void openRectStep(const juce::MouseEvent &e);
   void clearPress();
   void updateOpenRectCursor(const juce::MouseEvent &e);
+  // Steps of a press: on a box or on the canvas while cords are being
+  // drawn, the selection a press on a box makes, and sizing the open
+  // rectangle.
+  void pressWhileConnecting(const juce::MouseEvent &e, BoxComponent *box);
+  void pressWhileConnectingOnCanvas(const juce::MouseEvent &e, juce::Point<int> p);
+  bool beginOpenRectSize(const juce::MouseEvent &e);
+  void selectPressedBox(const juce::MouseEvent &e, BoxComponent *box, bool allowEditOnClick);
 };
 
 // A box can be taken out of its chain when it has inlets and outlets, cords

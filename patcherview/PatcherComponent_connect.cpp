@@ -201,6 +201,118 @@ void PatcherComponent::updatePendingLinesEndpoint(const juce::Point<int> &p) {
   updateHighlightedInletOrOutlet(c.x, c.y);
 }
 
+namespace {
+
+using PendingCords = std::vector<PatcherGesture::Pending>;
+
+// The boxes a free cord end at (x, y) could reach: first those whose
+// rectangle meets a square around the point (small while drawing a
+// segmented cord); boxes[0, n) are the ones still in the running.
+struct Candidates {
+  std::vector<t_atom> boxes;
+  long n = 0;
+};
+
+Candidates boxesAround(t_object *patcher, double x, double y, bool segmented) {
+  const auto all = pvlinks::patcher_boxes(patcher);
+  Candidates c;
+  c.boxes.resize(all.size() + 1);
+  for (size_t i = 0; i < all.size(); ++i) atom_setobj(&c.boxes[i], all[i]);
+  c.n = (long)all.size();
+  const double side = segmented ? 2.0 : 200.0;
+  const t_rect square{x - side / 2, y - side / 2, side, side};
+  jpatcher_rectintersectsboxrect(patcher, &square, ps_patching_rect, &c.n, c.boxes.data());
+  return c;
+}
+
+// A pointer moving at least 4 pixels keeps the boxes with a free inlet (or
+// outlet) ahead of it: in the wedge of two lines from just behind the newest
+// point, around the direction of travel.
+void keepAheadOfPointer(t_object *patcher, t_object *view, const End &fixed, bool fromOutlet,
+                        const std::vector<juce::Point<float>> &history, Candidates &c) {
+  if (c.n <= 0 || history.size() < 2) return;
+  const juce::Point<double> N(history.front().x, history.front().y), O(history.back().x, history.back().y);
+  const auto d = N - O;
+  if (d.x * d.x + d.y * d.y < 16) return;
+  const double len = std::sqrt(d.x * d.x + d.y * d.y);
+  const juce::Point<double> u(d.x / len, d.y / len);
+  const auto E = N + u * 200.0;
+  const auto Nb = N - u * (50 * u.x * u.x + 30 * u.y * u.y);
+  auto v = E - Nb;
+  const double vl = std::sqrt(v.x * v.x + v.y * v.y);
+  if (vl > 0) v = v / vl;
+  const auto F = Nb + v * 200.0;
+  const auto L1 = Nb + v * 20.0 + juce::Point<double>(-v.y, v.x) * 200.0;
+  const auto L2 = Nb + v * 20.0 + juce::Point<double>(v.y, -v.x) * 200.0;
+  const double line1[4] = {Nb.x, Nb.y, L1.x, L1.y}, line2[4] = {Nb.x, Nb.y, L2.x, L2.y};
+  if (fromOutlet)
+    jpatcher_hasconnectableinletbetweenlines(patcher, view, fixed.box, fixed.number, &c.n, c.boxes.data(), F.x, F.y,
+                                             line1, line2);
+  else
+    jpatcher_hasconnectableoutletbetweenlines(patcher, view, fixed.box, fixed.number, &c.n, c.boxes.data(), F.x, F.y,
+                                              line1, line2);
+}
+
+// Drops the cords' own fixed boxes, locked background boxes, and the boxes
+// some pending cord could not connect to.
+void keepConnectable(t_object *patcher, const PendingCords &pending, bool fromOutlet, Candidates &c) {
+  if (c.n <= 0) return;
+  std::vector<t_atom> excluded;
+  for (auto &q : pending) {
+    t_atom a;
+    atom_setobj(&a, fixedEnd(q.cord, fromOutlet).box);
+    excluded.push_back(a);
+  }
+  jpatcher_excludeboxes(patcher, (long)excluded.size(), excluded.data(), &c.n, c.boxes.data());
+  if (c.n > 0 && object_attr_getlong(patcher, ps_bglocked)) {
+    t_atom zero;
+    atom_setlong(&zero, 0);
+    jpatcher_queryattr(patcher, ps_background, 0, 0, 1, &zero, &c.n, c.boxes.data());
+  }
+  for (auto &q : pending) {
+    if (c.n <= 0) break;
+    const End e = fixedEnd(q.cord, fromOutlet);
+    if (fromOutlet)
+      jpatcher_outletcanconnect(patcher, e.box, e.number, &c.n, c.boxes.data());
+    else
+      jpatcher_inletcanconnect(patcher, e.box, e.number, &c.n, c.boxes.data());
+  }
+}
+
+// The inlet (or outlet) nearest the point among the boxes on the far side of
+// the fixed box's edge; the box under the point stays a candidate.
+void nearestEnd(t_object *patcher, t_object *view, const End &fixed, bool fromOutlet, t_object *hitBox, double x,
+                double y, Candidates &c, t_object **target, long *number) {
+  if (c.n <= 0) return;
+  t_rect fr{0, 0, 0, 0};
+  jbox_get_rect_for_view(fixed.box, view, &fr);
+  const double edge = fromOutlet ? fr.y + fr.height : fr.y;
+  const bool hadHit = hitBox && hasBox(c.boxes, c.n, hitBox);
+  jpatcher_boxverticalposition(patcher, edge > y, fromOutlet, &c.n, c.boxes.data(), edge);
+  if (hadHit && !hasBox(c.boxes, c.n, hitBox)) atom_setobj(&c.boxes[(size_t)c.n++], hitBox);
+  if (c.n <= 0) return;
+  if (fromOutlet)
+    jpatcher_nearestinlet(patcher, view, c.n, c.boxes.data(), target, number, x, y);
+  else
+    jpatcher_nearestoutlet(patcher, view, c.n, c.boxes.data(), target, number, x, y);
+}
+
+// Whether every pending cord can end at the target: at the number found, or
+// fanned out from it.
+bool allCanConnect(const PendingCords &pending, bool fromOutlet, bool fanOut, long handleEndIndex, t_object *target,
+                   long number) {
+  for (auto &q : pending) {
+    const long k = number + (fanOut ? q.index - handleEndIndex : 0);
+    const End e = fixedEnd(q.cord, fromOutlet);
+    const bool ok = k >= 0 && (fromOutlet ? jbox_outletcanconnecttoinlet(target, e.box, e.number, k)
+                                          : jbox_outletcanconnecttoinlet(e.box, target, k, e.number));
+    if (!ok) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void PatcherComponent::updateHighlightedInletOrOutlet(double x, double y) {
   if (g_.pendingLines.empty()) return;
   const bool fromOutlet = g_.connectingFromOutlet;
@@ -214,88 +326,14 @@ void PatcherComponent::updateHighlightedInletOrOutlet(double x, double y) {
     return;
   }
 
-  const auto all = pvlinks::patcher_boxes(patcher_);
-  std::vector<t_atom> boxes(all.size() + 1);
-  for (size_t i = 0; i < all.size(); ++i) atom_setobj(&boxes[i], all[i]);
-  long n = (long)all.size();
-  const double side = g_.segmentedConnection ? 2.0 : 200.0;
-  const t_rect square{x - side / 2, y - side / 2, side, side};
-  jpatcher_rectintersectsboxrect(patcher_, &square, ps_patching_rect, &n, boxes.data());
-
-  const auto &h = g_.mouseHistory;
-  if (n > 0 && h.size() >= 2) {
-    const juce::Point<double> N(h.front().x, h.front().y), O(h.back().x, h.back().y);
-    const auto d = N - O;
-    if (d.x * d.x + d.y * d.y >= 16) {
-      const double len = std::sqrt(d.x * d.x + d.y * d.y);
-      const juce::Point<double> u(d.x / len, d.y / len);
-      const auto E = N + u * 200.0;
-      const auto Nb = N - u * (50 * u.x * u.x + 30 * u.y * u.y);
-      auto v = E - Nb;
-      const double vl = std::sqrt(v.x * v.x + v.y * v.y);
-      if (vl > 0) v = v / vl;
-      const auto F = Nb + v * 200.0;
-      const auto L1 = Nb + v * 20.0 + juce::Point<double>(-v.y, v.x) * 200.0;
-      const auto L2 = Nb + v * 20.0 + juce::Point<double>(v.y, -v.x) * 200.0;
-      const double line1[4] = {Nb.x, Nb.y, L1.x, L1.y}, line2[4] = {Nb.x, Nb.y, L2.x, L2.y};
-      if (fromOutlet)
-        jpatcher_hasconnectableinletbetweenlines(patcher_, view_, fixed.box, fixed.number, &n, boxes.data(), F.x, F.y,
-                                                 line1, line2);
-      else
-        jpatcher_hasconnectableoutletbetweenlines(patcher_, view_, fixed.box, fixed.number, &n, boxes.data(), F.x,
-                                                  F.y, line1, line2);
-    }
-  }
-  if (n > 0) {
-    std::vector<t_atom> excluded;
-    for (auto &q : g_.pendingLines) {
-      t_atom a;
-      atom_setobj(&a, fixedEnd(q.cord, fromOutlet).box);
-      excluded.push_back(a);
-    }
-    jpatcher_excludeboxes(patcher_, (long)excluded.size(), excluded.data(), &n, boxes.data());
-    if (n > 0 && object_attr_getlong(patcher_, ps_bglocked)) {
-      t_atom zero;
-      atom_setlong(&zero, 0);
-      jpatcher_queryattr(patcher_, ps_background, 0, 0, 1, &zero, &n, boxes.data());
-    }
-    for (auto &q : g_.pendingLines) {
-      if (n <= 0) break;
-      const End e = fixedEnd(q.cord, fromOutlet);
-      if (fromOutlet)
-        jpatcher_outletcanconnect(patcher_, e.box, e.number, &n, boxes.data());
-      else
-        jpatcher_inletcanconnect(patcher_, e.box, e.number, &n, boxes.data());
-    }
-  }
+  Candidates c = boxesAround(patcher_, x, y, g_.segmentedConnection);
+  keepAheadOfPointer(patcher_, view_, fixed, fromOutlet, g_.mouseHistory, c);
+  keepConnectable(patcher_, g_.pendingLines, fromOutlet, c);
   t_object *target = nullptr;
   long number = -1;
-  if (n > 0) {
-    t_rect fr{0, 0, 0, 0};
-    jbox_get_rect_for_view(fixed.box, view_, &fr);
-    const double edge = fromOutlet ? fr.y + fr.height : fr.y;
-    const bool hadHit = hitBox && hasBox(boxes, n, hitBox);
-    jpatcher_boxverticalposition(patcher_, edge > y, fromOutlet, &n, boxes.data(), edge);
-    if (hadHit && !hasBox(boxes, n, hitBox)) atom_setobj(&boxes[(size_t)n++], hitBox);
-    if (n > 0) {
-      if (fromOutlet)
-        jpatcher_nearestinlet(patcher_, view_, n, boxes.data(), &target, &number, x, y);
-      else
-        jpatcher_nearestoutlet(patcher_, view_, n, boxes.data(), &target, &number, x, y);
-    }
-  }
-  if (target) {
-    for (auto &q : g_.pendingLines) {
-      const long k = number + (g_.fanOut ? q.index - g_.handleEndIndex : 0);
-      const End e = fixedEnd(q.cord, fromOutlet);
-      const bool ok = k >= 0 && (fromOutlet ? jbox_outletcanconnecttoinlet(target, e.box, e.number, k)
-                                            : jbox_outletcanconnecttoinlet(e.box, target, k, e.number));
-      if (!ok) {
-        target = nullptr;
-        break;
-      }
-    }
-  }
+  nearestEnd(patcher_, view_, fixed, fromOutlet, hitBox, x, y, c, &target, &number);
+  if (target && !allCanConnect(g_.pendingLines, fromOutlet, g_.fanOut, g_.handleEndIndex, target, number))
+    target = nullptr;
   if (target)
     updateMouseNearParameters(fromOutlet ? HIT_INLET : HIT_OUTLET, boxComponentFromBox(target), number);
   else
@@ -408,7 +446,7 @@ void PatcherComponent::handleDragConnection(const juce::MouseEvent &e) {
   g_.fanOut = true;
   g_.movingConnections = !option;
   if (!g_.transactionOpen && controller_) {
-    jpatchercontroller_begintransaction_localized(controller_, gensym(option ? "dupconnection" : "movelines"));
+    jpatchercontroller_begintransaction_localized(controller_, option ? ps_dupconnection : ps_movelines);
     g_.transactionOpen = true;
   }
   g_.fanOutSpacing = 0;

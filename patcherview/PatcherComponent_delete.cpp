@@ -21,8 +21,6 @@ namespace nb = zel::patcherview::neighbours;
 
 namespace {
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 struct Ends {
   std::vector<t_object *> in, out;  // cords ending at the box, starting at it
 };

@@ -14,7 +14,6 @@
 #include "zel/jpatchercontroller.h"
 
 namespace {
-t_symbol *S(const char *s) { return gensym(s); }
 }  // namespace
 
 void PatcherComponent::deleteAlignmentGuides() {
@@ -23,8 +22,8 @@ void PatcherComponent::deleteAlignmentGuides() {
 }
 
 void PatcherComponent::getEffectiveSnapSettings(bool &grid, bool &objects) {
-  const bool gridsnap = view_ && object_attr_getchar(view_, S("gridsnap"));
-  const bool snaptoobjects = view_ && object_attr_getchar(view_, S("snaptoobjects"));
+  const bool gridsnap = view_ && object_attr_getchar(view_, ps_gridsnap);
+  const bool snaptoobjects = view_ && object_attr_getchar(view_, ps_snaptoobjects);
   const juce::ModifierKeys mods = juce::ModifierKeys::currentModifiers;
   // An Option drag keeps Option from toggling until Option is let go.
   if (optionDrag_ && !mods.isAltDown()) optionDrag_ = false;
@@ -50,7 +49,7 @@ void PatcherComponent::itemDragExit(const SourceDetails &details) {
 
 void PatcherComponent::itemSnapDragPosition(const SourceDetails &details, juce::Point<int> &position) {
   _jdrag *drag = getDrag(details.description.toString());
-  if (!drag || jdrag_matchdragrole(drag, S("color"), 0)) return;
+  if (!drag || jdrag_matchdragrole(drag, ps_color, 0)) return;
   deleteAlignmentGuides();
   if (getLocked()) return;
   double x = 0, y = 0;
@@ -91,7 +90,7 @@ void PatcherComponent::itemDropped(const SourceDetails &details) {
     t_atom at[2];
     atom_setlong(at, screen.x);
     atom_setlong(at + 1, screen.y);
-    object_method_typed(drag, S("setglobalcoords"), 2, at, nullptr);
+    object_method_typed(drag, ps_setglobalcoords, 2, at, nullptr);
   }
   const SourceDetails inCanvas(details.description, details.sourceComponent.get(), {(int)cx, (int)cy});
   t_object *controller = patcher_ ? jpatcher_get_controller(patcher_) : nullptr;
@@ -125,7 +124,7 @@ juce::TooltipClient *PatcherComponent::getTooltipClientForHintObjectUnderMouse()
       if (!box) continue;
       t_symbol *hint = jbox_get_hint(box->getObject());
       if (!hint || !hint->s_name[0]) continue;
-      if (presentation && !object_attr_getchar(box->getObject(), S("presentation"))) continue;
+      if (presentation && !object_attr_getchar(box->getObject(), ps_presentation)) continue;
       return box;
     }
   }

@@ -10,6 +10,7 @@
 #include "patcheredit/jpatcher_geometry.h"
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/patcherview_internal.h"
+#include "zel/host/symbols.h"
 #include "zel/jbox.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"
@@ -17,10 +18,8 @@
 
 namespace {
 
-t_symbol *S(const char *s) { return gensym(s); }
-
 bool mappingOn(t_object *view) {
-  return view && object_attr_getlong(view, S("ismappingenabled")) != 0;
+  return view && object_attr_getlong(view, ps_ismappingenabled) != 0;
 }
 
 PatcherComponent *outermostOf(PatcherComponent *c) {
@@ -36,8 +35,8 @@ BoxComponent *focusedBoxTaking(PatcherComponent *c) {
     if (!b) continue;
     if (&b->getCanvas() != c) return nullptr;
     t_object *o = jbox_get_object(b->getObject());
-    const bool keeps = o && zgetfn(o, S("unlockedinteraction_continuousfocus")) &&
-                       object_method(o, S("unlockedinteraction_continuousfocus")) != nullptr;
+    const bool keeps = o && zgetfn(o, ps_unlockedinteraction_continuousfocus) &&
+                       object_method(o, ps_unlockedinteraction_continuousfocus) != nullptr;
     return c->getLocked() || keeps ? b : nullptr;
   }
   return nullptr;
@@ -51,7 +50,7 @@ bool routed(PatcherComponent *c, void (BoxComponent::*onText)(), const char *box
   }
   if (BoxComponent *b = focusedBoxTaking(c)) {
     if (t_object *o = jbox_get_object(b->getObject()))
-      if (zgetfn(o, S(boxMessage))) object_method(o, S(boxMessage), c->getView());
+      if (zgetfn(o, gensym(boxMessage))) object_method(o, gensym(boxMessage), c->getView());
     return true;
   }
   return false;
@@ -94,7 +93,7 @@ void PatcherComponent::menu_paste(bool atPress) {
   jpatchercontroller_setpatcherview(controller_, view_);
   if (atPress) {
     juce::Point<double> p = contentToPatcher(pressPosition_);
-    if (patcher_ && object_attr_getchar(patcher_, S("integercoordinates")))
+    if (patcher_ && object_attr_getchar(patcher_, ps_integercoordinates))
       p = {std::round(p.x), std::round(p.y)};
     jpatchercontroller_pasteat(controller_, p.x, p.y);
   } else {

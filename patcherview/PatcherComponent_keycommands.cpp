@@ -31,8 +31,6 @@ namespace nb = zel::patcherview::neighbours;
 
 namespace {
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 // A sorting entry: the view and its box, with the box's rectangle in the
 // canvas's view.
 struct SortBoxesInfo {
@@ -67,7 +65,7 @@ t_atom *lookupCommand(t_object *app, juce::juce_wchar ch, t_object **recordObjec
   const juce::String text = juce::String::charToString(ch);
   t_atom args[2], answer;
   atom_setsym(&args[0], ps_patcher);
-  atom_setsym(&args[1], sym(text.toRawUTF8()));
+  atom_setsym(&args[1], gensym(text.toRawUTF8()));
   atom_setsym(&answer, ps_);
   if (object_method_typed(app, ps_lookupcommand, 2, args, &answer) != KERR_NONE) return nullptr;
   if (atom_gettype(&answer) != atomtype_obj) return nullptr;
@@ -143,7 +141,7 @@ bool PatcherComponent::runKeyCommand(const juce::KeyPress &key) {
   // leaves the key to the delegate.
   if (!interface_keycommand_enabled(recordObject, object_attr_getsym(patcher_, ps_classnamespace))) return false;
   method m = view_ ? object_getmethod(view_, kind) : nullptr;
-  if (!m || m == reinterpret_cast<method>(method_false)) return false;
+  if (!m || m == zel::asMethod(method_false)) return false;
   zel::invoke<void>(m, view_, (long)atom_getlong(&record[0]), record + 3, x, y);
   return true;
 }

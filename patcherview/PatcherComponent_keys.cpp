@@ -30,8 +30,6 @@ namespace nb = zel::patcherview::neighbours;
 
 namespace {
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 class ContentKeyForwarder : public juce::KeyListener {
  public:
   explicit ContentKeyForwarder(PatcherComponent &canvas) : canvas_(canvas) {}
@@ -151,17 +149,125 @@ bool PatcherComponent::sendKeyMessageToObject(t_object *object, const juce::KeyP
   return object && nb::canvas_send_key(*this, object, key, selector);
 }
 
+namespace {
+
+// Command with an arrow selects the next box that way, or the first box
+// when none is selected; false when there is none.
+bool selectBoxToward(PatcherComponent &c, int code) {
+  const long direction = code == juce::KeyPress::upKey     ? 1
+                         : code == juce::KeyPress::downKey ? 2
+                         : code == juce::KeyPress::leftKey ? 3
+                                                           : 4;
+  auto &boxes = c.getSelectedBoxSet();
+  t_object *found = nullptr;
+  if (boxes.getNumSelected() > 0)
+    jpatcher_findnextbox(c.getPatcher(), c.getView(), boxes.getSelectedItem(0)->getObject(), direction, 0, nullptr,
+                         &found);
+  else
+    found = jpatcher_get_firstobject(c.getPatcher());
+  if (!found) return false;
+  t_atom a;
+  atom_setobj(&a, found);
+  c.getSelectedLineSet().deselectAll();
+  c.setSelectedBoxes(1, &a);
+  c.scrollSelectedObjectsIntoView(true);
+  return true;
+}
+
+// An arrow moves the selected boxes by a pixel, or by the grid when
+// snapping to it (Shift swaps the two), as one step.
+void nudgeSelectedBoxes(PatcherComponent &c, int code, bool shift) {
+  t_object *view = c.getView();
+  const bool snap = view && object_attr_getchar(view, ps_gridsnap) != 0;
+  double sx = 1, sy = 1;
+  if (snap != shift) jpatcher_get_gridsize(c.getPatcher(), &sx, &sy);
+  if (c.getSelectedBoxSet().getNumSelected() == 0 || c.isMovingBoxes()) return;
+  c.beginMoveSelectedBoxes(false);
+  if (code == juce::KeyPress::upKey) c.moveBoxes(0, -sy);
+  if (code == juce::KeyPress::downKey) c.moveBoxes(0, sy);
+  if (code == juce::KeyPress::leftKey) c.moveBoxes(-sx, 0);
+  if (code == juce::KeyPress::rightKey) c.moveBoxes(sx, 0);
+  c.endMoveBoxes(false);
+}
+
+// With one box and no cord selected, Return (or any key, when the
+// preference "autoboxedit_patching" asks) starts editing the box's text.
+bool editSelectedBox(PatcherComponent &c, const juce::KeyPress &key) {
+  const int code = key.getKeyCode();
+  auto &boxes = c.getSelectedBoxSet();
+  if (boxes.getNumSelected() != 1 || c.getSelectedLineSet().getNumSelected() != 0 ||
+      code == juce::KeyPress::escapeKey || key.getModifiers().isAltDown() || pvlinks::debugger_holding_execution())
+    return false;
+  if (code != juce::KeyPress::returnKey && preferences_getlong("autoboxedit_patching") == 0) return false;
+  auto *box = dynamic_cast<BoxComponent *>(boxes.getSelectedItem(0));
+  const juce::KeyPress *given = code == juce::KeyPress::returnKey ? nullptr : &key;
+  if (!box || !box->canEdit() || !box->beginEdit(given)) return false;
+  boxes.deselectAll();
+  c.clearGroupIndividualSelection();
+  return true;
+}
+
+// Tab drops the selection and gives the canvas itself the focus.
+void leaveSelection(PatcherComponent &c) {
+  c.getSelectedBoxSet().deselectAll();
+  c.getSelectedLineSet().deselectAll();
+  c.clearGroupIndividualSelection();
+  c.grabKeyboardFocus();
+}
+
+// The keys of an unlocked canvas that edit it: arrows, Delete and the start
+// of a text edit; true when the key was one of them.
+bool editingKeyPressed(PatcherComponent &c, const juce::KeyPress &key) {
+  const int code = key.getKeyCode();
+  if (isArrow(code)) {
+    nudgeSelectedBoxes(c, code, key.getModifiers().isShiftDown());
+    return true;
+  }
+  if (code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey) {
+    if (!pvlinks::debugger_holding_execution()) c.deleteSelection();
+    return true;
+  }
+  return editSelectedBox(c, key);
+}
+
+// The view's key delegate, when it has one, hears what nothing else took.
+bool sendToKeyDelegate(PatcherComponent &c, const juce::KeyPress &key) {
+  t_object *view = c.getView();
+  auto *d = view ? static_cast<t_object *>(object_attr_getobj(view, ps_keydelegate)) : nullptr;
+  return d && c.sendKeyMessageToObject(d, key, ps_key);
+}
+
+// The kernel's key objects hear of the key once per window (from the
+// outermost canvas); a key pressed again without a release is reported up
+// first, and a repeat is not reported.
+void reportKeyDown(PatcherComponent &c, const juce::KeyPress &key) {
+  if (pvlinks::debugger_holding_execution()) return;
+  const int code = key.getKeyCode();
+  auto &h = held();
+  auto it = std::find_if(h.begin(), h.end(), [&](const HeldKey &k) { return k.key.getKeyCode() == code; });
+  if (it != h.end()) {
+    if (key.isRepeat()) return;
+    const juce::KeyPress old = it->key;
+    h.erase(it);
+    reportUp(old);
+  }
+  if (!isOutermost(c)) return;
+  zel_unicodekeydown(kernelChar(key), key.getNativeKeyCode(), kernelMods(key), kernelCode(key));
+  h.push_back({key, &c});
+}
+
+bool isZoomKey(juce::juce_wchar ch) { return ch == 'h' || ch == 'z' || ch == 'H' || ch == 'Z'; }
+
+}  // namespace
+
 bool PatcherComponent::keyPressedFromContentComponent(const juce::KeyPress &key) {
   const auto mods = key.getModifiers();
   const int code = key.getKeyCode();
-  const bool command = mods.isCommandDown(), shift = mods.isShiftDown(), option = mods.isAltDown();
   const bool escape = code == juce::KeyPress::escapeKey;
-  const juce::juce_wchar ch = key.getTextCharacter();
-  bool handled = false;
 
   // While parameters are mapped keys pick the box to learn, end mapping or
   // go to the kernel; command keys are left to the menus.
-  if (view_ && object_attr_getchar(view_, ps_ismappingenabled)) return !command && mappingKeyPressed(key);
+  if (view_ && object_attr_getchar(view_, ps_ismappingenabled)) return !mods.isCommandDown() && mappingKeyPressed(key);
 
   // Cords being drawn take every key but the ones that zoom; Escape drops them.
   if (hasPendingLines()) {
@@ -169,96 +275,26 @@ bool PatcherComponent::keyPressedFromContentComponent(const juce::KeyPress &key)
       abandonPendingLine(true);
       return true;
     }
-    if (ch != 'h' && ch != 'z' && ch != 'H' && ch != 'Z') return true;
+    if (!isZoomKey(key.getTextCharacter())) return true;
   }
 
-  bool delegate = getLocked() || dragging_;
-  if (!delegate) {
-    if (command) {
-      if (!isArrow(code)) return false;
-      const long direction = code == juce::KeyPress::upKey     ? 1
-                             : code == juce::KeyPress::downKey ? 2
-                             : code == juce::KeyPress::leftKey ? 3
-                                                               : 4;
-      t_object *found = nullptr;
-      if (selectedBoxes_.getNumSelected() > 0) {
-        jpatcher_findnextbox(patcher_, view_, selectedBoxes_.getSelectedItem(0)->getObject(), direction, 0, nullptr,
-                             &found);
-      } else {
-        found = jpatcher_get_firstobject(patcher_);
-      }
-      if (!found) return false;
-      t_atom a;
-      atom_setobj(&a, found);
-      selectedLines_.deselectAll();
-      setSelectedBoxes(1, &a);
-      scrollSelectedObjectsIntoView(true);
-      return true;
-    }
-    if (option && !getPresentation() && isArrow(code) && walkCords(code)) return true;
+  bool handled = false;
+  if (!getLocked() && !dragging_) {
+    if (mods.isCommandDown()) return isArrow(code) && selectBoxToward(*this, code);
+    if (mods.isAltDown() && !getPresentation() && isArrow(code) && walkCords(code)) return true;
     if (code == juce::KeyPress::tabKey) {
-      selectedBoxes_.deselectAll();
-      selectedLines_.deselectAll();
-      clearGroupIndividualSelection();
-      grabKeyboardFocus();
+      leaveSelection(*this);
       return true;
     }
-    if (isArrow(code)) {
-      const bool snap = view_ && object_attr_getchar(view_, ps_gridsnap) != 0;
-      double sx = 1, sy = 1;
-      if (snap != shift) jpatcher_get_gridsize(patcher_, &sx, &sy);
-      if (selectedBoxes_.getNumSelected() > 0 && !g_.movingBoxes) {
-        beginMoveSelectedBoxes(false);
-        if (code == juce::KeyPress::upKey) moveBoxes(0, -sy);
-        if (code == juce::KeyPress::downKey) moveBoxes(0, sy);
-        if (code == juce::KeyPress::leftKey) moveBoxes(-sx, 0);
-        if (code == juce::KeyPress::rightKey) moveBoxes(sx, 0);
-        endMoveBoxes(false);
-      }
-      handled = true;
-    } else if (code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey) {
-      if (!pvlinks::debugger_holding_execution()) deleteSelection();
-      handled = true;
-    } else if (selectedBoxes_.getNumSelected() == 1 && selectedLines_.getNumSelected() == 0 && !escape && !option &&
-               !pvlinks::debugger_holding_execution() &&
-               (code == juce::KeyPress::returnKey || preferences_getlong("autoboxedit_patching") != 0)) {
-      auto *box = dynamic_cast<BoxComponent *>(selectedBoxes_.getSelectedItem(0));
-      const juce::KeyPress *given = code == juce::KeyPress::returnKey ? nullptr : &key;
-      if (box && box->canEdit() && box->beginEdit(given)) {
-        selectedBoxes_.deselectAll();
-        clearGroupIndividualSelection();
-        handled = true;
-      }
-    }
+    handled = editingKeyPressed(*this, key);
     if (!handled && escape && g_.inspectorButton) {
       g_.inspectorButton.reset();
       handled = true;
     }
-    if (!handled && runKeyCommand(key)) handled = true;
+    if (!handled) handled = runKeyCommand(key);
   }
-  if (!handled && view_) {
-    if (auto *d = static_cast<t_object *>(object_attr_getobj(view_, ps_keydelegate)))
-      handled = sendKeyMessageToObject(d, key, ps_key);
-  }
-
-  if (!pvlinks::debugger_holding_execution()) {
-    auto &h = held();
-    auto it = std::find_if(h.begin(), h.end(), [&](const HeldKey &k) { return k.key.getKeyCode() == code; });
-    bool report = true;
-    if (it != h.end()) {
-      if (key.isRepeat()) {
-        report = false;
-      } else {
-        const juce::KeyPress old = it->key;
-        h.erase(it);
-        reportUp(old);
-      }
-    }
-    if (report && isOutermost(*this)) {
-      zel_unicodekeydown(kernelChar(key), key.getNativeKeyCode(), kernelMods(key), kernelCode(key));
-      h.push_back({key, this});
-    }
-  }
+  if (!handled) handled = sendToKeyDelegate(*this, key);
+  reportKeyDown(*this, key);
   if (!handled && escape && view_) object_method(view_, ps_finddoneclicked);
   return handled;
 }

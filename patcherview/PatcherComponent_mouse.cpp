@@ -353,25 +353,7 @@ void PatcherComponent::mouseDown(const juce::MouseEvent &e) {
   if (view_) object_notify(view_, ps_startdrag, nullptr);
 
   if (!g_.pendingLines.empty()) {
-    t_object *first = g_.pendingLines.front().cord;
-    auto *hoverBoxView = dynamic_cast<BoxComponent *>(g_.hoverComponent.getComponent());
-    if (g_.segmentedConnection && gs::option(e.mods)) {
-      const long n = jpatchline_get_nummidpoints(first);
-      if (n >= 2) {
-        t_atom a;
-        atom_setlong(&a, g_.connectingFromOutlet ? n - 2 : 1);
-        object_method_typed(first, ps_removesegment, 1, &a, nullptr);
-      }
-    } else if (!gs::command(e.mods) && hoverBoxView && (g_.hoverHit == HIT_INLET || g_.hoverHit == HIT_OUTLET)) {
-      g_.pressEndedCords = true;
-      finishPendingLine(e);
-    } else if (!g_.segmentedConnection) {
-      g_.pressEndedCords = true;
-      abandonPendingLine(false);
-    } else {
-      const auto c = contentToPatcher(p);
-      jpatchline_insertsegment(first, g_.connectingFromOutlet ? -1 : 0, c.x, c.y);
-    }
+    pressWhileConnectingOnCanvas(e, p);
     return;
   }
 
@@ -384,35 +366,66 @@ void PatcherComponent::mouseDown(const juce::MouseEvent &e) {
     selectedBoxes_.deselectAll();
     clearGroupIndividualSelection();
   }
-  bool w = false, h = false, device = false;
-  if (canSizeOpenRect(e, w, h, device)) {
-    g_.openRectWidth = w;
-    g_.openRectHeight = h;
-    g_.openRectDevice = device;
-    g_.openRectAtPress = {0, 0, 0, 0};
-    long n = 0;
-    t_atom *av = nullptr;
-    if (object_attr_getvalueof(patcher_, ps_openrect, &n, &av) == KERR_NONE && n >= 4)
-      g_.openRectAtPress = {atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2), atom_getfloat(av + 3)};
-    sysmem_freeptr(av);
-    if (device) {
-      g_.openRectAtPress.width = object_attr_getfloat(patcher_, ps_devicewidth);
-      g_.openRectAtPress.height = object_attr_getfloat(patcher_, ps_deviceheight);
-    }
-    if (controller_) {
-      jpatchercontroller_begintransaction_localized(
-          controller_, gensym(device ? "Change Device Width" : "Change Initial Window Position"));
-      g_.transactionOpen = true;
-    }
-    notifyListeners(&PatcherComponentListener::sizeOpenRectBegin);
-    return;
-  }
+  if (beginOpenRectSize(e)) return;
   if (!gs::shift(e.mods)) {
     if (!gs::contextClick(e.mods)) selectedLines_.deselectAll();
   } else if (gs::command(e.mods)) {
     g_.handScrolling = true;
     g_.handScrollOffset = {};
   }
+}
+
+// A press on the empty canvas while cords are drawn: Option takes back the
+// last segment of a segmented cord, a press over an inlet or outlet ends the
+// cords there, another press drops them, or adds a segment to a segmented
+// cord.
+void PatcherComponent::pressWhileConnectingOnCanvas(const juce::MouseEvent &e, juce::Point<int> p) {
+  t_object *first = g_.pendingLines.front().cord;
+  auto *hoverBoxView = dynamic_cast<BoxComponent *>(g_.hoverComponent.getComponent());
+  if (g_.segmentedConnection && gs::option(e.mods)) {
+    const long n = jpatchline_get_nummidpoints(first);
+    if (n >= 2) {
+      t_atom a;
+      atom_setlong(&a, g_.connectingFromOutlet ? n - 2 : 1);
+      object_method_typed(first, ps_removesegment, 1, &a, nullptr);
+    }
+  } else if (!gs::command(e.mods) && hoverBoxView && (g_.hoverHit == HIT_INLET || g_.hoverHit == HIT_OUTLET)) {
+    g_.pressEndedCords = true;
+    finishPendingLine(e);
+  } else if (!g_.segmentedConnection) {
+    g_.pressEndedCords = true;
+    abandonPendingLine(false);
+  } else {
+    const auto c = contentToPatcher(p);
+    jpatchline_insertsegment(first, g_.connectingFromOutlet ? -1 : 0, c.x, c.y);
+  }
+}
+
+// A press on an edge of the open rectangle (or of the device area) starts
+// sizing it, as one undoable step; false elsewhere.
+bool PatcherComponent::beginOpenRectSize(const juce::MouseEvent &e) {
+  bool w = false, h = false, device = false;
+  if (!canSizeOpenRect(e, w, h, device)) return false;
+  g_.openRectWidth = w;
+  g_.openRectHeight = h;
+  g_.openRectDevice = device;
+  g_.openRectAtPress = {0, 0, 0, 0};
+  long n = 0;
+  t_atom *av = nullptr;
+  if (object_attr_getvalueof(patcher_, ps_openrect, &n, &av) == KERR_NONE && n >= 4)
+    g_.openRectAtPress = {atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2), atom_getfloat(av + 3)};
+  sysmem_freeptr(av);
+  if (device) {
+    g_.openRectAtPress.width = object_attr_getfloat(patcher_, ps_devicewidth);
+    g_.openRectAtPress.height = object_attr_getfloat(patcher_, ps_deviceheight);
+  }
+  if (controller_) {
+    jpatchercontroller_begintransaction_localized(
+        controller_, device ? gensym("Change Device Width") : gensym("Change Initial Window Position"));
+    g_.transactionOpen = true;
+  }
+  notifyListeners(&PatcherComponentListener::sizeOpenRectBegin);
+  return true;
 }
 
 void PatcherComponent::mouseDrag(const juce::MouseEvent &e) {

@@ -30,6 +30,22 @@ bool samePress(const juce::MouseEvent &e, int type, int index) {
   return gs::sourceType(e.source) == type && e.source.getIndex() == index;
 }
 
+// Whether a press in an unlocked view goes to the box's object: with
+// Command or when the object asks for it (unless it ignores clicks), on the
+// box in use, or on an unselected box of a view that locks unselected boxes
+// (selected ones too when "operateselected" is on) without Shift or Option.
+// Never on a sizing handle, an inlet, an outlet or the frame.
+bool pressOperatesBox(PatcherComponent &c, const juce::MouseEvent &e, BoxComponent *box, long hit,
+                      bool wantsUnlockedInteraction) {
+  if (hit == HIT_SIZE) return false;
+  if ((gs::command(e.mods) || wantsUnlockedInteraction) && !ignoresClicks(box)) return true;
+  if (hit == HIT_INLET || hit == HIT_OUTLET || hit == HIT_FRAME) return false;
+  if (box == c.getCurrentUseBox()) return true;
+  return hit == HIT_BOX && c.getAutoLockUnselected(box) &&
+         (object_attr_getlong(c.getView(), ps_operateselected) != 0 || !box->isSelected()) && !gs::shift(e.mods) &&
+         !gs::option(e.mods);
+}
+
 PatcherComponent *outermost(t_object *view, PatcherComponent *self) {
   auto *v = zel::patcherview::asView(view);
   PatcherComponent *outer = v ? zel::patcherview::outermostCanvas(v) : nullptr;
@@ -50,7 +66,7 @@ bool PatcherComponent::mouseEnter(const juce::MouseEvent &, BoxComponent *box) {
 
 bool PatcherComponent::wantsInspectorButton(const juce::MouseEvent &e, BoxComponent *box, long hit) {
   t_object *b = box->getObject();
-  if (!jbox_get_object(b) && !object_method(b, gensym("dragtarget"))) return false;
+  if (!jbox_get_object(b) && !object_method(b, ps_dragtarget)) return false;
   if (getPresentation() || (hit != HIT_BOX && hit != HIT_FRAME)) return false;
   if (e.mods.isShiftDown() || e.mods.isAltDown() || e.mods.isCommandDown()) return false;
   if (object_classname(b) == ps_newobj) {
@@ -116,22 +132,8 @@ bool PatcherComponent::mouseDown(const juce::MouseEvent &e, BoxComponent *box, l
   int segment = -1;
   PatchlineComponent *cordUnder = locked ? nullptr : getPatchLineForMouseEvent(e, &segment);
   const bool pending = !g_.pendingLines.empty();
-  bool operated = false;
-  if (locked)
-    operated = true;
-  else if (hit == HIT_SIZE || pending)
-    operated = false;
-  else if ((gs::command(e.mods) || wantsUnlockedInteraction) && !ignoresClicks(box))
-    operated = true;
-  else if (hit == HIT_INLET || hit == HIT_OUTLET || hit == HIT_FRAME)
-    operated = false;
-  else if (box == getCurrentUseBox())
-    operated = true;
-  else
-    operated = hit == HIT_BOX && getAutoLockUnselected(box) &&
-               (object_attr_getlong(view_, ps_operateselected) != 0 || !box->isSelected()) &&
-               !gs::shift(e.mods) && !gs::option(e.mods);
-  if (!locked && cordUnder) operated = false;
+  const bool operated =
+      locked || (!cordUnder && !pending && pressOperatesBox(*this, e, box, hit, wantsUnlockedInteraction));
   if (operated && view_) object_attr_setlong(view_, ps_unlockedinteraction, 1);
 
   PatcherComponent *outer = outermost(view_, this);
@@ -154,21 +156,7 @@ bool PatcherComponent::mouseDown(const juce::MouseEvent &e, BoxComponent *box, l
   };
 
   if (pending) {
-    g_.pressEndedCords = true;
-    if (gs::command(e.mods) || box == getCurrentUseBox()) {
-      abandonPendingLine(true);
-    } else {
-      updatePendingLinesEndpoint(pressPosition_);
-      auto *target = dynamic_cast<BoxComponent *>(g_.hoverComponent.getComponent());
-      if (target && (g_.hoverHit == HIT_INLET || g_.hoverHit == HIT_OUTLET)) {
-        finishPendingLine(e);
-      } else if (g_.segmentedConnection) {
-        g_.pressEndedCords = false;
-        insertPendingLineEndpoint(g_.pendingLines.front().cord, pressPosition_);
-      } else {
-        abandonPendingLine(false);
-      }
-    }
+    pressWhileConnecting(e, box);
     return finish();
   }
 
@@ -209,6 +197,29 @@ bool PatcherComponent::mouseDown(const juce::MouseEvent &e, BoxComponent *box, l
   notifyListeners(&PatcherComponentListener::mouseDownOverBox);
   if (ph != HIT_BOX && ph != HIT_FRAME) return finish();
 
+  selectPressedBox(e, box, allowEditOnClick);
+  return finish();
+}
+
+void PatcherComponent::pressWhileConnecting(const juce::MouseEvent &e, BoxComponent *box) {
+  g_.pressEndedCords = true;
+  if (gs::command(e.mods) || box == getCurrentUseBox()) {
+    abandonPendingLine(true);
+    return;
+  }
+  updatePendingLinesEndpoint(pressPosition_);
+  auto *target = dynamic_cast<BoxComponent *>(g_.hoverComponent.getComponent());
+  if (target && (g_.hoverHit == HIT_INLET || g_.hoverHit == HIT_OUTLET)) {
+    finishPendingLine(e);
+  } else if (g_.segmentedConnection) {
+    g_.pressEndedCords = false;
+    insertPendingLineEndpoint(g_.pendingLines.front().cord, pressPosition_);
+  } else {
+    abandonPendingLine(false);
+  }
+}
+
+void PatcherComponent::selectPressedBox(const juce::MouseEvent &e, BoxComponent *box, bool allowEditOnClick) {
   if (gs::shift(e.mods) && !gs::option(e.mods)) {
     if (!box->isSelected()) {
       juce::Array<SelectableComponent *> group;
@@ -216,7 +227,7 @@ bool PatcherComponent::mouseDown(const juce::MouseEvent &e, BoxComponent *box, l
       for (auto *c : group) selectedBoxes_.addToSelection(c);
       g_.selectionExtendedAtPress = true;
     }
-    return finish();
+    return;
   }
   const bool wasSelected = box->isSelected();
   if (!wasSelected || e.getNumberOfClicks() == 3) {
@@ -233,7 +244,6 @@ bool PatcherComponent::mouseDown(const juce::MouseEvent &e, BoxComponent *box, l
                      !grouped &&
                      (e.getNumberOfClicks() == 1 || object_attr_getlong(view_, ps_autolockunselected) == 0 ||
                       !box->boxWantsDoubleClick());
-  return finish();
 }
 
 bool PatcherComponent::mouseDrag(const juce::MouseEvent &e, BoxComponent *box) {

@@ -32,8 +32,6 @@ namespace gs = zel::patcherview::gesture;
 
 namespace {
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 bool readRect(t_object *box, t_symbol *attr, double r[4]) {
   return box && jbox_getrect(box, attr, r) == KERR_NONE;
 }
@@ -52,11 +50,6 @@ bool integerCoordinates(t_object *patcher) {
 
 // Through the canvas transform to whole pixels and back.
 double toWholePixels(double v, double zoom) { return zoom > 0 ? std::round(v * zoom) / zoom : v; }
-
-bool movesLeft(int m) { return m == 0 || m == 6 || m == 7; }
-bool movesRight(int m) { return m == 2 || m == 3 || m == 4; }
-bool movesTop(int m) { return m == 0 || m == 1 || m == 2; }
-bool movesBottom(int m) { return m == 4 || m == 5 || m == 6; }
 
 void removeStartProperties(juce::Component &c) {
   auto &p = c.getProperties();
@@ -83,7 +76,7 @@ void showHideWhenDragging(juce::Component *layer, bool show) {
 }  // namespace
 
 t_symbol *PatcherComponent::getRectAttribute() const {
-  return sym(getPresentation() ? "presentation_rect" : "patching_rect");
+  return gensym(getPresentation() ? "presentation_rect" : "patching_rect");
 }
 
 // ---- beginning
@@ -157,7 +150,7 @@ void PatcherComponent::beginSizeSelectedBoxes(bool notify, int mode) {
 void PatcherComponent::endSizeBoxes() {
   if (g_.sizingBoxes) notifyListeners(&PatcherComponentListener::sizeBoxEnd);
   g_.sizingBoxes = false;
-  mv_.sizingMode = 9;
+  mv_.sizingMode = SIZE_NONE;
   showHideWhenDragging(hideWhenDraggingLayer_.get(), true);
   updateDragoverFeedback(true);
   finishMoveOrSizeObjects(false);
@@ -167,7 +160,7 @@ void PatcherComponent::beginSizeBoxes(long count, t_atom *boxes, bool notify, in
   if (g_.sizingBoxes) endSizeBoxes();
   if (view_ && object_attr_getlong(view_, ps_ismappingenabled)) return;
   if (!g_.transactionOpen && controller_) {
-    jpatchercontroller_begintransaction_localized(controller_, sym(count < 2 ? "sizebox" : "sizeboxes"));
+    jpatchercontroller_begintransaction_localized(controller_, count < 2 ? ps_sizebox : ps_sizeboxes);
     g_.transactionOpen = true;
   }
   recordGestureBoxes(*this, mv_, count, boxes);
@@ -262,30 +255,30 @@ void PatcherComponent::constrainAspectRatio(int mode, double &left, double &top,
   const double x = s.x, y = s.y, w = s.width, h = s.height;
   if (w == 0 || h == 0) return;
   switch (mode) {
-    case 3:
-    case 7: {
+    case SIZE_RIGHT:
+    case SIZE_LEFT: {
       const double half = ((right - left) * h / w - h) / 2;
       top = y - half;
       bottom = y + h + half;
       return;
     }
-    case 1:
-    case 5: {
+    case SIZE_TOP:
+    case SIZE_BOTTOM: {
       const double half = ((bottom - top) * w / h - w) / 2;
       left = x - half;
       right = x + w + half;
       return;
     }
-    case 0:
-    case 2:
-    case 4:
-    case 6: {
+    case SIZE_TOP_LEFT:
+    case SIZE_TOP_RIGHT:
+    case SIZE_BOTTOM_RIGHT:
+    case SIZE_BOTTOM_LEFT: {
       bool heightLeads = false;
-      if (mode == 0) heightLeads = (x - left) * h + (top - y) * w < 0;
-      if (mode == 2) heightLeads = (x - right) * (-h) + (top - (y + h)) * w < 0;
-      if (mode == 4) heightLeads = (x - right) * h + (bottom - y) * w > 0;
-      if (mode == 6) heightLeads = (x - left) * (-h) + (bottom - (y + h)) * w > 0;
-      const bool leftCorner = mode == 0 || mode == 6, topCorner = mode == 0 || mode == 2;
+      if (mode == SIZE_TOP_LEFT) heightLeads = (x - left) * h + (top - y) * w < 0;
+      if (mode == SIZE_TOP_RIGHT) heightLeads = (x - right) * (-h) + (top - (y + h)) * w < 0;
+      if (mode == SIZE_BOTTOM_RIGHT) heightLeads = (x - right) * h + (bottom - y) * w > 0;
+      if (mode == SIZE_BOTTOM_LEFT) heightLeads = (x - left) * (-h) + (bottom - (y + h)) * w > 0;
+      const bool leftCorner = mode == SIZE_TOP_LEFT || mode == SIZE_BOTTOM_LEFT, topCorner = mode == SIZE_TOP_LEFT || mode == SIZE_TOP_RIGHT;
       if (heightLeads) {
         if (leftCorner)
           left = right - w * (bottom - top) / h;
@@ -307,8 +300,8 @@ void PatcherComponent::constrainAspectRatio(int mode, double &left, double &top,
 void PatcherComponent::sizeBoxes(double dx, double dy) {
   if (!g_.sizingBoxes) return;
   const int m = mv_.sizingMode;
-  const double dl0 = movesLeft(m) ? dx : 0, dr0 = movesRight(m) ? dx : 0;
-  const double dt0 = movesTop(m) ? dy : 0, db0 = movesBottom(m) ? dy : 0;
+  const double dl0 = sizingMovesLeft(m) ? dx : 0, dr0 = sizingMovesRight(m) ? dx : 0;
+  const double dt0 = sizingMovesTop(m) ? dy : 0, db0 = sizingMovesBottom(m) ? dy : 0;
   const bool keep = gs::shift(juce::ModifierKeys::currentModifiers);
   t_symbol *attr = getRectAttribute();
   const double zoom = getZoomFactor();
@@ -353,7 +346,7 @@ void PatcherComponent::sizeBoxes(double dx, double dy) {
       bool corrected = false;
       if (checked[2] != w) {
         const double diff = checked[2] - w;
-        if (movesLeft(m))
+        if (sizingMovesLeft(m))
           dl -= diff;
         else
           dr += diff;
@@ -361,7 +354,7 @@ void PatcherComponent::sizeBoxes(double dx, double dy) {
       }
       if (checked[3] != h) {
         const double diff = checked[3] - h;
-        if (movesTop(m))
+        if (sizingMovesTop(m))
           dt -= diff;
         else
           db += diff;

@@ -8,6 +8,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "patcherview/SizingCode.h"
+
 class BoxComponent;
 class PatchlineComponent;
 
@@ -16,7 +18,7 @@ struct MoveGestureState {
   std::vector<juce::Component::SafePointer<BoxComponent>> boxes;
   // The handle or edge being dragged (0 top-left .. 7 left, 8 inside a
   // scaling frame), 9 while no resize runs.
-  int sizingMode = 9;
+  int sizingMode = SIZE_NONE;
   // Until the first step has moved the mid points of the cords between the
   // moved boxes.
   bool firstCordMove = true;

@@ -91,7 +91,7 @@ void SelectedComponentSet::notifySelectionChanged(SelectableComponent *c) {
   const bool box = isBox(c);
   if (!box) c->toFront(false);
   if (t_object *view = owner_->getView())
-    if (t_object *attr = object_attr_get(view, gensym(box ? "selectedboxes" : "selectedlines")))
+    if (t_object *attr = object_attr_get(view, box ? ps_selectedboxes : ps_selectedlines))
       object_notify(view, ps_attr_modified, attr);
   updateComponent(c);
   owner_->selectionChanged();

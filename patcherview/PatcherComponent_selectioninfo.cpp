@@ -13,13 +13,11 @@
 
 namespace {
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 bool understands(t_object *box, const char *message) {
   if (!box) return false;
-  if (zgetfn(box, sym(message))) return true;
+  if (zgetfn(box, gensym(message))) return true;
   t_object *o = jbox_get_object(box);
-  return o && o != box && zgetfn(o, sym(message));
+  return o && o != box && zgetfn(o, gensym(message));
 }
 
 t_symbol *colourAttrOf(t_object *x) {

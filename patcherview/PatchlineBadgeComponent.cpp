@@ -152,7 +152,7 @@ juce::String PatchlineInfoBadgeComponent::getText() const {
   long ac = 0;
   t_atom *av = nullptr;
   juce::String text;
-  if (object_attr_getvalueof(cord_->getObject(), gensym("channels"), &ac, &av) == KERR_NONE && ac > 0)
+  if (object_attr_getvalueof(cord_->getObject(), ps_channels, &ac, &av) == KERR_NONE && ac > 0)
     text = juce::String((juce::int64)atom_getlong(av));
   sysmem_freeptr(av);
   return text;
@@ -164,7 +164,7 @@ float PatchlineInfoBadgeComponent::fontHeightFor(const juce::String &text) {
 
 juce::Colour PatchlineInfoBadgeComponent::getFillColour() const {
   t_jrgba c{0, 0, 0, 1};
-  object_attr_getjrgba(cord_->getObject(), gensym("paintcolor"), &c);
+  object_attr_getjrgba(cord_->getObject(), ps_paintcolor, &c);
   return juce_color_from_jrgba(&c).darker(0.2f);
 }
 

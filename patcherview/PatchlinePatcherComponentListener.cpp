@@ -1,11 +1,12 @@
-// The pointer's feedback over cords and over inlets and outlets: the cord
-// under it is marked (with its channel count when it carries several
-// channels, and a resize cursor over a segment between two mid points), the
-// inlet or outlet under it lights up.
+// Cord hover: the cord under the pointer is marked (with its channel count
+// when it carries several channels, and a resize cursor over a segment
+// between two mid points).
+#include "patcherview/PatchlinePatcherComponentListener.h"
+
 #include "patcherview/PatcherComponent.h"
-#include "patcherview/PatcherViewParts.h"
 #include "patcherview/PatchlineComponent.h"
 #include "zel/atom.h"
+#include "zel/host/symbols.h"
 #include "zel/jpatchline.h"
 #include "zel/jpatchline_draw.h"
 #include "zel/object_attr.h"
@@ -34,7 +35,7 @@ void PatchlinePatcherComponentListener::mouseEnterLine(PatcherComponent *canvas)
   if (segment <= 0 || segment >= mids) return;
   long ac = 0;
   t_atom *av = nullptr;
-  if (object_attr_getvalueof(model, gensym("midpoints"), &ac, &av) == KERR_NONE && ac >= 2 * (segment + 1)) {
+  if (object_attr_getvalueof(model, ps_midpoints, &ac, &av) == KERR_NONE && ac >= 2 * (segment + 1)) {
     const double x1 = atom_getfloat(av + 2 * (segment - 1)), y1 = atom_getfloat(av + 2 * (segment - 1) + 1);
     const double x2 = atom_getfloat(av + 2 * segment), y2 = atom_getfloat(av + 2 * segment + 1);
     auto cursor = x1 == x2   ? juce::MouseCursor::LeftRightResizeCursor
@@ -64,29 +65,3 @@ void PatchlinePatcherComponentListener::mouseExitLine(PatcherComponent *) {
 void PatchlinePatcherComponentListener::freeingLine(PatcherComponent *, PatchlineComponent *cord) {
   if (cord && cord == hovered_.getComponent()) handleMouseExitLine();
 }
-
-// ---- inlet and outlet highlight
-
-namespace {
-
-BoxComponent *boxUnderPointer(PatcherComponent *canvas) {
-  return canvas ? dynamic_cast<BoxComponent *>(canvas->getGesture().hoverComponent.getComponent()) : nullptr;
-}
-
-void hilite(PatcherComponent *canvas, bool outlet) {
-  if (juce::ModifierKeys::currentModifiers.isCommandDown()) return;
-  if (auto *box = boxUnderPointer(canvas)) box->setHilitedInletOutlet((int)canvas->getGesture().hoverDetail, outlet);
-}
-
-// The canvas still names the box being left, so its light goes even with
-// Command held.
-void unhilite(PatcherComponent *canvas, bool outlet) {
-  if (auto *box = boxUnderPointer(canvas)) box->setHilitedInletOutlet(-1, outlet);
-}
-
-}  // namespace
-
-void BoxIOComponentListener::mouseEnterOutletArea(PatcherComponent *canvas) { hilite(canvas, true); }
-void BoxIOComponentListener::mouseExitOutletArea(PatcherComponent *canvas) { unhilite(canvas, true); }
-void BoxIOComponentListener::mouseEnterInletArea(PatcherComponent *canvas) { hilite(canvas, false); }
-void BoxIOComponentListener::mouseExitInletArea(PatcherComponent *canvas) { unhilite(canvas, false); }

@@ -12,6 +12,7 @@
 #include "uikit/jmenu_internal.h"
 #include "uikit/jpopupmenu_internal.h"
 #include "zel/hashtab.h"
+#include "zel/host/symbols.h"
 #include "zel/jcolor.h"
 #include "zel/jpatcher.h"
 #include "zel/linklist.h"
@@ -30,8 +31,6 @@ namespace menus = zel::uikit::menus;
 constexpr uint32_t kChoiceBit = 0x40000000;
 constexpr int kNoItemId = 0x4734a34f;
 constexpr long kFlagSubmenu = 8, kFlagHeader = 0x200, kFlagViewAdds = 0x2000;
-
-t_symbol *sym(const char *s) { return gensym(s); }
 
 int plainId(t_atom_long itemId) { return (int)((uint32_t)itemId << 16); }
 int choiceId(t_atom_long itemId, long index) {
@@ -90,10 +89,10 @@ bool displaysPatcher(juce::Component &c) {
 
 t_symbol *menuClassName(t_object *box) {
   t_symbol *name = nullptr;
-  if (zgetfn(box, sym("getmenuclassname"))) {
-    object_method(box, sym("getmenuclassname"), &name);
-  } else if (t_object *o = jbox_get_object(box); o && zgetfn(o, sym("getmenuclassname"))) {
-    object_method(o, sym("getmenuclassname"), &name);
+  if (zgetfn(box, ps_getmenuclassname)) {
+    object_method(box, ps_getmenuclassname, &name);
+  } else if (t_object *o = jbox_get_object(box); o && zgetfn(o, ps_getmenuclassname)) {
+    object_method(o, ps_getmenuclassname, &name);
   }
   if (name) return name;
   t_object *o = jbox_get_object(box);
@@ -113,7 +112,7 @@ PostCircularMenu::PostCircularMenu(BoxComponent *box, PatcherComponent *canvas)
       canvas_(canvas),
       boxObject_(box->getObject()),
       view_(canvas->getView()),
-      definition_(jmenu_lookup(sym("modifymenu"))) {}
+      definition_(jmenu_lookup(ps_modifymenu)) {}
 
 PostCircularMenu::~PostCircularMenu() {
   // The hook never outlives the menu it points at.
@@ -138,7 +137,7 @@ void PostCircularMenu::show(BoxComponent *box, PatcherComponent *canvas) {
   auto *menu = new PostCircularMenu(box, canvas);
   t_atom selected;
   atom_setobj(&selected, menu->boxObject_);
-  object_attr_setvalueof(menu->view_, sym("selectedboxes"), 1, &selected);
+  object_attr_setvalueof(menu->view_, ps_selectedboxes, 1, &selected);
   menu->makePopup();
   menu->popup();
   delete menu;
@@ -152,7 +151,7 @@ void PostCircularMenu::makePopup() {
   jpopupmenu_addheader(root, menuClassName(boxObject_)->s_name);
 
   restore_.view = view_;
-  restore_.key = sym("menu");
+  restore_.key = ps_menu;
   restore_.had = object_obex_lookup(view_, restore_.key, &restore_.previous) == KERR_NONE;
   object_obex_storeflags(view_, restore_.key, boxObject_, ownflag_reference);
 
@@ -172,12 +171,12 @@ void PostCircularMenu::makePopup() {
       continue;
     }
     if (menus::isEmpty(c->enummsg)) {
-      object_obex_chuck(view_, sym("getname"));
+      object_obex_chuck(view_, ps_getname);
       const long enabled = menus::jcommand_getenable(c, view_);
       short checked = 0;
       menus::jmenuitem_getcheck(item, &checked);
       t_symbol *name = nullptr;
-      object_obex_lookupsym(view_, sym("getname"), &name);
+      object_obex_lookupsym(view_, ps_getname, &name);
       const char *text = name && name->s_name[0] ? name->s_name : c->label ? c->label->s_name : "";
       if (c->flags & kFlagHeader) {
         jpopupmenu_addheader(root, c->label ? c->label->s_name : "");
@@ -302,7 +301,7 @@ void PostCircularMenu::doItemCallback(const char *text, int id, bool enabled, bo
     if (!((uint32_t)id & kChoiceBit)) return;
     _jcommand *c = menus::jcommand_fromid((long)itemIdOf(id));
     if (!c) return;
-    object_method(view_, sym("enumitemtrack"), c->message, boxObject_, const_cast<char *>(text), arg(id & 0xffff),
+    object_method(view_, ps_enumitemtrack, c->message, boxObject_, const_cast<char *>(text), arg(id & 0xffff),
                   arg(enabled), arg(ticked), component, nullptr);
     hoveredCommand_ = c;
     hoveredId_ = id;
@@ -312,7 +311,7 @@ void PostCircularMenu::doItemCallback(const char *text, int id, bool enabled, bo
 }
 
 void PostCircularMenu::sendClosingTrack() {
-  object_method(view_, sym("enumitemtrack"), hoveredCommand_->message, boxObject_, nullptr, arg(0), arg(0), arg(0),
+  object_method(view_, ps_enumitemtrack, hoveredCommand_->message, boxObject_, nullptr, arg(0), arg(0), arg(0),
                 nullptr, nullptr);
   hoveredCommand_ = nullptr;
   hoveredId_ = 0;
@@ -357,7 +356,7 @@ void PostCircularMenu::popupAction(_jmenu *definition, t_object *boxObject, t_jp
 
 void PostCircularMenu::sendPopupResultMesssage(t_object *boxObject, t_object *view, int result, _hashtab *table,
                                                const char *text, _jcommand *command) {
-  t_symbol *chosen = text ? gensym(text) : gensym("");
+  t_symbol *chosen = text ? gensym(text) : ps_;
   if (text) sysmem_freeptr(const_cast<char *>(text));
   if (!command || !command->message) return;
   t_object *stored = nullptr;
@@ -367,7 +366,7 @@ void PostCircularMenu::sendPopupResultMesssage(t_object *boxObject, t_object *vi
   atom_setsym(atoms + 1, chosen);
   atom_setobj(atoms + 2, boxObject);
   atom_setobj(atoms + 3, stored);
-  t_object *target = command->target == sym("zel") ? menus::boundObject(sym("zel")) : view;
+  t_object *target = command->target == ps_zel ? menus::boundObject(ps_zel) : view;
   if (target) object_method_typed(target, command->message, 4, atoms, nullptr);
 }
 
@@ -396,9 +395,9 @@ void PostCircularMenu::paintLogoCircle(juce::Graphics &g, float p, float s, bool
 void PostCircularMenu::showInletMenu(BoxComponent *box, t_object *view, int, int) {
   if (!box || !view) return;
   t_object *boxObject = box->getObject();
-  t_object *patcher = static_cast<t_object *>(object_attr_getobj(view, sym("patcher")));
-  t_symbol *name = patcher ? static_cast<t_symbol *>(object_method(patcher, sym("inletmenuname"))) : nullptr;
-  if (!name || !name->s_name[0]) name = sym("boxinletmenu");
+  t_object *patcher = static_cast<t_object *>(object_attr_getobj(view, ps_patcher));
+  t_symbol *name = patcher ? static_cast<t_symbol *>(object_method(patcher, ps_inletmenuname)) : nullptr;
+  if (!name || !name->s_name[0]) name = ps_boxinletmenu;
   _jmenu *definition = jmenu_lookup(name);
   if (!definition || !definition->items) return;
   t_jpopupmenu *menu = styledMenu();

@@ -11,6 +11,7 @@
 #include "zel/dictionary.h"
 #include "zel/external.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/linklist.h"
 #include "zel/object.h"
 #include "zel/simpleprefs.h"
@@ -40,7 +41,6 @@ void *boundFunction(const char *name) {
   return reinterpret_cast<void *>(thing);
 }
 
-t_symbol *visualizerIndexKey() { return gensym("visualizer_index"); }
 
 // The translated format's "%d" in order, and nothing else of it read as a
 // format: a translation cannot make it read arguments that are not there.
@@ -61,8 +61,8 @@ juce::String fillNumbers(const juce::String &format, std::initializer_list<int> 
 }  // namespace
 
 int SignalBubbleComponent::visualiserCount() {
-  t_object *list = gensym("__visualizers_list__")->s_thing;
-  if (!list || object_isnogood(list) || object_classname(list) != gensym("linklist")) return 0;
+  t_object *list = ps___visualizers_list__->s_thing;
+  if (!list || object_isnogood(list) || object_classname(list) != ps_linklist) return 0;
   return (int)linklist_getsize(reinterpret_cast<t_linklist *>(list));
 }
 
@@ -87,7 +87,7 @@ SignalBubbleComponent::SignalBubbleComponent(int shown, int total)
 SignalBubbleComponent::~SignalBubbleComponent() = default;
 
 void SignalBubbleComponent::storeIndex() {
-  if (t_dictionary *d = simpleprefs_dictionary()) dictionary_appendlong(d, visualizerIndexKey(), visualiserIndex);
+  if (t_dictionary *d = simpleprefs_dictionary()) dictionary_appendlong(d, ps_visualizer_index, visualiserIndex);
 }
 
 void SignalBubbleComponent::activate() {

@@ -15,16 +15,16 @@ namespace {
 
 constexpr double kMargin = 7;
 
-juce::MouseCursor::StandardCursorType cursorFor(int mode) {
-  switch (mode) {
-    case 1:
-    case 5:
+juce::MouseCursor::StandardCursorType cursorFor(int code) {
+  switch (code) {
+    case SIZE_TOP:
+    case SIZE_BOTTOM:
       return juce::MouseCursor::UpDownResizeCursor;
-    case 2:
-    case 6:
+    case SIZE_TOP_RIGHT:
+    case SIZE_BOTTOM_LEFT:
       return juce::MouseCursor::BottomLeftCornerResizeCursor;
-    case 3:
-    case 7:
+    case SIZE_RIGHT:
+    case SIZE_LEFT:
       return juce::MouseCursor::LeftRightResizeCursor;
     default:
       return juce::MouseCursor::BottomRightCornerResizeCursor;
@@ -59,26 +59,26 @@ void BoxSizingComponent::getBoundsCanvasRelativeForBox(BoxComponent &box, int po
   jbox_getdrawparams(box.getObject(), box.getCanvas().getView(), &params);
   const double t = params.d_borderthickness / 2, half = a / 2;
   switch (position) {
-    case 0:
-    case 6:
-    case 7:
+    case SIZE_TOP_LEFT:
+    case SIZE_BOTTOM_LEFT:
+    case SIZE_LEFT:
       x = bx + t - half;
       break;
-    case 1:
-    case 5:
+    case SIZE_TOP:
+    case SIZE_BOTTOM:
       x = bx + bw / 2 - half;
       break;
     default:
       x = bx + bw - t - half;
   }
   switch (position) {
-    case 0:
-    case 1:
-    case 2:
+    case SIZE_TOP_LEFT:
+    case SIZE_TOP:
+    case SIZE_TOP_RIGHT:
       y = by + t - half;
       break;
-    case 3:
-    case 7:
+    case SIZE_RIGHT:
+    case SIZE_LEFT:
       y = by + bh / 2 - half;
       break;
     default:

@@ -7,6 +7,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "patcherview/SizingCode.h"
 #include "patcherview/ZoomableComponent.h"
 
 class BoxComponent;

@@ -12,10 +12,11 @@
 #include "patcheredit/jbox_hittest.h"
 #include "patcheredit/jpatcher_geometry.h"
 #include "patcherview/PatcherComponent.h"
-#include "patcherview/PatcherViewParts.h"
+#include "patcherview/SizingPatcherComponentListener.h"
 #include "uikit/uikit_neighbours_internal.h"
 #include "zel/atom.h"
 #include "zel/external.h"
+#include "zel/host/symbols.h"
 #include "zel/jbox.h"
 #include "zel/object_attr.h"
 #include "zel/preferences.h"
@@ -35,7 +36,7 @@ constexpr double kNearDistance = 10.0;
 
 bool layoutBubbles() { return preferences_getlong("layoutbubbles") != 0; }
 
-t_symbol *rectName(bool presentation) { return gensym(presentation ? "presentation_rect" : "patching_rect"); }
+t_symbol *rectName(bool presentation) { return presentation ? ps_presentation_rect : ps_patching_rect; }
 
 bool rectOf(t_object *box, t_object *view, t_rect &r) {
   return box && jbox_get_rect_for_view(box, view, &r) == KERR_NONE;
@@ -69,14 +70,14 @@ struct NearBoxes {
 
 int SizingPatcherComponentListener::edgesForSizingMode(int mode) {
   switch (mode) {
-    case 0: return EDGE_LEFT | EDGE_TOP;
-    case 1: return EDGE_TOP;
-    case 2: return EDGE_TOP | EDGE_RIGHT;
-    case 3: return EDGE_RIGHT;
-    case 4: return EDGE_RIGHT | EDGE_BOTTOM;
-    case 5: return EDGE_BOTTOM;
-    case 6: return EDGE_LEFT | EDGE_BOTTOM;
-    case 7: return EDGE_LEFT;
+    case SIZE_TOP_LEFT: return EDGE_LEFT | EDGE_TOP;
+    case SIZE_TOP: return EDGE_TOP;
+    case SIZE_TOP_RIGHT: return EDGE_TOP | EDGE_RIGHT;
+    case SIZE_RIGHT: return EDGE_RIGHT;
+    case SIZE_BOTTOM_RIGHT: return EDGE_RIGHT | EDGE_BOTTOM;
+    case SIZE_BOTTOM: return EDGE_BOTTOM;
+    case SIZE_BOTTOM_LEFT: return EDGE_LEFT | EDGE_BOTTOM;
+    case SIZE_LEFT: return EDGE_LEFT;
     default: return 0;
   }
 }
@@ -225,7 +226,7 @@ void SizingPatcherComponentListener::movedBox(PatcherComponent *canvas) {
   if (n >= 2) {
     std::snprintf(text, sizeof text, "\xce\x94x: %d \xce\x94y: %d", dx, dy);
   } else {
-    t_symbol *d = object_attr_getsym(reference, gensym("description"));
+    t_symbol *d = object_attr_getsym(reference, ps_description);
     std::snprintf(text, sizeof text, "%s\n\xce\x94x: %d \xce\x94y: %d, x: %d y: %d", d ? d->s_name : "", dx, dy,
                   truncated(r.x), truncated(r.y));
   }
@@ -257,7 +258,7 @@ void SizingPatcherComponentListener::sizedBox(PatcherComponent *canvas) {
   if (n >= 2) {
     std::snprintf(text, sizeof text, "\xce\x94w: %d \xce\x94h: %d", dw, dh);
   } else {
-    t_symbol *d = object_attr_getsym(first, gensym("description"));
+    t_symbol *d = object_attr_getsym(first, ps_description);
     const char *desc = d ? d->s_name : "";
     if (jbox_get_growboth(first))
       std::snprintf(text, sizeof text, "%s\n\xce\x94w: %d \xce\x94h: %d, w: %d h: %d", desc, dw, dh,
@@ -274,10 +275,10 @@ void SizingPatcherComponentListener::sizedOpenRect(PatcherComponent *canvas) {
   t_object *patcher = canvas->getPatcher();
   const auto &g = canvas->getGesture();
   double o[4] = {0, 0, 0, 0};
-  object_attr_getdouble_array(patcher, gensym("openrect"), 4, o);
+  object_attr_getdouble_array(patcher, ps_openrect, 4, o);
   double w = o[2];
   const double h = o[3];
-  if (g.openRectDevice) w = object_attr_getfloat(patcher, gensym("devicewidth"));
+  if (g.openRectDevice) w = object_attr_getfloat(patcher, ps_devicewidth);
   const int dw = truncated(w - g.openRectAtPress.width), dh = truncated(h - g.openRectAtPress.height);
   const int iw = truncated(w), ih = truncated(h);
   char text[kTextBytes];
@@ -518,7 +519,7 @@ void SizingPatcherComponentListener::snapBoxes(PatcherComponent *canvas, long n,
 
   if (!mouse_ || std::fabs(dX) + std::fabs(dY) + std::fabs(dR) + std::fabs(dB) <= 0.5) return;
   const double dW = dR - dX, dH = dB - dY;
-  const bool integers = object_attr_getlong(patcher, gensym("integercoordinates")) != 0;
+  const bool integers = object_attr_getlong(patcher, ps_integercoordinates) != 0;
   t_symbol *name = canvas->getRectAttribute();
   for (long k = 0; k < n; ++k) {
     t_object *box = boxOf(boxes[k]);

@@ -5,6 +5,7 @@
 #include "patcherview/BoxComponent.h"
 #include "patcherview/PatcherComponent.h"
 #include "zel/eventcontext.h"
+#include "zel/host/symbols.h"
 #include "zel/jbox.h"
 #include "zel/jcolor.h"
 #include "zel/jgraphics.h"
@@ -22,17 +23,15 @@
 
 namespace {
 
-t_symbol *S(const char *s) { return gensym(s); }
-
 t_object *heldObject(t_object *box) {
   t_object *o = jbox_get_object(box);
   return o ? o : box;
 }
 
 // A preference of the application object; 0 without one.
-long preference(const char *name) {
-  t_object *zel = S("zel")->s_thing;
-  return zel && object_attr_get(zel, S(name)) ? (long)object_attr_getlong(zel, S(name)) : 0;
+long preference(t_symbol *name) {
+  t_object *zel = ps_zel->s_thing;
+  return zel && object_attr_get(zel, name) ? (long)object_attr_getlong(zel, name) : 0;
 }
 
 juce::Colour byteColour(const t_jrgba &c) {
@@ -41,14 +40,14 @@ juce::Colour byteColour(const t_jrgba &c) {
 }
 
 // The object's colour method when it has one, else the attribute.
-t_jrgba objectColour(t_object *o, const char *methodName, const char *attr, t_jrgba fallback) {
+t_jrgba objectColour(t_object *o, t_symbol *methodName, t_symbol *attr, t_jrgba fallback) {
   t_jrgba c = fallback;
-  if (o && zgetfn(o, S(methodName))) {
-    object_method(o, S(methodName), &c);
+  if (o && zgetfn(o, methodName)) {
+    object_method(o, methodName, &c);
     return c;
   }
   double d[4];
-  if (attr && o && object_attr_getdouble_array(o, S(attr), 4, d) == 4) c = t_jrgba{d[0], d[1], d[2], d[3]};
+  if (attr && o && object_attr_getdouble_array(o, attr, 4, d) == 4) c = t_jrgba{d[0], d[1], d[2], d[3]};
   return c;
 }
 
@@ -156,7 +155,7 @@ bool TextfieldTextEditor::keyPressed(const juce::KeyPress &received) {
   t_symbol *cls = boxObject ? object_classname(boxObject) : nullptr;
   if (key.getKeyCode() == juce::KeyPress::returnKey && key.getModifiers().isShiftDown()) {
     key = juce::KeyPress(juce::KeyPress::returnKey, juce::ModifierKeys(), key.getTextCharacter());
-    if (cls != S("newobj")) wantsReturn = !wantsReturn;
+    if (cls != ps_newobj) wantsReturn = !wantsReturn;
   }
   const bool plain = !key.getModifiers().isAnyModifierKeyDown();
   const bool ends = plain && ((key.getKeyCode() == juce::KeyPress::returnKey && !wantsReturn) ||
@@ -164,7 +163,7 @@ bool TextfieldTextEditor::keyPressed(const juce::KeyPress &received) {
   if (ends && box_) {
     BoxComponent *box = box_;
     PatcherComponent &canvas = box->getCanvas();
-    const bool textBox = cls == S("newobj") || cls == S("message") || cls == S("comment");
+    const bool textBox = cls == ps_newobj || cls == ps_message || cls == ps_comment;
     if (canvas.getLocked() || !textBox) {
       box->endEdit();
       return true;
@@ -184,7 +183,7 @@ bool TextfieldTextEditor::keyPressed(const juce::KeyPress &received) {
       freeobject(moniker);
     }
     if (!canvasAlive) return true;
-    if (preference("patchingmechanics") && !canvas.getPresentation() && cls == S("newobj") &&
+    if (preference(ps_patchingmechanics) && !canvas.getPresentation() && cls == ps_newobj &&
         received.getModifiers().isShiftDown()) {
       canvas.keyPressedFromContentComponent(juce::KeyPress('N', juce::ModifierKeys::shiftModifier, 'N'));
       return true;
@@ -240,7 +239,7 @@ void TextfieldComponent::getBoundsCanvasRelative(double &x, double &y, double &w
 }
 
 void TextfieldComponent::paint(juce::Graphics &g, const juce::AffineTransform &t) {
-  if (editor_ || !field_ || !object_attr_getlong(field_, S("visible"))) return;
+  if (editor_ || !field_ || !object_attr_getlong(field_, ps_visible)) return;
   float w = (float)getWidth(), h = (float)getHeight();
   t.inverted().transformPoint(w, h);
   t_jgraphics *ctx = jgraphics_create_internal(g, t, w, h);
@@ -248,7 +247,7 @@ void TextfieldComponent::paint(juce::Graphics &g, const juce::AffineTransform &t
   t_object *v = view();
   t_jgraphics *was = v ? patcherview_get_jgraphics(v) : nullptr;
   if (v) patcherview_set_jgraphics(v, ctx);
-  object_method(field_, S("paint"), v);
+  object_method(field_, ps_paint, v);
   if (v) patcherview_set_jgraphics(v, was);
   jgraphics_destroy(ctx);
 }
@@ -277,12 +276,12 @@ void TextfieldComponent::applySettings() {
 void TextfieldComponent::applyColours() {
   if (!editor_) return;
   t_object *o = heldObject(box_->getObject());
-  const t_jrgba text = objectColour(o, "gettextdisplaycolor", "textcolor", t_jrgba{0, 0, 0, 1});
-  const t_jrgba caret = objectColour(o, "getcaretcolor", nullptr, text);
+  const t_jrgba text = objectColour(o, ps_gettextdisplaycolor, ps_textcolor, t_jrgba{0, 0, 0, 1});
+  const t_jrgba caret = objectColour(o, ps_getcaretcolor, nullptr, text);
   const juce::Colour textColour = byteColour(text);
   t_jrgba hi{0.6, 0.75, 1, 1};
   const char *theme = textColour.getBrightness() > 0.6f ? "patcher_box_selection" : "text_editingcolor";
-  jcolor_getcolor(S(theme), &hi, nullptr);
+  jcolor_getcolor(gensym(theme), &hi, nullptr);
   editor_->setColour(juce::TextEditor::textColourId, textColour);
   editor_->setColour(juce::CaretComponent::caretColourId, byteColour(caret));
   editor_->setColour(juce::TextEditor::highlightColourId, byteColour(hi));
@@ -298,7 +297,7 @@ void TextfieldComponent::applyFont() {
   const int caret = editor_->getCaretPosition();
   const juce::Range<int> selection = editor_->getHighlightedRegion();
   t_symbol *name = jbox_get_fontname(box);
-  const long face = (long)object_attr_getlong(box, S("fontface"));
+  const long face = (long)object_attr_getlong(box, ps_fontface);
   int style = juce::Font::plain;
   if (face == 1 || face == 3) style |= juce::Font::bold;
   if (face == 2 || face == 3) style |= juce::Font::italic;
@@ -310,12 +309,12 @@ void TextfieldComponent::applyFont() {
   editor_->applyFontToAllText(font, true);
   editor_->setCaretPosition(caret);
   if (!selection.isEmpty()) editor_->setHighlightedRegion(selection);
-  if (t_object *v = view(); v && zgetfn(v, S("commandupdate"))) object_method(v, S("commandupdate"));
+  if (t_object *v = view(); v && zgetfn(v, ps_commandupdate)) object_method(v, ps_commandupdate);
 }
 
 void TextfieldComponent::loadText(bool withView) {
   if (!editor_ || !field_) return;
-  auto *text = static_cast<const char *>(object_method(field_, S("getptr_forview"), withView ? view() : nullptr));
+  auto *text = static_cast<const char *>(object_method(field_, ps_getptr_forview, withView ? view() : nullptr));
   if (!text) return;
   const juce::String s = juce::String::fromUTF8(text);
   if (s != editor_->getText()) editor_->setTextSynchronous(s);
@@ -354,7 +353,7 @@ void TextfieldComponent::beginEdit(const juce::KeyPress *key) {
   juce::Component::SafePointer<TextfieldComponent> self(this);
   if (key && key->getKeyCode() != juce::KeyPress::returnKey) editor_->keyPressed(*key);
   if (!self || !editor_) return;
-  if (field_) object_method(field_, S("seteditview"), view());
+  if (field_) object_method(field_, ps_seteditview, view());
   PatcherComponent &outer = outermost(box_);
   if (BoxComponent *current = outer.getCurrentEditBox(); current && current != box_) {
     current->endEdit();
@@ -371,7 +370,7 @@ void TextfieldComponent::closeEditor(bool giveFocusBack) {
   if (giveFocusBack && hadFocus && box_->isShowing()) box_->grabKeyboardFocus();
   PatcherComponent &outer = outermost(box_);
   if (outer.getCurrentEditBox() == box_) outer.setCurrentEditBox(nullptr);
-  if (field_) object_method(field_, S("seteditview"), nullptr);
+  if (field_) object_method(field_, ps_seteditview, nullptr);
   updateMouseInterception();
   repaint();
 }
@@ -402,13 +401,13 @@ void TextfieldComponent::endEdit() {
 
   t_object *o = heldObject(boxObject);
   if (!changed_) {
-    if (zgetfn(o, S("entertext"))) object_method(o, S("entertext"));
+    if (zgetfn(o, ps_entertext)) object_method(o, ps_entertext);
     return;
   }
   changed_ = false;
   bool fixWidth = false;
   if (!locked) {
-    fixWidth = preference("autofixwidth") && field_ && textfield_get_autofixwidth(field_);
+    fixWidth = preference(ps_autofixwidth) && field_ && textfield_get_autofixwidth(field_);
     if (juce::ModifierKeys::getCurrentModifiersRealtime().isAltDown()) fixWidth = !fixWidth;
   }
   if (editWhenUnlocked_) {
@@ -421,12 +420,12 @@ void TextfieldComponent::endEdit() {
       jpatchercontroller_entertext(controller, &a, fixWidth ? 1 : 0, nullptr);
       jpatchercontroller_setpatcherview(controller, nullptr);
     }
-  } else if (zgetfn(o, S("enter"))) {
-    if (v) object_notify(v, S("keymessage_begin"), boxObject);
-    object_method(o, S("enter"));
-    if (v) object_notify(v, S("keymessage_end"), boxObject);
+  } else if (zgetfn(o, ps_enter)) {
+    if (v) object_notify(v, ps_keymessage_begin, boxObject);
+    object_method(o, ps_enter);
+    if (v) object_notify(v, ps_keymessage_end, boxObject);
   }
-  if (v && zgetfn(v, S("updatefind"))) object_method(v, S("updatefind"));
+  if (v && zgetfn(v, ps_updatefind)) object_method(v, ps_updatefind);
 }
 
 void TextfieldComponent::editorTextMaybeChanged() {
@@ -461,7 +460,7 @@ void TextfieldComponent::textEditorTextChangedSync() {
 }
 
 void TextfieldComponent::textEditorSelectionChanged() {
-  if (t_object *v = view(); v && zgetfn(v, S("commandupdate"))) object_method(v, S("commandupdate"));
+  if (t_object *v = view(); v && zgetfn(v, ps_commandupdate)) object_method(v, ps_commandupdate);
 }
 
 void TextfieldComponent::textEditorReturnKeyPressed(juce::TextEditor &) { box_->endEdit(); }

@@ -8,7 +8,6 @@
 #include "zel/object_method.h"
 
 namespace {
-t_symbol *S(const char *s) { return gensym(s); }
 }  // namespace
 
 bool ViewHolderBoxComponent::hitTest(int x, int y) {
@@ -17,8 +16,8 @@ bool ViewHolderBoxComponent::hitTest(int x, int y) {
   t_object *box = getObject();
   const auto mods = juce::ModifierKeys::getCurrentModifiers();
   // Drag-scrolling: the holder takes the drag itself.
-  if (object_attr_getlong(box, S("lockeddragscroll")) && mods.isCommandDown() && mods.isShiftDown()) return true;
-  if (object_attr_getlong(box, S("clickthrough")) && getContainedComponent()) {
+  if (object_attr_getlong(box, ps_lockeddragscroll) && mods.isCommandDown() && mods.isShiftDown()) return true;
+  if (object_attr_getlong(box, ps_clickthrough) && getContainedComponent()) {
     t_object *inner = jboxview_find_containedview(box, canvas.getView());
     PatcherComponent *innerCanvas = nullptr;
     if (inner && zgetfn(inner, ps_patchercomponent)) object_method(inner, ps_patchercomponent, &innerCanvas);
@@ -54,5 +53,3 @@ void ViewHolderBoxComponent::paintOverChildren(juce::Graphics &g, const juce::Af
   }
   BoxComponent::paintOverChildren(g, t);
 }
-
-void ViewHolderBoxComponent::forgetContainedComponent() { setContainedComponent(nullptr); }

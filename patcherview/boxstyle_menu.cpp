@@ -4,6 +4,7 @@
 
 #include "uikit/jpopupmenu_internal.h"
 #include "zel/external.h"
+#include "zel/host/symbols.h"
 #include "zel/object_attr.h"
 #include "zel/style.h"
 #include "zel/sysmem.h"
@@ -26,7 +27,7 @@ struct Names {
 
 t_symbol *parentOf(t_object *style) {
   if (!style) return nullptr;
-  t_symbol *parent = object_attr_getsym(style, gensym("parentstyle"));
+  t_symbol *parent = object_attr_getsym(style, ps_parentstyle);
   return parent && parent->s_name[0] ? parent : nullptr;
 }
 
@@ -123,13 +124,13 @@ void style_handlemenu(t_object *obj, long id, t_symbol **name) {
     style_getnames(obj, &list.count, &list.names);
     *name = nameAt(list, id - kLocal);
   } else {
-    *name = gensym("");
+    *name = ps_;
   }
 }
 
 void style_menutitle(t_object *obj, t_symbol *name, char **title) {
   if (!title) return;
-  if (!name) name = gensym("");
+  if (!name) name = ps_;
   *title = const_cast<char *>(titleFor(style_lookup(obj, name), name));
 }
 

@@ -82,15 +82,12 @@ struct Bpatcher {
 
 t_class *g_class = nullptr;
 
-t_symbol *sym(const char *s) { return gensym(s); }
-t_symbol *none() { return sym("<none>"); }
-t_symbol *chainSym() { return sym("#BP"); }
 
 Bpatcher *asBpatcher(t_object *o) {
   return o && g_class && object_class(o) == g_class ? reinterpret_cast<Bpatcher *>(o) : nullptr;
 }
 
-bool named(const Bpatcher *x) { return x->name && x->name != none() && x->name->s_name[0]; }
+bool named(const Bpatcher *x) { return x->name && x->name != ps_bracket_none && x->name->s_name[0]; }
 
 t_object *parentOf(Bpatcher *x) { return jbox_get_patcher(&x->box.ob); }
 
@@ -262,7 +259,7 @@ t_object *load(Bpatcher *x, const char *name, short path, t_fourcc type) {
   for (const std::string &t : tagged) seen = seen || t == bare;
   if (!seen) {
     tagged.push_back(bare);
-    zeldb_tag(bare.c_str(), sym("patcher"));
+    zeldb_tag(bare.c_str(), ps_patcher);
     zeldb_tag(bare.c_str(), ps_bpatcher);
   }
   LoadingEntry entry(name, path);
@@ -304,7 +301,7 @@ struct ParentFolder {
 
 void setName(Bpatcher *x, t_symbol *s) {
   // Set without the notification that would load it again.
-  x->name = s ? s : none();
+  x->name = s ? s : ps_bracket_none;
 }
 
 void doreplace(Bpatcher *x, t_symbol *s, bool undo) {
@@ -314,11 +311,11 @@ void doreplace(Bpatcher *x, t_symbol *s, bool undo) {
     if (undo && controller && jpatchercontroller_insidetransaction(controller)) {
       t_atom a;
       atom_setobj(&a, &x->box.ob);
-      jpatchercontroller_saveattr(controller, 0, 1, &a, sym("patcherdictionary"));
+      jpatchercontroller_saveattr(controller, 0, 1, &a, ps_patcherdictionary);
     }
   }
-  if (!s || !s->s_name[0] || s == none()) {
-    if (x->name != none()) setName(x, none());
+  if (!s || !s->s_name[0] || s == ps_bracket_none) {
+    if (x->name != ps_bracket_none) setName(x, ps_bracket_none);
     holdNothing(x);
     return;
   }
@@ -357,7 +354,7 @@ void doreplace(Bpatcher *x, t_symbol *s, bool undo) {
     loadbang_resume();
     return;
   }
-  setName(x, sym(name));
+  setName(x, gensym(name));
   x->path = path;
   x->type = type;
   setpatcher(x, made);
@@ -426,11 +423,11 @@ t_zel_err setEmbed(Bpatcher *x, t_object *, long ac, t_atom *av) {
     if (zelworkspace_inside_restore(zelworkspace_getglobal(), &mark)) {
       long index = 0;
       for (t_object *sub; (sub = static_cast<t_object *>(object_subpatcher(x->box.object, &index, nullptr)));)
-        object_method(sub, sym("restorefromzelworkspace_initsubpatcher"));
+        object_method(sub, ps_restorefromzelworkspace_initsubpatcher);
     }
     x->filebacked = 0;
     if (x->holds && x->held) {
-      object_method(x->held, sym("clearclass"));
+      object_method(x->held, ps_clearclass);
       if (Patcher *p = zel::patcher::asPatcher(x->held)) p->path = 0;
     }
   } else if (x->ready) {
@@ -504,7 +501,7 @@ void *bpNew(t_symbol *, long argc, t_atom *argv) {
   x->path = zel::patcher::asPatcher(parent) ? zel::patcher::asPatcher(parent)->path : 0;
   x->next = nullptr;
   x->filebacked = 0;
-  x->name = none();
+  x->name = ps_bracket_none;
   const std::string fromText = fileFromText(d);
   x->box.object = &x->box.ob;
   x->box.bogus = 1;
@@ -521,7 +518,7 @@ void *bpNew(t_symbol *, long argc, t_atom *argv) {
   x->extract = extract ? 1 : 0;
   x->ready = 0;
   attr_dictionary_process(x, d);
-  if (!fromText.empty() && x->name == none()) x->name = sym(fromText.c_str());
+  if (!fromText.empty() && x->name == ps_bracket_none) x->name = gensym(fromText.c_str());
   x->ready = 1;
   t_object *wasBox = ps_pound_B->s_thing;
   ps_pound_B->s_thing = &x->box.ob;
@@ -534,8 +531,8 @@ void *bpNew(t_symbol *, long argc, t_atom *argv) {
   ps_pound_B->s_thing = wasBox;
   jbox_ready(&x->box.ob);
   if (x->embed) {
-    x->next = chainSym()->s_thing;
-    chainSym()->s_thing = &x->box.ob;
+    x->next = ps_pound_BP->s_thing;
+    ps_pound_BP->s_thing = &x->box.ob;
     x->filebacked = 0;
   }
   return x;
@@ -543,7 +540,7 @@ void *bpNew(t_symbol *, long argc, t_atom *argv) {
 
 void unlinkChain(Bpatcher *x) {
   // Take the box out of the chain wherever it sits.
-  t_object **link = &chainSym()->s_thing;
+  t_object **link = &ps_pound_BP->s_thing;
   while (*link) {
     Bpatcher *b = asBpatcher(*link);
     if (!b) break;
@@ -572,7 +569,7 @@ void bpPupdate(Bpatcher *x, t_object *box, t_object *parent) {
   t_object *wasP = ps_pound_P->s_thing, *wasB = ps_pound_B->s_thing;
   ps_pound_P->s_thing = parent;
   ps_pound_B->s_thing = box;
-  if (x->holds) object_method(x->extracted ? x->extracted : x->held, sym("preparetofree"));
+  if (x->holds) object_method(x->extracted ? x->extracted : x->held, ps_preparetofree);
   t_object *made = load(x, x->name->s_name, x->path, x->type);
   if (!made) reportLoadError(x, x->name->s_name);
   if (x->holds) notifySelf(x, ps_freecontainedview);
@@ -585,7 +582,7 @@ void bpPupdate(Bpatcher *x, t_object *box, t_object *parent) {
 void bpSetpatcher(Bpatcher *x, t_object *p) { setpatcher(x, p); }
 
 void bpPop(Bpatcher *x, long) {
-  if (chainSym()->s_thing == &x->box.ob) chainSym()->s_thing = x->next;
+  if (ps_pound_BP->s_thing == &x->box.ob) ps_pound_BP->s_thing = x->next;
   x->next = nullptr;
   setpatcher(x, ps_g_zel_newest->s_thing);
 }
@@ -611,7 +608,7 @@ t_zel_err bpStdargs(t_dictionary *d, t_symbol *, long n, t_atom *a) {
     const t_atom_long flags = atom_getlong(a + i++);
     dictionary_appendlong(d, ps_border, flags & 1 ? 1 : 0);
     dictionary_appendlong(d, ps_embed, flags & 2 ? 1 : 0);
-    dictionary_appendlong(d, sym("noscroll"), flags & 4 ? 1 : 0);
+    dictionary_appendlong(d, ps_noscroll, flags & 4 ? 1 : 0);
   }
   if (i < n) {
     const long count = n - i > kMaxArgs ? kMaxArgs : n - i;
@@ -675,9 +672,9 @@ void bpContextmenu(Bpatcher *x, long *item, t_symbol **labels) {
       sprintf_tr(text, "Open Original %s", fileLabel(x));
     else
       sprintf_tr(text, "New Patcher With Contents of %s", fileLabel(x));
-    labels[0] = sym(text);
+    labels[0] = gensym(text);
     sprintf_tr(text, "New View of %s", x->embed ? embedded : fileLabel(x));
-    labels[1] = sym(text);
+    labels[1] = gensym(text);
     *item = 2;
     return;
   }
@@ -700,10 +697,10 @@ void bpContextmenu(Bpatcher *x, long *item, t_symbol **labels) {
 
 long bpAcceptsdrag(Bpatcher *x, _jdrag *drag, t_object *) {
   for (const char *role : {"patcher", "helpfile", "clipping"}) {
-    if (jdrag_matchdragrole(drag, sym(role), 0)) {
+    if (jdrag_matchdragrole(drag, gensym(role), 0)) {
       char text[64];
       sprintf_tr(text, "Set Patcher");
-      jdrag_add(drag, &x->box.ob, sym("drag_replace"), text, nullptr);
+      jdrag_add(drag, &x->box.ob, ps_drag_replace, text, nullptr);
       return 1;
     }
   }
@@ -760,7 +757,7 @@ void replaceClipping(Bpatcher *x, t_symbol *, short argc, t_atom *argv) {
     t_dictionary *box = dictionary_new();
     dictionary_appendsym(box, ps_zelclass, ps_bpatcher);
     dictionary_appendlong(box, ps_embed, 1);
-    dictionary_appendsym(box, ps_name, sym(file));
+    dictionary_appendsym(box, ps_name, gensym(file));
     t_dictionary *entry = dictionary_new();
     dictionary_appenddictionary(entry, ps_box, reinterpret_cast<t_object *>(box));
     t_atomarray *list = atomarray_new(0, nullptr);
@@ -773,7 +770,7 @@ void replaceClipping(Bpatcher *x, t_symbol *, short argc, t_atom *argv) {
   if (t_object *controller = controllerOf(x)) {
     t_atom a;
     atom_setobj(&a, &x->box.ob);
-    jpatchercontroller_begintransaction_localized(controller, sym("dragpatcher"));
+    jpatchercontroller_begintransaction_localized(controller, ps_dragpatcher);
     jpatchercontroller_replaceboxes(controller, made, 1, &a, 0);
     jpatchercontroller_endtransaction(controller);
   }
@@ -784,8 +781,8 @@ void bpDragReplace(Bpatcher *x, _jdrag *drag, long index, t_object *) {
   const char *item = jdrag_getitemstring(drag, index, 0, MAX_PATH_CHARS);
   t_object *controller = controllerOf(x);
   if (!controller) return;
-  t_symbol *name = sym(item ? item : "");
-  if (jdrag_matchdragrole(drag, sym("clipping"), 0)) {
+  t_symbol *name = item ? gensym(item) : ps_;
+  if (jdrag_matchdragrole(drag, ps_clipping, 0)) {
     t_atom a;
     atom_setsym(&a, name);
     defer_low(x, asMethod(replaceClipping), nullptr, 1, &a);
@@ -794,7 +791,7 @@ void bpDragReplace(Bpatcher *x, _jdrag *drag, long index, t_object *) {
   t_atom box, value;
   atom_setobj(&box, &x->box.ob);
   atom_setsym(&value, name);
-  jpatchercontroller_begintransaction_localized(controller, sym("dragpatcher"));
+  jpatchercontroller_begintransaction_localized(controller, ps_dragpatcher);
   jpatchercontroller_setattr(controller, 1, &box, ps_name, 0, 1, &value);
   jpatchercontroller_endtransaction(controller);
 }
@@ -809,8 +806,8 @@ void bpGetfilesquery(Bpatcher *, t_linklist **out) {
   if (!out) return;
   t_linklist *list = linklist_new();
   t_atom pair[2];
-  atom_setsym(pair, sym("bpatchers"));
-  atom_setsym(pair + 1, sym("replace"));
+  atom_setsym(pair, ps_bpatchers);
+  atom_setsym(pair + 1, ps_replace);
   linklist_append(list, atomarray_new(2, pair));
   *out = list;
 }
@@ -845,7 +842,7 @@ void bpDoubleclick(Bpatcher *x, t_object *view, t_pt pt, long) {
 }
 
 long bpHittest(Bpatcher *x, t_object *, t_pt) {
-  return x->holds || !object_attr_getlong(&x->box.ob, sym("clickthrough")) ? 1 : 0;
+  return x->holds || !object_attr_getlong(&x->box.ob, ps_clickthrough) ? 1 : 0;
 }
 
 std::string argsText(Bpatcher *x) {
@@ -872,11 +869,11 @@ void bpTransformTopatcher(Bpatcher *x, t_symbol *, t_dictionary **out) {
   dictionary_appendsym(d, ps_zelclass, ps_newobj);
   const std::string args = argsText(x);
   if (!x->filebacked) {
-    dictionary_appendsym(d, ps_text, sym(args.empty() ? "patcher" : ("patcher " + args).c_str()));
+    dictionary_appendsym(d, ps_text, gensym(args.empty() ? "patcher" : ("patcher " + args).c_str()));
     if (x->held) object_method(x->held, ps_appendtodictionary, d);
   } else {
     const std::string name = fileLabel(x);
-    dictionary_appendsym(d, ps_text, sym(args.empty() ? name.c_str() : (name + " " + args).c_str()));
+    dictionary_appendsym(d, ps_text, gensym(args.empty() ? name.c_str() : (name + " " + args).c_str()));
   }
 }
 
@@ -986,10 +983,9 @@ void jbpatcher_initclass(void) {
   for (const Row &r : cant) class_addmethod(c, r.fn, r.name, atomtype_cant, 0);
   class_addmethod(c, asMethod(bpReplace), "replace", atomtype_sym, 0);
   class_addmethod(c, asMethod(bpPop), "pop", atomtype_long, 0);
-  if (t_object *mo = class_getmethod_object(c, sym("pop"))) object_addattr_parse(mo, "undocumented", ps_long, 0, "1");
-  if (t_object *mo = class_getmethod_object(c, sym("transform_topatcher")))
+  if (t_object *mo = class_getmethod_object(c, ps_pop)) object_addattr_parse(mo, "undocumented", ps_long, 0, "1");
+  if (t_object *mo = class_getmethod_object(c, ps_transform_topatcher))
     object_addattr_parse(mo, "label", ps_symbol, 0, "\"Bpatcher to Patcher\"");
-  sym("clickthrough");
   class_register(ps_box, c);
   g_class = c;
 }

@@ -15,6 +15,7 @@
 #include "zel/clock.h"
 #include "zel/defer.h"
 #include "zel/eventcontext.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/jkeyboard.h"
 #include "zel/jpatchline.h"
@@ -59,7 +60,7 @@ void notifyCord(t_object *cord, void *) { jpatchline_notifychanged(cord); }
 
 long notifyPatcher(t_object *patcher, void *) {
   if (Patcher *p = zel::patcher::asPatcher(patcher))
-    if (p->lines) linklist_funall(p->lines, reinterpret_cast<method>(notifyCord), nullptr);
+    if (p->lines) linklist_funall(p->lines, zel::asMethod(notifyCord), nullptr);
   return 0;
 }
 

@@ -44,8 +44,8 @@ std::unordered_map<t_symbol *, std::unique_ptr<PaintMethod>> &registry() {
 // inlet has no type.
 t_symbol *inletType(t_object *) { return nullptr; }
 
-void notify(Patchline *x, const char *what) {
-  if (x->patcher) jpatcher_linenotify(x->patcher, &x->ob, gensym(what));
+void notify(Patchline *x, t_symbol *what) {
+  if (x->patcher) jpatcher_linenotify(x->patcher, &x->ob, what);
 }
 
 // ---- the paint method
@@ -101,7 +101,7 @@ t_zel_err setWiretapInfo(Patchline *x, t_object *, long ac, t_atom *av) {
 
 void pulsate(Patchline *x, t_atom_long on) {
   x->pulsate = on != 0;
-  notify(x, "pulsate");
+  notify(x, ps_pulsate);
 }
 
 void addAttributes(t_class *c) {

@@ -34,8 +34,8 @@ constexpr long kProbePhases = 32;
 // longer ones cannot name a method and are passed over.
 constexpr size_t kNameBuffer = 256;
 
-void announce(Patchline *x, const char *what) {
-  if (x->patcher) jpatcher_linenotify(x->patcher, &x->ob, gensym(what));
+void announce(Patchline *x, t_symbol *what) {
+  if (x->patcher) jpatcher_linenotify(x->patcher, &x->ob, what);
 }
 
 // "<type>_<name>" as a symbol, or null when it does not fit.
@@ -137,7 +137,7 @@ void eventprobeStop(Patchline *x) {
   if (t_outlet *o = outletOf(x)) zel::outlet::dropCacheListener(o, &x->ob);
 }
 
-void setData(Patchline *x) { announce(x, "watchpoint_gotmessage"); }
+void setData(Patchline *x) { announce(x, ps_watchpoint_gotmessage); }
 
 long eventprobeGetdata(Patchline *x, t_symbol **s, t_atom_long *count, t_atom **atoms) {
   if (!s || !count || !atoms) return 0;
@@ -193,7 +193,7 @@ void addWiretap(Patchline *x, t_atom_long id, t_atom_long flags) {
   x->wpid = id;
   if (x->wiretap) {
     ::wiretap_set_flags(x->wiretap, (long)flags);
-    announce(x, "linechanged");
+    announce(x, ps_linechanged);
     return;
   }
   if (!x->outlet || !x->box1 || !x->box2) return;
@@ -203,7 +203,7 @@ void addWiretap(Patchline *x, t_atom_long id, t_atom_long flags) {
   x->wiretap = tap;
   x->wpid = ::wiretap_get_id(tap);
   object_attach_byptr_register(&x->ob, tap, ps_nobox);
-  announce(x, "addwiretap");
+  announce(x, ps_addwiretap);
 }
 
 void removeWiretap(Patchline *x) {
@@ -215,7 +215,7 @@ void removeWiretap(Patchline *x) {
     ::wiretap_remove(tap);
     freeobject(tap);
   }
-  announce(x, "removewiretap");
+  announce(x, ps_removewiretap);
 }
 
 void disableWiretap(Patchline *x) {
@@ -223,7 +223,7 @@ void disableWiretap(Patchline *x) {
     ::wiretap_set_flags(x->wiretap, 0);
     x->wpflags = 0;
   }
-  announce(x, "linechanged");
+  announce(x, ps_linechanged);
 }
 
 void appendWiretap(Patchline *x, t_dictionary *d) {

@@ -8,6 +8,7 @@
 #include "zel/attribute.h"
 #include "zel/class.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/jbox.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"
@@ -26,8 +27,6 @@ struct t_jpopupholder {
 };
 
 t_class *g_class = nullptr;
-
-t_symbol *S(const char *s) { return gensym(s); }
 
 JPopupHolderComponent *comp(t_jpopupholder *x) { return x ? x->component : nullptr; }
 
@@ -79,7 +78,7 @@ OBJ_ATTR(animationlistener, animationListener)
 
 t_zel_err get_toolbarcmd(t_jpopupholder *x, t_object *, long *ac, t_atom **av) {
   if (one(ac, av) != KERR_NONE) return KERR_OUTOFMEM;
-  atom_setsym(*av, comp(x) && comp(x)->toolbarCommand ? comp(x)->toolbarCommand : gensym(""));
+  atom_setsym(*av, comp(x) && comp(x)->toolbarCommand ? comp(x)->toolbarCommand : ps_);
   *ac = 1;
   return KERR_NONE;
 }
@@ -229,11 +228,11 @@ void holderVis(t_jpopupholder *x) {
 void holderInvis(t_jpopupholder *x) {
   JPopupHolderComponent *c = comp(x);
   if (!c) return;
-  t_object *patcher = static_cast<t_object *>(object_attr_getobj(x->view, gensym("patcher")));
+  t_object *patcher = static_cast<t_object *>(object_attr_getobj(x->view, ps_patcher));
   if (patcher) {
     const juce::Rectangle<int> b = c->getBounds();
     const t_rect r{(double)b.getX(), (double)b.getY(), (double)b.getWidth(), (double)b.getHeight()};
-    object_attr_set_rect(patcher, gensym("defrect"), &r);
+    object_attr_set_rect(patcher, ps_defrect, &r);
   }
   c->invis();
 }
@@ -295,9 +294,9 @@ void jpopupholder_initclass(void) {
   t_class *c = class_new("jpopupholder", asMethod(holderNew), asMethod(holderFree), sizeof(t_jpopupholder), nullptr,
                          atomtype_gimme, 0);
   if (!c) return;
-  t_symbol *ch = gensym("char"), *f32 = gensym("float32"), *obj = gensym("object");
+  t_symbol *ch = ps_char, *f32 = ps_float32, *obj = ps_object;
   addAttr(c, "ownerview", obj, 1, asMethod(get_ownerview), asMethod(set_ownerview));
-  addAttr(c, "toolbarcmd", gensym("symbol"), 1, asMethod(get_toolbarcmd), asMethod(set_toolbarcmd));
+  addAttr(c, "toolbarcmd", ps_symbol, 1, asMethod(get_toolbarcmd), asMethod(set_toolbarcmd));
   addAttr(c, "autodismiss", ch, 1, asMethod(get_autodismiss), asMethod(set_autodismiss));
   addAttr(c, "followownerview", ch, 1, asMethod(get_followownerview), asMethod(set_followownerview));
   addAttr(c, "ignorekeypresses", ch, 1, asMethod(get_ignorekeypresses), asMethod(set_ignorekeypresses));
@@ -331,7 +330,7 @@ void jpopupholder_initclass(void) {
       {"notify", asMethod(holderNotify)},
   };
   for (const Row &r : cant) class_addmethod(c, r.fn, r.name, atomtype_cant, 0);
-  class_register(gensym("nobox"), c);
+  class_register(ps_nobox, c);
   g_class = c;
 }
 

@@ -21,6 +21,7 @@
 #include "zel/eventcontext.h"
 #include "zel/external.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/jboxgroup.h"
 #include "zel/class.h"
 #include "zel/jmenu.h"
@@ -50,8 +51,6 @@ namespace nb = neighbours;
 t_class *g_class = nullptr;
 long g_instances = 0;
 
-t_symbol *S(const char *s) { return gensym(s); }
-
 void patchercomponent(t_patcherview *x, PatcherComponent **out) {
   if (out) *out = x->canvas;
 }
@@ -63,11 +62,11 @@ BoxComponent *boxViewOf(t_patcherview *x, t_object *box) {
 }
 
 void setcontainedcomponent(t_patcherview *x, t_object *box, juce::Component *component) {
-  if (BoxComponent *b = boxViewOf(x, box)) b->setContainedComponent(component, true);
+  if (BoxComponent *b = boxViewOf(x, box)) b->setContainedComponentOwned(component, true);
 }
 
 void setcontainedcomponentnotransform(t_patcherview *x, t_object *box, juce::Component *component) {
-  if (BoxComponent *b = boxViewOf(x, box)) b->setContainedComponent(component, false);
+  if (BoxComponent *b = boxViewOf(x, box)) b->setContainedComponentOwned(component, false);
 }
 
 void getcontainedcomponent(t_patcherview *x, t_object *box, juce::Component **out) {
@@ -88,8 +87,8 @@ void patchercontentcomponent(t_patcherview *x, juce::Component **out) {
 // else the canvas.
 void getcomponent(t_patcherview *x, juce::Component **out) {
   if (!out) return;
-  if (x->owner && zgetfn(x->owner, S("getcomponent")))
-    object_method(x->owner, S("getcomponent"), out);
+  if (x->owner && zgetfn(x->owner, ps_getcomponent))
+    object_method(x->owner, ps_getcomponent, out);
   else if (x->frame)
     *out = x->frame;
   else
@@ -137,9 +136,6 @@ namespace pp = zel::parameters;
 constexpr char kMidiBit = 1;
 constexpr char kKeyBit = 2;
 
-t_symbol *midiKind() { return S("midi"); }
-t_symbol *keyKind() { return S("key"); }
-
 bool mappable(t_patcherview *x, t_object *box) {
   return box && !object_isnogood(box) && pp::parameter_api_objectismappable(x->patcher, box, 1) != 0;
 }
@@ -156,14 +152,14 @@ void setLearningFocus(t_patcherview *x, t_object *box) {
 void enableForMapping(t_patcherview *x, t_object *box, t_symbol *kind, long enable) {
   t_object *o = mappable(x, box) ? jbox_get_object(box) : nullptr;
   if (!o) return;
-  if ((object_attr_getlong(o, S("parameter_enable")) != 0) != (enable != 0)) {
+  if ((object_attr_getlong(o, ps_parameter_enable) != 0) != (enable != 0)) {
     if (t_object *controller = jpatcher_get_controller(x->patcher)) {
       eventcontext_begin(EVENTCONTEXT_CLASS_MAPPING, EVENTCONTEXT_CODE_VIEWMAPPING, 0, x->patcher);
       // The attribute is the object's, not the box's.
       t_atom b, v;
       atom_setobj(&b, o);
       atom_setlong(&v, enable ? 1 : 0);
-      jpatchercontroller_setattr(controller, 1, &b, S("parameter_enable"), -1, 1, &v);
+      jpatchercontroller_setattr(controller, 1, &b, ps_parameter_enable, -1, 1, &v);
       eventcontext_end();
     }
   }
@@ -185,7 +181,7 @@ t_object *singleSelectedBox(t_patcherview *x) {
   return box;
 }
 
-t_symbol *kindOfEnableCommand(t_symbol *s) { return s == S("enablekeymapping") ? keyKind() : midiKind(); }
+t_symbol *kindOfEnableCommand(t_symbol *s) { return s == ps_enablekeymapping ? ps_key : ps_midi; }
 
 t_zel_err enablemappingCommand(t_patcherview *x, t_symbol *s, long, t_atom *, t_atom *) {
   if (t_object *box = singleSelectedBox(x); box && mappable(x, box))
@@ -195,11 +191,11 @@ t_zel_err enablemappingCommand(t_patcherview *x, t_symbol *s, long, t_atom *, t_
 
 long enablemappingEnable(t_patcherview *x, t_symbol *) { return mappable(x, singleSelectedBox(x)) ? 1 : 0; }
 
-char bitOfModeCommand(t_symbol *s) { return s == S("keymap") ? kKeyBit : kMidiBit; }
+char bitOfModeCommand(t_symbol *s) { return s == ps_keymap ? kKeyBit : kMidiBit; }
 
 t_zel_err mapCommand(t_patcherview *x, t_symbol *s, long, t_atom *, t_atom *) {
   const char bit = bitOfModeCommand(s);
-  parameter_map_mappingenabled(x->patcher, bit == kKeyBit ? keyKind() : midiKind(), (x->ismappingenabled & bit) ? 0 : 1);
+  parameter_map_mappingenabled(x->patcher, bit == kKeyBit ? ps_key : ps_midi, (x->ismappingenabled & bit) ? 0 : 1);
   return KERR_NONE;
 }
 
@@ -255,12 +251,12 @@ void mappingenabled(t_patcherview *x, long on, t_symbol *kind, double *colour) {
   const juce::Colour c = colour ? juce::Colour::fromFloatRGBA((float)colour[0], (float)colour[1], (float)colour[2],
                                                               (float)colour[3])
                                 : juce::Colours::red;
-  x->canvas->patcherviewnotify_mappingenabled(on != 0, on ? kind : S(""), c);
-  if (on && kind == midiKind()) x->ismappingenabled = kMidiBit;
-  if (on && kind == keyKind()) x->ismappingenabled = kKeyBit;
-  jmenu_command_setstate(S("midimap"), (x->ismappingenabled & kMidiBit) ? 1 : 0);
-  jmenu_command_setstate(S("keymap"), (x->ismappingenabled & kKeyBit) ? 1 : 0);
-  notifyAttr(x, "ismappingenabled");
+  x->canvas->patcherviewnotify_mappingenabled(on != 0, on ? kind : ps_, c);
+  if (on && kind == ps_midi) x->ismappingenabled = kMidiBit;
+  if (on && kind == ps_key) x->ismappingenabled = kKeyBit;
+  jmenu_command_setstate(ps_midimap, (x->ismappingenabled & kMidiBit) ? 1 : 0);
+  jmenu_command_setstate(ps_keymap, (x->ismappingenabled & kKeyBit) ? 1 : 0);
+  notifyAttr(x, ps_ismappingenabled);
   commandUpdate(x);
 }
 
@@ -309,14 +305,14 @@ long notBuiltCode(t_patcherview *) { return -1; }
 
 t_object *rootPatcherView(t_patcherview *x) {
   if (!x) return nullptr;
-  if (x->window && zgetfn(x->window, S("getassoc")))
-    if (auto *assoc = static_cast<t_object *>(object_method(x->window, S("getassoc"))))
-      if (assoc != &x->ob && object_classname(assoc) == S("patcherview")) return assoc;
+  if (x->window && zgetfn(x->window, ps_getassoc))
+    if (auto *assoc = static_cast<t_object *>(object_method(x->window, ps_getassoc)))
+      if (assoc != &x->ob && object_classname(assoc) == ps_patcherview) return assoc;
   return &x->ob;
 }
 
-void notifyAttr(t_patcherview *x, const char *name) {
-  if (t_object *attr = object_attr_get(&x->ob, S(name))) object_notify(&x->ob, S("attr_modified"), attr);
+void notifyAttr(t_patcherview *x, t_symbol *name) {
+  if (t_object *attr = object_attr_get(&x->ob, name)) object_notify(&x->ob, ps_attr_modified, attr);
 }
 
 void commandUpdate(t_patcherview *x) {
@@ -339,7 +335,7 @@ std::atomic<long long> g_viewCount{0};
 void *patcherviewNew(t_symbol *, long argc, t_atom *argv) {
   if (argc < 1 || !argv || atom_gettype(argv) != atomtype_obj || !atom_getobj(argv)) return nullptr;
   auto *patcher = static_cast<t_object *>(atom_getobj(argv));
-  t_symbol *windowClass = S("jwind");
+  t_symbol *windowClass = ps_jwind;
   long windowArgc = 1;
   t_object *owner = nullptr;
   if (argc >= 2) {
@@ -356,24 +352,24 @@ void *patcherviewNew(t_symbol *, long argc, t_atom *argv) {
     sysmem_freeptr(windowArgv);
     return nullptr;
   }
-  object_register(S("nobox"), symbol_unique(), x);
+  object_register(ps_nobox, symbol_unique(), x);
   object_attach_byptr(patcher, x);
   object_attach_byptr(x, x);
   x->patcher = patcher;
-  object_obex_store(x, S("#P"), patcher);
+  object_obex_store(x, ps_pound_P, patcher);
   x->owner = owner;
 
   x->locked = jpatcher_get_locked(patcher) ? 1 : 0;
   x->operateselected = 1;
   x->listwindow = 1;
   x->presentation = jpatcher_get_presentation(patcher) ? 1 : 0;
-  x->enablehscroll = object_attr_getlong(patcher, S("enablehscroll")) ? 1 : 0;
-  x->enablevscroll = object_attr_getlong(patcher, S("enablevscroll")) ? 1 : 0;
-  x->grid = object_attr_getlong(patcher, S("gridonopen")) ? 1 : 0;
-  x->gridsnap = object_attr_getlong(patcher, S("gridsnaponopen")) ? 1 : 0;
-  x->snaptoobjects = object_attr_getlong(patcher, S("objectsnaponopen")) ? 1 : 0;
-  x->toolbarvisible = object_attr_getlong(patcher, S("toolbarvisible")) ? 1 : 0;
-  x->toolbarid = object_attr_getsym(patcher, S("toolbarid"));
+  x->enablehscroll = object_attr_getlong(patcher, ps_enablehscroll) ? 1 : 0;
+  x->enablevscroll = object_attr_getlong(patcher, ps_enablevscroll) ? 1 : 0;
+  x->grid = object_attr_getlong(patcher, ps_gridonopen) ? 1 : 0;
+  x->gridsnap = object_attr_getlong(patcher, ps_gridsnaponopen) ? 1 : 0;
+  x->snaptoobjects = object_attr_getlong(patcher, ps_objectsnaponopen) ? 1 : 0;
+  x->toolbarvisible = object_attr_getlong(patcher, ps_toolbarvisible) ? 1 : 0;
+  x->toolbarid = object_attr_getsym(patcher, ps_toolbarid);
   x->findindex = -1;
 
   x->canvas = new PatcherComponent(patcher, &x->ob);
@@ -384,13 +380,13 @@ void *patcherviewNew(t_symbol *, long argc, t_atom *argv) {
 
   if (!x->locked) {
     if (t_object *assoc = pvlinks::jpatcher_getassoc(patcher))
-      if (zgetfn(assoc, S("adjustlocked")) && object_method(assoc, S("adjustlocked"), nullptr, nullptr)) x->locked = 1;
+      if (zgetfn(assoc, ps_adjustlocked) && object_method(assoc, ps_adjustlocked, nullptr, nullptr)) x->locked = 1;
   }
   x->autolockunselected = pvlinks::simplepref_long("autolockunselected", 0) ? 1 : 0;
 
   double r[4] = {0, 0, 0, 0};
   jpatcher_get_defrect(patcher, r);
-  if (object_attr_getlong(patcher, S("ishelpfile"))) {
+  if (object_attr_getlong(patcher, ps_ishelpfile)) {
     r[0] = std::min(r[0], 100.0);
     r[1] = std::min(r[1], 100.0);
   }
@@ -398,7 +394,7 @@ void *patcherviewNew(t_symbol *, long argc, t_atom *argv) {
                                           (int)std::lround(r[3]));
   x->canvas->setBounds(canvasBounds);
 
-  if ((windowClass == S("jwind") && windowArgc < 2) || windowClass == S("trelowind")) {
+  if ((windowClass == ps_jwind && windowArgc < 2) || windowClass == ps_trelowind) {
     x->frame = pvlinks::frame_new(&x->ob, x->canvas);
     if (x->frame) {
       auto fb = x->frame->getBoundsForPatcherComponentBounds(canvasBounds);
@@ -409,18 +405,18 @@ void *patcherviewNew(t_symbol *, long argc, t_atom *argv) {
 
   atom_setobj(windowArgv, x);
   for (long i = 1; i < windowArgc; ++i) windowArgv[i] = argv[i + 1];
-  if (windowClass == S("jwind") && windowArgc >= 2) {
+  if (windowClass == ps_jwind && windowArgc >= 2) {
     x->window = atom_gettype(argv + 2) == atomtype_obj ? static_cast<t_object *>(atom_getobj(argv + 2)) : nullptr;
     x->ownswindow = 0;
-  } else if (windowClass != S("")) {
-    auto *w = static_cast<t_object *>(object_new_typed(S("nobox"), windowClass, windowArgc, windowArgv));
+  } else if (windowClass != ps_) {
+    auto *w = static_cast<t_object *>(object_new_typed(ps_nobox, windowClass, windowArgc, windowArgv));
     if (w) {
       x->window = w;
       x->ownswindow = 1;
-      if (jpatcher_get_parentpatcher(patcher)) object_method(w, S("retain"));
-      object_obex_store(w, S("#P"), patcher);
+      if (jpatcher_get_parentpatcher(patcher)) object_method(w, ps_retain);
+      object_obex_store(w, ps_pound_P, patcher);
       juce::ComponentPeer *peer = nullptr;
-      if (zgetfn(w, S("getcomponentpeer"))) object_method(w, S("getcomponentpeer"), &peer);
+      if (zgetfn(w, ps_getcomponentpeer)) object_method(w, ps_getcomponentpeer, &peer);
       if (peer) peer->eventContextParam = w;
     }
   }
@@ -433,12 +429,12 @@ void *patcherviewNew(t_symbol *, long argc, t_atom *argv) {
   if (x->frame) pvlinks::frame_updateTabs(x->frame);
   jboxgroup_attach_patcherview(&x->ob);
   ++g_instances;
-  zeldebug_setformat(gensym("patcherview_instances"), "x", ++g_viewCount);
+  zeldebug_setformat(ps_patcherview_instances, "x", ++g_viewCount);
   return x;
 }
 
 void patcherviewFree(t_patcherview *x) {
-  zeldebug_setformat(gensym("patcherview_instances"), "x", --g_viewCount);
+  zeldebug_setformat(ps_patcherview_instances, "x", --g_viewCount);
   x->closing = 1;
   patcherview_doinvis(x);
   if (x->drawercontroller) object_free(x->drawercontroller);
@@ -510,7 +506,7 @@ void patcherview_initclass() {
   BoxGroupComponent::installFrameHooks();
   addSelectionMethods(c);
   addEditBoxMethods(c);
-  class_register(S("nobox"), c);
+  class_register(ps_nobox, c);
   g_class = c;
 }
 
@@ -518,8 +514,8 @@ t_patcherview *patcherview_new(t_object *patcher) {
   patcherview_initclass();
   t_atom a[2];
   atom_setobj(a, patcher);
-  atom_setsym(a + 1, S(""));
-  return static_cast<t_patcherview *>(object_new_typed(S("nobox"), S("patcherview"), 2, a));
+  atom_setsym(a + 1, ps_);
+  return static_cast<t_patcherview *>(object_new_typed(ps_nobox, ps_patcherview, 2, a));
 }
 
 t_patcherview *asView(t_object *view) {
@@ -538,9 +534,8 @@ t_jgraphics *patcherview_get_jgraphics(t_object *view) {
   // Another kind of view (a box's stand-in view, an off-screen one) hands
   // out its context as its "jgraphics" attribute, as it answers "locked"
   // and "zoomfactor" through its own attributes.
-  static t_symbol *s = gensym("jgraphics");
-  return view && !object_isnogood(view) && object_attr_get(view, s)
-             ? reinterpret_cast<t_jgraphics *>(object_attr_getobj(view, s))
+  return view && !object_isnogood(view) && object_attr_get(view, ps_jgraphics)
+             ? reinterpret_cast<t_jgraphics *>(object_attr_getobj(view, ps_jgraphics))
              : nullptr;
 }
 

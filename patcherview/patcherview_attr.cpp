@@ -15,6 +15,7 @@
 #include "zel/class.h"
 #include "zel/external.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/jmonitor.h"
 #include "zel/jpatcher.h"
 #include "zel/object.h"
@@ -36,8 +37,7 @@ namespace nb = neighbours;
 
 constexpr long kReadOnly = attrflag_set_closed | attrflag_user_set_closed;
 
-t_symbol *S(const char *s) { return gensym(s); }
-t_symbol *nameOf(t_object *attr) { return static_cast<t_symbol *>(object_method(attr, S("getname"))); }
+t_symbol *nameOf(t_object *attr) { return static_cast<t_symbol *>(object_method(attr, ps_getname)); }
 
 // Room for n atoms in the getter's answer: the caller's array when it is
 // big enough, else a new one. Null when n is 0 or nothing can be had.
@@ -85,7 +85,7 @@ BoxComponent *editedBoxView(t_patcherview *x) {
 
 t_zel_err selectedboxesAs(t_patcherview *x, t_symbol *name, long *ac, t_atom **av) {
   if (!ac || !av) return KERR_GENERIC;
-  const bool font = name == S("fonttarget");
+  const bool font = name == ps_fonttarget;
   if (!font && ownerHasAttr(x, name)) return object_attr_getvalueof(x->owner, name, ac, av);
   t_zel_err err = KERR_NONE;
   if (x->ismappingenabled) {
@@ -154,7 +154,7 @@ t_zel_err editboxGet(t_patcherview *x, t_object *, long *ac, t_atom **av) {
 
 t_zel_err fonttargetGet(t_patcherview *x, t_object *, long *ac, t_atom **av) {
   if (editedBoxView(x)) return editboxGet(x, nullptr, ac, av);
-  return selectedboxesAs(x, S("fonttarget"), ac, av);
+  return selectedboxesAs(x, ps_fonttarget, ac, av);
 }
 
 t_zel_err topviewGet(t_patcherview *x, t_object *, long *ac, t_atom **av) {
@@ -166,8 +166,8 @@ t_zel_err topviewGet(t_patcherview *x, t_object *, long *ac, t_atom **av) {
 
 t_zel_err titleGet(t_patcherview *x, t_object *, long *ac, t_atom **av) {
   t_atom *a = nullptr;
-  if (x->owner && object_attr_get(x->owner, S("title"))) {
-    if (t_symbol *t = object_attr_getsym(x->owner, S("title"))) {
+  if (x->owner && object_attr_get(x->owner, ps_title)) {
+    if (t_symbol *t = object_attr_getsym(x->owner, ps_title)) {
       if (!(a = room(1, ac, av))) return KERR_OUTOFMEM;
       atom_setsym(a, t);
       return KERR_NONE;
@@ -179,15 +179,15 @@ t_zel_err titleGet(t_patcherview *x, t_object *, long *ac, t_atom **av) {
     return KERR_NONE;
   }
   if (!(a = room(1, ac, av))) return KERR_OUTOFMEM;
-  atom_setsym(a, S(patcherview_title_text(x).c_str()));
+  atom_setsym(a, gensym(patcherview_title_text(x).c_str()));
   return KERR_NONE;
 }
 
 t_zel_err titleoverrideGet(t_patcherview *x, t_object *, long *ac, t_atom **av) {
   t_atom_long v;
-  if (x->owner && zgetfn(x->owner, S("enableproxyicon")) && object_method(x->owner, S("enableproxyicon")))
+  if (x->owner && zgetfn(x->owner, ps_enableproxyicon) && object_method(x->owner, ps_enableproxyicon))
     v = 0;
-  else if (ownerHasAttr(x, S("title")))
+  else if (ownerHasAttr(x, ps_title))
     v = 1;
   else if (x->title)
     v = 1;
@@ -205,9 +205,9 @@ t_zel_err ownerOrPatcherGet(t_patcherview *x, t_object *attr, long *ac, t_atom *
 
 t_zel_err dirtySet(t_patcherview *x, t_object *, long ac, t_atom *av) {
   if (ac < 1 || !av) return KERR_GENERIC;
-  if (ownerHasAttr(x, S("dirty")) && object_attr_setvalueof(x->owner, S("dirty"), ac, av) == KERR_NONE)
+  if (ownerHasAttr(x, ps_dirty) && object_attr_setvalueof(x->owner, ps_dirty, ac, av) == KERR_NONE)
     return KERR_NONE;
-  return object_attr_setvalueof(x->patcher, S("dirty"), ac, av);
+  return object_attr_setvalueof(x->patcher, ps_dirty, ac, av);
 }
 
 // ---- the shown view, its background
@@ -221,7 +221,7 @@ t_patcherview *shownView(t_patcherview *x) {
 t_zel_err bgcolorGet(t_patcherview *x, t_object *, long *ac, t_atom **av) {
   t_patcherview *shown = x->patcher ? shownView(x) : nullptr;
   if (!shown || !shown->patcher) return KERR_GENERIC;
-  return object_attr_getvalueof(shown->patcher, S(shown->locked ? "locked_bgcolor" : "editing_bgcolor"), ac, av);
+  return object_attr_getvalueof(shown->patcher, shown->locked ? ps_locked_bgcolor : ps_editing_bgcolor, ac, av);
 }
 
 t_zel_err transparentbgGet(t_patcherview *x, t_object *attr, long *ac, t_atom **av) {
@@ -287,7 +287,7 @@ t_zel_err nextviewGet(t_patcherview *x, t_object *, long *ac, t_atom **av) {
 }
 
 t_zel_err viewownswindowGet(t_patcherview *x, t_object *, long *ac, t_atom **av) {
-  return answerLong(ac, av, x->ownswindow && x->window && object_classname(x->window) == S("jwind") ? 1 : 0);
+  return answerLong(ac, av, x->ownswindow && x->window && object_classname(x->window) == ps_jwind ? 1 : 0);
 }
 
 t_zel_err ownerSet(t_patcherview *x, t_object *, long ac, t_atom *av) {
@@ -301,7 +301,7 @@ t_zel_err scrollSet(t_patcherview *x, t_object *attr, long ac, t_atom *av) {
   if (ac != 1 || !av || atom_gettype(av) != atomtype_long) return KERR_GENERIC;
   t_symbol *name = nameOf(attr);
   const char v = atom_getlong(av) != 0;
-  if (name == S("enablehscroll") || name == S("hashorizscroll"))
+  if (name == ps_enablehscroll || name == ps_hashorizscroll)
     x->enablehscroll = v;
   else
     x->enablevscroll = v;
@@ -325,7 +325,7 @@ t_zel_err gridSet(t_patcherview *x, t_object *, long ac, t_atom *av) {
 t_zel_err toolbaridGet(t_patcherview *x, t_object *, long *ac, t_atom **av) {
   t_atom *a = room(1, ac, av);
   if (!a) return KERR_OUTOFMEM;
-  atom_setsym(a, x->toolbarid ? x->toolbarid : S(""));
+  atom_setsym(a, x->toolbarid ? x->toolbarid : ps_);
   return KERR_NONE;
 }
 
@@ -361,11 +361,11 @@ t_zel_err fitinwindowSet(t_patcherview *x, t_object *, long ac, t_atom *av) {
 t_zel_err drawerwidthGet(t_patcherview *x, t_object *, long *ac, t_atom **av) {
   t_atom_long width = x->drawerwidth;
   t_object *w = &x->ob;
-  if (x->window) w = zgetfn(x->window, S("getwind")) ? static_cast<t_object *>(object_method(x->window, S("getwind")))
+  if (x->window) w = zgetfn(x->window, ps_getwind) ? static_cast<t_object *>(object_method(x->window, ps_getwind))
                                                    : nullptr;
-  if (w && object_attr_get(w, S("hasgrow")) && object_attr_getlong(w, S("hasgrow")) == 0) {
+  if (w && object_attr_get(w, ps_hasgrow) && object_attr_getlong(w, ps_hasgrow) == 0) {
     double r[4] = {0, 0, 0, 0};
-    object_attr_getdouble_array(&x->ob, S("rect"), 4, r);
+    object_attr_getdouble_array(&x->ob, ps_rect, 4, r);
     const t_atom_long right = (t_atom_long)(r[0] + r[2]);
     t_rect display{0, 0, 0, 0};
     jmonitor_getdisplayrect_forpoint(1, &display, (double)right, r[1]);
@@ -470,7 +470,7 @@ std::string patcherview_title_text(t_patcherview *x) {
   const std::string title = t.text.empty() ? fallback : t.text;
   t_object *box = jpatcher_get_box(x->patcher);
   // Built in a string of its own size: a long title is never cut.
-  if (!t.isExplicit && box && !object_attr_getlong(x->patcher, S("editedabstraction"))) return "[" + title + "]";
+  if (!t.isExplicit && box && !object_attr_getlong(x->patcher, ps_editedabstraction)) return "[" + title + "]";
   if (x->locked && !x->presentation) return t.text;
   return title;
 }
@@ -537,11 +537,11 @@ void addAttributes(t_class *c) {
   for (const Row &r : rows) {
     t_object *attr;
     if (r.offset >= 0 && r.size > 0)
-      attr = attr_offset_array_new(r.name, S(r.type), r.size, r.flags, r.get, r.set, 0, r.offset);
+      attr = attr_offset_array_new(r.name, gensym(r.type), r.size, r.flags, r.get, r.set, 0, r.offset);
     else if (r.offset >= 0)
-      attr = attr_offset_new(r.name, S(r.type), r.flags, r.get, r.set, r.offset);
+      attr = attr_offset_new(r.name, gensym(r.type), r.flags, r.get, r.set, r.offset);
     else
-      attr = attribute_new(r.name, S(r.type), r.flags, r.get, r.set);
+      attr = attribute_new(r.name, gensym(r.type), r.flags, r.get, r.set);
     class_addattr(c, attr);
   }
 }

@@ -8,6 +8,8 @@
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/patcherview_internal.h"
 #include "patcherview/patcherview_neighbours_internal.h"
+#include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/jbox.h"
 #include "zel/jpatcher.h"
 #include "zel/object.h"
@@ -27,8 +29,6 @@ namespace {
 
 namespace nb = neighbours;
 
-t_symbol *S(const char *s) { return gensym(s); }
-
 std::set<t_object *> &uncountedViews() {
   static std::set<t_object *> views;
   return views;
@@ -36,7 +36,7 @@ std::set<t_object *> &uncountedViews() {
 
 t_atom_long numViews(t_patcherview *x, const char *which) {
   if (!x->patcher) return 0;
-  t_atom_long n = object_attr_getlong(x->patcher, S(which));
+  t_atom_long n = object_attr_getlong(x->patcher, gensym(which));
   for (t_object *v : uncountedViews())
     if (v != &x->ob && asView(v) && asView(v)->patcher == x->patcher) --n;
   return n;
@@ -45,9 +45,9 @@ t_atom_long numViews(t_patcherview *x, const char *which) {
 // okclose: 0 ask, 2 close and mark clean, 3 close without asking, 4 keep.
 void okclose(t_patcherview *x, char *text, short *answer) {
   if (!answer) return;
-  if (x->owner && zgetfn(x->owner, S("okclose"))) {
+  if (x->owner && zgetfn(x->owner, ps_okclose)) {
     short owners = 0;
-    object_method(x->owner, S("okclose"), text, &owners);
+    object_method(x->owner, ps_okclose, text, &owners);
     if (owners != 0) {
       *answer = owners;
       return;
@@ -66,7 +66,7 @@ long forbidclose(t_patcherview *x) {
 
 long refcountoverride(t_patcherview *x) {
   if (!x->patcher) return 0;
-  return object_attr_getlong(x->patcher, S("editedabstraction")) && object_attr_getlong(x->patcher, S("vol")) < 0 ? 1 : 0;
+  return object_attr_getlong(x->patcher, ps_editedabstraction) && object_attr_getlong(x->patcher, ps_vol) < 0 ? 1 : 0;
 }
 
 void hidewindow(t_patcherview *x) {
@@ -81,8 +81,8 @@ void close(t_patcherview *x) {
   const t_atom_long views = numViews(x, "numviews");
   x->closing = 1;
   t_object *patcher = x->patcher;
-  const bool standalone = patcher && !jpatcher_get_box(patcher) && !object_attr_getobj(patcher, S("assoc"));
-  const bool edited = patcher && object_attr_getlong(patcher, S("editedabstraction"));
+  const bool standalone = patcher && !jpatcher_get_box(patcher) && !object_attr_getobj(patcher, ps_assoc);
+  const bool edited = patcher && object_attr_getlong(patcher, ps_editedabstraction);
   if (patcher && views == 1 && (standalone || !edited)) {
     zelworkspace_removeclient_sync(zelworkspace_getglobal(), patcher);
     patcherview_doinvis(x);
@@ -96,7 +96,7 @@ void close(t_patcherview *x) {
 void makefrontmost(t_patcherview *x) { patcherview_dovisible(x, 1); }
 
 void moveifoffdisplay(t_patcherview *x) {
-  if (x->window && zgetfn(x->window, S("moveifoffdisplay"))) object_method(x->window, S("moveifoffdisplay"));
+  if (x->window && zgetfn(x->window, ps_moveifoffdisplay)) object_method(x->window, ps_moveifoffdisplay);
 }
 
 // Every "active" object of the patcher hears the window's state.
@@ -104,7 +104,7 @@ void tellActiveObjects(t_patcherview *x, long state) {
   if (!x->patcher) return;
   for (t_object *b : pvlinks::patcher_boxes(x->patcher)) {
     t_object *o = jbox_get_object(b);
-    if (o && object_classname(o) == S("active") && zgetfn(o, S("int"))) object_method(o, S("int"), (void *)state);
+    if (o && object_classname(o) == ps_active && zgetfn(o, ps_int)) object_method(o, ps_int, (void *)state);
   }
 }
 
@@ -113,16 +113,16 @@ void activate(t_patcherview *x, void *stateArg) {
   const bool on = state != 0;
   if (on == (x->active != 0)) return;
   if (on && x->window) {
-    auto *target = static_cast<t_object *>(object_attr_getobj(x->window, S("commandtarget")));
-    if (target && target != &x->ob && zgetfn(target, S("activate"))) object_method(target, S("activate"), (void *)0);
-    object_attr_setobj(x->window, S("commandtarget"), &x->ob);
+    auto *target = static_cast<t_object *>(object_attr_getobj(x->window, ps_commandtarget));
+    if (target && target != &x->ob && zgetfn(target, ps_activate)) object_method(target, ps_activate, (void *)0);
+    object_attr_setobj(x->window, ps_commandtarget, &x->ob);
   }
   x->active = on ? 1 : 0;
   // A view going inactive while the program is in front closes its file
   // browser panel; the browser binds the function that finds it.
   if (!on && sysprocess_isfront())
-    if (t_object *f = S("##patcherbrowser_hideslideouts##")->s_thing)
-      reinterpret_cast<void (*)(t_object *, long)>(f)(&x->ob, 0);
+    if (t_object *f = ps_hashpatcherbrowser_hideslideouts->s_thing)
+      zel::invoke<void>(f, &x->ob, 0L);
   if (on) patcherview_find_activated(x);
   if (x->canvas) {
     if (!on && x->canvas->hasPendingLines()) x->canvas->abandonPendingLine(true);

@@ -21,6 +21,7 @@
 #include "zel/class.h"
 #include "zel/dictionary.h"
 #include "zel/eventcontext.h"
+#include "zel/host/symbols.h"
 #include "zel/jbox.h"
 #include "zel/jmenu.h"
 #include "zel/jpatcher.h"
@@ -43,12 +44,10 @@ namespace {
 using zel::asMethod;
 namespace nb = neighbours;
 
-t_symbol *S(const char *s) { return gensym(s); }
-
 t_object *controllerOf(t_patcherview *x) { return x && x->patcher ? jpatcher_get_controller(x->patcher) : nullptr; }
 
 // Commands that belong to the window's main view.
-bool forMainView(t_symbol *command) { return command == S("showmappings") || command == S("showsidebarsearch"); }
+bool forMainView(t_symbol *command) { return command == ps_showmappings || command == ps_showsidebarsearch; }
 
 t_patcherview *targetFor(t_patcherview *x, t_symbol *command) {
   if (!forMainView(command)) return x;
@@ -60,11 +59,11 @@ t_patcherview *targetFor(t_patcherview *x, t_symbol *command) {
 class ActiveView {
  public:
   ActiveView(t_object *owner, t_object *view) : owner_(owner) {
-    if (object_attr_get(owner_, S("activeview"))) object_attr_setobj(owner_, S("activeview"), view);
+    if (object_attr_get(owner_, ps_activeview)) object_attr_setobj(owner_, ps_activeview, view);
     else owner_ = nullptr;
   }
   ~ActiveView() {
-    if (owner_) object_attr_setobj(owner_, S("activeview"), nullptr);
+    if (owner_) object_attr_setobj(owner_, ps_activeview, nullptr);
   }
   ActiveView(const ActiveView &) = delete;
   ActiveView &operator=(const ActiveView &) = delete;
@@ -116,10 +115,10 @@ t_zel_err commandMessage(t_patcherview *x, t_symbol *, long argc, t_atom *argv, 
 long updatecommand(t_patcherview *x, t_symbol *command, t_atom_long *) {
   if (!x || !command) return 0;
   t_patcherview *target = targetFor(x, command);
-  if (target->owner && zgetfn(target->owner, S("updatecommand"))) {
+  if (target->owner && zgetfn(target->owner, ps_updatecommand)) {
     ActiveView active(target->owner, &target->ob);
     t_atom_long handledFlag = 0;
-    const long answer = (long)(intptr_t)object_method(target->owner, S("updatecommand"), command, &handledFlag);
+    const long answer = (long)(intptr_t)object_method(target->owner, ps_updatecommand, command, &handledFlag);
     if (handledFlag) return answer;
   }
   return object_commandenabled(&target->ob, command);
@@ -157,7 +156,7 @@ long selectedCount(t_patcherview *x, bool lines) {
 long copyRule(t_patcherview *x, t_symbol *command) {
   if (!x->canvas || !focusGatePasses(x)) return 0;
   if (BoxComponent *b = editedBox(x)) return b->canCutOrCopyTextEditing() ? 1 : 0;
-  t_symbol *message = command == S("copy") ? S("bcopy") : command == S("cut") ? S("bcut") : nullptr;
+  t_symbol *message = command == ps_copy ? ps_bcopy : command == ps_cut ? ps_bcut : nullptr;
   long decided = 0;
   const long answer = patcherview_focusedbox_menu_enable(&x->ob, message, &decided);
   if (decided) return answer;
@@ -209,14 +208,14 @@ t_zel_err cutCommand(t_patcherview *x, t_symbol *, long, t_atom *, t_atom *) {
 t_zel_err copyCommand(t_patcherview *x, t_symbol *s, long, t_atom *, t_atom *) {
   if (!x->canvas) return KERR_NONE;
   OnBehalf behalf(x);
-  x->canvas->menu_copy(s == S("copycompressed"));
+  x->canvas->menu_copy(s == ps_copycompressed);
   return KERR_NONE;
 }
 
 t_zel_err pasteCommand(t_patcherview *x, t_symbol *s, long argc, t_atom *argv, t_atom *) {
   if (!x->canvas) return KERR_NONE;
   const bool contextual =
-      s == S("contextualpaste") || (argc > 0 && argv[0].a_type == atomtype_sym && atom_getsym(argv) == S("contextualpaste"));
+      s == ps_contextualpaste || (argc > 0 && argv[0].a_type == atomtype_sym && atom_getsym(argv) == ps_contextualpaste);
   x->canvas->menu_paste(contextual);
   return KERR_NONE;
 }
@@ -249,7 +248,7 @@ t_zel_err copyattributesCommand(t_patcherview *x, t_symbol *, long, t_atom *, t_
   if (!names) return KERR_NONE;
   t_dictionary *d = dictionary_new();
   if (d) {
-    dictionary_appendsym(d, S("classname"), object_classname(o));
+    dictionary_appendsym(d, ps_classname, object_classname(o));
     for (long i = 0; auto *name = static_cast<t_symbol *>(linklist_getindex(names, i)); ++i) {
       long ac = 0;
       t_atom *av = nullptr;
@@ -261,8 +260,8 @@ t_zel_err copyattributesCommand(t_patcherview *x, t_symbol *, long, t_atom *, t_
       }
       sysmem_freeptr(av);
     }
-    if (auto *clip = static_cast<t_object *>(object_new(S("nobox"), S("clipboard")))) {
-      object_method(clip, S("fromdictionary"), d);
+    if (auto *clip = static_cast<t_object *>(object_new(ps_nobox, ps_clipboard))) {
+      object_method(clip, ps_fromdictionary, d);
       freeobject(clip);
     }
     freeobject(reinterpret_cast<t_object *>(d));
@@ -275,7 +274,7 @@ t_zel_err undoCommand(t_patcherview *x, t_symbol *s, long, t_atom *, t_atom *) {
   t_object *controller = controllerOf(x);
   if (!controller) return KERR_NONE;
   OnBehalf behalf(x);
-  if (s == S("redo"))
+  if (s == ps_redo)
     jpatchercontroller_redo(controller);
   else
     jpatchercontroller_undo(controller);
@@ -284,14 +283,14 @@ t_zel_err undoCommand(t_patcherview *x, t_symbol *s, long, t_atom *, t_atom *) {
 
 bool patcherEditable(t_patcherview *x) {
   if (!x->patcher) return false;
-  if (object_attr_getlong(x->patcher, S("noedit"))) return false;
-  return !(object_attr_getlong(x->patcher, S("abstraction")) && !object_attr_getlong(x->patcher, S("editedabstraction")));
+  if (object_attr_getlong(x->patcher, ps_noedit)) return false;
+  return !(object_attr_getlong(x->patcher, ps_abstraction) && !object_attr_getlong(x->patcher, ps_editedabstraction));
 }
 
 t_zel_err lockCommand(t_patcherview *x, t_symbol *, long, t_atom *, t_atom *) {
   if (!patcherEditable(x)) return KERR_NONE;
   const long lock = x->locked ? 0 : 1;
-  object_attr_setlong(x->patcher, S("locked"), lock);
+  object_attr_setlong(x->patcher, ps_locked, lock);
   if (lock && x->canvas) {
     x->canvas->getSelectedBoxSet().deselectAll();
     x->canvas->getSelectedLineSet().deselectAll();
@@ -310,7 +309,7 @@ long pasteEnable(t_patcherview *x, t_symbol *) {
   const long types = clipboardTypes(x);
   if (editedBox(x)) return (types & 1) && !(types & 4) ? 1 : 0;
   long decided = 0;
-  const long answer = patcherview_focusedbox_menu_enable(&x->ob, S("bpaste"), &decided);
+  const long answer = patcherview_focusedbox_menu_enable(&x->ob, ps_bpaste, &decided);
   if (decided) return answer;
   return (types & (2 | 4)) ? 1 : 0;
 }
@@ -319,7 +318,7 @@ long clearEnable(t_patcherview *x, t_symbol *) {
   if (!x->canvas || pvlinks::debugger_holding_execution()) return 0;
   if (editedBox(x)) return 1;
   long decided = 0;
-  const long answer = patcherview_focusedbox_menu_enable(&x->ob, S("bclear"), &decided);
+  const long answer = patcherview_focusedbox_menu_enable(&x->ob, ps_bclear, &decided);
   if (decided) return answer;
   return selectedCount(x, false) > 0 || selectedCount(x, true) > 0 ? 1 : 0;
 }
@@ -340,7 +339,7 @@ long transformEnable(t_patcherview *x, t_symbol *s) {
 // The item reads the command's label, a blank and the top step's name.
 long undoEnable(t_patcherview *x, t_symbol *s) {
   t_object *controller = controllerOf(x);
-  const bool redo = s == S("redo");
+  const bool redo = s == ps_redo;
   const long can = controller ? (redo ? jpatchercontroller_canredo(controller) : jpatchercontroller_canundo(controller))
                               : 0;
   if (_jcommand *c = jcommand_lookup(s)) {
@@ -360,7 +359,7 @@ long lockEnable(t_patcherview *x, t_symbol *s) {
 }
 
 // Without a drawer controller there is no sidebar to show a tab in.
-long sidebarTabEnable(t_patcherview *x, t_symbol *) { return targetFor(x, S("showmappings"))->drawercontroller ? 1 : 0; }
+long sidebarTabEnable(t_patcherview *x, t_symbol *) { return targetFor(x, ps_showmappings)->drawercontroller ? 1 : 0; }
 
 // ---- text editing of a box
 
@@ -399,14 +398,14 @@ void seteditboxcaretposition(t_patcherview *x, t_symbol *, long argc, t_atom *ar
 
 // Patchers of the code-export name space, and of the other code-generation
 // name spaces.
-bool isQuox(t_object *p) { return object_attr_getsym(p, S("classnamespace")) == S("quox"); }
+bool isQuox(t_object *p) { return object_attr_getsym(p, ps_classnamespace) == ps_quox; }
 bool isKel(t_object *p) {
-  t_symbol *space = object_attr_getsym(p, S("classnamespace"));
-  return space && space != S("box") && space != S("quox") && *space->s_name;
+  t_symbol *space = object_attr_getsym(p, ps_classnamespace);
+  return space && space != ps_box && space != ps_quox && *space->s_name;
 }
 
 bool inGroup(const char *group, t_symbol *command) {
-  return jcommandgroup_contains(S(group), command) != 0;
+  return jcommandgroup_contains(gensym(group), command) != 0;
 }
 
 bool inList(t_object *patcher, const char *list, t_symbol *command) {
@@ -415,23 +414,23 @@ bool inList(t_object *patcher, const char *list, t_symbol *command) {
 
 long toolbarcommandvisible(t_patcherview *x, t_symbol *c, long uselists) {
   if (!c) return 0;
-  if (x->owner && zgetfn(x->owner, S("toolbarcommandvisible")))
-    return (long)(intptr_t)object_method(x->owner, S("toolbarcommandvisible"), c, (void *)(intptr_t)uselists);
+  if (x->owner && zgetfn(x->owner, ps_toolbarcommandvisible))
+    return (long)(intptr_t)object_method(x->owner, ps_toolbarcommandvisible, c, (void *)(intptr_t)uselists);
   t_object *p = x->patcher;
   const bool readonly =
-      p && object_attr_getlong(p, S("abstraction")) && !object_attr_getlong(p, S("editedabstraction"));
+      p && object_attr_getlong(p, ps_abstraction) && !object_attr_getlong(p, ps_editedabstraction);
   const bool kel = p && isKel(p), quox = p && isQuox(p);
   bool hidden = inGroup("patchereditor_hidden", c) || (readonly && inGroup("readonlypatcher_hidden", c)) ||
                 (kel && inGroup("keleditor_hidden", c)) || (quox && inGroup("quoxpatcher_hidden", c));
   if (hidden && readonly && inGroup("readonlypatcher", c)) hidden = false;
-  if (hidden && p && object_attr_get(p, S("project")) && object_attr_getobj(p, S("project")) &&
+  if (hidden && p && object_attr_get(p, ps_project) && object_attr_getobj(p, ps_project) &&
       inGroup("projecteditor", c))
     hidden = false;
   if (hidden) {
     if (p && jpatcher_is_in_trelo(p) && inGroup("treloeditor", c)) {
       hidden = false;
     } else if (kel) {
-      t_symbol *space = object_attr_getsym(p, S("classnamespace"));
+      t_symbol *space = object_attr_getsym(p, ps_classnamespace);
       if (inGroup((std::string("keleditor_") + (space ? space->s_name : "")).c_str(), c)) hidden = false;
     } else if (quox && inGroup("quoxpatcher", c)) {
       hidden = false;
@@ -527,17 +526,17 @@ extern "C" long patcherview_referenceitem_enable(t_object *view, t_symbol *comma
     sysmem_freeptr(boxes);
     std::string name, display;
     boxHelpNames(box, name, display);
-    t_symbol *space = x->patcher ? object_attr_getsym(x->patcher, S("classnamespace")) : nullptr;
-    if (space && space != S("box") && command != S("reference")) {
+    t_symbol *space = x->patcher ? object_attr_getsym(x->patcher, ps_classnamespace) : nullptr;
+    if (space && space != ps_box && command != ps_reference) {
       jmenu_command_settext(command, text.c_str());
       return 0;
     }
     const std::string shown = display.empty() ? name : display;
     char line[1024];
     if (shown.empty())
-      std::snprintf(line, sizeof line, symbol_tr(S("%s for Selected Object"))->s_name, text.c_str());
+      std::snprintf(line, sizeof line, symbol_tr(gensym("%s for Selected Object"))->s_name, text.c_str());
     else
-      std::snprintf(line, sizeof line, "%s %s %s", symbol_tr(S("Open"))->s_name, shown.c_str(), text.c_str());
+      std::snprintf(line, sizeof line, "%s %s %s", symbol_tr(ps_Open)->s_name, shown.c_str(), text.c_str());
     jmenu_command_settext(command, line);
     return 1;
   }
@@ -558,12 +557,12 @@ extern "C" long patcherview_focusedbox_menu_enable(t_object *view, t_symbol *com
     if (&b->getCanvas() != x->canvas) break;
     t_object *o = jbox_get_object(b->getObject());
     if (!o) break;
-    if (!x->locked && !(zgetfn(o, S("unlockedinteraction_continuousfocus")) &&
-                        object_method(o, S("unlockedinteraction_continuousfocus"))))
+    if (!x->locked && !(zgetfn(o, ps_unlockedinteraction_continuousfocus) &&
+                        object_method(o, ps_unlockedinteraction_continuousfocus)))
       break;
     if (decided) *decided = 1;
     if (!command) return 0;
-    if (zgetfn(o, S("menuitem_enable"))) return (long)(intptr_t)object_method(o, S("menuitem_enable"), command);
+    if (zgetfn(o, ps_menuitem_enable)) return (long)(intptr_t)object_method(o, ps_menuitem_enable, command);
     return zgetfn(o, command) ? 1 : 0;
   }
   if (decided) *decided = x->locked ? 1 : 0;

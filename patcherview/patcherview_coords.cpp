@@ -13,6 +13,7 @@
 #include "zel/atom.h"
 #include "zel/class.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/object.h"
 #include "zel/object_method.h"
 #include "zel/symbol.h"
@@ -23,8 +24,6 @@ namespace zel::patcherview {
 namespace {
 
 using zel::asMethod;
-
-t_symbol *S(const char *s) { return gensym(s); }
 
 struct Affine {
   double m00, m01, m02, m10, m11, m12;
@@ -163,8 +162,8 @@ void mappingoverlaycomponent(t_patcherview *x, juce::Component **out) {
 void nativewindow(t_patcherview *x, void **out) {
   if (!x || !out) return;
   *out = nullptr;
-  if (x->window && zgetfn(x->window, S("getsyswind")))
-    if (void *w = object_method(x->window, S("getsyswind"))) {
+  if (x->window && zgetfn(x->window, ps_getsyswind))
+    if (void *w = object_method(x->window, ps_getsyswind)) {
       *out = w;
       return;
     }

@@ -9,6 +9,7 @@
 #include "patcher/jpatcher_internal.h"
 #include "patcher/jpatcher_load_internal.h"
 #include "uikit/jmenu_internal.h"
+#include "zel/host/symbols.h"
 #include "zel/jpatcher.h"
 #include "zel/stringutils.h"
 #include "patcherview/patcherview_internal.h"
@@ -28,15 +29,13 @@ namespace {
 // Callers of "getdefext" give a buffer of at least this many bytes.
 constexpr size_t kExtBytes = 9;
 
-t_symbol *S(const char *s) { return gensym(s); }
-
-bool ownerAnswers(t_patcherview *x, const char *message) { return x->owner && zgetfn(x->owner, S(message)); }
+bool ownerAnswers(t_patcherview *x, t_symbol *message) { return x->owner && zgetfn(x->owner, message); }
 
 long answerOf(void *r) { return (long)(t_ptr_int)r; }
 
 long gettypelist(t_patcherview *x, short *count, t_fourcc **types) {
   if (!x || !count || !types) return -1;
-  if (ownerAnswers(x, "gettypelist")) return answerOf(object_method(x->owner, S("gettypelist"), x, count, types));
+  if (ownerAnswers(x, ps_gettypelist)) return answerOf(object_method(x->owner, ps_gettypelist, x, count, types));
   auto *list = static_cast<t_fourcc *>(sysmem_newptr(sizeof(t_fourcc)));
   if (!list) return -1;
   list[0] = jpatcher_filetype(x->patcher);
@@ -47,7 +46,7 @@ long gettypelist(t_patcherview *x, short *count, t_fourcc **types) {
 
 long getdeftype(t_patcherview *x, t_fourcc *type) {
   if (!x || !type) return -1;
-  if (ownerAnswers(x, "getdeftype")) return answerOf(object_method(x->owner, S("getdeftype"), x, type));
+  if (ownerAnswers(x, ps_getdeftype)) return answerOf(object_method(x->owner, ps_getdeftype, x, type));
   *type = jpatcher_filetype(x->patcher);
   return 0;
 }
@@ -70,15 +69,15 @@ const char *defaultExtension(t_object *patcher) {
 // A suffix longer than the buffer is cut rather than written past it.
 long getdefext(t_patcherview *x, char *ext) {
   if (!x || !ext) return -1;
-  if (ownerAnswers(x, "getdefext")) return answerOf(object_method(x->owner, S("getdefext"), x, ext));
+  if (ownerAnswers(x, ps_getdefext)) return answerOf(object_method(x->owner, ps_getdefext, x, ext));
   strncpy_zero(ext, defaultExtension(x->patcher), (long)kExtBytes);
   return 0;
 }
 
 long rawsave(t_patcherview *x, t_atom_long *handled) {
-  if (!x || !ownerAnswers(x, "rawsave")) return -1;
+  if (!x || !ownerAnswers(x, ps_rawsave)) return -1;
   if (handled) *handled = 1;
-  return answerOf(object_method(x->owner, S("rawsave"), handled));
+  return answerOf(object_method(x->owner, ps_rawsave, handled));
 }
 
 // Flag 1 (the file is the containing document's) lets the writer hand the
@@ -89,16 +88,16 @@ long saveto(t_patcherview *x, const char *name, t_ptr_int path, t_ptr_int flags)
   return (long)jpatcher_saveto(x->patcher, &x->ob, name, (short)path, (long)(flags & 1));
 }
 
-long windowSave(t_patcherview *x, const char *message) {
-  if (!x || !x->window || !zgetfn(x->window, S(message))) return -1;
-  return answerOf(object_method(x->window, S(message)));
+long windowSave(t_patcherview *x, t_symbol *message) {
+  if (!x || !x->window || !zgetfn(x->window, message)) return -1;
+  return answerOf(object_method(x->window, message));
 }
 
 // A parent's item text: its name, else its window title, without leading
 // brackets; cut to the item buffer.
 void parentText(t_object *patcher, char (&text)[256]) {
   t_symbol *name = jpatcher_get_name(patcher);
-  if (!name || !name->s_name[0]) name = object_attr_getsym(patcher, S("title"));
+  if (!name || !name->s_name[0]) name = object_attr_getsym(patcher, ps_title);
   std::snprintf(text, sizeof text, "%s", name ? name->s_name : "");
   debracket(text);
 }
@@ -128,7 +127,7 @@ void popupmenu(t_patcherview *x, _jmenu *menu, long px, long py) {
   if (!x || !menu) return;
   t_object *target = &x->ob;
   if (x->window) {
-    auto *wind = zgetfn(x->window, S("getwind")) ? static_cast<t_object *>(object_method(x->window, S("getwind"))) : nullptr;
+    auto *wind = zgetfn(x->window, ps_getwind) ? static_cast<t_object *>(object_method(x->window, ps_getwind)) : nullptr;
     target = wind ? wind : x->window;
   }
   zel::uikit::menus::jmenu_popup(menu, target, px, py, nullptr);
@@ -136,8 +135,8 @@ void popupmenu(t_patcherview *x, _jmenu *menu, long px, long py) {
 
 t_object *subpatcher(t_patcherview *x, long index, void *) { return index == 0 && x ? x->patcher : nullptr; }
 
-long rawwindsave(t_patcherview *x) { return windowSave(x, "save"); }
-long rawwindsaveas(t_patcherview *x) { return windowSave(x, "saveas"); }
+long rawwindsave(t_patcherview *x) { return windowSave(x, ps_save); }
+long rawwindsaveas(t_patcherview *x) { return windowSave(x, ps_saveas); }
 
 }  // namespace
 

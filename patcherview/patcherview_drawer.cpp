@@ -19,14 +19,12 @@ namespace {
 namespace pvlinks = zel::patcherview::links;
 namespace nb = zel::patcherview::neighbours;
 
-t_symbol *S(const char *s) { return gensym(s); }
-
 // The disabled canvas is covered in a light grey.
 const juce::Colour kDisableColour = juce::Colour(245, 245, 245).withAlpha(0.7f);
 constexpr juce::uint8 kFreezeAlpha = 100;
 
 t_object *drawerView(t_patcherview *x) {
-  return x->drawercontroller ? static_cast<t_object *>(object_attr_getobj(x->drawercontroller, S("activeview")))
+  return x->drawercontroller ? static_cast<t_object *>(object_attr_getobj(x->drawercontroller, ps_activeview))
                              : nullptr;
 }
 
@@ -40,7 +38,7 @@ void deactivateAndHide(t_object *view) {
 // The component the drawer holds for a view: its owner's, its frame or its canvas.
 juce::Component *drawerContentOf(t_patcherview *v) {
   juce::Component *c = nullptr;
-  if (v->owner && zgetfn(v->owner, S("getcomponent"))) object_method(v->owner, S("getcomponent"), &c);
+  if (v->owner && zgetfn(v->owner, ps_getcomponent)) object_method(v->owner, ps_getcomponent, &c);
   if (c) return c;
   if (v->frame) return v->frame;
   return v->canvas;
@@ -51,7 +49,7 @@ void opendrawerwithpatcherview(t_patcherview *x, t_object *view) {
   t_object *active = drawerView(x);
   t_object *shown = view ? view : active;
   if (!shown) {
-    if (x->patcher && object_attr_getlong(x->patcher, S("ishelpfile")))
+    if (x->patcher && object_attr_getlong(x->patcher, ps_ishelpfile))
       nb::drawercontroller_reference(x->drawercontroller);
     else
       nb::drawercontroller_clicked(x->drawercontroller, nb::drawercontroller_defaulttab(x->drawercontroller));
@@ -69,9 +67,9 @@ void opendrawerwithpatcherview(t_patcherview *x, t_object *view) {
   }
   patcherview_dovisible(v, 0);
   x->frame->openDrawer(drawerContentOf(v));
-  if (x->drawercontroller) object_attr_setobj(x->drawercontroller, S("activeview"), shown);
+  if (x->drawercontroller) object_attr_setobj(x->drawercontroller, ps_activeview, shown);
   object_notify(x, ps_attr_modified, nullptr);
-  object_notify(shown, S("indrawer"), x->patcher);
+  object_notify(shown, ps_indrawer, x->patcher);
 }
 
 void deactivatedrawerview(t_patcherview *x) {
@@ -146,7 +144,7 @@ using namespace zel::patcherview;
 long patcherview_showtab(t_object *view) {
   t_patcherview *v = asView(view);
   if (!v || !v->window) return -1;
-  t_object *main = static_cast<t_object *>(object_attr_getobj(v->window, S("assoc")));
+  t_object *main = static_cast<t_object *>(object_attr_getobj(v->window, ps_assoc));
   t_patcherview *m = asView(main ? main : view);
   if (!m) return -1;
   patcherview_dovisible(m, 1);

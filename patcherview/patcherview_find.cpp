@@ -18,6 +18,7 @@
 #include "uikit/jpopupmenu_internal.h"
 #include "zel/atom.h"
 #include "zel/external.h"
+#include "zel/host/symbols.h"
 #include "zel/jcolor.h"
 #include "zel/jfont.h"
 #include "zel/jpatcher.h"
@@ -34,8 +35,6 @@ namespace zel::patcherview {
 namespace {
 
 namespace pvlinks = zel::patcherview::links;
-
-t_symbol *S(const char *s) { return gensym(s); }
 
 constexpr size_t kTextBytes = 512;
 
@@ -100,8 +99,8 @@ void selectMatches(t_patcherview *x, const std::vector<t_object *> &boxes) {
     atoms.push_back(a);
   }
   if (atoms.empty()) return;
-  object_attr_setvalueof(&x->ob, S("selectedboxes"), (long)atoms.size(), atoms.data());
-  object_method(&x->ob, S("scrollselectedobjectsintoview"), (void *)1);
+  object_attr_setvalueof(&x->ob, ps_selectedboxes, (long)atoms.size(), atoms.data());
+  object_method(&x->ob, ps_scrollselectedobjectsintoview, (void *)1);
   giveCanvasFocus(x);
 }
 
@@ -117,10 +116,10 @@ bool openFind(t_patcherview *x) {
     master = x->findmaster;
     if (!master) return false;
     void *shown = nullptr;
-    object_method(master, S("showfind"), &shown);
+    object_method(master, ps_showfind, &shown);
     if (!shown) return false;
   }
-  const bool selectAll = zgetfn(master, S("find_enableselectall")) && object_method(master, S("find_enableselectall"));
+  const bool selectAll = zgetfn(master, ps_find_enableselectall) && object_method(master, ps_find_enableselectall);
   frame->setFindVisible(true, selectAll);
   x->findactive_unlocked = 1;
   if (x->locked) x->findactive_locked = 1;
@@ -233,7 +232,7 @@ t_object *chooseSubpatcher(t_patcherview *x, double sx, double sy) {
   for (long i = 0; i < x->findsubcount; ++i) {
     t_atom *pair = x->findsubboxes + 2 * i;
     t_symbol *id = atom_getsym(pair);
-    t_object *p = id && id != S("") ? jpatcher_frompatcherid(id) : nullptr;
+    t_object *p = id && id != ps_ ? jpatcher_frompatcherid(id) : nullptr;
     if (p) subs.push_back({p, atom_getlong(pair + 1), (int)i + 1});
   }
   if (x->findsubcount < 1 || subs.empty()) return nullptr;
@@ -282,15 +281,15 @@ void findresults2clicked(t_patcherview *x, double sx, double sy) {
   t_object *target = jpatcher_get_firstview(sub);
   const bool mainOfWindow = !x->window || rootPatcherView(x) == &x->ob;
   if (!(mainOfWindow && target && selectTabOf(x, target))) {
-    object_method(sub, S("vis"));
+    object_method(sub, ps_vis);
     target = jpatcher_get_firstview(sub);
     if (!target) return;
   }
   FindComponent *bar = findBar(x);
   const juce::String text = bar ? bar->getFindText() : juce::String();
   if (text.isEmpty()) return;
-  object_attr_setlong(target, S("locked"), 0);
-  object_method(target, S("executefind"), (void *)text.toRawUTF8());
+  object_attr_setlong(target, ps_locked, 0);
+  object_method(target, ps_executefind, (void *)text.toRawUTF8());
 }
 
 // ---- the bar's state

@@ -13,6 +13,7 @@
 #include "zel/atom.h"
 #include "zel/class.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/jpatcher.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"
@@ -25,11 +26,9 @@ namespace {
 
 using zel::asMethod;
 
-t_symbol *S(const char *s) { return gensym(s); }
-
 // The owner's answer to a geometry message; true when it took the job.
-bool ownerTakes(t_patcherview *x, const char *name, void *arg) {
-  return x->owner && zgetfn(x->owner, S(name)) && object_method(x->owner, S(name), &x->ob, arg) != nullptr;
+bool ownerTakes(t_patcherview *x, t_symbol *name, void *arg) {
+  return x->owner && zgetfn(x->owner, name) && object_method(x->owner, name, &x->ob, arg) != nullptr;
 }
 
 void toRect(juce::Rectangle<int> b, t_rect *r) {
@@ -50,7 +49,7 @@ void defaultRect(t_patcherview *x, t_rect *r) {
 
 void patcherview_get_rect(t_patcherview *x, double r[4]) {
   t_rect out{r[0], r[1], r[2], r[3]};
-  if (ownerTakes(x, "getrect", &out)) {
+  if (ownerTakes(x, ps_getrect, &out)) {
     r[0] = out.x, r[1] = out.y, r[2] = out.width, r[3] = out.height;
     return;
   }
@@ -68,7 +67,7 @@ void patcherview_get_rect(t_patcherview *x, double r[4]) {
 
 void patcherview_set_rect(t_patcherview *x, const double r[4]) {
   t_rect in{r[0], r[1], r[2], r[3]};
-  if (ownerTakes(x, "setrect", &in)) return;
+  if (ownerTakes(x, ps_setrect, &in)) return;
   if (!x->window) {
     // A view held by something else (a drawer, a box) keeps its place
     // there; only its size follows.
@@ -80,12 +79,12 @@ void patcherview_set_rect(t_patcherview *x, const double r[4]) {
                                  juce::roundToInt(in.height));
     toRect(x->frame->getBoundsForPatcherComponentBounds(b), &in);
   }
-  if (zgetfn(x->window, S("setrect"))) object_method(x->window, S("setrect"), &in);
+  if (zgetfn(x->window, ps_setrect)) object_method(x->window, ps_setrect, &in);
 }
 
 void patcherview_get_windowrect(t_patcherview *x, double r[4]) {
   t_rect out{r[0], r[1], r[2], r[3]};
-  if (ownerTakes(x, "getwindowrect", &out)) {
+  if (ownerTakes(x, ps_getwindowrect, &out)) {
     r[0] = out.x, r[1] = out.y, r[2] = out.width, r[3] = out.height;
     return;
   }
@@ -101,17 +100,17 @@ void patcherview_get_windowrect(t_patcherview *x, double r[4]) {
 void patcherview_set_windowrect(t_patcherview *x, const double r[4]) {
   if (!x || !r) return;
   t_rect in{r[0], r[1], r[2], r[3]};
-  if (ownerTakes(x, "setwindowrect", &in)) return;
-  if (x->window && zgetfn(x->window, S("willsetwindowrect"))) object_method(x->window, S("willsetwindowrect"));
+  if (ownerTakes(x, ps_setwindowrect, &in)) return;
+  if (x->window && zgetfn(x->window, ps_willsetwindowrect)) object_method(x->window, ps_willsetwindowrect);
   juce::Component *c = frameOrCanvas(x);
   juce::ComponentPeer *peer = c ? c->getPeer() : nullptr;
   if (peer) {
     // The smallest whole-pixel rectangle holding the given one.
     peer->setBounds(juce::Rectangle<double>(in.x, in.y, in.width, in.height).getSmallestIntegerContainer(), false);
-  } else if (x->window && zgetfn(x->window, S("setrect"))) {
-    object_method(x->window, S("setrect"), &in);
+  } else if (x->window && zgetfn(x->window, ps_setrect)) {
+    object_method(x->window, ps_setrect, &in);
   }
-  if (x->window && zgetfn(x->window, S("didsetwindowrect"))) object_method(x->window, S("didsetwindowrect"));
+  if (x->window && zgetfn(x->window, ps_didsetwindowrect)) object_method(x->window, ps_didsetwindowrect);
 }
 
 void patcherview_viewspan(t_patcherview *x, t_rect *r) {
@@ -150,10 +149,10 @@ void patcherview_getsaverect(t_patcherview *x, t_rect *r) {
   patcherview_get_rect(x, v);
   *r = {v[0], v[1], v[2], v[3]};
   if (x->window) {
-    auto *w = zgetfn(x->window, S("getwind")) ? static_cast<t_object *>(object_method(x->window, S("getwind")))
+    auto *w = zgetfn(x->window, ps_getwind) ? static_cast<t_object *>(object_method(x->window, ps_getwind))
                                                : nullptr;
     // A full-screen window saves the size it had before.
-    if (w && object_attr_getlong(w, S("fullscreen")) != 0) defaultRect(x, r);
+    if (w && object_attr_getlong(w, ps_fullscreen) != 0) defaultRect(x, r);
   }
   if (PatcherFrameComponent *f = x->frame) {
     auto shown = [](PatcherFrameBarContainerComponent *c) { return c ? c->getVisibleHeight() : 0; };
@@ -219,14 +218,14 @@ void updateoffset(t_patcherview *x, double ox, double oy) {
   c->scrollViewportTo(&p, false);
 }
 
-void resizenotify(t_patcherview *x) { notifyAttr(x, "rect"); }
-void visiblecanvasrectnotify(t_patcherview *x) { notifyAttr(x, "visiblecanvasrect"); }
+void resizenotify(t_patcherview *x) { notifyAttr(x, ps_rect); }
+void visiblecanvasrectnotify(t_patcherview *x) { notifyAttr(x, ps_visiblecanvasrect); }
 
 // ---- window messages
 
 void takeEventContext(t_object *window, t_object *param) {
   juce::ComponentPeer *peer = nullptr;
-  if (window && zgetfn(window, S("getcomponentpeer"))) object_method(window, S("getcomponentpeer"), &peer);
+  if (window && zgetfn(window, ps_getcomponentpeer)) object_method(window, ps_getcomponentpeer, &peer);
   if (peer) peer->eventContextParam = param;
 }
 
@@ -236,45 +235,45 @@ void window(t_patcherview *x, t_object *, long argc, t_atom *argv) {
   if (x->frame)
     if (auto *peer = x->frame->getPeer()) peer->setInhibitOsBoundsConstraints(true);
   const char before = x->windowrebuild;
-  if (x->visible && atom_gettype(argv) == atomtype_sym && atom_getsym(argv) == S("exec")) x->windowrebuild = 1;
-  object_method_typed(x->window, S("window"), argc, argv, nullptr);
+  if (x->visible && atom_gettype(argv) == atomtype_sym && atom_getsym(argv) == ps_exec) x->windowrebuild = 1;
+  object_method_typed(x->window, ps_window, argc, argv, nullptr);
   if (x->windowrebuild) takeEventContext(x->window, x->window);
   x->windowrebuild = before;
 }
 
 void fullscreen(t_patcherview *x, t_object *, long flag) {
   if (!x->window) return;
-  object_method(x->window, S("fullscreen"), (void *)(t_ptr_int)flag);
+  object_method(x->window, ps_fullscreen, (void *)(t_ptr_int)flag);
   takeEventContext(x->window, x->window);
 }
 
 void topmost(t_patcherview *x, t_object *, long flag) {
-  if (x->window && zgetfn(x->window, S("topmost"))) object_method(x->window, S("topmost"), (void *)(t_ptr_int)flag);
+  if (x->window && zgetfn(x->window, ps_topmost)) object_method(x->window, ps_topmost, (void *)(t_ptr_int)flag);
 }
 
 void savewindow(t_patcherview *x, char *text, t_symbol *s) {
-  if (x->window && zgetfn(x->window, S("savewindow"))) object_method(x->window, S("savewindow"), text, s);
+  if (x->window && zgetfn(x->window, ps_savewindow)) object_method(x->window, ps_savewindow, text, s);
 }
 
 void extension(t_patcherview *x, char *text, long flag) {
-  if (x->patcher && zgetfn(x->patcher, S("extension")))
-    object_method(x->patcher, S("extension"), text, (void *)(t_ptr_int)flag);
+  if (x->patcher && zgetfn(x->patcher, ps_extension))
+    object_method(x->patcher, ps_extension, text, (void *)(t_ptr_int)flag);
 }
 
 void *getwind(t_patcherview *x) {
   if (!x->window) return x;
-  return zgetfn(x->window, S("getwind")) ? object_method(x->window, S("getwind")) : nullptr;
+  return zgetfn(x->window, ps_getwind) ? object_method(x->window, ps_getwind) : nullptr;
 }
 
 void *getsyswind(t_patcherview *x) {
-  return x->window && zgetfn(x->window, S("getsyswind")) ? object_method(x->window, S("getsyswind")) : nullptr;
+  return x->window && zgetfn(x->window, ps_getsyswind) ? object_method(x->window, ps_getsyswind) : nullptr;
 }
 
 void *getassoc(t_patcherview *x) { return x; }
 
 long ownerdrawsresizer(t_patcherview *x) {
-  return x->owner && zgetfn(x->owner, S("drawsresizer"))
-             ? (long)(t_ptr_int)object_method(x->owner, S("drawsresizer"))
+  return x->owner && zgetfn(x->owner, ps_drawsresizer)
+             ? (long)(t_ptr_int)object_method(x->owner, ps_drawsresizer)
              : 0;
 }
 

@@ -10,7 +10,7 @@
 #include "graphics/jgraphics_internal.h"
 #include "patcheredit/jpatcher_geometry.h"
 #include "patcherview/PatcherComponent.h"
-#include "patcherview/PatcherViewParts.h"
+#include "patcherview/PatcherViewport.h"
 #include "patcherview/patcherview_internal.h"
 #include "zel/post.h"
 #include "zel/filedialog.h"

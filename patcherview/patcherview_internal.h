@@ -146,7 +146,7 @@ void addAttributes(t_class *c);
 // The view's main view: the window's "assoc", else the view itself.
 t_object *rootPatcherView(t_patcherview *x);
 // Notifies the view's clients "attr_modified" with the named attribute.
-void notifyAttr(t_patcherview *x, const char *name);
+void notifyAttr(t_patcherview *x, t_symbol *name);
 // Schedules the view's command update.
 void commandUpdate(t_patcherview *x);
 // The outermost canvas holding this view's canvas.

@@ -54,13 +54,13 @@ class PatcherviewMouseListener : public juce::MouseListener {
   }
   static inline int s_live = 0;
 
-  void mouseMove(const juce::MouseEvent &e) override { send("mousemove", e); }
-  void mouseEnter(const juce::MouseEvent &e) override { send("mouseenter", e); }
-  void mouseExit(const juce::MouseEvent &e) override { send("mouseleave", e); }
-  void mouseDown(const juce::MouseEvent &e) override { send("mousedown", e); }
-  void mouseDrag(const juce::MouseEvent &e) override { send("mousedrag", e); }
-  void mouseUp(const juce::MouseEvent &e) override { send("mouseup", e); }
-  void mouseDoubleClick(const juce::MouseEvent &e) override { send("mousedoubleclick", e); }
+  void mouseMove(const juce::MouseEvent &e) override { send(ps_mousemove, e); }
+  void mouseEnter(const juce::MouseEvent &e) override { send(ps_mouseenter, e); }
+  void mouseExit(const juce::MouseEvent &e) override { send(ps_mouseleave, e); }
+  void mouseDown(const juce::MouseEvent &e) override { send(ps_mousedown, e); }
+  void mouseDrag(const juce::MouseEvent &e) override { send(ps_mousedrag, e); }
+  void mouseUp(const juce::MouseEvent &e) override { send(ps_mouseup, e); }
+  void mouseDoubleClick(const juce::MouseEvent &e) override { send(ps_mousedoubleclick, e); }
   void mouseWheelMove(const juce::MouseEvent &e, const juce::MouseWheelDetails &wheel) override {
     if (!client_) return;
     t_pt p;
@@ -69,8 +69,7 @@ class PatcherviewMouseListener : public juce::MouseListener {
     t_symbol *s = ps_mousewheel;
     if (method m = object_method_direct_getmethod(client_, s)) {
       auto *target = static_cast<t_object *>(object_method_direct_getobject(client_, s));
-      reinterpret_cast<void (*)(t_object *, t_object *, t_pt, long, double, double)>(m)(
-          target, &view_->ob, p, mods, (double)wheel.deltaX, (double)wheel.deltaY);
+      zel::invoke<void>(m, target, &view_->ob, p, mods, (double)wheel.deltaX, (double)wheel.deltaY);
     }
   }
 
@@ -91,16 +90,15 @@ class PatcherviewMouseListener : public juce::MouseListener {
   }
 
  private:
-  void send(const char *message, const juce::MouseEvent &e) {
+  void send(t_symbol *s, const juce::MouseEvent &e) {
     if (!client_) return;
     t_pt p;
     long mods = 0;
     if (!getMouseCoordinatesAndModifiers(e, p, mods)) return;
-    t_symbol *s = gensym(message);
     // A client without the method gets the kernel's do-nothing function.
     if (method m = object_method_direct_getmethod(client_, s)) {
       auto *target = static_cast<t_object *>(object_method_direct_getobject(client_, s));
-      reinterpret_cast<void (*)(t_object *, t_object *, t_pt, long)>(m)(target, &view_->ob, p, mods);
+      zel::invoke<void>(m, target, &view_->ob, p, mods);
     }
   }
 

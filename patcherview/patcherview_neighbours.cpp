@@ -43,16 +43,16 @@ juce::Colour jpatcher_bgcolor_override(t_object *, juce::Colour c) { return c; }
 
 // least form until the drawer controller
 void drawercontroller_reference(t_object *controller) {
-  if (controller && zgetfn(controller, gensym("reference"))) object_method(controller, gensym("reference"));
+  if (controller && zgetfn(controller, ps_reference)) object_method(controller, ps_reference);
 }
 
 t_object *drawercontroller_defaulttab(t_object *controller) {
-  if (!controller || !zgetfn(controller, gensym("defaulttab"))) return nullptr;
-  return static_cast<t_object *>(object_method(controller, gensym("defaulttab")));
+  if (!controller || !zgetfn(controller, ps_defaulttab)) return nullptr;
+  return static_cast<t_object *>(object_method(controller, ps_defaulttab));
 }
 
 void drawercontroller_clicked(t_object *controller, t_object *tab) {
-  if (controller && zgetfn(controller, gensym("clicked"))) object_method(controller, gensym("clicked"), tab);
+  if (controller && zgetfn(controller, ps_clicked)) object_method(controller, ps_clicked, tab);
 }
 
 }  // namespace zel::patcherview::neighbours

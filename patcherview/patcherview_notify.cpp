@@ -8,6 +8,7 @@
 #include "zel/atom.h"
 #include "zel/class.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/jbox.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"
@@ -27,8 +28,6 @@ namespace {
 using zel::asMethod;
 namespace nb = neighbours;
 
-t_symbol *S(const char *s) { return gensym(s); }
-
 void tellClients(t_patcherview *x, t_symbol *what, t_object *about) { object_notify(&x->ob, what, about); }
 
 void repaintContent(t_patcherview *x) {
@@ -39,48 +38,48 @@ void repaintContent(t_patcherview *x) {
 
 void patchernotify(t_patcherview *x, t_symbol *msg, t_object *) {
   if (!x->canvas || !msg) return;
-  if (msg == S("free")) {
+  if (msg == ps_free) {
     // The patcher's bookkeeping of the view ends with the view's freeing.
     object_free(&x->ob);
     return;
   }
   PatcherComponent *c = x->canvas;
   c->setPatcherNotifying(true);
-  if (msg == S("redraw") || msg == S("snaptogrid")) {
+  if (msg == ps_redraw || msg == ps_snaptogrid) {
     repaintContent(x);
-  } else if (msg == S("title")) {
+  } else if (msg == ps_title) {
     patcherview_updatetitle(x);
-  } else if (msg == S("bgcolor") || msg == S("locked_bgcolor")) {
+  } else if (msg == ps_bgcolor || msg == ps_locked_bgcolor) {
     repaintContent(x);
-    object_attr_touch(rootPatcherView(x), S("bgcolor"));
-  } else if (msg == S("vis")) {
+    object_attr_touch(rootPatcherView(x), ps_bgcolor);
+  } else if (msg == ps_vis) {
     patcherview_dovisible(x, 1);
-  } else if (msg == S("invis")) {
+  } else if (msg == ps_invis) {
     patcherview_doinvis(x);
-  } else if (msg == S("bglocked")) {
+  } else if (msg == ps_bglocked) {
     c->updateVisibilityOfContent(false);
-  } else if (msg == S("jpatcheranimator_begin")) {
+  } else if (msg == ps_jpatcheranimator_begin) {
     c->setSuspendBounds(true);
-  } else if (msg == S("jpatcheranimator_end")) {
+  } else if (msg == ps_jpatcheranimator_end) {
     c->setSuspendBounds(false);
     if (c->isBoundsPending()) c->requestBoundsUpdate();
-  } else if (msg == S("imbed")) {
-    if (x->window && zgetfn(x->window, S("imbed"))) object_method(x->window, S("imbed"));
+  } else if (msg == ps_imbed) {
+    if (x->window && zgetfn(x->window, ps_imbed)) object_method(x->window, ps_imbed);
     patcherview_updatetitle(x);
-  } else if (msg == S("toolbarvisible")) {
-    object_attr_setlong(&x->ob, S("toolbarvisible"), object_attr_getlong(x->patcher, S("toolbarvisible")));
-  } else if (msg == S("enablehscroll") || msg == S("enablevscroll")) {
+  } else if (msg == ps_toolbarvisible) {
+    object_attr_setlong(&x->ob, ps_toolbarvisible, object_attr_getlong(x->patcher, ps_toolbarvisible));
+  } else if (msg == ps_enablehscroll || msg == ps_enablevscroll) {
     object_attr_setlong(&x->ob, msg, object_attr_getlong(x->patcher, msg) != 0);
     c->requestBoundsUpdate();
-  } else if (msg == S("obtrusiveerror")) {
+  } else if (msg == ps_obtrusiveerror) {
     if (x->frame) pvlinks::frame_updateObtrusiveErrors(x->frame);
-  } else if (msg == S("dirty")) {
-    object_attr_touch(&x->ob, S("dirty"));  // the window shows the edited mark from it
-  } else if (msg == S("toolbarid")) {
-    object_attr_setsym(&x->ob, S("toolbarid"), object_attr_getsym(x->patcher, S("toolbarid")));
-  } else if (msg == S("tabschanged")) {
+  } else if (msg == ps_dirty) {
+    object_attr_touch(&x->ob, ps_dirty);  // the window shows the edited mark from it
+  } else if (msg == ps_toolbarid) {
+    object_attr_setsym(&x->ob, ps_toolbarid, object_attr_getsym(x->patcher, ps_toolbarid));
+  } else if (msg == ps_tabschanged) {
     if (x->frame) pvlinks::frame_updateTabs(x->frame);
-  } else if (msg == S("refresh")) {
+  } else if (msg == ps_refresh) {
     c->sendLookAndFeelChange();
   }
   c->setPatcherNotifying(false);
@@ -93,51 +92,51 @@ void layOutAfterContainedView(PatcherComponent *c) {
   c->updateVisibilityOfContent(false);
 }
 
-bool answersNonZero(t_object *box, const char *name) {
-  return zgetfn(box, S(name)) && object_method(box, S(name)) != nullptr;
+bool answersNonZero(t_object *box, t_symbol *name) {
+  return zgetfn(box, name) && object_method(box, name) != nullptr;
 }
 
 void boxnotify(t_patcherview *x, t_symbol *msg, t_object *box) {
   PatcherComponent *c = x->canvas;
   if (!c || !msg || !box) return;
-  if (msg == S("newobject")) {
+  if (msg == ps_newobject) {
     c->boxnotify_newobject(box);
-    tellClients(x, S("boxnotify_newobject"), box);
+    tellClients(x, ps_boxnotify_newobject, box);
     if (nb::jboxview_display_containingview(box)) {
       nb::jboxview_viewvisibilitychanged(box);
       layOutAfterContainedView(c);
     }
     if (x->findqelem) qelem_set(x->findqelem);
     commandUpdate(x);
-  } else if (msg == S("free")) {
+  } else if (msg == ps_free) {
     c->boxnotify_free(box);
-    tellClients(x, S("boxnotify_freeobject"), box);
+    tellClients(x, ps_boxnotify_freeobject, box);
     if (x->findqelem) qelem_set(x->findqelem);
-  } else if (msg == S("patching_rect")) {
+  } else if (msg == ps_patching_rect) {
     c->boxnotify_rect(box);
     c->requestBoundsUpdate();
-    object_notify(box, S("moved_or_resized"), x);
-  } else if (msg == S("presentation_rect")) {
+    object_notify(box, ps_moved_or_resized, x);
+  } else if (msg == ps_presentation_rect) {
     c->boxnotify_presentation_rect(box);
-    object_notify(box, S("moved_or_resized"), x);
-  } else if (msg == S("hidden")) {
+    object_notify(box, ps_moved_or_resized, x);
+  } else if (msg == ps_hidden) {
     c->boxnotify_hidden(box);
-  } else if (msg == S("canhilite")) {
+  } else if (msg == ps_canhilite) {
     c->boxnotify_canhilite(box);
-  } else if (msg == S("background")) {
+  } else if (msg == ps_background) {
     c->boxnotify_zorder(box);
     c->requestBoundsUpdate();
-  } else if (msg == S("ignoreclick")) {
+  } else if (msg == ps_ignoreclick) {
     c->boxnotify_ignoreclick(box);
-  } else if (msg == S("freecontainedview")) {
-    if (answersNonZero(box, "displaycontainingview")) {
-      if (zgetfn(box, S("freepatcherview"))) object_method(box, S("freepatcherview"), x);
-      object_method(&x->ob, S("forgetcontainedcomponent"), box);
+  } else if (msg == ps_freecontainedview) {
+    if (answersNonZero(box, ps_displaycontainingview)) {
+      if (zgetfn(box, ps_freepatcherview)) object_method(box, ps_freepatcherview, x);
+      object_method(&x->ob, ps_forgetcontainedcomponent, box);
     }
-  } else if (msg == S("rebuildcontainedview")) {
-    if (answersNonZero(box, "displaycontainingview") && zgetfn(box, S("internalnewpatcherview")))
-      object_method(box, S("internalnewpatcherview"), x);
-  } else if (msg == S("viewvisibilitychanged")) {
+  } else if (msg == ps_rebuildcontainedview) {
+    if (answersNonZero(box, ps_displaycontainingview) && zgetfn(box, ps_internalnewpatcherview))
+      object_method(box, ps_internalnewpatcherview, x);
+  } else if (msg == ps_viewvisibilitychanged) {
     if (!nb::jboxview_can_display_containingview(box)) return;
     long n = 0;
     t_atom *kept = nullptr;
@@ -148,28 +147,28 @@ void boxnotify(t_patcherview *x, t_symbol *msg, t_object *box) {
     c->setSelectedBoxes(n, kept);
     if (kept) sysmem_freeptr(kept);
     layOutAfterContainedView(c);
-  } else if (msg == S("redraw")) {
+  } else if (msg == ps_redraw) {
     c->boxnotify_redraw(box);
-  } else if (msg == S("redrawcontents")) {
+  } else if (msg == ps_redrawcontents) {
     c->boxnotify_redrawcontents(box);
-  } else if (msg == S("color")) {
+  } else if (msg == ps_color) {
     c->boxnotify_color(box);
-  } else if (msg == S("grabfocus")) {
+  } else if (msg == ps_grabfocus) {
     c->boxnotify_grabfocus(box);
-  } else if (msg == S("zorder")) {
+  } else if (msg == ps_zorder) {
     c->boxnotify_zorder(box);
-    tellClients(x, S("boxnotify_zorder"), box);
-  } else if (msg == S("outline")) {
+    tellClients(x, ps_boxnotify_zorder, box);
+  } else if (msg == ps_outline) {
     jbox_redraw(box);
-  } else if (msg == S("inletoutlet")) {
+  } else if (msg == ps_inletoutlet) {
     c->boxnotify_inletoutlet(box);
-  } else if (msg == S("presentation")) {
+  } else if (msg == ps_presentation) {
     c->boxnotify_presentation(box);
-  } else if (msg == S("opaque")) {
+  } else if (msg == ps_opaque) {
     c->boxnotify_opaque(box);
-  } else if (msg == S("useimagebuffer")) {
+  } else if (msg == ps_useimagebuffer) {
     c->boxnotify_useimagebuffer(box);
-  } else if (msg == S("annotation")) {
+  } else if (msg == ps_annotation) {
     c->boxnotify_annotation(box);
   } else {
     // The text notifications ("textchanged", "textmargins" and kin); any
@@ -183,34 +182,34 @@ void boxnotify(t_patcherview *x, t_symbol *msg, t_object *box) {
 void linenotify(t_patcherview *x, t_symbol *msg, t_object *cord) {
   PatcherComponent *c = x ? x->canvas : nullptr;
   if (!c || !msg || !cord) return;
-  if (msg == S("linechanged"))
+  if (msg == ps_linechanged)
     c->linenotify_linechanged(cord);
-  else if (msg == S("color"))
+  else if (msg == ps_color)
     c->linenotify_color(cord);
-  else if (msg == S("hidden"))
+  else if (msg == ps_hidden)
     c->linenotify_hidden(cord);
-  else if (msg == S("newobject"))
+  else if (msg == ps_newobject)
     c->linenotify_newobject(cord);
-  else if (msg == S("free"))
+  else if (msg == ps_free)
     c->linenotify_free(cord);
-  else if (msg == S("addwiretap"))
+  else if (msg == ps_addwiretap)
     c->linenotify_addwiretap(cord);
-  else if (msg == S("removewiretap"))
+  else if (msg == ps_removewiretap)
     c->linenotify_removewiretap(cord);
-  else if (msg == S("pulsate"))
+  else if (msg == ps_pulsate)
     c->linenotify_pulsate(cord);
-  else if (msg == S("watchpoint_gotmessage"))
+  else if (msg == ps_watchpoint_gotmessage)
     c->linenotify_watchpoint_gotmessage(cord);
-  else if (msg == S("lineconnected") || msg == S("linedisconnected"))
+  else if (msg == ps_lineconnected || msg == ps_linedisconnected)
     tellClients(x, msg, cord);
 }
 
 // ---- what the view is attached to
 
 void notify(t_patcherview *x, t_symbol *, t_symbol *msg, void *sender, void *data) {
-  if (msg == S("free")) {
+  if (msg == ps_free) {
     object_detach_byptr(x, sender);
-  } else if (msg == S("begintransaction") || msg == S("endtransaction")) {
+  } else if (msg == ps_begintransaction || msg == ps_endtransaction) {
     PatcherFrameComponent *frame = x->frame;
     if (!frame)
       if (t_patcherview *root = asView(rootPatcherView(x)); root && root != x) frame = root->frame;
@@ -218,13 +217,13 @@ void notify(t_patcherview *x, t_symbol *, t_symbol *msg, void *sender, void *dat
     for (auto *t : {frame->getBottomToolbar(), frame->getTopToolbar(), frame->getLeftToolbar(),
                     frame->getRightToolbar()})
       if (t) t->updateTimer();
-    if (msg == S("endtransaction")) commandUpdate(x);
-  } else if (msg == S("attr_modified")) {
+    if (msg == ps_endtransaction) commandUpdate(x);
+  } else if (msg == ps_attr_modified) {
     auto *attr = static_cast<t_object *>(data);
-    t_symbol *name = attr && zgetfn(attr, S("getname")) ? static_cast<t_symbol *>(object_method(attr, S("getname")))
+    t_symbol *name = attr && zgetfn(attr, ps_getname) ? static_cast<t_symbol *>(object_method(attr, ps_getname))
                                                          : nullptr;
-    if (name == S("selectedboxes") || name == S("selectedlines")) commandUpdate(x);
-  } else if (msg == S("zelwindow_updated")) {
+    if (name == ps_selectedboxes || name == ps_selectedlines) commandUpdate(x);
+  } else if (msg == ps_zelwindow_updated) {
     char &rows = x->consolebadge[0], &errors = x->consolebadge[1], &warnings = x->consolebadge[2];
     const long what = (long)(t_ptr_int)data;
     if (what == 0) {

@@ -10,6 +10,7 @@
 #include "zel/atom.h"
 #include "zel/class.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/linklist.h"
 #include "zel/object.h"
 #include "zel/object_method.h"
@@ -22,13 +23,11 @@ namespace {
 
 using zel::asMethod;
 
-t_symbol *S(const char *s) { return gensym(s); }
-
 
 // The owner's answer to a file-drag message, when it has the method.
-bool ownerDrag(t_patcherview *x, const char *name, t_pt p, long ac, t_atom *av, long *answer) {
+bool ownerDrag(t_patcherview *x, t_symbol *name, t_pt p, long ac, t_atom *av, long *answer) {
   if (!x->owner) return false;
-  method m = zgetfn(x->owner, S(name));
+  method m = zgetfn(x->owner, name);
   if (!m) return false;
   *answer = zel::invoke<long>(m, x->owner, &x->ob, p, ac, av);
   return true;
@@ -36,19 +35,19 @@ bool ownerDrag(t_patcherview *x, const char *name, t_pt p, long ac, t_atom *av, 
 
 long isinterestedinfiledrag(t_patcherview *x, t_pt p, long ac, t_atom *av) {
   long answer = 0;
-  if (ownerDrag(x, "isinterestedinfiledrag", p, ac, av, &answer)) return answer;
-  return x->owner && zgetfn(x->owner, S("dropfiles")) ? 1 : 0;
+  if (ownerDrag(x, ps_isinterestedinfiledrag, p, ac, av, &answer)) return answer;
+  return x->owner && zgetfn(x->owner, ps_dropfiles) ? 1 : 0;
 }
 
 template <int N>
 long passDrag(t_patcherview *x, t_pt p, long ac, t_atom *av) {
-  static const char *const names[] = {"dragenter", "dragmove", "dragexit", "dropfiles"};
+  t_symbol *const names[] = {ps_dragenter, ps_dragmove, ps_dragexit, ps_dropfiles};
   long answer = 0;
   return ownerDrag(x, names[N], p, ac, av, &answer) ? answer : 0;
 }
 
 void updatelookandfeel(t_patcherview *x) {
-  if (x->owner && zgetfn(x->owner, S("updatelookandfeel"))) object_method(x->owner, S("updatelookandfeel"));
+  if (x->owner && zgetfn(x->owner, ps_updatelookandfeel)) object_method(x->owner, ps_updatelookandfeel);
 }
 
 // Only the window's main view closes it: a view in a tab or the sidebar
@@ -60,9 +59,9 @@ long wclose(t_patcherview *x) {
   // with plain arguments.
   t_atom answer;
   atom_setlong(&answer, 0);
-  if (object_method_typed(x->window, S("close"), 0, nullptr, &answer) == KERR_NONE)
+  if (object_method_typed(x->window, ps_close, 0, nullptr, &answer) == KERR_NONE)
     return atom_gettype(&answer) == atomtype_long ? (long)atom_getlong(&answer) : 0;
-  return (long)(t_ptr_int)object_method(x->window, S("close"));
+  return (long)(t_ptr_int)object_method(x->window, ps_close);
 }
 
 void selectMessage(t_patcherview *x) {
@@ -84,7 +83,7 @@ void processactive(t_patcherview *x, long flag) {
   if (!x->tempwindows) return;
   std::vector<t_object *> windows;
   for (long i = 0; auto *w = static_cast<t_object *>(linklist_getindex(x->tempwindows, i)); ++i) windows.push_back(w);
-  for (t_object *w : windows) object_method(w, S(flag ? "vis" : "invis"), x);
+  for (t_object *w : windows) object_method(w, flag ? ps_vis : ps_invis, x);
 }
 
 long addtempwindow(t_patcherview *x, t_object *w) {

@@ -28,17 +28,15 @@ namespace {
 using zel::asMethod;
 namespace nb = neighbours;
 
-t_symbol *S(const char *s) { return gensym(s); }
-
 void eachBox(t_object *patcher, const char *message, t_object *view) {
   for (t_object *b : pvlinks::patcher_boxes(patcher))
-    if (zgetfn(b, S(message))) object_method(b, S(message), view);
+    if (zgetfn(b, gensym(message))) object_method(b, gensym(message), view);
 }
 
 // The candidate for the keyboard focus when the window has none to give.
 juce::Component *focusCandidate(t_patcherview *x) {
   juce::Component *candidate = x->canvas;
-  t_symbol *name = object_attr_getsym(x->patcher, S("defaultfocusbox"));
+  t_symbol *name = object_attr_getsym(x->patcher, ps_defaultfocusbox);
   if (name && name->s_name[0]) {
     t_object *box = jpatcher_getnamedbox(x->patcher, name);
     if (!box) box = jpatcher_getboxfromid(x->patcher, name);
@@ -62,7 +60,7 @@ void patcherview_init(t_patcherview *x) {
   for (t_object *l : pvlinks::patcher_lines(x->patcher)) c->linenotify_newobject(l);
   c->doUpdateBounds(true);
   if (auto *layer = c->getBackgroundLayer())
-    layer->setInterceptsMouseClicks(false, x->locked || !object_attr_getlong(x->patcher, S("bglocked")));
+    layer->setInterceptsMouseClicks(false, x->locked || !object_attr_getlong(x->patcher, ps_bglocked));
 }
 
 void patcherview_dovisible(t_patcherview *x, long focus) {
@@ -75,9 +73,9 @@ void patcherview_dovisible(t_patcherview *x, long focus) {
   jpatcher_redrawpendingnow(x->patcher);
   juce::Component *given = nullptr;
   if (x->window) {
-    object_method(x->window, S("vis"), (void *)(t_ptr_int)focus);
-    if (focus && zgetfn(x->window, S("getdefaultfocuscomponent")))
-      object_method(x->window, S("getdefaultfocuscomponent"), &given);
+    object_method(x->window, ps_vis, (void *)(t_ptr_int)focus);
+    if (focus && zgetfn(x->window, ps_getdefaultfocuscomponent))
+      object_method(x->window, ps_getdefaultfocuscomponent, &given);
     if (x->inhibitosboundsconstraints && x->frame)
       if (auto *peer = x->frame->getPeer()) peer->setInhibitOsBoundsConstraints(true);
   }
@@ -87,63 +85,63 @@ void patcherview_dovisible(t_patcherview *x, long focus) {
     if (given) {
       if (given->isShowing()) given->grabKeyboardFocus();
     } else {
-      const bool wants = zgetfn(x->window, S("focusonvis")) && object_method(x->window, S("focusonvis"));
+      const bool wants = zgetfn(x->window, ps_focusonvis) && object_method(x->window, ps_focusonvis);
       if (!wants) return;
       juce::Component *candidate = focusCandidate(x);
       if (candidate && candidate->isShowing()) candidate->grabKeyboardFocus();
     }
   }
   if (x->frame && jpatcher_obtrusiveerror_count(x->patcher) > 0) pvlinks::frame_updateObtrusiveErrors(x->frame);
-  notifyAttr(x, "visible");
-  if (zgetfn(x->patcher, S("notifyzelworkspacechange"))) object_method(x->patcher, S("notifyzelworkspacechange"));
+  notifyAttr(x, ps_visible);
+  if (zgetfn(x->patcher, ps_notifyzelworkspacechange)) object_method(x->patcher, ps_notifyzelworkspacechange);
   commandUpdate(x);
 }
 
 void patcherview_doinvis(t_patcherview *x) {
   if (!x || !x->visible) return;
-  if (x->patcher && object_attr_getlong(x->patcher, S("numwindowviews")) == 1) {
+  if (x->patcher && object_attr_getlong(x->patcher, ps_numwindowviews) == 1) {
     t_rect r{};
     patcherview_getsaverect(x, &r);
     const double rect[4] = {r.x, r.y, r.width, r.height};
     jpatcher_set_defrect(x->patcher, rect);
   }
-  if (x->owner && zgetfn(x->owner, S("patcherview_invis"))) object_method(x->owner, S("patcherview_invis"), &x->ob);
-  const bool trelowind = x->window && object_classname(x->window) == S("trelowind");
+  if (x->owner && zgetfn(x->owner, ps_patcherview_invis)) object_method(x->owner, ps_patcherview_invis, &x->ob);
+  const bool trelowind = x->window && object_classname(x->window) == ps_trelowind;
   // A window being rebuilt comes straight back: its patcher is not closing.
-  if (x->patcher && !x->windowrebuild && !trelowind) object_method(x->patcher, S("closebang"));
+  if (x->patcher && !x->windowrebuild && !trelowind) object_method(x->patcher, ps_closebang);
   x->visible = 0;
   pvlinks::patcher_visibleviews_add(x->patcher, -1);
   eachBox(x->patcher, "patcherview_will_invis", &x->ob);
   if (x->window && x->ownswindow) {
     juce::Component *top = x->canvas ? x->canvas->getTopLevelComponent() : nullptr;
     const juce::Rectangle<int> bounds = top && !trelowind ? top->getScreenBounds() : juce::Rectangle<int>();
-    object_method(x->window, S("invis"), (void *)(t_ptr_int)x->closing);
+    object_method(x->window, ps_invis, (void *)(t_ptr_int)x->closing);
     // Hiding neither moves nor resizes the window.
     if (top && !trelowind && !bounds.isEmpty()) top->setBounds(bounds);
   }
   eachBox(x->patcher, "patcherview_invis", &x->ob);
-  notifyAttr(x, "visible");
+  notifyAttr(x, ps_visible);
   // The temporary windows belong to one showing.
   if (x->tempwindows) linklist_chuck(x->tempwindows);
   x->tempwindows = nullptr;
   if (x->frame && x->patcher)
-    object_attr_setlong(x->patcher, S("toolbars_unpinned_last_save"), unpinnedToolbarBits(x->frame));
-  if (x->patcher && zgetfn(x->patcher, S("notifyzelworkspacechange")))
-    object_method(x->patcher, S("notifyzelworkspacechange"));
+    object_attr_setlong(x->patcher, ps_toolbars_unpinned_last_save, unpinnedToolbarBits(x->frame));
+  if (x->patcher && zgetfn(x->patcher, ps_notifyzelworkspacechange))
+    object_method(x->patcher, ps_notifyzelworkspacechange);
 }
 
 void patcherview_setpresentation(t_patcherview *x, long flag) {
   if (!x || !x->patcher) return;
   x->presentation = flag != 0;
   if (x->canvas) x->canvas->updateVisibilityOfContent(true);
-  notifyAttr(x, "title");
-  if (zgetfn(x->patcher, S("notifyzelworkspacechange"))) object_method(x->patcher, S("notifyzelworkspacechange"));
+  notifyAttr(x, ps_title);
+  if (zgetfn(x->patcher, ps_notifyzelworkspacechange)) object_method(x->patcher, ps_notifyzelworkspacechange);
   commandUpdate(x);
 }
 
 void patcherview_updatetitle(t_patcherview *x) {
-  notifyAttr(x, "title");
-  if (zgetfn(x->patcher, S("notifyzelworkspacechange"))) object_method(x->patcher, S("notifyzelworkspacechange"));
+  notifyAttr(x, ps_title);
+  if (zgetfn(x->patcher, ps_notifyzelworkspacechange)) object_method(x->patcher, ps_notifyzelworkspacechange);
 }
 
 void addShowMethods(t_class *c) {

@@ -22,8 +22,6 @@
 namespace zel::patcherview {
 namespace {
 
-t_symbol *S(const char *s) { return gensym(s); }
-
 constexpr long kTableSize = 200;
 constexpr size_t kItemTextBytes = 512;  // 511 characters and the zero
 constexpr t_atom_long kCommandFlagMask = 0x200;
@@ -39,8 +37,8 @@ TabMenuEntry g_table[kTableSize];
 
 t_symbol *dictSym(t_object *element, const char *key) {
   t_symbol *s = nullptr;
-  if (!element || object_classname(element) != S("dictionary")) return nullptr;
-  if (dictionary_getsym(reinterpret_cast<t_dictionary *>(element), S(key), &s) != KERR_NONE) return nullptr;
+  if (!element || object_classname(element) != ps_dictionary) return nullptr;
+  if (dictionary_getsym(reinterpret_cast<t_dictionary *>(element), gensym(key), &s) != KERR_NONE) return nullptr;
   return s && s->s_name[0] ? s : nullptr;
 }
 
@@ -54,7 +52,7 @@ void itemText(t_object *element, char *text) {
   const char *n = name ? name->s_name : "";
   if (!description)
     std::snprintf(text, kItemTextBytes, "%s", n);
-  else if (type == S("object"))
+  else if (type == ps_object)
     std::snprintf(text, kItemTextBytes, " %s - %s", n, description->s_name);
   else
     std::snprintf(text, kItemTextBytes, "%s", description->s_name);
@@ -63,8 +61,8 @@ void itemText(t_object *element, char *text) {
 t_jsurface *iconFor(t_object *element) {
   t_symbol *kind = dictSym(element, "type");
   if (!kind) return nullptr;
-  if (kind == S("quox")) kind = S("quoxobject");
-  if (kind == S("kel_dsp")) kind = S("kelobject");
+  if (kind == ps_quox) kind = ps_quoxobject;
+  if (kind == ps_kel_dsp) kind = ps_kelobject;
   return static_cast<t_jsurface *>(filekind_nametoicon(kind));
 }
 
@@ -96,7 +94,7 @@ void addEnumerated(t_patcherview *x, _jcommand *c, t_jpopupmenu *menu, long &cou
 
 void tabmenu(t_patcherview *x, const char *, t_jpopupmenu *menu, t_object **out) {
   if (out) *out = nullptr;
-  _jmenu *definition = jmenu_lookup(S("tab_actionmenu"));
+  _jmenu *definition = jmenu_lookup(ps_tab_actionmenu);
   if (!menu || !definition || !definition->items || definition->items->empty()) return;
   t_linklist *kept = linklist_new();
   if (!kept) return;
@@ -105,7 +103,7 @@ void tabmenu(t_patcherview *x, const char *, t_jpopupmenu *menu, t_object **out)
   for (_jmenuitem *item : *definition->items) {
     if (!item) continue;
     if (item->kind == 3) {
-      if (take(counter, {S("-"), nullptr, 0, nullptr})) jpopupmenu_addseparator(menu);
+      if (take(counter, {ps_dash, nullptr, 0, nullptr})) jpopupmenu_addseparator(menu);
       continue;
     }
     _jcommand *c = item->command;
@@ -133,7 +131,7 @@ void tabmenu_result(t_patcherview *x, const char *, t_jpopupmenu *, t_atom_long 
     t_atom a;
     atom_setobj(&a, e.data);
     object_method_typed(&x->ob, e.command->message, 1, &a, nullptr);
-  } else if (e.label && e.label != S("-")) {
+  } else if (e.label && e.label != ps_dash) {
     object_method_typed(&x->ob, e.command->message, 0, nullptr, nullptr);
   }
 }

@@ -18,8 +18,6 @@
 namespace zel::patcherview {
 namespace {
 
-t_symbol *S(const char *s) { return gensym(s); }
-
 PatcherFrameComponent *frameOf(t_patcherview *x) {
   if (x->frame) return x->frame;
   auto *root = asView(rootPatcherView(x));
@@ -65,7 +63,7 @@ bool consoleTabOpen(t_patcherview *x) {
   if (!main) main = x;
   PatcherFrameComponent *f = frameOf(x);
   if (!f || !f->isDrawerOpen() || !main->drawercontroller) return false;
-  return object_attr_getsym(main->drawercontroller, S("activeviewname")) == S(str_tr("Zel"));
+  return object_attr_getsym(main->drawercontroller, ps_activeviewname) == gensym(str_tr("Zel"));
 }
 
 void drawBadge(juce::Graphics &g, int w, int h, juce::Colour colour) {
@@ -85,9 +83,9 @@ void consoleBadge(t_patcherview *x, juce::Graphics &g, int w, int h) {
 }
 
 double ownerPercent(t_patcherview *x, const char *message) {
-  if (!x->owner || !zgetfn(x->owner, S(message))) return -1;
+  if (!x->owner || !zgetfn(x->owner, gensym(message))) return -1;
   double percent = -1;
-  object_method(x->owner, S(message), &percent);
+  object_method(x->owner, gensym(message), &percent);
   return percent;
 }
 
@@ -105,8 +103,8 @@ SetAsideCaption &pluginCaption() {
 void pluginScanProgress(t_patcherview *x, t_symbol *command, juce::Graphics &g, int w, int h) {
   t_object *app = ps_zel->s_thing;
   _jcommand *c = jcommand_lookup(command);
-  if (!app || !c || !zgetfn(app, S("vstscan_getprogress"))) return;
-  const auto percent = (t_atom_long)(t_ptr_int)object_method(app, S("vstscan_getprogress"));
+  if (!app || !c || !zgetfn(app, ps_vstscan_getprogress)) return;
+  const auto percent = (t_atom_long)(t_ptr_int)object_method(app, ps_vstscan_getprogress);
   SetAsideCaption &aside = pluginCaption();
   if (percent < 0 || percent > 98) {
     if (aside.held) c->caption = aside.caption;
@@ -114,8 +112,8 @@ void pluginScanProgress(t_patcherview *x, t_symbol *command, juce::Graphics &g, 
     return;
   }
   if (!aside.held) aside = {c->caption, true};
-  if (zgetfn(app, S("vstscan_gettooltip")))
-    if (auto *tip = static_cast<t_symbol *>(object_method(app, S("vstscan_gettooltip")))) c->caption = tip;
+  if (zgetfn(app, ps_vstscan_gettooltip))
+    if (auto *tip = static_cast<t_symbol *>(object_method(app, ps_vstscan_gettooltip))) c->caption = tip;
   patcherview_drawprogress(&x->ob, command, &g, w, h, (double)percent, nullptr);
 }
 
@@ -123,10 +121,10 @@ void paintovericon(t_patcherview *x, t_symbol *command, t_atom_long active, t_at
                    t_atom_long w, t_atom_long h) {
   if (!g || !command || !active) return;
   const int width = (int)w, height = (int)h;
-  if (command == S("openzelwindowsidebar")) return consoleBadge(x, *g, width, height);
-  if (command == S("browser_plugin")) return pluginScanProgress(x, command, *g, width, height);
-  const char *asked = command == S("quoxremotebuild") ? "getremotetargetpercent"
-                      : command == S("quoxstatus")    ? "getstatuspercent"
+  if (command == ps_openzelwindowsidebar) return consoleBadge(x, *g, width, height);
+  if (command == ps_browser_plugin) return pluginScanProgress(x, command, *g, width, height);
+  const char *asked = command == ps_quoxremotebuild ? "getremotetargetpercent"
+                      : command == ps_quoxstatus    ? "getstatuspercent"
                                                       : nullptr;
   if (!asked) return;
   const double percent = ownerPercent(x, asked);
@@ -137,7 +135,7 @@ void paintovericon(t_patcherview *x, t_symbol *command, t_atom_long active, t_at
 
 void updateUnpinnedLastSave(t_patcherview *x) {
   if (!x->frame || !x->patcher) return;
-  object_attr_setlong(x->patcher, S("toolbars_unpinned_last_save"), unpinnedToolbarBits(x->frame));
+  object_attr_setlong(x->patcher, ps_toolbars_unpinned_last_save, unpinnedToolbarBits(x->frame));
 }
 
 }  // namespace
@@ -174,10 +172,10 @@ void patcherview_drawprogress(t_object *, t_symbol *, juce::Graphics *g, int w, 
 long patcherview_setsearchbartext(t_object *view, const char *text) {
   t_patcherview *x = asView(view);
   PatcherFrameComponent *f = x ? frameOf(x) : nullptr;
-  auto *item = f ? dynamic_cast<PatcherToolbarItemComponent *>(f->getToolbarItemForCommand(S("sidebarsearchbar")))
+  auto *item = f ? dynamic_cast<PatcherToolbarItemComponent *>(f->getToolbarItemForCommand(ps_sidebarsearchbar))
                  : nullptr;
   t_object *control = item ? item->getControlObject() : nullptr;
-  if (!control || object_classname(control) != S("toolbarsearchbar")) return 0;
-  object_method(control, S("setsearchtext"), (void *)(text ? text : ""));
+  if (!control || object_classname(control) != ps_toolbarsearchbar) return 0;
+  object_method(control, ps_setsearchtext, (void *)(text ? text : ""));
   return 1;
 }

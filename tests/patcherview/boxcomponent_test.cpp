@@ -359,7 +359,7 @@ TEST_F(BoxViews, PaintOverChildrenOnlyWithTheBoxFlagAndAfterThePaint) {
   mode(true);
   BoxComponent &v = *viewOf(b);
   auto *child = new juce::Component();  // owned by the view
-  v.setContainedComponent(child, true);
+  v.setContainedComponentOwned(child, true);
   heard().clear();
   const auto img = shot(v);
   EXPECT_EQ(std::vector<std::string>(heard()), std::vector<std::string>({"paint", "paintoverchildren"}));
@@ -776,7 +776,7 @@ TEST_F(BoxViews, AContainedComponentIsLaidOutInTheBoxAndTakesNoClicksUnlocked) {
   auto *c = new juce::Component();
   bool ownClicks = false, ownChildClicks = false;
   c->getInterceptsMouseClicks(ownClicks, ownChildClicks);
-  v.setContainedComponent(c, true);
+  v.setContainedComponentOwned(c, true);
   EXPECT_EQ(c->getBounds(), juce::Rectangle<int>(7, 7, 60, 30));
   EXPECT_EQ(c->getBoundsInParent(), juce::Rectangle<int>(14, 14, 120, 60));
   bool self = true, children = true;
@@ -788,9 +788,74 @@ TEST_F(BoxViews, AContainedComponentIsLaidOutInTheBoxAndTakesNoClicksUnlocked) {
   EXPECT_EQ(children, ownChildClicks);
 
   auto *d = new juce::Component();
-  v.setContainedComponent(d, false);
+  v.setContainedComponentOwned(d, false);
   EXPECT_EQ(d->getBounds(), juce::Rectangle<int>(14, 14, 120, 60));
   delete c;
+}
+
+// Counts the deletions of the component it stands for.
+struct CountedComponent : juce::Component {
+  explicit CountedComponent(int &deletions) : deletions_(deletions) {}
+  ~CountedComponent() override { ++deletions_; }
+  int &deletions_;
+};
+
+TEST_F(BoxViews, AContainedComponentIsDeletedOnceWhoeverOwnsIt) {
+  const struct {
+    const char *name;
+    bool owned, forget;
+    int deletedByTheBox;
+  } rows[] = {
+      {"owned", true, false, 1},
+      {"owned, then forgotten", true, true, 0},
+      {"non-owned", false, false, 0},
+      {"non-owned, then forgotten", false, true, 0},
+  };
+  for (const auto &row : rows) {
+    t_object *p = patcher();
+    t_object *b = make(p, "bxplain", 40, 40, 60, 30);
+    view(p);
+    BoxComponent *v = viewOf(b);
+    ASSERT_NE(v, nullptr) << row.name;
+    int deletions = 0;
+    auto *c = new CountedComponent(deletions);
+    juce::Component::SafePointer<juce::Component> alive(c);
+    if (row.owned)
+      v->setContainedComponentOwned(c, true);
+    else
+      v->setContainedComponentNonOwned(c, true);
+    EXPECT_EQ(v->getContainedComponent(), c) << row.name;
+    EXPECT_EQ(v->ownsContainedComponent(), row.owned) << row.name;
+    if (row.forget) {
+      v->forgetContainedComponent();
+      EXPECT_EQ(v->getContainedComponent(), nullptr) << row.name;
+      EXPECT_FALSE(v->ownsContainedComponent()) << row.name;
+    }
+    jpatcher_deleteobj(p, b);
+    settle();
+    ASSERT_EQ(viewOf(b), nullptr) << row.name;
+    EXPECT_EQ(deletions, row.deletedByTheBox) << row.name;
+    // What the box did not delete is the caller's to delete, once.
+    if (alive) delete c;
+    EXPECT_EQ(deletions, 1) << row.name;
+  }
+}
+
+TEST_F(BoxViews, AReplacedContainedComponentGoesBackToTheCaller) {
+  t_object *p = patcher();
+  t_object *b = make(p, "bxplain", 40, 40, 60, 30);
+  view(p);
+  int first = 0, second = 0;
+  auto *a = new CountedComponent(first);
+  auto *c = new CountedComponent(second);
+  viewOf(b)->setContainedComponentOwned(a, true);
+  viewOf(b)->setContainedComponentOwned(c, true);
+  jpatcher_deleteobj(p, b);
+  settle();
+  EXPECT_EQ(first, 0);
+  EXPECT_EQ(second, 1);
+  delete a;
+  EXPECT_EQ(first, 1);
 }
 
 TEST_F(BoxViews, AProgressBarFollowsTheCallersValue) {
@@ -1118,7 +1183,7 @@ TEST_F(BoxViews, FocusMessagesComeInPairs) {
   BoxComponent &v = *viewOf(b);
   auto *field = new juce::Component();
   field->setWantsKeyboardFocus(true);
-  v.setContainedComponent(field, false);
+  v.setContainedComponentOwned(field, false);
   v.getTopLevelComponent()->toFront(true);
   for (int i = 0; i < 2; ++i) {
     field->grabKeyboardFocus();

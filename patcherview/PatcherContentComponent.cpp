@@ -1,11 +1,14 @@
-// The viewport and content component around the canvas.
-#include "patcherview/PatcherViewParts.h"
+// The scrolled content of a canvas: its layers' bounds, the background,
+// device area and grid under them, the rubber band and drop highlight over
+// them, and its events handed to the canvas.
+#include "patcherview/PatcherContentComponent.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "patcherframe/PatcherFrameComponent.h"
 #include "patcherview/PatcherComponent.h"
+#include "patcherview/PatcherKeyboardFocusTraverser.h"
 #include "zel/host/symbols.h"
 #include "zel/jpatcher.h"
 #include "zel/object.h"
@@ -21,17 +24,6 @@ namespace {
 
 namespace nb = zel::patcherview::neighbours;
 
-// A colour attribute of the patcher; false when it cannot be read.
-bool patcherColour(t_object *patcher, const char *name, juce::Colour &out) {
-  double c[4] = {0, 0, 0, 1};
-  if (!patcher || object_attr_getdouble_array(patcher, gensym(name), 4, c) < 3) return false;
-  auto byte = [](double v) { return (juce::uint8)juce::roundToInt(juce::jlimit(0.0, 1.0, v) * 255.0); };
-  out = juce::Colour(byte(c[0]), byte(c[1]), byte(c[2]), byte(c[3]));
-  return true;
-}
-
-t_object *application() { return ps_zel->s_thing; }
-
 // Colours are made opaque when the window is opaque and this canvas is the
 // one its frame shows.
 bool forcedOpaque(const juce::Component &c, PatcherComponent &canvas) {
@@ -43,108 +35,14 @@ bool forcedOpaque(const juce::Component &c, PatcherComponent &canvas) {
 
 }  // namespace
 
-// ---- the viewport
-
-PatcherViewport::PatcherViewport(PatcherComponent &canvas) : juce::Viewport(juce::String()), canvas_(canvas) {
-  setWantsKeyboardFocus(false);
-  repaint();
-  addAndMakeVisible(overlay_);
-  overlay_.setAlwaysOnTop(true);
+// A colour attribute of the patcher; false when it cannot be read.
+bool PatcherContentComponent::patcherColour(t_object *patcher, t_symbol *name, juce::Colour &out) {
+  double c[4] = {0, 0, 0, 1};
+  if (!patcher || object_attr_getdouble_array(patcher, name, 4, c) < 3) return false;
+  auto byte = [](double v) { return (juce::uint8)juce::roundToInt(juce::jlimit(0.0, 1.0, v) * 255.0); };
+  out = juce::Colour(byte(c[0]), byte(c[1]), byte(c[2]), byte(c[3]));
+  return true;
 }
-
-PatcherViewport::~PatcherViewport() {
-  stopTimer();
-  // The canvas owns the content component.
-  setViewedComponent(nullptr, false);
-}
-
-juce::Point<int> PatcherViewport::clamp(juce::Point<int> p) {
-  auto *c = getViewedComponent();
-  if (!c) return p;
-  const int maxX = std::max(0, c->getWidth() - getMaximumVisibleWidth());
-  const int maxY = std::max(0, c->getHeight() - getMaximumVisibleHeight());
-  return {juce::jlimit(0, maxX, p.x), juce::jlimit(0, maxY, p.y)};
-}
-
-void PatcherViewport::constrainVisibleArea() {
-  if (!constrain_) return;
-  if (isSmoothScrolling()) {
-    target_ = clamp(target_);
-    return;
-  }
-  const auto now = getViewPosition();
-  const auto clamped = clamp(now);
-  if (clamped != now) setViewPosition(clamped);
-}
-
-void PatcherViewport::startSmoothScroll(juce::uint32 endTime, juce::Point<int> target) {
-  stopTimer();
-  smoothEnd_ = endTime == 0 ? 1 : endTime;
-  target_ = target;
-  startTimer(kTickMs);
-}
-
-void PatcherViewport::stopSmoothScroll() {
-  smoothEnd_ = 0;
-  stopTimer();
-}
-
-void PatcherViewport::timerCallback() { stepSmoothScroll(juce::Time::getMillisecondCounter()); }
-
-// Each tick covers the remaining distance over the whole periods left; the
-// last one lands on the target.
-void PatcherViewport::stepSmoothScroll(juce::uint32 now) {
-  const int period = getTimerInterval() > 0 ? getTimerInterval() : kTickMs;
-  const long steps = smoothEnd_ > now ? (long)((smoothEnd_ - now) / (juce::uint32)period) : 0;
-  if (steps >= 1) {
-    const auto pos = getViewPosition();
-    const int dx = juce::roundToInt((target_.x - pos.x) / (double)steps);
-    const int dy = juce::roundToInt((target_.y - pos.y) / (double)steps);
-    if (dx != 0 || dy != 0) {
-      setViewPosition(pos + juce::Point<int>(dx, dy));
-      return;
-    }
-  }
-  const auto t = target_;
-  stopSmoothScroll();
-  setViewPosition(t);
-}
-
-void PatcherViewport::mouseWheelMove(const juce::MouseEvent &e, const juce::MouseWheelDetails &wheel) {
-  juce::Viewport::mouseWheelMove(e, wheel);
-}
-
-void PatcherViewport::paint(juce::Graphics &g) {
-  t_object *patcher = canvas_.getPatcher();
-  juce::Colour c = juce::Colours::white;
-  patcherColour(patcher, canvas_.getLocked() ? "locked_bgcolor" : "editing_bgcolor", c);
-  if (const auto *top = getTopLevelComponent(); top && top->isOpaque()) c = c.withAlpha(1.0f);
-  g.setColour(c);
-  if (getWidth() > getMaximumVisibleWidth())
-    g.fillRect(getMaximumVisibleWidth(), 0, getWidth() - getMaximumVisibleWidth(), getHeight());
-  if (getHeight() > getMaximumVisibleHeight())
-    g.fillRect(0, getMaximumVisibleHeight(), getWidth(), getHeight() - getMaximumVisibleHeight());
-}
-
-bool PatcherViewport::keyPressed(const juce::KeyPress &key) {
-  t_object *app = application();
-  if (app && object_attr_getlong(app, ps_arrowkeysscrollpatcher)) return juce::Viewport::keyPressed(key);
-  return false;
-}
-
-void PatcherViewport::visibleAreaChanged(const juce::Rectangle<int> &) {
-  overlay_.setBounds(getLocalBounds());
-  t_object *view = canvas_.getView();
-  if (view && zgetfn(view, ps_visiblecanvasrectnotify)) object_method(view, ps_visiblecanvasrectnotify);
-  if (auto *c = getViewedComponent()) c->repaint();
-}
-
-void PatcherViewport::resized() {
-  juce::Viewport::resized();
-  overlay_.setBounds(getLocalBounds());
-}
-
-// ---- the content component
 
 PatcherContentComponent::PatcherContentComponent(PatcherComponent &canvas) : canvas_(canvas) {
   setWantsKeyboardFocus(true);
@@ -162,7 +60,7 @@ void PatcherContentComponent::resized() {
 
 juce::Colour PatcherContentComponent::editingBackground() const {
   juce::Colour c = juce::Colours::white;
-  if (!patcherColour(canvas_.getPatcher(), "editing_bgcolor", c)) c = juce::Colours::white;
+  if (!patcherColour(canvas_.getPatcher(), ps_editing_bgcolor, c)) c = juce::Colours::white;
   return c;
 }
 
@@ -172,7 +70,7 @@ void PatcherContentComponent::paint(juce::Graphics &g) {
   const bool forced = forcedOpaque(*this, canvas_);
   if (canvas_.getLocked()) {
     juce::Colour c = juce::Colours::white;
-    patcherColour(patcher, "locked_bgcolor", c);
+    patcherColour(patcher, ps_locked_bgcolor, c);
     const bool held = view && zgetfn(view, ps_getholder) && object_method(view, ps_getholder);
     if (!held) c = nb::jpatcher_bgcolor_override(patcher, c);
     g.fillAll(forced ? c.withAlpha(1.0f) : c);
@@ -351,28 +249,3 @@ bool PatcherContentComponent::keyStateChanged(bool) {
   return false;
 }
 juce::String PatcherContentComponent::getTooltip() { return canvas_.getTooltip(); }
-
-// ---- focus traversal
-
-juce::Component *PatcherKeyboardFocusTraverser::named(juce::Component *current, const char *attr) {
-  if (!current || !canvas_.getLocked()) return nullptr;
-  auto *view = dynamic_cast<BoxComponent *>(current);
-  t_object *box = view ? view->getObject() : nullptr;
-  if (!box) return nullptr;
-  t_symbol *name = object_attr_getsym(box, gensym(attr));
-  if (!name || !name->s_name[0]) return nullptr;
-  t_object *target = jpatcher_getnamedbox(canvas_.getPatcher(), name);
-  if (!target) target = jpatcher_getboxfromid(canvas_.getPatcher(), name);
-  BoxComponent *targetView = target ? canvas_.boxComponentFromBox(target) : nullptr;
-  return targetView && targetView->getWantsKeyboardFocus() ? targetView : nullptr;
-}
-
-juce::Component *PatcherKeyboardFocusTraverser::getNextComponent(juce::Component *current) {
-  if (juce::Component *c = named(current, "nextfocus")) return c;
-  return canvas_.getContentComponent();
-}
-
-juce::Component *PatcherKeyboardFocusTraverser::getPreviousComponent(juce::Component *current) {
-  if (juce::Component *c = named(current, "prevfocus")) return c;
-  return &canvas_;
-}
