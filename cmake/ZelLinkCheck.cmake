@@ -19,9 +19,10 @@ if(NOT NM)
   set(NM nm)
 endif()
 
-# Weak references the compiler itself writes into every vtable of a class
-# with a pure or deleted virtual function; the C++ run-time defines them.
-set(compiler_weak __cxa_pure_virtual __cxa_deleted_virtual)
+# A weak reference to a name reserved to the implementation (two leading
+# underscores) is the toolchain's own: GCC writes __cxa_pure_virtual into the
+# vtable of every class with a pure virtual function, the sanitizers and
+# coverage their hooks. The program never declares such a name.
 
 file(STRINGS "${EXCEPTIONS}" exception_lines REGEX "^[^#]")
 set(exceptions "")
@@ -94,7 +95,7 @@ foreach(i RANGE 0 ${last})
     list(GET u 2 type)
     set(why "")
     if(type STREQUAL "w" OR type STREQUAL "v")
-      if(NOT name IN_LIST compiler_weak)
+      if(NOT name MATCHES "^__")
         set(why "a weak reference")
       endif()
     elseif(DEFINED lowest_${name} AND lowest_${name} GREATER rank_${i})
