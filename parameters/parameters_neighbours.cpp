@@ -4,7 +4,7 @@
 #include "parameters/parameters_neighbours_internal.h"
 
 
-#include "patcher/jpatcher_load_internal.h"
+#include "zel/host/jpatcher.h"
 #include "zel/defaults.h"
 #include "zel/host/symbols.h"
 #include "zel/jbox.h"
