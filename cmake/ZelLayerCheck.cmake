@@ -3,7 +3,7 @@
 #         -DSTAMP=<file> -P ZelLayerCheck.cmake
 # Every quoted include of a file in a unit's folder that names another unit
 # (its first path component) must name one the file's unit sees, and a
-# kernel header ending "_internal.h" only from inside the kernel. Includes
+# header ending "_internal.h" only from inside its own unit. Includes
 # of the other top-level folders (tests, bench, ...) are refused too, and
 # so are the host's C++ helpers (zel/host/) in plug-ins and in the public
 # headers under include/zel. An include listed in the exception file
@@ -78,6 +78,11 @@ foreach(unit IN LISTS ZEL_LAYER_UNITS)
         else()
           set(why "a folder ${unit} does not depend on")
         endif()
+      endif()
+      # What a unit offers the rest of the program is declared in zel/host/;
+      # its "_internal.h" headers are its own.
+      if(NOT why AND path MATCHES "_internal\\.h$" AND NOT target STREQUAL unit)
+        set(why "an internal header of ${target}")
       endif()
       if(why)
         if("${f} ${path}" IN_LIST exceptions)

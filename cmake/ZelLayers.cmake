@@ -33,9 +33,12 @@ zel_layer_unit(patcher 2 objects parameters)
 zel_layer_unit(objects 2 patcher parameters)
 zel_layer_unit(parameters 2 patcher objects)
 zel_layer_unit(uikit 3 graphics)
-zel_layer_unit(patcherview 4 ${zel_patcher_library} graphics uikit patcherframe dataview)
-zel_layer_unit(patcheredit 4 ${zel_patcher_library} uikit patcherview)
-zel_layer_unit(patcherframe 4 uikit patcherview patcheredit dataview)
+# Inside the editor: the controller and editing (patcheredit) below the
+# window frame (patcherframe) below the canvas (patcherview) below the data
+# views, which show boxes and canvases of their own.
+zel_layer_unit(patcheredit 4 ${zel_patcher_library} uikit)
+zel_layer_unit(patcherframe 4 patcheredit uikit)
+zel_layer_unit(patcherview 4 ${zel_patcher_library} graphics uikit patcheredit patcherframe)
 zel_layer_unit(dataview 4 graphics uikit patcherview)
 zel_layer_unit(tools 4 patcherview patcheredit patcherframe dataview platform)
 zel_layer_unit(texteditor 4 uikit dataview tools)
