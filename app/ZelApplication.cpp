@@ -13,7 +13,7 @@
 #include "web/cef_startup.h"
 #include "app/relaunch.h"
 #include "app/startup.h"
-#include "app/zelapplication.h"
+#include "app/runner.h"
 #include "app/zelobj_internal.h"
 #include "zel/host/colours.h"
 #include "zel/host/files.h"
