@@ -135,6 +135,7 @@ function(zel_add_layer_check)
     COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${PROJECT_SOURCE_DIR}" "-DTABLE=${table}"
             "-DEXCEPTIONS=${ZEL_LAYER_EXCEPTIONS_FILE}" "-DSTAMP=${stamp}" -P "${script}"
     DEPENDS ${sources} "${table}" "${ZEL_LAYER_EXCEPTIONS_FILE}" "${script}"
+            "${PROJECT_SOURCE_DIR}/cmake/ZelLayerExceptions.cmake"
     COMMENT "Checking includes against the layer wall")
   add_custom_target(zel_layer_check ALL DEPENDS "${stamp}")
 endfunction()
@@ -165,6 +166,7 @@ function(zel_add_link_check)
     COMMAND "${CMAKE_COMMAND}" "-DMODULES=${list}" "-DTABLE=${table}" "-DNM=${CMAKE_NM}"
             "-DEXCEPTIONS=${exceptions}" "-DSTAMP=${stamp}" -P "${script}"
     DEPENDS ${objects} "${list}" "${table}" "${exceptions}" "${script}"
+            "${PROJECT_SOURCE_DIR}/cmake/ZelLayerExceptions.cmake"
     COMMENT "Checking references against the layer wall")
   add_custom_target(zel_link_check ALL DEPENDS "${stamp}")
   add_dependencies(zel zel_link_check)

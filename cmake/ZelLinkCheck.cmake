@@ -15,6 +15,7 @@
 # can go.
 cmake_minimum_required(VERSION 3.22)
 include("${TABLE}")
+include("${CMAKE_CURRENT_LIST_DIR}/ZelLayerExceptions.cmake")
 if(NOT NM)
   set(NM nm)
 endif()
@@ -24,15 +25,7 @@ endif()
 # vtable of every class with a pure virtual function, the sanitizers and
 # coverage their hooks. The program never declares such a name.
 
-file(STRINGS "${EXCEPTIONS}" exception_lines REGEX "^[^#]")
-set(exceptions "")
-foreach(line IN LISTS exception_lines)
-  string(STRIP "${line}" line)
-  string(REGEX REPLACE " +" " " line "${line}")
-  if(line)
-    list(APPEND exceptions "${line}")
-  endif()
-endforeach()
+zel_layer_read_exceptions("${EXCEPTIONS}" exceptions)
 
 # Lines of `nm -A -P` over a module's objects:
 # "<object>: <name> <type> [<value> <size>]".
@@ -111,17 +104,4 @@ foreach(i RANGE 0 ${last})
   endforeach()
 endforeach()
 
-foreach(e IN LISTS exceptions)
-  if(NOT e IN_LIST used)
-    message(WARNING "link exception no longer needed, remove it from ${EXCEPTIONS}: ${e}")
-  endif()
-endforeach()
-if(violations)
-  list(REMOVE_DUPLICATES violations)
-  list(LENGTH violations n)
-  string(REPLACE ";" "\n  " text "${violations}")
-  message(FATAL_ERROR "${n} reference(s) through the layer wall (cmake/ZelLayers.cmake):\n  ${text}")
-endif()
-if(STAMP)
-  file(TOUCH "${STAMP}")
-endif()
+zel_layer_verdict("reference(s)" "${EXCEPTIONS}" "${exceptions}" "${used}" "${violations}" "${STAMP}")
