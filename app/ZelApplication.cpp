@@ -13,8 +13,9 @@
 #include "web/cef_startup.h"
 #include "app/relaunch.h"
 #include "app/startup.h"
-#include "app/zelapplication.h"
+#include "app/runner.h"
 #include "app/zelobj_internal.h"
+#include "zel/host/colours.h"
 #include "zel/host/files.h"
 #include "zel/host/symbols.h"
 
@@ -71,6 +72,7 @@ void ZelApplication::initialise(const juce::String &) {
   const juce::StringArray arguments = getCommandLineParameterArray();
   juce::Desktop::getInstance().addFocusChangeListener(this);
   g_zelapp_commandline = zel::app::commandLineText(arguments);
+  zel::colours_setlaunchtext(g_zelapp_commandline);
   std::signal(SIGTERM, onTerm);
   g_termWatcher = std::make_unique<TermWatcher>();
   if (zel::app::startApplication(startupRan)) {

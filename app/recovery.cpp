@@ -2,7 +2,7 @@
 // offered back, one document at a time, as the "crashrecovery" preference
 // says: "Ask" asks, "Always" recovers without asking, "Never" leaves them.
 
-#include "app/zelapplication.h"
+#include "app/runner.h"
 #include "patcheredit/jpatcher_recovery.h"
 #include "zel/alert.h"
 #include "zel/host/symbols.h"

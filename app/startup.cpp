@@ -23,7 +23,7 @@
 #include "app/sysinfo_internal.h"
 #include "app/translation_internal.h"
 #include "app/zelapp_interfaces.h"
-#include "app/zelapplication.h"
+#include "app/runner.h"
 #include "app/zelobj_internal.h"
 #include "content/packages/zelzlib.h"
 #include "content/projects/project_internal.h"

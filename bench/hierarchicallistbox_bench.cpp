@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "dataview/HierarchicalListBox.h"
+#include "uikit/HierarchicalListBox.h"
 
 namespace {
 

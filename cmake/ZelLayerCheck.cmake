@@ -3,7 +3,7 @@
 #         -DSTAMP=<file> -P ZelLayerCheck.cmake
 # Every quoted include of a file in a unit's folder that names another unit
 # (its first path component) must name one the file's unit sees, and a
-# kernel header ending "_internal.h" only from inside the kernel. Includes
+# header ending "_internal.h" only from inside its own unit. Includes
 # of the other top-level folders (tests, bench, ...) are refused too, and
 # so are the host's C++ helpers (zel/host/) in plug-ins and in the public
 # headers under include/zel. An include listed in the exception file
@@ -12,16 +12,9 @@
 # modules loaded apart from libzel, may include web/common/ only.
 cmake_minimum_required(VERSION 3.22)
 include("${TABLE}")
+include("${CMAKE_CURRENT_LIST_DIR}/ZelLayerExceptions.cmake")
 
-file(STRINGS "${EXCEPTIONS}" exception_lines REGEX "^[^#]")
-set(exceptions "")
-foreach(line IN LISTS exception_lines)
-  string(STRIP "${line}" line)
-  string(REGEX REPLACE " +" " " line "${line}")
-  if(line)
-    list(APPEND exceptions "${line}")
-  endif()
-endforeach()
+zel_layer_read_exceptions("${EXCEPTIONS}" exceptions)
 
 file(GLOB top RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/*")
 set(folders "")
@@ -79,6 +72,11 @@ foreach(unit IN LISTS ZEL_LAYER_UNITS)
           set(why "a folder ${unit} does not depend on")
         endif()
       endif()
+      # What a unit offers the rest of the program is declared in zel/host/;
+      # its "_internal.h" headers are its own.
+      if(NOT why AND path MATCHES "_internal\\.h$" AND NOT target STREQUAL unit)
+        set(why "an internal header of ${target}")
+      endif()
       if(why)
         if("${f} ${path}" IN_LIST exceptions)
           list(APPEND used "${f} ${path}")
@@ -100,16 +98,4 @@ foreach(f IN LISTS public)
   endforeach()
 endforeach()
 
-foreach(e IN LISTS exceptions)
-  if(NOT e IN_LIST used)
-    message(WARNING "layer exception no longer needed, remove it from ${EXCEPTIONS}: ${e}")
-  endif()
-endforeach()
-if(violations)
-  list(LENGTH violations n)
-  string(REPLACE ";" "\n  " text "${violations}")
-  message(FATAL_ERROR "${n} include(s) through the layer wall (cmake/ZelLayers.cmake):\n  ${text}")
-endif()
-if(STAMP)
-  file(TOUCH "${STAMP}")
-endif()
+zel_layer_verdict("include(s)" "${EXCEPTIONS}" "${exceptions}" "${used}" "${violations}" "${STAMP}")

@@ -33,9 +33,12 @@ zel_layer_unit(patcher 2 objects parameters)
 zel_layer_unit(objects 2 patcher parameters)
 zel_layer_unit(parameters 2 patcher objects)
 zel_layer_unit(uikit 3 graphics)
-zel_layer_unit(patcherview 4 ${zel_patcher_library} graphics uikit patcherframe dataview)
-zel_layer_unit(patcheredit 4 ${zel_patcher_library} uikit patcherview)
-zel_layer_unit(patcherframe 4 uikit patcherview patcheredit dataview)
+# Inside the editor: the controller and editing (patcheredit) below the
+# window frame (patcherframe) below the canvas (patcherview) below the data
+# views, which show boxes and canvases of their own.
+zel_layer_unit(patcheredit 4 ${zel_patcher_library} uikit)
+zel_layer_unit(patcherframe 4 patcheredit uikit)
+zel_layer_unit(patcherview 4 ${zel_patcher_library} graphics uikit patcheredit patcherframe)
 zel_layer_unit(dataview 4 graphics uikit patcherview)
 zel_layer_unit(tools 4 patcherview patcheredit patcherframe dataview platform)
 zel_layer_unit(texteditor 4 uikit dataview tools)
@@ -132,6 +135,39 @@ function(zel_add_layer_check)
     COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${PROJECT_SOURCE_DIR}" "-DTABLE=${table}"
             "-DEXCEPTIONS=${ZEL_LAYER_EXCEPTIONS_FILE}" "-DSTAMP=${stamp}" -P "${script}"
     DEPENDS ${sources} "${table}" "${ZEL_LAYER_EXCEPTIONS_FILE}" "${script}"
+            "${PROJECT_SOURCE_DIR}/cmake/ZelLayerExceptions.cmake"
     COMMENT "Checking includes against the layer wall")
   add_custom_target(zel_layer_check ALL DEPENDS "${stamp}")
+endfunction()
+
+# The same wall at the link level (cmake/ZelLinkCheck.cmake), over the
+# objects of every module once they are compiled: no weak references and no
+# symbol that only a higher unit defines. Its exceptions, one
+# "<source file> <symbol>" a line, are in cmake/link_exceptions.txt. It runs
+# with every build (target zel_link_check, part of all) and before libzel
+# links. Call it once every module is defined.
+function(zel_add_link_check)
+  set(table "${PROJECT_BINARY_DIR}/layers_table.cmake")
+  set(list "${PROJECT_BINARY_DIR}/link_check_modules.txt")
+  get_property(modules GLOBAL PROPERTY ZEL_MODULES)
+  set(content "")
+  set(objects "")
+  foreach(m IN LISTS modules)
+    get_target_property(dir ${m} SOURCE_DIR)
+    file(RELATIVE_PATH folder "${PROJECT_SOURCE_DIR}" "${dir}")
+    string(APPEND content "${folder}|$<JOIN:$<TARGET_OBJECTS:${m}>,$<COMMA>>\n")
+    list(APPEND objects "$<TARGET_OBJECTS:${m}>")
+  endforeach()
+  file(GENERATE OUTPUT "${list}" CONTENT "${content}")
+  set(stamp "${PROJECT_BINARY_DIR}/link_check.stamp")
+  set(script "${PROJECT_SOURCE_DIR}/cmake/ZelLinkCheck.cmake")
+  set(exceptions "${PROJECT_SOURCE_DIR}/cmake/link_exceptions.txt")
+  add_custom_command(OUTPUT "${stamp}"
+    COMMAND "${CMAKE_COMMAND}" "-DMODULES=${list}" "-DTABLE=${table}" "-DNM=${CMAKE_NM}"
+            "-DEXCEPTIONS=${exceptions}" "-DSTAMP=${stamp}" -P "${script}"
+    DEPENDS ${objects} "${list}" "${table}" "${exceptions}" "${script}"
+            "${PROJECT_SOURCE_DIR}/cmake/ZelLayerExceptions.cmake"
+    COMMENT "Checking references against the layer wall")
+  add_custom_target(zel_link_check ALL DEPENDS "${stamp}")
+  add_dependencies(zel zel_link_check)
 endfunction()

@@ -66,7 +66,7 @@ void HTLBSectionHeaderComponent::paint(juce::Graphics &g) {
   if (bottom) g.fillRect(0, h - 1, w, 1);
 
   const auto textColour = model->getSectionHeaderTextColour(section, selected);
-  zel::dataview::paintDisclosureTriangle(g, h, model->isSectionOpen(section), textColour);
+  zel::uikit::paintDisclosureTriangle(g, h, model->isSectionOpen(section), textColour);
   g.setFont(zel::uikit::interfaceFont(15.0f, juce::Font::bold));
   g.setColour(textColour);
   int x = kTitleX;
@@ -156,7 +156,7 @@ void HierarchicalTableListBox::updateContent() {
   rowsFresh = was;
 }
 
-const zel::dataview::SectionRows &HierarchicalTableListBox::sectionRows() {
+const zel::uikit::SectionRows &HierarchicalTableListBox::sectionRows() {
   if (!rowsBuilt) getNumRows();
   return rows_;
 }
@@ -211,7 +211,7 @@ bool HierarchicalTableListBox::isRowSelectedInSection(void *section, int rowInSe
 
 const juce::SparseSet<int> &HierarchicalTableListBox::transformRows(const juce::SparseSet<int> &in, void **section) {
   static juce::SparseSet<int> result;
-  zel::dataview::transformSectionRows(sectionRows(), model, in, result, section);
+  zel::uikit::transformSectionRows(sectionRows(), model, in, result, section);
   return result;
 }
 
@@ -386,13 +386,13 @@ bool HierarchicalTableListBox::rowIsSelectable(int row) {
 }
 
 void HierarchicalTableListBox::selectNext() {
-  zel::dataview::walkSelectionDown(
+  zel::uikit::walkSelectionDown(
       *this, model->selectionIsCircular, model->topIsSelectable, [this](int i) { return rowIsSelectable(i); },
       [this] { model->topWasSelected(); });
 }
 
 void HierarchicalTableListBox::selectPrevious() {
-  zel::dataview::walkSelectionUp(
+  zel::uikit::walkSelectionUp(
       *this, model->selectionIsCircular, model->topIsSelectable, [this](int i) { return rowIsSelectable(i); },
       [this] { model->topWasSelected(); });
 }

@@ -8,7 +8,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "dataview/sectionrows_internal.h"
+#include "uikit/sectionrows.h"
 
 class HierarchicalTableListBox;
 
@@ -190,10 +190,10 @@ class HierarchicalTableListBox : public juce::TableListBox, public juce::TableLi
  private:
   bool itemAt(int row, void *&s, int &r);
   bool rowIsSelectable(int row);
-  const zel::dataview::SectionRows &sectionRows();
+  const zel::uikit::SectionRows &sectionRows();
 
   HierarchicalTableListBoxModel *model;
-  zel::dataview::SectionRows rows_;
+  zel::uikit::SectionRows rows_;
   bool rowsBuilt = false;
   bool rowsFresh = false;  // inside updateContent, after its reading
 

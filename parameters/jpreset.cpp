@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "parameters/jpreset_internal.h"
-#include "patcher/jbox_internal.h"
+#include "zel/host/jbox.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/fileformat.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "parameters/jpreset_internal.h"
-#include "patcher/jbox_internal.h"
+#include "zel/host/jbox.h"
 #include "patcher/jpatcher_load_internal.h"
 #include "zel/host/files.h"
 #include "zel/host/method.h"

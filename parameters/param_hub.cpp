@@ -15,7 +15,7 @@
 #include "parameters/param_banks_internal.h"
 #include "parameters/param_owner_internal.h"
 #include "parameters/parameters_neighbours_internal.h"
-#include "patcher/jpatcher_load_internal.h"
+#include "zel/host/jpatcher.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
 #include <cstddef>

@@ -9,7 +9,7 @@
 #include "parameters/param_hub_internal.h"
 #include "parameters/param_owner_internal.h"
 #include "parameters/parameters_neighbours_internal.h"
-#include "patcher/jpatcher_load_internal.h"
+#include "zel/host/jpatcher.h"
 #include "zel/atom.h"
 #include "zel/clock.h"
 #include "zel/jpatcher_names.h"

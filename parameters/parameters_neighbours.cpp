@@ -4,21 +4,18 @@
 #include "parameters/parameters_neighbours_internal.h"
 
 
-#include "patcher/jpatcher_load_internal.h"
+#include "zel/host/jpatcher.h"
 #include "zel/defaults.h"
 #include "zel/host/symbols.h"
 #include "zel/jbox.h"
 #include "zel/jcolor.h"
 #include "zel/jpatcher.h"
+#include "zel/localize.h"
 #include "zel/object_attr.h"
 #include "zel/object_method.h"
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
 
-extern "C" {
-long localize_lookupstring(t_symbol *group, t_symbol *name, const char **text) __attribute__((weak));
-t_zel_err zelserver_getcontent(t_atom_long *length, char **bytes) __attribute__((weak));
-}
 
 namespace zel::parameters::neighbours {
 namespace {
@@ -62,7 +59,7 @@ t_symbol *open_transaction_name(t_object *patcher) {
 // least form until translations: the name itself.
 const char *localize(t_symbol *group, const char *name) {
   const char *text = nullptr;
-  if (::localize_lookupstring && ::localize_lookupstring(group, gensym(name), &text) == 0 && text) return text;
+  if (::localize_lookupstring(group, gensym(name), &text) == 0 && text) return text;
   return name;
 }
 
@@ -72,8 +69,12 @@ long holdstzdv(t_object *patcher) { return patcher ? ::jpatcher_holdstzdv(patche
 long is_in_trelo(t_object *patcher) { return patcher ? ::jpatcher_is_in_trelo(patcher) : 0; }
 long loading_eventcontext() { return ::jpatcher_loading_eventcontext(); }
 
+// The remote server, above this library, binds its reader to the symbol
+// when it starts; until then there is no remote message.
 bool remote_content(t_atom_long *length, char **bytes) {
-  return ::zelserver_getcontent && ::zelserver_getcontent(length, bytes) == 0;
+  using Reader = t_zel_err (*)(t_atom_long *, char **);
+  auto read = reinterpret_cast<Reader>(gensym("##zelserver_getcontent##")->s_thing);
+  return read && read(length, bytes) == 0;
 }
 
 const ThemeColours &theme_colours() { return *g_colours; }

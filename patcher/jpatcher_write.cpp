@@ -418,10 +418,98 @@ long markSaved(t_object *patcher, void *root) {
   if (patcher != root) jpatcher_patchernotify(patcher, ps_dirty);
   return 0;
 }
-
 void markTreeSaved(Patcher *x) {
   jpatcher_traverse_flags(&x->ob, markSaved, &x->ob, nullptr, 1);
   jpatcher_updatedirty(&x->ob);
+}
+
+// ---- the steps of a save (jpatcher_saveto) ----
+// For a save of the file that holds the patcher: the nearest patcher above
+// an embedded one that has a file, or null.
+Patcher *fileHolder(Patcher *x) {
+  for (Patcher *p = x; p && !p->path && asBox(p->box);) {
+    Patcher *up = asPatcher(asBox(p->box)->patcher);
+    if (up && up->path) return up;
+    p = up;
+  }
+  return nullptr;
+}
+
+// True when the patcher's saver took the text and saved it itself.
+bool savedBySaver(Patcher *x) {
+  if (!x->saver || !zgetfn(x->saver, ps_goandsave)) return false;
+  t_handle h = nullptr;
+  long done = 0;
+  jpatcher_dosavetohandle(&x->ob, &h);
+  object_method(x->saver, ps_goandsave, &x->ob, h, &done);
+  if (h) sysmem_freehandle(h);
+  return done != 0;
+}
+
+// The text the file gets, in *h. A failure (an empty text too: the runtime
+// flags, a failed writer; it never replaces a file) is reported, frees the
+// text and ends the save.
+t_zel_err textToSave(Patcher *x, bool device, const char *name, t_handle *h) {
+  t_zel_err err = documentText(x, device, h);
+  x->savingview = nullptr;
+  if (err == KERR_NONE && (!*h || sysmem_handlesize(*h) == 0)) err = (t_zel_err)KERR_GENERIC;
+  if (err == KERR_NONE) return KERR_NONE;
+  if (*h) sysmem_freehandle(*h);
+  *h = nullptr;
+  object_error(&x->ob, "jpatcher_saveto: error %d writing %s", (int)err, name);
+  x->savepath = 0;
+  return err;
+}
+
+// Says where and why: the full path and the system's own words.
+void reportWriteFailure(Patcher *x, const char *name, short path, short written, int systemError) {
+  char where[MAX_PATH_CHARS];
+  if (path_topathname(path, name, where) != 0) strncpy_zero(where, name, sizeof where);
+  if (systemError)
+    object_error(&x->ob, "jpatcher_saveto: error writing %s: %s", where, std::strerror(systemError));
+  else
+    object_error(&x->ob, "jpatcher_saveto: error %d writing %s", (int)written, where);
+}
+
+// After the file is written: the search path learns a file saved as a
+// singleton, and "zel" hears of a written device.
+void announceWritten(Patcher *x, const char *name, short path, bool device) {
+  if (savesingletonsOn() && jpatcher_filetype(&x->ob) != fourcc("mSnp") && !x->project) addToSearchPath(x, name, path);
+  if (!device) return;
+  t_object *app = ps_zel->s_thing;
+  if (!app || object_isnogood(app)) return;
+  t_atom a[4];
+  long n = 3;
+  atom_setsym(a, sym(deviceKind(x->project)));
+  atom_setsym(a + 1, gensym(name));
+  atom_setlong(a + 2, path);
+  t_symbol *browser =
+      x->project && object_attr_get(x->project, ps_browsertext) ? object_attr_getsym(x->project, ps_browsertext) : nullptr;
+  if (browser && browser != empty()) atom_setsym(a + n++, browser);
+  object_method_typed(app, ps_maketzdv, n, a, nullptr);
+}
+
+// The patcher now belongs to the written file: its name, its clean state
+// (and its subpatchers'), its snapshots' origin or the watcher's other
+// clients, and its own project's folder.
+void takeSavedFile(Patcher *x, bool own, const char *name, short path) {
+  x->imported = 0;
+  if (!(own && parentOf(x) && !x->editedabstraction)) {
+    object_method(&x->ob, ps_filename, gensym(name), (void *)(t_ptr_int)path, (void *)0);
+    object_method(&x->ob, ps_clean);
+  }
+  markTreeSaved(x);
+  if (own) {
+    snapshotlist_rewriteorigin(x->snapshots, x->name != empty() ? x->name : x->title);
+  } else {
+    tellWatcher(x, "notifyotherclients");
+  }
+  x->sourcefilename = empty();
+  if (x->project && x->ownsproject) {
+    object_attr_setlong(x->project, ps_pluginvol, path);
+    object_obex_store(&x->ob, ps_vol, reinterpret_cast<t_object *>((t_ptr_int)path));
+    if (zgetfn(x->project, ps_parentpatcher_changed)) object_method(x->project, ps_parentpatcher_changed);
+  }
 }
 
 }  // namespace
@@ -636,86 +724,29 @@ t_zel_err jpatcher_saveto(t_object *patcher, t_object *view, const char *name, s
   if (!x || !name || !*name) return KERR_GENERIC;
   x->savingview = nullptr;
   if (flags & 1) {
-    for (Patcher *p = x; p && !p->path && asBox(p->box);) {
-      Patcher *up = asPatcher(asBox(p->box)->patcher);
-      if (up && up->path) return jpatcher_saveto(&up->ob, nullptr, name, path, flags & ~1L);
-      p = up;
-    }
+    if (Patcher *file = fileHolder(x)) return jpatcher_saveto(&file->ob, nullptr, name, path, flags & ~1L);
   } else {
     x->savingview = view;
   }
-  if (x->saver && zgetfn(x->saver, ps_goandsave)) {
-    t_handle h = nullptr;
-    long done = 0;
-    jpatcher_dosavetohandle(patcher, &h);
-    object_method(x->saver, ps_goandsave, patcher, h, &done);
-    if (h) sysmem_freehandle(h);
-    if (done) return KERR_NONE;
-  }
+  if (savedBySaver(x)) return KERR_NONE;
   const bool own = sameFile(x, name, path);
   x->savepath = path;
   const bool device = jpatcher_filetype(patcher) == fourcc("tzdv");
   t_handle h = nullptr;
-  t_zel_err err = documentText(x, device, &h);
-  x->savingview = nullptr;
-  // An empty text (the runtime flags, a failed writer) never replaces a file.
-  if (err == KERR_NONE && (!h || sysmem_handlesize(h) == 0)) err = (t_zel_err)KERR_GENERIC;
-  if (err != KERR_NONE) {
-    if (h) sysmem_freehandle(h);
-    object_error(patcher, "jpatcher_saveto: error %d writing %s", (int)err, name);
-    x->savepath = 0;
-    return err;
-  }
+  const t_zel_err err = textToSave(x, device, name, &h);
+  if (err != KERR_NONE) return err;
   if (own) tellWatcher(x, "stop");
   int systemError = 0;
   const short written = writeFile(name, path, h, device, &systemError);
-  if (written) {
-    // Say where and why: the full path and the system's own words.
-    char where[MAX_PATH_CHARS];
-    if (path_topathname(path, name, where) != 0) strncpy_zero(where, name, sizeof where);
-    if (systemError)
-      object_error(patcher, "jpatcher_saveto: error writing %s: %s", where, std::strerror(systemError));
-    else
-      object_error(patcher, "jpatcher_saveto: error %d writing %s", (int)written, where);
-  } else {
-    if (savesingletonsOn() && jpatcher_filetype(patcher) != fourcc("mSnp") && !x->project) addToSearchPath(x, name, path);
-    if (device) {
-      t_object *app = ps_zel->s_thing;
-      if (app && !object_isnogood(app)) {
-        t_atom a[4];
-        long n = 3;
-        atom_setsym(a, sym(deviceKind(x->project)));
-        atom_setsym(a + 1, gensym(name));
-        atom_setlong(a + 2, path);
-        t_symbol *browser = x->project && object_attr_get(x->project, ps_browsertext)
-                                ? object_attr_getsym(x->project, ps_browsertext)
-                                : nullptr;
-        if (browser && browser != empty()) atom_setsym(a + n++, browser);
-        object_method_typed(app, ps_maketzdv, n, a, nullptr);
-      }
-    }
-  }
+  if (written)
+    reportWriteFailure(x, name, path, written, systemError);
+  else
+    announceWritten(x, name, path, device);
   if (!own) tellWatcher(x, "start");
   sysmem_freehandle(h);
   x->savepath = 0;
   if (written) return written;
-  x->imported = 0;
-  if (!(own && parentOf(x) && !x->editedabstraction)) {
-    object_method(patcher, ps_filename, gensym(name), (void *)(t_ptr_int)path, (void *)0);
-    object_method(patcher, ps_clean);
-  }
-  markTreeSaved(x);
-  if (own) {
-    snapshotlist_rewriteorigin(x->snapshots, x->name != empty() ? x->name : x->title);
-  } else {
-    tellWatcher(x, "notifyotherclients");
-  }
-  x->sourcefilename = empty();
-  if (x->project && x->ownsproject) {
-    object_attr_setlong(x->project, ps_pluginvol, path);
-    object_obex_store(&x->ob, ps_vol, reinterpret_cast<t_object *>((t_ptr_int)path));
-    if (zgetfn(x->project, ps_parentpatcher_changed)) object_method(x->project, ps_parentpatcher_changed);
-  }
+  takeSavedFile(x, own, name, path);
   return KERR_NONE;
 }
 

@@ -9,7 +9,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "dataview/HierarchicalListBox.h"
+#include "uikit/HierarchicalListBox.h"
 #include "zel/zel_types.h"
 
 struct t_snapshotlistview;

@@ -14,7 +14,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "dataview/HierarchicalListBox.h"
+#include "uikit/HierarchicalListBox.h"
 #include "patcheredit/jnewobj_classinfo.h"
 #include "uikit/CloseButton.h"
 #include "zel/zel.h"

@@ -7,7 +7,7 @@
 
 #include "parameters/mapping/parameter_map.h"
 #include "parameters/param_api_internal.h"
-#include "patcher/jpatcher_load_internal.h"
+#include "zel/host/jpatcher.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "patcherview/BoxComponent.h"
 #include "patcherview/PatcherComponent.h"

@@ -3,7 +3,7 @@
 // patcher and the controller to repeat the distance the user moved the
 // copies by. A selection change forgets the span (selectionChanged).
 
-#include "patcher/jpatcher_load_internal.h"
+#include "zel/host/jpatcher.h"
 #include "patcheredit/jpatchercontroller_boxes.h"
 #include "patcherview/DuplicateOffset.h"
 #include "patcherview/PatcherComponent.h"

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <vector>
 
-#include "patcher/jbox_internal.h"
-#include "patcher/jpatcher_load_internal.h"
+#include "zel/host/jbox.h"
+#include "zel/host/jpatcher.h"
 #include "patcheredit/jbox_hittest.h"
 #include "patcheredit/jpatcher_geometry.h"
 #include "patcherview/PatcherComponent.h"

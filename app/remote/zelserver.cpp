@@ -505,6 +505,8 @@ void zelremote_init(void) {
   namedpipe_initclass();
   remoteobject_initclass();
   quittask_install(asMethod(quitTask), nullptr);
+  // The parameters read the message being served through this binding.
+  gensym("##zelserver_getcontent##")->s_thing = reinterpret_cast<t_object *>(&zelserver_getcontent);
 }
 
 t_object *zelserver_new(void) {

@@ -2,7 +2,7 @@
 
 #include "parameters/mapping/parameter_map_neighbours_internal.h"
 
-#include "patcher/jpatcher_load_internal.h"
+#include "zel/host/jpatcher.h"
 
 namespace zel::mapping::neighbours {
 

@@ -8,6 +8,7 @@
 
 #include "patcher/colours/jcolor_internal.h"
 #include "zel/atom.h"
+#include "zel/host/colours.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/interface.h"
@@ -17,13 +18,12 @@
 #include "zel/preferences.h"
 #include "zel/sysmem.h"
 
-extern "C" char *g_zelapp_commandline;  // the launch arguments joined by blanks, or null
-
 namespace zel::colours {
 namespace {
 
 t_symbol *sym(const char *text) { return gensym(text); }
 
+std::string g_launchText;  // the launch arguments, as the application handed them
 char g_follow = 0;
 bool g_followSet = false;  // the setter ran since the preference was defined
 
@@ -47,6 +47,8 @@ void loadHostTheme() {
 }  // namespace zel::colours
 
 using namespace zel::colours;
+
+void zel::colours_setlaunchtext(const char *text) { g_launchText = text ? text : ""; }
 
 extern "C" {
 
@@ -114,7 +116,7 @@ void jcolor_theme_initpreferences(void) {
     jcolor_attr_setfollowtrelotheme(nullptr, nullptr, 1, &a);
   } else if (value == 1) {
     g_follow = 1;
-    if (g_zelapp_commandline && std::strstr(g_zelapp_commandline, "/szs ")) loadHostTheme();
+    if (std::strstr(g_launchText.c_str(), "/szs ")) loadHostTheme();
   }
 }
 

@@ -7,6 +7,7 @@
 #include "app/zelapp_interfaces.h"
 #include "kernel/core/interfaces.h"
 #include "tests/app/preferences_testing.h"
+#include "zel/host/colours.h"
 #include "zel/jcolor.h"
 #include "zel/path.h"
 
@@ -30,6 +31,7 @@ class ThemePrefs : public PrefsTest {
     jcolor_initthemes(path);
   }
   void TearDown() override {
+    colours_setlaunchtext(nullptr);
     set_preferences_interface(nullptr);
     PrefsTest::TearDown();
   }
@@ -81,6 +83,34 @@ TEST_F(ThemePrefs, FollowtrelothemeTwoLoadsTheHostThemeAndRefreshes) {
   ASSERT_EQ(heard(recorder).size(), 1u);
   EXPECT_EQ(heard(recorder)[0].selector, "refresh");
   EXPECT_EQ(valueText("followtrelotheme"), "2");
+  freeobject(recorder);
+}
+
+// "followtrelotheme" On loads the host's theme at start only when the host
+// launched the program (its launch arguments carry "/szs ").
+TEST_F(ThemePrefs, FollowtrelothemeOnLoadsTheHostThemeOnlyWhenTheHostLaunched) {
+  putSetting("followtrelotheme.zeltheme", R"({"colors":[{"id":"tp_colour","oncolor":[0.5,0.25,0.0,1.0]}]})");
+  putSetting("zelpreferences.zelpref", R"({"preferences":{"followtrelotheme":1}})");
+  preferences_startup();
+  t_object *recorder = newRecorder();
+  t_object *app = sym("zel")->s_thing;
+  sym("zel")->s_thing = recorder;
+  const struct {
+    const char *launch;
+    std::vector<double> colour;
+  } rows[] = {
+      {nullptr, {0.2, 0.2, 0.2, 1}},
+      {"-x /szsx", {0.2, 0.2, 0.2, 1}},
+      {"-x /szs 7400", {0.5, 0.25, 0.0, 1}},
+  };
+  for (const auto &row : rows) {
+    colours_setlaunchtext(row.launch);
+    jcolor_theme_initpreferences();
+    EXPECT_EQ(colour(), row.colour) << (row.launch ? row.launch : "(none)");
+  }
+  sym("zel")->s_thing = app;
+  ASSERT_EQ(heard(recorder).size(), 1u);
+  EXPECT_EQ(heard(recorder)[0].selector, "refresh");
   freeobject(recorder);
 }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "dataview/HierarchicalListBox.h"
+#include "uikit/HierarchicalListBox.h"
 #include "tests/support/ui_support.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/zelapplication.h"
+#include "app/runner.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_console.h"

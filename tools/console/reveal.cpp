@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "patcher/jpatcher_load_internal.h"
+#include "zel/host/jpatcher.h"
 #include "tools/console/console_neighbours_internal.h"
 #include "zel/atom.h"
 #include "zel/class.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "patcher/jpatcher_load_internal.h"
+#include "zel/host/jpatcher.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "patcheredit/jpatchercontroller_boxes.h"
 #include "tools/inspector/inspector_internal.h"

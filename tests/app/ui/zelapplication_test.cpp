@@ -2,7 +2,7 @@
 // at the outermost level, intervals that follow "zel", triggers before the
 // runner exists; and the window helpers of the application class.
 
-#include "app/zelapplication.h"
+#include "app/runner.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace zel::dataview {
+namespace zel::uikit {
 
 class SectionRows {
  public:
@@ -203,4 +203,4 @@ inline void paintDisclosureTriangle(juce::Graphics &g, int height, bool open, ju
   g.fillPath(p);
 }
 
-}  // namespace zel::dataview
+}  // namespace zel::uikit

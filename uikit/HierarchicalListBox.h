@@ -9,7 +9,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "dataview/sectionrows_internal.h"
+#include "uikit/sectionrows.h"
 
 class HierarchicalListBoxModel {
  public:
@@ -113,10 +113,10 @@ class HierarchicalListBox : public juce::ListBoxModel, public juce::ListBox {
   void paintItem(void *s, int r, juce::Graphics &g, int w, int h, bool selected);
   void toggleOpen(void *s);
   bool rowIsSelectable(int row);
-  const zel::dataview::SectionRows &sectionRows();
+  const zel::uikit::SectionRows &sectionRows();
 
   HierarchicalListBoxModel *model;
-  zel::dataview::SectionRows rows_;
+  zel::uikit::SectionRows rows_;
   bool rowsBuilt = false;
   // Left edge of the more/less text of the header painted last with one;
   // unset until then, when no click reaches the link.

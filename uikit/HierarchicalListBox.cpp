@@ -1,4 +1,4 @@
-#include "dataview/HierarchicalListBox.h"
+#include "uikit/HierarchicalListBox.h"
 
 #include "uikit/theme.h"
 #include "zel/external.h"
@@ -62,7 +62,7 @@ bool HierarchicalListBoxModel::paintSectionRowItem(void *, int, juce::Graphics &
 bool HierarchicalListBoxModel::paintSectionHeader(void *, juce::Graphics &, int, int, bool) { return false; }
 void HierarchicalListBoxModel::drawDisclosureTriangle(void *s, juce::Graphics &g, int, int height, bool open,
                                                       bool selected, bool) {
-  zel::dataview::paintDisclosureTriangle(g, height, open, getSectionHeaderTextColour(s, selected));
+  zel::uikit::paintDisclosureTriangle(g, height, open, getSectionHeaderTextColour(s, selected));
 }
 void HierarchicalListBoxModel::drawMoreOrLess(void *s, juce::Graphics &g, int width, int height) {
   const auto text = getSectionHeaderShowMoreText(s);
@@ -107,7 +107,7 @@ int HierarchicalListBox::getNumRows() {
   return rows_.rebuild(model);
 }
 
-const zel::dataview::SectionRows &HierarchicalListBox::sectionRows() {
+const zel::uikit::SectionRows &HierarchicalListBox::sectionRows() {
   if (!rowsBuilt) getNumRows();
   return rows_;
 }
@@ -143,7 +143,7 @@ void HierarchicalListBox::setHeaderOpen(void *section, bool open) {
 
 const juce::SparseSet<int> &HierarchicalListBox::transformRows(const juce::SparseSet<int> &in, void **section) {
   static juce::SparseSet<int> result;
-  zel::dataview::transformSectionRows(sectionRows(), model, in, result, section);
+  zel::uikit::transformSectionRows(sectionRows(), model, in, result, section);
   return result;
 }
 
@@ -305,13 +305,13 @@ bool HierarchicalListBox::rowIsSelectable(int row) {
 }
 
 void HierarchicalListBox::selectNext() {
-  zel::dataview::walkSelectionDown(
+  zel::uikit::walkSelectionDown(
       *this, model->getSelectionIsCircular(), model->getTopIsSelectable(),
       [this](int i) { return rowIsSelectable(i); }, [this] { model->topWasSelected(); });
 }
 
 void HierarchicalListBox::selectPrevious() {
-  zel::dataview::walkSelectionUp(
+  zel::uikit::walkSelectionUp(
       *this, model->getSelectionIsCircular(), model->getTopIsSelectable(),
       [this](int i) { return rowIsSelectable(i); }, [this] { model->topWasSelected(); });
 }

@@ -3,7 +3,7 @@
 // after its handlers are made and cleared before they are deleted (the
 // scheduler and timer stop before the runner is freed).
 
-#include "app/zelapplication.h"
+#include "app/runner.h"
 
 #include <juce_events/juce_events.h>
 
