@@ -377,7 +377,7 @@ void performsearch(X *x, t_symbol *text) {
 void selectrow(X *x, t_symbol *name) {
   t_object *dv = dataview(x);
   t_attreditor *r = x->inspector && name ? jinspector_getrow(x->inspector, name) : nullptr;
-  if (dv && r) jdataview_selectcell(dv, S("value"), r);
+  if (dv && r) jdataview_selectrow(dv, r, 1);
 }
 
 t_symbol *commonTabName(X *x) {
@@ -407,9 +407,12 @@ void fontinfochanged(X *x) {
   t_symbol *name = nullptr, *size = nullptr, *face = nullptr;
   fontAttrs(x, &name, &size, &face);
   if (!name && !size && !face) return;
-  if (name && x->font.fontname) object_attr_setsym(o, name, x->font.fontname);
-  if (size && x->font.fontsize != 0) object_attr_setfloat(o, size, x->font.fontsize);
-  if (face) object_attr_setlong(o, face, x->font.fontface);
+  // Each write reads the object's font back into these fields: the
+  // panel's choice is taken first.
+  const zel::font::FontClient chosen = x->font;
+  if (name && chosen.fontname) object_attr_setsym(o, name, chosen.fontname);
+  if (size && chosen.fontsize != 0) object_attr_setfloat(o, size, chosen.fontsize);
+  if (face) object_attr_setlong(o, face, chosen.fontface);
 }
 
 t_object *getfontview(X *x, t_atom *out) {
@@ -502,7 +505,10 @@ t_zel_err sharedCmd(X *x, t_symbol *s, long argc, t_atom *argv, Result res) {
   t_attreditor *r = selectedRow(x);
   t_atom out;
   atom_setsym(&out, r ? r->name : S(""));
-  object_method_typed(x->inspectee, s, argc, argv, &out);
+  // Called directly: the typed call would clear the result atom, and the
+  // object reads the selected name from it.
+  using Typed = t_zel_err (*)(t_object *, t_symbol *, long, t_atom *, t_atom *);
+  reinterpret_cast<Typed>(zgetfn(x->inspectee, s))(x->inspectee, s, argc, argv, &out);
   return handled(res);
 }
 
