@@ -18,11 +18,6 @@ void jwind_close_temporaries(void);   // hides the temporary windows
 // ---- patcher editing (jpatcher_api_init.cpp)
 void jpatcher_api_init(void);
 
-// ---- tool windows (leastforms_tools.cpp)
-// The Preferences window on the object, with a row selected (or null);
-// recorded, nothing shown.
-void singleinspector_show(t_object *target, t_symbol *row);
-
 
 // ---- documentation and learning (leastforms_browser.cpp)
 void object_refpage_init(void);
@@ -49,7 +44,7 @@ std::vector<std::string> &lessonsOpened();
 // "unpack <name>" of every project_unpack.
 std::vector<std::string> &projectsUnpacked();
 // What the menu commands asked of least forms, one line each:
-// "singleinspector <row>", "showtour <name>".
+// "showtour <name>".
 std::vector<std::string> &menuRequests();
 
 }  // namespace zel::app::leastforms

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "app/leastforms.h"
-#include "zel/host/symbols.h"
 
 namespace zel::app::leastforms {
 std::vector<std::string> &menuRequests() {
@@ -11,13 +10,3 @@ std::vector<std::string> &menuRequests() {
   return requests;
 }
 }  // namespace zel::app::leastforms
-
-extern "C" {
-
-void singleinspector_show(t_object *, t_symbol *row) {
-  std::string line = "singleinspector";
-  if (row) line += " " + std::string(row->s_name);
-  zel::app::leastforms::menuRequests().push_back(line);
-}
-
-}  // extern "C"

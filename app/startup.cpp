@@ -14,6 +14,7 @@
 #include "app/interface.h"
 #include "app/platform_hooks.h"
 #include "app/leastforms.h"
+#include "tools/inspector/singleinspector.h"
 #include "app/preferences_internal.h"
 #include "app/recent.h"
 #include "app/remote/remote_internal.h"

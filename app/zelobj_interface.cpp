@@ -8,7 +8,7 @@
 #include "app/interface_keycommand_internal.h"
 #include "app/recent.h"
 #include "app/zelobj_internal.h"
-#include "app/leastforms.h"
+#include "tools/inspector/singleinspector.h"
 #include "tools/colour/coloreditor.h"
 #include "zel/host/method.h"
 #include "zel/projects.h"

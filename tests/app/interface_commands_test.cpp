@@ -273,13 +273,6 @@ TEST_F(MenuCommands, OpenhelpRunsLaterAndReportsAMissingHelpFile) {
             (std::vector<std::string>{"no help file found for metro", "no help file found for metro"}));
 }
 
-TEST_F(MenuCommands, PreferencesAndSingletonsOpenTheSingleInspector) {
-  send("preferences");
-  send("savesingletonspref");
-  EXPECT_EQ(zel::app::leastforms::menuRequests(),
-            (std::vector<std::string>{"singleinspector", "singleinspector savesingletons"}));
-}
-
 TEST_F(MenuCommands, BrowserRequestsCarryLocationCategoryAndNewWindowFlagAndOpenNothing) {
   zel::test::TestConsole console;
   send("showunibrowser #search");

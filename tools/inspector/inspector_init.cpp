@@ -2,9 +2,10 @@
 // "attreditor" and "symobj", the object lists' class, the recent lists and
 // the preferences client that loads and saves them, and the inspector
 // controller with its preferences and the patcher view's inspector
-// messages. Once.
+// messages, and the single-object inspector. Once.
 #include "tools/inspector/inspectorcontroller_internal.h"
 #include "tools/inspector/outside.h"
+#include "tools/inspector/singleinspector.h"
 #include "zel/objectlist.h"
 
 extern "C" void jinspector_initclass(void) {
@@ -22,4 +23,5 @@ extern "C" void jinspector_initclass(void) {
   inspector_initclass();
   recent_init();
   controller::initclass();
+  singleinspector_initclass();
 }
