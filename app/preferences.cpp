@@ -134,10 +134,6 @@ bool findOption(t_object *x, t_object *attr, OptionBinding &out) {
 char loadOption(const char *option) { return __atomic_load_n(option, __ATOMIC_ACQUIRE); }
 void storeOption(char *option, char value) { __atomic_store_n(option, value, __ATOMIC_RELEASE); }
 
-std::string quotedLabel(const char *label) {
-  std::string text = str_tr(label);
-  return text.find(' ') == std::string::npos ? text : "\"" + text + "\"";
-}
 
 }  // namespace zel::app::prefs
 
@@ -149,7 +145,9 @@ void preferences_addattrattrs(t_class *c, const char *key, const char *label, co
                               const char *style, char *option, method notify, long flags) {
   if (!c || !key || !class_attr_get(c, gensym(key))) return;
   if (category) setAttrSymbol(c, key, "category", str_tr(category));
-  if (label) setAttrSymbol(c, key, "label", quotedLabel(label));
+  // The label is one symbol holding the text itself: written as text it
+  // takes quotes when it holds blanks, but the quotes are no part of it.
+  if (label) setAttrSymbol(c, key, "label", str_tr(label));
   if (style) setAttrSymbol(c, key, "style", style);
   if (option) bindOption(class_attr_get(c, gensym(key)), option, notify);
   if (flags & PREFERENCES_HIDDEN)

@@ -110,17 +110,13 @@ std::string attrAttrText(t_object *attr, const char *name) {
   return text;
 }
 
-std::string quoted(const std::string &label) {
-  return label.find(' ') == std::string::npos ? label : "\"" + label + "\"";
-}
-
 TEST_F(Prefs, EveryDeclaredPreferenceHasItsAttributesAndItsValueBeforeAnyFile) {
   for (const Declared &d : kDeclared) {
     SCOPED_TRACE(d.key);
     t_object *attr = object_attr_get(appObject(), sym(d.key));
     ASSERT_NE(attr, nullptr);
     EXPECT_EQ(reinterpret_cast<t_attribute *>(attr)->type, sym(d.type));
-    EXPECT_EQ(attrAttrText(attr, "label"), quoted(d.label));
+    EXPECT_EQ(attrAttrText(attr, "label"), d.label) << "the label's symbol holds no quotes";
     EXPECT_EQ(attrAttrText(attr, "category"), d.category);
     EXPECT_EQ(attrAttrText(attr, "style"), d.style);
     EXPECT_EQ(attrAttrText(attr, "enumvals"), d.enumvals);

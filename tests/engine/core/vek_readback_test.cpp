@@ -85,8 +85,8 @@ TEST_F(VekReadback, IsAHiddenSavedSymbolPreferenceWithTheThreeModes) {
   t_object *attr = object_attr_get(zel_, gensym("rvx_glreadback"));
   ASSERT_NE(attr, nullptr);
   EXPECT_EQ(reinterpret_cast<t_attribute *>(attr)->type, gensym("symbol"));
-  // The label keeps its quotes, as every preference label with a blank does.
-  EXPECT_EQ(attrAttrText(attr, "label"), "\"OpenGL Readback\"");
+  // The label is the text itself: its quotes belong to its text form only.
+  EXPECT_EQ(attrAttrText(attr, "label"), "OpenGL Readback");
   EXPECT_EQ(attrAttrText(attr, "category"), "Ruvex");
   EXPECT_EQ(attrAttrText(attr, "style"), "enum");
   EXPECT_EQ(attrAttrText(attr, "enumvals"), "fbo rtt ctt");
