@@ -11,9 +11,6 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "zel/application.h"
 #include "zel/dictionary.h"
 #include "zel/dictionary_access.h"
@@ -91,17 +88,6 @@ int main(int argc, char **argv) {
   zel_internals_init();
   zel_patcher_internals_init();
 
-  // Classes that need arguments complain when made without them: their
-  // lines say nothing about the build, so they go nowhere.
-  std::fflush(stdout);
-  std::fflush(stderr);
-  const int savedOut = dup(1), savedErr = dup(2);
-  const int quiet = open("/dev/null", O_WRONLY);
-  if (quiet >= 0) {
-    dup2(quiet, 1);
-    dup2(quiet, 2);
-    close(quiet);
-  }
   t_dictionary *all = dictionary_new();
   long made = 0;
   for (const std::string &name : boxClasses()) {
@@ -121,10 +107,6 @@ int main(int argc, char **argv) {
     object_free(patcher);
   }
 
-  std::fflush(stdout);
-  std::fflush(stderr);
-  if (savedOut >= 0) dup2(savedOut, 1);
-  if (savedErr >= 0) dup2(savedErr, 2);
   char file[MAX_FILENAME_CHARS];
   short path = 0;
   if (path_frompotentialpathname(argv[1], &path, file) != 0 || dictionary_write(all, file, path) != KERR_NONE) {

@@ -1,6 +1,7 @@
 // What the array and text frameworks share (value_framework_internal.h).
 
 #include "objects/data/value_framework_internal.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
 namespace zel::data::value {
@@ -72,7 +73,7 @@ void setupClass(t_class *c, const Input *inputs, long count, long in, long out, 
 void runOwnDestructor(t_object *x, t_symbol *freefn, method freeobject) {
   if (t_class *c = object_class(x)) {
     auto own = reinterpret_cast<method>(class_extra_lookup(c, freefn));
-    if (own && own != freeobject) own(x);
+    if (own && own != freeobject) zel::invoke(own, x);
   }
 }
 
@@ -81,7 +82,7 @@ t_atom_long bangAfterInput(t_object *x, bool found, long inlet) {
   if (inlet != 0) return 1;
   method bang = object_getmethod(x, ps_bang);
   if (!bang || bang == fn(method_false)) return 0;
-  return (t_atom_long)(intptr_t)bang(x);
+  return (t_atom_long)(intptr_t)zel::invoke(bang, x);
 }
 
 t_zel_err oneAtom(long *count, t_atom **atoms) {
