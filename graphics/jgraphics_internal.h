@@ -124,6 +124,12 @@ void releaseSource(t_jgraphics *g);
 bool pathIsFinite(const juce::Path &p);
 // False when JUCE's dashing would never end: a length not finite, or none above 0.
 bool dashesUsable(const float *lengths, int count);
+// False when the usable lengths would still dash for ever, or past what a
+// stroke can hold, along a path of that length.
+bool dashesEndAlong(const float *lengths, int count, float pathLength);
+// The most dashes one dashed stroke makes (a million take JUCE about a
+// tenth of a second).
+constexpr double kMostDashes = 1e6;
 t_jpattern *shared_pattern();
 
 // Shared-surface table: removes the key without freeing the surface.

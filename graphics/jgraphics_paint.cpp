@@ -65,8 +65,9 @@ void strokeDashed(t_jgraphics *g, juce::Graphics &jg, double alpha) {
   auto *lengths = static_cast<float *>(sysmem_newptr(count * (t_ptr_size)sizeof(float)));
   if (!lengths) return;
   for (int i = 0; i < count; ++i) lengths[i] = s->dashes[i] * scale;
-  if (!dashesUsable(lengths, count)) {
-    // A scale that underflows every length would dash for ever.
+  if (!dashesUsable(lengths, count) || !dashesEndAlong(lengths, count, g->path.getLength())) {
+    // A scale that underflows every length would dash for ever, as would
+    // lengths too short for the path.
     sysmem_freeptr(lengths);
     strokeSolid(g, jg, alpha);
     return;
@@ -109,6 +110,17 @@ bool dashesUsable(const float *lengths, int count) {
     sum += lengths[i];
   }
   return sum > 0;
+}
+
+// JUCE walks a dashed path by adding each length to a float position, one
+// dash at a time. A walk of at most kMostDashes dashes ends, and in time:
+// lengths that no longer move the position would each be below 2^-24 of
+// the path, which takes more dashes than that.
+bool dashesEndAlong(const float *lengths, int count, float pathLength) {
+  if (!std::isfinite(pathLength)) return false;
+  double period = 0;
+  for (int i = 0; i < count; ++i) period += lengths[i];
+  return period > 0 && (double)pathLength / period * count <= kMostDashes;
 }
 
 }  // namespace zel::graphics

@@ -109,6 +109,37 @@ TEST_F(Graphics, DashArraysThatNeverAdvanceStrokeSolid) {
   }
 }
 
+// Lengths above 0 so short against the path that adding them no longer
+// moves JUCE's float position along it dash for ever, and a million dashes
+// or more along one path take JUCE too long: such patterns stroke solid.
+// A hang fails by the test's timeout.
+TEST_F(Graphics, DashesTooShortForTheirPathStrokeSolid) {
+  const struct {
+    const char *name;
+    std::vector<double> dashes;
+    double pathEnd;  // the line runs from x 0 to here, at y 5
+    bool solid;
+  } rows[] = {
+      {"a millionth of a pixel", {1e-6}, 40, true},
+      {"two tenth-millionths", {1e-7, 1e-7}, 40, true},
+      {"a fiftieth of a pixel to a hundred thousand", {0.02, 0.02}, 1e5, true},
+      {"a short dash beside a long gap", {1e-7, 4}, 40, false},
+      {"whole pixels to a thousand", {4, 2}, 1000, false},
+      {"a tenth of a pixel to ten thousand", {0.1, 0.1, 4, 2}, 1e4, false},
+  };
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.name);
+    t_jsurface *s = surface(40, 10);
+    t_jgraphics *g = context(s);
+    jgraphics_set_line_width(g, 2);
+    jgraphics_set_dash(g, row.dashes.data(), (int)row.dashes.size(), 0);
+    jgraphics_move_to(g, 0, 5);
+    jgraphics_line_to(g, row.pathEnd, 5);
+    jgraphics_stroke(g);
+    EXPECT_EQ(runs(s, 5, 0, 40) == std::string(40, '#'), row.solid) << runs(s, 5, 0, 40);
+  }
+}
+
 TEST_F(Graphics, ClipIsTruncatedToWholePixels) {
   t_jsurface *s = surface(20, 20);
   t_jgraphics *g = context(s);

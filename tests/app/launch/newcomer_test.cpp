@@ -234,6 +234,8 @@ TEST_F(Newcomer, EditsSavesAndReopensTheExamplePatcher) {
   const Box *plus = boxWithText(original, "+ 1");
   ASSERT_NE(plus, nullptr);
 
+  // The file's own permissions, which the save keeps.
+  ASSERT_EQ(chmod(file.c_str(), 0644), 0);
   Program zel(fs::path(tmp.path()) / "first", false);
   zel.start({"--log", "trace", file.string()});
   const unsigned long window = awaitWindow("hello.zelpat");
@@ -307,6 +309,9 @@ TEST_F(Newcomer, EditsSavesAndReopensTheExamplePatcher) {
   ui::xtestChord("s", true);
   ASSERT_TRUE(waitFor([&] { return textOf(file) != before && readDocument(textOf(file)).boxes.size() == 4; }))
       << (screen.keep("saved"), "Ctrl+S did not rewrite the file");
+  struct stat st {};
+  ASSERT_EQ(stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0644u) << std::oct << (st.st_mode & 07777);
   const Document saved = readDocument(textOf(file));
   EXPECT_EQ(saved.problem, "");
   ASSERT_EQ(saved.boxes.size(), 4u);

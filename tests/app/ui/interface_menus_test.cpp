@@ -43,6 +43,7 @@ namespace fs = std::filesystem;
 const char *const kInterface = R"({"interface": {
   "commands": [
     {"message": "about", "label": "About Zel", "target": "zel"},
+    {"message": "new", "label": "New Patcher", "target": "zel", "shortcut": "N"},
     {"message": "preferences", "label": "Preferences...", "target": "zel"},
     {"message": "quit", "label": "Quit", "target": "zel"},
     {"message": "undo", "label": "Undo", "target": "owner"},
@@ -68,6 +69,7 @@ const char *const kInterface = R"({"interface": {
   ],
   "menus": [
     {"id": "applemenu", "label": "<apple>", "commands": ["about", "-", "preferences", "-", "quit"]},
+    {"id": "filemenu", "label": "File", "commands": ["new"]},
     {"id": "editmenu", "label": "Edit", "commands": ["undo", "redo", "-", "cut", "copy", "paste", "clear", "selectall"]},
     {"id": "windowmenu", "label": "Window", "commands": ["close", "zoomwindow", "selectwindow", "showmatrixprobe",
                                                           "snaptogrid", "helpinlockedpatchers", "default_template",
@@ -76,7 +78,7 @@ const char *const kInterface = R"({"interface": {
     {"id": "colormenu", "label": "Colours", "commands": ["colors"]},
     {"id": "clipmenu", "label": "Clippings", "commands": ["clippings_box"]}
   ],
-  "menubar": {"id": "testbar", "menus_runtime": ["applemenu", "editmenu", "windowmenu"]}
+  "menubar": {"id": "testbar", "menus_runtime": ["applemenu", "filemenu", "editmenu", "windowmenu"]}
 }})";
 
 // Counts how often the paste-from list is filled.
@@ -266,6 +268,17 @@ TEST_F(MenuState, WithoutAFrontWindowOwnerAndWindowCommandsAreDisabled) {
   EXPECT_FALSE(find(window, "Select Window").enabled);
   EXPECT_FALSE(find(window, "Zoom").enabled);
   object_free(&closer->ob);
+}
+
+// The editor edition makes new patchers: File > New Patcher is never greyed,
+// with a patcher window in front or without one.
+TEST_F(MenuState, NewPatcherIsEnabledWithAndWithoutAFrontWindow) {
+  object_attr_setobj(app(), gensym("activewindow"), nullptr);
+  EXPECT_TRUE(find(open("File"), "New Patcher").enabled) << "no front window";
+  t_object *p = openPatcher("front");
+  ASSERT_NE(windowOf(p), nullptr);
+  object_attr_setobj(app(), gensym("activewindow"), windowOf(p));
+  EXPECT_TRUE(find(open("File"), "New Patcher").enabled) << "a patcher window in front";
 }
 
 TEST_F(MenuState, CloseFollowsTheCloseTargetWhenOneIsBound) {

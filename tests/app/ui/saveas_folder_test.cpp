@@ -6,6 +6,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -15,6 +16,11 @@
 #include "patcherview/patcherview_internal.h"
 #include "tests/kernel/sys/sched_testing.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/ui_support.h"
+#include "uikit/ZelMenuModel.h"
+#include "uikit/jdialog.h"
+#include "uikit/jmenu_internal.h"
+#include "zel/jmenu.h"
 #include "zel/patcherview.h"
 #include "kernel/core/interfaces.h"
 #include "zel/service_tables.h"
@@ -108,6 +114,82 @@ TEST_F(SaveAsFolder, StartsInTheFolderOfTheDocumentsFile) {
   saveasdialog_extended(name, &path, &text, &text, 1);
   ASSERT_EQ(g_initials.size(), 2u);
   EXPECT_EQ(g_initials[1], 0);
+  freeobject(p);
+}
+
+// The same through the window as a person does it: Ctrl+Shift+S in the
+// patcher's window opens the real save panel, which shows the document's
+// folder; its Cancel button closes it and nothing is written.
+namespace ui = zel::test::ui;
+
+juce::Component *firstChildOf(juce::Component &root, const std::function<bool(juce::Component &)> &match) {
+  for (juce::Component *c : root.getChildren()) {
+    if (match(*c)) return c;
+    if (juce::Component *deeper = firstChildOf(*c, match)) return deeper;
+  }
+  return nullptr;
+}
+
+class SaveAsPanel : public SaveAsFolder {
+ protected:
+  void SetUp() override {
+    SaveAsFolder::SetUp();
+    zel::app::dialogs::setPanels(nullptr);
+    jdialog_setsuppress(0);
+    const char *fixtures = std::getenv("ZEL_TEST_FIXTURES");
+    const std::string interfaces = std::string(fixtures ? fixtures : "tests/fixtures") + "/../../resources/interfaces";
+    zel::uikit::menus::jmenu_init();
+    ASSERT_EQ(jmenu_interface_fromfile("zelinterface.json", folderId(interfaces)), 0);
+    jmenu_startup();
+  }
+  void TearDown() override {
+    SaveAsFolder::TearDown();
+    jm_shutdown();
+  }
+};
+
+TEST_F(SaveAsPanel, CtrlShiftSInTheWindowOpensThePanelInTheDocumentsFolder) {
+  const std::string folder = tmp.path() + "/songs";
+  t_object *p = openIn(folder);
+  ASSERT_NE(p, nullptr);
+  juce::Component *window = nullptr;
+  object_method(windowOf(p), gensym("getcomponent"), &window);
+  ASSERT_NE(window, nullptr);
+  ui::pumpUntil([&] { return window->isShowing(); });
+  // Read while the panel runs its modal loop, then cancelled by its button.
+  struct Seen {
+    bool shown = false;
+    juce::File root;
+  } seen;
+  std::function<void(int)> whenShown = [&](int tries) {
+    juce::Timer::callAfterDelay(20, [&, tries] {
+      auto *box = dynamic_cast<juce::FileChooserDialogBox *>(
+          juce::ModalComponentManager::getInstance()->getModalComponent(0));
+      auto *browser = box ? dynamic_cast<juce::FileBrowserComponent *>(firstChildOf(*box, [](juce::Component &c) {
+        return dynamic_cast<juce::FileBrowserComponent *>(&c) != nullptr;
+      }))
+                          : nullptr;
+      if (!box || !browser || !box->isShowing()) {
+        if (tries > 0) whenShown(tries - 1);
+        return;
+      }
+      seen.shown = true;
+      seen.root = browser->getRoot();
+      auto *cancel = dynamic_cast<juce::TextButton *>(firstChildOf(*box, [](juce::Component &c) {
+        auto *b = dynamic_cast<juce::TextButton *>(&c);
+        return b && b->getButtonText() == "Cancel";
+      }));
+      if (cancel) ui::click(*cancel, cancel->getLocalBounds().getCentre());
+    });
+  };
+  whenShown(200);
+  ui::keyPress(*window, juce::KeyPress('S', juce::ModifierKeys::commandModifier | juce::ModifierKeys::shiftModifier,
+                                       (juce::juce_wchar)19));
+  ui::pumpUntil([&] { return seen.shown && juce::ModalComponentManager::getInstance()->getNumModalComponents() == 0; });
+  ASSERT_TRUE(seen.shown) << "Ctrl+Shift+S showed no save panel";
+  EXPECT_EQ(seen.root.getFullPathName().toStdString(), std::filesystem::canonical(folder).string());
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator()), 1)
+      << "a cancelled Save As wrote a file";
   freeobject(p);
 }
 
