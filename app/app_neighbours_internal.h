@@ -7,9 +7,9 @@
 //                               "closeall" answers the test's answer (0);
 //                               "iterate" visits the test's windows (none)
 //   package manager             shows nothing
-//   browser engine, projects,   what the preferences hand them is kept
-//   templates, edit recovery,   and answered back; nothing else
-//   relaunch
+//   templates                   the folders and default names the
+//                               preferences hand them are kept and
+//                               answered back; nothing else
 #pragma once
 
 #include <atomic>
@@ -40,9 +40,6 @@ void packagemanager_show(t_symbol *package);
 
 // ---- what the preferences reach of parts not built yet
 
-// Edit recovery after a crash; switched off for "Never" (recorded).
-void editrecovery_setenabled(bool on);
-bool editrecovery_enabled();
 // The template folders (none until the menus fill the list) and the
 // default template name per name space.
 std::vector<short> &templateFolders();

@@ -1,6 +1,6 @@
-// The least forms of what the preferences reach of parts not built yet: the scroll bars of
-// windows, the projects' default folders, edit recovery, and the template folders and default names.
-// Each keeps what it is handed so that callers and tests can read it back.
+// The least forms of what the preferences reach of parts not built yet: the
+// template folders and default names. Each keeps what it is handed so that
+// callers and tests can read it back.
 
 #include <map>
 #include <mutex>
@@ -18,7 +18,6 @@ constexpr t_atom_long kDefaultDebuggingPort = 0;
 
 struct Kept {
   std::mutex lock;
-  bool editRecovery = true;
   std::vector<short> templateFolders;
   std::map<t_symbol *, t_symbol *> templateNames;
 };
@@ -28,15 +27,6 @@ Kept &kept() {
 }
 
 }  // namespace
-
-void editrecovery_setenabled(bool on) {
-  std::lock_guard<std::mutex> hold(kept().lock);
-  kept().editRecovery = on;
-}
-bool editrecovery_enabled() {
-  std::lock_guard<std::mutex> hold(kept().lock);
-  return kept().editRecovery;
-}
 
 std::vector<short> &templateFolders() { return kept().templateFolders; }
 t_symbol *template_getdefaultname(t_symbol *space) {
@@ -53,7 +43,6 @@ void resetPreferenceNeighbours() {
   std::lock_guard<std::mutex> hold(kept().lock);
   Kept &k = kept();
   ::cweb_setremotedebuggingport(kDefaultDebuggingPort);
-  k.editRecovery = true;
   k.templateFolders.clear();
   k.templateNames.clear();
 }

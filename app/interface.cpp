@@ -12,7 +12,7 @@
 #include "tools/wiretap.h"
 #include "uikit/ZelMenuModel.h"
 #include "uikit/jmenu_internal.h"
-#include "uikit/uikit_neighbours_shell_internal.h"
+#include "uikit/uikit_links_shell_internal.h"
 #include "zel/host/sched.h"
 #include "zel/host/symbols.h"
 #include "zel/jcolor.h"
@@ -164,7 +164,7 @@ void interface_setmenus_forwindow(t_object *window, t_jm *menu) {
 
 void zel_updatemenu(t_object *, t_jm *menu) {
   refreshPasteFrom(menu);
-  if (zel::uikit::neighbours::insideTitleSet()) return;
+  if (zel::uikit::links::insideTitleSet()) return;
   interface_setmenus_forwindow(interface_gettopwindow(), menu);
 }
 

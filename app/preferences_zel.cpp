@@ -208,7 +208,6 @@ t_zel_err setCrashRecovery(t_object *, t_object *, long argc, t_atom *argv) {
   if (!given(argc, argv)) return KERR_NONE;
   t_symbol *value = atom_getsym(argv);
   g_held.crashrecovery.store(value);
-  neighbours::editrecovery_setenabled(value != ps_Never);
   return KERR_NONE;
 }
 

@@ -22,11 +22,12 @@
 #include "tools/console/zelwindowcontroller.h"
 #include "tools/font/fontpanel.h"
 #include "uikit/jmenu_internal.h"
-#include "uikit/uikit_neighbours_internal.h"
+#include "uikit/uikit_links_internal.h"
 #include "zel/host/files.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/objdata.h"
+#include "zel/patcherview.h"
 #include "zel/boxcolor.h"
 #include "zel/fontinfo.h"
 #include "zel/jcrypto.h"
@@ -141,8 +142,8 @@ void zel_getenablepathcache(t_zelobj *, t_symbol *r) { replyLong(r, path_getcach
 void *zel_appsupport_path(t_zelobj *) { return (void *)(t_ptr_int)path_appsupport_zelfolder(); }
 
 void zel_buffercordstoimage(t_zelobj *, t_atom_long v) {
-  if ((v != 0) == options().buffercordsToImage) return;
-  options().buffercordsToImage = v != 0;
+  if ((v != 0) == (zel_get_buffercordstoimage() != 0)) return;
+  zel_set_buffercordstoimage(v != 0);
   post("buffer cords to image set, reload patcher to take effect");
 }
 void zel_maxbuffertoimagesize(t_zelobj *, t_atom_long v) { options().maxBufferToImageSize = v; }
@@ -273,12 +274,12 @@ void zel_jargon(t_zelobj *, t_symbol *, long argc, t_atom *argv) {
   if (argc < 1) return;
   t_symbol *word = symAt(argc, argv, 0);
   if (!word || word == ps_clear) {
-    zel::uikit::neighbours::jclue_writetext(0, "", "");
+    zel::uikit::links::jclue_writetext(0, "", "");
     return;
   }
   const char *text = nullptr;
   if (!g_jargon || dictionary_getstring(g_jargon, word, &text) != KERR_NONE || !text) return;
-  zel::uikit::neighbours::jclue_writetext(0, word->s_name, text);
+  zel::uikit::links::jclue_writetext(0, word->s_name, text);
 }
 
 void zel_killjargon(t_zelobj *) {

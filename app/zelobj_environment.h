@@ -12,7 +12,6 @@ namespace zel::app::environment {
 struct Options {
   int16_t defaultPatcherWidth = 600;
   int16_t defaultPatcherHeight = 400;
-  bool buffercordsToImage = false;
   t_atom_long maxBufferToImageSize = 4096;
   bool consoleOutOfWindowMenu = false;  // "zelinwmenu" 0
   bool dbEnable = false;                // read by nothing

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "dataview/DataViewComponent.h"
-#include "dataview/dataview_neighbours_internal.h"
+#include "dataview/dataview_links_internal.h"
 #include "uikit/jdrag_internal.h"
 #include "graphics/jgraphics_fill_internal.h"
 #include "uikit/theme.h"
@@ -27,7 +27,7 @@
 #include "zel/sysmem.h"
 #include "zel/systime.h"
 
-namespace nb = zel::dataview::neighbours;
+namespace nb = zel::dataview::links;
 
 namespace {
 

@@ -13,13 +13,13 @@
 #include "dataview/LabelCustomComponent.h"
 #include "dataview/MenuCustomComponent.h"
 #include "dataview/TableHeaderCaptionTracker.h"
-#include "dataview/dataview_neighbours_internal.h"
+#include "dataview/dataview_links_internal.h"
 #include "dataview/jdataview.h"
 #include "dataview/jdataview_parts.h"
 #include "graphics/jgraphics_internal.h"
 #include "patcherview/BoxComponent.h"
 #include "patcherview/ZoomableComponent.h"
-#include "uikit/uikit_neighbours_internal.h"
+#include "uikit/uikit_links_internal.h"
 #include "zel/jdrag.h"
 #include "zel/atom.h"
 #include "zel/host/method.h"
@@ -867,7 +867,7 @@ void DataViewComponent::hoverAt(const juce::MouseEvent &e) {
       !infoButton_->getScreenBounds().contains(e.getScreenPosition()))
     infoButton_.reset();
   if (!onCell) {
-    if (hoverRow_ >= 0) zel::uikit::neighbours::jclue_clear();
+    if (hoverRow_ >= 0) zel::uikit::links::jclue_clear();
     hoverRow_ = hoverColumn_ = -1;
     return;
   }
@@ -938,7 +938,7 @@ void DataViewComponent::mouseMovedInSectionCell(t_jdv_section *s, t_atom_long ro
 }
 
 void DataViewComponent::mouseExitedSectionCell(t_jdv_section *, t_atom_long, int, const juce::MouseEvent &e) {
-  zel::uikit::neighbours::jclue_clear();
+  zel::uikit::links::jclue_clear();
   hoverRow_ = hoverColumn_ = -1;
   if (infoButton_ && !infoButton_->getScreenBounds().contains(e.getScreenPosition())) infoButton_.reset();
 }
@@ -952,7 +952,7 @@ void DataViewComponent::mouseMove(const juce::MouseEvent &e) {
 
 void DataViewComponent::mouseExit(const juce::MouseEvent &e) {
   if (table_ && table_->getLocalBounds().contains(e.getEventRelativeTo(table_.get()).getPosition())) return;
-  if (hoverRow_ >= 0) zel::uikit::neighbours::jclue_clear();
+  if (hoverRow_ >= 0) zel::uikit::links::jclue_clear();
   hoverRow_ = hoverColumn_ = -1;
   if (infoButton_ && !infoButton_->getScreenBounds().contains(e.getScreenPosition())) infoButton_.reset();
 }

@@ -10,7 +10,7 @@
 
 #include "dataview/DataViewComponent.h"
 #include "dataview/cellmenu.h"
-#include "dataview/dataview_neighbours_internal.h"
+#include "dataview/dataview_links_internal.h"
 #include "dataview/jdataview_parts.h"
 #include "uikit/ModalEditorWindow.h"
 #include "uikit/jpopupmenu_internal.h"

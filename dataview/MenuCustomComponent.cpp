@@ -11,7 +11,7 @@
 
 #include "dataview/DataViewComponent.h"
 #include "dataview/cellmenu.h"
-#include "dataview/dataview_neighbours_internal.h"
+#include "dataview/dataview_links_internal.h"
 #include "uikit/jpopupmenu_internal.h"
 #include "dataview/jdataview.h"
 #include "uikit/jpopupmenu_internal.h"
@@ -21,7 +21,7 @@
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
 
-namespace nb = zel::dataview::neighbours;
+namespace nb = zel::dataview::links;
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "dataview/DataViewComponent.h"
 #include "uikit/theme.h"
-#include "uikit/uikit_neighbours_internal.h"
+#include "uikit/uikit_links_internal.h"
 #include "zel/object_method.h"
 #include "zel/preferences.h"
 #include "zel/symbol.h"
@@ -91,7 +91,7 @@ void TableHeaderCaptionTracker::showCaption() {
   juce::String caption = juce::String::fromUTF8(text);
   if (isClue && second) {
     t_symbol *title = nullptr, *body = nullptr;
-    if (!zel::uikit::neighbours::jclue_getmessage(gensym(text), gensym(second), &title, &body) || !body ||
+    if (!zel::uikit::links::jclue_getmessage(gensym(text), gensym(second), &title, &body) || !body ||
         !body->s_name[0])
       return;
     caption = juce::String::fromUTF8(body->s_name);

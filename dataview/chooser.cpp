@@ -13,7 +13,7 @@
 
 #include "dataview/DataViewComponent.h"
 #include "dataview/chooser_internal.h"
-#include "dataview/dataview_neighbours_internal.h"
+#include "dataview/dataview_links_internal.h"
 #include "dataview/jdataview.h"
 #include "dataview/jdataview_parts.h"
 #include "dataview/uiboxes.h"

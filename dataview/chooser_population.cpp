@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "dataview/chooser_internal.h"
-#include "dataview/dataview_neighbours_internal.h"
+#include "dataview/dataview_links_internal.h"
 #include "dataview/jdataview_parts.h"
 #include "graphics/jfont_internal.h"
 #include "zel/collection.h"
@@ -154,7 +154,7 @@ long dbPopulate(t_chooser *x) {
     return 0;
   }
   t_dictionary *answer = dictionary_new();
-  const bool answered = answer && neighbours::unibrowser_search_dosearch(text.c_str(), answer) == 0 &&
+  const bool answered = answer && links::unibrowser_search_dosearch(text.c_str(), answer) == 0 &&
                         dictionary_hasentry(answer, S("sqlresult"));
   clearItems(x);
   if (!answered) {
@@ -657,7 +657,7 @@ void addPopulationAttributes(t_class *c) {
 
 using namespace zel::dataview::chooser;
 
-void chooser_setqueryfunction(ChooserQueryFn f) { zel::dataview::neighbours::setSearchStandIn(f); }
+void chooser_setqueryfunction(ChooserQueryFn f) { zel::dataview::links::setSearchStandIn(f); }
 
 std::string chooser_query(t_chooser *x) {
   std::string key, value;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "dataview/cellmenu.h"
+#include "dataview/dataview_links_internal.h"
 #include "dataview/dataview_neighbours_internal.h"
 #include "uikit/jpopupmenu_internal.h"
 #include "graphics/jgraphics_internal.h"
@@ -25,7 +26,6 @@
 #include "zel/symbol.h"
 #include "zel/typedmess.h"
 
-namespace nb = zel::dataview::neighbours;
 
 namespace {
 
@@ -80,7 +80,7 @@ void draglistNewPatcherView(t_draglist *x, t_object *view) {
   list->setItemHeight(x->itemheight);
   list->setVisible(true);
   if (x->photogrid) {
-    juce::Component *grid = nb::photogrid_new(&x->ob, x->client, view);
+    juce::Component *grid = zel::dataview::neighbours::photogrid_new(&x->ob, x->client, view);
     grid->setVisible(false);
     auto *holder = new DoubleHolderComponent(list, grid);
     *x->holder = holder;
@@ -106,7 +106,7 @@ void draglistSize(t_draglist *x, double v) {
 
 void draglistRefresh(t_draglist *x) {
   if (PlaylistComponent *list = listOf(x)) list->regenerateTree();
-  if (juce::Component *grid = x->grid->getComponent()) nb::photogrid_refresh(grid);
+  if (juce::Component *grid = x->grid->getComponent()) zel::dataview::neighbours::photogrid_refresh(grid);
   if (x->client) jbox_redraw(x->client);
 }
 

@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "dataview/DataViewComponent.h"
-#include "dataview/dataview_neighbours_internal.h"
+#include "dataview/dataview_links_internal.h"
 #include "dataview/jdataview_parts.h"
 #include "zel/attribute.h"
 #include "zel/class.h"

@@ -8,7 +8,7 @@
 #include <atomic>
 
 #include "dataview/DataViewComponent.h"
-#include "dataview/dataview_neighbours_internal.h"
+#include "dataview/dataview_links_internal.h"
 #include "dataview/jdataview_parts.h"
 #include "zel/class.h"
 #include "zel/host/method.h"

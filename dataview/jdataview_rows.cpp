@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dataview/DataViewComponent.h"
-#include "dataview/dataview_neighbours_internal.h"
+#include "dataview/dataview_links_internal.h"
 #include "dataview/jdataview_parts.h"
 #include "zel/object.h"
 #include "zel/object_method.h"

@@ -9,8 +9,9 @@
 #include <algorithm>
 
 #include "dataview/DataViewComponent.h"
-#include "dataview/dataview_neighbours_internal.h"
+#include "dataview/dataview_links_internal.h"
 #include "dataview/jdataview_parts.h"
+#include "uikit/uikit_links_internal.h"
 #include "zel/atom.h"
 #include "zel/defer.h"
 #include "zel/host/method.h"
@@ -77,7 +78,7 @@ long scrollValues(t_jdataview *x, bool vertical, double *min, double *max, doubl
 }  // namespace zel::dataview
 
 using namespace zel::dataview;
-namespace nb = zel::dataview::neighbours;
+namespace nb = zel::dataview::links;
 
 extern "C" {
 
@@ -284,9 +285,9 @@ void jdataview_cellenter(t_object *xo, t_symbol *colname, void *row, int, int) {
   object_method(x->client, c->cellcluemsg, colname, row, &title, &text, &ismessage, &usertext);
   if (!title || !text) return;
   if (ismessage)
-    nb::jclue_writemessage(title, text);
+    zel::uikit::links::jclue_writemessage(gensym(title), gensym(text));
   else
-    nb::jclue_writetext(usertext, title, text);
+    zel::uikit::links::jclue_writetext(usertext, title, text);
 }
 
 void jdataview_updatefontpanelforclient(t_object *xo, t_atom_long show) {

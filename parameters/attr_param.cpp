@@ -10,7 +10,7 @@
 #include <string>
 
 #include "parameters/param_owner_internal.h"
-#include "parameters/parameters_neighbours_internal.h"
+#include "parameters/parameters_links_internal.h"
 #include "zel/atom.h"
 #include "zel/class.h"
 #include "zel/host/method.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "parameters/param_owner_internal.h"
-#include "parameters/parameters_neighbours_internal.h"
+#include "parameters/parameters_links_internal.h"
 #include "zel/atom.h"
 #include "zel/class.h"
 #include "zel/dictionary.h"
@@ -61,7 +61,7 @@ t_param_object *ownedRecord(t_hashtab *registry, t_symbol *name) {
 
 // The hub and registry of the patcher's tree, the hub made when missing.
 void bindTo(t_object *patcher, t_object **hub, t_hashtab **registry) {
-  t_object *top = neighbours::hubholder(patcher);
+  t_object *top = links::hubholder(patcher);
   if (!*hub) *hub = top ? parameter_get_hub_for_patcher(top, 1) : nullptr;
   if (!*registry && *hub) *registry = param_hub_registry(top);
 }

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "parameters/param_owner_internal.h"
-#include "parameters/parameters_neighbours_internal.h"
+#include "parameters/parameters_links_internal.h"
 #include "zel/atom.h"
 #include "zel/class.h"
 #include "zel/dictionary.h"
@@ -749,7 +749,7 @@ void object_parameter_treloinfo_clear(void) {
   t_object *x = zelpatcher_jmouse_getobject();
   t_object *device = nullptr;
   if (x && object_classname(x) == ps_jpatcher) {
-    t_object *holder = neighbours::hubholder(x);
+    t_object *holder = links::hubholder(x);
     if (holder) object_obex_lookup(holder, names().plugdevice, &device);
   } else if (x) {
     object_parameter_getplugdevice(x, &device);

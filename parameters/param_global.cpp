@@ -10,7 +10,7 @@
 #include <string>
 
 #include "parameters/param_object_internal.h"
-#include "parameters/parameters_neighbours_internal.h"
+#include "parameters/parameters_links_internal.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
@@ -157,7 +157,7 @@ void buildNameTable() {
   if (!g_names) return;
   long count = 0;
   t_symbol **names = nullptr;
-  neighbours::theme_colours().getnames(&count, &names);
+  links::theme_colours().getnames(&count, &names);
   size_t plen = std::strlen(kPrefix);
   for (long i = 0; i < count; ++i) {
     const char *id = names[i]->s_name;
@@ -165,7 +165,7 @@ void buildNameTable() {
     t_symbol *host = gensym(id + plen);
     hashtab_storesym(g_names, names[i], host);
     hashtab_storesym(g_names, host, host);
-    if (t_symbol *label = neighbours::theme_colours().label(names[i])) hashtab_storesym(g_names, label, host);
+    if (t_symbol *label = links::theme_colours().label(names[i])) hashtab_storesym(g_names, label, host);
   }
   sysmem_freeptr(names);
 }
@@ -194,7 +194,7 @@ void storeCurrent(t_param_global *x, t_symbol *key, const t_jrgba &c) {
     *copy = c;
     hashtab_storeflags(x->current, key, reinterpret_cast<t_object *>(copy), 4);
   }
-  neighbours::theme_colours().setcolor(prefixed(key->s_name), &c);
+  links::theme_colours().setcolor(prefixed(key->s_name), &c);
 }
 
 void *colorsChanged(t_param_global *x, t_dictionary *d) {
@@ -220,7 +220,7 @@ void *colorsChanged(t_param_global *x, t_dictionary *d) {
 t_zel_err colorsChangedRemote(t_param_global *x, t_symbol *, long, t_atom *, t_atom *rv) {
   t_atom_long length = 0;
   char *bytes = nullptr;
-  if (neighbours::remote_content(&length, &bytes) && bytes && length > 0) {
+  if (links::remote_content(&length, &bytes) && bytes && length > 0) {
     t_dictionary *d = dictionary_new();
     if (d && dictionary_deserializeblob(d, (long)length, bytes) == KERR_NONE) colorsChanged(x, d);
     if (d) object_free(d);
@@ -243,7 +243,7 @@ void *getDefaults(t_param_global *x) { return x->defaults; }
 void *getStyleOverride(t_param_global *x) { return x->styleoverride; }
 
 t_param_global *instance() {
-  neighbours::defaults_getinstance();
+  links::defaults_getinstance();
   if (g_instance || !g_class) return g_instance;
   auto *x = static_cast<t_param_global *>(object_alloc(g_class));
   if (!x) return nullptr;
@@ -319,9 +319,9 @@ t_object *topPatcherOf(t_object *x) {
 
 long object_is_in_device(t_object *x) {
   if (!x) return 0;
-  if (object_classname(x) == ps_jpatcher) return neighbours::holdstzdv(x);
+  if (object_classname(x) == ps_jpatcher) return links::holdstzdv(x);
   t_object *top = topPatcherOf(x);
-  return top ? neighbours::holdstzdv(top) : 0;
+  return top ? links::holdstzdv(top) : 0;
 }
 
 long param_plugdevice_is_Trelo(t_object *device) {
@@ -331,7 +331,7 @@ long param_plugdevice_is_Trelo(t_object *device) {
 
 long object_is_in_Trelo(t_object *x) {
   if (!x) return 0;
-  if (object_classname(x) == ps_jpatcher) return neighbours::is_in_trelo(x);
+  if (object_classname(x) == ps_jpatcher) return links::is_in_trelo(x);
   t_object *top = topPatcherOf(x);
   if (!top) return 0;
   t_object *device = nullptr;

@@ -14,7 +14,7 @@
 
 #include "parameters/param_banks_internal.h"
 #include "parameters/param_owner_internal.h"
-#include "parameters/parameters_neighbours_internal.h"
+#include "parameters/parameters_links_internal.h"
 #include "zel/host/jpatcher.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
@@ -860,7 +860,7 @@ void *hubNew(t_symbol *, long argc, t_atom *argv) {
   }
   if (t_hashtab *h = param_hub_registry(patcher)) object_attach_byptr(x, h);
 
-  if (!neighbours::loading_eventcontext()) {
+  if (!links::loading_eventcontext()) {
     x->highlander = 1;
     defer_low(x, asMethod(highlanderDeferred), nullptr, 0, nullptr);
   }

@@ -10,7 +10,7 @@
 #include "parameters/param_hub_internal.h"
 #include "parameters/mapping/parameter_map.h"
 #include "parameters/param_owner_internal.h"
-#include "parameters/parameters_neighbours_internal.h"
+#include "parameters/parameters_links_internal.h"
 #include "zel/host/jpatcher.h"
 #include "zel/atom.h"
 #include "zel/clock.h"

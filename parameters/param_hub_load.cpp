@@ -8,7 +8,7 @@
 
 #include "parameters/param_hub_internal.h"
 #include "parameters/param_owner_internal.h"
-#include "parameters/parameters_neighbours_internal.h"
+#include "parameters/parameters_links_internal.h"
 #include "zel/host/jpatcher.h"
 #include "zel/atom.h"
 #include "zel/clock.h"
@@ -227,7 +227,7 @@ void param_object_loadfn(t_param_object *x) {
 
   t_object *box = nullptr;
   object_obex_lookup(x->owner, ps_pound_B, &box);
-  t_symbol *path = neighbours::boxpath(box);
+  t_symbol *path = links::boxpath(box);
   t_dictionary *attrs = nullptr;
   auto *cached = hub ? static_cast<t_atomarray *>(object_method(hub, sym("getcachedvalsforboxpath"), path, &attrs)) : nullptr;
   t_symbol *candidate = x->longname, *cshort = nullptr;

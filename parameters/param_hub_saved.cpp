@@ -8,7 +8,7 @@
 #include "parameters/param_hub_internal.h"
 #include "parameters/param_banks_internal.h"
 #include "parameters/param_owner_internal.h"
-#include "parameters/parameters_neighbours_internal.h"
+#include "parameters/parameters_links_internal.h"
 #include "zel/host/jpatcher.h"
 #include "zel/atom.h"
 #include "zel/clock.h"
@@ -352,8 +352,8 @@ void *restoreFromDictionary(t_param_hub *x, t_dictionary *d) {
 }
 
 bool inPasteReplace(t_param_hub *x) {
-  t_symbol *open = neighbours::open_transaction_name(x->patcher);
-  return open && std::strcmp(open->s_name, neighbours::localize(ps_transactions, "Paste Replace")) == 0;
+  t_symbol *open = links::open_transaction_name(x->patcher);
+  return open && std::strcmp(open->s_name, links::localize(ps_transactions, "Paste Replace")) == 0;
 }
 
 t_atomarray *cachedVals(t_param_hub *x, t_symbol *path, t_dictionary **out) {

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "parameters/param_owner_internal.h"
-#include "parameters/parameters_neighbours_internal.h"
+#include "parameters/parameters_links_internal.h"
 #include "zel/atom.h"
 #include "zel/atom_text.h"
 #include "zel/class.h"
@@ -66,7 +66,7 @@ t_zel_err dummySet(t_object *x, t_object *attr, long ac, t_atom *av) {
   if (!object_attr_get(x, ps_valueof) || !beginsWith(name, "_parameter_")) return KERR_GENERIC;
   t_param_object *r = param_record_of(x);
   // An edit of a parameter the host automates marks it for the host to save.
-  if (!(zel_target_flags_get() & 0x08) && !neighbours::loading_eventcontext() && r && r->index >= 0 &&
+  if (!(zel_target_flags_get() & 0x08) && !links::loading_eventcontext() && r && r->index >= 0 &&
       object_parameter_is_in_Trelo(x))
     object_attr_setlong(r, gensym("parameter_dirty"), 1);
   return object_attr_attr_setvalueof(x, ps_valueof, gensym(name->s_name + 1), ac, av);

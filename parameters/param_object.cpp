@@ -12,7 +12,7 @@
 #include "parameters/param_owner_internal.h"
 #include "parameters/param_symbols.h"
 #include "objects/message/message_neighbours_internal.h"
-#include "parameters/parameters_neighbours_internal.h"
+#include "parameters/parameters_links_internal.h"
 #include "zel/atom.h"
 #include "zel/class.h"
 #include "zel/hashtab.h"
@@ -98,16 +98,16 @@ t_object *lookHub(t_param_object *x) {
   if (!x->owner) return nullptr;
   t_object *p = isPatcher(x->owner) ? x->owner : patcherOf(x->owner);
   if (!p) return nullptr;
-  t_object *hub = ::parameter_get_hub_for_patcher(neighbours::hubholder(p), 0);
+  t_object *hub = ::parameter_get_hub_for_patcher(links::hubholder(p), 0);
   if (hub) object_attach_byptr_register(x, hub, ps_nobox);
   return hub;
 }
 
 bool transactionContains(t_object *patcher, const char *const *names, int count) {
-  t_symbol *open = neighbours::open_transaction_name(patcher);
+  t_symbol *open = links::open_transaction_name(patcher);
   if (!open) return false;
   for (int i = 0; i < count; ++i)
-    if (std::strstr(open->s_name, neighbours::localize(ps_transactions, names[i]))) return true;
+    if (std::strstr(open->s_name, links::localize(ps_transactions, names[i]))) return true;
   return false;
 }
 
@@ -145,7 +145,7 @@ void ownerFreed(t_param_object *x) {
   x->hubpatcher = nullptr;
   t_object *box = nullptr;
   object_obex_lookup(x->owner, ps_pound_B, &box);
-  x->saved_boxpath = neighbours::boxpath(box);
+  x->saved_boxpath = links::boxpath(box);
   int32_t state = deletedState(patcherOf(x->owner));
   keepLastValue(x);
   x->owner = nullptr;
@@ -290,7 +290,7 @@ bool attachAll(t_param_object *x, t_object *owner) {
   t_object *p = patcherOf(owner);
   // A box being read is not in its patcher yet: the patcher being built
   // sends the parameter loadbang at the end of the load.
-  if (!p && neighbours::loading_eventcontext()) p = ps_pound_P->s_thing;
+  if (!p && links::loading_eventcontext()) p = ps_pound_P->s_thing;
   if (p && object_classname(p) != ps_jpatcher) p = nullptr;
   if (p && object_attach_byptr_register(x, p, ps_nobox) != 0) {
     object_detach_byptr(owner, x);
@@ -423,7 +423,7 @@ extern "C" {
 t_object *object_parameter_get_hub(t_object *x) {
   if (!x) return nullptr;
   t_object *p = isPatcher(x) ? x : patcherOf(x);
-  return p ? ::parameter_get_hub_for_patcher(neighbours::hubholder(p), 0) : nullptr;
+  return p ? ::parameter_get_hub_for_patcher(links::hubholder(p), 0) : nullptr;
 }
 
 t_zel_err object_parameter_getplugdevice(t_object *x, t_object **device) {

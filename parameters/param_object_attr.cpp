@@ -10,7 +10,7 @@
 #include "parameters/param_hub_internal.h"
 #include "parameters/param_object_internal.h"
 #include "parameters/param_owner_internal.h"
-#include "parameters/parameters_neighbours_internal.h"
+#include "parameters/parameters_links_internal.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
 #include "zel/class.h"

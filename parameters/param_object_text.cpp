@@ -15,7 +15,7 @@
 
 #include "parameters/param_object_internal.h"
 #include "objects/message/message_neighbours_internal.h"
-#include "parameters/parameters_neighbours_internal.h"
+#include "parameters/parameters_links_internal.h"
 #include "zel/atom.h"
 #include "zel/host/symbols.h"
 #include "zel/object.h"

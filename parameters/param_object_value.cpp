@@ -9,7 +9,7 @@
 
 #include "parameters/param_hub_internal.h"
 #include "parameters/param_object_internal.h"
-#include "parameters/parameters_neighbours_internal.h"
+#include "parameters/parameters_links_internal.h"
 #include "zel/atom.h"
 #include "zel/class.h"
 #include "zel/host/symbols.h"

@@ -11,7 +11,7 @@
 
 #include "parameters/param_hub_internal.h"
 #include "parameters/param_owner_internal.h"
-#include "parameters/parameters_neighbours_internal.h"
+#include "parameters/parameters_links_internal.h"
 #include "zel/atom.h"
 #include "zel/clock.h"
 #include "zel/host/symbols.h"

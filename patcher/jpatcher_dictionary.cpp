@@ -160,14 +160,23 @@ void readSnippetInfo(Patcher *x, t_dictionary *d) {
   dictionary_appendsym(x->snippetinfo, ps_name, gensym(text));
 }
 
+// The application object's "Import Patches Using Default Values"; off
+// without the application.
+bool imprintSetsDefaults() {
+  static t_symbol *const name = gensym("imprint_setdefaults");
+  t_object *app = ps_zel->s_thing;
+  return app && !object_isnogood(app) && object_attr_get(app, name) && object_attr_getlong(app, name) != 0;
+}
+
 void imprintDefaults(Patcher *x) {
   long count = 0;
   t_atom *boxes = nullptr;
-  if (!neighbours::imprint_setdefaults() || !x->controller || jpatcher_getboxes(&x->ob, &count, &boxes) != 0 ||
-      count == 0)
+  if (!imprintSetsDefaults() || !x->controller || jpatcher_getboxes(&x->ob, &count, &boxes) != 0 || count == 0)
     return;
+  // The message carries no style choice: the controller's third argument,
+  // keep style, is given as off rather than left unpassed.
   if (zgetfn(x->controller, ps_setdefaults))
-    object_method(x->controller, ps_setdefaults, (void *)(t_ptr_int)count, boxes);
+    object_method(x->controller, ps_setdefaults, (void *)(t_ptr_int)count, boxes, (void *)0);
   sysmem_freeptr(boxes);
 }
 

@@ -54,11 +54,6 @@ bool &safemode() {
   return on;
 }
 
-bool &imprint_setdefaults() {
-  static bool on = false;
-  return on;
-}
-
 // least form until the kernel keeps a load serial
 t_atom_long loadserial() {
   static t_atom_long outside = 0;

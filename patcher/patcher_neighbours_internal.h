@@ -3,7 +3,8 @@
 //
 //   patcher editing    "jpatchercontroller" with no-op transactions where
 //                      the editing layer has not registered the real class
-//   application shell  safe mode and "imprint_setdefaults", set by the app
+//   application shell  safe mode, which the application's start-up sets
+//                      from its command line
 //   load serial        the outermost load context's id
 #pragma once
 
@@ -16,9 +17,8 @@ namespace zel::patcher::neighbours {
 t_object *controller_new(t_object *patcher);
 
 // ---- application shell ----
-// Safe mode and the preference "imprint_setdefaults": off unless set.
+// Safe mode: off unless the application's start-up sets it.
 bool &safemode();
-bool &imprint_setdefaults();
 
 // least form until the kernel keeps a load serial
 // The id of the outermost load context on this thread, or a fresh number

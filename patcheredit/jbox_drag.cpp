@@ -11,6 +11,7 @@
 #include "patcheredit/jpatcher_drag.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "patcheredit/jpatchercontroller_boxes.h"
+#include "patcheredit/patcheredit_links_internal.h"
 #include "patcheredit/patcheredit_neighbours_internal.h"
 #include "uikit/jdrag_internal.h"
 #include "zel/host/method.h"

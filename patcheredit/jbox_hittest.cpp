@@ -13,7 +13,7 @@
 #include "patcher/jpatcher_internal.h"
 #include "patcheredit/jboxview.h"
 #include "patcheredit/patcher_walk.h"
-#include "patcheredit/patcheredit_neighbours_internal.h"
+#include "patcheredit/patcheredit_links_internal.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/jpatcher.h"
@@ -21,7 +21,7 @@
 #include "zel/object_attr.h"
 #include "zel/preferences.h"
 
-namespace nb = zel::patcheredit::neighbours;
+namespace nb = zel::patcheredit::links;
 
 namespace zel::patcheredit {
 namespace {

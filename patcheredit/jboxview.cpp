@@ -12,7 +12,7 @@
 #include <utility>
 #include <unordered_map>
 
-#include "patcheredit/patcheredit_neighbours_internal.h"
+#include "patcheredit/patcheredit_links_internal.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
@@ -379,7 +379,7 @@ void boxviewMousedrag(t_object *box, t_object *, t_pt pt, long) {
   char text[128];
   const auto trunc = [](double v) { return std::isfinite(v) ? (long)std::trunc(std::fmax(std::fmin(v, 1e18), -1e18)) : 0L; };
   std::snprintf(text, sizeof text, "X Offset %ld, Y Offset %ld", trunc(r->offsetx), trunc(r->offsety));
-  neighbours::clueWritetext("Move bpatcher Contents", text);
+  links::clueWritetext("Move bpatcher Contents", text);
   r->lastx = pt.x;
   r->lasty = pt.y;
 }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "patcheredit/jbox_assist.h"
-#include "patcheredit/patcheredit_neighbours_internal.h"
+#include "patcheredit/patcheredit_links_internal.h"
 #include "patcher/jbox_internal.h"
 #include "patcher/jpatchline_internal.h"
 #include "zel/atom.h"
@@ -42,7 +42,7 @@
 #include "zel/sysmem.h"
 #include "zel/zelstring.h"
 
-namespace nb = zel::patcheredit::neighbours;
+namespace nb = zel::patcheredit::links;
 
 namespace zel::patcheredit {
 namespace {

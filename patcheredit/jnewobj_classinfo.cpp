@@ -9,13 +9,14 @@
 #include <cstring>
 #include <vector>
 
+#include "patcheredit/patcheredit_links_internal.h"
 #include "patcheredit/patcheredit_neighbours_internal.h"
 #include "zel/dictionary_access.h"
 #include "zel/filekind.h"
 #include "zel/host/method.h"
 #include "zel/nametab.h"
 
-namespace nb = zel::patcheredit::neighbours;
+namespace nb = zel::patcheredit::links;
 
 namespace zel::patcheredit {
 namespace {
@@ -171,7 +172,7 @@ t_symbol *objectBoxNamespace(t_object *box) {
 }
 
 t_dictionary *classInformation(t_symbol *space, t_symbol *name) {
-  return reinterpret_cast<t_dictionary *>(nb::classInfoInNamespace(name, space));
+  return reinterpret_cast<t_dictionary *>(neighbours::classInfoInNamespace(name, space));
 }
 
 void addObjectBoxClassInformation(t_class *c) {

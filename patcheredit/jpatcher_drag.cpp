@@ -9,7 +9,7 @@
 #include <set>
 
 #include "patcher/jpatcher_internal.h"
-#include "patcheredit/patcheredit_neighbours_internal.h"
+#include "patcheredit/patcheredit_links_internal.h"
 #include "uikit/jdrag_internal.h"
 #include "zel/host/atom.h"
 #include "zel/host/method.h"

@@ -14,7 +14,7 @@
 #include "patcheredit/jpatcher_drag.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "patcheredit/jpatchercontroller_clipboard.h"
-#include "patcheredit/patcheredit_neighbours_internal.h"
+#include "patcheredit/patcheredit_links_internal.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/jpatcher_document.h"
@@ -162,7 +162,7 @@ void *objectNew(t_object *patcher, _jdrag *drag, void *index, t_object *view, t_
   if (c && c != class_findbyname(ps_box, ps_newobj) && (class_is_ui(c) || zel::patcher::boxClassFlags(c) != 0)) {
     t_object *made = boxWith(drag, view, "@zelclass newobj", "text", text, i);
     if (made && (word == "newobj" || word == "message" || word == "comment"))
-      neighbours::view_begineditbox(view, made);
+      links::view_begineditbox(view, made);
     return made;
   }
   t_object *made = boxWith(drag, view, "@zelclass newobj", nullptr, "", i);

@@ -9,7 +9,7 @@
 
 #include "patcher/jbox_internal.h"
 #include "patcheredit/patcher_walk.h"
-#include "patcheredit/patcheredit_neighbours_internal.h"
+#include "patcheredit/patcheredit_links_internal.h"
 #include "zel/host/symbols.h"
 #include "zel/jgraphics_color.h"
 #include "zel/jpatcher_lines.h"
@@ -17,7 +17,7 @@
 #include "zel/jpatcher.h"
 #include "zel/jbox.h"
 
-namespace nb = zel::patcheredit::neighbours;
+namespace nb = zel::patcheredit::links;
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "patcheredit/jpatchercontroller.h"
 #include "patcheredit/jpatchercontroller_internal.h"
-#include "patcheredit/patcheredit_neighbours_internal.h"
+#include "patcheredit/patcheredit_links_internal.h"
 #include "zel/jpatcher_bulk.h"
 #include "zel/host/symbols.h"
 
@@ -88,7 +88,7 @@ void runPendingLoadbangs(Controller *x) {
     t_object *o = jbox_get_object(box);
     if (o && zgetfn(o, ps_loadbang)) object_method(o, ps_loadbang);
   }
-  t_object *hub = neighbours::parameterHub(x->patcher);
+  t_object *hub = links::parameterHub(x->patcher);
   if (hub && zgetfn(hub, ps_backtodefault_selected))
     object_method(hub, ps_backtodefault_selected, (void *)(t_ptr_int)n, atoms);
   freeobject(reinterpret_cast<t_object *>(list));
@@ -105,7 +105,7 @@ void closeOpen(Controller *x) {
 void framed(Controller *x, t_zel_err (*run)(t_object *)) {
   loadbang_suspend();
   jpatcher_notifybegintransaction(x->patcher, x->view);
-  neighbours::view_clearselection(x->view);
+  links::view_clearselection(x->view);
   run(&x->undomanager->ob);
   jpatcher_notifyendtransaction(x->patcher, x->view);
   jpatchercontroller_endtransaction_loadbang(&x->ob);
@@ -287,19 +287,19 @@ t_zel_err jpatchercontroller_begintransaction(t_object *controller, const char *
 }
 
 t_zel_err jpatchercontroller_begintransaction_localized(t_object *controller, t_symbol *key) {
-  return jpatchercontroller_begintransaction(controller, neighbours::localizedTransaction(key));
+  return jpatchercontroller_begintransaction(controller, links::localizedTransaction(key));
 }
 
 t_zel_err jpatchercontroller_begintransaction_command(t_object *controller, t_symbol *command) {
-  const char *label = neighbours::commandLabel(command);
+  const char *label = links::commandLabel(command);
   return jpatchercontroller_begintransaction(controller, label ? label : "");
 }
 
 t_zel_err jpatchercontroller_begintransaction_submenu_command(t_object *controller, t_symbol *menu,
                                                               t_symbol *command) {
   char name[2048];
-  const char *menuText = neighbours::menuLabel(menu);
-  const char *label = neighbours::commandLabel(command);
+  const char *menuText = links::menuLabel(menu);
+  const char *label = links::commandLabel(command);
   std::snprintf(name, sizeof name, "%s %s", menuText ? menuText : "", label ? label : "");
   return jpatchercontroller_begintransaction(controller, name);
 }
@@ -307,7 +307,7 @@ t_zel_err jpatchercontroller_begintransaction_submenu_command(t_object *controll
 t_zel_err jpatchercontroller_renametransaction_localized(t_object *controller, t_symbol *key) {
   Controller *x = asController(controller);
   if (!x || !x->opencommand) return -1;
-  const char *text = neighbours::localizedTransaction(key);
+  const char *text = links::localizedTransaction(key);
   auto *copy = static_cast<char *>(sysmem_newptr((t_ptr_size)std::strlen(text) + 1));
   if (!copy) return -1;
   std::strcpy(copy, text);

@@ -10,7 +10,7 @@
 
 #include "patcheredit/jpatchercontroller.h"
 #include "patcheredit/jpatchercontroller_internal.h"
-#include "patcheredit/patcheredit_neighbours_internal.h"
+#include "patcheredit/patcheredit_links_internal.h"
 #include "zel/host/symbols.h"
 
 namespace zel::patcheredit {
@@ -28,7 +28,7 @@ std::vector<Placed> placed(Controller *x, t_symbol *rectsym, long count, t_atom 
   std::vector<Placed> out;
   for (long i = 0; i < count; ++i) {
     Placed p{boxes[i], {0, 0, 0, 0}};
-    if (neighbours::boxRect(resolve(x, &boxes[i]), rectsym, p.r)) out.push_back(p);
+    if (links::boxRect(resolve(x, &boxes[i]), rectsym, p.r)) out.push_back(p);
   }
   return out;
 }
@@ -95,9 +95,9 @@ long methodDistribute(Controller *x, t_symbol *, long argc, t_atom *argv) {
   std::vector<t_atom> order(argv + 2, argv + argc);
   jpatchercontroller_begintransaction_submenu_command(&x->ob, ps_distributemenu, atom_getsym(&argv[1]));
   if (across)
-    neighbours::sortBoxesByX(x->patcher, rectsym, (long)order.size(), order.data());
+    links::sortBoxesByX(x->patcher, rectsym, (long)order.size(), order.data());
   else
-    neighbours::sortBoxesByY(x->patcher, rectsym, (long)order.size(), order.data());
+    links::sortBoxesByY(x->patcher, rectsym, (long)order.size(), order.data());
   std::vector<Placed> boxes = placed(x, rectsym, (long)order.size(), order.data());
   const int at = across ? 0 : 1;
   double sum = 0, low = 1e10, high = -1e10;
@@ -197,7 +197,7 @@ long methodSetzorder(Controller *x, t_symbol *, long argc, t_atom *argv) {
     for (long i = 0; i + 1 < argc; i += 2) {
       t_object *box = resolve(x, &argv[i]);
       t_object *next = resolve(x, &argv[i + 1]);
-      if (!box || neighbours::nextBox(x->patcher, box) == next) continue;
+      if (!box || links::nextBox(x->patcher, box) == next) continue;
       object_method(box, ps_orderbefore, next);
       changed = true;
     }
@@ -243,13 +243,13 @@ long methodFlag(Controller *x, t_symbol *s, long argc, t_atom *argv) {
 // ---- connections ----
 double ioCentre(t_object *box, long index, bool outlet, double boxX) {
   double r[4] = {0, 0, 0, 0};
-  neighbours::ioPlacement(box, index, outlet, r);
+  links::ioPlacement(box, index, outlet, r);
   return boxX + r[0] + r[2] / 2;
 }
 
 void shiftBox(Controller *x, t_object *box, double dx) {
   double r[4];
-  if (!neighbours::boxRect(box, ps_patching_rect, r)) return;
+  if (!links::boxRect(box, ps_patching_rect, r)) return;
   r[0] += dx;
   t_atom a;
   atom_setobj(&a, box);
@@ -271,7 +271,7 @@ long methodAlignconnections(Controller *x, t_symbol *, long argc, t_atom *argv) 
     auto *a = static_cast<t_object *>(object_attr_getobj(cord, ps_box1));
     auto *b = static_cast<t_object *>(object_attr_getobj(cord, ps_box2));
     double ra[4], rb[4];
-    if (!neighbours::boxRect(a, ps_patching_rect, ra) || !neighbours::boxRect(b, ps_patching_rect, rb)) continue;
+    if (!links::boxRect(a, ps_patching_rect, ra) || !links::boxRect(b, ps_patching_rect, rb)) continue;
     const double delta = ioCentre(a, outlet, true, ra[0]) - ioCentre(b, inlet, false, rb[0]);
     if (!opened) jpatchercontroller_begintransaction_command(&x->ob, ps_lineupconnections);
     opened = true;
@@ -334,7 +334,7 @@ t_zel_err jpatchercontroller_savezorders(t_object *controller, t_linklist *list,
   for (long i = 0; i < count; ++i) {
     t_object *box = resolve(x, &boxes[i]);
     if (!box) continue;
-    t_object *next = neighbours::nextBox(x->patcher, box);
+    t_object *next = links::nextBox(x->patcher, box);
     t_atom a[2];
     atom_setsym(&a[0], jbox_get_id(box));
     atom_setsym(&a[1], next ? jbox_get_id(next) : ps_);

@@ -9,7 +9,7 @@
 
 #include "patcheredit/jpatchercontroller.h"
 #include "patcheredit/jpatchercontroller_internal.h"
-#include "patcheredit/patcheredit_neighbours_internal.h"
+#include "patcheredit/patcheredit_links_internal.h"
 #include "zel/attr_dirty.h"
 #include "zel/style.h"
 #include "zel/host/symbols.h"
@@ -91,9 +91,9 @@ long methodSetattr(Controller *x, t_symbol *, long argc, t_atom *argv) {
     if (!target) continue;
     if (!rec && !restoring(x) && x->view) {
       if (object_classname(target) == ps_jpatchline)
-        neighbours::view_selectline(x->view, target);
+        links::view_selectline(x->view, target);
       else
-        neighbours::view_selectbox(x->view, target);
+        links::view_selectbox(x->view, target);
     }
     object_attr_setvalueof(target, a.name, a.valuecount, a.values);
     if (a.inheritance != -1) object_attr_setinherited(target, a.name, a.inheritance, 0);
@@ -183,7 +183,7 @@ t_object *parameterattrInvocation(Controller *x, t_symbol *param, t_symbol *attr
 long methodSetparameterattr(Controller *x, t_symbol *, long argc, t_atom *argv) {
   if (argc < 3 || !isSym(&argv[0]) || !isSym(&argv[1]) || !isNumber(&argv[2])) return -1;
   t_symbol *attr = atom_getsym(&argv[1]);
-  t_object *param = neighbours::parameterObject(x->patcher, atom_getsym(&argv[0]));
+  t_object *param = links::parameterObject(x->patcher, atom_getsym(&argv[0]));
   if (!param) return -1;
   long count = (long)atom_getlong(&argv[2]);
   if (count < 0 || count > argc - 3) count = argc - 3;

@@ -18,7 +18,7 @@
 #include "patcheredit/jpatchercontroller.h"
 #include "patcheredit/jpatchercontroller_boxes.h"
 #include "patcheredit/jpatchercontroller_internal.h"
-#include "patcheredit/patcheredit_neighbours_internal.h"
+#include "patcheredit/patcheredit_links_internal.h"
 #include "zel/objdata.h"
 #include "zel/prototype.h"
 #include "zel/host/dispatch.h"
@@ -31,7 +31,7 @@
 namespace zel::patcheredit {
 namespace {
 
-namespace nb = neighbours;
+namespace nb = links;
 
 t_symbol *sym(const char *text) { return gensym(text); }
 

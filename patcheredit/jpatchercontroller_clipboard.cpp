@@ -11,7 +11,7 @@
 #include "patcheredit/jpatchercontroller.h"
 #include "patcheredit/jpatchercontroller_boxes.h"
 #include "patcheredit/jpatchercontroller_internal.h"
-#include "patcheredit/patcheredit_neighbours_internal.h"
+#include "patcheredit/patcheredit_links_internal.h"
 #include "zel/binbuf.h"
 #include "zel/jboxgroup.h"
 #include "zel/jpatcher_document.h"
@@ -23,7 +23,7 @@
 namespace zel::patcheredit {
 namespace {
 
-namespace nb = neighbours;
+namespace nb = links;
 
 t_symbol *S(const char *s) { return gensym(s); }
 

@@ -8,7 +8,7 @@
 
 #include "patcheredit/jpatchercontroller.h"
 #include "patcheredit/jpatchercontroller_internal.h"
-#include "patcheredit/patcheredit_neighbours_internal.h"
+#include "patcheredit/patcheredit_links_internal.h"
 #include "zel/host/symbols.h"
 
 namespace zel::patcheredit {
@@ -40,7 +40,7 @@ t_zel_err saveRects(Controller *x, t_linklist *list, t_symbol *rectsym, long cou
   for (long i = 0; i < count; ++i) {
     t_object *box = resolve(x, &boxes[i]);
     double r[4];
-    if (box && neighbours::boxRect(box, rectsym, r)) addMerged(x, list, 1, setboxrectInvocation(x, rectsym, 1, box, r));
+    if (box && links::boxRect(box, rectsym, r)) addMerged(x, list, 1, setboxrectInvocation(x, rectsym, 1, box, r));
   }
   return 0;
 }
@@ -51,7 +51,7 @@ long methodSetboxrect(Controller *x, t_symbol *, long argc, t_atom *argv) {
   const long flags = (long)atom_getlong(&argv[1]);
   t_object *box = resolve(x, &argv[2]);
   const bool rec = recording(x);
-  if (!rec && !restoring(x) && box) neighbours::view_selectbox(x->view, box);
+  if (!rec && !restoring(x) && box) links::view_selectbox(x->view, box);
   const bool opened = rec && (flags & 0x1);
   if (opened) {
     jpatchercontroller_begintransaction_localized(&x->ob, ps_setboxrect);
@@ -63,7 +63,7 @@ long methodSetboxrect(Controller *x, t_symbol *, long argc, t_atom *argv) {
     const double r[4] = {atom_getfloat(&argv[3]), atom_getfloat(&argv[4]), atom_getfloat(&argv[5]),
                          atom_getfloat(&argv[6])};
     if (rec && x->opencommand) addMerged(x, doList(x), 2, setboxrectInvocation(x, rectsym, flags, box, r));
-    result = (flags & 0x2) ? neighbours::setBoxRectScaleFont(box, rectsym, r) : neighbours::setBoxRect(box, rectsym, r);
+    result = (flags & 0x2) ? links::setBoxRectScaleFont(box, rectsym, r) : links::setBoxRect(box, rectsym, r);
   }
   if (opened) jpatchercontroller_endtransaction(&x->ob);
   return result;
@@ -139,7 +139,7 @@ t_zel_err jpatchercontroller_finishmoveorsizebox(t_object *controller, t_object 
   if (!x || !x->opencommand || !box || !rectsym || !oldrect) return -1;
   const double fontsize = object_attr_getfloat(box, ps_fontsize);
   double now[4] = {0, 0, 0, 0};
-  neighbours::boxRect(box, rectsym, now);
+  links::boxRect(box, rectsym, now);
   record(x, false, setboxrectInvocation(x, rectsym, 1, box, oldrect));
   if (oldfontsize > 0 && oldfontsize != fontsize) {
     for (int pass = 0; pass < 2; ++pass) {

@@ -9,14 +9,14 @@
 #include "patcher/jpatcher_load_internal.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "patcheredit/jpatchercontroller_internal.h"
-#include "patcheredit/patcheredit_neighbours_internal.h"
+#include "patcheredit/patcheredit_links_internal.h"
 #include "zel/host/symbols.h"
 #include "zel/jboxgroup.h"
 
 namespace zel::patcheredit {
 namespace {
 
-namespace nb = neighbours;
+namespace nb = links;
 
 enum class Edit { Create, Delete, Append, Remove };
 

@@ -8,6 +8,7 @@
 
 #include "patcheredit/jpatchercontroller.h"
 #include "patcheredit/jpatchercontroller_internal.h"
+#include "patcheredit/patcheredit_links_internal.h"
 #include "patcheredit/patcheredit_neighbours_internal.h"
 #include "zel/host/symbols.h"
 
@@ -54,7 +55,7 @@ long methodNewlines(Controller *x, t_symbol *, long argc, t_atom *argv) {
     if (result == 0 && isCord(static_cast<t_object *>(atom_getobj(&rv)))) made.push_back(rv);
   }
   if (x->view && !restoring(x))
-    for (t_atom &a : made) neighbours::view_selectline(x->view, static_cast<t_object *>(atom_getobj(&a)));
+    for (t_atom &a : made) links::view_selectline(x->view, static_cast<t_object *>(atom_getobj(&a)));
   if (!rec) return result;
   if (!made.empty()) {
     record(x, false, jpatchercontroller_create_removelines_invocation(&x->ob, (long)made.size(), made.data()));
@@ -146,7 +147,7 @@ t_zel_err jpatchercontroller_savelines(t_object *controller, t_linklist *list, l
   if (!x || !list) return -1;
   long n = 0;
   t_atom *dicts = nullptr;
-  const t_zel_err err = neighbours::linesToDictionaries(x->patcher, count, cords, &n, &dicts);
+  const t_zel_err err = links::linesToDictionaries(x->patcher, count, cords, &n, &dicts);
   if (err || n == 0) return err;
   t_object *inv = invocationOf(x, "newlines", n, dicts);
   sysmem_freeptr(dicts);
@@ -162,7 +163,7 @@ t_object *jpatchercontroller_create_newlines_invocation(t_object *controller, lo
   Controller *x = asController(controller);
   long n = 0;
   t_atom *dicts = nullptr;
-  if (!x || neighbours::linesToDictionaries(x->patcher, count, cords, &n, &dicts) != 0 || n == 0) return nullptr;
+  if (!x || links::linesToDictionaries(x->patcher, count, cords, &n, &dicts) != 0 || n == 0) return nullptr;
   t_object *inv = invocationOf(x, "newlines", n, dicts);
   sysmem_freeptr(dicts);
   return inv;

@@ -4,7 +4,7 @@
 
 #include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_internal.h"
-#include "patcheredit/patcheredit_neighbours_internal.h"
+#include "patcheredit/patcheredit_links_internal.h"
 #include "zel/host/symbols.h"
 #include "zel/jbox.h"
 #include "zel/object_attr.h"
@@ -12,7 +12,7 @@
 
 namespace zel::patcheredit {
 
-using neighbours::view_presentation;
+using links::view_presentation;
 
 t_symbol *rectSymForView(t_object *view) {
   return gensym(view_presentation(view) ? "presentation_rect" : "patching_rect");

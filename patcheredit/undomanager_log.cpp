@@ -11,7 +11,7 @@
 #include "patcheredit/jpatcher_workspace.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "patcheredit/jpatchercontroller_internal.h"
-#include "patcheredit/patcheredit_neighbours_internal.h"
+#include "patcheredit/patcheredit_links_internal.h"
 #include "patcheredit/undolog_internal.h"
 #include "zel/dictionary.h"
 #include "zel/host/symbols.h"
@@ -97,8 +97,8 @@ t_symbol *sym(const char *text) { return gensym(text); }
 
 // The log is off by preference, or when the patcher's owner keeps no files.
 bool logOff(UndoManager *x) {
-  if (neighbours::crashRecoveryOff()) return true;
-  t_object *assoc = x->controller ? neighbours::patcherAssoc(x->controller->patcher) : nullptr;
+  if (links::crashRecoveryOff()) return true;
+  t_object *assoc = x->controller ? links::patcherAssoc(x->controller->patcher) : nullptr;
   return assoc && zgetfn(assoc, ps_nosave) && object_method(assoc, ps_nosave) != nullptr;
 }
 
@@ -300,7 +300,7 @@ bool jpatchercontroller_keeplogfile(t_object *controller, char *path, size_t siz
 
 void undomanager_loadfromlogfile(t_object *manager) {
   UndoManager *x = managerOf(manager);
-  if (!x || !x->controller || neighbours::crashRecoveryOff()) return;
+  if (!x || !x->controller || links::crashRecoveryOff()) return;
   x->restoringfromlog = 1;
   const t_atom_long saved = x->controller->patchersavedserial;
   if (readLog(x)) {
@@ -319,7 +319,7 @@ t_zel_err jpatcher_notifyloadfinished_fun(t_object *patcher) {
   // restored changes always shows the notice.
   if (t_object *view = jpatcher_get_firstview(patcher))
     if (zgetfn(view, ps_vis) && !object_attr_getlong(view, ps_visible)) object_method(view, ps_vis);
-  neighbours::errorObtrusive(patcher, "Unsaved changes were restored! Revert or undo to rollback.",
+  links::errorObtrusive(patcher, "Unsaved changes were restored! Revert or undo to rollback.",
                              ps_unsaved_noshow);
   return 0;
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "graphics/jgraphics_internal.h"
-#include "patcherframe/patcherframe_neighbours_internal.h"
+#include "patcherframe/patcherframe_links_internal.h"
 #include "zel/symbol.h"
 
 DividerComponent::DividerComponent(juce::Component *d, DividerComponentListener *l) : drawer(d), listener(l) {

@@ -1,7 +1,7 @@
 #include "patcherframe/PatcherFrameBarContainerComponent.h"
 
 #include "patcherframe/PatcherFrameComponent.h"
-#include "patcherframe/patcherframe_neighbours_internal.h"
+#include "patcherframe/patcherframe_links_internal.h"
 
 PatcherFrameBarContainerComponent::PatcherFrameBarContainerComponent(PatcherFrameComponent &f,
                                                                      juce::Component &above, juce::Component *b)

@@ -14,7 +14,7 @@
 
 #include "patcherframe/DividerComponent.h"
 #include "patcherframe/MessageBarComponent.h"
-#include "patcherframe/patcherframe_neighbours_internal.h"
+#include "patcherframe/patcherframe_links_internal.h"
 #include "uikit/FindComponent.h"
 #include "uikit/FrameConversions.h"
 #include "zel/zel_types.h"

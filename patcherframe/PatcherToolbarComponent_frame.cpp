@@ -2,6 +2,7 @@
 // items, the progress line, the dynamic bounds, revealing and hiding, and
 // hiding a revealed toolbar when its window is not in front.
 #include "graphics/jgraphics_internal.h"
+#include "patcheredit/jpatchercontroller.h"
 #include "patcherframe/PatcherFrameComponent.h"
 #include "patcherframe/PatcherToolbarItemFactory.h"
 #include "zel/host/symbols.h"
@@ -34,7 +35,7 @@ void PatcherToolbarComponent::updateTimer() {
   t_object *view = deciderView();
   t_object *patcher = view ? static_cast<t_object *>(object_attr_getobj(view, ps_patcher)) : nullptr;
   const bool inTransaction =
-      patcher && zel::patcherframe::controllerInsideTransaction(jpatcher_get_controller(patcher));
+      patcher && jpatchercontroller_insidetransaction(jpatcher_get_controller(patcher)) != 0;
   const bool front = isVisible() && getTopLevelComponent() != this && zel::patcherframe::windowLooksActive(*this);
   if (front) {
     if (!inTransaction) return;

@@ -3,7 +3,7 @@
 #include "graphics/jgraphics_internal.h"
 #include "patcherframe/PatcherFrameComponent.h"
 #include "patcherframe/PatcherToolbarItemComponent.h"
-#include "patcherframe/patcherframe_neighbours_internal.h"
+#include "patcherframe/patcherframe_links_internal.h"
 #include "zel/symbol.h"
 
 t_object *toolbarcontrol_currentview(PatcherToolbarItemComponent *item) {

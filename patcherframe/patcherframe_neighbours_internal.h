@@ -1,39 +1,17 @@
-// Least forms of what the frame uses of parts not built yet: the
-// controller's transaction query, the insert-object keys of commands, the
-// drag text of toolbar items and the activity calendar. The real ones
-// replace these in place.
+// What the frame uses of parts not built yet, each in its least form
+// (patcherframe_neighbours.cpp); the real ones replace these in place.
+//
+//   activity calendar      no pop-up, an ordinary today, the civil calendar
 #pragma once
 
 #include <vector>
 
-#include <juce_gui_basics/juce_gui_basics.h>
-
-#include "patcherframe/PatcherToolbarComponent.h"
 #include "zel/zel_types.h"
-
-class PatcherFrameComponent;
-struct _jtoolbaritem;
 
 namespace zel::patcherframe {
 
-// The animation the toolbars and bars slide with.
-void slideTo(juce::Component &c, juce::Rectangle<int> bounds, int milliseconds);
-
-// Whether the nearest top-level window counts as active for toolbars and
-// the divider: active, the active non-floating window, or floating.
-bool windowLooksActive(const juce::Component &c);
-
-// least form until the editing controller exports it: no transaction.
-bool controllerInsideTransaction(t_object *controller);
-
-// The insert-object key of a command's message (the application's key
-// command table), null for none; tests may replace the lookup.
-using InsertObjectLookup = t_symbol *(*)(t_symbol *message);
-t_symbol *interfaceLookupInsertObj(t_symbol *message);
-void setInsertObjectLookup(InsertObjectLookup lookup);
-
 // least forms until the activity calendar lands: no pop-up (a show is
-// recorded and answers 1, and nothing is ever showing), today is an
+// recorded and answers 0, none shown, and nothing is ever showing), today is an
 // ordinary day unless a test says otherwise, and the month's first weekday
 // (0 Sunday) and lengths come from the civil calendar for any year.
 long calendarwindow_show(t_object *view);

@@ -8,7 +8,7 @@
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/AssistancePatcherComponentListener.h"
 #include "patcherview/patcherview_links_internal.h"
-#include "uikit/uikit_neighbours_internal.h"
+#include "uikit/uikit_links_internal.h"
 #include "zel/external.h"
 #include "zel/host/symbols.h"
 #include "zel/jbox.h"
@@ -17,7 +17,7 @@
 #include "zel/systime.h"
 
 namespace pvlinks = zel::patcherview::links;
-namespace clue = zel::uikit::neighbours;
+namespace clue = zel::uikit::links;
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/PostCircularMenu.h"
 #include "uikit/keycodes.h"
-#include "uikit/uikit_neighbours_internal.h"
+#include "uikit/uikit_links_internal.h"
 #include "zel/class.h"
 #include "zel/host/object_attr.h"
 #include "zel/host/symbols.h"
@@ -193,7 +193,7 @@ void BoxComponent::mouseMove(const juce::MouseEvent &e) {
 
 void BoxComponent::mouseExit(const juce::MouseEvent &e) {
   annotationShown_ = false;
-  zel::uikit::neighbours::jclue_clear();
+  zel::uikit::links::jclue_clear();
   if (getCanvas().mouseExit(e, this)) sendMouseMessage(e, ps_mouseleave);
   if (frameHover_) {
     frameHover_ = false;
@@ -708,7 +708,7 @@ void BoxComponent::showAnnotation() {
       t_symbol *d = object_attr_getsym(box_, ps_description);
       title = d ? d->s_name : "";
     }
-    zel::uikit::neighbours::jclue_writetext(show, bounded(title, 1024).c_str(), b->annotation);
+    zel::uikit::links::jclue_writetext(show, bounded(title, 1024).c_str(), b->annotation);
     return;
   }
   t_object *view = getCanvas().getView();
@@ -728,7 +728,7 @@ void BoxComponent::showAnnotation() {
 
 void BoxComponent::clearAnnotation() {
   annotationShown_ = false;
-  zel::uikit::neighbours::jclue_clear();
+  zel::uikit::links::jclue_clear();
 }
 
 // ---- box listeners

@@ -16,10 +16,10 @@
 #include "zel/object_attr.h"
 #include "zel/preferences.h"
 #include "patcherview/patcherview_links_internal.h"
+#include "uikit/uikit_links_internal.h"
 
 namespace pvlinks = zel::patcherview::links;
 
-namespace nb = zel::patcherview::neighbours;
 
 namespace {
 
@@ -129,7 +129,7 @@ void BoxScalingComponent::updateDisplay() {
                         : resizing()   ? str_tr("Scale Objects")
                                        : str_tr("Scale Object Spacing");
     display_ = values;
-    nb::jclue_writetext(title, values);
+    zel::uikit::links::jclue_writetext(0, title, values);
   }
 }
 

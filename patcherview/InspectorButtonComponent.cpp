@@ -4,7 +4,7 @@
 #include "patcherview/BoxComponent.h"
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/PostCircularMenu.h"
-#include "uikit/uikit_neighbours_internal.h"
+#include "uikit/uikit_links_internal.h"
 #include "zel/host/symbols.h"
 #include "zel/symbol.h"
 
@@ -54,7 +54,7 @@ void InspectorButtonComponent::paint(juce::Graphics &g, const juce::AffineTransf
 
 void InspectorButtonComponent::mouseEnter(const juce::MouseEvent &) {
   repaint();
-  namespace nb = zel::uikit::neighbours;
+  namespace nb = zel::uikit::links;
   t_symbol *title = nullptr, *text = nullptr;
   if (nb::jclue_getmessage(ps_jpatcher, ps_inspectorbutton, &title, &text))
     nb::jclue_writetext(0, title ? title->s_name : "", text ? text->s_name : "");
@@ -62,7 +62,7 @@ void InspectorButtonComponent::mouseEnter(const juce::MouseEvent &) {
 
 void InspectorButtonComponent::mouseExit(const juce::MouseEvent &) {
   repaint();
-  zel::uikit::neighbours::jclue_clear();
+  zel::uikit::links::jclue_clear();
 }
 
 void InspectorButtonComponent::mouseDown(const juce::MouseEvent &) {

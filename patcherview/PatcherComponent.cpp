@@ -20,6 +20,7 @@
 #include "zel/object.h"
 #include "zel/object_attr.h"
 #include "zel/object_method.h"
+#include "zel/patcherview.h"
 #include "zel/typedmess.h"
 #include "zel/object_register.h"
 #include "zel/symbol.h"
@@ -182,7 +183,7 @@ PatcherComponent::PatcherComponent(t_object *patcher, t_object *view)
   addChildComponent(*disableScreen_);
   addChildComponent(*frozenScreen_);
 
-  if (nb::buffer_cords_to_image()) cordLayer_->setBufferedToImage(true);
+  if (zel_get_buffercordstoimage()) cordLayer_->setBufferedToImage(true);
   // Cords never take events through the tree: the canvas finds them itself.
   cordLayer_->setInterceptsMouseClicks(false, false);
 

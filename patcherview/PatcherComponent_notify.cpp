@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "parameters/param_api_internal.h"
+#include "patcheredit/jboxview.h"
 #include "patcherview/PatcherComponent.h"
 #include "patcher/jbox_internal.h"
 #include "zel/parameter.h"
@@ -19,6 +20,7 @@
 #include "zel/object_method.h"
 #include "zel/typedmess.h"
 #include "zel/object_register.h"
+#include "zel/zelworkspace.h"
 
 namespace nb = zel::patcherview::neighbours;
 
@@ -50,7 +52,7 @@ void PatcherComponent::boxVisibleOrDeselect(BoxComponent *v) {
 
 void PatcherComponent::boxnotify_newobject(t_object *box) {
   if (!box || boxComponentFromBox(box)) return;
-  const bool holder = nb::jboxview_display_containingview(box);
+  const bool holder = ::jboxview_display_containingview(box);
   std::unique_ptr<BoxComponent> made;
   if (holder) {
     object_attr_setlong(box, ps_growboth, 1);
@@ -141,7 +143,7 @@ void PatcherComponent::boxnotify_free(t_object *box) {
 
   v->repaint();
   auto &animator = juce::Desktop::getInstance().getAnimator();
-  if (nb::zelworkspace_inside_restore() || s_boxfadetime == 0 || !v->hasBeenPainted()) {
+  if (zelworkspace_inside_restore(zelworkspace_getglobal(), nullptr) || s_boxfadetime == 0 || !v->hasBeenPainted()) {
     animator.cancelAnimation(v, false);
     v->setVisible(false);
   } else {

@@ -6,10 +6,12 @@
 #include "patcherview/BoxComponent.h"
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/PatcherComponent_gesture.h"
-#include "patcherview/patcherview_neighbours_internal.h"
+#include "uikit/uikit_links_internal.h"
+#include "zel/host/symbols.h"
 #include "zel/preferences.h"
+#include "zel/symbol.h"
 
-namespace nb = zel::patcherview::neighbours;
+namespace clue = zel::uikit::links;
 
 namespace {
 
@@ -117,10 +119,10 @@ bool BoxSizingComponent::hitTest(int x, int y) {
 }
 
 void BoxSizingComponent::mouseEnter(const juce::MouseEvent &) {
-  if (preferences_getlong("layoutbubbles")) nb::jclue_writemessage("jpatcher", "growbox");
+  if (preferences_getlong("layoutbubbles")) clue::jclue_writemessage(ps_jpatcher, gensym("growbox"));
 }
 
-void BoxSizingComponent::mouseExit(const juce::MouseEvent &) { nb::jclue_clear(); }
+void BoxSizingComponent::mouseExit(const juce::MouseEvent &) { clue::jclue_clear(); }
 
 void BoxSizingComponent::mouseDown(const juce::MouseEvent &e) {
   box_.getCanvas().mouseDown(e, &box_, HIT_SIZE, sizingMode_, false, false);

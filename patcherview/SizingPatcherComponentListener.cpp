@@ -13,7 +13,7 @@
 #include "patcheredit/jpatcher_geometry.h"
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/SizingPatcherComponentListener.h"
-#include "uikit/uikit_neighbours_internal.h"
+#include "uikit/uikit_links_internal.h"
 #include "zel/atom.h"
 #include "zel/external.h"
 #include "zel/host/symbols.h"
@@ -23,7 +23,7 @@
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
 
-namespace clue = zel::uikit::neighbours;
+namespace clue = zel::uikit::links;
 
 namespace {
 

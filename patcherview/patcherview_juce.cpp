@@ -115,6 +115,8 @@ juce::LookAndFeel *g_lookAndFeel = nullptr;
 PatcherviewEventContextListener *g_eventListener = nullptr;
 juce::TooltipWindow *g_tooltipWindow = nullptr;
 bool g_fontFallback = true;
+// Read when a canvas is made, so a change reaches patchers opened after it.
+bool g_bufferCordsToImage = false;
 bool g_guiStarted = false;
 
 long addmouselistener(t_patcherview *x, t_object *client) {
@@ -223,5 +225,9 @@ void zel_set_maxdeferredpaintrects(long n) {
 void zel_set_enablefontfallback(long flag) { g_fontFallback = flag != 0; }
 
 long zel_get_enablefontfallback(void) { return g_fontFallback ? 1 : 0; }
+
+void zel_set_buffercordstoimage(long flag) { g_bufferCordsToImage = flag != 0; }
+
+long zel_get_buffercordstoimage(void) { return g_bufferCordsToImage ? 1 : 0; }
 
 }  // extern "C"

@@ -24,15 +24,8 @@
 namespace zel::patcherview::neighbours {
 
 namespace {
-bool g_insideRestore = false;
 int g_maxDeferredPaintRects = 0;
 }  // namespace
-
-long zelworkspace_inside_restore() { return g_insideRestore ? 1 : 0; }
-void set_inside_restore_for_testing(bool inside) { g_insideRestore = inside; }
-
-// least form until the application's "buffercordstoimage"
-bool buffer_cords_to_image() { return false; }
 
 // least form until the toolkit's peer patch
 void set_max_deferred_paint_rects(int n) { g_maxDeferredPaintRects = n; }

@@ -28,13 +28,11 @@
 
 namespace zel::patcherview::neighbours {
 
-
 bool canvas_mouse_operated(PatcherComponent &canvas, BoxComponent *box) {
   t_object *view = canvas.getView();
   return canvas.getLocked() || (box && canvas.getCurrentUseBox() == box) ||
          (view && object_attr_getchar(view, ps_unlockedinteraction));
 }
-
 
 bool canvas_send_key(PatcherComponent &canvas, t_object *object, const juce::KeyPress &key, t_symbol *selector) {
   t_object *self = nullptr;
@@ -59,6 +57,5 @@ bool canvas_hover_on_frame(PatcherComponent &canvas, BoxComponent *box, const ju
   const bool inside = p.x >= 0 && p.y >= 0 && p.x < r.width && p.y < r.height;
   return inside && (p.x < zone || p.y < zone || p.x >= r.width - zone || p.y >= r.height - zone);
 }
-
 
 }  // namespace zel::patcherview::neighbours

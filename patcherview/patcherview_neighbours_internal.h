@@ -1,6 +1,16 @@
 // What the canvas needs of parts of the system that are not built yet, each
-// in its least form (patcherview_neighbours.cpp). When the part arrives its
+// in its least form (patcherview_neighbours*.cpp). When the part arrives its
 // body replaces the least form here; callers stay as they are.
+//
+//   deferred painting      the limit of deferred paint rectangles is kept;
+//                          no window peer reads it
+//   background override    the patcher's colour as it is
+//   keys and focus         which box views take keys and focus, and how a
+//                          key reaches the box's object
+//   hover tracking         a point on a box's frame zone
+//   reference pages        no class has reference information
+//   cord sorting           by source position, outlet, destination, inlet
+//   drawer controller      its own messages, when it answers them
 #pragma once
 
 #include <string>
@@ -36,11 +46,7 @@ juce::Colour jpatcher_bgcolor_override(t_object *patcher, juce::Colour c);
 
 class BoxComponent;
 
-
 namespace zel::patcherview::neighbours {
-
-
-
 
 // least form until the canvas's keys and focus: a box is operated for keys
 // and focus while the view is locked, the box is in use or an unlocked
@@ -66,22 +72,6 @@ bool canvas_hover_on_frame(PatcherComponent &canvas, BoxComponent *box, const ju
 // information.
 inline t_object *refpage_class_info(t_symbol *, t_symbol *) { return nullptr; }
 
-// Boxes that show a patcher view (patcheredit/jboxview.h).
-using ::jboxview_can_display_containingview;
-using ::jboxview_display_containingview;
-using ::jboxview_find_containedview;
-using ::jboxview_viewvisibilitychanged;
-
-// A workspace restore runs only when a test says so.
-long zelworkspace_inside_restore();
-void set_inside_restore_for_testing(bool inside);
-
-// least form until the application's "buffercordstoimage": off.
-bool buffer_cords_to_image();
-
-
-
-
 }  // namespace zel::patcherview::neighbours
 
 class PatchlineComponent;
@@ -92,11 +82,6 @@ namespace zel::patcherview::neighbours {
 // least form until the patcher's cord sorting: by source box position (top
 // to bottom, left to right), outlet, then destination position and inlet.
 void jpatcher_sortlines(std::vector<t_object *> &cords);
-// least form until the Clue window: what it was last asked to show.
-void jclue_writemessage(const char *topic, const char *name);
-void jclue_writetext(const char *title, const char *text);
-void jclue_clear();
-std::string &clue_shown();
 // least form until the drawer controller: its reference tab, its default
 // tab and a click on a tab are the controller's own messages "reference",
 // "defaulttab" (answering the tab) and "clicked" (the tab), when it answers

@@ -1,5 +1,4 @@
-// Least forms the moving, sizing and key handling of the canvas need: bulk
-// updates and the Clue window.
+// The least form of the patcher's cord sorting that the canvas's keys need.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -30,17 +29,5 @@ void jpatcher_sortlines(std::vector<t_object *> &cords) {
   };
   std::stable_sort(cords.begin(), cords.end(), [&](t_object *l, t_object *r) { return key(l) < key(r); });
 }
-
-std::string &clue_shown() {
-  static std::string s;
-  return s;
-}
-void jclue_writemessage(const char *topic, const char *name) {
-  clue_shown() = std::string(topic ? topic : "") + " " + (name ? name : "");
-}
-void jclue_writetext(const char *title, const char *text) {
-  clue_shown() = std::string(title ? title : "") + "|" + (text ? text : "");
-}
-void jclue_clear() { clue_shown().clear(); }
 
 }  // namespace zel::patcherview::neighbours

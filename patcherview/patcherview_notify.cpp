@@ -1,6 +1,7 @@
 // The model's notifications turned into work on the canvas, the frame, the
 // window and the view's own clients, and the kernel's "notify" for what the
 // view is attached to.
+#include "patcheredit/jboxview.h"
 #include "patcherframe/PatcherFrameComponent.h"
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/patcherview_internal.h"
@@ -102,8 +103,8 @@ void boxnotify(t_patcherview *x, t_symbol *msg, t_object *box) {
   if (msg == ps_newobject) {
     c->boxnotify_newobject(box);
     tellClients(x, ps_boxnotify_newobject, box);
-    if (nb::jboxview_display_containingview(box)) {
-      nb::jboxview_viewvisibilitychanged(box);
+    if (::jboxview_display_containingview(box)) {
+      ::jboxview_viewvisibilitychanged(box);
       layOutAfterContainedView(c);
     }
     if (x->findqelem) qelem_set(x->findqelem);
@@ -137,13 +138,13 @@ void boxnotify(t_patcherview *x, t_symbol *msg, t_object *box) {
     if (answersNonZero(box, ps_displaycontainingview) && zgetfn(box, ps_internalnewpatcherview))
       object_method(box, ps_internalnewpatcherview, x);
   } else if (msg == ps_viewvisibilitychanged) {
-    if (!nb::jboxview_can_display_containingview(box)) return;
+    if (!::jboxview_can_display_containingview(box)) return;
     long n = 0;
     t_atom *kept = nullptr;
     c->getSelectedBoxes(&n, &kept);
     c->boxnotify_free(box);
     c->boxnotify_newobject(box);
-    nb::jboxview_viewvisibilitychanged(box);
+    ::jboxview_viewvisibilitychanged(box);
     c->setSelectedBoxes(n, kept);
     if (kept) sysmem_freeptr(kept);
     layOutAfterContainedView(c);

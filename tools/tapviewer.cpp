@@ -13,7 +13,6 @@
 
 #include "dataview/jdataview.h"
 #include "patcheredit/jpatchercontroller.h"
-#include "tools/tools_neighbours_internal.h"
 #include "tools/wiretap.h"
 #include "tools/wiretap_internal.h"
 #include "zel/host/method.h"

@@ -7,7 +7,6 @@
 
 #include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_internal.h"
-#include "tools/tools_neighbours_internal.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
@@ -31,8 +30,6 @@
 
 namespace {
 
-namespace nb = zel::tools::neighbours;
-
 using zel::asMethod;
 
 constexpr t_atom_long kFirstCapacity = 31;
@@ -51,6 +48,12 @@ double roundUp(double v) { return std::ceil(v - kRoundSlack); }
 t_textfield *field(t_object *x) { return textfield_cast(x); }
 
 t_object *patcherOf(t_textfield *x) { return x->owner ? jbox_get_patcher(x->owner) : nullptr; }
+
+// The view's visible canvas, as its attribute gives it; untouched without.
+void visibleCanvas(t_object *view, t_rect *rect) {
+  double r[4] = {0, 0, 0, 0};
+  if (object_attr_getdouble_array(view, ps_visiblecanvasrect, 4, r) == 4) *rect = t_rect{r[0], r[1], r[2], r[3]};
+}
 
 bool layoutDeferred(t_textfield *x) {
   zel::patcher::Box *b = zel::patcher::asBox(x->owner);
@@ -521,7 +524,7 @@ void textfield_textchanged(t_object *tf) {
       t_object *view = x->editview ? x->editview : jpatcher_get_firstview(patcher);
       if (view) {
         t_rect visible{0, 0, 0, 0}, box{0, 0, 0, 0};
-        nb::patcherview_getvisiblecanvasrect(view, &visible);
+        visibleCanvas(view, &visible);
         jbox_get_rect_for_view(x->owner, view, &box);
         limit = visible.x + visible.width - box.x - kGrowMargin;
         viewInPresentation = patcherview_get_presentation(view) != 0;

@@ -10,7 +10,6 @@
 #include <new>
 
 #include "patcherview/patcherview_neighbours_internal.h"
-#include "tools/tools_neighbours_internal.h"
 #include "tools/wiretap_internal.h"
 #include "zel/host/method.h"
 #include "zel/host/msgdebug.h"

@@ -9,7 +9,7 @@
 
 #include "uikit/ZelTopLevelWindow.h"
 #include "uikit/popupshower.h"
-#include "uikit/uikit_neighbours_internal.h"
+#include "uikit/uikit_links_internal.h"
 #include "zel/host/symbols.h"
 
 namespace {
@@ -150,7 +150,7 @@ bool ZelMenuModel::perform(const InvocationInfo &info) {
 }
 
 void ZelMenuModel::menuItemHighlighted(int id) { zel::uikit::menus::jmenu_showcmdclue(id); }
-void ZelMenuModel::menuClosed() { zel::uikit::neighbours::jclue_clear(); }
+void ZelMenuModel::menuClosed() { zel::uikit::links::jclue_clear(); }
 void ZelMenuModel::menuItemChosenAsynchronously(bool pending) {
   zel::uikit::menus::jmenu_inhibitupdates(pending ? 1 : 0);
 }

@@ -9,7 +9,7 @@
 
 #include "uikit/jwind_internal.h"
 #include "uikit/sysmenu.h"
-#include "uikit/uikit_neighbours_shell_internal.h"
+#include "uikit/uikit_links_shell_internal.h"
 #include "uikit/windoworder_internal.h"
 #include "zel/host/symbols.h"
 
@@ -169,9 +169,9 @@ void ZelTopLevelWindow::updateBackgroundColor() {
 void ZelTopLevelWindow::handleAsyncUpdate() { updateBackgroundColor(); }
 
 void ZelTopLevelWindow::setName(const juce::String &name) {
-  neighbours::setInsideTitleSet(true);
+  links::setInsideTitleSet(true);
   juce::DocumentWindow::setName(name);
-  neighbours::setInsideTitleSet(false);
+  links::setInsideTitleSet(false);
 }
 
 // Linux has no proxy icon; the peer ignores the file, the call is kept.

@@ -11,7 +11,7 @@
 
 #include "uikit/jmenu_internal.h"
 #include "uikit/sysmenu.h"
-#include "uikit/uikit_neighbours_internal.h"
+#include "uikit/uikit_links_internal.h"
 #include "zel/host/symbols.h"
 
 namespace zel::uikit::menus {
@@ -498,12 +498,12 @@ long jmenu_showcmdclue(long id) {
   if (!c) return 0;
   t_symbol *name = isEmpty(c->cluename) ? c->message : c->cluename;
   t_symbol *title = nullptr, *text = nullptr;
-  if (!neighbours::jclue_getmessage(ps_commands, name, &title, &text) || isEmpty(text)) {
-    neighbours::jclue_clear();
+  if (!links::jclue_getmessage(ps_commands, name, &title, &text) || isEmpty(text)) {
+    links::jclue_clear();
     return 0;
   }
   if (isEmpty(title)) title = c->label;
-  neighbours::jclue_writetext(0, title->s_name, text->s_name);
+  links::jclue_writetext(0, title->s_name, text->s_name);
   return 0;
 }
 

@@ -7,7 +7,7 @@
 
 #include "uikit/ZelTopLevelWindow.h"
 #include "uikit/jwind_internal.h"
-#include "uikit/uikit_neighbours_shell_internal.h"
+#include "uikit/uikit_links_shell_internal.h"
 #include "uikit/windoworder_internal.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
@@ -159,7 +159,7 @@ void toWorkspace(t_jwind *w, bool open) {
   auto *ws = static_cast<t_object *>(object_new(ps_nobox, ps_workspace));
   if (!ws) return;
   if (open) {
-    t_symbol *editor = neighbours::externalEditorPreference();
+    t_symbol *editor = links::externalEditorPreference();
     object_method(ws, ps_open, (void *)(intptr_t)vol, name, editor ? editor : emptySym());
   } else {
     object_method(ws, ps_revealinfinder, (void *)(intptr_t)vol, name);

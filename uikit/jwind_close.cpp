@@ -10,7 +10,7 @@
 
 #include "uikit/ZelTopLevelWindow.h"
 #include "uikit/jwind_internal.h"
-#include "uikit/uikit_neighbours_shell_internal.h"
+#include "uikit/uikit_links_shell_internal.h"
 #include "zel/host/symbols.h"
 
 namespace zel::uikit {
@@ -53,7 +53,7 @@ bool refusedByModal(t_jwind *w) {
   if (!w->window || !w->window->isCurrentlyBlockedByAnotherModalComponent()) return false;
   juce::Component *modal = juce::Component::getCurrentlyModalComponent();
   if (!modal) return false;
-  if (!neighbours::isModalEditorWindow(modal)) modal->inputAttemptWhenModal();
+  if (!links::isModalEditorWindow(modal)) modal->inputAttemptWhenModal();
   return true;
 }
 

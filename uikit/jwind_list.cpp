@@ -7,7 +7,7 @@
 #include "uikit/ZelTopLevelWindow.h"
 #include "uikit/jmenu_internal.h"
 #include "uikit/jwind_internal.h"
-#include "uikit/uikit_neighbours_shell_internal.h"
+#include "uikit/uikit_links_shell_internal.h"
 #include "uikit/windoworder_internal.h"
 #include "zel/host/symbols.h"
 

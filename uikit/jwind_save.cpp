@@ -8,7 +8,7 @@
 
 #include "uikit/ZelTopLevelWindow.h"
 #include "uikit/jwind_internal.h"
-#include "uikit/uikit_neighbours_shell_internal.h"
+#include "uikit/uikit_links_shell_internal.h"
 #include "zel/filedialog.h"
 #include "zel/host/symbols.h"
 #include "zel/recent.h"

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "uikit/jwind_internal.h"
-#include "uikit/uikit_neighbours_shell_internal.h"
+#include "uikit/uikit_links_shell_internal.h"
 #include "zel/host/symbols.h"
 
 extern char **environ;
@@ -136,7 +136,7 @@ void open(t_workspace *, long vol, const char *name, t_symbol *editor) {
   if (!name) return;
   const std::string path = nativePath((short)vol, name);
   if (path.empty()) return;
-  t_symbol *preference = neighbours::externalEditorPreference();
+  t_symbol *preference = links::externalEditorPreference();
   const bool own = editor && preference && editor == preference && editor->s_name[0];
   std::vector<std::string> first;
   if (own) first = {editor->s_name, path};

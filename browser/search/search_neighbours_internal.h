@@ -1,25 +1,16 @@
-// Stand-ins for what the search needs of parts not built yet, and the
-// search's own helpers that reach other subsystems.
+// What the search needs of parts not built yet, in its least form; the
+// search's own helpers that reach other subsystems are in
+// search_links_internal.h.
+//
+//   object of the day      appends nothing and answers -1
 #pragma once
-
-#include <string>
-#include <vector>
 
 #include "browser/search/unibrowser_search_internal.h"
 
 namespace zel::search {
 
-// The object of the day comes with the search completions: until then it
-// appends nothing and answers -1.
+// least form until the object of the day comes with the search
+// completions: appends nothing and answers -1.
 inline long unibrowser_search_ootd(t_dictionary *) { return -1; }
-
-// The file names of the recent files and projects.
-std::vector<std::string> recentFileNames();
-// The condition of a "collection:" term; empty when there is none.
-Sql collectionCondition(const char *value, t_unibrowser_queryinfo &info);
-// A saved search's condition, with its order, limit and flag passed out.
-Sql collectionConditionOfQuery(const std::string &search, t_unibrowser_queryinfo &outer);
-// _kind outside the documentation kinds.
-Sql unibrowser_search_docexclusion();
 
 }  // namespace zel::search

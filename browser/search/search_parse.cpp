@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "browser/search/search_links_internal.h"
 #include "browser/search/search_neighbours_internal.h"
 #include "browser/search/unibrowser_search_internal.h"
 

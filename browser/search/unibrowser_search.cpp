@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <memory>
 
+#include "browser/search/search_links_internal.h"
 #include "browser/search/search_neighbours_internal.h"
 #include "browser/search/unibrowser_search_internal.h"
 #include "zel/collection.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "content/projects/project_internal.h"
-#include "content/projects/projects_neighbours_internal.h"
+#include "content/projects/projects_links_internal.h"
 #include "zel/classfilename.h"
 #include "zel/collective.h"
 #include "zel/fileformat.h"
@@ -392,7 +392,7 @@ void walkBox(List *x, t_object *box) {
       Dependency *d = findIn(x->records, x->byName, key, plugins, nplugins);
       t_symbol *saved = x->current;
       x->current = d ? d->name : key;
-      neighbours::evalFileUsage(usage, &x->ob);
+      links::evalFileUsage(usage, &x->ob);
       x->current = saved;
     }
     object_free(usage);
@@ -454,7 +454,7 @@ void walkPatcher(List *x, t_object *patcher, t_symbol *source, long extra) {
     if (snapshots) {
       if (t_binbuf *usage = binbuf_new()) {
         snapshotlist_fileusage(snapshots, usage);
-        neighbours::evalFileUsage(usage, &x->ob);
+        links::evalFileUsage(usage, &x->ob);
         object_free(usage);
       }
     }

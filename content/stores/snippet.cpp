@@ -15,6 +15,7 @@
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/jbox.h"
+#include "zel/jdrag.h"
 #include "zel/jpatcher.h"
 #include "zel/jpatchercontroller.h"
 #include "zel/zel.h"
@@ -22,6 +23,23 @@
 
 namespace zel::stores {
 namespace {
+
+// The shared drag object, or null for anything else.
+_jdrag *sharedDrag(t_object *drag) {
+  return drag ? jdrag_fromstring(jdrag_tostring(reinterpret_cast<_jdrag *>(drag))) : nullptr;
+}
+
+// The shared drag object's item text (null for anything else).
+const char *dragItemText(t_object *drag, long index) {
+  _jdrag *d = sharedDrag(drag);
+  return d ? jdrag_getitemstring(d, index, 0, 0) : nullptr;
+}
+
+// The shared drag object's drop point; (0, 0) for anything else.
+void dragLocation(t_object *drag, long index, t_pt *out) {
+  *out = t_pt{0, 0};
+  if (_jdrag *d = sharedDrag(drag)) jdrag_getlocation(d, index, &out->x, &out->y);
+}
 
 t_symbol *sym(const char *s) { return gensym(s); }
 
@@ -222,7 +240,7 @@ long jpatcher_getsnippetinfo(t_object *patcher, t_object *view, t_dictionary *d,
 }
 
 long jpatcher_wantsdrag_snippet(t_object *patcher, t_object *drag) {
-  const char *item = neighbours::jdrag_itemtext(drag, 0);
+  const char *item = dragItemText(drag, 0);
   if (!patcher || !item || !item[0]) return 0;
   if (g_last.valid && g_last.patcher == patcher && std::strncmp(g_last.text, item, sizeof g_last.text - 1) == 0)
     return g_last.answer;
@@ -241,7 +259,7 @@ long jpatcher_wantsdrag_snippet(t_object *patcher, t_object *drag) {
 void jpatcher_snippet_drop(t_object *patcher, t_object *drag, long index, t_object *view, const char *path) {
   if (!patcher || !path) return;
   t_pt at{};
-  neighbours::jdrag_location(drag, index, &at);
+  dragLocation(drag, index, &at);
   at.x -= 10;
   at.y -= 10;
   short full = 0;

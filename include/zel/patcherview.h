@@ -33,6 +33,10 @@ ZEL_API void zel_set_maxdeferredpaintrects(long n);
    1; on at start). */
 ZEL_API void zel_set_enablefontfallback(long flag);
 ZEL_API long zel_get_enablefontfallback(void);
+/* Behind "buffercordstoimage": whether canvases made from now on draw their
+   cords into an image (0 or 1; off at start). */
+ZEL_API void zel_set_buffercordstoimage(long flag);
+ZEL_API long zel_get_buffercordstoimage(void);
 
 /* ---- accessors: one view attribute each (0 or null for a null view;
    setters answer the kernel's result, -1 for a null view) ---- */

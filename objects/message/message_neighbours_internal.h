@@ -1,24 +1,10 @@
-// Least forms of what the message objects need from parts not built yet.
+// Least forms of what the message objects need from parts not built yet:
+//
+//   "zelpcre"              the regular-expression class made by name, of
+//                          our own over PCRE2 (body in zelpcre.cpp)
 #pragma once
 
-#include <string>
-
-#include "zel/binbuf.h"
 #include "zel/zel_types.h"
-
-namespace zel::message {
-
-// Values registered by name ("array", "string", "dictionary" name spaces),
-// through the kernel's registries. A found value is retained; give it back
-// with releaseRegisteredValue.
-t_object *findRegisteredValueRetain(t_symbol *space, t_symbol *name);
-void releaseRegisteredValue(t_object *value);
-// Posts a value's contents as console lines of the identity and kind.
-void postRegisteredValue(t_object *identity, t_symbol *space, t_object *value, long kind);
-// The value's serialised text for a bubble (empty when it has none).
-std::string registeredValueText(t_symbol *space, t_object *value);
-
-}  // namespace zel::message
 
 // ---- regular expressions ----
 // Registers "zelpcre" ("nobox") unless the class exists already: made by

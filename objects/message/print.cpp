@@ -10,7 +10,7 @@
 #include <string>
 
 #include "objects/message/message_internal.h"
-#include "objects/message/message_neighbours_internal.h"
+#include "objects/message/message_links_internal.h"
 #include "zel/host/atom.h"
 #include "zel/host/symbols.h"
 

@@ -9,7 +9,7 @@
 
 #include "parameters/mapping/parameter_map_internal.h"
 #include "parameters/param_api_internal.h"
-#include "parameters/mapping/parameter_map_neighbours_internal.h"
+#include "parameters/mapping/parameter_map_links_internal.h"
 #include "zel/eventcontext.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
@@ -237,7 +237,7 @@ void parameter_map_reset_fourteenbit() { g_fourteen.valid = false; }
 void parameter_map_event(t_parameter_map *x, t_parameter_map_sourceevent *e) {
   if (!x || !e) return;
   if (zel_target_flags_get() & 8) return;
-  if (neighbours::in_zeltilde(x->owner)) return;
+  if (links::in_zeltilde(x->owner)) return;
   if (x->mappingenabled && parameter_map_learn(x, e)) return;
   if (!x->maps) return;
   ReadLock l(*x->lock);

@@ -6,6 +6,7 @@
 #include "app/app_neighbours_internal.h"
 #include "app/relaunch.h"
 #include "app/zelapp_interfaces.h"
+#include "patcheredit/patcheredit_links_internal.h"
 #include "tests/app/preferences_testing.h"
 #include "web/cef_startup.h"
 
@@ -247,11 +248,12 @@ TEST_F(Prefs, ANewDebuggingPortIsAnnouncedForTheNextStart) {
   EXPECT_EQ(cweb_getremotedebuggingport(), 9333);
 }
 
+// The undo log's edit recovery reads the preference itself.
 TEST_F(Prefs, CrashRecoveryNeverSwitchesEditRecoveryOff) {
   object_attr_setsym(appObject(), sym("crashrecovery"), sym("Never"));
-  EXPECT_FALSE(zel::app::neighbours::editrecovery_enabled());
+  EXPECT_TRUE(zel::patcheredit::links::crashRecoveryOff());
   object_attr_setsym(appObject(), sym("crashrecovery"), sym("Always"));
-  EXPECT_TRUE(zel::app::neighbours::editrecovery_enabled());
+  EXPECT_FALSE(zel::patcheredit::links::crashRecoveryOff());
 }
 
 TEST_F(Prefs, ThrottlesBelowOneAndNegativeSlopAreRefusedWithAWarning) {

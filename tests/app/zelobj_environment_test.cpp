@@ -12,8 +12,9 @@
 #include "objects/message/internals.h"
 #include "objects/message/through.h"
 #include "tests/app/zel_app_testing.h"
-#include "uikit/uikit_neighbours_internal.h"
+#include "uikit/uikit_links_internal.h"
 #include "zel/host/files.h"
+#include "zel/patcherview.h"
 
 namespace {
 
@@ -149,8 +150,11 @@ TEST_F(ZelEnvironment, BufferCordsToImagePostsOnlyWhenTheFlagChanges) {
   auto lines = console.take();
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].text.find("buffer cords to image set, reload patcher to take effect"), std::string::npos);
+  // The canvases made from now on read it.
+  EXPECT_EQ(zel_get_buffercordstoimage(), 1);
   send("buffercordstoimage 0");
   EXPECT_EQ(console.take().size(), 1u);
+  EXPECT_EQ(zel_get_buffercordstoimage(), 0);
 }
 
 TEST_F(ZelEnvironment, SendToNamedReachesOnlyAnObject) {
@@ -202,7 +206,7 @@ TEST_F(ZelEnvironment, RemoteSendReachesEveryReceiveOfTheBusAndNothingElse) {
 }
 
 TEST_F(ZelEnvironment, JargonIsStoredShownClearedAndFreed) {
-  namespace nb = zel::uikit::neighbours;
+  namespace nb = zel::uikit::links;
   send("definejargon clear never kept");
   EXPECT_EQ(zel::app::environment::jargonDictionary(), nullptr);
   send("definejargon outlet the place where 3 messages leave");

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "dataview/DataViewComponent.h"
-#include "dataview/dataview_neighbours_internal.h"
+#include "dataview/dataview_links_internal.h"
 #include "dataview/jdataview.h"
 #include "tests/support/test_console.h"
 #include "zel/jcolor.h"

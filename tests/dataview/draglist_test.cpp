@@ -18,7 +18,7 @@
 namespace zel::test::dataview {
 namespace {
 
-namespace nb = zel::dataview::neighbours;
+namespace nb = zel::dataview::links;
 
 long L(void *p) { return (long)reinterpret_cast<intptr_t>(p); }
 void *P(long v) { return reinterpret_cast<void *>((intptr_t)v); }

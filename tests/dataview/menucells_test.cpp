@@ -188,7 +188,7 @@ class FontMenus : public MenuCells {
     bindFontLists(&lists);
   }
   void TearDown() override {
-    zel::dataview::neighbours::setFontPanelInstance(nullptr);
+    zel::dataview::links::setFontPanelInstance(nullptr);
     if (panel) freeobject(panel);
     MenuCells::TearDown();
   }
@@ -227,7 +227,7 @@ TEST_F(FontMenus, RecentFontsComeSortedAfterShowAndClearAndTheCurrentCanBeAdded)
 TEST_F(FontMenus, ShowFontsPointsThePanelAtTheClientAndSendsNoValue) {
   std::vector<std::string> panelLog;
   panel = newFontPanel(&panelLog);
-  zel::dataview::neighbours::setFontPanelInstance(panel);
+  zel::dataview::links::setFontPanelInstance(panel);
   MenuCustomComponent *cell = withFont("Arial", 0x2);
   ASSERT_NE(cell, nullptr);
   answer = 1;

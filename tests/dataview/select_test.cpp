@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "tests/dataview/dataview_testing.h"
-#include "uikit/uikit_neighbours_internal.h"
+#include "uikit/uikit_links_internal.h"
 
 namespace zel::test::dataview {
 namespace {
@@ -249,26 +249,26 @@ TEST_F(Through, TheCellTextColourIsTheThemesUnlessTheClientSaysOtherwise) {
 
 TEST_F(Through, EnteringACellShowsTheClientsClue) {
   t_jcolumn *c = jdataview_getnamedcolumn(v, S("name"));
-  zel::uikit::neighbours::jclue_clear();
+  zel::uikit::links::jclue_clear();
   jdataview_cellenter(v, S("name"), r["a"], 1, 1);
-  EXPECT_EQ(zel::uikit::neighbours::clueShown().first, "") << "no clue message";
+  EXPECT_EQ(zel::uikit::links::clueShown().first, "") << "no clue message";
   jcolumn_setcellcluemsg(c, S("clue"));
   r["a"]->value = 4;
   jdataview_cellenter(v, S("name"), r["a"], 1, 1);
-  EXPECT_EQ(zel::uikit::neighbours::clueShown(), std::make_pair(std::string("a"), std::string("value 4")));
+  EXPECT_EQ(zel::uikit::links::clueShown(), std::make_pair(std::string("a"), std::string("value 4")));
   // A clue message: its title and text come from the Clue table.
-  zel::uikit::neighbours::setClueMessage(S("a"), S("value -1"), S("Title"), S("Text"));
+  zel::uikit::links::setClueMessage(S("a"), S("value -1"), S("Title"), S("Text"));
   r["a"]->value = -1;
   jdataview_cellenter(v, S("name"), r["a"], 1, 1);
-  EXPECT_EQ(zel::uikit::neighbours::clueShown(), std::make_pair(std::string("Title"), std::string("Text")));
+  EXPECT_EQ(zel::uikit::links::clueShown(), std::make_pair(std::string("Title"), std::string("Text")));
 }
 
 TEST_F(Through, TheFontPanelGetsTheClientsTargets) {
   t_object *panel = newFontPanel(&log);
-  zel::dataview::neighbours::setFontPanelInstance(panel);
+  zel::dataview::links::setFontPanelInstance(panel);
   jdataview_updatefontpanelforclient(v, 0);
   jdataview_updatefontpanelforclient(v, 1);
-  zel::dataview::neighbours::setFontPanelInstance(nullptr);
+  zel::dataview::links::setFontPanelInstance(nullptr);
   freeobject(panel);
   EXPECT_EQ(logged("panel set 1 targets third"), 2);
   EXPECT_EQ(logged("panel show"), 1);

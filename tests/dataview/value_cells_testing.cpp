@@ -17,7 +17,7 @@
 #include "zel/sysmem.h"
 
 namespace zel::test::dataview {
-namespace nb = zel::dataview::neighbours;
+namespace nb = zel::dataview::links;
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The host colour table, the current host colours and the host tests.
 
 #include "kernel/core/object_method_internal.h"
-#include "parameters/parameters_neighbours_internal.h"
+#include "parameters/parameters_links_internal.h"
 #include "tests/parameters/param_testing.h"
 #include "tests/support/log_capture.h"
 
@@ -25,20 +25,20 @@ t_symbol *standinLabel(t_symbol *name) {
   return name == gensym("trelo_surface_bg") ? gensym("Surface Background") : nullptr;
 }
 void standinSet(t_symbol *name, const t_jrgba *c) { g_themeSet[name->s_name] = *c; }
-const neighbours::ThemeColours kStandin = {standinNames, standinLabel, standinSet};
+const links::ThemeColours kStandin = {standinNames, standinLabel, standinSet};
 
 class HostColours : public ParamTest {
  protected:
   void SetUp() override {
     ParamTest::SetUp();
     param_global_forget_nametable();
-    neighbours::set_theme_colours(&kStandin);
+    links::set_theme_colours(&kStandin);
     g_themeSet.clear();
   }
   void TearDown() override {
     param_global_initializecolors();
     param_global_forget_nametable();
-    neighbours::set_theme_colours(nullptr);
+    links::set_theme_colours(nullptr);
     ParamTest::TearDown();
   }
   void sendRed(const char *name) {

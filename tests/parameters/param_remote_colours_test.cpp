@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/remote/remote_internal.h"
-#include "parameters/parameters_neighbours_internal.h"
+#include "parameters/parameters_links_internal.h"
 #include "tests/kernel/sys/sched_testing.h"
 #include "tests/parameters/param_testing.h"
 #include "tests/support/free_port.h"
@@ -25,19 +25,19 @@ void oneName(long *count, t_symbol ***names) {
 }
 t_symbol *noLabel(t_symbol *) { return nullptr; }
 void ignoreSet(t_symbol *, const t_jrgba *) {}
-const neighbours::ThemeColours kOneColour = {oneName, noLabel, ignoreSet};
+const links::ThemeColours kOneColour = {oneName, noLabel, ignoreSet};
 
 class RemoteColours : public ParamTest {
  protected:
   void SetUp() override {
     ParamTest::SetUp();
     param_global_forget_nametable();
-    neighbours::set_theme_colours(&kOneColour);
+    links::set_theme_colours(&kOneColour);
   }
   void TearDown() override {
     param_global_initializecolors();
     param_global_forget_nametable();
-    neighbours::set_theme_colours(nullptr);
+    links::set_theme_colours(nullptr);
     ParamTest::TearDown();
   }
 };

@@ -274,7 +274,7 @@ TEST_F(DropActions, EveryItemsBoxIsOneStepAtTheDropPointMoved25PerItem) {
   }
   EXPECT_EQ(undoCount(p), 3);
   EXPECT_STREQ(jpatchercontroller_topundoname(ctl(p)),
-               zel::patcheredit::neighbours::localizedTransaction(S("insertobject")));
+               zel::patcheredit::links::localizedTransaction(S("insertobject")));
   EXPECT_EQ(created_.size(), 3u);
   EXPECT_EQ(menus, 0) << "the first action by default";
 }

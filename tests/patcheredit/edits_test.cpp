@@ -297,6 +297,41 @@ TEST_F(Edits, DefaultsClearTheStyleFirstAndReportValuelessDefaults) {
   EXPECT_EQ(object_attr_getsym(s, gensym("style")), gensym("kept"));
 }
 
+// An imprinted document is opened with its boxes set back to their defaults
+// only while the application's "imprint_setdefaults" is on.
+TEST_F(Edits, AnImprintedDocumentTakesTheDefaultsWhenThePreferenceSaysSo) {
+  styledBoxClass();
+  struct App {
+    t_object ob;
+    t_atom_long imprint;
+  };
+  static t_class *appClass = [] {
+    t_class *k = class_new("edimprintapp", nullptr, nullptr, sizeof(App), nullptr, 0);
+    class_addattr(k, attr_offset_new("imprint_setdefaults", gensym("long"), 0, nullptr, nullptr,
+                                     offsetof(App, imprint)));
+    return k;
+  }();
+  auto *app = static_cast<App *>(object_alloc(appClass));
+  t_object *was = gensym("zel")->s_thing;
+  gensym("zel")->s_thing = &app->ob;
+  const std::string box = R"({"box":{"zelclass":"edstyled","id":"s","patching_rect":[0,0,20,20],"style":"bright"}})";
+  const struct {
+    t_atom_long preference;
+    bool imprinted;
+    const char *style;
+  } rows[] = {{0, true, "bright"}, {1, false, "bright"}, {1, true, ""}};
+  for (const auto &r : rows) {
+    SCOPED_TRACE(std::to_string(r.preference) + (r.imprinted ? " imprinted" : " plain"));
+    app->imprint = r.preference;
+    t_object *p = make(std::string(R"({"patcher":{)") + (r.imprinted ? R"("imprint":1,)" : "") + R"("boxes":[)" +
+                       box + "]}}");
+    ASSERT_NE(boxOf(p, "s"), nullptr);
+    EXPECT_EQ(object_attr_getsym(boxOf(p, "s"), gensym("style")), gensym(r.style));
+  }
+  gensym("zel")->s_thing = was;
+  freeobject(&app->ob);
+}
+
 // ---- patch cords ----
 
 TEST_F(Edits, ConnectingTwiceMakesOneCordAndOneCommand) {

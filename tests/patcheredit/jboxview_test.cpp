@@ -25,7 +25,7 @@
 namespace zel::test {
 namespace {
 
-namespace nb = zel::patcheredit::neighbours;
+namespace nb = zel::patcheredit::links;
 
 // A view stand-in with what the record sets and reads; it counts how often
 // it is freed and what "updateoffset" it heard.

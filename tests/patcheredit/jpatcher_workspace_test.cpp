@@ -167,14 +167,14 @@ TEST_F(Workspace, ARestoreWithALogOfUnsavedEditsBringsThemBack) {
   dictionary_appendlong(d, gensym("savedserialnumber"), jpatchercontroller_getsavedserialnumber(ctl(crashed)));
   jpatchercontroller_setlogfilename(ctl(crashed), "");  // the file stays for the restore
 
-  zel::patcheredit::neighbours::errorObtrusive(crashed, "before the restore", nullptr);
+  zel::patcheredit::links::errorObtrusive(crashed, "before the restore", nullptr);
   t_object *restored = jpatcher_workspace_restoredata(d);
   object_free(d);
   ASSERT_NE(restored, nullptr);
   EXPECT_NE(restored, crashed);
   EXPECT_EQ(rectOf(restored, "a")[0], 70);
   EXPECT_EQ(object_attr_getlong(restored, gensym("dirty")), 1);
-  EXPECT_EQ(zel::patcheredit::neighbours::lastErrorBar().first,
+  EXPECT_EQ(zel::patcheredit::links::lastErrorBar().first,
             "Unsaved changes were restored! Revert or undo to rollback.");
   jpatchercontroller_undo(ctl(restored));
   jpatchercontroller_undo(ctl(restored));

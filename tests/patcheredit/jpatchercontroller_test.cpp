@@ -208,14 +208,14 @@ TEST_F(Controller, NamesFromTablesAndEmptyStacks) {
   EXPECT_STREQ(rec(p)->opencommand->name, "renamed");
   jpatchercontroller_canceltransaction(ctl(p), 0);
   EXPECT_EQ(jpatchercontroller_renametransaction_localized(ctl(p), gensym("renamed")), -1);
-  zel::patcheredit::neighbours::setLabel(gensym("align_left"), "Align Left");
+  zel::patcheredit::links::setLabel(gensym("align_left"), "Align Left");
   jpatchercontroller_begintransaction_submenu_command(ctl(p), gensym("nosuchmenu"), gensym("align_left"));
   EXPECT_STREQ(rec(p)->opencommand->name, " Align Left");
   jpatchercontroller_canceltransaction(ctl(p), 0);
   jpatchercontroller_begintransaction_command(ctl(p), gensym("nosuchcommand"));
   EXPECT_STREQ(rec(p)->opencommand->name, "");
   jpatchercontroller_canceltransaction(ctl(p), 0);
-  zel::patcheredit::neighbours::setLabel(gensym("align_left"), nullptr);
+  zel::patcheredit::links::setLabel(gensym("align_left"), nullptr);
 }
 
 TEST_F(Controller, WrapperNestsAndDiscards) {

@@ -11,7 +11,7 @@
 
 #include "patcheredit/jpatchercontroller.h"
 #include "patcheredit/jpatchercontroller_internal.h"
-#include "patcheredit/patcheredit_neighbours_internal.h"
+#include "patcheredit/patcheredit_links_internal.h"
 #include "tests/patcher/patcher_testing.h"
 #include "zel/objdata.h"
 

@@ -13,7 +13,7 @@
 namespace zel::test {
 namespace {
 
-namespace nb = zel::patcheredit::neighbours;
+namespace nb = zel::patcheredit::links;
 
 struct TextBox {
   t_jbox box;

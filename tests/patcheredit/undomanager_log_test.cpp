@@ -238,7 +238,7 @@ TEST_F(Replay, UndoStackIsRedoneOldestFirst) {
   jpatchercontroller_redo(ctl(q));
   jpatchercontroller_redo(ctl(q));
   jpatcher_notifyloadfinished_fun(q);
-  const auto &bar = zel::patcheredit::neighbours::lastErrorBar();
+  const auto &bar = zel::patcheredit::links::lastErrorBar();
   EXPECT_EQ(bar.first, "Unsaved changes were restored! Revert or undo to rollback.");
   EXPECT_EQ(bar.second, gensym("unsaved_noshow"));
 }

@@ -1,6 +1,9 @@
 // The toolbar operations that hang on the frame: the toolbar id taken from
 // the view, and hiding a revealed toolbar whose window is not in front.
+#include "patcheredit/jpatchercontroller.h"
 #include "tests/patcherframe/frame_testing.h"
+#include "zel/jpatcher.h"
+#include "zel/jpatchercontroller.h"
 
 namespace zel::test::frame {
 namespace {
@@ -53,6 +56,35 @@ TEST_F(FrameToolbars, UpdateTimerHidesARevealedToolbarOutsideAnActiveWindow) {
     TearDown();
     SetUp();
   }
+}
+
+// While the patcher's controller has a transaction open, the items wait.
+TEST_F(FrameToolbars, UpdateTimerRefreshesNoItemsInsideATransaction) {
+  jpatcher_initclass();
+  jpatchercontroller_initclass();
+  gensym("#P")->s_thing = nullptr;
+  t_object *p = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
+  ASSERT_NE(p, nullptr);
+  t_object *controller = jpatcher_get_controller(p);
+  ASSERT_NE(controller, nullptr);
+  patcherForViews = p;
+  makeFrame("patchereditor", true);
+  frame->setBounds(0, 0, 600, 400);
+  auto *left = frame->getLeftToolbar();
+  showToolbar(left, true);
+  jpatchercontroller_begintransaction(controller, "Move");
+  ASSERT_EQ(jpatchercontroller_insidetransaction(controller), 1);
+  int refreshes = left->getItemRefreshCount();
+  left->updateTimer();
+  EXPECT_EQ(left->getItemRefreshCount(), refreshes);
+  jpatchercontroller_endtransaction(controller);
+  refreshes = left->getItemRefreshCount();
+  left->updateTimer();
+  EXPECT_EQ(left->getItemRefreshCount(), refreshes + 1);
+  TearDown();
+  patcherForViews = nullptr;
+  object_free(p);
+  SetUp();
 }
 
 TEST_F(FrameToolbars, InAnActiveWindowUpdateTimerLeavesTheToolbar) {

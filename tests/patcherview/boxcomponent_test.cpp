@@ -19,7 +19,7 @@
 #include "zel/attribute.h"
 #include "patcherview/BoxComponent.h"
 #include "tests/patcherview/canvas_testing.h"
-#include "uikit/uikit_neighbours_internal.h"
+#include "uikit/uikit_links_internal.h"
 #include "zel/jcolor.h"
 #include "zel/jgraphics.h"
 #include "zel/jgraphics_path.h"
@@ -1237,12 +1237,12 @@ TEST_F(BoxViews, AnnotationTitlesNameTheScriptingNameAndAreCut) {
   BoxComponent &v = *viewOf(b);
   jbox_setname(b, gensym("knob1"));
   v.showAnnotation();
-  EXPECT_EQ(zel::uikit::neighbours::clueShown(), std::make_pair(std::string("bxplain (knob1)"), std::string("what it does")));
+  EXPECT_EQ(zel::uikit::links::clueShown(), std::make_pair(std::string("bxplain (knob1)"), std::string("what it does")));
   jbox_setname(b, gensym(std::string(2000, 'n').c_str()));
   v.showAnnotation();
-  EXPECT_EQ(zel::uikit::neighbours::clueShown().first.size(), 1024u);
+  EXPECT_EQ(zel::uikit::links::clueShown().first.size(), 1024u);
   v.clearAnnotation();
-  EXPECT_EQ(zel::uikit::neighbours::clueShown().first, "");
+  EXPECT_EQ(zel::uikit::links::clueShown().first, "");
   EXPECT_FALSE(v.isAnnotationShown());
 }
 

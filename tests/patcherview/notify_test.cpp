@@ -4,6 +4,7 @@
 #include "tests/patcherview/canvas_testing.h"
 #include "zel/jpatcher_lines.h"
 #include "zel/jpatchline.h"
+#include "zel/zelworkspace.h"
 
 namespace zel::test::canvas {
 namespace {
@@ -88,9 +89,10 @@ TEST_F(CanvasNotify, FreeingDuringAWorkspaceRestoreRemovesTheViewAtOnce) {
   jpatcher_deleteobj(p, b);
   EXPECT_TRUE(animator.isAnimating());  // fading out through a proxy
   settle();
-  zel::patcherview::neighbours::set_inside_restore_for_testing(true);
+  // The workspace store's own restore.
+  zelworkspace_set_inside_restore(zelworkspace_getglobal(), 1);
   jpatcher_deleteobj(p, a);
-  zel::patcherview::neighbours::set_inside_restore_for_testing(false);
+  zelworkspace_set_inside_restore(zelworkspace_getglobal(), 0);
   EXPECT_FALSE(animator.isAnimating());
   EXPECT_TRUE(canvas().getBoxViews().empty());
   EXPECT_EQ(canvas().getBoxLayer()->getNumChildComponents(), 0);

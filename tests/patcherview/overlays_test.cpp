@@ -13,7 +13,7 @@
 #include "tests/patcherview/canvas_testing.h"
 #include "tests/support/json_fixture.h"
 #include "tests/support/temp_folder.h"
-#include "uikit/uikit_neighbours_internal.h"
+#include "uikit/uikit_links_internal.h"
 #include "zel/jcolor.h"
 #include "zel/path.h"
 #include "zel/patcherview.h"
@@ -141,7 +141,7 @@ TEST_F(Overlays, TwoPointsOnALineGiveAGuideOneUnitAcrossInTheThemesColour) {
 }
 
 TEST_F(Overlays, TheInspectorButtonStays18PixelsAtTheBoxsLeftEdgeAndTellsTheClueWindow) {
-  namespace nb = zel::uikit::neighbours;
+  namespace nb = zel::uikit::links;
   nb::setClueMessage(gensym("jpatcher"), gensym("inspectorbutton"), gensym("Object Actions"), gensym("Opens it"));
   t_object *p = patcher();
   t_object *b = box(p, 60, 80, 80, 30);

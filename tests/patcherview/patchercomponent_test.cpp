@@ -7,6 +7,7 @@
 #include "kernel/core/interfaces.h"
 #include "tests/patcherview/canvas_testing.h"
 #include "zel/jpatchline.h"
+#include "zel/patcherview.h"
 
 namespace zel::test::canvas {
 namespace {
@@ -300,6 +301,21 @@ TEST_F(CanvasArea, CordsOutsideTheBoxesWidenIt) {
   view(p, 300, 200);
   canvas().doUpdateBounds(true);
   EXPECT_GE(canvas().getContentComponent()->getWidth(), 1500);
+}
+
+// The application's "buffercordstoimage" reaches canvases made after it.
+TEST_F(CanvasTest, CordsAreBufferedToAnImageInCanvasesMadeWithTheSwitchOn) {
+  const long was = zel_get_buffercordstoimage();
+  for (const long on : {1L, 0L}) {
+    SCOPED_TRACE(on);
+    zel_set_buffercordstoimage(on);
+    t_patcherview *v = zel::patcherview::patcherview_new(patcher());
+    ASSERT_NE(v, nullptr);
+    ASSERT_NE(v->canvas->getCordLayer(), nullptr);
+    EXPECT_EQ(v->canvas->getCordLayer()->getCachedComponentImage() != nullptr, on != 0);
+    freeobject(&v->ob);
+  }
+  zel_set_buffercordstoimage(was);
 }
 
 TEST_F(CanvasArea, AfterDeletingFarBoxesTheVisibleRegionStaysCoveredUntilARefit) {

@@ -16,7 +16,7 @@
 #include "uikit/ZelMenuModel.h"
 #include "uikit/popupshower.h"
 #include "uikit/jmenu_internal.h"
-#include "uikit/uikit_neighbours_internal.h"
+#include "uikit/uikit_links_internal.h"
 #include "zel/host/symbols.h"
 #include "zel/jmenu.h"
 
@@ -164,9 +164,9 @@ TEST_F(PlatformPopup, HighlightingAnItemShowsItsCommandsHint) {
   _jcommand *c = jcommand_lookup(gensym("platformhint"));
   ASSERT_NE(c, nullptr);
   ASSERT_NE(c->id, 0);
-  zel::uikit::neighbours::setClueMessage(ps_commands, gensym("platformhint"), gensym("Hint Title"),
+  zel::uikit::links::setClueMessage(ps_commands, gensym("platformhint"), gensym("Hint Title"),
                                          gensym("What the command does"));
-  zel::uikit::neighbours::jclue_clear();
+  zel::uikit::links::jclue_clear();
   juce::PopupMenu m;
   m.addItem(1, "Other");
   m.addItem((int)c->id, "Hinted<end>");
@@ -180,8 +180,8 @@ TEST_F(PlatformPopup, HighlightingAnItemShowsItsCommandsHint) {
       ui::mouseMove(window, items[0]->getBounds().getCentre());
       ui::pump(120);
       ui::mouseMove(window, items[1]->getBounds().getCentre());
-      ui::pumpUntil([] { return !zel::uikit::neighbours::clueShown().second.empty(); }, 2000);
-      seen = zel::uikit::neighbours::clueShown();
+      ui::pumpUntil([] { return !zel::uikit::links::clueShown().second.empty(); }, 2000);
+      seen = zel::uikit::links::clueShown();
     }
     juce::PopupMenu::dismissAllActiveMenus();
   });

@@ -9,7 +9,7 @@
 #include "kernel/files/path_internal.h"
 #include "tests/support/test_console.h"
 #include "tests/uikit/jwind_testing.h"
-#include "uikit/uikit_neighbours_shell_internal.h"
+#include "uikit/uikit_links_shell_internal.h"
 #include "app/fileutils_internal.h"
 
 namespace zel::test::jw {

@@ -6,7 +6,7 @@
 #include "objects/message/thispatcher_internal.h"
 #include "tests/support/test_console.h"
 #include "tests/uikit/jwind_testing.h"
-#include "uikit/uikit_neighbours_shell_internal.h"
+#include "uikit/uikit_links_shell_internal.h"
 
 namespace zel::test::jw {
 namespace {

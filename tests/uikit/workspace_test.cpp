@@ -10,7 +10,7 @@
 
 #include "tests/support/temp_folder.h"
 #include "tests/uikit/jwind_testing.h"
-#include "uikit/uikit_neighbours_shell_internal.h"
+#include "uikit/uikit_links_shell_internal.h"
 
 namespace zel::test::jw {
 namespace {
@@ -48,7 +48,7 @@ class Workspace : public Windows {
   void TearDown() override {
     setenv("PATH", oldPath.c_str(), 1);
     unsetenv("FAKE_STATUS");
-    zel::uikit::neighbours::setExternalEditorPreference(nullptr);
+    zel::uikit::links::setExternalEditorPreference(nullptr);
     Windows::TearDown();
   }
   // The arguments a fake program got, once it has run.
@@ -66,7 +66,7 @@ class Workspace : public Windows {
 };
 
 TEST_F(Workspace, TheExternalEditorGetsTheFileAsOneArgument) {
-  zel::uikit::neighbours::setExternalEditorPreference(gensym("myeditor"));
+  zel::uikit::links::setExternalEditorPreference(gensym("myeditor"));
   TestOwner *o = make();
   o->filepath = gensym(file.c_str());
   EXPECT_EQ((long)(intptr_t)object_method(wind(o), gensym("externaleditor_enabled")), 1);
@@ -92,6 +92,29 @@ TEST_F(Workspace, WithoutThePreferenceTheDesktopOpensTheFile) {
   object_free(ws);
   EXPECT_EQ(argsOf("xdg-open"), std::vector<std::string>{file});
   EXPECT_FALSE(fs::exists(out + "/myeditor.args"));
+}
+
+// The editor a user chose in the preferences opens the file.
+TEST_F(Workspace, TheApplicationsExternalEditorPreferenceOpensTheFile) {
+  struct App {
+    t_object ob;
+    t_symbol *editor;
+  };
+  static t_class *appClass = [] {
+    t_class *k = class_new("wsprefsapp", nullptr, nullptr, sizeof(App), nullptr, 0);
+    class_addattr(k, attr_offset_new("externaleditor", gensym("symbol"), 0, nullptr, nullptr, offsetof(App, editor)));
+    return k;
+  }();
+  auto *app = static_cast<App *>(object_alloc(appClass));
+  app->editor = gensym("myeditor");
+  t_object *was = gensym("zel")->s_thing;
+  gensym("zel")->s_thing = &app->ob;
+  TestOwner *o = make();
+  o->filepath = gensym(file.c_str());
+  object_method(wind(o), gensym("openexternaleditor"));
+  EXPECT_EQ(argsOf("myeditor"), std::vector<std::string>{file});
+  gensym("zel")->s_thing = was;
+  freeobject(&app->ob);
 }
 
 TEST_F(Workspace, RevealAsksTheFileManagerElseOpensTheFolder) {

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "texteditor/xml/xmltree_internal.h"
-#include "texteditor/xml/xmltree_neighbours_internal.h"
+#include "texteditor/xml/xmltree_links_internal.h"
 #include "zel/host/symbols.h"
 #include "zel/zel.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "texteditor/xml/xmltree_internal.h"
-#include "texteditor/xml/xmltree_neighbours_internal.h"
+#include "texteditor/xml/xmltree_links_internal.h"
 #include "zel/host/symbols.h"
 #include "zel/zel.h"
 

@@ -9,7 +9,7 @@
 #include "graphics/font_internal.h"
 #include "graphics/jgraphics_internal.h"
 #include "objects/message/message_neighbours_internal.h"
-#include "tools/console/console_neighbours_internal.h"
+#include "tools/console/console_links_internal.h"
 #include "zel/atomarray.h"
 #include "zel/clock.h"
 #include "zel/console.h"
@@ -374,7 +374,7 @@ void ZelWindowEventViewerModel::openFiles(const juce::StringArray &paths) {
   for (const auto &p : paths) {
     short folder = 0;
     char name[MAX_PATH_CHARS] = {};
-    if (path_frompathname(p.toRawUTF8(), &folder, name) == 0) neighbours::droploadfn(name, folder);
+    if (path_frompathname(p.toRawUTF8(), &folder, name) == 0) links::droploadfn(name, folder);
   }
 }
 

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "tools/console/console_neighbours_internal.h"
+#include "tools/console/console_links_internal.h"
 #include "tools/console/reveal.h"
 #include "zel/host/console.h"
 #include "zel/host/symbols.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "zel/host/jpatcher.h"
-#include "tools/console/console_neighbours_internal.h"
+#include "tools/console/console_links_internal.h"
 #include "zel/atom.h"
 #include "zel/class.h"
 #include "zel/host/method.h"
@@ -67,14 +67,14 @@ t_object *embeddedView(t_object *patcher) {
   const long count = (long)object_attr_getlong(patcher, ps_numviews);
   t_object *fallback = nullptr;
   for (long i = 0; i < count; ++i) {
-    t_object *view = neighbours::jpatcher_getnthview(patcher, i);
+    t_object *view = links::jpatcher_getnthview(patcher, i);
     if (!valid(view)) continue;
     t_object *holder = holderOf(view);
     if (valid(holder) && object_classname(holder) != ps_bpatcher_holder) return view;
     if (!fallback) fallback = view;
   }
   bool has = false;
-  if (t_object *view = openAssoc(neighbours::jpatcher_getassoc(patcher), patcher, &has)) return view;
+  if (t_object *view = openAssoc(links::jpatcher_getassoc(patcher), patcher, &has)) return view;
   if (!has) {
     t_atom a;
     atom_setobj(&a, patcher);
@@ -143,7 +143,7 @@ t_object *object_reveal(t_object *x, long show) {
                        ? embeddedView(patcher)
                        : jpatcher_get_firstview(patcher);
   bool has = false;
-  t_object *opened = openAssoc(neighbours::jpatcher_getassoc(patcher), patcher, &has);
+  t_object *opened = openAssoc(links::jpatcher_getassoc(patcher), patcher, &has);
   if (has) return opened ? opened : showPatcher(patcher);
   if (!view) return showPatcher(patcher);
   // A view shown in a tab comes forward with its tab; any other is shown.

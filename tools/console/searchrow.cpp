@@ -262,12 +262,12 @@ t_searchrow *liveRow(uint64_t id) {
 
 // The controller's menu guard stays set until the menu has gone; a row
 // freed meanwhile clears it (rowFree).
-void openMenu(t_searchrow *x, t_object *label, const std::vector<neighbours::MenuItem> &items,
+void openMenu(t_searchrow *x, t_object *label, const std::vector<links::MenuItem> &items,
               std::function<void(int)> chosen) {
   const uint64_t id = x->id;
   x->owner->menuguard = 1;
   g_menuRow = id;
-  neighbours::popupmenu_open(
+  links::popupmenu_open(
       items, belowOnScreen(x->owner, label),
       [id, chosen](int item) {
         if (liveRow(id)) chosen(item);
@@ -279,7 +279,7 @@ void openMenu(t_searchrow *x, t_object *label, const std::vector<neighbours::Men
 }
 
 void criterionMenu(t_searchrow *x) {
-  std::vector<neighbours::MenuItem> items;
+  std::vector<links::MenuItem> items;
   const t_atom_long last = hostEdition() ? searchcriterion_device : searchcriterion_object;
   for (t_atom_long c = searchcriterion_class; c <= last; ++c)
     items.push_back({(int)c, juce::String::fromUTF8(criterionName(c))});
@@ -398,7 +398,7 @@ Offer offers(t_searchrow *x) {
 
 void valueMenu(t_searchrow *x) {
   auto offer = std::make_shared<Offer>(offers(x));
-  std::vector<neighbours::MenuItem> items{{1, juce::String::fromUTF8(str_tr("Any"))}};
+  std::vector<links::MenuItem> items{{1, juce::String::fromUTF8(str_tr("Any"))}};
   // Names are UTF-8 (a patcher's may be any text).
   for (size_t i = 0; i < offer->texts.size(); ++i)
     items.push_back({(int)i + 2, juce::String::fromUTF8(offer->texts[i].c_str())});

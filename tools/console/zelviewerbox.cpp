@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "tools/console/consoleview.h"
-#include "tools/console/console_neighbours_internal.h"
+#include "tools/console/console_links_internal.h"
 #include "tools/console/reveal.h"
 #include "tools/console/zelwindowcontroller.h"
 #include "uikit/jpopupmenu_internal.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "tools/console/console_neighbours_internal.h"
+#include "tools/console/console_links_internal.h"
 #include "tools/console/clickscreen.h"
 #include "tools/console/consolelog.h"
 #include "tools/console/searchrow.h"
@@ -123,7 +123,7 @@ void freeModel(t_zelwindow *x) {
   ZelwindowState *s = x->state;
   if (!s) return;
   Postrow **rows = nullptr;
-  while (int n = s->queue.dequeue(&rows, (int)neighbours::dequeuesize())) {
+  while (int n = s->queue.dequeue(&rows, (int)links::dequeuesize())) {
     for (int i = 0; i < n; ++i) postrow_free(rows[i]);
     sysmem_freeptr(rows);
   }
@@ -160,7 +160,7 @@ t_zelwindow *zelwindow_new() {
   if (!g_class) return nullptr;
   auto *x = static_cast<t_zelwindow *>(object_alloc(g_class));
   if (!x) return nullptr;
-  auto *s = new ZelwindowState((int)neighbours::queuesize());
+  auto *s = new ZelwindowState((int)links::queuesize());
   x->state = s;
   s->sysqelem = static_cast<t_object *>(object_new(ps_nobox, ps_sysqelem, x, fn(zelwindow_qfn)));
   s->drain = qelem_new(x, fn(zelwindow_qfn));

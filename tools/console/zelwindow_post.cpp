@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "tools/console/console_neighbours_internal.h"
+#include "tools/console/console_links_internal.h"
 #include "tools/console/consolelog.h"
 #include "tools/console/reveal.h"
 #include "tools/console/zelwindow.h"
@@ -133,7 +133,7 @@ void zelwindow_qfn(t_zelwindow *x) {
   // Before the rows are read: a post from now on sets the triggers again.
   s->triggered.store(false);
   Postrow **rows = nullptr;
-  const int n = s->queue.dequeue(&rows, (int)neighbours::dequeuesize());
+  const int n = s->queue.dequeue(&rows, (int)links::dequeuesize());
   if (n <= 0) return;
   const bool changed = zelwindow_addrows(x, rows, n);
   sysmem_freeptr(rows);

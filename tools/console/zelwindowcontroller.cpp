@@ -104,7 +104,7 @@ t_object *makePatcher(t_zelwindowcontroller *x, bool sidebar) {
       "@zelclass zelviewerbox @patching_rect 0 0 %.6f %.6f @fontname %s @fontsize %s @globalzelwindow 1 "
       "@showcontextmenu 1 @varname thezelviewer",
       rect[2], rect[3], quotedWhenNeeded(g_settings.fontname->s_name).c_str(), size);
-  neighbours::fontpanel_clientwindow_setfontinfo(&x->ob, &x->font, g_settings.fontname, 0, g_settings.fontsize);
+  links::fontpanel_clientwindow_setfontinfo(&x->ob, &x->font, g_settings.fontname, 0, g_settings.fontsize);
   x->patcher = p;
   if (object_attach_byptr(x, p) != KERR_NONE) {
     object_register(ps_nobox, symbol_unique(), p);
@@ -374,7 +374,7 @@ void zelwindowcontroller_initclass() {
   addControllerCommands(c);
   addControllerMethods(c);
   searchrow_addcontrollermethods(c);
-  neighbours::fontpanel_clientwindow_initclass(c, offsetof(t_zelwindowcontroller, font));
+  links::fontpanel_clientwindow_initclass(c, offsetof(t_zelwindowcontroller, font));
   class_register(ps_nobox, c);
   g_class = c;
   g_settings.fontname = ps_Arial;

@@ -11,7 +11,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "tools/console/console_neighbours_internal.h"
+#include "tools/console/console_links_internal.h"
 #include "zel/clock.h"
 #include "zel/linklist.h"
 
@@ -36,7 +36,7 @@ struct t_zelwindowcontroller {
   t_linklist *searchrows;
   ZelWindowControllerComponentListener *listener;  // stand-alone form only
   char sidebar;
-  neighbours::FontClient font;
+  links::FontClient font;
 };
 
 class ZelWindowControllerComponentListener : public juce::ComponentListener {

@@ -305,7 +305,7 @@ void fontinfochanged(Controller *x) {
   t_symbol *name = nullptr;
   t_atom_long face = 0;
   double size = 0;
-  neighbours::fontpanel_clientwindow_getfontinfo(&x->font, &name, &face, &size);
+  links::fontpanel_clientwindow_getfontinfo(&x->font, &name, &face, &size);
   if (x == g_standalone) {
     if (name) g_settings.fontname = name;
     if (size > 0) g_settings.fontsize = size;

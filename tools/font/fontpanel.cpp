@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <map>
 
-#include "dataview/dataview_neighbours_internal.h"
+#include "dataview/dataview_links_internal.h"
 #include "tools/font/jucefontpanel.h"
 #include "zel/atom.h"
 #include "zel/class.h"
@@ -339,7 +339,7 @@ t_fontpanel *fontpanel_getinstance() {
   if (!g_panel) {
     g_panel = static_cast<t_fontpanel *>(panelNew());
     // Data views hand their targets to the panel with "set".
-    zel::dataview::neighbours::setFontPanelInstance(&g_panel->ob);
+    zel::dataview::links::setFontPanelInstance(&g_panel->ob);
   }
   return g_panel;
 }
@@ -348,7 +348,7 @@ void fontpanel_destroy() {
   if (!g_panel) return;
   t_fontpanel *x = g_panel;
   g_panel = nullptr;
-  zel::dataview::neighbours::setFontPanelInstance(nullptr);
+  zel::dataview::links::setFontPanelInstance(nullptr);
   object_free(x);
 }
 

@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "dataview/dataview_neighbours_internal.h"
+#include "dataview/dataview_links_internal.h"
 #include "tools/font/fontpanel.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
@@ -91,7 +91,7 @@ std::vector<t_symbol *> recentNames(bool fixedWidthOnly) {
 }
 std::vector<t_symbol *> favoriteNames() { return fontpanel_listnames(fontpanel_getfavorites()); }
 void addFavorite(t_symbol *name) { fontpanel_addfavorite(name); }
-const zel::dataview::neighbours::FontListsStandIn kLists{recentNames, favoriteNames, addFavorite};
+const zel::dataview::links::FontListsStandIn kLists{recentNames, favoriteNames, addFavorite};
 
 void favoritefont(t_object *, t_symbol *name) { fontpanel_addfavorite(name); }
 
@@ -116,7 +116,7 @@ void fontpanel_addclasscommands() {
       application = true;
     }
   if (!lists) {
-    zel::dataview::neighbours::setFontListsStandIn(&kLists);
+    zel::dataview::links::setFontListsStandIn(&kLists);
     lists = true;
   }
 }

@@ -38,7 +38,7 @@
 #include "patcherframe/PatcherToolbarComponent.h"
 #include "patcherframe/PatcherToolbarItemComponent.h"
 #include "uikit/jmenu_internal.h"
-#include "uikit/uikit_neighbours_internal.h"
+#include "uikit/uikit_links_internal.h"
 #include "zel/application.h"
 #include "zel/host/method.h"
 #include "zel/jdataview.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <map>
 
-#include "content/projects/projects_neighbours_internal.h"
+#include "content/projects/projects_links_internal.h"
 #include "kernel/files/collective_volume_internal.h"
 #include "tests/content/projects/project_testing.h"
 #include "tests/support/log_capture.h"
@@ -19,7 +19,7 @@
 namespace zel::test {
 namespace {
 
-namespace nb = zel::projects::neighbours;
+namespace nb = zel::projects::links;
 
 // "usage <word> <name> ...": reports files as it is asked. Words: "n" a
 // name to locate ("addfilename"), "f" a located file ("addfile"), "b" the

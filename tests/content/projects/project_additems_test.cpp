@@ -5,7 +5,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "content/projects/projects_neighbours_internal.h"
+#include "content/projects/projects_links_internal.h"
 #include "kernel/core/interface_defaults.h"
 #include "tests/content/projects/project_testing.h"
 #include "tests/support/log_capture.h"
@@ -452,7 +452,7 @@ TEST_F(ProjectAdding, FileUsageCopiesFilesIntoTheirCategoryFolders) {
   fileusage_addpathname(list, 0, real("outside/hat.wav").c_str());
   fileusage_copyfolder(list, "outside", 0);
   fileusage_makefolder(list, "made");
-  zel::projects::neighbours::evalFileUsage(list, x);
+  zel::projects::links::evalFileUsage(list, x);
   object_free(list);
   EXPECT_EQ(bytes("Song/media/kick.wav"), "RIFF");
   EXPECT_FALSE(exists("Song/media/hat.wav"));

@@ -10,7 +10,7 @@
 #include "patcherview/PatchlineComponent.h"
 #include "tests/patcherview/gesture/gesture_testing.h"
 #include "uikit/MyBubbleMessageComponent.h"
-#include "uikit/uikit_neighbours_internal.h"
+#include "uikit/uikit_links_internal.h"
 #include "zel/preferences.h"
 
 namespace zel::test::gesture {
@@ -40,7 +40,7 @@ class FeedbackTest : public GestureTest {
     GestureTest::SetUp();
     preferences_setlong("assistance", 1);
     preferences_setlong("layoutbubbles", 0);
-    zel::uikit::neighbours::jclue_clear();
+    zel::uikit::links::jclue_clear();
   }
 
   // The canvas's own listener of that kind.
@@ -62,7 +62,7 @@ class FeedbackTest : public GestureTest {
     return out;
   }
 
-  static std::pair<std::string, std::string> clue() { return zel::uikit::neighbours::clueShown(); }
+  static std::pair<std::string, std::string> clue() { return zel::uikit::links::clueShown(); }
 
   void setSnapping(bool objects, bool grid) {
     object_attr_setlong(viewObject(), gensym("snaptoobjects"), objects ? 1 : 0);

@@ -10,12 +10,12 @@
 #include "patcheredit/jpatchercontroller.h"
 #include "patcherview/SizingHandle.h"
 #include "tests/patcherview/gesture/gesture_testing.h"
+#include "uikit/uikit_links_internal.h"
 #include "zel/jpatchline.h"
 
 namespace zel::test::gesture {
 namespace {
 
-namespace nb = zel::patcherview::neighbours;
 
 struct Rect {
   double x, y, w, h;
@@ -438,19 +438,22 @@ TEST_F(MoveTest, AHandleIsWhiteAtPointSevenWithAnOutlineOpaqueOnlyInPresentation
   }
 }
 
+// The grow message goes to the Clue window itself.
 TEST_F(MoveTest, EnteringAHandleWithLayoutBubblesShowsTheGrowMessage) {
+  namespace clue = zel::uikit::links;
+  clue::setClueMessage(gensym("jpatcher"), gensym("growbox"), gensym("Resize"), gensym("Drag to resize"));
   growing(box(100, 50, 80, 20));
   show();
   click(140, 60);
-  nb::jclue_clear();
+  clue::jclue_clear();
   preferences_setlong("layoutbubbles", 1);
   BoxSizingComponent *h = handleAt(jpatcher_get_firstobject(patcher_), 4);
   ASSERT_NE(h, nullptr);
   const auto c = handleCentre(h);
   move(c.x, c.y);
-  EXPECT_EQ(nb::clue_shown(), "jpatcher growbox");
+  EXPECT_EQ(clue::clueShown(), std::make_pair(std::string("Resize"), std::string("Drag to resize")));
   move(20, 20);
-  EXPECT_EQ(nb::clue_shown(), "");
+  EXPECT_EQ(clue::clueShown(), std::make_pair(std::string(), std::string()));
   preferences_setlong("layoutbubbles", 0);
 }
 

@@ -12,11 +12,11 @@
 #include "patcherview/BoxScalingComponent.h"
 #include "tests/patcherview/gesture/gesture_testing.h"
 #include "tests/support/scratch_kernel.h"
+#include "uikit/uikit_links_internal.h"
 
 namespace zel::test::gesture {
 namespace {
 
-namespace nb = zel::patcherview::neighbours;
 
 struct Rect {
   double x, y, w, h;
@@ -273,7 +273,7 @@ TEST_F(ScalingTest, MovingTheFrameShowsTheOffsetInTheClueOrInABubble) {
   press(125, 125);
   dragPath(125, 125, 155, 145, 3);
   EXPECT_EQ(t->getDisplayText(), "Δx=30 Δy=20");
-  EXPECT_EQ(nb::clue_shown(), "Move Objects|Δx=30 Δy=20");
+  EXPECT_EQ(zel::uikit::links::clueShown(), std::make_pair(std::string("Move Objects"), std::string("Δx=30 Δy=20")));
   EXPECT_EQ(t->getAssistanceBubble(), nullptr);
   release(155, 145);
   EXPECT_DOUBLE_EQ(rectOf(a).x, 130);

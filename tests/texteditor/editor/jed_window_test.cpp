@@ -14,7 +14,7 @@
 #include "zel/dictionary.h"
 #include "zel/dictionary_access.h"
 #include "zel/systemclip.h"
-#include "uikit/uikit_neighbours_shell_internal.h"
+#include "uikit/uikit_links_shell_internal.h"
 #include "zel/linklist.h"
 #include "zel/jgraphics_color.h"
 #include "zel/jpatcher.h"
@@ -349,10 +349,10 @@ class OpenWindow : public JedWindowTest {
     const std::string script = "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > '" + record + "'\n";
     ASSERT_TRUE(folder.write("editor.sh", script));
     chmod(folder.file("editor.sh").c_str(), 0755);
-    zel::uikit::neighbours::setExternalEditorPreference(gensym(folder.file("editor.sh").c_str()));
+    zel::uikit::links::setExternalEditorPreference(gensym(folder.file("editor.sh").c_str()));
   }
   void TearDown() override {
-    zel::uikit::neighbours::setExternalEditorPreference(nullptr);
+    zel::uikit::links::setExternalEditorPreference(nullptr);
     preferences_setchar("useexternaleditor", 0);
     JedWindowTest::TearDown();
   }

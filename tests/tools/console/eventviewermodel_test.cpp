@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "tests/tools/console/eventviewer_testing.h"
-#include "tools/console/console_neighbours_internal.h"
+#include "tools/console/console_links_internal.h"
 #include "graphics/jgraphics_internal.h"
 #include "zel/clock.h"
 #include "zel/path.h"
@@ -281,8 +281,8 @@ TEST_F(EventViewerModelTest, HoveringTingesTheExistingObjectOnly) {
 TEST_F(EventViewerModelTest, DroppedFilesOpenFromTheirFolderAndName) {
   static std::vector<std::pair<std::string, short>> opened;
   opened.clear();
-  auto previous = zel::console::neighbours::droploadfn;
-  zel::console::neighbours::droploadfn = +[](const char *name, short path) -> short {
+  auto previous = zel::console::links::droploadfn;
+  zel::console::links::droploadfn = +[](const char *name, short path) -> short {
     opened.emplace_back(name, path);
     return 1;
   };
@@ -291,7 +291,7 @@ TEST_F(EventViewerModelTest, DroppedFilesOpenFromTheirFolderAndName) {
   juce::File(file).replaceWithText("{}");
   ZelWindowEventViewerModel m(model_, &owner_->ob);
   m.openFiles({juce::String(file), juce::String(folder.path() + "/missing/none.zelpat")});
-  zel::console::neighbours::droploadfn = previous;
+  zel::console::links::droploadfn = previous;
   short path = 0;
   char name[MAX_PATH_CHARS];
   ASSERT_EQ(path_frompathname(file.c_str(), &path, name), 0);

@@ -4,7 +4,7 @@
 
 #include "tests/tools/font/font_testing.h"
 
-#include "dataview/dataview_neighbours_internal.h"
+#include "dataview/dataview_links_internal.h"
 #include "zel/jfont.h"
 
 namespace zel::test::font {
@@ -297,7 +297,7 @@ TEST_F(FontTest, TheFixedWidthRecentListKeepsOnlyFixedWidthNames) {
 }
 
 TEST_F(FontTest, DataViewFontMenusReadThePanelsLists) {
-  namespace nb = zel::dataview::neighbours;
+  namespace nb = zel::dataview::links;
   t_fontpanel *x = panel();
   EXPECT_EQ(nb::fontpanel_getinstance(), &x->ob);
   panel()->targetschanged = 1;

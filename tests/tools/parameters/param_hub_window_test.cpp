@@ -28,7 +28,7 @@
 #include "zel/jpatcher_document.h"
 #include "tools/parameters/param_hub_window.h"
 #include "tools/parameters/param_hub_windata.h"
-#include "uikit/uikit_neighbours_internal.h"
+#include "uikit/uikit_links_internal.h"
 #include "zel/jmenu.h"
 #include "zel/jpatcher_script.h"
 #include "zel/class_registration.h"
@@ -40,7 +40,7 @@ namespace zel::test::parameters_window {
 namespace {
 
 namespace ui = zel::test::ui;
-namespace nb = zel::uikit::neighbours;
+namespace nb = zel::uikit::links;
 using zel::parameters::t_param_hub;
 using zel::parameters::t_param_object;
 namespace tp = zel::tools::parameters;

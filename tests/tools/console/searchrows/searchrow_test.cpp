@@ -23,7 +23,7 @@
 #include "tests/support/test_console.h"
 #include "tests/support/ui_support.h"
 #include "tools/console/clickscreen.h"
-#include "tools/console/console_neighbours_internal.h"
+#include "tools/console/console_links_internal.h"
 #include "tools/console/consoleview.h"
 #include "tools/console/searchrow.h"
 #include "tools/console/zelviewerbox.h"
@@ -143,10 +143,10 @@ class SearchRows : public ::testing::Test {
   void SetUp() override {
     drainMain();
     zelwindow_clear(reinterpret_cast<t_zelwindow *>(zelwindow_global()));
-    neighbours::popupchooser = nullptr;
+    links::popupchooser = nullptr;
   }
   void TearDown() override {
-    neighbours::popupchooser = nullptr;
+    links::popupchooser = nullptr;
     for (t_object *v : sidebars_) freeSidebar(v);
     sidebars_.clear();
     if (t_zelwindowcontroller *x = zelwindowcontroller_standalone())
@@ -229,7 +229,7 @@ class SearchRows : public ::testing::Test {
   // The menu answers the item whose text is given ("" dismisses it).
   std::vector<std::string> menuTexts;
   void answer(const std::string &choice) {
-    neighbours::popupchooser = [this, choice](const std::vector<neighbours::MenuItem> &items) {
+    links::popupchooser = [this, choice](const std::vector<links::MenuItem> &items) {
       menuTexts.clear();
       int id = 0;
       for (const auto &item : items) {
@@ -494,7 +494,7 @@ TEST_F(SearchRows, ASecondClickWhileAMenuIsOpenDoesNothing) {
   addRow(x);
   t_searchrow *r = row(x, 0);
   int opened = 0;
-  neighbours::popupchooser = [&](const std::vector<neighbours::MenuItem> &) {
+  links::popupchooser = [&](const std::vector<links::MenuItem> &) {
     ++opened;
     press(r->valuearea, x->patcherview);
     press(r->criterionarea, x->patcherview);

@@ -29,7 +29,7 @@
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_console.h"
 #include "tests/support/ui_support.h"
-#include "tools/console/console_neighbours_internal.h"
+#include "tools/console/console_links_internal.h"
 #include "tools/console/consoleview.h"
 #include "tools/console/reveal.h"
 #include "tools/console/zelviewerbox.h"

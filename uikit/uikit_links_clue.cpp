@@ -3,11 +3,11 @@
 // tests to read.
 #include <map>
 
-#include "uikit/uikit_neighbours_internal.h"
+#include "uikit/uikit_links_internal.h"
 #include "zel/jclue.h"
 #include "zel/symbol.h"
 
-namespace zel::uikit::neighbours {
+namespace zel::uikit::links {
 namespace {
 std::map<std::pair<t_symbol *, t_symbol *>, std::pair<t_symbol *, t_symbol *>> g_messages;
 std::pair<std::string, std::string> g_shown;
@@ -31,6 +31,11 @@ void jclue_writetext(long kind, const char *title, const char *text) {
   g_shown = {title ? title : "", text ? text : ""};
   ::jclue_writetext(kind, title, text);
 }
+void jclue_writemessage(t_symbol *category, t_symbol *name) {
+  t_symbol *title = nullptr, *text = nullptr;
+  if (jclue_getmessage(category, name, &title, &text))
+    jclue_writetext(0, title ? title->s_name : "", text ? text->s_name : "");
+}
 void jclue_clear() {
   g_shown = {};
   ::jclue_clear();
@@ -40,4 +45,4 @@ void setClueMessage(t_symbol *category, t_symbol *name, t_symbol *title, t_symbo
 }
 std::pair<std::string, std::string> clueShown() { return g_shown; }
 
-}  // namespace zel::uikit::neighbours
+}  // namespace zel::uikit::links

@@ -1,8 +1,8 @@
 // The "#CX" evaluation the collectors share.
 
-#include "content/projects/projects_neighbours_internal.h"
+#include "content/projects/projects_links_internal.h"
 
-namespace zel::projects::neighbours {
+namespace zel::projects::links {
 
 void evalFileUsage(t_binbuf *list, t_object *collector) {
   if (!list) return;
@@ -13,4 +13,4 @@ void evalFileUsage(t_binbuf *list, t_object *collector) {
   cx->s_thing = previous;
 }
 
-}  // namespace zel::projects::neighbours
+}  // namespace zel::projects::links

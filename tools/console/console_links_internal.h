@@ -1,19 +1,15 @@
-// What the console needs of parts of the system that are not built yet, each
-// in its least form (console_neighbours.cpp). When a part arrives its body
-// replaces the least form here and the callers stay as they are.
+// What the console takes from the built parts around it, in the one way it
+// needs each (bodies in console_links.cpp and console_links_window.cpp).
+// These are no least forms; the seams let tests answer for the user:
 //
-//   popup menus, clipboard a juce::PopupMenu in place of style-1 menus (tests
-//                          answer through a hook); the clipboard is JUCE's
-//   boxes from text        attribute text parsed into a box dictionary
+//   font panel             its client-window functions (tools/font)
+//   popup menus            the standard style-1 menu; a test may answer
 //   console preferences    "zelwindow_queuesize" and "zelwindow_dequeuesize"
-//                          read from the application object when it has
-//                          them, else their defaults
-//   patcher document       a patcher without "getnthview" shows its first view
-//                          only
-//   patcher view           "keepopenzelsidebar" answered by the view, if at all;
-//                          the console's own view closes through a "close"
-//                          of its own (zelwindowcontroller.cpp) until the
-//                          view's "close" frees the patcher of its only view
+//                          as the application object gives them, else their
+//                          lowest values
+//   patcher document       the patcher's n-th view and associated object
+//   dropped files          opened by the kernel's dropload; a test may
+//                          replace it
 #pragma once
 
 #include <functional>
@@ -25,7 +21,7 @@
 #include "zel/class.h"
 #include "zel/zel_types.h"
 
-namespace zel::console::neighbours {
+namespace zel::console::links {
 
 // ---- font panel ----
 // The font panel's own client-window functions (tools/font).
@@ -60,11 +56,11 @@ t_object *jpatcher_getnthview(t_object *patcher, long index);
 // The patcher's associated object, or null.
 t_object *jpatcher_getassoc(t_object *patcher);
 
-}  // namespace zel::console::neighbours
+}  // namespace zel::console::links
 
 // ---- dropped files ----
 // Opens a dropped file from its folder and name; a test may replace it.
-namespace zel::console::neighbours {
+namespace zel::console::links {
 using DroploadFunction = short (*)(const char *name, short path);
 extern DroploadFunction droploadfn;
-}  // namespace zel::console::neighbours
+}  // namespace zel::console::links

@@ -1,6 +1,7 @@
-// Least forms of the neighbouring services (see message_neighbours_internal.h).
+// The message objects' way to the registries of named values (see
+// message_links_internal.h).
 
-#include "objects/message/message_neighbours_internal.h"
+#include "objects/message/message_links_internal.h"
 
 #include <atomic>
 #include <cstring>

@@ -1,6 +1,6 @@
-// Least forms of the console's neighbours (see console_neighbours_internal.h).
+// The console's links to the parts around it (see console_links_internal.h).
 
-#include "tools/console/console_neighbours_internal.h"
+#include "tools/console/console_links_internal.h"
 
 #include "zel/apphooks.h"
 
@@ -16,7 +16,7 @@
 #include "zel/symbol.h"
 #include "zel/typedmess.h"
 
-namespace zel::console::neighbours {
+namespace zel::console::links {
 
 DroploadFunction droploadfn = &::dropload;
 
@@ -60,4 +60,4 @@ t_object *jpatcher_getassoc(t_object *patcher) {
   return out ? out : answer;
 }
 
-}  // namespace zel::console::neighbours
+}  // namespace zel::console::links

@@ -1,12 +1,10 @@
-// Least forms of the console window's neighbours (see
-// console_neighbours_internal.h): search rows, popup menus, the clipboard
-// and boxes from text.
+// The console window's popup menus (see console_links_internal.h).
 
 #include <cstdarg>
 #include <cstdio>
 #include <memory>
 
-#include "tools/console/console_neighbours_internal.h"
+#include "tools/console/console_links_internal.h"
 #include "uikit/jpopupmenu_internal.h"
 #include "tools/console/postrow.h"
 #include "zel/atom.h"
@@ -27,7 +25,7 @@
 #include "zel/symbol.h"
 #include "zel/typedmess.h"
 
-namespace zel::console::neighbours {
+namespace zel::console::links {
 
 namespace {
 
@@ -66,4 +64,4 @@ void popupmenu_open(const std::vector<MenuItem> &items, juce::Rectangle<int> bel
                       });
 }
 
-}  // namespace zel::console::neighbours
+}  // namespace zel::console::links

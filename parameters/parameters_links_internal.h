@@ -1,21 +1,17 @@
-// What the parameter code takes from the parts around it (bodies in
-// parameters_neighbours.cpp). Most are the real parts reached in the one
-// way the parameter code needs: the patcher's box path, hub holder and
-// device queries, the controller's open transaction ("gettransactionname";
-// none gives none), the theme colours (tests may install a list), the
-// object defaults, the loader's event context and the remote request's
-// payload (the application's server, reached weakly from below). Least
-// forms of parts not built yet:
-//
-//   translations           a name translates to itself
-//   "zelpcre"              the message objects' class
-//                          (objects/message/message_neighbours_internal.h)
+// What the parameter code takes from the built parts around it, in the one
+// way it needs each (bodies in parameters_links.cpp); none is a least form:
+// the patcher's box path, hub holder and device queries, the controller's
+// open transaction ("gettransactionname"; none gives none), the element
+// texts (a name without one stays itself), the theme colours (tests may
+// install a list), the object defaults, the loader's event context and the
+// remote request's payload (the application's server, reached through a
+// bound symbol from below).
 #pragma once
 
 #include "parameters/param_object_internal.h"
 #include "zel/geometry.h"
 
-namespace zel::parameters::neighbours {
+namespace zel::parameters::links {
 
 // ---- patcher ----
 t_symbol *boxpath(t_object *box);
@@ -46,4 +42,4 @@ void set_theme_colours(const ThemeColours *table);
 // 1 while a patcher loads.
 long loading_eventcontext();
 
-}  // namespace zel::parameters::neighbours
+}  // namespace zel::parameters::links

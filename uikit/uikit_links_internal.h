@@ -1,4 +1,4 @@
-// The toolkit's way to the Clue window (uikit_neighbours_clue.cpp): the
+// The toolkit's way to the Clue window (uikit_links_clue.cpp): the
 // real Clue calls, with a seam for tests, which set entries that answer
 // first and read the last texts written.
 #pragma once
@@ -13,12 +13,14 @@
 
 // The Clue window's texts: the entries tests set are answered first, then
 // the Clue's own; the last text written is kept.
-namespace zel::uikit::neighbours {
+namespace zel::uikit::links {
 // The title and text of the Clue entry, or false when there is none.
 bool jclue_getmessage(t_symbol *category, t_symbol *name, t_symbol **title, t_symbol **text);
 void jclue_writetext(long kind, const char *title, const char *text);
+// The entry's title and text, when there is an entry.
+void jclue_writemessage(t_symbol *category, t_symbol *name);
 void jclue_clear();
 void setClueMessage(t_symbol *category, t_symbol *name, t_symbol *title, t_symbol *text);
 // What the Clue window shows now (empty texts when cleared).
 std::pair<std::string, std::string> clueShown();
-}  // namespace zel::uikit::neighbours
+}  // namespace zel::uikit::links

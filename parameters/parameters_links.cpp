@@ -1,7 +1,7 @@
-// What the parameter code takes from the parts around it; the least forms
-// among them are marked (see parameters_neighbours_internal.h).
+// What the parameter code takes from the built parts around it (see
+// parameters_links_internal.h).
 
-#include "parameters/parameters_neighbours_internal.h"
+#include "parameters/parameters_links_internal.h"
 
 
 #include "zel/host/jpatcher.h"
@@ -17,7 +17,7 @@
 #include "zel/sysmem.h"
 
 
-namespace zel::parameters::neighbours {
+namespace zel::parameters::links {
 namespace {
 
 void patcherNames(long *count, t_symbol ***names) {
@@ -56,7 +56,7 @@ t_symbol *open_transaction_name(t_object *patcher) {
   return static_cast<t_symbol *>(object_method(controller, ps_gettransactionname));
 }
 
-// least form until translations: the name itself.
+// The element text, or the name itself when there is none.
 const char *localize(t_symbol *group, const char *name) {
   const char *text = nullptr;
   if (::localize_lookupstring(group, gensym(name), &text) == 0 && text) return text;
@@ -80,4 +80,4 @@ bool remote_content(t_atom_long *length, char **bytes) {
 const ThemeColours &theme_colours() { return *g_colours; }
 void set_theme_colours(const ThemeColours *table) { g_colours = table ? table : &kPatcherColours; }
 
-}  // namespace zel::parameters::neighbours
+}  // namespace zel::parameters::links
