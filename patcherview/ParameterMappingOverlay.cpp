@@ -26,27 +26,6 @@ namespace pp = zel::parameters;
 
 namespace {
 
-// Turns click interception off for a component and back on whichever way
-// the search ends, also when the component goes meanwhile.
-class NoClicks {
- public:
-  explicit NoClicks(juce::Component *c) : c_(c) {
-    if (c) {
-      c->getInterceptsMouseClicks(self_, children_);
-      c->setInterceptsMouseClicks(false, children_);
-    }
-  }
-  ~NoClicks() {
-    if (c_) c_->setInterceptsMouseClicks(self_, children_);
-  }
-  NoClicks(const NoClicks &) = delete;
-  NoClicks &operator=(const NoClicks &) = delete;
-
- private:
-  juce::Component::SafePointer<juce::Component> c_;
-  bool self_ = true, children_ = true;
-};
-
 bool isHostBox(BoxComponent *v) {
   t_object *o = v ? v->getShownObject() : nullptr;
   t_symbol *name = o ? object_classname(o) : nullptr;
@@ -69,7 +48,7 @@ BoxComponent *boxUnder(juce::Component *within, juce::Point<int> screen, int dep
   if (!box) {
     // An embedded canvas's own overlay: the search goes on below it.
     if (auto *inner = dynamic_cast<ParameterMappingOverlay *>(hit)) {
-      NoClicks off(inner);
+      ScopedNoClicks off(inner);
       return boxUnder(inner->getParentComponent(), screen, depth + 1);
     }
     return nullptr;
@@ -79,11 +58,22 @@ BoxComponent *boxUnder(juce::Component *within, juce::Point<int> screen, int dep
   if (isHostBox(box)) return box;
   juce::Component *held = heldView(box);
   if (!held) return nullptr;
-  NoClicks holder(box), content(held);
+  ScopedNoClicks holder(box), content(held);
   return boxUnder(held, screen, depth + 1);
 }
 
 }  // namespace
+
+ScopedNoClicks::ScopedNoClicks(juce::Component *c) : c_(c) {
+  if (c) {
+    c->getInterceptsMouseClicks(self_, children_);
+    c->setInterceptsMouseClicks(false, true);
+  }
+}
+
+ScopedNoClicks::~ScopedNoClicks() {
+  if (c_) c_->setInterceptsMouseClicks(self_, children_);
+}
 
 ParameterMappingOverlay::ParameterMappingOverlay() { setOpaque(false); }
 
@@ -218,7 +208,7 @@ BoxComponent *ParameterMappingOverlay::boxAt(juce::Point<int> p) const {
   PatcherComponent *c = canvas();
   juce::Component *content = c ? (juce::Component *)c->getContentComponent() : nullptr;
   if (!content) return nullptr;
-  NoClicks off(const_cast<ParameterMappingOverlay *>(this));
+  ScopedNoClicks off(const_cast<ParameterMappingOverlay *>(this));
   return boxUnder(content, localPointToGlobal(p));
 }
 

@@ -13,6 +13,22 @@
 class BoxComponent;
 class PatcherComponent;
 
+// Turns a component's own click interception off (its children's on) while
+// the search for the box under the mouse asks getComponentAt, and puts back
+// what it had when
+// the scope ends, however it ends; a component gone meanwhile is left alone.
+class ScopedNoClicks {
+ public:
+  explicit ScopedNoClicks(juce::Component *c);
+  ~ScopedNoClicks();
+  ScopedNoClicks(const ScopedNoClicks &) = delete;
+  ScopedNoClicks &operator=(const ScopedNoClicks &) = delete;
+
+ private:
+  juce::Component::SafePointer<juce::Component> c_;
+  bool self_ = true, children_ = true;
+};
+
 class ParameterMappingOverlay : public juce::Component {
  public:
   ParameterMappingOverlay();

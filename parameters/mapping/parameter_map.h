@@ -67,6 +67,11 @@ long parameter_map_ismapped(t_object *patcher, t_symbol *srctype, t_symbol *dstn
 long parameter_map_mapcount_forsource(t_object *patcher, t_symbol *srctype);
 long parameter_map_deletemap_forsource(t_object *patcher, t_symbol *srctype, t_symbol *paramname);
 void parameter_map_setlearning_forparameter(t_object *patcher, t_symbol *paramname);
+// A new Mappings window of the table (of the patcher's tree, made when
+// missing), attached to it and filled; null when it cannot be made. The
+// window has no view until it is sent "makepatcherview".
+t_object *parameter_map_showwindow(t_parameter_map *table);
+t_object *parameter_map_showmappings(t_object *patcher);
 
 // ---- the controller's actions (undo and redo apply through these) ----
 t_zel_err parameter_map_docreate_direct(t_object *patcher, struct _dictionary *d);

@@ -141,6 +141,19 @@ void parameter_map_loadmappings(t_object *patcher, t_symbol *name) {
   if (t_parameter_map *x = parameter_map_get(patcher, true)) parameter_map_doloadmappings(x, name);
 }
 
+// ---- the Mappings window ----
+
+// The window's class registers with the application: without it there is
+// no window (null).
+t_object *showWindow(t_parameter_map *m) {
+  if (!m || !m->owner) return nullptr;
+  auto *window = static_cast<t_object *>(object_new(ps_nobox, S("parameter_map_window"), &m->ob));
+  if (!window) return nullptr;
+  object_attach_byptr_register(&m->ob, window, ps_nobox);
+  parameter_map_updatewindow(m, window);
+  return window;
+}
+
 // ---- the mappings box ----
 
 namespace {
@@ -194,8 +207,7 @@ void dblclick(t_parameter_mapobj *x) {
   if (!m) return;
   t_object *window = nullptr;
   if (object_obex_lookup(m, S("##mappingswindow##"), &window) != KERR_NONE || !window) {
-    // The Mappings window's class registers with the application.
-    window = static_cast<t_object *>(object_new(ps_nobox, S("parameter_map_window"), m));
+    window = showWindow(m);
     if (!window) return;
     object_obex_store(m, S("##mappingswindow##"), window);
   }
@@ -264,6 +276,12 @@ void parameter_mapobj_initclass() {
 using namespace zel::mapping;
 
 extern "C" {
+
+t_object *parameter_map_showwindow(t_parameter_map *table) { return showWindow(table); }
+
+t_object *parameter_map_showmappings(t_object *patcher) {
+  return showWindow(parameter_map_get(patcher, true));
+}
 
 t_zel_err parameter_map_appendtodictionary(t_object *patcher, t_dictionary *d) {
   if (!isTop(patcher)) return -1;

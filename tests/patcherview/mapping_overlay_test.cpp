@@ -1,6 +1,7 @@
 // The overlay over a canvas in mapping mode as a person sees and uses it:
 // dimmed ground, tinted parameter boxes, the mark of a mapped box, the
 // learning focus picked by a click, and boxes that stay put under a drag.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,10 @@
 #include "patcherview/PatcherViewParts.h"
 #include "tests/patcheredit/param_edits_testing.h"
 #include "tests/patcherview/canvas_testing.h"
+#include "tests/patcherview/holder_testing.h"
+#include "uikit/ZelMenuModel.h"
+#include "zel/jmenu.h"
+#include "zel/path.h"
 #include "zel/parameter.h"
 #include "zel/service_tables.h"
 
@@ -32,6 +37,8 @@ class MappingOverlay : public CanvasTest {
     p_ = patcher();
   }
   void TearDown() override {
+    jm_setpopuphandler(nullptr);
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
     if (p_) parameter_map_mappingenabled(p_, nullptr, 0);
     CanvasTest::TearDown();
     set_jpatchercontroller_interface(nullptr);
@@ -75,8 +82,43 @@ class MappingOverlay : public CanvasTest {
     return juce::Colour::fromFloatRGBA((float)c.red, (float)c.green, (float)c.blue, 1.0f);
   }
 
+  // A mapping of the type for the parameter.
+  void map(const char *type, const char *srcname, const char *param) {
+    t_dictionary *d = dictionary_new();
+    dictionary_appendsym(d, gensym("srctype"), gensym(type));
+    dictionary_appendsym(d, gensym("srcname"), gensym(srcname));
+    dictionary_appendsym(d, gensym("dstname"), gensym(param));
+    dictionary_appendfloat(d, gensym("min"), 0);
+    dictionary_appendfloat(d, gensym("max"), 127);
+    ASSERT_EQ(parameter_map_docreate_direct(p_, d), 0);
+    freeobject(reinterpret_cast<t_object *>(d));
+  }
+  // The box's rectangle in the overlay inset by its margin.
+  juce::Rectangle<int> insetOf(t_object *box) {
+    BoxComponent *v = viewOf(box);
+    const int f = (int)(v->getMargin() * canvas().getZoomFactor());
+    return overlay().getLocalArea(v, v->getLocalBounds()).reduced(f);
+  }
+  // The box mapping menu's pop-ups: each is counted with the box the view
+  // was told it is for, and nothing is chosen.
+  void watchMenus() {
+    const std::string folder = std::string(std::getenv("ZEL_TEST_FIXTURES")) + "/../../resources/interfaces";
+    short id = 0;
+    char name[MAX_FILENAME_CHARS];
+    ASSERT_EQ(path_frompathname(folder.c_str(), &id, name), 0);
+    ASSERT_EQ(jmenu_interface_fromfile("zelinterface.json", id), 0);
+    jm_setpopuphandler([this](const juce::PopupMenu &m) {
+      menuItems_.clear();
+      for (juce::PopupMenu::MenuItemIterator it(m); it.next();) menuItems_.push_back(it.getItem().text.toStdString());
+      menuBoxes_.push_back(static_cast<t_object *>(object_attr_getobj(&view_->ob, gensym("mapping_ctx_box"))));
+      return 0;
+    });
+  }
+
   zelapp_jpatchercontroller table_;
   t_object *p_ = nullptr;
+  std::vector<std::string> menuItems_;
+  std::vector<t_object *> menuBoxes_;
   zel::test::ParamForwardingConsole params_;
 };
 
@@ -193,5 +235,263 @@ TEST_F(MappingOverlay, CtrlClickMakesABoxAParameterAndFocusesIt) {
   EXPECT_EQ(object_attr_getlong(jbox_get_object(a), gensym("parameter_enable")), 0);
 }
 
+
+// Boxes that could become parameters carry a dashed outline of the tint,
+// dimmed with the ground around them.
+TEST_F(MappingOverlay, ABoxThatCouldBeAParameterHasADashedOutline) {
+  t_object *a = param("cutoff", 60, 60, false);
+  show();
+  const juce::Rectangle<int> r = insetOf(a);
+  const int y = r.getY() - 1;  // in the stroke, outside the box
+  std::vector<juce::Colour> before;
+  for (int x = r.getX() + 2; x < r.getRight() - 2; ++x) before.push_back(pixelAt({x, y}));
+  const juce::Colour boxBefore = pixelAt(middleOf(a));
+  ASSERT_EQ(parameter_map_mappingenabled(p_, gensym("midi"), 1), 0);
+  ui::pump(300);
+  const juce::Colour tint = hostColour(15).withMultipliedSaturation(1.5f);
+  int on = 0, off = 0, changes = 0;
+  bool last = false;
+  for (int x = r.getX() + 2, i = 0; x < r.getRight() - 2; ++x, ++i) {
+    const juce::Colour under = before[(size_t)i].overlaidWith(tint.withAlpha(0.45f));
+    const juce::Colour got = pixelAt({x, y});
+    const bool dash = close(got, dimmed(under.overlaidWith(tint.withAlpha(0.7f))), 6);
+    const bool gap = close(got, dimmed(under), 6);
+    EXPECT_TRUE(dash || gap) << "x " << x << ": " << got.toDisplayString(true);
+    on += dash;
+    off += gap && !dash;
+    if (i > 0 && dash != last) ++changes;
+    last = dash;
+  }
+  EXPECT_GT(on, 5);
+  EXPECT_GT(off, 5);
+  EXPECT_GE(changes, 3) << "dashes of 5 pixels";
+  // The box itself is dimmed, not tinted.
+  EXPECT_TRUE(close(pixelAt(middleOf(a)), dimmed(boxBefore), 4));
+}
+
+// Over a white canvas the ground reads (250, 250, 250); the top view's
+// frame is the tint at half saturation, 3 pixels of its 6 inside.
+TEST_F(MappingOverlay, TheDimmedGroundAndTheTopViewsFrame) {
+  param("cutoff", 60, 60);
+  t_atom white[4];
+  for (int i = 0; i < 4; ++i) atom_setfloat(&white[i], 1.0);
+  object_attr_setvalueof(p_, gensym("editing_bgcolor"), 4, white);
+  object_attr_setvalueof(p_, gensym("bgcolor"), 4, white);
+  show();
+  ASSERT_TRUE(close(pixelAt({200, 150}), juce::Colours::white, 0)) << "a white canvas";
+  ASSERT_EQ(parameter_map_mappingenabled(p_, gensym("key"), 1), 0);
+  ui::pump(300);
+  EXPECT_TRUE(close(pixelAt({200, 150}), juce::Colour(250, 250, 250), 1)) << pixelAt({200, 150}).toDisplayString(true);
+  const juce::Colour frame = hostColour(14).withMultipliedSaturation(0.5f);
+  const int h = overlay().getHeight() / 2, w = overlay().getWidth();
+  for (int x : {0, 1, 2}) EXPECT_TRUE(close(pixelAt({x, h}), frame, 2)) << x;
+  EXPECT_TRUE(close(pixelAt({w - 2, h}), frame, 2));
+  EXPECT_TRUE(close(pixelAt({h, 1}), frame, 2));
+  EXPECT_TRUE(close(pixelAt({4, h}), juce::Colour(250, 250, 250), 1)) << "the frame is 3 pixels inside";
+}
+
+// The mark of a mapped box is 5 by 5 at (right - 6, top + 1) of its inset
+// rectangle; the other type's boxes carry theirs when the type changes.
+TEST_F(MappingOverlay, TheMarkIsFiveSquareAndFollowsTheType) {
+  t_object *a = param("cutoff", 60, 60), *b = param("reso", 160, 60);
+  show();
+  map("midi", "7.ctrl.0.chan.midi", "cutoff");
+  map("key", "97.char.key", "reso");
+  struct Case {
+    const char *type;
+    t_object *marked, *plain;
+  };
+  for (const Case &c : {Case{"midi", a, b}, Case{"key", b, a}}) {
+    SCOPED_TRACE(c.type);
+    ASSERT_EQ(parameter_map_mappingenabled(p_, gensym(c.type), 1), 0);
+    ui::pump(300);
+    const juce::Colour mark = overlay().getColour().darker(0.4f).withAlpha(0.8f);
+    const juce::Rectangle<int> r = insetOf(c.marked);
+    const juce::Rectangle<int> square(r.getRight() - 6, r.getY() + 1, 5, 5);
+    const juce::Colour inside = pixelAt(square.getCentre());
+    const juce::Colour beside = pixelAt({square.getX() - 2, square.getCentre().y});
+    EXPECT_TRUE(close(inside, beside.overlaidWith(mark), 40)) << inside.toDisplayString(true);
+    for (juce::Point<int> p : {square.getTopLeft(), square.getBottomRight() - juce::Point<int>(1, 1)})
+      EXPECT_TRUE(close(pixelAt(p), inside, 2)) << "inside the square";
+    for (juce::Point<int> p : {square.getTopLeft() - juce::Point<int>(1, 0), square.getBottomLeft(),
+                               square.getTopRight()})
+      EXPECT_FALSE(close(pixelAt(p), inside, 10)) << "outside the square " << p.toString();
+    const juce::Rectangle<int> o = insetOf(c.plain);
+    EXPECT_FALSE(close(pixelAt({o.getRight() - 4, o.getY() + 3}), inside, 10)) << "no mark on the other";
+  }
+}
+
+// Inside a device host nothing is painted.
+TEST_F(MappingOverlay, InsideADeviceHostTheOverlayPaintsNothing) {
+  static t_class *device = [] {
+    t_class *k = class_findbyname(gensym("nobox"), gensym("zeltilde_plugdevice"));
+    if (k) return k;
+    k = class_new("zeltilde_plugdevice", nullptr, nullptr, sizeof(t_object), nullptr, 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  t_object *a = param("cutoff", 60, 60);
+  t_object *host = static_cast<t_object *>(object_alloc(device));
+  object_obex_storeflags(p_, gensym("##plugdevice##"), host, 2);
+  show();
+  const juce::Image before = ui::snapshot(canvas());
+  parameter_map_mappingenabled(p_, gensym("midi"), 1);
+  ui::pump(300);
+  EXPECT_FALSE(overlay().isOverlayEnabled());
+  const juce::Image after = ui::snapshot(canvas());
+  for (juce::Point<int> p : {juce::Point<int>(200, 200), middleOf(a), juce::Point<int>(1, 100)}) {
+    const auto q = canvas().getLocalPoint(&overlay(), p);
+    EXPECT_EQ(after.getPixelAt(q.x, q.y), before.getPixelAt(q.x, q.y)) << p.toString();
+  }
+  parameter_map_mappingenabled(p_, nullptr, 0);
+  object_obex_storeflags(p_, gensym("##plugdevice##"), nullptr, 2);
+  freeobject(host);
+}
+
+// The box mapping menu: a plain click on a box that is no parameter, a
+// right click or a Super-click on any box; the view knows the box while it
+// shows.
+TEST_F(MappingOverlay, TheBoxMappingMenuOpensForItsClicks) {
+  t_object *a = param("cutoff", 60, 60);
+  t_object *plain = box(p_, 160, 60, 50, 20);
+  show();
+  watchMenus();
+  ASSERT_EQ(parameter_map_mappingenabled(p_, gensym("midi"), 1), 0);
+  ui::pump(300);
+  using M = juce::ModifierKeys;
+  struct Case {
+    const char *what;
+    t_object *box;
+    int mods;
+    bool menu;
+  };
+  const Case cases[] = {
+      {"plain click on a parameter", a, M::leftButtonModifier, false},
+      {"plain click on another box", plain, M::leftButtonModifier, true},
+      {"right click on a parameter", a, M::rightButtonModifier, true},
+      {"Super-click on a parameter", a, M::leftButtonModifier | M::superModifier, true},
+      {"right click on empty space", nullptr, M::rightButtonModifier, false},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    menuBoxes_.clear();
+    menuItems_.clear();
+    M::currentModifiers = M(c.mods & ~M::allMouseButtonModifiers);
+    ui::click(overlay(), c.box ? middleOf(c.box) : juce::Point<int>(300, 250), M(c.mods));
+    M::currentModifiers = M();
+    settle();
+    ASSERT_EQ(menuBoxes_.size(), c.menu ? 1u : 0u);
+    if (!c.menu) continue;
+    EXPECT_EQ(menuBoxes_[0], c.box) << "the view's mapping box while the menu shows";
+    EXPECT_EQ(menuItems_.size(), 2u);
+    EXPECT_EQ(object_attr_getobj(&view_->ob, gensym("mapping_ctx_box")), nullptr) << "and none after";
+  }
+  EXPECT_EQ(focus(), a) << "only the plain click picked the focus";
+}
+
+// An embedded patcher's box is found through its holder; a device host's
+// holder is neither looked into nor kept bright.
+TEST_F(MappingOverlay, EmbeddedViewsAreLookedThroughButNotADeviceHosts) {
+  jboxview_init();
+  holderClass();
+  hostHolderClass();
+  t_object *holder = boxOfClass(p_, "zqholderbox", 20, 20, 160, 120);
+  t_object *host = boxOfClass(p_, "tzdv~", 200, 20, 160, 120);
+  show();
+  ASSERT_EQ(parameter_map_mappingenabled(p_, gensym("midi"), 1), 0);
+  ui::pump(300);
+  auto innerBox = [&](t_object *b) -> BoxComponent * {
+    t_object *inner = jboxview_find_containedview(b, &view_->ob);
+    PatcherComponent *c = nullptr;
+    if (inner) object_method(inner, gensym("patchercomponent"), &c);
+    t_object *first = c ? jpatcher_get_firstobject(c->getPatcher()) : nullptr;
+    return first ? c->boxComponentFromBox(first) : nullptr;
+  };
+  BoxComponent *held = innerBox(holder);
+  ASSERT_NE(held, nullptr);
+  const juce::Point<int> atHeld = overlay().getLocalPoint(held, held->getLocalBounds().getCentre());
+  EXPECT_EQ(overlay().boxAt(atHeld), held) << "through the holder";
+  BoxComponent *hostInner = innerBox(host);
+  ASSERT_NE(hostInner, nullptr);
+  const juce::Point<int> atHost = overlay().getLocalPoint(hostInner, hostInner->getLocalBounds().getCentre());
+  EXPECT_EQ(overlay().boxAt(atHost), viewOf(host)) << "the host box itself";
+  bool self = false, children = false;
+  for (BoxComponent *v : {viewOf(holder), viewOf(host)}) {
+    v->getInterceptsMouseClicks(self, children);
+    EXPECT_TRUE(self) << "the holders take clicks again";
+  }
+  overlay().getInterceptsMouseClicks(self, children);
+  EXPECT_TRUE(self);
+  // Bright: the held view's empty part; dimmed: the host's.
+  parameter_map_mappingenabled(p_, nullptr, 0);
+  ui::pump(100);
+  const juce::Point<int> holderGround = overlay().getLocalPoint(viewOf(holder), juce::Point<int>(140, 100));
+  const juce::Point<int> hostGround = overlay().getLocalPoint(viewOf(host), juce::Point<int>(140, 100));
+  const juce::Colour heldBefore = pixelAt(holderGround), hostBefore = pixelAt(hostGround);
+  ASSERT_EQ(parameter_map_mappingenabled(p_, gensym("midi"), 1), 0);
+  ui::pump(300);
+  EXPECT_TRUE(close(pixelAt(holderGround), heldBefore, 2)) << "an embedded view stays bright";
+  EXPECT_TRUE(close(pixelAt(hostGround), dimmed(hostBefore), 3)) << "a device host is dimmed";
+}
+
+// The search's guard puts back each component's own setting, nested or
+// not, and leaves a component freed during the search alone (the sanitizer
+// build would catch a write to it).
+TEST_F(MappingOverlay, TheSearchsGuardPutsBackClickInterceptionAndSurvivesAFreedHolder) {
+  juce::Component passive, plain;
+  passive.setInterceptsMouseClicks(false, false);
+  bool self = true, children = false;
+  {
+    ScopedNoClicks a(&passive), b(&plain);
+    plain.getInterceptsMouseClicks(self, children);
+    EXPECT_FALSE(self);
+    EXPECT_TRUE(children) << "children still may";
+    {
+      ScopedNoClicks again(&plain);
+      plain.getInterceptsMouseClicks(self, children);
+      EXPECT_FALSE(self);
+    }
+    plain.getInterceptsMouseClicks(self, children);
+    EXPECT_FALSE(self) << "the inner guard puts back the outer's state";
+  }
+  passive.getInterceptsMouseClicks(self, children);
+  EXPECT_FALSE(self);
+  EXPECT_FALSE(children);
+  plain.getInterceptsMouseClicks(self, children);
+  EXPECT_TRUE(self);
+  EXPECT_FALSE(children) << "as a component starts";
+  auto holder = std::make_unique<juce::Component>();
+  juce::Component::SafePointer<juce::Component> watch(holder.get());
+  {
+    ScopedNoClicks off(holder.get());
+    holder.reset();
+  }
+  EXPECT_EQ(watch.getComponent(), nullptr);
+}
+
+// A focused, a mapped and a candidate box side by side: the focus carries
+// its outline in the tint at 0.6 saturation, outside its box.
+TEST_F(MappingOverlay, TheFocusedBoxIsOutlinedBesideAMappedAndACandidateBox) {
+  t_object *focused = param("cutoff", 60, 60), *mapped = param("reso", 160, 60);
+  param("drive", 260, 60, false);
+  show();
+  map("midi", "7.ctrl.0.chan.midi", "cutoff");
+  map("midi", "8.ctrl.0.chan.midi", "reso");
+  ASSERT_EQ(parameter_map_mappingenabled(p_, gensym("midi"), 1), 0);
+  ui::pump(300);
+  ui::click(overlay(), middleOf(focused));
+  settle();
+  ASSERT_EQ(focus(), focused);
+  ASSERT_NE(focus(), mapped);
+  const double m = viewOf(focused)->getMargin() * canvas().getZoomFactor();
+  ASSERT_GE(m, 2.0) << "a margin to draw the outline in";
+  const juce::Rectangle<int> ring = insetOf(focused).expanded((int)(m / 4));
+  const juce::Colour outline = overlay().getColour().withMultipliedSaturation(0.6f);
+  EXPECT_TRUE(close(pixelAt({ring.getX(), ring.getCentreY()}), outline, 3));
+  EXPECT_TRUE(close(pixelAt({ring.getCentreX(), ring.getY()}), outline, 3));
+  const juce::Rectangle<int> other = insetOf(mapped).expanded((int)(m / 4));
+  EXPECT_FALSE(close(pixelAt({other.getX(), other.getCentreY()}), outline, 3)) << "only the focus is outlined";
+  ui::saveSnapshotIfAsked(canvas(), "mapping_overlay_focus_mapped_candidate");
+}
 }  // namespace
 }  // namespace zel::test::canvas

@@ -11,6 +11,7 @@
 #include "patcheredit/jbox_contextmenu.h"
 #include "patcheredit/jboxview.h"
 #include "tests/patcherview/canvas_testing.h"
+#include "tests/patcherview/holder_testing.h"
 #include "tests/support/json_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "uikit/uikit_links_internal.h"
@@ -21,6 +22,7 @@
 namespace {
 
 using zel::test::canvas::CanvasTest;
+using zel::test::canvas::holderClass;
 namespace ui = zel::test::ui;
 
 void setTheme(const char *id, juce::Colour c) {
@@ -31,54 +33,6 @@ void setTheme(const char *id, juce::Colour c) {
 bool near(juce::Colour a, juce::Colour b, int tolerance = 12) {
   return std::abs(a.getRed() - b.getRed()) <= tolerance && std::abs(a.getGreen() - b.getGreen()) <= tolerance &&
          std::abs(a.getBlue() - b.getBlue()) <= tolerance;
-}
-
-// ---- a box that holds a patcher and shows its view
-
-struct Holder {
-  t_jbox box;
-  t_object *inner;
-};
-
-t_class *holderClass() {
-  static t_class *c = [] {
-    t_class *k = class_new(
-        "zqholderbox", zel::asMethod(+[](t_symbol *, long argc, t_atom *argv) -> void * {
-          auto *x = static_cast<Holder *>(object_alloc(class_findbyname(gensym("box"), gensym("zqholderbox"))));
-          if (jbox_new(&x->box.ob, boxflag_nodrawbox, argc, argv) != KERR_NONE) {
-            freeobject(&x->box.ob);
-            return nullptr;
-          }
-          x->box.object = &x->box.ob;
-          gensym("#P")->s_thing = nullptr;
-          x->inner = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
-          // One box inside, at (20, 20).
-          zel::test::newObjectFromJson(x->inner, R"({"box":{"zelclass":"cvbox","patching_rect":[20,20,60,30]}})");
-          jbox_ready(&x->box.ob);
-          return x;
-        }),
-        zel::asMethod(+[](Holder *x) {
-          jbox_free(&x->box.ob);
-          if (x->inner) freeobject(x->inner);
-        }),
-        sizeof(Holder), nullptr, atomtype_gimme, 0);
-    // Drawn by its contained view only, as a patcher-in-a-box is.
-    jbox_initclass(k, boxflag_containedview);
-    jbox_register_gui(k);
-    class_addmethod(k, zel::asMethod(+[](Holder *) -> long { return 1; }), "candisplayview", atomtype_cant, 0);
-    class_addmethod(k, zel::asMethod(+[](Holder *) -> long { return 1; }), "defaultvisibility", atomtype_cant, 0);
-    class_addmethod(k, zel::asMethod(+[](Holder *x, t_object *) -> t_object * {
-                      return &zel::patcherview::patcherview_new(x->inner)->ob;
-                    }),
-                    "getboxview", atomtype_cant, 0);
-    class_addmethod(k, zel::asMethod(+[](Holder *, double *patching, double *presentation) {
-                      patching[0] = 200, patching[1] = 150, presentation[0] = 200, presentation[1] = 150;
-                    }),
-                    "boxview_getdefaultsize", atomtype_cant, 0);
-    class_register(gensym("box"), k);
-    return k;
-  }();
-  return c;
 }
 
 // A source of the drag-over picture: names the picture it has, if any.

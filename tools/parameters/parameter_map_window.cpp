@@ -326,17 +326,29 @@ void setValue(t_maplist *x, t_symbol *column, void *row, long argc, t_atom *argv
     if (x->dv) jdataview_redrawcell(x->dv, column, row);
     return;
   }
-  if (column == S("min")) changed.min = v;
-  else if (column == S("max")) changed.max = v;
-  else if (column == S("exponent")) changed.exponent = v;
-  else if (column == S("steps")) changed.steps = (t_atom_long)v;
-  else if (modesOf(column, &m)) {
-    if (v < 0 || v >= m.count) return;
-    changed.*m.field = (uint32_t)v;
+  bool fits = true;
+  if (column == S("min")) {
+    changed.min = v;
+  } else if (column == S("max")) {
+    changed.max = v;
+  } else if (column == S("exponent")) {
+    changed.exponent = v;
+  } else if (column == S("steps")) {
+    // Beyond the integer's range the conversion is undefined.
+    fits = std::fabs(v) < 9.2e18;
+    if (fits) changed.steps = (t_atom_long)v;
+  } else if (modesOf(column, &m)) {
+    fits = v >= 0 && v < m.count;
+    if (fits) changed.*m.field = (uint32_t)v;
   } else {
     return;
   }
-  if (zel::mapping::parameter_map_updatemap(top, r, &changed) == 0) reselect(x, column, zel::mapping::mapinfo_copy(&changed));
+  // An edit that changes nothing or is refused leaves no step and so no
+  // refresh: the cell shows the stored value again, not the typed text.
+  if (fits && zel::mapping::parameter_map_updatemap(top, r, &changed) == 0)
+    reselect(x, column, zel::mapping::mapinfo_copy(&changed));
+  else if (x->dv)
+    jdataview_redrawcell(x->dv, column, row);
 }
 
 void selectedRow(t_maplist *x, void *row) {
@@ -544,21 +556,33 @@ void forgetView(t_mapwindow *x) {
   x->view = nullptr;
 }
 
-// The window's own view (a window of its own). The sidebar's view comes
-// with the sidebar, which this build has not: null is answered for it.
+// A view for the sidebar (no window; it keeps the toolbar "mappings"), or
+// the view of a window of its own. An existing view goes first.
 t_object *makePatcherView(t_mapwindow *x, long sidebar) {
-  if (sidebar) return nullptr;
   if (!x->patcher && makePatcher(x) != 0) return nullptr;
-  if (x->view) return x->view;
-  object_attr_setsym(x->patcher, S("toolbarid"), S("mappings_notitle"));
-  object_method(x->patcher, S("vis"));
-  x->view = jpatcher_get_firstview(x->patcher);
+  if (t_object *old = x->view) {
+    forgetView(x);
+    freeobject(old);
+  }
+  if (sidebar) {
+    t_atom args[2];
+    atom_setobj(args, x->patcher);
+    atom_setsym(args + 1, S(""));
+    x->view = static_cast<t_object *>(object_new_typed(S("nobox"), S("patcherview"), 2, args));
+  } else {
+    object_attr_setsym(x->patcher, S("toolbarid"), S("mappings_notitle"));
+    object_method(x->patcher, S("vis"));
+    x->view = jpatcher_get_firstview(x->patcher);
+  }
   if (!x->view) return nullptr;
   object_attr_setobj(x->view, S("owner"), &x->ob);
   object_attach_byptr_register(x, x->view, S("nobox"));
   makeSelector(x);
   resized(x);
   updateFilter(x, x->filter, true);
+  // The kept rows show in the new view (the sidebar's is not refilled by
+  // the table).
+  refill(x);
   return x->view;
 }
 

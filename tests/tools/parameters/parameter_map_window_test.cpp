@@ -8,15 +8,22 @@
 #include <vector>
 
 #include "app/zelapp_jpatchercontroller.h"
+#include "dataview/DataViewComponent.h"
+#include "dataview/LabelCustomComponent.h"
 #include "dataview/jdataview.h"
+#include "kernel/core/interface_defaults.h"
 #include "parameters/mapping/parameter_map_internal.h"
 #include "parameters/param_hub_internal.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "tests/dataview/uiboxes_testing.h"
+#include "tests/patcheredit/param_edits_testing.h"
+#include "tests/support/json_fixture.h"
 #include "tests/support/ui_support.h"
 #include "tests/tools/parameters/param_windows_testing.h"
 #include "tools/inspector/outside.h"
 #include "tools/parameters/parameter_map_window.h"
+#include "uikit/jmenu_internal.h"
+#include "uikit/ZelMenuModel.h"
 #include "zel/jbox.h"
 #include "zel/jcolor.h"
 #include "zel/jmenu.h"
@@ -459,6 +466,266 @@ TEST_F(MappingsWindow, TheInterfaceDefinitionsNameTheWindowsCommands) {
     SCOPED_TRACE(command);
     EXPECT_NE(jcommand_lookup(sym(command)), nullptr);
   }
+}
+
+
+// ---- the window as a person uses it: its cells, its rows, its menus ----
+
+// The window's only data view component.
+DataViewComponent *componentOf(t_object *dv) {
+  t_linklist *all = dv ? reinterpret_cast<t_jdataview *>(dv)->components : nullptr;
+  return all && linklist_getsize(all) > 0 ? static_cast<DataViewComponent *>(linklist_getindex(all, 0)) : nullptr;
+}
+
+class MappingsWindowInUse : public MappingsWindow {
+ protected:
+  void SetUp() override {
+    MappingsWindow::SetUp();
+    const std::string folder = std::string(std::getenv("ZEL_TEST_FIXTURES")) + "/../../resources/interfaces";
+    short id = 0;
+    char name[MAX_FILENAME_CHARS];
+    ASSERT_EQ(path_frompathname(folder.c_str(), &id, name), 0);
+    zel::uikit::menus::jmenu_init();
+    ASSERT_EQ(jmenu_interface_fromfile("zelinterface.json", id), 0);
+    jmenu_startup();
+  }
+  void TearDown() override {
+    MappingsWindow::TearDown();
+    jm_shutdown();
+  }
+  // The label cell of the column in the row shown at that index.
+  LabelCustomComponent *labelCell(const char *column, int row) {
+    DataViewComponent *c = componentOf(dv());
+    t_jcolumn *col = jdataview_getnamedcolumn(dv(), sym(column));
+    if (!c || !col) return nullptr;
+    auto *s = static_cast<t_jdv_section *>(jdataview_getnthsection(dv(), 0));
+    return dynamic_cast<LabelCustomComponent *>(c->getSectionCellComponent(s, (int)col->id, row));
+  }
+  // Types the text into the cell's editor and leaves it with Return.
+  void type(const char *column, int row, const char *text) {
+    LabelCustomComponent *cell = labelCell(column, row);
+    ASSERT_NE(cell, nullptr) << column;
+    cell->edit();
+    juce::TextEditor *editor = cell->getLabel().getCurrentTextEditor();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(text);
+    cell->getLabel().closeEditor(false);
+    settle();
+    ui::pump(50);
+    settle();
+  }
+  std::string shown(const char *column, int row) {
+    LabelCustomComponent *cell = labelCell(column, row);
+    return cell ? cell->getLabel().getText().toStdString() : "?";
+  }
+  // The text of the command's item as the menu bar shows it.
+  static std::string itemText(const char *command) {
+    _jcommand *c = jcommand_lookup(gensym(command));
+    if (!c || !c->menus) return "?";
+    for (_jmenu *m : *c->menus)
+      for (_jmenuitem *item : *m->items)
+        if (item->command == c && item->menu && item->menu->native)
+          if (t_jm *shown = jm_getitem(item->menu->native, item->index)) return shown->text ? shown->text->s_name : "";
+    return "?";
+  }
+};
+
+// The source typed into the window's own cell editor.
+TEST_F(MappingsWindowInUse, TypingIntoTheSourceCellRelearnsOrKeepsTheOldSource) {
+  tree("synth", {"cutoff"}, {{"midi", "7.ctrl.0.chan.midi", "cutoff", 2}});
+  ASSERT_NE(open(), nullptr);
+  const std::string before = shown("source", 0);
+  ASSERT_EQ(before, text("source", rowFor("cutoff")));
+  type("source", 0, "CC#200");
+  EXPECT_EQ(shown("source", 0), before) << "a source that cannot be";
+  EXPECT_EQ(jpatchercontroller_canundo(controller()), 0);
+  type("source", 0, "CC#7/2");
+  EXPECT_EQ(shown("source", 0), "CC#7/2");
+  ASSERT_NE(rowFor("cutoff"), nullptr);
+  EXPECT_EQ(rowFor("cutoff")->srcname, sym("7.ctrl.1.chan.midi"));
+  EXPECT_TRUE(componentOf(dv())->getTable()->isRowSelected(0)) << "the edited row is selected again";
+  jpatchercontroller_undo(controller());
+  settle();
+  ui::pump(50);
+  EXPECT_EQ(shown("source", 0), before) << "one step";
+  EXPECT_EQ(jpatchercontroller_canundo(controller()), 0);
+}
+
+// Numbers typed into the cells: the value it has and texts that are no
+// finite number change nothing.
+TEST_F(MappingsWindowInUse, TypingTheSameOrNoFiniteNumberIntoMaxChangesNothing) {
+  tree("synth", {"cutoff"}, {{"midi", "7.ctrl.0.chan.midi", "cutoff", 2}});
+  ASSERT_NE(open(), nullptr);
+  const std::string before = shown("max", 0);
+  ASSERT_EQ(before, text("max", rowFor("cutoff")));
+  for (const char *text : {"127", "inf", "nan", "-inf", "1e999"}) {
+    SCOPED_TRACE(text);
+    type("max", 0, text);
+    EXPECT_EQ(shown("max", 0), before);
+    EXPECT_EQ(jpatchercontroller_canundo(controller()), 0);
+    EXPECT_EQ(rowFor("cutoff")->max, 127);
+  }
+  type("steps", 0, "1e300");
+  EXPECT_EQ(rowFor("cutoff")->steps, 0) << "beyond the integers";
+  EXPECT_EQ(shown("steps", 0), "0");
+  EXPECT_EQ(jpatchercontroller_canundo(controller()), 0);
+  type("max", 0, "100");
+  EXPECT_EQ(shown("max", 0), "100.000");
+  EXPECT_EQ(jpatchercontroller_canundo(controller()), 1);
+}
+
+TEST_F(MappingsWindowInUse, UndoCarriesTheStepsNameAndRedoStaysForAnyStep) {
+  tree("synth", {"cutoff"}, {{"midi", "7.ctrl.0.chan.midi", "cutoff", 2}});
+  ASSERT_NE(open(), nullptr);
+  EXPECT_EQ(object_commandenabled(window, sym("undo")), 0);
+  EXPECT_EQ(itemText("undo"), "Undo");
+  edit("max", rowFor("cutoff"), floatAtom(64));
+  ASSERT_EQ(jpatchercontroller_topundocategory(controller()), sym("parameter_map"));
+  const std::string step = jpatchercontroller_topundoname(controller());
+  ASSERT_FALSE(step.empty());
+  EXPECT_EQ(object_commandenabled(window, sym("undo")), 1);
+  EXPECT_EQ(itemText("undo"), "Undo " + step);
+  t_atom rv;
+  object_method_typed(window, sym("undo"), 0, nullptr, &rv);
+  settle();
+  EXPECT_EQ(text("max", rowFor("cutoff")), "127.000");
+  EXPECT_EQ(object_commandenabled(window, sym("redo")), 1);
+  EXPECT_EQ(itemText("redo"), "Redo " + std::string(jpatchercontroller_topredoname(controller())));
+
+  // A step of another kind: undo is not the window's, redo still is.
+  t_object *box = newobject_sprintf(top, "@zelclass filldemo @patching_rect 10 10 40 20");
+  ASSERT_NE(box, nullptr);
+  t_atom boxes, rect[4];
+  atom_setobj(&boxes, box);
+  for (int i = 0; i < 4; ++i) atom_setfloat(&rect[i], 20 + i);
+  jpatchercontroller_setattr(controller(), 1, &boxes, sym("patching_rect"), 0, 4, rect);
+  settle();
+  EXPECT_EQ(object_commandenabled(window, sym("undo")), 0);
+  EXPECT_EQ(itemText("undo"), "Undo");
+  jpatchercontroller_undo(controller());
+  settle();
+  ASSERT_NE(jpatchercontroller_topredocategory(controller()), sym("parameter_map"));
+  EXPECT_EQ(object_commandenabled(window, sym("redo")), 1);
+  EXPECT_EQ(itemText("redo"), "Redo");
+  object_method_typed(window, sym("redo"), 0, nullptr, &rv);
+  settle();
+  double r[4] = {0, 0, 0, 0};
+  object_attr_getdouble_array(box, sym("patching_rect"), 4, r);
+  EXPECT_EQ(r[0], 20) << "the window's redo redid the other step";
+}
+
+// The file commands ask their dialogs; cancelled, nothing changes.
+TEST_F(MappingsWindowInUse, SavingAndLoadingAskTheirDialogs) {
+  struct Dialogs : zel::DefaultDialogInterface {
+    long opened = 0, saved = 0;
+    short open_dialog(char *, short *, t_fourcc *, const t_fourcc *, short) override {
+      ++opened;
+      return 1;
+    }
+    short saveasdialog_extended(char *, short *, t_fourcc *, const t_fourcc *, short) override {
+      ++saved;
+      return 1;
+    }
+  } dialogs;
+  tree("synth", {"cutoff"}, {{"midi", "7.ctrl.0.chan.midi", "cutoff", 2}});
+  ASSERT_NE(open(), nullptr);
+  set_dialog_interface(&dialogs);
+  EXPECT_EQ(object_commandenabled(window, sym("savemappings")), 1);
+  EXPECT_EQ(object_commandenabled(window, sym("loadmappings")), 1);
+  t_atom rv;
+  object_method_typed(window, sym("savemappings"), 0, nullptr, &rv);
+  settle();
+  object_method_typed(window, sym("loadmappings"), 0, nullptr, &rv);
+  settle();
+  set_dialog_interface(nullptr);
+  EXPECT_EQ(dialogs.saved, 1);
+  EXPECT_EQ(dialogs.opened, 1);
+  EXPECT_EQ(rows().size(), 1u);
+  EXPECT_EQ(jpatchercontroller_canundo(controller()), 0);
+}
+
+// A click on a row in mapping mode gives its parameter's box the learning
+// focus in the patcher's view.
+TEST_F(MappingsWindowInUse, ClickingARowInMappingModeFocusesItsParameter) {
+  zel::test::ParamForwardingConsole params;
+  zel::test::edParamClass();
+  tree("synth", {}, {});
+  t_object *cutoff = newObjectFromJson(top, zel::test::edParamBox("obj-1", "cutoff", 10, 10));
+  t_object *reso = newObjectFromJson(top, zel::test::edParamBox("obj-2", "reso", 100, 10));
+  ASSERT_NE(cutoff, nullptr);
+  ASSERT_NE(reso, nullptr);
+  t_object *hub = parameter_get_hub_for_patcher(top, 1);
+  object_method(hub, sym("gather"), (void *)0);
+  object_method(hub, sym("swap"));
+  for (const char *m : {"cutoff", "reso"}) {
+    t_dictionary *d = dictionary_new();
+    dictionary_appendsym(d, sym("srctype"), sym("midi"));
+    dictionary_appendsym(d, sym("srcname"), sym(m[0] == 'c' ? "7.ctrl.0.chan.midi" : "8.ctrl.0.chan.midi"));
+    dictionary_appendsym(d, sym("dstname"), sym(m));
+    ASSERT_EQ(parameter_map_docreate_direct(top, d), 0);
+    freeobject(reinterpret_cast<t_object *>(d));
+  }
+  t_atom a;
+  atom_setobj(&a, top);
+  auto *pv = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("patcherview"), 1, &a));
+  ASSERT_NE(pv, nullptr);
+  object_method(pv, sym("vis"));
+  settle();
+  ASSERT_EQ(parameter_map_mappingenabled(top, sym("midi"), 1), 0);
+  ASSERT_NE(open(), nullptr);
+  juce::TableListBox *table = componentOf(dv())->getTable();
+  t_jcolumn *name = jdataview_getnamedcolumn(dv(), sym("parameter"));
+  for (int row = 0; row < 2; ++row) {
+    const std::string param = shown("parameter", row);
+    const juce::Rectangle<int> cell = table->getCellPosition((int)name->id, row, true);
+    ui::click(*table, cell.getCentre());
+    settle();
+    t_object *focused = static_cast<t_object *>(object_method(pv, sym("getlearningfocusbox")));
+    ASSERT_NE(focused, nullptr);
+    EXPECT_EQ(focused, param == "cutoff" ? cutoff : reso) << param;
+  }
+  parameter_map_mappingenabled(top, nullptr, 0);
+  freeobject(pv);
+}
+
+// The sidebar's form: a view without a window of its own, with the
+// selector, the separator and the list as the window has them.
+TEST_F(MappingsWindowInUse, TheSidebarsViewShowsTheSameTableWithoutAWindow) {
+  tree("synth", {"cutoff", "gate"}, {{"midi", "7.ctrl.0.chan.midi", "cutoff", 2}, {"key", "97.char.key", "gate", 1}});
+  window = parameter_map_showmappings(top);
+  ASSERT_NE(window, nullptr);
+  auto *sidebar = static_cast<t_object *>(object_method(window, sym("makepatcherview"), (void *)1));
+  ASSERT_NE(sidebar, nullptr);
+  ASSERT_EQ(rows().size(), 1u) << "the rows it was filled with when made";
+  EXPECT_EQ(rows()[0]->dstname, sym("cutoff"));
+  EXPECT_EQ(object_method(window, sym("getpatcherview")), sidebar);
+  EXPECT_EQ(object_attr_getsym(jbox_get_patcher(list()), sym("toolbarid")), sym("mappings"));
+  settle();
+  for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+    EXPECT_NE(juce::TopLevelWindow::getTopLevelWindow(i)->getName(), "Mappings in synth") << "no window of its own";
+  ASSERT_NE(boxOfClass("tab"), nullptr);
+  EXPECT_EQ(rectOf(boxOfClass("tab")), (std::vector<double>{0, 0, 600, 30}));
+  EXPECT_EQ(rectOf(list()), (std::vector<double>{0, 30, 600, 570}));
+  // Where the sidebar puts it, the list shows its rows.
+  juce::Component *shownView = nullptr;
+  object_method(sidebar, sym("getcomponent"), &shownView);
+  ASSERT_NE(shownView, nullptr);
+  juce::Component holder;
+  holder.addAndMakeVisible(shownView);
+  shownView->setBounds(0, 0, 600, 600);
+  ui::showOnDesktop(holder, {40, 40, 600, 600});
+  settle();
+  ASSERT_NE(componentOf(dv()), nullptr);
+  EXPECT_EQ(componentOf(dv())->getTable()->getNumRows(), 1);
+  ui::saveSnapshotIfAsked(holder, "mappings_sidebar");
+  // A second view replaces the first.
+  holder.removeChildComponent(shownView);
+  auto *again = static_cast<t_object *>(object_method(window, sym("makepatcherview"), (void *)1));
+  ASSERT_NE(again, nullptr);
+  int views = 0;
+  for (t_object *v = jpatcher_get_firstview(jbox_get_patcher(list())); v; v = patcherview_get_nextview(v))
+    ++views;
+  EXPECT_EQ(views, 1);
 }
 
 }  // namespace
