@@ -23,6 +23,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -132,6 +134,27 @@ double loggedStepMilliseconds(const fs::path &log) {
   return sum;
 }
 
+// The wall-clock time of the first log line holding text, in seconds since
+// the epoch (the log writes local time to the microsecond), or 0.
+double loggedTimeOf(const fs::path &log, const char *text) {
+  std::ifstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    if (line.find(text) == std::string::npos) continue;
+    std::tm t{};
+    double micros = 0;
+    int fraction = 0;
+    if (std::sscanf(line.c_str(), "[%d-%d-%d %d:%d:%d.%d", &t.tm_year, &t.tm_mon, &t.tm_mday, &t.tm_hour, &t.tm_min,
+                    &t.tm_sec, &fraction) != 7)
+      return 0;
+    t.tm_year -= 1900;
+    t.tm_mon -= 1;
+    t.tm_isdst = -1;
+    micros = fraction;
+    return (double)std::mktime(&t) + micros / 1e6;
+  }
+  return 0;
+}
+
 void BM_BareJuceApplication(benchmark::State &state) {
   if (display().name.empty()) return state.SkipWithError("no X server (Xvfb) could be started");
   Sandbox box;
@@ -143,19 +166,52 @@ BENCHMARK(BM_BareJuceApplication)->Unit(benchmark::kMillisecond)->UseRealTime()-
 void BM_ZelStartAndQuit(benchmark::State &state) {
   if (display().name.empty()) return state.SkipWithError("no X server (Xvfb) could be started");
   Sandbox box;
-  double steps = 0;
+  double steps = 0, quit = 0;
   for (auto _ : state) {
     state.PauseTiming();
     fs::remove_all(box.home());  // every start finds a fresh home, as on a new machine
     state.ResumeTiming();
     if (!runToEnd((box.root / "bin" / "Zel").string(), box.home())) return state.SkipWithError("Zel did not quit with 0");
     state.PauseTiming();
+    const double ended =
+        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     steps += loggedStepMilliseconds(box.log());
+    if (const double asked = loggedTimeOf(box.log(), "zelapplication_quit")) quit += (ended - asked) * 1000;
     state.ResumeTiming();
   }
   state.counters["steps_ms"] = benchmark::Counter(steps, benchmark::Counter::kAvgIterations);
+  // From the quit's first log line to the process gone.
+  state.counters["quit_ms"] = benchmark::Counter(quit, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ZelStartAndQuit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+// The same start and quit in a home kept from run to run, so that the
+// preferences found at quit are the ones already saved: the quit writes
+// nothing (counter "quit_ms", from the quit's first log line to the process
+// gone). Goal: a quit of at most 30 ms plus the preference write. Anchor:
+// the main build's library, same runs. Today (15-core machine, benchmarks
+// beside it, mean of 10): 62 to 76 ms, the main build's 62 to 76 ms; the
+// preference step 1.4 to 3.7 ms, about 9 ms for all shut-down steps, the
+// rest the browser engine's shut-down and the process's exit.
+void BM_ZelStartAndQuitInAKeptHome(benchmark::State &state) {
+  if (display().name.empty()) return state.SkipWithError("no X server (Xvfb) could be started");
+  Sandbox box;
+  if (!runToEnd((box.root / "bin" / "Zel").string(), box.home())) return state.SkipWithError("Zel did not quit with 0");
+  double quit = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove(box.log());
+    state.ResumeTiming();
+    if (!runToEnd((box.root / "bin" / "Zel").string(), box.home())) return state.SkipWithError("Zel did not quit with 0");
+    state.PauseTiming();
+    const double ended =
+        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    if (const double asked = loggedTimeOf(box.log(), "zelapplication_quit")) quit += (ended - asked) * 1000;
+    state.ResumeTiming();
+  }
+  state.counters["quit_ms"] = benchmark::Counter(quit, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ZelStartAndQuitInAKeptHome)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 // A viewable window of that title anywhere under w.
 bool viewableWindowNamed(::Display *x, Window w, const char *title) {
