@@ -2,6 +2,13 @@
 // makes one typeface per family for the shown names and the fixed-width
 // list) and a later show of the window already made. Anchor: listing the
 // families alone. Run under xvfb-run (JUCE fonts and a window).
+//
+// BM_ListTypefaceNames, the process's first listing, builds JUCE's
+// typeface list, which every first typeface needs (the console's at
+// start-up). Goal: no font file opened for it but the few fontconfig does
+// not describe. Before, every file in the font folders was opened with
+// FreeType: 33 to 46 ms (165 fonts, the 15-core machine at a load of 4 to
+// 12); from fontconfig's cache, 7.2 to 10.3 ms.
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_console.h"
@@ -29,7 +36,7 @@ void BM_ListTypefaceNames(benchmark::State &state) {
   startOnce();
   for (auto _ : state) benchmark::DoNotOptimize(juce::Font::findAllTypefaceNames().size());
 }
-// The first listing of the process asks fontconfig; later ones hit JUCE's cache.
+// The first listing of the process builds the list; later ones read it.
 BENCHMARK(BM_ListTypefaceNames)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Only the first pass of the process makes the window; the later passes

@@ -3,7 +3,19 @@
 // Both run on one Xvfb the benchmark starts (or on $DISPLAY when set). Goal:
 // Zel within 50 ms of the bare application, and the logged step times of
 // its start-up tables summing to under 50 ms (counter "steps_ms").
+//
+// Launch to the example's window (BM_ZelLaunchToExampleWindow): the time
+// from starting build/bin/Zel examples/hello.zelpat, from a fresh home, to
+// its window viewable on the X server. Goal: at most 100 ms. Anchor: the
+// open peer patcher 323 ms on this machine. Before the font list came from
+// fontconfig's cache, the first typeface opened every installed font file:
+// on the 15-core machine at a load of 7 to 13 (RelWithDebInfo, 165 fonts),
+// the fastest of 5 launches 163 / 192 ms before and 121 / 118 ms after, the
+// window shown (the script's "drawn") in 2 runs of each.
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -11,7 +23,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <ctime>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -23,11 +38,11 @@ namespace fs = std::filesystem;
 namespace {
 
 // One X server for the whole run, killed at exit.
-struct Display {
+struct XServer {
   pid_t server = 0;
   std::string name;
 
-  Display() {
+  XServer() {
     if (const char *d = std::getenv("DISPLAY"); d && *d) {
       name = d;
       return;
@@ -50,7 +65,7 @@ struct Display {
     }
     name.clear();
   }
-  ~Display() {
+  ~XServer() {
     if (server > 0) {
       kill(server, SIGTERM);
       waitpid(server, nullptr, 0);
@@ -58,8 +73,8 @@ struct Display {
   }
 };
 
-Display &display() {
-  static Display d;
+XServer &display() {
+  static XServer d;
   return d;
 }
 
@@ -119,6 +134,27 @@ double loggedStepMilliseconds(const fs::path &log) {
   return sum;
 }
 
+// The wall-clock time of the first log line holding text, in seconds since
+// the epoch (the log writes local time to the microsecond), or 0.
+double loggedTimeOf(const fs::path &log, const char *text) {
+  std::ifstream in(log);
+  for (std::string line; std::getline(in, line);) {
+    if (line.find(text) == std::string::npos) continue;
+    std::tm t{};
+    double micros = 0;
+    int fraction = 0;
+    if (std::sscanf(line.c_str(), "[%d-%d-%d %d:%d:%d.%d", &t.tm_year, &t.tm_mon, &t.tm_mday, &t.tm_hour, &t.tm_min,
+                    &t.tm_sec, &fraction) != 7)
+      return 0;
+    t.tm_year -= 1900;
+    t.tm_mon -= 1;
+    t.tm_isdst = -1;
+    micros = fraction;
+    return (double)std::mktime(&t) + micros / 1e6;
+  }
+  return 0;
+}
+
 void BM_BareJuceApplication(benchmark::State &state) {
   if (display().name.empty()) return state.SkipWithError("no X server (Xvfb) could be started");
   Sandbox box;
@@ -130,18 +166,114 @@ BENCHMARK(BM_BareJuceApplication)->Unit(benchmark::kMillisecond)->UseRealTime()-
 void BM_ZelStartAndQuit(benchmark::State &state) {
   if (display().name.empty()) return state.SkipWithError("no X server (Xvfb) could be started");
   Sandbox box;
-  double steps = 0;
+  double steps = 0, quit = 0;
   for (auto _ : state) {
     state.PauseTiming();
     fs::remove_all(box.home());  // every start finds a fresh home, as on a new machine
     state.ResumeTiming();
     if (!runToEnd((box.root / "bin" / "Zel").string(), box.home())) return state.SkipWithError("Zel did not quit with 0");
     state.PauseTiming();
+    const double ended =
+        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     steps += loggedStepMilliseconds(box.log());
+    if (const double asked = loggedTimeOf(box.log(), "zelapplication_quit")) quit += (ended - asked) * 1000;
     state.ResumeTiming();
   }
   state.counters["steps_ms"] = benchmark::Counter(steps, benchmark::Counter::kAvgIterations);
+  // From the quit's first log line to the process gone.
+  state.counters["quit_ms"] = benchmark::Counter(quit, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_ZelStartAndQuit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+// The same start and quit in a home kept from run to run, so that the
+// preferences found at quit are the ones already saved: the quit writes
+// nothing (counter "quit_ms", from the quit's first log line to the process
+// gone). Goal: a quit of at most 30 ms plus the preference write. Anchor:
+// the main build's library, same runs. Today (15-core machine, benchmarks
+// beside it, mean of 10): 62 to 76 ms, the main build's 62 to 76 ms; the
+// preference step 1.4 to 3.7 ms, about 9 ms for all shut-down steps, the
+// rest the browser engine's shut-down and the process's exit.
+void BM_ZelStartAndQuitInAKeptHome(benchmark::State &state) {
+  if (display().name.empty()) return state.SkipWithError("no X server (Xvfb) could be started");
+  Sandbox box;
+  if (!runToEnd((box.root / "bin" / "Zel").string(), box.home())) return state.SkipWithError("Zel did not quit with 0");
+  double quit = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    fs::remove(box.log());
+    state.ResumeTiming();
+    if (!runToEnd((box.root / "bin" / "Zel").string(), box.home())) return state.SkipWithError("Zel did not quit with 0");
+    state.PauseTiming();
+    const double ended =
+        std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    if (const double asked = loggedTimeOf(box.log(), "zelapplication_quit")) quit += (ended - asked) * 1000;
+    state.ResumeTiming();
+  }
+  state.counters["quit_ms"] = benchmark::Counter(quit, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_ZelStartAndQuitInAKeptHome)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+// A viewable window of that title anywhere under w.
+bool viewableWindowNamed(::Display *x, Window w, const char *title) {
+  XTextProperty name{};
+  if (XGetTextProperty(x, w, &name, XA_WM_NAME) && name.value) {
+    const bool same = name.nitems == std::strlen(title) && std::memcmp(name.value, title, name.nitems) == 0;
+    XFree(name.value);
+    XWindowAttributes a{};
+    if (same && XGetWindowAttributes(x, w, &a) && a.map_state == IsViewable) return true;
+  }
+  Window root = 0, parent = 0, *kids = nullptr;
+  unsigned int n = 0;
+  if (!XQueryTree(x, w, &root, &parent, &kids, &n)) return false;
+  bool found = false;
+  for (unsigned int i = 0; i < n && !found; ++i) found = viewableWindowNamed(x, kids[i], title);
+  if (kids) XFree(kids);
+  return found;
+}
+
+int ignoreXErrors(::Display *, XErrorEvent *) { return 0; }  // a window may go while it is walked
+
+void BM_ZelLaunchToExampleWindow(benchmark::State &state) {
+  if (display().name.empty()) return state.SkipWithError("no X server (Xvfb) could be started");
+  ::Display *x = XOpenDisplay(display().name.c_str());
+  if (!x) return state.SkipWithError("the X server cannot be opened");
+  XSetErrorHandler(ignoreXErrors);
+  char pattern[] = "/tmp/zel_launch_bench_XXXXXX";
+  const fs::path home = mkdtemp(pattern);
+  for (auto _ : state) {
+    fs::remove_all(home / "h");
+    const auto start = std::chrono::steady_clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+      setenv("DISPLAY", display().name.c_str(), 1);
+      setenv("HOME", (home / "h").c_str(), 1);
+      setenv("XDG_DATA_HOME", (home / "h" / "data").c_str(), 1);
+      setenv("XDG_CONFIG_HOME", (home / "h" / "config").c_str(), 1);
+      unsetenv("ZEL_LOGGING");
+      freopen("/dev/null", "w", stderr);
+      freopen("/dev/null", "w", stdout);
+      execl(ZEL_PROGRAM, ZEL_PROGRAM, ZEL_EXAMPLE, (char *)nullptr);
+      _exit(127);
+    }
+    bool shown = false;
+    while (!shown && std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
+      if (waitpid(pid, nullptr, WNOHANG) == pid) break;
+      shown = viewableWindowNamed(x, DefaultRootWindow(x), "hello.zelpat");
+      if (!shown) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    const auto end = std::chrono::steady_clock::now();
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    if (!shown) {
+      state.SkipWithError("the example's window was not shown within 30 s");
+      break;
+    }
+    state.SetIterationTime(std::chrono::duration<double>(end - start).count());
+  }
+  std::error_code ec;
+  fs::remove_all(home, ec);
+  XCloseDisplay(x);
+}
+BENCHMARK(BM_ZelLaunchToExampleWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
 }  // namespace

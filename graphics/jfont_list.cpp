@@ -1,6 +1,7 @@
 // The installed fonts by name, the platform's names for a font, and the
 // system queries and retired settings that belong with fonts.
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -20,12 +21,30 @@ t_symbol *listEntry(const juce::String &family, const juce::String &style) {
   return gensym((style.equalsIgnoreCase("Regular") ? family : family + " " + style).toRawUTF8());
 }
 
+std::atomic<int> g_familyListRequests{0};
+
 }  // namespace
+
+namespace zel::graphics {
+
+const juce::StringArray &installedFontFamilies() {
+  ++g_familyListRequests;
+  static const juce::StringArray families = juce::Font::findAllTypefaceNames();
+  return families;
+}
+
+bool isInstalledFontFamily(const juce::String &family) {
+  return !family.isEmpty() && !juce::Font::findAllTypefaceStyles(family).isEmpty();
+}
+
+int fontFamilyListRequests() { return g_familyListRequests; }
+
+}  // namespace zel::graphics
 
 t_zel_err jfont_getfontlist(t_atom_long *count, t_symbol ***names) {
   if (!count || !names) return -1;
   std::vector<t_symbol *> entries;
-  for (const juce::String &family : juce::Font::findAllTypefaceNames())
+  for (const juce::String &family : zel::graphics::installedFontFamilies())
     for (const juce::String &style : juce::Font::findAllTypefaceStyles(family)) entries.push_back(listEntry(family, style));
   auto **array = static_cast<t_symbol **>(sysmem_newptr((t_ptr_size)(std::max<size_t>(1, entries.size()) * sizeof(t_symbol *))));
   if (!array) {

@@ -4,7 +4,6 @@
 // matches nothing installed is drawn with the default sans.
 
 #include <map>
-#include <set>
 
 #include "graphics/font_internal.h"
 #include "graphics/jfont_internal.h"
@@ -16,15 +15,6 @@ extern GetTypefaceForFont juce_getTypefaceForFont;
 
 namespace {
 
-const std::set<juce::String> &installedFamilies() {
-  static const std::set<juce::String> families = [] {
-    std::set<juce::String> s;
-    for (const juce::String &f : juce::Font::findAllTypefaceNames()) s.insert(f);
-    return s;
-  }();
-  return families;
-}
-
 // Fonts are used on the main thread only, so the table takes no lock.
 juce::String installedFamilyFor(const juce::String &family) {
   static std::map<juce::String, juce::String> resolved;
@@ -32,7 +22,7 @@ juce::String installedFamilyFor(const juce::String &family) {
   if (it != resolved.end()) return it->second;
   const auto m = zel::graphics::fontmatch::match(family, {});
   const juce::String name =
-      m.found && installedFamilies().count(m.family) ? m.family : juce::Font::getDefaultSansSerifFontName();
+      m.found && zel::graphics::isInstalledFontFamily(m.family) ? m.family : juce::Font::getDefaultSansSerifFontName();
   resolved.emplace(family, name);
   return name;
 }
@@ -43,7 +33,7 @@ namespace zel::graphics {
 
 juce::Typeface::Ptr typefaceForFont(const juce::Font &font) {
   const juce::String name = font.getTypefaceName();
-  if (name.startsWithChar('<') || installedFamilies().count(name)) return juce::Font::getDefaultTypefaceForFont(font);
+  if (name.startsWithChar('<') || isInstalledFontFamily(name)) return juce::Font::getDefaultTypefaceForFont(font);
   juce::Font installed(font);
   installed.setTypefaceName(installedFamilyFor(name));
   return juce::Font::getDefaultTypefaceForFont(installed);

@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "graphics/jfont_internal.h"
 #include "zel/host/symbols.h"
 #include "zel/jpatcher_document.h"
 #include "zel/object_attr.h"
@@ -12,7 +13,7 @@ namespace {
 juce::Font resolveFace(const juce::String &name) {
   // JUCE names a face by family and style; "Lato Bold" is the family "Lato"
   // in the style "Bold" unless a family of the whole name is installed.
-  if (juce::Font::findAllTypefaceNames().contains(name))
+  if (zel::graphics::isInstalledFontFamily(name))
     return juce::Font(name, ToolbarTitleComponent::fontSize, juce::Font::plain);
   const int space = name.lastIndexOfChar(' ');
   if (space > 0) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 
+#include "graphics/jfont_internal.h"
 #include "platform/cocoa_utils.h"
 #include "zel/defer.h"
 #include "zel/host/symbols.h"
@@ -45,7 +46,7 @@ juce::String precomposed(const juce::String &text) { return nfc(text); }
 const juce::StringArray &installed() {
   static juce::StringArray names = [] {
     juce::StringArray all;
-    for (const auto &n : juce::Font::findAllTypefaceNames()) all.addIfNotAlreadyThere(precomposed(n));
+    for (const auto &n : zel::graphics::installedFontFamilies()) all.addIfNotAlreadyThere(precomposed(n));
     all.sort(true);
     return all;
   }();

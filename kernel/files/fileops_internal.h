@@ -29,6 +29,9 @@ short createBeside(const std::string &target, int *fd, std::string *path);
 // on failure the file at path is removed and target stays as it was. fd is
 // closed in every case.
 short commitOver(int fd, const std::string &path, const std::string &target);
+// True when the file open as fd holds the same bytes as the regular file
+// target (false when target is missing or cannot be read).
+bool sameContents(int fd, const std::string &target);
 // Closes fd and removes the file at path.
 void discard(int fd, const std::string &path);
 

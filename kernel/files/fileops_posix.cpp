@@ -151,6 +151,21 @@ short commitOver(int fd, const std::string &path, const std::string &target) {
   return err;
 }
 
+bool sameContents(int fd, const std::string &target) {
+  int other = open(target.c_str(), O_RDONLY | O_CLOEXEC);
+  if (other < 0) return false;
+  struct stat a, b;
+  bool same = fstat(fd, &a) == 0 && fstat(other, &b) == 0 && S_ISREG(b.st_mode) && a.st_size == b.st_size;
+  char mine[16384], theirs[16384];
+  for (off_t at = 0; same && at < a.st_size;) {
+    const ssize_t n = pread(fd, mine, sizeof mine, at);
+    if (n <= 0 || pread(other, theirs, (size_t)n, at) != n || std::memcmp(mine, theirs, (size_t)n) != 0) same = false;
+    at += n > 0 ? n : 0;
+  }
+  close(other);
+  return same;
+}
+
 void discard(int fd, const std::string &path) {
   close(fd);
   unlink(path.c_str());

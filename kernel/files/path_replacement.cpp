@@ -40,4 +40,19 @@ short Replacement::commit() {
   return fileops::commitOver(fd, temp_, target_);
 }
 
+short Replacement::commitIfChanged(bool *changed) {
+  if (changed) *changed = false;
+  if (fd_ < 0) return -1;
+  sysfile_close(file_);
+  file_ = nullptr;
+  int fd = fd_;
+  fd_ = -1;
+  if (fileops::sameContents(fd, target_)) {
+    fileops::discard(fd, temp_);
+    return 0;
+  }
+  if (changed) *changed = true;
+  return fileops::commitOver(fd, temp_, target_);
+}
+
 }  // namespace zel::files

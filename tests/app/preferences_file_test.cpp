@@ -1,11 +1,14 @@
 // The preferences file: what is written, what a read does, the watcher's
 // coalesced saves, the clients and the last save.
 
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <iterator>
 #include <set>
 
@@ -209,6 +212,73 @@ TEST_F(PrefsFile, AFailedCreationPostsTheErrorAndKeepsTheOldFile) {
   EXPECT_EQ(lines.back().text.rfind("error ", 0), 0u);
   EXPECT_NE(lines.back().text.find(" writing zelpreferences.zelpref"), std::string::npos);
   EXPECT_EQ(saves(), 1) << "clients hear of every save";
+}
+
+std::string fileBytes(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The names in the settings folder other than the file (a replacement's
+// file left beside it would show here).
+std::vector<std::string> othersBeside(const std::string &folder, const std::string &file) {
+  std::vector<std::string> out;
+  for (const auto &e : std::filesystem::directory_iterator(folder))
+    if (e.path().filename() != file) out.push_back(e.path().filename().string());
+  return out;
+}
+
+TEST_F(PrefsFile, UnchangedPreferencesAreNotWrittenAgainAndAChangeReplacesTheFile) {
+  preferences_savenow();
+  struct stat first {};
+  ASSERT_EQ(stat(settingsFile(kFile).c_str(), &first), 0);
+  const std::string before = fileBytes(settingsFile(kFile));
+  ASSERT_FALSE(before.empty());
+  preferences_savenow();
+  struct stat again {};
+  ASSERT_EQ(stat(settingsFile(kFile).c_str(), &again), 0);
+  EXPECT_EQ(again.st_ino, first.st_ino) << "the same bytes are not written again";
+  EXPECT_EQ(fileBytes(settingsFile(kFile)), before);
+  EXPECT_EQ(saves(), 2) << "clients hear of every save";
+
+  object_attr_setlong(appObject(), sym("wiggletime"), 91);
+  preferences_savenow();
+  struct stat changed {};
+  ASSERT_EQ(stat(settingsFile(kFile).c_str(), &changed), 0);
+  EXPECT_NE(changed.st_ino, first.st_ino) << "a change comes as a whole new file";
+  t_atom_long v = 0;
+  EXPECT_EQ(dictionary_getlong(written(), sym("wiggletime"), &v), 0);
+  EXPECT_EQ(v, 91);
+  EXPECT_EQ(othersBeside(settingsFolder(), kFile), std::vector<std::string>{});
+}
+
+TEST_F(PrefsFile, AWriteThatFailsPartWayPostsTheErrorAndKeepsTheOldFileWhole) {
+  preferences_savenow();
+  const std::string before = fileBytes(settingsFile(kFile));
+  ASSERT_GT(before.size(), 64u);
+  object_attr_setlong(appObject(), sym("wiggletime"), 92);
+  // Files may grow to 64 bytes: the new file's write fails part way.
+  struct rlimit old {};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit small = old;
+  small.rlim_cur = 64;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  TestConsole console;
+  preferences_savenow();
+  setrlimit(RLIMIT_FSIZE, &old);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_EQ(fileBytes(settingsFile(kFile)), before);
+  EXPECT_EQ(othersBeside(settingsFolder(), kFile), std::vector<std::string>{});
+  std::vector<ConsoleLine> lines = console.take();
+  ASSERT_FALSE(lines.empty());
+  EXPECT_EQ(lines.back().kind, postkind_error);
+  EXPECT_NE(lines.back().text.find(" writing zelpreferences.zelpref"), std::string::npos) << lines.back().text;
+  // The next save writes the change whole.
+  preferences_savenow();
+  t_atom_long v = 0;
+  EXPECT_EQ(dictionary_getlong(written(), sym("wiggletime"), &v), 0);
+  EXPECT_EQ(v, 92);
 }
 
 // ---- the watcher

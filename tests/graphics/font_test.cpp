@@ -2,7 +2,12 @@
 // legacy numbers and faces, families JUCE does not know, the ellipsis, the
 // font list and the retired repaint settings.
 
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
 #include <cstring>
+#include <set>
 
 #include "app/zelapp_interfaces.h"
 #include "graphics/jfont_internal.h"
@@ -276,6 +281,52 @@ TEST_F(Graphics, RetiredRepaintSettingsPostTheirOwnErrors) {
                                              "coalescerepaintrectangles message is no longer supported!",
                                              "triggerrepaintsfrommainthread message is no longer supported!"}));
   EXPECT_EQ(jgraphics_system_canantialiastexttotransparentbg(), 1);
+}
+
+
+
+// The typeface list JUCE draws from comes from fontconfig's cache: each
+// scalable face fontconfig knows in a font folder shows under FreeType's
+// own family and style names, as when every file was opened, and the
+// default fixed-width family is one FreeType marks fixed-width.
+TEST_F(Graphics, TheTypefaceListHoldsEachFaceUnderFreeTypesNames) {
+  FT_Library library = nullptr;
+  ASSERT_EQ(FT_Init_FreeType(&library), 0);
+  FcPattern *pattern = FcPatternCreate();
+  FcObjectSet *objects = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_SCALABLE, nullptr);
+  FcFontSet *fonts = FcFontList(nullptr, pattern, objects);
+  FcObjectSetDestroy(objects);
+  FcPatternDestroy(pattern);
+  ASSERT_NE(fonts, nullptr);
+  const juce::StringArray families = juce::Font::findAllTypefaceNames();
+  std::set<juce::String> fixedWidth;
+  int checked = 0;
+  for (int i = 0; i < fonts->nfont; ++i) {
+    FcChar8 *file = nullptr;
+    int index = 0;
+    FcBool scalable = FcFalse;
+    if (FcPatternGetString(fonts->fonts[i], FC_FILE, 0, &file) != FcResultMatch) continue;
+    FcPatternGetInteger(fonts->fonts[i], FC_INDEX, 0, &index);
+    FcPatternGetBool(fonts->fonts[i], FC_SCALABLE, 0, &scalable);
+    const juce::File f(juce::String::fromUTF8(reinterpret_cast<const char *>(file)));
+    const bool inFolder = f.isAChildOf(juce::File("/usr/share/fonts")) || f.isAChildOf(juce::File("/usr/local/share/fonts"));
+    if (!scalable || index > 0xffff || !inFolder || !f.hasFileExtension("ttf;pfb;otf")) continue;
+    FT_Face face = nullptr;
+    if (FT_New_Face(library, reinterpret_cast<const char *>(file), index, &face) != 0) continue;
+    const juce::String family(face->family_name), style(face->style_name);
+    if (face->face_flags & FT_FACE_FLAG_FIXED_WIDTH) fixedWidth.insert(family);
+    FT_Done_Face(face);
+    ++checked;
+    EXPECT_TRUE(families.contains(family)) << f.getFullPathName() << ": " << family;
+    EXPECT_TRUE(juce::Font::findAllTypefaceStyles(family).contains(style)) << f.getFullPathName() << ": " << style;
+  }
+  FcFontSetDestroy(fonts);
+  FT_Done_FreeType(library);
+  if (checked == 0) GTEST_SKIP() << "no scalable fonts in the font folders";
+  juce::Font mono(juce::Font::getDefaultMonospacedFontName(), 12.0f, juce::Font::plain);
+  juce::Typeface::Ptr typeface = juce::Font::getDefaultTypefaceForFont(mono);
+  ASSERT_NE(typeface, nullptr);
+  if (!fixedWidth.empty()) EXPECT_EQ(fixedWidth.count(typeface->getName()), 1u) << typeface->getName();
 }
 
 }  // namespace

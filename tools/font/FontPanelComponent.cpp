@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "graphics/jfont_internal.h"
 #include "zel/atom.h"
 #include "zel/jcolor.h"
 #include "zel/jfont.h"
@@ -193,7 +194,7 @@ FontPanelComponent::FontPanelComponent()
   slider.setLookAndFeel(&colours->lookAndFeel);
   slider.addListener(this);
 
-  allFamilies = juce::Font::findAllTypefaceNames();
+  allFamilies = zel::graphics::installedFontFamilies();
   // The shown names come from one typeface per family, made once.
   juce::StringArray shown;
   for (const juce::String &family : allFamilies) {

@@ -45,6 +45,9 @@ class Replacement {
   // Puts the written file in the target's place; 0 or the system's code,
   // the target unchanged on failure.
   short commit();
+  // As commit, but a target that already holds the written bytes is left
+  // alone (no wait for the disk, no new file); *changed tells which.
+  short commitIfChanged(bool *changed);
 
  private:
   int fd_ = -1;

@@ -16,9 +16,11 @@
 #include <vector>
 
 #include "app/ZelApplication.h"
+#include "app/ZelLookAndFeel.h"
 #include "zel/jpatcher_script.h"
 #include "app/zelapp_interfaces.h"
 #include "app/zelobj_internal.h"
+#include "graphics/jfont_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/files/path_internal.h"
 #include "kernel/files/platform_internal.h"
@@ -410,6 +412,38 @@ TEST_F(ConsoleWindow, RowColoursFollowKindAndParity) {
 }
 
 // ---- the stand-alone console ----
+
+// Listing the installed families reads every installed face's names: the
+// console, opened at start-up, draws its rows without the list; the list
+// comes when a font menu asks for it. No test of this program opens a font
+// menu, so nothing before the font list below has asked for it.
+TEST_F(ConsoleWindow, ShowingTheConsoleDrawsItsRowsWithoutListingTheInstalledFonts) {
+  const int before = 0;
+  // The program's look, whose typefaces come through the resolver, and no
+  // typeface made yet, as at start-up.
+  juce::LookAndFeel &previous = juce::Desktop::getInstance().getDefaultLookAndFeel();
+  ZelLookAndFeel look;
+  juce::Desktop::getInstance().setDefaultLookAndFeel(&look);
+  juce::Typeface::clearTypefaceCache();
+  t_zelwindowcontroller *x = showStandalone();
+  ASSERT_NE(x, nullptr);
+  ASSERT_NE(windowOf(x), nullptr);
+  postLine(&poster("fonts")->ob, "drawn in the console's font");
+  const auto rows = shownTexts(x->viewer);
+  EXPECT_NE(std::find(rows.begin(), rows.end(), "drawn in the console's font"), rows.end());
+  ASSERT_TRUE(ui::pumpUntil([&] { return windowOf(x)->isShowing(); }));
+  ui::pump(50);
+  EXPECT_EQ(zel::graphics::fontFamilyListRequests(), before);
+  closeStandalone();
+  juce::Desktop::getInstance().setDefaultLookAndFeel(&previous);
+  // The one listing function is the font menu's road.
+  t_atom_long count = 0;
+  t_symbol **names = nullptr;
+  ASSERT_EQ(jfont_getfontlist(&count, &names), 0);
+  sysmem_freeptr(names);
+  EXPECT_GT(count, 0);
+  EXPECT_EQ(zel::graphics::fontFamilyListRequests(), before + 1);
+}
 
 TEST_F(ConsoleWindow, TheStandaloneConsoleOpensWhereTheDefaultsSay) {
   t_zelwindowcontroller *x = showStandalone();
