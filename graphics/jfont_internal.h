@@ -38,15 +38,6 @@ juce::Typeface::Ptr typefaceForFont(const juce::Font &font);
 // Gives JUCE's typeface hook to typefaceForFont.
 void installTypefaceResolver();
 
-// Every installed family, listed once per run when first asked (a font menu
-// or the font window: listing reads every installed face's names, which
-// start-up has no need of).
-const juce::StringArray &installedFontFamilies();
-// Whether a family of exactly that name is installed, without the list.
-bool isInstalledFontFamily(const juce::String &family);
-// How many times this run asked for the list of installed families.
-int fontFamilyListRequests();
-
 }  // namespace zel::graphics
 
 // The program's own calls.

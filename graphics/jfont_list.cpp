@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "graphics/font_internal.h"
+#include "graphics/FontFamilies.h"
 #include "graphics/jfont_internal.h"
 #include "zel/atom_text.h"
 #include "zel/post.h"

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "graphics/font_internal.h"
+#include "graphics/FontFamilies.h"
 #include "graphics/jfont_internal.h"
 
 namespace juce {

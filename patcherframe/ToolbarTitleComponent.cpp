@@ -2,7 +2,7 @@
 
 #include <map>
 
-#include "graphics/jfont_internal.h"
+#include "graphics/FontFamilies.h"
 #include "zel/host/symbols.h"
 #include "zel/jpatcher_document.h"
 #include "zel/object_attr.h"

@@ -11,7 +11,7 @@
 #include <memory>
 #include <optional>
 
-#include "graphics/jfont_internal.h"
+#include "graphics/FontFamilies.h"
 #include "platform/cocoa_utils.h"
 #include "zel/defer.h"
 #include "zel/host/symbols.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "graphics/jfont_internal.h"
+#include "graphics/FontFamilies.h"
 #include "zel/atom.h"
 #include "zel/jcolor.h"
 #include "zel/jfont.h"

@@ -20,7 +20,7 @@
 #include "zel/jpatcher_script.h"
 #include "app/zelapp_interfaces.h"
 #include "app/zelobj_internal.h"
-#include "graphics/jfont_internal.h"
+#include "graphics/FontFamilies.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/files/path_internal.h"
 #include "kernel/files/platform_internal.h"
