@@ -1,6 +1,7 @@
 // The overlay over a canvas in mapping mode as a person sees and uses it:
 // dimmed ground, tinted parameter boxes, the mark of a mapped box, the
 // learning focus picked by a click, and boxes that stay put under a drag.
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -390,13 +391,20 @@ TEST_F(MappingOverlay, TheBoxMappingMenuOpensForItsClicks) {
 }
 
 // An embedded patcher's box is found through its holder; a device host's
-// holder is neither looked into nor kept bright.
+// holder ("tzdv~" or "zel~") is neither looked into nor kept bright.
 TEST_F(MappingOverlay, EmbeddedViewsAreLookedThroughButNotADeviceHosts) {
   jboxview_init();
   holderClass();
   hostHolderClass();
+  zelHostHolderClass();
   t_object *holder = boxOfClass(p_, "zqholderbox", 20, 20, 160, 120);
-  t_object *host = boxOfClass(p_, "tzdv~", 200, 20, 160, 120);
+  struct Host {
+    const char *cls;
+    double y;
+    t_object *box;
+  };
+  Host hosts[] = {{"tzdv~", 20, nullptr}, {"zel~", 160, nullptr}};
+  for (Host &h : hosts) h.box = boxOfClass(p_, h.cls, 200, h.y, 160, 120);
   show();
   ASSERT_EQ(parameter_map_mappingenabled(p_, gensym("midi"), 1), 0);
   ui::pump(300);
@@ -411,27 +419,87 @@ TEST_F(MappingOverlay, EmbeddedViewsAreLookedThroughButNotADeviceHosts) {
   ASSERT_NE(held, nullptr);
   const juce::Point<int> atHeld = overlay().getLocalPoint(held, held->getLocalBounds().getCentre());
   EXPECT_EQ(overlay().boxAt(atHeld), held) << "through the holder";
-  BoxComponent *hostInner = innerBox(host);
-  ASSERT_NE(hostInner, nullptr);
-  const juce::Point<int> atHost = overlay().getLocalPoint(hostInner, hostInner->getLocalBounds().getCentre());
-  EXPECT_EQ(overlay().boxAt(atHost), viewOf(host)) << "the host box itself";
   bool self = false, children = false;
-  for (BoxComponent *v : {viewOf(holder), viewOf(host)}) {
-    v->getInterceptsMouseClicks(self, children);
-    EXPECT_TRUE(self) << "the holders take clicks again";
+  for (const Host &h : hosts) {
+    SCOPED_TRACE(h.cls);
+    BoxComponent *hostInner = innerBox(h.box);
+    ASSERT_NE(hostInner, nullptr);
+    const juce::Point<int> atHost = overlay().getLocalPoint(hostInner, hostInner->getLocalBounds().getCentre());
+    EXPECT_EQ(overlay().boxAt(atHost), viewOf(h.box)) << "the host box itself";
+    viewOf(h.box)->getInterceptsMouseClicks(self, children);
+    EXPECT_TRUE(self) << "the host takes clicks again";
   }
+  viewOf(holder)->getInterceptsMouseClicks(self, children);
+  EXPECT_TRUE(self) << "the holder takes clicks again";
   overlay().getInterceptsMouseClicks(self, children);
   EXPECT_TRUE(self);
-  // Bright: the held view's empty part; dimmed: the host's.
+  // Bright: the held view's empty part; dimmed: the hosts'.
   parameter_map_mappingenabled(p_, nullptr, 0);
   ui::pump(100);
   const juce::Point<int> holderGround = overlay().getLocalPoint(viewOf(holder), juce::Point<int>(140, 100));
-  const juce::Point<int> hostGround = overlay().getLocalPoint(viewOf(host), juce::Point<int>(140, 100));
-  const juce::Colour heldBefore = pixelAt(holderGround), hostBefore = pixelAt(hostGround);
+  const juce::Colour heldBefore = pixelAt(holderGround);
+  std::vector<juce::Colour> hostBefore;
+  for (const Host &h : hosts) hostBefore.push_back(pixelAt(overlay().getLocalPoint(viewOf(h.box), juce::Point<int>(140, 100))));
   ASSERT_EQ(parameter_map_mappingenabled(p_, gensym("midi"), 1), 0);
   ui::pump(300);
   EXPECT_TRUE(close(pixelAt(holderGround), heldBefore, 2)) << "an embedded view stays bright";
-  EXPECT_TRUE(close(pixelAt(hostGround), dimmed(hostBefore), 3)) << "a device host is dimmed";
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(hosts[i].cls);
+    const juce::Point<int> hostGround = overlay().getLocalPoint(viewOf(hosts[i].box), juce::Point<int>(140, 100));
+    EXPECT_TRUE(close(pixelAt(hostGround), dimmed(hostBefore[i]), 3)) << "a device host is dimmed";
+  }
+}
+
+// The box mapping menu of a box inside an embedded view belongs to that
+// view: its commands act in the embedded patcher. A command that takes the
+// holder away while the menu shows leaves the overlay working.
+TEST_F(MappingOverlay, AnEmbeddedBoxsMenuIsItsOwnViewsAndMayFreeTheHolder) {
+  jboxview_init();
+  holderClass();
+  t_object *holder = boxOfClass(p_, "zqholderbox", 20, 20, 160, 120);
+  t_object *a = param("cutoff", 260, 60);
+  show();
+  watchMenus();
+  ASSERT_EQ(parameter_map_mappingenabled(p_, gensym("midi"), 1), 0);
+  ui::pump(300);
+  t_object *innerView = jboxview_find_containedview(holder, &view_->ob);
+  ASSERT_NE(innerView, nullptr);
+  PatcherComponent *innerCanvas = nullptr;
+  object_method(innerView, gensym("patchercomponent"), &innerCanvas);
+  ASSERT_NE(innerCanvas, nullptr);
+  t_object *innerBox = jpatcher_get_firstobject(innerCanvas->getPatcher());
+  BoxComponent *held = innerCanvas->boxComponentFromBox(innerBox);
+  ASSERT_NE(held, nullptr);
+  const juce::Point<int> at = overlay().getLocalPoint(held, held->getLocalBounds().getCentre());
+
+  std::vector<t_object *> inner, outer;
+  bool freeHolder = false;
+  jm_setpopuphandler([&](const juce::PopupMenu &) {
+    inner.push_back(static_cast<t_object *>(object_attr_getobj(innerView, gensym("mapping_ctx_box"))));
+    outer.push_back(static_cast<t_object *>(object_attr_getobj(&view_->ob, gensym("mapping_ctx_box"))));
+    if (freeHolder) jpatcher_deleteobj(p_, holder);
+    return 0;
+  });
+  using M = juce::ModifierKeys;
+  ui::click(overlay(), at, M(M::rightButtonModifier));
+  settle();
+  ASSERT_EQ(inner.size(), 1u);
+  EXPECT_EQ(inner[0], innerBox) << "the embedded view names the box";
+  EXPECT_EQ(outer[0], nullptr) << "the outer view does not";
+  EXPECT_EQ(object_attr_getobj(innerView, gensym("mapping_ctx_box")), nullptr) << "and none after";
+
+  juce::Component::SafePointer<PatcherComponent> gone(innerCanvas);
+  freeHolder = true;
+  ui::click(overlay(), at, M(M::leftButtonModifier));
+  settle();
+  ASSERT_EQ(inner.size(), 2u) << "a plain click on a box that is no parameter";
+  EXPECT_EQ(gone.getComponent(), nullptr) << "the holder's view went with it";
+  bool self = false, children = false;
+  overlay().getInterceptsMouseClicks(self, children);
+  EXPECT_TRUE(self);
+  ui::click(overlay(), middleOf(a));
+  settle();
+  EXPECT_EQ(focus(), a) << "the overlay still picks the focus";
 }
 
 // The search's guard puts back each component's own setting, nested or
@@ -492,6 +560,7 @@ TEST_F(MappingOverlay, TheFocusedBoxIsOutlinedBesideAMappedAndACandidateBox) {
   const juce::Rectangle<int> other = insetOf(mapped).expanded((int)(m / 4));
   EXPECT_FALSE(close(pixelAt({other.getX(), other.getCentreY()}), outline, 3)) << "only the focus is outlined";
   ui::saveSnapshotIfAsked(canvas(), "mapping_overlay_focus_mapped_candidate");
+  if (const char *ms = std::getenv("ZEL_UI_HOLD_MS")) ui::pump(std::atoi(ms));
 }
 }  // namespace
 }  // namespace zel::test::canvas
