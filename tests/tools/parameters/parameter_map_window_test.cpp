@@ -366,6 +366,27 @@ TEST_F(MappingsWindow, TypingASourceRelearnsTheMappingInOneStepAndABadOneLeavesI
   EXPECT_EQ(jpatchercontroller_canundo(controller()), 0);
 }
 
+// Texts that name no MIDI control leave the source as it was and record no
+// step.
+TEST_F(MappingsWindow, ASourceNoControlHasLeavesTheCell) {
+  tree("synth", {"cutoff"}, {{"midi", "7.ctrl.0.chan.midi", "cutoff", 2}});
+  ASSERT_NE(open(), nullptr);
+  const std::string before = text("source", rowFor("cutoff"));
+  t_atom seven;
+  atom_setlong(&seven, 7);
+  const t_atom refused[] = {symbolAtom("CC#200"), symbolAtom("CC#-1"),   symbolAtom("CC#7/0"),
+                            symbolAtom("CC#7/321"), symbolAtom("CC#7/2/A"), symbolAtom("nonsense"),
+                            symbolAtom(""),         seven,                  floatAtom(7.5)};
+  for (const t_atom &a : refused) {
+    SCOPED_TRACE(&a - refused);
+    edit("source", rowFor("cutoff"), a);
+    ASSERT_NE(rowFor("cutoff"), nullptr);
+    EXPECT_EQ(text("source", rowFor("cutoff")), before);
+    EXPECT_EQ(rowFor("cutoff")->srcname, sym("7.ctrl.0.chan.midi"));
+    EXPECT_EQ(jpatchercontroller_canundo(controller()), 0);
+  }
+}
+
 TEST_F(MappingsWindow, NumberEditsAreStepsUnlessNothingChanges) {
   tree("synth", {"cutoff"}, {{"midi", "7.ctrl.0.chan.midi", "cutoff", 2}});
   ASSERT_NE(open(), nullptr);
