@@ -256,7 +256,9 @@ void ParameterMappingOverlay::mouseDown(const juce::MouseEvent &e) {
         return;
       }
     } else if (e.mods.isCommandDown() && pp::parameter_api_objectismappable(owner, b, 1)) {
-      if (t_object *controller = jpatcher_get_controller(owner)) {
+      // A box that already is a parameter gets no step that changes nothing.
+      t_object *controller = jpatcher_get_controller(owner);
+      if (controller && !object_attr_getlong(jbox_get_object(b), ps_parameter_enable)) {
         eventcontext_begin(EVENTCONTEXT_CLASS_MAPPING, EVENTCONTEXT_CODE_VIEWMAPPING, 0, owner);
         t_atom o, on;
         atom_setobj(&o, jbox_get_object(b));

@@ -237,6 +237,22 @@ TEST_F(MappingOverlay, CtrlClickMakesABoxAParameterAndFocusesIt) {
 }
 
 
+// Ctrl-click on a box that already is a parameter focuses it and leaves no
+// step to undo.
+TEST_F(MappingOverlay, CtrlClickOnAParameterOnlyFocusesIt) {
+  t_object *a = param("cutoff", 60, 60);
+  show();
+  ASSERT_EQ(parameter_map_mappingenabled(p_, gensym("midi"), 1), 0);
+  ui::pump(300);
+  juce::ModifierKeys::currentModifiers = juce::ModifierKeys(juce::ModifierKeys::ctrlModifier);
+  ui::click(overlay(), middleOf(a), juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
+  juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
+  settle();
+  EXPECT_EQ(focus(), a);
+  EXPECT_EQ(object_attr_getlong(jbox_get_object(a), gensym("parameter_enable")), 1);
+  EXPECT_EQ(jpatchercontroller_canundo(jpatcher_get_controller(p_)), 0);
+}
+
 // Boxes that could become parameters carry a dashed outline of the tint,
 // dimmed with the ground around them.
 TEST_F(MappingOverlay, ABoxThatCouldBeAParameterHasADashedOutline) {
@@ -371,6 +387,8 @@ TEST_F(MappingOverlay, TheBoxMappingMenuOpensForItsClicks) {
       {"plain click on another box", plain, M::leftButtonModifier, true},
       {"right click on a parameter", a, M::rightButtonModifier, true},
       {"Super-click on a parameter", a, M::leftButtonModifier | M::superModifier, true},
+      {"Ctrl-click on a box that cannot be a parameter", plain, M::leftButtonModifier | M::ctrlModifier, true},
+      {"Shift-click on a parameter", a, M::leftButtonModifier | M::shiftModifier, true},
       {"right click on empty space", nullptr, M::rightButtonModifier, false},
   };
   for (const Case &c : cases) {

@@ -337,8 +337,14 @@ void setValue(t_maplist *x, t_symbol *column, void *row, long argc, t_atom *argv
   double v = 0;
   if (column == S("active")) {
     if (!numberOf(argc, argv, &v)) return;
-    if (zel::mapping::parameter_map_active(top, r, v != 0 ? 1 : 0) == 0)
-      reselect(x, column, zel::mapping::mapinfo_copy(r));
+    // Copied first: the row is the window's copy, replaced by any refresh.
+    t_parameter_mapinfo *copy = zel::mapping::mapinfo_copy(r);
+    if (zel::mapping::parameter_map_active(top, r, v != 0 ? 1 : 0) == 0 && copy) {
+      copy->active = v != 0 ? 1 : 0;
+      reselect(x, column, copy);
+    } else {
+      zel::mapping::mapinfo_free(copy);
+    }
     return;
   }
   Modes m{};
