@@ -338,6 +338,69 @@ TEST_F(MappingOverlay, TheMarkIsFiveSquareAndFollowsTheType) {
   }
 }
 
+// A box hidden in the locked view is not shown, so the overlay neither
+// tints nor marks it: its place is dimmed as the ground is.
+TEST_F(MappingOverlay, ABoxHiddenInTheLockedViewIsDimmedLikeTheGround) {
+  t_object *a = param("cutoff", 60, 60), *b = param("reso", 160, 60);
+  object_attr_setlong(a, gensym("hidden"), 1);
+  show();
+  map("midi", "7.ctrl.0.chan.midi", "cutoff");
+  setLong("locked", 1);
+  settle();
+  const juce::Rectangle<int> r = insetOf(a);
+  const juce::Point<int> mark(r.getRight() - 4, r.getY() + 3);
+  const juce::Colour middleBefore = pixelAt(middleOf(a)), markBefore = pixelAt(mark),
+                     shownBefore = pixelAt(middleOf(b));
+  ASSERT_EQ(parameter_map_mappingenabled(p_, gensym("midi"), 1), 0);
+  ui::pump(300);
+  EXPECT_TRUE(close(pixelAt(middleOf(a)), dimmed(middleBefore), 3)) << "not tinted";
+  EXPECT_TRUE(close(pixelAt(mark), dimmed(markBefore), 3)) << "not marked";
+  const juce::Colour tint = hostColour(15).withMultipliedSaturation(1.5f).withAlpha(0.2f);
+  EXPECT_TRUE(close(pixelAt(middleOf(b)), shownBefore.overlaidWith(tint), 4)) << "the shown one is tinted";
+}
+
+// Zoomed, the tint keeps to the box inset by its margin times the zoom;
+// the mark stays 5 by 5 at (right - 6, top + 1) of that rectangle.
+TEST_F(MappingOverlay, ZoomedTheTintKeepsInsideTheMarginAndTheMarkStaysFiveSquare) {
+  // Near the middle, which stays in view as the zoom changes.
+  t_object *a = param("cutoff", 170, 130);
+  show();
+  map("midi", "7.ctrl.0.chan.midi", "cutoff");
+  for (double zoom : {1.0, 2.0}) {
+    SCOPED_TRACE(zoom);
+    object_attr_setfloat(&view_->ob, gensym("zoomfactor"), zoom);
+    settle();
+    ASSERT_DOUBLE_EQ(canvas().getZoomFactor(), zoom);
+    const juce::Rectangle<int> r = insetOf(a);
+    ASSERT_TRUE(overlay().getLocalBounds().contains(r)) << r.toString();
+    ASSERT_GT(viewOf(a)->getMargin() * zoom, 1.5) << "a margin to look at";
+    const juce::Point<int> inside(r.getX() + 8, r.getBottom() - 2), outside(r.getX() - 1, r.getBottom() - 2);
+    const juce::Rectangle<int> square(r.getRight() - 6, r.getY() + 1, 5, 5);
+    const std::vector<juce::Point<int>> inSquare{square.getTopLeft(), square.getCentre(),
+                                                 square.getBottomRight() - juce::Point<int>(1, 1)};
+    const std::vector<juce::Point<int>> besideSquare{square.getTopLeft() - juce::Point<int>(1, 0),
+                                                     square.getBottomLeft(), square.getTopRight()};
+    std::vector<juce::Colour> inSquareBefore, besideBefore;
+    for (auto p : inSquare) inSquareBefore.push_back(pixelAt(p));
+    for (auto p : besideSquare) besideBefore.push_back(pixelAt(p));
+    const juce::Colour inBefore = pixelAt(inside), outBefore = pixelAt(outside);
+    ASSERT_EQ(parameter_map_mappingenabled(p_, gensym("midi"), 1), 0);
+    ui::pump(300);
+    const juce::Colour tint = overlay().getColour().withMultipliedSaturation(1.5f).withAlpha(0.2f);
+    const juce::Colour mark = overlay().getColour().darker(0.4f).withAlpha(0.8f);
+    EXPECT_TRUE(close(pixelAt(inside), inBefore.overlaidWith(tint), 4)) << "tinted inside";
+    EXPECT_TRUE(close(pixelAt(outside), dimmed(outBefore), 4)) << "dimmed in the margin";
+    for (size_t i = 0; i < inSquare.size(); ++i)
+      EXPECT_TRUE(close(pixelAt(inSquare[i]), inSquareBefore[i].overlaidWith(tint).overlaidWith(mark), 6))
+          << "inside the square " << inSquare[i].toString();
+    for (size_t i = 0; i < besideSquare.size(); ++i)
+      EXPECT_TRUE(close(pixelAt(besideSquare[i]), besideBefore[i].overlaidWith(tint), 6))
+          << "beside the square " << besideSquare[i].toString();
+    parameter_map_mappingenabled(p_, nullptr, 0);
+    settle();
+  }
+}
+
 // Inside a device host nothing is painted.
 TEST_F(MappingOverlay, InsideADeviceHostTheOverlayPaintsNothing) {
   static t_class *device = [] {

@@ -615,6 +615,30 @@ TEST_F(MappingsWindow, RemovingMappingsIsOneStepAndUndoIsOnlyForMappingSteps) {
   EXPECT_EQ(object_commandenabled(window, sym("undo")), 0);
 }
 
+// Several selected rows go in one step; the rows of the other tab stay.
+TEST_F(MappingsWindow, RemovingSelectedRowsIsOneStep) {
+  tree("synth", {"cutoff", "reso", "drive", "gate"},
+       {{"midi", "7.ctrl.0.chan.midi", "cutoff", 2},
+        {"midi", "8.ctrl.0.chan.midi", "reso", 2},
+        {"midi", "9.ctrl.0.chan.midi", "drive", 2},
+        {"key", "97.char.key", "gate", 1}});
+  ASSERT_NE(open(), nullptr);
+  jdataview_selectrow(dv(), rowFor("cutoff"), 1);
+  jdataview_selectrow(dv(), rowFor("drive"), 0);
+  settle();
+  t_atom rv;
+  object_method_typed(window, sym("removemap"), 0, nullptr, &rv);
+  settle();
+  ASSERT_EQ(rows().size(), 1u);
+  EXPECT_EQ(rows()[0]->dstname, sym("reso"));
+  EXPECT_EQ(parameter_map_mapcount_forsource(top, sym("key")), 1);
+  ASSERT_EQ(jpatchercontroller_canundo(controller()), 1);
+  object_method_typed(window, sym("undo"), 0, nullptr, &rv);
+  settle();
+  EXPECT_EQ(rows().size(), 3u) << "one step";
+  EXPECT_EQ(jpatchercontroller_canundo(controller()), 0);
+}
+
 // The `mappings` box opens the window of its tree, once.
 TEST_F(MappingsWindow, TheMappingsBoxOpensTheTreesWindow) {
   tree("synth", {"cutoff"}, {{"midi", "7.ctrl.0.chan.midi", "cutoff", 2}});
