@@ -149,6 +149,22 @@ TEST_F(MappingOverlay, HiddenUntilMappingModeThenItDimsTheGroundAndTintsParamete
   EXPECT_FALSE(overlay().isVisible());
 }
 
+// Mapping mode fades the overlay in over the canvas's box fade time and
+// takes it away at once.
+TEST_F(MappingOverlay, ItFadesInOverTheBoxFadeTimeAndGoesAtOnce) {
+  param("cutoff", 60, 60);
+  show();
+  ASSERT_EQ(PatcherComponent::s_boxfadetime, 200);
+  // The views hear of mapping mode at once: no time passes before the look.
+  ASSERT_EQ(parameter_map_mappingenabled(p_, gensym("midi"), 1), 0);
+  EXPECT_TRUE(overlay().isVisible());
+  EXPECT_LT(overlay().getAlpha(), 1.0f) << "fading in";
+  ui::pump(400);
+  EXPECT_FLOAT_EQ(overlay().getAlpha(), 1.0f);
+  parameter_map_mappingenabled(p_, nullptr, 0);
+  EXPECT_FALSE(overlay().isVisible()) << "gone at once";
+}
+
 TEST_F(MappingOverlay, AMappedBoxCarriesTheMarkOfItsType) {
   t_object *a = param("cutoff", 60, 60);
   show();
