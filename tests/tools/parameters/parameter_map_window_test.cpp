@@ -848,6 +848,33 @@ TEST_F(MappingsWindowInUse, UndoCarriesTheStepsNameAndRedoStaysForAnyStep) {
   EXPECT_EQ(r[0], 20) << "the window's redo redid the other step";
 }
 
+// The title item is always enabled; its check mark says whether the
+// window's view has the keyboard focus.
+TEST_F(MappingsWindowInUse, TheTitleItemIsCheckedWhileTheViewHasTheFocus) {
+  tree("synth", {"cutoff"}, {{"midi", "7.ctrl.0.chan.midi", "cutoff", 2}});
+  ASSERT_NE(open(), nullptr);
+  auto checked = [&] {
+    EXPECT_EQ(object_commandenabled(window, sym("titleenabler")), 1);
+    long state = -1;
+    jmenu_command_getstate(sym("titleenabler"), &state);
+    return state;
+  };
+  juce::TableListBox *table = componentOf(dv())->getTable();
+  ASSERT_NE(table, nullptr);
+  ui::click(*table, table->getCellPosition(3, 0, true).getCentre());
+  settle();
+  table->grabKeyboardFocus();
+  settle();
+  ASSERT_TRUE(table->hasKeyboardFocus(true));
+  EXPECT_EQ(checked(), 1);
+  juce::TextEditor elsewhere;
+  ui::showOnDesktop(elsewhere, {900, 40, 200, 30});
+  elsewhere.grabKeyboardFocus();
+  settle();
+  ASSERT_TRUE(elsewhere.hasKeyboardFocus(false));
+  EXPECT_EQ(checked(), 0);
+}
+
 // The file commands ask their dialogs; cancelled, nothing changes.
 TEST_F(MappingsWindowInUse, SavingAndLoadingAskTheirDialogs) {
   struct Dialogs : zel::DefaultDialogInterface {
