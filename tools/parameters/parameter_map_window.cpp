@@ -661,7 +661,8 @@ void *windowNotify(t_mapwindow *x, t_symbol *, t_symbol *msg, t_object *sender, 
     if (x->toppatcher) parameter_map_setlearning_forparameter(x->toppatcher, static_cast<t_symbol *>(data));
   } else if (msg == S("updatewindow") && sender == x->table) {
     object_method(x->table, S("updatewindow"), &x->ob);
-  } else if (msg == S("updatefilter")) {
+  } else if (msg == S("updatefilter") && sender == x->table) {
+    // Only the table's data is known to be a source type.
     updateFilter(x, static_cast<t_symbol *>(data));
   } else if (msg == S("attr_modified") && sender == x->view) {
     t_symbol *attr = data ? static_cast<t_symbol *>(object_method(data, S("getname"))) : nullptr;

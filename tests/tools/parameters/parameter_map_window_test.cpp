@@ -227,6 +227,10 @@ TEST_F(MappingsWindow, TheSelectorAndItsSeparatorSpanTheWindowAboveTheList) {
   object_method(window, sym("notify"), sym("nobox"), sym("updatefilter"), table(), sym("key"));
   EXPECT_EQ(object_attr_getsym(tabs, sym("activetabname")), sym("Keyboard"));
   EXPECT_EQ(tp::parameter_map_window_filter(window), sym("key"));
+  // Only the table moves it.
+  object_method(window, sym("notify"), sym("nobox"), sym("updatefilter"), tabs, sym("midi"));
+  EXPECT_EQ(tp::parameter_map_window_filter(window), sym("key"));
+  EXPECT_EQ(object_attr_getsym(tabs, sym("activetabname")), sym("Keyboard"));
 }
 
 TEST_F(MappingsWindow, ChoosingKeyboardShowsKeyMappingsAndMovesMappingModeToKeys) {
