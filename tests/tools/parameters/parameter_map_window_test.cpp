@@ -246,6 +246,11 @@ TEST_F(MappingsWindow, ChoosingKeyboardShowsKeyMappingsAndMovesMappingModeToKeys
   EXPECT_EQ(tp::parameter_map_window_filter(window), sym("key"));
   ASSERT_EQ(rows().size(), 1u);
   EXPECT_EQ(rows()[0]->srctype, sym("key"));
+  for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+    if (auto *w = juce::TopLevelWindow::getTopLevelWindow(i); w && w->getName() == "Mappings in synth") {
+      ui::saveSnapshotIfAsked(*w, "mappings_window_keyboard");
+      if (const char *ms = std::getenv("ZEL_UI_HOLD_MS")) ui::pump(std::atoi(ms));
+    }
   t_symbol *mapped = nullptr;
   EXPECT_TRUE(parameter_map_ismapping(top, &mapped));
   EXPECT_EQ(mapped, sym("key"));
