@@ -870,7 +870,10 @@ TEST_F(MappingsWindowInUse, TheTitleItemIsCheckedWhileTheViewHasTheFocus) {
   };
   juce::TableListBox *table = componentOf(dv())->getTable();
   ASSERT_NE(table, nullptr);
-  ui::click(*table, table->getCellPosition(3, 0, true).getCentre());
+  // The parameter's label: a menu cell would open its menu.
+  t_jcolumn *name = jdataview_getnamedcolumn(dv(), sym("parameter"));
+  ASSERT_NE(name, nullptr);
+  ui::click(*table, table->getCellPosition((int)name->id, 0, true).getCentre());
   settle();
   table->grabKeyboardFocus();
   settle();
