@@ -38,7 +38,9 @@ juce::Component *heldView(BoxComponent *v) {
 }
 
 // The box under the screen point inside the component: boxes that hold a
-// view are looked through, nested ones too.
+// view are looked through, nested ones too. A box's hit test runs its
+// object's code, so a box found through a holder that went meanwhile is
+// not answered.
 BoxComponent *boxUnder(juce::Component *within, juce::Point<int> screen, int depth = 0) {
   if (!within || depth > 16) return nullptr;
   juce::Component *hit = within->getComponentAt(within->getLocalPoint(nullptr, screen));
@@ -58,8 +60,10 @@ BoxComponent *boxUnder(juce::Component *within, juce::Point<int> screen, int dep
   if (isHostBox(box)) return box;
   juce::Component *held = heldView(box);
   if (!held) return nullptr;
+  juce::Component::SafePointer<BoxComponent> stays(box);
   ScopedNoClicks holder(box), content(held);
-  return boxUnder(held, screen, depth + 1);
+  juce::Component::SafePointer<BoxComponent> found(boxUnder(held, screen, depth + 1));
+  return stays ? found.getComponent() : nullptr;
 }
 
 }  // namespace
@@ -212,26 +216,31 @@ BoxComponent *ParameterMappingOverlay::boxAt(juce::Point<int> p) const {
   return boxUnder(content, localPointToGlobal(p));
 }
 
+// The menu goes to the view the box was found in: an embedded box's
+// commands act in its own patcher. A command may free that view.
 void ParameterMappingOverlay::showMenu(BoxComponent *box, const juce::MouseEvent &e) {
-  PatcherComponent *c = canvas();
-  t_object *view = c ? c->getView() : nullptr;
+  juce::Component::SafePointer<PatcherComponent> owner(box ? &box->getCanvas() : nullptr);
+  t_object *view = owner ? owner->getView() : nullptr;
   _jmenu *menu = jmenu_lookup(ps_boxmappingcontextmenu);
-  if (!view || !box) return;
+  if (!view) return;
   object_attr_setobj(view, ps_mapping_ctx_box, box->getObject());
   const auto at = e.getScreenPosition();
   if (menu) object_method(view, ps_popupmenu, menu, (void *)(t_ptr_int)at.x, (void *)(t_ptr_int)at.y);
-  object_attr_setobj(view, ps_mapping_ctx_box, nullptr);
+  if (owner && owner->getView() == view) object_attr_setobj(view, ps_mapping_ctx_box, nullptr);
 }
 
+// What a click sets off (focus, an undoable edit, the menu's commands)
+// may free the box, its view or this overlay: each is asked again after.
 void ParameterMappingOverlay::mouseDown(const juce::MouseEvent &e) {
   PatcherComponent *c = canvas();
   if (!c) return;
   t_object *patcher = c->getPatcher();
-  BoxComponent *box = boxAt(e.getPosition());
+  juce::Component::SafePointer<ParameterMappingOverlay> self(this);
+  juce::Component::SafePointer<BoxComponent> box(boxAt(e.getPosition()));
+  if (!self) return;
   // The pop-up click is the program's context bit (the right button, or
   // Super held), not JUCE's own pop-up test.
   const bool popup = (zel_modifiers_from_juce_modifier_keys(e.mods.getRawFlags(), 0) & 128) != 0;
-  juce::Component::SafePointer<ParameterMappingOverlay> self(this);
   if (popup) {
     if (box) showMenu(box, e);
     if (self) repaint();
@@ -243,11 +252,13 @@ void ParameterMappingOverlay::mouseDown(const juce::MouseEvent &e) {
     if (!e.mods.isAnyModifierKeyDown()) {
       if (t_symbol *name = pp::parameter_api_getparamname(owner, b)) {
         parameter_map_setlearning_forparameter(owner, name);
-        repaint();
+        if (self) repaint();
         return;
       }
     } else if (e.mods.isCommandDown() && pp::parameter_api_objectismappable(owner, b, 1)) {
-      if (t_object *controller = jpatcher_get_controller(owner)) {
+      // A box that already is a parameter gets no step that changes nothing.
+      t_object *controller = jpatcher_get_controller(owner);
+      if (controller && !object_attr_getlong(jbox_get_object(b), ps_parameter_enable)) {
         eventcontext_begin(EVENTCONTEXT_CLASS_MAPPING, EVENTCONTEXT_CODE_VIEWMAPPING, 0, owner);
         t_atom o, on;
         atom_setobj(&o, jbox_get_object(b));
@@ -257,14 +268,14 @@ void ParameterMappingOverlay::mouseDown(const juce::MouseEvent &e) {
       }
       // The hub may file the new parameter later, so its name may not lead
       // to the box yet: the box's own view focuses it.
-      PatcherComponent *inner = box->findParentComponentOfClass<PatcherComponent>();
+      PatcherComponent *inner = box ? &box->getCanvas() : nullptr;
       if (inner && inner->getView() && object_attr_getlong(jbox_get_object(b), ps_parameter_enable)) {
         object_method(inner->getView(), ps_setlearningfocusbox, b);
         if (self) repaint();
         return;
       }
     }
-    showMenu(box, e);
+    if (box) showMenu(box, e);
   } else {
     parameter_map_setlearning_forparameter(patcher, nullptr);
   }

@@ -71,4 +71,12 @@ inline t_class *hostHolderClass() {
   return c;
 }
 
+// A holder named as the first device host, "zel~".
+inline t_class *zelHostHolderClass() {
+  static t_class *c = holderClassOf("zel~", zel::asMethod(+[](t_symbol *, long argc, t_atom *argv) {
+                                      return holderNew("zel~", argc, argv);
+                                    }));
+  return c;
+}
+
 }  // namespace zel::test::canvas

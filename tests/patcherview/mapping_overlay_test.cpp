@@ -1,6 +1,7 @@
 // The overlay over a canvas in mapping mode as a person sees and uses it:
 // dimmed ground, tinted parameter boxes, the mark of a mapped box, the
 // learning focus picked by a click, and boxes that stay put under a drag.
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -148,6 +149,22 @@ TEST_F(MappingOverlay, HiddenUntilMappingModeThenItDimsTheGroundAndTintsParamete
   EXPECT_FALSE(overlay().isVisible());
 }
 
+// Mapping mode fades the overlay in over the canvas's box fade time and
+// takes it away at once.
+TEST_F(MappingOverlay, ItFadesInOverTheBoxFadeTimeAndGoesAtOnce) {
+  param("cutoff", 60, 60);
+  show();
+  ASSERT_EQ(PatcherComponent::s_boxfadetime, 200);
+  // The views hear of mapping mode at once: no time passes before the look.
+  ASSERT_EQ(parameter_map_mappingenabled(p_, gensym("midi"), 1), 0);
+  EXPECT_TRUE(overlay().isVisible());
+  EXPECT_LT(overlay().getAlpha(), 1.0f) << "fading in";
+  ui::pump(400);
+  EXPECT_FLOAT_EQ(overlay().getAlpha(), 1.0f);
+  parameter_map_mappingenabled(p_, nullptr, 0);
+  EXPECT_FALSE(overlay().isVisible()) << "gone at once";
+}
+
 TEST_F(MappingOverlay, AMappedBoxCarriesTheMarkOfItsType) {
   t_object *a = param("cutoff", 60, 60);
   show();
@@ -236,6 +253,22 @@ TEST_F(MappingOverlay, CtrlClickMakesABoxAParameterAndFocusesIt) {
 }
 
 
+// Ctrl-click on a box that already is a parameter focuses it and leaves no
+// step to undo.
+TEST_F(MappingOverlay, CtrlClickOnAParameterOnlyFocusesIt) {
+  t_object *a = param("cutoff", 60, 60);
+  show();
+  ASSERT_EQ(parameter_map_mappingenabled(p_, gensym("midi"), 1), 0);
+  ui::pump(300);
+  juce::ModifierKeys::currentModifiers = juce::ModifierKeys(juce::ModifierKeys::ctrlModifier);
+  ui::click(overlay(), middleOf(a), juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
+  juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
+  settle();
+  EXPECT_EQ(focus(), a);
+  EXPECT_EQ(object_attr_getlong(jbox_get_object(a), gensym("parameter_enable")), 1);
+  EXPECT_EQ(jpatchercontroller_canundo(jpatcher_get_controller(p_)), 0);
+}
+
 // Boxes that could become parameters carry a dashed outline of the tint,
 // dimmed with the ground around them.
 TEST_F(MappingOverlay, ABoxThatCouldBeAParameterHasADashedOutline) {
@@ -321,6 +354,69 @@ TEST_F(MappingOverlay, TheMarkIsFiveSquareAndFollowsTheType) {
   }
 }
 
+// A box hidden in the locked view is not shown, so the overlay neither
+// tints nor marks it: its place is dimmed as the ground is.
+TEST_F(MappingOverlay, ABoxHiddenInTheLockedViewIsDimmedLikeTheGround) {
+  t_object *a = param("cutoff", 60, 60), *b = param("reso", 160, 60);
+  object_attr_setlong(a, gensym("hidden"), 1);
+  show();
+  map("midi", "7.ctrl.0.chan.midi", "cutoff");
+  setLong("locked", 1);
+  settle();
+  const juce::Rectangle<int> r = insetOf(a);
+  const juce::Point<int> mark(r.getRight() - 4, r.getY() + 3);
+  const juce::Colour middleBefore = pixelAt(middleOf(a)), markBefore = pixelAt(mark),
+                     shownBefore = pixelAt(middleOf(b));
+  ASSERT_EQ(parameter_map_mappingenabled(p_, gensym("midi"), 1), 0);
+  ui::pump(300);
+  EXPECT_TRUE(close(pixelAt(middleOf(a)), dimmed(middleBefore), 3)) << "not tinted";
+  EXPECT_TRUE(close(pixelAt(mark), dimmed(markBefore), 3)) << "not marked";
+  const juce::Colour tint = hostColour(15).withMultipliedSaturation(1.5f).withAlpha(0.2f);
+  EXPECT_TRUE(close(pixelAt(middleOf(b)), shownBefore.overlaidWith(tint), 4)) << "the shown one is tinted";
+}
+
+// Zoomed, the tint keeps to the box inset by its margin times the zoom;
+// the mark stays 5 by 5 at (right - 6, top + 1) of that rectangle.
+TEST_F(MappingOverlay, ZoomedTheTintKeepsInsideTheMarginAndTheMarkStaysFiveSquare) {
+  // Near the middle, which stays in view as the zoom changes.
+  t_object *a = param("cutoff", 170, 130);
+  show();
+  map("midi", "7.ctrl.0.chan.midi", "cutoff");
+  for (double zoom : {1.0, 2.0}) {
+    SCOPED_TRACE(zoom);
+    object_attr_setfloat(&view_->ob, gensym("zoomfactor"), zoom);
+    settle();
+    ASSERT_DOUBLE_EQ(canvas().getZoomFactor(), zoom);
+    const juce::Rectangle<int> r = insetOf(a);
+    ASSERT_TRUE(overlay().getLocalBounds().contains(r)) << r.toString();
+    ASSERT_GT(viewOf(a)->getMargin() * zoom, 1.5) << "a margin to look at";
+    const juce::Point<int> inside(r.getX() + 8, r.getBottom() - 2), outside(r.getX() - 1, r.getBottom() - 2);
+    const juce::Rectangle<int> square(r.getRight() - 6, r.getY() + 1, 5, 5);
+    const std::vector<juce::Point<int>> inSquare{square.getTopLeft(), square.getCentre(),
+                                                 square.getBottomRight() - juce::Point<int>(1, 1)};
+    const std::vector<juce::Point<int>> besideSquare{square.getTopLeft() - juce::Point<int>(1, 0),
+                                                     square.getBottomLeft(), square.getTopRight()};
+    std::vector<juce::Colour> inSquareBefore, besideBefore;
+    for (auto p : inSquare) inSquareBefore.push_back(pixelAt(p));
+    for (auto p : besideSquare) besideBefore.push_back(pixelAt(p));
+    const juce::Colour inBefore = pixelAt(inside), outBefore = pixelAt(outside);
+    ASSERT_EQ(parameter_map_mappingenabled(p_, gensym("midi"), 1), 0);
+    ui::pump(300);
+    const juce::Colour tint = overlay().getColour().withMultipliedSaturation(1.5f).withAlpha(0.2f);
+    const juce::Colour mark = overlay().getColour().darker(0.4f).withAlpha(0.8f);
+    EXPECT_TRUE(close(pixelAt(inside), inBefore.overlaidWith(tint), 4)) << "tinted inside";
+    EXPECT_TRUE(close(pixelAt(outside), dimmed(outBefore), 4)) << "dimmed in the margin";
+    for (size_t i = 0; i < inSquare.size(); ++i)
+      EXPECT_TRUE(close(pixelAt(inSquare[i]), inSquareBefore[i].overlaidWith(tint).overlaidWith(mark), 6))
+          << "inside the square " << inSquare[i].toString();
+    for (size_t i = 0; i < besideSquare.size(); ++i)
+      EXPECT_TRUE(close(pixelAt(besideSquare[i]), besideBefore[i].overlaidWith(tint), 6))
+          << "beside the square " << besideSquare[i].toString();
+    parameter_map_mappingenabled(p_, nullptr, 0);
+    settle();
+  }
+}
+
 // Inside a device host nothing is painted.
 TEST_F(MappingOverlay, InsideADeviceHostTheOverlayPaintsNothing) {
   static t_class *device = [] {
@@ -370,6 +466,8 @@ TEST_F(MappingOverlay, TheBoxMappingMenuOpensForItsClicks) {
       {"plain click on another box", plain, M::leftButtonModifier, true},
       {"right click on a parameter", a, M::rightButtonModifier, true},
       {"Super-click on a parameter", a, M::leftButtonModifier | M::superModifier, true},
+      {"Ctrl-click on a box that cannot be a parameter", plain, M::leftButtonModifier | M::ctrlModifier, true},
+      {"Shift-click on a parameter", a, M::leftButtonModifier | M::shiftModifier, true},
       {"right click on empty space", nullptr, M::rightButtonModifier, false},
   };
   for (const Case &c : cases) {
@@ -390,13 +488,20 @@ TEST_F(MappingOverlay, TheBoxMappingMenuOpensForItsClicks) {
 }
 
 // An embedded patcher's box is found through its holder; a device host's
-// holder is neither looked into nor kept bright.
+// holder ("tzdv~" or "zel~") is neither looked into nor kept bright.
 TEST_F(MappingOverlay, EmbeddedViewsAreLookedThroughButNotADeviceHosts) {
   jboxview_init();
   holderClass();
   hostHolderClass();
+  zelHostHolderClass();
   t_object *holder = boxOfClass(p_, "zqholderbox", 20, 20, 160, 120);
-  t_object *host = boxOfClass(p_, "tzdv~", 200, 20, 160, 120);
+  struct Host {
+    const char *cls;
+    double y;
+    t_object *box;
+  };
+  Host hosts[] = {{"tzdv~", 20, nullptr}, {"zel~", 160, nullptr}};
+  for (Host &h : hosts) h.box = boxOfClass(p_, h.cls, 200, h.y, 160, 120);
   show();
   ASSERT_EQ(parameter_map_mappingenabled(p_, gensym("midi"), 1), 0);
   ui::pump(300);
@@ -411,27 +516,87 @@ TEST_F(MappingOverlay, EmbeddedViewsAreLookedThroughButNotADeviceHosts) {
   ASSERT_NE(held, nullptr);
   const juce::Point<int> atHeld = overlay().getLocalPoint(held, held->getLocalBounds().getCentre());
   EXPECT_EQ(overlay().boxAt(atHeld), held) << "through the holder";
-  BoxComponent *hostInner = innerBox(host);
-  ASSERT_NE(hostInner, nullptr);
-  const juce::Point<int> atHost = overlay().getLocalPoint(hostInner, hostInner->getLocalBounds().getCentre());
-  EXPECT_EQ(overlay().boxAt(atHost), viewOf(host)) << "the host box itself";
   bool self = false, children = false;
-  for (BoxComponent *v : {viewOf(holder), viewOf(host)}) {
-    v->getInterceptsMouseClicks(self, children);
-    EXPECT_TRUE(self) << "the holders take clicks again";
+  for (const Host &h : hosts) {
+    SCOPED_TRACE(h.cls);
+    BoxComponent *hostInner = innerBox(h.box);
+    ASSERT_NE(hostInner, nullptr);
+    const juce::Point<int> atHost = overlay().getLocalPoint(hostInner, hostInner->getLocalBounds().getCentre());
+    EXPECT_EQ(overlay().boxAt(atHost), viewOf(h.box)) << "the host box itself";
+    viewOf(h.box)->getInterceptsMouseClicks(self, children);
+    EXPECT_TRUE(self) << "the host takes clicks again";
   }
+  viewOf(holder)->getInterceptsMouseClicks(self, children);
+  EXPECT_TRUE(self) << "the holder takes clicks again";
   overlay().getInterceptsMouseClicks(self, children);
   EXPECT_TRUE(self);
-  // Bright: the held view's empty part; dimmed: the host's.
+  // Bright: the held view's empty part; dimmed: the hosts'.
   parameter_map_mappingenabled(p_, nullptr, 0);
   ui::pump(100);
   const juce::Point<int> holderGround = overlay().getLocalPoint(viewOf(holder), juce::Point<int>(140, 100));
-  const juce::Point<int> hostGround = overlay().getLocalPoint(viewOf(host), juce::Point<int>(140, 100));
-  const juce::Colour heldBefore = pixelAt(holderGround), hostBefore = pixelAt(hostGround);
+  const juce::Colour heldBefore = pixelAt(holderGround);
+  std::vector<juce::Colour> hostBefore;
+  for (const Host &h : hosts) hostBefore.push_back(pixelAt(overlay().getLocalPoint(viewOf(h.box), juce::Point<int>(140, 100))));
   ASSERT_EQ(parameter_map_mappingenabled(p_, gensym("midi"), 1), 0);
   ui::pump(300);
   EXPECT_TRUE(close(pixelAt(holderGround), heldBefore, 2)) << "an embedded view stays bright";
-  EXPECT_TRUE(close(pixelAt(hostGround), dimmed(hostBefore), 3)) << "a device host is dimmed";
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(hosts[i].cls);
+    const juce::Point<int> hostGround = overlay().getLocalPoint(viewOf(hosts[i].box), juce::Point<int>(140, 100));
+    EXPECT_TRUE(close(pixelAt(hostGround), dimmed(hostBefore[i]), 3)) << "a device host is dimmed";
+  }
+}
+
+// The box mapping menu of a box inside an embedded view belongs to that
+// view: its commands act in the embedded patcher. A command that takes the
+// holder away while the menu shows leaves the overlay working.
+TEST_F(MappingOverlay, AnEmbeddedBoxsMenuIsItsOwnViewsAndMayFreeTheHolder) {
+  jboxview_init();
+  holderClass();
+  t_object *holder = boxOfClass(p_, "zqholderbox", 20, 20, 160, 120);
+  t_object *a = param("cutoff", 260, 60);
+  show();
+  watchMenus();
+  ASSERT_EQ(parameter_map_mappingenabled(p_, gensym("midi"), 1), 0);
+  ui::pump(300);
+  t_object *innerView = jboxview_find_containedview(holder, &view_->ob);
+  ASSERT_NE(innerView, nullptr);
+  PatcherComponent *innerCanvas = nullptr;
+  object_method(innerView, gensym("patchercomponent"), &innerCanvas);
+  ASSERT_NE(innerCanvas, nullptr);
+  t_object *innerBox = jpatcher_get_firstobject(innerCanvas->getPatcher());
+  BoxComponent *held = innerCanvas->boxComponentFromBox(innerBox);
+  ASSERT_NE(held, nullptr);
+  const juce::Point<int> at = overlay().getLocalPoint(held, held->getLocalBounds().getCentre());
+
+  std::vector<t_object *> inner, outer;
+  bool freeHolder = false;
+  jm_setpopuphandler([&](const juce::PopupMenu &) {
+    inner.push_back(static_cast<t_object *>(object_attr_getobj(innerView, gensym("mapping_ctx_box"))));
+    outer.push_back(static_cast<t_object *>(object_attr_getobj(&view_->ob, gensym("mapping_ctx_box"))));
+    if (freeHolder) jpatcher_deleteobj(p_, holder);
+    return 0;
+  });
+  using M = juce::ModifierKeys;
+  ui::click(overlay(), at, M(M::rightButtonModifier));
+  settle();
+  ASSERT_EQ(inner.size(), 1u);
+  EXPECT_EQ(inner[0], innerBox) << "the embedded view names the box";
+  EXPECT_EQ(outer[0], nullptr) << "the outer view does not";
+  EXPECT_EQ(object_attr_getobj(innerView, gensym("mapping_ctx_box")), nullptr) << "and none after";
+
+  juce::Component::SafePointer<PatcherComponent> gone(innerCanvas);
+  freeHolder = true;
+  ui::click(overlay(), at, M(M::leftButtonModifier));
+  settle();
+  ASSERT_EQ(inner.size(), 2u) << "a plain click on a box that is no parameter";
+  EXPECT_EQ(gone.getComponent(), nullptr) << "the holder's view went with it";
+  bool self = false, children = false;
+  overlay().getInterceptsMouseClicks(self, children);
+  EXPECT_TRUE(self);
+  ui::click(overlay(), middleOf(a));
+  settle();
+  EXPECT_EQ(focus(), a) << "the overlay still picks the focus";
 }
 
 // The search's guard puts back each component's own setting, nested or
@@ -492,6 +657,7 @@ TEST_F(MappingOverlay, TheFocusedBoxIsOutlinedBesideAMappedAndACandidateBox) {
   const juce::Rectangle<int> other = insetOf(mapped).expanded((int)(m / 4));
   EXPECT_FALSE(close(pixelAt({other.getX(), other.getCentreY()}), outline, 3)) << "only the focus is outlined";
   ui::saveSnapshotIfAsked(canvas(), "mapping_overlay_focus_mapped_candidate");
+  if (const char *ms = std::getenv("ZEL_UI_HOLD_MS")) ui::pump(std::atoi(ms));
 }
 }  // namespace
 }  // namespace zel::test::canvas

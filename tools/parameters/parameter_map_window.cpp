@@ -63,6 +63,10 @@ struct t_maplist {
   t_object *owner;
   double rowheight;
   char updating;  // set while an edit is reported
+  // The edited record waiting to be selected again, owned here so that a
+  // box freed before the deferred call frees it too.
+  t_parameter_mapinfo *pending;
+  t_symbol *pendingColumn;
 };
 
 // ---- the mode menus ----
@@ -244,8 +248,11 @@ void rowComponent(t_maplist *, t_symbol *column, void *, t_atom_long *type, t_at
 
 // ---- selecting the edited cell again ----
 
-void selectAgain(t_maplist *x, t_symbol *column, short argc, t_atom *argv) {
-  auto *wanted = argc > 0 ? static_cast<t_parameter_mapinfo *>(atom_getobj(argv)) : nullptr;
+void selectAgain(t_maplist *x, t_symbol *, short, t_atom *) {
+  t_parameter_mapinfo *wanted = x->pending;
+  t_symbol *column = x->pendingColumn;
+  x->pending = nullptr;
+  x->pendingColumn = nullptr;
   if (!wanted) return;
   if (x->dv) {
     t_atom_long n = 0;
@@ -262,12 +269,24 @@ void selectAgain(t_maplist *x, t_symbol *column, short argc, t_atom *argv) {
   zel::mapping::mapinfo_free(wanted);
 }
 
-// Takes the copy: it is freed once the row has been looked for.
+// Takes the copy. The latest edit's cell is the one selected; an earlier
+// copy still waiting goes.
 void reselect(t_maplist *x, t_symbol *column, t_parameter_mapinfo *copy) {
   if (!copy) return;
-  t_atom a;
-  atom_setobj(&a, copy);
-  defer_low(x, asMethod(selectAgain), column, 1, &a);
+  const bool queued = x->pending != nullptr;
+  zel::mapping::mapinfo_free(x->pending);
+  x->pending = copy;
+  x->pendingColumn = column;
+  if (!queued && !defer_low(x, asMethod(selectAgain), nullptr, 0, nullptr)) {
+    zel::mapping::mapinfo_free(x->pending);
+    x->pending = nullptr;
+  }
+}
+
+void freeList(t_maplist *x) {
+  zel::mapping::mapinfo_free(x->pending);
+  x->pending = nullptr;
+  param_windows_freetable<t_maplist>(x);
 }
 
 // ---- edits ----
@@ -279,9 +298,11 @@ struct Updating {
   char &flag_;
 };
 
+// The cell's text comes parsed into words: all of them are the name, so
+// that "reso @min 3" names no parameter rather than "reso".
 t_symbol *textOf(long argc, t_atom *argv) {
   if (argc < 1) return nullptr;
-  if (atom_gettype(argv) == atomtype_sym) return atom_getsym(argv);
+  if (argc == 1 && atom_gettype(argv) == atomtype_sym) return atom_getsym(argv);
   char *text = nullptr;
   long size = 0;
   t_symbol *s = nullptr;
@@ -290,8 +311,9 @@ t_symbol *textOf(long argc, t_atom *argv) {
   return s;
 }
 
+// One finite number; "64 80" is no number either.
 bool numberOf(long argc, t_atom *argv, double *out) {
-  if (argc < 1 || (atom_gettype(argv) != atomtype_long && atom_gettype(argv) != atomtype_float)) return false;
+  if (argc != 1 || (atom_gettype(argv) != atomtype_long && atom_gettype(argv) != atomtype_float)) return false;
   *out = atom_getfloat(argv);
   return std::isfinite(*out);
 }
@@ -315,8 +337,14 @@ void setValue(t_maplist *x, t_symbol *column, void *row, long argc, t_atom *argv
   double v = 0;
   if (column == S("active")) {
     if (!numberOf(argc, argv, &v)) return;
-    if (zel::mapping::parameter_map_active(top, r, v != 0 ? 1 : 0) == 0)
-      reselect(x, column, zel::mapping::mapinfo_copy(r));
+    // Copied first: the row is the window's copy, replaced by any refresh.
+    t_parameter_mapinfo *copy = zel::mapping::mapinfo_copy(r);
+    if (zel::mapping::parameter_map_active(top, r, v != 0 ? 1 : 0) == 0 && copy) {
+      copy->active = v != 0 ? 1 : 0;
+      reselect(x, column, copy);
+    } else {
+      zel::mapping::mapinfo_free(copy);
+    }
     return;
   }
   Modes m{};
@@ -397,7 +425,7 @@ void *listNotify(t_maplist *x, t_symbol *, t_symbol *msg, t_object *sender, void
 }
 
 void initListClass() {
-  t_class *c = class_new("parameter_map_windata", asMethod(listNew), asMethod(param_windows_freetable<t_maplist>), sizeof(t_maplist), nullptr,
+  t_class *c = class_new("parameter_map_windata", asMethod(listNew), asMethod(freeList), sizeof(t_maplist), nullptr,
                          atomtype_gimme, 0);
   c->flags |= CLASS_FLAG_NEWDICTIONARY;
   jbox_initclass(c, kClassFlags);
@@ -633,7 +661,8 @@ void *windowNotify(t_mapwindow *x, t_symbol *, t_symbol *msg, t_object *sender, 
     if (x->toppatcher) parameter_map_setlearning_forparameter(x->toppatcher, static_cast<t_symbol *>(data));
   } else if (msg == S("updatewindow") && sender == x->table) {
     object_method(x->table, S("updatewindow"), &x->ob);
-  } else if (msg == S("updatefilter")) {
+  } else if (msg == S("updatefilter") && sender == x->table) {
+    // Only the table's data is known to be a source type.
     updateFilter(x, static_cast<t_symbol *>(data));
   } else if (msg == S("attr_modified") && sender == x->view) {
     t_symbol *attr = data ? static_cast<t_symbol *>(object_method(data, S("getname"))) : nullptr;

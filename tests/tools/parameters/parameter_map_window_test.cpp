@@ -3,7 +3,9 @@
 // edits that reach the table as undoable steps.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -191,6 +193,7 @@ TEST_F(MappingsWindow, OpensTitledWithThePatchersNameAndItsListBelowTheSelector)
     if (auto *w = juce::TopLevelWindow::getTopLevelWindow(i); w && w->getName() == "Mappings in synth") {
       ++titled;
       ui::saveSnapshotIfAsked(*w, "mappings_window");
+      if (const char *ms = std::getenv("ZEL_UI_HOLD_MS")) ui::pump(std::atoi(ms));
     }
   EXPECT_EQ(titled, 1);
   ASSERT_NE(list(), nullptr);
@@ -224,6 +227,10 @@ TEST_F(MappingsWindow, TheSelectorAndItsSeparatorSpanTheWindowAboveTheList) {
   object_method(window, sym("notify"), sym("nobox"), sym("updatefilter"), table(), sym("key"));
   EXPECT_EQ(object_attr_getsym(tabs, sym("activetabname")), sym("Keyboard"));
   EXPECT_EQ(tp::parameter_map_window_filter(window), sym("key"));
+  // Only the table moves it.
+  object_method(window, sym("notify"), sym("nobox"), sym("updatefilter"), tabs, sym("midi"));
+  EXPECT_EQ(tp::parameter_map_window_filter(window), sym("key"));
+  EXPECT_EQ(object_attr_getsym(tabs, sym("activetabname")), sym("Keyboard"));
 }
 
 TEST_F(MappingsWindow, ChoosingKeyboardShowsKeyMappingsAndMovesMappingModeToKeys) {
@@ -239,6 +246,11 @@ TEST_F(MappingsWindow, ChoosingKeyboardShowsKeyMappingsAndMovesMappingModeToKeys
   EXPECT_EQ(tp::parameter_map_window_filter(window), sym("key"));
   ASSERT_EQ(rows().size(), 1u);
   EXPECT_EQ(rows()[0]->srctype, sym("key"));
+  for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+    if (auto *w = juce::TopLevelWindow::getTopLevelWindow(i); w && w->getName() == "Mappings in synth") {
+      ui::saveSnapshotIfAsked(*w, "mappings_window_keyboard");
+      if (const char *ms = std::getenv("ZEL_UI_HOLD_MS")) ui::pump(std::atoi(ms));
+    }
   t_symbol *mapped = nullptr;
   EXPECT_TRUE(parameter_map_ismapping(top, &mapped));
   EXPECT_EQ(mapped, sym("key"));
@@ -251,14 +263,34 @@ TEST_F(MappingsWindow, ChoosingKeyboardShowsKeyMappingsAndMovesMappingModeToKeys
   parameter_map_mappingenabled(top, nullptr, 0);
 }
 
-TEST_F(MappingsWindow, ANameHoldingAttributeWordsStaysTheTitle) {
-  tree("x @bgcolor 0 0 0 1", {"cutoff"}, {});
+// The title is a dictionary entry: words of a name never become
+// attributes of the window's patcher.
+TEST_F(MappingsWindow, ANameHoldingAttributeWordsOrQuotesStaysTheTitle) {
+  auto background = [&] {
+    t_jrgba c{};
+    object_attr_getjrgba(jbox_get_patcher(list()), sym("bgcolor"), &c);
+    return std::vector<double>{c.red, c.green, c.blue, c.alpha};
+  };
+  tree("plain", {"cutoff"}, {});
   ASSERT_NE(open(), nullptr);
-  int titled = 0;
-  for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
-    if (auto *w = juce::TopLevelWindow::getTopLevelWindow(i); w && w->getName() == "Mappings in x @bgcolor 0 0 0 1")
-      ++titled;
-  EXPECT_EQ(titled, 1);
+  const std::vector<double> plain = background();
+  ASSERT_NE(plain, (std::vector<double>{0, 0, 0, 1}));
+  TearDown();
+  SetUp();
+  for (const char *name : {"x @bgcolor 0 0 0 1", "say \"hi\" @title other", "a; b, c \\"}) {
+    SCOPED_TRACE(name);
+    tree(name, {"cutoff"}, {});
+    ASSERT_NE(open(), nullptr);
+    int titled = 0;
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+      if (auto *w = juce::TopLevelWindow::getTopLevelWindow(i);
+          w && w->getName().toStdString() == std::string("Mappings in ") + name)
+        ++titled;
+    EXPECT_EQ(titled, 1);
+    EXPECT_EQ(background(), plain) << "the name set no colour";
+    TearDown();
+    SetUp();
+  }
 }
 
 TEST_F(MappingsWindow, StartsOnTheMappedTypeOrOnKeysWhenOnlyKeysAreMapped) {
@@ -343,6 +375,27 @@ TEST_F(MappingsWindow, TypingASourceRelearnsTheMappingInOneStepAndABadOneLeavesI
   EXPECT_EQ(jpatchercontroller_canundo(controller()), 0);
 }
 
+// Texts that name no MIDI control leave the source as it was and record no
+// step.
+TEST_F(MappingsWindow, ASourceNoControlHasLeavesTheCell) {
+  tree("synth", {"cutoff"}, {{"midi", "7.ctrl.0.chan.midi", "cutoff", 2}});
+  ASSERT_NE(open(), nullptr);
+  const std::string before = text("source", rowFor("cutoff"));
+  t_atom seven;
+  atom_setlong(&seven, 7);
+  const t_atom refused[] = {symbolAtom("CC#200"), symbolAtom("CC#-1"),   symbolAtom("CC#7/0"),
+                            symbolAtom("CC#7/321"), symbolAtom("CC#7/2/A"), symbolAtom("nonsense"),
+                            symbolAtom(""),         seven,                  floatAtom(7.5)};
+  for (const t_atom &a : refused) {
+    SCOPED_TRACE(&a - refused);
+    edit("source", rowFor("cutoff"), a);
+    ASSERT_NE(rowFor("cutoff"), nullptr);
+    EXPECT_EQ(text("source", rowFor("cutoff")), before);
+    EXPECT_EQ(rowFor("cutoff")->srcname, sym("7.ctrl.0.chan.midi"));
+    EXPECT_EQ(jpatchercontroller_canundo(controller()), 0);
+  }
+}
+
 TEST_F(MappingsWindow, NumberEditsAreStepsUnlessNothingChanges) {
   tree("synth", {"cutoff"}, {{"midi", "7.ctrl.0.chan.midi", "cutoff", 2}});
   ASSERT_NE(open(), nullptr);
@@ -357,6 +410,39 @@ TEST_F(MappingsWindow, NumberEditsAreStepsUnlessNothingChanges) {
   atom_setlong(&mode, 2);
   edit("pickup", rowFor("cutoff"), mode);
   EXPECT_EQ(text("pickup", rowFor("cutoff")), "Scale");
+}
+
+// The "On" check box switches the mapping; what is no finite number
+// leaves it as it is.
+TEST_F(MappingsWindow, TheOnCellSwitchesTheMappingAndIgnoresWhatIsNoNumber) {
+  tree("synth", {"cutoff"}, {{"midi", "7.ctrl.0.chan.midi", "cutoff", 2}});
+  ASSERT_NE(open(), nullptr);
+  auto stored = [&]() -> long {
+    t_parameter_map *m = zel::mapping::parameter_map_get(top, false);
+    for (const auto &type : *m->maps)
+      if (type->srctype == sym("midi"))
+        if (const t_parameter_mapinfo *r = type->param(sym("cutoff"))) return r->active ? 1 : 0;
+    return -1;
+  };
+  ASSERT_EQ(text("active", rowFor("cutoff")), "1");
+  t_atom off, on;
+  atom_setlong(&off, 0);
+  atom_setlong(&on, 1);
+  struct Case {
+    t_atom value;
+    const char *shown;
+  };
+  const Case cases[] = {{off, "0"},
+                        {floatAtom(std::nan("")), "0"},
+                        {floatAtom(INFINITY), "0"},
+                        {symbolAtom("1"), "0"},
+                        {on, "1"}};
+  for (const Case &c : cases) {
+    edit("active", rowFor("cutoff"), c.value);
+    ASSERT_NE(rowFor("cutoff"), nullptr);
+    EXPECT_EQ(text("active", rowFor("cutoff")), c.shown);
+    EXPECT_EQ(stored(), c.shown[0] == '1' ? 1 : 0);
+  }
 }
 
 TEST_F(MappingsWindow, TheEditedCellIsSelectedAgainAfterTheRowsAreReplaced) {
@@ -377,17 +463,125 @@ TEST_F(MappingsWindow, TheEditedCellIsSelectedAgainAfterTheRowsAreReplaced) {
   sysmem_freeptr(selected);
 }
 
+// Mode numbers stored in a patcher or a mapping file are kept as read; the
+// cell says when one is outside its menu.
 TEST_F(MappingsWindow, AModeNumberOutsideItsMenuReadsInvalid) {
-  tree("synth", {"cutoff"}, {{"midi", "7.ctrl.0.chan.midi", "cutoff", 2}});
+  tree("synth", {"cutoff", "reso"}, {{"midi", "7.ctrl.0.chan.midi", "cutoff", 2}});
+  t_dictionary *d = dictionary_new();
+  dictionary_appendsym(d, sym("srctype"), sym("midi"));
+  dictionary_appendsym(d, sym("srcname"), sym("8.ctrl.0.chan.midi"));
+  dictionary_appendsym(d, sym("dstname"), sym("reso"));
+  dictionary_appendlong(d, sym("flags"), 2);
+  dictionary_appendlong(d, sym("relative"), 9);
+  dictionary_appendlong(d, sym("trigger"), 4);
+  dictionary_appendlong(d, sym("pickup"), 3);
+  ASSERT_EQ(parameter_map_docreate_direct(top, d), 0);
+  freeobject(reinterpret_cast<t_object *>(d));
+  settle();
   ASSERT_NE(open(), nullptr);
-  t_parameter_mapinfo *r = rowFor("cutoff");
-  ASSERT_NE(r, nullptr);
-  EXPECT_EQ(text("relative", r), "Off");
-  EXPECT_EQ(text("trigger", r), "Toggle");
-  r->relative = 9;
-  r->pickup = 3;
-  EXPECT_EQ(text("relative", r), "INVALID");
-  EXPECT_EQ(text("pickup", r), "INVALID");
+  struct Case {
+    const char *param, *column, *shown;
+  };
+  const Case cases[] = {
+      {"cutoff", "relative", "Off"},     {"cutoff", "trigger", "Toggle"},  {"cutoff", "pickup", "Off"},
+      {"reso", "relative", "INVALID"},   {"reso", "trigger", "INVALID"},   {"reso", "pickup", "INVALID"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.param) + " " + c.column);
+    ASSERT_NE(rowFor(c.param), nullptr);
+    EXPECT_EQ(text(c.column, rowFor(c.param)), c.shown);
+  }
+}
+
+// Re-selections wait for the main thread's queue: of two edits the later
+// one's cell is selected, and a window closed before the queue runs takes
+// its waiting copy with it.
+TEST_F(MappingsWindow, TheLaterOfTwoQuickEditsIsSelectedAndAClosedWindowLeavesTheEdit) {
+  tree("synth", {"cutoff", "reso"},
+       {{"midi", "7.ctrl.0.chan.midi", "cutoff", 2}, {"midi", "8.ctrl.0.chan.midi", "reso", 2}});
+  ASSERT_NE(open(), nullptr);
+  t_atom five = floatAtom(5), six = floatAtom(6);
+  object_method(list(), sym("map_setvalue"), sym("min"), rowFor("cutoff"), (void *)1, &five);
+  object_method(list(), sym("map_setvalue"), sym("min"), rowFor("reso"), (void *)1, &six);
+  settle();
+  ui::pump(30);
+  t_object *view = static_cast<t_object *>(object_method(window, sym("getpatcherview")));
+  void **selected = jdataview_getselectedrowsforview(dv(), view);
+  ASSERT_NE(selected, nullptr);
+  ASSERT_NE(selected[0], nullptr);
+  EXPECT_EQ(static_cast<t_parameter_mapinfo *>(selected[0])->dstname, sym("reso"));
+  EXPECT_EQ(selected[1], nullptr);
+  sysmem_freeptr(selected);
+
+  t_atom seven = floatAtom(7);
+  object_method(list(), sym("map_setvalue"), sym("min"), rowFor("cutoff"), (void *)1, &seven);
+  freeobject(window);
+  window = nullptr;
+  settle();
+  ui::pump(30);
+  t_parameter_map *m = zel::mapping::parameter_map_get(top, false);
+  ASSERT_NE(m, nullptr);
+  const t_parameter_mapinfo *stored = nullptr;
+  for (const auto &type : *m->maps)
+    if (type->srctype == sym("midi")) stored = type->param(sym("cutoff"));
+  ASSERT_NE(stored, nullptr);
+  EXPECT_EQ(stored->min, 7) << "the edit stays with the table";
+  EXPECT_EQ(jpatchercontroller_topundocategory(controller()), sym("parameter_map"));
+}
+
+// The rows shown are rebuilt from the table at each refresh: a mapping
+// deleted elsewhere shows on no tab, and a re-selection still waiting for a
+// mapping deleted meanwhile selects nothing.
+TEST_F(MappingsWindow, EachRefreshRebuildsTheKeptRowsSoADeletedMappingShowsNowhere) {
+  tree("synth", {"cutoff", "reso", "gate", "pad"},
+       {{"midi", "7.ctrl.0.chan.midi", "cutoff", 2},
+        {"midi", "8.ctrl.0.chan.midi", "reso", 2},
+        {"key", "97.char.key", "gate", 1},
+        {"key", "98.char.key", "pad", 1}});
+  ASSERT_NE(open(), nullptr);
+  ASSERT_EQ(rows().size(), 2u);
+  auto drop = [&](const char *type, const char *srcname, const char *param) {
+    t_dictionary *d = dictionary_new();
+    dictionary_appendsym(d, sym("srctype"), sym(type));
+    dictionary_appendsym(d, sym("srcname"), sym(srcname));
+    dictionary_appendsym(d, sym("dstname"), sym(param));
+    EXPECT_EQ(parameter_map_dodelete_direct(top, d), 0) << param;
+    freeobject(reinterpret_cast<t_object *>(d));
+  };
+  auto filter = [&](const char *type) {
+    object_method(window, sym("notify"), sym("nobox"), sym("updatefilter"), table(), sym(type));
+  };
+  drop("key", "97.char.key", "gate");
+  settle();
+  ui::pump(30);
+  EXPECT_EQ(rows().size(), 2u) << "the MIDI rows stay";
+  filter("key");
+  ASSERT_EQ(rows().size(), 1u) << "the deleted key mapping is not kept for its tab";
+  EXPECT_EQ(rows()[0]->dstname, sym("pad"));
+  EXPECT_EQ(text("source", rows()[0]), text("source", rowFor("pad")));
+
+  filter("midi");
+  ASSERT_NE(rowFor("cutoff"), nullptr);
+  t_atom five = floatAtom(5);
+  object_method(list(), sym("map_setvalue"), sym("min"), rowFor("cutoff"), (void *)1, &five);
+  drop("midi", "7.ctrl.0.chan.midi", "cutoff");
+  settle();
+  ui::pump(30);
+  ASSERT_EQ(rows().size(), 1u);
+  EXPECT_EQ(rowFor("cutoff"), nullptr);
+  t_object *view = static_cast<t_object *>(object_method(window, sym("getpatcherview")));
+  void **selected = jdataview_getselectedrowsforview(dv(), view);
+  EXPECT_TRUE(!selected || !selected[0]) << "no row stands for the deleted mapping";
+  sysmem_freeptr(selected);
+
+  // The last mapping of every type goes: no rows are kept at all.
+  drop("midi", "8.ctrl.0.chan.midi", "reso");
+  drop("key", "98.char.key", "pad");
+  settle();
+  ui::pump(30);
+  EXPECT_TRUE(rows().empty());
+  filter("key");
+  EXPECT_TRUE(rows().empty());
 }
 
 TEST_F(MappingsWindow, RemovingMappingsIsOneStepAndUndoIsOnlyForMappingSteps) {
@@ -430,6 +624,30 @@ TEST_F(MappingsWindow, RemovingMappingsIsOneStepAndUndoIsOnlyForMappingSteps) {
   EXPECT_EQ(object_commandenabled(window, sym("undo")), 0);
 }
 
+// Several selected rows go in one step; the rows of the other tab stay.
+TEST_F(MappingsWindow, RemovingSelectedRowsIsOneStep) {
+  tree("synth", {"cutoff", "reso", "drive", "gate"},
+       {{"midi", "7.ctrl.0.chan.midi", "cutoff", 2},
+        {"midi", "8.ctrl.0.chan.midi", "reso", 2},
+        {"midi", "9.ctrl.0.chan.midi", "drive", 2},
+        {"key", "97.char.key", "gate", 1}});
+  ASSERT_NE(open(), nullptr);
+  jdataview_selectrow(dv(), rowFor("cutoff"), 1);
+  jdataview_selectrow(dv(), rowFor("drive"), 0);
+  settle();
+  t_atom rv;
+  object_method_typed(window, sym("removemap"), 0, nullptr, &rv);
+  settle();
+  ASSERT_EQ(rows().size(), 1u);
+  EXPECT_EQ(rows()[0]->dstname, sym("reso"));
+  EXPECT_EQ(parameter_map_mapcount_forsource(top, sym("key")), 1);
+  ASSERT_EQ(jpatchercontroller_canundo(controller()), 1);
+  object_method_typed(window, sym("undo"), 0, nullptr, &rv);
+  settle();
+  EXPECT_EQ(rows().size(), 3u) << "one step";
+  EXPECT_EQ(jpatchercontroller_canundo(controller()), 0);
+}
+
 // The `mappings` box opens the window of its tree, once.
 TEST_F(MappingsWindow, TheMappingsBoxOpensTheTreesWindow) {
   tree("synth", {"cutoff"}, {{"midi", "7.ctrl.0.chan.midi", "cutoff", 2}});
@@ -444,7 +662,9 @@ TEST_F(MappingsWindow, TheMappingsBoxOpensTheTreesWindow) {
         ++n;
     return n;
   };
-  object_method(box, sym("dblclick"));
+  // "open" as a message from a patch cord, a double click as the canvas
+  // sends it.
+  object_method_typed(box, sym("open"), 0, nullptr, nullptr);
   settle();
   ui::pump(50);
   EXPECT_EQ(titled(), 1);
@@ -558,7 +778,7 @@ TEST_F(MappingsWindowInUse, TypingTheSameOrNoFiniteNumberIntoMaxChangesNothing) 
   ASSERT_NE(open(), nullptr);
   const std::string before = shown("max", 0);
   ASSERT_EQ(before, text("max", rowFor("cutoff")));
-  for (const char *text : {"127", "inf", "nan", "-inf", "1e999"}) {
+  for (const char *text : {"127", "inf", "nan", "-inf", "1e999", "64 80", "64abc"}) {
     SCOPED_TRACE(text);
     type("max", 0, text);
     EXPECT_EQ(shown("max", 0), before);
@@ -572,6 +792,29 @@ TEST_F(MappingsWindowInUse, TypingTheSameOrNoFiniteNumberIntoMaxChangesNothing) 
   type("max", 0, "100");
   EXPECT_EQ(shown("max", 0), "100.000");
   EXPECT_EQ(jpatchercontroller_canundo(controller()), 1);
+}
+
+// A parameter typed into its cell: one of the tree's takes the mapping in
+// one step; a name no parameter has leaves the cell as it was.
+TEST_F(MappingsWindowInUse, TypingAParameterMovesTheMappingOrLeavesIt) {
+  tree("synth", {"cutoff", "reso"}, {{"midi", "7.ctrl.0.chan.midi", "cutoff", 2}});
+  ASSERT_NE(open(), nullptr);
+  ASSERT_EQ(shown("parameter", 0), "cutoff");
+  for (const char *name : {"nosuch", "reso @min 3"}) {
+    SCOPED_TRACE(name);
+    type("parameter", 0, name);
+    EXPECT_EQ(shown("parameter", 0), "cutoff");
+    EXPECT_EQ(jpatchercontroller_canundo(controller()), 0);
+  }
+  type("parameter", 0, "reso");
+  EXPECT_EQ(shown("parameter", 0), "reso");
+  EXPECT_EQ(rowFor("cutoff"), nullptr);
+  ASSERT_NE(rowFor("reso"), nullptr);
+  EXPECT_EQ(rowFor("reso")->srcname, sym("7.ctrl.0.chan.midi")) << "the same source";
+  jpatchercontroller_undo(controller());
+  settle();
+  ui::pump(50);
+  EXPECT_EQ(shown("parameter", 0), "cutoff") << "one step";
 }
 
 TEST_F(MappingsWindowInUse, UndoCarriesTheStepsNameAndRedoStaysForAnyStep) {
@@ -612,6 +855,36 @@ TEST_F(MappingsWindowInUse, UndoCarriesTheStepsNameAndRedoStaysForAnyStep) {
   double r[4] = {0, 0, 0, 0};
   object_attr_getdouble_array(box, sym("patching_rect"), 4, r);
   EXPECT_EQ(r[0], 20) << "the window's redo redid the other step";
+}
+
+// The title item is always enabled; its check mark says whether the
+// window's view has the keyboard focus.
+TEST_F(MappingsWindowInUse, TheTitleItemIsCheckedWhileTheViewHasTheFocus) {
+  tree("synth", {"cutoff"}, {{"midi", "7.ctrl.0.chan.midi", "cutoff", 2}});
+  ASSERT_NE(open(), nullptr);
+  auto checked = [&] {
+    EXPECT_EQ(object_commandenabled(window, sym("titleenabler")), 1);
+    long state = -1;
+    jmenu_command_getstate(sym("titleenabler"), &state);
+    return state;
+  };
+  juce::TableListBox *table = componentOf(dv())->getTable();
+  ASSERT_NE(table, nullptr);
+  // The parameter's label: a menu cell would open its menu.
+  t_jcolumn *name = jdataview_getnamedcolumn(dv(), sym("parameter"));
+  ASSERT_NE(name, nullptr);
+  ui::click(*table, table->getCellPosition((int)name->id, 0, true).getCentre());
+  settle();
+  table->grabKeyboardFocus();
+  settle();
+  ASSERT_TRUE(table->hasKeyboardFocus(true));
+  EXPECT_EQ(checked(), 1);
+  juce::TextEditor elsewhere;
+  ui::showOnDesktop(elsewhere, {900, 40, 200, 30});
+  elsewhere.grabKeyboardFocus();
+  settle();
+  ASSERT_TRUE(elsewhere.hasKeyboardFocus(false));
+  EXPECT_EQ(checked(), 0);
 }
 
 // The file commands ask their dialogs; cancelled, nothing changes.
