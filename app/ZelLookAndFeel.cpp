@@ -19,6 +19,8 @@ namespace {
 constexpr float kMenuFontShare = 1.3f;
 // The least contrast of normal-sized text against its background.
 constexpr double kTextContrast = 4.5;
+// The least contrast of a control's outline against its background.
+constexpr double kControlContrast = 3.0;
 
 double linear(float channel) {
   return channel <= 0.03928f ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
@@ -145,7 +147,12 @@ void ZelLookAndFeel::drawToggleButton(juce::Graphics &g, juce::ToggleButton &but
 
 void ZelLookAndFeel::drawTickBox(juce::Graphics &g, juce::Component &c, float x, float y, float w, float h,
                                  bool ticked, bool, bool, bool) {
-  g.setColour(c.findColour(juce::ToggleButton::tickDisabledColourId));
+  // The box's own colour unless its outline would be lost on the window.
+  juce::Colour outline = c.findColour(juce::ToggleButton::tickDisabledColourId);
+  const juce::Colour back = backdropOf(c);
+  if (contrastRatio(back.withAlpha(1.f).overlaidWith(outline), back.withAlpha(1.f)) < kControlContrast)
+    outline = readableOn(outline.withAlpha(1.f), back);
+  g.setColour(outline);
   g.drawRoundedRectangle(x, y, w, h, 4.f, 1.f);
   if (!ticked) return;
   const juce::Path tick = getTickShape(0.75f);

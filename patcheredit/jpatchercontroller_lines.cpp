@@ -236,7 +236,13 @@ long jpatchercontroller_movesegment(t_object *controller, t_object *cord, long f
     saveMidpoints(x, false, 1, &c);
     jpatchercontroller_endtransaction(controller);
   }
-  const long result = neighbours::cordMoveSegment(cord, segment, dx, dy);
+  // The cord moves its own segment and answers by the method's result.
+  t_atom move[3], rv;
+  atom_setlong(&move[0], segment);
+  atom_setfloat(&move[1], dx);
+  atom_setfloat(&move[2], dy);
+  atom_setlong(&rv, 0);
+  const long result = (long)object_method_typed(cord, ps_movesegment, 3, move, &rv);
   if (!rec) return result;
   jpatchercontroller_begintransaction_localized(controller, ps_movelines);
   saveMidpoints(x, true, 1, &c);

@@ -3,8 +3,6 @@
 // part arrives its body replaces the least form here; callers stay as they
 // are. What the layer takes from built parts is in patcheredit_links*.
 //
-//   cords moving segments  a cord without "movesegment" has the bend point
-//                          at the segment's index moved
 //   other name spaces      class information of the reference system for
 //                          "box" only
 #pragma once
@@ -12,11 +10,6 @@
 #include "zel/zel.h"
 
 namespace zel::patcheredit::neighbours {
-
-// least form until cords move their own segments: the cord's "movesegment"
-// answer when it has one, else the bend point at that index moves (0, or
-// -1 without such a point).
-long cordMoveSegment(t_object *cord, long segment, double dx, double dy);
 
 // least form until the reference system provides other name spaces: the
 // class information of a class in a name space, the application's provider

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "kernel/files/path_internal.h"
-#include "kernel/files/path_neighbours_internal.h"
+#include "kernel/files/path_links_internal.h"
 
 namespace zel::files {
 
@@ -29,7 +29,7 @@ short pathobject_getfileinfo(PathObject &po, const char *name, t_fileinfo *info,
   const bool listed = types && count > 0;
   if (listed && !inList(type, types, count)) type = 0;
   if (type == 0)
-    type = listed ? neighbours::fileformat_type(ref, sniff, types, count) : fileref_getfiletype(ref, sniff);
+    type = listed ? links::fileformat_type(ref, sniff, types, count) : fileref_getfiletype(ref, sniff);
   uint32_t flags = ref.wasalias ? PATH_FILEINFO_ALIAS : folder ? PATH_FILEINFO_FOLDER : 0;
   // Linux has no has-bundle mark: a folder that passes the package test
   // carries it.

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kernel/files/path_internal.h"
+#include "kernel/files/path_links_internal.h"
 #include "kernel/files/path_neighbours_internal.h"
 #include "kernel/files/unicode_internal.h"
 #include "zel/symbol.h"
@@ -177,7 +178,7 @@ t_fourcc fileref_getfiletype(FileRef &ref, bool sniff) {
       PathObject parent;
       if (platform::refParent(ref.ref, parent.folder)) ref.folder = pathobject_genpath_pack(parent);
     }
-    type = neighbours::fileformat_type(ref, sniff, nullptr, 0);
+    type = links::fileformat_type(ref, sniff, nullptr, 0);
   }
   ref.type = type;
   ref.flags |= FILEREF_TYPEFINAL;

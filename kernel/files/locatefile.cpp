@@ -11,7 +11,7 @@
 #include "kernel/core/interfaces.h"
 #include "kernel/files/locatefile_internal.h"
 #include "kernel/files/path_internal.h"
-#include "kernel/files/path_neighbours_internal.h"
+#include "kernel/files/path_links_internal.h"
 #include "kernel/files/unicode_internal.h"
 #include "zel/fileformat.h"
 #include "zel/post.h"
@@ -63,9 +63,9 @@ bool collectiveStep(char *name, const std::string &saved, short *path, t_fourcc 
 // next step searches that). The default list itself is never changed, so a
 // search on another thread never sees it altered.
 bool patcherFolderStep(char *name, short *path, t_fourcc *type, const t_fourcc *types, short ntypes) {
-  const short folder = neighbours::patcher_folder();
+  const short folder = links::patcher_folder();
   if (folder >= 0 || folder == path_getdefault()) return false;
-  if (neighbours::current_project() || neighbours::startup_context_active()) return false;
+  if (links::current_project() || links::startup_context_active()) return false;
   t_pathlink alone{folder, folder, 0, nullptr, 0, 0};
   return searchList(&alone, name, path, type, types, ntypes) == 0;
 }
@@ -73,7 +73,7 @@ bool patcherFolderStep(char *name, short *path, t_fourcc *type, const t_fourcc *
 bool searchPathStep(char *name, short *path, t_fourcc *type, const t_fourcc *types, short ntypes) {
   t_fourcc t = 0;
   short p = 0;
-  if (neighbours::pathcache_locatefile(name, &p, &t, types, ntypes)) {
+  if (links::pathcache_locatefile(name, &p, &t, types, ntypes)) {
     answer(path, type, p, t);
     return true;
   }
@@ -171,7 +171,7 @@ short locatefile_extended(char *name, short *path, t_fourcc *type, const t_fourc
   normalise(name);
   if (zel::zelcore_get_interface()->event_locatefile_collectiveload(name, path, type, types, ntypes) == 0)
     return 0;
-  if (t_object *project = neighbours::current_project())
+  if (t_object *project = links::current_project())
     return zel::get_project_interface()->project_object_locatefile(project, name, path, type, types, ntypes, 0) == 0
                ? 0
                : -1;
@@ -183,7 +183,7 @@ short locatefile_extended_flags(char *name, short *path, t_fourcc *type, const t
   if (!name) return 1;
   normalise(name);
   if (!collectiveExclusive() && !(flags & LOCATEFILE_COLLECTIVESONLY))
-    if (t_object *project = neighbours::current_project())
+    if (t_object *project = links::current_project())
       return zel::get_project_interface()->project_object_locatefile(project, name, path, type, types, ntypes,
                                                                      flags) == 0
                  ? 0

@@ -14,7 +14,7 @@
 #include "kernel/files/fileformat_internal.h"
 #include "kernel/files/locatefile_internal.h"
 #include "kernel/files/path_internal.h"
-#include "kernel/files/path_neighbours_internal.h"
+#include "kernel/files/path_links_internal.h"
 #include "zel/eventcontext.h"
 #include "zel/fileformat.h"
 #include "zel/object.h"
@@ -143,7 +143,7 @@ std::vector<short> deviceVolumes(t_object *project) {
 
 bool collectiveSearch(const char *name, const t_fourcc *types, short ntypes, short &outpath, t_fourcc &outtype,
                       short &outlow) {
-  t_object *project = neighbours::current_project();
+  t_object *project = links::current_project();
   if (!project) return collectiveFind(name, 0, types, ntypes, outpath, outtype, outlow);
   for (short v : deviceVolumes(project))
     if (collectiveFind(name, v, types, ntypes, outpath, outtype, outlow)) return true;
@@ -345,7 +345,7 @@ short path_getsearchpath_forcontext(short *count, short **ids) {
       }
       return *count;
     }
-    if (t_object *project = neighbours::current_project()) {
+    if (t_object *project = links::current_project()) {
       object_method(project, ps_getsearchpath, count, ids);
       return *count;
     }

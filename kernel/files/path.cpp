@@ -8,7 +8,7 @@
 
 #include "kernel/core/interfaces.h"
 #include "kernel/files/path_internal.h"
-#include "kernel/files/path_neighbours_internal.h"
+#include "kernel/files/path_links_internal.h"
 #include "zel/stringutils.h"
 #include "zel/sysmem.h"
 
@@ -210,7 +210,7 @@ short path_getdefault(void) {
 }
 
 void path_setdefault(short path, short subfolders) {
-  if (path >= 0 || neighbours::current_project() || neighbours::startup_context_active()) return;
+  if (path >= 0 || links::current_project() || links::startup_context_active()) return;
   if (defaultIsAlready(path, subfolders)) return;
   t_pathlink *fresh = nullptr;
   path_build(&fresh, path, subfolders);

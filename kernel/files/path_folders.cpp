@@ -15,7 +15,7 @@
 
 #include "kernel/core/interfaces.h"
 #include "kernel/files/path_internal.h"
-#include "kernel/files/path_neighbours_internal.h"
+#include "kernel/files/path_links_internal.h"
 #include "kernel/files/unicode_internal.h"
 #include "zel/object.h"
 #include "zel/post.h"
@@ -89,7 +89,7 @@ short makerFolder() {
 const std::string &path_userfoldername() {
   std::lock_guard<std::mutex> guard(g_userfolder_mutex);
   if (!g_userfoldername_set) {
-    g_userfoldername = neighbours::fileformat_stripappsuffix(g_app.filename);
+    g_userfoldername = links::fileformat_stripappsuffix(g_app.filename);
     g_userfoldername_set = true;
   }
   return g_userfoldername;
@@ -130,7 +130,7 @@ void path_initappname(void) {
   g_app.name = cut(toNfc(base), kMaxAppName);
   g_app.filename = g_app.name;
   if (g_app.name.empty()) {
-    neighbours::log_line(3, "path_initappname: falling back to \"Zel\"!");
+    links::log_line(3, "path_initappname: falling back to \"Zel\"!");
     g_app.name = g_app.filename = "Zel";
   }
   std::lock_guard<std::mutex> guard(g_userfolder_mutex);
@@ -209,7 +209,7 @@ short preferences_path(const char *, short create, short *path) {
   const short parent = subfolder(maker, path_userfoldername().c_str(), create != 0);
   const short settings = subfolder(parent, kSettingsFolder, create != 0);
   if (!settings) {
-    neighbours::log_line(4, "preferences_path: unable to create prefs folder in trv folder!");
+    links::log_line(4, "preferences_path: unable to create prefs folder in trv folder!");
     return -1;
   }
   if (path) *path = settings;
@@ -228,7 +228,7 @@ short preferences_subpath(const char *name, short path, short create, short *sub
 
 short path_tempfolder(void) {
   PathObject po;
-  if (!neighbours::tempfolder(po)) return 0;
+  if (!links::tempfolder(po)) return 0;
   return pathobject_genpath_pack(po);
 }
 

@@ -8,7 +8,7 @@
 #include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/interfaces.h"
 #include "kernel/files/path_internal.h"
-#include "kernel/files/path_neighbours_internal.h"
+#include "kernel/files/path_links_internal.h"
 #include "zel/locatefile.h"
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
@@ -88,7 +88,7 @@ extern "C" void path_init(void) {
   publish("##temppath##", reinterpret_cast<void *>(&path_tempfolder));
   path_getboot();
   path_folders_setapp(0, 0);
-  neighbours::existingfile_clear();
+  links::existingfile_clear();
   if (path_table_size() < kPathTableInitialSlots) path_allocate_internal(kPathTableInitialSlots, 1);
 
   PathObject app;

@@ -23,7 +23,7 @@
 #include <string>
 
 #include "kernel/files/path_internal.h"
-#include "kernel/files/path_neighbours_internal.h"
+#include "kernel/files/path_links_internal.h"
 #include "kernel/core/interfaces.h"
 
 namespace zel::files {
@@ -162,11 +162,11 @@ bool readText(const std::string &text, const Style &st, Reading &r) {
   for (char &c : r.rest)
     if (path_issep(c)) c = st.sep;
   if (r.kind == PATH_TYPE_PROJECT) {
-    t_object *project = neighbours::current_project();
+    t_object *project = links::current_project();
     if (!project) return false;
-    r.folder = neighbours::project_folder(project);
+    r.folder = links::project_folder(project);
   } else if (r.kind == PATH_TYPE_PATCHER) {
-    r.folder = neighbours::patcher_folder();
+    r.folder = links::patcher_folder();
     if (r.folder >= 0) return false;
   }
   return true;

@@ -1,64 +1,17 @@
 // What the path code needs of parts of the system that are not built yet,
 // each in its least form (path_neighbours.cpp). When the part arrives, its
-// body replaces the least form here; callers stay as they are. The
-// search-path cache calls have their bodies in pathcache_main.cpp.
+// body replaces the least form here; callers stay as they are. What the path
+// code takes from built parts is in path_links_internal.h.
 //
 //   packages                 none beyond ".zlo" and ".component"
 #pragma once
-
-#include <string>
-#include <vector>
 
 #include "kernel/files/pathobject_internal.h"
 
 namespace zel::files::neighbours {
 
-// Search-path cache (pathcache_main.cpp): true when the main cache exists
-// and took the folder.
-bool pathcache_addfolder(short path);
-void pathcache_removefolder(short path);
-// Search-path slot text store (searchpath.cpp): the folder's text with
-// label "<none>" and the recursion the folder was built with.
-void searchpath_slot_store(short slot, const char *text);
-// Tells the object bound to "##remotezelpathsync_instance##", if any.
-void remotesync_pathadded(short path, short subfolders);
-void remotesync_pathwillberemoved(short path);
-// Event contexts: true while a start-up context (kind 1) is open.
-bool startup_context_active();
-// The folder ("vol") of the top-level patcher of the innermost event
-// context whose object has one, or 0.
-short patcher_folder();
-// The current project (the application's), or null; the folder id it
-// answers to "getprojectpath", or 0.
-t_object *current_project();
-short project_folder(t_object *project);
-// The folder ids the project answers to "getpathlist"; false when it gives
-// no list.
-bool project_pathlist(t_object *project, std::vector<short> &ids);
-// The type the format table recognises for the object (a folder: "fold" or
-// its package type, among types when count > 0), 0 when none.
-t_fourcc fileformat_type(FileRef &ref, bool sniff, const t_fourcc *types, long count);
-// True when the format table takes a folder for a package; its type.
+// least form until the format table lists packages: no folder is a package
+// beyond the suffixes the file reference knows (".zlo", ".component").
 bool fileformat_ispackage(FileRef &ref, t_fourcc &type);
-// The name without a suffix of the type "APPL" (".app" while the format
-// table is not built yet, early in start-up).
-std::string fileformat_stripappsuffix(const std::string &name);
-// The search-path cache's look-up: true with the file's folder and type,
-// and name (MAX_PATH_CHARS bytes) replaced by the file's name.
-bool pathcache_locatefile(char *name, short *path, t_fourcc *type, const t_fourcc *types, long ntypes);
-// The search-path cache as membership asks it: whether it exists, whether
-// it holds a folder, adding one file to a folder (0 or -1) and removing one
-// (the name in lower case; 0 or -1).
-bool pathcache_exists();
-bool pathcache_containsfolder(short path);
-short pathcache_addfile(const char *name, short path);
-short pathcache_removefileinfolder(const char *name, short path);
-// Forgets the registered existing file.
-void existingfile_clear();
-// The application's temporary folder.
-bool tempfolder(PathObject &out);
-// Writes one line to the program log at a level (3 warning, 4 error); not a
-// least form, kept here beside the other outside calls.
-void log_line(int level, const char *text);
 
 }  // namespace zel::files::neighbours

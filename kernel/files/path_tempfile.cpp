@@ -16,7 +16,7 @@
 #include "kernel/files/fileops_internal.h"
 #include "kernel/files/path_file_internal.h"
 #include "kernel/files/path_internal.h"
-#include "kernel/files/path_neighbours_internal.h"
+#include "kernel/files/path_links_internal.h"
 #include "kernel/files/unicode_internal.h"
 #include "kernel/sys/fileutil_internal.h"
 #include "kernel/sys/sysfile_internal.h"
@@ -224,7 +224,7 @@ short getfiletype(const char *name, short path, t_fourcc *type) {
     PathObject po;
     FileRef ref;
     if (name && path_indexlookup(path, po) && pathobject_getfileref_name_doit(po, ref, name, true) == 0)
-      found = neighbours::fileformat_type(ref, false, nullptr, 0);
+      found = links::fileformat_type(ref, false, nullptr, 0);
     result = found ? 0 : 1;
   }
   if (type) *type = found;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "kernel/files/path_internal.h"
-#include "kernel/files/path_neighbours_internal.h"
+#include "kernel/files/path_links_internal.h"
 #include "zel/filetypelist.h"
 #include "zel/locatefile.h"
 #include "zel/post.h"

@@ -14,7 +14,7 @@
 #include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/interfaces.h"
 #include "kernel/files/path_internal.h"
-#include "kernel/files/path_neighbours_internal.h"
+#include "kernel/files/path_links_internal.h"
 #include "kernel/files/pathcache_internal.h"
 #include "zel/md5.h"
 #include "zel/post.h"
@@ -119,7 +119,7 @@ void freeMainCacheForTests() {
 
 }  // namespace zel::files::pathcache
 
-namespace zel::files::neighbours {
+namespace zel::files::links {
 
 bool pathcache_addfolder(short path) {
   t_pathcache_fast *c = pathcache::mainCache();
@@ -150,7 +150,7 @@ short pathcache_removefileinfolder(const char *name, short path) {
   return c && pathcache_fast_removefileinfolder(c, name, path) == 0 ? 0 : -1;
 }
 
-}  // namespace zel::files::neighbours
+}  // namespace zel::files::links
 
 using namespace zel::files;
 using namespace zel::files::pathcache;

@@ -25,7 +25,7 @@
 
 #include "kernel/core/interfaces.h"
 #include "kernel/files/path_internal.h"
-#include "kernel/files/path_neighbours_internal.h"
+#include "kernel/files/path_links_internal.h"
 #include "zel/post.h"
 #include "zel/sysmem.h"
 
@@ -91,7 +91,7 @@ std::unordered_set<std::string> g_skip_names;
 bool isSearch(t_pathlink **list) { return list == &g_path_pathlist_search; }
 
 void forgetSearchFolder(short path) {
-  neighbours::pathcache_removefolder(path);
+  links::pathcache_removefolder(path);
   zel::get_zeldb_interface()->zeldb_removefolder(path);
 }
 
@@ -266,10 +266,10 @@ long pathlink_append(t_pathlink **list, t_pathlink *element, t_pathlink **existi
     b->tail = &element->pl_next;
   }
   if (isSearch(list)) {
-    if (neighbours::pathcache_addfolder(element->pl_path))
+    if (links::pathcache_addfolder(element->pl_path))
       zel::get_zeldb_interface()->zeldb_addfolder(element->pl_path);
     if (element->pl_root == element->pl_path)
-      neighbours::remotesync_pathadded(element->pl_path, element->pl_subfolders);
+      links::remotesync_pathadded(element->pl_path, element->pl_subfolders);
   }
   return 1;
 }
@@ -323,7 +323,7 @@ void path_removefromlist(t_pathlink **list, short root) {
   if (!list) return;
   if (isSearch(list))
     for (t_pathlink *l = *list; l; l = l->pl_next)
-      if (l->pl_root == root && l->pl_path == l->pl_root) neighbours::remotesync_pathwillberemoved(l->pl_path);
+      if (l->pl_root == root && l->pl_path == l->pl_root) links::remotesync_pathwillberemoved(l->pl_path);
   unlinkIf(list, [root](t_pathlink *l) { return l->pl_root == root; }, false);
 }
 
@@ -351,7 +351,7 @@ short path_addpath(short path, short subfolders, short slot) {
   const short err = path_build(&g_path_pathlist_search, path, subfolders);
   if (err == 0 && slot) {
     char text[MAX_PATH_CHARS];
-    if (path_topathname(path, "", text) == 0) neighbours::searchpath_slot_store(slot, text);
+    if (path_topathname(path, "", text) == 0) links::searchpath_slot_store(slot, text);
   }
   return err;
 }
@@ -384,9 +384,9 @@ short path_nameinpath(const char *name, short key, short *path) {
       return 0;
     }
   }
-  t_object *project = neighbours::current_project();
+  t_object *project = links::current_project();
   std::vector<short> ids;
-  if (!project || !neighbours::project_pathlist(project, ids)) return -1;
+  if (!project || !links::project_pathlist(project, ids)) return -1;
   for (short id : ids) {
     if (key && id != key) continue;
     if (path_getname(id, last, nullptr) == 0 && std::strcmp(last, name) == 0) {

@@ -12,7 +12,7 @@
 #include "kernel/core/interfaces.h"
 #include "kernel/core/target_flags_internal.h"
 #include "kernel/files/path_internal.h"
-#include "kernel/files/path_neighbours_internal.h"
+#include "kernel/files/path_links_internal.h"
 #include "kernel/files/searchpath_internal.h"
 #include "kernel/files/textpreferences_internal.h"
 #include "kernel/sys/sysmem_internal.h"
@@ -136,7 +136,7 @@ t_binbuf *searchpath_tolist() {
 
 }  // namespace zel::files
 
-namespace zel::files::neighbours {
+namespace zel::files::links {
 
 void searchpath_slot_store(short slot, const char *text) {
   // The slot takes the recursion its folder was built with.
@@ -149,7 +149,7 @@ void searchpath_slot_store(short slot, const char *text) {
   path_setprefstring(PATH_PREF_SEARCH, slot, gensym(text), flags, nullptr, 0);
 }
 
-}  // namespace zel::files::neighbours
+}  // namespace zel::files::links
 
 using namespace zel::files;
 

@@ -39,7 +39,7 @@ const std::vector<SearchSlot> &searchpath_slots();
 void searchpath_reset_for_tests();
 
 // The search-path file cache as membership sees it. Calls the cache (the
-// neighbours functions) unless a test has put a stand-in in its place.
+// links functions) unless a test has put a stand-in in its place.
 class SearchCache {
  public:
   virtual ~SearchCache() = default;

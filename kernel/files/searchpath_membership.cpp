@@ -11,7 +11,7 @@
 #include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/interfaces.h"
 #include "kernel/files/path_internal.h"
-#include "kernel/files/path_neighbours_internal.h"
+#include "kernel/files/path_links_internal.h"
 #include "kernel/files/pathobject_internal.h"
 #include "kernel/files/searchpath_internal.h"
 #include "zel/atom.h"
@@ -24,11 +24,11 @@ namespace {
 
 class NeighbourCache : public SearchCache {
  public:
-  bool exists() override { return neighbours::pathcache_exists(); }
-  bool contains(short folder) override { return neighbours::pathcache_containsfolder(folder); }
-  short addfile(const char *name, short folder) override { return neighbours::pathcache_addfile(name, folder); }
+  bool exists() override { return links::pathcache_exists(); }
+  bool contains(short folder) override { return links::pathcache_containsfolder(folder); }
+  short addfile(const char *name, short folder) override { return links::pathcache_addfile(name, folder); }
   short removefileinfolder(const char *name, short folder) override {
-    return neighbours::pathcache_removefileinfolder(name, folder);
+    return links::pathcache_removefileinfolder(name, folder);
   }
 };
 

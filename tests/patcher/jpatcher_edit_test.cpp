@@ -447,6 +447,36 @@ TEST_F(Edit, ConnectInALegacyTextJoinsTheBoxMadeLastToTheOneBefore) {
   EXPECT_EQ(received(), std::vector<long>{4}) << "a real connection";
 }
 
+// An old text document's "#P" lines reach the editing messages too: boxes
+// named by their ids are moved, sized, reordered, disconnected and removed.
+TEST_F(Edit, EditingMessagesReachAnOldTextDocumentsLines) {
+  t_object *p = empty();
+  auto paste = [&](const std::string &lines) {
+    t_binbuf *b = binbuf_new();
+    char *text = const_cast<char *>(lines.c_str());
+    ASSERT_EQ(binbuf_text(b, &text, (t_atom_long)lines.size()), 0);
+    jpatcher_pastefrombinbuf(p, b, 1);
+    freeobject(reinterpret_cast<t_object *>(b));
+  };
+  paste("#P newex 10 20 50 0 edprobe;\n#P newex 10 60 50 0 edprobe;\n#P connect 0 0 1 0;");
+  ASSERT_EQ(jpatcher_get_count(p), 2);
+  ASSERT_EQ(lineCount(p), 1);
+  t_object *l = jpatcher_get_firstline(p);
+  t_object *upper = jpatchline_get_box2(l), *lower = jpatchline_get_box1(l);
+  const std::string up = jbox_get_id(upper)->s_name, low = jbox_get_id(lower)->s_name;
+  paste("#P moveboxes patching_rect 5 6 " + up + ";\n#P sizeboxes patching_rect 7 0 " + up + ";");
+  EXPECT_EQ(rect(upper, "patching_rect"), (std::vector<double>{15, 26, 57, rect(upper, "patching_rect")[3]}));
+  paste("#P disconnect " + low + " 0 " + up + " 0;");
+  EXPECT_EQ(lineCount(p), 0);
+  paste("#P sendtoback " + low + ";");
+  EXPECT_EQ(jpatcher_get_firstobject(p), lower);
+  paste("#P bringtofront " + low + ";");
+  EXPECT_EQ(jpatcher_get_firstobject(p), upper);
+  paste("#P remove " + low + ";");
+  EXPECT_EQ(jpatcher_get_count(p), 1);
+  EXPECT_EQ(jpatcher_get_firstobject(p), upper);
+}
+
 TEST_F(Edit, UserComMakesACommentBoxMarkedTwoByte) {
   zel::test::commentClass();
   zel::test::commentArguments().clear();

@@ -9,6 +9,7 @@
 #include "tests/patcheredit/patcheredit_testing.h"
 #include "parameters/param_hub_internal.h"
 #include "zel/jpatcher_script.h"
+#include "zel/jpatchline_draw.h"
 #include "zel/parameter.h"
 
 namespace {
@@ -382,6 +383,9 @@ TEST_F(Edits, SegmentDragInsideOneTransactionIsOneCommand) {
   t_object *p = patcherOf({cell("a", 10, 10), cell("b", 10, 200)});
   jpatcher_connectobj(p, boxOf(p, "a"), 0, boxOf(p, "b"), 0, 0, 0, 0);
   t_object *cord = firstCord(p);
+  // The cord's own "movesegment" comes with its drawing side.
+  if (!zgetfn(cord, gensym("movesegment"))) jpatchline_register_gui(object_class(cord));
+  ASSERT_NE(zgetfn(cord, gensym("movesegment")), nullptr);
   const double bends[4] = {20.5, 80.5, 40.5, 120.5};
   object_attr_setdouble_array(cord, gensym("midpoints"), 4, bends);
   const std::vector<double> before = doubles(cord, "midpoints", 4);

@@ -2,6 +2,7 @@
 #include "tools/inspector/outside.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "dataview/uiboxes.h"
 #include "tools/inspector/outside_internal.h"
@@ -82,9 +83,16 @@ void registerBox(t_class *c, double width, double height) {
 }
 
 void drawText(t_jgraphics *g, t_object *box, const char *text, const t_jrgba &colour, const t_rect &area,
-              long justification) {
+              long justification, bool fit) {
   if (!g || !text || !*text) return;
   t_jfont *font = jbox_createfont(box);
+  if (font && fit && area.width > 0) {
+    double width = 0, height = 0;
+    jfont_text_measure(font, text, &width, &height);
+    const double size = jfont_get_font_size(font);
+    if (width > area.width && size > kSmallestFittedSize)
+      jfont_set_font_size(font, std::max(kSmallestFittedSize, std::floor(size * area.width / width * 10) / 10));
+  }
   t_jtextlayout *layout = font ? jtextlayout_create() : nullptr;
   if (layout) {
     jtextlayout_set(layout, text, font, area.x, area.y, std::max(1.0, area.width), std::max(1.0, area.height),

@@ -45,9 +45,12 @@ void freeBox(t_object *x);
 void registerBox(t_class *c, double width, double height);
 
 // One line of text in the box's font, placed in the area as justified
-// (jtextlayout's flags).
+// (jtextlayout's flags). With fit, a text wider than the area is drawn in a
+// font made smaller until it fits (not below kSmallestFittedSize), so a
+// label is read whole instead of cut at the edge.
+constexpr double kSmallestFittedSize = 7;
 void drawText(t_jgraphics *g, t_object *box, const char *text, const t_jrgba &colour, const t_rect &area,
-              long justification);
+              long justification, bool fit = false);
 
 // Fills the caller's atoms, allocating them when it gave none or too few.
 t_zel_err giveAtoms(long *count, t_atom **atoms, const t_atom *values, long n);

@@ -1,5 +1,7 @@
 // "textbutton": a rounded button showing its "text" in the box font; a
 // click in a locked patcher sends "bang".
+#include <algorithm>
+
 #include "tools/inspector/outside_internal.h"
 #include "zel/host/symbols.h"
 #include "zel/jgraphics_color.h"
@@ -33,8 +35,10 @@ void buttonPaint(t_textbutton *x, t_object *view) {
   jgraphics_rectangle_rounded(g, 0, 0, r.width, r.height, kCorner, kCorner);
   jgraphics_set_source_jrgba(g, &x->bgcolor);
   jgraphics_fill(g);
-  drawText(g, &x->box.ob, x->text ? x->text->s_name : "", x->textoncolor, t_rect{0, 0, r.width, r.height},
-           JGRAPHICS_TEXT_JUSTIFICATION_CENTERED);
+  // The text inside the rounded corners, made smaller where it is too long.
+  drawText(g, &x->box.ob, x->text ? x->text->s_name : "", x->textoncolor,
+           t_rect{kCorner, 0, std::max(1.0, r.width - 2 * kCorner), r.height}, JGRAPHICS_TEXT_JUSTIFICATION_CENTERED,
+           true);
 }
 
 t_atom_long buttonMousedown(t_textbutton *x, t_object *view, long, double, double) {

@@ -131,6 +131,34 @@ TEST_F(ButtonContrast, EveryButtonTextReadsOnItsBackgroundInLightAndDarkThemes) 
   }
 }
 
+// A check box a person can find: the outline of an unticked box stands at
+// least 3:1 against the window it is drawn on (the open panel's "Show
+// Package Contents" box was a faint line on the panel's grey).
+TEST_F(ButtonContrast, AnUntickedCheckBoxsOutlineStandsOutInEveryWindow) {
+  const juce::Colour panel =
+      juce::LookAndFeel::getDefaultLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId);
+  for (juce::Colour background : {panel, kLight, kDark}) {
+    SCOPED_TRACE(background.toDisplayString(false).toStdString());
+    juce::DialogWindow window("panel", background, false, false);
+    juce::Component content;
+    content.setSize(300, 60);
+    juce::ToggleButton box("Show Package Contents");
+    box.setBounds(10, 18, 200, 24);
+    content.addAndMakeVisible(box);
+    window.setContentNonOwned(&content, true);
+    ui::showOnDesktop(window, {100, 100, window.getWidth(), window.getHeight()});
+    const juce::Image shot = ui::snapshot(window);
+    // The box's square lies left of the text, at most as high as the button.
+    const juce::Rectangle<int> r = window.getLocalArea(&box, juce::Rectangle<int>(0, 0, 24, box.getHeight()));
+    double best = 1;
+    for (int y = r.getY(); y < r.getBottom(); ++y)
+      for (int x = r.getX(); x < r.getRight(); ++x)
+        best = std::max(best, ZelLookAndFeel::contrastRatio(shot.getPixelAt(x, y).withAlpha(1.f), background));
+    EXPECT_GE(best, 3.0);
+    window.removeFromDesktop();
+  }
+}
+
 TEST(ContrastRatio, FollowsTheRelativeLuminance) {
   struct Row {
     juce::Colour a, b;

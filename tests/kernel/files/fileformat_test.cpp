@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/files/path_neighbours_internal.h"
+#include "kernel/files/path_links_internal.h"
 #include "kernel/sys/sysmem_internal.h"
 #include "tests/kernel/files/fileformat_testing.h"
 #include "tests/support/test_console.h"
@@ -370,9 +370,9 @@ TEST_F(FileFormat, LongDefinedPatternsAreClippedToTheBuffer) {
 
 TEST_F(FileFormat, TheUserFolderNameLosesTheApplicationSuffixOfTheTable) {
   fileformat_add(gensym(".zelapp"), gensym("APPL"), 0, nullptr, nullptr);
-  EXPECT_EQ(zel::files::neighbours::fileformat_stripappsuffix("My App.zelapp"), "My App");
-  EXPECT_EQ(zel::files::neighbours::fileformat_stripappsuffix("My App.APP"), "My App");
-  EXPECT_EQ(zel::files::neighbours::fileformat_stripappsuffix("Tool.txt"), "Tool.txt");
+  EXPECT_EQ(zel::files::links::fileformat_stripappsuffix("My App.zelapp"), "My App");
+  EXPECT_EQ(zel::files::links::fileformat_stripappsuffix("My App.APP"), "My App");
+  EXPECT_EQ(zel::files::links::fileformat_stripappsuffix("Tool.txt"), "Tool.txt");
 }
 
 }  // namespace

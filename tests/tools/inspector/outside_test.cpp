@@ -4,6 +4,8 @@
 // notices, linked theme colours) and what a person sees of them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -530,6 +532,80 @@ TEST_F(Outside, ATextButtonBangsOnAClickInALockedPatcher) {
   ui::click(*v, at(*v, 60, 12));
   settle();
   EXPECT_EQ(said, (std::vector<std::string>{"bang"}));
+}
+
+// A text longer than its button is drawn smaller, so that all of it shows
+// (the about window's "Copy support information to clipboard" was cut
+// after "clipb"); a text that fits keeps its size. Each button is compared
+// with the same text in a button wide enough for it.
+TEST_F(Outside, ATextButtonShowsATextLongerThanItselfWhole) {
+  struct Row {
+    const char *text;
+    double width;
+  } rows[] = {{"Copy support information to clipboard", 227},
+              {"Copy support information to clipboard", 170},
+              {"Copy", 120}};
+  struct Ink {
+    int left = 1 << 20, right = -1, top = 1 << 20, bottom = -1;
+    int width() const { return right - left + 1; }
+    int height() const { return bottom - top + 1; }
+  };
+  auto inkOf = [](const juce::Image &shot) {
+    Ink ink;
+    for (int x = 0; x < shot.getWidth(); ++x)
+      for (int y = 0; y < shot.getHeight(); ++y)
+        if (shot.getPixelAt(x, y).getBrightness() > 0.5f) {
+          ink.left = std::min(ink.left, x);
+          ink.right = std::max(ink.right, x);
+          ink.top = std::min(ink.top, y);
+          ink.bottom = std::max(ink.bottom, y);
+        }
+    return ink;
+  };
+  std::vector<std::pair<t_object *, t_object *>> boxes;  // (the button, its wide twin)
+  double y = 10;
+  for (const Row &row : rows) {
+    std::pair<t_object *, t_object *> pair{};
+    for (double width : {row.width, 600.0}) {
+      char spec[320];
+      std::snprintf(spec, sizeof spec,
+                    "@zelclass textbutton @patching_rect 10 %g %g 24 @text \"%s\" @bgcolor 0 0 0 1 "
+                    "@textoncolor 1 1 1 1 @fontname Lato @fontsize 12",
+                    y, width, row.text);
+      t_object *b = make(spec);
+      ASSERT_NE(b, nullptr);
+      (pair.first ? pair.second : pair.first) = b;
+      y += 30;
+    }
+    boxes.push_back(pair);
+  }
+  t_object *pv = show(true);
+  settle();
+  for (size_t i = 0; i < boxes.size(); ++i) {
+    const Row &row = rows[i];
+    SCOPED_TRACE(std::string(row.text) + " in " + std::to_string((int)row.width));
+    BoxComponent *v = boxView(pv, boxes[i].first), *wide = boxView(pv, boxes[i].second);
+    ASSERT_NE(v, nullptr);
+    ASSERT_NE(wide, nullptr);
+    const Ink ink = inkOf(ui::snapshot(*v)), full = inkOf(ui::snapshot(*wide));
+    ASSERT_GE(ink.right, ink.left) << "no text drawn";
+    ASSERT_GE(full.right, full.left);
+    const double natural = measured(boxes[i].first, row.text);
+    const double room = row.width - 8;  // inside the rounded corners
+    if (natural <= room) {
+      EXPECT_EQ(ink.height(), full.height());
+      EXPECT_NEAR(ink.width(), full.width(), 1);
+    } else {
+      // Smaller by the ratio of the room to the text's own width: a cut
+      // text would keep its full height.
+      EXPECT_LE(ink.height(), full.height() * room / natural + 1.5) << full.height();
+      EXPECT_LE(ink.width(), room + 1);
+      EXPECT_GT(ink.width(), 0.85 * room);
+    }
+    // Centred in the button.
+    EXPECT_NEAR(ink.left, v->getWidth() - 1 - ink.right, 3);
+    ui::saveSnapshotIfAsked(*v, ("textbutton_" + std::to_string(i)).c_str());
+  }
 }
 
 TEST_F(Outside, NoBoxIsMadeWithoutADictionary) {
