@@ -33,8 +33,9 @@
   F(XWarpPointer) F(XkbGetIndicatorState) F(XkbGetNamedIndicator)
 #define ZEL_LAZYLIB_XFIXES(F) F(XFixesQueryExtension) F(XFixesSelectSelectionInput)
 #define ZEL_LAZYLIB_FONTCONFIG(F)                                                                \
-  F(FcConfigSubstitute) F(FcDefaultSubstitute) F(FcFontMatch) F(FcInit) F(FcPatternAddString)    \
-  F(FcPatternCreate) F(FcPatternDestroy) F(FcPatternGetInteger) F(FcPatternGetString)
+  F(FcConfigSubstitute) F(FcDefaultSubstitute) F(FcFontList) F(FcFontMatch) F(FcFontSetDestroy)  \
+  F(FcInit) F(FcObjectSetBuild) F(FcObjectSetDestroy) F(FcPatternAddString) F(FcPatternCreate)    \
+  F(FcPatternDestroy) F(FcPatternGetBool) F(FcPatternGetInteger) F(FcPatternGetString)
 #define ZEL_LAZYLIB_FREETYPE(F)                                                                  \
   F(FT_Done_Face) F(FT_Done_FreeType) F(FT_Get_Char_Index) F(FT_Get_First_Char) F(FT_Get_Kerning) \
   F(FT_Get_Next_Char) F(FT_Init_FreeType) F(FT_Load_Glyph) F(FT_New_Face) F(FT_New_Memory_Face)  \
