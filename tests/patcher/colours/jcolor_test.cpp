@@ -265,6 +265,20 @@ TEST_F(Colours, EveryColourTheEnvironmentDrawsWithIsInstalled) {
   for (const char *id : drawn) EXPECT_NE(jcolor_lookup(gensym(id)), nullptr) << id;
 }
 
+// Cells and rows that cannot be edited are told apart by their text alone.
+TEST_F(Colours, DisabledInspectorTextReadsApartFromNormalText) {
+  const std::string interfaces = std::string(std::getenv("ZEL_TEST_FIXTURES")) + "/../../resources/interfaces";
+  ASSERT_EQ(jcolor_interface_fromfile("zelcolors.json", folderId(interfaces)), KERR_NONE);
+  t_jrgba disabled{}, normal{}, ground{};
+  ASSERT_EQ(jcolor_getcolor(gensym("inspector_disabled_text"), &disabled, nullptr), KERR_NONE);
+  ASSERT_EQ(jcolor_getcolor(gensym("zelwindow_posttext"), &normal, nullptr), KERR_NONE);
+  ASSERT_EQ(jcolor_getcolor(gensym("inspector_background"), &ground, nullptr), KERR_NONE);
+  const auto grey = [](const t_jrgba &c) { return (c.red + c.green + c.blue) / 3; };
+  // Dimmer than normal text, yet still on the ground's far side.
+  EXPECT_GT(std::abs(grey(normal) - grey(disabled)), 0.2);
+  EXPECT_GT(std::abs(grey(disabled) - grey(ground)), 0.2);
+}
+
 TEST_F(Colours, AHostileThemeChangesOnlyWhatItValidlyNames) {
   fromJson(R"({"id":"t_keep","oncolor":[0.3,0.3,0.3,1.0]})", 1);
   TempFolder folder;
