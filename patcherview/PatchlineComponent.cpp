@@ -22,11 +22,17 @@
 #include "zel/object_method.h"
 #include "zel/typedmess.h"
 #include "patcherview/patcherview_links_internal.h"
+#include "patcherview/jpatchline_gui_internal.h"
 
 namespace pvlinks = zel::patcherview::links;
 
 namespace {
 constexpr double kCordMargin = 4.0;
+// The side of the parts a cord view keeps of its paint.
+constexpr int kTile = 32;
+// Larger views paint straight: their image would cost more than the strokes.
+constexpr int kMostKeptPixels = 1 << 20;
+bool paintCacheEnabled = true;
 }  // namespace
 
 void PatchlineComponent::showTemporaryBadge() {
@@ -106,26 +112,102 @@ juce::AffineTransform PatchlineComponent::canvasToLocal() const {
   return z.getTransform().translated((float)(z.getOriginOffset().x - at.x), (float)(z.getOriginOffset().y - at.y));
 }
 
-void PatchlineComponent::paint(juce::Graphics &g, const juce::AffineTransform &t) {
+void PatchlineComponent::setPaintCacheEnabledForTesting(bool on) { paintCacheEnabled = on; }
+
+void PatchlineComponent::paintCord(juce::Graphics &g, const juce::AffineTransform &t,
+                                   const juce::AffineTransform &toLocal, long selected) {
   t_object *view = getCanvas().getView();
-  if (!view || !zgetfn(cord_, ps_paint)) return;
   if (mouseOver_) {
     if (t_jpath *stroked = jpatchline_getstrokedpath(cord_)) {
       juce::Path shadow(jgraphics_juce_path_from_path(stroked));
-      shadow.applyTransform(canvasToLocal());
+      shadow.applyTransform(toLocal);
       const int radius = (int)std::nearbyint(2.0 * t.getScaleFactor());
       juce::DropShadow(juce::Colours::black, radius, {0, 0}).drawForPath(g, shadow);
     }
   }
-  t_jgraphics *jg = jgraphics_create_internal(g, canvasToLocal(), getWidth(), getHeight());
+  t_jgraphics *jg = jgraphics_create_internal(g, toLocal, getWidth(), getHeight());
   if (!jg) return;
-  // Cords are drawn unselected while boxes are being moved.
-  const long selected = isSelected() && !pvlinks::canvas_moving_or_sizing(getCanvas()) ? 1 : 0;
   t_jgraphics *was = patcherview_get_jgraphics(view);
   patcherview_set_jgraphics(view, jg);
   object_method(cord_, ps_paint, view, (void *)(t_ptr_int)selected, (void *)(t_ptr_int)(mouseOver_ ? 1 : 0));
   patcherview_set_jgraphics(view, was);
   jgraphics_destroy(jg);
+}
+
+void PatchlineComponent::keepPaint(const juce::AffineTransform &t, const juce::AffineTransform &toLocal,
+                                   long selected) {
+  cache_.tiles.clear();
+  cache_.valid = false;
+  const int w = getWidth(), h = getHeight();
+  if (w <= 0 || h <= 0) {
+    cache_.valid = true;
+    return;
+  }
+  juce::Image whole(juce::Image::ARGB, w, h, true);
+  {
+    juce::Graphics ig(whole);
+    paintCord(ig, t, toLocal, selected);
+  }
+  // Each tile trimmed to the pixels it holds; empty ones are not kept.
+  const juce::Image::BitmapData bits(whole, juce::Image::BitmapData::readOnly);
+  for (int ty = 0; ty < h; ty += kTile)
+    for (int tx = 0; tx < w; tx += kTile) {
+      int l = w, r = -1, top = h, b = -1;
+      for (int y = ty; y < std::min(h, ty + kTile); ++y) {
+        const auto *row = reinterpret_cast<const juce::PixelARGB *>(bits.getLinePointer(y));
+        for (int x = tx; x < std::min(w, tx + kTile); ++x)
+          if (row[x].getAlpha() != 0) {
+            l = std::min(l, x), r = std::max(r, x);
+            top = std::min(top, y), b = std::max(b, y);
+          }
+      }
+      if (r < 0) continue;
+      const juce::Rectangle<int> area(l, top, r - l + 1, b - top + 1);
+      cache_.tiles.push_back({whole.getClippedImage(area).createCopy(), area.getPosition()});
+    }
+  cache_.valid = true;
+}
+
+void PatchlineComponent::paint(juce::Graphics &g, const juce::AffineTransform &t) {
+  paintedFromCache_ = false;
+  t_object *view = getCanvas().getView();
+  if (!view || !zgetfn(cord_, ps_paint)) return;
+  // Cords are drawn unselected while boxes are being moved.
+  const long selected = isSelected() && !pvlinks::canvas_moving_or_sizing(getCanvas()) ? 1 : 0;
+  const auto toLocal = canvasToLocal();
+  // Kept images are drawn pixel for pixel only where one unit is one pixel.
+  if (paintCacheEnabled && g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f) {
+    std::vector<double> key;
+    key.reserve(48);
+    if (t_jpath *path = zel::patcherview::cords::paintInputs(cord_, key)) {
+      key.insert(key.end(), {(double)selected, mouseOver_ ? 1.0 : 0.0, t.mat00, t.mat01, t.mat10, t.mat11, toLocal.mat00,
+                             toLocal.mat01, toLocal.mat02, toLocal.mat10, toLocal.mat11, toLocal.mat12,
+                             (double)getWidth(), (double)getHeight()});
+      const juce::Path &now = jgraphics_juce_path_from_path(path);
+      const bool same = key == cache_.key && now == cache_.path;
+      if (same && cache_.valid) {
+        paintedFromCache_ = true;
+        for (const auto &tile : cache_.tiles) g.drawImageAt(tile.image, tile.at.x, tile.at.y);
+        return;
+      }
+      // A cord that changed since its last paint may be changing on every
+      // frame (dragged, or its box moved): it is kept once it has painted
+      // the same twice.
+      if (same && (long)getWidth() * getHeight() <= kMostKeptPixels) {
+        keepPaint(t, toLocal, selected);
+        for (const auto &tile : cache_.tiles) g.drawImageAt(tile.image, tile.at.x, tile.at.y);
+        return;
+      }
+      cache_.tiles.clear();
+      cache_.valid = false;
+      cache_.key = std::move(key);
+      cache_.path = now;
+      paintCord(g, t, toLocal, selected);
+      return;
+    }
+  }
+  cache_ = PaintCache{};
+  paintCord(g, t, toLocal, selected);
 }
 
 int PatchlineComponent::hitSquareSide(double zoom) {

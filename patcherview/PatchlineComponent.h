@@ -58,11 +58,35 @@ class PatchlineComponent : public SelectableComponent, public juce::ChangeBroadc
   void deleteMessageAnimation();
   WatchpointDisplayComponent *getWatchpointDisplay() const { return display_.getComponent(); }
 
+  // Whether cord views keep what they painted until the cord or the zoom
+  // changes (on unless a test compares with a fresh paint).
+  static void setPaintCacheEnabledForTesting(bool on);
+  // Whether this view's last paint came from what it kept.
+  bool paintedFromCacheForTesting() const { return paintedFromCache_; }
+
  private:
   // Canvas coordinates to this view's pixels.
   juce::AffineTransform canvasToLocal() const;
   // The cord's points in canvas coordinates: start, mid points, end.
   juce::Array<juce::Point<double>> points();
+  // The cord's paint, as the cord itself draws it.
+  void paintCord(juce::Graphics &g, const juce::AffineTransform &t, const juce::AffineTransform &toLocal, long selected);
+  // Paints into an image of this view's size and keeps its parts that
+  // hold any pixel, so that a repaint draws few small images.
+  void keepPaint(const juce::AffineTransform &t, const juce::AffineTransform &toLocal, long selected);
+
+  struct Tile {
+    juce::Image image;
+    juce::Point<int> at;
+  };
+  struct PaintCache {
+    bool valid = false;
+    std::vector<double> key;
+    juce::Path path;
+    std::vector<Tile> tiles;
+  };
+  PaintCache cache_;
+  bool paintedFromCache_ = false;
 
   t_object *cord_;
   bool mouseOver_ = false;

@@ -5,6 +5,8 @@
 
 #include <juce_graphics/juce_graphics.h>
 
+#include <vector>
+
 #include "patcher/jpatcher_internal.h"
 #include "patcher/jpatchline_internal.h"
 #include "zel/jgraphics.h"
@@ -67,6 +69,11 @@ void curvedAnimatorTickForTesting();
 // The curve amount the cord's path is built with: the patcher's, reduced
 // for a nearly horizontal cord without mid points.
 double curveAmountFor(Patchline *x);
+
+// Everything the built-in paint reads of the cord, appended to key, and
+// the path it strokes (refreshed as the paint refreshes it); null when the
+// paint cannot be kept (another class's paint method, or an animation).
+t_jpath *paintInputs(t_object *cord, std::vector<double> &key);
 
 // The dash array of probe stripes for counter c (32 entries).
 void probeDashes(long counter, double *out);

@@ -4,6 +4,8 @@
 // selection highlight.
 
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "graphics/jgraphics_internal.h"
 #include "patcherview/jpatchline_gui_internal.h"
@@ -230,7 +232,45 @@ void paintGeometry(t_object *cord, t_object *view, long, long) {
   if (x && g) paintMatrixLike(x, g, bodyColour(x, nullptr, t_jrgba{240 / 255.0, 74 / 255.0, 90 / 255.0, 1}));
 }
 
+bool isBuiltIn(const PaintMethod *m) {
+  return !m || !m->fn || m->fn == paintSignal || m->fn == paintMultichannel || m->fn == paintMatrix ||
+         m->fn == paintTexture || m->fn == paintGeometry;
+}
+
+void addColour(std::vector<double> &key, const t_jrgba &c) { key.insert(key.end(), {c.red, c.green, c.blue, c.alpha}); }
+
 }  // namespace
+
+t_jpath *paintInputs(t_object *cord, std::vector<double> &key) {
+  Patchline *x = cordOf(cord);
+  if (!x) return nullptr;
+  auto *m = static_cast<PaintMethod *>(x->paintfn);
+  // Another class's paint method may read anything; an animated path
+  // changes on every frame.
+  if (!isBuiltIn(m) || curvedAnimator().running || drawingOf(x).animation) return nullptr;
+  // The same refresh the paint makes before it reads the path.
+  if (drawingOf(x).paths[0] && pathIsStale(x)) jpatchline_freepath(&x->ob);
+  t_jpath *path = jpatchline_getpath(&x->ob);
+  if (!path) return nullptr;
+  const DrawParams d = paramsOf(x);
+  key.insert(key.end(), {(double)(m && m->fn ? (std::uintptr_t)m->fn : 0), d.outlined ? 1.0 : 0.0, d.curve, d.width,
+                         d.outlinewidth, d.contrast, (double)x->probecounter, (double)x->editactive,
+                         x->box1 ? 1.0 : 0.0, x->box2 ? 1.0 : 0.0});
+  t_jrgba c{0, 0, 0, 1};
+  jpatchline_getcolor(&x->ob, &c);
+  addColour(key, c);
+  if (m && m->fn == paintSignal)
+    addColour(key, bodyColour(x, "default_sigplcolor", patcherDefault(x, &Patcher::default_sigplcolor)));
+  else if (m && m->fn == paintMultichannel)
+    addColour(key,
+              bodyColour(x, "default_multichannelplcolor", patcherDefault(x, &Patcher::default_multichannelplcolor)));
+  else if (m && m->fn == paintMatrix)
+    addColour(key, bodyColour(x, "default_matrixplcolor", patcherDefault(x, &Patcher::default_matrixplcolor)));
+  double px = 0, py = 0;
+  if (jpatchline_getstartpoint(&x->ob, &px, &py) == KERR_NONE) key.insert(key.end(), {px, py});
+  if (jpatchline_getendpoint(&x->ob, &px, &py) == KERR_NONE) key.insert(key.end(), {px, py});
+  return path;
+}
 
 void probeDashes(long counter, double *out) {
   double h = (double)(counter % 16) / 16;
