@@ -567,12 +567,12 @@ TEST_F(Outside, ATextButtonShowsATextLongerThanItselfWhole) {
   for (const Row &row : rows) {
     std::pair<t_object *, t_object *> pair{};
     for (double width : {row.width, 600.0}) {
-      char spec[320];
-      std::snprintf(spec, sizeof spec,
+      char boxText[320];
+      std::snprintf(boxText, sizeof boxText,
                     "@zelclass textbutton @patching_rect 10 %g %g 24 @text \"%s\" @bgcolor 0 0 0 1 "
                     "@textoncolor 1 1 1 1 @fontname Lato @fontsize 12",
                     y, width, row.text);
-      t_object *b = make(spec);
+      t_object *b = make(boxText);
       ASSERT_NE(b, nullptr);
       (pair.first ? pair.second : pair.first) = b;
       y += 30;
