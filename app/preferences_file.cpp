@@ -99,7 +99,7 @@ t_zel_err writeText(t_handle text, const char *filename, short path) {
   // Unchanged settings (the usual case at quit: every change was saved when
   // made) are not written again, so the quit does not wait for the disk.
   t_zel_err err = sysfile_writetextfile(file.file(), text, TEXT_LB_NATIVE);
-  if (!err) err = file.commitIfChanged(nullptr);
+  if (!err) err = file.commitIfChanged();
   if (err) error("error %d writing %s", (int)err, filename);
   return err;
 }

@@ -15,8 +15,8 @@ class PatcherComponent;
 
 // Turns a component's own click interception off (its children's on) while
 // the search for the box under the mouse asks getComponentAt, and puts back
-// what it had when
-// the scope ends, however it ends; a component gone meanwhile is left alone.
+// what it had when the scope ends, however it ends; a component gone
+// meanwhile is left alone.
 class ScopedNoClicks {
  public:
   explicit ScopedNoClicks(juce::Component *c);

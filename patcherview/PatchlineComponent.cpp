@@ -168,6 +168,10 @@ void PatchlineComponent::keepPaint(const juce::AffineTransform &t, const juce::A
   cache_.valid = true;
 }
 
+void PatchlineComponent::drawKept(juce::Graphics &g) const {
+  for (const auto &tile : cache_.tiles) g.drawImageAt(tile.image, tile.at.x, tile.at.y);
+}
+
 void PatchlineComponent::paint(juce::Graphics &g, const juce::AffineTransform &t) {
   paintedFromCache_ = false;
   t_object *view = getCanvas().getView();
@@ -187,7 +191,7 @@ void PatchlineComponent::paint(juce::Graphics &g, const juce::AffineTransform &t
       const bool same = key == cache_.key && now == cache_.path;
       if (same && cache_.valid) {
         paintedFromCache_ = true;
-        for (const auto &tile : cache_.tiles) g.drawImageAt(tile.image, tile.at.x, tile.at.y);
+        drawKept(g);
         return;
       }
       // A cord that changed since its last paint may be changing on every
@@ -195,7 +199,7 @@ void PatchlineComponent::paint(juce::Graphics &g, const juce::AffineTransform &t
       // the same twice.
       if (same && (long)getWidth() * getHeight() <= kMostKeptPixels) {
         keepPaint(t, toLocal, selected);
-        for (const auto &tile : cache_.tiles) g.drawImageAt(tile.image, tile.at.x, tile.at.y);
+        drawKept(g);
         return;
       }
       cache_.tiles.clear();

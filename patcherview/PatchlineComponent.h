@@ -74,6 +74,8 @@ class PatchlineComponent : public SelectableComponent, public juce::ChangeBroadc
   // Paints into an image of this view's size and keeps its parts that
   // hold any pixel, so that a repaint draws few small images.
   void keepPaint(const juce::AffineTransform &t, const juce::AffineTransform &toLocal, long selected);
+  // Draws the kept parts where they were painted.
+  void drawKept(juce::Graphics &g) const;
 
   struct Tile {
     juce::Image image;

@@ -31,27 +31,28 @@ short Replacement::open(const char *name, short path) {
   return 0;
 }
 
-short Replacement::commit() {
+int Replacement::release() {
   if (fd_ < 0) return -1;
   sysfile_close(file_);
   file_ = nullptr;
-  int fd = fd_;
+  const int fd = fd_;
   fd_ = -1;
+  return fd;
+}
+
+short Replacement::commit() {
+  const int fd = release();
+  if (fd < 0) return -1;
   return fileops::commitOver(fd, temp_, target_);
 }
 
-short Replacement::commitIfChanged(bool *changed) {
-  if (changed) *changed = false;
-  if (fd_ < 0) return -1;
-  sysfile_close(file_);
-  file_ = nullptr;
-  int fd = fd_;
-  fd_ = -1;
+short Replacement::commitIfChanged() {
+  const int fd = release();
+  if (fd < 0) return -1;
   if (fileops::sameContents(fd, target_)) {
     fileops::discard(fd, temp_);
     return 0;
   }
-  if (changed) *changed = true;
   return fileops::commitOver(fd, temp_, target_);
 }
 

@@ -46,10 +46,14 @@ class Replacement {
   // the target unchanged on failure.
   short commit();
   // As commit, but a target that already holds the written bytes is left
-  // alone (no wait for the disk, no new file); *changed tells which.
-  short commitIfChanged(bool *changed);
+  // alone (no wait for the disk, no new file).
+  short commitIfChanged();
 
  private:
+  // Closes the written file's handle and hands over its descriptor (-1
+  // when nothing is open); the replacement holds nothing after.
+  int release();
+
   int fd_ = -1;
   std::string temp_;
   std::string target_;
