@@ -53,7 +53,13 @@ for document in "$@"; do
   wait "$runner" || status=$?
   if [[ $status -ne 0 ]] || grep -qE "ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:" "$root/err.txt"; then
     echo "document $(basename "$document") FAILED (status $status):"
-    grep -A40 -m6 -E "ERROR: |runtime error:|leak of" "$root/err.txt" | head -300
+    # A failure without a sanitizer's report shows the end of what it said.
+    if grep -qE "ERROR: |runtime error:|leak of" "$root/err.txt"; then
+      grep -A40 -m6 -E "ERROR: |runtime error:|leak of" "$root/err.txt" | head -300 || true
+    else
+      grep -v "LeakedObjectDetector\|Leaked objects detected" "$root/err.txt" | tail -40 || true
+      tail -20 "$log" 2>/dev/null || true
+    fi
     failed=1
   else
     echo "document $(basename "$document"): ok"
