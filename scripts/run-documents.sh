@@ -20,10 +20,12 @@ program_pid() {
   done
 }
 
-failed=0
-for document in "$@"; do
+# One run of a document; its folder is left in $root, the exit status in
+# $status, and $hung set when it did not end after SIGTERM.
+run_once() {
+  local document=$1 runner pid
   root=$(mktemp -d)
-  home="$root/home"
+  local home="$root/home"
   mkdir -p "$home" "$root/run"
   chmod 700 "$root/run"
   log="$home/data/Tarvo/Zel 8/Logs/Zel.log"
@@ -41,29 +43,60 @@ for document in "$@"; do
   pid=$(program_pid "$home")
   [[ -n "$pid" ]] && kill -TERM "$pid" 2>/dev/null || true
   status=0
+  hung=0
   for _ in $(seq 1 120); do
     kill -0 "$runner" 2>/dev/null || break
     sleep 0.5
   done
   if kill -0 "$runner" 2>/dev/null; then
-    echo "document $(basename "$document"): the program did not end after SIGTERM"
+    hung=1
     [[ -n "$pid" ]] && kill -KILL "$pid" 2>/dev/null || true
-    failed=1
   fi
   wait "$runner" || status=$?
-  if [[ $status -ne 0 ]] || grep -qE "ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:" "$root/err.txt"; then
-    echo "document $(basename "$document") FAILED (status $status):"
-    # A failure without a sanitizer's report shows the end of what it said.
-    if grep -qE "ERROR: |runtime error:|leak of" "$root/err.txt"; then
-      grep -A40 -m6 -E "ERROR: |runtime error:|leak of" "$root/err.txt" | head -300 || true
-    else
-      grep -v "LeakedObjectDetector\|Leaked objects detected" "$root/err.txt" | tail -40 || true
-      tail -20 "$log" 2>/dev/null || true
-    fi
-    failed=1
+}
+
+report_failure() {
+  echo "document $1 FAILED (status $status):"
+  # A failure without a sanitizer's report shows the end of what it said.
+  if grep -qE "ERROR: |runtime error:|leak of" "$root/err.txt"; then
+    grep -A40 -m6 -E "ERROR: |runtime error:|leak of" "$root/err.txt" | head -300 || true
   else
-    echo "document $(basename "$document"): ok"
+    grep -v "LeakedObjectDetector\|Leaked objects detected" "$root/err.txt" | tail -40 || true
+    tail -20 "$log" 2>/dev/null || true
   fi
-  [[ -n "${ZEL_KEEP_RUNS:-}" ]] && echo "kept $root" || rm -rf "$root"
+}
+
+sanitizer_report() { grep -qE "ERROR: (AddressSanitizer|LeakSanitizer)|runtime error:" "$root/err.txt"; }
+
+keep_or_remove() { [[ -n "${ZEL_KEEP_RUNS:-}" ]] && echo "kept $root" || rm -rf "$root"; }
+
+failed=0
+for document in "$@"; do
+  name=$(basename "$document")
+  run_once "$document"
+  if (( hung )); then
+    echo "document $name: the program did not end after SIGTERM"
+    failed=1
+  elif sanitizer_report; then
+    report_failure "$name"
+    failed=1
+  elif [[ $status -ne 0 ]]; then
+    # An error status with no report of the program's own can come from
+    # around it (the X server not starting, the leak checker unable to stop
+    # the threads): it is shown, and the document runs once more.
+    report_failure "$name"
+    keep_or_remove
+    echo "document $name: running it once more"
+    run_once "$document"
+    if (( hung )) || sanitizer_report || [[ $status -ne 0 ]]; then
+      report_failure "$name"
+      failed=1
+    else
+      echo "document $name: ok the second time"
+    fi
+  else
+    echo "document $name: ok"
+  fi
+  keep_or_remove
 done
 exit $failed
