@@ -468,9 +468,18 @@ t_zel_err deleteCmd(t_snapshotwindow *x, t_symbol *, long, t_atom *, Result r) {
   snapshotSendLong(x->snapshotobject, "deletesnapshot", selectedIndex(x));
   return handled(r);
 }
+// An object that cannot export all its snapshots at once exports them one
+// by one, each asking for its file; one that cannot import several
+// imports one.
 t_zel_err exportallCmd(t_snapshotwindow *x, t_symbol *, long, t_atom *, Result r) {
   if (!ready(x)) return KERR_GENERIC;
-  object_method_typed(x->snapshotobject, S("exportallsnapshots"), 0, nullptr, nullptr);
+  if (zgetfn(x->snapshotobject, S("exportallsnapshots"))) {
+    object_method_typed(x->snapshotobject, S("exportallsnapshots"), 0, nullptr, nullptr);
+    return handled(r);
+  }
+  if (!zgetfn(x->snapshotobject, S("exportsnapshot"))) return KERR_GENERIC;
+  const t_atom_long count = snapshotAsk(x->snapshotobject, "getnumsnapshots");
+  for (t_atom_long i = 0; i < count; ++i) snapshotSendLong(x->snapshotobject, "exportsnapshot", i);
   return handled(r);
 }
 t_zel_err exportCmd(t_snapshotwindow *x, t_symbol *, long, t_atom *, Result r) {
@@ -480,8 +489,12 @@ t_zel_err exportCmd(t_snapshotwindow *x, t_symbol *, long, t_atom *, Result r) {
 }
 t_zel_err importCmd(t_snapshotwindow *x, t_symbol *, long, t_atom *, Result r) {
   if (!ready(x)) return KERR_GENERIC;
-  object_method_typed(x->snapshotobject, S("importsnapshots"), 0, nullptr, nullptr);
-  return handled(r);
+  for (const char *name : {"importsnapshots", "importsnapshot"})
+    if (zgetfn(x->snapshotobject, S(name))) {
+      object_method_typed(x->snapshotobject, S(name), 0, nullptr, nullptr);
+      return handled(r);
+    }
+  return KERR_GENERIC;
 }
 t_zel_err autosaveCmd(t_snapshotwindow *x, t_symbol *, long, t_atom *, Result r) {
   if (!ready(x)) return KERR_GENERIC;
@@ -520,9 +533,19 @@ long patchersnapshotsEnabler(t_snapshotwindow *, t_symbol *s) {
 long selectionEnabler(t_snapshotwindow *x, t_symbol *) { return readyWithSelection(x) ? 1 : 0; }
 long addEnabler(t_snapshotwindow *x, t_symbol *) { return ready(x) && canSnapshot(x->snapshotobject) ? 1 : 0; }
 long exportallEnabler(t_snapshotwindow *x, t_symbol *) {
-  return ready(x) && snapshotAsk(x->snapshotobject, "getnumsnapshots") > 0 ? 1 : 0;
+  return ready(x) && snapshotAsk(x->snapshotobject, "getnumsnapshots") > 0 &&
+                 (zgetfn(x->snapshotobject, S("exportallsnapshots")) ||
+                  zgetfn(x->snapshotobject, S("exportsnapshot")))
+             ? 1
+             : 0;
 }
 long objectEnabler(t_snapshotwindow *x, t_symbol *) { return x->snapshotobject ? 1 : 0; }
+long importEnabler(t_snapshotwindow *x, t_symbol *) {
+  return x->snapshotobject && (zgetfn(x->snapshotobject, S("importsnapshots")) ||
+                               zgetfn(x->snapshotobject, S("importsnapshot")))
+             ? 1
+             : 0;
+}
 long undoEnabler(t_snapshotwindow *x, t_symbol *) {
   t_object *c = activeController(x);
   return c && object_method(c, S("canundo")) &&
@@ -578,7 +601,7 @@ void snapshotwindow_initclass(void) {
       {"snapshotwindowdeletesnapshot", fn(deleteCmd), fn(selectionEnabler)},
       {"exportallsnapshots", fn(exportallCmd), fn(exportallEnabler)},
       {"exportsnapshot", fn(exportCmd), fn(selectionEnabler)},
-      {"importsnapshots", fn(importCmd), fn(objectEnabler)},
+      {"importsnapshots", fn(importCmd), fn(importEnabler)},
       {"autosavesnapshotenabler", fn(autosaveCmd), fn(objectEnabler)},
       {"undo", fn(undoCmd), fn(undoEnabler)},
       {"redo", fn(redoCmd), fn(redoEnabler)},

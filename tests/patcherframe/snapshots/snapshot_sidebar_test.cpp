@@ -71,6 +71,44 @@ TEST_F(SnapshotSidebarTest, CommandsRunInTheirContexts) {
   }
 }
 
+// Snapshot lists export and import one snapshot at a time: "export all"
+// exports each in turn and "import" imports one.
+TEST_F(SnapshotSidebarTest, ExportAllAndImportReachAnObjectThatTakesOneAtATime) {
+  struct Case {
+    const char *command;
+    std::vector<std::string> names;
+    long enabled;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {"exportallsnapshots", {"a", "b", "c"}, 1, {"exportsnapshot 0 out", "exportsnapshot 1 out", "exportsnapshot 2 out"}},
+      {"exportallsnapshots", {}, 0, {}},
+      {"importsnapshots", {"a"}, 1, {"importsnapshot out"}},
+      {"importsnapshots", {}, 1, {"importsnapshot out"}},
+  };
+  for (const Case &k : cases) {
+    SnapObject *o = makeObject(k.names, true);
+    t_object *sidebar = freeSidebar(&o->ob);
+    ASSERT_NE(sidebar, nullptr);
+    EXPECT_EQ(object_commandenabled(sidebar, gensym(k.command)), k.enabled) << k.command;
+    if (!k.enabled) continue;
+    log.clear();
+    EXPECT_EQ(run(sidebar, k.command), KERR_NONE) << k.command;
+    EXPECT_EQ(calls(), k.expected) << k.command;
+  }
+}
+
+// An object that neither exports nor imports leaves both commands off.
+TEST_F(SnapshotSidebarTest, ExportAllAndImportAreOffForAnObjectThatCannot) {
+  t_object *o = static_cast<t_object *>(object_alloc(plainSnapshotClass()));
+  plainObjects.push_back(o);
+  t_object *sidebar = freeSidebar(o);
+  ASSERT_NE(sidebar, nullptr);
+  EXPECT_EQ(object_commandenabled(sidebar, gensym("exportallsnapshots")), 0);
+  EXPECT_EQ(object_commandenabled(sidebar, gensym("importsnapshots")), 0);
+  EXPECT_NE(run(sidebar, "importsnapshots"), KERR_NONE);
+}
+
 TEST_F(SnapshotSidebarTest, AddSelectsTheNewSnapshot) {
   SnapObject *o = makeObject({"a", "b"});
   t_object *sidebar = freeSidebar(&o->ob);

@@ -64,82 +64,93 @@ void *objectNew(t_symbol *, long, t_atom *) {
   return x;
 }
 
-t_class *objectClass() {
-  static t_class *c = [] {
-    t_class *k = class_new("snaptest", zel::asMethod(objectNew), nullptr, sizeof(SnapObject), nullptr, atomtype_gimme, 0);
-    g_objectClass = k;
-    auto cant = [k](auto f, const char *n) { class_addmethod(k, zel::asMethod(f), n, atomtype_cant, 0); };
-    auto gimme = [k](auto f, const char *n) { class_addmethod(k, zel::asMethod(f), n, atomtype_gimme, 0); };
-    cant(+[](SnapObject *x) -> t_atom_long { return x->snaps ? (t_atom_long)x->snaps->size() : 0; },
-         "getnumsnapshots");
-    cant(+[](SnapObject *x) -> t_atom_long { return x->current; }, "getcurrentsnapshot");
-    cant(+[](SnapObject *x, t_atom_long i) -> t_symbol * {
-      return inRange(x, i) ? gensym((*x->snaps)[(size_t)i].name.c_str()) : nullptr;
-    }, "getsnapshotname");
-    cant(+[](SnapObject *x, t_atom_long i) -> t_atom_long { return inRange(x, i) && (*x->snaps)[(size_t)i].embedded; },
-         "getembedsnapshot");
-    cant(+[](SnapObject *x, t_atom_long i) -> t_symbol * {
-      say(x, "proposename " + std::to_string(i));
-      return gensym(("snap-" + std::to_string((x->snaps ? x->snaps->size() : 0) + 1)).c_str());
-    }, "proposename");
-    cant(+[](SnapObject *x, t_atom_long i) {
-      say(x, "setcurrentsnapshot " + std::to_string(i));
-      x->current = i;
-    }, "setcurrentsnapshot");
-    cant(+[](SnapObject *x) { say(x, "updatefilesnapshots"); }, "updatefilesnapshots");
-    cant(+[](SnapObject *x) -> t_atom_long { return x->cansnapshot; }, "cansnapshot");
-    cant(+[](SnapObject *x, char *out) {
-      if (out && x->help) std::snprintf(out, 256, "%s", x->help);
-    }, "helpname");
-    cant(+[](SnapObject *x, t_atom_long i, char *name, short *path) -> t_atom_long {
-      say(x, "getfileinfo " + std::to_string(i));
-      if (!inRange(x, i) || !name || !path) return -1;
-      std::snprintf(name, 512, "%s", x->fileExists ? "exists.zelsnap" : "missing.zelsnap");
-      *path = 0;
-      return 0;
-    }, "getfileinfo");
-    cant(+[](SnapObject *x) -> void * { return x->answersList ? x : nullptr; }, "snapshotlist");
-    class_addmethod(k, zel::asMethod(+[](SnapObject *x, t_atom_long i, t_atom_long on) {
-      say(x, "setembedsnapshot " + std::to_string(i) + " " + std::to_string(on));
-      if (inRange(x, i)) (*x->snaps)[(size_t)i].embedded = on != 0;
-      changed(x);
-    }), "setembedsnapshot", atomtype_long, atomtype_long, 0);
-    class_addmethod(k, zel::asMethod(+[](SnapObject *x, t_atom_long i, t_symbol *name) {
-      say(x, "setsnapshotname " + std::to_string(i) + " " + (name ? name->s_name : "(null)"));
-      if (inRange(x, i) && name) (*x->snaps)[(size_t)i].name = name->s_name;
-      changed(x);
-    }), "setsnapshotname", atomtype_long, atomtype_sym, 0);
-    class_addmethod(k, zel::asMethod(+[](SnapObject *x, t_atom_long from, t_atom_long to) {
-      say(x, "movesnapshot " + std::to_string(from) + " " + std::to_string(to));
-      if (inRange(x, from) && to >= 0 && to <= (t_atom_long)x->snaps->size() && from != to) {
-        Snap s = (*x->snaps)[(size_t)from];
-        x->snaps->erase(x->snaps->begin() + from);
-        x->snaps->insert(x->snaps->begin() + std::min<t_atom_long>(to, (t_atom_long)x->snaps->size()), s);
-      }
-      changed(x);
-    }), "movesnapshot", atomtype_long, atomtype_long, 0);
-    gimme(+[](SnapObject *x, t_symbol *, long ac, t_atom *av) {
-      say(x, "addsnapshot" + atomsText(ac, av));
-      if (x->snaps && ac >= 2) {
-        x->snaps->push_back({atom_getsym(av + 1)->s_name, false});
-        x->current = (t_atom_long)x->snaps->size() - 1;
-      }
-      changed(x);
-    }, "addsnapshot");
-    for (const char *m : {"snapshot", "restore", "deletesnapshot", "exportsnapshot", "exportallsnapshots",
-                          "importsnapshots"}) {
-      // One logging method for each, told apart by the selector.
-      class_addmethod(k, zel::asMethod(+[](SnapObject *x, t_symbol *s, long ac, t_atom *av) {
-        say(x, std::string(s->s_name) + atomsText(ac, av));
-      }), m, atomtype_gimme, 0);
+// "snaptest" exports all and imports several snapshots at once;
+// "snaptestsingle" exports and imports one at a time, as snapshot lists do.
+t_class *buildObjectClass(const char *name, bool severalAtOnce) {
+  t_class *k = class_new(name, zel::asMethod(objectNew), nullptr, sizeof(SnapObject), nullptr, atomtype_gimme, 0);
+  auto cant = [k](auto f, const char *n) { class_addmethod(k, zel::asMethod(f), n, atomtype_cant, 0); };
+  auto gimme = [k](auto f, const char *n) { class_addmethod(k, zel::asMethod(f), n, atomtype_gimme, 0); };
+  cant(+[](SnapObject *x) -> t_atom_long { return x->snaps ? (t_atom_long)x->snaps->size() : 0; },
+       "getnumsnapshots");
+  cant(+[](SnapObject *x) -> t_atom_long { return x->current; }, "getcurrentsnapshot");
+  cant(+[](SnapObject *x, t_atom_long i) -> t_symbol * {
+    return inRange(x, i) ? gensym((*x->snaps)[(size_t)i].name.c_str()) : nullptr;
+  }, "getsnapshotname");
+  cant(+[](SnapObject *x, t_atom_long i) -> t_atom_long { return inRange(x, i) && (*x->snaps)[(size_t)i].embedded; },
+       "getembedsnapshot");
+  cant(+[](SnapObject *x, t_atom_long i) -> t_symbol * {
+    say(x, "proposename " + std::to_string(i));
+    return gensym(("snap-" + std::to_string((x->snaps ? x->snaps->size() : 0) + 1)).c_str());
+  }, "proposename");
+  cant(+[](SnapObject *x, t_atom_long i) {
+    say(x, "setcurrentsnapshot " + std::to_string(i));
+    x->current = i;
+  }, "setcurrentsnapshot");
+  cant(+[](SnapObject *x) { say(x, "updatefilesnapshots"); }, "updatefilesnapshots");
+  cant(+[](SnapObject *x) -> t_atom_long { return x->cansnapshot; }, "cansnapshot");
+  cant(+[](SnapObject *x, char *out) {
+    if (out && x->help) std::snprintf(out, 256, "%s", x->help);
+  }, "helpname");
+  cant(+[](SnapObject *x, t_atom_long i, char *name, short *path) -> t_atom_long {
+    say(x, "getfileinfo " + std::to_string(i));
+    if (!inRange(x, i) || !name || !path) return -1;
+    std::snprintf(name, 512, "%s", x->fileExists ? "exists.zelsnap" : "missing.zelsnap");
+    *path = 0;
+    return 0;
+  }, "getfileinfo");
+  cant(+[](SnapObject *x) -> void * { return x->answersList ? x : nullptr; }, "snapshotlist");
+  class_addmethod(k, zel::asMethod(+[](SnapObject *x, t_atom_long i, t_atom_long on) {
+    say(x, "setembedsnapshot " + std::to_string(i) + " " + std::to_string(on));
+    if (inRange(x, i)) (*x->snaps)[(size_t)i].embedded = on != 0;
+    changed(x);
+  }), "setembedsnapshot", atomtype_long, atomtype_long, 0);
+  class_addmethod(k, zel::asMethod(+[](SnapObject *x, t_atom_long i, t_symbol *name) {
+    say(x, "setsnapshotname " + std::to_string(i) + " " + (name ? name->s_name : "(null)"));
+    if (inRange(x, i) && name) (*x->snaps)[(size_t)i].name = name->s_name;
+    changed(x);
+  }), "setsnapshotname", atomtype_long, atomtype_sym, 0);
+  class_addmethod(k, zel::asMethod(+[](SnapObject *x, t_atom_long from, t_atom_long to) {
+    say(x, "movesnapshot " + std::to_string(from) + " " + std::to_string(to));
+    if (inRange(x, from) && to >= 0 && to <= (t_atom_long)x->snaps->size() && from != to) {
+      Snap s = (*x->snaps)[(size_t)from];
+      x->snaps->erase(x->snaps->begin() + from);
+      x->snaps->insert(x->snaps->begin() + std::min<t_atom_long>(to, (t_atom_long)x->snaps->size()), s);
     }
-    class_addattr(k, attr_offset_new("snapshotvalid", gensym("char"), 0, nullptr, nullptr,
-                                     (long)offsetof(SnapObject, valid)));
-    class_addattr(k, attr_offset_new("autosavesnapshot", gensym("long"), 0, nullptr, nullptr,
-                                     (long)offsetof(SnapObject, autosavesnapshot)));
-    class_register(gensym("box"), k);
-    return k;
-  }();
+    changed(x);
+  }), "movesnapshot", atomtype_long, atomtype_long, 0);
+  gimme(+[](SnapObject *x, t_symbol *, long ac, t_atom *av) {
+    say(x, "addsnapshot" + atomsText(ac, av));
+    if (x->snaps && ac >= 2) {
+      x->snaps->push_back({atom_getsym(av + 1)->s_name, false});
+      x->current = (t_atom_long)x->snaps->size() - 1;
+    }
+    changed(x);
+  }, "addsnapshot");
+  std::vector<const char *> logged = {"snapshot", "restore", "deletesnapshot", "exportsnapshot"};
+  for (const char *m : severalAtOnce ? std::vector<const char *>{"exportallsnapshots", "importsnapshots"}
+                                     : std::vector<const char *>{"importsnapshot"})
+    logged.push_back(m);
+  for (const char *m : logged) {
+    // One logging method for each, told apart by the selector.
+    class_addmethod(k, zel::asMethod(+[](SnapObject *x, t_symbol *s, long ac, t_atom *av) {
+      say(x, std::string(s->s_name) + atomsText(ac, av));
+    }), m, atomtype_gimme, 0);
+  }
+  class_addattr(k, attr_offset_new("snapshotvalid", gensym("char"), 0, nullptr, nullptr,
+                                   (long)offsetof(SnapObject, valid)));
+  class_addattr(k, attr_offset_new("autosavesnapshot", gensym("long"), 0, nullptr, nullptr,
+                                   (long)offsetof(SnapObject, autosavesnapshot)));
+  class_register(gensym("box"), k);
+  return k;
+}
+
+t_class *objectClass() {
+  static t_class *c = g_objectClass = buildObjectClass("snaptest", true);
+  return c;
+}
+
+t_class *singleClass() {
+  static t_class *c = buildObjectClass("snaptestsingle", false);
   return c;
 }
 
@@ -287,8 +298,8 @@ void setUp(SnapObject *x, std::vector<std::string> &log, const std::vector<std::
 }
 }  // namespace
 
-SnapObject *SnapshotsTest::makeObject(std::vector<std::string> names) {
-  auto *x = static_cast<SnapObject *>(object_alloc(objectClass()));
+SnapObject *SnapshotsTest::makeObject(std::vector<std::string> names, bool oneAtATime) {
+  auto *x = static_cast<SnapObject *>(object_alloc(oneAtATime ? singleClass() : objectClass()));
   setUp(x, log, names);
   objects.push_back(&x->ob);
   return x;

@@ -22,7 +22,8 @@ struct Snap {
   bool embedded = false;
 };
 
-// Box class "snaptest" (also made free-standing by makeObject).
+// Box classes "snaptest" and "snaptestsingle" (also made free-standing by
+// makeObject).
 struct SnapObject {
   t_object ob;
   std::vector<Snap> *snaps;
@@ -52,8 +53,9 @@ class SnapshotsTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // A free-standing object with these snapshot names.
-  SnapObject *makeObject(std::vector<std::string> names = {});
+  // A free-standing object with these snapshot names; one at a time, it
+  // exports and imports single snapshots only ("snaptestsingle").
+  SnapObject *makeObject(std::vector<std::string> names = {}, bool oneAtATime = false);
   // A box "snaptest" in the document patcher; its object is set up as above.
   t_object *makeBox(std::vector<std::string> names, double x, double y);
   static SnapObject *objectOf(t_object *box);
