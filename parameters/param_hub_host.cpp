@@ -729,6 +729,11 @@ void param_hub_gather_automation_state(t_param_hub *x) {
   if (object_isnogood(x)) return;
   ParamSet *s = param_hub_current(x);
   if (!s || s->indexedcount <= 0 || !s->indexed || !s->indexed[0] || !param_object_get_plugdevice(s->indexed[0])) return;
+  // The device may free the hub, a record or the whole patcher while it
+  // answers: a watcher tells of the hub, where its freed memory cannot; a
+  // freed record leaves every set's indexed array of a living hub.
+  t_object *hubWatcher = objectdeletionwatcher_new(&x->ob);
+  if (!hubWatcher) return;
   for (t_atom_long i = 0; i < s->indexedcount; ++i) {
     t_param_object *r = s->indexed[i];
     if (!r || object_isnogood(r)) continue;
@@ -738,10 +743,10 @@ void param_hub_gather_automation_state(t_param_hub *x) {
     atom_setlong(&arg, i);
     rv.a_type = atomtype_nothing;
     object_method_typed(device, sym("getparameterstate"), 1, &arg, &rv);
-    r->automation_state = rv.a_type == atomtype_long ? (int32_t)rv.a_w.w_long : 0;
-    // The device may have freed the hub or changed the set meanwhile.
-    if (object_isnogood(x) || param_hub_current(x) != s) return;
+    if (objectdeletionwatcher_wasobjectdeleted(hubWatcher) || param_hub_current(x) != s) break;
+    if (s->indexed[i] == r) r->automation_state = rv.a_type == atomtype_long ? (int32_t)rv.a_w.w_long : 0;
   }
+  object_free(hubWatcher);
 }
 
 void param_hub_free_host(t_param_hub *x) {

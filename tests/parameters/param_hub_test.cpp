@@ -2,6 +2,7 @@
 // function's names, the saved "parameters" dictionary, values, blobs and
 // JSON, the restore bracket, and the host device's calls from its threads.
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +36,7 @@ struct Device {
   std::vector<std::string> *heard;
   long state;
   double manual;
+  t_object *freeOnState;  // a patcher freed while the device answers its first parameter's state
 };
 
 t_class *hostDeviceClass(const char *name) {
@@ -53,6 +55,10 @@ t_class *hostDeviceClass(const char *name) {
                   "getdevicestate", atomtype_cant, 0);
   class_addmethod(c, zel::asMethod(+[](Device *d, t_symbol *, long, t_atom *, t_atom *rv) -> long {
                     if (d->heard) d->heard->push_back("getparameterstate");
+                    if (t_object *p = d->freeOnState) {
+                      d->freeOnState = nullptr;
+                      object_free(p);
+                    }
                     atom_setlong(rv, 4);
                     return 0;
                   }),
@@ -184,6 +190,7 @@ class ParamHub : public ParamTest {
   t_object *hostPatcher(const std::string &json, Device **device, Interface **iface, const char *cls = "zft_device") {
     auto *d = static_cast<Device *>(object_alloc(hostDeviceClass(cls)));
     d->heard = &heard_;
+    d->freeOnState = nullptr;
     auto *i = static_cast<Interface *>(object_alloc(interfaceClass()));
     i->plugcontext = 1;
     i->buffer = static_cast<Buffer *>(object_alloc(bufferClass()));
@@ -872,6 +879,41 @@ TEST_F(ParamHub, ChangesInsideTheHostWriteFortyByteRecords) {
   H(p)->devicestate = 3;
   object_method(hub, sym("devicestate"), (void *)1, (void *)1);
   EXPECT_EQ(H(p)->devicestate, 3u);
+}
+
+// The deferred walk asks the device for each indexed parameter's state;
+// a device that frees the patcher, and with it the hub and its records,
+// while it answers ends the walk there.
+TEST_F(ParamHub, TheStateWalkAsksEveryParameterAndEndsWhenTheDeviceFreesTheHub) {
+  for (bool freeing : {false, true}) {
+    Device *d = nullptr;
+    Interface *i = nullptr;
+    t_object *p = hostPatcher("", &d, &i, "hubtestfreeingdevice");
+    t_object *hub = parameter_get_hub_for_patcher(p, 1);
+    ASSERT_NE(hub, nullptr);
+    std::vector<t_param_object *> records;
+    for (int k = 0; k < 3; ++k) {
+      t_object *b = newobject_sprintf(p, "@zelclass newobj @text paramtestbox @patching_rect 0 %d 50 20", 30 * k);
+      t_object *o = jbox_get_object(b);
+      object_attr_setlong(o, sym("parameter_enable"), 1);
+      t_param_object *r = record(o);
+      ASSERT_NE(r, nullptr);
+      if (!r->loaded) zel::parameters::param_object_loadfn(r);
+      records.push_back(r);
+    }
+    gatherSwap(hub);
+    ASSERT_EQ(zel::parameters::param_hub_current(H(p))->indexedcount, 3);
+    heard_.clear();
+    if (freeing) {
+      d->freeOnState = p;
+      patchers_.erase(std::find(patchers_.begin(), patchers_.end(), p));
+    }
+    zel::parameters::param_hub_gather_automation_state(H(p));
+    const std::vector<std::string> asked(freeing ? 1 : 3, "getparameterstate");
+    EXPECT_EQ(heard_, asked) << (freeing ? "freeing" : "keeping");
+    if (!freeing)
+      for (t_param_object *r : records) EXPECT_EQ(r->automation_state, 4);
+  }
 }
 
 TEST_F(ParamHub, GesturesOutsideTheHostWriteNothing) {
