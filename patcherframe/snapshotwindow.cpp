@@ -6,6 +6,7 @@
 // show-patcher-snapshots is on) of that window's top patcher.
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "patcheredit/jpatchercontroller.h"
@@ -468,18 +469,28 @@ t_zel_err deleteCmd(t_snapshotwindow *x, t_symbol *, long, t_atom *, Result r) {
   snapshotSendLong(x->snapshotobject, "deletesnapshot", selectedIndex(x));
   return handled(r);
 }
+// The message an object takes: the first of the names it answers, or null.
 // An object that cannot export all its snapshots at once exports them one
-// by one, each asking for its file; one that cannot import several
-// imports one.
+// by one, each asking for its file; one that cannot import several imports
+// one.
+const char *firstAnswered(t_object *o, std::initializer_list<const char *> names) {
+  if (o)
+    for (const char *name : names)
+      if (zgetfn(o, S(name))) return name;
+  return nullptr;
+}
+const char *exportMessage(t_object *o) { return firstAnswered(o, {"exportallsnapshots", "exportsnapshot"}); }
+const char *importMessage(t_object *o) { return firstAnswered(o, {"importsnapshots", "importsnapshot"}); }
+
 t_zel_err exportallCmd(t_snapshotwindow *x, t_symbol *, long, t_atom *, Result r) {
-  if (!ready(x)) return KERR_GENERIC;
-  if (zgetfn(x->snapshotobject, S("exportallsnapshots"))) {
-    object_method_typed(x->snapshotobject, S("exportallsnapshots"), 0, nullptr, nullptr);
+  const char *message = ready(x) ? exportMessage(x->snapshotobject) : nullptr;
+  if (!message) return KERR_GENERIC;
+  if (std::strcmp(message, "exportallsnapshots") == 0) {
+    object_method_typed(x->snapshotobject, S(message), 0, nullptr, nullptr);
     return handled(r);
   }
-  if (!zgetfn(x->snapshotobject, S("exportsnapshot"))) return KERR_GENERIC;
   const t_atom_long count = snapshotAsk(x->snapshotobject, "getnumsnapshots");
-  for (t_atom_long i = 0; i < count; ++i) snapshotSendLong(x->snapshotobject, "exportsnapshot", i);
+  for (t_atom_long i = 0; i < count; ++i) snapshotSendLong(x->snapshotobject, message, i);
   return handled(r);
 }
 t_zel_err exportCmd(t_snapshotwindow *x, t_symbol *, long, t_atom *, Result r) {
@@ -488,13 +499,10 @@ t_zel_err exportCmd(t_snapshotwindow *x, t_symbol *, long, t_atom *, Result r) {
   return handled(r);
 }
 t_zel_err importCmd(t_snapshotwindow *x, t_symbol *, long, t_atom *, Result r) {
-  if (!ready(x)) return KERR_GENERIC;
-  for (const char *name : {"importsnapshots", "importsnapshot"})
-    if (zgetfn(x->snapshotobject, S(name))) {
-      object_method_typed(x->snapshotobject, S(name), 0, nullptr, nullptr);
-      return handled(r);
-    }
-  return KERR_GENERIC;
+  const char *message = ready(x) ? importMessage(x->snapshotobject) : nullptr;
+  if (!message) return KERR_GENERIC;
+  object_method_typed(x->snapshotobject, S(message), 0, nullptr, nullptr);
+  return handled(r);
 }
 t_zel_err autosaveCmd(t_snapshotwindow *x, t_symbol *, long, t_atom *, Result r) {
   if (!ready(x)) return KERR_GENERIC;
@@ -533,18 +541,11 @@ long patchersnapshotsEnabler(t_snapshotwindow *, t_symbol *s) {
 long selectionEnabler(t_snapshotwindow *x, t_symbol *) { return readyWithSelection(x) ? 1 : 0; }
 long addEnabler(t_snapshotwindow *x, t_symbol *) { return ready(x) && canSnapshot(x->snapshotobject) ? 1 : 0; }
 long exportallEnabler(t_snapshotwindow *x, t_symbol *) {
-  return ready(x) && snapshotAsk(x->snapshotobject, "getnumsnapshots") > 0 &&
-                 (zgetfn(x->snapshotobject, S("exportallsnapshots")) ||
-                  zgetfn(x->snapshotobject, S("exportsnapshot")))
-             ? 1
-             : 0;
+  return ready(x) && snapshotAsk(x->snapshotobject, "getnumsnapshots") > 0 && exportMessage(x->snapshotobject) ? 1 : 0;
 }
 long objectEnabler(t_snapshotwindow *x, t_symbol *) { return x->snapshotobject ? 1 : 0; }
 long importEnabler(t_snapshotwindow *x, t_symbol *) {
-  return x->snapshotobject && (zgetfn(x->snapshotobject, S("importsnapshots")) ||
-                               zgetfn(x->snapshotobject, S("importsnapshot")))
-             ? 1
-             : 0;
+  return importMessage(x->snapshotobject) ? 1 : 0;
 }
 long undoEnabler(t_snapshotwindow *x, t_symbol *) {
   t_object *c = activeController(x);

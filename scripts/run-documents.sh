@@ -73,30 +73,32 @@ keep_or_remove() { [[ -n "${ZEL_KEEP_RUNS:-}" ]] && echo "kept $root" || rm -rf 
 failed=0
 for document in "$@"; do
   name=$(basename "$document")
-  run_once "$document"
-  if (( hung )); then
-    echo "document $name: the program did not end after SIGTERM"
-    failed=1
-  elif sanitizer_report; then
-    report_failure "$name"
-    failed=1
-  elif [[ $status -ne 0 ]]; then
-    # An error status with no report of the program's own can come from
-    # around it (the X server not starting, the leak checker unable to stop
-    # the threads): it is shown, and the document runs once more.
-    report_failure "$name"
-    keep_or_remove
-    echo "document $name: running it once more"
+  for try in 1 2; do
     run_once "$document"
-    if (( hung )) || sanitizer_report || [[ $status -ne 0 ]]; then
+    if (( hung )); then
+      echo "document $name: the program did not end after SIGTERM"
+      failed=1
+    elif sanitizer_report; then
       report_failure "$name"
       failed=1
-    else
+    elif [[ $status -ne 0 ]]; then
+      report_failure "$name"
+      # An error status with no report of the program's own can come from
+      # around it (the X server not starting, the leak checker unable to
+      # stop the threads): the document runs once more.
+      if (( try == 1 )); then
+        keep_or_remove
+        echo "document $name: running it once more"
+        continue
+      fi
+      failed=1
+    elif (( try == 2 )); then
       echo "document $name: ok the second time"
+    else
+      echo "document $name: ok"
     fi
-  else
-    echo "document $name: ok"
-  fi
+    break
+  done
   keep_or_remove
 done
 exit $failed

@@ -56,18 +56,22 @@ void changed(SnapObject *x) { object_notify(x, gensym("snapshotlistchanged"), nu
 
 bool inRange(SnapObject *x, t_atom_long i) { return x->snaps && i >= 0 && i < (t_atom_long)x->snaps->size(); }
 
-t_class *g_objectClass = nullptr;
+t_class *g_objectClass = nullptr, *g_singleClass = nullptr;
 
+template <t_class **Class>
 void *objectNew(t_symbol *, long, t_atom *) {
-  auto *x = static_cast<SnapObject *>(object_alloc(g_objectClass));
+  auto *x = static_cast<SnapObject *>(object_alloc(*Class));
   if (x) x->snaps = nullptr, x->log = nullptr, x->help = nullptr, x->cansnapshot = 1;
   return x;
 }
 
 // "snaptest" exports all and imports several snapshots at once;
 // "snaptestsingle" exports and imports one at a time, as snapshot lists do.
+template <t_class **Class>
 t_class *buildObjectClass(const char *name, bool severalAtOnce) {
-  t_class *k = class_new(name, zel::asMethod(objectNew), nullptr, sizeof(SnapObject), nullptr, atomtype_gimme, 0);
+  t_class *k = class_new(name, zel::asMethod(objectNew<Class>), nullptr, sizeof(SnapObject), nullptr,
+                         atomtype_gimme, 0);
+  *Class = k;
   auto cant = [k](auto f, const char *n) { class_addmethod(k, zel::asMethod(f), n, atomtype_cant, 0); };
   auto gimme = [k](auto f, const char *n) { class_addmethod(k, zel::asMethod(f), n, atomtype_gimme, 0); };
   cant(+[](SnapObject *x) -> t_atom_long { return x->snaps ? (t_atom_long)x->snaps->size() : 0; },
@@ -145,12 +149,12 @@ t_class *buildObjectClass(const char *name, bool severalAtOnce) {
 }
 
 t_class *objectClass() {
-  static t_class *c = g_objectClass = buildObjectClass("snaptest", true);
+  static t_class *c = buildObjectClass<&g_objectClass>("snaptest", true);
   return c;
 }
 
 t_class *singleClass() {
-  static t_class *c = buildObjectClass("snaptestsingle", false);
+  static t_class *c = buildObjectClass<&g_singleClass>("snaptestsingle", false);
   return c;
 }
 
