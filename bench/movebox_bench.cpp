@@ -62,7 +62,7 @@ BENCHMARK(BM_MoveStep)->Unit(benchmark::kMillisecond);
 
 void BM_SizeStep(benchmark::State &state) {
   PatcherComponent &canvas = *scene().view->canvas;
-  canvas.beginSizeSelectedBoxes(true, 4);
+  canvas.beginSizeSelectedBoxes(true, SizingCode::BottomRight);
   int i = 0;
   for (auto _ : state) {
     ++i;

@@ -39,7 +39,7 @@ MyBubbleMessageComponent *AssistanceComponent::getBubble() const { return bubble
 
 void AssistanceComponent::show() {
   if (!canvas_) return;
-  const auto &g = canvas_->getGesture();
+  const auto &g = canvas_->getHover();
   auto *view = dynamic_cast<BoxComponent *>(g.hoverComponent.getComponent());
   if (!view || (g.hoverHit != HIT_INLET && g.hoverHit != HIT_OUTLET)) return;
   const bool outlet = g.hoverHit == HIT_OUTLET;

@@ -34,7 +34,7 @@ AssistancePatcherComponentListener::~AssistancePatcherComponentListener() {
 
 void AssistancePatcherComponentListener::enterArea(PatcherComponent *canvas, bool outlet) {
   if (commandHeld()) return;
-  auto *view = dynamic_cast<BoxComponent *>(canvas->getGesture().hoverComponent.getComponent());
+  auto *view = dynamic_cast<BoxComponent *>(canvas->getHover().hoverComponent.getComponent());
   const juce::uint32 now = systime_ms();
   const juce::uint32 window = outlet ? kOutletWindowMs : kInletWindowMs;
   const bool quick = view && view == lastBox_.getComponent() && now < lastTime_ + window;

@@ -7,12 +7,12 @@
 namespace {
 
 BoxComponent *boxUnderPointer(PatcherComponent *canvas) {
-  return canvas ? dynamic_cast<BoxComponent *>(canvas->getGesture().hoverComponent.getComponent()) : nullptr;
+  return canvas ? dynamic_cast<BoxComponent *>(canvas->getHover().hoverComponent.getComponent()) : nullptr;
 }
 
 void hilite(PatcherComponent *canvas, bool outlet) {
   if (juce::ModifierKeys::currentModifiers.isCommandDown()) return;
-  if (auto *box = boxUnderPointer(canvas)) box->setHilitedInletOutlet((int)canvas->getGesture().hoverDetail, outlet);
+  if (auto *box = boxUnderPointer(canvas)) box->setHilitedInletOutlet((int)canvas->getHover().hoverDetail, outlet);
 }
 
 // The canvas still names the box being left, so its light goes even with

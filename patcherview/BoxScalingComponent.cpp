@@ -20,13 +20,7 @@
 
 namespace pvlinks = zel::patcherview::links;
 
-
 namespace {
-
-double prop(juce::Component &c, const juce::Identifier &id, double fallback) {
-  const juce::var *v = c.getProperties().getVarPointer(id);
-  return v ? (double)*v : fallback;
-}
 
 std::vector<t_atom> atomsOf(const std::vector<t_object *> &objects) {
   std::vector<t_atom> out(objects.size());
@@ -113,7 +107,7 @@ void BoxScalingComponent::getBoundsCanvasRelative(double &x, double &y, double &
 
 void BoxScalingComponent::updateDisplay() {
   char values[256];
-  if (dragMode_ == SIZE_INSIDE) {
+  if (dragMode_ == SizingCode::Inside) {
     std::snprintf(values, sizeof values, "Δx=%.0f Δy=%.0f", span_.x - startSpan_.x, span_.y - startSpan_.y);
   } else {
     const double pw = startSpan_.width != 0 ? span_.width / startSpan_.width * 100 : 100;
@@ -121,11 +115,11 @@ void BoxScalingComponent::updateDisplay() {
     std::snprintf(values, sizeof values, "%s=%.1f%% %s=%.1f%%", str_tr("width"), pw, str_tr("height"), ph);
   }
   if (preferences_getlong("layoutbubbles")) {
-    const char *label = dragMode_ == SIZE_INSIDE ? str_tr("move") : resizing() ? str_tr("scale") : str_tr("scale spacing");
+    const char *label = dragMode_ == SizingCode::Inside ? str_tr("move") : resizing() ? str_tr("scale") : str_tr("scale spacing");
     display_ = std::string(label) + ": " + values;
     showScaleAssistanceComponentAt(&span_, display_.c_str());
   } else {
-    const char *title = dragMode_ == SIZE_INSIDE ? str_tr("Move Objects")
+    const char *title = dragMode_ == SizingCode::Inside ? str_tr("Move Objects")
                         : resizing()   ? str_tr("Scale Objects")
                                        : str_tr("Scale Object Spacing");
     display_ = values;
@@ -150,46 +144,47 @@ void BoxScalingComponent::showScaleAssistanceComponentAt(const t_rect *rect, con
   bubble_->showAt(target, juce::String::fromUTF8(text));
 }
 
-juce::Point<float> BoxScalingComponent::zoneOf(int mode) const {
+juce::Point<float> BoxScalingComponent::zoneOf(SizingCode mode) const {
   const float l = handleSize_ / 2, W = (float)span_.width, H = (float)span_.height;
   // Halves to even, as the modes 3 and 5 need.
   auto even = [](float v) { return (float)std::nearbyint(v); };
   switch (mode) {
-    case SIZE_TOP_LEFT: return {-l, -l};
-    case SIZE_TOP: return {W / 2 - l, -l};
-    case SIZE_TOP_RIGHT: return {W - l, -l};
-    case SIZE_RIGHT: return {W - l, even(H / 2) - l};
-    case SIZE_BOTTOM_RIGHT: return {W - l, H - l};
-    case SIZE_BOTTOM: return {even(W / 2) - l, H - l};
-    case SIZE_BOTTOM_LEFT: return {-l, H - l};
+    case SizingCode::TopLeft: return {-l, -l};
+    case SizingCode::Top: return {W / 2 - l, -l};
+    case SizingCode::TopRight: return {W - l, -l};
+    case SizingCode::Right: return {W - l, even(H / 2) - l};
+    case SizingCode::BottomRight: return {W - l, H - l};
+    case SizingCode::Bottom: return {even(W / 2) - l, H - l};
+    case SizingCode::BottomLeft: return {-l, H - l};
     default: return {-l, H / 2 - l};
   }
 }
 
-SizingCode BoxScalingComponent::sizingModeForPosition(int x, int y) {
+SizingCode BoxScalingComponent::sizingCodeForPosition(int x, int y) {
   const double zoom = getZoomController().getZoomFactor();
   const float px = (float)(x / zoom - margin_), py = (float)(y / zoom - margin_);
-  for (int mode = SIZE_TOP_LEFT; mode <= SIZE_LEFT; ++mode) {
+  for (int n = sizingNumber(SizingCode::TopLeft); n <= sizingNumber(SizingCode::Left); ++n) {
+    const SizingCode mode = sizingCodeOf(n);
     const auto z = zoneOf(mode);
-    if (px >= z.x && px < z.x + handleSize_ && py >= z.y && py < z.y + handleSize_) return static_cast<SizingCode>(mode);
+    if (px >= z.x && px < z.x + handleSize_ && py >= z.y && py < z.y + handleSize_) return mode;
   }
-  if (bodyMoves_ && x >= 0 && y >= 0 && x < getWidth() && y < getHeight()) return SIZE_INSIDE;
-  return SIZE_NONE;
+  if (bodyMoves_ && x >= 0 && y >= 0 && x < getWidth() && y < getHeight()) return SizingCode::Inside;
+  return SizingCode::None;
 }
 
-bool BoxScalingComponent::hitTest(int x, int y) { return sizingModeForPosition(x, y) != SIZE_NONE; }
+bool BoxScalingComponent::hitTest(int x, int y) { return sizingCodeForPosition(x, y) != SizingCode::None; }
 
 void BoxScalingComponent::mouseMove(const juce::MouseEvent &e) {
-  switch (sizingModeForPosition(e.x, e.y)) {
-    case SIZE_TOP_LEFT:
-    case SIZE_BOTTOM_RIGHT: setMouseCursor(juce::MouseCursor::TopLeftCornerResizeCursor); break;
-    case SIZE_TOP:
-    case SIZE_BOTTOM: setMouseCursor(juce::MouseCursor::UpDownResizeCursor); break;
-    case SIZE_TOP_RIGHT:
-    case SIZE_BOTTOM_LEFT: setMouseCursor(juce::MouseCursor::TopRightCornerResizeCursor); break;
-    case SIZE_RIGHT:
-    case SIZE_LEFT: setMouseCursor(juce::MouseCursor::LeftRightResizeCursor); break;
-    case SIZE_INSIDE: setMouseCursor(juce::MouseCursor::DraggingHandCursor); break;
+  switch (sizingCodeForPosition(e.x, e.y)) {
+    case SizingCode::TopLeft:
+    case SizingCode::BottomRight: setMouseCursor(juce::MouseCursor::TopLeftCornerResizeCursor); break;
+    case SizingCode::Top:
+    case SizingCode::Bottom: setMouseCursor(juce::MouseCursor::UpDownResizeCursor); break;
+    case SizingCode::TopRight:
+    case SizingCode::BottomLeft: setMouseCursor(juce::MouseCursor::TopRightCornerResizeCursor); break;
+    case SizingCode::Right:
+    case SizingCode::Left: setMouseCursor(juce::MouseCursor::LeftRightResizeCursor); break;
+    case SizingCode::Inside: setMouseCursor(juce::MouseCursor::DraggingHandCursor); break;
     default: break;
   }
 }
@@ -197,7 +192,7 @@ void BoxScalingComponent::mouseMove(const juce::MouseEvent &e) {
 void BoxScalingComponent::mouseExit(const juce::MouseEvent &) { setMouseCursor(juce::MouseCursor::NormalCursor); }
 
 void BoxScalingComponent::mouseDown(const juce::MouseEvent &e) {
-  dragMode_ = sizingModeForPosition(e.x, e.y);
+  dragMode_ = sizingCodeForPosition(e.x, e.y);
   startSpan_ = span_;
   pressPosition_ = e.getPosition();
 }
@@ -216,9 +211,9 @@ void BoxScalingComponent::initMidpoints() {
 
 void BoxScalingComponent::mouseDrag(const juce::MouseEvent &e) {
   if (e.getOffsetFromDragStart().isOrigin() && !started_) return;
-  if (dragMode_ == SIZE_NONE) return;
+  if (dragMode_ == SizingCode::None) return;
   juce::Component::SafePointer<BoxScalingComponent> self(this);
-  if (dragMode_ == SIZE_INSIDE || scaleMode_ == MOVE_BELOW_RIGHT) {
+  if (dragMode_ == SizingCode::Inside || scaleMode_ == MOVE_BELOW_RIGHT) {
     if (!started_) {
       auto av = atomsOf(boxes_);
       canvas_->beginMoveBoxes((long)av.size(), av.data(), str_tr(scaleMode_ == MOVE_BELOW_RIGHT ? "Move" : "Scale"),
@@ -232,7 +227,7 @@ void BoxScalingComponent::mouseDrag(const juce::MouseEvent &e) {
     canvas_->moveBoxes(d.x / zoom, d.y / zoom);
     if (!self) return;
     if (scaleMode_ == MOVE_BELOW_RIGHT) {
-      if (dragMode_ == SIZE_INSIDE) {
+      if (dragMode_ == SizingCode::Inside) {
         span_.x = startSpan_.x + d.x;
         span_.y = startSpan_.y + d.y;
       } else {
@@ -255,7 +250,7 @@ void BoxScalingComponent::scaleStep(const juce::MouseEvent &e) {
   canvas_->componentPositionToCanvas(this, e.x, e.y, cx, cy);
   const double dx = cx - px, dy = cy - py;
   const double x0 = startSpan_.x, y0 = startSpan_.y, w0 = startSpan_.width, h0 = startSpan_.height;
-  const int m = dragMode_;
+  const SizingCode m = dragMode_;
   double left = x0, top = y0, right = x0 + w0, bottom = y0 + h0;
   if (sizingMovesLeft(m)) left = x0 + dx;
   if (sizingMovesRight(m)) right = x0 + w0 + dx;
@@ -279,11 +274,13 @@ void BoxScalingComponent::scaleStep(const juce::MouseEvent &e) {
     if (!v) continue;
     double cur[4] = {0, 0, 0, 0};
     jbox_getrect(box, attr, cur);
-    const double sx = prop(*v, PatcherComponent::PROP_START_X, cur[0]);
-    const double sy = prop(*v, PatcherComponent::PROP_START_Y, cur[1]);
-    const double sw = prop(*v, PatcherComponent::PROP_START_WIDTH, cur[2]);
-    const double sh = prop(*v, PatcherComponent::PROP_START_HEIGHT, cur[3]);
-    const double startFont = prop(*v, PatcherComponent::PROP_START_FONTSIZE, 0);
+    // Where the move the tool began put the box at its start.
+    MovingBox *moving = canvas_->findMovingBox(v);
+    const double sx = moving ? moving->start.x : cur[0];
+    const double sy = moving ? moving->start.y : cur[1];
+    const double sw = moving ? moving->start.width : cur[2];
+    const double sh = moving ? moving->start.height : cur[3];
+    const double startFont = moving ? moving->startFontSize : 0;
     const bool growy = jbox_get_growy(box) != 0, growboth = jbox_get_growboth(box) != 0;
     const bool resizeThis = resize && !jbox_get_nogrow(box);
     t_atom a;
@@ -292,7 +289,7 @@ void BoxScalingComponent::scaleStep(const juce::MouseEvent &e) {
       if (startFont > 0) jbox_set_fontsize(box, startFont);
     } else if (startFont == 0 && controller) {
       jpatchercontroller_saveattr(controller, 0, 1, &a, ps_fontsize);
-      v->getProperties().set(PatcherComponent::PROP_START_FONTSIZE, jbox_get_fontsize(box));
+      if (moving) moving->recordStartFontSize(jbox_get_fontsize(box));
     }
     const double nx = left + (sx - x0) * NW / w0, ny = top + (sy - y0) * NH / h0;
     if (!resizeThis) {
@@ -340,7 +337,7 @@ void BoxScalingComponent::mouseUp(const juce::MouseEvent &) {
   bubble_.reset();
   savedMidpoints_.clear();
   midpointsRead_ = false;
-  dragMode_ = SIZE_NONE;
+  dragMode_ = SizingCode::None;
   repaint();
 }
 
@@ -359,7 +356,8 @@ void BoxScalingComponent::paint(juce::Graphics &g, const juce::AffineTransform &
   const bool dragging = started_ && getParentComponent() == canvas_->getHideWhenDraggingLayer();
   const juce::PathStrokeType stroke((float)zoom);
   if (drawHandles_)
-    for (int mode = SIZE_TOP_LEFT; mode <= SIZE_LEFT; ++mode) {
+    for (int n = sizingNumber(SizingCode::TopLeft); n <= sizingNumber(SizingCode::Left); ++n) {
+      const SizingCode mode = sizingCodeOf(n);
       if (dragging && mode != dragMode_) continue;
       const auto z = zoneOf(mode);
       juce::Path p;

@@ -55,7 +55,8 @@ class BoxScalingComponent : public ZoomableComponent {
   void getBoundsCanvasRelative(double &x, double &y, double &w, double &h) override;
   // What a point of the tool's pixels grabs: a handle 0..7, 8 the inside
   // (when the body moves), 9 nothing.
-  SizingCode sizingModeForPosition(int x, int y);
+  SizingCode sizingCodeForPosition(int x, int y);
+  int sizingModeForPosition(int x, int y) { return sizingNumber(sizingCodeForPosition(x, y)); }
   bool hitTest(int x, int y) override;
   void mouseMove(const juce::MouseEvent &e) override;
   void mouseExit(const juce::MouseEvent &e) override;
@@ -71,7 +72,7 @@ class BoxScalingComponent : public ZoomableComponent {
   void scaleStep(const juce::MouseEvent &e);
   void updateDisplay();
   // The zone's top-left corner of a handle, in frame units.
-  juce::Point<float> zoneOf(int mode) const;
+  juce::Point<float> zoneOf(SizingCode mode) const;
 
   PatcherComponent *canvas_;
   Mode scaleMode_;
@@ -82,7 +83,7 @@ class BoxScalingComponent : public ZoomableComponent {
   double margin_ = 6;
   float handleSize_ = 6;
   bool started_ = false;
-  int dragMode_ = SIZE_NONE;
+  SizingCode dragMode_ = SizingCode::None;
   bool drawHandles_ = true;
   bool bodyMoves_ = true;
   bool useCustomColour_ = false;

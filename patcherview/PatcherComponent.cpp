@@ -215,6 +215,8 @@ PatcherComponent::PatcherComponent(t_object *patcher, t_object *view)
 
 PatcherComponent::~PatcherComponent() {
   destroying_ = true;
+  // A gesture under way closes its transaction while the views still stand.
+  gesture_.reset();
   scalingComponent_.reset();
   keptTinges_.clear();
   tinges_.clear();

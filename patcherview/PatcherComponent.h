@@ -14,8 +14,10 @@
 
 #include "patcherframe/FramedCanvas.h"
 #include "patcherview/BoxComponent.h"
+#include "patcherview/BoxesGesture.h"
+#include "patcherview/CanvasGesture.h"
 #include "patcherview/PatcherComponent_gesture.h"
-#include "patcherview/PatcherComponent_move.h"
+#include "patcherview/SizingCode.h"
 #include "patcherview/PatchlineComponent.h"
 #include "patcherview/PatcherViewParts.h"
 #include "patcherview/PaletteTargetComponent.h"
@@ -46,6 +48,10 @@ class PatcherComponentDisableScreen : public juce::Component, private juce::Comp
 };
 
 class PatchlineHandleComponent;
+class OpenRectGesture;
+class ConnectGesture;
+class MoveBoxesGesture;
+class SizeBoxesGesture;
 class BoxScalingComponent;
 class TingeComponent;
 class PaletteTargetComponent;
@@ -66,6 +72,8 @@ class PatcherComponent : public juce::Component,
                          public FramedCanvas {
  public:
   static const juce::Identifier PROP_SELECTED;
+  // No view carries the start properties: a move or resize keeps its start
+  // rectangles itself (getMovingBoxes).
   static const juce::Identifier PROP_START_X, PROP_START_Y, PROP_START_WIDTH, PROP_START_HEIGHT,
       PROP_START_FONTSIZE, PROP_SELECTED_AT_DRAG_START;
 
@@ -154,6 +162,8 @@ class PatcherComponent : public juce::Component,
   void beginMouseDown(const juce::MouseEvent &e, juce::Component *component);
   bool canSizeOpenRect(const juce::MouseEvent &e, bool &canWidth, bool &canHeight, bool &isDevice);
   void selectWithin(bool boxes, bool cords, const juce::Rectangle<int> *rect, bool toggle);
+  // The marquee's band repainted; a hand-scroll step (thin entries to the
+  // active gesture).
   void repaintDragRect();
   void handleDragScroll(const juce::MouseEvent &e);
   void handleDragAutoScroll(const juce::MouseEvent &e);
@@ -168,7 +178,7 @@ class PatcherComponent : public juce::Component,
   void lockedLineEditMouseMove(const juce::MouseEvent &e);
   // The cord deleter goes (it calls this from its own mouse callbacks).
   void deleteLineDeleter();
-  PatchlineDeleterComponent *getLineDeleter() const { return g_.deleter.get(); }
+  PatchlineDeleterComponent *getLineDeleter() const { return hover_.deleter.get(); }
   void setCurrentUseBox(BoxComponent *box);
   BoxComponent *getCurrentUseBox() const { return currentUseBox_; }
   // A box view that goes stops being the one in use, without a repaint.
@@ -181,7 +191,12 @@ class PatcherComponent : public juce::Component,
   juce::Point<int> contentPosition(const juce::MouseEvent &e) const;
   bool isMouseDown() const { return dragging_; }
   bool getMarquee(juce::Rectangle<int> &rect) const;
-  const PatcherGesture &getGesture() const { return g_; }
+  // Where the pointer is and what it is over.
+  const CanvasHover &getHover() const { return hover_; }
+  // Whether the gesture under way holds an open controller transaction.
+  bool isTransactionOpen() const;
+  // The open-rectangle sizing under way, or null.
+  const OpenRectGesture *getOpenRectGesture() const;
   // Ends what a gesture holds at once (deactivation, Escape).
   void cancelGesture();
 
@@ -192,15 +207,16 @@ class PatcherComponent : public juce::Component,
   void updateHighlightedInletOrOutlet(double x, double y);
   void finishPendingLine(const juce::MouseEvent &e);
   void abandonPendingLine(bool immediate);
-  void handleDragConnection(const juce::MouseEvent &e);
   void handleClickOnPatchline(const juce::MouseEvent &e, PatchlineComponent *cord, int segment);
   void handleDragPatchline(const juce::MouseEvent &e);
   void updateMouseNearParameters(long hit, juce::Component *component, long detail);
   PatchlineComponent *getPatchLineForMouseEvent(const juce::MouseEvent &e, int *segment);
   PatchlineComponent *getPatchLineAt(juce::Point<int> contentPoint, int *segment);
   void addMousePositionToHistory(const juce::MouseEvent &e);
-  bool hasPendingLines() const { return !g_.pendingLines.empty(); }
+  bool hasPendingLines() const;
   std::vector<t_object *> getPendingLines() const;
+  // Whether the cords being drawn get a corner at each click.
+  bool isSegmentedConnection() const;
   void setDraggedHandle(PatchlineHandleComponent *handle);
   // A cord going away leaves the gesture state.
   void forgetLine(t_object *cord);
@@ -363,32 +379,31 @@ class PatcherComponent : public juce::Component,
   // Every box of the gesture at its start position plus (dx, dy).
   void moveBoxes(double dx, double dy);
   void endMoveBoxes(bool cancel);
-  void beginSizeSelectedBoxes(bool notify, int mode);
-  void beginSizeBoxes(long count, t_atom *boxes, bool notify, int mode);
+  void beginSizeSelectedBoxes(bool notify, SizingCode mode);
+  void beginSizeBoxes(long count, t_atom *boxes, bool notify, SizingCode mode);
   void sizeBoxes(double dx, double dy);
   // Ends a resize under way (the release of its press).
   void endSizeBoxes();
-  // Hands the gesture to the controller as one undoable step and clears it.
-  void finishMoveOrSizeObjects(bool cancel);
+  // mode: a handle number (SizingCode).
   static void constrainAspectRatio(int mode, double &left, double &top, double &right, double &bottom,
                                    const t_rect &start);
-  bool isMovingBoxes() const { return g_.movingBoxes; }
+  static void constrainAspectRatio(SizingCode mode, double &left, double &top, double &right, double &bottom,
+                                   const t_rect &start);
+  bool isMovingBoxes() const;
   // The last press, in content pixels.
   juce::Point<int> getPressPosition() const { return pressPosition_; }
-  bool isSizingBoxes() const { return g_.sizingBoxes; }
-  int getSizingMode() const { return mv_.sizingMode; }
-  // The box views being moved or sized, in the gesture's order.
-  const std::vector<juce::Component::SafePointer<BoxComponent>> &getMovingBoxViews() const { return mv_.boxes; }
+  bool isSizingBoxes() const;
+  // The handle of the resize under way (None without one), as a number too.
+  SizingCode getSizingCode() const;
+  int getSizingMode() const { return sizingNumber(getSizingCode()); }
+  // The boxes being moved or sized with their start rectangles, in the
+  // gesture's order (empty without a gesture).
+  const std::vector<MovingBox> &getMovingBoxes() const;
+  // The entry of a live view of the move or resize under way, or null.
+  MovingBox *findMovingBox(const BoxComponent *view) const;
   t_symbol *getRectAttribute() const;
-  // The drag step of a press on a box or a handle, and what its release
-  // ends (PatcherComponent_move.cpp).
-  void dragBoxesStep(const juce::MouseEvent &e);
-  void releaseBoxesGesture();
-  void handleDragBoxOverLineHitTest();
-  void clearDragBoxOverLineState();
-  bool handleDragBoxOverLineMouseUp();
-  PatchlineComponent *getDragoverCord() const { return mv_.dragoverCord.getComponent(); }
-  void updateDragoverFeedback(bool final);
+  // The cord a single dragged box would be inserted into, or null.
+  PatchlineComponent *getDragoverCord() const;
   void addDragoverFeedbackBadge(BoxComponent *view, t_object *object);
 
   // ---- keys (PatcherComponent_keys.cpp)
@@ -494,24 +509,52 @@ class PatcherComponent : public juce::Component,
   std::unique_ptr<BoxScalingComponent> scalingComponent_;
   void dropScalingComponent();
   bool destroying_ = false;
-  PatcherGesture g_;
-  MoveGestureState mv_;
+  CanvasPress press_;
+  CanvasHover hover_;
+  // The gesture under way, chosen by the press's hit test (or made by a
+  // named entry); cords being drawn keep theirs past the release.
+  std::unique_ptr<CanvasGesture> gesture_;
+  // The gesture whose release or cancel runs, taken out of gesture_.
+  CanvasGesture *ending_ = nullptr;
+  // Ends the gesture when the canvas's window loses the keyboard focus
+  // (deactivated) while cords are pending or a transaction is open.
+  std::unique_ptr<juce::Timer> deactivationWatch_;
+  // Pinching keeps a running zoom value that nothing applies.
+  double pinchZoom_ = 0;
+  juce::uint32 pinchTime_ = 0;
+  friend class HandScrollGesture;
+  friend class OpenRectGesture;
+  friend class MarqueeGesture;
+  friend class SegmentDragGesture;
+  friend class BoxesGesture;
+  friend class MoveBoxesGesture;
+  friend class SizeBoxesGesture;
+  friend class ConnectGesture;
+  CanvasGesture *activeGesture() const { return gesture_ ? gesture_.get() : ending_; }
+  void startGesture(std::unique_ptr<CanvasGesture> gesture);
+  // The release (or the cancel) of the gesture under way; it goes after.
+  void endGesture(const juce::MouseEvent &e);
+  bool isDraggingSegment() const;
+  MoveBoxesGesture *getMoveGesture() const;
+  SizeBoxesGesture *getSizeGesture() const;
+  BoxesGesture *getBoxesGesture() const;
+  ConnectGesture *getConnectGesture() const;
+  ConnectGesture &connectGestureForStart();
+  template <class Gesture, class... Args>
+  Gesture &gestureForBegin(Args &&...args);
+  void dropEndedGesture(const BoxesGesture *gesture);
+  void updateDragoverFeedback(const std::vector<MovingBox> &boxes, bool final);
   std::unique_ptr<juce::KeyListener> keyForwarder_;
   void installKeyForwarding();
   bool walkCords(int code);
-  void endTransaction();
   void notifyListeners(void (PatcherComponentListener::*fn)(PatcherComponent *));
-  void marqueeStep(const juce::MouseEvent &e);
-  void openRectStep(const juce::MouseEvent &e);
   void clearPress();
   void updateOpenRectCursor(const juce::MouseEvent &e);
-  // Steps of a press: on a box or on the canvas while cords are being
-  // drawn, the selection a press on a box makes, and sizing the open
-  // rectangle.
-  void pressWhileConnecting(const juce::MouseEvent &e, BoxComponent *box);
-  void pressWhileConnectingOnCanvas(const juce::MouseEvent &e, juce::Point<int> p);
+  // Steps of a press: sizing the open rectangle, the selection a press on
+  // a box makes and the gesture a press on a box chooses.
   bool beginOpenRectSize(const juce::MouseEvent &e);
   void selectPressedBox(const juce::MouseEvent &e, BoxComponent *box, bool allowEditOnClick);
+  void chooseBoxGesture();
 };
 
 // A box can be taken out of its chain when it has inlets and outlets, cords

@@ -1,8 +1,10 @@
-// The state a canvas keeps between the press, drags and release of one
-// mouse gesture, and the hover state of inlets, outlets and cords. Message
-// thread only.
+// What a canvas keeps of the pointer between gestures: the press under way
+// (where it hit, what its release does) and the hover state of boxes,
+// inlets, outlets and cords. What one gesture keeps from its press to its
+// release is the gesture object's own (CanvasGesture). Message thread only.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -11,7 +13,6 @@
 #include "zel/zel_types.h"
 
 class BoxComponent;
-class PatchlineComponent;
 class PatchlineHandleComponent;
 class PatchlineDeleterComponent;
 class InspectorButtonComponent;
@@ -28,64 +29,32 @@ enum _HitTestResult {
   HIT_FRAME = 7,
 };
 
-struct PatcherGesture {
-  int pressSourceType = 0;
+// The press under way and what its release looks back at.
+struct CanvasPress {
+  int sourceType = 0;
   bool lockedAtPress = false;
-  juce::Point<int> lastMousePosition;
-  long pressHit = HIT_NOTHING, previousPressHit = HIT_NOTHING, pressHitDetail = 0;
+  long hit = HIT_NOTHING, previousHit = HIT_NOTHING, hitDetail = 0;
   bool editOnMouseUp = false;
   bool selectionExtendedAtPress = false;
-  bool marqueeActive = false;
-  juce::Rectangle<int> marqueeRect;
-  // The last rectangle drawn, repainted away at the release.
-  juce::Rectangle<int> lastMarqueeRect;
-  bool handScrolling = false;
-  juce::Point<int> handScrollOffset;
-  bool transactionOpen = false;
-  bool openRectWidth = false, openRectHeight = false, openRectDevice = false;
-  t_rect openRectAtPress{0, 0, 0, 0};
-  bool movingBoxes = false, sizingBoxes = false, duplicatedByDrag = false;
   bool contextClickPending = false;
-  juce::Component::SafePointer<BoxComponent> hoverBox;
-  std::unique_ptr<InspectorButtonComponent> inspectorButton;
-
-  // Connecting cords.
-  bool segmentedConnection = false;
-  bool connectionRestarted = false;
-  juce::Component::SafePointer<PatchlineComponent> draggedSegmentLine;
-  int draggedSegment = 0;
-  bool segmentFirstMove = false;
-  struct Pending {
-    t_object *cord;
-    // The cord's own inlet or outlet number at its free end (fan out).
-    long index;
-  };
-  std::vector<Pending> pendingLines;
-  bool fanOut = false;
-  bool movingConnections = false;
-  juce::Component::SafePointer<PatchlineHandleComponent> draggedHandle;
-  bool connectingFromOutlet = false;
-  t_object *handleEndBox = nullptr;
-  long handleEndIndex = -1;
-  double fanOutSpacing = 0;
-  juce::Component::SafePointer<juce::Component> hoverComponent;
-  long hoverHit = HIT_NOTHING, hoverDetail = -1;
-  // Newest first, at most 10.
-  std::vector<juce::Point<float>> mouseHistory;
   bool lineSelectedAtPress = false;
-  // Whether the press finished or abandoned cords being drawn.
-  bool pressEndedCords = false;
+  // Whether this press finished or abandoned cords being drawn.
+  bool endedCords = false;
   // Whether this press told the view's clients "startdrag".
   bool startdragSent = false;
+  // The cord handle pressed (it names itself before the canvas's press).
+  juce::Component::SafePointer<PatchlineHandleComponent> draggedHandle;
+};
 
-  // Ends the gesture when the canvas's window loses the keyboard focus
-  // (deactivated) while cords are pending or a transaction is open.
-  std::unique_ptr<juce::Timer> deactivationWatch;
-
+// Where the pointer is and what it is over.
+struct CanvasHover {
+  juce::Point<int> lastMousePosition;
+  // Newest first, at most 10, in patcher coordinates.
+  std::vector<juce::Point<float>> mouseHistory;
+  juce::Component::SafePointer<BoxComponent> hoverBox;
+  juce::Component::SafePointer<juce::Component> hoverComponent;
+  long hoverHit = HIT_NOTHING, hoverDetail = -1;
+  std::unique_ptr<InspectorButtonComponent> inspectorButton;
   // The deleter of a cord hovered in a locked view with locked editing.
   std::unique_ptr<PatchlineDeleterComponent> deleter;
-
-  // Pinching keeps a running zoom value that nothing applies.
-  double pinchZoom = 0;
-  juce::uint32 pinchTime = 0;
 };

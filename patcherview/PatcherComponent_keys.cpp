@@ -287,8 +287,8 @@ bool PatcherComponent::keyPressedFromContentComponent(const juce::KeyPress &key)
       return true;
     }
     handled = editingKeyPressed(*this, key);
-    if (!handled && escape && g_.inspectorButton) {
-      g_.inspectorButton.reset();
+    if (!handled && escape && hover_.inspectorButton) {
+      hover_.inspectorButton.reset();
       handled = true;
     }
     if (!handled) handled = runKeyCommand(key);

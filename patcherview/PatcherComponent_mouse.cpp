@@ -10,6 +10,10 @@
 #include "patcheredit/jbox_hittest.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "patcherview/PatcherComponent.h"
+#include "patcherview/ConnectGesture.h"
+#include "patcherview/HandScrollGesture.h"
+#include "patcherview/MarqueeGesture.h"
+#include "patcherview/OpenRectGesture.h"
 #include "patcherview/PatcherComponent_mouse_internal.h"
 #include "patcherview/patcherview_internal.h"
 #include "zel/host/symbols.h"
@@ -37,10 +41,9 @@ void PatcherComponent::notifyListeners(void (PatcherComponentListener::*fn)(Patc
   for (auto it = listeners_.rbegin(); it != listeners_.rend(); ++it) ((**it).*fn)(this);
 }
 
-void PatcherComponent::endTransaction() {
-  if (!g_.transactionOpen) return;
-  g_.transactionOpen = false;
-  if (controller_) jpatchercontroller_endtransaction(controller_);
+bool PatcherComponent::isTransactionOpen() const {
+  const CanvasGesture *gesture = activeGesture();
+  return gesture && gesture->holdsTransaction();
 }
 
 namespace {
@@ -56,8 +59,8 @@ class DeactivationWatch : public juce::Timer {
     if (!isTimerRunning()) startTimer(50);
   }
   void timerCallback() override {
-    const auto &g = canvas_.getGesture();
-    if (g.pendingLines.empty() && !g.transactionOpen && !canvas_.isMouseButtonDownAnywhere()) {
+    const bool holding = canvas_.hasPendingLines() || canvas_.isTransactionOpen();
+    if (!holding && !canvas_.isMouseButtonDownAnywhere()) {
       stopTimer();
       return;
     }
@@ -65,7 +68,7 @@ class DeactivationWatch : public juce::Timer {
     const bool focused = peer && peer->isFocused();
     const bool lost = focused_ && !focused;
     focused_ = focused;
-    if (lost && (!g.pendingLines.empty() || g.transactionOpen)) canvas_.cancelGesture();
+    if (lost && holding) canvas_.cancelGesture();
   }
 
  private:
@@ -76,16 +79,18 @@ class DeactivationWatch : public juce::Timer {
 }  // namespace
 
 void PatcherComponent::beginMouseDown(const juce::MouseEvent &e, juce::Component *component) {
-  if (!g_.deactivationWatch) g_.deactivationWatch = std::make_unique<DeactivationWatch>(*this);
-  static_cast<DeactivationWatch &>(*g_.deactivationWatch).watch();
+  if (!deactivationWatch_) deactivationWatch_ = std::make_unique<DeactivationWatch>(*this);
+  static_cast<DeactivationWatch &>(*deactivationWatch_).watch();
   dragging_ = true;
   pressed_ = component;
-  g_.pressSourceType = gs::sourceType(e.source);
+  press_.sourceType = gs::sourceType(e.source);
   pressSourceIndex_ = e.source.getIndex();
   pressMods_ = e.mods;
   pressHandled_ = false;
-  g_.pressEndedCords = false;
-  g_.lineSelectedAtPress = false;
+  // Cords still being drawn take this press; any other gesture is over.
+  if (!hasPendingLines()) gesture_.reset();
+  press_.endedCords = false;
+  press_.lineSelectedAtPress = false;
 }
 
 void PatcherComponent::clearPress() {
@@ -95,9 +100,29 @@ void PatcherComponent::clearPress() {
 }
 
 bool PatcherComponent::getMarquee(juce::Rectangle<int> &rect) const {
-  if (!g_.marqueeActive) return false;
-  rect = g_.marqueeRect;
-  return true;
+  auto *marquee = dynamic_cast<const MarqueeGesture *>(gesture_.get());
+  return marquee && marquee->getBand(rect);
+}
+
+const OpenRectGesture *PatcherComponent::getOpenRectGesture() const {
+  return dynamic_cast<const OpenRectGesture *>(gesture_.get());
+}
+
+void PatcherComponent::startGesture(std::unique_ptr<CanvasGesture> gesture) {
+  if (auto old = std::move(gesture_)) {
+    ending_ = old.get();
+    old->cancel();
+    ending_ = nullptr;
+  }
+  gesture_ = std::move(gesture);
+}
+
+void PatcherComponent::endGesture(const juce::MouseEvent &e) {
+  auto gesture = std::move(gesture_);
+  if (!gesture) return;
+  ending_ = gesture.get();
+  gesture->end(e);
+  ending_ = nullptr;
 }
 
 void PatcherComponent::setCurrentUseBox(BoxComponent *box) {
@@ -126,26 +151,26 @@ void PatcherComponent::lockedLineEditMouseMove(const juce::MouseEvent &e) {
   int segment = -1;
   PatchlineComponent *cord = getPatchLineForMouseEvent(e, &segment);
   if (!cord) {
-    g_.deleter.reset();
+    hover_.deleter.reset();
     return;
   }
   juce::Component *layer = getPatchingToolsLayer();
   const auto p = e.getEventRelativeTo(layer).getPosition();
   const int side = PatchlineDeleterComponent::kSide;
-  g_.deleter.reset();
-  g_.deleter = std::make_unique<PatchlineDeleterComponent>(this, cord, p.x - side / 2, p.y - side / 2);
-  layer->addAndMakeVisible(g_.deleter.get());
-  g_.deleter->setBounds(p.x - side / 2, p.y - side / 2, side, side);
+  hover_.deleter.reset();
+  hover_.deleter = std::make_unique<PatchlineDeleterComponent>(this, cord, p.x - side / 2, p.y - side / 2);
+  layer->addAndMakeVisible(hover_.deleter.get());
+  hover_.deleter->setBounds(p.x - side / 2, p.y - side / 2, side, side);
 }
 
-void PatcherComponent::deleteLineDeleter() { g_.deleter.reset(); }
+void PatcherComponent::deleteLineDeleter() { hover_.deleter.reset(); }
 
 void PatcherComponent::cancelGesture() {
-  if (!g_.pendingLines.empty() || g_.transactionOpen) abandonPendingLine(true);
-  endTransaction();
-  g_.draggedSegmentLine = nullptr;
-  g_.marqueeActive = false;
-  g_.handScrolling = false;
+  auto gesture = std::move(gesture_);
+  if (!gesture) return;
+  ending_ = gesture.get();
+  gesture->cancel();
+  ending_ = nullptr;
 }
 
 // ---- the open rectangle
@@ -179,26 +204,6 @@ bool PatcherComponent::canSizeOpenRect(const juce::MouseEvent &e, bool &canWidth
   return canWidth || canHeight;
 }
 
-void PatcherComponent::openRectStep(const juce::MouseEvent &e) {
-  const auto a = contentToPatcher(pressPosition_), b = contentToPatcher(contentPosition(e));
-  const t_rect &r = g_.openRectAtPress;
-  const double w = g_.openRectWidth ? std::max(5.0, r.width + (b.x - a.x)) : r.width;
-  const double h = g_.openRectHeight ? std::max(5.0, r.height + (b.y - a.y)) : r.height;
-  if (g_.openRectDevice) {
-    t_atom v;
-    atom_setfloat(&v, w);
-    jpatchercontroller_setpatcherattr(controller_, ps_devicewidth, 1, &v);
-  } else {
-    t_atom v[4];
-    atom_setfloat(v, r.x);
-    atom_setfloat(v + 1, r.y);
-    atom_setfloat(v + 2, w);
-    atom_setfloat(v + 3, h);
-    jpatchercontroller_setpatcherattr(controller_, ps_openrect, 4, v);
-  }
-  notifyListeners(&PatcherComponentListener::sizedOpenRect);
-}
-
 void PatcherComponent::updateOpenRectCursor(const juce::MouseEvent &e) {
   bool w = false, h = false, device = false;
   canSizeOpenRect(e, w, h, device);
@@ -215,11 +220,7 @@ void PatcherComponent::updateOpenRectCursor(const juce::MouseEvent &e) {
 // ---- scrolling
 
 void PatcherComponent::handleDragScroll(const juce::MouseEvent &e) {
-  const auto offset = e.getOffsetFromDragStart();
-  const auto change = offset - g_.handScrollOffset;
-  g_.handScrollOffset = offset;
-  if (change.isOrigin()) return;
-  setViewPositionOrTarget(viewPosition() - change);
+  if (dynamic_cast<HandScrollGesture *>(gesture_.get())) gesture_->drag(e);
 }
 
 void PatcherComponent::handleDragAutoScroll(const juce::MouseEvent &e) {
@@ -243,28 +244,9 @@ void PatcherComponent::handleDragAutoScroll(const juce::MouseEvent &e) {
 // ---- marquee selection
 
 void PatcherComponent::repaintDragRect() {
-  const auto &r = g_.marqueeRect;
-  if (r.getWidth() == 0 && r.getHeight() == 0) return;
-  content_->repaint(r.getX() - 1, r.getY() - 1, r.getWidth() + 2, r.getHeight() + 2);
-}
-
-void PatcherComponent::marqueeStep(const juce::MouseEvent &e) {
-  const auto p = contentPosition(e), a = pressPosition_;
-  const juce::Rectangle<int> rect(std::min(a.x, p.x), std::min(a.y, p.y), std::abs(p.x - a.x) + 1,
-                                  std::abs(p.y - a.y) + 1);
-  if (!g_.marqueeActive) {
-    g_.marqueeActive = true;
-    for (auto &v : boxViews_) v->getProperties().remove(PROP_SELECTED_AT_DRAG_START);
-    for (auto &v : cordViews_) v->getProperties().remove(PROP_SELECTED_AT_DRAG_START);
-    for (auto *c : selectedBoxes_.getItemArray()) c->getProperties().set(PROP_SELECTED_AT_DRAG_START, true);
-    for (auto *c : selectedLines_.getItemArray()) c->getProperties().set(PROP_SELECTED_AT_DRAG_START, true);
-  } else {
-    repaintDragRect();
-  }
-  g_.marqueeRect = rect;
-  g_.lastMarqueeRect = rect;
-  repaintDragRect();
-  selectWithin(true, gs::option(e.mods), &rect, gs::shift(e.mods));
+  juce::Rectangle<int> band;
+  if (getMarquee(band) && !(band.getWidth() == 0 && band.getHeight() == 0))
+    content_->repaint(band.getX() - 1, band.getY() - 1, band.getWidth() + 2, band.getHeight() + 2);
 }
 
 void PatcherComponent::selectWithin(bool boxes, bool cords, const juce::Rectangle<int> *rect, bool toggle) {
@@ -330,36 +312,34 @@ void PatcherComponent::mouseDown(const juce::MouseEvent &e) {
   if (dragging_) return;
   beginMouseDown(e, this);
   if (content_->isShowing()) content_->grabKeyboardFocus();
-  g_.contextClickPending = false;
+  press_.contextClickPending = false;
   const auto p = contentPosition(e);
   pressPosition_ = p;
-  g_.lastMousePosition = p;
-  g_.mouseHistory.clear();
+  hover_.lastMousePosition = p;
+  hover_.mouseHistory.clear();
   addMousePositionToHistory(e);
-  g_.marqueeRect = {p.x, p.y, 0, 0};
   setCurrentUseBox(nullptr);
   learningFocus_ = nullptr;
   viewport_->getMappingOverlay().repaint();
 
   if (getLocked()) {
-    g_.lockedAtPress = true;
-    if (gs::shift(e.mods) && gs::command(e.mods)) {
-      g_.handScrolling = true;
-      g_.handScrollOffset = {};
-    }
+    press_.lockedAtPress = true;
+    if (gs::shift(e.mods) && gs::command(e.mods)) startGesture(std::make_unique<HandScrollGesture>(*this));
     return;
   }
-  g_.lockedAtPress = false;
+  press_.lockedAtPress = false;
   if (view_) object_notify(view_, ps_startdrag, nullptr);
 
-  if (!g_.pendingLines.empty()) {
-    pressWhileConnectingOnCanvas(e, p);
+  if (auto *connect = getConnectGesture(); connect && connect->hasPending()) {
+    connect->pressOnCanvas(e, p);
     return;
   }
 
   int segment = -1;
   if (PatchlineComponent *cord = getPatchLineForMouseEvent(e, &segment)) {
     handleClickOnPatchline(e, cord, segment);
+    // A cord's end handle pressed: its drag reconnects the selected cords.
+    if (press_.draggedHandle && !gesture_) startGesture(std::make_unique<ConnectGesture>(*this));
     return;
   }
   if (!gs::shift(e.mods) && !gs::contextClick(e.mods)) {
@@ -369,36 +349,11 @@ void PatcherComponent::mouseDown(const juce::MouseEvent &e) {
   if (beginOpenRectSize(e)) return;
   if (!gs::shift(e.mods)) {
     if (!gs::contextClick(e.mods)) selectedLines_.deselectAll();
-  } else if (gs::command(e.mods)) {
-    g_.handScrolling = true;
-    g_.handScrollOffset = {};
   }
-}
-
-// A press on the empty canvas while cords are drawn: Option takes back the
-// last segment of a segmented cord, a press over an inlet or outlet ends the
-// cords there, another press drops them, or adds a segment to a segmented
-// cord.
-void PatcherComponent::pressWhileConnectingOnCanvas(const juce::MouseEvent &e, juce::Point<int> p) {
-  t_object *first = g_.pendingLines.front().cord;
-  auto *hoverBoxView = dynamic_cast<BoxComponent *>(g_.hoverComponent.getComponent());
-  if (g_.segmentedConnection && gs::option(e.mods)) {
-    const long n = jpatchline_get_nummidpoints(first);
-    if (n >= 2) {
-      t_atom a;
-      atom_setlong(&a, g_.connectingFromOutlet ? n - 2 : 1);
-      object_method_typed(first, ps_removesegment, 1, &a, nullptr);
-    }
-  } else if (!gs::command(e.mods) && hoverBoxView && (g_.hoverHit == HIT_INLET || g_.hoverHit == HIT_OUTLET)) {
-    g_.pressEndedCords = true;
-    finishPendingLine(e);
-  } else if (!g_.segmentedConnection) {
-    g_.pressEndedCords = true;
-    abandonPendingLine(false);
-  } else {
-    const auto c = contentToPatcher(p);
-    jpatchline_insertsegment(first, g_.connectingFromOutlet ? -1 : 0, c.x, c.y);
-  }
+  if (gs::shift(e.mods) && gs::command(e.mods))
+    startGesture(std::make_unique<HandScrollGesture>(*this));
+  else
+    startGesture(std::make_unique<MarqueeGesture>(*this, p));
 }
 
 // A press on an edge of the open rectangle (or of the device area) starts
@@ -406,116 +361,72 @@ void PatcherComponent::pressWhileConnectingOnCanvas(const juce::MouseEvent &e, j
 bool PatcherComponent::beginOpenRectSize(const juce::MouseEvent &e) {
   bool w = false, h = false, device = false;
   if (!canSizeOpenRect(e, w, h, device)) return false;
-  g_.openRectWidth = w;
-  g_.openRectHeight = h;
-  g_.openRectDevice = device;
-  g_.openRectAtPress = {0, 0, 0, 0};
-  long n = 0;
-  t_atom *av = nullptr;
-  if (object_attr_getvalueof(patcher_, ps_openrect, &n, &av) == KERR_NONE && n >= 4)
-    g_.openRectAtPress = {atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2), atom_getfloat(av + 3)};
-  sysmem_freeptr(av);
-  if (device) {
-    g_.openRectAtPress.width = object_attr_getfloat(patcher_, ps_devicewidth);
-    g_.openRectAtPress.height = object_attr_getfloat(patcher_, ps_deviceheight);
-  }
-  if (controller_) {
-    jpatchercontroller_begintransaction_localized(
-        controller_, device ? gensym("Change Device Width") : gensym("Change Initial Window Position"));
-    g_.transactionOpen = true;
-  }
-  notifyListeners(&PatcherComponentListener::sizeOpenRectBegin);
+  auto gesture = std::make_unique<OpenRectGesture>(*this, w, h, device);
+  auto &sizing = *gesture;
+  startGesture(std::move(gesture));
+  sizing.begin();
   return true;
 }
 
 void PatcherComponent::mouseDrag(const juce::MouseEvent &e) {
-  if (!dragging_ || gs::sourceType(e.source) != g_.pressSourceType || e.source.getIndex() != pressSourceIndex_)
+  if (!dragging_ || gs::sourceType(e.source) != press_.sourceType || e.source.getIndex() != pressSourceIndex_)
     return;
   if (isCurrentlyBlockedByAnotherModalComponent()) return;
-  if (g_.handScrolling) {
-    handleDragScroll(e);
+  if (gesture_ && gesture_->dragsWhenLocked()) {
+    gesture_->drag(e);
     return;
   }
   if (getLocked() || (view_ && object_attr_getchar(view_, ps_ismappingenabled))) return;
   handleDragAutoScroll(e);
   const auto p = contentPosition(e);
-  if (p == g_.lastMousePosition) return;
-  if (!g_.pendingLines.empty())
-    updatePendingLinesEndpoint(p);
-  else if (g_.draggedSegmentLine)
-    handleDragPatchline(e);
-  else if (g_.draggedHandle)
-    handleDragConnection(e);
-  else if (g_.openRectWidth || g_.openRectHeight)
-    openRectStep(e);
-  else if (g_.pressHit == HIT_NOTHING)
-    marqueeStep(e);
-  g_.lastMousePosition = p;
+  if (p == hover_.lastMousePosition) return;
+  if (gesture_) gesture_->drag(e);
+  hover_.lastMousePosition = p;
   addMousePositionToHistory(e);
 }
 
 void PatcherComponent::mouseUp(const juce::MouseEvent &e) {
-  if (!dragging_ || gs::sourceType(e.source) != g_.pressSourceType || e.source.getIndex() != pressSourceIndex_)
+  if (!dragging_ || gs::sourceType(e.source) != press_.sourceType || e.source.getIndex() != pressSourceIndex_)
     return;
-  if (g_.lockedAtPress) {
+  if (press_.lockedAtPress) {
     clearPress();
-    g_.handScrolling = false;
+    if (!hasPendingLines()) gesture_.reset();
     return;
   }
-  const bool marquee = g_.marqueeActive;
-  g_.marqueeActive = false;
   const bool context = gs::contextClick(e.mods) || gs::contextClick(pressMods_);
-  if (!g_.pendingLines.empty()) {
-    const bool keep = (g_.segmentedConnection || g_.connectionRestarted) && !gs::command(e.mods);
-    if (!keep) {
-      if (gs::command(e.mods))
-        abandonPendingLine(false);
-      else
-        finishPendingLine(e);
+  if (auto *connect = getConnectGesture(); connect && connect->hasPending()) {
+    if (connect->releaseOnCanvas(e)) {
       clearPress();
-      g_.handScrolling = false;
+      // Shift restarts a cord from the same outlet: that one stays.
+      if (!connect->hasPending()) gesture_.reset();
       if (view_) object_notify(view_, ps_enddrag, nullptr);
       return;
     }
-  } else if (g_.transactionOpen) {
-    endTransaction();
-  } else if (!marquee && !gs::anyKey(e.mods) && g_.pressHit == HIT_NOTHING && g_.previousPressHit == HIT_NOTHING &&
-             e.getNumberOfClicks() == 2 &&
-             e.getLengthOfMousePress() < juce::MouseEvent::getDoubleClickTimeout()) {
-    showObjectPalette(e);
+  } else {
+    endGesture(e);
   }
-  if (gs::shift(e.mods) && g_.pressHit == HIT_LINE) {
+  if (gs::shift(e.mods) && press_.hit == HIT_LINE) {
     auto *cord = dynamic_cast<PatchlineComponent *>(pressed_.getComponent());
-    if (cord && cord->isSelected() && !g_.lineSelectedAtPress) selectedLines_.deselect(cord);
+    if (cord && cord->isSelected() && !press_.lineSelectedAtPress) selectedLines_.deselect(cord);
   }
-  if (marquee && gs::command(e.mods)) handle_scale_menu(0);
-  if (g_.openRectWidth || g_.openRectHeight) {
-    g_.openRectWidth = g_.openRectHeight = false;
-    notifyListeners(&PatcherComponentListener::sizeOpenRectEnd);
-  }
-  const long hit = g_.pressHit;
-  g_.previousPressHit = g_.pressHit;
-  g_.pressHit = HIT_NOTHING;
-  g_.pressHitDetail = 0;
-  g_.draggedSegmentLine = nullptr;
-  g_.draggedSegment = 0;
+  const long hit = press_.hit;
+  press_.previousHit = press_.hit;
+  press_.hit = HIT_NOTHING;
+  press_.hitDetail = 0;
   suspendBounds_ = 0;
-  g_.lineSelectedAtPress = false;
-  g_.handScrolling = false;
-  const auto last = g_.lastMarqueeRect;
-  if (!last.isEmpty()) content_->repaint(last.expanded(1));
-  g_.lastMarqueeRect = {};
+  press_.lineSelectedAtPress = false;
   if (view_) object_notify(view_, ps_enddrag, nullptr);
   if (boundsPending_) doUpdateBounds(false);
   clearPress();
 
-  if (context && g_.pendingLines.empty() && hit == HIT_NOTHING) {
-    g_.contextClickPending = !g_.contextClickPending;
+  const bool pending = hasPendingLines();
+  if (context && !pending && hit == HIT_NOTHING) {
+    press_.contextClickPending = !press_.contextClickPending;
     return;
   }
-  if (gs::command(e.mods) && !g_.pressEndedCords) return;
+  if (gs::command(e.mods) && !press_.endedCords) return;
   int segment = -1;
-  PatchlineComponent *cord = g_.pendingLines.empty() ? getPatchLineForMouseEvent(e, &segment) : nullptr;
+  PatchlineComponent *cord = !pending ? getPatchLineForMouseEvent(e, &segment) : nullptr;
   if (cord) {
     updateMouseNearParameters(HIT_LINE, cord, segment);
     notifyListeners(&PatcherComponentListener::mouseUpOverLine);
@@ -527,12 +438,12 @@ void PatcherComponent::mouseUp(const juce::MouseEvent &e) {
 void PatcherComponent::mouseMove(const juce::MouseEvent &e) {
   if (!e.source.canHover() || dragging_) return;
   const auto p = contentPosition(e);
-  g_.lastMousePosition = p;
+  hover_.lastMousePosition = p;
   addMousePositionToHistory(e);
   // The mouse on the inspector button itself keeps it.
-  if (!g_.inspectorButton || e.originalComponent != g_.inspectorButton.get()) g_.inspectorButton.reset();
-  if (!g_.pendingLines.empty()) {
-    updatePendingLinesEndpoint(p);
+  if (!hover_.inspectorButton || e.originalComponent != hover_.inspectorButton.get()) hover_.inspectorButton.reset();
+  if (auto *connect = getConnectGesture(); connect && connect->hasPending()) {
+    connect->follow(p);
     return;
   }
   const bool locked = getLocked();
@@ -546,7 +457,7 @@ void PatcherComponent::mouseMove(const juce::MouseEvent &e) {
     return;
   }
   updateMouseNearParameters(HIT_NOTHING, nullptr, -1);
-  g_.deleter.reset();
+  hover_.deleter.reset();
   if (!locked) updateOpenRectCursor(e);
 }
 
@@ -557,18 +468,17 @@ void PatcherComponent::mouseExit(const juce::MouseEvent &e) {
   // Moving onto a view of the canvas is no leave.
   if (content_->getScreenBounds().contains(e.getScreenPosition())) return;
   updateMouseNearParameters(HIT_NOTHING, nullptr, -1);
-  g_.deleter.reset();
+  hover_.deleter.reset();
 }
 
 void PatcherComponent::mouseMagnify(const juce::MouseEvent &, float scale) {
   // The running value is kept; nothing zooms the view with it.
   if (getLocked() || !view_) return;
   const auto now = juce::Time::getMillisecondCounter();
-  const double base = now - g_.pinchTime > 1500 || g_.pinchZoom <= 0
-                          ? object_attr_getfloat(view_, ps_zoomfactor)
-                          : g_.pinchZoom;
+  const double base = now - pinchTime_ > 1500 || pinchZoom_ <= 0 ? object_attr_getfloat(view_, ps_zoomfactor)
+                                                                 : pinchZoom_;
   double value = base * scale;
   if (base >= 1 && value < 1.01) value = 1.0;
-  g_.pinchZoom = value;
-  g_.pinchTime = now;
+  pinchZoom_ = value;
+  pinchTime_ = now;
 }

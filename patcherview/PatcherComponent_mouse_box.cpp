@@ -1,12 +1,17 @@
 // The canvas's handlers for the mouse on a box: whether a press operates
 // the box, selection by click, shift-click and triple click, cords started
 // from inlets and outlets, text editing armed for the release, hover,
-// leaving, double clicks and the wheel. Moving and sizing boxes by a drag
-// are handed to PatcherComponent_move.cpp.
+// leaving, double clicks and the wheel. The press chooses the gesture its
+// drag and release go to: moving the boxes (MoveBoxesGesture), sizing them
+// by a handle (SizeBoxesGesture), drawing cords (ConnectGesture) or
+// dragging a cord's segment.
 #include "patcher/jbox_internal.h"
 #include "patcheredit/jbox_hittest.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "patcherview/PatcherComponent.h"
+#include "patcherview/ConnectGesture.h"
+#include "patcherview/MoveBoxesGesture.h"
+#include "patcherview/SizeBoxesGesture.h"
 #include "patcherview/PatcherComponent_mouse_internal.h"
 #include "patcherview/PostCircularMenu.h"
 #include "patcherview/patcherview_internal.h"
@@ -58,7 +63,7 @@ bool PatcherComponent::mouseEnter(const juce::MouseEvent &, BoxComponent *box) {
   if (getLocked()) return true;
   if (getAutoLockUnselected(box) && !box->isSelected()) return true;
   if (!dragging_) {
-    g_.hoverBox = box;
+    hover_.hoverBox = box;
     for (auto it = listeners_.rbegin(); it != listeners_.rend(); ++it) (*it)->mouseEnterBox(box->getObject());
   }
   return false;
@@ -78,23 +83,23 @@ bool PatcherComponent::wantsInspectorButton(const juce::MouseEvent &e, BoxCompon
 }
 
 void PatcherComponent::showInspectorButton(BoxComponent *box) {
-  if (g_.inspectorButton && g_.inspectorButton->getBox() == box) return;
-  g_.inspectorButton = std::make_unique<InspectorButtonComponent>(box);
-  toolsLayer_->addAndMakeVisible(*g_.inspectorButton);
-  g_.inspectorButton->updateComponentBounds();
+  if (hover_.inspectorButton && hover_.inspectorButton->getBox() == box) return;
+  hover_.inspectorButton = std::make_unique<InspectorButtonComponent>(box);
+  toolsLayer_->addAndMakeVisible(*hover_.inspectorButton);
+  hover_.inspectorButton->updateComponentBounds();
 }
 
 void PatcherComponent::showCircleMenuFor(BoxComponent *box) {
   PostCircularMenu::show(box, this);
-  g_.inspectorButton.reset();
+  hover_.inspectorButton.reset();
   auto mouse = juce::Desktop::getInstance().getMainMouseSource();
   if (!mouse.isDragging()) mouse.triggerFakeMove();
 }
 
 bool PatcherComponent::mouseMove(const juce::MouseEvent &e, BoxComponent *box) {
   if (dragging_) return getLocked();
-  if (!g_.pendingLines.empty()) {
-    updatePendingLinesEndpoint(contentPosition(e));
+  if (auto *connect = getConnectGesture(); connect && connect->hasPending()) {
+    connect->follow(contentPosition(e));
     return false;
   }
   if (getLocked()) return true;
@@ -108,7 +113,7 @@ bool PatcherComponent::mouseMove(const juce::MouseEvent &e, BoxComponent *box) {
   if (wantsInspectorButton(e, box, hit)) {
     showInspectorButton(box);
   } else {
-    g_.inspectorButton.reset();
+    hover_.inspectorButton.reset();
   }
   if (hit == HIT_LINE)
     updateMouseNearParameters(hit, cord, segment);
@@ -124,14 +129,14 @@ bool PatcherComponent::mouseDown(const juce::MouseEvent &e, BoxComponent *box, l
   if (dragging_) return locked || getAutoLockUnselected(box);
   juce::Component::SafePointer<BoxComponent> self(box);
   beginMouseDown(e, box);
-  g_.lockedAtPress = locked;
+  press_.lockedAtPress = locked;
   pressPosition_ = contentPosition(e);
-  g_.contextClickPending = false;
-  g_.startdragSent = false;
+  press_.contextClickPending = false;
+  press_.startdragSent = false;
 
   int segment = -1;
   PatchlineComponent *cordUnder = locked ? nullptr : getPatchLineForMouseEvent(e, &segment);
-  const bool pending = !g_.pendingLines.empty();
+  const bool pending = hasPendingLines();
   const bool operated =
       locked || (!cordUnder && !pending && pressOperatesBox(*this, e, box, hit, wantsUnlockedInteraction));
   if (operated && view_) object_attr_setlong(view_, ps_unlockedinteraction, 1);
@@ -142,26 +147,27 @@ bool PatcherComponent::mouseDown(const juce::MouseEvent &e, BoxComponent *box, l
   if (!self) return false;
   if (operated) return true;
 
-  g_.pressHit = hit;
-  g_.pressHitDetail = hitDetail;
-  g_.inspectorButton.reset();
+  press_.hit = hit;
+  press_.hitDetail = hitDetail;
+  hover_.inspectorButton.reset();
 
   auto finish = [&]() {
-    g_.lastMousePosition = pressPosition_;
-    g_.mouseHistory.clear();
+    hover_.lastMousePosition = pressPosition_;
+    hover_.mouseHistory.clear();
     addMousePositionToHistory(e);
-    g_.startdragSent = true;
+    press_.startdragSent = true;
     if (view_) object_notify(view_, ps_startdrag, nullptr);
+    chooseBoxGesture();
     return false;
   };
 
   if (pending) {
-    pressWhileConnecting(e, box);
+    getConnectGesture()->pressOnBox(e, box);
     return finish();
   }
 
   const bool cordsShown = cordLayer_->isVisible();
-  if (!cordsShown && (hit == HIT_INLET || hit == HIT_OUTLET)) g_.pressHit = HIT_BOX;
+  if (!cordsShown && (hit == HIT_INLET || hit == HIT_OUTLET)) press_.hit = HIT_BOX;
   if (cordUnder && hit != HIT_SIZE && !(cordsShown && (hit == HIT_INLET || hit == HIT_OUTLET))) {
     handleClickOnPatchline(e, cordUnder, segment);
     return finish();
@@ -174,18 +180,18 @@ bool PatcherComponent::mouseDown(const juce::MouseEvent &e, BoxComponent *box, l
     }
   }
 
-  updateMouseNearParameters(g_.pressHit, box, hitDetail);
+  updateMouseNearParameters(press_.hit, box, hitDetail);
   pressMods_ = e.mods;
-  g_.duplicatedByDrag = false;
 
   const bool context = gs::contextClick(e.mods);
-  const long ph = g_.pressHit;
+  const long ph = press_.hit;
   if (ph == HIT_OUTLET || (ph == HIT_INLET && !context)) {
     selectedBoxes_.deselectAll();
     selectedLines_.deselectAll();
     clearGroupIndividualSelection();
-    g_.segmentedConnection = (preferences_getlong("segpatchcords") != 0) != gs::shift(e.mods);
-    startConnecting(box->getObject(), hitDetail, ph == HIT_OUTLET);
+    auto &connect = connectGestureForStart();
+    connect.setSegmented((preferences_getlong("segpatchcords") != 0) != gs::shift(e.mods));
+    connect.start(box->getObject(), hitDetail, ph == HIT_OUTLET);
     return finish();
   }
   if (ph == HIT_INLET && context && jpatcher_wantsquickref(patcher_)) {
@@ -201,22 +207,14 @@ bool PatcherComponent::mouseDown(const juce::MouseEvent &e, BoxComponent *box, l
   return finish();
 }
 
-void PatcherComponent::pressWhileConnecting(const juce::MouseEvent &e, BoxComponent *box) {
-  g_.pressEndedCords = true;
-  if (gs::command(e.mods) || box == getCurrentUseBox()) {
-    abandonPendingLine(true);
-    return;
-  }
-  updatePendingLinesEndpoint(pressPosition_);
-  auto *target = dynamic_cast<BoxComponent *>(g_.hoverComponent.getComponent());
-  if (target && (g_.hoverHit == HIT_INLET || g_.hoverHit == HIT_OUTLET)) {
-    finishPendingLine(e);
-  } else if (g_.segmentedConnection) {
-    g_.pressEndedCords = false;
-    insertPendingLineEndpoint(g_.pendingLines.front().cord, pressPosition_);
-  } else {
-    abandonPendingLine(false);
-  }
+// A press on a box or its frame moves the boxes, one on a sizing handle
+// sizes them, by their drags; cords still pending keep the press.
+void PatcherComponent::chooseBoxGesture() {
+  if (hasPendingLines()) return;
+  if (press_.hit == HIT_BOX || press_.hit == HIT_FRAME)
+    startGesture(std::make_unique<MoveBoxesGesture>(*this, true));
+  else if (press_.hit == HIT_SIZE)
+    startGesture(std::make_unique<SizeBoxesGesture>(*this, true, sizingCodeOf(press_.hitDetail)));
 }
 
 void PatcherComponent::selectPressedBox(const juce::MouseEvent &e, BoxComponent *box, bool allowEditOnClick) {
@@ -225,7 +223,7 @@ void PatcherComponent::selectPressedBox(const juce::MouseEvent &e, BoxComponent 
       juce::Array<SelectableComponent *> group;
       addBoxOrGroup(box, group);
       for (auto *c : group) selectedBoxes_.addToSelection(c);
-      g_.selectionExtendedAtPress = true;
+      press_.selectionExtendedAtPress = true;
     }
     return;
   }
@@ -240,7 +238,7 @@ void PatcherComponent::selectPressedBox(const juce::MouseEvent &e, BoxComponent 
   }
   const bool textOnClick = preferences_getlong("selecttextonclick_patching") != 0;
   const bool grouped = jboxgroup_boxisgrouped(box->getObject());
-  g_.editOnMouseUp = box->canEdit() && (wasSelected || textOnClick) && allowEditOnClick && !gs::anyKey(e.mods) &&
+  press_.editOnMouseUp = box->canEdit() && (wasSelected || textOnClick) && allowEditOnClick && !gs::anyKey(e.mods) &&
                      !grouped &&
                      (e.getNumberOfClicks() == 1 || object_attr_getlong(view_, ps_autolockunselected) == 0 ||
                       !box->boxWantsDoubleClick());
@@ -248,28 +246,23 @@ void PatcherComponent::selectPressedBox(const juce::MouseEvent &e, BoxComponent 
 
 bool PatcherComponent::mouseDrag(const juce::MouseEvent &e, BoxComponent *box) {
   if (isCurrentlyBlockedByAnotherModalComponent()) return false;
-  if (!dragging_ || !samePress(e, g_.pressSourceType, pressSourceIndex_)) return getLocked() || getAutoLockUnselected(box);
+  if (!dragging_ || !samePress(e, press_.sourceType, pressSourceIndex_)) return getLocked() || getAutoLockUnselected(box);
   if (view_ && object_attr_getchar(view_, ps_unlockedinteraction)) return true;
   handleDragAutoScroll(e);
   const auto p = contentPosition(e);
-  if (p == g_.lastMousePosition) return false;
-  if (!g_.pendingLines.empty())
-    updatePendingLinesEndpoint(p);
-  else if (g_.draggedSegmentLine)
-    handleDragPatchline(e);
-  else if (g_.pressHit == HIT_BOX || g_.pressHit == HIT_FRAME || g_.pressHit == HIT_SIZE)
-    dragBoxesStep(e);
-  g_.lastMousePosition = p;
+  if (p == hover_.lastMousePosition) return false;
+  if (gesture_) gesture_->drag(e);
+  hover_.lastMousePosition = p;
   addMousePositionToHistory(e);
   return false;
 }
 
 bool PatcherComponent::mouseUp(const juce::MouseEvent &e, BoxComponent *box) {
-  if (!dragging_ || !samePress(e, g_.pressSourceType, pressSourceIndex_)) return getLocked();
+  if (!dragging_ || !samePress(e, press_.sourceType, pressSourceIndex_)) return getLocked();
   juce::Component::SafePointer<BoxComponent> self(box);
   auto release = [&]() {
-    if (g_.startdragSent && view_) object_notify(view_, ps_enddrag, nullptr);
-    g_.startdragSent = false;
+    if (press_.startdragSent && view_) object_notify(view_, ps_enddrag, nullptr);
+    press_.startdragSent = false;
     clearPress();
   };
   if (view_ && object_attr_getchar(view_, ps_unlockedinteraction)) {
@@ -278,38 +271,40 @@ bool PatcherComponent::mouseUp(const juce::MouseEvent &e, BoxComponent *box) {
     return true;
   }
   const bool context = gs::contextClick(e.mods) || gs::contextClick(pressMods_);
-  const bool boxHit = g_.pressHit == HIT_BOX || g_.pressHit == HIT_FRAME;
-  if (g_.pendingLines.empty() && getDragoverCord()) {
-    handleDragBoxOverLineMouseUp();
-  } else if (g_.pendingLines.empty()) {
+  const bool boxHit = press_.hit == HIT_BOX || press_.hit == HIT_FRAME;
+  auto *connect = getConnectGesture();
+  auto *move = getMoveGesture();
+  const bool pending = connect && connect->hasPending();
+  if (!pending && move && move->getDragoverCord()) {
+    move->dropIntoCord();
+  } else if (!pending) {
     const bool stillPressed = self && pressed_.getComponent() == box;
-    if (stillPressed && boxHit && !g_.movingBoxes && !g_.sizingBoxes && !g_.duplicatedByDrag && !getLocked()) {
+    const bool duplicated = move && move->duplicated();
+    if (stillPressed && boxHit && !isMovingBoxes() && !isSizingBoxes() && !duplicated && !getLocked()) {
       if (gs::shift(e.mods)) {
-        if (!g_.selectionExtendedAtPress) selectedBoxes_.deselect(box);
+        if (!press_.selectionExtendedAtPress) selectedBoxes_.deselect(box);
       } else if (gs::option(e.mods)) {
         box->help(true);
-      } else if (!context && g_.editOnMouseUp) {
+      } else if (!context && press_.editOnMouseUp) {
         beginEditBox(box->getObject(), nullptr);
       }
     }
-  } else if (e.mouseWasDraggedSinceMouseDown() && !g_.segmentedConnection && !g_.connectionRestarted) {
-    finishPendingLine(e);
+  } else {
+    connect->releaseOnBox(e);
   }
-  if (context && boxHit && !gs::option(e.mods) && g_.pendingLines.empty())
-    g_.contextClickPending = !g_.contextClickPending;
-  g_.previousPressHit = g_.pressHit;
-  g_.pressHit = HIT_NOTHING;
-  g_.pressHitDetail = 0;
-  g_.editOnMouseUp = false;
-  g_.selectionExtendedAtPress = false;
-  releaseBoxesGesture();
-  g_.duplicatedByDrag = false;
-  g_.marqueeActive = false;
+  if (context && boxHit && !gs::option(e.mods) && !hasPendingLines())
+    press_.contextClickPending = !press_.contextClickPending;
+  press_.previousHit = press_.hit;
+  press_.hit = HIT_NOTHING;
+  press_.hitDetail = 0;
+  press_.editOnMouseUp = false;
+  press_.selectionExtendedAtPress = false;
+  // Moving or sizing ends before the press's bounds are let go, any other
+  // gesture after; cords still pending keep theirs.
+  if (gesture_ && gesture_->asBoxesGesture()) endGesture(e);
   suspendBounds_ = 0;
-  g_.draggedSegmentLine = nullptr;
-  g_.draggedSegment = 0;
-  endTransaction();
-  if (g_.pendingLines.empty()) notifyListeners(&PatcherComponentListener::mouseUpOverBox);
+  if (!hasPendingLines()) endGesture(e);
+  if (!hasPendingLines()) notifyListeners(&PatcherComponentListener::mouseUpOverBox);
   if (boundsPending_) doUpdateBounds(false);
   release();
   return false;
@@ -340,22 +335,22 @@ bool PatcherComponent::mouseWheelMoveOverBox(const juce::MouseEvent &, const juc
 }
 
 bool PatcherComponent::mouseExit(const juce::MouseEvent &e, BoxComponent *box) {
-  if (dragging_ && samePress(e, g_.pressSourceType, pressSourceIndex_) && !e.mods.isAnyMouseButtonDown())
+  if (dragging_ && samePress(e, press_.sourceType, pressSourceIndex_) && !e.mods.isAnyMouseButtonDown())
     mouseUp(e, box);
   const bool answer = (view_ && object_attr_getchar(view_, ps_unlockedinteraction)) ||
                       getAutoLockUnselected(box) || getLocked();
   if (dragging_) return answer;
-  if (g_.hoverHit == HIT_OUTLET || g_.hoverHit == HIT_INLET) {
-    const bool outlet = g_.hoverHit == HIT_OUTLET;
+  if (hover_.hoverHit == HIT_OUTLET || hover_.hoverHit == HIT_INLET) {
+    const bool outlet = hover_.hoverHit == HIT_OUTLET;
     for (auto it = listeners_.rbegin(); it != listeners_.rend(); ++it)
       outlet ? (*it)->mouseExitOutletArea(this) : (*it)->mouseExitInletArea(this);
   }
-  g_.hoverHit = HIT_NOTHING;
-  g_.hoverComponent = nullptr;
-  g_.hoverDetail = -1;
-  if (auto *h = g_.hoverBox.getComponent()) {
+  hover_.hoverHit = HIT_NOTHING;
+  hover_.hoverComponent = nullptr;
+  hover_.hoverDetail = -1;
+  if (auto *h = hover_.hoverBox.getComponent()) {
     for (auto it = listeners_.rbegin(); it != listeners_.rend(); ++it) (*it)->mouseExitBox(h->getObject());
-    g_.hoverBox = nullptr;
+    hover_.hoverBox = nullptr;
   }
   if (!answer) box->setMouseCursor(juce::MouseCursor::NormalCursor);
   return answer;

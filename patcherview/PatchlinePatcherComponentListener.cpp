@@ -22,7 +22,7 @@ PatchlineComponent *PatchlinePatcherComponentListener::getHoveredLine() const { 
 void PatchlinePatcherComponentListener::mouseEnterLine(PatcherComponent *canvas) {
   handleMouseExitLine();
   if (!canvas) return;
-  const auto &g = canvas->getGesture();
+  const auto &g = canvas->getHover();
   auto *cord = dynamic_cast<PatchlineComponent *>(g.hoverComponent.getComponent());
   hovered_ = cord;
   if (!cord) return;

@@ -18,14 +18,14 @@ constexpr int kBubbleWindowFlags = juce::ComponentPeer::windowIsTemporary |
 constexpr int kFadeMs = 250;
 
 inline PatchlineComponent *cordUnderPointer(PatcherComponent *canvas) {
-  return canvas ? dynamic_cast<PatchlineComponent *>(canvas->getGesture().hoverComponent.getComponent()) : nullptr;
+  return canvas ? dynamic_cast<PatchlineComponent *>(canvas->getHover().hoverComponent.getComponent()) : nullptr;
 }
 
 inline bool isType(t_object *cord, t_symbol *type) { return jpatchline_istype(cord, type) != 0; }
 
 // The pointer's last place on the canvas, on the screen.
 inline juce::Point<int> pointerOnScreen(PatcherComponent *canvas) {
-  return canvas->getContentComponent()->localPointToGlobal(canvas->getGesture().lastMousePosition);
+  return canvas->getContentComponent()->localPointToGlobal(canvas->getHover().lastMousePosition);
 }
 
 inline void fadeOut(MyBubbleContentComponent *bubble) {

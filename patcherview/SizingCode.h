@@ -1,28 +1,39 @@
 // What a drag on a box's sizing handle or a scaling frame changes: the
 // compass codes of the eight handles, clockwise from the top-left corner,
 // then the inside of a scaling frame (which moves the boxes), then no
-// resize at all. The codes are the handles' positions too.
+// resize at all. The codes are the handles' positions too, and the hit
+// test's detail of a press on a handle.
 #pragma once
 
-enum SizingCode : int {
-  SIZE_TOP_LEFT = 0,
-  SIZE_TOP = 1,
-  SIZE_TOP_RIGHT = 2,
-  SIZE_RIGHT = 3,
-  SIZE_BOTTOM_RIGHT = 4,
-  SIZE_BOTTOM = 5,
-  SIZE_BOTTOM_LEFT = 6,
-  SIZE_LEFT = 7,
-  SIZE_INSIDE = 8,
-  SIZE_NONE = 9,
+enum class SizingCode : int {
+  TopLeft = 0,
+  Top = 1,
+  TopRight = 2,
+  Right = 3,
+  BottomRight = 4,
+  Bottom = 5,
+  BottomLeft = 6,
+  Left = 7,
+  Inside = 8,
+  None = 9,
 };
 
-// The edges a drag with the code moves.
-inline bool sizingMovesLeft(int code) { return code == SIZE_TOP_LEFT || code == SIZE_BOTTOM_LEFT || code == SIZE_LEFT; }
-inline bool sizingMovesRight(int code) {
-  return code == SIZE_TOP_RIGHT || code == SIZE_RIGHT || code == SIZE_BOTTOM_RIGHT;
+// A handle number (a hit test's detail) as a code; out of range is None.
+inline SizingCode sizingCodeOf(long number) {
+  return number >= 0 && number <= 8 ? static_cast<SizingCode>(number) : SizingCode::None;
 }
-inline bool sizingMovesTop(int code) { return code == SIZE_TOP_LEFT || code == SIZE_TOP || code == SIZE_TOP_RIGHT; }
-inline bool sizingMovesBottom(int code) {
-  return code == SIZE_BOTTOM_RIGHT || code == SIZE_BOTTOM || code == SIZE_BOTTOM_LEFT;
+inline int sizingNumber(SizingCode code) { return static_cast<int>(code); }
+
+// The edges a drag with the code moves.
+inline bool sizingMovesLeft(SizingCode code) {
+  return code == SizingCode::TopLeft || code == SizingCode::BottomLeft || code == SizingCode::Left;
+}
+inline bool sizingMovesRight(SizingCode code) {
+  return code == SizingCode::TopRight || code == SizingCode::Right || code == SizingCode::BottomRight;
+}
+inline bool sizingMovesTop(SizingCode code) {
+  return code == SizingCode::TopLeft || code == SizingCode::Top || code == SizingCode::TopRight;
+}
+inline bool sizingMovesBottom(SizingCode code) {
+  return code == SizingCode::BottomRight || code == SizingCode::Bottom || code == SizingCode::BottomLeft;
 }

@@ -18,15 +18,15 @@ namespace {
 constexpr double kMargin = 7;
 
 juce::MouseCursor::StandardCursorType cursorFor(int code) {
-  switch (code) {
-    case SIZE_TOP:
-    case SIZE_BOTTOM:
+  switch (sizingCodeOf(code)) {
+    case SizingCode::Top:
+    case SizingCode::Bottom:
       return juce::MouseCursor::UpDownResizeCursor;
-    case SIZE_TOP_RIGHT:
-    case SIZE_BOTTOM_LEFT:
+    case SizingCode::TopRight:
+    case SizingCode::BottomLeft:
       return juce::MouseCursor::BottomLeftCornerResizeCursor;
-    case SIZE_RIGHT:
-    case SIZE_LEFT:
+    case SizingCode::Right:
+    case SizingCode::Left:
       return juce::MouseCursor::LeftRightResizeCursor;
     default:
       return juce::MouseCursor::BottomRightCornerResizeCursor;
@@ -60,27 +60,27 @@ void BoxSizingComponent::getBoundsCanvasRelativeForBox(BoxComponent &box, int po
   t_jboxdrawparams params{};
   jbox_getdrawparams(box.getObject(), box.getCanvas().getView(), &params);
   const double t = params.d_borderthickness / 2, half = a / 2;
-  switch (position) {
-    case SIZE_TOP_LEFT:
-    case SIZE_BOTTOM_LEFT:
-    case SIZE_LEFT:
+  switch (sizingCodeOf(position)) {
+    case SizingCode::TopLeft:
+    case SizingCode::BottomLeft:
+    case SizingCode::Left:
       x = bx + t - half;
       break;
-    case SIZE_TOP:
-    case SIZE_BOTTOM:
+    case SizingCode::Top:
+    case SizingCode::Bottom:
       x = bx + bw / 2 - half;
       break;
     default:
       x = bx + bw - t - half;
   }
-  switch (position) {
-    case SIZE_TOP_LEFT:
-    case SIZE_TOP:
-    case SIZE_TOP_RIGHT:
+  switch (sizingCodeOf(position)) {
+    case SizingCode::TopLeft:
+    case SizingCode::Top:
+    case SizingCode::TopRight:
       y = by + t - half;
       break;
-    case SIZE_RIGHT:
-    case SIZE_LEFT:
+    case SizingCode::Right:
+    case SizingCode::Left:
       y = by + bh / 2 - half;
       break;
     default:

@@ -12,6 +12,7 @@
 #include "patcheredit/jbox_hittest.h"
 #include "patcheredit/jpatcher_geometry.h"
 #include "patcherview/PatcherComponent.h"
+#include "patcherview/OpenRectGesture.h"
 #include "patcherview/SizingPatcherComponentListener.h"
 #include "uikit/uikit_links_internal.h"
 #include "zel/atom.h"
@@ -42,10 +43,10 @@ bool rectOf(t_object *box, t_object *view, t_rect &r) {
   return box && jbox_get_rect_for_view(box, view, &r) == KERR_NONE;
 }
 
-double property(juce::Component *c, const juce::Identifier &id) {
-  if (!c) return 0;
-  const juce::var *v = c->getProperties().getVarPointer(id);
-  return v ? (double)*v : 0.0;
+// Where the gesture's view started (zero for a view outside the gesture).
+t_rect startOf(PatcherComponent *canvas, BoxComponent *view) {
+  const MovingBox *b = canvas->findMovingBox(view);
+  return b ? b->start : t_rect{0, 0, 0, 0};
 }
 
 int truncated(double v) { return (int)std::trunc(v); }
@@ -69,15 +70,15 @@ struct NearBoxes {
 }  // namespace
 
 int SizingPatcherComponentListener::edgesForSizingMode(int mode) {
-  switch (mode) {
-    case SIZE_TOP_LEFT: return EDGE_LEFT | EDGE_TOP;
-    case SIZE_TOP: return EDGE_TOP;
-    case SIZE_TOP_RIGHT: return EDGE_TOP | EDGE_RIGHT;
-    case SIZE_RIGHT: return EDGE_RIGHT;
-    case SIZE_BOTTOM_RIGHT: return EDGE_RIGHT | EDGE_BOTTOM;
-    case SIZE_BOTTOM: return EDGE_BOTTOM;
-    case SIZE_BOTTOM_LEFT: return EDGE_LEFT | EDGE_BOTTOM;
-    case SIZE_LEFT: return EDGE_LEFT;
+  switch (sizingCodeOf(mode)) {
+    case SizingCode::TopLeft: return EDGE_LEFT | EDGE_TOP;
+    case SizingCode::Top: return EDGE_TOP;
+    case SizingCode::TopRight: return EDGE_TOP | EDGE_RIGHT;
+    case SizingCode::Right: return EDGE_RIGHT;
+    case SizingCode::BottomRight: return EDGE_RIGHT | EDGE_BOTTOM;
+    case SizingCode::Bottom: return EDGE_BOTTOM;
+    case SizingCode::BottomLeft: return EDGE_LEFT | EDGE_BOTTOM;
+    case SizingCode::Left: return EDGE_LEFT;
     default: return 0;
   }
 }
@@ -181,10 +182,10 @@ namespace {
 
 // The boxes of the views of a gesture, a missing view giving a null atom.
 std::vector<t_atom> gestureAtoms(PatcherComponent *canvas) {
-  const auto &views = canvas->getMovingBoxViews();
+  const auto &views = canvas->getMovingBoxes();
   std::vector<t_atom> atoms(views.size());
   for (size_t i = 0; i < views.size(); ++i) {
-    BoxComponent *v = views[i].getComponent();
+    BoxComponent *v = views[i].view.getComponent();
     atom_setobj(&atoms[i], v ? v->getObject() : nullptr);
   }
   return atoms;
@@ -204,7 +205,7 @@ void SizingPatcherComponentListener::movedBox(PatcherComponent *canvas) {
   jpatcher_boxspan(patcher, view, n, atoms.data(), &span);
   t_object *reference = nullptr;
   if (mouse_) {
-    auto *hover = dynamic_cast<BoxComponent *>(canvas->getGesture().hoverComponent.getComponent());
+    auto *hover = dynamic_cast<BoxComponent *>(canvas->getHover().hoverComponent.getComponent());
     if (!hover) return;
     if ((bool)hover->getProperties()[PatcherComponent::PROP_SELECTED])
       reference = hover->getObject();
@@ -220,8 +221,9 @@ void SizingPatcherComponentListener::movedBox(PatcherComponent *canvas) {
   t_rect r{0, 0, 0, 0};
   rectOf(reference, view, r);
   BoxComponent *refView = canvas->boxComponentFromBox(reference);
-  const int dx = truncated(r.x - property(refView, PatcherComponent::PROP_START_X));
-  const int dy = truncated(r.y - property(refView, PatcherComponent::PROP_START_Y));
+  const t_rect start = startOf(canvas, refView);
+  const int dx = truncated(r.x - start.x);
+  const int dy = truncated(r.y - start.y);
   char text[kTextBytes];
   if (n >= 2) {
     std::snprintf(text, sizeof text, "\xce\x94x: %d \xce\x94y: %d", dx, dy);
@@ -241,7 +243,7 @@ void SizingPatcherComponentListener::sizedBox(PatcherComponent *canvas) {
   t_object *patcher = canvas->getPatcher(), *view = canvas->getView();
   t_rect span{0, 0, 0, 0};
   jpatcher_boxspan(patcher, view, n, atoms.data(), &span);
-  auto *hover = dynamic_cast<BoxComponent *>(canvas->getGesture().hoverComponent.getComponent());
+  auto *hover = dynamic_cast<BoxComponent *>(canvas->getHover().hoverComponent.getComponent());
   if (!hover || !hover->getObject()) return;
   snapBoxes(canvas, n, atoms.data(), hover->getObject(), edgesForSizingMode(canvas->getSizingMode()));
 
@@ -252,8 +254,9 @@ void SizingPatcherComponentListener::sizedBox(PatcherComponent *canvas) {
   t_rect r{0, 0, 0, 0};
   rectOf(first, view, r);
   BoxComponent *firstView = canvas->boxComponentFromBox(first);
-  const int dw = truncated(r.width - property(firstView, PatcherComponent::PROP_START_WIDTH));
-  const int dh = truncated(r.height - property(firstView, PatcherComponent::PROP_START_HEIGHT));
+  const t_rect start = startOf(canvas, firstView);
+  const int dw = truncated(r.width - start.width);
+  const int dh = truncated(r.height - start.height);
   char text[kTextBytes];
   if (n >= 2) {
     std::snprintf(text, sizeof text, "\xce\x94w: %d \xce\x94h: %d", dw, dh);
@@ -273,20 +276,21 @@ void SizingPatcherComponentListener::sizedBox(PatcherComponent *canvas) {
 void SizingPatcherComponentListener::sizedOpenRect(PatcherComponent *canvas) {
   if (!canvas) return;
   t_object *patcher = canvas->getPatcher();
-  const auto &g = canvas->getGesture();
+  const OpenRectGesture *sizing = canvas->getOpenRectGesture();
+  if (!sizing) return;
   double o[4] = {0, 0, 0, 0};
   object_attr_getdouble_array(patcher, ps_openrect, 4, o);
   double w = o[2];
   const double h = o[3];
-  if (g.openRectDevice) w = object_attr_getfloat(patcher, ps_devicewidth);
-  const int dw = truncated(w - g.openRectAtPress.width), dh = truncated(h - g.openRectAtPress.height);
+  if (sizing->sizesDevice()) w = object_attr_getfloat(patcher, ps_devicewidth);
+  const int dw = truncated(w - sizing->rectAtPress().width), dh = truncated(h - sizing->rectAtPress().height);
   const int iw = truncated(w), ih = truncated(h);
   char text[kTextBytes];
-  if (g.openRectWidth && g.openRectHeight)
+  if (sizing->sizesWidth() && sizing->sizesHeight())
     std::snprintf(text, sizeof text, "\xce\x94w: %d \xce\x94h: %d, w: %d h: %d", dw, dh, iw, ih);
-  else if (g.openRectWidth && g.openRectDevice)
+  else if (sizing->sizesWidth() && sizing->sizesDevice())
     std::snprintf(text, sizeof text, "\xce\x94w: %d, w: %d", dw, iw);
-  else if (g.openRectWidth)
+  else if (sizing->sizesWidth())
     std::snprintf(text, sizeof text, "\xce\x94w: %d, w: %d h: %d", dw, iw, ih);
   else
     std::snprintf(text, sizeof text, "\xce\x94h: %d, w: %d h: %d", dh, iw, ih);
@@ -551,8 +555,8 @@ void SizingPatcherComponentListener::snapBoxes(PatcherComponent *canvas, long n,
       b.width = std::round(b.width);
       b.height = std::round(b.height);
     }
-    BoxComponent *v = canvas->boxComponentFromBox(box);
-    if (v && v->getProperties().contains(PatcherComponent::PROP_START_FONTSIZE)) {
+    const MovingBox *moving = canvas->findMovingBox(canvas->boxComponentFromBox(box));
+    if (moving && moving->fontSizeRecorded) {
       const double a[4] = {b.x, b.y, b.width, b.height};
       jbox_setrect_scalefontsize(box, name, a);
     } else {

@@ -394,25 +394,25 @@ TEST_F(CircleMenu, TheButtonIsAStripInsideTheLeftEdgeAndOpensTheMenuThroughTheHo
                                          {1, 5, true}, {1, 25, true}, {1, 26, false}}) {
     SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
     ui::mouseMove(*bv, at(bv, c.x, c.y));
-    EXPECT_EQ(canvas().getGesture().inspectorButton != nullptr, c.over);
+    EXPECT_EQ(canvas().getHover().inspectorButton != nullptr, c.over);
   }
   // A box 2 high: the tenths at top and bottom leave no strip.
   ui::mouseMove(*viewOf(flat), at(viewOf(flat), 2, 1));
-  EXPECT_EQ(canvas().getGesture().inspectorButton, nullptr);
+  EXPECT_EQ(canvas().getHover().inspectorButton, nullptr);
 
   ui::mouseMove(*bv, at(bv, 2, 15));
-  ASSERT_NE(canvas().getGesture().inspectorButton, nullptr);
+  ASSERT_NE(canvas().getHover().inspectorButton, nullptr);
   auto opened = std::make_shared<bool>(false);
   whenMenuOpens([opened](juce::Component &) {
     *opened = true;
     jpopupmenu_closeall();
   });
-  auto *button = canvas().getGesture().inspectorButton.get();
+  auto *button = canvas().getHover().inspectorButton.get();
   ui::mouseMove(*button, {2, 2});
-  ASSERT_EQ(canvas().getGesture().inspectorButton.get(), button) << "the mouse on the button keeps it";
+  ASSERT_EQ(canvas().getHover().inspectorButton.get(), button) << "the mouse on the button keeps it";
   ui::mouseDown(*button, {2, 2});
   EXPECT_TRUE(*opened);
-  EXPECT_EQ(canvas().getGesture().inspectorButton, nullptr);
+  EXPECT_EQ(canvas().getHover().inspectorButton, nullptr);
 }
 
 TEST_F(CircleMenu, TheButtonPaintsTheThemeFillAndARightTriangleDarkerWhenHovered) {

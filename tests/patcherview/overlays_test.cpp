@@ -104,13 +104,13 @@ TEST_F(Overlays, TheInspectorButtonStays18PixelsAtTheBoxsLeftEdgeAndTellsTheClue
   ASSERT_NE(bv, nullptr);
   // The canvas shows the button (its hover rule has tests of its own).
   canvas().showInspectorButton(bv);
-  auto *button = canvas().getGesture().inspectorButton.get();
+  auto *button = canvas().getHover().inspectorButton.get();
   ASSERT_NE(button, nullptr);
   EXPECT_EQ(button->getWidth(), 18);
   // Entering it says what it does; leaving it clears the Clue window.
   ui::mouseMove(*button, {8, 8});
   ui::mouseMove(*button, {9, 9});
-  ASSERT_EQ(canvas().getGesture().inspectorButton.get(), button);
+  ASSERT_EQ(canvas().getHover().inspectorButton.get(), button);
   EXPECT_EQ(nb::clueShown(), std::make_pair(std::string("Object Actions"), std::string("Opens it")));
   ui::mouseMove(*window_, px(300, 300));
   EXPECT_EQ(nb::clueShown().second, "");
@@ -118,7 +118,7 @@ TEST_F(Overlays, TheInspectorButtonStays18PixelsAtTheBoxsLeftEdgeAndTellsTheClue
   object_attr_setfloat(&view_->ob, gensym("zoomfactor"), 2);
   settle();
   canvas().showInspectorButton(bv);
-  button = canvas().getGesture().inspectorButton.get();
+  button = canvas().getHover().inspectorButton.get();
   ASSERT_NE(button, nullptr);
   double x = 0, y = 0, w = 0, h = 0;
   button->getBoundsCanvasRelative(x, y, w, h);

@@ -39,7 +39,7 @@ class Connect : public GestureTest {
     object_attr_setvalueof(cord, gensym("midpoints"), 4, pts);
     return cord;
   }
-  const PatcherGesture &g() { return canvas().getGesture(); }
+  const CanvasHover &g() { return canvas().getHover(); }
   bool hovering(long hit, t_object *b, long detail) {
     return g().hoverHit == hit && g().hoverComponent.getComponent() == viewOf(b) && g().hoverDetail == detail;
   }
@@ -243,12 +243,12 @@ TEST_F(Connect, ShiftAtThePressInvertsTheSegmentedPreference) {
   show();
   const auto out = ioCentre(a_, 0, true);
   click(out.x, out.y, mods(SHIFT));
-  EXPECT_TRUE(g().segmentedConnection);
+  EXPECT_TRUE(canvas().isSegmentedConnection());
   canvas().cancelGesture();
   ui::pump(500);
   preferences_setlong("segpatchcords", 1);
   click(out.x, out.y, mods(SHIFT));
-  EXPECT_FALSE(g().segmentedConnection);
+  EXPECT_FALSE(canvas().isSegmentedConnection());
   canvas().cancelGesture();
 }
 
@@ -387,9 +387,9 @@ TEST_F(Deactivation, ASegmentDragEndsItsTransactionOnceAsOneStep) {
   focusWindow();
   press(200, 150);
   dragPath(200, 150, 200, 170, 4);
-  ASSERT_TRUE(g().transactionOpen);
+  ASSERT_TRUE(canvas().isTransactionOpen());
   deactivate();
-  ASSERT_TRUE(ui::pumpUntil([&] { return !g().transactionOpen; }, 5000));
+  ASSERT_TRUE(ui::pumpUntil([&] { return !canvas().isTransactionOpen(); }, 5000));
   dragPath(200, 170, 200, 190, 2);
   release(200, 190);
   EXPECT_EQ(undoName(), "movesegment");

@@ -230,7 +230,7 @@ TEST_F(MoveTest, ACancelledMoveLeavesNoUndoEntryAndPutsTheBoxBack) {
   EXPECT_RECT(b, 100, 100, 40, 20);
   EXPECT_FALSE(jpatchercontroller_canundo(controller()));
   EXPECT_FALSE(jpatchercontroller_insidetransaction(controller()));
-  EXPECT_FALSE(canvas().getGesture().transactionOpen);
+  EXPECT_FALSE(canvas().isTransactionOpen());
 }
 
 TEST_F(MoveTest, ABeginDuringAMoveEndsThatMoveAndStartsTheNewOne) {

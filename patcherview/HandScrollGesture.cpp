@@ -1,0 +1,12 @@
+// Scrolling the canvas by hand.
+#include "patcherview/HandScrollGesture.h"
+
+#include "patcherview/PatcherComponent.h"
+
+void HandScrollGesture::drag(const juce::MouseEvent &e) {
+  const auto offset = e.getOffsetFromDragStart();
+  const auto change = offset - offset_;
+  offset_ = offset;
+  if (change.isOrigin()) return;
+  canvas_.setViewPositionOrTarget(canvas_.viewPosition() - change);
+}

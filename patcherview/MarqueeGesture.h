@@ -1,0 +1,32 @@
+// A press on the empty canvas: a drag draws the marquee and selects what it
+// touches (cords too with Option; Shift toggles against the selection at the
+// first step), Command at the release offers the scale menu, and a double
+// click without a drag asks for a new object box.
+#pragma once
+
+#include "patcherview/CanvasGesture.h"
+
+class PatcherComponent;
+
+class MarqueeGesture : public CanvasGesture {
+ public:
+  /** The press point, in content pixels. */
+  MarqueeGesture(PatcherComponent &canvas, juce::Point<int> press);
+
+  void drag(const juce::MouseEvent &e) override;
+  void end(const juce::MouseEvent &e) override;
+  void cancel() override;
+
+  /** The band while one is drawn; false before the first step. */
+  bool getBand(juce::Rectangle<int> &rect) const;
+
+ private:
+  void markSelectedAtStart();
+  void repaintBand();
+
+  PatcherComponent &canvas_;
+  bool active_ = false;
+  juce::Rectangle<int> band_;
+
+  JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MarqueeGesture)
+};
