@@ -34,8 +34,6 @@ std::atomic<bool> g_quitting{false};
 std::mutex g_pendingLock;
 char g_pending[kMessageBytes] = "";
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 // Drops a last character that the byte limit cut in two.
 void cutAtCharacter(char *text) {
   size_t len = std::strlen(text);

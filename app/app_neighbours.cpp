@@ -14,8 +14,6 @@ namespace {
 
 using zel::asMethod;
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 WindowStandIn g_windows;
 void *jwindNew() { return nullptr; }
 long jwindCloseall() {

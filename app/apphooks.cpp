@@ -18,8 +18,6 @@ namespace {
 // The install dialog's flags.
 constexpr long kInstallDialogFlags = 0x24;
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 // The patcher of a window object when it is a patcher with a visible first
 // view, else null.
 t_object *visiblePatcherOf(t_object *window) {
@@ -33,8 +31,10 @@ t_object *visiblePatcherOf(t_object *window) {
 // Support values are kept at 32-bit float precision.
 double asFloat32(double v) { return static_cast<double>(static_cast<float>(v)); }
 
-void appendFloat(t_dictionary *d, const char *key, double v) { dictionary_appendfloat(d, sym(key), asFloat32(v)); }
-void appendOnOff(t_dictionary *d, const char *key, bool on) { dictionary_appendsym(d, sym(key), sym(on ? "on" : "off")); }
+void appendFloat(t_dictionary *d, const char *key, double v) { dictionary_appendfloat(d, gensym(key), asFloat32(v)); }
+void appendOnOff(t_dictionary *d, const char *key, bool on) {
+  dictionary_appendsym(d, gensym(key), gensym(on ? "on" : "off"));
+}
 
 }  // namespace
 
@@ -82,7 +82,7 @@ void zel_makesupportinfo(void) {
   for (const char *key : {"pollthrottle", "queuethrottle", "sysqelemthrottle"}) {
     char attr[32] = "set";
     std::strncat(attr, key, sizeof attr - 4);
-    dictionary_appendlong(d, sym(key), object_attr_getlong(x, sym(attr)));
+    dictionary_appendlong(d, gensym(key), object_attr_getlong(x, gensym(attr)));
   }
   appendFloat(d, "refreshrate", object_attr_getfloat(x, ps_refreshrate));
   appendFloat(d, "schedslop", object_attr_getfloat(x, ps_setslop));

@@ -13,6 +13,7 @@
 
 #include "app/interface_commands_internal.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/jdataview.h"
 #include "zel/jpatcher_document.h"
 #include "zel/patcherview.h"
@@ -29,15 +30,14 @@ constexpr long kReadOnlySlots = 4;  // the application's own slots 1 to 4
 t_class *g_class = nullptr;
 t_filepreferences *g_application = nullptr;
 
-t_symbol *S(const char *s) { return gensym(s); }
-t_symbol *none() { return gensym("<none>"); }
+t_symbol *none() { return ps_bracket_none; }
 bool emptyPath(t_symbol *s) { return !s || !s->s_name[0] || s == none(); }
 
 void *arg(long n) { return reinterpret_cast<void *>(static_cast<t_ptr_int>(n)); }
 
 // The provider's answer as a number.
 long ask(t_object *provider, const char *message, long slot) {
-  return static_cast<long>(reinterpret_cast<t_ptr_int>(object_method(provider, S(message), arg(slot))));
+  return static_cast<long>(reinterpret_cast<t_ptr_int>(object_method(provider, gensym(message), arg(slot))));
 }
 
 // ---- slots of the path layer
@@ -80,13 +80,13 @@ t_dictionary *patcherAttributes(t_symbol *title) {
   atom_setfloat(&place[2], kWindowRect.width);
   atom_setfloat(&place[3], kWindowRect.height);
   for (t_atom &a : colour) atom_setfloat(&a, 1);
-  dictionary_appendatoms(d, S("defrect"), 4, place);
+  dictionary_appendatoms(d, ps_defrect, 4, place);
   // One value, whatever the title holds: never parsed as attribute text.
-  dictionary_appendsym(d, S("title"), title ? title : S(""));
-  dictionary_appendatoms(d, S("bgcolor"), 4, colour);
-  dictionary_appendlong(d, S("presentation"), 0);
-  dictionary_appendlong(d, S("noedit"), 1);
-  dictionary_appendsym(d, S("toolbarid"), S("filepreferenceswindow"));
+  dictionary_appendsym(d, ps_title, title ? title : ps_);
+  dictionary_appendatoms(d, ps_bgcolor, 4, colour);
+  dictionary_appendlong(d, ps_presentation, 0);
+  dictionary_appendlong(d, ps_noedit, 1);
+  dictionary_appendsym(d, ps_toolbarid, ps_filepreferenceswindow);
   return d;
 }
 
@@ -96,15 +96,15 @@ t_object *newPatcher(t_symbol *title) {
   t_atom a;
   atom_setobj(&a, d);
   // Made outside whatever patcher is being built now.
-  t_object *building = S("#P")->s_thing;
-  S("#P")->s_thing = nullptr;
-  auto *p = static_cast<t_object *>(object_new_typed(S("nobox"), S("jpatcher"), 1, &a));
-  S("#P")->s_thing = building;
+  t_object *building = ps_pound_P->s_thing;
+  ps_pound_P->s_thing = nullptr;
+  auto *p = static_cast<t_object *>(object_new_typed(ps_nobox, ps_jpatcher, 1, &a));
+  ps_pound_P->s_thing = building;
   freeobject(reinterpret_cast<t_object *>(d));
   if (!p) return nullptr;
-  object_attr_setlong(p, S("locked"), 1);
-  object_attr_setlong(p, S("enablehscroll"), 0);
-  object_attr_setlong(p, S("enablevscroll"), 0);
+  object_attr_setlong(p, ps_locked, 1);
+  object_attr_setlong(p, ps_enablehscroll, 0);
+  object_attr_setlong(p, ps_enablevscroll, 0);
   return p;
 }
 
@@ -121,12 +121,12 @@ t_object *newViewer(t_object *patcher) {
   atom_setfloat(&rect[1], 0);
   atom_setfloat(&rect[2], kWindowRect.width);
   atom_setfloat(&rect[3], kWindowRect.height);
-  dictionary_appendsym(box, S("zelclass"), S("fpviewer"));
-  dictionary_appendatoms(box, S("patching_rect"), 4, rect);
-  dictionary_appendsym(box, S("fontname"), systemfontsym());
-  dictionary_appendfloat(box, S("fontsize"), 14);
-  dictionary_appendfloat(box, S("rowheight"), 22);
-  dictionary_appenddictionary(wrapper, S("box"), reinterpret_cast<t_object *>(box));
+  dictionary_appendsym(box, ps_zelclass, ps_fpviewer);
+  dictionary_appendatoms(box, ps_patching_rect, 4, rect);
+  dictionary_appendsym(box, ps_fontname, systemfontsym());
+  dictionary_appendfloat(box, ps_fontsize, 14);
+  dictionary_appendfloat(box, ps_rowheight, 22);
+  dictionary_appenddictionary(wrapper, ps_box, reinterpret_cast<t_object *>(box));
   t_object *made = newobject_fromdictionary(patcher, wrapper);
   freeobject(reinterpret_cast<t_object *>(wrapper));
   return made;
@@ -135,7 +135,7 @@ t_object *newViewer(t_object *patcher) {
 void buildWindow(t_filepreferences *x) {
   x->patcher = newPatcher(x->title);
   if (!x->patcher) return;
-  object_attach_byptr_register(x, x->patcher, S("nobox"));
+  object_attach_byptr_register(x, x->patcher, ps_nobox);
   t_object *box = newViewer(x->patcher);
   t_fpviewer *v = viewerCast(box);
   if (!v) {
@@ -143,9 +143,9 @@ void buildWindow(t_filepreferences *x) {
     return;
   }
   x->viewer = box;
-  object_attr_setobj(box, S("owner"), &x->ob);
+  object_attr_setobj(box, ps_owner, &x->ob);
   fpviewer_builddataview(v, x->showincludeincollective != 0);
-  object_attach_byptr_register(x, box, S("nobox"));
+  object_attach_byptr_register(x, box, ps_nobox);
 }
 
 t_object *firstView(t_filepreferences *x) { return x->patcher ? jpatcher_get_firstview(x->patcher) : nullptr; }
@@ -162,7 +162,7 @@ void addRow(t_filepreferences *x, t_object *dv, long slot) {
   jdataview_addrow(dv, row);
   jdataview_enablerow(dv, row, slotReadOnly(x, slot) ? 0 : 1);
   jdataview_showrow(dv, row);
-  if (x->owner) jdataview_enablecell(dv, S("recursive"), row, (slotFlags(x, slot) & PATH_SLOT_COLLECTIVE) ? 0 : 1);
+  if (x->owner) jdataview_enablecell(dv, ps_recursive, row, (slotFlags(x, slot) & PATH_SLOT_COLLECTIVE) ? 0 : 1);
 }
 
 std::vector<long> rowSlots(t_object *dv) {
@@ -189,13 +189,13 @@ std::vector<long> selectedSlots(t_filepreferences *x) {
 t_zel_err addPath(t_filepreferences *x, t_symbol *, long, t_atom *, t_atom *) {
   const long slot = slotCount(x) + 1;
   if (x->owner) {
-    object_method(x->owner, S("pathslot_addslot"), arg(slot), nullptr, arg(1), nullptr);
+    object_method(x->owner, ps_pathslot_addslot, arg(slot), nullptr, arg(1), nullptr);
     if (x->patcher) updatePaths(x);
     return KERR_NONE;
   }
   char name[64];
   std::snprintf(name, sizeof name, "userpath_%ld", slot);
-  storeAppSlot(slot, Slot{S(name), none(), PATH_SLOT_SUBFOLDERS});
+  storeAppSlot(slot, Slot{gensym(name), none(), PATH_SLOT_SUBFOLDERS});
   afterEdit(x);
   return KERR_NONE;
 }
@@ -220,7 +220,7 @@ t_zel_err removePath(t_filepreferences *x, t_symbol *, long, t_atom *, t_atom *)
   for (long slot : slots) {
     if (slotReadOnly(x, slot)) continue;
     if (x->owner) {
-      object_method(x->owner, S("pathslot_removeslot"), arg(slot));
+      object_method(x->owner, ps_pathslot_removeslot, arg(slot));
       if (x->patcher) updatePaths(x);
     } else {
       removeAppSlot(x, slot);
@@ -235,16 +235,16 @@ t_zel_err listPaths(t_filepreferences *x, t_symbol *, long, t_atom *, t_atom *) 
   t_handle handle = nullptr;
   const char *text = nullptr;
   if (x->owner) {
-    block.reset(static_cast<char *>(object_method(x->owner, S("pathslot_listpaths"))));
+    block.reset(static_cast<char *>(object_method(x->owner, ps_pathslot_listpaths)));
     text = block.get();
   } else {
-    auto **list = reinterpret_cast<t_pathlink **>(S("__pathlist_search__")->s_thing);
+    auto **list = reinterpret_cast<t_pathlink **>(ps___pathlist_search__->s_thing);
     handle = path_tobuffer(list ? *list : nullptr);
     text = handle ? *handle : nullptr;
   }
-  if (t_object *editor = static_cast<t_object *>(object_new(S("nobox"), S("jed"), (void *)nullptr, (void *)0))) {
-    object_method(editor, S("settext"), (void *)(text ? text : ""), S("utf-8"));
-    object_attr_setsym(editor, S("title"), gensym_tr("Path List"));
+  if (t_object *editor = static_cast<t_object *>(object_new(ps_nobox, ps_jed, (void *)nullptr, (void *)0))) {
+    object_method(editor, ps_settext, (void *)(text ? text : ""), ps_utf_8);
+    object_attr_setsym(editor, ps_title, gensym_tr("Path List"));
   }
   if (handle) sysmem_freehandle(handle);
   return KERR_NONE;
@@ -258,9 +258,9 @@ t_zel_err revealInFinder(t_filepreferences *x, t_symbol *, long, t_atom *, t_ato
     short folder = 0;
     if (path_nameconform(path->s_name, native, PATH_STYLE_NATIVE, PATH_TYPE_NATIVE) != 0) continue;
     if (path_frompathname(native, &folder, name) != 0 || !folder) continue;
-    auto *workspace = static_cast<t_object *>(object_new(S("nobox"), S("workspace")));
+    auto *workspace = static_cast<t_object *>(object_new(ps_nobox, ps_workspace));
     if (!workspace) continue;
-    object_method(workspace, S("revealinfinder"), arg(folder), name);
+    object_method(workspace, ps_revealinfinder, arg(folder), name);
     freeobject(workspace);
   }
   return KERR_NONE;
@@ -284,19 +284,19 @@ void *updateCommand(t_filepreferences *x, t_symbol *command, long *flag) {
 void refreshCommands(t_filepreferences *x) {
   t_object *view = firstView(x);
   if (!view) return;
-  object_method(view, S("commandupdate"));
+  object_method(view, ps_commandupdate);
   // The toolbar's buttons ask their enable functions again.
-  if (zgetfn(view, S("invalidatetoolbar"))) object_method(view, S("invalidatetoolbar"));
+  if (zgetfn(view, ps_invalidatetoolbar)) object_method(view, ps_invalidatetoolbar);
 }
 
 void doShow(t_filepreferences *x) {
   if (!x->patcher) buildWindow(x);
   if (!x->patcher) return;
-  object_method(x->patcher, S("vis"));
+  object_method(x->patcher, ps_vis);
   t_object *view = firstView(x);
-  if (view) object_attr_setobj(view, S("owner"), &x->ob);
+  if (view) object_attr_setobj(view, ps_owner, &x->ob);
   updatePaths(x);
-  if (view) object_method(view, S("commandupdate"));
+  if (view) object_method(view, ps_commandupdate);
 }
 
 void forgetPatcher(t_filepreferences *x) {
@@ -306,9 +306,9 @@ void forgetPatcher(t_filepreferences *x) {
 }
 
 t_zel_err notify(t_filepreferences *x, t_symbol *, t_symbol *msg, void *sender, void *) {
-  if (!sender || (msg != S("free") && msg != S("willfree"))) return KERR_NONE;
+  if (!sender || (msg != ps_free && msg != ps_willfree)) return KERR_NONE;
   if (sender == x->patcher) {
-    object_notify(x, S("wclose"), nullptr);
+    object_notify(x, ps_wclose, nullptr);
     forgetPatcher(x);
   } else if (sender == x->viewer) {
     object_detach_byptr(x, x->viewer);
@@ -325,7 +325,7 @@ void *newWindow(t_symbol *, long argc, t_atom *argv) {
   x->title = gensym_tr("File Preferences");
   x->showincludeincollective = 0;
   // Registered, so that a creator can attach and hear "wclose".
-  object_register(S("nobox"), symbol_unique(), x);
+  object_register(ps_nobox, symbol_unique(), x);
   return x;
 }
 
@@ -349,13 +349,13 @@ void initWindowClass() {
   class_addcommand(c, asMethod(removePath), asMethod(removeEnabled), nullptr, "removepath");
   class_addcommand(c, asMethod(listPaths), asMethod(listEnabled), nullptr, "listpaths");
   class_addcommand(c, asMethod(revealInFinder), asMethod(revealEnabled), nullptr, "revealinfinder");
-  class_addattr(c, attr_offset_new("owner", S("object"), 0x200, nullptr, nullptr,
-                                   (long)offsetof(t_filepreferences, owner)));
-  class_addattr(c, attr_offset_new("title", S("symbol"), 0, nullptr, nullptr, (long)offsetof(t_filepreferences, title)));
-  class_addattr(c, attr_offset_new("showincludeincollective", S("char"), 0x200, nullptr, nullptr,
+  class_addattr(c,
+                attr_offset_new("owner", ps_object, 0x200, nullptr, nullptr, (long)offsetof(t_filepreferences, owner)));
+  class_addattr(c, attr_offset_new("title", ps_symbol, 0, nullptr, nullptr, (long)offsetof(t_filepreferences, title)));
+  class_addattr(c, attr_offset_new("showincludeincollective", ps_char, 0x200, nullptr, nullptr,
                                    (long)offsetof(t_filepreferences, showincludeincollective)));
-  class_attr_addattr_parse(c, "showincludeincollective", "default", S("char"), 0, "0");
-  class_register(S("nobox"), c);
+  class_attr_addattr_parse(c, "showincludeincollective", "default", ps_char, 0, "0");
+  class_register(ps_nobox, c);
   g_class = c;
 }
 
@@ -368,8 +368,9 @@ t_filepreferences *windowCast(t_object *x) {
 // ---- the slot store
 
 long slotCount(t_filepreferences *x) {
-  if (x->owner) return std::max(0L, static_cast<long>(reinterpret_cast<t_ptr_int>(
-                                        object_method(x->owner, S("pathslot_getprefsize")))));
+  if (x->owner)
+    return std::max(0L,
+                    static_cast<long>(reinterpret_cast<t_ptr_int>(object_method(x->owner, ps_pathslot_getprefsize))));
   return path_getprefsize(PATH_PREF_SEARCH);
 }
 
@@ -381,14 +382,14 @@ bool slotReadOnly(t_filepreferences *x, long slot) {
 t_symbol *slotName(t_filepreferences *x, long slot) {
   if (!x->owner) return appSlot(slot).name;
   t_symbol *name = nullptr;
-  object_method(x->owner, S("pathslot_getname"), arg(slot), &name);
-  return name ? name : S("");
+  object_method(x->owner, ps_pathslot_getname, arg(slot), &name);
+  return name ? name : ps_;
 }
 
 t_symbol *slotPath(t_filepreferences *x, long slot) {
   if (!x->owner) return appSlot(slot).path;
   t_symbol *path = nullptr;
-  object_method(x->owner, S("pathslot_getpath"), arg(slot), &path);
+  object_method(x->owner, ps_pathslot_getpath, arg(slot), &path);
   return emptyPath(path) ? none() : path;
 }
 
@@ -398,22 +399,22 @@ long slotFlags(t_filepreferences *x, long slot, bool *written) {
   // A value no provider writes tells whether it wrote one.
   constexpr long kUnwritten = -0x7fff;
   long flags = kUnwritten;
-  object_method(x->owner, S("pathslot_getflags"), arg(slot), &flags);
+  object_method(x->owner, ps_pathslot_getflags, arg(slot), &flags);
   if (flags != kUnwritten) return flags;
   if (written) *written = false;
   return 0;
 }
 
 bool slotValid(t_filepreferences *x, long slot) {
-  if (!x->owner || !zgetfn(x->owner, S("pathslot_isvalid"))) return true;
+  if (!x->owner || !zgetfn(x->owner, ps_pathslot_isvalid)) return true;
   return ask(x->owner, "pathslot_isvalid", slot) != 0;
 }
 
 bool setSlotName(t_filepreferences *x, long slot, t_symbol *name) {
   if (slot < 1 || slotReadOnly(x, slot)) return false;
-  if (!name) name = S("");
+  if (!name) name = ps_;
   if (x->owner) {
-    object_method(x->owner, S("pathslot_setname"), arg(slot), name);
+    object_method(x->owner, ps_pathslot_setname, arg(slot), name);
     return true;
   }
   Slot s = appSlot(slot);
@@ -426,7 +427,7 @@ bool setSlotPath(t_filepreferences *x, long slot, t_symbol *path) {
   if (slot < 1 || slotReadOnly(x, slot)) return false;
   if (emptyPath(path)) path = none();
   if (x->owner) {
-    object_method(x->owner, S("pathslot_setpath"), arg(slot), path);
+    object_method(x->owner, ps_pathslot_setpath, arg(slot), path);
     return true;
   }
   Slot s = appSlot(slot);
@@ -442,7 +443,7 @@ bool setSlotPath(t_filepreferences *x, long slot, t_symbol *path) {
 bool setSlotFlags(t_filepreferences *x, long slot, long flags) {
   if (slot < 1 || slotReadOnly(x, slot)) return false;
   if (x->owner) {
-    object_method(x->owner, S("pathslot_setflags"), arg(slot), arg(flags));
+    object_method(x->owner, ps_pathslot_setflags, arg(slot), arg(flags));
     return true;
   }
   Slot s = appSlot(slot);
@@ -497,7 +498,7 @@ t_object *dataviewOf(t_object *window) {
 void zel_filepreferences(t_object *, t_symbol *, long, t_atom *) {
   if (!zel::app::commands::editorEdition() || !g_class) return;
   if (!g_application)
-    g_application = static_cast<t_filepreferences *>(object_new_typed(S("nobox"), S("filepreferences"), 0, nullptr));
+    g_application = static_cast<t_filepreferences *>(object_new_typed(ps_nobox, ps_filepreferences, 0, nullptr));
   if (g_application) doShow(g_application);
 }
 

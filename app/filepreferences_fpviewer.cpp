@@ -11,6 +11,7 @@
 
 #include "dataview/jdataview.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/jcolor.h"
 #include "zel/jdataview.h"
 #include "zel/jgraphics_color.h"
@@ -28,8 +29,6 @@ constexpr t_atom_ulong kBoxFlags = 71;
 
 t_class *g_class = nullptr;
 t_fpviewer *g_last = nullptr;
-
-t_symbol *S(const char *s) { return gensym(s); }
 
 struct Column {
   const char *name, *label;
@@ -69,11 +68,11 @@ void cellText(t_fpviewer *v, t_symbol *column, void *row, char *buf, long size) 
   t_filepreferences *w = cellOwner(v, row, &slot);
   if (!w || !column) return;
   // snprintf cuts a long text to the buffer's size minus one.
-  if (column == S("name"))
+  if (column == ps_name)
     std::snprintf(buf, (size_t)size, "%s", slotName(w, slot)->s_name);
-  else if (column == S("path"))
+  else if (column == ps_path)
     std::snprintf(buf, (size_t)size, "%s", slotPath(w, slot)->s_name);
-  else if (column == S("slot"))
+  else if (column == ps_slot)
     std::snprintf(buf, (size_t)size, "%ld", slot);
 }
 
@@ -85,12 +84,12 @@ void cellValue(t_fpviewer *v, t_symbol *column, void *row, t_atom_long *count, t
   t_filepreferences *w = cellOwner(v, row, &slot);
   if (!w || !out || room < 1) return;
   bool written = true;
-  if (column == S("slot")) {
+  if (column == ps_slot) {
     atom_setlong(out, slot);
-  } else if (column == S("recursive")) {
+  } else if (column == ps_recursive) {
     const long flags = slotFlags(w, slot, &written);
     atom_setlong(out, written ? (flags & PATH_SLOT_SUBFOLDERS) : 1);
-  } else if (column == S("includeincollective")) {
+  } else if (column == ps_includeincollective) {
     const long flags = slotFlags(w, slot, &written);
     atom_setlong(out, written && (flags & PATH_SLOT_COLLECTIVE) ? 1 : 0);
   } else {
@@ -102,14 +101,14 @@ void cellValue(t_fpviewer *v, t_symbol *column, void *row, t_atom_long *count, t
 void cellTextColor(t_fpviewer *v, t_symbol *column, void *row, t_jrgba *colour) {
   long slot = 0;
   t_filepreferences *w = cellOwner(v, row, &slot);
-  if (!w || !colour || column != S("path")) return;
+  if (!w || !colour || column != ps_path) return;
   if (!slotValid(w, slot)) jrgba_set(colour, 0.8, 0, 0, 1);
 }
 
 void cellFileTypes(t_fpviewer *, t_symbol *column, void *, t_atom_long *count, t_fourcc **types,
                    t_atom_long *freeit) {
   static t_fourcc folders[1] = {('f' << 24) | ('o' << 16) | ('l' << 8) | 'd'};
-  const bool path = column == S("path");
+  const bool path = column == ps_path;
   if (count) *count = path ? 1 : 0;
   if (types) *types = path ? folders : nullptr;
   if (freeit) *freeit = 0;
@@ -124,14 +123,14 @@ char *text(t_symbol *s) { return const_cast<char *>(s->s_name); }
 
 void columnClue(t_fpviewer *, t_jcolumn *c, void *, char **group, char **id, char *isclue) {
   if (!c || !jcolumn_getname(c) || !group || !id) return;
-  *group = text(S("filepreferenceswindow"));
+  *group = text(ps_filepreferenceswindow);
   *id = text(jcolumn_getname(c));
   if (isclue) *isclue = 1;
 }
 
 void cellClue(t_fpviewer *, t_symbol *column, void *, char **group, char **id, char *ismessage, char *usertext) {
   if (!column || !group || !id) return;
-  *group = text(S("filepreferenceswindow"));
+  *group = text(ps_filepreferenceswindow);
   *id = text(column);
   if (ismessage) *ismessage = 1;
   if (usertext) *usertext = 0;
@@ -145,7 +144,7 @@ void textComponent(t_fpviewer *v, t_symbol *column, void *row, t_atom_long *type
   t_filepreferences *w = cellOwner(v, row, &slot);
   const bool editable = w && !slotReadOnly(w, slot);
   if (type) *type = editable ? kText : kPlain;
-  if (options) *options = editable ? (column == S("path") ? kPathOptions : kNameOptions) : 0;
+  if (options) *options = editable ? (column == ps_path ? kPathOptions : kNameOptions) : 0;
 }
 
 void checkComponent(t_fpviewer *, t_symbol *, void *, t_atom_long *type, t_atom_long *options, t_symbol **) {
@@ -185,7 +184,7 @@ void flagSetValue(t_fpviewer *v, void *row, long argc, t_atom *argv, long bit) {
   const long flags = (atom_getlong(argv) ? bit : 0) | (old & ~bit);
   if (!setSlotFlags(w, slot, flags)) return;
   if (bit == PATH_SLOT_COLLECTIVE && v->dv)
-    jdataview_enablecell(v->dv, S("recursive"), row, (flags & PATH_SLOT_COLLECTIVE) ? 0 : 1);
+    jdataview_enablecell(v->dv, ps_recursive, row, (flags & PATH_SLOT_COLLECTIVE) ? 0 : 1);
   afterEdit(w);
 }
 
@@ -198,7 +197,7 @@ void embeddedSetValue(t_fpviewer *v, t_symbol *, void *row, long argc, t_atom *a
 }
 
 void refreshOwner(t_fpviewer *v) {
-  if (v->owner) object_method(v->owner, S("refreshcommands"));
+  if (v->owner) object_method(v->owner, ps_refreshcommands);
 }
 void selected(t_fpviewer *v, t_symbol *, void *) { refreshOwner(v); }
 void unselected(t_fpviewer *v) { refreshOwner(v); }
@@ -230,7 +229,7 @@ t_jrgba colourOf(const double *c) { return t_jrgba{c[0], c[1], c[2], c[3]}; }
 
 t_jrgba theme(const char *id, t_jrgba fallback) {
   t_jrgba c = fallback;
-  if (jcolor_getcolor(S(id), &c, &c) != KERR_NONE) c = fallback;
+  if (jcolor_getcolor(gensym(id), &c, &c) != KERR_NONE) c = fallback;
   return c;
 }
 
@@ -264,9 +263,9 @@ void freeViewer(t_fpviewer *v) {
 }
 
 void addColour(t_class *c, const char *name, size_t offset) {
-  class_addattr(c, attr_offset_array_new(name, S("float64"), 4, 0, nullptr, asMethod(jgraphics_attr_setrgba), 0,
-                                         (long)offset));
-  class_attr_addattr_parse(c, name, "paint", S("long"), 0, "1");
+  class_addattr(
+      c, attr_offset_array_new(name, ps_float64, 4, 0, nullptr, asMethod(jgraphics_attr_setrgba), 0, (long)offset));
+  class_attr_addattr_parse(c, name, "paint", ps_long, 0, "1");
 }
 
 }  // namespace
@@ -294,23 +293,23 @@ bool fpviewer_builddataview(t_fpviewer *v, bool embedded) {
   jdataview_setselectcolor(dv, &selection);
   jdataview_setdragenabled(dv, 0);
   jdataview_setcanselectmultiple(dv, 1);
-  jdataview_setcolumnheadercluemsg(dv, S("columnclue"));
+  jdataview_setcolumnheadercluemsg(dv, ps_columnclue);
   for (const Column &k : kColumns) {
     if (k.name == std::string_view("includeincollective") && !embedded) continue;
-    t_jcolumn *c = jdataview_addcolumn(dv, S(k.name), nullptr);
+    t_jcolumn *c = jdataview_addcolumn(dv, gensym(k.name), nullptr);
     if (!c) continue;
-    jcolumn_setlabel(c, k.translated ? gensym_tr(k.label) : S(k.label));
+    jcolumn_setlabel(c, k.translated ? gensym_tr(k.label) : gensym(k.label));
     jcolumn_setwidth(c, k.width);
     jcolumn_setminwidth(c, k.minimum);
     jcolumn_setmaxwidth(c, k.maximum);
     jcolumn_setnumeric(c, k.numeric ? 1 : 0);
     jcolumn_sethideable(c, k.hideable ? 1 : 0);
-    jcolumn_setcellcluemsg(c, S("cellclue"));
+    jcolumn_setcellcluemsg(c, ps_cellclue);
     if (k.name != std::string_view("slot")) {
       jcolumn_setrowcomponentmsg(c, message(k.name, "_rowcomponent"));
       jcolumn_setvaluemsg(c, message(k.name, "_setvalue"), nullptr, nullptr);
     }
-    if (k.name == std::string_view("path")) jcolumn_setcelltextcolormsg(c, S("getcelltextcolor"));
+    if (k.name == std::string_view("path")) jcolumn_setcelltextcolormsg(c, ps_getcelltextcolor);
   }
   for (auto [attr, id] : {std::pair{"selectcolor", "inspector_selectedrow"},
                           {"rowcolor1", "inspector_background"},
@@ -318,7 +317,7 @@ bool fpviewer_builddataview(t_fpviewer *v, bool embedded) {
                           {"headertextcolor", "zelwindow_posttext"},
                           {"headerbgcolor", "inspector_header_background"},
                           {"headerlinecolor", "inspector_headerline"}})
-    jcolor_linkcolor(dv, S(id), S(attr));
+    jcolor_linkcolor(dv, gensym(id), gensym(attr));
   jdataview_setautosizerightcolumn(dv, 1);
   return true;
 }
@@ -353,15 +352,16 @@ void fpviewer_initclass() {
   cant(doubleClick, "doubleclick");
   cant(selected, "selected");
   cant(unselected, "unselected");
-  class_addattr(c, attr_offset_new("dv", S("object"), 0x202, nullptr, nullptr, (long)offsetof(t_fpviewer, dv)));
+  class_addattr(c, attr_offset_new("dv", ps_object, 0x202, nullptr, nullptr, (long)offsetof(t_fpviewer, dv)));
   addColour(c, "brgba", offsetof(t_fpviewer, brgba));
   addColour(c, "frgba", offsetof(t_fpviewer, frgba));
   addColour(c, "frgba2", offsetof(t_fpviewer, frgba2));
-  class_addattr(c, attr_offset_new("rowheight", S("float64"), 0, nullptr, nullptr, (long)offsetof(t_fpviewer, rowheight)));
-  class_attr_addattr_parse(c, "rowheight", "default", S("float64"), 0, "14.");
-  class_addattr(c, attr_offset_new("owner", S("object"), 0x200, nullptr, nullptr, (long)offsetof(t_fpviewer, owner)));
-  class_attr_addattr_parse(c, "patching_rect", "default", S("atom"), 0, "0. 0. 200. 200.");
-  class_register(S("box"), c);
+  class_addattr(c,
+                attr_offset_new("rowheight", ps_float64, 0, nullptr, nullptr, (long)offsetof(t_fpviewer, rowheight)));
+  class_attr_addattr_parse(c, "rowheight", "default", ps_float64, 0, "14.");
+  class_addattr(c, attr_offset_new("owner", ps_object, 0x200, nullptr, nullptr, (long)offsetof(t_fpviewer, owner)));
+  class_attr_addattr_parse(c, "patching_rect", "default", ps_atom, 0, "0. 0. 200. 200.");
+  class_register(ps_box, c);
   g_class = c;
 }
 

@@ -23,7 +23,6 @@ namespace zel::app::menus {
 namespace {
 
 using zel::uikit::menus::hasMethod;
-using zel::uikit::menus::sym;
 
 constexpr long fourcc(const char (&s)[5]) {
   return (long)((uint32_t)(uint8_t)s[0] << 24 | (uint32_t)(uint8_t)s[1] << 16 | (uint32_t)(uint8_t)s[2] << 8 |
@@ -55,9 +54,9 @@ void refreshPasteFrom(t_jm *menu) {
   // clears them first: wait for the next opening.
   if (eventcontext_insideclass(1)) return;
   for (PasteFrom &p : g_pasteFrom) {
-    if (reference->id != sym(p.menu) || p.fresh) continue;
+    if (reference->id != gensym(p.menu) || p.fresh) continue;
     p.fresh = true;
-    jmenu_command_invalidate(sym(p.command), nullptr, ps_zel->s_thing);
+    jmenu_command_invalidate(gensym(p.command), nullptr, ps_zel->s_thing);
   }
 }
 
@@ -70,7 +69,6 @@ long watchpointCount() { return wiretap_count(); }
 }  // namespace zel::app::menus
 
 using namespace zel::app::menus;
-using zel::uikit::menus::sym;
 
 extern "C" {
 

@@ -24,7 +24,6 @@
 namespace zel::app::commands {
 namespace {
 
-using zel::uikit::menus::sym;
 
 constexpr long kEditorBits = 0x01 | 0x20;
 
@@ -77,7 +76,7 @@ void zel_newfromclipboard(t_object *, t_symbol *, long, t_atom *) {
   if (!editorEdition()) return;
   auto *clip = static_cast<t_object *>(object_new(ps_nobox, ps_clipboard));
   if (!clip) return;
-  object_method(clip, sym("newfrom"));
+  object_method(clip, ps_newfrom);
   object_free(clip);
 }
 
@@ -194,7 +193,6 @@ using zel::app::commands::traceWait;
 extern "C" {
 
 void menuload(void) {
-  using zel::uikit::menus::sym;
   t_fourcc types[16] = {};
   short count = 0;
   typelist_make(types, 0x4D, &count);

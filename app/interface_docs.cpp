@@ -15,13 +15,13 @@
 #include "patcheredit/jbox_assist.h"
 #include "app/startup.h"
 #include "uikit/jmenu_internal.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/keystate.h"
 
 namespace zel::app::commands {
 namespace {
 
-using zel::uikit::menus::sym;
 
 // Where the maker's pages are: settings, with their fixed paths.
 const char *const kReleaseNotesKey = "releasenotesaddress";
@@ -34,7 +34,7 @@ const char *const kDefaultSite = "https://zel.tarvo.example";
 std::string siteAddress(const char *key) {
   t_symbol *s = nullptr;
   if (t_dictionary *d = simpleprefs_dictionary())
-    if (dictionary_getsym(d, sym(key), &s) == KERR_NONE && s && s->s_name[0]) return s->s_name;
+    if (dictionary_getsym(d, gensym(key), &s) == KERR_NONE && s && s->s_name[0]) return s->s_name;
   return kDefaultSite;
 }
 
@@ -94,13 +94,13 @@ void getEngine(const char *key, t_symbol *receiver) {
 // Adds the name to the engine preference's "enumvals" once.
 void installEngine(const char *key, long argc, t_atom *argv) {
   if (argc < 1 || !argv) return;
-  if (argc > 1 && atom_getsym(argv + 1) != sym(kPlatformName)) return;
+  if (argc > 1 && atom_getsym(argv + 1) != gensym(kPlatformName)) return;
   t_symbol *name = atom_getsym(argv);
   t_object *app = ps_zel->s_thing;
   if (!app) return;
   long count = 0;
   t_atom *values = nullptr;
-  if (object_attr_attr_getvalueof(app, sym(key), ps_enumvals, &count, &values) != KERR_NONE) return;
+  if (object_attr_attr_getvalueof(app, gensym(key), ps_enumvals, &count, &values) != KERR_NONE) return;
   for (long i = 0; i < count; ++i)
     if (atom_getsym(values + i) == name) {
       sysmem_freeptr(values);
@@ -111,7 +111,7 @@ void installEngine(const char *key, long argc, t_atom *argv) {
   t_atom added;
   atom_setsym(&added, name);
   out.push_back(added);
-  object_attr_attr_setvalueof(app, sym(key), ps_enumvals, (long)out.size(), out.data());
+  object_attr_attr_setvalueof(app, gensym(key), ps_enumvals, (long)out.size(), out.data());
   sysmem_freeptr(values);
 }
 
@@ -229,7 +229,7 @@ void zel_startuptour(t_object *, t_symbol *s, long, t_atom *) {
 
 void zel_openhelp(t_object *x, t_symbol *s, long argc, t_atom *argv) {
   if (argc < 1 || !argv) return;
-  defer_low(x, zel::uikit::menus::fn(openHelpDeferred), s, (short)(argc > 2 ? 2 : argc), argv);
+  defer_low(x, zel::asMethod(openHelpDeferred), s, (short)(argc > 2 ? 2 : argc), argv);
 }
 
 void zel_gfxengine(t_object *, t_symbol *, long argc, t_atom *argv) { setEngine("gfxengine", argc, argv, false); }

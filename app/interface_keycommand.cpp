@@ -15,8 +15,6 @@
 namespace zel::app::keycommands {
 namespace {
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 t_hashtab *g_commands = nullptr;      // context -> context table
 t_hashtab *g_insertobjects = nullptr;  // class name -> key (not freed)
 // Record -> instructions text. Keyed by the record, which the context
@@ -29,7 +27,7 @@ t_symbol *symbolAt(const t_atom *a) { return atom_gettype(a) == atomtype_sym ? a
 // symbol of its text, as the canvas asks for it.
 t_symbol *nameAt(const t_atom *a) {
   if (atom_gettype(a) != atomtype_long) return symbolAt(a);
-  return sym(std::to_string((long long)atom_getlong(a)).c_str());
+  return gensym(std::to_string((long long)atom_getlong(a)).c_str());
 }
 
 t_atomarray *asRecord(t_object *o) {

@@ -14,7 +14,6 @@
 namespace zel::app::commands {
 namespace {
 
-using zel::uikit::menus::sym;
 
 constexpr long kDocuments = 0x1;
 

@@ -12,12 +12,12 @@
 #include "platform/cocoa_utils.h"
 #include "uikit/jmenu_internal.h"
 #include "zel/host/files.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/keystate.h"
 
 namespace {
 
-using zel::uikit::menus::sym;
 
 struct t_windowitem {
   t_object ob;
@@ -64,7 +64,7 @@ extern "C" {
 
 t_object *windowitem_new(t_object *owner, void *spare) {
   if (!g_windowitemClass) {
-    t_class *c = class_new("windowitem", zel::uikit::menus::fn(windowitem_new), nullptr, sizeof(t_windowitem),
+    t_class *c = class_new("windowitem", zel::asMethod(windowitem_new), nullptr, sizeof(t_windowitem),
                            nullptr, atomtype_cant, atomtype_cant, 0);
     class_register(ps_nobox, c);
     g_windowitemClass = c;

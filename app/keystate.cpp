@@ -12,8 +12,6 @@
 
 namespace {
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 // The modifier bits of CurrentOptionKeysDown.
 constexpr short kCommandBit = 0x100, kShiftBit = 0x200, kCapsBit = 0x400, kOptionBit = 0x800, kControlBit = 0x1000;
 

@@ -23,8 +23,6 @@ namespace {
 
 using zel::asMethod;
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 struct Options {
   std::mutex lock;
   std::map<t_object *, OptionBinding> bindings;
@@ -41,7 +39,7 @@ std::vector<t_preferences_client> &clients() {
 
 void setAttrSymbol(t_class *c, const char *key, const char *name, const std::string &value) {
   t_atom a;
-  atom_setsym(&a, sym(value.c_str()));
+  atom_setsym(&a, gensym(value.c_str()));
   class_attr_addattr_atoms(c, key, name, ps_symbol, 0, 1, &a);
 }
 
@@ -74,13 +72,13 @@ void replaceAccessors(t_object *owner, t_object *attr, method get, method set) {
 t_object *define(t_class *c, t_object *owner, const char *key, const char *type, const char *label,
                  const char *style, const char *category, long attrflags, method get, method set, long flags) {
   if (!c || !key) return nullptr;
-  t_object *attr = class_attr_get(c, sym(key));
+  t_object *attr = class_attr_get(c, gensym(key));
   if (attr) {
     preferences_addattrattrs(c, key, label, category, style, nullptr, nullptr, flags);
     replaceAccessors(owner, attr, get, set);
     return attr;
   }
-  attr = attribute_new(key, sym(type ? type : "atom"), attrflags, get, set);
+  attr = attribute_new(key, gensym(type ? type : "atom"), attrflags, get, set);
   if (!attr || class_addattr(c, attr) != KERR_NONE) return nullptr;
   preferences_addattrattrs(c, key, label, category, style, nullptr, nullptr, flags);
   return attr;
@@ -89,7 +87,7 @@ t_object *define(t_class *c, t_object *owner, const char *key, const char *type,
 t_object *defineOption(t_class *c, const char *key, const char *label, const char *category, char *option,
                        method notify, long flags) {
   if (!c || !key) return nullptr;
-  t_object *attr = class_attr_get(c, sym(key));
+  t_object *attr = class_attr_get(c, gensym(key));
   if (!attr) {
     // Without an option the accessors find no byte and store nothing.
     attr = attribute_new(key, ps_char, 0, asMethod(preferences_attr_getoption),

@@ -14,14 +14,12 @@
 namespace zel::app::prefs {
 namespace {
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 const char *const kObsolete[] = {"fallback_fontname", "objectpalette_bgcolor", "setmixerasyncmode",
                                  "politeautocompletion"};
 
 bool obsolete(t_symbol *key) {
   for (const char *o : kObsolete)
-    if (key == sym(o)) return true;
+    if (key == gensym(o)) return true;
   return false;
 }
 

@@ -24,8 +24,6 @@ namespace {
 
 using zel::asMethod;
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 constexpr const char *kFileName = "zelpreferences.zelpref";
 // The host edition leaves its settings to the host.
 constexpr uint32_t kHostEdition = 0x08;
@@ -76,7 +74,7 @@ void registerWatcher() {
 
 void setIfPresent(t_zelobj *x, const char *key, const t_atom &value) {
   t_atom v = value;
-  if (object_attr_get(x, sym(key))) object_attr_setvalueof(x, sym(key), 1, &v);
+  if (object_attr_get(x, gensym(key))) object_attr_setvalueof(x, gensym(key), 1, &v);
 }
 
 void freeFileRead() {

@@ -12,8 +12,6 @@ namespace {
 
 using zel::asMethod;
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 // ---- the preferences window's methods
 
 t_zel_err inspectorRect(t_object *, t_rect *r) {
@@ -26,7 +24,7 @@ void inspectorCustomize(t_object *, t_object *inspector) {
   object_attr_setlong(inspector, ps_name_width, 336);
   object_attr_setlong(inspector, ps_cluelookupattr, 1);
 }
-t_symbol *inspectorTitle(t_object *) { return sym(str_tr("Preferences")); }
+t_symbol *inspectorTitle(t_object *) { return gensym(str_tr("Preferences")); }
 t_symbol *inspectorClueClass(t_object *) { return ps_zel; }
 void inspectorFontAttr(t_object *, t_symbol **name, t_symbol **size, t_symbol **face) {
   if (name) *name = ps_default_fontname;
@@ -35,7 +33,7 @@ void inspectorFontAttr(t_object *, t_symbol **name, t_symbol **size, t_symbol **
 }
 t_symbol *inspectorToolbarId(t_object *) { return ps_preferenceswindow_group; }
 long commandEnable(t_object *, t_symbol *command) { return command == ps_showprefsfolder; }
-t_symbol *inspectorCommonTab(t_object *) { return sym(str_tr("Patching")); }
+t_symbol *inspectorCommonTab(t_object *) { return gensym(str_tr("Patching")); }
 
 // Shows the settings folder through a workspace object, when one can be made.
 void showPrefsFolder(t_object *, t_symbol *, long, t_atom *, t_atom *result) {

@@ -23,7 +23,6 @@ namespace {
 
 using zel::asMethod;
 
-t_symbol *sym(const char *s) { return gensym(s ? s : ""); }
 t_symbol *empty() { return ps_; }
 
 // The longest path text the path preferences look at.
@@ -79,7 +78,7 @@ t_zel_err answerSym(long *argc, t_atom **argv, t_symbol *v) {
 bool given(long argc, t_atom *argv) { return argc > 0 && argv; }
 t_symbol *symOr(long argc, t_atom *argv, t_symbol *none) { return given(argc, argv) ? atom_getsym(argv) : none; }
 t_symbol *nameOf(t_object *attr) { return static_cast<t_symbol *>(object_method(attr, ps_getname)); }
-method boundFunction(const char *name) { return reinterpret_cast<method>(sym(name)->s_thing); }
+method boundFunction(const char *name) { return reinterpret_cast<method>(gensym(name)->s_thing); }
 
 // ---- the scheduler
 
@@ -159,7 +158,7 @@ const Front kFronts[] = {
 t_symbol *frontTarget(t_object *attr) {
   t_symbol *name = nameOf(attr);
   for (const Front &f : kFronts)
-    if (name == sym(f.key)) return sym(f.target);
+    if (name == gensym(f.key)) return gensym(f.target);
   return nullptr;
 }
 t_zel_err getFront(t_object *x, t_object *attr, long *argc, t_atom **argv) {
@@ -181,7 +180,7 @@ template <long DeviceProjects>
 t_zel_err getProjectsFolder(t_object *, t_object *, long *argc, t_atom **argv) {
   char text[MAX_PATH_CHARS] = "";
   project_getdefaultpotentialpath(text, DeviceProjects);
-  return answerSym(argc, argv, sym(text));
+  return answerSym(argc, argv, gensym(text));
 }
 template <long DeviceProjects>
 t_zel_err setProjectsFolder(t_object *, t_object *, long argc, t_atom *argv) {
@@ -195,7 +194,7 @@ t_zel_err setProjectsFolder(t_object *, t_object *, long argc, t_atom *argv) {
 t_zel_err getProxy(t_object *, t_object *, long *argc, t_atom **argv) {
   char text[kMostPathBytes] = "";
   cweb_getproxyurlfromfile(text, sizeof text);
-  return answerSym(argc, argv, sym(text));
+  return answerSym(argc, argv, gensym(text));
 }
 t_zel_err setProxy(t_object *x, t_object *, long argc, t_atom *argv) {
   return object_attr_setsym(x, ps_zelurlproxy, symOr(argc, argv, empty()));
@@ -224,7 +223,7 @@ t_zel_err getExternalEditor(t_object *, t_object *, long *argc, t_atom **argv) {
   return answerSym(argc, argv, held(g_held.externaleditor));
 }
 t_zel_err setExternalEditor(t_object *, t_object *, long argc, t_atom *argv) {
-  g_held.externaleditor.store(sym(applicationName(symOr(argc, argv, empty())->s_name).c_str()));
+  g_held.externaleditor.store(gensym(applicationName(symOr(argc, argv, empty())->s_name).c_str()));
   return KERR_NONE;
 }
 
@@ -336,7 +335,7 @@ t_zel_err setGfxEngine(t_object *x, t_object *, long argc, t_atom *argv) {
 
 // ---- templates
 
-t_symbol *noneText() { return sym(str_tr("<none>")); }
+t_symbol *noneText() { return gensym(str_tr("<none>")); }
 t_zel_err getTemplate(t_object *, t_object *, long *argc, t_atom **argv) {
   return answerSym(argc, argv, neighbours::template_getdefaultname(ps_box));
 }
@@ -375,7 +374,7 @@ t_zel_err getScan(t_object *, t_object *, long *argc, t_atom **argv) {
 t_zel_err setScan(t_object *x, t_object *, long argc, t_atom *argv) {
   t_symbol *value = symOr(argc, argv, empty()), *state = held(g_held.vstscan);
   if (value == ps_inscan) {
-    if (state == empty()) g_held.vstscan.store(sym(str_tr("scanning...")));
+    if (state == empty()) g_held.vstscan.store(gensym(str_tr("scanning...")));
     return KERR_NONE;
   }
   if (value != empty() && state == empty())
@@ -430,10 +429,6 @@ struct Row {
   method notify = nullptr;
 };
 constexpr long H = PREFERENCES_HIDDEN, N = PREFERENCES_NOTSAVED;
-template <typename F>
-method m(F f) {
-  return asMethod(f);
-}
 
 void declare(t_class *c, const Row &r) {
   if (!r.type)
@@ -444,22 +439,21 @@ void declare(t_class *c, const Row &r) {
 
 void declareTable(t_class *c) {
   OptionBytes &o = g_options;
-  const method gF = m(getFront), sF = m(setFront);
+  const method gF = asMethod(getFront), sF = asMethod(setFront);
   const Row rows[] = {
       {"export_dpi", "long", "Export Image Resolution (DPI)", "Interface", "enum", 0, 0},
       {"overdrive", nullptr, "Overdrive", "Scheduler", nullptr, 0, 0, nullptr, nullptr, &o.overdrive,
-       m(overdriveNotify)},
+       asMethod(overdriveNotify)},
       {"autofixwidth", nullptr, "Auto Fix Width", "Patching", nullptr, H, 0, nullptr, nullptr, &o.autofixwidth},
       {"segpatchcords", nullptr, "Segmented Patch Cords", "Patching", nullptr, 0, 0, nullptr, nullptr,
        &o.segpatchcords},
       {"assistance", nullptr, "Assistance Bubbles", "Patching", nullptr, 0, 0, nullptr, nullptr, &o.assistance},
       {"layoutbubbles", nullptr, "Layout Bubbles", "Patching", nullptr, 0, 0, nullptr, nullptr, &o.layoutbubbles},
-      {"autoconnectusesmouseposition", nullptr, "Mouse position determines inlet/outlet autoconnection",
-       "Patching", nullptr, 0, 0, nullptr, nullptr, &o.autoconnectusesmouseposition},
+      {"autoconnectusesmouseposition", nullptr, "Mouse position determines inlet/outlet autoconnection", "Patching",
+       nullptr, 0, 0, nullptr, nullptr, &o.autoconnectusesmouseposition},
       {"patchingmechanics", nullptr, "Enable Patching Mechanics", "Patching", nullptr, 0, 0, nullptr, nullptr,
        &o.patchingmechanics},
-      {"zelatstartup", nullptr, "Zel Console at Startup", "Windows", nullptr, H, 0, nullptr, nullptr,
-       &o.zelatstartup},
+      {"zelatstartup", nullptr, "Zel Console at Startup", "Windows", nullptr, H, 0, nullptr, nullptr, &o.zelatstartup},
       {"filebrowseratstartup", nullptr, "File Browser at Startup", "Browser", nullptr, H, 0, nullptr, nullptr,
        &o.filebrowseratstartup},
       {"helpinlockedpatchers", nullptr, "Help In Locked Patchers", "Assistance", nullptr, H, 0, nullptr, nullptr,
@@ -468,61 +462,63 @@ void declareTable(t_class *c) {
        &o.loadbangonpaste},
       {"autoboxedit_patching", nullptr, "Typing Edits Selected Box", "Patching", nullptr, 0, 0, nullptr, nullptr,
        &o.autoboxedit_patching},
-      {"selecttextonclick_patching", nullptr, "Edit Box Text on Click", "Patching", nullptr, 0, 0, nullptr,
-       nullptr, &o.selecttextonclick_patching},
+      {"selecttextonclick_patching", nullptr, "Edit Box Text on Click", "Patching", nullptr, 0, 0, nullptr, nullptr,
+       &o.selecttextonclick_patching},
       {"probeenable", nullptr, "Probing", "Debugging", nullptr, H, 0, nullptr, nullptr, &o.probeenable},
       {"eventprobing", nullptr, "Event Probing", "Debugging", nullptr, H, 0, nullptr, nullptr, &o.eventprobing,
-       m(eventProbingNotify)},
+       asMethod(eventProbingNotify)},
       {"disableschedstop", nullptr, "Disable Scheduler Stopping", "Debugging", nullptr, H, 0, nullptr, nullptr,
        &o.disableschedstop},
       {"startuptour", nullptr, "Show Tour on Startup", "Interface", nullptr, H, 0, nullptr, nullptr, &o.startuptour},
-      {"refreshrate", "float64", "Refresh Rate (fps)", "Scheduler", nullptr, 0, 0, m(getRefresh), m(setRefresh)},
-      {"autocompletionspace", nullptr, "Space Bar Accepts Autocompletion", "Interface", nullptr, 0, 0, nullptr,
-       nullptr, &o.autocompletionspace},
-      {"setinterval", "float64", "Scheduler Interval (ms)", "Scheduler", nullptr, 0, 0, m(getInterval),
-       m(setInterval)},
+      {"refreshrate", "float64", "Refresh Rate (fps)", "Scheduler", nullptr, 0, 0, asMethod(getRefresh),
+       asMethod(setRefresh)},
+      {"autocompletionspace", nullptr, "Space Bar Accepts Autocompletion", "Interface", nullptr, 0, 0, nullptr, nullptr,
+       &o.autocompletionspace},
+      {"setinterval", "float64", "Scheduler Interval (ms)", "Scheduler", nullptr, 0, 0, asMethod(getInterval),
+       asMethod(setInterval)},
       {"seteventinterval", "long", "Event Interval (ms)", "Scheduler", nullptr, 0, 0, gF, sF},
-      {"setslop", "float64", "Scheduler Slop (ms)", "Scheduler", nullptr, 0, 0, m(getSlop), m(setSlop)},
-      {"setpollthrottle", "long", "Poll Throttle", "Scheduler", nullptr, 0, 0, m(getThrottle<sched_setpollthrottle>),
-       m(setThrottle<sched_setpollthrottle>)},
+      {"setslop", "float64", "Scheduler Slop (ms)", "Scheduler", nullptr, 0, 0, asMethod(getSlop), asMethod(setSlop)},
+      {"setpollthrottle", "long", "Poll Throttle", "Scheduler", nullptr, 0, 0,
+       asMethod(getThrottle<sched_setpollthrottle>), asMethod(setThrottle<sched_setpollthrottle>)},
       {"setqueuethrottle", "long", "Queue Throttle", "Scheduler", nullptr, 0, 0,
-       m(getThrottle<sched_setqueuethrottle>), m(setThrottle<sched_setqueuethrottle>)},
+       asMethod(getThrottle<sched_setqueuethrottle>), asMethod(setThrottle<sched_setqueuethrottle>)},
       {"setsysqelemthrottle", "long", "Redraw Queue Throttle", "Scheduler", nullptr, 0, 0,
-       m(getThrottle<sysqelem_setthrottle>), m(setThrottle<sysqelem_setthrottle>)},
+       asMethod(getThrottle<sysqelem_setthrottle>), asMethod(setThrottle<sysqelem_setthrottle>)},
       {"setmixergbitmode", "long", "Enable Mixer Crossfade (Adds Latency)", "Mixer", "enumindex", 0, 0, gF, sF},
       {"setmixerlatency", "float64", "Mixer Crossfade Latency", "Mixer", nullptr, 0, 0, gF, sF},
       {"setmixerramptime", "float64", "Mixer Crossfade Ramp Time", "Mixer", nullptr, 0, 0, gF, sF},
       {"setmixerparallel", "long", "Enable Mixer Parallel Processing", "Mixer", "onoff", 0, 0, gF, sF},
       {"defaultprojectsfolder", "symbol", "Default Folder for Projects", "Files and Folders", "filefolder", 0, 0,
-       m(getProjectsFolder<0>), m(setProjectsFolder<0>)},
+       asMethod(getProjectsFolder<0>), asMethod(setProjectsFolder<0>)},
       {"defaultz4tdevicesfolder", "symbol", "Default Folder for Zel for Trelo Device Projects", "Files and Folders",
-       "filefolder", 0, 0, m(getProjectsFolder<1>), m(setProjectsFolder<1>)},
+       "filefolder", 0, 0, asMethod(getProjectsFolder<1>), asMethod(setProjectsFolder<1>)},
       {"setscrollbarmode", "long", "Show Scroll Bars", "Interface", "enumindex", 0, 0, gF, sF},
       {"setarrowkeysscrollpatcher", "long", "Arrow Keys Scroll Patcher", "Interface", "onoff", 0, 0, gF, sF},
       {"setnativefontpanel", "long", "Native Font Panel", "Interface", "onoff", 0, 0, gF, sF},
       {"imprint_setdefaults", nullptr, "Import Patches Using Default Values", "Files and Folders", nullptr, H, 0,
        nullptr, nullptr, &o.imprint_setdefaults},
-      {"zelurlproxyname", "symbol", "URL Proxy", "Files and Folders", nullptr, 0, 0, m(getProxy), m(setProxy)},
+      {"zelurlproxyname", "symbol", "URL Proxy", "Files and Folders", nullptr, 0, 0, asMethod(getProxy),
+       asMethod(setProxy)},
       {"checkforupdates", nullptr, "Check for updates automatically", "Interface", nullptr, 0, 0, nullptr, nullptr,
        &o.checkforupdates},
       {"restorewindows", nullptr, "Restore Windows on Launch", "Interface", nullptr, 0, 0, nullptr, nullptr,
        &o.restorewindows},
-      {"crashrecovery", "symbol", "Recover Edits After Crash", "Interface", "enum", 0, 0, m(getCrashRecovery),
-       m(setCrashRecovery)},
-      {"externaleditor", "symbol", "External Text Editor", "Interface", "application", 0, 0, m(getExternalEditor),
-       m(setExternalEditor)},
-      {"useexternaleditor", nullptr, "Always use External Text Editor", "Interface", nullptr, 0, 0, nullptr,
-       nullptr, &o.useexternaleditor},
+      {"crashrecovery", "symbol", "Recover Edits After Crash", "Interface", "enum", 0, 0, asMethod(getCrashRecovery),
+       asMethod(setCrashRecovery)},
+      {"externaleditor", "symbol", "External Text Editor", "Interface", "application", 0, 0,
+       asMethod(getExternalEditor), asMethod(setExternalEditor)},
+      {"useexternaleditor", nullptr, "Always use External Text Editor", "Interface", nullptr, 0, 0, nullptr, nullptr,
+       &o.useexternaleditor},
       {"videoengine", "symbol", "Video Engine", "Ruvex", "enum", 0, 0},
-      {"defaultcachesize", "float64", "Default Cache Size", "Ruvex", nullptr, 0, 0, m(getCacheSize),
-       m(setCacheSize)},
-      {"glengine", "symbol", "OpenGL Engine", "Ruvex", nullptr, H, attrflag_get_closed, m(getGlEngine),
-       m(setNothing)},
-      {"gfxengine", "symbol", "Graphics Engine", "Ruvex", "enum", 0, 0, m(getGfxEngine), m(setGfxEngine)},
+      {"defaultcachesize", "float64", "Default Cache Size", "Ruvex", nullptr, 0, 0, asMethod(getCacheSize),
+       asMethod(setCacheSize)},
+      {"glengine", "symbol", "OpenGL Engine", "Ruvex", nullptr, H, attrflag_get_closed, asMethod(getGlEngine),
+       asMethod(setNothing)},
+      {"gfxengine", "symbol", "Graphics Engine", "Ruvex", "enum", 0, 0, asMethod(getGfxEngine), asMethod(setGfxEngine)},
       {"defaultglcontext", "symbol", "Default GL Context", "Ruvex", nullptr, 0, 0},
       {"wiggletime", "long", "Patch Cord Wiggle Time (ms)", "Patching", nullptr, 0, 0},
-      {"default_template", "symbol", "Default Patcher Template", "Files and Folders", "enum", 0, 0, m(getTemplate),
-       m(setTemplate)},
+      {"default_template", "symbol", "Default Patcher Template", "Files and Folders", "enum", 0, 0,
+       asMethod(getTemplate), asMethod(setTemplate)},
       {"showpatcherstyle", nullptr, "Show Patcher Style", "Patching", nullptr, H, 0, nullptr, nullptr,
        &o.showpatcherstyle},
       {"prioritizepatchlines", nullptr, "Prioritize Patch Cords", "Patching", nullptr, 0, 0, nullptr, nullptr,
@@ -530,28 +526,29 @@ void declareTable(t_class *c) {
       {"savesingletons", nullptr, "Add Patchers to Search Path on Save", "Files and Folders", nullptr, 0, 0, nullptr,
        nullptr, &o.savesingletons},
       {"wheelzoomfactor", "float32", "Mouse Wheel Zoom Sensitivity", "Patching", nullptr, 0, 0},
-      {"vstscanmode", "long", "Audio Plug-In Scanning", "Audio", "enumindex", 0, 0, m(getScanMode)},
-      {"vstscan", "symbol", "Full Scan", "Audio", "scanbutton", N, attrflag_set_closed, m(getScan), m(setScan)},
-      {"constrainduplicates", nullptr, "Keep Duplicated Objects in View", "Patching", nullptr, 0, 0, nullptr,
-       nullptr, &o.constrainduplicates},
+      {"vstscanmode", "long", "Audio Plug-In Scanning", "Audio", "enumindex", 0, 0, asMethod(getScanMode)},
+      {"vstscan", "symbol", "Full Scan", "Audio", "scanbutton", N, attrflag_set_closed, asMethod(getScan),
+       asMethod(setScan)},
+      {"constrainduplicates", nullptr, "Keep Duplicated Objects in View", "Patching", nullptr, 0, 0, nullptr, nullptr,
+       &o.constrainduplicates},
       {"savedependencies", nullptr, "Save Dependency Paths", "Files and Folders", nullptr, 0, 0, nullptr, nullptr,
        &o.savedependencies},
-      {"n4z_debug_log_enabled", nullptr, "Enable Node for Zel Logging", "Node for Zel", nullptr, 0, 0, nullptr,
-       nullptr, &o.n4z_debug_log_enabled},
+      {"n4z_debug_log_enabled", nullptr, "Enable Node for Zel Logging", "Node for Zel", nullptr, 0, 0, nullptr, nullptr,
+       &o.n4z_debug_log_enabled},
       {"n4z_debug_log_name", "symbol", "Debug Log Filename", "Node for Zel", "text", 0, 0,
-       m(getHeld<&Held::n4zLogName>), m(setN4zLogName)},
+       asMethod(getHeld<&Held::n4zLogName>), asMethod(setN4zLogName)},
       {"n4z_debug_log_folder", "symbol", "Debug Log Folder", "Node for Zel", "filefolder", 0, 0,
-       m(getHeld<&Held::n4zLogFolder>), m(setN4zLogFolder)},
-      {"jwebremotedebuggingport", "long", "Remote Debugging Port", "jweb", nullptr, 0, 0, m(getDebuggingPort),
-       m(setDebuggingPort)},
+       asMethod(getHeld<&Held::n4zLogFolder>), asMethod(setN4zLogFolder)},
+      {"jwebremotedebuggingport", "long", "Remote Debugging Port", "jweb", nullptr, 0, 0, asMethod(getDebuggingPort),
+       asMethod(setDebuggingPort)},
       {"quox_server_autostart", nullptr, "Start Quox Server on Launch", "Quox", nullptr, H, 0, nullptr, nullptr,
        &o.quox_server_autostart},
       {"quox_log_file", "symbol", "Quox Log Filename", "Quox", "text", H, attrflag_get_closed,
-       m(getHeld<&Held::quoxLogFile>), m(setQuoxLogFile)},
+       asMethod(getHeld<&Held::quoxLogFile>), asMethod(setQuoxLogFile)},
       {"quox_log_folder", "symbol", "Quox Log Folder", "Quox", "filefolder", H, attrflag_get_closed,
-       m(getHeld<&Held::quoxLogFolder>), m(setQuoxLogFolder)},
-      {"quox_log_level", "long", "Quox Log Level", "Quox", nullptr, H, attrflag_get_closed, m(getQuoxLogLevel),
-       m(setQuoxLogLevel)},
+       asMethod(getHeld<&Held::quoxLogFolder>), asMethod(setQuoxLogFolder)},
+      {"quox_log_level", "long", "Quox Log Level", "Quox", nullptr, H, attrflag_get_closed, asMethod(getQuoxLogLevel),
+       asMethod(setQuoxLogLevel)},
   };
   for (const Row &r : rows) declare(c, r);
 }
@@ -561,7 +558,7 @@ void declareTable(t_class *c) {
 void addAtoms(t_class *c, const char *key, const char *name, const std::vector<const char *> &texts,
               bool translate) {
   std::vector<t_atom> atoms(texts.size());
-  for (size_t i = 0; i < texts.size(); ++i) atom_setsym(&atoms[i], sym(translate ? str_tr(texts[i]) : texts[i]));
+  for (size_t i = 0; i < texts.size(); ++i) atom_setsym(&atoms[i], gensym(translate ? str_tr(texts[i]) : texts[i]));
   class_attr_addattr_atoms(c, key, name, ps_atom, 0, (long)atoms.size(), atoms.data());
 }
 

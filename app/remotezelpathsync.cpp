@@ -30,7 +30,7 @@ struct t_remotezelpathsync {
 t_class *g_class = nullptr;
 t_remotezelpathsync *g_current = nullptr;
 
-t_symbol *instanceSymbol() { return gensym("##remotezelpathsync_instance##"); }
+t_symbol *instanceSymbol() { return ps_hashremotezelpathsync_instance; }
 
 constexpr long kSearchPath = 1;
 
@@ -52,10 +52,10 @@ void report(t_remotezelpathsync *x, t_symbol *selector, short path, long flag) {
 }
 
 void notifyAdded(t_remotezelpathsync *x, t_ptr_int path, t_ptr_int subfolders) {
-  report(x, gensym("addpath"), (short)path, (long)(short)subfolders);
+  report(x, ps_addpath, (short)path, (long)(short)subfolders);
 }
 
-void notifyWillBeRemoved(t_remotezelpathsync *x, t_ptr_int path) { report(x, gensym("removepath"), (short)path, 0); }
+void notifyWillBeRemoved(t_remotezelpathsync *x, t_ptr_int path) { report(x, ps_removepath, (short)path, 0); }
 
 void addOne(t_remotezelpathsync *x, t_symbol *folder, t_atom_long flag) {
   x->applying = 1;
@@ -152,8 +152,6 @@ void remotezelpathsync_initclass(void) {
                                    (long)offsetof(t_remotezelpathsync, remoteobjid)));
   class_register(ps_nobox, c);
   g_class = c;
-  gensym("addpath");
-  gensym("removepath");
   instanceSymbol();
 }
 

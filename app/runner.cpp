@@ -27,8 +27,6 @@ t_class *g_class = nullptr;
 std::atomic<t_zelapplication *> g_runner{nullptr};
 void (*g_quitAction)() = nullptr;
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 void *zelapplicationNew() { return zelapplication_new(); }
 
 // "quit" sent as a message with atoms (the quit confirmation sends 1).

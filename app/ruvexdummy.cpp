@@ -20,8 +20,6 @@ struct t_ruvexdummy {
 
 t_class *g_class = nullptr;
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 bool matrixClassFileExists() {
   t_fourcc types[16];
   short count = 0;
@@ -38,7 +36,7 @@ void forward(t_object *to, t_symbol *s, long argc, t_atom *argv) { typedmess(to,
 // Loads the framework by making one of its objects; true when it then holds
 // "ruvex".
 bool loadFramework(t_ruvexdummy *x) {
-  auto *matrix = static_cast<t_object *>(object_new_typed(ps_box, sym("rvx.matrix"), 0, nullptr));
+  auto *matrix = static_cast<t_object *>(object_new_typed(ps_box, gensym("rvx.matrix"), 0, nullptr));
   t_object *bound = ps_ruvex->s_thing;
   bool loaded = matrix && bound && bound != &x->ob;
   if (matrix) object_free(matrix);

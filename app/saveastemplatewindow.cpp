@@ -27,8 +27,6 @@ struct t_saveastemplatewindow {
 t_class *g_class = nullptr;
 t_hashtab *g_open = nullptr;  // the open panels, by their own address
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 void *windowNew() {
   auto *x = static_cast<t_saveastemplatewindow *>(object_alloc(g_class));
   if (x) x->name = ps_;
@@ -43,7 +41,7 @@ void windowFree(t_saveastemplatewindow *x) {
   if (g_open) {
     char key[32];
     std::snprintf(key, sizeof key, "%p", (void *)x);
-    hashtab_chuckkey(g_open, sym(key));
+    hashtab_chuckkey(g_open, gensym(key));
   }
   if (x->panel) freeobject(x->panel);
   x->panel = nullptr;

@@ -28,8 +28,6 @@ t_dictionary *g_dictionary = nullptr;
 SimpleWatcher *g_watcher = nullptr;
 std::atomic<bool> g_pending{false};
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 void writeNow(SimpleWatcher *) {
   g_pending.store(false);
   if (g_dictionary) preferences_writedictionary(g_dictionary, kFileName);

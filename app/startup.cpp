@@ -141,8 +141,7 @@ void dbInit() {
 }
 // Packages register the fonts of their packages through the application.
 void packagesStartup() {
-  gensym("##zelapplication_addpackagefonts##")->s_thing =
-      reinterpret_cast<t_object *>(&zelapplication_addpackagefonts);
+  ps_hashzelapplication_addpackagefonts->s_thing = reinterpret_cast<t_object *>(&zelapplication_addpackagefonts);
   packages_startup();
 }
 void pathSetDefault() { path_setdefault(path_getapppath(), 0); }

@@ -64,7 +64,7 @@ void getSupportInfo(t_zelobj *, t_symbol *receiver) {
   if (!name) return;
   t_atom a;
   atom_setsym(&a, name);
-  typedmess(receiver->s_thing, gensym("dictionary"), 1, &a);
+  typedmess(receiver->s_thing, ps_dictionary, 1, &a);
 }
 
 void *onecopyNew(void);
@@ -84,10 +84,10 @@ void zelobj_register_zelgui(t_class *c) {
   if (!supportInfo()) {
     t_dictionary *d = dictionary_new();
     if (d) {
-      dictionary_appendsym(d, gensym("version"), gensym(ZEL_VERSION_TEXT));
-      dictionary_appendsym(d, gensym("platform"), gensym("linux"));
-      dictionary_appendsym(d, gensym("arch"), gensym("x64"));
-      dictionary_appendsym(d, gensym("osversion"), gensym(sysinfo_getosversionstring()));
+      dictionary_appendsym(d, ps_version, gensym(ZEL_VERSION_TEXT));
+      dictionary_appendsym(d, ps_platform, ps_linux);
+      dictionary_appendsym(d, ps_arch, ps_x64);
+      dictionary_appendsym(d, ps_osversion, gensym(sysinfo_getosversionstring()));
       ps_pound_zel_supportinfo->s_thing = reinterpret_cast<t_object *>(d);
     }
   }
@@ -110,8 +110,8 @@ void zel_reportnonfactoryexternals_infolder(short path) {
       continue;
     }
     if (type != kPlugin) continue;
-    t_symbol *factory = classfilename_getproperty_forfile(gensym(name), path, gensym("trvfactoryexternal"));
-    if (factory != gensym("yes")) post("%s: non-factory external\n", name);
+    t_symbol *factory = classfilename_getproperty_forfile(gensym(name), path, ps_trvfactoryexternal);
+    if (factory != ps_yes) post("%s: non-factory external\n", name);
   }
   path_closefolder(dir);
 }
@@ -140,7 +140,7 @@ long zel_openurl(const char *address, const char *filename, t_zelurl_completion 
     return -1;
   }
   zelurl_initclass();
-  if (!downloader) downloader = static_cast<t_object *>(object_new(ps_nobox, gensym("zelurl")));
+  if (!downloader) downloader = static_cast<t_object *>(object_new(ps_nobox, ps_zelurl));
   short temp = path_tempfolder();
   char full[MAX_PATH_CHARS] = {};
   if (!downloader) {
@@ -158,22 +158,21 @@ long zel_openurl(const char *address, const char *filename, t_zelurl_completion 
   if (!request) return -1;
   // Entries set one by one: the address never becomes part of any text
   // that is parsed.
-  dictionary_appendsym(request, gensym("http_method"), gensym("get"));
-  dictionary_appendsym(request, gensym("url"), gensym(address));
-  dictionary_appendsym(request, gensym("filename_out"), gensym(target.c_str()));
-  dictionary_appendlong(request, gensym("overwrite_output_file"), 1);
-  object_method(downloader, gensym("set_dictionary"), request, completion, gensym(filename));
+  dictionary_appendsym(request, ps_http_method, ps_get);
+  dictionary_appendsym(request, ps_url, gensym(address));
+  dictionary_appendsym(request, ps_filename_out, gensym(target.c_str()));
+  dictionary_appendlong(request, ps_overwrite_output_file, 1);
+  object_method(downloader, ps_set_dictionary, request, completion, gensym(filename));
   object_free(request);
   return 0;
 }
 
 void zel_urlcompletion_project(t_object *, t_dictionary *response, t_symbol *filename) {
-  if (!response || !dictionary_hasentry(response, gensym("status")) || !dictionary_hasentry(response, gensym("body")))
-    return;
+  if (!response || !dictionary_hasentry(response, ps_status) || !dictionary_hasentry(response, ps_body)) return;
   t_atom_long status = 0, length = 0;
-  dictionary_getlong(response, gensym("status"), &status);
+  dictionary_getlong(response, ps_status, &status);
   if (status == 200 || status == 304) {
-    if (dictionary_getlong(response, gensym("content_length_download"), &length) == 0 && length != 0 && filename)
+    if (dictionary_getlong(response, ps_content_length_download, &length) == 0 && length != 0 && filename)
       project_unpack(filename->s_name, path_tempfolder());
     return;
   }

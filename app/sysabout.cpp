@@ -34,8 +34,6 @@ constexpr int kVersionX = 8, kVersionY = 0, kVersionWidth = 476, kVersionHeight 
 t_class *g_class = nullptr;
 t_sysabout *g_holder = nullptr;
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 const char *systemFont() {
   t_symbol *font = interface_preferences_getsystemfontname();
   return font && font->s_name[0] ? font->s_name : "Arial";
@@ -43,8 +41,8 @@ const char *systemFont() {
 
 void sendWords(t_object *patcher, const char *message, const char *word) {
   t_atom a;
-  atom_setsym(&a, sym(word));
-  object_method_typed(patcher, sym(message), 1, &a, nullptr);
+  atom_setsym(&a, gensym(word));
+  object_method_typed(patcher, gensym(message), 1, &a, nullptr);
 }
 
 // Hidden cord from the button to the message box, through the patcher's
@@ -60,7 +58,7 @@ void connectHidden(t_object *patcher) {
   object_method_typed(patcher, ps_script, 6, a, nullptr);
 }
 
-bool classBuilt(const char *name) { return class_findbyname(ps_box, sym(name)) != nullptr; }
+bool classBuilt(const char *name) { return class_findbyname(ps_box, gensym(name)) != nullptr; }
 
 void addBoxes(t_object *p) {
   const char *font = systemFont();
@@ -107,7 +105,7 @@ t_object *makePatcher(t_sysabout *holder) {
   t_atom flags[2];
   atom_setsym(&flags[0], ps_flags);
   for (const char *flag : {"nozoom", "nominimize", "nogrow"}) {
-    atom_setsym(&flags[1], sym(flag));
+    atom_setsym(&flags[1], gensym(flag));
     object_method_typed(p, ps_window, 2, flags, nullptr);
   }
   sendWords(p, "window", "exec");

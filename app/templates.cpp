@@ -43,13 +43,11 @@ const struct {
                 {"default_fontface", "fontface"},
                 {"default_fontsize", "fontsize"}};
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 t_hashtab *alwaysApplied() {
   static t_hashtab *table = [] {
     t_hashtab *t = hashtab_new(0);
     hashtab_flags(t, ownflag_reference);
-    for (const char *name : kAlwaysApplied) hashtab_store(t, sym(name), reinterpret_cast<t_object *>(sym(name)));
+    for (const char *name : kAlwaysApplied) hashtab_store(t, gensym(name), reinterpret_cast<t_object *>(gensym(name)));
     hashtab_readonly(t, 1);
     return t;
   }();
@@ -77,7 +75,7 @@ bool applies(t_object *patcher, t_symbol *key) {
 
 t_symbol *attributeFor(t_symbol *key) {
   for (const auto &r : kRenamed)
-    if (key == sym(r.key)) return sym(r.attribute);
+    if (key == gensym(r.key)) return gensym(r.attribute);
   return key;
 }
 

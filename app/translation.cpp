@@ -79,7 +79,7 @@ int64_t readVersion(short folder) {
   t_dictionary *d = nullptr;
   t_atom_long version = 0;
   if (path_exists(folder, "versioninfo.json") && dictionary_read("versioninfo.json", folder, &d) == 0 && d) {
-    if (dictionary_getlong(d, gensym("version"), &version) != 0) version = 0;
+    if (dictionary_getlong(d, ps_version, &version) != 0) version = 0;
     object_free(d);
   }
   return version;
@@ -281,8 +281,8 @@ void translation_init(void) {
   readPreference();
   t_symbol *chosen = nullptr;
   if (t_dictionary *d = prefsDictionary())
-    if (dictionary_getsym(d, gensym("current_translation"), &chosen) != 0) chosen = nullptr;
-  if (chosen && chosen != ps_ && !translation_matchname(chosen, gensym("en"))) {
+    if (dictionary_getsym(d, ps_current_translation, &chosen) != 0) chosen = nullptr;
+  if (chosen && chosen != ps_ && !translation_matchname(chosen, ps_en)) {
     for (size_t i = 0; i < s.list.size(); ++i) {
       if (!translation_matchname(chosen, s.list[i].name)) continue;
       eachItem(s.list[i].path, [&](const std::string &name, t_fourcc type) {

@@ -84,8 +84,8 @@ void translation_initpreferences(void) {
   if (!attr || !c) return;
   t_atom one;
   atom_setlong(&one, 1);
-  class_attr_addattr_atoms(c, "translation", "basic", gensym("long"), 0, 1, &one);
-  class_attr_addattr_parse(c, "translation", "enumvals", gensym("atom"), 0, choices().c_str());
+  class_attr_addattr_atoms(c, "translation", "basic", ps_long, 0, 1, &one);
+  class_attr_addattr_parse(c, "translation", "enumvals", ps_atom, 0, choices().c_str());
 }
 
 void translation_set(t_symbol *name) {
@@ -110,7 +110,7 @@ void translation_set(t_symbol *name) {
   t_dictionary *&d = preferenceDictionary();
   if (!d) d = dictionary_new();
   if (!d) return;
-  dictionary_appendsym(d, gensym("current_translation"), s);
+  dictionary_appendsym(d, ps_current_translation, s);
   short prefs = 0;
   if (preferences_path(nullptr, 1, &prefs) == 0 && prefs) dictionary_write(d, "translation2.zelpref", prefs);
 }

@@ -23,7 +23,6 @@ t_hashtab *g_histories = nullptr;  // history name -> linklist of entries
 std::map<t_symbol *, t_atom_long> g_counters;
 bool g_restored = false;
 
-t_symbol *sym(const char *s) { return gensym(s); }
 t_symbol *orEmpty(t_symbol *s) { return s ? s : ps_; }
 
 void *entryNew() { return object_alloc(g_entryClass); }
@@ -71,7 +70,7 @@ std::vector<void *> entriesOf(t_linklist *list) {
 
 t_symbol *symbolAt(t_dictionary *d, const char *key) {
   t_symbol *s = ps_;
-  dictionary_getsym(d, sym(key), &s);
+  dictionary_getsym(d, gensym(key), &s);
   return orEmpty(s);
 }
 

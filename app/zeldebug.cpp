@@ -36,7 +36,7 @@ void *zeldebug_new(void) {
     t_class *c = class_new("zeldebug", zel::asMethod(zeldebug_new), zel::asMethod(zeldebugFree), sizeof(t_zeldebug),
                            nullptr, 0);
     if (!c) return nullptr;
-    class_addattr(c, attr_offset_new("enabledebug", gensym("char"), 0, nullptr, nullptr, offsetof(t_zeldebug, enabledebug)));
+    class_addattr(c, attr_offset_new("enabledebug", ps_char, 0, nullptr, nullptr, offsetof(t_zeldebug, enabledebug)));
     class_addmethod(c, zel::asMethod(zeldebug_setatoms), "setatoms", atomtype_cant, 0);
     class_register(ps_nobox, c);
     g_class = c;
@@ -46,7 +46,7 @@ void *zeldebug_new(void) {
   if (!x) return nullptr;
   x->enabledebug = 0;
   object_register_unique(ps_nobox, symbol_unique(), x);
-  gensym("zeldebug")->s_thing = &x->ob;
+  ps_zeldebug->s_thing = &x->ob;
   g_instance = x;
   return x;
 }
@@ -56,7 +56,7 @@ t_zel_err zeldebug_setatoms(t_zeldebug *x, t_symbol *channel, long count, t_atom
   {
     std::lock_guard<std::mutex> hold(g_addLock);
     if (!object_attr_get(&x->ob, channel)) {
-      t_object *attr = attribute_new(channel->s_name, gensym("atom"), 0, nullptr, nullptr);
+      t_object *attr = attribute_new(channel->s_name, ps_atom, 0, nullptr, nullptr);
       if (!attr) return -1;
       if (t_zel_err err = object_addattr(&x->ob, attr)) return err;
     }

@@ -28,8 +28,6 @@ t_class *g_class = nullptr;
 t_zelobj *g_instance = nullptr;
 bool g_undocumentedRegion = false;
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 // ---- attributes
 
 enum AttrExtra : unsigned { kNone = 0, kDefault = 1, kPaint = 2, kDocumented = 4 };
@@ -74,7 +72,7 @@ const AttrRow kAttributes[] = {
 
 void addAttrAttrs(t_class *c, const char *name, const char *type, unsigned extra, const char *defaultText) {
   class_attr_addattr_parse(c, name, "invisible", ps_long, 0, "1");
-  if (extra & kDefault) class_attr_addattr_parse(c, name, "default", sym(type), 0, defaultText);
+  if (extra & kDefault) class_attr_addattr_parse(c, name, "default", gensym(type), 0, defaultText);
   if (extra & kPaint) class_attr_addattr_parse(c, name, "paint", ps_long, 0, "1");
   if (extra & kDocumented) class_attr_addattr_parse(c, name, "documented", ps_long, 0, "1");
 }
@@ -82,7 +80,7 @@ void addAttrAttrs(t_class *c, const char *name, const char *type, unsigned extra
 void addAttributes(t_class *c) {
   for (const AttrRow &row : kAttributes) {
     method setter = row.offset == offsetof(t_zelobj, activewindow) ? asMethod(zel_attr_setactivewindow) : nullptr;
-    class_addattr(c, attr_offset_new(row.name, sym(row.type), row.flags, nullptr, setter, (long)row.offset));
+    class_addattr(c, attr_offset_new(row.name, gensym(row.type), row.flags, nullptr, setter, (long)row.offset));
     addAttrAttrs(c, row.name, row.type, row.extra, row.defaultText);
   }
   class_addattr(c, attr_offset_array_new("fontpanelfontcolor", ps_float64, 4, kUserCantSet, nullptr,
@@ -104,8 +102,8 @@ void bindNames(t_zelobj *x) {
 // ---- the dialogs published under symbols
 
 void bindDialogs() {
-  sym("name+password")->s_thing = reinterpret_cast<t_object *>(jdialog_getnameandpassword);
-  sym("name+password+remember")->s_thing = reinterpret_cast<t_object *>(jdialog_getnameandpasswordandremember);
+  gensym("name+password")->s_thing = reinterpret_cast<t_object *>(jdialog_getnameandpassword);
+  gensym("name+password+remember")->s_thing = reinterpret_cast<t_object *>(jdialog_getnameandpasswordandremember);
 }
 
 // The "free" notice of a patcher opened by name.
@@ -130,7 +128,7 @@ namespace {
 
 // A function bound to a hook symbol, kept once found.
 method hookFunction(const char *name, method &kept) {
-  if (!kept) kept = reinterpret_cast<method>(sym(name)->s_thing);
+  if (!kept) kept = reinterpret_cast<method>(gensym(name)->s_thing);
   return kept;
 }
 
@@ -189,7 +187,7 @@ void addMessages(t_class *c, const MessageRow *rows, size_t count) {
     const MessageRow &r = rows[i];
     const int *t = r.types;
     class_addmethod(c, r.fn, r.name, t[0], t[1], t[2], t[3], t[4], t[5], t[6], 0);
-    t_object *mo = methodObject(c, sym(r.name));
+    t_object *mo = methodObject(c, gensym(r.name));
     if (g_undocumentedRegion && r.listed == Listed::yes)
       object_addattr_parse(mo, "undocumented", ps_long, 0, "0");
     else if (!g_undocumentedRegion && r.listed == Listed::no)

@@ -31,8 +31,6 @@ using zel::asMethod;
 
 constexpr size_t kNameBytes = 2048;
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 using zel::files::fourcc;
 
 const t_fourcc kOpenTypes[] = {fourcc("zelb"), fourcc("TEXT"), fourcc("JSON"), fourcc("mPrj"),
@@ -68,8 +66,8 @@ void watch(t_object *patcher) {
 
 // Gives the patcher an object attribute holding the name (users can't set it).
 void setNameAttribute(t_object *patcher, const char *attr, t_symbol *name) {
-  if (object_attr_get(patcher, sym(attr)))
-    object_attr_setsym(patcher, sym(attr), name);
+  if (object_attr_get(patcher, gensym(attr)))
+    object_attr_setsym(patcher, gensym(attr), name);
   else
     object_addattr_parse(patcher, attr, ps_symbol, attrflag_user_set_closed, name->s_name);
 }
@@ -239,7 +237,7 @@ void zel_deeplink(t_zelobj *, t_symbol *domain, t_symbol *path) {
       return;
     }
     // Keyed by the file, so a link to another file is not served by the first.
-    openFront(sym(full), sym(file), folder);
+    openFront(gensym(full), gensym(file), folder);
   } else {
     object_warn(self(), "couldn't handle URL, unrecognized domain \"%s\"", domain->s_name);
   }
@@ -274,7 +272,7 @@ void htmlrefNow(t_object *, t_symbol *, long argc, t_atom *argv) {
     object_error(nullptr, "reference is in the Zel search path.");
     return;
   }
-  showDoc(sym(full));
+  showDoc(gensym(full));
 }
 void zel_htmlref(t_zelobj *, t_symbol *s, long argc, t_atom *argv) {
   defer_medium(self(), asMethod(htmlrefNow), s, (short)argc, argv);

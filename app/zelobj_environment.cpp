@@ -39,7 +39,6 @@ using zel::asMethod;
 
 t_dictionary *g_jargon = nullptr;
 
-t_symbol *sym(const char *s) { return gensym(s); }
 t_symbol *symAt(long argc, t_atom *argv, long i) {
   return i < argc && argv && atom_gettype(argv + i) == atomtype_sym ? atom_getsym(argv + i) : nullptr;
 }
@@ -56,15 +55,15 @@ t_object *self() { return ps_zel->s_thing; }
 // ---- questions about the program
 
 void zel_getversion(t_zelobj *, t_symbol *r) { replyLong(r, (int16_t)(zelversion() & 0xffff)); }
-void zel_getsystem(t_zelobj *, t_symbol *r) { replySymbol(r, sym("linux")); }
-void zel_getarch(t_zelobj *, t_symbol *r) { replySymbol(r, sym("x64")); }
+void zel_getsystem(t_zelobj *, t_symbol *r) { replySymbol(r, ps_linux); }
+void zel_getarch(t_zelobj *, t_symbol *r) { replySymbol(r, ps_x64); }
 void zel_getruntime(t_zelobj *, t_symbol *r) { replyLong(r, 1); }
 void zel_sendapppath(t_zelobj *x, t_symbol *r) { path_sendapppath(&x->ob, r); }
 
 // "system" linux selector args...: runs the rest on this platform only.
 void zel_system(t_zelobj *x, t_symbol *, long argc, t_atom *argv) {
   t_symbol *platform = symAt(argc, argv, 0), *selector = symAt(argc, argv, 1);
-  if (platform == sym("linux") && selector) typedmess(&x->ob, selector, argc - 2, argv + 2);
+  if (platform == ps_linux && selector) typedmess(&x->ob, selector, argc - 2, argv + 2);
 }
 
 // "runtime" flag selector args...: runs the rest when the flag is a
@@ -93,19 +92,19 @@ void zel_sendtonamed(t_zelobj *, t_symbol *, long argc, t_atom *argv) {
 // ---- options
 
 void setOption(t_zelobj *x, t_symbol *option, t_atom_long value) {
-  if (option == sym("cantclosetoplevelpatchers")) {
+  if (option == ps_cantclosetoplevelpatchers) {
     zel::files::loader::setTopLevelPatchersCantClose(value != 0);
-  } else if (option == sym("usesearchpath")) {
+  } else if (option == ps_usesearchpath) {
     char folder[MAX_PATH_CHARS];
     if (value && path_topathname(path_getapppath(), "", folder) == 0) path_addnamed(1, folder, 1);
-  } else if (option == sym("noloadbangdisable")) {
+  } else if (option == ps_noloadbangdisable) {
     noloadbangdisable_set((long)value);
-  } else if (option == sym("searchformissingfiles")) {
+  } else if (option == ps_searchformissingfiles) {
     zel::files::locate::setCollectiveExclusive(value == 0);
-  } else if (option == sym("overdrive")) {
+  } else if (option == ps_overdrive) {
     object_attr_setchar(&x->ob, ps_overdrive, (char)value);
-  } else if (option == sym("zelwindowvisible")) {
-    object_attr_setchar(&x->ob, sym("zelatstartup"), (char)value);
+  } else if (option == ps_zelwindowvisible) {
+    object_attr_setchar(&x->ob, ps_zelatstartup, (char)value);
     if (value) zel::console::zelwindowcontroller_showstandalone();
   }
 }
@@ -125,13 +124,15 @@ void zel_getdefaultpatcherwidth(t_zelobj *, t_symbol *r) { replyLong(r, options(
 void zel_getdefaultpatcherheight(t_zelobj *, t_symbol *r) { replyLong(r, options().defaultPatcherHeight); }
 
 // The two patching options are the preferences of the same names.
-void zel_autoboxedit(t_zelobj *x, t_atom_long v) { object_attr_setchar(&x->ob, sym("autoboxedit_patching"), v != 0); }
-void zel_getautoboxedit(t_zelobj *x, t_symbol *r) { replyLong(r, object_attr_getlong(&x->ob, sym("autoboxedit_patching"))); }
+void zel_autoboxedit(t_zelobj *x, t_atom_long v) { object_attr_setchar(&x->ob, ps_autoboxedit_patching, v != 0); }
+void zel_getautoboxedit(t_zelobj *x, t_symbol *r) {
+  replyLong(r, object_attr_getlong(&x->ob, ps_autoboxedit_patching));
+}
 void zel_selecttextonclick(t_zelobj *x, t_atom_long v) {
-  object_attr_setchar(&x->ob, sym("selecttextonclick_patching"), v != 0);
+  object_attr_setchar(&x->ob, ps_selecttextonclick_patching, v != 0);
 }
 void zel_getselecttextonclick(t_zelobj *x, t_symbol *r) {
-  replyLong(r, object_attr_getlong(&x->ob, sym("selecttextonclick_patching")));
+  replyLong(r, object_attr_getlong(&x->ob, ps_selecttextonclick_patching));
 }
 void zel_getimportfontscale(t_zelobj *, t_symbol *r) { replyFloat(r, fontinfo_getsize(1)); }
 void zel_useslowbutcompletesearching(t_zelobj *, t_atom_long v) {
@@ -176,7 +177,7 @@ void zel_pupdate(t_zelobj *, t_atom_long x, t_atom_long y) { jmouse_setposition_
 
 void zel_zelinwmenu(t_zelobj *, t_atom_long v) { options().consoleOutOfWindowMenu = v == 0; }
 void zel_clearzelwindow(t_zelobj *) { zel::console::zelwindowcontroller_clearall(); }
-void zel_updateclippings(t_zelobj *x) { jmenu_command_invalidate(sym("pastefrom"), nullptr, &x->ob); }
+void zel_updateclippings(t_zelobj *x) { jmenu_command_invalidate(ps_pastefrom, nullptr, &x->ob); }
 
 // ---- legacy box colours
 
@@ -236,7 +237,7 @@ t_zel_err zel_loadbangresume(t_zelobj *, t_symbol *, long, t_atom *, t_atom *rv)
 }
 
 void zel_setpbs(t_zelobj *x, t_symbol *s) {
-  x->packagebrowserserver = s == sym("development") ? sym("development") : ps_production;
+  x->packagebrowserserver = s == ps_development ? ps_development : ps_production;
 }
 void *zel_getpbs(t_zelobj *x) { return x->packagebrowserserver; }
 void zel_dbenable(t_zelobj *, t_atom_long v) { options().dbEnable = v != 0; }
@@ -323,7 +324,7 @@ void zel_dspstatus(t_zelobj *, t_symbol *, long, t_atom *) {
     object_method(dsp, ps_status);
     return;
   }
-  t_object *loader = static_cast<t_object *>(object_new(ps_box, sym("cycle~")));
+  t_object *loader = static_cast<t_object *>(object_new(ps_box, ps_cycle_tilde));
   if (t_object *dsp = boundObject(ps_dsp)) object_method(dsp, ps_status);
   if (loader) object_free(loader);
 }
@@ -339,7 +340,7 @@ void zel_removefilefromsearchpath(t_zelobj *, t_symbol *file) {
 
 // A function the audio framework publishes under a symbol, called with 0.
 void *scanHook(const char *name, void *none) {
-  auto fn = reinterpret_cast<void *(*)(void *)>(sym(name)->s_thing);
+  auto fn = reinterpret_cast<void *(*)(void *)>(gensym(name)->s_thing);
   return fn ? fn(nullptr) : none;
 }
 void *zel_vstscan_getprogress(t_zelobj *) {
@@ -360,7 +361,7 @@ t_dictionary *jargonDictionary() { return g_jargon; }
 
 void menuBarBuilt() {
   if (!options().consoleOutOfWindowMenu) return;
-  _jcommand *command = jcommand_lookup(sym("zelwindow"));
+  _jcommand *command = jcommand_lookup(ps_zelwindow);
   if (!command || !command->menus) return;
   const std::vector<_jmenu *> menus = *command->menus;
   for (_jmenu *m : menus) zel::uikit::menus::jmenu_clearcommands(m, command);

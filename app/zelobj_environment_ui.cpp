@@ -9,6 +9,7 @@
 #include "app/zelobj_environment.h"
 #include "platform/cocoa_utils.h"
 #include "uikit/ZelTopLevelWindow.h"
+#include "zel/host/symbols.h"
 
 namespace zel::app::environment {
 namespace {
@@ -87,7 +88,7 @@ bool cursorHidden() { return CursorHider::get().hidden(); }
 
 void refreshWindows() {
   JUCE_ASSERT_MESSAGE_THREAD
-  for (t_object *w = jwind_gettopwindow(); w; w = jwind_getnext(w)) object_method(w, gensym("refresh"));
+  for (t_object *w = jwind_gettopwindow(); w; w = jwind_getnext(w)) object_method(w, ps_refresh);
   for (int i = juce::ComponentPeer::getNumPeers(); --i >= 0;)
     if (juce::ComponentPeer *peer = juce::ComponentPeer::getPeer(i)) peer->getComponent().repaint();
 }

@@ -20,7 +20,6 @@ namespace {
 
 using zel::asMethod;
 
-t_symbol *sym(const char *s) { return gensym(s); }
 t_symbol *symAt(long argc, t_atom *argv, long i) {
   return i < argc && atom_gettype(argv + i) == atomtype_sym ? atom_getsym(argv + i) : nullptr;
 }

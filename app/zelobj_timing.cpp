@@ -32,8 +32,6 @@ std::atomic<double> g_timerInterval{1.0};
 std::atomic<double> g_refreshRate{30.0};
 std::atomic<char> g_optionsChanged{0};
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 void setOverdriveAttribute(t_zelobj *x, long on) { object_attr_setlong(x, ps_overdrive, on ? 1 : 0); }
 
 // ---- family 1

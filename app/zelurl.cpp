@@ -79,10 +79,10 @@ void finish(t_zelurl *x, t_symbol *, short, t_atom *argv) {
   t_dictionary *response = dictionary_new();
   if (response) {
     if (r->status) {
-      dictionary_appendlong(response, gensym("status"), r->status);
-      dictionary_appendsym(response, gensym("body"), gensym(r->body.c_str()));
+      dictionary_appendlong(response, ps_status, r->status);
+      dictionary_appendsym(response, ps_body, gensym(r->body.c_str()));
     }
-    if (r->length >= 0) dictionary_appendlong(response, gensym("content_length_download"), (t_atom_long)r->length);
+    if (r->length >= 0) dictionary_appendlong(response, ps_content_length_download, (t_atom_long)r->length);
     if (r->completion) r->completion(&x->ob, response, r->filename);
     object_free(response);
   }

@@ -13,6 +13,7 @@
 #include "uikit/jdrag_internal.h"
 #include "graphics/jgraphics_fill_internal.h"
 #include "uikit/theme.h"
+#include "zel/host/symbols.h"
 #include "zel/jdrag.h"
 #include "zel/atom.h"
 #include "zel/class.h"
@@ -51,25 +52,25 @@ juce::Colour colourOf(const t_jrgba &c) { return juce::Colour::fromFloatRGBA((fl
 t_dictionary *dictionaryOf(const t_atom *a) {
   if (atom_gettype(a) != atomtype_obj) return nullptr;
   auto *o = static_cast<t_object *>(atom_getobj(a));
-  return o && object_classname(o) == gensym("dictionary") ? reinterpret_cast<t_dictionary *>(o) : nullptr;
+  return o && object_classname(o) == ps_dictionary ? reinterpret_cast<t_dictionary *>(o) : nullptr;
 }
 
 void proxyNotify(t_colorcomponentproxy *x, t_symbol *, t_symbol *msg, void *sender, void *data) {
   ColorCustomComponent *cell = x->cell;
   if (!cell || !msg) return;
-  if (msg == gensym("colorchange")) {
+  if (msg == ps_colorchange) {
     if (data) cell->handleGradientColorChange(*static_cast<t_fillspec *>(data), x->inTransaction != 0);
-  } else if (msg == gensym("colorchange_dynamic")) {
+  } else if (msg == ps_colorchange_dynamic) {
     cell->handleDynamicColorChangeNotification(static_cast<t_symbol *>(data));
-  } else if (msg == gensym("colorwell_begintransaction")) {
+  } else if (msg == ps_colorwell_begintransaction) {
     x->inTransaction = 1;
     cell->wellBeganTransaction();
-  } else if (msg == gensym("colorwell_endtransaction")) {
+  } else if (msg == ps_colorwell_endtransaction) {
     cell->wellEndedTransaction();
     x->inTransaction = 0;
-  } else if (msg == gensym("popuphiding")) {
+  } else if (msg == ps_popuphiding) {
     cell->popupHiding();
-  } else if (msg == gensym("free") && sender && object_classname(sender) == gensym("colorpopup")) {
+  } else if (msg == ps_free && sender && object_classname(sender) == ps_colorpopup) {
     x->popupFreed = 1;
     cell->popupFreed();
   }
@@ -95,19 +96,19 @@ void registerProxyClass() {
                          nullptr, atomtype_cant, 0);
   class_addmethod(c, zel::asMethod(proxyNotify), "notify", atomtype_cant, 0);
   class_addmethod(c, zel::asMethod(proxyClickInScreen), "clickinscreen", atomtype_cant, 0);
-  class_register(gensym("nobox"), c);
+  class_register(ps_nobox, c);
   g_proxyClass = c;
 }
 
 }  // namespace
 
 ColorCustomComponent::ColorCustomComponent(DataViewComponent *owner, long flags, t_symbol *option)
-    : DataTableComponent(owner, flags, option), themeName_(gensym("")) {
+    : DataTableComponent(owner, flags, option), themeName_(ps_) {
   fill_.type = 0;
   fill_.color = t_jrgba{1, 1, 1, 1};
   fill_.color1 = fill_.color2 = fill_.color;
   registerProxyClass();
-  proxy_ = static_cast<t_colorcomponentproxy *>(object_new(gensym("nobox"), gensym("colorcomponentproxy"), this));
+  proxy_ = static_cast<t_colorcomponentproxy *>(object_new(ps_nobox, ps_colorcomponentproxy, this));
 }
 
 ColorCustomComponent::~ColorCustomComponent() {
@@ -131,7 +132,7 @@ void ColorCustomComponent::readValue() {
   std::memset(a, 0, sizeof a);
   // The count given is the room: the theme-colour form takes 12 atoms.
   t_atom_long count = kValueRoom;
-  object_method(cl, gensym("getcellvalue"), col, rowRefOrLookUp(), &count, a);
+  object_method(cl, ps_getcellvalue, col, rowRefOrLookUp(), &count, a);
   if (count < 0 || count > kValueRoom) return;
   if (count >= 3 && count <= 5) {
     kind_ = count == 5 ? 1 : 0;
@@ -146,8 +147,8 @@ void ColorCustomComponent::readValue() {
     fillspec_fromdictionary(d, &fill_);
     long n = 0;
     t_atom *dyn = nullptr;
-    if (dictionary_hasentry(d, gensym("dynamiccolor")) &&
-        dictionary_getatoms(d, gensym("dynamiccolor"), &n, &dyn) == KERR_NONE && dyn && n >= 12)
+    if (dictionary_hasentry(d, ps_dynamiccolor) && dictionary_getatoms(d, ps_dynamiccolor, &n, &dyn) == KERR_NONE &&
+        dyn && n >= 12)
       handleDynamicColorValue(dyn);
   } else {
     return;
@@ -158,7 +159,7 @@ void ColorCustomComponent::readValue() {
 void ColorCustomComponent::handleDynamicColorValue(const t_atom *a) {
   colour_ = rgbaOf(a, 4);
   themeName_ = atom_getsym(a + 4);
-  if (!themeName_) themeName_ = gensym("");
+  if (!themeName_) themeName_ = ps_;
   const bool on = atom_getlong(a + 5) == 1;
   if (on && !themeOn_) {
     if (atom_getlong(a + 11) >= 0) themeGradientFill_ = atom_getlong(a + 11) != 0;
@@ -176,21 +177,20 @@ void ColorCustomComponent::updateWell(const t_atom *value, long count) {
   if (gradient_) {
     // The well's third argument, notify, stays 0: the cell only shows the
     // value it was given, which no client needs to hear back.
-    object_method(well_, gensym("set"), &fill_, reinterpret_cast<void *>((intptr_t)(kind_ == 2 ? !themeOn_ : 1)),
-                  nullptr);
-    if (kind_ == 2 && themeOn_) object_attr_setlong(well_, gensym("dynamiccolor_on"), 1);
+    object_method(well_, ps_set, &fill_, reinterpret_cast<void *>((intptr_t)(kind_ == 2 ? !themeOn_ : 1)), nullptr);
+    if (kind_ == 2 && themeOn_) object_attr_setlong(well_, ps_dynamiccolor_on, 1);
   } else if (kind_ == 2 && themeOn_) {
     t_atom six[6];
     std::copy(value, value + std::min<long>(6, count), six);
-    object_method_typed(well_, gensym("dynamiccolor"), 6, six, nullptr);
-    if (popup_) object_method(popup_, gensym("update_dynamic"));
+    object_method_typed(well_, ps_dynamiccolor, 6, six, nullptr);
+    if (popup_) object_method(popup_, ps_update_dynamic);
   } else {
     t_atom c[4];
     atom_setfloat(c, colour_.red);
     atom_setfloat(c + 1, colour_.green);
     atom_setfloat(c + 2, colour_.blue);
     atom_setfloat(c + 3, colour_.alpha);
-    object_attr_setvalueof(well_, gensym("color"), 4, c);
+    object_attr_setvalueof(well_, ps_color, 4, c);
   }
 }
 
@@ -296,7 +296,7 @@ void ColorCustomComponent::popUpColourSelector() {
   // A pop-up left from before goes with its well.
   freePopup();
   freeWell();
-  wellPatcher_ = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
+  wellPatcher_ = static_cast<t_object *>(object_new_typed(ps_nobox, ps_jpatcher, 0, nullptr));
   if (!wellPatcher_) return;
   well_ = newobject_sprintf(wellPatcher_,
                             "@zelclass colorwell @patching_rect -100 -100 10 10 @colorattrname %s @bgcolor 0 0 0 1 "
@@ -307,32 +307,32 @@ void ColorCustomComponent::popUpColourSelector() {
     return;
   }
   if (kind_ == 1 || kind_ == 2) {
-    object_method(well_, gensym("enabledynamiccolor"), themeName_, reinterpret_cast<void *>((intptr_t)themeOn_));
-    if (themeGradientFill_) object_attr_setlong(well_, gensym("dynamiccolor_fillgradient"), 1);
+    object_method(well_, ps_enabledynamiccolor, themeName_, reinterpret_cast<void *>((intptr_t)themeOn_));
+    if (themeGradientFill_) object_attr_setlong(well_, ps_dynamiccolor_fillgradient, 1);
   }
-  object_attach_byptr_register(&proxy_->ob, well_, gensym("nobox"));
+  object_attach_byptr_register(&proxy_->ob, well_, ps_nobox);
   owner_->addClickScreen(&proxy_->ob);
   if (gradient_) {
-    object_method(well_, gensym("set"), &fill_, reinterpret_cast<void *>((intptr_t)1), nullptr);
-    if (kind_ == 2 && themeOn_) object_attr_setlong(well_, gensym("dynamiccolor_on"), 1);
+    object_method(well_, ps_set, &fill_, reinterpret_cast<void *>((intptr_t)1), nullptr);
+    if (kind_ == 2 && themeOn_) object_attr_setlong(well_, ps_dynamiccolor_on, 1);
   } else {
     t_atom c[4];
     atom_setfloat(c, colour_.red);
     atom_setfloat(c + 1, colour_.green);
     atom_setfloat(c + 2, colour_.blue);
     atom_setfloat(c + 3, colour_.alpha);
-    object_attr_setvalueof(well_, gensym("color"), 4, c);
+    object_attr_setvalueof(well_, ps_color, 4, c);
   }
   const long flags = (gradient_ ? 8 : 0) + (kind_ == 1 || kind_ == 2 ? 16 : 0) + (themeGradientFill_ ? 32 : 0);
-  popup_ = static_cast<t_object *>(
-      object_new(gensym("nobox"), gensym("colorpopup"), well_, reinterpret_cast<void *>(0), reinterpret_cast<void *>((intptr_t)flags)));
+  popup_ = static_cast<t_object *>(object_new(ps_nobox, ps_colorpopup, well_, reinterpret_cast<void *>(0),
+                                              reinterpret_cast<void *>((intptr_t)flags)));
   if (!popup_) {
     // Without a pop-up there is nothing to choose with: no screen, no well.
     freeWell();
     forgetPopupAndScreen();
     return;
   }
-  object_attach_byptr_register(&proxy_->ob, popup_, gensym("nobox"));
+  object_attach_byptr_register(&proxy_->ob, popup_, ps_nobox);
   const auto r = getScreenBounds();
   t_atom args[6];
   atom_setobj(args, owner_->getPatcherView());
@@ -341,7 +341,7 @@ void ColorCustomComponent::popUpColourSelector() {
   atom_setfloat(args + 3, r.getY());
   atom_setfloat(args + 4, r.getWidth());
   atom_setfloat(args + 5, r.getHeight());
-  object_method_typed(popup_, gensym("show"), 6, args, nullptr);
+  object_method_typed(popup_, ps_show, 6, args, nullptr);
   if (!proxy_ || !popup_) return;
   proxy_->popupFreed = 0;
   owner_->setCellWithPopup(this);
@@ -389,7 +389,7 @@ void ColorCustomComponent::handleColorChange(const t_jrgba &c, bool on, t_symbol
   atom_setfloat(a + 3, c.alpha);
   long n = 4;
   if (kind_ == 2) {
-    atom_setsym(a + 4, name ? name : gensym(""));
+    atom_setsym(a + 4, name ? name : ps_);
     atom_setlong(a + 5, on ? 1 : 0);
     n = 6;
   }
@@ -489,8 +489,8 @@ void ColorCustomComponent::mouseUp(const juce::MouseEvent &e) {
 bool ColorCustomComponent::acceptsDrag(const juce::String &description, _jdrag **out) const {
   _jdrag *drag = jdrag_fromstring(description.toRawUTF8());
   if (!drag) return false;
-  if (jdrag_matchdragrole(drag, gensym("attribute"), 1)) return false;
-  if (!jdrag_matchdragrole(drag, gensym("color"), 1)) return false;
+  if (jdrag_matchdragrole(drag, ps_attribute, 1)) return false;
+  if (!jdrag_matchdragrole(drag, ps_color, 1)) return false;
   *out = drag;
   return true;
 }
@@ -526,7 +526,7 @@ void ColorCustomComponent::itemDropped(const SourceDetails &d) {
   if (!o) return finish();
   long count = 0;
   t_atom *atoms = nullptr;
-  if (object_attr_getvalueof(o, gensym("color"), &count, &atoms) != KERR_NONE || !atoms || count < 3) {
+  if (object_attr_getvalueof(o, ps_color, &count, &atoms) != KERR_NONE || !atoms || count < 3) {
     if (atoms) sysmem_freeptr(atoms);
     return finish();
   }
@@ -534,12 +534,12 @@ void ColorCustomComponent::itemDropped(const SourceDetails &d) {
   sysmem_freeptr(atoms);
   bool on = themeOn_;
   t_symbol *name = themeName_;
-  if (object_attr_getlong(o, gensym("dynamic_mode"))) {
-    t_symbol *dn = object_attr_getsym(o, gensym("dynamic_name"));
-    name = dn ? dn : gensym("");
+  if (object_attr_getlong(o, ps_dynamic_mode)) {
+    t_symbol *dn = object_attr_getsym(o, ps_dynamic_name);
+    name = dn ? dn : ps_;
     t_symbol *human = dynamiccolor_colorname_to_humanname(name);
     humanName_ = human && human->s_name[0] ? human : nullptr;
-    on = object_attr_getlong(o, gensym("dynamic_on")) != 0;
+    on = object_attr_getlong(o, ps_dynamic_on) != 0;
     dynamiccolor_rgba_from_colorname(&themeColour_, name);
     themeName_ = name;
     themeOn_ = on;

@@ -5,6 +5,7 @@
 
 #include "dataview/DataViewComponent.h"
 #include "uikit/theme.h"
+#include "zel/host/symbols.h"
 #include "zel/object_method.h"
 #include "zel/preferences.h"
 #include "zel/symbol.h"
@@ -29,7 +30,7 @@ DataTableComponent::DataTableComponent(DataViewComponent *owner, long flags, t_s
     : owner_(owner),
       flags_(flags),
       mouseListener_(std::make_unique<DataTableMouseListener>(this)),
-      option_(option ? option : gensym("")),
+      option_(option ? option : ps_),
       timeStamp_(juce::Time::getApproximateMillisecondCounter()) {
   addMouseListener(mouseListener_.get(), true);
 }
@@ -99,7 +100,7 @@ DataTreeItemComponent::DataTreeItemComponent(t_object *item, t_symbol *name, voi
 
 // The model item frees itself when told.
 DataTreeItemComponent::~DataTreeItemComponent() {
-  if (item_) object_method(item_, gensym("free_cb"));
+  if (item_) object_method(item_, ps_free_cb);
 }
 
 t_object *DataTreeItemComponent::client() const {
@@ -115,7 +116,7 @@ int DataTreeItemComponent::textX() const {
 
 void DataTreeItemComponent::paintItem(juce::Graphics &g, int width, int height) {
   const char *text = nullptr;
-  if (t_object *cl = client()) object_method(cl, gensym("getitemtext"), item_, &text);
+  if (t_object *cl = client()) object_method(cl, ps_getitemtext, item_, &text);
   g.setColour(themeOrClear(isSelected() ? "patcherbrowser_results_selected" : "patcherbrowser_results_textcolor"));
   t_symbol *face = preferences_getsystemfontname();
   g.setFont(juce::Font(face ? juce::String::fromUTF8(face->s_name) : juce::String(), 13.0f, juce::Font::plain));
@@ -134,7 +135,7 @@ void DataTreeItemComponent::paintOpenCloseButton(juce::Graphics &g, const juce::
     p.addTriangle(11, m - 3, 15.5f, m, 11, m + 3);
   g.setColour(themeOrClear("zelwindow_posttext"));
   t_object *cl = client();
-  if (cl && object_method(cl, gensym("getdisclosurestyle")))
+  if (cl && object_method(cl, ps_getdisclosurestyle))
     g.fillPath(p);
   else
     g.strokePath(p, juce::PathStrokeType(1.0f));
@@ -142,17 +143,17 @@ void DataTreeItemComponent::paintOpenCloseButton(juce::Graphics &g, const juce::
 
 void DataTreeItemComponent::itemClicked(const juce::MouseEvent &e) {
   if (e.x <= 21) setOpen(!isOpen());
-  if (t_object *cl = client()) object_method(cl, gensym("onclick"), item_, asArg(e.x), asArg(e.y));
+  if (t_object *cl = client()) object_method(cl, ps_onclick, item_, asArg(e.x), asArg(e.y));
 }
 
 void DataTreeItemComponent::itemDoubleClicked(const juce::MouseEvent &e) {
-  if (t_object *cl = client()) object_method(cl, gensym("ondblclick"), item_, asArg(e.x), asArg(e.y));
+  if (t_object *cl = client()) object_method(cl, ps_ondblclick, item_, asArg(e.x), asArg(e.y));
 }
 
 void DataTreeItemComponent::itemSelectionChanged(bool selected) {
-  if (t_object *cl = client()) object_method(cl, gensym("onselect"), item_, asArg(selected ? 1 : 0));
+  if (t_object *cl = client()) object_method(cl, ps_onselect, item_, asArg(selected ? 1 : 0));
 }
 
 void DataTreeItemComponent::itemOpennessChanged(bool open) {
-  if (t_object *cl = client()) object_method(cl, gensym("onopenclose"), item_, asArg(open ? 1 : 0));
+  if (t_object *cl = client()) object_method(cl, ps_onopenclose, item_, asArg(open ? 1 : 0));
 }

@@ -3,11 +3,12 @@
 #include "dataview/DataViewCells.h"
 
 #include "dataview/DataViewComponent.h"
+#include "zel/host/symbols.h"
 #include "zel/symbol.h"
 
 CheckBoxCustomComponent::CheckBoxCustomComponent(DataViewComponent *owner, long flags, t_symbol *option)
     : DataTableComponent(owner, flags, option), button_(juce::String()) {
-  button_.colourName = gensym("zelwindow_posttext");
+  button_.colourName = ps_zelwindow_posttext;
   if (owner) button_.font = owner->getCellFont();
   button_.setClickingTogglesState(true);
   button_.setTriggeredOnMouseDown(true);

@@ -20,6 +20,7 @@
 #include "patcherview/BoxComponent.h"
 #include "patcherview/ZoomableComponent.h"
 #include "uikit/uikit_links_internal.h"
+#include "zel/host/symbols.h"
 #include "zel/jdrag.h"
 #include "zel/atom.h"
 #include "zel/host/method.h"
@@ -64,13 +65,11 @@ void *asArg(long v) { return reinterpret_cast<void *>(static_cast<intptr_t>(v));
 // Client texts: the buffer preset empty, the terminator always ours.
 void askText(t_object *client, t_symbol *col, void *row, char *buf, long size) {
   buf[0] = 0;
-  if (client && col && row) object_method(client, gensym("getcelltext"), col, row, buf, asArg(size));
+  if (client && col && row) object_method(client, ps_getcelltext, col, row, buf, asArg(size));
   buf[size - 1] = 0;
 }
 
 }  // namespace
-
-using zel::dataview::names;
 
 DataViewComponent::DataViewComponent(t_object *dataview) : DragRecipient(this), dataview_(dataview) {
   fontName_ = systemfontsym();
@@ -82,7 +81,7 @@ DataViewClickScreenComponent::~DataViewClickScreenComponent() {
 }
 
 void DataViewClickScreenComponent::mouseDown(const juce::MouseEvent &) {
-  if (target_) object_method(target_, gensym("clickinscreen"));
+  if (target_) object_method(target_, ps_clickinscreen);
 }
 
 DataViewComponent::~DataViewComponent() {
@@ -156,8 +155,8 @@ void DataViewComponent::patchervis(t_object *patcherview) {
   if (x->autosizerightcolumn) table_->getHeader().setStretchToFitActive(true);
   table_->addKeyListener(this);
   table_->addMouseListener(this, true);
-  if (patcherview && zgetfn(patcherview, names().patchercomponent))
-    object_method(patcherview, names().patchercomponent, &canvas_);
+  if (patcherview && zgetfn(patcherview, ps_patchercomponent))
+    object_method(patcherview, ps_patchercomponent, &canvas_);
   if (canvas_) canvas_->addComponentListener(this);
   sizeToContainer();
 }
@@ -496,7 +495,7 @@ void DataViewComponent::updateColumnVisibility() {
     t_jcolumn *c = column(id);
     if (!c || (c->hidden == 0) == header.isColumnVisible(id)) continue;
     c->hidden = header.isColumnVisible(id) ? 0 : 1;
-    zel::dataview::notify(view(), names().visibilitychanged, c);
+    zel::dataview::notify(view(), ps_visibilitychanged, c);
   }
 }
 
@@ -558,9 +557,9 @@ void DataViewComponent::sizeToContainer() {
   const double W = canvas_->getWidth(), H = canvas_->getHeight();
   t_object *box = nullptr;
   if (auto *bc = findParentComponentOfClass<BoxComponent>()) box = bc->getObject();
-  method m = box ? object_method_direct_getmethod(box, gensym("containersizechange")) : nullptr;
+  method m = box ? object_method_direct_getmethod(box, ps_containersizechange) : nullptr;
   if (m) {
-    auto *target = static_cast<t_object *>(object_method_direct_getobject(box, gensym("containersizechange")));
+    auto *target = static_cast<t_object *>(object_method_direct_getobject(box, ps_containersizechange));
     if (!zel::invoke<long>(m, target ? target : box, &w, &h, (long)x->autosizeright, (long)x->autosizebottom, W, H))
       return;
   } else {
@@ -580,7 +579,7 @@ juce::Colour DataViewComponent::rowColour(void *row, int listRow) {
   t_jdataview *x = view();
   if (t_object *cl = client(); cl && answers(cl, "getrowcolor")) {
     t_jrgba c = (listRow & 1) ? x->rowcolor1 : x->rowcolor2;
-    object_method(cl, gensym("getrowcolor"), row, asArg(listRow & 1), &c);
+    object_method(cl, ps_getrowcolor, row, asArg(listRow & 1), &c);
     return colourOf(c);
   }
   return colourOf((listRow & 1) ? x->rowcolor1 : x->rowcolor2);
@@ -658,7 +657,7 @@ void DataViewComponent::paintSectionRowBackground(juce::Graphics &g, t_jdv_secti
       // Preset to the row colour: a client that answers without filling
       // it must not paint whatever the stack held.
       t_jrgba colour{rc.getFloatRed(), rc.getFloatGreen(), rc.getFloatBlue(), rc.getFloatAlpha()};
-      if (ref) object_method(cl, gensym("getcellcolor"), c ? c->name : nullptr, ref, asArg(listRow & 1), &colour);
+      if (ref) object_method(cl, ps_getcellcolor, c ? c->name : nullptr, ref, asArg(listRow & 1), &colour);
       g.setColour(colourOf(colour));
       g.fillRect(r.getX(), top, r.getWidth(), fillH);
       lines(r.getX(), r.getWidth());
@@ -741,7 +740,7 @@ double DataViewComponent::getSectionCellIndent(t_jdv_section *s, t_atom_long row
   void *ref = rowRef(s, row);
   t_object *cl = client();
   if (!c || c->indentspacing == 0 || !ref || !cl) return 0;
-  return c->indentspacing * (double)(intptr_t)object_method(cl, gensym("getcellindentlevel"), c->name, ref);
+  return c->indentspacing * (double)(intptr_t)object_method(cl, ps_getcellindentlevel, c->name, ref);
 }
 
 int DataViewComponent::drawTextInCell(juce::Graphics &g, const juce::Colour &colour, char *text, double x,
@@ -762,7 +761,7 @@ int DataViewComponent::drawTextInCell(juce::Graphics &g, const juce::Colour &col
 // The zoom of the view's canvas when it is a zoomable component, else none.
 static juce::AffineTransform viewZoom(t_object *patcherview) {
   juce::Component *comp = nullptr;
-  if (patcherview && zgetfn(patcherview, gensym("getcomponent"))) object_method(patcherview, gensym("getcomponent"), &comp);
+  if (patcherview && zgetfn(patcherview, ps_getcomponent)) object_method(patcherview, ps_getcomponent, &comp);
   if (auto *z = dynamic_cast<ZoomableComponent *>(comp)) return z->getZoomController().getTransform();
   return {};
 }
@@ -789,7 +788,7 @@ void DataViewComponent::paintCellIcon(juce::Graphics &g, t_symbol *col, void *ro
   t_object *cl = client();
   if (!cl || !col || !row) return;
   t_jsurface *icon = nullptr;
-  object_method(cl, gensym("getcellicon"), col, row, &icon);
+  object_method(cl, ps_getcellicon, col, row, &icon);
   if (!icon) return;
   t_jgraphics *jg = jgraphics_create_internal(g, viewZoom(patcherview_), width, height);
   if (!jg) return;
@@ -801,11 +800,11 @@ void DataViewComponent::paintCellIcon(juce::Graphics &g, t_symbol *col, void *ro
 void DataViewComponent::paintOverChildren(juce::Graphics &g) {
   t_object *cl = client();
   if (!cl || !patcherview_ || !answers(cl, "haspaintoverchildren")) return;
-  if (!object_method(cl, gensym("haspaintoverchildren"))) return;
+  if (!object_method(cl, ps_haspaintoverchildren)) return;
   t_jgraphics *jg = jgraphics_create_internal(g, juce::AffineTransform(), getWidth(), getHeight());
   if (!jg) return;
   patcherview_set_jgraphics(patcherview_, jg);
-  object_method(cl, gensym("performpaintoverchildren"), patcherview_);
+  object_method(cl, ps_performpaintoverchildren, patcherview_);
   patcherview_set_jgraphics(patcherview_, nullptr);
   jgraphics_destroy(jg);
 }
@@ -824,7 +823,7 @@ int DataViewComponent::getColumnAutoSizeWidthForSection(t_jdv_section *s, int co
     char text[2048];
     askText(cl, c->name, ref, text, (long)sizeof text);
     t_atom_long type = 0, flags = 0;
-    t_symbol *option = gensym("");
+    t_symbol *option = ps_;
     if (c->rowcomponentmsg && ref) object_method(cl, c->rowcomponentmsg, c->name, ref, &type, &flags, &option);
     if (text[0]) m = std::max(m, font_.getStringWidthFloat(juce::String::fromUTF8(text)) + (type == 5 ? 20.0f : 0.0f));
   }
@@ -847,7 +846,7 @@ juce::String DataViewComponent::getCellTooltip(int listRow, int columnId) {
   double rect[4] = {(double)r.getX(), (double)r.getY(), (double)r.getWidth(), (double)r.getHeight()};
   char text[2048];
   text[0] = 0;
-  object_method(cl, gensym("getcelltooltip"), c->name, ref, rect, text, asArg((long)sizeof text));
+  object_method(cl, ps_getcelltooltip, c->name, ref, rect, text, asArg((long)sizeof text));
   text[sizeof text - 1] = 0;
   return juce::String::fromUTF8(text);
 }
@@ -970,7 +969,7 @@ void DataViewComponent::cellClicked(int listRow, int columnId, const juce::Mouse
   if (!c || !cl || !rowToSectionAndRow(listRow, &s, &row) || !table_->isRowSelected(listRow)) return;
   void *ref = rowRef(s, row);
   if (!ref) return;
-  if (answers(cl, "selected")) object_method(cl, gensym("selected"), c->name, ref);
+  if (answers(cl, "selected")) object_method(cl, ps_selected, c->name, ref);
   if (c->cellclickmsg) {
     if (method m = object_method_direct_getmethod(cl, c->cellclickmsg)) {
       auto *target = static_cast<t_object *>(object_method_direct_getobject(cl, c->cellclickmsg));
@@ -985,7 +984,7 @@ void DataViewComponent::cellDoubleClicked(int listRow, int columnId, const juce:
   t_jcolumn *c = column(columnId);
   t_object *cl = client();
   if (!c || !cl || !rowToSectionAndRow(listRow, &s, &row)) return;
-  if (void *ref = rowRef(s, row); ref && answers(cl, "doubleclick")) object_method(cl, gensym("doubleclick"), c->name, ref);
+  if (void *ref = rowRef(s, row); ref && answers(cl, "doubleclick")) object_method(cl, ps_doubleclick, c->name, ref);
 }
 
 void DataViewComponent::backgroundClicked(const juce::MouseEvent &) { deselectAllRows(); }
@@ -996,9 +995,9 @@ void DataViewComponent::selectedRowsChanged(int last) {
   t_jdv_section *s = nullptr;
   t_atom_long row = -1;
   if (last >= 0 && rowToSectionAndRow(last, &s, &row) && row >= 0) {
-    if (void *ref = rowRef(s, row); ref && answers(cl, "selectedrow")) object_method(cl, gensym("selectedrow"), ref);
+    if (void *ref = rowRef(s, row); ref && answers(cl, "selectedrow")) object_method(cl, ps_selectedrow, ref);
   } else if (answers(cl, "unselected")) {
-    object_method(cl, gensym("unselected"));
+    object_method(cl, ps_unselected);
   }
 }
 
@@ -1015,7 +1014,7 @@ void DataViewComponent::notifySectionCellClicked(t_jdv_section *s, t_atom_long r
   }
   t_jcolumn *c = column(columnId);
   void *ref = rowRef(s, row);
-  if (t_object *cl = client(); cl && c && ref && answers(cl, "selected")) object_method(cl, gensym("selected"), c->name, ref);
+  if (t_object *cl = client(); cl && c && ref && answers(cl, "selected")) object_method(cl, ps_selected, c->name, ref);
 }
 
 void DataViewComponent::notifySectionCellContextualClicked(t_jdv_section *s, t_atom_long row, int columnId) {
@@ -1024,7 +1023,7 @@ void DataViewComponent::notifySectionCellContextualClicked(t_jdv_section *s, t_a
   table_->selectRow(listRow, false, true);
   t_jcolumn *c = column(columnId);
   void *ref = rowRef(s, row);
-  if (t_object *cl = client(); cl && c && ref) object_method(cl, gensym("contextualclick"), c->name, ref);
+  if (t_object *cl = client(); cl && c && ref) object_method(cl, ps_contextualclick, c->name, ref);
 }
 
 bool DataViewComponent::isSectionRowSelected(t_jdv_section *s, t_atom_long row) const {
@@ -1115,10 +1114,10 @@ std::vector<t_object *> DataViewComponent::dragRowObjects(const juce::SparseSet<
     if (!rowToSectionAndRow(rows[i], &s, &row) || row < 0) continue;
     void *ref = rowRef(s, row);
     if (!ref) continue;
-    auto *o = static_cast<t_object *>(object_method(cl, gensym("getrowobject"), ref));
+    auto *o = static_cast<t_object *>(object_method(cl, ps_getrowobject, ref));
     if (!o) continue;
-    if (method m = object_method_direct_getmethod(o, gensym("candrag"))) {
-      auto *target = static_cast<t_object *>(object_method_direct_getobject(o, gensym("candrag")));
+    if (method m = object_method_direct_getmethod(o, ps_candrag)) {
+      auto *target = static_cast<t_object *>(object_method_direct_getobject(o, ps_candrag));
       if (!zel::invoke<long>(m, target ? target : o)) continue;
     }
     out.push_back(o);
@@ -1142,7 +1141,7 @@ juce::var DataViewComponent::getDragSourceDescription(const juce::SparseSet<int>
 
 t_object *DataViewComponent::getDragReceiver() {
   t_object *cl = client();
-  return cl ? static_cast<t_object *>(object_method(cl, gensym("dragreceiver"))) : nullptr;
+  return cl ? static_cast<t_object *>(object_method(cl, ps_dragreceiver)) : nullptr;
 }
 
 //==============================================================================
@@ -1181,7 +1180,7 @@ juce::Component *DataViewComponent::refreshComponentForCell(int listRow, int col
   }
   void *ref = rowRef(s, row);
   t_atom_long type = 0, flags = 0;
-  t_symbol *option = gensym("");
+  t_symbol *option = ps_;
   if (c->rowcomponentmsg) {
     if (cl && ref && c->name) object_method(cl, c->rowcomponentmsg, c->name, ref, &type, &flags, &option);
   } else {
@@ -1200,7 +1199,7 @@ juce::Component *DataViewComponent::refreshComponentForCell(int listRow, int col
     drop();
   }
   if (!cell) {
-    cell = dynamic_cast<DataTableComponent *>(newCustomComponent((int)type, (long)flags, option ? option : gensym("")));
+    cell = dynamic_cast<DataTableComponent *>(newCustomComponent((int)type, (long)flags, option ? option : ps_));
     if (!cell) return nullptr;
   } else {
     wasEditing = false;
@@ -1299,7 +1298,7 @@ int DataViewComponent::getSectionCellTextLength(t_jdv_section *s, t_atom_long ro
   void *ref = rowRef(s, row);
   t_object *cl = client();
   if (!c || !ref || !cl || !answers(cl, "getcelltextlength")) return -1;
-  object_method(cl, gensym("getcelltextlength"), c->name, ref, length);
+  object_method(cl, ps_getcelltextlength, c->name, ref, length);
   return 0;
 }
 
@@ -1309,7 +1308,7 @@ static bool firstCellValue(t_object *cl, t_jcolumn *c, void *ref, t_atom *out) {
   t_atom values[16];
   t_atom_long count = 16;
   std::memset(values, 0, sizeof values);
-  object_method(cl, names().getcellvalue, c->name, ref, &count, values);
+  object_method(cl, ps_getcellvalue, c->name, ref, &count, values);
   if (count < 1) return false;
   *out = values[0];
   return true;
@@ -1370,7 +1369,7 @@ bool DataViewComponent::getSliderDoubleClickValue(t_jdv_section *s, t_atom_long 
   t_atom values[16];
   t_atom_long count = 16;
   std::memset(values, 0, sizeof values);
-  object_method(cl, gensym("getcelldefaultvalue"), c->name, ref, &count, values);
+  object_method(cl, ps_getcelldefaultvalue, c->name, ref, &count, values);
   if (count < 1 || count > 16) return false;
   *value = atom_getfloat(values);
   return true;
@@ -1381,7 +1380,7 @@ juce::String DataViewComponent::getSectionCellFilterVal(t_jdv_section *s, t_atom
   void *ref = rowRef(s, row);
   t_object *cl = client();
   if (!c || !ref || !cl) return {};
-  auto *sym = static_cast<t_symbol *>(object_method(cl, gensym("getcellfilterval"), c->name, ref));
+  auto *sym = static_cast<t_symbol *>(object_method(cl, ps_getcellfilterval, c->name, ref));
   return sym ? juce::String::fromUTF8(sym->s_name) : juce::String();
 }
 

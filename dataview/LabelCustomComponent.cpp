@@ -18,6 +18,7 @@
 #include "zel/atom.h"
 #include "zel/filedialog.h"
 #include "zel/host/files.h"
+#include "zel/host/symbols.h"
 #include "zel/jgraphics.h"
 #include "zel/jgraphics_surface.h"
 #include "zel/locatefile.h"
@@ -299,8 +300,8 @@ bool LabelCustomComponent::editingAllowed() const {
   t_object *cl = nullptr;
   t_symbol *col = nullptr;
   if (!address(&cl, &col)) return true;
-  if (!zel::dataview::clientAnswers(cl, gensym("getcelleditable"))) return true;
-  return object_method(cl, gensym("getcelleditable"), col, rowRefOrLookUp()) != nullptr;
+  if (!zel::dataview::clientAnswers(cl, ps_getcelleditable)) return true;
+  return object_method(cl, ps_getcelleditable, col, rowRefOrLookUp()) != nullptr;
 }
 
 int LabelCustomComponent::valueAtoms(t_atom *atoms, long room) const {
@@ -309,7 +310,7 @@ int LabelCustomComponent::valueAtoms(t_atom *atoms, long room) const {
   if (!address(&cl, &col)) return 0;
   t_atom_long count = room;
   std::memset(atoms, 0, sizeof(t_atom) * (size_t)room);
-  object_method(cl, zel::dataview::names().getcellvalue, col, rowRefOrLookUp(), &count, atoms);
+  object_method(cl, ps_getcellvalue, col, rowRefOrLookUp(), &count, atoms);
   return (int)std::clamp<t_atom_long>(count, 0, room);
 }
 
@@ -347,7 +348,7 @@ void LabelCustomComponent::setState() {
       }
       if (ask) {
         std::vector<char> buf((size_t)size, 0);
-        object_method(cl, gensym("getcelltext"), col, rowRefOrLookUp(), buf.data(), asArg(size));
+        object_method(cl, ps_getcelltext, col, rowRefOrLookUp(), buf.data(), asArg(size));
         buf[(size_t)size - 1] = 0;
         text = juce::String::fromUTF8(buf.data());
       }
@@ -477,7 +478,7 @@ void LabelCustomComponent::doMouseDown() {
   if (hasUnit()) {
     t_atom_long count = 0;
     t_atom *units = nullptr;
-    object_method(cl, gensym("getcellunitsyms"), col, rowRefOrLookUp(), &count, &units);
+    object_method(cl, ps_getcellunitsyms, col, rowRefOrLookUp(), &count, &units);
     // The client's array is ours to free, whatever happens next.
     std::unique_ptr<t_atom, FreeBlock> held(units);
     t_atom value[kMenuRoom];
@@ -495,7 +496,7 @@ void LabelCustomComponent::doMouseDown() {
     t_atom_long tick = -1;
     std::memset(menu, 0, sizeof menu);
     std::memset(enabled, 1, sizeof enabled);
-    object_method(cl, gensym("getcellmenu"), col, rowRefOrLookUp(), &count, menu, enabled, &tick);
+    object_method(cl, ps_getcellmenu, col, rowRefOrLookUp(), &count, menu, enabled, &tick);
     count = std::clamp<t_atom_long>(count, 0, kMenuRoom);
     for (t_atom_long i = 0; i < count; ++i) {
       items.push_back(juce::String::fromUTF8(atom_string(&menu[i])));
@@ -553,7 +554,7 @@ bool LabelCustomComponent::chooseFile(juce::String &out, bool allowFolder) {
   t_atom_long count = 0;
   t_fourcc *types = nullptr;
   t_atom_long freeIt = 0;
-  if (address(&cl, &col)) object_method(cl, gensym("getcellfiletypes"), col, rowRefOrLookUp(), &count, &types, &freeIt);
+  if (address(&cl, &col)) object_method(cl, ps_getcellfiletypes, col, rowRefOrLookUp(), &count, &types, &freeIt);
   // Freed only when the client asked for it.
   std::unique_ptr<t_fourcc, FreeBlock> held(freeIt ? types : nullptr);
   const short n = (short)std::clamp<t_atom_long>(types ? count : 0, 0, 256);
@@ -591,17 +592,17 @@ bool LabelCustomComponent::runModalEditor(juce::String &out) {
   t_symbol *col = nullptr;
   char prompt[kTextBuffer] = "";
   const bool addressed = address(&cl, &col);
-  if (addressed) object_method(cl, gensym("getcelldescription"), col, rowRefOrLookUp(), prompt);
+  if (addressed) object_method(cl, ps_getcelldescription, col, rowRefOrLookUp(), prompt);
   prompt[sizeof prompt - 1] = 0;
   juce::Component::SafePointer<LabelCustomComponent> self(this);
   juce::Component *over = owner_ ? static_cast<juce::Component *>(owner_) : static_cast<juce::Component *>(this);
   auto window = std::make_unique<ModalEditorWindow>(over, label_->getText(), juce::String::fromUTF8(prompt), false);
-  if (addressed) object_attr_setlong(cl, gensym("modal"), 1);
+  if (addressed) object_attr_setlong(cl, ps_modal, 1);
   int result = 0;
 #if JUCE_MODAL_LOOPS_PERMITTED
   result = window->runModalLoop();
 #endif
-  if (addressed && self && owner_ && owner_->getClient() == cl) object_attr_setlong(cl, gensym("modal"), 0);
+  if (addressed && self && owner_ && owner_->getClient() == cl) object_attr_setlong(cl, ps_modal, 0);
   juce::String text;
   window->getEditorText(text);
   window.reset();

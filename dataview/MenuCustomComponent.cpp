@@ -16,6 +16,7 @@
 #include "dataview/jdataview.h"
 #include "uikit/jpopupmenu_internal.h"
 #include "zel/atom.h"
+#include "zel/host/symbols.h"
 #include "zel/object_method.h"
 #include "zel/style.h"
 #include "zel/symbol.h"
@@ -71,7 +72,7 @@ bool MenuCustomComponent::firstValue(t_atom *out) {
   auto values = std::make_unique<t_atom[]>((size_t)kRoom);
   std::memset(values.get(), 0, sizeof(t_atom) * (size_t)kRoom);
   t_atom_long count = kRoom;
-  object_method(cl, gensym("getcellvalue"), col, rowRefOrLookUp(), &count, values.get());
+  object_method(cl, ps_getcellvalue, col, rowRefOrLookUp(), &count, values.get());
   if (count < 1 || count > kRoom) return false;
   *out = values[0];
   return true;
@@ -86,7 +87,7 @@ MenuCustomComponent::Items MenuCustomComponent::clientItems() {
   std::memset(atoms.get(), 0, sizeof(t_atom) * (size_t)kRoom);
   t_atom_long count = kRoom, ticked = -1;
   char *flags = nullptr;
-  object_method(cl, gensym("getcellmenu"), col, rowRefOrLookUp(), &count, atoms.get(), &flags, &ticked);
+  object_method(cl, ps_getcellmenu, col, rowRefOrLookUp(), &count, atoms.get(), &flags, &ticked);
   std::unique_ptr<char, void (*)(char *)> held(flags, [](char *p) {
     if (p) sysmem_freeptr(p);
   });
@@ -186,7 +187,7 @@ void MenuCustomComponent::popupMenu() {
     if (firstValue(&a) && atom_gettype(&a) == atomtype_sym) current = atom_getsym(&a);
     t_object *cl = nullptr;
     t_symbol *col = nullptr;
-    if (address(&cl, &col)) object_method(cl, gensym("fontmenu_row"), rowRefOrLookUp());
+    if (address(&cl, &col)) object_method(cl, ps_fontmenu_row, rowRefOrLookUp());
     if (!self || !owner) return;
     ticked = populateFontMenu(menu, current, separators);
   } else if (k == Kind::style) {
@@ -194,7 +195,7 @@ void MenuCustomComponent::popupMenu() {
     if (firstValue(&a) && atom_gettype(&a) == atomtype_sym) current = atom_getsym(&a);
     t_object *context = owner->getDataView() ? reinterpret_cast<t_jdataview *>(owner->getDataView())->context : nullptr;
     long checkedIndex = -1, checkedSection = 0;
-    styles.reset(style_getmenu(context, current ? current : gensym(""), 0, &checkedIndex, &checkedSection));
+    styles.reset(style_getmenu(context, current ? current : ps_, 0, &checkedIndex, &checkedSection));
     if (!styles) return;
     menu = *styles;
     ticked = (int)checkedIndex;
@@ -243,7 +244,7 @@ void MenuCustomComponent::popupMenu() {
     if (result == 1) {
       if (t_object *dv = owner->getDataView()) jdataview_updatefontpanelforclient(dv, 1);
     } else if (result == 2 && clear) {
-      atom_setsym(&value, gensym(""));
+      atom_setsym(&value, ps_);
       send = true;
     } else if (result == 2000) {
       if (current) nb::fontpanel_addfavorite(current);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "graphics/jgraphics_internal.h"
+#include "zel/host/symbols.h"
 #include "zel/object.h"
 #include "zel/object_method.h"
 #include "zel/symbol.h"
@@ -72,7 +73,7 @@ void PlayCircleComponent::paint(juce::Graphics &g) {
   g.setColour(juce::Colour(160, 160, 160));
   g.strokePath(ring, stroke);
   juce::Colour theme;
-  jcolor_getjucecolor(gensym("toolbar_enabled_off"), theme);
+  jcolor_getjucecolor(ps_toolbar_enabled_off, theme);
   g.setColour(theme);
   if (progress > 0 && progress < 1) {
     juce::Path done;
@@ -93,9 +94,9 @@ void PlayCircleComponent::mouseDown(const juce::MouseEvent &) {
   if (!owner) return;
   if (playing) {
     t_symbol *name = gensym(getName().toRawUTF8());
-    if (zgetfn(owner, gensym("resume"))) object_method(owner, gensym("resume"), name, this);
-  } else if (zgetfn(owner, gensym("pause"))) {
-    object_method(owner, gensym("pause"));
+    if (zgetfn(owner, ps_resume)) object_method(owner, ps_resume, name, this);
+  } else if (zgetfn(owner, ps_pause)) {
+    object_method(owner, ps_pause);
   }
 }
 

@@ -4,6 +4,7 @@
 #include "graphics/jgraphics_internal.h"
 #include "zel/class.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/object.h"
 #include "zel/symbol.h"
 
@@ -52,13 +53,13 @@ void captionHide(t_captionleast *x) {
 }  // namespace
 
 void caption_leastform_initclass() {
-  if (g_class || class_findbyname(gensym("nobox"), gensym("caption"))) return;
+  if (g_class || class_findbyname(ps_nobox, ps_caption)) return;
   t_class *c = class_new("caption", zel::asMethod(captionNew), zel::asMethod(captionFree), sizeof(t_captionleast),
                          nullptr, atomtype_gimme, 0);
   if (!c) return;
   class_addmethod(c, zel::asMethod(captionShow), "show", atomtype_cant, 0);
   class_addmethod(c, zel::asMethod(captionHide), "hide", 0);
-  class_register(gensym("nobox"), c);
+  class_register(ps_nobox, c);
   g_class = c;
 }
 

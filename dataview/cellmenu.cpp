@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "uikit/jpopupmenu_internal.h"
+#include "zel/host/symbols.h"
 #include "zel/jcolor.h"
 #include "zel/symbol.h"
 
@@ -13,7 +14,7 @@ CellMenuHook g_menuHook;
 
 std::unique_ptr<DarkStylePopupMenu> newCellMenu() {
   t_jrgba header;
-  const bool themed = jcolor_getcolor(gensym("inspector_menuheader"), &header, nullptr) == KERR_NONE;
+  const bool themed = jcolor_getcolor(ps_inspector_menuheader, &header, nullptr) == KERR_NONE;
   return std::make_unique<DarkStylePopupMenu>(0, themed ? &header : nullptr);
 }
 

@@ -23,6 +23,7 @@
 #include "zel/class.h"
 #include "zel/defer.h"
 #include "zel/dictionary.h"
+#include "zel/host/symbols.h"
 #include "zel/preset.h"
 #include "zel/dictionary_access.h"
 #include "zel/obex.h"
@@ -59,16 +60,12 @@ long g_sortdirection = 0;
 
 namespace {
 
-template <typename F>
-method fn(F f) {
-  return zel::asMethod(f);
-}
+using zel::asMethod;
 
-t_symbol *S(const char *s) { return gensym(s); }
 void *rowRef(t_atom_long index) { return (void *)(t_ptr_int)(index + 1); }
 t_atom_long indexOf(void *row) { return (t_atom_long)(t_ptr_int)row - 1; }
 
-t_jcolumn *listColumn(t_chooser *x) { return x->dataview ? jdataview_getnamedcolumn(x->dataview, S("list")) : nullptr; }
+t_jcolumn *listColumn(t_chooser *x) { return x->dataview ? jdataview_getnamedcolumn(x->dataview, ps_list) : nullptr; }
 
 // ---- items ----
 
@@ -127,7 +124,7 @@ void selectCell(t_chooser *x, t_symbol *, long argc, t_atom *argv) {
   const t_atom_long index = atom_getlong(argv);
   if (index < 0 || index >= itemCount(x)) return;
   x->setting = 1;
-  jdataview_selectcell(x->dataview, S("list"), rowRef(index));
+  jdataview_selectcell(x->dataview, ps_list, rowRef(index));
   x->setting = 0;
   qelem_set(view(x->dataview)->redrawqelem);
 }
@@ -142,8 +139,8 @@ t_atom_long itemCount(t_chooser *x) {
   return (t_atom_long)x->items->size();
 }
 
-void queueUpdate(t_chooser *x) { defer_low(x, fn(doUpdateViews), nullptr, 0, nullptr); }
-void requestRedraw(t_chooser *x) { defer(x, fn(redrawNow), nullptr, 0, nullptr); }
+void queueUpdate(t_chooser *x) { defer_low(x, asMethod(doUpdateViews), nullptr, 0, nullptr); }
+void requestRedraw(t_chooser *x) { defer(x, asMethod(redrawNow), nullptr, 0, nullptr); }
 
 void appendItemLocked(t_chooser *x, const char *text, short path) {
   if (t_chooseritem *it = newItem(text, path)) x->items->push_back(it);
@@ -172,10 +169,10 @@ bool doSet(t_chooser *x, t_atom_long index) {
     if (index < 0 || index >= (t_atom_long)x->items->size()) return false;
     x->selected = index;
   }
-  object_notify(x, S("modified"), nullptr);
+  object_notify(x, ps_modified, nullptr);
   t_atom a;
   atom_setlong(&a, index);
-  defer(x, fn(selectCell), nullptr, 1, &a);
+  defer(x, asMethod(selectCell), nullptr, 1, &a);
   return true;
 }
 
@@ -184,7 +181,7 @@ namespace {
 // The item's message (selector and at most one argument) by the prefix.
 t_symbol *itemMessage(t_chooser *x, t_chooseritem *it, t_atom *arg, short *argc) {
   *argc = 0;
-  if (!it) return gensym("");
+  if (!it) return ps_;
   const char *text = string_getptr(it->text);
   if (!x->prefixpath) return gensym(text);
   const short folder = it->path ? it->path : x->prefixpath;
@@ -214,7 +211,7 @@ void out(t_chooser *x, t_atom_long index, bool dbl) {
     t_atom a[2];
     atom_setlong(a, index);
     atom_setlong(a + 1, dbl ? 1 : 0);
-    defer(x, fn(outDeferred), nullptr, 2, a);
+    defer(x, asMethod(outDeferred), nullptr, 2, a);
     return;
   }
   void *itemOut = x->outlets[dbl ? 3 : 1], *indexOut = x->outlets[dbl ? 2 : 0];
@@ -243,7 +240,7 @@ void out(t_chooser *x, t_atom_long index, bool dbl) {
       t_chooseritem *it = k >= 0 && k < (t_atom_long)x->items->size() ? (*x->items)[(size_t)k] : nullptr;
       t_atom a;
       if (!it) {
-        atom_setsym(&a, gensym(""));
+        atom_setsym(&a, ps_);
       } else if (x->prefixpath && x->prefix_mode == 0) {
         const short folder = it->path ? it->path : x->prefixpath;
         atom_setsym(&a, gensym(fullPath(folder, string_getptr(it->text)).c_str()));
@@ -257,8 +254,8 @@ void out(t_chooser *x, t_atom_long index, bool dbl) {
   }
   sysmem_freeptr(rows);
   if (texts.empty()) return;
-  outlet_anything(itemOut, S("selecteditems"), (short)texts.size(), texts.data());
-  outlet_anything(indexOut, S("selectedindices"), (short)indices.size(), indices.data());
+  outlet_anything(itemOut, ps_selecteditems, (short)texts.size(), texts.data());
+  outlet_anything(indexOut, ps_selectedindices, (short)indices.size(), indices.data());
 }
 
 namespace {
@@ -368,7 +365,7 @@ void chooserSort(t_chooser *x, t_atom_long direction) {
 void chooserCount(t_chooser *x) {
   t_atom a;
   atom_setlong(&a, itemCount(x));
-  outlet_anything(x->outlets[5], S("count"), 1, &a);
+  outlet_anything(x->outlets[5], ps_count, 1, &a);
 }
 
 void chooserDeselect(t_chooser *x);
@@ -376,7 +373,7 @@ void deselectDeferred(t_chooser *x, t_symbol *, long, t_atom *) { chooserDeselec
 
 void chooserDeselect(t_chooser *x) {
   if (!systhread_ismainthread()) {
-    defer(x, fn(deselectDeferred), nullptr, 0, nullptr);
+    defer(x, asMethod(deselectDeferred), nullptr, 0, nullptr);
     return;
   }
   if (DataViewComponent *c = x->dataview ? firstComponent(view(x->dataview)) : nullptr) c->deselectAllRows();
@@ -387,7 +384,7 @@ void chooserDictionary(t_chooser *x, t_symbol *name) {
   if (!d) return;
   long argc = 0;
   t_atom *argv = nullptr;
-  if (dictionary_getatoms(reinterpret_cast<t_dictionary *>(d), S("items"), &argc, &argv) == KERR_NONE && argc > 0 &&
+  if (dictionary_getatoms(reinterpret_cast<t_dictionary *>(d), ps_items, &argc, &argv) == KERR_NONE && argc > 0 &&
       argv) {
     // The atoms belong to the dictionary, which stays retained meanwhile.
     std::vector<std::string> texts;
@@ -397,7 +394,7 @@ void chooserDictionary(t_chooser *x, t_symbol *name) {
       Lock l(x);
       for (const std::string &t : texts) appendItemLocked(x, t.c_str(), 0);
     }
-    object_notify(x, S("attr_modified"), object_attr_get(x, S("items")));
+    object_notify(x, ps_attr_modified, object_attr_get(x, ps_items));
   }
   dictobj_release(d);
   queueUpdate(x);
@@ -441,7 +438,7 @@ t_zel_err itemsGet(t_chooser *x, t_object *, long *ac, t_atom **av) {
   }
   if (all.empty()) {
     t_atom e;
-    atom_setsym(&e, S("<empty>"));
+    atom_setsym(&e, ps_bracket_empty);
     all.push_back(e);
   }
   char alloc = 0;
@@ -453,7 +450,7 @@ t_zel_err itemsGet(t_chooser *x, t_object *, long *ac, t_atom **av) {
 
 t_zel_err itemsSet(t_chooser *x, t_object *, long ac, t_atom *av) {
   clearItems(x);
-  const bool empty = ac == 1 && av && atom_gettype(av) == atomtype_sym && atom_getsym(av) == S("<empty>");
+  const bool empty = ac == 1 && av && atom_gettype(av) == atomtype_sym && atom_getsym(av) == ps_bracket_empty;
   if (!empty && av) {
     Lock l(x);
     long start = 0;
@@ -474,7 +471,7 @@ t_zel_err itemsSet(t_chooser *x, t_object *, long ac, t_atom *av) {
 
 t_zel_err setUseSelectionColor(t_chooser *x, t_object *, long ac, t_atom *av) {
   x->useselectioncolor = ac > 0 && av && atom_getlong(av) ? 1 : 0;
-  object_attr_setdisabled(x, S("selectioncolor"), x->useselectioncolor ? 0 : 1);
+  object_attr_setdisabled(x, ps_selectioncolor, x->useselectioncolor ? 0 : 1);
   return KERR_NONE;
 }
 
@@ -494,7 +491,7 @@ t_zel_err setHeaderHeight(t_chooser *x, t_object *, long ac, t_atom *av) {
 }
 
 t_zel_err setHeaderLabel(t_chooser *x, t_object *, long ac, t_atom *av) {
-  t_symbol *s = ac > 0 && av && atom_gettype(av) == atomtype_sym ? atom_getsym(av) : gensym("");
+  t_symbol *s = ac > 0 && av && atom_gettype(av) == atomtype_sym ? atom_getsym(av) : ps_;
   x->headerlabel = s;
   t_jcolumn *c = listColumn(x);
   if (c && c->label != s) jcolumn_setlabel(c, s);
@@ -513,7 +510,7 @@ t_zel_err setMultiselect(t_chooser *x, t_object *, long ac, t_atom *av) {
   if (x->multiselect && x->prefix_mode == 1) {
     object_warn(&x->box.ob, "multiple selection disables prefix mode 1");
     x->prefix_mode = 0;
-    object_attr_touch(x, S("prefix_mode"));
+    object_attr_touch(x, ps_prefix_mode);
   }
   return KERR_NONE;
 }
@@ -553,14 +550,14 @@ void selectedRow(t_chooser *x, void *row) {
   if (x->setting) return;
   stamp(x);
   x->selected = indexOf(row);
-  object_notify(x, S("modified"), nullptr);
+  object_notify(x, ps_modified, nullptr);
   out(x, x->selected, false);
 }
 
 void doubleClick(t_chooser *x, t_symbol *, void *row) {
   stamp(x);
   x->selected = indexOf(row);
-  object_notify(x, S("modified"), nullptr);
+  object_notify(x, ps_modified, nullptr);
   out(x, x->selected, true);
 }
 
@@ -619,7 +616,7 @@ void paintItem(t_chooser *x, t_object *pv, t_symbol *, void *row, long selected,
     drawPreview(x, g, k == x->playingindex, x->effmargin, rowh, rowh);
   }
   static const long kJust[3] = {33, 36, 34};
-  const t_atom_long tj = object_attr_getlong(x, S("textjustification"));
+  const t_atom_long tj = object_attr_getlong(x, ps_textjustification);
   const long just = tj >= 0 && tj <= 2 ? kJust[tj] : 32;
   t_jtextlayout *layout = jtextlayout_create();
   if (layout) {
@@ -639,7 +636,7 @@ void cellClick(t_chooser *x, t_symbol *, void *row, double px, double py) {
     clock_getftime(&now);
     if (now - x->lastselecttime > juce::MouseEvent::getDoubleClickTimeout() && !x->setting) {
       x->lastselecttime = now;
-      object_notify(x, S("modified"), nullptr);
+      object_notify(x, ps_modified, nullptr);
       out(x, k, false);
     }
   }
@@ -674,11 +671,11 @@ void mouseDown(t_chooser *, t_object *, t_pt, long) {}
 
 t_atom_long hasPaintOverChildren(t_chooser *x) {
   t_object *painter = nullptr;
-  return object_obex_lookup(x, S("jspainter"), &painter) == KERR_NONE && painter ? 1 : 0;
+  return object_obex_lookup(x, ps_jspainter, &painter) == KERR_NONE && painter ? 1 : 0;
 }
 
 void performPaintOverChildren(t_chooser *x, t_object *pv) {
-  if (method m = object_getmethod(x, S("paint"))) zel::invoke<void>(m, x, pv);
+  if (method m = object_getmethod(x, ps_paint)) zel::invoke<void>(m, x, pv);
 }
 
 void assist(t_chooser *x, void *, long m, long a, char *s) {
@@ -698,9 +695,9 @@ void assist(t_chooser *x, void *, long m, long a, char *s) {
 }
 
 t_zel_err chooserNotify(t_chooser *x, t_symbol *s, t_symbol *msg, void *sender, void *data) {
-  if (msg == S("attr_modified") && sender == x && data) {
-    auto *name = static_cast<t_symbol *>(object_method(data, S("getname")));
-    if (name == S("fontname") || name == S("fontsize") || name == S("fontface")) recomputeMetrics(x, true);
+  if (msg == ps_attr_modified && sender == x && data) {
+    auto *name = static_cast<t_symbol *>(object_method(data, ps_getname));
+    if (name == ps_fontname || name == ps_fontsize || name == ps_fontface) recomputeMetrics(x, true);
   }
   playerNotify(x, msg, sender);
   return jbox_notify(&x->box.ob, s, msg, sender, data);
@@ -712,12 +709,12 @@ void initDataView(t_chooser *x) {
   t_object *dv = x->dataview;
   jdataview_setclient(dv, &x->box.ob);
   jdataview_setcolumnheaderheight(dv, 0);
-  t_jcolumn *c = jdataview_addcolumn(dv, S("list"), nullptr);
+  t_jcolumn *c = jdataview_addcolumn(dv, ps_list, nullptr);
   if (!c) return;
-  jcolumn_setlabel(c, gensym(""));
+  jcolumn_setlabel(c, ps_);
   jdataview_setsearchcolumn(dv, c);
-  jcolumn_setcustompaint(c, S("paintitem"));
-  c->cellclickmsg = S("click");
+  jcolumn_setcustompaint(c, ps_paintitem);
+  c->cellclickmsg = ps_click;
   jcolumn_setmaxwidth(c, 8000);
   jdataview_setautosizerightcolumn(dv, 1);
   jdataview_setdragenabled(dv, 1);
@@ -737,7 +734,7 @@ void *chooserNew(t_symbol *, long argc, t_atom *argv) {
     return nullptr;
   }
   x->types.count = 0;
-  x->collection = x->prefix = x->filekind = x->filtertext = gensym("");
+  x->collection = x->prefix = x->filekind = x->filtertext = ps_;
   x->prefixpath = 0;
   x->factorycontent = 0;
   x->margin = 0;
@@ -748,7 +745,7 @@ void *chooserNew(t_symbol *, long argc, t_atom *argv) {
   x->progress = 0;
   x->playingindex = 0;
   x->player = nullptr;
-  x->loadmsg = S("open");
+  x->loadmsg = ps_open;
   x->playerkind = 3;
   initPreview(x);
   x->marginflag = 1;
@@ -759,14 +756,14 @@ void *chooserNew(t_symbol *, long argc, t_atom *argv) {
   x->multiselect = 0;
   x->keynavigate = 1;
   x->enabledrag = 1;
-  x->headerlabel = gensym("");
+  x->headerlabel = ps_;
   x->box.object = &x->box.ob;
   x->listening = jbox_get_patcher(&x->box.ob);
   if (x->listening) jpatcher_addboxlistener(x->listening, &x->box.ob);
   x->constructing = 1;
   attr_dictionary_process(x, d);
   x->constructing = 0;
-  object_attr_setdisabled(x, S("selectioncolor"), x->useselectioncolor ? 0 : 1);
+  object_attr_setdisabled(x, ps_selectioncolor, x->useselectioncolor ? 0 : 1);
   recomputeMetrics(x, true);
   x->marginflag = 0;
   jbox_ready(&x->box.ob);
@@ -791,9 +788,9 @@ void chooserFree(t_chooser *x) {
 
 t_symbol *dragGetName(t_chooserdrag *d) {
   t_chooser *x = d->owner;
-  if (!x || !x->items) return gensym("");
+  if (!x || !x->items) return ps_;
   Lock l(x);
-  if (d->row < 0 || d->row >= (long)x->items->size()) return gensym("");
+  if (d->row < 0 || d->row >= (long)x->items->size()) return ps_;
   t_chooseritem *it = (*x->items)[(size_t)d->row];
   const char *text = string_getptr(it->text);
   if (!x->prefixpath) return gensym(text);
@@ -806,24 +803,24 @@ void dragDropAction(t_chooserdrag *) {}
 
 void addAttr(t_class *c, const char *name, const char *type, size_t offset, method setter = nullptr) {
   class_addattr(c, attr_offset_new(name, gensym(type), 0, nullptr, setter, (long)offset));
-  class_attr_addattr_parse(c, name, "save", gensym("long"), 0, "1");
+  class_attr_addattr_parse(c, name, "save", ps_long, 0, "1");
 }
 
 void describe(t_class *c, const char *name, const char *label, const char *category, const char *style = nullptr) {
-  class_attr_addattr_format(c, name, "label", gensym("symbol"), 0, "s", gensym_tr(label));
-  class_attr_addattr_format(c, name, "category", gensym("symbol"), 0, "s", gensym_tr(category));
-  if (style) class_attr_addattr_format(c, name, "style", gensym("symbol"), 0, "s", gensym(style));
+  class_attr_addattr_format(c, name, "label", ps_symbol, 0, "s", gensym_tr(label));
+  class_attr_addattr_format(c, name, "category", ps_symbol, 0, "s", gensym_tr(category));
+  if (style) class_attr_addattr_format(c, name, "style", ps_symbol, 0, "s", gensym(style));
 }
 
-void paints(t_class *c, const char *name) { class_attr_addattr_parse(c, name, "paint", gensym("long"), 0, "1"); }
+void paints(t_class *c, const char *name) { class_attr_addattr_parse(c, name, "paint", ps_long, 0, "1"); }
 
 void addColour(t_class *c, const char *name, size_t offset, const char *label, const char *preview) {
-  class_addattr(c, attr_offset_array_new(name, gensym("float64"), 4, 0, nullptr, fn(jgraphics_attr_setrgba), 0,
-                                         (long)offset));
-  class_attr_addattr_parse(c, name, "save", gensym("long"), 0, "1");
+  class_addattr(
+      c, attr_offset_array_new(name, ps_float64, 4, 0, nullptr, asMethod(jgraphics_attr_setrgba), 0, (long)offset));
+  class_attr_addattr_parse(c, name, "save", ps_long, 0, "1");
   paints(c, name);
   describe(c, name, label, "Color", "rgba");
-  class_attr_addattr_format(c, name, "preview", gensym("symbol"), 0, "s", gensym(preview));
+  class_attr_addattr_format(c, name, "preview", ps_symbol, 0, "s", gensym(preview));
   class_attr_setstyle(c, name);
 }
 
@@ -834,25 +831,26 @@ using namespace zel::dataview::chooser;
 
 extern "C" void chooser_initclass(void) {
   if (!g_itemclass) {
-    t_class *k = class_new("chooseritem", nullptr, fn(itemFree), sizeof(t_chooseritem), nullptr, 0);
-    class_register(gensym("nobox"), k);
+    t_class *k = class_new("chooseritem", nullptr, asMethod(itemFree), sizeof(t_chooseritem), nullptr, 0);
+    class_register(ps_nobox, k);
     g_itemclass = k;
   }
   if (!g_dragclass) {
     t_class *k = class_new("chooserdrag", nullptr, nullptr, sizeof(t_chooserdrag), nullptr, 0);
-    class_addmethod(k, fn(dragGetName), "getname", atomtype_cant, 0);
-    class_addmethod(k, fn(dragDropAction), "dropaction", atomtype_cant, 0);
-    class_addattr(k, attr_offset_new("dragrole", gensym("symbol"), 0, nullptr, nullptr,
-                                     (long)offsetof(t_chooserdrag, dragrole)));
-    class_register(gensym("nobox"), k);
+    class_addmethod(k, asMethod(dragGetName), "getname", atomtype_cant, 0);
+    class_addmethod(k, asMethod(dragDropAction), "dropaction", atomtype_cant, 0);
+    class_addattr(k,
+                  attr_offset_new("dragrole", ps_symbol, 0, nullptr, nullptr, (long)offsetof(t_chooserdrag, dragrole)));
+    class_register(ps_nobox, k);
     g_dragclass = k;
   }
   if (g_class) return;
-  t_class *c = class_new("chooser", fn(chooserNew), fn(chooserFree), sizeof(t_chooser), nullptr, atomtype_gimme, 0);
+  t_class *c =
+      class_new("chooser", asMethod(chooserNew), asMethod(chooserFree), sizeof(t_chooser), nullptr, atomtype_gimme, 0);
   if (!c) return;
   c->flags |= CLASS_FLAG_NEWDICTIONARY;
   jbox_initclass(c, boxflag_fontattr | boxflag_textjustification);
-  auto cant = [c](auto f, const char *name) { class_addmethod(c, fn(f), name, atomtype_cant, 0); };
+  auto cant = [c](auto f, const char *name) { class_addmethod(c, asMethod(f), name, atomtype_cant, 0); };
   cant(newPatcherView, "newpatcherview");
   cant(freePatcherView, "freepatcherview");
   cant(chooserPaint, "paint");
@@ -875,27 +873,27 @@ extern "C" void chooser_initclass(void) {
   cant(setvalueof, "setvalueof");
   cant(patchlineUpdate, "patchlineupdate");
   cant(linkPlayer, "link");
-  class_addmethod(c, fn(chooserInt), "int", atomtype_long, 0);
-  class_addmethod(c, fn(chooserFloat), "float", atomtype_float, 0);
-  class_addmethod(c, fn(chooserBang), "bang", 0);
-  class_addmethod(c, fn(chooserSet), "set", atomtype_long, 0);
-  class_addmethod(c, fn(chooserAnything), "anything", atomtype_gimme, 0);
-  class_addmethod(c, fn(chooserSetnext), "setnext", 0);
-  class_addmethod(c, fn(chooserSetprev), "setprev", 0);
-  class_addmethod(c, fn(chooserNext), "next", 0);
-  class_addmethod(c, fn(chooserPrev), "prev", 0);
-  class_addmethod(c, fn(chooserAppend), "append", atomtype_gimme, 0);
-  class_addmethod(c, fn(chooserInsert), "insert", atomtype_gimme, 0);
-  class_addmethod(c, fn(chooserDelete), "delete", atomtype_gimme, 0);
-  class_addmethod(c, fn(chooserClear), "clear", 0);
-  class_addmethod(c, fn(chooserSort), "sort", atomtype_deflong, 0);
-  class_addmethod(c, fn(chooserCount), "count", 0);
-  class_addmethod(c, fn(chooserDeselect), "deselect", 0);
-  class_addmethod(c, fn(chooserDictionary), "dictionary", atomtype_sym, 0);
-  class_addmethod(c, fn(chooserPreset), "preset", 0);
-  class_addmethod(c, fn(chooserPlay), "play", atomtype_long, 0);
-  class_addmethod(c, fn(chooserStop), "stop", 0);
-  class_addmethod(c, fn(chooserProgress), "progress", atomtype_float, 0);
+  class_addmethod(c, asMethod(chooserInt), "int", atomtype_long, 0);
+  class_addmethod(c, asMethod(chooserFloat), "float", atomtype_float, 0);
+  class_addmethod(c, asMethod(chooserBang), "bang", 0);
+  class_addmethod(c, asMethod(chooserSet), "set", atomtype_long, 0);
+  class_addmethod(c, asMethod(chooserAnything), "anything", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(chooserSetnext), "setnext", 0);
+  class_addmethod(c, asMethod(chooserSetprev), "setprev", 0);
+  class_addmethod(c, asMethod(chooserNext), "next", 0);
+  class_addmethod(c, asMethod(chooserPrev), "prev", 0);
+  class_addmethod(c, asMethod(chooserAppend), "append", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(chooserInsert), "insert", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(chooserDelete), "delete", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(chooserClear), "clear", 0);
+  class_addmethod(c, asMethod(chooserSort), "sort", atomtype_deflong, 0);
+  class_addmethod(c, asMethod(chooserCount), "count", 0);
+  class_addmethod(c, asMethod(chooserDeselect), "deselect", 0);
+  class_addmethod(c, asMethod(chooserDictionary), "dictionary", atomtype_sym, 0);
+  class_addmethod(c, asMethod(chooserPreset), "preset", 0);
+  class_addmethod(c, asMethod(chooserPlay), "play", atomtype_long, 0);
+  class_addmethod(c, asMethod(chooserStop), "stop", 0);
+  class_addmethod(c, asMethod(chooserProgress), "progress", atomtype_float, 0);
 
   addColour(c, "bgcolor", offsetof(t_chooser, bgcolor), "Background Color", "rect_fill");
   addColour(c, "stripecolor", offsetof(t_chooser, stripecolor), "Background Color 2", "rect_fill");
@@ -903,49 +901,49 @@ extern "C" void chooser_initclass(void) {
   class_attr_stylemap(c, "textcolor", "textcolor_inverse");
   addColour(c, "selectioncolor", offsetof(t_chooser, selectioncolor), "Selection Color", "rect_fill");
 
-  addAttr(c, "useselectioncolor", "char", offsetof(t_chooser, useselectioncolor), fn(setUseSelectionColor));
+  addAttr(c, "useselectioncolor", "char", offsetof(t_chooser, useselectioncolor), asMethod(setUseSelectionColor));
   describe(c, "useselectioncolor", "Use Custom Selection Color", "Color", "onoff");
   paints(c, "useselectioncolor");
-  addAttr(c, "margin", "long", offsetof(t_chooser, margin), fn(setMargin));
+  addAttr(c, "margin", "long", offsetof(t_chooser, margin), asMethod(setMargin));
   describe(c, "margin", "Text Margin", "Appearance");
   paints(c, "margin");
-  addAttr(c, "headerheight", "long", offsetof(t_chooser, headerheight), fn(setHeaderHeight));
+  addAttr(c, "headerheight", "long", offsetof(t_chooser, headerheight), asMethod(setHeaderHeight));
   describe(c, "headerheight", "Header Height", "Appearance");
   paints(c, "headerheight");
-  addAttr(c, "headerlabel", "symbol", offsetof(t_chooser, headerlabel), fn(setHeaderLabel));
+  addAttr(c, "headerlabel", "symbol", offsetof(t_chooser, headerlabel), asMethod(setHeaderLabel));
   describe(c, "headerlabel", "Header Label", "Appearance", "text_onesymbol");
   paints(c, "headerlabel");
   addAttr(c, "preview", "char", offsetof(t_chooser, preview));
   describe(c, "preview", "Show Preview", "Appearance", "onoff");
   paints(c, "preview");
-  addAttr(c, "enabledrag", "char", offsetof(t_chooser, enabledrag), fn(setEnableDrag));
+  addAttr(c, "enabledrag", "char", offsetof(t_chooser, enabledrag), asMethod(setEnableDrag));
   describe(c, "enabledrag", "Enable Drag", "Behavior", "onoff");
-  class_attr_addattr_parse(c, "enabledrag", "default", gensym("long"), 0, "1");
+  class_attr_addattr_parse(c, "enabledrag", "default", ps_long, 0, "1");
   addAttr(c, "selectedclick", "char", offsetof(t_chooser, selectedclick));
   describe(c, "selectedclick", "Report Clicks on Selected Items", "Behavior", "onoff");
-  addAttr(c, "multiselect", "char", offsetof(t_chooser, multiselect), fn(setMultiselect));
+  addAttr(c, "multiselect", "char", offsetof(t_chooser, multiselect), asMethod(setMultiselect));
   describe(c, "multiselect", "Multiple Selection", "Behavior", "onoff");
-  class_attr_addattr_format(c, "multiselect", "description", gensym("symbol"), 0, "s",
+  class_attr_addattr_format(c, "multiselect", "description", ps_symbol, 0, "s",
                             gensym_tr("Several rows can be chosen at once; at most 1024 of them are sent out"));
-  addAttr(c, "keynavigate", "char", offsetof(t_chooser, keynavigate), fn(setKeyNavigate));
+  addAttr(c, "keynavigate", "char", offsetof(t_chooser, keynavigate), asMethod(setKeyNavigate));
   describe(c, "keynavigate", "Keys Select Matching Items", "Behavior", "onoff");
-  class_attr_addattr_parse(c, "keynavigate", "default", gensym("long"), 0, "1");
+  class_attr_addattr_parse(c, "keynavigate", "default", ps_long, 0, "1");
 
-  class_addattr(c, attribute_new("items", gensym("atom"), 0, fn(itemsGet), fn(itemsSet)));
-  class_attr_addattr_parse(c, "items", "save", gensym("long"), 0, "1");
-  class_attr_addattr_parse(c, "items", "basic", gensym("long"), 0, "1");
+  class_addattr(c, attribute_new("items", ps_atom, 0, asMethod(itemsGet), asMethod(itemsSet)));
+  class_attr_addattr_parse(c, "items", "save", ps_long, 0, "1");
+  class_attr_addattr_parse(c, "items", "basic", ps_long, 0, "1");
   describe(c, "items", "Items", "Items", "text_large");
   paints(c, "items");
 
-  class_addattr(c, attr_offset_new("prefix_mode", gensym("long"), 0, nullptr, fn(setPrefixMode),
+  class_addattr(c, attr_offset_new("prefix_mode", ps_long, 0, nullptr, asMethod(setPrefixMode),
                                    (long)offsetof(t_chooser, prefix_mode)));
-  class_attr_addattr_parse(c, "prefix_mode", "save", gensym("long"), 0, "1");
-  class_attr_addattr_format(c, "prefix_mode", "label", gensym("symbol"), 0, "s", gensym_tr("Prefix Mode"));
-  class_attr_addattr_format(c, "prefix_mode", "category", gensym("symbol"), 0, "s", gensym_tr("Files"));
-  class_attr_addattr_format(c, "prefix_mode", "style", gensym("symbol"), 0, "s", gensym("enumindex"));
-  class_attr_addattr_parse(c, "prefix_mode", "enumvals", gensym("atom"), 0, "Concatenate Prepend Ignore");
+  class_attr_addattr_parse(c, "prefix_mode", "save", ps_long, 0, "1");
+  class_attr_addattr_format(c, "prefix_mode", "label", ps_symbol, 0, "s", gensym_tr("Prefix Mode"));
+  class_attr_addattr_format(c, "prefix_mode", "category", ps_symbol, 0, "s", gensym_tr("Files"));
+  class_attr_addattr_format(c, "prefix_mode", "style", ps_symbol, 0, "s", ps_enumindex);
+  class_attr_addattr_parse(c, "prefix_mode", "enumvals", ps_atom, 0, "Concatenate Prepend Ignore");
   addPopulationAttributes(c);
   uibox_setdefaultsize(c, 100, 100);
-  class_register(gensym("box"), c);
+  class_register(ps_box, c);
   g_class = c;
 }

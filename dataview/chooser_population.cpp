@@ -22,6 +22,7 @@
 #include "zel/class.h"
 #include "zel/dictionary.h"
 #include "zel/dictionary_access.h"
+#include "zel/host/symbols.h"
 #include "zel/obex.h"
 #include "zel/post.h"
 #include "zel/fileformat.h"
@@ -47,12 +48,7 @@
 namespace zel::dataview::chooser {
 namespace {
 
-template <typename F>
-method fn(F f) {
-  return zel::asMethod(f);
-}
-
-t_symbol *S(const char *s) { return gensym(s); }
+using zel::asMethod;
 
 constexpr t_fourcc fourcc(const char (&s)[5]) {
   return ((t_fourcc)(unsigned char)s[0] << 24) | ((t_fourcc)(unsigned char)s[1] << 16) |
@@ -155,7 +151,7 @@ long dbPopulate(t_chooser *x) {
   }
   t_dictionary *answer = dictionary_new();
   const bool answered = answer && links::unibrowser_search_dosearch(text.c_str(), answer) == 0 &&
-                        dictionary_hasentry(answer, S("sqlresult"));
+                        dictionary_hasentry(answer, ps_sqlresult);
   clearItems(x);
   if (!answered) {
     if (answer) dictionary_free(answer);
@@ -163,16 +159,16 @@ long dbPopulate(t_chooser *x) {
   }
   long argc = 0;
   t_atom *argv = nullptr;
-  dictionary_getatoms(answer, S("sqlresult"), &argc, &argv);
+  dictionary_getatoms(answer, ps_sqlresult, &argc, &argv);
   long count = 0;
   for (long i = 0; i < argc && argv; ++i) {
     if (atom_gettype(argv + i) != atomtype_obj) continue;
     auto *d = static_cast<t_dictionary *>(atom_getobj(argv + i));
-    if (!d || object_classname(d) != S("dictionary")) continue;
+    if (!d || object_classname(d) != ps_dictionary) continue;
     const char *file = nullptr, *where = nullptr, *kind = nullptr;
-    if (dictionary_getstring(d, S("_filename"), &file) != KERR_NONE || !file ||
-        dictionary_getstring(d, S("_path"), &where) != KERR_NONE || !where ||
-        dictionary_getstring(d, S("_type"), &kind) != KERR_NONE || !kind)
+    if (dictionary_getstring(d, ps__filename, &file) != KERR_NONE || !file ||
+        dictionary_getstring(d, ps__path, &where) != KERR_NONE || !where ||
+        dictionary_getstring(d, ps__type, &kind) != KERR_NONE || !kind)
       continue;
     if (!x->showdotfiles && file[0] == '.') continue;
     t_fourcc type = 0;
@@ -204,12 +200,12 @@ void refreshCollections() {
   if (names) atomarray_getatoms(names, &n, &av);
   if (n != g_collectioncount && g_class) {
     g_collectioncount = n;
-    std::vector<t_symbol *> syms{gensym("")};
+    std::vector<t_symbol *> syms{ps_};
     for (long i = 0; i < n; ++i) syms.push_back(atom_getsym(av + i));
     symbolarray_sort((long)syms.size(), syms.data());
     std::vector<t_atom> atoms(syms.size());
     for (size_t i = 0; i < syms.size(); ++i) atom_setsym(&atoms[i], syms[i]);
-    class_attr_addattr_atoms(g_class, "collection", "enumvals", gensym("atom"), 0, (long)atoms.size(), atoms.data());
+    class_attr_addattr_atoms(g_class, "collection", "enumvals", ps_atom, 0, (long)atoms.size(), atoms.data());
   }
   if (names) freeobject(reinterpret_cast<t_object *>(names));
 }
@@ -221,9 +217,9 @@ void refreshFileKinds() {
   if (n != g_kindcount && g_class) {
     g_kindcount = n;
     std::vector<t_atom> atoms((size_t)n + 1);
-    atom_setsym(&atoms[0], gensym(""));
+    atom_setsym(&atoms[0], ps_);
     for (long i = 0; i < n; ++i) atom_setsym(&atoms[(size_t)i + 1], names[i]);
-    class_attr_addattr_atoms(g_class, "filekind", "enumvals", gensym("atom"), 0, (long)atoms.size(), atoms.data());
+    class_attr_addattr_atoms(g_class, "filekind", "enumvals", ps_atom, 0, (long)atoms.size(), atoms.data());
   }
   if (names) sysmem_freeptr(names);
 }
@@ -231,10 +227,10 @@ void refreshFileKinds() {
 // ---- source attributes ----
 
 t_symbol *joined(long ac, t_atom *av) {
-  if (ac <= 0 || !av) return gensym("");
+  if (ac <= 0 || !av) return ps_;
   long size = 0;
   char *text = nullptr;
-  t_symbol *s = gensym("");
+  t_symbol *s = ps_;
   if (atom_gettext(ac, av, &size, &text, atomtext_rawsymbols) == KERR_NONE && text) s = gensym(text);
   if (text) sysmem_freeptr(text);
   return s;
@@ -250,7 +246,7 @@ t_zel_err setCollection(t_chooser *x, t_object *, long ac, t_atom *av);
 t_zel_err setFilekind(t_chooser *x, t_object *, long ac, t_atom *av);
 
 t_zel_err setPrefix(t_chooser *x, t_object *, long ac, t_atom *av) {
-  x->prefix = gensym("");
+  x->prefix = ps_;
   x->prefixpath = 0;
   if (ac < 1 || !av || atom_gettype(av) != atomtype_sym || isEmpty(atom_getsym(av))) return KERR_NONE;
   const char *given = atom_getsym(av)->s_name;
@@ -278,17 +274,17 @@ t_zel_err setPrefix(t_chooser *x, t_object *, long ac, t_atom *av) {
   // The other sources go quietly: one population follows, not three.
   const char was = x->constructing;
   x->constructing = 1;
-  object_attr_setsym(x, S("filekind"), gensym(""));
-  object_attr_setsym(x, S("collection"), gensym(""));
+  object_attr_setsym(x, ps_filekind, ps_);
+  object_attr_setsym(x, ps_collection, ps_);
   x->constructing = was;
   repopulate(x);
   return KERR_NONE;
 }
 
 void clearPrefix(t_chooser *x) {
-  x->prefix = gensym("");
+  x->prefix = ps_;
   x->prefixpath = 0;
-  object_attr_touch(x, S("prefix"));
+  object_attr_touch(x, ps_prefix);
 }
 
 t_zel_err setCollection(t_chooser *x, t_object *, long ac, t_atom *av) {
@@ -297,8 +293,8 @@ t_zel_err setCollection(t_chooser *x, t_object *, long ac, t_atom *av) {
   if (!isEmpty(s)) {
     if (x->prefixpath) clearPrefix(x);
     if (!isEmpty(x->filekind)) {
-      x->filekind = gensym("");
-      object_attr_touch(x, S("filekind"));
+      x->filekind = ps_;
+      object_attr_touch(x, ps_filekind);
     }
   }
   x->collection = s;
@@ -310,19 +306,19 @@ t_zel_err getCollection(t_chooser *x, t_object *, long *ac, t_atom **av) {
   refreshCollections();
   char alloc = 0;
   if (!ac || !av || atom_alloc(ac, av, &alloc) != KERR_NONE) return KERR_GENERIC;
-  atom_setsym(*av, x->collection ? x->collection : gensym(""));
+  atom_setsym(*av, x->collection ? x->collection : ps_);
   *ac = 1;
   return KERR_NONE;
 }
 
 t_zel_err setFilekind(t_chooser *x, t_object *, long ac, t_atom *av) {
   refreshFileKinds();
-  x->filekind = gensym("");
+  x->filekind = ps_;
   if (ac < 1 || !av || atom_gettype(av) != atomtype_sym || isEmpty(atom_getsym(av))) return KERR_NONE;
   x->filekind = atom_getsym(av);
   if (!isEmpty(x->collection)) {
-    x->collection = gensym("");
-    object_attr_touch(x, S("collection"));
+    x->collection = ps_;
+    object_attr_touch(x, ps_collection);
   }
   if (x->prefixpath) clearPrefix(x);
   repopulate(x);
@@ -387,7 +383,7 @@ t_zel_err setFactoryContent(t_chooser *x, t_object *, long ac, t_atom *av) {
 }
 
 t_zel_err setFilterText(t_chooser *x, t_object *, long ac, t_atom *av) {
-  t_symbol *s = ac > 0 && av && atom_gettype(av) == atomtype_sym ? atom_getsym(av) : gensym("");
+  t_symbol *s = ac > 0 && av && atom_gettype(av) == atomtype_sym ? atom_getsym(av) : ps_;
   if (s == x->filtertext) return KERR_NONE;
   x->filtertext = s;
   repopulate(x);
@@ -400,10 +396,10 @@ void redraw(t_chooser *x) {
   if (x->dataview) qelem_set(view(x->dataview)->redrawqelem);
 }
 
-void send0(t_object *player, const char *msg) { object_method_typed(player, S(msg), 0, nullptr, nullptr); }
+void send0(t_object *player, const char *msg) { object_method_typed(player, gensym(msg), 0, nullptr, nullptr); }
 
 bool isPlayerClass(t_symbol *c) {
-  return c == S("sfplay~") || c == S("movie") || c == S("imovie") || c == S("rvx.movie") || c == S("rvx.movie~");
+  return c == ps_sfplay_tilde || c == ps_movie || c == ps_imovie || c == ps_rvx_movie || c == ps_rvx_movie_tilde;
 }
 
 void unlink(t_chooser *x, bool stopPolling) {
@@ -437,7 +433,7 @@ void doPlay(t_chooser *x, t_atom_long index, bool play) {
     atom_setsym(&a, gensym(text.c_str()));
     object_method_typed(x->player, x->loadmsg, 1, &a, nullptr);
     atom_setlong(&a, 0);
-    object_method_typed(x->player, S("loop"), 1, &a, nullptr);
+    object_method_typed(x->player, ps_loop, 1, &a, nullptr);
   }
   send0(x->player, "toggleplay");
   requestRedraw(x);
@@ -448,7 +444,7 @@ void track(t_chooser *x) {
   if (!x->player) return;
   t_atom_long state = 0, unused = 0;
   double position = 0;
-  object_method(x->player, S("getplaystate"), &state, &position, &unused);
+  object_method(x->player, ps_getplaystate, &state, &position, &unused);
   const char st = state ? 1 : 0;
   if (st == x->playstate) {
     if (position != x->progress) {
@@ -470,7 +466,7 @@ void track(t_chooser *x) {
 
 void pollQfn(t_chooser *x) {
   track(x);
-  if (x->player && x->playstate && object_attr_getlong(x->player, S("automatic")) == 0) send0(x->player, "bang");
+  if (x->player && x->playstate && object_attr_getlong(x->player, ps_automatic) == 0) send0(x->player, "bang");
 }
 
 // On the scheduler's thread: it only hands over to the main thread.
@@ -498,8 +494,8 @@ void recomputeMetrics(t_chooser *x, bool rowHeightToo) {
 }
 
 void initPreview(t_chooser *x) {
-  x->pollclock = clock_new(x, fn(pollTick));
-  x->pollqelem = qelem_new(x, fn(pollQfn));
+  x->pollclock = clock_new(x, asMethod(pollTick));
+  x->pollqelem = qelem_new(x, asMethod(pollQfn));
 }
 
 void freePreview(t_chooser *x) {
@@ -568,9 +564,9 @@ void previewToggle(t_chooser *x, t_atom_long index) {
 
 void playerNotify(t_chooser *x, t_symbol *msg, void *sender) {
   if (!x->player || sender != x->player) return;
-  if (msg == S("update")) {
+  if (msg == ps_update) {
     track(x);
-  } else if (msg == S("free") || msg == S("willfree")) {
+  } else if (msg == ps_free || msg == ps_willfree) {
     // The player goes: nothing may reach it afterwards.
     unlink(x, false);
     redraw(x);
@@ -581,13 +577,13 @@ void patchlineUpdate(t_chooser *x, t_object *, long type, t_object *src, long ou
   if (src != &x->box.ob || outletnum != 4 || !dst || !isPlayerClass(object_classname(dst))) return;
   t_symbol *cls = object_classname(dst);
   if (type == 1) {
-    t_symbol *controller = S("__controller__");
+    t_symbol *controller = ps___controller__;
     // Bound only for the player's answer, then given back.
     t_object *before = controller->s_thing;
     controller->s_thing = &x->box.ob;
     send0(dst, "__controller__");
     controller->s_thing = before;
-    if ((cls == S("rvx.movie") || cls == S("rvx.movie~")) && x->pollqelem) qelem_set(x->pollqelem);
+    if ((cls == ps_rvx_movie || cls == ps_rvx_movie_tilde) && x->pollqelem) qelem_set(x->pollqelem);
   } else if (type == 0 && dst == x->player) {
     unlink(x, true);
   }
@@ -598,18 +594,18 @@ void linkPlayer(t_chooser *x, t_object *player) {
   if (x->player) object_detach_byptr(x, x->player);
   x->player = player;
   t_symbol *cls = object_classname(player);
-  if (cls == S("rvx.movie") || cls == S("rvx.movie~")) {
+  if (cls == ps_rvx_movie || cls == ps_rvx_movie_tilde) {
     x->playerkind = 1;
-    x->loadmsg = S("read");
-  } else if (cls == S("movie") || cls == S("imovie")) {
+    x->loadmsg = ps_read;
+  } else if (cls == ps_movie || cls == ps_imovie) {
     x->playerkind = 2;
-    x->loadmsg = S("read");
+    x->loadmsg = ps_read;
   } else {
     x->playerkind = 3;
-    x->loadmsg = S("open");
+    x->loadmsg = ps_open;
   }
   t_symbol *space = nullptr, *name = nullptr;
-  if (object_findregisteredbyptr(&space, &name, player) != KERR_NONE) object_register(S("box"), symbol_unique(), player);
+  if (object_findregisteredbyptr(&space, &name, player) != KERR_NONE) object_register(ps_box, symbol_unique(), player);
   object_attach_byptr(x, player);
 }
 
@@ -628,29 +624,30 @@ void addPopulationAttributes(t_class *c) {
   auto add = [c](const char *name, const char *type, size_t offset, method setter, const char *label,
                  const char *style) {
     class_addattr(c, attr_offset_new(name, gensym(type), 0, nullptr, setter, (long)offset));
-    class_attr_addattr_parse(c, name, "save", gensym("long"), 0, "1");
-    class_attr_addattr_format(c, name, "label", gensym("symbol"), 0, "s", gensym_tr(label));
-    class_attr_addattr_format(c, name, "category", gensym("symbol"), 0, "s", gensym_tr("Files"));
-    if (style) class_attr_addattr_format(c, name, "style", gensym("symbol"), 0, "s", gensym(style));
+    class_attr_addattr_parse(c, name, "save", ps_long, 0, "1");
+    class_attr_addattr_format(c, name, "label", ps_symbol, 0, "s", gensym_tr(label));
+    class_attr_addattr_format(c, name, "category", ps_symbol, 0, "s", gensym_tr("Files"));
+    if (style) class_attr_addattr_format(c, name, "style", ps_symbol, 0, "s", gensym(style));
   };
-  add("autopopulate", "char", offsetof(t_chooser, autopopulate), fn(setAutopopulate), " Auto-Populate", "onoff");
-  add("prefix", "symbol", offsetof(t_chooser, prefix), fn(setPrefix), "Prefix or Folder", "filefolder");
-  class_addattr(c, attribute_new("collection", gensym("symbol"), 0, fn(getCollection), fn(setCollection)));
-  class_attr_addattr_parse(c, "collection", "save", gensym("long"), 0, "1");
-  class_attr_addattr_format(c, "collection", "label", gensym("symbol"), 0, "s", gensym_tr("Collection Name"));
-  class_attr_addattr_format(c, "collection", "category", gensym("symbol"), 0, "s", gensym_tr("Files"));
-  class_attr_addattr_format(c, "collection", "style", gensym("symbol"), 0, "s", gensym("enum"));
-  class_addattr(c, attribute_new("types", gensym("atom"), 0, fn(getTypes), fn(setTypes)));
-  class_attr_addattr_parse(c, "types", "save", gensym("long"), 0, "1");
-  class_attr_addattr_format(c, "types", "label", gensym("symbol"), 0, "s", gensym_tr("File Types"));
-  class_attr_addattr_format(c, "types", "category", gensym("symbol"), 0, "s", gensym_tr("Files"));
-  class_attr_addattr_format(c, "types", "style", gensym("symbol"), 0, "s", gensym("text_large"));
-  add("filekind", "symbol", offsetof(t_chooser, filekind), fn(setFilekind), "File Kind", "enum");
-  add("depth", "long", offsetof(t_chooser, depth), fn(setDepth), "Folder Depth", nullptr);
-  add("showdotfiles", "char", offsetof(t_chooser, showdotfiles), fn(setShowDotFiles), "Show Dot Files", "onoff");
-  add("factorycontent", "char", offsetof(t_chooser, factorycontent), fn(setFactoryContent), "Include Factory Content",
-      "onoff");
-  add("filtertext", "symbol", offsetof(t_chooser, filtertext), fn(setFilterText), "Filter Text", "text_onesymbol");
+  add("autopopulate", "char", offsetof(t_chooser, autopopulate), asMethod(setAutopopulate), " Auto-Populate", "onoff");
+  add("prefix", "symbol", offsetof(t_chooser, prefix), asMethod(setPrefix), "Prefix or Folder", "filefolder");
+  class_addattr(c, attribute_new("collection", ps_symbol, 0, asMethod(getCollection), asMethod(setCollection)));
+  class_attr_addattr_parse(c, "collection", "save", ps_long, 0, "1");
+  class_attr_addattr_format(c, "collection", "label", ps_symbol, 0, "s", gensym_tr("Collection Name"));
+  class_attr_addattr_format(c, "collection", "category", ps_symbol, 0, "s", gensym_tr("Files"));
+  class_attr_addattr_format(c, "collection", "style", ps_symbol, 0, "s", ps_enum);
+  class_addattr(c, attribute_new("types", ps_atom, 0, asMethod(getTypes), asMethod(setTypes)));
+  class_attr_addattr_parse(c, "types", "save", ps_long, 0, "1");
+  class_attr_addattr_format(c, "types", "label", ps_symbol, 0, "s", gensym_tr("File Types"));
+  class_attr_addattr_format(c, "types", "category", ps_symbol, 0, "s", gensym_tr("Files"));
+  class_attr_addattr_format(c, "types", "style", ps_symbol, 0, "s", ps_text_large);
+  add("filekind", "symbol", offsetof(t_chooser, filekind), asMethod(setFilekind), "File Kind", "enum");
+  add("depth", "long", offsetof(t_chooser, depth), asMethod(setDepth), "Folder Depth", nullptr);
+  add("showdotfiles", "char", offsetof(t_chooser, showdotfiles), asMethod(setShowDotFiles), "Show Dot Files", "onoff");
+  add("factorycontent", "char", offsetof(t_chooser, factorycontent), asMethod(setFactoryContent),
+      "Include Factory Content", "onoff");
+  add("filtertext", "symbol", offsetof(t_chooser, filtertext), asMethod(setFilterText), "Filter Text",
+      "text_onesymbol");
 }
 
 }  // namespace zel::dataview::chooser
@@ -690,7 +687,7 @@ long chooser_dopopulate(t_chooser *x, bool report) {
   if (report) {
     t_atom a;
     atom_setlong(&a, count);
-    outlet_anything(x->outlets[5], S("populate"), 1, &a);
+    outlet_anything(x->outlets[5], ps_populate, 1, &a);
   }
   return count;
 }

@@ -10,6 +10,7 @@
 #include "zel/class.h"
 #include "zel/dictionary.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/jcolor.h"
 #include "zel/jgraphics_color.h"
 #include "zel/object.h"
@@ -22,10 +23,7 @@ namespace {
 
 t_class *g_class = nullptr;
 
-template <typename F>
-method fn(F f) {
-  return zel::asMethod(f);
-}
+using zel::asMethod;
 
 juce::Colour themeColour(const char *name) {
   juce::Colour c;
@@ -52,8 +50,8 @@ void *closebuttonNew(t_symbol *, long argc, t_atom *argv) {
   }
   x->box.object = &x->box.ob;
   x->component = nullptr;
-  jcolor_getcolor(gensym("toolbar_enabled_off"), &x->bgcolor, nullptr);
-  jcolor_getcolor(gensym("toolbar_background_active"), &x->color, nullptr);
+  jcolor_getcolor(ps_toolbar_enabled_off, &x->bgcolor, nullptr);
+  jcolor_getcolor(ps_toolbar_background_active, &x->color, nullptr);
   attr_dictionary_process(x, d);
   jbox_ready(&x->box.ob);
   return x;
@@ -65,24 +63,24 @@ void newpatcherview(t_closebutton *x, t_object *view) {
   auto *button = new CloseButtonBoxComponent();
   button->setBoxListener(std::make_unique<CloseButtonBoxListener>(&x->box.ob));
   button->setVisible(true);
-  object_method(view, gensym("setcontainedcomponent"), &x->box.ob, button);
+  object_method(view, ps_setcontainedcomponent, &x->box.ob, button);
   x->component = button;
 }
 
 void nothing(t_closebutton *, t_object *) {}
 
-void click(t_closebutton *x) { object_notify(x, gensym("mousedown"), nullptr); }
+void click(t_closebutton *x) { object_notify(x, ps_mousedown, nullptr); }
 
 void addColour(t_class *c, const char *name, size_t offset) {
-  class_addattr(c, attr_offset_array_new(name, gensym("float64"), 4, 0, nullptr, fn(jgraphics_attr_setrgba), 0,
-                                         (long)offset));
-  class_attr_addattr_parse(c, name, "paint", gensym("long"), 0, "1");
+  class_addattr(
+      c, attr_offset_array_new(name, ps_float64, 4, 0, nullptr, asMethod(jgraphics_attr_setrgba), 0, (long)offset));
+  class_attr_addattr_parse(c, name, "paint", ps_long, 0, "1");
 }
 
 }  // namespace
 
 void CloseButtonBoxListener::buttonClicked(juce::Button *) {
-  if (box) object_method(box, gensym("click"));
+  if (box) object_method(box, ps_click);
 }
 
 CloseButtonBoxComponent::CloseButtonBoxComponent() : CloseButton({}) {
@@ -110,12 +108,12 @@ std::pair<juce::Colour, juce::Colour> CloseButtonBoxComponent::fillAndCross() co
 
 extern "C" void closebutton_initclass(void) {
   if (g_class) return;
-  t_class *c = class_new("closebutton", fn(closebuttonNew), fn(closebuttonFree), sizeof(t_closebutton), nullptr,
-                         atomtype_gimme, 0);
+  t_class *c = class_new("closebutton", asMethod(closebuttonNew), asMethod(closebuttonFree), sizeof(t_closebutton),
+                         nullptr, atomtype_gimme, 0);
   if (!c) return;
   c->flags |= CLASS_FLAG_NEWDICTIONARY;
   jbox_initclass(c, 0);
-  auto cant = [c](auto f, const char *name) { class_addmethod(c, fn(f), name, atomtype_cant, 0); };
+  auto cant = [c](auto f, const char *name) { class_addmethod(c, asMethod(f), name, atomtype_cant, 0); };
   cant(jbox_notify, "notify");
   cant(newpatcherview, "newpatcherview");
   cant(nothing, "freepatcherview");
@@ -125,6 +123,6 @@ extern "C" void closebutton_initclass(void) {
   addColour(c, "bgcolor", offsetof(t_closebutton, bgcolor));
   addColour(c, "color", offsetof(t_closebutton, color));
   uibox_setdefaultsize(c, 13, 13);
-  class_register(gensym("box"), c);
+  class_register(ps_box, c);
   g_class = c;
 }

@@ -11,6 +11,7 @@
 #include "zel/atomarray.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
+#include "zel/host/symbols.h"
 #include "zel/jgraphics_color.h"
 #include "zel/post.h"
 #include "zel/defer.h"
@@ -39,12 +40,7 @@ t_class *g_viewClass = nullptr;
 t_class *g_windowClass = nullptr;
 t_rect g_windowRect{0, 0, 0, 0};
 
-template <typename F>
-method fn(F f) {
-  return zel::asMethod(f);
-}
-
-t_symbol *sym(const char *s) { return gensym(s); }
+using zel::asMethod;
 
 bool isClass(t_object *o, const char *name) { return o && object_classname(o) == gensym(name); }
 
@@ -83,7 +79,7 @@ void detachDictionary(t_dict_view *x) {
 }
 
 void showByName(t_dict_view *x, t_symbol *name) {
-  if (!name) name = gensym("");
+  if (!name) name = ps_;
   t_object *d = dictobj_findregistered_retain(name);
   if (!d) {
     object_error(&x->box.ob, "no dictionary named %s", name->s_name);
@@ -94,7 +90,7 @@ void showByName(t_dict_view *x, t_symbol *name) {
   // The old dictionary stops notifying the box before it is let go.
   if (x->attached != d) {
     detachDictionary(x);
-    if (object_attach_byptr_register(x, d, gensym("box")) == KERR_NONE) x->attached = d;
+    if (object_attach_byptr_register(x, d, ps_box) == KERR_NONE) x->attached = d;
   }
   x->dictionary = d;
   x->name = name;
@@ -115,7 +111,7 @@ void dictviewBang(t_dict_view *x) {
 void dictviewSetDictionary(t_dict_view *x, t_object *d) {
   if (!d) return;
   t_symbol *name = dictobj_namefromptr(d);
-  if (!name || name == gensym("")) {
+  if (!name || name == ps_) {
     name = nullptr;
     if (!dictobj_register(d, &name) || !name) return;
   }
@@ -132,7 +128,7 @@ struct ExpandRequest {
 void runExpand(t_dict_view *x, t_symbol *s, short argc, t_atom *argv) {
   if (!x->components) return;
   ExpandRequest r;
-  if (s == gensym("expandall")) {
+  if (s == ps_expandall) {
     r.level = 10000;
   } else if (argc > 0 && atom_gettype(argv) == atomtype_sym) {
     const juce::String text = juce::String::fromUTF8(atom_getsym(argv)->s_name);
@@ -162,18 +158,18 @@ void runExpand(t_dict_view *x, t_symbol *s, short argc, t_atom *argv) {
 }
 
 void dictviewExpand(t_dict_view *x, t_symbol *s, long argc, t_atom *argv) {
-  defer(x, fn(runExpand), s, (short)std::min<long>(argc, 2), argv);
+  defer(x, asMethod(runExpand), s, (short)std::min<long>(argc, 2), argv);
 }
 
 void refreshQueue(t_dict_view *x) { rebuildAll(x); }
 
 t_zel_err dictviewNotify(t_dict_view *x, t_symbol *s, t_symbol *msg, void *sender, void *data) {
   if (sender && sender == x->attached) {
-    if (msg == gensym("modified")) {
+    if (msg == ps_modified) {
       dictviewBang(x);
       return KERR_NONE;
     }
-    if (msg == gensym("free") || msg == gensym("willfree")) {
+    if (msg == ps_free || msg == ps_willfree) {
       // A dictionary freed under the box (its registration gone).
       systhread_mutex_lock(x->lock);
       x->attached = nullptr;
@@ -187,7 +183,7 @@ t_zel_err dictviewNotify(t_dict_view *x, t_symbol *s, t_symbol *msg, void *sende
 void dictviewNewPatcherView(t_dict_view *x, t_object *view) {
   auto *c = new DictionaryViewComponent(x);
   c->setVisible(true);
-  object_method(view, gensym("setcontainedcomponent"), &x->box.ob, c);
+  object_method(view, ps_setcontainedcomponent, &x->box.ob, c);
   (*x->components)[view] = c;
 }
 
@@ -203,10 +199,10 @@ void *dictviewNew(t_symbol *, long argc, t_atom *argv) {
   x->components = new std::map<t_object *, juce::Component::SafePointer<DictionaryViewComponent>>();
   x->dictionary = nullptr;
   x->attached = nullptr;
-  x->name = gensym("");
+  x->name = ps_;
   x->lock = nullptr;
   systhread_mutex_new(&x->lock, 0);
-  x->refresh = qelem_new(x, fn(refreshQueue));
+  x->refresh = qelem_new(x, asMethod(refreshQueue));
   if (jbox_new(&x->box.ob, 0x43, argc, argv) != KERR_NONE) {
     freeobject(&x->box.ob);
     return nullptr;
@@ -235,14 +231,14 @@ void dictviewFree(t_dict_view *x) {
 
 void addColour(t_class *c, const char *name, const char *label, const char *preview, const char *stylename,
                size_t offset) {
-  class_addattr(c, attr_offset_array_new(name, gensym("float64"), 4, 0, nullptr, fn(jgraphics_attr_setrgba), 0,
-                                         (long)offset));
-  class_attr_addattr_format(c, name, "style", gensym("symbol"), 0, "s", gensym("rgba"));
-  class_attr_addattr_format(c, name, "label", gensym("symbol"), 0, "s", gensym_tr(label));
-  class_attr_addattr_format(c, name, "preview", gensym("symbol"), 0, "s", gensym(preview));
-  class_attr_addattr_parse(c, name, "save", gensym("long"), 0, "1");
-  class_attr_addattr_parse(c, name, "paint", gensym("long"), 0, "1");
-  class_attr_addattr_format(c, name, "introduced", gensym("symbol"), 0, "s", gensym("7.0.0"));
+  class_addattr(
+      c, attr_offset_array_new(name, ps_float64, 4, 0, nullptr, asMethod(jgraphics_attr_setrgba), 0, (long)offset));
+  class_attr_addattr_format(c, name, "style", ps_symbol, 0, "s", ps_rgba);
+  class_attr_addattr_format(c, name, "label", ps_symbol, 0, "s", gensym_tr(label));
+  class_attr_addattr_format(c, name, "preview", ps_symbol, 0, "s", gensym(preview));
+  class_attr_addattr_parse(c, name, "save", ps_long, 0, "1");
+  class_attr_addattr_parse(c, name, "paint", ps_long, 0, "1");
+  class_attr_addattr_format(c, name, "introduced", ps_symbol, 0, "s", ps_7_0_0);
   if (stylename) class_attr_stylemap(c, name, stylename);
   class_attr_setstyle(c, name);
 }
@@ -251,35 +247,35 @@ void addColour(t_class *c, const char *name, const char *label, const char *prev
 
 t_dictionary *sampleDictionary() {
   t_dictionary *third = dictionary_new();
-  dictionary_appendlong(third, sym("count"), 100);
+  dictionary_appendlong(third, ps_count, 100);
   t_dictionary *one = dictionary_new();
-  dictionary_appendsym(one, sym("name"), sym("single"));
+  dictionary_appendsym(one, ps_name, ps_single);
   t_atom pair[2];
   atom_setobj(&pair[0], one);
   atom_setlong(&pair[1], 38);
   t_atomarray *mixed = atomarray_new(2, pair);
   atomarray_flags(mixed, ATOMARRAY_FLAG_FREECHILDREN);  // the list owns the dictionary in it
-  dictionary_appendatomarray(third, sym("mixed"), reinterpret_cast<t_object *>(mixed));
+  dictionary_appendatomarray(third, ps_mixed, reinterpret_cast<t_object *>(mixed));
   t_dictionary *second = dictionary_new();
-  dictionary_appendsym(second, sym("kind"), sym("nested"));
-  dictionary_appendlong(second, sym("zero"), 0);
+  dictionary_appendsym(second, ps_kind, ps_nested);
+  dictionary_appendlong(second, ps_zero, 0);
   t_atom list[4];
   atom_setlong(&list[0], 1);
-  atom_setsym(&list[1], sym("two"));
+  atom_setsym(&list[1], ps_two);
   atom_setfloat(&list[2], 66.5);
   atom_setlong(&list[3], -1);
-  dictionary_appendatoms(second, sym("list"), 4, list);
-  dictionary_appenddictionary(second, sym("deeper"), reinterpret_cast<t_object *>(third));
+  dictionary_appendatoms(second, ps_list, 4, list);
+  dictionary_appenddictionary(second, ps_deeper, reinterpret_cast<t_object *>(third));
   t_dictionary *first = dictionary_new();
-  dictionary_appendsym(first, sym("colour"), sym("blue"));
-  dictionary_appendsym(first, sym("shape"), sym("round"));
-  dictionary_appendlong(first, sym("size"), 100);
-  dictionary_appenddictionary(first, sym("inner"), reinterpret_cast<t_object *>(second));
+  dictionary_appendsym(first, ps_colour, ps_blue);
+  dictionary_appendsym(first, ps_shape, ps_round);
+  dictionary_appendlong(first, ps_size, 100);
+  dictionary_appenddictionary(first, ps_inner, reinterpret_cast<t_object *>(second));
   t_dictionary *d = dictionary_new();
-  dictionary_appendsym(d, sym("title"), sym("sample"));
-  dictionary_appendlong(d, sym("number"), 45);
-  dictionary_appenddictionary(d, sym("settings"), reinterpret_cast<t_object *>(first));
-  dictionary_appendlong(d, sym("last"), 19);
+  dictionary_appendsym(d, ps_title, ps_sample);
+  dictionary_appendlong(d, ps_number, 45);
+  dictionary_appenddictionary(d, ps_settings, reinterpret_cast<t_object *>(first));
+  dictionary_appendlong(d, ps_last, 19);
   return d;
 }
 
@@ -323,33 +319,33 @@ void createPatcher(t_dvwindow *x) {
   if (!d) return;
   t_atom a;
   atom_setobj(&a, d);
-  auto *p = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
+  auto *p = static_cast<t_object *>(object_new_typed(ps_nobox, ps_jpatcher, 1, &a));
   freeobject(reinterpret_cast<t_object *>(d));
   if (!p) return;
-  object_attr_setlong(p, gensym("locked"), 1);
-  object_attr_setlong(p, gensym("enablehscroll"), 0);
-  object_attr_setlong(p, gensym("enablevscroll"), 0);
+  object_attr_setlong(p, ps_locked, 1);
+  object_attr_setlong(p, ps_enablehscroll, 0);
+  object_attr_setlong(p, ps_enablevscroll, 0);
   x->patcher = p;
-  object_attach_byptr_register(x, p, gensym("nobox"));
+  object_attach_byptr_register(x, p, ps_nobox);
   x->box = newobject_sprintf(p, "@zelclass dictionaryview @patching_rect 0 0 100 100");
   // The window gets its own copy: a later "read" does not change it.
   if (x->box && x->dictionary) {
     t_dictionary *copy = dictionary_clone(x->dictionary);
     if (copy) {
-      object_method(x->box, gensym("setdictionary"), copy);
+      object_method(x->box, ps_setdictionary, copy);
       // The registry holds it now; our reference goes.
       dictobj_release(reinterpret_cast<t_object *>(copy));
     }
   }
-  object_method(p, gensym("vis"));
+  object_method(p, ps_vis);
   x->view = jpatcher_get_firstview(p);
-  if (x->view) object_attach_byptr_register(x, x->view, gensym("nobox"));
+  if (x->view) object_attach_byptr_register(x, x->view, ps_nobox);
   sizeBoxToView(x);
 }
 
 void dvwindowDblclick(t_dvwindow *x) {
   if (x->patcher)
-    object_method(x->patcher, gensym("front"));
+    object_method(x->patcher, ps_front);
   else
     createPatcher(x);
 }
@@ -371,14 +367,14 @@ void dvwindowRead(t_dvwindow *x) {
 }
 
 t_zel_err dvwindowNotify(t_dvwindow *x, t_symbol *, t_symbol *msg, void *sender, void *data) {
-  if (sender && sender == x->patcher && (msg == gensym("free") || msg == gensym("willfree"))) {
+  if (sender && sender == x->patcher && (msg == ps_free || msg == ps_willfree)) {
     forgetWindow(x);
-  } else if (sender && sender == x->view && (msg == gensym("free") || msg == gensym("willfree"))) {
+  } else if (sender && sender == x->view && (msg == ps_free || msg == ps_willfree)) {
     object_detach_byptr(x, x->view);
     x->view = nullptr;
-  } else if (sender && sender == x->view && msg == gensym("attr_modified")) {
-    t_symbol *attr = data ? static_cast<t_symbol *>(object_method(data, gensym("getname"))) : nullptr;
-    if (attr == gensym("rect")) {
+  } else if (sender && sender == x->view && msg == ps_attr_modified) {
+    t_symbol *attr = data ? static_cast<t_symbol *>(object_method(data, ps_getname)) : nullptr;
+    if (attr == ps_rect) {
       t_rect r{};
       if (patcherview_get_rect(x->view, &r) == KERR_NONE) g_windowRect = r;
       sizeBoxToView(x);
@@ -398,7 +394,7 @@ int dictview_depth(const juce::TreeViewItem *item) {
 }
 
 DictionaryViewComponent *dictview_component(t_object *box, t_object *view) {
-  if (!box || object_classname(box) != gensym("dict.view")) return nullptr;
+  if (!box || object_classname(box) != ps_dict_view) return nullptr;
   auto *x = reinterpret_cast<t_dict_view *>(box);
   auto it = x->components->find(view);
   return it == x->components->end() ? nullptr : it->second.getComponent();
@@ -476,7 +472,7 @@ void DictionaryViewComponent::addDictionaryToItem(t_dictionary *d, juce::TreeVie
         if (isClass(o, "dictionary")) {
           if (std::find(path.begin(), path.end(), o) != path.end()) {
             t_atom self;
-            atom_setsym(&self, gensym("<dictionary>"));
+            atom_setsym(&self, ps_bracket_dictionary);
             parent->addSubItem(new LeafItem(key, self));
             continue;
           }
@@ -524,7 +520,7 @@ void DictionaryViewComponent::addAtomArrayToItem(t_atomarray *array, const juce:
     auto *o = static_cast<t_object *>(atom_getobj(&a));
     t_atom shown;
     if (!o) {
-      atom_setsym(&shown, gensym("<empty>"));
+      atom_setsym(&shown, ps_bracket_empty);
       b->addSubItem(new LeafItem(label, shown));
     } else if (std::find(path.begin(), path.end(), o) != path.end()) {
       atom_setsym(&shown, gensym(isClass(o, "dictionary") ? "<dictionary>" : "<atomarray>"));
@@ -677,16 +673,16 @@ extern "C" void demowindow_initclass(void) {}
 extern "C" void dictionaryview_initclass(void) {
   demowindow_initclass();
   if (!g_viewClass) {
-    t_class *c = class_new("dict.view", fn(dictviewNew), fn(dictviewFree), sizeof(t_dict_view), nullptr,
+    t_class *c = class_new("dict.view", asMethod(dictviewNew), asMethod(dictviewFree), sizeof(t_dict_view), nullptr,
                            atomtype_gimme, 0);
     if (!c) return;
     c->flags |= CLASS_FLAG_NEWDICTIONARY;
     jbox_initclass(c, 0);
-    auto cant = [c](auto f, const char *name) { class_addmethod(c, fn(f), name, atomtype_cant, 0); };
-    class_addmethod(c, fn(dictviewDictionary), "dictionary", atomtype_sym, 0);
-    class_addmethod(c, fn(dictviewBang), "bang", 0);
-    class_addmethod(c, fn(dictviewExpand), "expand", atomtype_gimme, 0);
-    class_addmethod(c, fn(dictviewExpand), "expandall", atomtype_gimme, 0);
+    auto cant = [c](auto f, const char *name) { class_addmethod(c, asMethod(f), name, atomtype_cant, 0); };
+    class_addmethod(c, asMethod(dictviewDictionary), "dictionary", atomtype_sym, 0);
+    class_addmethod(c, asMethod(dictviewBang), "bang", 0);
+    class_addmethod(c, asMethod(dictviewExpand), "expand", atomtype_gimme, 0);
+    class_addmethod(c, asMethod(dictviewExpand), "expandall", atomtype_gimme, 0);
     cant(dictviewSetDictionary, "setdictionary");
     cant(dictviewNotify, "notify");
     cant(dictviewNewPatcherView, "newpatcherview");
@@ -697,20 +693,20 @@ extern "C" void dictionaryview_initclass(void) {
     addColour(c, "bgcolor", "Background Color", "rect_fill", nullptr, offsetof(t_dict_view, bgcolor));
     addColour(c, "stripecolor", "Background Color 2", "rect_fill", "elementcolor", offsetof(t_dict_view, stripecolor));
     addColour(c, "textcolor", "Text Color", "text_letter", "textcolor_inverse", offsetof(t_dict_view, textcolor));
-    class_attr_addattr_format(c, "style", "introduced", gensym("symbol"), 0, "s", gensym("7.0.0"));
+    class_attr_addattr_format(c, "style", "introduced", ps_symbol, 0, "s", ps_7_0_0);
     uibox_setdefaultsize(c, 100, 100);
-    class_register(gensym("box"), c);
-    class_alias(c, gensym("dictionaryview"));
+    class_register(ps_box, c);
+    class_alias(c, ps_dictionaryview);
     g_viewClass = c;
   }
   if (!g_windowClass) {
-    t_class *w = class_new("dvwindow", fn(dvwindowNew), fn(dvwindowFree), sizeof(t_dvwindow), nullptr,
+    t_class *w = class_new("dvwindow", asMethod(dvwindowNew), asMethod(dvwindowFree), sizeof(t_dvwindow), nullptr,
                            atomtype_gimme, 0);
     if (!w) return;
-    class_addmethod(w, fn(dvwindowDblclick), "dblclick", atomtype_cant, 0);
-    class_addmethod(w, fn(dvwindowRead), "read", 0);
-    class_addmethod(w, fn(dvwindowNotify), "notify", atomtype_cant, 0);
-    class_register(gensym("box"), w);
+    class_addmethod(w, asMethod(dvwindowDblclick), "dblclick", atomtype_cant, 0);
+    class_addmethod(w, asMethod(dvwindowRead), "read", 0);
+    class_addmethod(w, asMethod(dvwindowNotify), "notify", atomtype_cant, 0);
+    class_register(ps_box, w);
     g_windowClass = w;
   }
 }

@@ -11,6 +11,7 @@
 #include "dataview/dataview_neighbours_internal.h"
 #include "uikit/jpopupmenu_internal.h"
 #include "graphics/jgraphics_internal.h"
+#include "zel/host/symbols.h"
 #include "zel/jdrag.h"
 #include "zel/atom.h"
 #include "zel/class.h"
@@ -31,10 +32,7 @@ namespace {
 
 t_class *g_class = nullptr;
 
-template <typename F>
-method fn(F f) {
-  return zel::asMethod(f);
-}
+using zel::asMethod;
 
 void *arg(long v) { return reinterpret_cast<void *>(static_cast<intptr_t>(v)); }
 long answer(void *r) { return static_cast<long>(reinterpret_cast<intptr_t>(r)); }
@@ -85,9 +83,9 @@ void draglistNewPatcherView(t_draglist *x, t_object *view) {
     auto *holder = new DoubleHolderComponent(list, grid);
     *x->holder = holder;
     *x->grid = grid;
-    object_method(view, gensym("setcontainedcomponent"), x->client, holder);
+    object_method(view, ps_setcontainedcomponent, x->client, holder);
   } else {
-    object_method(view, gensym("setcontainedcomponent"), x->client, list);
+    object_method(view, ps_setcontainedcomponent, x->client, list);
   }
   *x->list = list;
 }
@@ -142,12 +140,12 @@ std::unique_ptr<juce::Component> PlaylistItem::createItemComponent() {
 }
 
 void PlaylistItem::itemSelectionChanged(bool isNowSelected) {
-  if (client) object_method(client, gensym("itemselected"), arg(isNowSelected ? index : 0));
+  if (client) object_method(client, ps_itemselected, arg(isNowSelected ? index : 0));
 }
 
 juce::String PlaylistItem::getTooltip() {
   char *text = nullptr;
-  if (client) object_method(client, gensym("getitemhint"), arg(index), &text);
+  if (client) object_method(client, ps_getitemhint, arg(index), &text);
   return text ? juce::String::fromUTF8(text) : juce::String();
 }
 
@@ -156,9 +154,9 @@ juce::var PlaylistItem::getDragSourceDescription() {
   _jdrag *drag = jdrag_new();
   if (!drag) return {};
   t_symbol *name = nullptr, *role = nullptr;
-  if (!answer(object_method(client, gensym("getdragdescription"), arg(index), &name, &role))) return {};
-  if (role) object_attr_setsym(client, gensym("dragrole"), role);
-  object_method(client, gensym("setname"), name);
+  if (!answer(object_method(client, ps_getdragdescription, arg(index), &name, &role))) return {};
+  if (role) object_attr_setsym(client, ps_dragrole, role);
+  object_method(client, ps_setname, name);
   jdrag_addsource(drag, client, 0);
   return juce::String::fromUTF8(jdrag_tostring(drag));
 }
@@ -166,11 +164,11 @@ juce::var PlaylistItem::getDragSourceDescription() {
 bool PlaylistItem::isInterestedInFileDrag(const juce::StringArray &files) {
   if (!client) return false;
   std::vector<t_atom> atoms = pathAtoms(files);
-  return answer(object_method(client, gensym("candropfiles"), arg(index), arg((long)atoms.size()), atoms.data())) != 0;
+  return answer(object_method(client, ps_candropfiles, arg(index), arg((long)atoms.size()), atoms.data())) != 0;
 }
 
 void PlaylistItem::filesDropped(const juce::StringArray &files, int insertIndex) {
-  method drop = client ? zgetfn(client, gensym("dropfiles")) : nullptr;
+  method drop = client ? zgetfn(client, ps_dropfiles) : nullptr;
   if (!drop) return;
   std::vector<t_atom> atoms = pathAtoms(files);
   const bool onItem = index >= 0;
@@ -182,11 +180,11 @@ void PlaylistItem::filesDropped(const juce::StringArray &files, int insertIndex)
 bool PlaylistItem::isInterestedInDragSource(const juce::DragAndDropTarget::SourceDetails &details) {
   auto *drag = reinterpret_cast<t_object *>(jdrag_fromstring(details.description.toString().toRawUTF8()));
   if (!drag || !client) return false;
-  if (answer(object_method(client, gensym("acceptsdrag"), drag, view))) {
+  if (answer(object_method(client, ps_acceptsdrag, drag, view))) {
     acceptedByView = true;
     return true;
   }
-  return answer(object_method(client, gensym("item_acceptsdrag"), arg(0), arg(0), drag)) != 0;
+  return answer(object_method(client, ps_item_acceptsdrag, arg(0), arg(0), drag)) != 0;
 }
 
 void PlaylistItem::itemDropped(const juce::DragAndDropTarget::SourceDetails &details, int insertIndex) {
@@ -197,13 +195,12 @@ void PlaylistItem::itemDropped(const juce::DragAndDropTarget::SourceDetails &det
     juce::Point<int> local = details.localPosition;
     if (auto *tree = getOwnerView()) local = list->getLocalPoint(tree, local);
     const juce::Point<int> screen = list->localPointToGlobal(local);
-    object_method(drag, gensym("setglobalcoords"), arg(screen.x), arg(screen.y));
-    object_method(client, gensym("dragdrop"), drag, view, details.sourceComponent.get(), arg(local.x), arg(local.y));
+    object_method(drag, ps_setglobalcoords, arg(screen.x), arg(screen.y));
+    object_method(client, ps_dragdrop, drag, view, details.sourceComponent.get(), arg(local.x), arg(local.y));
     acceptedByView = false;
     return;
   }
-  if (answer(object_method(client, gensym("item_dragdrop"), arg(onItem ? 1 : 0), arg(onItem ? index : insertIndex),
-                           drag)))
+  if (answer(object_method(client, ps_item_dragdrop, arg(onItem ? 1 : 0), arg(onItem ? index : insertIndex), drag)))
     list->regenerateTree();
 }
 
@@ -218,7 +215,7 @@ void PlaylistItemComponent::paint(juce::Graphics &g) {
   t_jgraphics *jg = jgraphics_create_internal(g, juce::AffineTransform(), w, h);
   if (!jg) return;
   patcherview_set_jgraphics(view, jg);
-  if (method paint = client ? zgetfn(client, gensym("paintitem")) : nullptr) {
+  if (method paint = client ? zgetfn(client, ps_paintitem) : nullptr) {
     jgraphics_save(jg);
     jgraphics_clip(jg, 0, 0, w, h);
     jgraphics_new_path(jg);
@@ -246,7 +243,7 @@ void PlaylistItemComponent::mouseDown(const juce::MouseEvent &e) {
   if (e.mods.isPopupMenu()) {
     long count = 0;
     t_symbol **items = nullptr;
-    if (client) object_method(client, gensym("getcontextualmenu"), arg(index), &count, &items);
+    if (client) object_method(client, ps_getcontextualmenu, arg(index), &count, &items);
     if (count <= 0 || !items || !list->getView()) return;
     std::unique_ptr<t_jpopupmenu, void (*)(t_jpopupmenu *)> menu(jpopupmenu_create(), jpopupmenu_destroy);
     jpopupmenu_setstandardstyle(menu.get(), 1, 0, 0);
@@ -255,7 +252,7 @@ void PlaylistItemComponent::mouseDown(const juce::MouseEvent &e) {
     const juce::Point<int> at = e.getScreenPosition();
     const int id = zel::dataview::showCellMenu(
         *menu, jpopupmenu_juceoptions({at.x, at.y, 1, 1}, 0, juce::PopupMenu::Options::PopupDirection::downwards));
-    if (id > 0) object_method(client, gensym("contextualmenuresult"), arg(index), arg(id - 1));
+    if (id > 0) object_method(client, ps_contextualmenuresult, arg(index), arg(id - 1));
     return;
   }
   send("itemmousedown", e);
@@ -280,7 +277,7 @@ PlaylistComponent::PlaylistComponent(t_object *v, t_draglist *d, t_object *c) : 
   tree->setMultiSelectEnabled(false);
   tree->setMutuallyExclusiveDragHighlighting(true);
   juce::Colour indicator = juce::Colours::transparentBlack;
-  jcolor_getjucecolor(gensym("inspector_selectedrow"), indicator);
+  jcolor_getjucecolor(ps_inspector_selectedrow, indicator);
   tree->setColour(juce::TreeView::dragAndDropIndicatorColourId, indicator);
   tree->setColour(juce::TreeView::backgroundColourId, juce::Colours::transparentBlack);
   addAndMakeVisible(*tree);
@@ -310,8 +307,8 @@ void PlaylistComponent::setItemHeight(double h) {
 
 void PlaylistComponent::paint(juce::Graphics &g) {
   if (client) {
-    object_attr_getcolor(client, gensym("bgcolor"), &background);
-    object_attr_getcolor(client, gensym("elementcolor"), &element);
+    object_attr_getcolor(client, ps_bgcolor, &background);
+    object_attr_getcolor(client, ps_elementcolor, &element);
   }
   g.fillAll(juce_color_from_jrgba(&background));
   g.setColour(juce_color_from_jrgba(&element));
@@ -345,17 +342,17 @@ void DoubleHolderComponent::resized() {
 
 extern "C" void draglist_initclass(void) {
   if (g_class) return;
-  t_class *c = class_new("draglist", fn(draglistNew), fn(draglistFree), sizeof(t_draglist), nullptr, atomtype_obj,
-                         atomtype_long, 0);
+  t_class *c = class_new("draglist", asMethod(draglistNew), asMethod(draglistFree), sizeof(t_draglist), nullptr,
+                         atomtype_obj, atomtype_long, 0);
   if (!c) return;
-  auto cant = [c](auto f, const char *name) { class_addmethod(c, fn(f), name, atomtype_cant, 0); };
+  auto cant = [c](auto f, const char *name) { class_addmethod(c, asMethod(f), name, atomtype_cant, 0); };
   cant(draglistNewPatcherView, "newpatcherview");
   cant(draglistFreePatcherView, "freepatcherview");
-  class_addmethod(c, fn(draglistSize), "size", atomtype_float, 0);
-  class_addmethod(c, fn(draglistRefresh), "refresh", 0);
+  class_addmethod(c, asMethod(draglistSize), "size", atomtype_float, 0);
+  class_addmethod(c, asMethod(draglistRefresh), "refresh", 0);
   cant(draglistBgcolor, "bgcolor");
-  class_addmethod(c, fn(draglistShowview), "showview", atomtype_long, 0);
-  class_addmethod(c, fn(draglistRepaintitem), "repaintitem", atomtype_long, 0);
-  class_register(gensym("nobox"), c);
+  class_addmethod(c, asMethod(draglistShowview), "showview", atomtype_long, 0);
+  class_addmethod(c, asMethod(draglistRepaintitem), "repaintitem", atomtype_long, 0);
+  class_register(ps_nobox, c);
   g_class = c;
 }

@@ -11,6 +11,7 @@
 #include "dataview/jdatatest.h"
 #include "dataview/jdataview.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/jcolor.h"
 #include "zel/zel.h"
 
@@ -65,7 +66,7 @@ void addColumnToView(Fcb *x, long index) {
   jcolumn_setsortable(c, 0);
   jcolumn_sethideable(c, 0);
   jcolumn_setdraggable(c, 0);
-  jcolumn_setvaluemsg(c, gensym("setcellvalue"), nullptr, nullptr);
+  jcolumn_setvaluemsg(c, ps_setcellvalue, nullptr, nullptr);
 }
 
 // New arrays of the given size keeping the cells that still fit; false
@@ -258,7 +259,7 @@ extern "C" void fcb_initclass(void) {
   class_addmethod(c, zel::asMethod(nothing), "deleterow", 0);
   class_addmethod(c, zel::asMethod(nothing), "deletecolumn", 0);
   class_addmethod(c, zel::asMethod(nothing), "bang", 0);
-  class_attr_addattr_parse(c, "patching_rect", "default", gensym("atom"), 0, "0. 0. 200. 200.");
-  class_register(gensym("box"), c);
+  class_attr_addattr_parse(c, "patching_rect", "default", ps_atom, 0, "0. 0. 200. 200.");
+  class_register(ps_box, c);
   g_class = c;
 }

@@ -11,6 +11,7 @@
 #include "zel/class.h"
 #include "zel/dictionary.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/jgraphics.h"
 #include "zel/jgraphics_color.h"
 #include "zel/jgraphics_path.h"
@@ -26,10 +27,7 @@ namespace {
 
 t_class *g_class = nullptr;
 
-template <typename F>
-method fn(F f) {
-  return zel::asMethod(f);
-}
+using zel::asMethod;
 
 bool outside(const t_pt &p) { return p.x < 0 || p.x >= 1 || p.y < 0 || p.y >= 1; }
 
@@ -40,7 +38,7 @@ void updateOutside(t_filldemo *x) {
 
 void readFill(t_filldemo *x) {
   t_fillspec fs{};
-  if (object_attr_getfillspec(&x->box.ob, gensym("bgcolor"), &fs) == KERR_NONE) x->fill = fs;
+  if (object_attr_getfillspec(&x->box.ob, ps_bgcolor, &fs) == KERR_NONE) x->fill = fs;
   updateOutside(x);
 }
 
@@ -51,7 +49,7 @@ void writeFill(t_filldemo *x) {
   fillspec_setdictionary(&x->fill, d);
   t_atom a;
   atom_setobj(&a, d);
-  object_attr_setvalueof(&x->box.ob, gensym("bgcolor"), 1, &a);
+  object_attr_setvalueof(&x->box.ob, ps_bgcolor, 1, &a);
   freeobject(reinterpret_cast<t_object *>(d));
 }
 
@@ -123,7 +121,7 @@ void filldemoPaint(t_filldemo *x, t_object *view) {
   if (!g) return;
   const Size s = boxSize(x, view);
   const t_rect all{0, 0, s.w, s.h};
-  jgraphics_attr_fillrect(&x->box.ob, g, gensym("bgcolor"), &all);
+  jgraphics_attr_fillrect(&x->box.ob, g, ps_bgcolor, &all);
   if (!x->editmode) return;
   const t_pt a = scaled(filldemo_visiblepoint(x, 0), s), b = scaled(filldemo_visiblepoint(x, 1), s);
   jgraphics_set_line_width(g, 2);
@@ -169,7 +167,7 @@ t_atom_long mousedown(t_object *self, t_object *view, long, double px, double py
     if (inSquare({a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)}, px, py)) target = 2;
   }
   x->dragtarget = target;
-  object_notify(x, gensym("drag_start"), nullptr);
+  object_notify(x, ps_drag_start, nullptr);
   return 1;
 }
 
@@ -192,7 +190,7 @@ void dragStep(t_filldemo *x, t_object *view, double px, double py) {
     return;
   }
   writeFill(x);
-  object_notify(x, gensym("fill_dictionary_changed"), nullptr);
+  object_notify(x, ps_fill_dictionary_changed, nullptr);
   jbox_redraw(&x->box.ob);
 }
 
@@ -207,13 +205,13 @@ t_atom_long mouseup(t_object *self, t_object *view, long, double px, double py) 
   auto *x = reinterpret_cast<t_filldemo *>(self);
   if (!x->editmode) return 0;
   dragStep(x, view, px, py);
-  object_notify(x, gensym("drag_end"), nullptr);
+  object_notify(x, ps_drag_end, nullptr);
   return 1;
 }
 
 t_zel_err filldemoNotify(t_filldemo *x, t_symbol *s, t_symbol *msg, void *sender, void *data) {
-  if (msg == gensym("attr_modified") && sender == x && data &&
-      static_cast<t_symbol *>(object_method(data, gensym("getname"))) == gensym("bgcolor"))
+  if (msg == ps_attr_modified && sender == x && data &&
+      static_cast<t_symbol *>(object_method(data, ps_getname)) == ps_bgcolor)
     readFill(x);
   return jbox_notify(&x->box.ob, s, msg, sender, data);
 }
@@ -274,32 +272,32 @@ t_pt filldemo_visiblepoint(t_filldemo *x, int i) {
 
 extern "C" void filldemo_initclass(void) {
   if (g_class) return;
-  t_class *c = class_new("filldemo", fn(filldemoNew), fn(filldemoFree), sizeof(t_filldemo), nullptr,
+  t_class *c = class_new("filldemo", asMethod(filldemoNew), asMethod(filldemoFree), sizeof(t_filldemo), nullptr,
                          atomtype_gimme, 0);
   if (!c) return;
   c->flags |= CLASS_FLAG_NEWDICTIONARY;
   jbox_initclass(c, 0);
-  auto cant = [c](auto f, const char *name) { class_addmethod(c, fn(f), name, atomtype_cant, 0); };
+  auto cant = [c](auto f, const char *name) { class_addmethod(c, asMethod(f), name, atomtype_cant, 0); };
   cant(filldemoPaint, "paint");
   cant(mousedown, "mousedown");
   cant(mousedrag, "mousedrag");
   cant(mouseup, "mouseup");
   cant(filldemoNotify, "notify");
-  class_addattr(c, attr_offset_array_new("bgcolor", gensym("float64"), 4, 0, nullptr, fn(jgraphics_attr_setrgba), 0,
+  class_addattr(c, attr_offset_array_new("bgcolor", ps_float64, 4, 0, nullptr, asMethod(jgraphics_attr_setrgba), 0,
                                          (long)offsetof(t_filldemo, bgcolor)));
-  class_attr_addattr_parse(c, "bgcolor", "paint", gensym("long"), 0, "1");
-  class_attr_addattr_format(c, "bgcolor", "style", gensym("symbol"), 0, "s", gensym("rgba"));
-  class_attr_addattr_format(c, "bgcolor", "label", gensym("symbol"), 0, "s", gensym_tr("Fill"));
+  class_attr_addattr_parse(c, "bgcolor", "paint", ps_long, 0, "1");
+  class_attr_addattr_format(c, "bgcolor", "style", ps_symbol, 0, "s", ps_rgba);
+  class_attr_addattr_format(c, "bgcolor", "label", ps_symbol, 0, "s", gensym_tr("Fill"));
   class_attr_stylemap(c, "bgcolor", "bgfillcolor");
   class_attr_setstyle(c, "bgcolor");
   class_attr_setfill(c, "bgcolor", 0);
   uibox_setdefaultsize(c, 200, 200);
-  class_addattr(c, attr_offset_new("editmode", gensym("char"), 0, nullptr, nullptr, (long)offsetof(t_filldemo, editmode)));
-  class_addattr(c, attribute_new("angle", gensym("float64"), 0, fn(angleGet), fn(angleSet)));
-  class_addattr(c, attr_offset_array_new("points", gensym("float64"), 4, 0, nullptr, fn(pointsSet), 0,
+  class_addattr(c, attr_offset_new("editmode", ps_char, 0, nullptr, nullptr, (long)offsetof(t_filldemo, editmode)));
+  class_addattr(c, attribute_new("angle", ps_float64, 0, asMethod(angleGet), asMethod(angleSet)));
+  class_addattr(c, attr_offset_array_new("points", ps_float64, 4, 0, nullptr, asMethod(pointsSet), 0,
                                          (long)offsetof(t_filldemo, fill.pt1)));
-  class_addattr(c, attr_offset_new("proportion", gensym("float64"), 0, nullptr, nullptr,
-                                   (long)offsetof(t_filldemo, fill.proportion)));
-  class_register(gensym("box"), c);
+  class_addattr(
+      c, attr_offset_new("proportion", ps_float64, 0, nullptr, nullptr, (long)offsetof(t_filldemo, fill.proportion)));
+  class_register(ps_box, c);
   g_class = c;
 }

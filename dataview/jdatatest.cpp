@@ -10,6 +10,7 @@
 
 #include "dataview/jdatatest.h"
 #include "dataview/jdataview.h"
+#include "zel/host/symbols.h"
 #include "zel/jpatcher_bulk.h"
 #include "zel/zel.h"
 #include "zel/host/method.h"
@@ -53,24 +54,24 @@ void initDataView(JDataTest *x) {
   jdataview_setclient(dv, &x->box.ob);
   jdataview_setcolumnheaderheight(dv, 40);
   jdataview_setoverridefocus(dv, 1);
-  t_jcolumn *c = jdataview_addcolumn(dv, gensym("one"), nullptr);
-  jcolumn_setlabel(c, gensym("one"));
-  c = jdataview_addcolumn(dv, gensym("two"), nullptr);
-  jcolumn_setlabel(c, gensym("two"));
+  t_jcolumn *c = jdataview_addcolumn(dv, ps_one, nullptr);
+  jcolumn_setlabel(c, ps_one);
+  c = jdataview_addcolumn(dv, ps_two, nullptr);
+  jcolumn_setlabel(c, ps_two);
   jcolumn_setnumeric(c, 1);
   jcolumn_setinitiallysorted(c, 1);
-  c = jdataview_addcolumn(dv, gensym("three"), nullptr);
-  jcolumn_setlabel(c, gensym("three"));
-  jcolumn_setcustompaint(c, gensym("paint3"));
+  c = jdataview_addcolumn(dv, ps_three, nullptr);
+  jcolumn_setlabel(c, ps_three);
+  jcolumn_setcustompaint(c, ps_paint3);
   jcolumn_setsortable(c, 0);
   jcolumn_sethideable(c, 1);
-  c = jdataview_addcolumn(dv, gensym("four"), nullptr);
+  c = jdataview_addcolumn(dv, ps_four, nullptr);
   jcolumn_setlabel(c, gensym("checked?"));
-  jcolumn_setcheckbox(c, gensym("check4"));
-  c = jdataview_addcolumn(dv, gensym("five"), nullptr);
-  jcolumn_setlabel(c, gensym("five"));
-  jcolumn_setrowcomponentmsg(c, gensym("rowcomp5"));
-  jcolumn_setvaluemsg(c, gensym("value5"), nullptr, nullptr);
+  jcolumn_setcheckbox(c, ps_check4);
+  c = jdataview_addcolumn(dv, ps_five, nullptr);
+  jcolumn_setlabel(c, ps_five);
+  jcolumn_setrowcomponentmsg(c, ps_rowcomp5);
+  jcolumn_setvaluemsg(c, ps_value5, nullptr, nullptr);
   jcolumn_setdraggable(c, 0);
   t_jdv_section *one = jdataview_newsection(dv, "section one", nullptr, nullptr, 1, 1);
   t_jdv_section *two = jdataview_newsection(dv, "section two", nullptr, nullptr, 1, 1);
@@ -220,10 +221,10 @@ void addRow(JDataTest *x) {
 }
 
 void colName(JDataTest *x) {
-  t_jcolumn *c = x->dataview ? jdataview_getnamedcolumn(x->dataview, gensym("three")) : nullptr;
+  t_jcolumn *c = x->dataview ? jdataview_getnamedcolumn(x->dataview, ps_three) : nullptr;
   if (!c) return;
   jcolumn_setlabel(c, gensym("oof!"));
-  jcolumn_update(c, gensym("three"));
+  jcolumn_update(c, ps_three);
 }
 
 t_jcolumn *named(JDataTest *x, t_symbol *s) { return x->dataview && s ? jdataview_getnamedcolumn(x->dataview, s) : nullptr; }
@@ -329,9 +330,9 @@ extern "C" void jdatatest_initclass(void) {
     if (t_dictionary *proto = dictionary_prototypefromclass(c)) {
       t_atom r[4];
       for (int i = 0; i < 4; ++i) atom_setlong(r + i, i < 2 ? 0 : i == 2 ? 320 : 240);
-      dictionary_appendatoms(proto, gensym("rect"), 4, r);
+      dictionary_appendatoms(proto, ps_rect, 4, r);
     }
-    class_register(gensym("box"), c);
+    class_register(ps_box, c);
     g_class = c;
   }
   fcb_initclass();

@@ -24,38 +24,6 @@
 
 namespace zel::dataview {
 
-const Names &names() {
-  static const Names n = [] {
-    Names k{};
-    t_symbol **all[] = {&k.update, &k.usecharheight, &k.init, &k.rowheightchanged, &k.columnheaderheightchanged,
-                        &k.fontnamechanged, &k.fontsizechanged, &k.canselectchanged, &k.keyfocuschanged,
-                        &k.borderchanged, &k.rowcolorchanged, &k.cancopychanged, &k.canpastechanged,
-                        &k.columnadded, &k.columnadded_hidden, &k.columndeleted, &k.columnmoved,
-                        &k.columnnamechanged, &k.columnwidthchanged, &k.columnminmaxchanged,
-                        &k.visibilitychanged, &k.sortablechanged, &k.draggablechanged, &k.hideablechanged,
-                        &k.showallcolumns, &k.sortcolumn, &k.resort, &k.numrowschanged, &k.cellschanged,
-                        &k.rowchanged, &k.columnchanged, &k.rowenabled, &k.cellenabled, &k.selectcell,
-                        &k.editcell, &k.showrow, &k.wantfree, &k.getcelltext, &k.getcellvalue, &k.selected,
-                        &k.sortdata, &k.getfonttarget, &k.set, &k.show, &k.empty, &k.patchercomponent,
-                        &k.setcontainedcomponent, &k.zelwindow_posttext};
-    const char *texts[] = {"update", "usecharheight", "init", "rowheightchanged", "columnheaderheightchanged",
-                           "fontnamechanged", "fontsizechanged", "canselectchanged", "keyfocuschanged",
-                           "borderchanged", "rowcolorchanged", "cancopychanged", "canpastechanged",
-                           "columnadded", "columnadded_hidden", "columndeleted", "columnmoved",
-                           "columnnamechanged", "columnwidthchanged", "columnminmaxchanged",
-                           "visibilitychanged", "sortablechanged", "draggablechanged", "hideablechanged",
-                           "showallcolumns", "sortcolumn", "resort", "numrowschanged", "cellschanged",
-                           "rowchanged", "columnchanged", "rowenabled", "cellenabled", "selectcell",
-                           "editcell", "showrow", "wantfree", "getcelltext", "getcellvalue", "selected",
-                           "sortdata", "getfonttarget", "set", "show", "", "patchercomponent",
-                           "setcontainedcomponent", "zelwindow_posttext"};
-    static_assert(std::size(all) == std::size(texts));
-    for (size_t i = 0; i < std::size(all); ++i) *all[i] = gensym(texts[i]);
-    return k;
-  }();
-  return n;
-}
-
 namespace {
 
 t_class *g_class = nullptr;
@@ -74,13 +42,13 @@ void freeSection(t_jdv_section *s) {
   sysmem_freeptr(s);
 }
 
-void showhidden(t_jdataview *x) { notify(x, names().showallcolumns); }
+void showhidden(t_jdataview *x) { notify(x, ps_showallcolumns); }
 
 void notifycomponents(t_jdataview *x, t_symbol *name, void *arg) { notify(x, name, arg); }
 
 t_atom_long getheightMethod(t_jdataview *x) { return (t_atom_long)x->rowheight; }
 
-void redrawAll(t_jdataview *x) { notify(x, names().cellschanged); }
+void redrawAll(t_jdataview *x) { notify(x, ps_cellschanged); }
 
 // Colour attributes a client may link to theme colours by name.
 void addColourAttributes(t_class *c) {
@@ -95,9 +63,9 @@ void addColourAttributes(t_class *c) {
                  {"headertextcolor", (long)offsetof(t_jdataview, headertextcolor)},
                  {"headerlinecolor", (long)offsetof(t_jdataview, headerlinecolor)}};
   for (const auto &k : colours) {
-    class_addattr(c, attr_offset_array_new(k.name, gensym("float64"), 4, 0, nullptr,
-                                           zel::asMethod(jgraphics_attr_setrgba), 0, k.offset));
-    class_attr_addattr_parse(c, k.name, "paint", gensym("long"), 0, "1");
+    class_addattr(c, attr_offset_array_new(k.name, ps_float64, 4, 0, nullptr, zel::asMethod(jgraphics_attr_setrgba), 0,
+                                           k.offset));
+    class_attr_addattr_parse(c, k.name, "paint", ps_long, 0, "1");
   }
 }
 
@@ -157,8 +125,6 @@ void jdataview_initclass(void) {
   class_addmethod(c, zel::asMethod(notifycomponents), "notifycomponents", atomtype_cant, 0);
   class_addmethod(c, zel::asMethod(getheightMethod), "getheight", atomtype_cant, 0);
   class_register(ps_nobox, c);
-  gensym("haspaintoverchildren");
-  gensym("performpaintoverchildren");
   g_class = c;
 }
 
@@ -200,7 +166,7 @@ t_object *jdataview_new(void) {
 void jdataview_free(t_jdataview *x) {
   if (x->nametable) hashtab_chuck(x->nametable);
   x->nametable = nullptr;
-  if (x->components && linklist_getsize(x->components) && x->inchange && !x->nonotify) notify(x, names().wantfree);
+  if (x->components && linklist_getsize(x->components) && x->inchange && !x->nonotify) notify(x, ps_wantfree);
   // The patcher views still own the components: they must not keep a
   // pointer to this view.
   eachComponent(x, [](DataViewComponent &c) { c.forgetDataView(); });
@@ -231,24 +197,23 @@ void jdataview_init_nonotify_begin(t_object *x) { view(x)->nonotify = 1; }
 
 void jdataview_init_nonotify_end(t_object *x) {
   view(x)->nonotify = 0;
-  notify(view(x), names().init);
+  notify(view(x), ps_init);
 }
 
 void jdataview_patchervis(t_object *xo, t_object *pv, t_object *box) {
   t_jdataview *x = view(xo);
-  const Names &k = names();
   auto *c = new DataViewComponent(xo);
-  if (x->usecharheightfont) notifyOne(x, c, k.usecharheight);
+  if (x->usecharheightfont) notifyOne(x, c, ps_usecharheight);
   c->patchervis(pv);
-  if (pv && zgetfn(pv, k.setcontainedcomponent)) object_method(pv, k.setcontainedcomponent, box, c);
-  for (t_symbol *s : {k.rowheightchanged, k.fontnamechanged, k.fontsizechanged, k.canselectchanged, k.update,
-                      k.keyfocuschanged, k.borderchanged})
+  if (pv && zgetfn(pv, ps_setcontainedcomponent)) object_method(pv, ps_setcontainedcomponent, box, c);
+  for (t_symbol *s : {ps_rowheightchanged, ps_fontnamechanged, ps_fontsizechanged, ps_canselectchanged, ps_update,
+                      ps_keyfocuschanged, ps_borderchanged})
     notifyOne(x, c, s);
   linklist_append(x->components, c);
   if (x->scrollbarsset) c->setScrollBarsShown(x->showvertscroll, x->showhorizscroll);
   if (t_jcolumn *pending = x->pendingsortcolumn) {
     x->pendingsortcolumn = nullptr;
-    notifyOne(x, c, k.sortcolumn, pending);
+    notifyOne(x, c, ps_sortcolumn, pending);
   }
 }
 
@@ -272,25 +237,25 @@ void jdataview_repaintforview(t_object *x, t_object *pv) {
 
 void jdataview_setheight(t_object *x, t_atom_long height) {
   view(x)->rowheight = (double)height;
-  notify(view(x), names().rowheightchanged);
+  notify(view(x), ps_rowheightchanged);
 }
 t_atom_long jdataview_getheight(t_object *x) { return (t_atom_long)view(x)->rowheight; }
 
 void jdataview_setcolumnheaderheight(t_object *x, double height) {
   view(x)->columnheaderheight = height;
-  notify(view(x), names().columnheaderheightchanged);
+  notify(view(x), ps_columnheaderheightchanged);
 }
 double jdataview_getcolumnheaderheight(t_object *x) { return view(x)->columnheaderheight; }
 
 void jdataview_setfontname(t_object *x, t_symbol *name) {
   view(x)->fontname = name;
-  notify(view(x), names().fontnamechanged);
+  notify(view(x), ps_fontnamechanged);
 }
 t_symbol *jdataview_getfontname(t_object *x) { return view(x)->fontname; }
 
 void jdataview_setfontsize(t_object *x, double size) {
   view(x)->fontsize = size;
-  notify(view(x), names().fontsizechanged);
+  notify(view(x), ps_fontsizechanged);
 }
 double jdataview_getfontsize(t_object *x) { return view(x)->fontsize; }
 
@@ -300,19 +265,17 @@ static void setColour(t_object *x, t_jrgba *field, const t_jrgba *c, t_symbol *n
   notify(view(x), note);
 }
 
-void jdataview_setrowcolor1(t_object *x, t_jrgba *c) { setColour(x, &view(x)->rowcolor1, c, names().rowcolorchanged); }
-void jdataview_setrowcolor2(t_object *x, t_jrgba *c) { setColour(x, &view(x)->rowcolor2, c, names().rowcolorchanged); }
-void jdataview_setselectcolor(t_object *x, t_jrgba *c) {
-  setColour(x, &view(x)->selectcolor, c, names().rowcolorchanged);
-}
+void jdataview_setrowcolor1(t_object *x, t_jrgba *c) { setColour(x, &view(x)->rowcolor1, c, ps_rowcolorchanged); }
+void jdataview_setrowcolor2(t_object *x, t_jrgba *c) { setColour(x, &view(x)->rowcolor2, c, ps_rowcolorchanged); }
+void jdataview_setselectcolor(t_object *x, t_jrgba *c) { setColour(x, &view(x)->selectcolor, c, ps_rowcolorchanged); }
 void jdataview_setbordercolor(t_object *x, t_jrgba *c) {
   if (c) view(x)->bordercolorset = 1;
-  setColour(x, &view(x)->bordercolor, c, names().borderchanged);
+  setColour(x, &view(x)->bordercolor, c, ps_borderchanged);
 }
 
 void jdataview_setborderthickness(t_object *x, t_atom_long pixels) {
   view(x)->borderthickness = pixels;
-  notify(view(x), names().borderchanged);
+  notify(view(x), ps_borderchanged);
 }
 
 static void setFlag(t_object *x, char *field, t_atom_long flag, t_symbol *note) {
@@ -320,12 +283,14 @@ static void setFlag(t_object *x, char *field, t_atom_long flag, t_symbol *note) 
   if (note) notify(view(x), note);
 }
 
-void jdataview_setkeyfocusable(t_object *x, t_atom_long f) { setFlag(x, &view(x)->keyfocusable, f, names().keyfocuschanged); }
-void jdataview_setcanselectmultiple(t_object *x, t_atom_long f) {
-  setFlag(x, &view(x)->canselectmultiple, f, names().canselectchanged);
+void jdataview_setkeyfocusable(t_object *x, t_atom_long f) {
+  setFlag(x, &view(x)->keyfocusable, f, ps_keyfocuschanged);
 }
-void jdataview_setcancopy(t_object *x, t_atom_long f) { setFlag(x, &view(x)->cancopy, f, names().cancopychanged); }
-void jdataview_setcanpaste(t_object *x, t_atom_long f) { setFlag(x, &view(x)->canpaste, f, names().canpastechanged); }
+void jdataview_setcanselectmultiple(t_object *x, t_atom_long f) {
+  setFlag(x, &view(x)->canselectmultiple, f, ps_canselectchanged);
+}
+void jdataview_setcancopy(t_object *x, t_atom_long f) { setFlag(x, &view(x)->cancopy, f, ps_cancopychanged); }
+void jdataview_setcanpaste(t_object *x, t_atom_long f) { setFlag(x, &view(x)->canpaste, f, ps_canpastechanged); }
 t_atom_long jdataview_getcancopy(t_object *x) { return view(x)->cancopy; }
 t_atom_long jdataview_getcanpaste(t_object *x) { return view(x)->canpaste; }
 

@@ -40,7 +40,7 @@ t_jcolumn *newColumn(t_jdataview *x, t_symbol *name, t_symbol *before) {
   c->width = 50;
   c->maxwidth = 100;
   c->minwidth = 50;
-  c->label = names().empty;
+  c->label = ps_;
   c->sortable = 1;
   c->sortdirection = 1;
   c->draggable = 1;
@@ -56,7 +56,7 @@ void setNotifying(t_jcolumn *c, T *field, T value, t_symbol *note) {
 }
 
 void removeColumn(t_jdataview *x, t_jcolumn *c) {
-  notify(x, names().columndeleted, c);
+  notify(x, ps_columndeleted, c);
   forgetColumn(x, c);
   linklist_chuckobject(x->columns, c);
   t_object *held = nullptr;
@@ -112,7 +112,7 @@ t_jcolumn *jdataview_addcolumn_internal(t_object *xo, t_symbol *name, t_symbol *
   if (name) hashtab_storeflags(x->nametable, name, &c->ob, ownflag_reference);
   hashtab_storeflags(x->idtable, idKey(c->id), &c->ob, ownflag_reference);
   c->hidden = visible ? 0 : 1;
-  notify(x, visible ? names().columnadded : names().columnadded_hidden, c);
+  notify(x, visible ? ps_columnadded : ps_columnadded_hidden, c);
   ++x->numcolumns;
   return c;
 }
@@ -146,7 +146,7 @@ void jdataview_movecolumn(t_object *xo, t_jcolumn *c, t_atom_long index) {
     linklist_insertbeforeobjptr(x->columns, c, at);
   else
     linklist_append(x->columns, c);
-  notify(x, names().columnmoved, c);
+  notify(x, ps_columnmoved, c);
 }
 
 t_jcolumn *jdataview_getnamedcolumn(t_object *x, t_symbol *name) { return columnNamed(view(x), name); }
@@ -219,21 +219,21 @@ t_atom_long jcolumn_getnumeric(t_jcolumn *c) { return c && c->numeric ? 1 : 0; }
 t_atom_long jcolumn_getsortdirection(t_jcolumn *c) { return c ? c->sortdirection : 1; }
 void *jcolumn_getreference(t_jcolumn *c) { return c ? c->reference : nullptr; }
 
-void jcolumn_setlabel(t_jcolumn *c, t_symbol *label) { setNotifying(c, &c->label, label, names().columnnamechanged); }
-void jcolumn_setwidth(t_jcolumn *c, t_atom_long w) { setNotifying(c, &c->width, w, names().columnwidthchanged); }
-void jcolumn_setmaxwidth(t_jcolumn *c, t_atom_long w) { setNotifying(c, &c->maxwidth, w, names().columnminmaxchanged); }
-void jcolumn_setminwidth(t_jcolumn *c, t_atom_long w) { setNotifying(c, &c->minwidth, w, names().columnminmaxchanged); }
+void jcolumn_setlabel(t_jcolumn *c, t_symbol *label) { setNotifying(c, &c->label, label, ps_columnnamechanged); }
+void jcolumn_setwidth(t_jcolumn *c, t_atom_long w) { setNotifying(c, &c->width, w, ps_columnwidthchanged); }
+void jcolumn_setmaxwidth(t_jcolumn *c, t_atom_long w) { setNotifying(c, &c->maxwidth, w, ps_columnminmaxchanged); }
+void jcolumn_setminwidth(t_jcolumn *c, t_atom_long w) { setNotifying(c, &c->minwidth, w, ps_columnminmaxchanged); }
 void jcolumn_setvisible(t_jcolumn *c, t_atom_long f) {
-  setNotifying(c, &c->hidden, (char)(f ? 0 : 1), names().visibilitychanged);
+  setNotifying(c, &c->hidden, (char)(f ? 0 : 1), ps_visibilitychanged);
 }
 void jcolumn_setsortable(t_jcolumn *c, t_atom_long f) {
-  setNotifying(c, &c->sortable, (char)(f ? 1 : 0), names().sortablechanged);
+  setNotifying(c, &c->sortable, (char)(f ? 1 : 0), ps_sortablechanged);
 }
 void jcolumn_setdraggable(t_jcolumn *c, t_atom_long f) {
-  setNotifying(c, &c->draggable, (char)(f ? 1 : 0), names().draggablechanged);
+  setNotifying(c, &c->draggable, (char)(f ? 1 : 0), ps_draggablechanged);
 }
 void jcolumn_sethideable(t_jcolumn *c, t_atom_long f) {
-  setNotifying(c, &c->hideable, (char)(f ? 1 : 0), names().hideablechanged);
+  setNotifying(c, &c->hideable, (char)(f ? 1 : 0), ps_hideablechanged);
 }
 
 void jcolumn_update(t_jcolumn *c, t_symbol *name) {

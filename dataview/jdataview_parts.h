@@ -11,19 +11,6 @@ class DataViewComponent;
 
 namespace zel::dataview {
 
-// The symbols the model sends, made once.
-struct Names {
-  t_symbol *update, *usecharheight, *init, *rowheightchanged, *columnheaderheightchanged, *fontnamechanged,
-      *fontsizechanged, *canselectchanged, *keyfocuschanged, *borderchanged, *rowcolorchanged, *cancopychanged,
-      *canpastechanged, *columnadded, *columnadded_hidden, *columndeleted, *columnmoved, *columnnamechanged,
-      *columnwidthchanged, *columnminmaxchanged, *visibilitychanged, *sortablechanged, *draggablechanged,
-      *hideablechanged, *showallcolumns, *sortcolumn, *resort, *numrowschanged, *cellschanged, *rowchanged,
-      *columnchanged, *rowenabled, *cellenabled, *selectcell, *editcell, *showrow, *wantfree;
-  t_symbol *getcelltext, *getcellvalue, *selected, *sortdata, *getfonttarget, *set, *show, *empty,
-      *patchercomponent, *setcontainedcomponent, *zelwindow_posttext;
-};
-const Names &names();
-
 inline t_jdataview *view(t_object *x) { return reinterpret_cast<t_jdataview *>(x); }
 
 // Sends a notification to every component unless notifications are

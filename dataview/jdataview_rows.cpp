@@ -10,6 +10,7 @@
 #include "dataview/DataViewComponent.h"
 #include "dataview/dataview_links_internal.h"
 #include "dataview/jdataview_parts.h"
+#include "zel/host/symbols.h"
 #include "zel/object.h"
 #include "zel/object_method.h"
 #include "zel/symbol.h"
@@ -36,12 +37,12 @@ void **newRowArray(const std::vector<void *> &rows) {
 void appendRows(t_jdataview *x, t_jdv_section *s, t_atom_long count, void **rows) {
   if (s && holdsSection(x, s) && rows)
     for (t_atom_long i = 0; i < count; ++i) indexmap_append(s->rows, rows[i]);
-  notify(x, names().numrowschanged);
+  notify(x, ps_numrowschanged);
 }
 
 void deleteRows(t_jdataview *x, t_jdv_section *s, t_atom_long count, void **rows) {
   if (s && holdsSection(x, s) && rows && count > 0) indexmap_delete_multi(s->rows, count, rows);
-  notify(x, names().numrowschanged);
+  notify(x, ps_numrowschanged);
 }
 
 t_atom_long countRows(void **rows) {
@@ -73,7 +74,7 @@ std::string rowText(t_jdataview *x, void *row, const char *separator) {
   std::string line;
   eachColumnInHeaderOrder(x, [&](t_jcolumn *c) {
     char text[kCopyTextSize] = "";
-    object_method(x->client, names().getcelltext, c->name, row, text, (void *)kCopyTextSize);
+    object_method(x->client, ps_getcelltext, c->name, row, text, (void *)kCopyTextSize);
     text[kCopyTextSize - 1] = 0;
     if (!*text) return;
     if (!line.empty() && separator) line += separator;
@@ -159,7 +160,7 @@ void jdataview_section_setopen(t_object *xo, t_jdv_section *s, t_atom_long open)
   DataViewComponent *c = firstComponent(x);
   void **saved = c ? c->getSelection() : nullptr;
   s->open = open ? 1 : 0;
-  notify(x, names().numrowschanged);
+  notify(x, ps_numrowschanged);
   if (saved) reselect(x, c, saved);
   sysmem_freeptr(saved);
 }
@@ -206,7 +207,7 @@ void jdataview_addrowstosection(t_object *x, t_jdv_section *s, t_atom_long count
 
 void jdataview_insertrow(t_object *x, t_atom_long index, void *row) {
   if (t_jdv_section *s = firstSection(view(x))) indexmap_insert(s->rows, index, row);
-  notify(view(x), names().numrowschanged);
+  notify(view(x), ps_numrowschanged);
 }
 
 void jdataview_deleterow(t_object *x, void *row) { deleteRows(view(x), firstSection(view(x)), 1, &row); }
@@ -232,7 +233,7 @@ void jdataview_clear(t_object *xo) {
     sysmem_freeptr(s);
   }
   if (t_jdv_section *s = firstSection(x)) indexmap_clear(s->rows);
-  notify(x, names().numrowschanged);
+  notify(x, ps_numrowschanged);
 }
 
 t_atom_long jdataview_getnumrows(t_object *x) {

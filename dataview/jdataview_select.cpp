@@ -15,6 +15,7 @@
 #include "zel/atom.h"
 #include "zel/defer.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/jbox.h"
 #include "zel/jcolor.h"
 #include "zel/object_method.h"
@@ -30,8 +31,8 @@ constexpr t_atom_long kEditDelayMs = 300;
 void convert(t_jdataview *x, t_symbol *name, short argc, t_atom *argv) {
   if (argc < 2 || !argv) return;
   t_celldesc d{atom_getlong(argv + 1), atom_getlong(argv), nullptr, 0};
-  if ((name == names().rowchanged && d.row == -1) || (name == names().columnchanged && d.column == -1)) {
-    notify(x, names().cellschanged);
+  if ((name == ps_rowchanged && d.row == -1) || (name == ps_columnchanged && d.column == -1)) {
+    notify(x, ps_cellschanged);
     return;
   }
   d.section = argc > 2 ? static_cast<t_jdv_section *>(atom_getobj(argv + 2)) : nullptr;
@@ -50,7 +51,7 @@ void deferConvert(t_jdataview *x, t_symbol *name, t_atom_long column, t_atom_lon
 
 void editNow(t_jdataview *x, t_symbol *colname, short argc, t_atom *argv) {
   t_celldesc d;
-  if (argc > 0 && describe(x, colname, atom_getobj(argv), &d)) notify(x, names().editcell, &d);
+  if (argc > 0 && describe(x, colname, atom_getobj(argv), &d)) notify(x, ps_editcell, &d);
 }
 
 // The list row of the section's header, or of its first row when the
@@ -88,8 +89,8 @@ void jdataview_selectcell(t_object *xo, t_symbol *colname, void *row) {
   t_jdataview *x = view(xo);
   t_celldesc d;
   if (!describe(x, colname, row, &d)) return;
-  notify(x, names().selectcell, &d);
-  if (colname && clientAnswers(x->client, names().selected)) object_method(x->client, names().selected, colname, row);
+  notify(x, ps_selectcell, &d);
+  if (colname && clientAnswers(x->client, ps_selected)) object_method(x->client, ps_selected, colname, row);
 }
 
 void jdataview_selectcellinview(t_object *xo, t_object *pv, t_symbol *colname, void *row) {
@@ -135,7 +136,7 @@ int jdataview_has_selection(t_object *x) { return jdataview_selectedrowcount(x) 
 
 void jdataview_redrawcell(t_object *xo, t_symbol *colname, void *row) {
   t_jdataview *x = view(xo);
-  if (colname && row && colname != names().empty) {
+  if (colname && row && colname != ps_) {
     t_jdv_section *s = nullptr;
     findRow(x, row, &s);
     if (!s || !s->open) return;
@@ -151,17 +152,17 @@ void jdataview_redrawrow(t_object *xo, void *row) {
   }
   t_jdv_section *s = nullptr;
   const t_atom_long index = findRow(x, row, &s);
-  if (s) deferConvert(x, names().rowchanged, -1, index, s);
+  if (s) deferConvert(x, ps_rowchanged, -1, index, s);
 }
 
 void jdataview_redrawcolumn(t_object *xo, t_symbol *colname) {
   t_jdataview *x = view(xo);
-  if (!colname || colname == names().empty) {
+  if (!colname || colname == ps_) {
     qelem_set(x->redrawqelem);
     return;
   }
   t_jcolumn *c = columnNamed(x, colname);
-  deferConvert(x, names().columnchanged, c ? c->id : -1, -1, firstSection(x));
+  deferConvert(x, ps_columnchanged, c ? c->id : -1, -1, firstSection(x));
 }
 
 void jdataview_enablerow(t_object *xo, void *row, t_atom_long enable) {
@@ -170,8 +171,8 @@ void jdataview_enablerow(t_object *xo, void *row, t_atom_long enable) {
   if (!describe(x, nullptr, row, &d)) return;
   d.column = -1;
   d.value = enable;
-  notify(x, names().rowenabled, &d);
-  notify(x, names().rowchanged, &d);
+  notify(x, ps_rowenabled, &d);
+  notify(x, ps_rowchanged, &d);
 }
 
 void jdataview_enablecell(t_object *xo, t_symbol *colname, void *row, t_atom_long enable) {
@@ -179,8 +180,8 @@ void jdataview_enablecell(t_object *xo, t_symbol *colname, void *row, t_atom_lon
   t_celldesc d;
   if (!describe(x, colname, row, &d)) return;
   d.value = enable;
-  notify(x, names().cellenabled, &d);
-  notify(x, names().cellschanged);
+  notify(x, ps_cellenabled, &d);
+  notify(x, ps_cellschanged);
 }
 
 void jdataview_editcell(t_object *xo, t_symbol *colname, void *row) {
@@ -218,7 +219,7 @@ void jdataview_cellpaste(t_object *x) {
 void jdataview_showrow(t_object *xo, void *row) {
   t_jdv_section *s = nullptr;
   findRow(view(xo), row, &s);
-  if (s) notify(view(xo), names().showrow, row);
+  if (s) notify(view(xo), ps_showrow, row);
 }
 
 void jdataview_forcecellvisible(t_object *xo, t_symbol *colname, void *row) {
@@ -270,7 +271,7 @@ long jdataview_setscrollvisible(t_object *xo, t_atom_long vertical, t_atom_long 
 void jdataview_getcelltextcolor(t_object *xo, t_symbol *colname, void *row, t_jrgba *color) {
   t_jdataview *x = view(xo);
   if (!color) return;
-  if (jcolor_getcolor(names().zelwindow_posttext, color, nullptr) != 0) jrgba_set(color, 0, 0, 0, 1);
+  if (jcolor_getcolor(ps_zelwindow_posttext, color, nullptr) != 0) jrgba_set(color, 0, 0, 0, 1);
   t_jcolumn *c = columnNamed(x, colname);
   if (c && row && clientAnswers(x->client, c->celltextcolormsg))
     object_method(x->client, c->celltextcolormsg, colname, row, color);
@@ -296,11 +297,11 @@ void jdataview_updatefontpanelforclient(t_object *xo, t_atom_long show) {
   t_atom_long count = 0;
   t_object **targets = nullptr;
   void *third = nullptr;
-  object_method(x->client, names().getfonttarget, &count, &targets, &third);
+  object_method(x->client, ps_getfonttarget, &count, &targets, &third);
   if (!count || !targets) return;
   if (t_object *panel = nb::fontpanel_getinstance()) {
-    object_method(panel, names().set, (void *)count, targets, third);
-    if (show) object_method(panel, names().show);
+    object_method(panel, ps_set, (void *)count, targets, third);
+    if (show) object_method(panel, ps_show);
   }
   sysmem_freeptr(targets);
 }

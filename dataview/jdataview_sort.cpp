@@ -10,6 +10,7 @@
 #include "dataview/jdataview_parts.h"
 #include "zel/atom.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/object.h"
 #include "zel/object_method.h"
 #include "zel/post.h"
@@ -35,7 +36,7 @@ struct SortingNow {
 
 void cellText(t_jcolumn *c, t_object *client, void *row, char (&text)[kSortTextSize]) {
   text[0] = 0;
-  if (client && c && row) object_method(client, names().getcelltext, c->name, row, text, (void *)kSortTextSize);
+  if (client && c && row) object_method(client, ps_getcelltext, c->name, row, text, (void *)kSortTextSize);
   text[kSortTextSize - 1] = 0;
 }
 
@@ -43,7 +44,7 @@ double cellValue(t_jcolumn *c, t_object *client, void *row) {
   t_atom a;
   atom_setlong(&a, 0);
   t_atom_long count = 1;
-  if (client && c && row) object_method(client, names().getcellvalue, c->name, row, &count, &a);
+  if (client && c && row) object_method(client, ps_getcellvalue, c->name, row, &count, &a);
   return count > 0 ? atom_getfloat(&a) : 0;
 }
 
@@ -69,9 +70,9 @@ void sortSection(t_jdataview *x, t_jcolumn *c, t_jdv_section *s) {
   if (!clientAnswers(x->client, c->customsort)) return;
   method m = zgetfn(x->client, c->customsort);
   t_symbol *name = c->name;
-  object_method(x->client, names().sortdata, name, &s_jdataview_psr);
+  object_method(x->client, ps_sortdata, name, &s_jdataview_psr);
   if (!c->overridesort && s_jdataview_psr.column == c) indexmap_sort(s->rows, reinterpret_cast<t_cmpfn>(reinterpret_cast<void (*)()>(m)));
-  object_method(x->client, names().sortdata, name, nullptr);
+  object_method(x->client, ps_sortdata, name, nullptr);
 }
 
 // ---- type-ahead
@@ -198,12 +199,12 @@ void jdataview_sortcolumn(t_object *xo, t_symbol *colname, int forwards) {
   if (!c) return;
   c->sortdirection = forwards ? 1 : 0;
   if (firstComponent(x))
-    notify(x, names().sortcolumn, c);
+    notify(x, ps_sortcolumn, c);
   else
     x->pendingsortcolumn = c;
 }
 
-void jdataview_resort(t_object *x) { notify(view(x), names().resort); }
+void jdataview_resort(t_object *x) { notify(view(x), ps_resort); }
 
 t_atom_long jdataview_getsortcolumn(t_object *x) {
   DataViewComponent *c = firstComponent(view(x));

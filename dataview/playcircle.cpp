@@ -11,6 +11,7 @@
 #include "zel/defer.h"
 #include "zel/dictionary.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"
 #include "zel/object_method.h"
@@ -21,10 +22,7 @@ namespace {
 
 t_class *g_class = nullptr;
 
-template <typename F>
-method fn(F f) {
-  return zel::asMethod(f);
-}
+using zel::asMethod;
 
 // The clock's thread may be the scheduler's: only the progress and the
 // queue element.
@@ -59,8 +57,8 @@ void *playcircleNew(t_symbol *, long argc, t_atom *argv) {
   x->box.object = &x->box.ob;
   x->attachedview = nullptr;
   x->progress = 0;
-  x->clock = clock_new(x, fn(playcircleTick));
-  x->qelem = qelem_new(x, fn(playcircleQfn));
+  x->clock = clock_new(x, asMethod(playcircleTick));
+  x->qelem = qelem_new(x, asMethod(playcircleQfn));
   attr_dictionary_process(x, d);
   jbox_ready(&x->box.ob);
   return x;
@@ -102,13 +100,13 @@ void runDeferred(t_playcircle *x, t_symbol *, short argc, t_atom *argv) {
 void playcircleInt(t_playcircle *x, t_atom_long n) {
   t_atom a;
   atom_setlong(&a, n);
-  defer(x, fn(runDeferred), nullptr, 1, &a);
+  defer(x, asMethod(runDeferred), nullptr, 1, &a);
 }
 
 // A view freed before it hides tells its clients "free": it is forgotten
 // then, so that "patcherview_invis" never reaches a freed view.
 t_zel_err playcircleNotify(t_playcircle *x, t_symbol *s, t_symbol *msg, void *sender, void *data) {
-  if (sender && sender == x->attachedview && (msg == gensym("free") || msg == gensym("willfree"))) {
+  if (sender && sender == x->attachedview && (msg == ps_free || msg == ps_willfree)) {
     x->attachedview = nullptr;
     return KERR_NONE;
   }
@@ -118,7 +116,7 @@ t_zel_err playcircleNotify(t_playcircle *x, t_symbol *s, t_symbol *msg, void *se
 void patcherviewVis(t_playcircle *x, t_object *view) {
   if (!view || view == x->attachedview) return;
   detach(x);
-  if (object_attach_byptr_register(x, view, gensym("nobox")) == KERR_NONE) x->attachedview = view;
+  if (object_attach_byptr_register(x, view, ps_nobox) == KERR_NONE) x->attachedview = view;
 }
 
 void patcherviewInvis(t_playcircle *x, t_object *view) {
@@ -128,7 +126,7 @@ void patcherviewInvis(t_playcircle *x, t_object *view) {
 void newpatcherview(t_playcircle *x, t_object *view) {
   auto *c = new PlayCircleComponent(&x->box.ob);
   c->setVisible(true);
-  object_method(view, gensym("setcontainedcomponent"), &x->box.ob, c);
+  object_method(view, ps_setcontainedcomponent, &x->box.ob, c);
   x->component = c;
   c->reset();
 }
@@ -139,19 +137,19 @@ void freepatcherview(t_playcircle *, t_object *) {}
 
 extern "C" void playcircle_initclass(void) {
   if (g_class) return;
-  t_class *c = class_new("playcircle", fn(playcircleNew), fn(playcircleFree), sizeof(t_playcircle), nullptr,
+  t_class *c = class_new("playcircle", asMethod(playcircleNew), asMethod(playcircleFree), sizeof(t_playcircle), nullptr,
                          atomtype_gimme, 0);
   if (!c) return;
   c->flags |= CLASS_FLAG_NEWDICTIONARY;
   jbox_initclass(c, 0);
-  class_addmethod(c, fn(playcircleInt), "int", atomtype_long, 0);
-  auto cant = [c](auto f, const char *name) { class_addmethod(c, fn(f), name, atomtype_cant, 0); };
+  class_addmethod(c, asMethod(playcircleInt), "int", atomtype_long, 0);
+  auto cant = [c](auto f, const char *name) { class_addmethod(c, asMethod(f), name, atomtype_cant, 0); };
   cant(playcircleNotify, "notify");
   cant(patcherviewVis, "patcherview_vis");
   cant(patcherviewInvis, "patcherview_invis");
   cant(newpatcherview, "newpatcherview");
   cant(freepatcherview, "freepatcherview");
   uibox_setdefaultsize(c, 22, 22);
-  class_register(gensym("box"), c);
+  class_register(ps_box, c);
   g_class = c;
 }

@@ -12,6 +12,7 @@
 #include "zel/class.h"
 #include "zel/dictionary.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/jcolor.h"
 #include "zel/jgraphics.h"
 #include "zel/jgraphics_color.h"
@@ -29,10 +30,7 @@ namespace {
 
 t_class *g_class = nullptr;
 
-template <typename F>
-method fn(F f) {
-  return zel::asMethod(f);
-}
+using zel::asMethod;
 
 const char *const kColourNames[kRectbarColours] = {"bgcolor", "color",  "color2", "color3",
                                                    "color4",  "color5", "color6", "playcolor"};
@@ -44,7 +42,7 @@ long indexOf(t_rectbar *x, t_symbol *name) {
 }
 
 void hideCaption(t_rectbar *x) {
-  if (x->caption) object_method(x->caption, gensym("hide"));
+  if (x->caption) object_method(x->caption, ps_hide);
 }
 
 void showCaption(t_rectbar *x, t_object *view, long i) {
@@ -54,7 +52,7 @@ void showCaption(t_rectbar *x, t_object *view, long i) {
   patcherview_get_rect(view, &v);
   jbox_get_rect_for_view(&x->box.ob, view, &b);
   t_rect r{v.x + b.x + x->starts[i], v.y + b.y, x->ends[i] - x->starts[i], b.height};
-  object_method(x->caption, gensym("show"), view, &r, gensym_tr("Set to Default Value"), nullptr, nullptr,
+  object_method(x->caption, ps_show, view, &r, gensym_tr("Set to Default Value"), nullptr, nullptr,
                 (void *)(t_ptr_int)0, (void *)(t_ptr_int)1);
 }
 
@@ -138,7 +136,7 @@ t_atom_long rectbarGetvalue(t_rectbar *x, t_symbol *name, t_atom_long *result) {
 t_atom_long mousedown(t_object *self, t_object *view, long, double px, double py) {
   auto *x = reinterpret_cast<t_rectbar *>(self);
   hideCaption(x);
-  if (!track(x, gensym("rectbar_track"), view, px, py)) jbox_redraw(&x->box.ob);
+  if (!track(x, ps_rectbar_track, view, px, py)) jbox_redraw(&x->box.ob);
   return 1;
 }
 
@@ -147,10 +145,10 @@ t_atom_long mouseup(t_object *self, t_object *view, long, double px, double py) 
   track(x, nullptr, view, px, py);
   const long i = x->mouseover;
   if (i >= 0 && i < x->count) {
-    object_notify(x, gensym("rectbar_click"), view);
+    object_notify(x, ps_rectbar_click, view);
     if (x->toggle) {
       x->states[i] = x->states[i] == 0 ? 1 : 0;
-      object_notify(x, gensym("rectbar_modified"), x->names[i]);
+      object_notify(x, ps_rectbar_modified, x->names[i]);
     }
   }
   jbox_redraw(&x->box.ob);
@@ -158,7 +156,7 @@ t_atom_long mouseup(t_object *self, t_object *view, long, double px, double py) 
 }
 
 t_atom_long mousemove(t_object *self, t_object *view, long, double px, double py) {
-  track(reinterpret_cast<t_rectbar *>(self), gensym("rectbar_track"), view, px, py);
+  track(reinterpret_cast<t_rectbar *>(self), ps_rectbar_track, view, px, py);
   return 0;
 }
 
@@ -166,7 +164,7 @@ t_atom_long mouseleave(t_object *self, t_object *view, long, double, double) {
   auto *x = reinterpret_cast<t_rectbar *>(self);
   if (x->mouseover < 0) return 0;
   x->mouseover = -1;
-  object_notify(x, gensym("rectbar_track"), view);
+  object_notify(x, ps_rectbar_track, view);
   hideCaption(x);
   jbox_redraw(&x->box.ob);
   return 0;
@@ -208,8 +206,8 @@ void rectbarPaint(t_rectbar *x, t_object *view) {
     }
     long state = x->states[i];
     if (x->statesupplier)
-      state = (long)(t_ptr_int)object_method(x->statesupplier, gensym("getstate"), (void *)(t_ptr_int)x->id,
-                                             (void *)(t_ptr_int)i);
+      state =
+          (long)(t_ptr_int)object_method(x->statesupplier, ps_getstate, (void *)(t_ptr_int)x->id, (void *)(t_ptr_int)i);
     t_jrgba colour = x->colours[rectbar_colourindex(state)];
     if (hovered) colour = jrgba_from_juce_color(toJuce(colour).brighter(0.25f));
     const double start = x->starts[i], w = x->ends[i] - x->starts[i];
@@ -250,11 +248,11 @@ void *rectbarNew(t_symbol *, long argc, t_atom *argv) {
   x->showcaption = 1;
   x->statesupplier = nullptr;
   x->id = 0;
-  jcolor_getcolor(gensym("formatpalette_background"), &x->colours[0], nullptr);
-  jcolor_getcolor(gensym("formatpalette_inherited"), &x->colours[1], nullptr);
+  jcolor_getcolor(ps_formatpalette_background, &x->colours[0], nullptr);
+  jcolor_getcolor(ps_formatpalette_inherited, &x->colours[1], nullptr);
   attr_dictionary_process(x, d);
   jbox_ready(&x->box.ob);
-  x->caption = static_cast<t_object *>(object_new(gensym("nobox"), gensym("caption")));
+  x->caption = static_cast<t_object *>(object_new(ps_nobox, ps_caption));
   return x;
 }
 
@@ -275,11 +273,12 @@ int rectbar_colourindex(long state) { return state < 0 || state >= kRectbarColou
 extern "C" void rectbar_initclass(void) {
   caption_leastform_initclass();
   if (g_class) return;
-  t_class *c = class_new("rectbar", fn(rectbarNew), fn(rectbarFree), sizeof(t_rectbar), nullptr, atomtype_gimme, 0);
+  t_class *c =
+      class_new("rectbar", asMethod(rectbarNew), asMethod(rectbarFree), sizeof(t_rectbar), nullptr, atomtype_gimme, 0);
   if (!c) return;
   c->flags |= CLASS_FLAG_NEWDICTIONARY;
   jbox_initclass(c, 0);
-  auto cant = [c](auto f, const char *name) { class_addmethod(c, fn(f), name, atomtype_cant, 0); };
+  auto cant = [c](auto f, const char *name) { class_addmethod(c, asMethod(f), name, atomtype_cant, 0); };
   cant(rectbarPaint, "paint");
   cant(mousedown, "mousedown");
   cant(mouseup, "mouseup");
@@ -288,15 +287,14 @@ extern "C" void rectbar_initclass(void) {
   cant(mouseleave, "mouseleave");
   cant(jbox_notify, "notify");
   cant(rectbarGetvalue, "getvalue");
-  class_addmethod(c, fn(rectbarClear), "clear", 0);
-  class_addmethod(c, fn(rectbarAddrect), "addrect", atomtype_gimme, 0);
-  class_addmethod(c, fn(rectbarRemoverect), "removerect", atomtype_sym, 0);
-  class_addmethod(c, fn(rectbarSet), "set", atomtype_sym, atomtype_long, 0);
+  class_addmethod(c, asMethod(rectbarClear), "clear", 0);
+  class_addmethod(c, asMethod(rectbarAddrect), "addrect", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(rectbarRemoverect), "removerect", atomtype_sym, 0);
+  class_addmethod(c, asMethod(rectbarSet), "set", atomtype_sym, atomtype_long, 0);
   for (int i = 0; i < kRectbarColours; ++i) {
-    class_addattr(c, attr_offset_array_new(kColourNames[i], gensym("float64"), 4, 0, nullptr,
-                                           fn(jgraphics_attr_setrgba), 0,
-                                           (long)(offsetof(t_rectbar, colours) + i * sizeof(t_jrgba))));
-    class_attr_addattr_parse(c, kColourNames[i], "paint", gensym("long"), 0, "1");
+    class_addattr(c, attr_offset_array_new(kColourNames[i], ps_float64, 4, 0, nullptr, asMethod(jgraphics_attr_setrgba),
+                                           0, (long)(offsetof(t_rectbar, colours) + i * sizeof(t_jrgba))));
+    class_attr_addattr_parse(c, kColourNames[i], "paint", ps_long, 0, "1");
   }
   addAttr(c, "expand", "char", offsetof(t_rectbar, expand));
   addAttr(c, "toggle", "char", offsetof(t_rectbar, toggle));
@@ -308,6 +306,6 @@ extern "C" void rectbar_initclass(void) {
   addAttr(c, "id", "long", offsetof(t_rectbar, id));
   addAttr(c, "mouseover", "long", offsetof(t_rectbar, mouseover));
   uibox_setdefaultsize(c, 100, 6);
-  class_register(gensym("box"), c);
+  class_register(ps_box, c);
   g_class = c;
 }

@@ -6,6 +6,7 @@
 #include "zel/atom.h"
 #include "zel/class.h"
 #include "zel/dictionary.h"
+#include "zel/host/symbols.h"
 #include "zel/object_attr.h"
 #include "zel/symbol.h"
 
@@ -13,7 +14,7 @@ void uibox_setdefaultsize(t_class *c, double width, double height) {
   if (!c) return;
   char text[64];
   std::snprintf(text, sizeof text, "0. 0. %g %g", width, height);
-  class_attr_addattr_parse(c, "patching_rect", "default", gensym("atom"), 0, text);
+  class_attr_addattr_parse(c, "patching_rect", "default", ps_atom, 0, text);
   t_dictionary *proto = dictionary_prototypefromclass(c);
   if (!proto) return;
   t_atom r[4];
@@ -21,5 +22,5 @@ void uibox_setdefaultsize(t_class *c, double width, double height) {
   atom_setfloat(r + 1, 0);
   atom_setfloat(r + 2, width);
   atom_setfloat(r + 3, height);
-  dictionary_appendatoms(proto, gensym("rect"), 4, r);
+  dictionary_appendatoms(proto, ps_rect, 4, r);
 }

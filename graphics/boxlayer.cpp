@@ -22,8 +22,6 @@ namespace {
 
 t_class *g_class = nullptr;
 
-t_symbol *sym(const char *text) { return gensym(text); }
-
 // Pixel sizes beyond this give no surface: a box's layer never needs more,
 // and the multiplication must not reach the integer limits.
 constexpr double kMaxPixels = 32768;
@@ -51,14 +49,13 @@ void layerInvalidate(t_boxlayer *x) { x->invalid = 1; }
 t_jsurface *layerSurface(t_boxlayer *x) { return x->surface; }
 
 t_boxlayer *layerOf(t_object *box, t_object *view, t_symbol *name) {
-  if (!box || !view || !name || !zgetfn(view, sym("getboxlayer"))) return nullptr;
-  return boxlayer_cast(static_cast<t_object *>(object_method(view, sym("getboxlayer"), box, name)));
+  if (!box || !view || !name || !zgetfn(view, ps_getboxlayer)) return nullptr;
+  return boxlayer_cast(static_cast<t_object *>(object_method(view, ps_getboxlayer, box, name)));
 }
 
 double scaleOf(t_object *view) {
   double scale = 1;
-  static t_symbol *s = gensym("getdevicescalefactor");
-  if (zgetfn(view, s)) object_method(view, s, &scale);
+  if (zgetfn(view, ps_getdevicescalefactor)) object_method(view, ps_getdevicescalefactor, &scale);
   return scale > 0 && std::isfinite(scale) ? scale : 1;
 }
 
@@ -93,7 +90,7 @@ void boxlayer_initclass() {
   class_addmethod(c, zel::asMethod(layerInvalidate), "invalidate", atomtype_cant, 0);
   class_addmethod(c, zel::asMethod(layerSurface), "getsurface", atomtype_cant, 0);
   class_register(ps_nobox, c);
-  for (const char *s : {"invalidateboxlayer", "invalidateallboxlayers", "removeboxlayer", "getboxlayer"}) sym(s);
+  for (const char *s : {"invalidateboxlayer", "invalidateallboxlayers", "removeboxlayer", "getboxlayer"}) gensym(s);
   g_class = c;
 }
 
@@ -168,15 +165,15 @@ t_zel_err jbox_paint_layer(t_object *box, t_object *view, t_symbol *name, double
 t_zel_err jbox_invalidate_layer(t_object *box, t_object *view, t_symbol *name) {
   if (!box) return -1;
   if (name)
-    zel::graphics::sendToViews(box, view, zel::graphics::sym("invalidateboxlayer"), name, true);
+    zel::graphics::sendToViews(box, view, ps_invalidateboxlayer, name, true);
   else
-    zel::graphics::sendToViews(box, view, zel::graphics::sym("invalidateallboxlayers"), nullptr, false);
+    zel::graphics::sendToViews(box, view, ps_invalidateallboxlayers, nullptr, false);
   return 0;
 }
 
 t_zel_err jbox_remove_layer(t_object *box, t_object *view, t_symbol *name) {
   if (!box || !name) return -1;
-  zel::graphics::sendToViews(box, view, zel::graphics::sym("removeboxlayer"), name, true);
+  zel::graphics::sendToViews(box, view, ps_removeboxlayer, name, true);
   return 0;
 }
 

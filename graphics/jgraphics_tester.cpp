@@ -576,14 +576,14 @@ void setpattern(t_jgraphics_tester *x, t_symbol *, long argc, t_atom *argv) {
   if (argv[0].a_type == atomtype_float) {
     x->pattern = jgraphics_pattern_create_rgba(number(argc, argv, 0), number(argc, argv, 1), number(argc, argv, 2),
                                                number(argc, argv, 3, 1));
-  } else if (argv[0].a_type == atomtype_sym && argv[0].a_w.w_sym == gensym("linear")) {
+  } else if (argv[0].a_type == atomtype_sym && argv[0].a_w.w_sym == ps_linear) {
     const double v[6] = {number(argc, argv, 1), number(argc, argv, 2), 0, number(argc, argv, 3), number(argc, argv, 4),
                          0};
     std::memcpy(x->geometry, v, sizeof v);
     x->radial = 0;
     rebuildGradient(x);
     return;
-  } else if (argv[0].a_type == atomtype_sym && argv[0].a_w.w_sym == gensym("radial")) {
+  } else if (argv[0].a_type == atomtype_sym && argv[0].a_w.w_sym == ps_radial) {
     for (int i = 0; i < 5; ++i) x->geometry[i] = number(argc, argv, i + 1);
     x->geometry[5] = number(argc, argv, 6, 1);
     x->radial = 1;
@@ -688,10 +688,10 @@ void paramMessage(t_jgraphics_tester *x, t_symbol *s, double v) {
   const int i = s->s_name[5] - '1';
   if (i >= 0 && i < 4) x->param[i] = v;
 }
-void param1(t_jgraphics_tester *x, double v) { paramMessage(x, gensym("param1"), v); }
-void param2(t_jgraphics_tester *x, double v) { paramMessage(x, gensym("param2"), v); }
-void param3(t_jgraphics_tester *x, double v) { paramMessage(x, gensym("param3"), v); }
-void param4(t_jgraphics_tester *x, double v) { paramMessage(x, gensym("param4"), v); }
+void param1(t_jgraphics_tester *x, double v) { paramMessage(x, ps_param1, v); }
+void param2(t_jgraphics_tester *x, double v) { paramMessage(x, ps_param2, v); }
+void param3(t_jgraphics_tester *x, double v) { paramMessage(x, ps_param3, v); }
+void param4(t_jgraphics_tester *x, double v) { paramMessage(x, ps_param4, v); }
 
 void settext(t_jgraphics_tester *x, t_symbol *s) {
   x->text = s;
@@ -709,7 +709,7 @@ void intMessage(t_jgraphics_tester *x, t_atom_long n) {
 }
 
 void paintmeth(t_jgraphics_tester *x, t_symbol *s) {
-  x->scene = s == gensym("rectangle") ? s_paint_methods[0] : nullptr;
+  x->scene = s == ps_rectangle ? s_paint_methods[0] : nullptr;
   jbox_redraw(&x->box.ob);
 }
 
@@ -876,7 +876,7 @@ void jgraphics_tester_initclass() {
   if (t_dictionary *d = dictionary_prototypefromclass(c)) {
     t_atom rect[4];
     for (int i = 0; i < 4; ++i) atom_setfloat(rect + i, i < 2 ? 0 : 128);
-    dictionary_appendatoms(d, gensym("rect"), 4, rect);
+    dictionary_appendatoms(d, ps_rect, 4, rect);
   }
   g_class = c;
 }

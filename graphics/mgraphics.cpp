@@ -238,13 +238,13 @@ void hSetSourceSurface(t_mgraphics *x, long argc, t_atom *argv) {
   jgraphics_set_source_surface(x->g, im.surface, numberAt(im.used, argc, argv), numberAt(im.used + 1, argc, argv));
 }
 int capOf(t_symbol *s) {
-  if (s == gensym("round")) return 1;
-  if (s == gensym("square")) return 2;
+  if (s == ps_round) return 1;
+  if (s == ps_square) return 2;
   return 0;
 }
 int joinOf(t_symbol *s) {
-  if (s == gensym("round")) return 1;
-  if (s == gensym("bevel")) return 2;
+  if (s == ps_round) return 1;
+  if (s == ps_bevel) return 2;
   return 0;
 }
 void hSetLineCap(t_mgraphics *x, long, t_atom *argv) { jgraphics_set_line_cap(x->g, capOf(atom_getsym(argv))); }
@@ -391,8 +391,8 @@ void mgraphics_select_font_face(t_mgraphics *x, t_symbol *, long argc, t_atom *a
   bool italic = false, bold = false;
   for (long i = 1; i < argc && i < 3; ++i) {
     t_symbol *s = atom_getsym(argv + i);
-    italic = italic || s == gensym("italic");
-    bold = bold || s == gensym("bold");
+    italic = italic || s == ps_italic;
+    bold = bold || s == ps_bold;
   }
   jgraphics_select_font_face(x->g, atom_getsym(argv)->s_name, italic ? JGRAPHICS_FONT_SLANT_ITALIC : 0,
                              bold ? JGRAPHICS_FONT_WEIGHT_BOLD : 0);
@@ -745,7 +745,7 @@ t_zel_err svg_setsvg(t_mgraphics_svg *x, t_symbol *, long argc, t_atom *argv, t_
   if (argc > 0 && atom_gettype(argv) == atomtype_sym)
     text = atom_getsym(argv)->s_name;
   else if (argc > 0 && atom_gettype(argv) == atomtype_obj && atom_getobj(argv) &&
-           object_classname(atom_getobj(argv)) == gensym("string"))
+           object_classname(atom_getobj(argv)) == ps_string)
     text = string_getptr(static_cast<t_string *>(atom_getobj(argv)));
   if (text) {
     if (std::strstr(text, "<svg") || std::strstr(text, "<SVG") || std::strstr(text, "</")) {
@@ -813,22 +813,22 @@ t_zel_err svg_size_get(t_mgraphics_svg *x, t_object *, long *argc, t_atom **argv
 }
 
 void registerClasses() {
-  s_mgraphics_pattern = gensym("mgraphics_pattern");
-  s_mgraphics_path = gensym("mgraphics_path");
-  s_mgraphics_svg = gensym("mgraphics_svg");
-  s_get_image_surface = gensym("get_image_surface");
+  s_mgraphics_pattern = ps_mgraphics_pattern;
+  s_mgraphics_path = ps_mgraphics_path;
+  s_mgraphics_svg = ps_mgraphics_svg;
+  s_get_image_surface = ps_get_image_surface;
   s_rvx_matrix = gensym("rvx_matrix");
-  s_ruvex = gensym("ruvex");
-  s_sketch_image = gensym("sketch_image");
-  s_visible = gensym("visible");
-  s_paint = gensym("paint");
-  s_newpatcherview = gensym("newpatcherview");
+  s_ruvex = ps_ruvex;
+  s_sketch_image = ps_sketch_image;
+  s_visible = ps_visible;
+  s_paint = ps_paint;
+  s_newpatcherview = ps_newpatcherview;
   sketch_image_init();
 
   t_class *c = class_new("mgraphics", (method)mgraphics_new, (method)mgraphics_free, sizeof(t_mgraphics), nullptr,
                          atomtype_gimme, 0);
   g_mgraphics = c;
-  t_symbol *longType = gensym("long"), *objType = gensym("object");
+  t_symbol *longType = ps_long, *objType = ps_object;
   class_addattr(c, attr_offset_new("autosketch", longType, 0, nullptr, nullptr, offsetof(t_mgraphics, autosketch)));
   class_addattr(c, attr_offset_new("autopaint", longType, 0, nullptr, nullptr, offsetof(t_mgraphics, autopaint)));
   class_addattr(c, attr_offset_new("autofill", longType, 0, nullptr, nullptr, offsetof(t_mgraphics, autofill)));
@@ -902,7 +902,7 @@ void registerClasses() {
   t_class *s = class_new("mgraphics_svg", (method)svg_new, (method)svg_free, sizeof(t_mgraphics_svg), nullptr,
                          atomtype_gimme, 0);
   class_addattr(s, attr_offset_new("loaded", longType, 0, nullptr, nullptr, offsetof(t_mgraphics_svg, loaded)));
-  class_addattr(s, attribute_new("size", gensym("float64"), 514, (method)svg_size_get, nullptr));
+  class_addattr(s, attribute_new("size", ps_float64, 514, (method)svg_size_get, nullptr));
   class_addmethod(s, (method)svg_setsvg, "setsvg", atomtype_gimmeback, 0);
   class_addmethod(s, (method)svg_mapcolor, "mapcolor", atomtype_gimme, 0);
   class_addmethod(s, (method)svg_mapreset, "mapreset", atomtype_nothing, 0);

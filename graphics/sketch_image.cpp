@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
-#include <mutex>
 
 #include "graphics/sketch_image_internal.h"
 #include "zel/atomarray.h"
@@ -377,7 +377,7 @@ t_atom_long sketch_image_unpremultiply(t_sketch_image *x, t_symbol *, long, t_at
 t_object *namedMatrix(t_symbol *name) {
   if (!name || !obex_rvx_init()) return nullptr;
   t_object *framework = ps_ruvex->s_thing;
-  method find = framework ? object_getmethod(framework, gensym("exp_rvx_object_findregistered")) : nullptr;
+  method find = framework ? object_getmethod(framework, ps_exp_rvx_object_findregistered) : nullptr;
   if (!find) return nullptr;
   return static_cast<t_object *>(zel::invoke(find, name));
 }
@@ -475,15 +475,10 @@ t_jsurface *sketch_image_getsurface(t_sketch_image *x) { return x->surface; }
 extern "C" {
 
 long sketch_image_channel_sym2int(t_symbol *name) {
-  static std::once_flag once;
-  static t_symbol *red, *green, *blue, *alpha;
-  std::call_once(once, [] {
-    red = gensym("red"), green = gensym("green"), blue = gensym("blue"), alpha = gensym("alpha");
-  });
-  if (name == red) return 2;
-  if (name == green) return 1;
-  if (name == blue) return 0;
-  if (name == alpha) return 3;
+  if (name == ps_red) return 2;
+  if (name == ps_green) return 1;
+  if (name == ps_blue) return 0;
+  if (name == ps_alpha) return 3;
   return -1;
 }
 
@@ -501,29 +496,29 @@ void sketch_image_rebuild(t_sketch_image *x) {
 
 void sketch_image_init(void) {
   if (g_class) return;
-  s_sketch_image = gensym("sketch_image");
-  s_sketch = gensym("sketch");
-  s_fsaa = gensym("fsaa");
-  s_blendpixels = gensym("blendpixels");
-  s_blendchannel = gensym("blendchannel");
-  s_red = gensym("red");
-  s_green = gensym("green");
-  s_blue = gensym("blue");
-  s_alpha = gensym("alpha");
-  s_mgraphics = gensym("mgraphics");
-  s_mgraphics_pattern = gensym("mgraphics_pattern");
-  s_get_surface_private = gensym("get_surface_private");
-  s_getsurface = gensym("getsurface");
-  s_get_image_surface = gensym("get_image_surface");
-  s_char = gensym("char");
-  s_lock = gensym("lock");
-  s_getinfo = gensym("getinfo");
-  s_setinfo = gensym("setinfo");
-  s_getdata = gensym("getdata");
+  s_sketch_image = ps_sketch_image;
+  s_sketch = ps_sketch;
+  s_fsaa = ps_fsaa;
+  s_blendpixels = ps_blendpixels;
+  s_blendchannel = ps_blendchannel;
+  s_red = ps_red;
+  s_green = ps_green;
+  s_blue = ps_blue;
+  s_alpha = ps_alpha;
+  s_mgraphics = ps_mgraphics;
+  s_mgraphics_pattern = ps_mgraphics_pattern;
+  s_get_surface_private = ps_get_surface_private;
+  s_getsurface = ps_getsurface;
+  s_get_image_surface = ps_get_image_surface;
+  s_char = ps_char;
+  s_lock = ps_lock;
+  s_getinfo = ps_getinfo;
+  s_setinfo = ps_setinfo;
+  s_getdata = ps_getdata;
   t_class *c = class_new("sketch_image", (method)sketch_image_new, (method)sketch_image_free,
                          sizeof(t_sketch_image), nullptr, atomtype_gimme, 0);
   class_obexoffset_set(c, offsetof(t_sketch_image, obex));
-  class_addattr(c, attr_offset_array_new("size", gensym("long"), 2, 0, nullptr, (method)sketch_image_size, 0,
+  class_addattr(c, attr_offset_array_new("size", ps_long, 2, 0, nullptr, (method)sketch_image_size, 0,
                                          offsetof(t_sketch_image, width)));
   struct {
     const char *name;

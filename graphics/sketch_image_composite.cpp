@@ -13,6 +13,7 @@
 #endif
 
 #include "graphics/sketch_image_internal.h"
+#include "zel/host/symbols.h"
 #include "zel/jgraphics_surface.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"
@@ -55,20 +56,18 @@ bool sourceBytes(SourceBytes &out, PixelLock &dst, t_jsurface *src, std::unique_
 // A source argument: a pixel image as it is, or a "sketch" drawing object
 // through a record over the surface it lends. Null for anything else.
 t_sketch_image *sourceOf(const t_atom *a, t_sketch_image &temp, long &mode) {
-  static t_symbol *const sketchImage = gensym("sketch_image"), *const sketch = gensym("sketch"),
-                         *const fsaa = gensym("fsaa"), *const getsurface = gensym("getsurface");
   if (!a || atom_gettype(a) != atomtype_obj) return nullptr;
   auto *o = static_cast<t_object *>(atom_getobj(a));
   if (!o) return nullptr;
   t_symbol *cls = object_classname(o);
-  if (cls == sketchImage) return reinterpret_cast<t_sketch_image *>(o);
-  if (cls != sketch) return nullptr;
+  if (cls == ps_sketch_image) return reinterpret_cast<t_sketch_image *>(o);
+  if (cls != ps_sketch) return nullptr;
   temp = t_sketch_image{};
-  temp.surface = static_cast<t_jsurface *>(object_method(o, getsurface));
+  temp.surface = static_cast<t_jsurface *>(object_method(o, ps_getsurface));
   temp.width = jgraphics_image_surface_get_width(temp.surface);
   temp.height = jgraphics_image_surface_get_height(temp.surface);
   mode |= SKETCH_COPY_OPAQUE;
-  if (object_attr_getlong(o, fsaa)) mode |= SKETCH_COPY_HALFRES;
+  if (object_attr_getlong(o, ps_fsaa)) mode |= SKETCH_COPY_HALFRES;
   return &temp;
 }
 
@@ -286,8 +285,7 @@ t_atom_long sketch_image_alphachroma(t_sketch_image *x, t_symbol *, long argc, t
 }
 
 t_atom_long sketch_image_copypixels(t_sketch_image *x, t_symbol *s, long argc, t_atom *argv) {
-  static t_symbol *const blendpixels = gensym("blendpixels");
-  const bool blend = s == blendpixels;
+  const bool blend = s == ps_blendpixels;
   long mode = blend ? SKETCH_COPY_BLEND : 0;
   t_sketch_image temp;
   t_sketch_image *src = argc > 0 ? sourceOf(argv, temp, mode) : nullptr;
@@ -301,24 +299,22 @@ t_atom_long sketch_image_copypixels(t_sketch_image *x, t_symbol *s, long argc, t
 }
 
 t_atom_long sketch_image_copychannel(t_sketch_image *x, t_symbol *s, long argc, t_atom *argv) {
-  static t_symbol *const blendchannel = gensym("blendchannel"), *const red = gensym("red");
-  const bool blend = s == blendchannel;
+  const bool blend = s == ps_blendchannel;
   long unused = 0;
   t_sketch_image temp;
   t_sketch_image *src = argc > 0 ? sourceOf(argv, temp, unused) : nullptr;
   if (!src) return -1;
   long i = 1;
   const double amount = blend ? argFloat(i++, argc, argv, 1) : 1;
-  const long from = sketch_image_channel_sym2int(argSym(i, argc, argv, red));
-  const long to = sketch_image_channel_sym2int(argSym(i + 1, argc, argv, red));
+  const long from = sketch_image_channel_sym2int(argSym(i, argc, argv, ps_red));
+  const long to = sketch_image_channel_sym2int(argSym(i + 1, argc, argv, ps_red));
   const long invert = argLong(i + 2, argc, argv, 0);
   const long mode = (blend ? SKETCH_CHANNEL_BLEND : 0) | (invert ? SKETCH_CHANNEL_INVERT : 0);
   return sketch_image_docopychannel(x, src, mode, to, from, amount);
 }
 
 t_atom_long sketch_image_adjustchannel(t_sketch_image *x, t_symbol *, long argc, t_atom *argv) {
-  static t_symbol *const red = gensym("red");
-  const long ch = sketch_image_channel_sym2int(argSym(0, argc, argv, red));
+  const long ch = sketch_image_channel_sym2int(argSym(0, argc, argv, ps_red));
   if (ch < 0) return -1;
   // Scripts' numbers: held to a range whose products still fit before converting.
   const int64_t m = clampedLong(argFloat(1, argc, argv, 1) * 256, -1e9, 1e9);

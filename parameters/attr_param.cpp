@@ -111,7 +111,7 @@ t_zel_err initialSet(A *x, t_object *, long ac, t_atom *av) {
   bool given = ac > 0 && av;
   if (given != (r->initial_enable != 0)) {
     r->initial_enable = given;
-    object_attr_touch(r, gensym("parameter_initial_enable"));
+    object_attr_touch(r, ps_parameter_initial_enable);
   }
   return KERR_NONE;
 }
@@ -175,17 +175,16 @@ t_zel_err typeEnableSet(A *x, t_object *, long ac, t_atom *av) {
   if (!r || !x->obj || ac < 1 || !av) return KERR_NONE;
   t_atom_long v = atom_getlong(av);
   t_atom_long old = r->type_enable;
-  static t_symbol *dummy = gensym("_parameter_type");
   bool shown = v == 1 || v == 2, wasShown = old == 1 || old == 2;
   bool blob = v >= 2, hadBlob = old >= 2;
-  if (object_attr_get(x->obj, dummy)) {
-    object_attr_setinvisible(x->obj, dummy, !shown);
+  if (object_attr_get(x->obj, ps__parameter_type)) {
+    object_attr_setinvisible(x->obj, ps__parameter_type, !shown);
     long n = 0;
     t_atom *items = nullptr;
     atom_setparse(&n, &items, blob ? "Float Int Enum Blob" : "Float Int Enum");
-    object_attr_attr_setvalueof(x->obj, dummy, ps_enumvals, n, items);
+    object_attr_attr_setvalueof(x->obj, ps__parameter_type, ps_enumvals, n, items);
     sysmem_freeptr(items);
-    if (shown != wasShown || blob != hadBlob) object_attr_setdisabled(x->obj, dummy, !shown);
+    if (shown != wasShown || blob != hadBlob) object_attr_setdisabled(x->obj, ps__parameter_type, !shown);
   }
   r->type_enable = (char)(v < 0 ? 0 : v > 3 ? 3 : v);
   object_attr_touch(r, ps_parameter_type_enable);
@@ -213,13 +212,12 @@ t_zel_err initialEditableSet(A *x, t_object *, long ac, t_atom *av) {
   t_atom_long v = atom_getlong(av);
   t_object *initial = object_attr_get(&x->a.ob, ps_parameter_initial);
   if (initial) object_attr_setlong(initial, ps_inspector, v);
-  static t_symbol *dummy = gensym("_parameter_initial");
-  if (x->obj && object_attr_get(x->obj, dummy)) {
-    long hidden = object_attr_getinvisible(x->obj, dummy);
+  if (x->obj && object_attr_get(x->obj, ps__parameter_initial)) {
+    long hidden = object_attr_getinvisible(x->obj, ps__parameter_initial);
     if (v && hidden)
-      object_attr_setinvisible(x->obj, dummy, 0);
+      object_attr_setinvisible(x->obj, ps__parameter_initial, 0);
     else if (!v && !hidden)
-      object_attr_setinvisible(x->obj, dummy, 1);
+      object_attr_setinvisible(x->obj, ps__parameter_initial, 1);
   }
   return KERR_NONE;
 }
@@ -487,7 +485,7 @@ t_object *attr_param_new(t_object *owner, t_symbol *name, t_symbol *type, long f
 
 long param_object_display_enabled(t_param_object *x, t_symbol *name) {
   if (!x || !name || x->bogus != 0) return 0;
-  if (name == gensym("parameter_mapping_index")) return 0;
+  if (name == ps_parameter_mapping_index) return 0;
   int32_t t = x->type;
   if (name == ps_parameter_type) return x->type_enable == 1 || x->type_enable == 2;
   if (name == ps_parameter_modmode) return t == kFloat || t == kInt;

@@ -29,15 +29,6 @@ t_class *g_class = nullptr;
 t_class *g_preobj = nullptr;
 t_class *g_vpreset = nullptr;
 
-t_symbol *symPreset() {
-  static t_symbol *s = gensym("_preset");
-  return s;
-}
-t_symbol *symPresetobj() {
-  static t_symbol *s = gensym("_presetobj");
-  return s;
-}
-
 // ---- slot records ----
 
 void preobjAppend(t_preobj *x, t_object *o, t_symbol *selector, long count, t_atom *atoms) {
@@ -45,7 +36,7 @@ void preobjAppend(t_preobj *x, t_object *o, t_symbol *selector, long count, t_at
   t_atom head[4];
   atom_setlong(head, count + 4);
   atom_setobj(head + 1, o);
-  atom_setsym(head + 2, o ? object_classname(o) : gensym("<invalid>"));
+  atom_setsym(head + 2, o ? object_classname(o) : ps_bracket_invalid);
   atom_setsym(head + 3, selector ? selector : ps_);
   atomarray_appendatoms(x->data, 4, head);
   if (count > 0 && atoms) atomarray_appendatoms(x->data, count, atoms);
@@ -190,8 +181,8 @@ long attach(t_jpreset *x, t_symbol *name) {
   if (!x->storage) return 0;
   long count = 0;
   t_atom *atoms = nullptr;
-  if (zgetfn(x->storage, gensym("usedslotlist")) &&
-      (t_atom_long)object_method(x->storage, gensym("usedslotlist"), &count, &atoms) == 0 && atoms) {
+  if (zgetfn(x->storage, ps_usedslotlist) &&
+      (t_atom_long)object_method(x->storage, ps_usedslotlist, &count, &atoms) == 0 && atoms) {
     for (long i = 0; i < count; ++i) {
       const t_atom_long b = atom_getlong(atoms + i);
       // A slot number beyond the box's limit is skipped, as a store would be.
@@ -227,7 +218,7 @@ void psto(t_jpreset *x, t_symbol *, long argc, t_atom *argv) {
     x->storage = nullptr;
     if (ownerPatcher(x)) attach(x, name);
   }
-  object_notify(x, ps_attr_modified, object_attr_get(x, gensym("pattrstorage")));
+  object_notify(x, ps_attr_modified, object_attr_get(x, ps_pattrstorage));
   jbox_redraw(&x->box.ob);
 }
 
@@ -244,9 +235,9 @@ struct Request {
 };
 
 Request beginRequest(t_preobj *slot) {
-  Request r{binbuf_new(), symPreset()->s_thing};
-  symPreset()->s_thing = reinterpret_cast<t_object *>(r.buffer);
-  symPresetobj()->s_thing = &slot->ob;
+  Request r{binbuf_new(), ps__preset->s_thing};
+  ps__preset->s_thing = reinterpret_cast<t_object *>(r.buffer);
+  ps__presetobj->s_thing = &slot->ob;
   return r;
 }
 
@@ -255,8 +246,8 @@ void endRequest(t_jpreset *x, Request &r, t_preobj *slot) {
   const long n = r.buffer ? jpreset_convertbinbuf(r.buffer, &items) : 0;
   if (n > 0 && slot->data) atomarray_appendatoms(slot->data, n, items);
   if (items) sysmem_freeptr(items);
-  symPresetobj()->s_thing = nullptr;
-  symPreset()->s_thing = r.previous;
+  ps__presetobj->s_thing = nullptr;
+  ps__preset->s_thing = r.previous;
   if (r.buffer) object_free(r.buffer);
   (void)x;
 }
@@ -343,7 +334,7 @@ void jpreset_loadbang(t_jpreset *x) { jpreset_resolve(x); }
 t_zel_err jpreset_notify(t_jpreset *x, t_symbol *s, t_symbol *msg, void *sender, void *data) {
   if (sender == x) return jbox_notify(&x->box.ob, s, msg, sender, data);
   if (msg == ps_free) forget(x, static_cast<t_object *>(sender));
-  if (x->pattrstorage && x->pattrstorage != ps_ && msg == gensym("slot_modified") && x->storage &&
+  if (x->pattrstorage && x->pattrstorage != ps_ && msg == ps_slot_modified && x->storage &&
       jbox_get_object(static_cast<t_object *>(sender)) == x->storage) {
     t_symbol *name = x->pattrstorage;
     detach(x);
@@ -388,7 +379,7 @@ void *jpreset_new(t_symbol *, long argc, t_atom *argv) {
   linklist_flags(x->capture, ownflag_reference);
   // A legacy record made while an old document was read hands its slots over.
   t_object *record = ps_pound_X->s_thing;
-  if (record && record->o_magic == OBJECT_MAGIC && object_classname(record) == gensym("vpreset")) {
+  if (record && record->o_magic == OBJECT_MAGIC && object_classname(record) == ps_vpreset) {
     auto *v = reinterpret_cast<t_vpreset *>(record);
     x->slots = v->slots;
     v->slots = nullptr;
@@ -490,7 +481,7 @@ void jpreset_store(t_jpreset *x, t_atom_long n) {
     if (x->storage || attach(x, x->pattrstorage) == 0) {
       t_atom a;
       atom_setlong(&a, n);
-      if (x->storage) object_method_typed(x->storage, gensym("store"), 1, &a, nullptr);
+      if (x->storage) object_method_typed(x->storage, ps_store, 1, &a, nullptr);
       s->stored = 1;
       jbox_redraw(&x->box.ob);
       return;
@@ -572,7 +563,7 @@ void jpreset_doclear(t_jpreset *x, t_atom_long n) {
     if (x->storage || attach(x, x->pattrstorage) == 0) {
       t_atom a;
       atom_setlong(&a, n);
-      if (x->storage) object_method_typed(x->storage, gensym("delete"), n <= 0 ? 0 : 1, n <= 0 ? nullptr : &a, nullptr);
+      if (x->storage) object_method_typed(x->storage, ps_delete, n <= 0 ? 0 : 1, n <= 0 ? nullptr : &a, nullptr);
       jbox_redraw(&x->box.ob);
       return;
     }
@@ -672,8 +663,8 @@ void jpreset_initclass() {
   jpreset_initdrawing(c);
   if (class_attr_get(c, ps_style)) class_attr_addattr_parse(c, "style", "introduced", ps_symbol, 0, "7.0.0");
   // Preset files are JSON dictionaries under their own suffix.
-  if (fileformat_suffixtotype(gensym(".zelpresets")) == 0)
-    fileformat_add(gensym(".zelpresets"), ps_JSON, 0, gensym("Zel presets"), nullptr);
+  if (fileformat_suffixtotype(ps_dot_zelpresets) == 0)
+    fileformat_add(ps_dot_zelpresets, ps_JSON, 0, gensym("Zel presets"), nullptr);
   class_register(ps_box, c);
   g_class = c;
 }
@@ -684,10 +675,7 @@ void jpreset_initclass() {
 
 namespace {
 
-t_binbuf *collecting() {
-  static t_symbol *s = gensym("_preset");
-  return reinterpret_cast<t_binbuf *>(s->s_thing);
-}
+t_binbuf *collecting() { return reinterpret_cast<t_binbuf *>(ps__preset->s_thing); }
 
 void collectThree(t_object *obj, t_symbol *selector, t_atom_long value) {
   t_binbuf *b = collecting();

@@ -20,15 +20,6 @@ t_preobj *jpreset_growslots(t_jpreset *x, t_atom_long n);
 
 namespace {
 
-t_symbol *symInvalid() {
-  static t_symbol *s = gensym("<invalid>");
-  return s;
-}
-t_symbol *symPresetData() {
-  static t_symbol *s = gensym("preset_data");
-  return s;
-}
-
 t_object *patcherOf(t_jpreset *x) {
   t_object *p = nullptr;
   object_obex_lookup(x, ps_pound_P, &p);
@@ -54,7 +45,7 @@ void jpreset_tosaveformat(t_jpreset *, long n, t_atom *atoms) {
     t_atom *atoms;
     ~Rest() {
       for (long i = 0; i < n; ++i)
-        if (atoms[i].a_type == atomtype_obj) atom_setsym(atoms + i, symInvalid());
+        if (atoms[i].a_type == atomtype_obj) atom_setsym(atoms + i, ps_bracket_invalid);
     }
   } rest{n, atoms};
   for (long b = 0; b < n;) {
@@ -69,7 +60,7 @@ void jpreset_tosaveformat(t_jpreset *, long n, t_atom *atoms) {
         t_object *box = nullptr;
         if (!id && object_obex_lookup(o, ps_pound_B, &box) == KERR_NONE && box) id = jbox_get_id(box);
       }
-      atom_setsym(atoms + b + 1, id ? id : symInvalid());
+      atom_setsym(atoms + b + 1, id ? id : ps_bracket_invalid);
     } else {
       cpost("overwrite detected\n");
     }
@@ -88,7 +79,7 @@ void jpreset_fromsaveformat(t_jpreset *x, t_preobj *slot) {
     if (len > 1) {
       t_object *o = nullptr;
       t_symbol *id = atoms[b + 1].a_type == atomtype_sym ? atoms[b + 1].a_w.w_sym : nullptr;
-      if (id && id != symInvalid() && patcher) {
+      if (id && id != ps_bracket_invalid && patcher) {
         if (t_object *box = jpatcher_getboxfromid(patcher, id))
           o = object_classname(box) == ps_newobj ? jbox_get_object(box) : box;
       }
@@ -117,8 +108,8 @@ void jpreset_convert_cb(t_jpreset *x, t_preobj *slot) {
         atom_setobj(&out[at + 1], box);
         atom_setsym(&out[at + 2], jbox_getclassname(box));
       } else {
-        atom_setsym(&out[at + 1], symInvalid());
-        atom_setsym(&out[at + 2], symInvalid());
+        atom_setsym(&out[at + 1], ps_bracket_invalid);
+        atom_setsym(&out[at + 2], ps_bracket_invalid);
       }
       for (long k = 0; k < m - 3; ++k) out[at + 3 + k] = atoms[c + 4 + k];
       at += m;
@@ -162,7 +153,7 @@ void jpreset_jsave(t_jpreset *x, t_dictionary *d) {
   if (!d) return;
   jpreset_resolve(x);
   if (x->pattrstorage && x->pattrstorage != ps_) {
-    dictionary_appendsym(d, gensym("pattrstorage"), x->pattrstorage);
+    dictionary_appendsym(d, ps_pattrstorage, x->pattrstorage);
     return;
   }
   std::vector<t_atom> list;
@@ -192,7 +183,7 @@ void jpreset_jsave(t_jpreset *x, t_dictionary *d) {
   }
   // The array owns the slot dictionaries, and the box dictionary the array.
   atomarray_flags(array, ATOMARRAY_FLAG_FREECHILDREN);
-  dictionary_appendatomarray(d, symPresetData(), reinterpret_cast<t_object *>(array));
+  dictionary_appendatomarray(d, ps_preset_data, reinterpret_cast<t_object *>(array));
 }
 
 // Arguments of "read" and "write": [integer] [symbol].
@@ -243,9 +234,8 @@ void jpreset_doread(t_jpreset *x, t_symbol *, long argc, t_atom *argv) {
   t_object *array = nullptr;
   long n = 0;
   t_atom *atoms = nullptr;
-  if (dictionary_getatomarray(d, symPresetData(), &array) == KERR_NONE && array &&
-      atomarray_getatoms(reinterpret_cast<t_atomarray *>(array), &n, &atoms) == KERR_NONE &&
-      loadAtoms(x, n, atoms))
+  if (dictionary_getatomarray(d, ps_preset_data, &array) == KERR_NONE && array &&
+      atomarray_getatoms(reinterpret_cast<t_atomarray *>(array), &n, &atoms) == KERR_NONE && loadAtoms(x, n, atoms))
     jbox_redraw(&x->box.ob);
   jpreset_resolve(x);
   object_free(d);
@@ -299,9 +289,9 @@ void jpreset_name(t_jpreset *x, t_symbol *, long argc, t_atom *argv) {
 void jpreset_stdargs(t_dictionary *d, t_symbol *, long argc, t_atom *argv) {
   if (!d) return;
   dictionary_appendatoms(d, ps_patching_rect, argc, argv);
-  dictionary_appendlong(d, gensym("bubblesize"), 8);
-  dictionary_appendlong(d, gensym("margin"), 4);
-  dictionary_appendlong(d, gensym("spacing"), 2);
+  dictionary_appendlong(d, ps_bubblesize, 8);
+  dictionary_appendlong(d, ps_margin, 4);
+  dictionary_appendlong(d, ps_spacing, 2);
 }
 
 }  // namespace

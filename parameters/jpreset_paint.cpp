@@ -34,12 +34,12 @@ t_jrgba faded(t_jrgba c, double alpha) {
 
 void drawLabel(t_jpreset *x, t_jgraphics *g, t_atom_long n, double sx, double sy, double W, double H) {
   t_jrgba text;
-  if (object_attr_getjrgba(x, gensym("textcolor"), &text) != KERR_NONE || text.alpha <= 0) return;
+  if (object_attr_getjrgba(x, ps_textcolor, &text) != KERR_NONE || text.alpha <= 0) return;
   char label[256];
   std::snprintf(label, sizeof label, "%lld", (long long)n);
   if (x->pattrstorage && x->pattrstorage != ps_) {
-    if (jpreset_storage(x) && x->storage && zgetfn(x->storage, gensym("slotname_get"))) {
-      auto *name = static_cast<t_symbol *>(object_method(x->storage, gensym("slotname_get"), (void *)(t_ptr_int)n));
+    if (jpreset_storage(x) && x->storage && zgetfn(x->storage, ps_slotname_get)) {
+      auto *name = static_cast<t_symbol *>(object_method(x->storage, ps_slotname_get, (void *)(t_ptr_int)n));
       if (name && name->s_name[0]) {
         std::string whole = std::string(label) + ": " + name->s_name;
         std::snprintf(label, sizeof label, "%s", whole.c_str());
@@ -83,9 +83,9 @@ void jpreset_paint(t_jpreset *x, t_object *view) {
   jgraphics_set_source_jrgba(g, &x->bgcolor);
   jgraphics_rectangle_fill_fast(g, 0, 0, r.width, r.height);
   t_jrgba stored = x->stored1, empty = x->emptycolor, active = x->active1;
-  object_attr_getjrgba(x, gensym("stored1"), &stored);
-  object_attr_getjrgba(x, gensym("emptycolor"), &empty);
-  object_attr_getjrgba(x, gensym("active1"), &active);
+  object_attr_getjrgba(x, ps_stored1, &stored);
+  object_attr_getjrgba(x, ps_emptycolor, &empty);
+  object_attr_getjrgba(x, ps_active1, &active);
   t_jrgba pressed = active;
   jgraphics_jrgba_set_brightness(&pressed, 0.4);
   const Grid grid = jpreset_grid(x, r.width, r.height);
@@ -292,7 +292,7 @@ void jpreset_initdrawing(t_class *c) {
   }
   class_attr_addattr_parse(c, "bgcolor", "basic", ps_long, 0, "1");
   if (legacy) {
-    class_extra_store(c, gensym("legacydefaults"), reinterpret_cast<t_object *>(legacy));
+    class_extra_store(c, ps_legacydefaults, reinterpret_cast<t_object *>(legacy));
   }
   t_object *bubble = attr_offset_new("bubblesize", ps_int32, 0, nullptr, nullptr, offsetof(t_jpreset, bubblesize));
   attr_addfilterset_clip(bubble, 2, 0, 1, 0);

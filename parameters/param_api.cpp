@@ -38,8 +38,6 @@
 namespace zel::parameters {
 namespace {
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 t_class *g_listener = nullptr;
 t_class *g_provider = nullptr;
 t_class *g_apibox = nullptr;
@@ -347,19 +345,19 @@ t_dictionary *describe(t_param_object *r, t_object *box) {
   t_dictionary *d = dictionary_new();
   if (!d) return nullptr;
   t_symbol *script = box && object_attr_get(box, ps_varname) ? object_attr_getsym(box, ps_varname) : nullptr;
-  dictionary_appendsym(d, sym("longname"), r->longname ? r->longname : ps_);
-  dictionary_appendsym(d, sym("shortname"), r->shortname ? r->shortname : ps_);
-  dictionary_appendsym(d, sym("scriptname"), script ? script : ps_);
-  dictionary_appendsym(d, sym("type"), sym(typeText(r->type)));
-  dictionary_appendsym(d, sym("visibility"), sym(visibilityText(r->invisible)));
-  if (r->type == kEnum) dictionary_appendatoms(d, sym("enumvals"), (long)r->enum_count, r->enum_items);
+  dictionary_appendsym(d, ps_longname, r->longname ? r->longname : ps_);
+  dictionary_appendsym(d, ps_shortname, r->shortname ? r->shortname : ps_);
+  dictionary_appendsym(d, ps_scriptname, script ? script : ps_);
+  dictionary_appendsym(d, ps_type, gensym(typeText(r->type)));
+  dictionary_appendsym(d, ps_visibility, gensym(visibilityText(r->invisible)));
+  if (r->type == kEnum) dictionary_appendatoms(d, ps_enumvals, (long)r->enum_count, r->enum_items);
   if (r->initial_enable && r->initial)
-    dictionary_appendatomarray(d, sym("initial"), reinterpret_cast<t_object *>(atomarray_duplicate(r->initial)));
+    dictionary_appendatomarray(d, ps_initial, reinterpret_cast<t_object *>(atomarray_duplicate(r->initial)));
   if (r->type <= kEnum) {
     bool isEnum = r->type == kEnum;
-    dictionary_appendfloat(d, sym("min"), isEnum ? 0 : param_object_parameter_do_mmin_get(r));
-    dictionary_appendfloat(d, sym("max"), isEnum ? (double)(r->enum_count - 1) : param_object_parameter_do_mmax_get(r));
-    dictionary_appendfloat(d, sym("exponent"), r->exponent);
+    dictionary_appendfloat(d, ps_min, isEnum ? 0 : param_object_parameter_do_mmin_get(r));
+    dictionary_appendfloat(d, ps_max, isEnum ? (double)(r->enum_count - 1) : param_object_parameter_do_mmax_get(r));
+    dictionary_appendfloat(d, ps_exponent, r->exponent);
   }
   return d;
 }
@@ -439,15 +437,15 @@ void apiGetInfo(t_paramapi *x, t_symbol *, long argc, t_atom *argv) {
   t_object *hub = static_cast<t_object *>(object_method(x->patcher, ps_gethub));
   if (!hub) return;
   ParamApiInfo info{};
-  method m = object_getmethod(hub, sym("api_getinfo"));
+  method m = object_getmethod(hub, ps_api_getinfo);
   if (!m || (t_atom_long)(t_ptr_int)zel::invoke<void *>(m, hub, name, &info) != 0) return;
   t_dictionary *d = dictionary_new();
   if (!d) return;
-  dictionary_appendstring(d, sym("longname"), info.longname ? info.longname->s_name : "");
-  dictionary_appendstring(d, sym("shortname"), info.shortname ? info.shortname->s_name : "");
-  dictionary_appendlong(d, sym("type"), info.type);
-  dictionary_appendfloat(d, sym("min"), info.min);
-  dictionary_appendfloat(d, sym("max"), info.max);
+  dictionary_appendstring(d, ps_longname, info.longname ? info.longname->s_name : "");
+  dictionary_appendstring(d, ps_shortname, info.shortname ? info.shortname->s_name : "");
+  dictionary_appendlong(d, ps_type, info.type);
+  dictionary_appendfloat(d, ps_min, info.min);
+  dictionary_appendfloat(d, ps_max, info.max);
   t_symbol *registered = nullptr;
   t_object *o = dictobj_register(reinterpret_cast<t_object *>(d), &registered);
   if (!o || !registered) {
@@ -491,7 +489,7 @@ t_param_object *namedRecord(t_object *patcher, t_symbol *name) {
 
 bool canBecomeParameter(t_object *o) {
   return object_attr_get(o, ps_parameter_enable) && !object_attr_getlong(o, ps_parameter_enable) &&
-         object_attr_get(o, sym("##parameter_hasminmax##")) && object_attr_getlong(o, sym("##parameter_hasminmax##"));
+         object_attr_get(o, ps_hashparameter_hasminmax) && object_attr_getlong(o, ps_hashparameter_hasminmax);
 }
 
 t_zel_err readValue(t_object *patcher, t_symbol *name, long *count, t_atom **atoms, bool normalised) {
@@ -510,13 +508,13 @@ t_zel_err readValue(t_object *patcher, t_symbol *name, long *count, t_atom **ato
 
 void parameter_api_init() {
   if (g_listener) return;
-  g_valuemodified = gensym("parameter_valuemodified");
-  g_relaykey = gensym("_paramlistener_relay");
+  g_valuemodified = ps_parameter_valuemodified;
+  g_relaykey = ps__paramlistener_relay;
   g_relay = class_new("paramlistener_relay", nullptr, asMethod(relayFree), sizeof(t_listenerrelay), nullptr, 0);
   class_addmethod(g_relay, asMethod(relayNotify), "notify", atomtype_cant, 0);
   class_register(ps_nobox, g_relay);
-  g_parammodify = gensym("param_modify");
-  g_bogus = gensym("parameter_bogus");
+  g_parammodify = ps_param_modify;
+  g_bogus = ps_parameter_bogus;
   t_class *c = class_new("paramlistener", asMethod(listenerNew), asMethod(listenerFree), sizeof(t_paramlistener),
                          nullptr, atomtype_gimme, 0);
   class_addmethod(c, asMethod(listenerNotify), "notify", atomtype_cant, 0);
@@ -544,19 +542,19 @@ void parameter_api_init() {
 
 t_zel_err parameter_api_getinfo(t_object *patcher, t_symbol *name, ParamApiInfo *info) {
   t_object *hub = hubOf(patcher);
-  method m = hub ? object_getmethod(hub, sym("api_getinfo")) : nullptr;
+  method m = hub ? object_getmethod(hub, ps_api_getinfo) : nullptr;
   if (!m || !info) return -1;
   return (t_zel_err)(t_ptr_int)zel::invoke<void *>(m, hub, name, info);
 }
 
 long parameter_api_verify_paramname(t_object *patcher, t_symbol *name) {
   t_object *hub = hubOf(patcher);
-  return hub ? (long)(t_ptr_int)object_method(hub, sym("api_verify_paramname"), name) : 0;
+  return hub ? (long)(t_ptr_int)object_method(hub, ps_api_verify_paramname, name) : 0;
 }
 
 t_object *parameter_api_box_fromparamname(t_object *patcher, t_symbol *name) {
   t_object *hub = hubOf(patcher);
-  return hub && name ? static_cast<t_object *>(object_method(hub, sym("api_box_fromparamname"), name)) : nullptr;
+  return hub && name ? static_cast<t_object *>(object_method(hub, ps_api_box_fromparamname, name)) : nullptr;
 }
 
 t_zel_err parameter_api_setvalue(t_object *patcher, t_symbol *name, long count, t_atom *atoms) {

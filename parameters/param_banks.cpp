@@ -28,8 +28,7 @@
 namespace zel::parameters {
 namespace {
 
-t_symbol *sym(const char *s) { return gensym(s); }
-t_symbol *dash() { return gensym("-"); }
+t_symbol *dash() { return ps_dash; }
 
 t_param_hub *H(t_object *hub) { return param_hub_cast(hub); }
 
@@ -224,7 +223,7 @@ void announce(t_param_hub *x) {
 
 void tellWindow(t_param_hub *x, const char *message, t_atom_long index, t_param_bank *b) {
   if (!x->bankswindow) return;
-  object_method(x->bankswindow, sym(message), (void *)(t_ptr_int)index, b);
+  object_method(x->bankswindow, gensym(message), (void *)(t_ptr_int)index, b);
 }
 
 // The controller that carries out an edit: the sender's patcher's, else
@@ -288,7 +287,7 @@ t_linklist *param_banks_getbanks(t_object *hub) {
     if (!x->banks) return nullptr;
     linklist_flags(x->banks, ownflag_memory);
     t_object *saved = nullptr;
-    if (x->state && dictionary_getdictionary(x->state, sym("parameterbanks"), &saved) == 0 && saved)
+    if (x->state && dictionary_getdictionary(x->state, ps_parameterbanks, &saved) == 0 && saved)
       param_banks_fromdictionary(hub, reinterpret_cast<t_dictionary *>(saved));
     else
       param_banks_fromautomapping_index(hub);
@@ -308,7 +307,7 @@ void param_banks_fromdictionary(t_object *hub, t_dictionary *d) {
   if (!x) return;
   if (x->banks) {
     linklist_clear(x->banks);
-    if (x->bankswindow) object_method(x->bankswindow, sym("clear"));
+    if (x->bankswindow) object_method(x->bankswindow, ps_clear);
   } else {
     // A dictionary replaces the banks: nothing is made up before it.
     x->banks = linklist_new();
@@ -329,8 +328,8 @@ void param_banks_fromdictionary(t_object *hub, t_dictionary *d) {
     t_symbol *name = nullptr;
     long count = 0;
     t_atom *atoms = nullptr;
-    if (dictionary_getlong(e, sym("index"), &index) != 0 || dictionary_getsym(e, sym("name"), &name) != 0 ||
-        dictionary_getatoms(e, sym("parameters"), &count, &atoms) != 0)
+    if (dictionary_getlong(e, ps_index, &index) != 0 || dictionary_getsym(e, ps_name, &name) != 0 ||
+        dictionary_getatoms(e, ps_parameters, &count, &atoms) != 0)
       continue;
     // A stored negative index would mean "at the end": refused like any
     // index outside the banks.
@@ -372,11 +371,11 @@ t_dictionary *param_banks_todictionary(t_object *hub) {
   for (t_param_bank *b : banksOf(list)) {
     t_dictionary *e = dictionary_new();
     if (!e) continue;
-    dictionary_appendlong(e, sym("index"), b->index);
-    dictionary_appendsym(e, sym("name"), b->name ? b->name : ps_);
+    dictionary_appendlong(e, ps_index, b->index);
+    dictionary_appendsym(e, ps_name, b->name ? b->name : ps_);
     t_atom slots[8];
     for (int i = 0; i < 8; ++i) atom_setsym(&slots[i], b->slots[i] ? b->slots[i] : dash());
-    dictionary_appendatoms(e, sym("parameters"), 8, slots);
+    dictionary_appendatoms(e, ps_parameters, 8, slots);
     char key[32];
     std::snprintf(key, sizeof key, "%ld", (long)b->index);
     dictionary_appenddictionary(d, gensym(key), reinterpret_cast<t_object *>(e));
@@ -524,8 +523,8 @@ void param_banks_getbankparamnames(t_object *hub, t_atom_long index, long count,
 void param_banks_do_bankschanged(t_object *hub) {
   t_param_hub *x = H(hub);
   if (!x) return;
-  if (x->plugdevice) object_method(x->plugdevice, sym("bankschanged"));
-  if (x->bankswindow) object_method(x->bankswindow, sym("addsomerows"), x->banks);
+  if (x->plugdevice) object_method(x->plugdevice, ps_bankschanged);
+  if (x->bankswindow) object_method(x->bankswindow, ps_addsomerows, x->banks);
 }
 
 void param_banks_methods(t_class *c) {

@@ -36,19 +36,6 @@
 namespace zel::parameters {
 namespace {
 
-struct Names {
-  t_symbol *initinfo, *real, *pre, *post, *minmax, *hasminmax, *enumgetter, *saved, *savedattrs, *speedlim,
-      *bogus, *override, *plugdevice;
-};
-const Names &names() {
-  static const Names n{gensym("_parameter_initinfo"), gensym("real_method"), gensym("pre_method"),
-                       gensym("post_method"), gensym("##parameter_minmax##"), gensym("##parameter_hasminmax##"),
-                       gensym("enumgetter"), ps_saved_object_attributes, ps_saved_attribute_attributes,
-                       ps_parameter_speedlim, gensym("parameter_bogus"), gensym("parameter_attr_override"),
-                       gensym("##plugdevice##")};
-  return n;
-}
-
 // Classes set up before the attribute class existed, finished at start-up.
 std::vector<t_class *> &pending() {
   static std::vector<t_class *> classes;
@@ -88,17 +75,13 @@ struct WrappedTable {
   Wrapped entries[kMaxWrapped];
 };
 
-t_symbol *sWrapped() {
-  static t_symbol *s = gensym("##parameter_methods##");
-  return s;
-}
-
 WrappedTable *wrappedTable(t_class *c, bool make) {
-  auto *t = static_cast<WrappedTable *>(class_extra_lookup(c, sWrapped()));
+  auto *t = static_cast<WrappedTable *>(class_extra_lookup(c, ps_hashparameter_methods));
   if (t || !make) return t;
   t = static_cast<WrappedTable *>(sysmem_newptrclear(sizeof(WrappedTable)));
   // Classes live as long as the program: the block is kept with the class.
-  if (t && class_extra_storeflags(c, sWrapped(), reinterpret_cast<t_object *>(t), ownflag_data) != KERR_NONE) {
+  if (t &&
+      class_extra_storeflags(c, ps_hashparameter_methods, reinterpret_cast<t_object *>(t), ownflag_data) != KERR_NONE) {
     sysmem_freeptr(t);
     t = nullptr;
   }
@@ -142,7 +125,7 @@ const Wrapped *scanWrapped(t_class *c, t_symbol *selector) {
 // The class's method object of a selector, before registration too.
 t_object *methodObject(t_class *c, t_symbol *selector) {
   if (t_object *mo = class_getmethod_object(c, selector)) return mo;
-  auto *table = static_cast<t_hashtab *>(class_extra_lookup(c, gensym("methods")));
+  auto *table = static_cast<t_hashtab *>(class_extra_lookup(c, ps_methods));
   t_object *mo = nullptr;
   if (table) hashtab_lookup(table, selector, &mo);
   return mo;
@@ -170,12 +153,12 @@ void parameter_get_methods(t_class *c, t_symbol *selector, long enabled, method 
   }
   // Registered some other way: the method objects' attributes.
   t_object *mo = methodObject(c, selector);
-  if (!mo || !object_attr_get(mo, names().real)) mo = methodObject(c, ps_anything);
+  if (!mo || !object_attr_get(mo, ps_real_method)) mo = methodObject(c, ps_anything);
   if (!mo) return;
-  *real = methodAttr(mo, names().real);
+  *real = methodAttr(mo, ps_real_method);
   if (!enabled) return;
-  *pre = methodAttr(mo, names().pre);
-  *post = methodAttr(mo, names().post);
+  *pre = methodAttr(mo, ps_pre_method);
+  *post = methodAttr(mo, ps_post_method);
 }
 
 bool param_object_enabled(t_object *x) {
@@ -243,18 +226,18 @@ void parameterDefaultAnything(t_object *x, t_symbol *s, long ac, t_atom *av) {
 // "valueof" of the saved attribute attributes, taken out; the caller owns it.
 t_dictionary *processObex(t_object *x) {
   t_object *saved = nullptr;
-  if (object_obex_lookup(x, names().savedattrs, &saved) != 0 || !saved) {
+  if (object_obex_lookup(x, ps_saved_attribute_attributes, &saved) != 0 || !saved) {
     t_object *box = boxOf(x);
-    if (!box || object_obex_lookup(box, names().savedattrs, &saved) != 0) saved = nullptr;
+    if (!box || object_obex_lookup(box, ps_saved_attribute_attributes, &saved) != 0) saved = nullptr;
   }
   if (!saved || object_classname(saved) != ps_dictionary) return nullptr;
   auto *attrs = reinterpret_cast<t_dictionary *>(saved);
   t_dictionary *v = subDict(attrs, ps_valueof);
   if (!v) return nullptr;
   t_atom a;
-  if (dictionary_getatom(v, names().speedlim, &a) == KERR_NONE && a.a_type == atomtype_long && a.a_w.w_long == 0) {
-    dictionary_deleteentry(v, names().speedlim);
-    dictionary_appendfloat(v, names().speedlim, 1.0);
+  if (dictionary_getatom(v, ps_parameter_speedlim, &a) == KERR_NONE && a.a_type == atomtype_long && a.a_w.w_long == 0) {
+    dictionary_deleteentry(v, ps_parameter_speedlim);
+    dictionary_appendfloat(v, ps_parameter_speedlim, 1.0);
   }
   dictionary_chuckentry(attrs, ps_valueof);
   return v;
@@ -299,7 +282,7 @@ t_dictionary *gatherStartValues(t_object *x) {
   }
   if (!s) s = dictionary_new();
   t_object *info = nullptr;
-  if (object_obex_lookup(x, names().initinfo, &info) == 0 && info) {
+  if (object_obex_lookup(x, ps__parameter_initinfo, &info) == 0 && info) {
     auto *d = reinterpret_cast<t_dictionary *>(info);
     if (s) {
       dictionary_copyunique(s, d);
@@ -312,7 +295,7 @@ t_dictionary *gatherStartValues(t_object *x) {
         dictionary_appendlong(s, ps_parameter_type, type);
       }
     }
-    object_obex_chuck(x, names().initinfo);
+    object_obex_chuck(x, ps__parameter_initinfo);
     object_free(info);
   }
   return s;
@@ -331,18 +314,18 @@ void applyStartValues(t_object *x, t_param_object *r) {
   if (takeFloat(s, ps_parameter_mmin, &f)) object_attr_setfloat(r, ps_parameter_mmin, f);
   if (takeFloat(s, ps_parameter_mmax, &f)) object_attr_setfloat(r, ps_parameter_mmax, f);
   if (takeFloat(s, ps_parameter_exponent, &f)) object_attr_setfloat(r, ps_parameter_exponent, f);
-  if (object_attr_get(x, names().minmax)) {
+  if (object_attr_get(x, ps_hashparameter_minmax)) {
     if (!typeGiven) {
       for (t_eventcontext *c = eventcontext_get(); c; c = c->ec_previous)
         if (c->ec_class == 16 && c->ec_code == 4096) {
-          object_attr_setlong(x, names().hasminmax, 1);
+          object_attr_setlong(x, ps_hashparameter_hasminmax, 1);
           break;
         }
     }
-    if (object_attr_getlong(x, names().hasminmax)) {
+    if (object_attr_getlong(x, ps_hashparameter_hasminmax)) {
       long n = 0;
       t_atom *mm = nullptr;
-      if (object_attr_getvalueof(x, names().minmax, &n, &mm) == KERR_NONE && n >= 2) {
+      if (object_attr_getvalueof(x, ps_hashparameter_minmax, &n, &mm) == KERR_NONE && n >= 2) {
         r->mmin = atom_getfloat(&mm[0]);
         r->mmax = atom_getfloat(&mm[1]);
         r->lmin = r->mmin;
@@ -369,9 +352,8 @@ void applyStartValues(t_object *x, t_param_object *r) {
       r->longname = name;
       dictionary_deleteentry(s, ps_parameter_longname);
     }
-    if (takeLong(s, gensym("parameter_linknames"), &l)) object_attr_setlong(r, gensym("parameter_linknames"), l);
-    if (takeLong(s, gensym("parameter_initial_enable"), &l))
-      object_attr_setlong(r, gensym("parameter_initial_enable"), l);
+    if (takeLong(s, ps_parameter_linknames, &l)) object_attr_setlong(r, ps_parameter_linknames, l);
+    if (takeLong(s, ps_parameter_initial_enable, &l)) object_attr_setlong(r, ps_parameter_initial_enable, l);
     long count = 0;
     t_symbol **keys = nullptr;
     if (dictionary_getkeys_ordered(s, &count, &keys) == KERR_NONE) {
@@ -382,8 +364,8 @@ void applyStartValues(t_object *x, t_param_object *r) {
     object_free(s);
   }
   if (!typeGiven) {
-    long type = (object_class(x)->flags & CLASS_FLAG_PARAMETER) && object_attr_get(x, names().hasminmax) &&
-                        object_attr_getlong(x, names().hasminmax)
+    long type = (object_class(x)->flags & CLASS_FLAG_PARAMETER) && object_attr_get(x, ps_hashparameter_hasminmax) &&
+                        object_attr_getlong(x, ps_hashparameter_hasminmax)
                     ? kFloat
                     : kBlob;
     object_attr_setlong(r, ps_parameter_type, type);
@@ -391,7 +373,7 @@ void applyStartValues(t_object *x, t_param_object *r) {
 }
 
 t_param_object *makeRecord(t_object *x) {
-  auto *r = static_cast<t_param_object *>(object_new(ps_nobox, gensym("param_object"), x));
+  auto *r = static_cast<t_param_object *>(object_new(ps_nobox, ps_param_object, x));
   if (!r) {
     object_error(x, "%s: could not create parameter object", object_classname(x)->s_name);
     return nullptr;
@@ -421,7 +403,7 @@ t_object *makeValueof(t_object *x, t_param_object *r) {
   __atomic_store_n(&r->valueof.done, 1, __ATOMIC_RELEASE);
   object_attr_setlong(attr, ps_parameter_type_enable, r->type_enable);
   object_attr_setlong(attr, ps_parameter_initial_editable, 1);
-  if (param_answers(x, names().override)) object_method(x, names().override, attr);
+  if (param_answers(x, ps_parameter_attr_override)) object_method(x, ps_parameter_attr_override, attr);
   object_parameter_enable_dummy_attrs(x);
   return attr;
 }
@@ -583,10 +565,10 @@ t_zel_err object_parameter_init_flags(t_object *x, long type, long flags) {
     object_attr_setlong(x, ps_parameter_mappable, 0);
     object_attr_setinvisible(x, ps_parameter_mappable, 1);
   }
-  object_obex_chuck(x, names().initinfo);
+  object_obex_chuck(x, ps__parameter_initinfo);
   t_object *old = nullptr;
-  if (object_obex_lookup(x, names().initinfo, &old) == 0 && old) object_free(old);
-  object_obex_store(x, names().initinfo, reinterpret_cast<t_object *>(info));
+  if (object_obex_lookup(x, ps__parameter_initinfo, &old) == 0 && old) object_free(old);
+  object_obex_store(x, ps__parameter_initinfo, reinterpret_cast<t_object *>(info));
   return 0;
 }
 
@@ -607,7 +589,7 @@ t_zel_err object_parameter_enable_set(t_object *x, t_object *, long count, t_ato
   r->bogus = 1;
   object_parameter_free(x);
   // Those that follow the record (the mapping table) hear it go.
-  object_attr_touch(r, gensym("parameter_bogus"));
+  object_attr_touch(r, ps_parameter_bogus);
   return 0;
 }
 
@@ -685,14 +667,14 @@ t_zel_err object_parameter_wants_focus(t_object *x) {
   if (!r || !r->enablestate) return -1;
   t_object *hub = param_object_get_hub(r);
   if (!hub) return -1;
-  object_method(hub, gensym("wantsfocus"), r);
+  object_method(hub, ps_wantsfocus, r);
   return 0;
 }
 
 long object_parameter_is_in_zeltilde(t_object *x) {
   t_object *device = nullptr;
   object_parameter_getplugdevice(x, &device);
-  return device && object_classname(device) == gensym("zeltilde_plugdevice") ? 1 : 0;
+  return device && object_classname(device) == ps_zeltilde_plugdevice ? 1 : 0;
 }
 
 long object_parameter_notify(t_object *x, t_symbol *, t_symbol *msg, void *sender, void *data,
@@ -701,7 +683,7 @@ long object_parameter_notify(t_object *x, t_symbol *, t_symbol *msg, void *sende
   info->type = -1;
   info->ac = 0;
   info->av = nullptr;
-  if (!sender || object_classname(sender) != gensym("param_object")) return 0;
+  if (!sender || object_classname(sender) != ps_param_object) return 0;
   if (msg == ps_attr_modified) {
     t_symbol *name = data ? static_cast<t_symbol *>(object_method(data, ps_getname)) : nullptr;
     long code = object_parameter_symbol2type(name);
@@ -717,7 +699,7 @@ long object_parameter_notify(t_object *x, t_symbol *, t_symbol *msg, void *sende
     if (x && object_attr_get(x, gensym(dummy.c_str()))) object_attr_touch(x, gensym(dummy.c_str()));
     return 1;
   }
-  if (msg == gensym("devicestatechanged")) {
+  if (msg == ps_devicestatechanged) {
     t_atom *a = static_cast<t_atom *>(sysmem_newptr(sizeof(t_atom)));
     if (!a) return 0;
     atom_setlong(a, (t_atom_long)(t_ptr_int)data);
@@ -734,27 +716,27 @@ void object_parameter_getcontextmenuitems(t_object *x, long *count, void *a1, vo
   t_param_object *r = param_record_of(x);
   t_object *device = r ? param_object_get_plugdevice(r) : nullptr;
   if (!device || !r->enablestate || !param_object_is_automated(r)) return;
-  object_method(device, gensym("contextmenu_items"), (void *)(t_ptr_int)r->index, count, a1, a2, a3);
+  object_method(device, ps_contextmenu_items, (void *)(t_ptr_int)r->index, count, a1, a2, a3);
 }
 
 void object_parameter_contextaction(t_object *x, void *item) {
   t_param_object *r = param_record_of(x);
   t_object *device = r ? param_object_get_plugdevice(r) : nullptr;
-  if (device) object_method(device, gensym("contextmenu_action"), (void *)(t_ptr_int)r->index, item);
+  if (device) object_method(device, ps_contextmenu_action, (void *)(t_ptr_int)r->index, item);
 }
 
 void object_parameter_treloinfo_clear(void) {
-  t_object *kernel = gensym("zft_kernel")->s_thing;
+  t_object *kernel = ps_zft_kernel->s_thing;
   if (!kernel) return;
   t_object *x = zelpatcher_jmouse_getobject();
   t_object *device = nullptr;
   if (x && object_classname(x) == ps_jpatcher) {
     t_object *holder = links::hubholder(x);
-    if (holder) object_obex_lookup(holder, names().plugdevice, &device);
+    if (holder) object_obex_lookup(holder, ps_hashplugdevice, &device);
   } else if (x) {
     object_parameter_getplugdevice(x, &device);
   }
-  object_method(kernel, gensym("clearhelptext"), device);
+  object_method(kernel, ps_clearhelptext, device);
 }
 
 }  // extern "C"

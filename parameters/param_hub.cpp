@@ -41,7 +41,6 @@ namespace {
 
 t_class *g_hubclass = nullptr;
 
-t_symbol *sym(const char *s) { return gensym(s); }
 t_symbol *spaceName() { return gensym("\"parameter\""); }
 
 bool isRecord(void *x) { return x && object_class(x) == param_object_class(); }
@@ -205,7 +204,7 @@ void publish(t_param_hub *x, ParamSet *s) { __atomic_store_n(&x->current, s, __A
 
 void notifyModify(t_param_hub *x, t_param_object *r, t_symbol *name, t_object *attr) {
   void *rec[3] = {r, name, attr};
-  object_notify(x, sym("param_modify"), rec);
+  object_notify(x, ps_param_modify, rec);
 }
 
 // Takes a record out of every table the host's threads may read.
@@ -280,7 +279,7 @@ void addParameter(t_param_hub *x, t_param_object *r) {
     nameAdd(s, r);
   }
   object_attach_byptr_register(x, r, ps_nobox);
-  object_notify(x, sym("param_add"), r);
+  object_notify(x, ps_param_add, r);
 }
 
 void doprune(t_param_hub *x, t_param_object *r) {
@@ -319,7 +318,7 @@ void prunename(t_param_hub *x, t_symbol *name) {
 void deleteHash(t_object *patcher, t_object *hub) {
   t_symbol *name = param_object_patcher_to_hashtab_name(patcher);
   t_hashtab *h = param_hub_registry(patcher);
-  if (t_hashtab *store = object_obex_get(patcher)) hashtab_chuckkey(store, sym("_parameter_hash"));
+  if (t_hashtab *store = object_obex_get(patcher)) hashtab_chuckkey(store, ps__parameter_hash);
   if (!h) return;
   if (hub) object_detach_byptr(hub, h);
   object_unregister(h);
@@ -337,9 +336,9 @@ void deleteHash(t_object *patcher, t_object *hub) {
 long deleteSubHub(t_object *patcher, void *arg) {
   if (patcher == static_cast<t_object *>(arg) || jpatcher_get_hubholder(patcher) == patcher) return 0;
   t_object *hub = nullptr;
-  if (object_obex_lookup(patcher, sym("_parameter_hub"), &hub) != 0 || !hub) return 0;
+  if (object_obex_lookup(patcher, ps__parameter_hub, &hub) != 0 || !hub) return 0;
   deleteHash(patcher, hub);
-  if (t_hashtab *store = object_obex_get(patcher)) hashtab_chuckkey(store, sym("_parameter_hub"));
+  if (t_hashtab *store = object_obex_get(patcher)) hashtab_chuckkey(store, ps__parameter_hub);
   object_free(hub);
   return 0;
 }
@@ -359,7 +358,7 @@ struct RemoteWalk {
   bool direct;  // only objects that lie directly in the hub's patcher
 };
 
-long lastindexOf(t_object *o) { return o ? (long)object_attr_getlong(o, sym("lastindex")) : 0; }
+long lastindexOf(t_object *o) { return o ? (long)object_attr_getlong(o, ps_lastindex) : 0; }
 
 long sortByLastindex(void *a, void *b) { return lastindexOf((t_object *)a) <= lastindexOf((t_object *)b); }
 
@@ -368,7 +367,7 @@ void gatherRemotelike(t_param_hub *x, ParamSet *s, long pupdate, int kind) {
   t_atom_long *count = kind ? &s->modulatorcount : &s->remotecount;
   *count = 0;
   t_object *registered = nullptr;
-  object_obex_lookup(x->patcher, sym(kind ? "_modulate_hash" : "_remote_hash"), &registered);
+  object_obex_lookup(x->patcher, gensym(kind ? "_modulate_hash" : "_remote_hash"), &registered);
   auto *h = reinterpret_cast<t_hashtab *>(registered);
   t_linklist *list = linklist_new();
   if (!list) return;
@@ -409,17 +408,17 @@ void *hubNotify(t_param_hub *x, t_symbol *, t_symbol *msg, t_object *sender, voi
     auto *attr = static_cast<t_object *>(data);
     t_symbol *name = attr ? static_cast<t_symbol *>(object_method(attr, ps_getname)) : nullptr;
     if (!name) return nullptr;
-    if (name == sym("parameter_treloval")) {
+    if (name == ps_parameter_treloval) {
       param_hub_update_values_for_param(x, r);
       return nullptr;
     }
-    if (name == sym("parameter_zelval")) return nullptr;
+    if (name == ps_parameter_zelval) return nullptr;
     if (name == ps_parameter_longname) {
       for (ParamSet &each : x->sets)
         if (each.names && each.names->byRecord.count(r)) nameAdd(&each, r);
-    } else if (name == sym("parameter_order")) {
+    } else if (name == ps_parameter_order) {
       param_hub_sort_current(x);
-    } else if (name == sym("parameter_bogus")) {
+    } else if (name == ps_parameter_bogus) {
       if (x->focused == r) param_hub_clear_focus(x);
       if (x->deletions && r->longname) hashtab_storelong(x->deletions, r->longname, 1);
     } else if (name == ps_valueof) {
@@ -438,14 +437,14 @@ void *hubNotify(t_param_hub *x, t_symbol *, t_symbol *msg, t_object *sender, voi
     t_object *r = nullptr;
     if (h && sender == reinterpret_cast<t_object *>(h) && hashtab_lookup(h, static_cast<t_symbol *>(data), &r) == 0 && isRecord(r)) {
       object_detach_byptr(x, r);
-      object_notify(x, sym("param_remove"), r);
+      object_notify(x, ps_param_remove, r);
     }
-  } else if (msg == sym("pupdate") && sender == x->patcher && sender) {
+  } else if (msg == ps_pupdate && sender == x->patcher && sender) {
     param_hub_gather(x, 1);
     if (!x->plugdevice) param_hub_swap_data(x);
-  } else if (msg == sym("loadbang_start") && sender == x->patcher && sender) {
+  } else if (msg == ps_loadbang_start && sender == x->patcher && sender) {
     if (!x->highlander) highlander(x);
-  } else if (msg == sym("bankschanged") && sender && sender == x->bankswindow) {
+  } else if (msg == ps_bankschanged && sender && sender == x->bankswindow) {
     param_banks_editbank_direct(&x->ob, nullptr, static_cast<const t_param_bank *>(data));
   } else if (msg == ps_free) {
     if (sender == x->patcher && sender) {
@@ -461,9 +460,9 @@ void *hubNotify(t_param_hub *x, t_symbol *, t_symbol *msg, t_object *sender, voi
       auto *r = reinterpret_cast<t_param_object *>(sender);
       object_detach_byptr(x, sender);
       forgetRecord(x, r);
-      object_notify(x, sym("param_remove"), r);
-    } else if (sender && (object_classname(sender) == sym("trelo.remote~") ||
-                          object_classname(sender) == sym("trelo.modulate~"))) {
+      object_notify(x, ps_param_remove, r);
+    } else if (sender && (object_classname(sender) == ps_trelo_remote_tilde ||
+                          object_classname(sender) == ps_trelo_modulate_tilde)) {
       object_detach_byptr(x, sender);
       clearRemoteSlot(x, sender);
     }
@@ -583,8 +582,8 @@ void *bogusify(t_param_hub *, t_object *patcher) {
 
 void quicksetup(t_param_hub *x) {
   param_hub_sort_current(x);
-  object_method(x, sym("beginrestore"));
-  object_method(x, sym("endrestore"));
+  object_method(x, ps_beginrestore);
+  object_method(x, ps_endrestore);
   param_hub_gather(x, 0);
   param_hub_swap_data(x);
 }
@@ -668,7 +667,7 @@ void param_hub_clear_focus(t_param_hub *x) {
   if (x->focused && x->focused->focus) {
     t_atom a;
     atom_setlong(&a, 0);
-    object_attr_setvalueof(x->focused, sym("parameter_focus"), 1, &a);
+    object_attr_setvalueof(x->focused, ps_parameter_focus, 1, &a);
     x->focused->focus = 0;
   }
   x->focused = nullptr;
@@ -820,11 +819,11 @@ void param_hub_swap_data(t_param_hub *x) {
       if (!sortedHas(kept, &r->ob)) object_attach_byptr_register(x, r, ps_nobox);
     for (t_atom_long i = 0; i < s->remotecount; ++i) {
       object_attach_byptr(x, s->remotes[i]);
-      object_method(s->remotes[i], sym("index"), (void *)(t_ptr_int)i);
+      object_method(s->remotes[i], ps_index, (void *)(t_ptr_int)i);
     }
     for (t_atom_long i = 0; i < s->modulatorcount; ++i) {
       object_attach_byptr(x, s->modulators[i]);
-      object_method(s->modulators[i], sym("index"), (void *)(t_ptr_int)i);
+      object_method(s->modulators[i], ps_index, (void *)(t_ptr_int)i);
     }
     s->attached = 1;
   }
@@ -853,8 +852,8 @@ void *hubNew(t_symbol *, long argc, t_atom *argv) {
   x->valueqelem = qelem_new(x, asMethod(param_hub_value_qfn));
   systhread_mutex_new(&x->mutex, SYSTHREAD_MUTEX_RECURSIVE);
   t_object *iface = nullptr;
-  if (patcher && object_obex_lookup(patcher, sym("##pluginterface##"), &iface) == 0 && iface &&
-      object_attr_getlong(iface, sym("plugcontext")) == 1) {
+  if (patcher && object_obex_lookup(patcher, ps_hashpluginterface, &iface) == 0 && iface &&
+      object_attr_getlong(iface, ps_plugcontext) == 1) {
     x->pluginterface = iface;
     object_obex_lookup(patcher, ps_hashplugdevice, &x->plugdevice);
   }
@@ -896,7 +895,6 @@ void param_hub_init() {
   run_class_registration(c);
   class_register(ps_nobox, c);
   g_hubclass = c;
-  gensym("fileref_indecode");
 }
 
 }  // namespace zel::parameters
@@ -908,7 +906,7 @@ extern "C" {
 t_object *parameter_get_hub_for_patcher(t_object *patcher, long create) {
   if (!patcher) return nullptr;
   t_object *hub = nullptr;
-  if (object_obex_lookup(patcher, gensym("_parameter_hub"), &hub) == 0 && hub) return hub;
+  if (object_obex_lookup(patcher, ps__parameter_hub, &hub) == 0 && hub) return hub;
   if (!create || !param_hub_class()) return nullptr;
   t_symbol *name = param_object_patcher_to_hashtab_name(patcher);
   if (!param_hub_registry(patcher)) {
@@ -921,21 +919,21 @@ t_object *parameter_get_hub_for_patcher(t_object *patcher, long create) {
     }
     hashtab_flags(rev, ownflag_reference);
     object_register(gensym("\"parameter\""), name, h);
-    object_obex_storeflags(patcher, gensym("_parameter_hash"), reinterpret_cast<t_object *>(h), ownflag_reference);
+    object_obex_storeflags(patcher, ps__parameter_hash, reinterpret_cast<t_object *>(h), ownflag_reference);
     name->s_thing = reinterpret_cast<t_object *>(rev);
   }
   t_atom a;
   atom_setobj(&a, patcher);
-  hub = static_cast<t_object *>(object_new_typed(ps_nobox, gensym("param_hub"), 1, &a));
+  hub = static_cast<t_object *>(object_new_typed(ps_nobox, ps_param_hub, 1, &a));
   if (!hub) return nullptr;
-  object_obex_store(patcher, gensym("_parameter_hub"), hub);
+  object_obex_store(patcher, ps__parameter_hub, hub);
   object_attach_byptr_register(patcher, hub, ps_nobox);
   return hub;
 }
 
 long object_parameter_is_parameter(t_object *x) {
-  if (!x || !object_attr_get(x, gensym("parameter_enable"))) return 0;
-  if (!object_attr_getlong(x, gensym("parameter_enable"))) return 0;
+  if (!x || !object_attr_get(x, ps_parameter_enable)) return 0;
+  if (!object_attr_getlong(x, ps_parameter_enable)) return 0;
   t_object *r = nullptr;
   return object_obex_lookup(x, ps__parameter, &r) == 0 && r ? 1 : 0;
 }

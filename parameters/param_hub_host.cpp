@@ -35,7 +35,6 @@
 namespace zel::parameters {
 namespace {
 
-t_symbol *sym(const char *s) { return gensym(s); }
 void *ret(long v) { return reinterpret_cast<void *>((t_ptr_int)v); }
 
 class Hold {
@@ -137,7 +136,7 @@ void modulate(t_param_hub *x, long index, double value, double time, double dura
   double rec[5] = {time, 0, value, duration, extra};
   int64_t idx = index;
   std::memcpy(&rec[1], &idx, sizeof idx);
-  object_method(r, sym(which ? "param_parammodulate" : "param_clipmodulate"), rec);
+  object_method(r, gensym(which ? "param_parammodulate" : "param_clipmodulate"), rec);
   if (!enter(x, r) && !immediate) param_object_tick(r, 0, time);
 }
 
@@ -165,7 +164,7 @@ void *tick(t_param_hub *x) {
   x->write = taken == x->tables[0] ? x->tables[1] : x->tables[0];
   bool timed = false;
   double t = 0;
-  t_symbol *modified = sym("parameter_valuemodified");
+  t_symbol *modified = ps_parameter_valuemodified;
   for (t_atom_long i = 0; i < taken->capacity; ++i) {
     ChangeSlot &slot = taken->slots[i];
     t_param_object *r = slot.param;
@@ -332,7 +331,7 @@ void *paramAutomationState(t_param_hub *x, long index, long bits, long set) {
   if (t_param_object *r = at(x, index)) {
     t_atom a;
     atom_setlong(&a, set ? (r->automation_state | bits) : (r->automation_state & ~bits));
-    object_attr_setvalueof(r, sym("parameter_automation_state"), 1, &a);
+    object_attr_setvalueof(r, ps_parameter_automation_state, 1, &a);
   }
   return ret(0);
 }
@@ -344,7 +343,7 @@ void *assignmentChanged(t_param_hub *x, long index, long kind, const char *text)
   if (r && kind >= 1 && kind <= 3) {
     t_atom a;
     atom_setsym(&a, text ? gensym(text) : ps_);
-    object_attr_setvalueof(r, sym(kNames[kind - 1]), 1, &a);
+    object_attr_setvalueof(r, gensym(kNames[kind - 1]), 1, &a);
   }
   return ret(0);
 }
@@ -354,12 +353,12 @@ void *deviceState(t_param_hub *x, long bits, long set) {
   ParamSet *s = param_hub_current(x);
   if (next == x->devicestate || !s || !s->list) return ret(0);
   x->devicestate = next;
-  for (t_object *r : param_hub_items<t_object>(s->list)) object_notify(r, sym("devicestatechanged"), ret((long)next));
+  for (t_object *r : param_hub_items<t_object>(s->list)) object_notify(r, ps_devicestatechanged, ret((long)next));
   return ret(0);
 }
 
 void *getDeviceState(t_param_hub *x) {
-  if (x->plugdevice) x->devicestate = (uint32_t)(t_ptr_int)object_method(x->plugdevice, sym("getdevicestate"));
+  if (x->plugdevice) x->devicestate = (uint32_t)(t_ptr_int)object_method(x->plugdevice, ps_getdevicestate);
   return ret((long)x->devicestate);
 }
 
@@ -407,11 +406,11 @@ void *getParamInfoByName(t_param_hub *x, t_symbol *name, long *count, t_atom **a
   *count = 6;
   *atoms = nullptr;
   if (atom_alloc_array(6, count, atoms, &made) != 0) return ret(-1);
-  atom_setsym(&(*atoms)[0], sym("min"));
+  atom_setsym(&(*atoms)[0], ps_min);
   atom_setfloat(&(*atoms)[1], param_object_parameter_do_mmin_get(r));
-  atom_setsym(&(*atoms)[2], sym("max"));
+  atom_setsym(&(*atoms)[2], ps_max);
   atom_setfloat(&(*atoms)[3], param_object_parameter_do_mmax_get(r));
-  atom_setsym(&(*atoms)[4], sym("units"));
+  atom_setsym(&(*atoms)[4], ps_units);
   atom_setsym(&(*atoms)[5], r->units);
   return ret(0);
 }
@@ -443,7 +442,7 @@ void *getModulateIndex(t_param_hub *x, t_symbol *p, long *out) { return remoteli
 void *resendRemotes(t_param_hub *x) {
   ParamSet *s = param_hub_current(x);
   for (t_atom_long i = 0; s && i < s->remotecount; ++i)
-    if (s->remotes[i]) object_method(s->remotes[i], sym("relink"));
+    if (s->remotes[i]) object_method(s->remotes[i], ps_relink);
   return ret(0);
 }
 
@@ -476,11 +475,11 @@ void *getFilerefName(t_param_hub *x, long n, const char **out) {
 void setFile(t_param_hub *x, t_param_object *r, t_symbol *path, t_symbol *name, t_symbol *display) {
   t_atom a;
   atom_setsym(&a, path);
-  object_attr_setvalueof(r, sym("parameter_fileref_path"), 1, &a);
+  object_attr_setvalueof(r, ps_parameter_fileref_path, 1, &a);
   atom_setsym(&a, name);
-  object_attr_setvalueof(r, sym("parameter_fileref_displayname"), 1, &a);
+  object_attr_setvalueof(r, ps_parameter_fileref_displayname, 1, &a);
   atom_setsym(&a, display);
-  object_attr_setvalueof(r, sym("parameter_fileref_displaypath"), 1, &a);
+  object_attr_setvalueof(r, ps_parameter_fileref_displaypath, 1, &a);
   atom_setsym(&a, path);
   if (param_hub_in_bracket(x)) {
     param_hub_restore_store(x, r->longname, 1, &a);
@@ -502,22 +501,22 @@ void *clearFileref(t_param_hub *x, t_symbol *name) {
 }
 
 void *filerefProgress(t_param_hub *x, t_symbol *name, long progress) {
-  if (t_param_object *r = fileRecord(x, name)) object_attr_setlong(r->owner, sym("filerefprogress"), progress);
+  if (t_param_object *r = fileRecord(x, name)) object_attr_setlong(r->owner, ps_filerefprogress, progress);
   return ret(0);
 }
 
 void *filerefDecodeMode(t_param_hub *x, t_symbol *name, long *out) {
   if (t_param_object *r = fileRecord(x, name))
-    if (out) *out = (long)object_attr_getlong(r->owner, sym("decodemode"));
+    if (out) *out = (long)object_attr_getlong(r->owner, ps_decodemode);
   return ret(0);
 }
 
 void *decodeBegin(t_param_hub *x, t_symbol *name) {
-  if (t_param_object *r = fileRecord(x, name)) object_obex_storelong(r, sym("fileref_indecode"), 1);
+  if (t_param_object *r = fileRecord(x, name)) object_obex_storelong(r, ps_fileref_indecode, 1);
   return ret(0);
 }
 void *decodeEnd(t_param_hub *x, t_symbol *name) {
-  if (t_param_object *r = fileRecord(x, name)) object_obex_storelong(r, sym("fileref_indecode"), 0);
+  if (t_param_object *r = fileRecord(x, name)) object_obex_storelong(r, ps_fileref_indecode, 0);
   return ret(0);
 }
 
@@ -525,13 +524,13 @@ void *wantsFocus(t_param_hub *x, t_param_object *r) {
   param_hub_clear_focus(x);
   if (!r) return ret(0);
   r->focus = 1;
-  object_attr_touch(r, sym("parameter_focus"));
+  object_attr_touch(r, ps_parameter_focus);
   x->focused = r;
   if (x->plugdevice) {
     if (r->index >= 0)
-      object_method(x->plugdevice, sym("focus"), ret((long)r->index));
+      object_method(x->plugdevice, ps_focus, ret((long)r->index));
     else
-      object_method(x->plugdevice, sym("deviceselected"));
+      object_method(x->plugdevice, ps_deviceselected);
   }
   return ret(0);
 }
@@ -543,13 +542,13 @@ void *unselectDevice(t_param_hub *x) {
 
 void *boxClicked(t_param_hub *x, t_object *box) {
   t_object *o = box ? jbox_get_object(box) : nullptr;
-  bool focusable = o && param_answers(o, sym("focusgained"));
+  bool focusable = o && param_answers(o, ps_focusgained);
   if (o && class_is_ui(object_class(o)) && focusable && object_parameter_is_parameter(o)) return ret(0);
   param_hub_clear_focus(x);
   t_object *p = nullptr;
   if (o && !focusable && object_obex_lookup(o, ps_pound_P, &p) == 0 && p)
-    if (t_object *view = jpatcher_get_firstview(p)) object_method(view, sym("select"));
-  if (x->plugdevice) object_method(x->plugdevice, sym("deviceselected"));
+    if (t_object *view = jpatcher_get_firstview(p)) object_method(view, ps_select);
+  if (x->plugdevice) object_method(x->plugdevice, ps_deviceselected);
   return ret(0);
 }
 
@@ -557,7 +556,7 @@ long setLearning(t_object *patcher, void *arg) {
   long on = (long)(t_ptr_int)arg;
   for (t_object *box = jpatcher_get_firstobject(patcher); box; box = jbox_get_nextobject(box)) {
     t_object *o = jbox_get_object(box);
-    if (o && object_attr_get(o, sym("learning"))) object_attr_setlong(o, sym("learning"), on ? 1 : 0);
+    if (o && object_attr_get(o, ps_learning)) object_attr_setlong(o, ps_learning, on ? 1 : 0);
   }
   return 0;
 }
@@ -633,16 +632,16 @@ bool writable(t_param_hub *x, t_param_object *r) {
 }  // namespace
 
 long param_hub_write_param_automation(t_param_hub *x, t_atom_long index, double value) {
-  auto *out = static_cast<t_object *>(object_method(x->pluginterface, sym("automationoutput")));
+  auto *out = static_cast<t_object *>(object_method(x->pluginterface, ps_automationoutput));
   if (!out) return -1;
   double t = 0;
-  if (auto *audio = static_cast<t_object *>(object_method(x->pluginterface, sym("audiobuffer"))))
-    object_method(audio, sym("server_getschedtime"), &t);
+  if (auto *audio = static_cast<t_object *>(object_method(x->pluginterface, ps_audiobuffer)))
+    object_method(audio, ps_server_getschedtime, &t);
   AutomationRecord rec{};
   rec.time = t;
   rec.index = index;
   rec.value = (float)value;
-  if (object_method(out, sym("write"), ret(1), ret(1), &rec)) return 0;
+  if (object_method(out, ps_write, ret(1), ret(1), &rec)) return 0;
   cpost("create_param_automation: parambuffer is full!\n");
   return -1;
 }
@@ -668,7 +667,7 @@ void param_hub_set_automation_value_imp(t_param_hub *x, long index, double value
   double rec[5] = {time, 0, value, duration, extra};
   int64_t idx = index;
   std::memcpy(&rec[1], &idx, sizeof idx);
-  object_method(r, sym("param_automate"), rec);
+  object_method(r, ps_param_automate, rec);
   if (!enter(x, r) && !immediate) tickNow(r, kStateAutomation);
 }
 
@@ -679,7 +678,7 @@ void param_hub_update_values_for_param(t_param_hub *x, t_param_object *r) {
   if (param_hub_bloblike(r) && !param_hub_in_bracket(x) && !param_hub_applying(x) && r->notify_on_set &&
       x->plugdevice && !x->blobapply)
     qelem_set(x->blobqelem);
-  object_notify(x, sym("parameter_valuemodified"), r->longname);
+  object_notify(x, ps_parameter_valuemodified, r->longname);
   if (r->invisible != kHidden) __atomic_store_n(&x->visiblechanged, 1, __ATOMIC_RELEASE);
   qelem_set(x->valueqelem);
   ::parameter_map_valueof_set(x->patcher, r->longname);
@@ -717,12 +716,12 @@ t_object *param_hub_patcher_device(t_param_hub *x) {
 }
 
 void param_hub_blob_qfn(t_param_hub *x) {
-  if (x->plugdevice) object_method(x->plugdevice, sym("blob_changed"));
+  if (x->plugdevice) object_method(x->plugdevice, ps_blob_changed);
 }
 
 void param_hub_value_qfn(t_param_hub *x) {
   char changed = __atomic_exchange_n(&x->visiblechanged, 0, __ATOMIC_ACQ_REL);
-  object_notify(x, sym("param_valuechanged"), ret(changed ? 1 : 0));
+  object_notify(x, ps_param_valuechanged, ret(changed ? 1 : 0));
 }
 
 void param_hub_gather_automation_state(t_param_hub *x) {
@@ -742,7 +741,7 @@ void param_hub_gather_automation_state(t_param_hub *x) {
     t_atom arg, rv;
     atom_setlong(&arg, i);
     rv.a_type = atomtype_nothing;
-    object_method_typed(device, sym("getparameterstate"), 1, &arg, &rv);
+    object_method_typed(device, ps_getparameterstate, 1, &arg, &rv);
     if (objectdeletionwatcher_wasobjectdeleted(hubWatcher) || param_hub_current(x) != s) break;
     if (s->indexed[i] == r) r->automation_state = rv.a_type == atomtype_long ? (int32_t)rv.a_w.w_long : 0;
   }

@@ -31,7 +31,6 @@
 namespace zel::parameters {
 namespace {
 
-t_symbol *sym(const char *s) { return gensym(s); }
 bool deleted(const t_param_object *r) { return r->bogus == 2 || r->bogus == 3; }
 
 t_object *patcherOf(t_object *x) {
@@ -151,15 +150,15 @@ void takeState(t_param_object *x, t_param_object *o) {
 
 bool undoingOrRedoing(t_object *holder) {
   t_object *controller = holder ? jpatcher_get_controller(holder) : nullptr;
-  if (!param_answers(controller, sym("isundoingorredoing"))) return false;
-  return object_method(controller, sym("isundoingorredoing")) != nullptr;
+  if (!param_answers(controller, ps_isundoingorredoing)) return false;
+  return object_method(controller, ps_isundoingorredoing) != nullptr;
 }
 
 
 void setZelval(t_param_object *x, long count, t_atom *atoms) {
   if (count <= 0 || !atoms) return;
   SettingState state(x, kStateRestore | kNotifyBit);
-  object_attr_setvalueof(x, sym("parameter_zelval"), count, atoms);
+  object_attr_setvalueof(x, ps_parameter_zelval, count, atoms);
 }
 
 void normaliseLinear(t_param_object *x) {
@@ -229,7 +228,8 @@ void param_object_loadfn(t_param_object *x) {
   object_obex_lookup(x->owner, ps_pound_B, &box);
   t_symbol *path = links::boxpath(box);
   t_dictionary *attrs = nullptr;
-  auto *cached = hub ? static_cast<t_atomarray *>(object_method(hub, sym("getcachedvalsforboxpath"), path, &attrs)) : nullptr;
+  auto *cached =
+      hub ? static_cast<t_atomarray *>(object_method(hub, ps_getcachedvalsforboxpath, path, &attrs)) : nullptr;
   t_symbol *candidate = x->longname, *cshort = nullptr;
   t_atom_long corder = -1;
   t_atom *cvalue = nullptr;
@@ -321,9 +321,9 @@ void param_object_loadfn(t_param_object *x) {
 
   t_symbol *oldname = nullptr;
   if (final != x->longname) {
-    object_obex_lookupsym(x, sym("old_longname"), &oldname);
+    object_obex_lookupsym(x, ps_old_longname, &oldname);
     if (!oldname) {
-      object_obex_storesym(x, sym("old_longname"), x->longname);
+      object_obex_storesym(x, ps_old_longname, x->longname);
     } else if (oldname != ps_ && lookup(h, oldname) == x) {
       param_hub_unfile(holder, oldname);
     }
@@ -340,20 +340,20 @@ void param_object_loadfn(t_param_object *x) {
   if (corder >= 0 && corder != x->order) x->order = corder;
   x->in_abstraction = 0;
   for (t_object *p = patcher; p && p != holder; p = jpatcher_get_parentpatcher(p)) {
-    t_symbol *fp = object_attr_get(p, sym("filepath")) ? object_attr_getsym(p, sym("filepath")) : nullptr;
+    t_symbol *fp = object_attr_get(p, ps_filepath) ? object_attr_getsym(p, ps_filepath) : nullptr;
     if (fp && fp != ps_) {
       x->in_abstraction = 1;
       break;
     }
   }
   param_hub_file(holder, x->longname, x);
-  if (replaced && hub) object_method(hub, sym("substitute_curdata"), replaced, x);
+  if (replaced && hub) object_method(hub, ps_substitute_curdata, replaced, x);
   if (attrs) {
     long count = 0;
     t_symbol **keys = nullptr;
     dictionary_getkeys(attrs, &count, &keys);
     for (long i = 0; i < count; ++i) {
-      if (keys[i] == ps_parameter_longname || keys[i] == sym("parameter_order")) continue;
+      if (keys[i] == ps_parameter_longname || keys[i] == ps_parameter_order) continue;
       long n = 0;
       t_atom *a = nullptr;
       if (dictionary_getatoms(attrs, keys[i], &n, &a) == 0 && n > 0) object_attr_setvalueof(x, keys[i], n, a);
@@ -371,7 +371,7 @@ void param_object_loadfn(t_param_object *x) {
     t_atom *a = nullptr;
     atomarray_getatoms(x->initial, &n, &a);
     bool editing = !jpatcher_in_toplevel_load(holder) && !jpatcher_is_in_zeltilde(holder);
-    if (n > 0 && (editing || (hub && object_method(hub, sym("has_gathered"))))) setZelval(x, n, a);
+    if (n > 0 && (editing || (hub && object_method(hub, ps_has_gathered)))) setZelval(x, n, a);
   }
   sysmem_freeptr(cvalue);
   x->automation_value = x->linear;
@@ -382,19 +382,19 @@ void param_object_loadfn(t_param_object *x) {
       atom_setlong(&arg, x->index);
       atom_setlong(&rv, 0);
       rv.a_type = atomtype_nothing;
-      object_method_typed(device, sym("getparameterstate"), 1, &arg, &rv);
+      object_method_typed(device, ps_getparameterstate, 1, &arg, &rv);
       x->automation_state = rv.a_type == atomtype_long ? (int32_t)rv.a_w.w_long : 0;
     }
   }
   if (longChanged) {
     object_attr_touch(x, ps_parameter_longname);
     t_symbol *old = nullptr;
-    if (object_obex_lookupsym(x, sym("old_longname"), &old) == 0 && old && old != ps_) {
-      if (t_hashtab *store = object_obex_get(x)) hashtab_chuckkey(store, sym("old_longname"));
-      object_notify(x, sym("rename"), old);
+    if (object_obex_lookupsym(x, ps_old_longname, &old) == 0 && old && old != ps_) {
+      if (t_hashtab *store = object_obex_get(x)) hashtab_chuckkey(store, ps_old_longname);
+      object_notify(x, ps_rename, old);
     }
   }
-  if (shortChanged) object_attr_touch(x, sym("parameter_shortname"));
+  if (shortChanged) object_attr_touch(x, ps_parameter_shortname);
 }
 
 }  // namespace zel::parameters

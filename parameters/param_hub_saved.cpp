@@ -37,7 +37,6 @@
 namespace zel::parameters {
 namespace {
 
-t_symbol *sym(const char *s) { return gensym(s); }
 void *ret(long v) { return reinterpret_cast<void *>((t_ptr_int)v); }
 bool deleted(const t_param_object *r) { return r->bogus == 2 || r->bogus == 3; }
 
@@ -150,7 +149,7 @@ void applyHost(t_param_object *r, double v) {
 
 bool decoding(t_param_object *r) {
   t_atom_long v = 0;
-  return object_obex_lookuplong(r, sym("fileref_indecode"), &v) == 0 && v;
+  return object_obex_lookuplong(r, ps_fileref_indecode, &v) == 0 && v;
 }
 
 void setValueof(t_param_object *r, long n, t_atom *a) {
@@ -163,10 +162,10 @@ void applyFile(t_param_object *r, t_symbol *path) {
   path_splitnames(path->s_name, folder, name);
   t_atom a;
   atom_setsym(&a, path);
-  object_attr_setvalueof(r, sym("parameter_fileref_path"), 1, &a);
-  object_attr_setvalueof(r, sym("parameter_fileref_displaypath"), 1, &a);
+  object_attr_setvalueof(r, ps_parameter_fileref_path, 1, &a);
+  object_attr_setvalueof(r, ps_parameter_fileref_displaypath, 1, &a);
   atom_setsym(&a, gensym(name[0] ? name : folder));
-  object_attr_setvalueof(r, sym("parameter_fileref_displayname"), 1, &a);
+  object_attr_setvalueof(r, ps_parameter_fileref_displayname, 1, &a);
   atom_setsym(&a, path);
   setValueof(r, 1, &a);
 }
@@ -186,7 +185,7 @@ void applyRecord(t_param_hub *x, t_param_object *r, int where) {
       applyHost(r, atom_getfloat(a));
     } else if (r->invisible == kHidden) {
       SettingState state(r, kStateRestore | kNotifyBit);
-      object_attr_setvalueof(r, sym("parameter_zelval"), n, a);
+      object_attr_setvalueof(r, ps_parameter_zelval, n, a);
     } else {
       setValueof(r, n, a);
     }
@@ -204,7 +203,7 @@ void applyRecord(t_param_hub *x, t_param_object *r, int where) {
     t_atom arg, rv;
     atom_setlong(&arg, r->index);
     rv.a_type = atomtype_nothing;
-    if (device) object_method_typed(device, sym("getparamvalue_typemanual"), 1, &arg, &rv);
+    if (device) object_method_typed(device, ps_getparamvalue_typemanual, 1, &arg, &rv);
     if (rv.a_type == atomtype_float) {
       r->linear = rv.a_w.w_float;
       applyHost(r, rv.a_w.w_float);
@@ -231,9 +230,9 @@ void beginRestore(t_param_hub *x) {
   int where = setting(x);
   t_object *tzdv = nullptr;
   bool processing = false;
-  if (x->patcher && object_obex_lookup(x->patcher, sym("###tzdvtype###"), &tzdv) == 0) {
+  if (x->patcher && object_obex_lookup(x->patcher, ps_hashtzdvtype, &tzdv) == 0) {
     t_atom_long type = 0;
-    object_obex_lookuplong(x->patcher, sym("###tzdvtype###"), &type);
+    object_obex_lookuplong(x->patcher, ps_hashtzdvtype, &type);
     processing = is_processing_tzdv_type((t_fourcc)type) != 0;
   }
   eachRecord(x, [&](t_param_object *r) {
@@ -332,13 +331,13 @@ void *appendToDictionary(t_param_hub *x, t_dictionary *d) {
     t_dictionary *out = sortedCopy(params);
     t_dictionary *banks = param_banks_todictionary(&x->ob);
     if (banks && dictionary_getentrycount(banks) > 0)
-      dictionary_appenddictionary(out, sym("parameterbanks"), reinterpret_cast<t_object *>(banks));
+      dictionary_appenddictionary(out, ps_parameterbanks, reinterpret_cast<t_object *>(banks));
     else if (banks)
       object_free(banks);
     if (dictionary_getentrycount(overrides) > 0)
-      dictionary_appenddictionary(out, sym("parameter_overrides"), reinterpret_cast<t_object *>(sortedCopy(overrides)));
-    dictionary_appendlong(out, sym("inherited_shortname"), 1);
-    dictionary_appenddictionary(d, sym("parameters"), reinterpret_cast<t_object *>(out));
+      dictionary_appenddictionary(out, ps_parameter_overrides, reinterpret_cast<t_object *>(sortedCopy(overrides)));
+    dictionary_appendlong(out, ps_inherited_shortname, 1);
+    dictionary_appenddictionary(d, ps_parameters, reinterpret_cast<t_object *>(out));
   }
   object_free(params);
   object_free(overrides);
@@ -358,17 +357,17 @@ bool inPasteReplace(t_param_hub *x) {
 
 t_atomarray *cachedVals(t_param_hub *x, t_symbol *path, t_dictionary **out) {
   if (!path) return nullptr;
-  bool inherited = x->state && dictionary_hasentry(x->state, sym("inherited_shortname"));
+  bool inherited = x->state && dictionary_hasentry(x->state, ps_inherited_shortname);
   if (x->state && out) {
     t_object *ov = nullptr;
-    if (dictionary_getdictionary(x->state, sym("parameter_overrides"), &ov) == 0 && ov) {
+    if (dictionary_getdictionary(x->state, ps_parameter_overrides, &ov) == 0 && ov) {
       auto *od = reinterpret_cast<t_dictionary *>(ov);
       t_object *entry = nullptr;
       if (dictionary_getdictionary(od, path, &entry) == 0 && entry) {
         if (*out) object_free(*out);
         *out = dictionary_clone(reinterpret_cast<t_dictionary *>(entry));
         dictionary_deleteentry(od, path);
-        if (dictionary_getentrycount(od) == 0) dictionary_deleteentry(x->state, sym("parameter_overrides"));
+        if (dictionary_getentrycount(od) == 0) dictionary_deleteentry(x->state, ps_parameter_overrides);
       }
     }
   }
@@ -506,7 +505,7 @@ void *saveParams(t_param_hub *x, t_dictionary *d) {
     if (t_param_object *r = s->indexed[i]) dictionary_appendfloat(d, r->longname, r->owner ? r->automation_value : 0);
   if (t_dictionary *blob = blobDictionary(x)) {
     if (dictionary_getentrycount(blob) > 0)
-      dictionary_appenddictionary(d, sym("blob"), reinterpret_cast<t_object *>(blob));
+      dictionary_appenddictionary(d, ps_blob, reinterpret_cast<t_object *>(blob));
     else
       object_free(blob);
   }
@@ -516,7 +515,7 @@ void *saveParams(t_param_hub *x, t_dictionary *d) {
     if (!files) files = dictionary_new();
     if (files) dictionary_appendsym(files, r->longname, r->fileref_path);
   });
-  if (files) dictionary_appenddictionary(d, sym("fileref"), reinterpret_cast<t_object *>(files));
+  if (files) dictionary_appenddictionary(d, ps_fileref, reinterpret_cast<t_object *>(files));
   return ret(0);
 }
 
@@ -532,10 +531,10 @@ void *restoreParams(t_param_hub *x, t_dictionary *d) {
     param_hub_set_automation_value_imp(x, (long)i, atom_getfloat(&a), 0, 0, 0, 0);
   }
   t_object *blob = nullptr;
-  if (dictionary_getdictionary(d, sym("blob"), &blob) == 0 && blob && object_classname(blob) == ps_dictionary)
+  if (dictionary_getdictionary(d, ps_blob, &blob) == 0 && blob && object_classname(blob) == ps_dictionary)
     setblobDictionary(x, reinterpret_cast<t_dictionary *>(blob));
   t_object *files = nullptr;
-  if (x->restore && dictionary_getdictionary(d, sym("fileref"), &files) == 0 && files &&
+  if (x->restore && dictionary_getdictionary(d, ps_fileref, &files) == 0 && files &&
       object_classname(files) == ps_dictionary) {
     auto *fd = reinterpret_cast<t_dictionary *>(files);
     eachRecord(x, [&](t_param_object *r) {
@@ -603,24 +602,24 @@ void *saveRemotelike(t_param_hub *x, t_dictionary *d, int kind) {
     t_object *o = table[i], *box = nullptr;
     if (!o || object_obex_lookup(o, ps_pound_B, &box) != 0 || !box) continue;
     t_dictionary *e = dictionary_new();
-    dictionary_appendlong(e, sym("index"), object_attr_getlong(o, sym("lastindex")));
-    dictionary_appendlong(e, sym("normalized"), object_attr_getlong(o, sym("normalized")));
+    dictionary_appendlong(e, ps_index, object_attr_getlong(o, ps_lastindex));
+    dictionary_appendlong(e, ps_normalized, object_attr_getlong(o, ps_normalized));
     dictionary_appenddictionary(d, jbox_get_boxpath(box), reinterpret_cast<t_object *>(e));
   }
   return ret(0);
 }
 
 long byLastindex(void *a, void *b) {
-  return object_attr_getlong(a, sym("lastindex")) <= object_attr_getlong(b, sym("lastindex"));
+  return object_attr_getlong(a, ps_lastindex) <= object_attr_getlong(b, ps_lastindex);
 }
 
 void *restoreRemotelike(t_param_hub *x, t_dictionary *d, int kind) {
   if (!d) return ret(-1);
   t_object *registered = nullptr;
-  if (x->patcher) object_obex_lookup(x->patcher, sym(kind ? "_modulate_hash" : "_remote_hash"), &registered);
+  if (x->patcher) object_obex_lookup(x->patcher, gensym(kind ? "_modulate_hash" : "_remote_hash"), &registered);
   if (registered) {
     t_linklist *all = hashtab_tolinklist(reinterpret_cast<t_hashtab *>(registered), nullptr);
-    for (t_object *o : param_hub_items<t_object>(all)) object_method(o, sym("index"), ret(-1));
+    for (t_object *o : param_hub_items<t_object>(all)) object_method(o, ps_index, ret(-1));
     if (all) linklist_chuck(all);
   }
   long count = 0;
@@ -632,8 +631,8 @@ void *restoreRemotelike(t_param_hub *x, t_dictionary *d, int kind) {
     if (!o || dictionary_getdictionary(d, keys[i], &e) != 0 || !e || object_classname(e) != ps_dictionary) continue;
     auto *ed = reinterpret_cast<t_dictionary *>(e);
     t_atom_long v = 0;
-    if (dictionary_getlong(ed, sym("index"), &v) == 0) object_method(o, sym("index"), ret((long)v));
-    if (dictionary_getlong(ed, sym("normalized"), &v) == 0) object_attr_setlong(o, sym("normalized"), v);
+    if (dictionary_getlong(ed, ps_index, &v) == 0) object_method(o, ps_index, ret((long)v));
+    if (dictionary_getlong(ed, ps_normalized, &v) == 0) object_attr_setlong(o, ps_normalized, v);
   }
   if (keys) dictionary_freekeys(d, count, keys);
   ParamSet *s = param_hub_current(x);
@@ -648,7 +647,7 @@ void *restoreRemotelike(t_param_hub *x, t_dictionary *d, int kind) {
     const std::vector<t_object *> sorted = param_hub_items<t_object>(l);
     const auto m = (t_atom_long)sorted.size();
     for (t_atom_long i = 0; i < n; ++i) table[i] = i < m ? sorted[(size_t)i] : nullptr;
-    for (t_atom_long i = 0; i < m; ++i) object_method(table[i], sym("index"), ret((long)i));
+    for (t_atom_long i = 0; i < m; ++i) object_method(table[i], ps_index, ret((long)i));
     linklist_chuck(l);
   }
   return ret(0);
@@ -685,11 +684,11 @@ void *saveBoth(t_param_hub *x, t_dictionary *d) {
   if (!d) return ret(-1);
   t_dictionary *p = dictionary_new(), *r = dictionary_new();
   if (saveParams(x, p) == ret(0))
-    dictionary_appenddictionary(d, sym("parameters"), reinterpret_cast<t_object *>(p));
+    dictionary_appenddictionary(d, ps_parameters, reinterpret_cast<t_object *>(p));
   else
     object_free(p);
   if (saveRemotelike(x, r, 0) == ret(0))
-    dictionary_appenddictionary(d, sym("remotes"), reinterpret_cast<t_object *>(r));
+    dictionary_appenddictionary(d, ps_remotes, reinterpret_cast<t_object *>(r));
   else
     object_free(r);
   return ret(0);
@@ -698,9 +697,11 @@ void *saveBoth(t_param_hub *x, t_dictionary *d) {
 void *restoreBoth(t_param_hub *x, t_dictionary *d) {
   if (!d) return ret(-1);
   t_object *sub = nullptr;
-  if (dictionary_getdictionary(d, sym("parameters"), &sub) == 0 && sub) restoreParams(x, reinterpret_cast<t_dictionary *>(sub));
+  if (dictionary_getdictionary(d, ps_parameters, &sub) == 0 && sub)
+    restoreParams(x, reinterpret_cast<t_dictionary *>(sub));
   sub = nullptr;
-  if (dictionary_getdictionary(d, sym("remotes"), &sub) == 0 && sub) restoreRemotelike(x, reinterpret_cast<t_dictionary *>(sub), 0);
+  if (dictionary_getdictionary(d, ps_remotes, &sub) == 0 && sub)
+    restoreRemotelike(x, reinterpret_cast<t_dictionary *>(sub), 0);
   return ret(0);
 }
 
@@ -708,13 +709,13 @@ void *getValueDictionary(t_param_hub *x, t_dictionary *d) {
   if (!d) return ret(-1);
   t_dictionary *v = dictionary_new();
   void *r = saveParams(x, v);
-  dictionary_appenddictionary(d, sym("parameter_values"), reinterpret_cast<t_object *>(v));
+  dictionary_appenddictionary(d, ps_parameter_values, reinterpret_cast<t_object *>(v));
   return r;
 }
 
 void *setValueDictionary(t_param_hub *x, t_dictionary *d) {
   t_object *v = nullptr;
-  if (!d || dictionary_getdictionary(d, sym("parameter_values"), &v) != 0 || !v) return ret(-1);
+  if (!d || dictionary_getdictionary(d, ps_parameter_values, &v) != 0 || !v) return ret(-1);
   ParamSet *s = param_hub_current(x);
   bool stale = !s || s->indexedcount < 0;
   for (t_atom_long i = 0; s && s->indexed && i < s->indexedcount; ++i)
@@ -818,7 +819,7 @@ void backToDefault(t_param_hub *x, long count, t_atom *atoms) {
     long n = 0;
     t_atom *a = nullptr;
     atomarray_getatoms(r->initial, &n, &a);
-    if (n > 0) object_attr_setvalueof(r, sym("parameter_zelval"), n, a);
+    if (n > 0) object_attr_setvalueof(r, ps_parameter_zelval, n, a);
   });
 }
 

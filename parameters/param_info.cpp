@@ -46,11 +46,6 @@ const char *const kIds[kLastId + 1] = {
 t_symbol *g_byId[kLastId + 1];
 t_hashtab *g_bySymbol = nullptr;
 
-t_symbol *sPrototype() {
-  static t_symbol *s = gensym("##parameter_prototype##");
-  return s;
-}
-
 bool beginsWith(t_symbol *s, const char *prefix) {
   return s && std::strncmp(s->s_name, prefix, std::strlen(prefix)) == 0;
 }
@@ -68,7 +63,7 @@ t_zel_err dummySet(t_object *x, t_object *attr, long ac, t_atom *av) {
   // An edit of a parameter the host automates marks it for the host to save.
   if (!(zel_target_flags_get() & 0x08) && !links::loading_eventcontext() && r && r->index >= 0 &&
       object_parameter_is_in_Trelo(x))
-    object_attr_setlong(r, gensym("parameter_dirty"), 1);
+    object_attr_setlong(r, ps_parameter_dirty, 1);
   return object_attr_attr_setvalueof(x, ps_valueof, gensym(name->s_name + 1), ac, av);
 }
 
@@ -125,11 +120,12 @@ t_dictionary *param_class_prototype(t_class *c, bool make) {
   t_dictionary *proto = c ? dictionary_prototypefromclass(c) : nullptr;
   if (!proto) return nullptr;
   t_object *found = nullptr;
-  if (dictionary_getdictionary(proto, sPrototype(), &found) == KERR_NONE && found)
+  if (dictionary_getdictionary(proto, ps_hashparameter_prototype, &found) == KERR_NONE && found)
     return reinterpret_cast<t_dictionary *>(found);
   if (!make) return nullptr;
   t_dictionary *d = dictionary_new();
-  if (d && dictionary_appenddictionary(proto, sPrototype(), reinterpret_cast<t_object *>(d)) != KERR_NONE) {
+  if (d &&
+      dictionary_appenddictionary(proto, ps_hashparameter_prototype, reinterpret_cast<t_object *>(d)) != KERR_NONE) {
     object_free(d);
     return nullptr;
   }
@@ -145,9 +141,9 @@ long class_parameter_add_dummy_attr(t_class *c, t_class *attrclass, t_symbol *na
   auto *dummy = static_cast<t_object *>(object_clone(source));
   if (!dummy) return -1;
   std::string dummyName = std::string("_") + name->s_name;
-  object_method(dummy, gensym("setname"), gensym(dummyName.c_str()));
-  object_method(dummy, gensym("setmethod"), ps_get, asMethod(dummyGet));
-  object_method(dummy, gensym("setmethod"), ps_set, asMethod(dummySet));
+  object_method(dummy, ps_setname, gensym(dummyName.c_str()));
+  object_method(dummy, ps_setmethod, ps_get, asMethod(dummyGet));
+  object_method(dummy, ps_setmethod, ps_set, asMethod(dummySet));
   object_deleteattr(dummy, ps_save);
   object_deleteattr(dummy, ps_default);
   if (class_addattr(c, dummy) != KERR_NONE) {
@@ -170,7 +166,7 @@ long class_parameter_dummy_attr_init(t_class *c) {
   t_symbol **names = nullptr;
   class_attr_getnames(ac, &count, &names);
   for (long i = 0; i < count; ++i)
-    if (beginsWith(names[i], "parameter_") && names[i] != gensym("parameter_mapping_index"))
+    if (beginsWith(names[i], "parameter_") && names[i] != ps_parameter_mapping_index)
       class_parameter_add_dummy_attr(c, ac, names[i]);
   sysmem_freeptr(names);
   if (!class_attr_get(c, ps_annotation_name)) {
@@ -207,11 +203,11 @@ void object_parameter_enable_dummy_attrs(t_object *x) {
           n == ps_parameter_mappable)
         continue;
       t_object *aa = object_attr_get(valueof, n);
-      bool qualifies = r->type == kBlob   ? (r->type_enable != 0 || attrAttrLong(aa, gensym("showforblob")))
-                       : r->type == kFile ? attrAttrLong(aa, gensym("showforfile")) != 0
+      bool qualifies = r->type == kBlob   ? (r->type_enable != 0 || attrAttrLong(aa, ps_showforblob))
+                       : r->type == kFile ? attrAttrLong(aa, ps_showforfile) != 0
                                           : true;
       if (!qualifies) continue;
-      if (attrAttrLong(aa, gensym("showonlyinTrelo9")) != 0 && !inHost) continue;
+      if (attrAttrLong(aa, ps_showonlyinTrelo9) != 0 && !inHost) continue;
       std::string dummy = std::string("_") + n->s_name;
       t_symbol *d = gensym(dummy.c_str());
       if (object_attr_get(x, d)) object_attr_setinvisible(x, d, 0);
@@ -257,7 +253,7 @@ t_zel_err object_parameter_setinfo(t_object *x, long id, long count, t_atom *ato
   if (name == ps_) return -1;
   t_object *attr = object_attr_get(r, name);
   if (!attr) return -1;
-  if (!object_attr_usercanset(r, name) || object_attr_get(attr, gensym("readonly"))) return 0;
+  if (!object_attr_usercanset(r, name) || object_attr_get(attr, ps_readonly)) return 0;
   return object_attr_setvalueof(r, name, count, atoms);
 }
 

@@ -36,19 +36,6 @@ typedef long (*EnumGet)(t_object *x, long *count, t_atom **atoms, long flags);
 typedef long (*EnumSet)(t_object *x, long count, t_atom *atoms);
 typedef t_zel_err (*Setter)(t_object *x, t_object *attr, long count, t_atom *atoms);
 
-struct Names {
-  t_symbol *hasminmax, *minmax, *setting, *getter, *setter, *enumgetter, *enumsetter, *omin, *omax, *osize, *owatch,
-      *readonly;
-};
-const Names &names() {
-  static const Names n{gensym("##parameter_hasminmax##"), gensym("##parameter_minmax##"),
-                       gensym("##parameter_minmax_setting##"), gensym("getter"), gensym("setter"),
-                       gensym("enumgetter"), gensym("enumsetter"), gensym("override_minimum"),
-                       gensym("override_maximum"), gensym("override_size"), gensym("override_watch"),
-                       gensym("readonly")};
-  return n;
-}
-
 // ---- attribute-attributes holding functions ----
 
 void putFunction(t_class *c, t_symbol *attr, t_symbol *name, void *f) {
@@ -70,10 +57,10 @@ void *functionOf(t_object *x, t_symbol *attr, t_symbol *name) {
 
 // [attribute name, previous setter] of an override, or false.
 bool overrideOf(t_object *x, t_symbol *key, t_symbol **name, Setter *previous) {
-  if (!object_attr_attr_get(x, names().minmax, key)) return false;
+  if (!object_attr_attr_get(x, ps_hashparameter_minmax, key)) return false;
   long n = 0;
   t_atom *a = nullptr;
-  bool ok = object_attr_attr_getvalueof(x, names().minmax, key, &n, &a) == KERR_NONE && n == 2 &&
+  bool ok = object_attr_attr_getvalueof(x, ps_hashparameter_minmax, key, &n, &a) == KERR_NONE && n == 2 &&
             a[0].a_type == atomtype_sym && a[1].a_type == atomtype_obj;
   if (ok) {
     *name = a[0].a_w.w_sym;
@@ -84,22 +71,22 @@ bool overrideOf(t_object *x, t_symbol *key, t_symbol **name, Setter *previous) {
 }
 
 bool readOnly(t_object *x) {
-  t_object *flag = object_attr_attr_get(x, names().minmax, names().readonly);
-  return flag && object_attr_getlong(object_attr_get(x, names().minmax), names().readonly);
+  t_object *flag = object_attr_attr_get(x, ps_hashparameter_minmax, ps_readonly);
+  return flag && object_attr_getlong(object_attr_get(x, ps_hashparameter_minmax), ps_readonly);
 }
 
-long hasMinmax(t_object *x) { return object_attr_getlong(x, names().hasminmax); }
+long hasMinmax(t_object *x) { return object_attr_getlong(x, ps_hashparameter_hasminmax); }
 
 bool settingFlag(t_object *x) {
   t_atom_long v = 0;
-  return object_obex_lookuplong(x, names().setting, &v) == KERR_NONE && v;
+  return object_obex_lookuplong(x, ps_hashparameter_minmax_setting, &v) == KERR_NONE && v;
 }
-void setSettingFlag(t_object *x, bool on) { object_obex_storelong(x, names().setting, on ? 1 : 0); }
+void setSettingFlag(t_object *x, bool on) { object_obex_storelong(x, ps_hashparameter_minmax_setting, on ? 1 : 0); }
 
 long alwaysOne(t_object *) { return 1; }
 
 t_zel_err hasminmaxGet(t_object *x, t_object *, long *ac, t_atom **av) {
-  auto f = reinterpret_cast<HasRangeGet>(functionOf(x, names().hasminmax, names().getter));
+  auto f = reinterpret_cast<HasRangeGet>(functionOf(x, ps_hashparameter_hasminmax, ps_getter));
   char made = 0;
   if (atom_alloc(ac, av, &made) != 0) return KERR_GENERIC;
   atom_setlong(*av, f ? f(x) : 1);
@@ -108,7 +95,7 @@ t_zel_err hasminmaxGet(t_object *x, t_object *, long *ac, t_atom **av) {
 }
 
 t_zel_err hasminmaxSet(t_object *x, t_object *, long ac, t_atom *av) {
-  auto f = reinterpret_cast<HasRangeSet>(functionOf(x, names().hasminmax, names().setter));
+  auto f = reinterpret_cast<HasRangeSet>(functionOf(x, ps_hashparameter_hasminmax, ps_setter));
   if (f && ac > 0 && av) f(x, (long)atom_getlong(av));
   return KERR_NONE;
 }
@@ -150,10 +137,9 @@ long countingItems(t_atom_long last, long *count, t_atom **atoms) {
 
 // Whether the class's declaration gives a range of its own to read back.
 bool ownSource(t_object *x, long type) {
-  const Names &n = names();
-  for (t_symbol *key : {n.omin, n.osize, n.getter})
-    if (object_attr_attr_get(x, n.minmax, key)) return true;
-  return type == kEnum && object_attr_attr_get(x, n.minmax, n.enumgetter);
+  for (t_symbol *key : {ps_override_minimum, ps_override_size, ps_getter})
+    if (object_attr_attr_get(x, ps_hashparameter_minmax, key)) return true;
+  return type == kEnum && object_attr_attr_get(x, ps_hashparameter_minmax, ps_enumgetter);
 }
 
 }  // namespace
@@ -162,7 +148,7 @@ void param_minmax_set_fromrange(t_object *x, long type, double *low, double *hig
                                 long *outcount, t_atom **outatoms) {
   *outcount = count;
   *outatoms = atoms;
-  if (!x || !object_attr_get(x, names().minmax)) return;
+  if (!x || !object_attr_get(x, ps_hashparameter_minmax)) return;
   if (settingFlag(x)) {
     *outcount = 0;
     *outatoms = nullptr;
@@ -173,7 +159,7 @@ void param_minmax_set_fromrange(t_object *x, long type, double *low, double *hig
     double lo = *low, hi = *high;
     bool accepted = false;
     if (type == kEnum) {
-      auto set = reinterpret_cast<EnumSet>(functionOf(x, names().minmax, names().enumsetter));
+      auto set = reinterpret_cast<EnumSet>(functionOf(x, ps_hashparameter_minmax, ps_enumsetter));
       if (set && set(x, count, atoms) == 0) accepted = true;
       lo = 0;
       hi = (double)(count - 1);
@@ -182,7 +168,7 @@ void param_minmax_set_fromrange(t_object *x, long type, double *low, double *hig
       t_atom two[2];
       atom_setfloat(&two[0], lo);
       atom_setfloat(&two[1], hi);
-      accepted = object_attr_setvalueof(x, names().minmax, 2, two) == KERR_NONE;
+      accepted = object_attr_setvalueof(x, ps_hashparameter_minmax, 2, two) == KERR_NONE;
     }
     if (accepted) {
       setSettingFlag(x, false);
@@ -227,8 +213,8 @@ long object_parameter_enum_toggle_offon(t_object *, long *count, t_atom **atoms)
   if (!count || !atoms) return -1;
   char made = 0;
   if (atom_alloc_array(2, count, atoms, &made) != 0) return -4;
-  atom_setsym(&(*atoms)[0], gensym("off"));
-  atom_setsym(&(*atoms)[1], gensym("on"));
+  atom_setsym(&(*atoms)[0], ps_off);
+  atom_setsym(&(*atoms)[1], ps_on);
   *count = 2;
   return 0;
 }
@@ -248,7 +234,8 @@ t_zel_err object_parameter_minmax_get(t_object *x, t_object *, long *count, t_at
   double lo = 0, hi = 1;
   t_symbol *minName = nullptr, *maxName = nullptr, *sizeName = nullptr;
   Setter ignored = nullptr;
-  if (overrideOf(x, names().omin, &minName, &ignored) && overrideOf(x, names().omax, &maxName, &ignored)) {
+  if (overrideOf(x, ps_override_minimum, &minName, &ignored) &&
+      overrideOf(x, ps_override_maximum, &maxName, &ignored)) {
     if (!hasMinmax(x)) return -1;
     long n = 0;
     t_atom *a = nullptr;
@@ -270,10 +257,10 @@ t_zel_err object_parameter_minmax_get(t_object *x, t_object *, long *count, t_at
       hi = atom_getfloat(a);
     }
     sysmem_freeptr(a);
-  } else if (overrideOf(x, names().osize, &sizeName, &ignored)) {
+  } else if (overrideOf(x, ps_override_size, &sizeName, &ignored)) {
     lo = 0;
     hi = (double)object_attr_getlong(x, sizeName) - 1;
-  } else if (auto get = reinterpret_cast<RangeGet>(functionOf(x, names().minmax, names().getter))) {
+  } else if (auto get = reinterpret_cast<RangeGet>(functionOf(x, ps_hashparameter_minmax, ps_getter))) {
     if (get(x, &lo, &hi) != 0) return -1;
   } else if (t_param_object *r = param_record_of(x)) {
     lo = r->mmin;
@@ -293,14 +280,15 @@ t_zel_err object_parameter_minmax_set(t_object *x, t_object *, long count, t_ato
   if (!x || count < 2 || !atoms) return -1;
   t_symbol *minName = nullptr, *maxName = nullptr, *sizeName = nullptr;
   Setter ignored = nullptr;
-  if (overrideOf(x, names().omin, &minName, &ignored) && overrideOf(x, names().omax, &maxName, &ignored)) {
+  if (overrideOf(x, ps_override_minimum, &minName, &ignored) &&
+      overrideOf(x, ps_override_maximum, &maxName, &ignored)) {
     t_zel_err err = object_attr_setfloat(x, minName, atom_getfloat(&atoms[0]));
     if (err == KERR_NONE) err = object_attr_setfloat(x, maxName, atom_getfloat(&atoms[1]));
     return err;
   }
-  if (overrideOf(x, names().osize, &sizeName, &ignored))
+  if (overrideOf(x, ps_override_size, &sizeName, &ignored))
     return object_attr_setfloat(x, sizeName, atom_getfloat(&atoms[1]) + 1);
-  if (auto set = reinterpret_cast<RangeSet>(functionOf(x, names().minmax, names().setter)))
+  if (auto set = reinterpret_cast<RangeSet>(functionOf(x, ps_hashparameter_minmax, ps_setter)))
     return (t_zel_err)set(x, atom_getfloat(&atoms[0]), atom_getfloat(&atoms[1]));
   return -1;
 }
@@ -318,7 +306,7 @@ t_zel_err object_parameter_range_from_minmax(t_object *x, long type, long *count
   *atoms = nullptr;
   long n = 0;
   t_atom *mm = nullptr;
-  t_zel_err err = object_attr_getvalueof(x, names().minmax, &n, &mm);
+  t_zel_err err = object_attr_getvalueof(x, ps_hashparameter_minmax, &n, &mm);
   if (err != KERR_NONE || n < 2) {
     sysmem_freeptr(mm);
     return err == -4 ? -4 : -1;
@@ -326,7 +314,7 @@ t_zel_err object_parameter_range_from_minmax(t_object *x, long type, long *count
   double lo = atom_getfloat(&mm[0]), hi = atom_getfloat(&mm[1]);
   sysmem_freeptr(mm);
   if (type == kEnum) {
-    if (auto get = reinterpret_cast<EnumGet>(functionOf(x, names().minmax, names().enumgetter)))
+    if (auto get = reinterpret_cast<EnumGet>(functionOf(x, ps_hashparameter_minmax, ps_enumgetter)))
       return (t_zel_err)get(x, count, atoms, -1);
     return (t_zel_err)countingItems((t_atom_long)hi, count, atoms);
   }
@@ -346,17 +334,17 @@ t_zel_err object_parameter_range_from_minmax(t_object *x, long type, long *count
 }
 
 t_zel_err object_parameter_override_minimum_set(t_object *x, t_object *attr, long count, t_atom *atoms) {
-  return overrideLimitSet(x, attr, count, atoms, names().omin, 6);
+  return overrideLimitSet(x, attr, count, atoms, ps_override_minimum, 6);
 }
 
 t_zel_err object_parameter_override_maximum_set(t_object *x, t_object *attr, long count, t_atom *atoms) {
-  return overrideLimitSet(x, attr, count, atoms, names().omax, 7);
+  return overrideLimitSet(x, attr, count, atoms, ps_override_maximum, 7);
 }
 
 t_zel_err object_parameter_override_size_set(t_object *x, t_object *, long count, t_atom *atoms) {
   t_symbol *name = nullptr;
   Setter previous = nullptr;
-  if (!overrideOf(x, names().osize, &name, &previous)) return -1;
+  if (!overrideOf(x, ps_override_size, &name, &previous)) return -1;
   double size = count > 0 && atoms ? atom_getfloat(atoms) : 1;
   // A size below one would give the inverted range 0..-1.
   if (size < 1) return -1;
@@ -368,7 +356,7 @@ t_zel_err object_parameter_override_size_set(t_object *x, t_object *, long count
   if (r && r->type == kEnum) {
     long n = 0;
     t_atom *items = nullptr;
-    auto get = reinterpret_cast<EnumGet>(functionOf(x, names().minmax, names().enumgetter));
+    auto get = reinterpret_cast<EnumGet>(functionOf(x, ps_hashparameter_minmax, ps_enumgetter));
     if (!get || get(x, &n, &items, -1) != 0) {
       sysmem_freeptr(items);
       countingItems((t_atom_long)size - 1, &n, &items);
@@ -386,19 +374,20 @@ t_zel_err object_parameter_override_size_set(t_object *x, t_object *, long count
 
 t_zel_err class_parameter_mappable(t_class *c, t_parameter_mappable_info *info) {
   if (!c || !info) return -1;
-  const Names &n = names();
   bool parameterClass = (c->flags & CLASS_FLAG_PARAMETER) || class_attr_get(c, ps_parameter_enable);
   if (!parameterClass || (info->flags & kNotMappable)) {
     if (class_attr_get(c, ps_parameter_mappable))
       class_attr_addattr_parse(c, "parameter_mappable", "invisible", ps_long, 0, "1");
     return 0;
   }
-  if (class_attr_get(c, n.hasminmax) || class_attr_get(c, n.minmax)) return 0;
-  class_addattr(c, attr_offset_new(n.hasminmax->s_name, ps_char, 0, asMethod(hasminmaxGet), asMethod(hasminmaxSet), 0));
-  class_attr_addattr_parse(c, n.hasminmax->s_name, "invisible", ps_long, 0, "1");
-  class_addattr(c, attr_offset_array_new(n.minmax->s_name, ps_atom, 2, 0, asMethod(object_parameter_minmax_get),
-                                         asMethod(object_parameter_minmax_set), 0, 0));
-  class_attr_addattr_parse(c, n.minmax->s_name, "invisible", ps_long, 0, "1");
+  if (class_attr_get(c, ps_hashparameter_hasminmax) || class_attr_get(c, ps_hashparameter_minmax)) return 0;
+  class_addattr(c, attr_offset_new(ps_hashparameter_hasminmax->s_name, ps_char, 0, asMethod(hasminmaxGet),
+                                   asMethod(hasminmaxSet), 0));
+  class_attr_addattr_parse(c, ps_hashparameter_hasminmax->s_name, "invisible", ps_long, 0, "1");
+  class_addattr(
+      c, attr_offset_array_new(ps_hashparameter_minmax->s_name, ps_atom, 2, 0, asMethod(object_parameter_minmax_get),
+                               asMethod(object_parameter_minmax_set), 0, 0));
+  class_attr_addattr_parse(c, ps_hashparameter_minmax->s_name, "invisible", ps_long, 0, "1");
   t_atom_long kind = info->flags & kKindMask;
   bool overrides = info->flags & kOverrideBit;
   bool readonly = false;
@@ -419,8 +408,9 @@ t_zel_err class_parameter_mappable(t_class *c, t_parameter_mappable_info *info) 
     if (kind == 1 && !enumget) enumget = reinterpret_cast<EnumGet>(reinterpret_cast<void (*)()>(object_parameter_enum_toggle_zeroone));
     if (kind == 2 && !enumget) enumget = reinterpret_cast<EnumGet>(reinterpret_cast<void (*)()>(object_parameter_enum_toggle_offon));
     if (kind == 3) overrides = true;
-    if (enumget) putFunction(c, n.minmax, n.enumgetter, reinterpret_cast<void *>(enumget));
-    if (info->enumsetter) putFunction(c, n.minmax, n.enumsetter, reinterpret_cast<void *>(info->enumsetter));
+    if (enumget) putFunction(c, ps_hashparameter_minmax, ps_enumgetter, reinterpret_cast<void *>(enumget));
+    if (info->enumsetter)
+      putFunction(c, ps_hashparameter_minmax, ps_enumsetter, reinterpret_cast<void *>(info->enumsetter));
     readonly = kind != 3;
   } else if (kind == 4 || kind == 5) {
     prototype(kInt, kind == 4 ? 127 : 255);
@@ -429,9 +419,11 @@ t_zel_err class_parameter_mappable(t_class *c, t_parameter_mappable_info *info) 
     prototype(kInt, -1);
     overrides = true;
   }
-  putFunction(c, n.hasminmax, n.getter,
-              info->hasminmax_get ? reinterpret_cast<void *>(info->hasminmax_get) : reinterpret_cast<void *>(alwaysOne));
-  if (info->hasminmax_set) putFunction(c, n.hasminmax, n.setter, reinterpret_cast<void *>(info->hasminmax_set));
+  putFunction(
+      c, ps_hashparameter_hasminmax, ps_getter,
+      info->hasminmax_get ? reinterpret_cast<void *>(info->hasminmax_get) : reinterpret_cast<void *>(alwaysOne));
+  if (info->hasminmax_set)
+    putFunction(c, ps_hashparameter_hasminmax, ps_setter, reinterpret_cast<void *>(info->hasminmax_set));
   bool result = true;
   if (overrides) {
     auto wrap = [&](t_symbol *attrName, t_symbol *key, method replacement) -> bool {
@@ -440,23 +432,23 @@ t_zel_err class_parameter_mappable(t_class *c, t_parameter_mappable_info *info) 
       t_atom pair[2];
       atom_setsym(&pair[0], attrName);
       atom_setobj(&pair[1], reinterpret_cast<void *>(reinterpret_cast<t_attribute *>(attr)->set));
-      class_attr_addattr_atoms(c, n.minmax->s_name, key->s_name, ps_atom, 0, 2, pair);
-      object_method(attr, gensym("setmethod"), ps_set, replacement);
+      class_attr_addattr_atoms(c, ps_hashparameter_minmax->s_name, key->s_name, ps_atom, 0, 2, pair);
+      object_method(attr, ps_setmethod, ps_set, replacement);
       return true;
     };
     switch (info->override_kind) {
       case 3:
-        if (info->first) putFunction(c, n.minmax, n.getter, info->first);
-        if (info->second) putFunction(c, n.minmax, n.setter, info->second);
+        if (info->first) putFunction(c, ps_hashparameter_minmax, ps_getter, info->first);
+        if (info->second) putFunction(c, ps_hashparameter_minmax, ps_setter, info->second);
         result = info->second ? readonly : true;
         if (info->third && class_attr_get(c, static_cast<t_symbol *>(info->third))) {
           t_atom a;
           atom_setsym(&a, static_cast<t_symbol *>(info->third));
-          class_attr_addattr_atoms(c, n.minmax->s_name, n.owatch->s_name, ps_symbol, 0, 1, &a);
+          class_attr_addattr_atoms(c, ps_hashparameter_minmax->s_name, ps_override_watch->s_name, ps_symbol, 0, 1, &a);
         }
         break;
       case 2:
-        if (wrap(static_cast<t_symbol *>(info->first), n.osize, asMethod(object_parameter_override_size_set)))
+        if (wrap(static_cast<t_symbol *>(info->first), ps_override_size, asMethod(object_parameter_override_size_set)))
           result = info->second != nullptr;
         else
           result = readonly;
@@ -464,8 +456,10 @@ t_zel_err class_parameter_mappable(t_class *c, t_parameter_mappable_info *info) 
       case 1:
         if (class_attr_get(c, static_cast<t_symbol *>(info->first)) &&
             class_attr_get(c, static_cast<t_symbol *>(info->second))) {
-          wrap(static_cast<t_symbol *>(info->first), n.omin, asMethod(object_parameter_override_minimum_set));
-          wrap(static_cast<t_symbol *>(info->second), n.omax, asMethod(object_parameter_override_maximum_set));
+          wrap(static_cast<t_symbol *>(info->first), ps_override_minimum,
+               asMethod(object_parameter_override_minimum_set));
+          wrap(static_cast<t_symbol *>(info->second), ps_override_maximum,
+               asMethod(object_parameter_override_maximum_set));
           result = info->third != nullptr;
         } else {
           result = readonly;
@@ -476,7 +470,7 @@ t_zel_err class_parameter_mappable(t_class *c, t_parameter_mappable_info *info) 
         break;
     }
   }
-  if (result) class_attr_addattr_parse(c, n.minmax->s_name, "readonly", ps_long, 0, "1");
+  if (result) class_attr_addattr_parse(c, ps_hashparameter_minmax->s_name, "readonly", ps_long, 0, "1");
   return 0;
 }
 

@@ -154,7 +154,7 @@ void ownerFreed(t_param_object *x) {
   cached_forget(x->hub);
   x->bogus = state;
   // The hub and those watching it hear of the deletion.
-  object_attr_touch(x, gensym("parameter_bogus"));
+  object_attr_touch(x, ps_parameter_bogus);
 }
 
 // An instance inside an abstraction remembers the parameter attributes

@@ -122,7 +122,7 @@ void param_current_to_initial(t_param_object *x) {
       object_attr_setvalueof(valueof, ps_parameter_initial, n, atoms);
     else
       object_attr_setvalueof(x, ps_parameter_initial, n, atoms);
-    if (object_attr_get(owner, gensym("_parameter_initial"))) object_attr_touch(owner, gensym("_parameter_initial"));
+    if (object_attr_get(owner, ps__parameter_initial)) object_attr_touch(owner, ps__parameter_initial);
   }
   sysmem_freeptr(atoms);
 }
@@ -208,12 +208,12 @@ void param_object_trelo_gesture_begin(t_param_object *x) {
     if (x->gesture) qelem_set(x->gesture);
     return;
   }
-  object_method(device, gensym("begingesture"));
+  object_method(device, ps_begingesture);
 }
 
 void param_object_trelo_gesture_begin_qfn(t_param_object *x) {
   t_object *device = x && x->owner ? param_object_get_plugdevice(x) : nullptr;
-  if (device && param_plugdevice_is_Trelo(device)) object_method(device, gensym("begingesture"));
+  if (device && param_plugdevice_is_Trelo(device)) object_method(device, ps_begingesture);
 }
 
 }  // namespace zel::parameters
@@ -405,7 +405,7 @@ t_zel_err object_parameter_getinfo(t_object *owner, long id, long *count, t_atom
     if (!hub) return -1;
     char made = 0;
     if (atom_alloc(count, atoms, &made) != 0) return -4;
-    atom_setlong(*atoms, (t_atom_long)(t_ptr_int)object_method(hub, gensym("getdevicestate")));
+    atom_setlong(*atoms, (t_atom_long)(t_ptr_int)object_method(hub, ps_getdevicestate));
     *count = 1;
     return 0;
   }

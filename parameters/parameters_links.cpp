@@ -73,7 +73,7 @@ long loading_eventcontext() { return ::jpatcher_loading_eventcontext(); }
 // when it starts; until then there is no remote message.
 bool remote_content(t_atom_long *length, char **bytes) {
   using Reader = t_zel_err (*)(t_atom_long *, char **);
-  auto read = reinterpret_cast<Reader>(gensym("##zelserver_getcontent##")->s_thing);
+  auto read = reinterpret_cast<Reader>(ps_hashzelserver_getcontent->s_thing);
   return read && read(length, bytes) == 0;
 }
 

@@ -9,6 +9,7 @@
 #include "parameters/snapshot_internal.h"
 #include "zel/host/files.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/interface.h"
 #include "zel/jsonwriter.h"
 #include "zel/md5.h"
@@ -81,28 +82,27 @@ std::string withExtension(const char *name) {
 
 // The reader's checks; false refuses the dictionary.
 bool parse(t_snapshotreader *x) {
-  const Names &n = names();
   t_dictionary *d = x->dict;
-  if (!d || !entryIs(d, n.filetype, atomtype_sym) || !entryIs(d, n.type, atomtype_sym) ||
-      !entryIs(d, n.version, atomtype_long) || !entryIs(d, n.name, atomtype_sym))
+  if (!d || !entryIs(d, ps_filetype, atomtype_sym) || !entryIs(d, ps_type, atomtype_sym) ||
+      !entryIs(d, ps_version, atomtype_long) || !entryIs(d, ps_name, atomtype_sym))
     return false;
-  x->version = longOr(d, n.version, 0);
+  x->version = longOr(d, ps_version, 0);
   if (x->version > 2) return false;
-  x->filetype = symOr(d, n.filetype, n.empty);
-  x->type = symOr(d, n.type, n.empty);
-  x->name = symOr(d, n.name, n.empty);
-  x->minorversion = longOr(d, n.minorversion, 0);
-  x->origin = symOr(d, n.origin, n.empty);
-  x->subtype = symOr(d, n.subtype, n.empty);
-  x->payload = subDict(d, n.snapshot);
-  x->list = subDict(d, n.snapshotlist);
-  x->filename = n.empty;
-  x->filepath = n.empty;
+  x->filetype = symOr(d, ps_filetype, ps_);
+  x->type = symOr(d, ps_type, ps_);
+  x->name = symOr(d, ps_name, ps_);
+  x->minorversion = longOr(d, ps_minorversion, 0);
+  x->origin = symOr(d, ps_origin, ps_);
+  x->subtype = symOr(d, ps_subtype, ps_);
+  x->payload = subDict(d, ps_snapshot);
+  x->list = subDict(d, ps_snapshotlist);
+  x->filename = ps_;
+  x->filepath = ps_;
   x->filepos = -1;
-  if (t_dictionary *ref = subDict(d, n.fileref)) {
-    x->filename = symOr(ref, n.filename, n.empty);
-    x->filepath = symOr(ref, n.filepath, n.empty);
-    x->filepos = longOr(ref, n.filepos, -1);
+  if (t_dictionary *ref = subDict(d, ps_fileref)) {
+    x->filename = symOr(ref, ps_filename, ps_);
+    x->filepath = symOr(ref, ps_filepath, ps_);
+    x->filepos = longOr(ref, ps_filepos, -1);
   }
   return true;
 }
@@ -162,7 +162,7 @@ bool existsIn(short path, const std::string &name) {
 // Whether the folder is the snapshot folder (new files may go there).
 bool isSnapshotFolder(t_symbol *folder) {
   t_symbol *own = snapshot_snapshotfolder();
-  if (!folder || !*folder->s_name || own == names().empty) return false;
+  if (!folder || !*folder->s_name || own == ps_) return false;
   short a = folderId(folder), b = folderId(own);
   return a && a == b;
 }
@@ -170,7 +170,7 @@ bool isSnapshotFolder(t_symbol *folder) {
 // A ".zelsnap" file that reads as a snapshot whose id is the one given.
 bool fileIsOurs(const char *name, short path, t_atom_long pos, t_symbol *id) {
   size_t len = std::strlen(name), ext = std::strlen(kExtension);
-  if (!id || id == gensym("") || len <= ext || std::strcmp(name + len - ext, kExtension) != 0) return false;
+  if (!id || id == ps_ || len <= ext || std::strcmp(name + len - ext, kExtension) != 0) return false;
   t_snapshotreader *r = snapshotreader_from_filename(name, path);
   if (!r) return false;
   t_symbol *own = snapshot_createfileid(name, path, r->origin, pos);
@@ -179,36 +179,6 @@ bool fileIsOurs(const char *name, short path, t_atom_long pos, t_symbol *id) {
 }
 
 }  // namespace
-
-const Names &names() {
-  static const Names n = {gensym("filetype"),
-                          gensym("version"),
-                          gensym("minorversion"),
-                          gensym("name"),
-                          gensym("origin"),
-                          gensym("type"),
-                          gensym("subtype"),
-                          gensym("embed"),
-                          gensym("snapshot"),
-                          gensym("snapshotlist"),
-                          gensym("fileref"),
-                          gensym("filename"),
-                          gensym("filepath"),
-                          gensym("filepos"),
-                          gensym("snapshotfileid"),
-                          gensym("TRVSnapshot"),
-                          gensym("Undefined"),
-                          gensym("list"),
-                          gensym("entries"),
-                          gensym("current_snapshot"),
-                          gensym("momentary_snapshot"),
-                          gensym("ID"),
-                          gensym("autosave"),
-                          gensym("snapshotvalid"),
-                          gensym(""),
-                          gensym("##DUPLICATEXXDETECTOR##")};
-  return n;
-}
 
 bool files_writable() {
   uint32_t f = zel_target_flags_get();
@@ -240,13 +210,12 @@ std::string filename_form(const char *name) {
 t_snapshotreader *snapshotreader_new() {
   if (!g_readerclass) {
     t_class *c = class_new("snapshotreader", nullptr, asMethod(readerFree), sizeof(t_snapshotreader), nullptr, 0);
-    class_register(gensym("nobox"), c);
+    class_register(ps_nobox, c);
     g_readerclass = c;
   }
   auto *x = static_cast<t_snapshotreader *>(object_alloc(g_readerclass));
   if (!x) return nullptr;
-  const Names &n = names();
-  x->filetype = x->type = x->subtype = x->name = x->origin = x->filename = x->filepath = n.empty;
+  x->filetype = x->type = x->subtype = x->name = x->origin = x->filename = x->filepath = ps_;
   x->filepos = -1;
   return x;
 }
@@ -285,7 +254,7 @@ extern "C" t_snapshotreader *snapshotreader_from_dictionary(t_dictionary *d) {
 namespace zel::snapshots {
 
 t_snapshotreader *snapshotreader_from_fileref(t_snapshotreader *x) {
-  if (!x || x->filepath == names().empty || x->filename == names().empty) return nullptr;
+  if (!x || x->filepath == ps_ || x->filename == ps_) return nullptr;
   short path = folderId(x->filepath);
   if (!path) return nullptr;
   return snapshotreader_from_filename(x->filename->s_name, path);
@@ -307,9 +276,7 @@ void snapshotreader_getsnapshot(t_snapshotreader *x, t_dictionary **out) {
   }
 }
 
-t_symbol *snapshotreader_getfileid(t_snapshotreader *x) {
-  return x ? snapshot_getfileid(x->dict) : names().empty;
-}
+t_symbol *snapshotreader_getfileid(t_snapshotreader *x) { return x ? snapshot_getfileid(x->dict) : ps_; }
 
 }  // namespace zel::snapshots
 
@@ -322,10 +289,10 @@ long snapshotreader_fitstype(t_snapshotreader *x, long count, t_symbol **types, 
       if (types && types[i] == type) return true;
     return false;
   };
-  if (lists && x->type == names().list) {
+  if (lists && x->type == ps_list) {
     long n = 0;
     t_atom *entries = nullptr;
-    if (!x->list || dictionary_getatoms(x->list, names().entries, &n, &entries) != KERR_NONE || n <= 0) return 1;
+    if (!x->list || dictionary_getatoms(x->list, ps_entries, &n, &entries) != KERR_NONE || n <= 0) return 1;
     for (long i = 0; i < n; ++i) {
       if (entries[i].a_type != atomtype_obj) continue;
       t_snapshotreader *r = snapshotreader_from_dictionary(reinterpret_cast<t_dictionary *>(entries[i].a_w.w_obj));
@@ -347,23 +314,23 @@ static void fromFileOrNull(t_snapshotreader *x, t_dictionary *own, t_symbol *key
     *out = dictionary_clone(own);
     return;
   }
-  if (x->filename == names().empty) return;
+  if (x->filename == ps_) return;
   if (t_snapshotreader *file = snapshotreader_from_fileref(x)) {
-    if (t_dictionary *d = key == names().snapshot ? file->payload : file->list) *out = dictionary_clone(d);
+    if (t_dictionary *d = key == ps_snapshot ? file->payload : file->list) *out = dictionary_clone(d);
     object_free(file);
   }
 }
 
 void snapshotreader_getpayload(t_snapshotreader *x, t_dictionary **out) {
-  fromFileOrNull(x, x ? x->payload : nullptr, names().snapshot, out);
+  fromFileOrNull(x, x ? x->payload : nullptr, ps_snapshot, out);
 }
 
 void snapshotreader_getlist(t_snapshotreader *x, t_dictionary **out) {
-  fromFileOrNull(x, x ? x->list : nullptr, names().snapshotlist, out);
+  fromFileOrNull(x, x ? x->list : nullptr, ps_snapshotlist, out);
 }
 
-t_symbol *snapshotreader_getname(t_snapshotreader *x) { return x ? x->name : names().empty; }
-t_symbol *snapshotreader_getorigin(t_snapshotreader *x) { return x ? x->origin : names().empty; }
+t_symbol *snapshotreader_getname(t_snapshotreader *x) { return x ? x->name : ps_; }
+t_symbol *snapshotreader_getorigin(t_snapshotreader *x) { return x ? x->origin : ps_; }
 long snapshotreader_haspayload(t_snapshotreader *x) { return x && x->dict && x->payload ? 1 : 0; }
 long snapshotreader_haslist(t_snapshotreader *x) { return x && x->dict && x->list ? 1 : 0; }
 
@@ -374,17 +341,16 @@ t_snapshotwriter *snapshotwriter_new(t_symbol *name, t_symbol *origin, const cha
   if (!type || !subtype) return nullptr;
   if (!g_writerclass) {
     t_class *c = class_new("snapshotwriter", nullptr, zel::asMethod(writerFree), sizeof(t_snapshotwriter), nullptr, 0);
-    class_register(gensym("nobox"), c);
+    class_register(ps_nobox, c);
     g_writerclass = c;
   }
   auto *x = static_cast<t_snapshotwriter *>(object_alloc(g_writerclass));
   if (!x) return nullptr;
-  const Names &n = names();
-  x->name = name ? name : n.empty;
-  x->origin = origin ? origin : n.empty;
+  x->name = name ? name : ps_;
+  x->origin = origin ? origin : ps_;
   x->type = gensym(type);
   x->subtype = gensym(subtype);
-  x->filename = x->filepath = x->fileid = n.empty;
+  x->filename = x->filepath = x->fileid = ps_;
   x->filepos = -1;
   x->embed = embed;
   x->adopt = adopt;
@@ -406,7 +372,7 @@ void snapshotwriter_addlist(t_snapshotwriter *x, t_dictionary *list) {
 void snapshotwriter_addfileref(t_snapshotwriter *x, t_symbol *filename, t_symbol *folder, t_atom_long pos) {
   if (!x) return;
   x->filename = gensym(withExtension(filename ? filename->s_name : "").c_str());
-  x->filepath = folder ? folder : names().empty;
+  x->filepath = folder ? folder : ps_;
   x->filepos = pos;
 }
 
@@ -447,62 +413,58 @@ namespace zel::snapshots {
 
 t_snapshotwriter *snapshotwriter_fromsnapshot(t_dictionary *snapshot) {
   if (!snapshot) return nullptr;
-  const Names &n = names();
-  t_snapshotwriter *x = snapshotwriter_new(symOr(snapshot, n.name, n.empty), symOr(snapshot, n.origin, n.empty),
-                                           symOr(snapshot, n.type, n.empty)->s_name,
-                                           symOr(snapshot, n.subtype, n.empty)->s_name,
-                                           (char)longOr(snapshot, n.embed, 0), 0);
+  t_snapshotwriter *x = snapshotwriter_new(
+      symOr(snapshot, ps_name, ps_), symOr(snapshot, ps_origin, ps_), symOr(snapshot, ps_type, ps_)->s_name,
+      symOr(snapshot, ps_subtype, ps_)->s_name, (char)longOr(snapshot, ps_embed, 0), 0);
   if (!x) return nullptr;
   snapshotwriter_copyfileref(x, snapshot);
-  snapshotwriter_addpayload(x, subDict(snapshot, n.snapshot));
-  snapshotwriter_addlist(x, subDict(snapshot, n.snapshotlist));
+  snapshotwriter_addpayload(x, subDict(snapshot, ps_snapshot));
+  snapshotwriter_addlist(x, subDict(snapshot, ps_snapshotlist));
   return x;
 }
 
 void snapshotwriter_copyfileref(t_snapshotwriter *x, t_dictionary *snapshot) {
-  const Names &n = names();
-  t_dictionary *ref = subDict(snapshot, n.fileref);
+  t_dictionary *ref = subDict(snapshot, ps_fileref);
   if (!x || !ref) return;
-  x->filename = symOr(ref, n.filename, n.empty);
-  x->filepath = symOr(ref, n.filepath, n.empty);
-  x->filepos = longOr(ref, n.filepos, -1);
-  x->fileid = symOr(ref, n.snapshotfileid, n.empty);
+  x->filename = symOr(ref, ps_filename, ps_);
+  x->filepath = symOr(ref, ps_filepath, ps_);
+  x->filepos = longOr(ref, ps_filepos, -1);
+  x->fileid = symOr(ref, ps_snapshotfileid, ps_);
 }
 
 void snapshotwriter_setembed(t_snapshotwriter *x, char embed) {
   if (x) x->embed = embed;
 }
 void snapshotwriter_setorigin(t_snapshotwriter *x, t_symbol *origin) {
-  if (x) x->origin = origin ? origin : names().empty;
+  if (x) x->origin = origin ? origin : ps_;
 }
 void snapshotwriter_resetfilename(t_snapshotwriter *x) {
-  if (x) x->filename = names().empty;
+  if (x) x->filename = ps_;
 }
 
 void snapshotwriter_createdict(t_snapshotwriter *x, bool withFileref) {
   if (!x) return;
-  const Names &n = names();
   if (!x->dict) x->dict = dictionary_new();
   if (!x->dict) return;
   dictionary_clear(x->dict);
-  dictionary_appendsym(x->dict, n.filetype, n.TRVSnapshot);
-  dictionary_appendlong(x->dict, n.version, 2);
-  dictionary_appendlong(x->dict, n.minorversion, 0);
-  dictionary_appendsym(x->dict, n.name, x->name);
-  dictionary_appendsym(x->dict, n.origin, x->origin);
-  dictionary_appendsym(x->dict, n.type, x->type);
-  dictionary_appendsym(x->dict, n.subtype, x->subtype);
-  dictionary_appendlong(x->dict, n.embed, x->embed);
+  dictionary_appendsym(x->dict, ps_filetype, ps_TRVSnapshot);
+  dictionary_appendlong(x->dict, ps_version, 2);
+  dictionary_appendlong(x->dict, ps_minorversion, 0);
+  dictionary_appendsym(x->dict, ps_name, x->name);
+  dictionary_appendsym(x->dict, ps_origin, x->origin);
+  dictionary_appendsym(x->dict, ps_type, x->type);
+  dictionary_appendsym(x->dict, ps_subtype, x->subtype);
+  dictionary_appendlong(x->dict, ps_embed, x->embed);
   // An adopting writer hands its payload and list to the dictionary.
   if (x->payload) {
-    dictionary_appenddictionary(x->dict, n.snapshot, asObject(x->adopt ? x->payload : dictionary_clone(x->payload)));
+    dictionary_appenddictionary(x->dict, ps_snapshot, asObject(x->adopt ? x->payload : dictionary_clone(x->payload)));
     if (x->adopt) x->payload = nullptr;
   }
   if (x->list) {
-    dictionary_appenddictionary(x->dict, n.snapshotlist, asObject(x->adopt ? x->list : dictionary_clone(x->list)));
+    dictionary_appenddictionary(x->dict, ps_snapshotlist, asObject(x->adopt ? x->list : dictionary_clone(x->list)));
     if (x->adopt) x->list = nullptr;
   }
-  if (withFileref && x->filename != n.empty)
+  if (withFileref && x->filename != ps_)
     snapshot_append_fileref(x->dict, x->name, x->filename, x->filepath, x->origin, x->filepos);
 }
 
@@ -519,30 +481,29 @@ t_dictionary *snapshotwriter_extractdictionary(t_snapshotwriter *x) {
 
 t_zel_err snapshotwriter_writefilesnapshot(t_snapshotwriter *x) {
   if (!x) return -1;
-  const Names &n = names();
   // Files named by a document are written only into the snapshot folder
   // or a folder the user chose, and never over a file that is not ours.
   if (!x->userchosen) {
-    if (x->filepath == n.empty) x->filepath = snapshot_snapshotfolder();
+    if (x->filepath == ps_) x->filepath = snapshot_snapshotfolder();
     // A document's file name is a name in its folder, never a path.
-    if (x->filename != n.empty && filename_form(x->filename->s_name) != x->filename->s_name) x->filename = n.empty;
+    if (x->filename != ps_ && filename_form(x->filename->s_name) != x->filename->s_name) x->filename = ps_;
     bool inOwnFolder = isSnapshotFolder(x->filepath);
-    if (x->filename != n.empty) {
+    if (x->filename != ps_) {
       std::string full = std::string(x->filepath->s_name) + "/" + withExtension(x->filename->s_name);
       char found[MAX_FILENAME_CHARS] = "";
       short at = 0;
       bool located = path_frompathname(full.c_str(), &at, found) == 0 && found[0];
       bool ok = located ? fileIsOurs(found, at, x->filepos, x->fileid) : inOwnFolder;
-      if (!ok) x->filename = n.empty;
+      if (!ok) x->filename = ps_;
     }
-    if (x->filename == n.empty && !inOwnFolder) x->filepath = snapshot_snapshotfolder();
+    if (x->filename == ps_ && !inOwnFolder) x->filepath = snapshot_snapshotfolder();
   }
-  if (x->filename == n.empty) {
+  if (x->filename == ps_) {
     x->filename = snapshot_newname(x);
     x->filepos = -1;
-    if (x->filename == n.empty) return -1;
+    if (x->filename == ps_) return -1;
   }
-  if (x->filepath == n.empty) x->filepath = snapshot_snapshotfolder();
+  if (x->filepath == ps_) x->filepath = snapshot_snapshotfolder();
   std::string file = withExtension(x->filename->s_name);
   x->filename = gensym(file.c_str());
   std::string full = std::string(x->filepath->s_name) + "/" + file;
@@ -555,29 +516,28 @@ t_zel_err snapshotwriter_writefilesnapshot(t_snapshotwriter *x) {
 
 // ---- snapshot dictionaries ----
 
-t_symbol *snapshot_getname(t_dictionary *d) { return symOr(d, names().name, names().empty); }
-t_symbol *snapshot_getorigin(t_dictionary *d) { return symOr(d, names().origin, names().empty); }
-t_symbol *snapshot_gettype(t_dictionary *d) { return symOr(d, names().type, names().empty); }
-t_symbol *snapshot_getsubtype(t_dictionary *d) { return symOr(d, names().subtype, names().empty); }
+t_symbol *snapshot_getname(t_dictionary *d) { return symOr(d, ps_name, ps_); }
+t_symbol *snapshot_getorigin(t_dictionary *d) { return symOr(d, ps_origin, ps_); }
+t_symbol *snapshot_gettype(t_dictionary *d) { return symOr(d, ps_type, ps_); }
+t_symbol *snapshot_getsubtype(t_dictionary *d) { return symOr(d, ps_subtype, ps_); }
 void snapshot_setname(t_dictionary *d, t_symbol *name) {
-  if (d && name) dictionary_appendsym(d, names().name, name);
+  if (d && name) dictionary_appendsym(d, ps_name, name);
 }
-char snapshot_getembed(t_dictionary *d) { return (char)longOr(d, names().embed, 0); }
+char snapshot_getembed(t_dictionary *d) { return (char)longOr(d, ps_embed, 0); }
 
 void snapshot_setembed(t_dictionary *d, long mode) {
   if (!d || !files_writable()) return;
-  const Names &n = names();
   char was = snapshot_getembed(d);
-  if (mode == 0 || mode == 1) dictionary_appendlong(d, n.embed, mode == 0 ? 1 : 0);
+  if (mode == 0 || mode == 1) dictionary_appendlong(d, ps_embed, mode == 0 ? 1 : 0);
   if (mode == 1 && was) {
     if (t_snapshotwriter *w = snapshotwriter_fromsnapshot(d)) {
       if (snapshotwriter_writefilesnapshot(w) == 0) {
         snapshot_append_fileref(d, w->name, w->filename, w->filepath, w->origin, w->filepos);
-        dictionary_deleteentry(d, n.snapshot);
-        dictionary_deleteentry(d, n.snapshotlist);
+        dictionary_deleteentry(d, ps_snapshot);
+        dictionary_deleteentry(d, ps_snapshotlist);
       } else {
         // Without a file the payload is all there is: it stays embedded.
-        dictionary_appendlong(d, n.embed, 1);
+        dictionary_appendlong(d, ps_embed, 1);
       }
       object_free(w);
     }
@@ -588,26 +548,24 @@ void snapshot_setembed(t_dictionary *d, long mode) {
     snapshotreader_getpayload(r, &payload);
     snapshotreader_getlist(r, &list);
     object_free(r);
-    if (payload) dictionary_appenddictionary(d, n.snapshot, asObject(payload));
-    if (list) dictionary_appenddictionary(d, n.snapshotlist, asObject(list));
+    if (payload) dictionary_appenddictionary(d, ps_snapshot, asObject(payload));
+    if (list) dictionary_appenddictionary(d, ps_snapshotlist, asObject(list));
   }
 }
 
-t_symbol *snapshot_getfileid(t_dictionary *d) {
-  return symOr(subDict(d, names().fileref), names().snapshotfileid, names().empty);
-}
+t_symbol *snapshot_getfileid(t_dictionary *d) { return symOr(subDict(d, ps_fileref), ps_snapshotfileid, ps_); }
 
 void snapshot_getfilepathandname(t_dictionary *d, t_symbol **folder, t_symbol **filename) {
-  t_dictionary *ref = subDict(d, names().fileref);
-  if (folder) *folder = symOr(ref, names().filepath, names().empty);
-  if (filename) *filename = symOr(ref, names().filename, names().empty);
+  t_dictionary *ref = subDict(d, ps_fileref);
+  if (folder) *folder = symOr(ref, ps_filepath, ps_);
+  if (filename) *filename = symOr(ref, ps_filename, ps_);
 }
 
 t_zel_err snapshot_getfilenameandvol(t_dictionary *d, char *filename, short *path) {
   t_symbol *folder = nullptr, *file = nullptr;
   snapshot_getfilepathandname(d, &folder, &file);
   if (filename) *filename = 0;
-  if (file == names().empty) return -1;
+  if (file == ps_) return -1;
   std::string full = *folder->s_name ? std::string(folder->s_name) + "/" + file->s_name : file->s_name;
   char name[MAX_FILENAME_CHARS] = "";
   short p = 0;
@@ -631,7 +589,7 @@ bool snapshot_fileisours(t_dictionary *d) {
   snapshot_getfilepathandname(d, &folder, &file);
   if (filename_form(file->s_name) != file->s_name) return false;
   if (snapshot_getfilenameandvol(d, name, &path) != 0) return false;
-  t_atom_long pos = longOr(subDict(d, names().fileref), names().filepos, -1);
+  t_atom_long pos = longOr(subDict(d, ps_fileref), ps_filepos, -1);
   return fileIsOurs(name, path, pos, snapshot_getfileid(d));
 }
 
@@ -661,15 +619,14 @@ void snapshot_ensurefilesnapshot(t_dictionary *d, t_symbol **filename, t_symbol 
 void snapshot_append_fileref(t_dictionary *d, t_symbol *name, t_symbol *filename, t_symbol *folder, t_symbol *origin,
                              t_atom_long pos) {
   if (!d) return;
-  const Names &n = names();
   t_dictionary *ref = dictionary_new();
   if (!ref) return;
   const char *f = folder ? folder->s_name : "";
-  dictionary_appendsym(ref, n.name, name ? name : n.empty);
-  dictionary_appendsym(ref, n.filename, filename ? filename : n.empty);
-  dictionary_appendstring(ref, n.filepath, conformed(f).c_str());
-  dictionary_appendlong(ref, n.filepos, pos);
-  t_symbol *id = n.empty;
+  dictionary_appendsym(ref, ps_name, name ? name : ps_);
+  dictionary_appendsym(ref, ps_filename, filename ? filename : ps_);
+  dictionary_appendstring(ref, ps_filepath, conformed(f).c_str());
+  dictionary_appendlong(ref, ps_filepos, pos);
+  t_symbol *id = ps_;
   if (short path = folderId(folder))
     id = snapshot_createfileid(filename ? filename->s_name : "", path, origin, pos);
   else if (*f) {
@@ -682,8 +639,8 @@ void snapshot_append_fileref(t_dictionary *d, t_symbol *name, t_symbol *filename
       sysmem_freeptr(digest);
     }
   }
-  dictionary_appendsym(ref, n.snapshotfileid, id);
-  dictionary_appenddictionary(d, n.fileref, asObject(ref));
+  dictionary_appendsym(ref, ps_snapshotfileid, id);
+  dictionary_appenddictionary(d, ps_fileref, asObject(ref));
 }
 
 t_symbol *snapshot_createfileid(const char *filename, short path, t_symbol *origin, t_atom_long pos) {
@@ -693,16 +650,15 @@ t_symbol *snapshot_createfileid(const char *filename, short path, t_symbol *orig
   std::snprintf(number, sizeof number, "%d", (int)pos);
   std::string text = std::string(full) + (origin ? origin->s_name : "") + number;
   char *digest = nullptr;
-  if (md5_hash(text.data(), text.size(), &digest) != 0 || !digest) return names().empty;
+  if (md5_hash(text.data(), text.size(), &digest) != 0 || !digest) return ps_;
   t_symbol *id = gensym(digest);
   sysmem_freeptr(digest);
   return id;
 }
 
 t_symbol *snapshot_snapshotfolder() {
-  static t_symbol *const kind = gensym("zelsnapshot");
   if (t_object *project = zelcore_event_getproject(nullptr)) {
-    short path = (short)(t_ptr_int)object_method(project, gensym("getpathforfilekind"), kind);
+    short path = (short)(t_ptr_int)object_method(project, ps_getpathforfilekind, ps_zelsnapshot);
     std::string text = folderText(path);
     if (path && !text.empty()) return gensym(text.c_str());
   }
@@ -716,15 +672,15 @@ t_symbol *snapshot_snapshotfolder() {
   }
   if (!folder) folder = path_desktopfolder();
   std::string text = folderText(folder);
-  return text.empty() ? names().empty : gensym(text.c_str());
+  return text.empty() ? ps_ : gensym(text.c_str());
 }
 
 t_symbol *snapshot_newname(t_snapshotwriter *x) {
-  if (!x) return names().empty;
-  t_symbol *folder = x->filepath != names().empty ? x->filepath : snapshot_snapshotfolder();
+  if (!x) return ps_;
+  t_symbol *folder = x->filepath != ps_ ? x->filepath : snapshot_snapshotfolder();
   short path = folderId(folder);
   std::string base = filename_form(x->name->s_name);
-  if (!path || base.empty()) return names().empty;
+  if (!path || base.empty()) return ps_;
   std::string candidate = base + kExtension;
   if (!existsIn(path, candidate)) return gensym(candidate.c_str());
   std::string dated = base + "_" + localDate();

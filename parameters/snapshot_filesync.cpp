@@ -14,6 +14,7 @@
 #include "zel/dictionary_access.h"
 #include "zel/fileusage.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/interface.h"
 #include "zel/jwind.h"
 #include "zel/object_method.h"
@@ -34,7 +35,7 @@ struct SearchData {
 
 SearchData searchData(SnapshotList *x) {
   SearchData s;
-  object_method(x->owner, gensym("getsearchdata"), &s.name, &s.origin, &s.type, &s.subtype);
+  object_method(x->owner, ps_getsearchdata, &s.name, &s.origin, &s.type, &s.subtype);
   return s;
 }
 
@@ -53,9 +54,8 @@ t_symbol *tableValue(SnapshotList *x, t_symbol *id, bool *present) {
 }
 
 void addFileSnapshot(SnapshotList *x, t_symbol *filename, t_symbol *folder, t_atom_long pos, t_dictionary *meta) {
-  const Names &n = names();
   t_symbol *id = nullptr;
-  if (!meta || dictionary_getsym(meta, n.snapshotfileid, &id) != KERR_NONE || !id || id == n.empty) return;
+  if (!meta || dictionary_getsym(meta, ps_snapshotfileid, &id) != KERR_NONE || !id || id == ps_) return;
   t_symbol *name = snapshot_getname(meta);
   bool present = false;
   tableValue(x, id, &present);
@@ -77,15 +77,15 @@ void addFileSnapshot(SnapshotList *x, t_symbol *filename, t_symbol *folder, t_at
 void mergeResults(SnapshotList *x, t_dictionary *result) {
   long count = 0;
   t_atom *results = nullptr;
-  if (dictionary_getatoms(result, gensym("results"), &count, &results) != KERR_NONE) return;
+  if (dictionary_getatoms(result, ps_results, &count, &results) != KERR_NONE) return;
   for (long i = 0; i < count; ++i) {
     if (results[i].a_type != atomtype_obj) continue;
     auto *r = reinterpret_cast<t_dictionary *>(results[i].a_w.w_obj);
     t_symbol *status = nullptr, *meta = nullptr, *file = nullptr, *path = nullptr;
-    if (dictionary_getsym(r, gensym("_status"), &status) == KERR_NONE && status && *status->s_name) continue;
-    if (dictionary_getsym(r, gensym("_meta"), &meta) != KERR_NONE || !meta) continue;
-    dictionary_getsym(r, gensym("_filename"), &file);
-    dictionary_getsym(r, gensym("_path"), &path);
+    if (dictionary_getsym(r, ps__status, &status) == KERR_NONE && status && *status->s_name) continue;
+    if (dictionary_getsym(r, ps__meta, &meta) != KERR_NONE || !meta) continue;
+    dictionary_getsym(r, ps__filename, &file);
+    dictionary_getsym(r, ps__path, &path);
     t_dictionary *m = dictionary_new();
     if (!m || dictionary_deserializeblob(m, (long)std::strlen(meta->s_name), meta->s_name) != KERR_NONE) {
       freeDict(m);
@@ -93,8 +93,8 @@ void mergeResults(SnapshotList *x, t_dictionary *result) {
     }
     long n = 0;
     t_atom *entries = nullptr;
-    if (dictionary_entryisatomarray(m, names().snapshotlist) &&
-        dictionary_getatoms(m, names().snapshotlist, &n, &entries) == KERR_NONE) {
+    if (dictionary_entryisatomarray(m, ps_snapshotlist) &&
+        dictionary_getatoms(m, ps_snapshotlist, &n, &entries) == KERR_NONE) {
       for (long j = 0; j < n; ++j)
         if (entries[j].a_type == atomtype_obj)
           addFileSnapshot(x, file, path, j, reinterpret_cast<t_dictionary *>(entries[j].a_w.w_obj));
@@ -106,19 +106,18 @@ void mergeResults(SnapshotList *x, t_dictionary *result) {
 }
 
 void cleanUp(SnapshotList *x) {
-  const Names &n = names();
   SearchData search = searchData(x);
   for (long i = 0; i < container_count(x);) {
     t_dictionary *s = snapshot_at(x, i);
     t_symbol *id = snapshot_getfileid(s);
-    if (!s || id == n.empty) {
+    if (!s || id == ps_) {
       ++i;
       continue;
     }
     bool present = false;
     t_symbol *v = tableValue(x, id, &present);
     bool embedded = snapshot_getembed(s);
-    if (v == n.duplicate) {
+    if (v == ps_hashDUPLICATEXXDETECTOR) {
       if (!embedded) {
         delete_container(x, i);
         continue;
@@ -129,7 +128,7 @@ void cleanUp(SnapshotList *x) {
       delete_container(x, i);
       continue;
     }
-    hashtab_storeflags(x->fileids, id, reinterpret_cast<t_object *>(n.duplicate), 2);
+    hashtab_storeflags(x->fileids, id, reinterpret_cast<t_object *>(ps_hashDUPLICATEXXDETECTOR), 2);
     ++i;
   }
   long count = 0;
@@ -174,7 +173,7 @@ void refresh_files(SnapshotList *x) {
   if (!patterns.empty()) {
     t_dictionary *query = dictionary_new(), *result = dictionary_new();
     if (query && result) {
-      dictionary_appendatoms(query, gensym("_meta"), (long)patterns.size(), patterns.data());
+      dictionary_appendatoms(query, ps__meta, (long)patterns.size(), patterns.data());
       if (interface_zeldb_search(reinterpret_cast<t_object *>(query), reinterpret_cast<t_object *>(result)) == 0)
         mergeResults(x, result);
     }
@@ -190,10 +189,10 @@ void refresh_files(SnapshotList *x) {
 
 void listener_notify(SnapshotList *x, t_symbol *msg) {
   if (!x || !msg) return;
-  if (msg == gensym("free")) {
+  if (msg == ps_free) {
     if (x->listener) object_detach_byptr(x, x->listener);
     x->listener = nullptr;
-  } else if (msg == gensym("update")) {
+  } else if (msg == ps_update) {
     defer_low(x, asMethod(startClock), nullptr, 0, nullptr);
   }
 }
@@ -254,7 +253,7 @@ void snapshotlist_rewriteorigin(t_object *list, t_symbol *origin) {
     object_free(w);
     t_dictionary *c = new_container(built);
     t_symbol *id = nullptr;
-    dictionary_getsym(container_at(x, i), names().ID, &id);
+    dictionary_getsym(container_at(x, i), ps_ID, &id);
     replace_container_at(x, position_of(x, id), c);
     freeDict(c);
     changed = true;

@@ -48,14 +48,6 @@ struct _snapshotwriter {
 
 namespace zel::snapshots {
 
-// Names used throughout, interned once.
-struct Names {
-  t_symbol *filetype, *version, *minorversion, *name, *origin, *type, *subtype, *embed, *snapshot, *snapshotlist,
-      *fileref, *filename, *filepath, *filepos, *snapshotfileid, *TRVSnapshot, *Undefined, *list, *entries,
-      *current_snapshot, *momentary_snapshot, *ID, *autosave, *snapshotvalid, *empty, *duplicate;
-};
-const Names &names();
-
 // The extension of snapshot files and their type.
 constexpr const char *kExtension = ".zelsnap";
 

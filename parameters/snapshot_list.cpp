@@ -17,6 +17,7 @@
 #include "zel/defer.h"
 #include "zel/eventcontext.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/interface.h"
 #include "zel/jpatcher.h"
 #include "zel/obex.h"
@@ -33,23 +34,19 @@ namespace {
 
 t_class *g_listclass = nullptr;
 
-t_symbol *sym(const char *s) { return gensym(s); }
 t_object *asObject(t_dictionary *d) { return reinterpret_cast<t_object *>(d); }
 void freeDict(t_dictionary *d) {
   if (d) object_free(d);
 }
-t_symbol *storeKey() {
-  static t_symbol *const k = sym("snapshotlist");
-  return k;
-}
+t_symbol *storeKey() { return ps_snapshotlist; }
 
 bool inRange(SnapshotList *x, t_atom_long index) { return index >= 0 && index < container_count(x); }
 
 // ---- the owner's side ----
 
-bool canSnapshot(SnapshotList *x) { return object_method(x->owner, sym("cansnapshot")) != nullptr; }
+bool canSnapshot(SnapshotList *x) { return object_method(x->owner, ps_cansnapshot) != nullptr; }
 
-void setValid(SnapshotList *x, long on) { object_attr_setlong(x->owner, names().snapshotvalid, on); }
+void setValid(SnapshotList *x, long on) { object_attr_setlong(x->owner, ps_snapshotvalid, on); }
 
 bool fromSidebar(SnapshotList *x) {
   for (t_eventcontext *c = eventcontext_get(); c; c = c->ec_previous)
@@ -59,9 +56,9 @@ bool fromSidebar(SnapshotList *x) {
 }
 
 t_object *patcherOf(SnapshotList *x) {
-  if (object_classname(x->owner) == sym("jpatcher")) return x->owner;
+  if (object_classname(x->owner) == ps_jpatcher) return x->owner;
   t_object *p = nullptr;
-  object_obex_lookup(x->owner, sym("#P"), &p);
+  object_obex_lookup(x->owner, ps_pound_P, &p);
   return p;
 }
 
@@ -76,18 +73,18 @@ void devalidateParent(SnapshotList *x) {
   if (x->restoring || !object_parameter_is_parameter(x->owner)) return;
   t_object *p = patcherOf(x);
   if (!p || p == x->owner) return;
-  if (t_object *holder = jpatcher_get_hubholder(p)) object_method(holder, sym("devalidatesnapshot"));
+  if (t_object *holder = jpatcher_get_hubholder(p)) object_method(holder, ps_devalidatesnapshot);
 }
 
 t_symbol *idOf(t_dictionary *container) {
   t_symbol *id = nullptr;
-  if (container && dictionary_getsym(container, names().ID, &id) == KERR_NONE && id) return id;
-  return names().empty;
+  if (container && dictionary_getsym(container, ps_ID, &id) == KERR_NONE && id) return id;
+  return ps_;
 }
 
 void registerId(SnapshotList *x, t_dictionary *snapshot) {
   t_symbol *id = snapshot_getfileid(snapshot);
-  if (id != names().empty) hashtab_storeflags(x->fileids, id, nullptr, 2);
+  if (id != ps_) hashtab_storeflags(x->fileids, id, nullptr, 2);
 }
 
 // A clone of the container with its file id known and "embed" in normal form.
@@ -95,10 +92,10 @@ t_dictionary *adopted(SnapshotList *x, t_dictionary *container) {
   t_dictionary *c = container ? dictionary_clone(container) : nullptr;
   if (!c) return nullptr;
   t_object *snap = nullptr;
-  if (dictionary_getdictionary(c, names().snapshot, &snap) == KERR_NONE && snap) {
+  if (dictionary_getdictionary(c, ps_snapshot, &snap) == KERR_NONE && snap) {
     auto *d = reinterpret_cast<t_dictionary *>(snap);
     registerId(x, d);
-    if (files_writable()) dictionary_appendlong(d, names().embed, snapshot_getembed(d) ? 1 : 0);
+    if (files_writable()) dictionary_appendlong(d, ps_embed, snapshot_getembed(d) ? 1 : 0);
   }
   return c;
 }
@@ -114,44 +111,41 @@ t_dictionary *payloadAt(SnapshotList *x, t_atom_long index) {
   return payload;
 }
 
-void applyPayload(SnapshotList *x, t_dictionary *payload) {
-  object_method(x->owner, sym("applysnapshotpayload"), payload);
-}
+void applyPayload(SnapshotList *x, t_dictionary *payload) { object_method(x->owner, ps_applysnapshotpayload, payload); }
 
 // ---- taking snapshots ----
 
 void take(SnapshotList *x, t_atom_long index, t_symbol *name, bool replace, char embed, t_symbol *filepath) {
-  const Names &n = names();
-  t_symbol *folder = n.empty, *file = n.empty;
+  t_symbol *folder = ps_, *file = ps_;
   if (filepath && *filepath->s_name) {
     std::string p = filepath->s_name;
     size_t slash = p.rfind('/');
     if (slash == std::string::npos) {
       file = filepath;
     } else {
-      folder = sym(p.substr(0, slash).c_str());
-      file = sym(p.substr(slash + 1).c_str());
+      folder = gensym(p.substr(0, slash).c_str());
+      file = gensym(p.substr(slash + 1).c_str());
     }
   } else {
     filepath = nullptr;
   }
   if (!canSnapshot(x)) return;
-  if (!name || name == n.empty) {
-    if (file != n.empty) {
+  if (!name || name == ps_) {
+    if (file != ps_) {
       std::string stem = file->s_name;
       size_t dot = stem.rfind('.');
       if (dot != std::string::npos && dot > 0) stem.resize(dot);
-      name = sym(stem.c_str());
+      name = gensym(stem.c_str());
     } else if (t_dictionary *s = snapshot_at(x, index)) {
       name = snapshot_getname(s);
     } else {
-      name = static_cast<t_symbol *>(object_method(x->owner, sym("snapshotname")));
+      name = static_cast<t_symbol *>(object_method(x->owner, ps_snapshotname));
     }
   }
-  if (!name) name = n.empty;
+  if (!name) name = ps_;
   t_symbol *type = nullptr, *subtype = nullptr, *origin = nullptr;
   t_dictionary *payload = nullptr;
-  object_method(x->owner, sym("createsnapshotpayload"), &type, &subtype, &origin, &payload);
+  object_method(x->owner, ps_createsnapshotpayload, &type, &subtype, &origin, &payload);
   t_snapshotwriter *w =
       snapshotwriter_new(name, origin, type ? type->s_name : nullptr, subtype ? subtype->s_name : nullptr, embed, 0);
   if (!w) {
@@ -226,25 +220,24 @@ void parseTake(short ac, t_atom *av, t_symbol **path, t_atom_long *index, bool *
 // ---- reading into the list ----
 
 t_atom_long parseReader(SnapshotList *x, t_snapshotreader *r, t_atom_long index, t_dictionary **momentary) {
-  const Names &n = names();
   if (momentary) *momentary = nullptr;
   if (snapshotreader_haslist(r)) {
     linklist_clear(x->containers);
     long count = 0;
     t_atom *entries = nullptr;
-    if (dictionary_getatoms(r->list, n.entries, &count, &entries) == KERR_NONE) {
+    if (dictionary_getatoms(r->list, ps_entries, &count, &entries) == KERR_NONE) {
       for (long i = 0; i < count; ++i) {
-        if (entries[i].a_type != atomtype_obj || object_classname(entries[i].a_w.w_obj) != sym("dictionary")) continue;
+        if (entries[i].a_type != atomtype_obj || object_classname(entries[i].a_w.w_obj) != ps_dictionary) continue;
         t_dictionary *c = new_container(dictionary_clone(reinterpret_cast<t_dictionary *>(entries[i].a_w.w_obj)));
         append_container(x, c, false);
         freeDict(c);
       }
     }
     t_atom_long current = 0;
-    if (dictionary_getlong(r->list, n.current_snapshot, &current) != KERR_NONE) current = 0;
+    if (dictionary_getlong(r->list, ps_current_snapshot, &current) != KERR_NONE) current = 0;
     if (momentary) {
       t_object *m = nullptr;
-      if (dictionary_getdictionary(r->list, n.momentary_snapshot, &m) == KERR_NONE && m)
+      if (dictionary_getdictionary(r->list, ps_momentary_snapshot, &m) == KERR_NONE && m)
         *momentary = dictionary_clone(reinterpret_cast<t_dictionary *>(m));
     }
     list_notify(x);
@@ -273,7 +266,7 @@ t_atom_long readFromUserpath(SnapshotList *x, t_symbol *path, t_atom_long index,
     return -1;
   }
   t_symbol *id = snapshotreader_getfileid(r);
-  if (index == -1 && id != names().empty) {
+  if (index == -1 && id != ps_) {
     for (long i = 0; i < container_count(x); ++i)
       if (snapshot_getfileid(snapshot_at(x, i)) == id) {
         index = i;
@@ -408,10 +401,10 @@ bool nameTaken(SnapshotList *x, t_symbol *name) {
 // to count from (1 when it is too large to count from).
 bool trailingNumber(const char *text, size_t *length, long long *start) {
   zel::message::neighbours::zelpcre_initclass();
-  auto *re = static_cast<t_object *>(object_new(gensym("nobox"), gensym("zelpcre"), (void *)"\\[(\\d.*)\\]$", nullptr));
+  auto *re = static_cast<t_object *>(object_new(ps_nobox, ps_zelpcre, (void *)"\\[(\\d.*)\\]$", nullptr));
   if (!re) return false;
   t_atomarray *result = nullptr;
-  object_method(re, gensym("execute"), text, &result, nullptr);
+  object_method(re, ps_execute, text, &result, nullptr);
   bool found = false;
   long n = 0;
   t_atom *all = nullptr;
@@ -446,18 +439,18 @@ bool trailingNumber(const char *text, size_t *length, long long *start) {
 t_symbol *proposeName(SnapshotList *x, t_atom_long index) {
   t_symbol *base = nullptr;
   if (index < 0) {
-    base = static_cast<t_symbol *>(object_method(x->owner, sym("snapshotname")));
+    base = static_cast<t_symbol *>(object_method(x->owner, ps_snapshotname));
     if (base && !nameTaken(x, base)) return base;
   } else if (t_dictionary *s = snapshot_at(x, index)) {
     base = snapshot_getname(s);
   }
-  if (!base || !*base->s_name) return names().empty;
+  if (!base || !*base->s_name) return ps_;
   std::string stem = base->s_name;
   long long start = 1;
   size_t length = 0;
   if (trailingNumber(stem.c_str(), &length, &start)) stem.resize(stem.size() - length);
   for (long long k = start;; ++k) {
-    t_symbol *candidate = sym((stem + "[" + std::to_string(k) + "]").c_str());
+    t_symbol *candidate = gensym((stem + "[" + std::to_string(k) + "]").c_str());
     if (!nameTaken(x, candidate)) return candidate;
   }
 }
@@ -647,7 +640,7 @@ t_object *listMethod(t_object *owner) { return reinterpret_cast<t_object *>(list
 
 t_symbol *proposeMethod(t_object *owner, t_atom_long index) {
   SnapshotList *x = list_of(owner);
-  return x ? proposeName(x, index) : names().empty;
+  return x ? proposeName(x, index) : ps_;
 }
 
 void updateFilesMethod(t_object *owner) {
@@ -673,12 +666,12 @@ t_atom_long serializeMethod(t_object *owner, t_dictionary **out) {
       return KERR_GENERIC;
     }
     t_dictionary *e = dictionary_new();
-    dictionary_appendsym(e, names().name, snapshot_getname(snapshot_at(x, i)));
-    dictionary_appenddictionary(e, sym("payload"), asObject(payload));
+    dictionary_appendsym(e, ps_name, snapshot_getname(snapshot_at(x, i)));
+    dictionary_appenddictionary(e, ps_payload, asObject(payload));
     atom_setobj(&entries[i], e);
   }
   t_dictionary *d = dictionary_new();
-  dictionary_appendatoms(d, sym("snapshots"), count, entries.data());
+  dictionary_appendatoms(d, ps_snapshots, count, entries.data());
   *out = d;
   return KERR_NONE;
 }
@@ -724,21 +717,21 @@ bool adopted(t_object *owner, t_object *attr) {
 }
 
 void addAttributes(t_object *owner) {
-  t_object *autosave = attribute_new("autosave", gensym("char"), 0, asMethod(autosaveGet), asMethod(autosaveSet));
+  t_object *autosave = attribute_new("autosave", ps_char, 0, asMethod(autosaveGet), asMethod(autosaveSet));
   if (adopted(owner, autosave)) {
-    object_attr_addattr_parse(owner, "autosave", "snapshot", gensym("long"), 0, "1");
-    object_attr_addattr_parse(owner, "autosave", "category", gensym("symbol"), 0, "Snapshot");
-    object_attr_addattr_parse(owner, "autosave", "style", gensym("symbol"), 0, "onoff");
-    object_attr_addattr_parse(owner, "autosave", "label", gensym("symbol"), 0, "\"Autosave snapshot\"");
-    object_attr_addattr_parse(owner, "autosave", "documented", gensym("long"), 0, "1");
-    object_attr_addattr_parse(owner, "autosave", "default", gensym("symbol"), 0, "1");
-    object_attr_addattr_parse(owner, "autosave", "save", gensym("long"), 0, "1");
+    object_attr_addattr_parse(owner, "autosave", "snapshot", ps_long, 0, "1");
+    object_attr_addattr_parse(owner, "autosave", "category", ps_symbol, 0, "Snapshot");
+    object_attr_addattr_parse(owner, "autosave", "style", ps_symbol, 0, "onoff");
+    object_attr_addattr_parse(owner, "autosave", "label", ps_symbol, 0, "\"Autosave snapshot\"");
+    object_attr_addattr_parse(owner, "autosave", "documented", ps_long, 0, "1");
+    object_attr_addattr_parse(owner, "autosave", "default", ps_symbol, 0, "1");
+    object_attr_addattr_parse(owner, "autosave", "save", ps_long, 0, "1");
   }
-  t_object *valid = attribute_new("snapshotvalid", gensym("char"), 0, asMethod(validGet), asMethod(validSet));
+  t_object *valid = attribute_new("snapshotvalid", ps_char, 0, asMethod(validGet), asMethod(validSet));
   if (adopted(owner, valid)) {
-    object_attr_addattr_parse(owner, "snapshotvalid", "snapshot", gensym("long"), 0, "1");
-    object_attr_addattr_parse(owner, "snapshotvalid", "default", gensym("symbol"), 0, "1");
-    object_attr_addattr_parse(owner, "snapshotvalid", "invisible", gensym("long"), 0, "1");
+    object_attr_addattr_parse(owner, "snapshotvalid", "snapshot", ps_long, 0, "1");
+    object_attr_addattr_parse(owner, "snapshotvalid", "default", ps_symbol, 0, "1");
+    object_attr_addattr_parse(owner, "snapshotvalid", "invisible", ps_long, 0, "1");
   }
 }
 
@@ -816,8 +809,7 @@ t_class *listClass() {
   class_addmethod(c, asMethod(positionMethod), "getcontainerposition", atomtype_cant, 0);
   class_addmethod(c, asMethod(notifyMethod), "notify", atomtype_cant, 0);
   class_addmethod(c, asMethod(rewriteMethod), "rewriteorigin", atomtype_cant, 0);
-  class_register(gensym("nobox"), c);
-  names();
+  class_register(ps_nobox, c);
   g_listclass = c;
   return c;
 }
@@ -835,7 +827,7 @@ SnapshotList *listNew(t_object *owner, long count, t_symbol **types) {
   x->uptodate = 0;
   x->types = count > 0 ? static_cast<t_symbol **>(sysmem_newptrclear(count * (long)sizeof(t_symbol *))) : nullptr;
   for (long i = 0; i < count && x->types; ++i)
-    if (types[i] && types[i] != names().list) x->types[x->ntypes++] = types[i];
+    if (types[i] && types[i] != ps_list) x->types[x->ntypes++] = types[i];
   object_obex_storeflags(owner, storeKey(), &x->ob, 0);
   if ((x->listener = interface_zeldb_getlistener())) object_attach_byptr(x, x->listener);
   x->clock = reinterpret_cast<t_object *>(clock_new(x, asMethod(refresh_tick)));
@@ -850,11 +842,11 @@ SnapshotList *listNew(t_object *owner, long count, t_symbol **types) {
 SnapshotList *list_of(t_object *owner) {
   t_object *x = nullptr;
   if (!owner || object_obex_lookup(owner, storeKey(), &x) != KERR_NONE || !x) return nullptr;
-  return object_classname(x) == sym("snapshotlist") ? reinterpret_cast<SnapshotList *>(x) : nullptr;
+  return object_classname(x) == ps_snapshotlist ? reinterpret_cast<SnapshotList *>(x) : nullptr;
 }
 
 void list_notify(SnapshotList *x) {
-  if (x && !x->updating) object_notify(x->owner, sym("snapshotlistchanged"), nullptr);
+  if (x && !x->updating) object_notify(x->owner, ps_snapshotlistchanged, nullptr);
 }
 
 long container_count(SnapshotList *x) { return x && x->containers ? (long)linklist_getsize(x->containers) : 0; }
@@ -867,12 +859,12 @@ t_dictionary *container_at(SnapshotList *x, t_atom_long index) {
 t_dictionary *snapshot_at(SnapshotList *x, t_atom_long index) {
   t_object *s = nullptr;
   t_dictionary *c = container_at(x, index);
-  if (!c || dictionary_getdictionary(c, names().snapshot, &s) != KERR_NONE) return nullptr;
+  if (!c || dictionary_getdictionary(c, ps_snapshot, &s) != KERR_NONE) return nullptr;
   return reinterpret_cast<t_dictionary *>(s);
 }
 
 long position_of(SnapshotList *x, t_symbol *id) {
-  if (!id || id == names().empty) return -1;
+  if (!id || id == ps_) return -1;
   for (long i = 0; i < container_count(x); ++i)
     if (idOf(container_at(x, i)) == id) return i;
   return -1;
@@ -884,8 +876,8 @@ t_dictionary *new_container(t_dictionary *snapshot) {
     freeDict(snapshot);
     return nullptr;
   }
-  dictionary_appendsym(c, names().ID, symbol_unique());
-  if (snapshot) dictionary_appenddictionary(c, names().snapshot, asObject(snapshot));
+  dictionary_appendsym(c, ps_ID, symbol_unique());
+  if (snapshot) dictionary_appenddictionary(c, ps_snapshot, asObject(snapshot));
   return c;
 }
 
@@ -905,7 +897,7 @@ void insert_container(SnapshotList *x, t_dictionary *container, long index, bool
     linklist_insertindex(x->containers, c, index);
   if (ensure) {
     t_object *s = nullptr;
-    if (dictionary_getdictionary(c, names().snapshot, &s) == KERR_NONE && s)
+    if (dictionary_getdictionary(c, ps_snapshot, &s) == KERR_NONE && s)
       snapshot_ensurefilesnapshot(reinterpret_cast<t_dictionary *>(s), nullptr, nullptr);
   }
   list_notify(x);
@@ -930,7 +922,7 @@ void delete_container(SnapshotList *x, long index) {
   if (index < 0 || index >= container_count(x)) return;
   t_dictionary *current = x->current == index ? nullptr : container_at(x, x->current);
   t_symbol *id = snapshot_getfileid(snapshot_at(x, index));
-  if (id != names().empty) hashtab_delete(x->fileids, id);
+  if (id != ps_) hashtab_delete(x->fileids, id);
   linklist_deleteindex(x->containers, index);
   if (current)
     x->current = linklist_objptr2index(x->containers, current);
@@ -955,16 +947,15 @@ t_object *snapshotlist_setup(t_object *owner, t_symbol *, t_symbol *, long count
   addAttributes(owner);
   addMessages(owner);
   if (d) {
-    const Names &n = names();
     t_atom a;
-    if (dictionary_getatom(d, sym("embedsnapshot"), &a) == KERR_NONE)
-      object_attr_setlong(owner, sym("embedsnapshot"), atom_getlong(&a));
+    if (dictionary_getatom(d, ps_embedsnapshot, &a) == KERR_NONE)
+      object_attr_setlong(owner, ps_embedsnapshot, atom_getlong(&a));
     else
       x->autosave = autosave;
     t_atom_long v = 0;
-    x->autosave = dictionary_getlong(d, n.autosave, &v) == KERR_NONE ? (v != 0) : autosave;
+    x->autosave = dictionary_getlong(d, ps_autosave, &v) == KERR_NONE ? (v != 0) : autosave;
     t_object *saved = nullptr;
-    if (dictionary_getdictionary(d, n.snapshot, &saved) == KERR_NONE && saved) {
+    if (dictionary_getdictionary(d, ps_snapshot, &saved) == KERR_NONE && saved) {
       t_snapshotreader *r = snapshotreader_from_dictionary(reinterpret_cast<t_dictionary *>(saved));
       if (r && snapshotreader_fitstype(r, x->ntypes, x->types, 1)) x->current = parseReader(x, r, -1, nullptr);
       if (r) object_free(r);
@@ -974,10 +965,10 @@ t_object *snapshotlist_setup(t_object *owner, t_symbol *, t_symbol *, long count
 }
 
 void snapshotlist_free(t_object *list) {
-  if (!list || object_classname(list) != gensym("snapshotlist")) return;
+  if (!list || object_classname(list) != ps_snapshotlist) return;
   auto *x = reinterpret_cast<SnapshotList *>(list);
   // The owner's store would free it again.
-  if (list_of(x->owner) == x) hashtab_chuckkey(object_obex_get(x->owner), gensym("snapshotlist"));
+  if (list_of(x->owner) == x) hashtab_chuckkey(object_obex_get(x->owner), ps_snapshotlist);
   object_free(list);
 }
 
@@ -1007,8 +998,8 @@ t_zel_err snapshotlist_momentary_snapshot(t_object *list, t_dictionary **out) {
   if (!x || !out || !canSnapshot(x)) return -1;
   t_symbol *type = nullptr, *subtype = nullptr, *origin = nullptr;
   t_dictionary *payload = nullptr;
-  object_method(x->owner, gensym("createsnapshotpayload"), &type, &subtype, &origin, &payload);
-  auto *name = static_cast<t_symbol *>(object_method(x->owner, gensym("snapshotname")));
+  object_method(x->owner, ps_createsnapshotpayload, &type, &subtype, &origin, &payload);
+  auto *name = static_cast<t_symbol *>(object_method(x->owner, ps_snapshotname));
   t_snapshotwriter *w =
       snapshotwriter_new(name, origin, type ? type->s_name : nullptr, subtype ? subtype->s_name : nullptr, 1, 1);
   if (!w) {
@@ -1039,8 +1030,7 @@ t_zel_err snapshotlist_devalidate_snapshot(t_object *list) {
 void snapshotlist_appendtodictionary(t_object *list, t_dictionary *d) {
   auto *x = reinterpret_cast<SnapshotList *>(list);
   if (!x || !d) return;
-  const Names &n = names();
-  dictionary_appendlong(d, n.autosave, x->autosave);
+  dictionary_appendlong(d, ps_autosave, x->autosave);
   if (x->autosave && eventcontext_insideclass(EVENTCONTEXT_CLASS_SAVE)) {
     queue_refresh(x);
     bool has = inRange(x, x->current);
@@ -1056,19 +1046,19 @@ void snapshotlist_appendtodictionary(t_object *list, t_dictionary *d) {
     freeDict(payload);
   }
   t_dictionary *listd = dictionary_new();
-  dictionary_appendlong(listd, n.current_snapshot, inRange(x, x->current) ? x->current : -1);
+  dictionary_appendlong(listd, ps_current_snapshot, inRange(x, x->current) ? x->current : -1);
   std::vector<t_atom> entries(count);
   for (long i = 0; i < count; ++i) {
     t_dictionary *s = snapshot_at(x, i);
     atom_setobj(&entries[i], s ? dictionary_clone(s) : dictionary_new());
   }
-  dictionary_appendatoms(listd, n.entries, count, entries.data());
+  dictionary_appendatoms(listd, ps_entries, count, entries.data());
   snapshotwriter_addlist(w, listd);
   freeDict(listd);
   t_dictionary *built = nullptr;
   snapshotwriter_buildtodictionary(w, &built);
   object_free(w);
-  if (built) dictionary_appenddictionary(d, n.snapshot, asObject(built));
+  if (built) dictionary_appenddictionary(d, ps_snapshot, asObject(built));
 }
 
 t_zel_err snapshotlist_getvalueof(t_object *list, long *ac, t_atom **av) {
@@ -1096,7 +1086,7 @@ t_zel_err snapshotlist_getvalueof(t_object *list, long *ac, t_atom **av) {
 t_zel_err snapshotlist_setvalueof(t_object *list, long ac, t_atom *av) {
   auto *x = reinterpret_cast<SnapshotList *>(list);
   if (!x || ac < 1 || !av || av[0].a_type != atomtype_obj || !av[0].a_w.w_obj ||
-      object_classname(av[0].a_w.w_obj) != gensym("dictionary"))
+      object_classname(av[0].a_w.w_obj) != ps_dictionary)
     return KERR_NONE;
   auto *d = reinterpret_cast<t_dictionary *>(av[0].a_w.w_obj);
   applySnapshot(x, d);

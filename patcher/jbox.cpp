@@ -92,8 +92,8 @@ long long g_bytes = 0;
 void publishCounts(t_object *box, long sign) {
   if (!zeldebug_isenabled()) return;
   g_bytes += sign * (long long)object_class(box)->instance_size;
-  zeldebug_setformat(gensym("jbox_instances"), "x", (long long)g_instances);
-  zeldebug_setformat(gensym("jbox_bytecount"), "x", g_bytes);
+  zeldebug_setformat(ps_jbox_instances, "x", (long long)g_instances);
+  zeldebug_setformat(ps_jbox_bytecount, "x", g_bytes);
 }
 
 t_object *argObject(long argc, t_atom *argv, long i) {

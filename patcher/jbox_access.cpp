@@ -42,8 +42,6 @@ t_zel_err setValues(t_object *x, t_symbol *name, long n, const double *v) {
   return object_attr_setvalueof(x, name, n, atoms);
 }
 
-t_symbol *sym(const char *text) { return gensym(text); }
-
 }  // namespace
 
 extern "C" {
@@ -135,14 +133,14 @@ t_symbol *jbox_get_id(t_object *box) {
 // ---- the rest of the family: one attribute each, by the same rule ----
 namespace {
 
-char getChar(t_object *x, const char *name) { return x ? object_attr_getchar(x, sym(name)) : 0; }
+char getChar(t_object *x, const char *name) { return x ? object_attr_getchar(x, gensym(name)) : 0; }
 t_zel_err setChar(t_object *x, const char *name, char v) {
-  return x ? object_attr_setchar(x, sym(name), v) : KERR_GENERIC;
+  return x ? object_attr_setchar(x, gensym(name), v) : KERR_GENERIC;
 }
 
 t_zel_err getTwo(t_object *x, const char *name, double *a, double *b) {
   double v[2];
-  t_zel_err err = getValues(x, sym(name), 2, v);
+  t_zel_err err = getValues(x, gensym(name), 2, v);
   if (err != KERR_NONE) return KERR_GENERIC;
   if (a) *a = v[0];
   if (b) *b = v[1];
@@ -152,7 +150,7 @@ t_zel_err getTwo(t_object *x, const char *name, double *a, double *b) {
 t_zel_err setTwo(t_object *x, const char *name, const t_pt *p) {
   if (!p) return KERR_GENERIC;
   const double v[2] = {p->x, p->y};
-  return setValues(x, sym(name), 2, v);
+  return setValues(x, gensym(name), 2, v);
 }
 
 }  // namespace
@@ -162,7 +160,7 @@ namespace zel::patcher {
 t_zel_err getColourAttr(t_object *x, const char *name, t_jrgba *out) {
   double v[4];
   if (!out) return KERR_GENERIC;
-  t_zel_err err = getValues(x, sym(name), 4, v);
+  t_zel_err err = getValues(x, gensym(name), 4, v);
   if (err == KERR_NONE) *out = t_jrgba{v[0], v[1], v[2], v[3]};
   return err;
 }
@@ -170,7 +168,7 @@ t_zel_err getColourAttr(t_object *x, const char *name, t_jrgba *out) {
 t_zel_err setColourAttr(t_object *x, const char *name, const t_jrgba *c) {
   if (!x || !c) return KERR_GENERIC;
   const double v[4] = {c->red, c->green, c->blue, c->alpha};
-  return setValues(x, sym(name), 4, v);
+  return setValues(x, gensym(name), 4, v);
 }
 
 }  // namespace zel::patcher

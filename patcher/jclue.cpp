@@ -65,8 +65,6 @@ bool g_prefsdefined = false;
 constexpr double kMinSide = 50;
 constexpr double kHeadHeight = 18;
 
-t_symbol *sym(const char *text) { return gensym(text); }
-
 t_object *app() { return ps_zel->s_thing; }
 
 void setColour(t_object *x, t_symbol *name, const t_jrgba &c) {
@@ -96,18 +94,18 @@ t_symbol *translated(t_symbol *s) {
 
 void readClass(t_dictionary *entry) {
   t_symbol *cls = nullptr;
-  if (dictionary_getsym(entry, sym("class"), &cls) != KERR_NONE || !cls) return;
+  if (dictionary_getsym(entry, ps_class, &cls) != KERR_NONE || !cls) return;
   long n = 0;
   t_atom *elements = nullptr;
-  if (dictionary_getatoms(entry, sym("elements"), &n, &elements) != KERR_NONE) return;
+  if (dictionary_getatoms(entry, ps_elements, &n, &elements) != KERR_NONE) return;
   auto &table = g_table[cls];
   for (long i = 0; i < n; ++i) {
     t_dictionary *e = asDictionary(elements + i);
     t_symbol *id = nullptr;
-    if (!e || dictionary_getsym(e, sym("id"), &id) != KERR_NONE || !id) continue;
+    if (!e || dictionary_getsym(e, ps_id, &id) != KERR_NONE || !id) continue;
     t_symbol *head = ps_, *text = ps_;
-    dictionary_getsym(e, sym("head"), &head);
-    dictionary_getsym(e, sym("text"), &text);
+    dictionary_getsym(e, ps_head, &head);
+    dictionary_getsym(e, ps_text, &text);
     if (!head) head = ps_;
     if (!text) text = ps_;
     // An empty headline stays empty: the translation table is not asked.
@@ -123,7 +121,7 @@ void readClues() {
   if (dictionary_read("zelclues.json", folder, &d) != KERR_NONE || !d) return;
   long n = 0;
   t_atom *entries = nullptr;
-  if (dictionary_getatoms(d, sym("clues"), &n, &entries) == KERR_NONE)
+  if (dictionary_getatoms(d, ps_clues, &n, &entries) == KERR_NONE)
     for (long i = 0; i < n; ++i)
       if (t_dictionary *entry = asDictionary(entries + i)) readClass(entry);
   freeobject(reinterpret_cast<t_object *>(d));
@@ -139,8 +137,8 @@ t_symbol *boxText(t_object *box) {
 void setBoxText(t_object *box, const std::string &text) {
   if (!box) return;
   t_atom a;
-  atom_setsym(&a, sym(text.c_str()));
-  object_method_typed(box, sym("set"), 1, &a, nullptr);
+  atom_setsym(&a, gensym(text.c_str()));
+  object_method_typed(box, ps_set, 1, &a, nullptr);
 }
 
 void setRect(t_object *box, double x, double y, double w, double h) {
@@ -182,7 +180,7 @@ void show(Clue *x) {
   setColour(x->patcher, ps_bgcolor, x->usertext ? g_user : g_system);
   setBoxText(x->headbox, g_head);
   setBoxText(x->textbox, g_text);
-  object_notify(x, ps_attr_modified, object_attr_get(x, sym("headline")));
+  object_notify(x, ps_attr_modified, object_attr_get(x, ps_headline));
   object_notify(x, ps_attr_modified, object_attr_get(x, ps_text));
   if (x->view) layout(x);
 }
@@ -293,14 +291,14 @@ void appendFloats(t_dictionary *d, const char *key, std::initializer_list<double
   t_atom a[4];
   long n = 0;
   for (double v : values) atom_setfloat(a + n++, v);
-  dictionary_appendatoms(d, sym(key), n, a);
+  dictionary_appendatoms(d, gensym(key), n, a);
 }
 
 void sendWords(t_object *x, const char *message, std::initializer_list<const char *> words) {
   t_atom a[4];
   long n = 0;
-  for (const char *w : words) atom_setsym(a + n++, sym(w));
-  object_method_typed(x, sym(message), n, a, nullptr);
+  for (const char *w : words) atom_setsym(a + n++, gensym(w));
+  object_method_typed(x, gensym(message), n, a, nullptr);
 }
 
 void quitTask() { jclue_shutdown(); }
@@ -331,9 +329,9 @@ void jclue_initclass(void) {
   readClues();
   jclue_definepreferences();
   t_jrgba on{}, off{};
-  if (jcolor_getcolor(sym("clue_system_background"), &on, &off) == KERR_NONE) g_system = on;
-  if (jcolor_getcolor(sym("clue_user_background"), &on, &off) == KERR_NONE) g_user = on;
-  if (jcolor_getcolor(sym("clue_text"), &on, &off) == KERR_NONE) g_textcolor = on;
+  if (jcolor_getcolor(ps_clue_system_background, &on, &off) == KERR_NONE) g_system = on;
+  if (jcolor_getcolor(ps_clue_user_background, &on, &off) == KERR_NONE) g_user = on;
+  if (jcolor_getcolor(ps_clue_text, &on, &off) == KERR_NONE) g_textcolor = on;
   quittask_install(asMethod(quitTask), nullptr);
 }
 
@@ -367,7 +365,7 @@ t_object *jclue_new(void) {
   t_object *p = x->patcher;
   object_attr_setlong(p, ps_locked, 1);
   object_attr_setlong(p, ps_enablehscroll, 0);
-  object_attr_setlong(p, sym("enablevscroll"), 0);
+  object_attr_setlong(p, ps_enablevscroll, 0);
   if (object_attach_byptr(x, p) != KERR_NONE) {
     object_register(ps_nobox, symbol_unique(), p);
     object_attach_byptr(x, p);
@@ -396,9 +394,9 @@ void jclue_show(void) {
   if (t_object *view = jpatcher_get_firstview(x->patcher)) {
     // The patcher keeps no window messages from before it had a view: the
     // window is made floating here.
-    if (zgetfn(view, sym("getwind")))
-      if (auto *wind = static_cast<t_object *>(object_method(view, sym("getwind"))))
-        object_attr_setlong(wind, sym("floating"), 1);
+    if (zgetfn(view, ps_getwind))
+      if (auto *wind = static_cast<t_object *>(object_method(view, ps_getwind)))
+        object_attr_setlong(wind, ps_floating, 1);
     object_attr_setobj(view, ps_owner, &x->ob);
     object_attr_setlong(view, ps_listwindow, 0);
   }

@@ -51,8 +51,8 @@ long long g_bytes = 0;
 void publishCounts(long sign) {
   if (!zeldebug_isenabled()) return;
   g_bytes += sign * (long long)sizeof(Patcher);
-  zeldebug_setformat(gensym("jpatcher_instances"), "x", (long long)g_instances);
-  zeldebug_setformat(gensym("jpatcher_bytecount"), "x", g_bytes);
+  zeldebug_setformat(ps_jpatcher_instances, "x", (long long)g_instances);
+  zeldebug_setformat(ps_jpatcher_bytecount, "x", g_bytes);
 }
 // Global patcher names and patcher ids; both hold references.
 t_hashtab *g_names = nullptr;

@@ -20,8 +20,6 @@
 
 namespace {
 
-t_symbol *sym(const char *text) { return gensym(text); }
-
 t_object *ownDefaults(t_object *patcher) {
   t_object *own = nullptr;
   object_obex_lookup(patcher, ps_defaults, &own);

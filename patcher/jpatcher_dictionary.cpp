@@ -53,20 +53,20 @@ void newId(Patcher *x) {
 // Applies a key as the attribute of that name (the class prototype's value
 // when the dictionary lacks it); a patcher without the attribute ignores it.
 void apply(Patcher *x, t_dictionary *d, const char *key, const char *attribute = nullptr) {
-  t_symbol *attr = sym(attribute ? attribute : key);
+  t_symbol *attr = gensym(attribute ? attribute : key);
   if (!object_attr_get(&x->ob, attr)) return;
-  dictionary_getattribute(d, sym(key), attr, &x->ob);
+  dictionary_getattribute(d, gensym(key), attr, &x->ob);
 }
 
 t_atom_long dictLong(t_dictionary *d, const char *key, t_atom_long otherwise = 0) {
   t_atom_long v = otherwise;
-  if (d && dictionary_getlong(d, sym(key), &v) != KERR_NONE) v = otherwise;
+  if (d && dictionary_getlong(d, gensym(key), &v) != KERR_NONE) v = otherwise;
   return v;
 }
 
 t_symbol *dictSym(t_dictionary *d, const char *key) {
   t_symbol *s = nullptr;
-  return d && dictionary_getsym(d, sym(key), &s) == KERR_NONE ? s : nullptr;
+  return d && dictionary_getsym(d, gensym(key), &s) == KERR_NONE ? s : nullptr;
 }
 
 void addArguments(Patcher *x, t_dictionary *d) {
@@ -163,9 +163,9 @@ void readSnippetInfo(Patcher *x, t_dictionary *d) {
 // The application object's "Import Patches Using Default Values"; off
 // without the application.
 bool imprintSetsDefaults() {
-  static t_symbol *const name = gensym("imprint_setdefaults");
   t_object *app = ps_zel->s_thing;
-  return app && !object_isnogood(app) && object_attr_get(app, name) && object_attr_getlong(app, name) != 0;
+  return app && !object_isnogood(app) && object_attr_get(app, ps_imprint_setdefaults) &&
+         object_attr_getlong(app, ps_imprint_setdefaults) != 0;
 }
 
 void imprintDefaults(Patcher *x) {
@@ -237,7 +237,7 @@ void initDefaults(Patcher *x) {
                          {"default_plcolor", &x->default_plcolor},
                          {"default_sigplcolor", &x->default_sigplcolor},
                          {"default_matrixplcolor", &x->default_matrixplcolor}})
-    jpatcher_getdefaultcolor(&x->ob, sym(name), c);
+    jpatcher_getdefaultcolor(&x->ob, gensym(name), c);
   x->cansave = x->collective ? 0 : 1;
   const double rect[4] = {0, 0, 640, 480};
   std::memcpy(x->defrect, rect, sizeof rect);
@@ -433,17 +433,18 @@ void jpatcher_defineattributes(t_object *, t_object *object, t_dictionary *d) {
       {"platform_compatibility", "atom_long", "Platform Compatibility", "enumindex"},
   };
   for (const Row &r : rows) {
-    if (object_attr_get(object, sym(r.name))) continue;
-    t_object *attr = attribute_new(r.name, sym(r.type), 0, zel::asMethod(jpatcher_zelfortrelo_attribute_getter), zel::asMethod(jpatcher_zelfortrelo_attribute_setter));
+    if (object_attr_get(object, gensym(r.name))) continue;
+    t_object *attr = attribute_new(r.name, gensym(r.type), 0, zel::asMethod(jpatcher_zelfortrelo_attribute_getter),
+                                   zel::asMethod(jpatcher_zelfortrelo_attribute_setter));
     if (!attr) continue;
     if (object_addattr(object, attr) != KERR_NONE) {
       freeobject(attr);
       continue;
     }
-    object_attr_addattr_format(object, r.name, "label", ps_symbol, 0, "s", sym(r.label));
-    object_attr_addattr_format(object, r.name, "category", ps_symbol, 0, "s", sym("Zel for Trelo"));
+    object_attr_addattr_format(object, r.name, "label", ps_symbol, 0, "s", gensym(r.label));
+    object_attr_addattr_format(object, r.name, "category", ps_symbol, 0, "s", gensym("Zel for Trelo"));
     object_attr_addattr_parse(object, r.name, "save", ps_long, 0, "1");
-    if (r.style) object_attr_addattr_format(object, r.name, "style", ps_symbol, 0, "s", sym(r.style));
+    if (r.style) object_attr_addattr_format(object, r.name, "style", ps_symbol, 0, "s", gensym(r.style));
   }
   object_attr_addattr_parse(object, "platform_compatibility", "enumvals", ps_atom, 0,
                             "All \"Mac Only\" \"Windows Only\"");

@@ -93,7 +93,7 @@ std::string firstColumnName(const Entry &e) {
 }
 
 const char *kindLabel(t_object *o) {
-  if (zgetfn(o, gensym("dsp64"))) return "Tov64 Object   ";
+  if (zgetfn(o, ps_dsp64)) return "Tov64 Object   ";
   if (zgetfn(o, ps_dsp)) return "Tov32 Object   ";
   return "Zel Object     ";
 }
@@ -218,8 +218,8 @@ long updateBoxPath(Box *b, void *) {
     object_method(o, ps_updatepath);
     updated = true;
   }
-  if (zgetfn(&b->ob, gensym("box_updatepath"))) {
-    object_method(&b->ob, gensym("box_updatepath"));
+  if (zgetfn(&b->ob, ps_box_updatepath)) {
+    object_method(&b->ob, ps_box_updatepath);
   } else if (!updated) {
     // A class that names its file attribute resolves the file again when
     // the attribute is set to what it holds.
@@ -254,33 +254,33 @@ void jpatcher_listfiles(t_object *patcher) {
   char buffer[MAX_PATH_CHARS + 64];
   std::snprintf(buffer, sizeof buffer, title.c_str(), shown);
   // The text editor is above the patcher library: it is made by class name.
-  auto *window = static_cast<t_object *>(object_new(gensym("nobox"), gensym("jed"), (void *)nullptr, (void *)0));
+  auto *window = static_cast<t_object *>(object_new(ps_nobox, ps_jed, (void *)nullptr, (void *)0));
   if (!window) return;
-  object_attr_setsym(window, gensym("title"), gensym(buffer));
+  object_attr_setsym(window, ps_title, gensym(buffer));
   std::snprintf(buffer, sizeof buffer, head.c_str(), shown);
   std::string text = buffer;
   const std::vector<Entry> entries = entriesOf(x);
   size_t width = 0;
   for (const Entry &e : entries) width = std::max(width, firstColumnName(e).size());
   for (const Entry &e : entries) text += line(e, width);
-  object_method(window, gensym("inserttext"), (void *)text.c_str(), gensym("utf-8"));
-  object_attr_setchar(window, gensym("dirty"), 0);
+  object_method(window, ps_inserttext, (void *)text.c_str(), ps_utf_8);
+  object_attr_setchar(window, ps_dirty, 0);
 }
 
 long jpatcher_is_kel_patcher(t_object *patcher) {
   Patcher *x = asPatcher(patcher);
-  return x && x->assoc && !object_isnogood(x->assoc) && object_classname(x->assoc) == gensym("kel.patcher");
+  return x && x->assoc && !object_isnogood(x->assoc) && object_classname(x->assoc) == ps_kel_patcher;
 }
 
 long jpatcher_is_quox_patcher(t_object *patcher) {
   Patcher *x = asPatcher(patcher);
-  return x && x->assoc && !object_isnogood(x->assoc) && object_classname(x->assoc) == gensym("quoxpatcher");
+  return x && x->assoc && !object_isnogood(x->assoc) && object_classname(x->assoc) == ps_quoxpatcher;
 }
 
 long jpatcher_is_inside_quox_patcher(t_object *patcher) {
   // parentOf reads the creator only while it lives (it is held weakly).
   Patcher *x = asPatcher(patcher);
-  t_symbol *quox = gensym("quox");
+  t_symbol *quox = ps_quox;
   for (int depth = 0; x && depth < 4096; ++depth) {
     if (x->classnamespace == quox) return 1;
     x = asPatcher(parentOf(x));
@@ -324,7 +324,7 @@ void jpatcher_collectfiles_to(t_object *patcher, short destination) {
   t_object *collector = g_collectorClass ? static_cast<t_object *>(object_alloc(g_collectorClass)) : nullptr;
   if (list && collector) {
     fileUsageOf(top, list, 0);
-    t_symbol *cx = gensym("#CX");
+    t_symbol *cx = ps_pound_CX;
     t_object *was = cx->s_thing;
     const short wasDestination = g_destination;
     cx->s_thing = collector;

@@ -300,7 +300,7 @@ void patcherCollectfiles(Patcher *x) {
   Patcher *top = asPatcher(topOf(x));
   if (!top) return;
   t_object *view = jpatcher_get_firstview(&top->ob);
-  if (jpatcher_get_dirty(&top->ob) && view && zgetfn(view, gensym("windsave"))) object_method(view, gensym("windsave"));
+  if (jpatcher_get_dirty(&top->ob) && view && zgetfn(view, ps_windsave)) object_method(view, ps_windsave);
   short folder = 0;
   if (getfolder(&folder) != 0) return;
   jpatcher_collectfiles_to(&top->ob, folder);

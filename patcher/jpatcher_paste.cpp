@@ -57,10 +57,7 @@ void replaceArgsInEntries(t_dictionary *d, long argc, t_atom *argv, char placeho
 
 }  // namespace
 
-t_object *&preset_capture() {
-  static t_symbol *s = gensym("_preset");
-  return s->s_thing;
-}
+t_object *&preset_capture() { return ps__preset->s_thing; }
 
 void jnewobj_stdargs(t_dictionary *d, t_symbol *classname, long argc, t_atom *argv) {
   if (!d) return;

@@ -95,7 +95,7 @@ void jpatcher_init_snapshotlist(t_object *patcher, t_dictionary *d) {
   object_addmethod(patcher, asMethod(snapshotListMethod), "getsnapshotlist", atomtype_cant, 0);
   if (x->snapshots) return;
   // A patcher's list holds snapshots of itself and lists of its subpatchers'.
-  t_symbol *types[] = {gensym("patcher"), gensym("list")};
+  t_symbol *types[] = {ps_patcher, ps_list};
   const char autosave = (zel_target_flags_get() & ZEL_TARGET_HOSTEDITION) ? 1 : 0;
   x->snapshots = snapshotlist_setup(patcher, nullptr, nullptr, 2, types, d, autosave);
   if (x->snapshots) object_obex_storeflags(patcher, listKey(), x->snapshots, kStoreKeepsReference);

@@ -8,6 +8,7 @@
 #include "zel/atom.h"
 #include "zel/dictionary.h"
 #include "zel/dictionary_access.h"
+#include "zel/host/symbols.h"
 #include "zel/object.h"
 #include "zel/searchpath.h"
 #include "zel/symbol.h"
@@ -48,7 +49,7 @@ t_zel_err localize_interface_fromjsonfile(const char *filename, short path) {
   if (err != KERR_NONE || !d) return err != KERR_NONE ? err : KERR_GENERIC;
   long n = 0;
   t_atom *entries = nullptr;
-  if (dictionary_getatoms(d, gensym("zelelements"), &n, &entries) == KERR_NONE)
+  if (dictionary_getatoms(d, ps_zelelements, &n, &entries) == KERR_NONE)
     for (long i = 0; i < n; ++i)
       if (t_dictionary *entry = asDictionary(entries + i)) localize_class_fromdictionary(entry);
   freeobject(reinterpret_cast<t_object *>(d));
@@ -57,19 +58,19 @@ t_zel_err localize_interface_fromjsonfile(const char *filename, short path) {
 
 t_zel_err localize_class_fromdictionary(t_dictionary *d) {
   t_symbol *cls = nullptr;
-  if (!d || dictionary_getsym(d, gensym("class"), &cls) != KERR_NONE || !cls) return KERR_NONE;
+  if (!d || dictionary_getsym(d, ps_class, &cls) != KERR_NONE || !cls) return KERR_NONE;
   if (!g_classes) g_classes = new std::map<t_symbol *, Elements>();
   Elements &table = (*g_classes)[cls];
   table.clear();
   long n = 0;
   t_atom *elements = nullptr;
-  if (dictionary_getatoms(d, gensym("elements"), &n, &elements) != KERR_NONE) return KERR_NONE;
+  if (dictionary_getatoms(d, ps_elements, &n, &elements) != KERR_NONE) return KERR_NONE;
   for (long i = 0; i < n; ++i) {
     t_dictionary *e = asDictionary(elements + i);
     t_symbol *id = nullptr;
-    if (!e || dictionary_getsym(e, gensym("id"), &id) != KERR_NONE || !id) continue;
+    if (!e || dictionary_getsym(e, ps_id, &id) != KERR_NONE || !id) continue;
     t_symbol *label = nullptr;
-    if (dictionary_getsym(e, gensym("label"), &label) == KERR_NONE && label) {
+    if (dictionary_getsym(e, ps_label, &label) == KERR_NONE && label) {
       t_symbol *tr = symbol_tr(label);
       table[id] = tr ? tr : label;
     } else {

@@ -37,8 +37,6 @@ using zel::asMethod;
 
 t_class *g_class = nullptr;
 
-t_symbol *sym(const char *text) { return gensym(text); }
-
 // A list attaches itself to members while clients are attached through it,
 // so that a member that goes is dropped before anyone reads it again.
 void dropMember(t_objectlist *x, t_object *gone) {
@@ -132,7 +130,7 @@ t_zel_err handOut(const std::vector<t_symbol *> &kept, long *count, t_symbol ***
 // The controller methods the lists send; a patcher's least controller has
 // none of them, and then nothing is undoable.
 bool controllerHas(t_object *controller, const char *message) {
-  return controller && object_getmethod(controller, sym(message));
+  return controller && object_getmethod(controller, gensym(message));
 }
 
 // "setattr" of the controller: attribute, inheritance, value count,
@@ -145,14 +143,14 @@ void sendSetattr(t_object *controller, t_symbol *name, long inheritance, long ar
   atom_setlong(&a[2], argc);
   for (long i = 0; i < argc; ++i) a[(size_t)(3 + i)] = argv[i];
   for (long i = 0; i < count; ++i) a[(size_t)(3 + argc + i)] = objects[i];
-  object_method_typed(controller, sym("setattr"), (long)a.size(), a.data(), nullptr);
+  object_method_typed(controller, ps_setattr, (long)a.size(), a.data(), nullptr);
 }
 
 bool hasAttr(t_object *o, t_symbol *name) { return o && name && object_attr_get(o, name); }
 
 bool isParameterAttr(t_object *o, t_symbol *name) {
   return hasAttr(o, name) && hasAttr(o, ps_parameter_enable) &&
-         object_attr_attr_getsym(o, name, ps_category) == sym("Parameter");
+         object_attr_attr_getsym(o, name, ps_category) == ps_Parameter;
 }
 
 }  // namespace
@@ -307,7 +305,7 @@ t_zel_err objectlist_attr_setvalueof(t_objectlist *list, t_symbol *name, long ar
       atom_setsym(&a[0], name);
       atom_setlong(&a[1], argc);
       for (long k = 0; k < argc; ++k) a[(size_t)(2 + k)] = argv[k];
-      object_method_typed(controller, sym("setpatcherattr"), (long)a.size(), a.data(), nullptr);
+      object_method_typed(controller, ps_setpatcherattr, (long)a.size(), a.data(), nullptr);
     } else {
       object_attr_setvalueof(m, name, argc, argv);
     }
@@ -321,7 +319,7 @@ t_zel_err objectlist_setattr(t_objectlist *list, t_symbol *name, t_object *contr
   std::vector<t_atom> members = memberAtoms(list);
   if (argc == 1 && argv && atomisdictionary(argv)) {
     if (!controllerHas(controller, "dictionary_setattr")) return KERR_GENERIC;
-    object_method(controller, sym("dictionary_setattr"), name->s_name, atom_getobj(argv), (void *)(t_ptr_int)-1,
+    object_method(controller, ps_dictionary_setattr, name->s_name, atom_getobj(argv), (void *)(t_ptr_int)-1,
                   (void *)(t_ptr_int)members.size(), members.data());
     return KERR_NONE;
   }
@@ -362,7 +360,7 @@ t_object *objectlist_addattr(t_objectlist *list, t_symbol *name, t_symbol *type,
       continue;
     }
     object_attr_setvalueof(m, name, argc, argv);
-    object_attr_addattr_parse(m, name->s_name, "instanceattr", sym("long"), 0, "1");
+    object_attr_addattr_parse(m, name->s_name, "instanceattr", ps_long, 0, "1");
     if (!first) first = attr;
   }
   return first;
@@ -452,11 +450,11 @@ t_zel_err objectlist_apply(t_objectlist *list, t_symbol *name, t_dictionary *d) 
   if (!name) dictionary_getkeys(d, &nkeys, &keys);
   if (undoable) {
     const char *title = "";
-    if (localize_lookupstring(sym("transactions"), sym("pasteattr"), &title) != 0) title = "";
-    object_method(controller, sym("begintransaction"), title);
+    if (localize_lookupstring(ps_transactions, ps_pasteattr, &title) != 0) title = "";
+    object_method(controller, ps_begintransaction, title);
     // Without a name the old values of every key are recorded.
     for (long k = 0; k < (name ? 1 : nkeys); ++k)
-      object_method(controller, sym("saveattr"), (void *)0, (void *)(t_ptr_int)members.size(), members.data(),
+      object_method(controller, ps_saveattr, (void *)0, (void *)(t_ptr_int)members.size(), members.data(),
                     name ? name : keys[k]);
   }
   bool changed = false;
@@ -472,12 +470,12 @@ t_zel_err objectlist_apply(t_objectlist *list, t_symbol *name, t_dictionary *d) 
   if (undoable) {
     if (changed) {
       for (long k = 0; k < (name ? 1 : nkeys); ++k)
-        object_method(controller, sym("saveattr"), (void *)1, (void *)(t_ptr_int)members.size(), members.data(),
+        object_method(controller, ps_saveattr, (void *)1, (void *)(t_ptr_int)members.size(), members.data(),
                       name ? name : keys[k]);
-      object_method(controller, sym("endtransaction"));
+      object_method(controller, ps_endtransaction);
     } else {
       // Nothing was set: no empty step in the Undo menu.
-      object_method(controller, sym("canceltransaction"), (void *)0);
+      object_method(controller, ps_canceltransaction, (void *)0);
     }
   }
   if (keys) sysmem_freeptr(keys);
@@ -490,7 +488,7 @@ long objectlist_attr_isparam(t_objectlist *list, t_symbol *name) {
 
 long objectlist_params_purgeable(t_objectlist *list, t_symbol *name) {
   t_object *o = objectlist_getfirst(list);
-  if (!name || name == ps_parameter_enable || name == sym("parameter_mappable")) return 0;
+  if (!name || name == ps_parameter_enable || name == ps_parameter_mappable) return 0;
   return isParameterAttr(o, name) && object_attr_getlong(o, ps_parameter_enable) == 0 ? 1 : 0;
 }
 

@@ -15,6 +15,7 @@
 #include "zel/dictionary.h"
 #include "zel/dictionary_access.h"
 #include "zel/host/object_attr.h"
+#include "zel/host/symbols.h"
 #include "zel/locatefile.h"
 #include "zel/path.h"
 #include "zel/searchpath.h"
@@ -56,7 +57,7 @@ bool touched(void *x, t_symbol *name) {
 bool sameAtom(t_atom listed, const t_atom *value) {
   // A listed text may stand for a number ("0.5" read as a string).
   string_toatom(&listed);
-  if (atom_gettype(&listed) == atomtype_sym && atom_getsym(&listed) == gensym("##uniqueid##"))
+  if (atom_gettype(&listed) == atomtype_sym && atom_getsym(&listed) == ps_hashuniqueid)
     return atom_gettype(value) == atomtype_sym && symbol_is_unique(atom_getsym(value));
   if (atom_gettype(&listed) == atomtype_float &&
       (atom_gettype(value) == atomtype_float || atom_gettype(value) == atomtype_long))
@@ -91,7 +92,7 @@ extern "C" long object_attr_getdirty(void *x, t_symbol *name) {
     sysmem_freeptr(value);
     return 0;
   }
-  long dirty = object_attr_attr_getlong(x, name, gensym("frozen")) ? 1 : differsFromListed(x, name, n, value);
+  long dirty = object_attr_attr_getlong(x, name, ps_frozen) ? 1 : differsFromListed(x, name, n, value);
   sysmem_freeptr(value);
   return dirty;
 }

@@ -9,24 +9,20 @@
 #include "objects/message/through.h"
 #include "patcheredit/box_ui.h"
 #include "zel/console.h"
+#include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/jmouse.h"
 #include "zel/jpopupmenu.h"
 #include "zel/loadbang.h"
 
 namespace {
 
+using zel::asMethod;
 using zel::message::t_bususer;
 using zel::message::t_through;
 
-template <typename F>
-method fn(F f) {
-  return reinterpret_cast<method>(reinterpret_cast<void (*)()>(f));
-}
-
 // Where the other end goes, from the box's corner in the view.
 constexpr double kCounterpartOffset = 25;
-
-t_symbol *S(const char *s) { return gensym(s); }
 
 // The translated format with its "%s" replaced by the text; no printf, so
 // neither a name nor a translation can add conversions.
@@ -77,17 +73,17 @@ using InsertObj = void (*)(t_object *view, long count, t_atom *atoms, double x, 
 void makeCounterpart(t_object *x, t_symbol *cls) {
   t_symbol *name = busName(x);
   t_object *box = nullptr;
-  if (!name || object_obex_lookup(x, S("#B"), &box) != KERR_NONE || !box) return;
+  if (!name || object_obex_lookup(x, ps_pound_B, &box) != KERR_NONE || !box) return;
   t_object *patcher = jbox_get_patcher(box);
   t_object *view = patcher ? jpatcher_get_firstview(patcher) : nullptr;
-  method found = view ? zgetfn(view, S("insertobj")) : nullptr;
+  method found = view ? zgetfn(view, ps_insertobj) : nullptr;
   auto insert = found ? reinterpret_cast<InsertObj>(reinterpret_cast<void (*)()>(found)) : nullptr;
   t_rect r{0, 0, 0, 0};
   if (!insert || jbox_get_rect_for_view(box, view, &r) != KERR_NONE) return;
   const std::string text = boxText(cls, name);
   t_atom atoms[3];
-  atom_setsym(atoms, S("newobj"));
-  atom_setsym(atoms + 1, S("@text"));
+  atom_setsym(atoms, ps_newobj);
+  atom_setsym(atoms + 1, gensym("@text"));
   atom_setsym(atoms + 2, gensym(text.c_str()));
   insert(view, 3, atoms, r.x + kCounterpartOffset, r.y + kCounterpartOffset);
 }
@@ -98,13 +94,13 @@ void receiveEnumerate(t_object *x, long *count, t_symbol ***items) {
   enumerateCounterpart(x, "Create send %s", count, items);
 }
 // Boxes are made on the main thread only (defer runs at once there).
-void makeSend(t_object *x) { makeCounterpart(x, S("send")); }
-void makeReceive(t_object *x) { makeCounterpart(x, S("receive")); }
-void receiveItemchosen(t_object *x, long) { defer(x, fn(makeSend), nullptr, 0, nullptr); }
+void makeSend(t_object *x) { makeCounterpart(x, ps_send); }
+void makeReceive(t_object *x) { makeCounterpart(x, ps_receive); }
+void receiveItemchosen(t_object *x, long) { defer(x, asMethod(makeSend), nullptr, 0, nullptr); }
 void sendEnumerate(t_object *x, long *count, t_symbol ***items) {
   enumerateCounterpart(x, "Create receive %s", count, items);
 }
-void sendItemchosen(t_object *x, long) { defer(x, fn(makeReceive), nullptr, 0, nullptr); }
+void sendItemchosen(t_object *x, long) { defer(x, asMethod(makeReceive), nullptr, 0, nullptr); }
 
 // ---- the bus list
 
@@ -120,7 +116,7 @@ struct BusWalk {
 
 bool usesBus(t_object *o, t_through *bus) {
   t_symbol *cls = object_classname(o);
-  if (cls != S("send") && cls != S("receive") && cls != S("value")) return false;
+  if (cls != ps_send && cls != ps_receive && cls != ps_value) return false;
   return reinterpret_cast<t_bususer *>(o)->bus == bus;
 }
 
@@ -128,9 +124,9 @@ bool usesBus(t_object *o, t_through *bus) {
 long collectBoxes(t_object *patcher, void *arg) {
   auto *walk = static_cast<BusWalk *>(arg);
   if ((long)walk->entries.size() >= zel::patcheredit::kBusListEntries) return 1;
-  t_symbol *title = object_attr_getsym(patcher, S("fulltitle"));
+  t_symbol *title = object_attr_getsym(patcher, ps_fulltitle);
   for (t_object *box = jpatcher_get_firstobject(patcher); box; box = jbox_get_nextobject(box)) {
-    if (object_classname(box) != S("newobj")) continue;
+    if (object_classname(box) != ps_newobj) continue;
     t_object *o = jbox_get_object(box);
     if (!o || o == box || !usesBus(o, walk->bus)) continue;
     std::string text = std::string(object_classname(o)->s_name) + " " + walk->bus->name->s_name + " (" +
@@ -145,17 +141,17 @@ long collectBoxes(t_object *patcher, void *arg) {
 void selectBox(t_object *o) {
   t_object *box = nullptr;
   t_object *view = object_reveal(o, 0);
-  if (!view || object_obex_lookup(o, S("#B"), &box) != KERR_NONE || !box) return;
+  if (!view || object_obex_lookup(o, ps_pound_B, &box) != KERR_NONE || !box) return;
   t_atom a;
   atom_setobj(&a, box);
-  object_attr_setvalueof(view, S("selectedboxes"), 1, &a);
+  object_attr_setvalueof(view, ps_selectedboxes, 1, &a);
 }
 
 long busDblclick(t_through *x) {
   if (!x || !x->name) return 0;
   // The list is a menu: shown from the main thread only.
   if (!systhread_ismainthread()) {
-    defer_low(x, fn(busDblclick), nullptr, 0, nullptr);
+    defer_low(x, asMethod(busDblclick), nullptr, 0, nullptr);
     return 1;
   }
   BusWalk walk{x, {}};
@@ -197,16 +193,17 @@ void replaceThree(t_class *c, method dblclick, method enumerate, method chosen) 
 extern "C" {
 
 void send_ui_initclass(void) {
-  replaceThree(class_findbyname(S("box"), S("send")), fn(nothing), fn(sendEnumerate), fn(sendItemchosen));
+  replaceThree(class_findbyname(ps_box, ps_send), asMethod(nothing), asMethod(sendEnumerate), asMethod(sendItemchosen));
 }
 
 void receive_ui_initclass(void) {
-  replaceThree(class_findbyname(S("box"), S("receive")), fn(nothing), fn(receiveEnumerate), fn(receiveItemchosen));
+  replaceThree(class_findbyname(ps_box, ps_receive), asMethod(nothing), asMethod(receiveEnumerate),
+               asMethod(receiveItemchosen));
 }
 
 void through_ui_initclass(void) {
-  if (t_class *c = class_findbyname(S("nobox"), S("through")))
-    class_replacemethod(c, fn(busDblclick), "dblclick", atomtype_cant, 0);
+  if (t_class *c = class_findbyname(ps_nobox, ps_through))
+    class_replacemethod(c, asMethod(busDblclick), "dblclick", atomtype_cant, 0);
 }
 
 }  // extern "C"

@@ -18,6 +18,7 @@
 #include "zel/compression.h"
 #include "zel/host/atom.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/jpatcher.h"
 #include "zel/jpatcher_document.h"
 #include "zel/jsonreader.h"
@@ -31,7 +32,6 @@ namespace zel::patcheredit {
 namespace {
 
 t_class *s_class = nullptr;
-t_symbol *S(const char *s) { return gensym(s); }
 
 struct Cache {
   bool valid = false;
@@ -97,7 +97,7 @@ long numberAt(const std::string &t, size_t at) {
 }
 
 t_object *appObject() {
-  t_object *app = S("zel")->s_thing;
+  t_object *app = ps_zel->s_thing;
   return app && !object_isnogood(app) ? app : nullptr;
 }
 
@@ -215,7 +215,7 @@ t_zel_err m_todictionary(Clipboard *, t_dictionary **out) {
   }
   freeobject(reinterpret_cast<t_object *>(reader));
   t_object *o = value.a_type == atomtype_obj ? static_cast<t_object *>(atom_getobj(&value)) : nullptr;
-  if (o && object_classname(o) == S("dictionary") && out) {
+  if (o && object_classname(o) == ps_dictionary && out) {
     *out = reinterpret_cast<t_dictionary *>(o);
     return 0;
   }
@@ -321,29 +321,29 @@ void m_newfrom(Clipboard *) {
   loadbang_clearqueue();
   const long types = clipboardDatatypes();
   if (types & (2 | 4)) {
-    auto *p = static_cast<t_object *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
+    auto *p = static_cast<t_object *>(object_new_typed(ps_nobox, ps_jpatcher, 0, nullptr));
     if (!p) return;
     if (!jpatcher_get_firstview(p)) jpatcher_makeview(p, nullptr);
     t_object *controller = jpatcher_get_controller(p);
     t_object *app = appObject();
-    const bool hasPref = app && object_attr_get(app, S("loadbangonpaste"));
-    const t_atom_long was = hasPref ? object_attr_getlong(app, S("loadbangonpaste")) : 0;
+    const bool hasPref = app && object_attr_get(app, ps_loadbangonpaste);
+    const t_atom_long was = hasPref ? object_attr_getlong(app, ps_loadbangonpaste) : 0;
     if (controller) {
       jpatchercontroller_begintransaction(controller, "New From Clipboard");
-      if (hasPref) object_attr_setlong(app, S("loadbangonpaste"), 1);
+      if (hasPref) object_attr_setlong(app, ps_loadbangonpaste, 1);
       t_atom flags;
       atom_setlong(&flags, 83);
-      jpatchercontroller_paste_imp(controller, S("paste"), 1, &flags);
-      if (hasPref) object_attr_setlong(app, S("loadbangonpaste"), was);
+      jpatchercontroller_paste_imp(controller, ps_paste, 1, &flags);
+      if (hasPref) object_attr_setlong(app, ps_loadbangonpaste, was);
       jpatchercontroller_endtransaction(controller);
     }
-    if (object_classname(p) == S("jpatcher")) {
-      object_attr_setsym(p, S("name"), jwind_nextuntitled());
-      object_attr_setlong(p, S("locked"), 0);
-      object_method(p, S("vis"));
+    if (object_classname(p) == ps_jpatcher) {
+      object_attr_setsym(p, ps_name, jwind_nextuntitled());
+      object_attr_setlong(p, ps_locked, 0);
+      object_method(p, ps_vis);
       // Dirtiness lives with the controller's history; the patcher's
       // "dirty" marks it.
-      object_method(p, S("dirty"));
+      object_method(p, ps_dirty);
     }
     return;
   }
@@ -379,7 +379,7 @@ void clipboard_initclass() {
       {"getimage", asMethod(m_getimage)},
   };
   for (const Plain &p : plain) class_addmethod(c, p.fn, p.name, atomtype_cant, 0);
-  class_register(S("nobox"), c);
+  class_register(ps_nobox, c);
   s_class = c;
 }
 

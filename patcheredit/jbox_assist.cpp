@@ -32,8 +32,6 @@
 namespace zel::patcheredit {
 namespace {
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 // The messages a hint lists for inlet 0.
 constexpr int kListedMessages = 4;
 constexpr size_t kListRoom = 128;

@@ -19,8 +19,6 @@
 namespace zel::patcheredit {
 namespace {
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 // The object whose "locked_contextmenu" gives items: the box's object, or
 // the box itself when that has the method.
 method lockedMenu(t_object *box, t_object **target) {
@@ -45,7 +43,7 @@ long popUp(const BoxMenu &menu) {
   if (!popup) return 0;
   for (long i = 0; i < menu.count; ++i) {
     t_symbol *name = menu.names[i];
-    if (name == sym("---")) {
+    if (name == gensym("---")) {
       sysmenu_appendseparator(popup);
       continue;
     }

@@ -23,8 +23,6 @@
 namespace zel::patcheredit::drag {
 namespace {
 
-t_symbol *S(const char *s) { return gensym(s); }
-
 void *answer(long v) { return reinterpret_cast<void *>((t_atom_long)v); }
 
 long indexOf(void *index) { return (long)(t_atom_long)index; }
@@ -49,7 +47,7 @@ t_symbol *attrAttrSym(t_object *x, t_symbol *attr, const char *key) {
   long n = 0;
   t_atom *atoms = nullptr;
   t_symbol *s = nullptr;
-  if (object_attr_attr_getvalueof(x, attr, S(key), &n, &atoms) == KERR_NONE && n > 0 &&
+  if (object_attr_attr_getvalueof(x, attr, gensym(key), &n, &atoms) == KERR_NONE && n > 0 &&
       atom_gettype(atoms) == atomtype_sym)
     s = atom_getsym(atoms);
   sysmem_freeptr(atoms);
@@ -60,7 +58,8 @@ bool attrAttrOn(t_object *x, t_symbol *attr, const char *key) {
   long n = 0;
   t_atom *atoms = nullptr;
   bool on = false;
-  if (object_attr_attr_getvalueof(x, attr, S(key), &n, &atoms) == KERR_NONE && n > 0) on = atom_getlong(atoms) != 0;
+  if (object_attr_attr_getvalueof(x, attr, gensym(key), &n, &atoms) == KERR_NONE && n > 0)
+    on = atom_getlong(atoms) != 0;
   sysmem_freeptr(atoms);
   return on;
 }
@@ -74,7 +73,7 @@ t_zel_err getDroprole(t_object *box, t_object *, long *ac, t_atom **av) {
   t_object *held = jbox_get_object(box) ? jbox_get_object(box) : box;
   long n = 0;
   t_atom *values = nullptr;
-  object_attr_getvalueof(held, S(locked ? "droprole_locked" : "droprole_unlocked"), &n, &values);
+  object_attr_getvalueof(held, gensym(locked ? "droprole_locked" : "droprole_unlocked"), &n, &values);
   std::vector<t_atom> out;
   if (!locked) {
     t_atom b;
@@ -107,9 +106,9 @@ t_symbol *firstMissingAttribute(t_object *x, long count, t_atom *names) {
 
 // The same against the class information of a code-export class.
 t_symbol *firstMissingQuoxAttribute(t_object *target, long count, t_atom *names) {
-  t_object *info = neighbours::classInfoInNamespace(object_classname(target), S("quox"));
+  t_object *info = neighbours::classInfoInNamespace(object_classname(target), ps_quox);
   t_object *attrs = nullptr;
-  if (!info || dictionary_getdictionary(reinterpret_cast<t_dictionary *>(info), S("attributes"), &attrs) != KERR_NONE ||
+  if (!info || dictionary_getdictionary(reinterpret_cast<t_dictionary *>(info), ps_attributes, &attrs) != KERR_NONE ||
       !attrs)
     return atom_getsym(names);
   for (long i = 0; i < count; ++i)
@@ -126,15 +125,15 @@ long acceptNames(t_object *box, _jdrag *drag, t_object *target) {
     sysmem_freeptr(names);
     return 0;
   }
-  t_symbol *failing = object_namespace(target) == S("quox") ? firstMissingQuoxAttribute(target, count, names)
-                                                            : firstMissingAttribute(target, count, names);
+  t_symbol *failing = object_namespace(target) == ps_quox ? firstMissingQuoxAttribute(target, count, names)
+                                                          : firstMissingAttribute(target, count, names);
   if (failing && target != box) failing = firstMissingAttribute(box, count, names);
   long accepted = 0;
   if (!failing) {
-    jdrag_add_iterated(drag, box, S("drag_attr_connectmessage"), str_tr(kConnectLabel), target);
+    jdrag_add_iterated(drag, box, ps_drag_attr_connectmessage, str_tr(kConnectLabel), target);
     accepted = 1;
   } else if (zgetfn(target, failing)) {
-    jdrag_add_iterated(drag, box, S("drag_connectmessage"), str_tr(kConnectLabel), target);
+    jdrag_add_iterated(drag, box, ps_drag_connectmessage, str_tr(kConnectLabel), target);
     accepted = 1;
   }
   sysmem_freeptr(names);
@@ -145,18 +144,18 @@ long acceptPrototype(t_object *box, _jdrag *drag, t_object *target) {
   t_symbol *name = jdrag_getitemsymbol(drag, 0);
   if (!name || !name->s_name[0] || !prototype_getnamed(object_classname(target), name)) return 0;
   const std::string label = formatLabel(str_tr("Apply the %s prototype to this object"), name->s_name, kLabelBytes);
-  jdrag_add(drag, box, S("drag_applyprototype"), label.c_str(), nullptr);
+  jdrag_add(drag, box, ps_drag_applyprototype, label.c_str(), nullptr);
   return 1;
 }
 
 bool isColourAttribute(t_object *box, t_symbol *attr) {
-  return attrAttrSym(box, attr, "style") == S("rgba") && !attrAttrOn(box, attr, "invisible") &&
+  return attrAttrSym(box, attr, "style") == ps_rgba && !attrAttrOn(box, attr, "invisible") &&
          !attrAttrSym(box, attr, "alias");
 }
 
 long acceptColour(t_object *box, _jdrag *drag) {
   t_object *swatch = jdrag_getobject(drag, 0);
-  t_symbol *label = swatch ? object_attr_getsym(swatch, S("label")) : nullptr;
+  t_symbol *label = swatch ? object_attr_getsym(swatch, ps_label) : nullptr;
   long count = 0;
   t_symbol **names = nullptr;
   if (object_attr_getnames(box, &count, &names) != KERR_NONE || !names) return 0;
@@ -172,7 +171,7 @@ long acceptColour(t_object *box, _jdrag *drag) {
     if (!isColourAttribute(box, attr)) continue;
     t_symbol *shown = attrAttrSym(box, attr, "label");
     const std::string text = formatLabel(str_tr("Set %s"), (shown ? shown : attr)->s_name, kLabelBytes);
-    jdrag_add(drag, box, S("drag_applycolor"), text.c_str(), attr);
+    jdrag_add(drag, box, ps_drag_applycolor, text.c_str(), attr);
     ++added;
   }
   return added ? 1 : 0;
@@ -184,15 +183,15 @@ void *acceptsdrag(t_object *box, _jdrag *drag, t_object *view) {
   t_object *target = jbox_get_dragtarget(box, locked ? 1 : 0);
   if (!target) return answer(0);
   if (locked) {
-    if (!zgetfn(target, S("acceptsdrag_locked"))) return answer(0);
-    return answer(object_method(target, S("acceptsdrag_locked"), drag, view) ? 1 : 0);
+    if (!zgetfn(target, ps_acceptsdrag_locked)) return answer(0);
+    return answer(object_method(target, ps_acceptsdrag_locked, drag, view) ? 1 : 0);
   }
-  if (jdrag_matchdragrole(drag, S("attribute"), 0) || jdrag_matchdragrole(drag, S("message"), 0))
+  if (jdrag_matchdragrole(drag, ps_attribute, 0) || jdrag_matchdragrole(drag, ps_message, 0))
     return answer(acceptNames(box, drag, target));
-  if (jdrag_matchdragrole(drag, S("prototype"), 0)) return answer(acceptPrototype(box, drag, target));
-  if (jdrag_matchdragrole(drag, S("color"), 0)) return answer(acceptColour(box, drag));
-  if (!zgetfn(target, S("acceptsdrag_unlocked"))) return answer(0);
-  return answer(object_method(target, S("acceptsdrag_unlocked"), drag, view) ? 1 : 0);
+  if (jdrag_matchdragrole(drag, ps_prototype, 0)) return answer(acceptPrototype(box, drag, target));
+  if (jdrag_matchdragrole(drag, ps_color, 0)) return answer(acceptColour(box, drag));
+  if (!zgetfn(target, ps_acceptsdrag_unlocked)) return answer(0);
+  return answer(object_method(target, ps_acceptsdrag_unlocked, drag, view) ? 1 : 0);
 }
 
 // ---- the drag over the box
@@ -218,7 +217,7 @@ void *dragdrop(t_object *box, _jdrag *drag, t_object *view, void *further, void 
   if (!box || !drag) return nullptr;
   t_object *watcher = objectdeletionwatcher_new(box);
   dropViews()[box] = view;
-  jdrag_process_drop(drag, box, view, S("dropaction"), further, (double)(t_atom_long)x, (double)(t_atom_long)y);
+  jdrag_process_drop(drag, box, view, ps_dropaction, further, (double)(t_atom_long)x, (double)(t_atom_long)y);
   dropViews().erase(box);
   if (watcher && !objectdeletionwatcher_wasobjectdeleted(watcher)) highlight(box, 0);
   if (watcher) freeobject(watcher);
@@ -247,13 +246,13 @@ void connectedAction(t_object *box, _jdrag *drag, long index, t_object *view, t_
 }
 
 void *attrConnectmessage(t_object *box, _jdrag *drag, void *index, t_object *view, t_object *target) {
-  const bool quox = target && object_namespace(target) == S("quox");
-  connectedAction(box, drag, indexOf(index), view, S(quox ? "drag_quox_attrset" : "drag_attr_attrui"));
+  const bool quox = target && object_namespace(target) == ps_quox;
+  connectedAction(box, drag, indexOf(index), view, gensym(quox ? "drag_quox_attrset" : "drag_attr_attrui"));
   return nullptr;
 }
 
 void *connectmessage(t_object *box, _jdrag *drag, void *index, t_object *view, t_object *) {
-  connectedAction(box, drag, indexOf(index), view, S("drag_message"));
+  connectedAction(box, drag, indexOf(index), view, ps_drag_message);
   return nullptr;
 }
 
@@ -287,7 +286,7 @@ void sendItems(t_object *to, _jdrag *drag, t_symbol *message) {
   if (!to || !message) return;
   for (long i = 0, n = jdrag_itemcount(drag); i < n; ++i) {
     t_atom a;
-    atom_setsym(&a, S(itemText(drag, i).c_str()));
+    atom_setsym(&a, gensym(itemText(drag, i).c_str()));
     object_method_typed(to, message, 1, &a, nullptr);
   }
 }
@@ -305,7 +304,7 @@ void *newobjMessage(t_object *box, _jdrag *drag, void *, t_object *, t_symbol *m
 void *jboxConnect(t_object *box, _jdrag *drag, void *, t_object *view, t_symbol *message) {
   for (long i = 0, n = jdrag_itemcount(drag); i < n; ++i) {
     t_atom a;
-    atom_setsym(&a, S(itemText(drag, i).c_str()));
+    atom_setsym(&a, gensym(itemText(drag, i).c_str()));
     genericConnect(box, drag, i, view, message, 1, &a);
   }
   return nullptr;
@@ -317,15 +316,15 @@ std::vector<t_atom> swatchValue(t_object *swatch) {
   long n = 0;
   t_atom *colour = nullptr;
   std::vector<t_atom> out;
-  if (object_attr_getvalueof(swatch, S("color"), &n, &colour) == KERR_NONE && colour) out.assign(colour, colour + n);
+  if (object_attr_getvalueof(swatch, ps_color, &n, &colour) == KERR_NONE && colour) out.assign(colour, colour + n);
   sysmem_freeptr(colour);
-  if (out.empty() || !object_attr_get(swatch, S("dynamic_mode")) || !object_attr_getlong(swatch, S("dynamic_mode")))
+  if (out.empty() || !object_attr_get(swatch, ps_dynamic_mode) || !object_attr_getlong(swatch, ps_dynamic_mode))
     return out;
   out.resize(4);
   t_atom a;
-  atom_setsym(&a, object_attr_getsym(swatch, S("dynamic_name")));
+  atom_setsym(&a, object_attr_getsym(swatch, ps_dynamic_name));
   out.push_back(a);
-  atom_setlong(&a, object_attr_getlong(swatch, S("dynamic_on")));
+  atom_setlong(&a, object_attr_getlong(swatch, ps_dynamic_on));
   out.push_back(a);
   return out;
 }

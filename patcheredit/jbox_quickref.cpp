@@ -23,8 +23,6 @@
 namespace zel::patcheredit {
 namespace {
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 // How far above the box the new one goes.
 constexpr double kAbove = 30;
 // New-object flags: front, select, clear of others; edited boxes are not

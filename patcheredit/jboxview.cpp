@@ -56,8 +56,6 @@ struct JBoxView {
 
 t_class *g_class = nullptr;
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 // The nine attributes, in the order they are saved, restored and enabled.
 const char *const kAttrs[] = {"viewvisibility", "offset",        "lockeddragscroll", "clickthrough", "enablehscroll",
                               "enablevscroll",  "lockedsize",    "bgmode",           "border"};
@@ -77,11 +75,11 @@ t_object *objectOf(t_object *box) {
 
 bool holds(t_object *box, const char *classname) {
   t_object *o = jbox_get_object(box);
-  return o && object_classname(o) == sym(classname);
+  return o && object_classname(o) == gensym(classname);
 }
 
 long askLong(t_object *o, const char *message) {
-  return o && zgetfn(o, sym(message)) ? (long)(t_ptr_int)object_method(o, sym(message)) : 0;
+  return o && zgetfn(o, gensym(message)) ? (long)(t_ptr_int)object_method(o, gensym(message)) : 0;
 }
 
 t_zel_err one(long *ac, t_atom **av, t_atom_long v) {
@@ -95,14 +93,14 @@ t_zel_err one(long *ac, t_atom **av, t_atom_long v) {
 char onoff(long ac, t_atom *av) { return ac > 0 && av && atom_getlong(av) ? 1 : 0; }
 
 void callUpdateOffset(t_object *view, double x, double y) {
-  if (method m = view ? zgetfn(view, sym("updateoffset")) : nullptr) zel::invoke<void>(m, view, x, y);
+  if (method m = view ? zgetfn(view, ps_updateoffset) : nullptr) zel::invoke<void>(m, view, x, y);
 }
 
 void setScrollbars(JBoxView *r) {
   if (!r->containedviews) return;
   for (auto &kv : *r->containedviews) {
-    object_attr_setlong(kv.second, sym("enablehscroll"), r->enablehscroll);
-    object_attr_setlong(kv.second, sym("enablevscroll"), r->enablevscroll);
+    object_attr_setlong(kv.second, ps_enablehscroll, r->enablehscroll);
+    object_attr_setlong(kv.second, ps_enablevscroll, r->enablevscroll);
   }
 }
 
@@ -195,7 +193,7 @@ void addAttr(t_object *box, const char *name, t_symbol *type, method get, method
 void addContainedViewAttrs(t_object *box) {
   const bool vst = holds(box, "vst~");
   t_object *o = jbox_get_object(box);
-  const bool bpatcher = o == box && object_classname(box) == sym("bpatcher");
+  const bool bpatcher = o == box && object_classname(box) == ps_bpatcher;
   addAttr(box, "viewvisibility", ps_char, asMethod(get_viewvisibility), asMethod(set_viewvisibility),
           {{"save", "1"},
            {"style", "onoff"},
@@ -255,9 +253,9 @@ void *recordNew(t_symbol *, long argc, t_atom *argv) {
   x->savedgrowboth = jb(box)->growboth;
   x->saveddrawinlast = jb(box)->drawinlast;
   t_object *o = jbox_get_object(box);
-  if (zgetfn(box, sym("defaultvisibility")))
+  if (zgetfn(box, ps_defaultvisibility))
     x->viewvisibility = askLong(box, "defaultvisibility") ? 1 : 0;
-  else if (o && zgetfn(o, sym("defaultvisibility")))
+  else if (o && zgetfn(o, ps_defaultvisibility))
     x->viewvisibility = askLong(o, "defaultvisibility") ? 1 : 0;
   x->bgmode = (holds(box, "zel~") || holds(box, "tzdv~") || askLong(o, "istzdvtilde")) ? 1 : 0;
   x->containedviews = new std::unordered_map<t_object *, t_object *>();
@@ -270,7 +268,7 @@ void *recordNew(t_symbol *, long argc, t_atom *argv) {
 
 void releaseView(JBoxView *x, t_object *outer, t_object *inner) {
   t_object *holder = zgetfn(inner, ps_getholder) ? static_cast<t_object *>(object_method(inner, ps_getholder)) : nullptr;
-  if (holder && zgetfn(holder, sym("release"))) object_method(holder, sym("release"));
+  if (holder && zgetfn(holder, ps_release)) object_method(holder, ps_release);
   if (outer) object_detach_byptr(x, outer);
   freeobject(inner);
 }
@@ -299,14 +297,14 @@ t_zel_err recordNotify(JBoxView *x, t_symbol *, t_symbol *msg, void *sender, voi
   }
   if (msg != ps_attr_modified) return KERR_NONE;
   t_symbol *name = data ? static_cast<t_symbol *>(object_method(static_cast<t_object *>(data), ps_getname)) : nullptr;
-  if (name == sym("zoomfactor")) {
-    const double z = object_attr_getfloat(outer, sym("zoomfactor"));
-    object_attr_setfloat(found->second, sym("zoomfactor"), z);
+  if (name == ps_zoomfactor) {
+    const double z = object_attr_getfloat(outer, ps_zoomfactor);
+    object_attr_setfloat(found->second, ps_zoomfactor, z);
     for (auto &kv : *x->containedviews) callUpdateOffset(kv.second, x->offsetx, x->offsety);
   } else if (name == ps_presentation) {
     t_object *o = objectOf(x->box);
-    if (zgetfn(o, sym("notify_presentation")))
-      object_method(o, sym("notify_presentation"), (void *)(t_ptr_int)object_attr_getlong(outer, ps_presentation),
+    if (zgetfn(o, ps_notify_presentation))
+      object_method(o, ps_notify_presentation, (void *)(t_ptr_int)object_attr_getlong(outer, ps_presentation),
                     found->second);
   }
   return KERR_NONE;
@@ -323,7 +321,7 @@ void internalnewpatcherview(t_object *box, t_object *outer) {
   if (auto found = r->containedviews->find(outer); found != r->containedviews->end()) inner = found->second;
   if (!inner) {
     t_object *o = objectOf(box);
-    if (zgetfn(o, sym("getboxview"))) inner = static_cast<t_object *>(object_method(o, sym("getboxview"), outer));
+    if (zgetfn(o, ps_getboxview)) inner = static_cast<t_object *>(object_method(o, ps_getboxview, outer));
     if (!inner) {
       if (zgetfn(box, ps_bfixwidth)) object_method(box, ps_bfixwidth, outer);
       return;
@@ -331,17 +329,17 @@ void internalnewpatcherview(t_object *box, t_object *outer) {
     object_attach_byptr(r, outer);
   }
   object_attr_setlong(inner, ps_locked, 1);
-  object_attr_setlong(inner, sym("enablehscroll"), r->enablehscroll);
-  object_attr_setlong(inner, sym("enablevscroll"), r->enablevscroll);
-  object_attr_setfloat(inner, sym("zoomfactor"), object_attr_getfloat(outer, sym("zoomfactor")));
+  object_attr_setlong(inner, ps_enablehscroll, r->enablehscroll);
+  object_attr_setlong(inner, ps_enablevscroll, r->enablevscroll);
+  object_attr_setfloat(inner, ps_zoomfactor, object_attr_getfloat(outer, ps_zoomfactor));
   (*r->containedviews)[outer] = inner;
   void *canvas = nullptr;
   if (zgetfn(inner, ps_patchercomponent)) object_method(inner, ps_patchercomponent, &canvas);
-  if (canvas) object_method(outer, sym("setcontainedcomponentnotransform"), box, canvas);
+  if (canvas) object_method(outer, ps_setcontainedcomponentnotransform, box, canvas);
   callUpdateOffset(inner, r->offsetx, r->offsety);
   t_object *o = objectOf(box);
-  if (zgetfn(o, sym("notify_presentation")))
-    object_method(o, sym("notify_presentation"), (void *)(t_ptr_int)object_attr_getlong(outer, ps_presentation), inner);
+  if (zgetfn(o, ps_notify_presentation))
+    object_method(o, ps_notify_presentation, (void *)(t_ptr_int)object_attr_getlong(outer, ps_presentation), inner);
   if (zgetfn(inner, ps_vis)) object_method(inner, ps_vis);
   if (object_attr_getobj(inner, ps_patcher) != nullptr && r->viewvisibility) setScrollbars(r);
 }
@@ -375,7 +373,7 @@ void boxviewMousedrag(t_object *box, t_object *, t_pt pt, long) {
   t_atom a[2];
   atom_setfloat(a, r->offsetx + (pt.x - r->lastx));
   atom_setfloat(a + 1, r->offsety + (pt.y - r->lasty));
-  object_attr_setvalueof(box, sym("offset"), 2, a);
+  object_attr_setvalueof(box, ps_offset, 2, a);
   char text[128];
   const auto trunc = [](double v) { return std::isfinite(v) ? (long)std::trunc(std::fmax(std::fmin(v, 1e18), -1e18)) : 0L; };
   std::snprintf(text, sizeof text, "X Offset %ld, Y Offset %ld", trunc(r->offsetx), trunc(r->offsety));
@@ -448,7 +446,7 @@ void jboxview_init(void) {
 
 bool jboxview_can_display_containingview(t_object *box) {
   t_object *o = box ? objectOf(box) : nullptr;
-  if (!o || !zgetfn(o, sym("candisplayview")) || !object_method(o, sym("candisplayview"))) return false;
+  if (!o || !zgetfn(o, ps_candisplayview) || !object_method(o, ps_candisplayview)) return false;
   if (!recordOf(box)) {
     jboxview_init();
     t_atom a;
@@ -467,8 +465,8 @@ bool jboxview_display_containingview(t_object *box) {
 
 void jboxview_enable_containedviewattrs(t_object *box, long flag) {
   for (const char *name : kAttrs)
-    if (object_attr_get(box, sym(name))) object_attr_setdisabled(box, sym(name), flag ? 0 : 1);
-  if (object_attr_get(box, sym("viewvisibility"))) object_attr_setdisabled(box, sym("viewvisibility"), 0);
+    if (object_attr_get(box, gensym(name))) object_attr_setdisabled(box, gensym(name), flag ? 0 : 1);
+  if (object_attr_get(box, ps_viewvisibility)) object_attr_setdisabled(box, ps_viewvisibility, 0);
 }
 
 void jboxview_viewvisibilitychanged(t_object *box) {
@@ -481,8 +479,8 @@ void jboxview_viewvisibilitychanged(t_object *box) {
   if (shown) {
     if (r->shownsize[0] == -1 && r->shownsize[1] == -1 && r->shownsize[2] == -1 && r->shownsize[3] == -1) {
       t_object *o = objectOf(box);
-      if (zgetfn(o, sym("boxview_getdefaultsize")))
-        object_method(o, sym("boxview_getdefaultsize"), r->shownsize, r->shownsize + 2);
+      if (zgetfn(o, ps_boxview_getdefaultsize))
+        object_method(o, ps_boxview_getdefaultsize, r->shownsize, r->shownsize + 2);
     }
     r->hiddenpatchingsize[0] = pr.width;
     r->hiddenpatchingsize[1] = pr.height;
@@ -524,35 +522,35 @@ t_zel_err jboxview_cachejboxviewattributes(t_object *box, t_object *dictionary) 
   for (const char *name : kAttrs) {
     long ac = 0;
     t_atom *av = nullptr;
-    if (!dictionary_hasentry(from, sym(name))) continue;
-    if (dictionary_getatoms(from, sym(name), &ac, &av) == KERR_NONE && ac > 0)
-      dictionary_appendatoms(kept, sym(name), ac, av);
+    if (!dictionary_hasentry(from, gensym(name))) continue;
+    if (dictionary_getatoms(from, gensym(name), &ac, &av) == KERR_NONE && ac > 0)
+      dictionary_appendatoms(kept, gensym(name), ac, av);
   }
   if (dictionary_getentrycount(kept) == 0) {
     freeobject(reinterpret_cast<t_object *>(kept));
     return KERR_NONE;
   }
   t_object *old = nullptr;
-  if (object_obex_lookup(box, sym("cached_jboxview_attributes"), &old) == KERR_NONE && old) {
-    object_obex_chuck(box, sym("cached_jboxview_attributes"));
+  if (object_obex_lookup(box, ps_cached_jboxview_attributes, &old) == KERR_NONE && old) {
+    object_obex_chuck(box, ps_cached_jboxview_attributes);
     freeobject(old);
   }
-  object_obex_store(box, sym("cached_jboxview_attributes"), reinterpret_cast<t_object *>(kept));
+  object_obex_store(box, ps_cached_jboxview_attributes, reinterpret_cast<t_object *>(kept));
   return KERR_NONE;
 }
 
 void jboxview_restorejboxviewattributes(t_object *box) {
   if (!box) return;
   t_object *kept = nullptr;
-  if (object_obex_lookup(box, sym("cached_jboxview_attributes"), &kept) == KERR_NONE && kept) {
+  if (object_obex_lookup(box, ps_cached_jboxview_attributes, &kept) == KERR_NONE && kept) {
     auto *d = reinterpret_cast<t_dictionary *>(kept);
     for (const char *name : kAttrs) {
       long ac = 0;
       t_atom *av = nullptr;
-      if (dictionary_hasentry(d, sym(name)) && dictionary_getatoms(d, sym(name), &ac, &av) == KERR_NONE)
-        object_attr_setvalueof(box, sym(name), ac, av);
+      if (dictionary_hasentry(d, gensym(name)) && dictionary_getatoms(d, gensym(name), &ac, &av) == KERR_NONE)
+        object_attr_setvalueof(box, gensym(name), ac, av);
     }
-    object_obex_chuck(box, sym("cached_jboxview_attributes"));
+    object_obex_chuck(box, ps_cached_jboxview_attributes);
     freeobject(kept);
   }
   JBoxView *r = recordOf(box);
@@ -563,12 +561,12 @@ t_zel_err jboxview_dictionary_appendattributes(t_object *box, t_object *dictiona
   auto *d = reinterpret_cast<t_dictionary *>(dictionary);
   if (!box || !d) return KERR_GENERIC;
   for (const char *name : kAttrs) {
-    if (!object_attr_get(box, sym(name))) continue;
+    if (!object_attr_get(box, gensym(name))) continue;
     long ac = 0;
     t_atom *av = nullptr;
-    if (object_attr_getvalueof(box, sym(name), &ac, &av) == KERR_NONE && ac > 0) {
-      dictionary_deleteentry(d, sym(name));
-      dictionary_appendatoms(d, sym(name), ac, av);
+    if (object_attr_getvalueof(box, gensym(name), &ac, &av) == KERR_NONE && ac > 0) {
+      dictionary_deleteentry(d, gensym(name));
+      dictionary_appendatoms(d, gensym(name), ac, av);
     }
     if (av) sysmem_freeptr(av);
   }
@@ -584,8 +582,8 @@ void jboxview_notifybgcolor(t_object *box) {
   t_object *o = box ? jbox_get_object(box) : nullptr;
   if (!o || !jboxview_display_containingview(box)) return;
   t_object *patcher = object_classname(o) == ps_jpatcher ? o : nullptr;
-  if (!patcher && zgetfn(o, sym("subpatcher"))) patcher = static_cast<t_object *>(object_method(o, sym("subpatcher")));
-  if (patcher) jpatcher_patchernotify(patcher, sym("redraw"));
+  if (!patcher && zgetfn(o, ps_subpatcher)) patcher = static_cast<t_object *>(object_method(o, ps_subpatcher));
+  if (patcher) jpatcher_patchernotify(patcher, ps_redraw);
   JBoxView *r = recordOf(box);
   object_attr_setdisabled(box, ps_bgcolor, r && r->bgmode == 2 ? 0 : 1);
 }

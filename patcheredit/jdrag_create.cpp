@@ -14,19 +14,17 @@
 
 namespace {
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 // Halves away from zero, as the patcher's integer coordinates want.
 double roundAway(double v) { return v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5); }
 
 bool autoWidths() {
   t_object *app = ps_zel->s_thing;
-  return app && object_attr_get(app, sym("autofixwidth")) && object_attr_getlong(app, sym("autofixwidth"));
+  return app && object_attr_get(app, ps_autofixwidth) && object_attr_getlong(app, ps_autofixwidth);
 }
 
 t_dictionary *textDictionary(const char *classname, const std::string &text) {
   t_dictionary *d = dictionary_sprintf("@zelclass %s", classname);
-  if (d) dictionary_appendstring(d, sym("text"), text.c_str());
+  if (d) dictionary_appendstring(d, ps_text, text.c_str());
   return d;
 }
 
@@ -52,23 +50,23 @@ t_object *jdrag_createobject_flags(_jdrag *drag, t_object *view, t_dictionary *d
   }
   drag->boxlocation = nullptr;
   jpatchercontroller_setpatcherview(controller, view);
-  if (!dictionary_hasentry(d, sym("patching_rect"))) {
-    if (object_attr_getlong(patcher, sym("integercoordinates"))) {
+  if (!dictionary_hasentry(d, ps_patching_rect)) {
+    if (object_attr_getlong(patcher, ps_integercoordinates)) {
       x = roundAway(x);
       y = roundAway(y);
     }
     t_atom pos[2];
     atom_setfloat(pos, x);
     atom_setfloat(pos + 1, y);
-    dictionary_appendatoms(d, sym("patching_position"), 2, pos);
+    dictionary_appendatoms(d, ps_patching_position, 2, pos);
   }
   if (drag->selectdropped) flags |= 0x810;
-  jpatchercontroller_begintransaction_localized(controller, sym("insertobject"));
+  jpatchercontroller_begintransaction_localized(controller, ps_insertobject);
   t_object *made = jpatchercontroller_createobject(controller, d, flags);
   jpatchercontroller_setpatcherview(controller, nullptr);
   if (made)
     if (t_object *item = jdrag_getobject(drag, index))
-      if (object_getmethod(item, sym("dragobjectcreated"))) object_method(item, sym("dragobjectcreated"), made);
+      if (object_getmethod(item, ps_dragobjectcreated)) object_method(item, ps_dragobjectcreated, made);
   jpatchercontroller_endtransaction(controller);
   return made;
 }
@@ -86,7 +84,7 @@ t_object *jdrag_createnewobj(_jdrag *drag, t_object *view, const char *classname
   if (!d) return nullptr;
   long flags = autoWidths() ? 8 : 0;
   if (t_class *c = class_findbyname(ps_box, gensym(classname)))
-    if (class_method(c, sym("defaultvisibility"))) flags = 0;
+    if (class_method(c, ps_defaultvisibility)) flags = 0;
   t_object *made = jdrag_createobject_flags(drag, view, d, index, flags);
   freeobject(reinterpret_cast<t_object *>(d));
   return made;

@@ -62,8 +62,7 @@ struct InOutBox {
 
 t_class *g_inlet = nullptr, *g_outlet = nullptr;
 
-t_symbol *sym(const char *s) { return gensym(s); }
-t_symbol *noImbedKey() { return sym("##noimbedinoutlets##"); }
+t_symbol *noImbedKey() { return ps_hashnoimbedinoutlets; }
 
 bool isInlet(const InOutBox *x) { return object_class(const_cast<t_object *>(&x->box.ob)) == g_inlet; }
 bool isInOutBox(t_object *o) {
@@ -157,15 +156,15 @@ t_zel_err commentGet(InOutBox *x, t_object *, long *ac, t_atom **av) {
   }
   char alloc = 0;
   if (atom_alloc(ac, av, &alloc) != KERR_NONE) return KERR_OUTOFMEM;
-  atom_setsym(*av, sym(commentText(x)));
+  atom_setsym(*av, gensym(commentText(x)));
   *ac = 1;
   return KERR_NONE;
 }
 
 t_zel_err commentSet(InOutBox *x, t_object *, long ac, t_atom *av) {
   if (!x->comment) return KERR_NONE;
-  t_symbol *s = ac > 0 && av ? atom_getsym(av) : sym("");
-  object_method(x->comment, sym("setvaluetext"), (void *)(s ? s->s_name : ""));
+  t_symbol *s = ac > 0 && av ? atom_getsym(av) : ps_;
+  object_method(x->comment, ps_setvaluetext, (void *)(s ? s->s_name : ""));
   return KERR_NONE;
 }
 
@@ -174,7 +173,7 @@ t_zel_err commentSet(InOutBox *x, t_object *, long ac, t_atom *av) {
 void inoutJsave(InOutBox *x, t_dictionary *d) {
   if (!d) return;
   x->index = readIndex(x);
-  if (x->comment) dictionary_appendsym(d, ps_comment, sym(commentText(x)));
+  if (x->comment) dictionary_appendsym(d, ps_comment, gensym(commentText(x)));
   dictionary_appendlong(d, ps_index, x->index);
 }
 
@@ -195,7 +194,7 @@ long inoutStdargs(t_dictionary *d, t_symbol *, long argc, t_atom *argv) {
     for (long i = 0; i < 3; ++i) atom_setfloat(r + i, i < argc && argv ? atom_getfloat(argv + i) : 0);
     r[3] = r[2];
     dictionary_appendatoms(d, ps_patching_rect, 4, r);
-    if (text) dictionary_appendsym(d, ps_comment, sym(text));
+    if (text) dictionary_appendsym(d, ps_comment, gensym(text));
   }
   if (text) sysmem_freeptr(text);
   return 0;
@@ -220,10 +219,10 @@ void inoutPaint(InOutBox *x, t_object *view) {
   const double w = r.width, h = r.height;
   t_jrgba bg{1, 1, 1, 1}, tri = x->tricolor, text{1, 1, 1, 1};
   rgbaOf(x->patcher, ps_bgcolor, bg);
-  rgbaOf(x->patcher, sym("textcolor_inverse"), text);
-  rgbaOf(&x->box.ob, sym("tricolor"), tri);
+  rgbaOf(x->patcher, ps_textcolor_inverse, text);
+  rgbaOf(&x->box.ob, ps_tricolor, tri);
   const bool inlet = isInlet(x);
-  if (inlet && x->cool) jcolor_getcolor(sym("patcher_cool_inlet"), &tri, nullptr);
+  if (inlet && x->cool) jcolor_getcolor(ps_patcher_cool_inlet, &tri, nullptr);
 
   jgraphics_set_source_jrgba(g, &bg);
   jgraphics_rectangle(g, 0, 0, w, h);
@@ -329,7 +328,7 @@ t_class *makeClass(const char *name, void *(*maker)(t_symbol *, long, t_atom *),
   class_addmethod(c, asMethod(inoutAssist), "assist", atomtype_cant, 0);
   class_addmethod(c, asMethod(inoutStdargs), "stdargs", atomtype_cant, 0);
   class_addmethod(c, asMethod(inoutGetindex), "getindex", atomtype_cant, 0);
-  if (t_object *mo = class_getmethod_object(c, sym("dblclick")))
+  if (t_object *mo = class_getmethod_object(c, ps_dblclick))
     object_addattr_parse(mo, "label", ps_symbol, 0, "\"\\\"Open Parent\\\"\"");
   class_register(ps_box, c);
   return c;

@@ -22,8 +22,6 @@
 
 namespace {
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 enum class Kind { kOrdinary, kMatrix, kGl };
 
 std::string boxText(t_object *box) {
@@ -75,11 +73,11 @@ bool takeCurrent(t_object *o, t_symbol *name, t_dictionary *d) {
 
 // A GL object keeps one form of its rotation: "rotatexyz".
 void consolidateRotation(t_object *o, t_dictionary *d) {
-  dictionary_deleteentry(d, sym("rotate"));
-  dictionary_deleteentry(d, sym("quat"));
+  dictionary_deleteentry(d, ps_rotate);
+  dictionary_deleteentry(d, ps_quat);
   // The rotation was changed in one of its forms: keep it in the form the
   // object answers for all three, or it would be lost.
-  takeCurrent(o, sym("rotatexyz"), d);
+  takeCurrent(o, ps_rotatexyz, d);
 }
 
 std::string valueText(t_dictionary *d, t_symbol *key) {
@@ -116,13 +114,12 @@ void transformChangedAttrs(t_object *box, t_symbol *, t_dictionary **result) {
     for (long i = 0; i < count; ++i) {
       t_symbol *name = names[i];
       if (!object_attr_usercanset(o, name)) continue;
-      if (kind == Kind::kGl && (name == sym("boundcalc") || name == sym("bounds"))) continue;
+      if (kind == Kind::kGl && (name == ps_boundcalc || name == ps_bounds)) continue;
       if (object_attr_getinvisible(o, name)) continue;
-      if (!hasEntry(d, name) && !object_attr_getdirty(o, name) && !object_attr_attr_getlong(o, name, sym("frozen")))
+      if (!hasEntry(d, name) && !object_attr_getdirty(o, name) && !object_attr_attr_getlong(o, name, ps_frozen))
         continue;
       if (!takeCurrent(o, name, d)) continue;
-      if (kind == Kind::kGl && (name == sym("rotate") || name == sym("rotatexyz") || name == sym("quat")))
-        rotation = true;
+      if (kind == Kind::kGl && (name == ps_rotate || name == ps_rotatexyz || name == ps_quat)) rotation = true;
     }
   }
   sysmem_freeptr(names);
@@ -148,7 +145,7 @@ void transformChangedAttrsEnable(t_object *box, char *enabled) {
   if (!enabled) return;
   auto *patcher = box ? zel::patcher::asPatcher(jbox_get_patcher(box)) : nullptr;
   // Code-export patchers make their own text from their boxes.
-  *enabled = patcher && patcher->classnamespace == sym("quox") ? 0 : 1;
+  *enabled = patcher && patcher->classnamespace == ps_quox ? 0 : 1;
 }
 
 void addTransform(t_class *c) {

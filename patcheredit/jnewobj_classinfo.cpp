@@ -14,6 +14,7 @@
 #include "zel/dictionary_access.h"
 #include "zel/filekind.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/nametab.h"
 
 namespace nb = zel::patcheredit::links;
@@ -21,12 +22,10 @@ namespace nb = zel::patcheredit::links;
 namespace zel::patcheredit {
 namespace {
 
-t_symbol *S(const char *s) { return gensym(s); }
-
 // The text under a key, or null when the key is missing.
 const char *textAt(t_dictionary *d, const char *key) {
   const char *text = nullptr;
-  return d && dictionary_getstring(d, S(key), &text) == KERR_NONE ? text : nullptr;
+  return d && dictionary_getstring(d, gensym(key), &text) == KERR_NONE ? text : nullptr;
 }
 
 t_dictionary *subDictionary(t_dictionary *d, t_symbol *key) {
@@ -78,7 +77,7 @@ t_newobj_arginfo argumentRecord(t_dictionary *args, t_symbol *name) {
   r.digest = textAt(d, "digest");
   r.description = textAt(d, "description");
   t_atom_long optional = 0;
-  dictionary_getdeflong(d, S("optional"), &optional, 0);
+  dictionary_getdeflong(d, ps_optional, &optional, 0);
   r.optional = optional;
   return r;
 }
@@ -86,7 +85,7 @@ t_newobj_arginfo argumentRecord(t_dictionary *args, t_symbol *name) {
 // An attribute whose "set" is present and 0 is not listed.
 bool listed(t_dictionary *d) {
   t_atom_long set = 1;
-  return !d || dictionary_getdeflong(d, S("set"), &set, 1) != KERR_NONE || set != 0;
+  return !d || dictionary_getdeflong(d, ps_set, &set, 1) != KERR_NONE || set != 0;
 }
 
 t_newobj_attrinfo attributeRecord(t_dictionary *d, t_symbol *name) {
@@ -95,7 +94,7 @@ t_newobj_attrinfo attributeRecord(t_dictionary *d, t_symbol *name) {
   r.type = textAt(d, "type");
   r.description = textAt(d, "description");
   r.digest = textAt(d, "digest");
-  dictionary_getdeflong(d, S("size"), &r.size, 0);
+  dictionary_getdeflong(d, ps_size, &r.size, 0);
   r.defaultvalue = textAt(d, "default_value");
   return r;
 }
@@ -140,7 +139,7 @@ long getargumentinfo(t_object *x, t_symbol *name, long *count, t_newobj_arginfo 
   }
   t_dictionary *info = classInformation(space, name);
   if (!info) return 0;
-  t_dictionary *args = subDictionary(info, S("objargs"));
+  t_dictionary *args = subDictionary(info, ps_objargs);
   const OrderedKeys keys(args);
   std::vector<t_newobj_arginfo> made;
   made.reserve((size_t)keys.count);
@@ -152,7 +151,7 @@ long getattributeinfo(t_object *x, t_symbol *name, long *count, t_newobj_attrinf
   if (!count || !records) return 0;
   *count = 0;
   *records = nullptr;
-  t_dictionary *attrs = subDictionary(infoOfBox(x, name), S("attributes"));
+  t_dictionary *attrs = subDictionary(infoOfBox(x, name), ps_attributes);
   const OrderedKeys keys(attrs);
   std::vector<t_newobj_attrinfo> made;
   made.reserve((size_t)keys.count);
@@ -167,8 +166,8 @@ long getattributeinfo(t_object *x, t_symbol *name, long *count, t_newobj_attrinf
 
 t_symbol *objectBoxNamespace(t_object *box) {
   t_object *patcher = box ? jbox_get_patcher(box) : nullptr;
-  t_symbol *space = patcher ? object_attr_getsym(patcher, S("classnamespace")) : nullptr;
-  return space && space->s_name[0] ? space : S("box");
+  t_symbol *space = patcher ? object_attr_getsym(patcher, ps_classnamespace) : nullptr;
+  return space && space->s_name[0] ? space : ps_box;
 }
 
 t_dictionary *classInformation(t_symbol *space, t_symbol *name) {

@@ -15,6 +15,7 @@
 #include "zel/dictionary_access.h"
 #include "zel/hashtab.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/interface.h"
 #include "zel/jbox.h"
 #include "zel/nametab.h"
@@ -30,8 +31,6 @@ namespace {
 constexpr size_t kMostNamespaceMatches = 1024;
 // The longest pattern the name-space query keeps.
 constexpr size_t kLongestPattern = 1023;
-
-t_symbol *S(const char *s) { return gensym(s); }
 
 long firstNonSpace(const char *text) {
   long i = 0;
@@ -74,7 +73,7 @@ void deliver(const Candidates &c, long *count, t_symbol ***names, t_symbol ***ki
 const char *digestOf(t_symbol *space, t_symbol *name) {
   t_dictionary *info = classInformation(space, name);
   const char *digest = nullptr;
-  return info && dictionary_getstring(info, S("digest"), &digest) == KERR_NONE ? digest : nullptr;
+  return info && dictionary_getstring(info, ps_digest, &digest) == KERR_NONE ? digest : nullptr;
 }
 
 // Ranks every class name, then sorts only the ranked ones: the same order as
@@ -103,7 +102,7 @@ void namespaceQuery(t_symbol *space, const char *text, long mode, Candidates &ou
   }
   sysmem_freeptr(keys);
   auto alphabetical = [](t_symbol *a, t_symbol *b) { return std::strcmp(a->s_name, b->s_name) < 0; };
-  t_symbol *object = S("object");
+  t_symbol *object = ps_object;
   for (std::vector<t_symbol *> *rank : {&sameCase, &other}) {
     std::sort(rank->begin(), rank->end(), alphabetical);
     for (t_symbol *name : *rank) {
@@ -152,20 +151,20 @@ void databaseResults(const char *text, long mode, Candidates &out) {
     t_dictionary *result = dictionary_new();
     long count = 0;
     t_atom *found = nullptr;
-    if (query && result && interface_zeldb_search(reinterpret_cast<t_object *>(query),
-                                                  reinterpret_cast<t_object *>(result)) == 0 &&
-        dictionary_getatoms(result, S("results"), &count, &found) == 0) {
+    if (query && result &&
+        interface_zeldb_search(reinterpret_cast<t_object *>(query), reinterpret_cast<t_object *>(result)) == 0 &&
+        dictionary_getatoms(result, ps_results, &count, &found) == 0) {
       for (long i = 0; i < count; ++i) {
         auto *entry = reinterpret_cast<t_dictionary *>(atom_getobj(found + i));
         t_symbol *name = nullptr, *kind = nullptr;
-        if (!entry || dictionary_getsym(entry, S("_name"), &name) != 0 || !name) continue;
-        dictionary_getsym(entry, S("_kind"), &kind);
+        if (!entry || dictionary_getsym(entry, ps__name, &name) != 0 || !name) continue;
+        dictionary_getsym(entry, ps__kind, &kind);
         if (mode != 0 && beginsWithIgnoringCase(name->s_name, text, length)) continue;
         const bool listed = std::any_of(out.names.begin(), out.names.end(),
                                         [&](t_symbol *s) { return strcasecmp(s->s_name, name->s_name) == 0; });
         if (listed) continue;
         out.names.push_back(name);
-        out.kinds.push_back(kind ? kind : S("object"));
+        out.kinds.push_back(kind ? kind : ps_object);
       }
     }
     if (query) object_free(query);
@@ -186,7 +185,7 @@ void nameTableMatches(const char *text, long mode, Candidates &out) {
   const size_t fromDatabase = out.names.size();
   out.names.reserve(fromDatabase + (size_t)count);
   out.kinds.reserve(fromDatabase + (size_t)count);
-  t_symbol *object = S("object");
+  t_symbol *object = ps_object;
   for (long i = 0; i < count; ++i) {
     t_symbol *name = names[i];
     const bool listed = std::any_of(out.names.begin(), out.names.begin() + (long)fromDatabase,
@@ -206,7 +205,7 @@ t_hashtab *historyTable(const char *text, const Candidates &found) {
   if (found.names.empty()) return nullptr;
   long count = 0;
   t_historyentry *entries = nullptr;
-  userhistory_search(S("newobj"), text, &count, &entries);
+  userhistory_search(ps_newobj, text, &count, &entries);
   if (count <= 0 || !entries) return nullptr;
   std::vector<t_symbol *> results(found.names);
   std::sort(results.begin(), results.end());
@@ -237,7 +236,7 @@ long autocompletion_query(t_object *x, const char *text, long mode, long *count,
   if (!text) return -1;
   Candidates found;
   t_symbol *space = objectBoxNamespace(x);
-  if (space != S("box")) {
+  if (space != ps_box) {
     namespaceQuery(space, text, mode, found);
   } else {
     databaseResults(text, mode, found);

@@ -18,6 +18,7 @@
 #include "zel/collective.h"
 #include "zel/fileformat.h"
 #include "zel/hashtab.h"
+#include "zel/host/symbols.h"
 #include "zel/interface.h"
 #include "zel/host/method.h"
 #include "zel/locatefile.h"
@@ -42,8 +43,8 @@ constexpr uint32_t kBuildDialogKey = fourcc("cbld");
 // Seconds from 1904 (the file layer's dates) to 1970.
 constexpr t_ptr_uint kSecondsTo1970 = 2082844800u;
 
-t_symbol *listKey() { return gensym("#dependencies"); }
-t_symbol *cacheKey() { return gensym("#dependencylist"); }
+t_symbol *listKey() { return ps_pound_dependencies; }
+t_symbol *cacheKey() { return ps_pound_dependencylist; }
 
 // The explicit list: {name, type} pairs in an atom array the patcher's
 // store owns and frees with it.
@@ -61,16 +62,14 @@ void dropStored(t_object *patcher, t_symbol *key) {
 t_symbol *typeSymbol(t_fourcc type) {
   t_symbol *s = nullptr;
   fileformat_filetypetosym(type, &s);
-  return s ? s : gensym("");
+  return s ? s : ps_;
 }
 
-t_object *projectOf(t_object *patcher) {
-  return static_cast<t_object *>(object_attr_getobj(patcher, gensym("project")));
-}
+t_object *projectOf(t_object *patcher) { return static_cast<t_object *>(object_attr_getobj(patcher, ps_project)); }
 
 t_dictionary *asDictionary(const t_atom *a) {
   auto *o = static_cast<t_object *>(atom_getobj(a));
-  return o && object_classname(o) == gensym("dictionary") ? reinterpret_cast<t_dictionary *>(o) : nullptr;
+  return o && object_classname(o) == ps_dictionary ? reinterpret_cast<t_dictionary *>(o) : nullptr;
 }
 
 // The project takes entries instead of the patcher: a folder by its path id,
@@ -79,7 +78,7 @@ void handToProject(t_object *project, t_symbol *name, t_fourcc type) {
   if (type == kFolder) {
     short folder = 0;
     if (path_nameinpath(name->s_name, 0, &folder) == 0 && folder)
-      object_method(project, gensym("addfolder"), (void *)(t_ptr_int)folder);
+      object_method(project, ps_addfolder, (void *)(t_ptr_int)folder);
     return;
   }
   char file[MAX_PATH_CHARS];
@@ -87,7 +86,7 @@ void handToProject(t_object *project, t_symbol *name, t_fourcc type) {
   short folder = 0;
   t_fourcc found = 0;
   if (locatefile_extended(file, &folder, &found, nullptr, 0) != 0) return;
-  object_method(project, gensym("add"), gensym(file), (void *)(t_ptr_int)folder);
+  object_method(project, ps_add, gensym(file), (void *)(t_ptr_int)folder);
 }
 
 // An array of dictionaries the dictionary owns, written even when empty.
@@ -109,9 +108,9 @@ t_object *cachedList(t_object *patcher) {
   return o;
 }
 
-long listSize(t_object *list) { return (long)(t_ptr_int)object_method(list, gensym("getsize")); }
+long listSize(t_object *list) { return (long)(t_ptr_int)object_method(list, ps_getsize); }
 t_object *listEntry(t_object *list, long i) {
-  return static_cast<t_object *>(object_method(list, gensym("getindex"), (void *)(t_ptr_int)i));
+  return static_cast<t_object *>(object_method(list, ps_getindex, (void *)(t_ptr_int)i));
 }
 
 struct Record {
@@ -123,11 +122,11 @@ struct Record {
 
 Record recordOf(t_object *dep) {
   Record r{};
-  r.name = object_attr_getsym(dep, gensym("name"));
-  if (!r.name) r.name = gensym("");
-  r.type = (t_fourcc)object_attr_getlong(dep, gensym("type"));
-  r.flags = (long)object_attr_getlong(dep, gensym("flags"));
-  r.path = (short)object_attr_getlong(dep, gensym("path"));
+  r.name = object_attr_getsym(dep, ps_name);
+  if (!r.name) r.name = ps_;
+  r.type = (t_fourcc)object_attr_getlong(dep, ps_type);
+  r.flags = (long)object_attr_getlong(dep, ps_flags);
+  r.path = (short)object_attr_getlong(dep, ps_path);
   return r;
 }
 
@@ -147,22 +146,22 @@ t_dictionary *cacheEntry(t_object *patcher, const Record &r, long filter) {
   if (r.path == 0) return nullptr;
   t_dictionary *e = dictionary_new();
   if (!e) return nullptr;
-  dictionary_appendsym(e, gensym("name"), r.name);
+  dictionary_appendsym(e, ps_name, r.name);
   char text[MAX_PATH_CHARS] = "";
   // A file the search path finds by its name needs no path.
   if (r.path < 0 && !foundByName(r) && path_topathname(r.path, "", text) == 0 && text[0]) {
     char boot[MAX_PATH_CHARS] = "";
     if (path_nameconform(text, boot, PATH_STYLE_ZEL, PATH_TYPE_PORTABLE) != 0)
       std::snprintf(boot, sizeof boot, "%s", text);
-    dictionary_appendstring(e, gensym("bootpath"), boot);
-    const short own = (short)object_attr_getlong(patcher, gensym("vol"));
+    dictionary_appendstring(e, ps_bootpath, boot);
+    const short own = (short)object_attr_getlong(patcher, ps_vol);
     char relative[MAX_PATH_CHARS] = "";
     if (own && !startsWithSupportVolume(boot) && path_torelativepath(own, text, relative) == 0 && relative[0])
-      dictionary_appendstring(e, gensym("patcherrelativepath"), relative);
+      dictionary_appendstring(e, ps_patcherrelativepath, relative);
   }
-  dictionary_appendsym(e, gensym("type"), typeSymbol(r.type));
+  dictionary_appendsym(e, ps_type, typeSymbol(r.type));
   if (!(r.flags & (DEPENDENCY_FLAG_EXPLICIT | DEPENDENCY_FLAG_FROMONLYFOLDER)))
-    dictionary_appendlong(e, gensym("implicit"), 1);
+    dictionary_appendlong(e, ps_implicit, 1);
   return e;
 }
 
@@ -176,19 +175,19 @@ t_class *usedClass(t_object *o) {
   t_class *c = object_class(o);
   if (!c) return nullptr;
   // An object standing for a client class counts as that class.
-  if (class_attr_get(c, gensym("clientclassname"))) {
-    t_symbol *client = object_attr_getsym(o, gensym("clientclassname"));
+  if (class_attr_get(c, ps_clientclassname)) {
+    t_symbol *client = object_attr_getsym(o, ps_clientclassname);
     if (client && client->s_name[0])
-      if (t_class *k = class_findbyname(gensym("box"), client)) return k;
+      if (t_class *k = class_findbyname(ps_box, client)) return k;
   }
   return c;
 }
 
 bool standsAlone(t_class *c) {
   if (class_getpath(c) == 0) return false;  // built in
-  t_symbol *yes = gensym("yes");
-  return class_getproperty(c, gensym("trvfactoryexternal")) != yes &&
-         class_getproperty(c, gensym("trvexcludefromcollectives")) != yes;
+  t_symbol *yes = ps_yes;
+  return class_getproperty(c, ps_trvfactoryexternal) != yes &&
+         class_getproperty(c, ps_trvexcludefromcollectives) != yes;
 }
 
 long visitExternals(t_object *patcher, void *arg) {
@@ -242,7 +241,7 @@ void dumpAll(t_object *patcher) {
     long ac = 0;
     t_atom *av = nullptr;
     std::string sources = "    sources=[";
-    if (object_attr_getvalueof(dep, gensym("sources"), &ac, &av) == KERR_NONE) {
+    if (object_attr_getvalueof(dep, ps_sources, &ac, &av) == KERR_NONE) {
       for (long k = 0; k < ac; ++k) {
         t_symbol *s = atom_getsym(av + k);
         sources += s ? s->s_name : "";
@@ -262,7 +261,7 @@ void writeCollective(t_object *list, const char *name, short folder) {
   path_deletefile(temp, folder);
   t_xpcoll *coll = nullptr;
   if (xpcoll_beginwrite(temp, folder, &coll) != 0 || !coll) return;
-  object_method(list, gensym("buildcollective"), coll, (void *)(t_ptr_int)0);
+  object_method(list, ps_buildcollective, coll, (void *)(t_ptr_int)0);
   xpcoll_endwrite(coll);
   xpcoll_free(coll);
   t_fileinfo info;
@@ -389,8 +388,8 @@ t_zel_err jpatcher_savedependencies(t_object *patcher, t_object *dict) {
     if (jpatcher_getdependencyat(patcher, i, &name, &type) != 0 || !name) continue;
     t_dictionary *e = dictionary_new();
     if (!e) continue;
-    dictionary_appendsym(e, gensym("name"), name);
-    dictionary_appendsym(e, gensym("type"), typeSymbol(type));
+    dictionary_appendsym(e, ps_name, name);
+    dictionary_appendsym(e, ps_type, typeSymbol(type));
     entries.emplace_back();
     atom_setobj(&entries.back(), e);
   }
@@ -403,8 +402,7 @@ t_zel_err jpatcher_restoredependencies(t_object *patcher, t_object *dict) {
   auto *d = reinterpret_cast<t_dictionary *>(dict);
   long n = 0;
   t_atom *av = nullptr;
-  if (!d || !dictionary_hasentry(d, gensym("dependencies")) ||
-      dictionary_getatoms(d, gensym("dependencies"), &n, &av) != KERR_NONE) {
+  if (!d || !dictionary_hasentry(d, ps_dependencies) || dictionary_getatoms(d, ps_dependencies, &n, &av) != KERR_NONE) {
     jpatcher_cleardependencies(patcher);
     return KERR_NONE;
   }
@@ -413,23 +411,23 @@ t_zel_err jpatcher_restoredependencies(t_object *patcher, t_object *dict) {
     t_dictionary *e = asDictionary(av + i);
     if (!e) continue;
     t_symbol *name = nullptr, *typesym = nullptr;
-    if (dictionary_getsym(e, gensym("name"), &name) != KERR_NONE || !name) continue;
+    if (dictionary_getsym(e, ps_name, &name) != KERR_NONE || !name) continue;
     t_fourcc type = 0;
-    if (dictionary_getsym(e, gensym("type"), &typesym) == KERR_NONE && typesym && typesym->s_name[0])
+    if (dictionary_getsym(e, ps_type, &typesym) == KERR_NONE && typesym && typesym->s_name[0])
       fileformat_symtofiletype(typesym, &type);
     if (project)
       handToProject(project, name, type);
     else
       jpatcher_adddependency(patcher, name, type);
   }
-  if (project) object_method(project, gensym("update"));
+  if (project) object_method(project, ps_update);
   return KERR_NONE;
 }
 
 t_object *jpatcher_getdependencylist(t_object *patcher) {
   if (!patcher) return nullptr;
   if (t_object *list = cachedList(patcher)) {
-    if (jpatcher_editor_isdirty(patcher)) object_method(list, gensym("refresh"));
+    if (jpatcher_editor_isdirty(patcher)) object_method(list, ps_refresh);
     return list;
   }
   t_object *list = dependencylist_new(patcher);
@@ -459,15 +457,15 @@ t_zel_err jpatcher_doappenddependencycachetodictionary(t_object *patcher, t_obje
       if (t_dictionary *e = cacheEntry(patcher, r, filter)) keep(r.name->s_name, e);
     }
   }
-  t_symbol *space = object_attr_getsym(patcher, gensym("classnamespace"));
-  if (!space || space == gensym("") || space == gensym("box")) {
+  t_symbol *space = object_attr_getsym(patcher, ps_classnamespace);
+  if (!space || space == ps_ || space == ps_box) {
     Externals found;
     jpatcher_traverse_flags(patcher, visitExternals, &found, nullptr, 0);
     for (const std::string &file : found.names) {
       t_dictionary *e = dictionary_new();
       if (!e) continue;
-      dictionary_appendsym(e, gensym("name"), gensym(file.c_str()));
-      dictionary_appendsym(e, gensym("type"), typeSymbol(kPlugin));
+      dictionary_appendsym(e, ps_name, gensym(file.c_str()));
+      dictionary_appendsym(e, ps_type, typeSymbol(kPlugin));
       keep(file, e);
     }
   }
@@ -477,15 +475,15 @@ t_zel_err jpatcher_doappenddependencycachetodictionary(t_object *patcher, t_obje
     entries.emplace_back();
     atom_setobj(&entries.back(), e);
   }
-  dictionary_deleteentry(d, gensym("dependency_cache"));
+  dictionary_deleteentry(d, ps_dependency_cache);
   appendArray(d, "dependency_cache", entries);
   return KERR_NONE;
 }
 
 void jpatcher_updatedependencies(t_object *patcher) {
   t_object *editor = nullptr;
-  if (patcher && object_obex_lookup(patcher, gensym("dependencies_editor"), &editor) == KERR_NONE && editor)
-    object_method(editor, gensym("updatedependencies"));
+  if (patcher && object_obex_lookup(patcher, ps_dependencies_editor, &editor) == KERR_NONE && editor)
+    object_method(editor, ps_updatedependencies);
 }
 
 void jpatcher_register_dependencies(t_class *c) {

@@ -22,8 +22,6 @@
 namespace zel::patcheredit::drag {
 namespace {
 
-t_symbol *S(const char *s) { return gensym(s); }
-
 // ---- the tables
 
 const DropActionRow kAttribute[] = {
@@ -127,7 +125,7 @@ std::set<t_object *> &queryingPatchers() {
   return set;
 }
 
-bool isRole(_jdrag *drag, const char *role) { return jdrag_matchdragrole(drag, S(role), 0) != 0; }
+bool isRole(_jdrag *drag, const char *role) { return jdrag_matchdragrole(drag, gensym(role), 0) != 0; }
 
 t_symbol *nameSpace(t_object *patcher) {
   zel::patcher::Patcher *p = zel::patcher::asPatcher(patcher);
@@ -148,8 +146,7 @@ long offer(t_object *patcher, _jdrag *drag, const DropActionRow *table) {
 }
 
 bool snippetWanted(t_object *patcher, _jdrag *drag) {
-  return zgetfn(patcher, S("wantsdrag_snippet")) &&
-         object_method(patcher, S("wantsdrag_snippet"), drag) != nullptr;
+  return zgetfn(patcher, ps_wantsdrag_snippet) && object_method(patcher, ps_wantsdrag_snippet, drag) != nullptr;
 }
 
 bool urlWanted(t_object *patcher, _jdrag *drag) {
@@ -162,14 +159,14 @@ bool namesDictionary(_jdrag *drag, std::string &name) {
   const std::string text = itemText(drag, 0);
   if (text.size() < 2 || text.size() - 1 >= kItemBytes) return false;
   name = text.substr(1);
-  t_object *o = static_cast<t_object *>(object_findregistered(S("dictionary"), S(name.c_str())));
-  return o && object_classname(o) == S("dictionary");
+  t_object *o = static_cast<t_object *>(object_findregistered(ps_dictionary, gensym(name.c_str())));
+  return o && object_classname(o) == ps_dictionary;
 }
 
 long acceptBoxSpace(t_object *p, _jdrag *drag) {
   if (isRole(drag, "attribute")) {
     t_object *item = jdrag_getobject(drag, 0);
-    const bool formatted = item && zgetfn(item, S("getformat"));
+    const bool formatted = item && zgetfn(item, ps_getformat);
     jpatcher_dragadd(p, drag, formatted ? kAttribute : kDocumentedAttribute, "");
     return 1;
   }
@@ -206,7 +203,7 @@ bool namesClass(t_object *p, _jdrag *drag) {
   const std::string text = itemText(drag, 0);
   const std::string word = text.substr(0, text.find(' '));
   if (word.empty() || word.size() > 256) return false;
-  return class_findbyname(nameSpace(p), S(word.c_str())) != nullptr;
+  return class_findbyname(nameSpace(p), gensym(word.c_str())) != nullptr;
 }
 
 long acceptOtherSpace(t_object *p, _jdrag *drag) {
@@ -215,9 +212,9 @@ long acceptOtherSpace(t_object *p, _jdrag *drag) {
   if (isRole(drag, "snippetfile")) return snippetWanted(p, drag) ? offer(p, drag, kSnippet) : 0;
   if (isRole(drag, "url")) return urlWanted(p, drag) ? offer(p, drag, kUrl) : 0;
   t_symbol *space = nameSpace(p);
-  if (space == S("dsp.kel")) return isRole(drag, "keldsp") ? offer(p, drag, kSignalCode) : 0;
-  if (space == S("rvx.kel")) return isRole(drag, "kelrvx") ? offer(p, drag, kMatrixCode) : 0;
-  if (space != S("quox")) return 0;
+  if (space == ps_dsp_kel) return isRole(drag, "keldsp") ? offer(p, drag, kSignalCode) : 0;
+  if (space == ps_rvx_kel) return isRole(drag, "kelrvx") ? offer(p, drag, kMatrixCode) : 0;
+  if (space != ps_quox) return 0;
   if (isRole(drag, "quoxpat")) return offer(p, drag, kQuoxPatcher);
   if (isRole(drag, "attribute") || isRole(drag, "option")) {
     jpatcher_dragadd(p, drag, kQuoxAttribute, "");
@@ -249,8 +246,8 @@ void *acceptsdragMethod(t_object *p, _jdrag *drag, t_object *view) { return answ
 // The box the patcher lies in shows it inside itself.
 bool shownInBox(t_object *p) {
   t_object *box = jpatcher_get_box(p);
-  if (!box) object_obex_lookup(p, S("#B"), &box);
-  return box && object_attr_get(box, S("viewvisibility")) && object_attr_getlong(box, S("viewvisibility"));
+  if (!box) object_obex_lookup(p, ps_pound_B, &box);
+  return box && object_attr_get(box, ps_viewvisibility) && object_attr_getlong(box, ps_viewvisibility);
 }
 
 void *couldacceptdrag(t_object *p, _jdrag *drag) {
@@ -265,7 +262,7 @@ void *couldacceptdrag(t_object *p, _jdrag *drag) {
 }
 
 void tellActive(t_object *view, long on) {
-  if (view && zgetfn(view, S("dragactive"))) object_method(view, S("dragactive"), answer(on));
+  if (view && zgetfn(view, ps_dragactive)) object_method(view, ps_dragactive, answer(on));
 }
 
 void *dragenter(t_object *, _jdrag *drag, t_object *view) {
@@ -294,17 +291,17 @@ void *dragfail(t_object *) { return nullptr; }
 class DropItemScope {
  public:
   DropItemScope(t_object *p, _jdrag *drag) : patcher_(p), watcher_(objectdeletionwatcher_new(p)) {
-    hadOuter_ = object_obex_lookup(p, S("dropitem"), &outer_) == KERR_NONE;
-    object_obex_storeflags(p, S("dropitem"), reinterpret_cast<t_object *>(drag), 2);
+    hadOuter_ = object_obex_lookup(p, ps_dropitem, &outer_) == KERR_NONE;
+    object_obex_storeflags(p, ps_dropitem, reinterpret_cast<t_object *>(drag), 2);
   }
   ~DropItemScope() {
     const bool gone = watcher_ && objectdeletionwatcher_wasobjectdeleted(watcher_);
     if (watcher_) freeobject(watcher_);
     if (gone) return;
     if (hadOuter_)
-      object_obex_storeflags(patcher_, S("dropitem"), outer_, 2);
+      object_obex_storeflags(patcher_, ps_dropitem, outer_, 2);
     else
-      object_obex_chuck(patcher_, S("dropitem"));
+      object_obex_chuck(patcher_, ps_dropitem);
   }
   DropItemScope(const DropItemScope &) = delete;
   DropItemScope &operator=(const DropItemScope &) = delete;
@@ -321,7 +318,7 @@ void *dragdrop(t_object *p, _jdrag *drag, t_object *view, void *context, void *x
   t_object *viewWatcher = view ? objectdeletionwatcher_new(view) : nullptr;
   {
     DropItemScope scope(p, drag);
-    jdrag_process_drop(drag, p, view, S("dropaction"), context, (double)(t_atom_long)x, (double)(t_atom_long)y);
+    jdrag_process_drop(drag, p, view, ps_dropaction, context, (double)(t_atom_long)x, (double)(t_atom_long)y);
   }
   const bool viewGone = viewWatcher && objectdeletionwatcher_wasobjectdeleted(viewWatcher);
   if (viewWatcher) freeobject(viewWatcher);
@@ -336,13 +333,13 @@ void *insertdrag(t_object *p, _jdrag *drag, t_object *view) {
   t_rect r = {0, 0, 0, 0};
   patcherview_get_rect(view, &r);
   DropItemScope scope(p, drag);
-  jdrag_process_drop(drag, p, view, S("dropaction"), nullptr, r.width * 0.5, r.height * 0.5);
+  jdrag_process_drop(drag, p, view, ps_dropaction, nullptr, r.width * 0.5, r.height * 0.5);
   return nullptr;
 }
 
 void *isindrop(t_object *p, _jdrag **out) {
   t_object *drag = nullptr;
-  const bool in = p && object_obex_lookup(p, S("dropitem"), &drag) == KERR_NONE && drag;
+  const bool in = p && object_obex_lookup(p, ps_dropitem, &drag) == KERR_NONE && drag;
   if (out) *out = in ? reinterpret_cast<_jdrag *>(drag) : nullptr;
   return answer(in ? 1 : 0);
 }
@@ -351,11 +348,11 @@ void addRows(t_object *patcher, _jdrag *drag, const DropActionRow *table, const 
   if (!drag || !table || !table->selector || querying(patcher)) return;
   for (const DropActionRow *row = table; row->selector; ++row) {
     const std::string label = formatLabel(str_tr(row->label), arg ? arg : "", kLabelBytes);
-    void *extra = row->extra ? S(row->extra) : nullptr;
+    void *extra = row->extra ? gensym(row->extra) : nullptr;
     if (iterate)
-      jdrag_add_iterated(drag, patcher, S(row->selector), label.c_str(), extra);
+      jdrag_add_iterated(drag, patcher, gensym(row->selector), label.c_str(), extra);
     else
-      jdrag_add(drag, patcher, S(row->selector), label.c_str(), extra);
+      jdrag_add(drag, patcher, gensym(row->selector), label.c_str(), extra);
   }
 }
 
@@ -430,7 +427,6 @@ void jpatcher_dragadd_doiterate(t_object *patcher, _jdrag *drag, const DropActio
 
 void jpatcher_register_drag(t_class *c) {
   if (!c) return;
-  S("dropitem");
   class_addmethod(c, zel::asMethod(acceptsdragMethod), "acceptsdrag", atomtype_cant, 0);
   class_addmethod(c, zel::asMethod(couldacceptdrag), "couldacceptdrag", atomtype_cant, 0);
   class_addmethod(c, zel::asMethod(dragenter), "dragenter", atomtype_cant, 0);

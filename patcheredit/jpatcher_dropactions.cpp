@@ -25,8 +25,6 @@
 namespace zel::patcheredit::drag {
 namespace {
 
-t_symbol *S(const char *s) { return gensym(s); }
-
 long indexOf(void *index) { return (long)(t_atom_long)index; }
 
 bool boxSpace(t_object *patcher) { return jpatcher_is_box_namespace(patcher) != 0; }
@@ -51,7 +49,7 @@ t_object *boxWith(_jdrag *drag, t_object *view, const char *attributes, const ch
                   long index) {
   t_dictionary *d = dictionary_sprintf("%s", attributes);
   if (!d) return nullptr;
-  if (key) dictionary_appendstring(d, S(key), value.c_str());
+  if (key) dictionary_appendstring(d, gensym(key), value.c_str());
   t_object *made = jdrag_createobject(drag, view, d, index);
   freeobject(reinterpret_cast<t_object *>(d));
   return made;
@@ -67,11 +65,11 @@ t_object *boxItem(_jdrag *drag, t_object *view, const char *attributes, const ch
 
 t_symbol *askName(t_object *item, const char *message) {
   t_symbol *name = nullptr;
-  if (item && zgetfn(item, S(message))) object_method(item, S(message), &name);
+  if (item && zgetfn(item, gensym(message))) object_method(item, gensym(message), &name);
   return name;
 }
 
-bool forTheBox(t_object *item) { return item && zgetfn(item, S("sendboxattr")) && object_method(item, S("sendboxattr")); }
+bool forTheBox(t_object *item) { return item && zgetfn(item, ps_sendboxattr) && object_method(item, ps_sendboxattr); }
 
 // A message box: "sendbox" first when the attribute belongs to the box.
 t_object *attributeMessage(_jdrag *drag, t_object *view, long index, t_symbol *name, long count, t_atom *atoms) {
@@ -81,7 +79,7 @@ t_object *attributeMessage(_jdrag *drag, t_object *view, long index, t_symbol *n
   std::vector<t_atom> all((size_t)count + 1);
   atom_setsym(&all[0], name);
   for (long i = 0; i < count; ++i) all[(size_t)i + 1] = atoms[i];
-  return jdrag_createmessage(drag, view, S("sendbox"), (long)all.size(), all.data(), index);
+  return jdrag_createmessage(drag, view, ps_sendbox, (long)all.size(), all.data(), index);
 }
 
 constexpr long kFormatAtoms = 16;
@@ -91,8 +89,8 @@ void *attrDollarargs(t_object *, _jdrag *drag, void *index, t_object *view, t_sy
   t_atom format[kFormatAtoms];
   long count = kFormatAtoms;
   t_atom *atoms = format;
-  if (item && zgetfn(item, S("getformat")))
-    object_method(item, S("getformat"), &count, &atoms);
+  if (item && zgetfn(item, ps_getformat))
+    object_method(item, ps_getformat, &count, &atoms);
   else
     count = 0;
   // The editor may answer in a block of its own: at most 16 atoms kept.
@@ -110,7 +108,7 @@ void *attrValues(t_object *, _jdrag *drag, void *index, t_object *view, t_symbol
   t_object *item = jdrag_getobject(drag, indexOf(index));
   long count = 0;
   t_atom *values = nullptr;
-  if (item && zgetfn(item, S("getcurrentvalue"))) object_method(item, S("getcurrentvalue"), &count, &values);
+  if (item && zgetfn(item, ps_getcurrentvalue)) object_method(item, ps_getcurrentvalue, &count, &values);
   t_object *made = nullptr;
   if (count > 0 && values) made = attributeMessage(drag, view, indexOf(index), askName(item, "getname"), count, values);
   sysmem_freeptr(values);
@@ -126,7 +124,7 @@ void *attrAttrui(t_object *patcher, _jdrag *drag, void *index, t_object *view, t
     t_atom box, value;
     atom_setobj(&box, made);
     atom_setsym(&value, name);
-    jpatchercontroller_setattr(controller, 1, &box, S("attr"), 0, 1, &value);
+    jpatchercontroller_setattr(controller, 1, &box, ps_attr, 0, 1, &value);
   }
   return made;
 }
@@ -157,7 +155,7 @@ void *objectNew(t_object *patcher, _jdrag *drag, void *index, t_object *view, t_
   if (text.empty() || word.size() > 256 || text.size() >= kItemBytes) return nullptr;
   zel::patcher::Patcher *p = zel::patcher::asPatcher(patcher);
   t_symbol *space = p && p->classnamespace && p->classnamespace->s_name[0] ? p->classnamespace : ps_box;
-  t_class *c = class_findbyname(space, S(word.c_str()));
+  t_class *c = class_findbyname(space, gensym(word.c_str()));
   // A class of boxes of their own, as the object box tells them apart.
   if (c && c != class_findbyname(ps_box, ps_newobj) && (class_is_ui(c) || zel::patcher::boxClassFlags(c) != 0)) {
     t_object *made = boxWith(drag, view, "@zelclass newobj", "text", text, i);
@@ -166,7 +164,7 @@ void *objectNew(t_object *patcher, _jdrag *drag, void *index, t_object *view, t_
     return made;
   }
   t_object *made = boxWith(drag, view, "@zelclass newobj", nullptr, "", i);
-  if (made && view && zgetfn(view, S("insertboxtext"))) object_method(view, S("insertboxtext"), made, text.c_str());
+  if (made && view && zgetfn(view, ps_insertboxtext)) object_method(view, ps_insertboxtext, made, text.c_str());
   return made;
 }
 
@@ -174,18 +172,18 @@ void *objectNew(t_object *patcher, _jdrag *drag, void *index, t_object *view, t_
 t_object *prototypeBox(_jdrag *drag, t_object *view, long index, t_dictionary *proto, t_symbol *name) {
   long count = 0;
   t_atom *boxes = nullptr;
-  if (dictionary_getatoms(proto, S("boxes"), &count, &boxes) != KERR_NONE || count < 1) return nullptr;
+  if (dictionary_getatoms(proto, ps_boxes, &count, &boxes) != KERR_NONE || count < 1) return nullptr;
   t_object *entry = static_cast<t_object *>(atom_getobj(boxes));
-  if (!entry || object_classname(entry) != S("dictionary")) return nullptr;
+  if (!entry || object_classname(entry) != ps_dictionary) return nullptr;
   t_object *box = nullptr;
-  if (dictionary_getdictionary(reinterpret_cast<t_dictionary *>(entry), S("box"), &box) != KERR_NONE || !box)
+  if (dictionary_getdictionary(reinterpret_cast<t_dictionary *>(entry), ps_box, &box) != KERR_NONE || !box)
     return nullptr;
   auto *d = reinterpret_cast<t_dictionary *>(box);
-  dictionary_deleteentry(d, S("prototypename"));
-  dictionary_appendsym(d, S("prototypename"), name);
+  dictionary_deleteentry(d, ps_prototypename);
+  dictionary_appendsym(d, ps_prototypename, name);
   long n = 0;
   t_atom *rect = nullptr;
-  if (dictionary_getatoms(d, S("patching_rect"), &n, &rect) == KERR_NONE && n == 4) {
+  if (dictionary_getatoms(d, ps_patching_rect, &n, &rect) == KERR_NONE && n == 4) {
     double x = 0, y = 0;
     jdrag_getlocation(drag, index, &x, &y);
     atom_setfloat(rect, x + 25.0 * (double)index);
@@ -220,10 +218,9 @@ void *patcherSubpatcher(t_object *, _jdrag *drag, void *index, t_object *view, t
 void insertFile(t_object *patcher, _jdrag *drag, long index, t_object *view) {
   const std::string path = itemText(drag, index);
   if (path.empty()) return;
-  if (jdrag_matchdragrole(drag, S("snippetfile"), 0)) {
-    if (zgetfn(patcher, S("snippet_drop")))
-      object_method(patcher, S("snippet_drop"), drag, reinterpret_cast<void *>((t_atom_long)index), view,
-                    path.c_str());
+  if (jdrag_matchdragrole(drag, ps_snippetfile, 0)) {
+    if (zgetfn(patcher, ps_snippet_drop))
+      object_method(patcher, ps_snippet_drop, drag, reinterpret_cast<void *>((t_atom_long)index), view, path.c_str());
     return;
   }
   t_object *controller = jpatcher_get_controller(patcher);
@@ -246,8 +243,8 @@ void *patcherOpen(t_object *, _jdrag *drag, void *index, t_object *, t_symbol *)
   if (!app || path.empty()) return nullptr;
   t_atom a[2];
   atom_setsym(a, symbol_unique());
-  atom_setsym(a + 1, S(path.c_str()));
-  object_method_typed(app, S("openfile"), 2, a, nullptr);
+  atom_setsym(a + 1, gensym(path.c_str()));
+  object_method_typed(app, ps_openfile, 2, a, nullptr);
   return nullptr;
 }
 
@@ -261,7 +258,7 @@ void *clippingPatcher(t_object *patcher, _jdrag *drag, void *index, t_object *vi
 
 void *patcherDictionary(t_object *patcher, _jdrag *drag, void *index, t_object *view, t_symbol *) {
   const std::string name = itemText(drag, indexOf(index));
-  t_object *dict = dictobj_findregistered_retain(S(name.c_str()));
+  t_object *dict = dictobj_findregistered_retain(gensym(name.c_str()));
   if (!dict) {
     object_bug(nullptr, "no dict for %s", name.c_str());
     return nullptr;
@@ -284,7 +281,7 @@ void *fileMessage(t_object *, _jdrag *drag, void *index, t_object *view, t_symbo
   const std::string path = itemText(drag, indexOf(index));
   if (!extra || path.empty() || path.size() >= kItemBytes) return nullptr;
   t_atom a;
-  atom_setsym(&a, S(path.c_str()));
+  atom_setsym(&a, gensym(path.c_str()));
   return jdrag_createmessage(drag, view, extra, 1, &a, indexOf(index));
 }
 
@@ -328,10 +325,10 @@ void *audioSfplay(t_object *, _jdrag *drag, void *index, t_object *view, t_symbo
   if (!quotedItem(drag, indexOf(index), item)) return nullptr;
   t_object *made = jdrag_createnewobj(drag, view, "sfplay~", ("2 @audiofile " + item).c_str(), indexOf(index));
   t_object *held = made ? jbox_get_object(made) : nullptr;
-  if (held && zgetfn(held, S("open"))) {
+  if (held && zgetfn(held, ps_open)) {
     t_atom a;
-    atom_setsym(&a, S(itemText(drag, indexOf(index)).c_str()));
-    object_method_typed(held, S("open"), 1, &a, nullptr);
+    atom_setsym(&a, gensym(itemText(drag, indexOf(index)).c_str()));
+    object_method_typed(held, ps_open, 1, &a, nullptr);
   }
   return made;
 }
@@ -454,8 +451,8 @@ void setColour(t_object *patcher, _jdrag *drag, const char *attr) {
   if (!swatch || !controller) return;
   long count = 0;
   t_atom *values = nullptr;
-  if (object_attr_getvalueof(swatch, S("color"), &count, &values) == KERR_NONE && count > 0 && values)
-    jpatchercontroller_setpatcherattr(controller, S(attr), count, values);
+  if (object_attr_getvalueof(swatch, ps_color, &count, &values) == KERR_NONE && count > 0 && values)
+    jpatchercontroller_setpatcherattr(controller, gensym(attr), count, values);
   sysmem_freeptr(values);
 }
 

@@ -24,8 +24,6 @@
 namespace zel::patcheredit {
 namespace {
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 using zel::patcher::Patcher;
 
 Patcher *patcherOf(t_object *o) {
@@ -112,13 +110,13 @@ void appendList(t_dictionary *d, const char *key, t_linklist *list) {
   if (n == 0) return;
   std::vector<t_atom> atoms(n);
   for (long i = 0; i < n; ++i) atom_setsym(&atoms[i], static_cast<t_symbol *>(linklist_getindex(list, i)));
-  dictionary_appendatoms(d, sym(key), n, atoms.data());
+  dictionary_appendatoms(d, gensym(key), n, atoms.data());
 }
 
 void readList(t_dictionary *d, const char *key, t_linklist **slot) {
   long n = 0;
   t_atom *atoms = nullptr;
-  if (dictionary_getatoms(d, sym(key), &n, &atoms) != KERR_NONE) return;
+  if (dictionary_getatoms(d, gensym(key), &n, &atoms) != KERR_NONE) return;
   for (long i = 0; i < n; ++i)
     if (atom_gettype(&atoms[i]) == atomtype_sym) linklist_append(listOf(slot), atom_getsym(&atoms[i]));
 }

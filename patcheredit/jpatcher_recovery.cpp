@@ -24,8 +24,6 @@
 namespace zel::patcheredit {
 namespace {
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 bool isEmpty(t_symbol *s) { return !s || !s->s_name[0]; }
 
 void freeDictionary(t_dictionary *d) {
@@ -52,9 +50,9 @@ bool readLog(const std::string &native, Log &log) {
   t_symbol *process = nullptr;
   t_object *workspace = nullptr;
   if (dictionary_deserializeblob(d, (long)text.size(), text.c_str()) != KERR_NONE ||
-      dictionary_getsym(d, sym("process"), &process) != KERR_NONE || isEmpty(process) ||
-      undolog::processRunning(process->s_name) ||
-      dictionary_getdictionary(d, ps_workspace, &workspace) != KERR_NONE || !workspace) {
+      dictionary_getsym(d, ps_process, &process) != KERR_NONE || isEmpty(process) ||
+      undolog::processRunning(process->s_name) || dictionary_getdictionary(d, ps_workspace, &workspace) != KERR_NONE ||
+      !workspace) {
     freeDictionary(d);
     return false;
   }
@@ -63,7 +61,7 @@ bool readLog(const std::string &native, Log &log) {
   log.whole = d;
   log.workspace = reinterpret_cast<t_dictionary *>(workspace);
   log.written = undolog::modifiedTime(native);
-  if (dictionary_getsym(d, sym("boxpath"), &log.boxpath) != KERR_NONE || !log.boxpath) log.boxpath = ps_;
+  if (dictionary_getsym(d, ps_boxpath, &log.boxpath) != KERR_NONE || !log.boxpath) log.boxpath = ps_;
   return true;
 }
 
@@ -104,7 +102,7 @@ void nameLog(t_dictionary *data, const Log &log) {
     }
     entry = reinterpret_cast<t_dictionary *>(sub);
   }
-  dictionary_appendsym(entry, ps_logfilename, sym(log.name.c_str()));
+  dictionary_appendsym(entry, ps_logfilename, gensym(log.name.c_str()));
 }
 
 void deleteFiles(const std::vector<std::string> &natives) {

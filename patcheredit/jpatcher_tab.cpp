@@ -30,19 +30,13 @@ struct PatcherTab {
 
 t_class *g_tabClass = nullptr;
 
-t_symbol *sym(const char *s) { return gensym(s); }
-t_symbol *tabschanged() {
-  static t_symbol *s = gensym("tabschanged");
-  return s;
-}
-
 Patcher *patcherOf(t_object *o) {
   return o && object_classname(o) == ps_jpatcher ? reinterpret_cast<Patcher *>(o) : nullptr;
 }
 
 PatcherTab *tabOf(void *o) {
   auto *t = static_cast<t_object *>(o);
-  return t && g_tabClass && object_classname(t) == sym("patchertabimpl") ? static_cast<PatcherTab *>(o) : nullptr;
+  return t && g_tabClass && object_classname(t) == ps_patchertabimpl ? static_cast<PatcherTab *>(o) : nullptr;
 }
 
 // The box that places the patcher among its siblings: its own, else the one
@@ -50,8 +44,8 @@ PatcherTab *tabOf(void *o) {
 t_object *placingBox(t_object *patcher) {
   if (t_object *b = jpatcher_get_box(patcher)) return b;
   Patcher *x = patcherOf(patcher);
-  if (x && x->assoc && zgetfn(x->assoc, sym("parentbox")))
-    return static_cast<t_object *>(object_method(x->assoc, sym("parentbox")));
+  if (x && x->assoc && zgetfn(x->assoc, ps_parentbox))
+    return static_cast<t_object *>(object_method(x->assoc, ps_parentbox));
   return nullptr;
 }
 
@@ -61,7 +55,7 @@ bool hasOwner(t_object *patcher) {
 }
 
 void tellViews(t_object *host) {
-  if (host) jpatcher_patchernotify(host, tabschanged());
+  if (host) jpatcher_patchernotify(host, ps_tabschanged);
 }
 
 // Registered, the box tells its "free" to the entry; an entry that could
@@ -171,11 +165,11 @@ t_zel_err tabnameGet(PatcherTab *t, t_object *, long *ac, t_atom **av) {
   char allocated = 0;
   if (!ac || !av || atom_alloc(ac, av, &allocated) != KERR_NONE) return KERR_GENERIC;
   t_symbol *title = t->tabpatcher ? jpatcher_get_windowtitle(t->tabpatcher, nullptr) : nullptr;
-  if (!title || !title->s_name[0]) title = sym("unnamed");
+  if (!title || !title->s_name[0]) title = ps_unnamed;
   if (t->host && t->host == t->tabpatcher) {
     char text[1024];
     std::snprintf(text, sizeof text, "%s (root)", title->s_name);
-    title = sym(text);
+    title = gensym(text);
   }
   atom_setsym(*av, title);
   return KERR_NONE;
@@ -227,11 +221,11 @@ t_object *tabByName(t_object *patcher, t_symbol *name) {
 }
 
 void addPatcherAttributes(t_class *c) {
-  class_addattr(c, attribute_new("showontab", sym("atom"), 0, reinterpret_cast<method>(showontabGet),
+  class_addattr(c, attribute_new("showontab", ps_atom, 0, reinterpret_cast<method>(showontabGet),
                                  reinterpret_cast<method>(showontabSet)));
   class_attr_addattr_parse(c, "showontab", "label", ps_symbol, 0, "\"Show on Patcher Tab\"");
   class_attr_addattr_parse(c, "showontab", "style", ps_symbol, 0, "enumindex");
-  class_attr_addattr_parse(c, "showontab", "enumvals", sym("atom"), 0, "none parent top-level");
+  class_attr_addattr_parse(c, "showontab", "enumvals", ps_atom, 0, "none parent top-level");
   class_attr_addattr_format(c, "showontab", "selfsave", ps_long, 0, "l", (t_atom_long)1);
   class_attr_addattr_parse(c, "showontab", "category", ps_symbol, 0, "View");
   class_addattr(c, attr_offset_new("showrootpatcherontab", ps_char, 0, nullptr, reinterpret_cast<method>(rootSet),
@@ -280,7 +274,7 @@ void jpatcher_addtab(t_object *host, t_object *entry) {
     linklist_flags(list, ownflag_reference);
     x->tabs = list;
     jpatcher_set_showrootpatcherontab(host, x->showrootpatcherontab);
-    object_attr_setdisabled(host, sym("showontab"), 1);
+    object_attr_setdisabled(host, ps_showontab, 1);
   }
   if (linklist_objptr2index(x->tabs, entry) < 0) linklist_insert_sorted(x->tabs, entry, jpatcher_addtab_cmpfun);
   tellViews(host);
@@ -303,7 +297,7 @@ void jpatcher_removetab(t_object *host, t_object *entry) {
   if (x->tabs && linklist_getsize(x->tabs) == 0) {
     linklist_chuck(x->tabs);
     x->tabs = nullptr;
-    object_attr_setdisabled(host, sym("showontab"), 0);
+    object_attr_setdisabled(host, ps_showontab, 0);
   }
   tellViews(host);
 }

@@ -18,8 +18,6 @@ namespace {
 
 using zel::patcher::Patcher;
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 Patcher *boxedPatcher(t_object *o) {
   auto *x = o && object_classname(o) == ps_jpatcher ? reinterpret_cast<Patcher *>(o) : nullptr;
   return x && x->box ? x : nullptr;
@@ -66,7 +64,7 @@ t_dictionary *toSubpatcher(Patcher *x) {
   t_dictionary *d = dictionary_new();
   if (!d) return nullptr;
   dictionary_appendsym(d, ps_zelclass, ps_newobj);
-  dictionary_appendsym(d, ps_text, sym(("patcher " + boxText(x)).c_str()));
+  dictionary_appendsym(d, ps_text, gensym(("patcher " + boxText(x)).c_str()));
   jpatcher_appendtodictionary(&x->ob, d);
   return d;
 }
@@ -125,13 +123,13 @@ void jpatcher_contextmenu(t_object *patcher, long *item, t_symbol **labels) {
     char text[512];
     if (uneditedAbstraction(x)) {
       std::snprintf(text, sizeof text, "Open Original \"%s\"", plainName(x).c_str());
-      labels[0] = sym(text);
+      labels[0] = gensym(text);
       *item = 1;
     } else if (shownInBox) {
       std::snprintf(text, sizeof text, "New Patcher With Contents of %s", plainName(x).c_str());
-      labels[0] = sym(text);
+      labels[0] = gensym(text);
       std::snprintf(text, sizeof text, "New View of %s", plainName(x).c_str());
-      labels[1] = sym(text);
+      labels[1] = gensym(text);
       *item = 2;
     }
     return;

@@ -30,7 +30,6 @@
 namespace zel::patcheredit {
 namespace {
 
-t_symbol *sym(const char *s) { return gensym(s); }
 using zel::patcher::Patcher;
 
 Patcher *patcherOf(t_object *o) {
@@ -88,7 +87,7 @@ std::vector<t_object *> windowViews(Patcher *x) {
 void writePerPatcher(Patcher *x, t_dictionary *d, bool quitting) {
   if (!quitting) {
     const char *log = jpatchercontroller_logfilename(x->controller);
-    if (log && log[0]) dictionary_appendsym(d, ps_logfilename, sym(log));
+    if (log && log[0]) dictionary_appendsym(d, ps_logfilename, gensym(log));
     dictionary_appendlong(d, ps_savedserialnumber, jpatchercontroller_getsavedserialnumber(x->controller));
   }
   if (x->editedabstraction) dictionary_appendlong(d, ps_allowmod, 1);
@@ -226,7 +225,7 @@ void applyViews(Patcher *x, t_dictionary *d) {
       object_attr_setvalueof(view, ps_rect, 4, rect);
     for (const char *flag : {"presentation", "locked"}) {
       t_atom_long value = 0;
-      if (dictionary_getlong(v, sym(flag), &value) == KERR_NONE) object_attr_setlong(view, sym(flag), value);
+      if (dictionary_getlong(v, gensym(flag), &value) == KERR_NONE) object_attr_setlong(view, gensym(flag), value);
     }
     if (visible) object_method(&x->ob, ps_vis);
   }

@@ -57,8 +57,7 @@ bool initClass() {
   if (!c) return false;
   class_register(ps_nobox, c);
   g_class = c;
-  gensym("animate");
-  g_key = gensym("##patcheranimator##");
+  g_key = ps_hashpatcheranimator;
   return true;
 }
 

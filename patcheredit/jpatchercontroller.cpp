@@ -34,8 +34,6 @@ constexpr double kMergeWindowMs = 200.0;
 
 t_class *g_class = nullptr;
 
-t_symbol *sym(const char *text) { return gensym(text); }
-
 Command *topOf(t_linklist *stack) { return stack ? static_cast<Command *>(linklist_getindex(stack, 0)) : nullptr; }
 
 void *controllerNew(t_symbol *, long argc, t_atom *argv) {

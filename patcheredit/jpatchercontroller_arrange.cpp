@@ -16,8 +16,6 @@
 namespace zel::patcheredit {
 namespace {
 
-t_symbol *sym(const char *text) { return gensym(text); }
-
 struct Placed {
   t_atom atom;
   double r[4];
@@ -168,7 +166,7 @@ long reorder(Controller *x, t_symbol *message, long argc, t_atom *argv) {
     sendToPatcher(x, message, argc, argv);
     return 0;
   }
-  jpatchercontroller_begintransaction_command(&x->ob, sym(orderCommand(message)));
+  jpatchercontroller_begintransaction_command(&x->ob, gensym(orderCommand(message)));
   jpatchercontroller_savezorders(&x->ob, undoList(x), argc, argv);
   std::vector<t_atom> monikers = monikersOf(x, argc, argv);
   std::vector<t_atom> copies;
@@ -208,7 +206,7 @@ long methodSetzorder(Controller *x, t_symbol *, long argc, t_atom *argv) {
 
 // ---- attributes of many boxes ----
 long setFlag(Controller *x, long argc, t_atom *argv, const char *command, const char *attr, long value) {
-  jpatchercontroller_begintransaction_command(&x->ob, sym(command));
+  jpatchercontroller_begintransaction_command(&x->ob, gensym(command));
   if (std::string(command) == "removefrompresentation" && recording(x)) {
     jpatchercontroller_begintransaction_localized(&x->ob, ps_saveboxrects);
     jpatchercontroller_dosaveboxrects(&x->ob, nullptr, ps_presentation_rect, argc, argv);
@@ -216,7 +214,7 @@ long setFlag(Controller *x, long argc, t_atom *argv, const char *command, const 
   }
   t_atom v;
   atom_setlong(&v, value);
-  const long result = jpatchercontroller_setattr(&x->ob, argc, argv, sym(attr), -1, 1, &v);
+  const long result = jpatchercontroller_setattr(&x->ob, argc, argv, gensym(attr), -1, 1, &v);
   jpatchercontroller_endtransaction(&x->ob);
   return result;
 }
@@ -236,7 +234,7 @@ const Flag kFlags[] = {
 // One method for the six flag messages: the selector says which.
 long methodFlag(Controller *x, t_symbol *s, long argc, t_atom *argv) {
   for (const Flag &f : kFlags)
-    if (s == sym(f.message)) return setFlag(x, argc, argv, f.message, f.attr, f.value);
+    if (s == gensym(f.message)) return setFlag(x, argc, argv, f.message, f.attr, f.value);
   return -1;
 }
 

@@ -17,8 +17,6 @@
 namespace zel::patcheredit {
 namespace {
 
-t_symbol *sym(const char *text) { return gensym(text); }
-
 struct SetattrArgs {
   t_symbol *name;
   long inheritance;
@@ -222,8 +220,8 @@ long attrAttrLong(t_object *box, t_symbol *name, const char *attrattr) {
   long n = 0;
   t_atom *v = nullptr;
   long result = 0;
-  if (object_attr_attr_get(box, name, sym(attrattr)) &&
-      object_attr_attr_getvalueof(box, name, sym(attrattr), &n, &v) == 0 && n > 0)
+  if (object_attr_attr_get(box, name, gensym(attrattr)) &&
+      object_attr_attr_getvalueof(box, name, gensym(attrattr), &n, &v) == 0 && n > 0)
     result = (long)atom_getlong(v);
   sysmem_freeptr(v);
   return result;

@@ -33,8 +33,6 @@ namespace {
 
 namespace nb = links;
 
-t_symbol *sym(const char *text) { return gensym(text); }
-
 constexpr long kFront = 0x1;
 constexpr long kScroll = 0x2;
 constexpr long kToOffset = 0x4;
@@ -55,7 +53,7 @@ t_object *boxAt(t_atom *a) { return a && a->a_type == atomtype_obj ? static_cast
 class Transaction {
  public:
   Transaction(Controller *x, const char *key) : x_(x), open_(recording(x)) {
-    if (open_) jpatchercontroller_begintransaction_localized(&x->ob, sym(key));
+    if (open_) jpatchercontroller_begintransaction_localized(&x->ob, gensym(key));
   }
   ~Transaction() { end(); }
   long end() {
@@ -479,7 +477,7 @@ long methodRemoveobjects(Controller *x, t_symbol *, long argc, t_atom *argv) {
   for (t_atom &a : boxes) {
     t_object *o = jbox_get_object(boxAt(&a));
     if (o && msg_stack_contains_object(o)) {
-      object_error(o, "%s: object in use by debugger", nb::localizedTransaction(sym(name)));
+      object_error(o, "%s: object in use by debugger", nb::localizedTransaction(gensym(name)));
       return 0;
     }
   }

@@ -13,6 +13,7 @@
 #include "patcheredit/jpatchercontroller_internal.h"
 #include "patcheredit/patcheredit_links_internal.h"
 #include "zel/binbuf.h"
+#include "zel/host/symbols.h"
 #include "zel/jboxgroup.h"
 #include "zel/jpatcher_document.h"
 #include "zel/jpatcher_lines.h"
@@ -25,8 +26,6 @@ namespace {
 
 namespace nb = links;
 
-t_symbol *S(const char *s) { return gensym(s); }
-
 constexpr long kPasteFlags = 83;
 constexpr long kPasteAtFlags = 23;
 constexpr long kDuplicateFlags = 19;
@@ -36,7 +35,7 @@ constexpr double kCascade = 15;
 constexpr long kShiftBit = 2;
 
 const char *labelOf(const char *command) {
-  const char *label = nb::commandLabel(S(command));
+  const char *label = nb::commandLabel(gensym(command));
   return label ? label : "";
 }
 
@@ -45,7 +44,7 @@ const char *labelOf(const char *command) {
 class ClipboardScope {
  public:
   explicit ClipboardScope(t_object *patcher) : patcher_(patcher) {
-    clip_ = static_cast<t_object *>(object_new(S("nobox"), S("clipboard")));
+    clip_ = static_cast<t_object *>(object_new(ps_nobox, ps_clipboard));
     if (clip_) systemclip_beginpatchercontext(patcher_);
   }
   ~ClipboardScope() {
@@ -137,7 +136,7 @@ t_zel_err jpatchercontroller_copytodictionary(t_object *controller, long count, 
 }
 
 t_zel_err jpatchercontroller_copyboxes(t_object *controller, long count, t_atom *boxes, long compressed) {
-  return jpatchercontroller_copyboxes_imp(controller, S(compressed ? "copycompressed" : "copy"), count, boxes);
+  return jpatchercontroller_copyboxes_imp(controller, gensym(compressed ? "copycompressed" : "copy"), count, boxes);
 }
 
 t_zel_err jpatchercontroller_copyboxes_imp(t_object *controller, t_symbol *selector, long count, t_atom *boxes) {
@@ -156,17 +155,17 @@ t_zel_err jpatchercontroller_copyboxes_imp(t_object *controller, t_symbol *selec
   jpatcher_relevant_boxstyles_appendtodictionary(x->patcher, count, boxes, d);
   // Only groups whose every box is copied go along.
   jboxgroup_groupstodictionary(x->patcher, d, count, boxes);
-  if (!dictionary_hasentry(d, S("styles"))) dictionary_appendatoms(d, S("styles"), 0, nullptr);
+  if (!dictionary_hasentry(d, ps_styles)) dictionary_appendatoms(d, ps_styles, 0, nullptr);
   jpatcher_appendclassnamespacetodictionary(x->patcher, d);
   // Without a clipboard nothing was copied, so a cut must keep its boxes.
   t_zel_err result = -1;
   {
     ClipboardScope clip(x->patcher);
     if (clip.get()) {
-      if (selector == S("copycompressed"))
-        object_method(clip.get(), S("fromdictionary_compress"), d, (void *)1);
+      if (selector == ps_copycompressed)
+        object_method(clip.get(), ps_fromdictionary_compress, d, (void *)1);
       else
-        object_method(clip.get(), S("fromdictionary"), d);
+        object_method(clip.get(), ps_fromdictionary, d);
       result = 0;
     }
   }
@@ -175,7 +174,7 @@ t_zel_err jpatchercontroller_copyboxes_imp(t_object *controller, t_symbol *selec
 }
 
 t_zel_err jpatchercontroller_cutboxes(t_object *controller, long count, t_atom *boxes) {
-  return jpatchercontroller_cutboxes_imp(controller, S("cut"), count, boxes);
+  return jpatchercontroller_cutboxes_imp(controller, ps_cut, count, boxes);
 }
 
 t_zel_err jpatchercontroller_cutboxes_imp(t_object *controller, t_symbol *selector, long count, t_atom *boxes) {
@@ -192,7 +191,7 @@ t_zel_err jpatchercontroller_cutboxes_imp(t_object *controller, t_symbol *select
 t_zel_err jpatchercontroller_paste(t_object *controller) {
   t_atom flags;
   atom_setlong(&flags, kPasteFlags);
-  return jpatchercontroller_paste_imp(controller, S("paste"), 1, &flags);
+  return jpatchercontroller_paste_imp(controller, ps_paste, 1, &flags);
 }
 
 t_zel_err jpatchercontroller_paste_imp(t_object *controller, t_symbol *, long argc, t_atom *argv) {
@@ -207,15 +206,15 @@ t_zel_err jpatchercontroller_paste_imp(t_object *controller, t_symbol *, long ar
       jpatchercontroller_endtransaction(controller);
       return -1;
     }
-    if (object_method(clip.get(), S("hasdatatype"), (void *)4)) {
+    if (object_method(clip.get(), ps_hasdatatype, (void *)4)) {
       t_dictionary *d = nullptr;
-      result = (t_zel_err)(intptr_t)object_method(clip.get(), S("todictionary"), &d);
+      result = (t_zel_err)(intptr_t)object_method(clip.get(), ps_todictionary, &d);
       if (result == 0 && d) result = jpatchercontroller_pastefromdictionary(controller, d, flags);
       freeDictionary(d);
-    } else if (object_method(clip.get(), S("hasdatatype"), (void *)2)) {
+    } else if (object_method(clip.get(), ps_hasdatatype, (void *)2)) {
       t_binbuf *list = binbuf_new();
       short header = 0;
-      result = list ? (t_zel_err)(intptr_t)object_method(clip.get(), S("tobinbuf"), list, &header) : -1;
+      result = list ? (t_zel_err)(intptr_t)object_method(clip.get(), ps_tobinbuf, list, &header) : -1;
       if (result == 0) result = jpatchercontroller_pastefrombinbuf(controller, list, header, flags);
       if (list) freeobject(reinterpret_cast<t_object *>(list));
     }
@@ -234,7 +233,7 @@ t_zel_err jpatchercontroller_pasteat(t_object *controller, double px, double py)
   x->offsetdisabled = 1;
   t_atom flags;
   atom_setlong(&flags, kPasteAtFlags);
-  const t_zel_err err = jpatchercontroller_paste_imp(controller, S("paste"), 1, &flags);
+  const t_zel_err err = jpatchercontroller_paste_imp(controller, ps_paste, 1, &flags);
   x->offsetdisabled = was;
   jpatcher_setoffset(x->patcher, 0, 0);
   return err;
@@ -250,7 +249,7 @@ t_zel_err jpatchercontroller_pastefromdictionary(t_object *controller, t_diction
     if (flags & kConnectFlag) captureSelection(x);
     t_dictionary *source = d;
     t_object *group = nullptr;
-    if (dictionary_getdictionary(d, S("group"), &group) == KERR_NONE && group)
+    if (dictionary_getdictionary(d, ps_group, &group) == KERR_NONE && group)
       source = reinterpret_cast<t_dictionary *>(group);
     jpatcher_beginlognewobjects(x->patcher);
     jboxgroup_beginlognewgroups();
@@ -297,7 +296,7 @@ t_zel_err jpatchercontroller_pastefrombinbuf(t_object *controller, t_binbuf *lis
 }
 
 t_zel_err jpatchercontroller_duplicateboxes(t_object *controller, long count, t_atom *boxes) {
-  return jpatchercontroller_duplicateboxes_imp(controller, S("duplicate"), count, boxes);
+  return jpatchercontroller_duplicateboxes_imp(controller, ps_duplicate, count, boxes);
 }
 
 t_zel_err jpatchercontroller_duplicateboxes_imp(t_object *controller, t_symbol *, long count, t_atom *boxes) {
@@ -337,7 +336,7 @@ t_zel_err jpatchercontroller_pastereplaceboxes_imp(t_object *controller, t_symbo
       return -1;
     }
     t_dictionary *d = nullptr;
-    result = (t_zel_err)(intptr_t)object_method(clip.get(), S("todictionary"), &d);
+    result = (t_zel_err)(intptr_t)object_method(clip.get(), ps_todictionary, &d);
     if (result == 0 && d) result = jpatchercontroller_replaceboxes(controller, d, count, boxes, kReplaceFlags);
     freeDictionary(d);
   }

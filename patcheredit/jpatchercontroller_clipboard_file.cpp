@@ -13,6 +13,7 @@
 #include "patcheredit/jpatchercontroller_internal.h"
 #include "zel/binbuf.h"
 #include "zel/dictionary_access.h"
+#include "zel/host/symbols.h"
 #include "zel/jpatcher.h"
 #include "zel/jpatchercontroller.h"
 #include "zel/locatefile.h"
@@ -20,8 +21,6 @@
 
 namespace zel::patcheredit {
 namespace {
-
-t_symbol *S(const char *s) { return gensym(s); }
 
 // The patcher and snippet kinds of typelist_make.
 constexpr long kFileKinds = 0x41;
@@ -91,9 +90,9 @@ t_dictionary *wrapped(t_dictionary *patcher, const char *name) {
     for (t_dictionary *d : {copy, group, outer}) freeDictionary(d);
     return nullptr;
   }
-  dictionary_appendstring(group, S("name"), groupName(name).c_str());
-  dictionary_appenddictionary(group, S("patcher"), reinterpret_cast<t_object *>(copy));
-  dictionary_appenddictionary(outer, S("group"), reinterpret_cast<t_object *>(group));
+  dictionary_appendstring(group, ps_name, groupName(name).c_str());
+  dictionary_appenddictionary(group, ps_patcher, reinterpret_cast<t_object *>(copy));
+  dictionary_appenddictionary(outer, ps_group, reinterpret_cast<t_object *>(group));
   return outer;
 }
 
@@ -104,7 +103,7 @@ void pasteDictionaryFile(Controller *x, const Located &f, bool asgroup) {
     return;
   }
   t_object *patcher = nullptr;
-  if (dictionary_getdictionary(file, S("patcher"), &patcher) != KERR_NONE || !patcher) {
+  if (dictionary_getdictionary(file, ps_patcher, &patcher) != KERR_NONE || !patcher) {
     freeDictionary(file);
     return;
   }

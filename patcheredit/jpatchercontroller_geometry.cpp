@@ -14,8 +14,6 @@
 namespace zel::patcheredit {
 namespace {
 
-t_symbol *sym(const char *text) { return gensym(text); }
-
 // "setboxrect" [rectsym, flags, moniker, x, y, w, h].
 t_object *setboxrectInvocation(Controller *x, t_symbol *rectsym, long flags, t_object *box, const double r[4]) {
   t_object *moniker = monikerFor(x, box);

@@ -15,8 +15,6 @@
 namespace zel::patcheredit {
 namespace {
 
-t_symbol *sym(const char *text) { return gensym(text); }
-
 bool isCord(t_object *o) { return o && !object_isnogood(o) && object_classname(o) == ps_jpatchline; }
 
 t_object *cordOf(Controller *x, t_atom *a) {
@@ -44,7 +42,7 @@ void saveMidpoints(Controller *x, bool intodo, long count, t_atom *cords) {
 
 long methodNewlines(Controller *x, t_symbol *, long argc, t_atom *argv) {
   const bool rec = recording(x);
-  if (rec) jpatchercontroller_begintransaction_localized(&x->ob, sym(argc < 2 ? "insertline" : "insertlines"));
+  if (rec) jpatchercontroller_begintransaction_localized(&x->ob, gensym(argc < 2 ? "insertline" : "insertlines"));
   long result = 0;
   std::vector<t_atom> made;
   for (long i = 0; i < argc; ++i) {
@@ -67,7 +65,7 @@ long methodNewlines(Controller *x, t_symbol *, long argc, t_atom *argv) {
 long methodRemovelines(Controller *x, t_symbol *, long argc, t_atom *argv) {
   const bool rec = recording(x);
   if (rec) {
-    jpatchercontroller_begintransaction_localized(&x->ob, sym(argc < 2 ? "removeline" : "removelines"));
+    jpatchercontroller_begintransaction_localized(&x->ob, gensym(argc < 2 ? "removeline" : "removelines"));
     record(x, true, jpatchercontroller_create_removelines_invocation(&x->ob, argc, argv));
     jpatchercontroller_savelines(&x->ob, undoList(x), argc, argv);
   }
@@ -100,12 +98,12 @@ long methodCompleteconnection(Controller *x, t_symbol *, long argc, t_atom *argv
 long lineupOrRoute(Controller *x, long argc, t_atom *argv, const char *message) {
   const bool rec = recording(x);
   if (rec) {
-    jpatchercontroller_begintransaction_command(&x->ob, sym(message == std::string("lineup") ? "lineup" : "route"));
+    jpatchercontroller_begintransaction_command(&x->ob, gensym(message == std::string("lineup") ? "lineup" : "route"));
     saveMidpoints(x, false, argc, argv);
   }
   for (long i = 0; i < argc; ++i)
     if (t_object *cord = cordOf(x, &argv[i]))
-      if (zgetfn(cord, sym(message))) object_method(cord, sym(message));
+      if (zgetfn(cord, gensym(message))) object_method(cord, gensym(message));
   if (rec) {
     saveMidpoints(x, true, argc, argv);
     jpatchercontroller_endtransaction(&x->ob);

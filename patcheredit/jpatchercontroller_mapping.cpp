@@ -13,7 +13,7 @@ namespace {
 
 enum class Mapping { State, Update, Delete, Create };
 
-t_symbol *category() { return gensym("parameter_map"); }
+t_symbol *category() { return ps_parameter_map; }
 
 t_dictionary *dictAt(long argc, t_atom *argv, long i) {
   t_object *o = i < argc && isObj(argv + i) ? static_cast<t_object *>(atom_getobj(argv + i)) : nullptr;
@@ -34,8 +34,8 @@ t_dictionary *stateNow(Controller *x) {
   t_dictionary *d = dictionary_new();
   if (!d) return nullptr;
   parameter_map_appendtodictionary(x->patcher, d);
-  if (!dictionary_hasentry(d, gensym("parameter_map")))
-    dictionary_appenddictionary(d, gensym("parameter_map"), reinterpret_cast<t_object *>(dictionary_new()));
+  if (!dictionary_hasentry(d, ps_parameter_map))
+    dictionary_appenddictionary(d, ps_parameter_map, reinterpret_cast<t_object *>(dictionary_new()));
   return d;
 }
 

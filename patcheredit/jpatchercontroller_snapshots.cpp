@@ -15,8 +15,6 @@
 namespace zel::patcheredit {
 namespace {
 
-t_symbol *S(const char *s) { return gensym(s); }
-
 bool answers(t_object *o, t_symbol *s) {
   if (!o || object_isnogood(o)) return false;
   // The object's own methods first (a snapshot list adds its owner's).
@@ -35,9 +33,9 @@ struct Target {
 Target targetOf(Controller *x, t_atom *a) {
   Target t;
   t.object = resolve(x, a);
-  if (t.object && !answers(t.object, S("snapshotlist")))
-    if (t_object *inside = jbox_get_object(t.object); inside && answers(inside, S("snapshotlist"))) t.object = inside;
-  if (answers(t.object, S("snapshotlist"))) t.list = static_cast<t_object *>(object_method(t.object, S("snapshotlist")));
+  if (t.object && !answers(t.object, ps_snapshotlist))
+    if (t_object *inside = jbox_get_object(t.object); inside && answers(inside, ps_snapshotlist)) t.object = inside;
+  if (answers(t.object, ps_snapshotlist)) t.list = static_cast<t_object *>(object_method(t.object, ps_snapshotlist));
   if (t.list && object_isnogood(t.list)) t.list = nullptr;
   return t;
 }
@@ -50,16 +48,16 @@ t_dictionary *asDict(t_atom *a) {
 // The id under which the list keeps a container: its "ID".
 t_symbol *idOf(t_dictionary *container) {
   t_symbol *id = nullptr;
-  if (!container || dictionary_getsym(container, S("ID"), &id) != 0 || !id || id == ps_) return nullptr;
+  if (!container || dictionary_getsym(container, ps_ID, &id) != 0 || !id || id == ps_) return nullptr;
   return id;
 }
 
 t_dictionary *containerById(t_object *list, t_symbol *id) {
-  return id ? static_cast<t_dictionary *>(object_method(list, S("getcontainerbyid"), id)) : nullptr;
+  return id ? static_cast<t_dictionary *>(object_method(list, ps_getcontainerbyid, id)) : nullptr;
 }
 
 long positionOf(t_object *list, t_symbol *id) {
-  return id ? (long)(t_ptr_int)object_method(list, S("getcontainerposition"), id) : -1;
+  return id ? (long)(t_ptr_int)object_method(list, ps_getcontainerposition, id) : -1;
 }
 
 t_atom objAtom(void *o) {
@@ -93,7 +91,7 @@ t_object *snapshotInvocation(Controller *x, const char *message, t_object *objec
 
 t_atom copyOf(t_dictionary *d) { return objAtom(d ? dictionary_clone(d) : nullptr); }
 
-void beginSnapshotEdit(Controller *x, const char *key) { beginEdit(x, key, S("snapshotlist")); }
+void beginSnapshotEdit(Controller *x, const char *key) { beginEdit(x, key, ps_snapshotlist); }
 
 // Records the two invocations around a change already made; a missing one
 // leaves the command empty, which ending the transaction drops.
@@ -115,7 +113,7 @@ long methodReplace(Controller *x, t_symbol *, long argc, t_atom *argv) {
   t_symbol *id = atom_getsym(argv + 1);
   if (!t.list || !d) return 0;
   if (!recording(x)) {
-    object_method(t.list, S("replacecontainer"), id, d);
+    object_method(t.list, ps_replacecontainer, id, d);
     return 0;
   }
   t_symbol *newid = idOf(d);
@@ -127,7 +125,7 @@ long methodReplace(Controller *x, t_symbol *, long argc, t_atom *argv) {
     undo = snapshotInvocation(x, "deletesnapshot", t.object, {symAtom(newid), longAtom(0)});
   t_object *redo = snapshotInvocation(x, "replacesnapshot", t.object, {symAtom(id), copyOf(d)});
   beginSnapshotEdit(x, "snapshot");
-  object_method(t.list, S("replacecontainer"), id, d);
+  object_method(t.list, ps_replacecontainer, id, d);
   if (undo && positionOf(t.list, newid) < 0) {
     freeobject(undo);
     undo = nullptr;
@@ -144,12 +142,12 @@ long methodAdd(Controller *x, t_symbol *, long argc, t_atom *argv) {
   if (!t.list || !d) return 0;
   const bool rec = recording(x);
   if (!rec) {
-    object_method(t.list, S("insertcontainer"), d, (void *)(t_ptr_int)index, (void *)(t_ptr_int)1);
+    object_method(t.list, ps_insertcontainer, d, (void *)(t_ptr_int)index, (void *)(t_ptr_int)1);
     return 0;
   }
   t_symbol *id = idOf(d);
   beginSnapshotEdit(x, "snapshot");
-  object_method(t.list, S("insertcontainer"), d, (void *)(t_ptr_int)index, (void *)(t_ptr_int)0);
+  object_method(t.list, ps_insertcontainer, d, (void *)(t_ptr_int)index, (void *)(t_ptr_int)0);
   // Only a snapshot the list took can be deleted again.
   const long at = positionOf(t.list, id);
   t_object *undo = at >= 0 ? snapshotInvocation(x, "deletesnapshot", t.object, {symAtom(id), longAtom(at)}) : nullptr;
@@ -166,13 +164,13 @@ long methodDelete(Controller *x, t_symbol *, long argc, t_atom *argv) {
   const long at = positionOf(t.list, id);
   if (at < 0) return 0;
   if (!recording(x)) {
-    object_method(t.list, S("deletecontainerandfile"), (void *)(t_ptr_int)at);
+    object_method(t.list, ps_deletecontainerandfile, (void *)(t_ptr_int)at);
     return 0;
   }
   t_object *undo = snapshotInvocation(x, "addsnapshot", t.object, {copyOf(containerById(t.list, id)), longAtom(at)});
   t_object *redo = snapshotInvocation(x, "deletesnapshot", t.object, {symAtom(id), longAtom(at)});
   beginSnapshotEdit(x, "deletesnapshot");
-  object_method(t.list, S("deletecontainerandfile"), (void *)(t_ptr_int)at);
+  object_method(t.list, ps_deletecontainerandfile, (void *)(t_ptr_int)at);
   finish(x, undo, redo);
   return 0;
 }
@@ -186,13 +184,13 @@ long methodMove(Controller *x, t_symbol *, long argc, t_atom *argv) {
   const long from = positionOf(t.list, id);
   if (from < 0) return 0;
   if (!recording(x)) {
-    object_method(t.list, S("movecontainer"), id, (void *)(t_ptr_int)to);
+    object_method(t.list, ps_movecontainer, id, (void *)(t_ptr_int)to);
     return 0;
   }
   t_object *undo = snapshotInvocation(x, "movesnapshot", t.object, {symAtom(id), longAtom(from)});
   t_object *redo = snapshotInvocation(x, "movesnapshot", t.object, {symAtom(id), longAtom(to)});
   beginSnapshotEdit(x, "deletesnapshot");
-  object_method(t.list, S("movecontainer"), id, (void *)(t_ptr_int)to);
+  object_method(t.list, ps_movecontainer, id, (void *)(t_ptr_int)to);
   finish(x, undo, redo);
   return 0;
 }
@@ -203,13 +201,13 @@ long methodName(Controller *x, t_symbol *, long argc, t_atom *argv) {
   t_symbol *id = atom_getsym(argv + 1), *oldname = atom_getsym(argv + 2), *newname = atom_getsym(argv + 3);
   if (!t.list) return 0;
   if (!recording(x)) {
-    object_method(t.list, S("namecontainer"), id, newname);
+    object_method(t.list, ps_namecontainer, id, newname);
     return 0;
   }
   t_object *undo = snapshotInvocation(x, "namesnapshot", t.object, {symAtom(id), symAtom(newname), symAtom(oldname)});
   t_object *redo = snapshotInvocation(x, "namesnapshot", t.object, {symAtom(id), symAtom(oldname), symAtom(newname)});
   beginSnapshotEdit(x, "deletesnapshot");
-  object_method(t.list, S("namecontainer"), id, newname);
+  object_method(t.list, ps_namecontainer, id, newname);
   finish(x, undo, redo);
   return 0;
 }
@@ -222,11 +220,11 @@ long methodAutosave(Controller *x, t_symbol *, long argc, t_atom *argv) {
   t_atom box = objAtom(t.object);
   if (rec) {
     beginSnapshotEdit(x, "autosavesnapshot");
-    jpatchercontroller_saveattr(&x->ob, 0, 1, &box, S("autosavesnapshot"));
+    jpatchercontroller_saveattr(&x->ob, 0, 1, &box, ps_autosavesnapshot);
   }
-  object_attr_setlong(t.object, S("autosavesnapshot"), atom_getlong(argv + 1) ? 1 : 0);
+  object_attr_setlong(t.object, ps_autosavesnapshot, atom_getlong(argv + 1) ? 1 : 0);
   if (rec) {
-    jpatchercontroller_saveattr(&x->ob, 1, 1, &box, S("autosavesnapshot"));
+    jpatchercontroller_saveattr(&x->ob, 1, 1, &box, ps_autosavesnapshot);
     jpatchercontroller_endtransaction(&x->ob);
   }
   return 0;
@@ -284,7 +282,7 @@ void jpatchercontroller_addsnapshot(t_object *controller, t_object *object, t_ob
     atom_setobj(a, m);
     atom_setobj(a + 1, d);
     atom_setlong(a + 2, index);
-    jpatchercontroller_addsnapshot_imp(controller, gensym("addsnapshot"), 3, a);
+    jpatchercontroller_addsnapshot_imp(controller, ps_addsnapshot, 3, a);
   });
 }
 
@@ -294,7 +292,7 @@ void jpatchercontroller_replacesnapshot(t_object *controller, t_object *object, 
     atom_setobj(a, m);
     atom_setsym(a + 1, id ? id : ps_);
     atom_setobj(a + 2, d);
-    jpatchercontroller_replacesnapshot_imp(controller, gensym("replacesnapshot"), 3, a);
+    jpatchercontroller_replacesnapshot_imp(controller, ps_replacesnapshot, 3, a);
   });
 }
 
@@ -331,7 +329,7 @@ void jpatchercontroller_namesnapshot(t_object *controller, t_object *object, t_s
     atom_setsym(a + 1, id ? id : ps_);
     atom_setsym(a + 2, oldname ? oldname : ps_);
     atom_setsym(a + 3, newname ? newname : ps_);
-    jpatchercontroller_namesnapshot_imp(controller, gensym("namesnapshot"), 4, a);
+    jpatchercontroller_namesnapshot_imp(controller, ps_namesnapshot, 4, a);
   });
 }
 
@@ -340,7 +338,7 @@ void jpatchercontroller_autosavesnapshot(t_object *controller, t_object *object,
     t_atom a[2];
     atom_setobj(a, m);
     atom_setlong(a + 1, on ? 1 : 0);
-    jpatchercontroller_autosavesnapshot_imp(controller, gensym("autosavesnapshot"), 2, a);
+    jpatchercontroller_autosavesnapshot_imp(controller, ps_autosavesnapshot, 2, a);
   });
 }
 

@@ -19,8 +19,6 @@
 namespace zel::patcheredit {
 namespace {
 
-t_symbol *sym(const char *text) { return gensym(text); }
-
 // The kernel event context of a committed text entry.
 constexpr t_atom_long kTextEntryContextKind = 2;
 constexpr t_atom_long kTextEntryContextCode = 769;

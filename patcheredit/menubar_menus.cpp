@@ -62,8 +62,8 @@ void addCommand(mb::Menubar *x, _jmenu *m, mb::MbItem *item) {
   }
   t_symbol *shortcut = nullptr;
   if (item->shortcut) shortcut = gensym(std::string(1, static_cast<char>(item->shortcut)).c_str());
-  _jcommand *c = um::jcommand_new(symbol_unique(), item->text, gensym("menubar"), nullptr, nullptr, nullptr, nullptr,
-                                  shortcut, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
+  _jcommand *c = um::jcommand_new(symbol_unique(), item->text, ps_menubar, nullptr, nullptr, nullptr, nullptr, shortcut,
+                                  0, 0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, 0, nullptr);
   if (!c) return;
   linklist_append(s.commands, c);
   _jmenuitem *mi = um::jmenu_add(m, c);
@@ -87,19 +87,19 @@ void fillMenu(mb::Menubar *x, long slot0, _jmenu *m) {
 }
 
 void build(mb::Menubar *x) {
-  if (jcommand_lookup(gensym("customabout"))) {
-    _jcommand *standard = jcommand_lookup(gensym("about"));
+  if (jcommand_lookup(ps_customabout)) {
+    _jcommand *standard = jcommand_lookup(ps_about);
     t_symbol *text = x->about ? x->about : (standard ? standard->label : nullptr);
-    if (text) jmenu_command_settext(gensym("customabout"), text->s_name);
+    if (text) jmenu_command_settext(ps_customabout, text->s_name);
   }
   t_dictionary *d = um::jmenu_interface_getdictionary();
   t_dictionary *entry = nullptr;
-  if (d && dictionary_getdictionary(d, gensym("menubar"), reinterpret_cast<t_object **>(&entry)) == 0 && entry)
-    x->custombar = um::jmenubar_fromdictionary(entry, symbol_unique(), gensym("menus_menubar"));
+  if (d && dictionary_getdictionary(d, ps_menubar, reinterpret_cast<t_object **>(&entry)) == 0 && entry)
+    x->custombar = um::jmenubar_fromdictionary(entry, symbol_unique(), ps_menus_menubar);
   if (x->table) hashtab_clear(x->table);
-  jmenu_command_enable(gensym("close"), x->closestate == 1);
-  fillMenu(x, 1, jmenu_lookup(gensym("customfilemenu")));
-  fillMenu(x, 2, jmenu_lookup(gensym("customeditmenu")));
+  jmenu_command_enable(ps_close, x->closestate == 1);
+  fillMenu(x, 1, jmenu_lookup(ps_customfilemenu));
+  fillMenu(x, 2, jmenu_lookup(ps_customeditmenu));
   for (long i = mb::kFirstUserSlot - 1; i < mb::kSlots; ++i) {
     mb::Slot &s = x->slots[i];
     if (!s.init) continue;
@@ -114,8 +114,8 @@ void build(mb::Menubar *x) {
     if (x->custombar) sysmenu_insert(m->native, 0);
   }
   if (!x->custombar) return;
-  if (_jmenu *w = jmenu_lookup(gensym("windowmenu"))) sysmenu_insert(w->native, 0);
-  if (_jmenu *h = jmenu_lookup(gensym("customhelpmenu"))) sysmenu_insert(h->native, 0);
+  if (_jmenu *w = jmenu_lookup(ps_windowmenu)) sysmenu_insert(w->native, 0);
+  if (_jmenu *h = jmenu_lookup(ps_customhelpmenu)) sysmenu_insert(h->native, 0);
 }
 
 void putUp(mb::Menubar *x) {
@@ -173,8 +173,8 @@ t_object *targetOwner() {
 // "checkitem" and "enableitem" menu item state: menu 1 is File, 2 Edit,
 // 5 up the user menus; items count from 1.
 _jmenu *addressed(mb::Menubar *x, t_atom_long menu) {
-  if (menu == 1) return jmenu_lookup(gensym("customfilemenu"));
-  if (menu == 2) return jmenu_lookup(gensym("customeditmenu"));
+  if (menu == 1) return jmenu_lookup(ps_customfilemenu);
+  if (menu == 2) return jmenu_lookup(ps_customeditmenu);
   if (menu >= mb::kFirstUserSlot && menu <= x->count) return menuOf(x, (long)menu - 1);
   return nullptr;
 }
@@ -187,7 +187,7 @@ void enableItem(mb::Menubar *x, t_atom_long menu, t_atom_long item, t_atom_long 
   if (x->installed) sysmenu_update();
 }
 
-t_symbol *poundX() { return gensym("#X"); }
+t_symbol *poundX() { return ps_pound_X; }
 
 std::string scriptText(mb::Menubar *x) {
   t_binbuf *b = binbuf_new();

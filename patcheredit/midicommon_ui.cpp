@@ -6,15 +6,12 @@
 
 #include "objects/message/midi_internal.h"
 #include "patcheredit/box_ui.h"
+#include "zel/host/method.h"
 
 namespace {
 
+using zel::asMethod;
 using zel::message::t_midicommon;
-
-template <typename F>
-method fn(F f) {
-  return reinterpret_cast<method>(reinterpret_cast<void (*)()>(f));
-}
 
 // Flags of the MIDI layer's port menus.
 constexpr long kNoAll = 1, kOfferNone = 2, kNoneCurrent = 4;
@@ -53,7 +50,7 @@ void midiDblclick(t_midicommon *x) {
   if (x->plug) return;
   // The chooser is a menu: shown from the main thread only.
   if (!systhread_ismainthread()) {
-    defer_low(x, fn(midiDblclick), nullptr, 0, nullptr);
+    defer_low(x, asMethod(midiDblclick), nullptr, 0, nullptr);
     return;
   }
   t_midiportinfo *port = x->port;
@@ -89,7 +86,7 @@ void midiItemchosen(t_midicommon *x, long index) {
 
 extern "C" void midicommon_ui_initclass(t_class *c) {
   if (!c) return;
-  class_replacemethod(c, fn(midiDblclick), "dblclick", atomtype_cant, 0);
-  class_replacemethod(c, fn(midiEnumerate), "objectspecific_enumerate", atomtype_cant, 0);
-  class_replacemethod(c, fn(midiItemchosen), "objectspecific_itemchosen", atomtype_cant, 0);
+  class_replacemethod(c, asMethod(midiDblclick), "dblclick", atomtype_cant, 0);
+  class_replacemethod(c, asMethod(midiEnumerate), "objectspecific_enumerate", atomtype_cant, 0);
+  class_replacemethod(c, asMethod(midiItemchosen), "objectspecific_itemchosen", atomtype_cant, 0);
 }

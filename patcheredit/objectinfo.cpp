@@ -11,8 +11,6 @@
 
 namespace {
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 // An entry's name is used up to this many characters.
 constexpr int kNameRoom = 511;
 
@@ -23,7 +21,7 @@ void tellApplication(const char *message, t_symbol *value) {
   if (!app || object_isnogood(app)) return;
   t_atom a;
   atom_setsym(&a, value);
-  object_method_typed(app, sym(message), 1, &a, nullptr);
+  object_method_typed(app, gensym(message), 1, &a, nullptr);
 }
 
 void showDocument(const t_objectinfo *entry, const char *suffix) {

@@ -22,11 +22,9 @@
 
 namespace {
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 t_object *lookup(t_object *x, const char *key) {
   t_object *value = nullptr;
-  return x && object_obex_lookup(x, sym(key), &value) == KERR_NONE ? value : nullptr;
+  return x && object_obex_lookup(x, gensym(key), &value) == KERR_NONE ? value : nullptr;
 }
 
 t_object *patcherOf(t_object *x) { return lookup(x, "#P"); }
@@ -37,10 +35,10 @@ t_object *boxOf(t_object *x) { return lookup(x, "#B"); }
 // the same place find the graphs of a freed one.
 t_symbol *graphSpace(t_object *patcher, bool make) {
   t_symbol *space = nullptr;
-  if (object_obex_lookupsym(patcher, sym("##patcherdomain_space##"), &space) == KERR_NONE && space) return space;
+  if (object_obex_lookupsym(patcher, ps_hashpatcherdomain_space, &space) == KERR_NONE && space) return space;
   if (!make) return nullptr;
   space = symbol_unique();
-  if (object_obex_storesym(patcher, sym("##patcherdomain_space##"), space) != KERR_NONE) return nullptr;
+  if (object_obex_storesym(patcher, ps_hashpatcherdomain_space, space) != KERR_NONE) return nullptr;
   return space;
 }
 
@@ -63,12 +61,12 @@ void dropCordsAt(t_object *x, void *io) {
 
 t_symbol *domainOf(t_object *source, long outlet) {
   return static_cast<t_symbol *>(
-      object_method(source, sym("patcherdomain_getdomain"), (void *)1, (void *)(t_ptr_int)outlet));
+      object_method(source, ps_patcherdomain_getdomain, (void *)1, (void *)(t_ptr_int)outlet));
 }
 
 t_multinode *nodeOf(t_object *x, t_symbol *domain, long direction, long port) {
-  return static_cast<t_multinode *>(object_method(x, sym("patcherdomain_getmultinode"), domain,
-                                                  (void *)(t_ptr_int)direction, (void *)(t_ptr_int)port));
+  return static_cast<t_multinode *>(
+      object_method(x, ps_patcherdomain_getmultinode, domain, (void *)(t_ptr_int)direction, (void *)(t_ptr_int)port));
 }
 
 void sortOutlet(t_multinode *node, long outlet) {
@@ -167,7 +165,7 @@ long patcherdomain_outlets_resize(t_object *x, long newcount, void ***outlets, l
   void **a = newArray(newcount);
   if (!a) return 0;
   for (long i = 0; i < newcount && i < oldcount; ++i) a[i] = old[i];
-  for (long i = oldcount; i < newcount; ++i) a[i] = outlet_append(x, nullptr, type ? sym(type) : nullptr);
+  for (long i = oldcount; i < newcount; ++i) a[i] = outlet_append(x, nullptr, type ? gensym(type) : nullptr);
   drop(newcount, oldcount);
   if (old) sysmem_freeptr(old);
   *outlets = a;
@@ -240,7 +238,7 @@ long patcherdomain_simple_patchlineupdate(t_object *x, t_object *cord, long type
                                           t_object *destination, long inlet) {
   if (!x || x != source || !destination) return 0;
   t_symbol *domain = domainOf(source, outlet);
-  auto *graph = static_cast<t_multigraph *>(object_method(source, sym("patcherdomain_getmultigraph"), domain));
+  auto *graph = static_cast<t_multigraph *>(object_method(source, ps_patcherdomain_getmultigraph, domain));
   t_multinode *from = nodeOf(source, domain, 1, outlet);
   t_multinode *to = nodeOf(destination, domain, 0, inlet);
   switch (type) {

@@ -27,8 +27,6 @@
 namespace zel::patcheredit::links {
 namespace {
 
-t_symbol *sym(const char *text) { return gensym(text); }
-
 std::map<t_symbol *, std::string> &labels() {
   static std::map<t_symbol *, std::string> table;
   return table;
@@ -40,7 +38,7 @@ const char *labelOf(t_symbol *name) {
 }
 
 void sendIfUnderstood(t_object *x, const char *message, t_object *arg) {
-  if (x && !object_isnogood(x) && zgetfn(x, sym(message))) object_method(x, sym(message), arg);
+  if (x && !object_isnogood(x) && zgetfn(x, gensym(message))) object_method(x, gensym(message), arg);
 }
 
 double rectCoordinate(t_object *patcher, t_symbol *rectsym, t_atom *a, int index) {
@@ -63,7 +61,7 @@ void sortBy(t_object *patcher, t_symbol *rectsym, long count, t_atom *boxes, int
 const char *localizedTransaction(t_symbol *key) {
   const char *text = "";
   if (!key) return text;
-  ::localize_lookupstring(gensym("transactions"), key, &text);
+  ::localize_lookupstring(ps_transactions, key, &text);
   return text;
 }
 const char *commandLabel(t_symbol *command) {

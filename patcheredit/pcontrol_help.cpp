@@ -3,6 +3,7 @@
 
 #include "patcheredit/jbox_assist.h"
 #include "zel/defer.h"
+#include "zel/host/method.h"
 #include "zel/zel.h"
 
 namespace {
@@ -13,11 +14,11 @@ void openHelp(t_object *, t_symbol *, short argc, t_atom *argv) {
 }
 
 void help(t_object *x, t_symbol *s, long argc, t_atom *argv) {
-  defer(x, reinterpret_cast<method>(reinterpret_cast<void (*)()>(openHelp)), s, (short)argc, argv);
+  defer(x, zel::asMethod(openHelp), s, (short)argc, argv);
 }
 
 void registerHelp(t_class *c) {
-  if (c) class_addmethod(c, reinterpret_cast<method>(reinterpret_cast<void (*)()>(help)), "help", atomtype_gimme, 0);
+  if (c) class_addmethod(c, zel::asMethod(help), "help", atomtype_gimme, 0);
 }
 
 const bool g_hooked = [] {

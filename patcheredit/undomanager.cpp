@@ -17,8 +17,6 @@ namespace {
 
 t_class *g_managerClass = nullptr;
 
-t_symbol *sym(const char *text) { return gensym(text); }
-
 UndoManager *asManager(t_object *x) {
   return x && g_managerClass && !object_isnogood(x) && object_class(x) == g_managerClass
              ? reinterpret_cast<UndoManager *>(x)
@@ -150,7 +148,7 @@ Invocation *invocationFromDictionary(t_dictionary *d, t_object *controller) {
 void listFromDictionary(t_dictionary *d, const char *key, t_linklist *list, t_object *controller) {
   long n = 0;
   t_atom *atoms = nullptr;
-  if (dictionary_getatoms(d, sym(key), &n, &atoms) != 0) return;
+  if (dictionary_getatoms(d, gensym(key), &n, &atoms) != 0) return;
   for (long i = 0; i < n; ++i)
     if (t_dictionary *one = dictionaryOf(&atoms[i]))
       if (Invocation *inv = invocationFromDictionary(one, controller)) linklist_append(list, inv);
@@ -173,7 +171,7 @@ Command *commandFromDictionary(t_dictionary *d, t_object *controller) {
 void stackFromDictionary(t_dictionary *d, const char *key, t_linklist *stack, t_object *controller) {
   long n = 0;
   t_atom *atoms = nullptr;
-  if (dictionary_getatoms(d, sym(key), &n, &atoms) != 0) return;
+  if (dictionary_getatoms(d, gensym(key), &n, &atoms) != 0) return;
   for (long i = 0; i < n; ++i)
     if (t_dictionary *one = dictionaryOf(&atoms[i]))
       if (Command *c = commandFromDictionary(one, controller)) linklist_append(stack, c);

@@ -93,8 +93,6 @@ bool undolog::nativePath(const char *name, std::string &native) {
 
 namespace {
 
-t_symbol *sym(const char *text) { return gensym(text); }
-
 // The log is off by preference, or when the patcher's owner keeps no files.
 bool logOff(UndoManager *x) {
   if (links::crashRecoveryOff()) return true;
@@ -131,9 +129,9 @@ std::string ownerText(Controller *c) {
     jpatcher_workspace_logdata(top, data);
     dictionary_appenddictionary(owner, ps_workspace, reinterpret_cast<t_object *>(data));
     t_symbol *boxpath = c->patcher == top ? ps_ : jpatcher_get_boxpath(c->patcher);
-    dictionary_appendsym(owner, sym("boxpath"), boxpath ? boxpath : ps_);
+    dictionary_appendsym(owner, ps_boxpath, boxpath ? boxpath : ps_);
   }
-  dictionary_appendsym(owner, sym("process"), sym(undolog::processMark().c_str()));
+  dictionary_appendsym(owner, ps_process, gensym(undolog::processMark().c_str()));
   t_handle json = nullptr;
   std::string text;
   if (dictionary_serializeblob(owner, &json) == KERR_NONE && json && *json) {

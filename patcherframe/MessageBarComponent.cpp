@@ -8,6 +8,7 @@
 #include "uikit/theme.h"
 #include "zel/dictionary.h"
 #include "zel/external.h"
+#include "zel/host/symbols.h"
 #include "zel/simpleprefs.h"
 #include "zel/symbol.h"
 
@@ -77,7 +78,7 @@ void MessageBarComponent::setDontShowAgain(t_symbol *key, const juce::String &la
   const juce::String text = label.isNotEmpty() ? label : juce::String::fromUTF8(str_tr("Don't show again"));
   checkBox = std::make_unique<CheckBoxToggleButton>(text);
   checkBox->font = font;
-  checkBox->colourName = gensym("inspector_disabled_text");
+  checkBox->colourName = ps_inspector_disabled_text;
   addAndMakeVisible(*checkBox);
   checkBox->addListener(this);
   resized();

@@ -53,7 +53,7 @@ void PatcherFrameComponent::messageBarClicked(MessageBarComponent &) {
   if (!receiver) return;
   t_atom a;
   atom_setobj(&a, object);
-  object_method(receiver, gensym("tinge"), (void *)1, &a, nullptr, (void *)1, (void *)1, (void *)0, (void *)0);
+  object_method(receiver, ps_tinge, (void *)1, &a, nullptr, (void *)1, (void *)1, (void *)0, (void *)0);
 }
 
 void PatcherFrameComponent::messageBarClearButtonClicked(MessageBarComponent &) {
@@ -71,6 +71,6 @@ void PatcherFrameComponent::messageBarLinkButtonClicked(MessageBarComponent &, j
 void PatcherFrameComponent::showSaveByName(t_object *saver) {
   if (!saveByNameComponent || !saver) return;
   saveByNameComponent->setSaver(saver);
-  object_method(saver, gensym("getcount"), saveByNameComponent->countSlot());
+  object_method(saver, ps_getcount, saveByNameComponent->countSlot());
   saveByNameComponent->activate(true);
 }

@@ -9,6 +9,7 @@
 #include "uikit/theme.h"
 #include "zel/atom.h"
 #include "zel/external.h"
+#include "zel/host/symbols.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"
 #include "zel/object_method.h"
@@ -18,8 +19,6 @@
 #include "zel/typedmess.h"
 
 namespace {
-
-t_symbol *S(const char *s) { return gensym(s); }
 
 bool g_hasLastPosition = false;
 juce::Point<int> g_lastPosition;
@@ -38,9 +37,7 @@ void SettingsButtonComponent::paint(juce::Graphics &g) {
 }
 
 PatcherMagnifierComponent::PatcherMagnifierComponent(t_object *owner)
-    : syncAttrs_{S("presentation"), S("locked"), S("selectedboxes"), S("selectedlines")},
-      owner_(owner),
-      settingsButton_(this) {
+    : syncAttrs_{ps_presentation, ps_locked, ps_selectedboxes, ps_selectedlines}, owner_(owner), settingsButton_(this) {
   addAndMakeVisible(settingsButton_);
   lens_ = std::make_unique<ClippedToPathComponent>();
   addAndMakeVisible(*lens_);
@@ -96,8 +93,8 @@ void PatcherMagnifierComponent::toggle() {
 
 void PatcherMagnifierComponent::release(t_object *freed) {
   if (owner_) {
-    object_attr_setobj(owner_, S("patcherview"), nullptr);
-    object_attr_setobj(owner_, S("floatingpatcherview"), nullptr);
+    object_attr_setobj(owner_, ps_patcherview, nullptr);
+    object_attr_setobj(owner_, ps_floatingpatcherview, nullptr);
   }
   if (t_object *own = views_.second) {
     lens_->setContentComponent(nullptr);
@@ -145,13 +142,13 @@ void PatcherMagnifierComponent::updateWithScreenPosition(juce::Point<int> screen
       t_object *v = outer->getView();
       if (!v || v == views_.second) return;
       if (t_object *owner = zel::patcherview::asView(v)->owner) {
-        if (!zgetfn(owner, S("allowmagnifier"))) return;
+        if (!zgetfn(owner, ps_allowmagnifier)) return;
         long allowed = 0;
-        object_method(owner, S("allowmagnifier"), &allowed);
+        object_method(owner, ps_allowmagnifier, &allowed);
         if (!allowed) return;
       }
-      t_symbol *toolbar = object_attr_getsym(v, S("toolbarid"));
-      if (!toolbar || toolbar == S("")) return;
+      t_symbol *toolbar = object_attr_getsym(v, ps_toolbarid);
+      if (!toolbar || toolbar == ps_) return;
       currentCanvas_ = outer;
       createPatcherview();
       fresh = true;
@@ -172,25 +169,25 @@ void PatcherMagnifierComponent::createPatcherview() {
   currentCanvas_ = canvas;
   t_atom args[2];
   atom_setobj(args, p);
-  atom_setsym(args + 1, S(""));
-  auto *view = static_cast<t_object *>(object_new_typed(S("nobox"), S("patcherview"), 2, args));
+  atom_setsym(args + 1, ps_);
+  auto *view = static_cast<t_object *>(object_new_typed(ps_nobox, ps_patcherview, 2, args));
   views_ = {s, view};
   if (view) {
     zel::patcherview::setUncountedView(view, true);
     PatcherComponent *own = nullptr;
-    object_method(view, S("patchercomponent"), &own);
+    object_method(view, ps_patchercomponent, &own);
     if (own) {
       if (auto *vp = own->getViewport()) vp->setConstrain(false);
-      object_attr_setlong(view, S("enablehscroll"), 0);
-      object_attr_setlong(view, S("enablevscroll"), 0);
+      object_attr_setlong(view, ps_enablehscroll, 0);
+      object_attr_setlong(view, ps_enablevscroll, 0);
       lens_->setContentComponent(own);
       if (auto *content = own->getContentComponent()) content->setWantsKeyboardFocus(false);
     }
     patcherview_set_visible(view, 1);
   }
   if (owner_) {
-    object_attr_setobj(owner_, S("patcherview"), s);
-    object_attr_setobj(owner_, S("floatingpatcherview"), view);
+    object_attr_setobj(owner_, ps_patcherview, s);
+    object_attr_setobj(owner_, ps_floatingpatcherview, view);
   }
   repaint();
 }
@@ -203,12 +200,12 @@ void PatcherMagnifierComponent::centerMagnifierOnPosition(juce::Point<int> scree
   t_rect r{0, 0, 0, 0};
   patcherview_get_rect(v, &r);
   const double span[4] = {-mw * 0.5, -mh * 0.5, r.width + mw, r.height + mh};
-  object_attr_setdouble_array(views_.second, S("minimumviewspan"), 4, span);
+  object_attr_setdouble_array(views_.second, ps_minimumviewspan, 4, span);
   double cx = 0, cy = 0;
   patcherview_screen_to_canvas(v, screen.x, screen.y, &cx, &cy);
   const int hw = mw / 2, hh = mh / 2;
   const double visible[4] = {cx - hw * 0.5, cy - hh * 0.5, (double)hw, (double)hh};
-  object_attr_setdouble_array(views_.second, S("visiblecanvasrect"), 4, visible);
+  object_attr_setdouble_array(views_.second, ps_visiblecanvasrect, 4, visible);
   repaint();
 }
 

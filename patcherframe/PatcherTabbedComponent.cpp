@@ -15,8 +15,6 @@
 
 namespace {
 
-t_symbol *S(const char *s) { return gensym(s); }
-
 t_object *holderOf(t_object *view) {
   return view ? static_cast<t_object *>(object_method(view, ps_getholder)) : nullptr;
 }
@@ -38,17 +36,16 @@ bool windowActive(const juce::Component &c) {
 //==============================================================================
 TabData::TabData(t_object *owner, t_object *e) : ownerView(owner), entry(e) {
   t_object *p = patcherOf(owner);
-  tabPatcher = static_cast<t_object *>(object_attr_getobj(e, S("tabpatcher")));
+  tabPatcher = static_cast<t_object *>(object_attr_getobj(e, ps_tabpatcher));
   if (tabPatcher == p) {
     patcherView = owner;
   } else {
     const bool visible = object_attr_getlong(owner, ps_visible) != 0;
     t_atom atoms[3];
     atom_setobj(atoms, tabPatcher);
-    atom_setsym(atoms + 1, S("jwind"));
+    atom_setsym(atoms + 1, ps_jwind);
     atom_setobj(atoms + 2, holderOf(owner));
-    patcherView = tabPatcher ? static_cast<t_object *>(object_new_typed(ps_nobox, S("patcherview"), 3, atoms))
-                             : nullptr;
+    patcherView = tabPatcher ? static_cast<t_object *>(object_new_typed(ps_nobox, ps_patcherview, 3, atoms)) : nullptr;
     if (patcherView && visible) object_method(patcherView, ps_vis);
   }
   if (patcherView) object_method(patcherView, ps_patchercomponent, &content);
@@ -59,7 +56,7 @@ TabData::~TabData() {
 }
 
 bool TabData::shows(t_object *e) const {
-  return e == entry && static_cast<t_object *>(object_attr_getobj(e, S("tabpatcher"))) == tabPatcher;
+  return e == entry && static_cast<t_object *>(object_attr_getobj(e, ps_tabpatcher)) == tabPatcher;
 }
 
 //==============================================================================
@@ -98,7 +95,7 @@ void TabbedButtonBarMouseListener::mouseDown(const juce::MouseEvent &e) {
   atom_setlong(atoms + 1, 1);
   atom_setlong(atoms + 2, on ? 0 : 1);
   if (t_object *controller = jpatcher_get_controller(patcher))
-    object_method_typed(controller, S("setpatcherattr"), 3, atoms, nullptr);
+    object_method_typed(controller, ps_setpatcherattr, 3, atoms, nullptr);
   else
     object_attr_setlong(patcher, ps_showrootpatcherontab, on ? 0 : 1);
 }
@@ -168,7 +165,7 @@ void PatcherTabbedComponent::updateTabs() {
 }
 
 void PatcherTabbedComponent::addPatchertabIfNeededElseUpdateName(t_object *entry) {
-  t_symbol *name = object_attr_getsym(entry, S("tabname"));
+  t_symbol *name = object_attr_getsym(entry, ps_tabname);
   TabData *data = nullptr;
   for (auto *d : tabData)
     if (d->shows(entry)) data = d;
@@ -186,8 +183,8 @@ void PatcherTabbedComponent::activateCurrentTabPatcherview() {
   if (!view) return;
   object_method(view, ps_activate, (void *)(t_atom_long)1);
   if (t_object *app = ps_zel->s_thing) object_attr_setobj(app, ps_activewindow, holder);
-  object_method(view, S("refreshtoolbars"));
-  object_notify(patcherView, S("activetabviewchanged"), view);
+  object_method(view, ps_refreshtoolbars);
+  object_notify(patcherView, ps_activetabviewchanged, view);
   if (d && d->lastFocused && d->lastFocused->isShowing()) d->lastFocused->grabKeyboardFocus();
 }
 
@@ -198,13 +195,13 @@ void PatcherTabbedComponent::showSeeAlsoMenu(juce::Button &button, const juce::S
   seeAlsoMenuShowing = true;
   const juce::String text = name;
   t_object *handedBack = nullptr;
-  object_method(patcherView, S("tabmenu"), (void *)text.toRawUTF8(), menu, &handedBack);
+  object_method(patcherView, ps_tabmenu, (void *)text.toRawUTF8(), menu, &handedBack);
   const auto r = button.getScreenBounds();
   const int chosen = jpopupmenu_popup_belowrect(menu, t_rect{(double)r.getX(), (double)r.getY(), (double)r.getWidth(),
                                                              (double)r.getHeight()},
                                                 0);
   if (chosen > 0)
-    object_method(patcherView, S("tabmenu_result"), (void *)text.toRawUTF8(), menu, (void *)(t_atom_long)chosen);
+    object_method(patcherView, ps_tabmenu_result, (void *)text.toRawUTF8(), menu, (void *)(t_atom_long)chosen);
   jpopupmenu_destroy(menu);
   seeAlsoMenuShowing = false;
   if (handedBack) freeobject(handedBack);

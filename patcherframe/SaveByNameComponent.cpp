@@ -3,6 +3,7 @@
 #include "patcherframe/PatcherFrameComponent.h"
 #include "uikit/theme.h"
 #include "zel/external.h"
+#include "zel/host/symbols.h"
 #include "zel/object.h"
 #include "zel/object_method.h"
 #include "zel/symbol.h"
@@ -39,7 +40,7 @@ SaveByNameComponent::~SaveByNameComponent() {
   if (saver) {
     t_object *s = saver;
     saver = nullptr;
-    object_method(s, gensym("cleanup"));
+    object_method(s, ps_cleanup);
   }
 }
 
@@ -63,7 +64,7 @@ void SaveByNameComponent::setSaver(t_object *s) {
   if (saver && saver != s) {
     t_object *old = saver;
     saver = nullptr;
-    object_method(old, gensym("cleanup"));
+    object_method(old, ps_cleanup);
   }
   saver = s;
   count = 1;
@@ -83,7 +84,7 @@ void SaveByNameComponent::activate(bool start) {
     field.setTextColour(themeColour("toolbar_searchbar_text"));
     field.setHighlightBackgroundColour(themeColour("toolbar_searchbar_hilite"));
     char *text = nullptr;
-    if (saver) object_method(saver, gensym("gettext"), &text);
+    if (saver) object_method(saver, ps_gettext, &text);
     editor.setText(text ? juce::String::fromUTF8(text) : juce::String(), false);
     sysmem_freeptr(text);
     field.updateClearButton();
@@ -116,7 +117,7 @@ void SaveByNameComponent::activate(bool start) {
 void SaveByNameComponent::layout() {
   if (!saver) return;
   t_symbol *cmd = nullptr;
-  object_method(saver, gensym("getcmd"), &cmd);
+  object_method(saver, ps_getcmd, &cmd);
   juce::Component *item = cmd ? frame.getToolbarItemForCommand(cmd) : nullptr;
   if (!item) return;
   const juce::Rectangle<int> is = item->getScreenBounds();
@@ -144,7 +145,7 @@ void SaveByNameComponent::fadeOutAndForget() {
   if (!saver) return;
   t_object *s = saver;
   saver = nullptr;
-  object_method(s, gensym("cleanup"));
+  object_method(s, ps_cleanup);
 }
 
 void SaveByNameComponent::timerCallback() {

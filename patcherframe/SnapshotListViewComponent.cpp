@@ -8,6 +8,7 @@
 #include "uikit/rowpainter.h"
 #include "uikit/theme.h"
 #include "zel/external.h"
+#include "zel/host/symbols.h"
 #include "zel/jcolor.h"
 #include "zel/jdrag.h"
 #include "zel/jgraphics.h"
@@ -97,8 +98,6 @@ juce::Image makeIcon(const IconLook &look) {
 
 void send(t_snapshotlistview *box, const char *message) { object_method(&box->box.ob, gensym(message)); }
 
-t_symbol *s_sym(const char *s) { return gensym(s); }
-
 }  // namespace
 
 //==============================================================================
@@ -145,7 +144,7 @@ void SnapshotLabel::finish() {
   if (finishing) return;
   finishing = true;
   hideEditor(true);
-  if (getParentComponent() && box) object_attr_setlong(&box->box.ob, s_sym("rowtoedit"), -1);
+  if (getParentComponent() && box) object_attr_setlong(&box->box.ob, ps_rowtoedit, -1);
   finishing = false;
 }
 
@@ -223,7 +222,7 @@ void SnapshotListBoxModel::getSectionItem(void *, int row, juce::Image &icon, ju
   t_symbol *name = snapshotName(o, row);
   detail = name ? juce::String::fromUTF8(name->s_name) : juce::String();
   if (icons[currentValid].isValid() && snapshotAsk(o, "getcurrentsnapshot") == row) {
-    const bool valid = object_attr_getlong(o, s_sym("snapshotvalid")) != 0;
+    const bool valid = object_attr_getlong(o, ps_snapshotvalid) != 0;
     icon = valid || !icons[currentModified].isValid() ? icons[currentValid] : icons[currentModified];
   } else {
     icon = icons[notCurrent];
@@ -255,9 +254,9 @@ void SnapshotListBoxModel::sectionItemClicked(void *s, int row, const juce::Mous
     t_atom a[2];
     atom_setlong(a, row);
     atom_setlong(a + 1, snapshotAsk(ref(), "getembedsnapshot", row) ? 0 : 1);
-    object_method_typed(ref(), s_sym("setembedsnapshot"), 2, a, nullptr);
+    object_method_typed(ref(), ps_setembedsnapshot, 2, a, nullptr);
   } else if (!e.mods.isPopupMenu()) {
-    object_attr_setlong(&box->box.ob, s_sym("rowtoedit"), -1);
+    object_attr_setlong(&box->box.ob, ps_rowtoedit, -1);
     selectedRowsChangedInSection(s, row);
   } else {
     popupMenu(row, e);
@@ -272,7 +271,7 @@ juce::StringArray SnapshotListBoxModel::menuItemsFor(int row) const {
 }
 
 void SnapshotListBoxModel::popupMenu(int row, const juce::MouseEvent &e) {
-  t_object *view = box->owner ? static_cast<t_object *>(object_attr_getobj(box->owner, s_sym("patcherview"))) : nullptr;
+  t_object *view = box->owner ? static_cast<t_object *>(object_attr_getobj(box->owner, ps_patcherview)) : nullptr;
   if (!view) return;
   t_rect r = {0, 0, 0, 0};
   jbox_get_rect_for_view(&box->box.ob, view, &r);
@@ -302,7 +301,7 @@ void SnapshotListBoxModel::sectionItemDoubleClicked(void *, int row, const juce:
 
 void SnapshotListBoxModel::selectedRowsChangedInSection(void *, int row) {
   if (!isNewRow(row)) box->lastselectedrow = row;
-  if (box->owner) object_method(box->owner, s_sym("refreshcommands"));
+  if (box->owner) object_method(box->owner, ps_refreshcommands);
 }
 
 bool SnapshotListBoxModel::paintSectionRowItem(void *s, int row, juce::Graphics &g, int width, int height,
@@ -347,7 +346,7 @@ juce::Component *SnapshotListBoxModel::refreshComponentForSectionRow(void *, int
       t_atom a[2];
       atom_setlong(a, openRename);
       atom_setsym(a + 1, gensym(label->getText().toRawUTF8()));
-      object_method_typed(o, s_sym("setsnapshotname"), 2, a, nullptr);
+      object_method_typed(o, ps_setsnapshotname, 2, a, nullptr);
     }
     openRename = -1;
     renameObject = nullptr;
@@ -514,7 +513,7 @@ void SnapshotListViewComponent::mouseUp(const juce::MouseEvent &e) {
     t_atom a[2];
     atom_setlong(a, from);
     atom_setlong(a + 1, to);
-    object_method_typed(o, s_sym("movesnapshot"), 2, a, nullptr);
+    object_method_typed(o, ps_movesnapshot, 2, a, nullptr);
     moved = true;
   }
   box->draggedrow = -1;

@@ -14,24 +14,24 @@ t_object *toolbaraudio_findowner(t_object *view) {
   t_object *patcher = view ? static_cast<t_object *>(object_attr_getobj(view, ps_patcher)) : nullptr;
   t_object *top = patcher ? jpatcher_get_toppatcher(patcher) : nullptr;
   t_object *owner = nullptr;
-  if (top) object_obex_lookup(top, gensym("##mixerpatcherowner##"), &owner);
+  if (top) object_obex_lookup(top, ps_hashmixerpatcherowner, &owner);
   return owner;
 }
 
 bool toolbaraudio_islocal(t_object *view, t_object *owner) {
   t_object *patcher = view ? static_cast<t_object *>(object_attr_getobj(view, ps_patcher)) : nullptr;
   t_object *top = patcher ? jpatcher_get_toppatcher(patcher) : nullptr;
-  if (top && object_attr_getlong(top, gensym("isolateaudio")) != 0) return true;
-  return owner && object_attr_getlong(owner, gensym("exclusivepatcher")) != 0;
+  if (top && object_attr_getlong(top, ps_isolateaudio) != 0) return true;
+  return owner && object_attr_getlong(owner, ps_exclusivepatcher) != 0;
 }
 
 ToolbarAudioPowerComponent::ToolbarAudioPowerComponent(PatcherToolbarItemComponent *i, t_object *c, _jcontrol *d)
-    : ToolbarControlComponent(i, c, d), icon(PatcherToolbarItemComponent::createDrawableForIcon(gensym("audiopower.svg"))) {}
+    : ToolbarControlComponent(i, c, d), icon(PatcherToolbarItemComponent::createDrawableForIcon(ps_audiopower_svg)) {}
 
 t_object *ToolbarAudioPowerComponent::getOwner() const {
   auto *x = reinterpret_cast<t_toolbaraudiopower *>(control);
   if (!x) return nullptr;
-  if (!x->owner) object_method(control, gensym("findowner"));
+  if (!x->owner) object_method(control, ps_findowner);
   return x->owner;
 }
 
@@ -39,7 +39,7 @@ juce::Colour ToolbarAudioPowerComponent::getIconColour() const {
   const bool active = windowLooksActive();
   if (!isEnabled()) return themeColour(active ? "toolbar_disabled_active" : "toolbar_disabled_inactive");
   t_object *owner = getOwner();
-  if (owner && object_attr_getlong(owner, gensym("started")) != 0)
+  if (owner && object_attr_getlong(owner, ps_started) != 0)
     return themeColour(toolbaraudio_islocal(getCurrentPatcherView(), owner) ? "local_audiocolor" : "audiocolor");
   juce::Colour on, off;
   getEnabledColors(on, off);
@@ -52,10 +52,10 @@ void ToolbarAudioPowerComponent::mouseDown(const juce::MouseEvent &e) {
     return;
   t_object *owner = getOwner();
   if (!owner) return;
-  const bool started = object_attr_getlong(owner, gensym("started")) != 0;
+  const bool started = object_attr_getlong(owner, ps_started) != 0;
   t_atom a, result;
   atom_setlong(&a, started ? 0 : 1);
-  object_handlecommand(owner, gensym("audiopower"), 1, &a, &result);
+  object_handlecommand(owner, ps_audiopower, 1, &a, &result);
   repaint();
 }
 

@@ -1,6 +1,7 @@
 #include "patcherframe/ToolbarCalendarComponent.h"
 
 #include "patcherframe/patcherframe_neighbours_internal.h"
+#include "zel/host/symbols.h"
 #include "zel/object_method.h"
 #include "zel/symbol.h"
 #include "zel/systime.h"
@@ -47,6 +48,6 @@ void ToolbarCalendarComponent::mouseDown(const juce::MouseEvent &e) {
   if (e.mods.isRightButtonDown() || e.mods.isAltDown() ||
       (e.mods.getRawFlags() & juce::ModifierKeys::superModifier) != 0)
     return;
-  if (control) object_method(control, gensym("clicked"));
+  if (control) object_method(control, ps_clicked);
   repaint();
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "patcherframe/ToolbarAudioPowerComponent.h"
+#include "zel/host/symbols.h"
 #include "zel/object_method.h"
 #include "zel/symbol.h"
 
@@ -42,9 +43,9 @@ bool ToolbarMeterSliderComponent::isLocal() const {
 
 void ToolbarMeterSliderComponent::start() {
   if (control) {
-    object_method(control, gensym("setup"));
+    object_method(control, ps_setup);
     double gain = 0;
-    object_method(control, gensym("getgain"), &gain);
+    object_method(control, ps_getgain, &gain);
     setValue(toolbarmeter_knobforgain(gain));
   }
   startTimer(timerMs);
@@ -67,7 +68,7 @@ void ToolbarMeterSliderComponent::setLevels(int l, int r) {
 void ToolbarMeterSliderComponent::timerCallback() {
   if (!control) return;
   double dbs[2] = {kSilenceDb, kSilenceDb};
-  if (!(t_atom_long)object_method(control, gensym("peaks"), dbs)) return;
+  if (!(t_atom_long)object_method(control, ps_peaks, dbs)) return;
   setLevels(toolbarmeter_levelfordb(dbs[0]), toolbarmeter_levelfordb(dbs[1]));
 }
 
@@ -81,7 +82,7 @@ void ToolbarMeterSliderComponent::slide(const juce::MouseEvent &e) {
     v = h > 0 ? (int)((double)(h - y) / h * 127) : 0;
   }
   setValue(v);
-  if (control) object_method(control, gensym("setgain"), (void *)(t_atom_long)getValue());
+  if (control) object_method(control, ps_setgain, (void *)(t_atom_long)getValue());
 }
 
 void ToolbarMeterSliderComponent::drawMeter(juce::Graphics &g, int level, juce::Rectangle<int> c, juce::Colour low,

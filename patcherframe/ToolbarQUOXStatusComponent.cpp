@@ -2,6 +2,7 @@
 
 #include "graphics/DrawableRemapper.h"
 #include "patcherframe/PatcherToolbarItemComponent.h"
+#include "zel/host/symbols.h"
 #include "zel/object_method.h"
 #include "zel/symbol.h"
 
@@ -18,7 +19,7 @@ void ToolbarQUOXStatusComponent::setAngle(float radians) {
 
 void ToolbarQUOXStatusComponent::mouseDown(const juce::MouseEvent &e) {
   if (e.mods.isAltDown() || !control) return;
-  object_method(control, gensym("onclick"));
+  object_method(control, ps_onclick);
   repaint();
 }
 
@@ -27,8 +28,8 @@ void ToolbarQUOXStatusComponent::paint(juce::Graphics &g) {
   getEnabledColors(on, off);
   const bool active = windowLooksActive();
   const juce::Colour single = themeColour(active ? "toolbar_disabled_active" : "toolbar_disabled_inactive");
-  const long status = control ? (long)(t_atom_long)object_method(control, gensym("getstatus")) : 0;
-  auto *desc = control ? static_cast<t_symbol *>(object_method(control, gensym("getdesc"))) : nullptr;
+  const long status = control ? (long)(t_atom_long)object_method(control, ps_getstatus) : 0;
+  auto *desc = control ? static_cast<t_symbol *>(object_method(control, ps_getdesc)) : nullptr;
   juce::Drawable *icon = status >= working && status <= error ? icons[status - 1].get() : nullptr;
   if (icon) {
     std::unique_ptr<juce::Drawable> recoloured;

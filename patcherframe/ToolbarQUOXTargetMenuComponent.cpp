@@ -4,6 +4,7 @@
 
 #include "zel/atom.h"
 #include "zel/dictionary.h"
+#include "zel/host/symbols.h"
 #include "zel/linklist.h"
 #include "zel/object_method.h"
 #include "zel/symbol.h"
@@ -25,7 +26,7 @@ t_symbol *entry(t_dictionary *d, const char *key) {
 
 void ToolbarQUOXTargetMenuComponent::initialize() {
   t_linklist *list = nullptr;
-  if (control) object_method(control, gensym("menulist"), &list);
+  if (control) object_method(control, ps_menulist, &list);
   if (!list) return;
   if (linklist_getsize(list) == 0) {
     addItem(translated("No Remotes to Sync"), 1);
@@ -36,7 +37,7 @@ void ToolbarQUOXTargetMenuComponent::initialize() {
   }
   t_atom synced;
   atom_setlong(&synced, -1);
-  object_method(control, gensym("synced_remote_index"), &synced);
+  object_method(control, ps_synced_remote_index, &synced);
   const long k = (long)atom_getlong(&synced);
   fixedCount = 0;
   if (k < 0) {
@@ -87,5 +88,5 @@ void ToolbarQUOXTargetMenuComponent::paint(juce::Graphics &g) {
 }
 
 void ToolbarQUOXTargetMenuComponent::itemSelected() {
-  if (control) object_method(control, gensym("setitem"), (void *)(t_atom_long)getSelectedIndex());
+  if (control) object_method(control, ps_setitem, (void *)(t_atom_long)getSelectedIndex());
 }

@@ -1,20 +1,15 @@
 #include "patcherframe/ToolbarSearchBarComponent.h"
 
 #include "uikit/jmenu_internal.h"
+#include "zel/host/symbols.h"
 #include "zel/object_method.h"
 #include "zel/symbol.h"
 
 namespace {
 
-t_symbol *sym_performsearch() {
-  static t_symbol *const s = gensym("performsearch");
-  return s;
-}
+t_symbol *sym_performsearch() { return ps_performsearch; }
 
-t_symbol *sym_wantslivesearch() {
-  static t_symbol *const s = gensym("wantslivesearch");
-  return s;
-}
+t_symbol *sym_wantslivesearch() { return ps_wantslivesearch; }
 
 }  // namespace
 

@@ -1,5 +1,6 @@
 #include "patcherframe/ToolbarTransportComponent.h"
 
+#include "zel/host/symbols.h"
 #include "zel/object_method.h"
 #include "zel/symbol.h"
 
@@ -23,7 +24,7 @@ void ToolbarTransportComponent::mouseDown(const juce::MouseEvent &e) {
   const bool other = e.mods.isRightButtonDown() || e.mods.isAltDown() ||
                      (e.mods.getRawFlags() & juce::ModifierKeys::superModifier) != 0;
   if (other || !control) return;
-  object_method(control, gensym("setstate"), (void *)(t_atom_long)(isRunning() ? 0 : 1));
+  object_method(control, ps_setstate, (void *)(t_atom_long)(isRunning() ? 0 : 1));
   repaint();
 }
 

@@ -7,6 +7,7 @@
 #include "patcherframe/ToolbarCaptionComponent.h"
 #include "zel/class.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/jcolor.h"
 #include "zel/jgraphics.h"
 #include "zel/object.h"
@@ -58,7 +59,7 @@ void captionShow(t_caption *x, t_object *owner, const t_rect *rect, const char *
                  const t_jrgba *backgroundColour, long side, long sideLines) {
   if (!x->container || !rect) return;
   double w[4] = {0, 0, 0, 0};
-  if (owner) object_attr_getdouble_array(owner, gensym("windowrect"), 4, w);
+  if (owner) object_attr_getdouble_array(owner, ps_windowrect, 4, w);
   const juce::Rectangle<int> frame(truncate(w[0]), truncate(w[1]), truncate(w[2]), truncate(w[3]));
   const juce::Rectangle<int> item(truncate(rect->x), truncate(rect->y), truncate(rect->width), truncate(rect->height));
   auto caption = std::make_unique<ToolbarCaptionComponent>(
@@ -85,7 +86,7 @@ void caption_initclass(void) {
   if (!c) return;
   class_addmethod(c, zel::asMethod(captionShow), "show", atomtype_cant, 0);
   class_addmethod(c, zel::asMethod(captionHide), "hide", atomtype_cant, 0);
-  class_register(gensym("nobox"), c);
+  class_register(ps_nobox, c);
   g_class = c;
 }
 

@@ -7,6 +7,7 @@
 #include "zel/attribute.h"
 #include "zel/class.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"
 #include "zel/object_method.h"
@@ -15,8 +16,6 @@
 #include "zel/zel_core.h"
 
 namespace {
-
-t_symbol *S(const char *s) { return gensym(s); }
 
 struct t_magnifier {
   t_object ob;
@@ -49,13 +48,13 @@ t_zel_err magnifier_notify(t_magnifier *x, t_symbol *, t_symbol *msg, void *send
   const bool source = sender == c->getSourceView();
   const bool own = sender == c->getMagnifierView();
   if (!source && !own) return KERR_NONE;
-  if (msg == S("attr_modified") && data) {
-    auto *name = static_cast<t_symbol *>(object_method(data, S("getname")));
-    if (name == S("visible") && source)
+  if (msg == ps_attr_modified && data) {
+    auto *name = static_cast<t_symbol *>(object_method(data, ps_getname));
+    if (name == ps_visible && source)
       c->release();
     else if (name)
       c->synchronizeAttr(name, source);
-  } else if (msg == S("free")) {
+  } else if (msg == ps_free) {
     // The own view being freed is not freed again.
     c->release(own ? static_cast<t_object *>(sender) : nullptr);
   }
@@ -65,7 +64,7 @@ t_zel_err magnifier_notify(t_magnifier *x, t_symbol *, t_symbol *msg, void *send
 void *magnifier_new() {
   auto *x = static_cast<t_magnifier *>(object_alloc(g_class));
   if (!x) return nullptr;
-  object_register(S("nobox"), symbol_unique(), x);
+  object_register(ps_nobox, symbol_unique(), x);
   x->component = new PatcherMagnifierComponent(&x->ob);
   return x;
 }
@@ -84,11 +83,11 @@ void magnifier_initclass() {
   t_class *c = class_new("magnifier", zel::asMethod(magnifier_new), zel::asMethod(magnifier_free),
                          sizeof(t_magnifier), nullptr, 0);
   class_addmethod(c, zel::asMethod(magnifier_notify), "notify", atomtype_cant, 0);
-  class_addattr(c, attr_offset_new("patcherview", S("object"), 0, nullptr, zel::asMethod(patcherviewSet),
+  class_addattr(c, attr_offset_new("patcherview", ps_object, 0, nullptr, zel::asMethod(patcherviewSet),
                                    offsetof(t_magnifier, patcherview)));
-  class_addattr(c, attr_offset_new("floatingpatcherview", S("object"), 0, nullptr, zel::asMethod(floatingSet),
+  class_addattr(c, attr_offset_new("floatingpatcherview", ps_object, 0, nullptr, zel::asMethod(floatingSet),
                                    offsetof(t_magnifier, floatingpatcherview)));
-  class_register(S("nobox"), c);
+  class_register(ps_nobox, c);
   g_class = c;
 }
 

@@ -22,8 +22,6 @@ namespace {
 
 t_class *g_class = nullptr;
 
-t_symbol *S(const char *text) { return gensym(text); }
-
 ToolbarQUOXTargetMenuComponent *componentOf(t_quoxtargetmenu *x) {
   return dynamic_cast<ToolbarQUOXTargetMenuComponent *>(x->base.component);
 }
@@ -35,7 +33,7 @@ void keepOwner(t_quoxtargetmenu *x) {
   if (owner == x->quoxpatcher) return;
   toolbarcontrol_detach(&x->base.ob, x->quoxpatcher);
   x->quoxpatcher = nullptr;
-  if (owner && object_classname(owner) == S("quoxpatcher") && toolbarcontrol_attach(&x->base.ob, owner))
+  if (owner && object_classname(owner) == ps_quoxpatcher && toolbarcontrol_attach(&x->base.ob, owner))
     x->quoxpatcher = owner;
 }
 
@@ -75,14 +73,14 @@ void quoxtargetmenu_createcomponent(t_quoxtargetmenu *x, juce::Component **out) 
 
 void quoxtargetmenu_menulist(t_quoxtargetmenu *x, t_linklist **out) {
   if (!x->remotes)
-    if (t_object *owner = ownerOf(x->view)) object_method(owner, S("remotemenu"), &x->remotes);
+    if (t_object *owner = ownerOf(x->view)) object_method(owner, ps_remotemenu, &x->remotes);
   if (out) *out = x->remotes;
 }
 
 void quoxtargetmenu_synced_remote_index(t_quoxtargetmenu *x, t_atom *out) {
   if (!out) return;
   atom_setlong(out, -1);
-  if (t_object *owner = ownerOf(x->view)) object_method(owner, S("synced_remote_index"), out);
+  if (t_object *owner = ownerOf(x->view)) object_method(owner, ps_synced_remote_index, out);
 }
 
 // n is a menu position; the item there carries its remote's list position.
@@ -94,8 +92,8 @@ void quoxtargetmenu_setitem(t_quoxtargetmenu *x, t_atom_long n) {
   const long index = (long)item.value;
   auto *d = static_cast<t_dictionary *>(linklist_getindex(x->remotes, index));
   t_symbol *id = nullptr;
-  if (!d || dictionary_getsym(d, S("id"), &id) != KERR_NONE || !id) return;
-  if (t_object *owner = ownerOf(x->view)) object_method(owner, S("quoxremote"), (void *)(t_atom_long)index, id);
+  if (!d || dictionary_getsym(d, ps_id, &id) != KERR_NONE || !id) return;
+  if (t_object *owner = ownerOf(x->view)) object_method(owner, ps_quoxremote, (void *)(t_atom_long)index, id);
 }
 
 void showSynced(t_quoxtargetmenu *x) {
@@ -111,7 +109,7 @@ t_zel_err quoxtargetmenu_notify(t_quoxtargetmenu *x, t_symbol *, t_symbol *msg, 
     if (sender && sender == x->view) x->view = nullptr;
     return KERR_NONE;
   }
-  if (msg == S("remotelist") && sender && sender == x->quoxpatcher) {
+  if (msg == ps_remotelist && sender && sender == x->quoxpatcher) {
     dropList(x);
     if (ToolbarQUOXTargetMenuComponent *c = componentOf(x)) c->rebuild();
     return KERR_NONE;
@@ -119,7 +117,7 @@ t_zel_err quoxtargetmenu_notify(t_quoxtargetmenu *x, t_symbol *, t_symbol *msg, 
   if (msg != ps_attr_modified) return KERR_NONE;
   t_symbol *name = toolbarcontrol_attrname(data);
   t_object *app = toolbarcontrol_application();
-  if (name == S("remotetarget") && sender && sender == x->quoxpatcher) {
+  if (name == ps_remotetarget && sender && sender == x->quoxpatcher) {
     showSynced(x);
   } else if (name == ps_owner && sender && sender == x->view) {
     keepOwner(x);

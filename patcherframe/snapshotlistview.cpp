@@ -13,6 +13,7 @@
 #include "zel/class.h"
 #include "zel/dictionary.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/jmenu.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"
@@ -24,10 +25,7 @@ namespace {
 t_class *g_class = nullptr;
 SnapshotMenuPopup g_popup = nullptr;
 
-template <typename F>
-method fn(F f) {
-  return zel::asMethod(f);
-}
+using zel::asMethod;
 
 void redrawComponent(t_snapshotlistview *x) {
   if (x->component) x->component->repaint();
@@ -42,7 +40,7 @@ void *listviewNew(t_symbol *, long argc, t_atom *argv) {
   if (!d) return nullptr;
   auto *x = static_cast<t_snapshotlistview *>(object_alloc(g_class));
   if (!x) return nullptr;
-  x->fontname = gensym("");
+  x->fontname = ps_;
   x->scrollpos = 0;
   x->owner = nullptr;
   x->refobject = nullptr;
@@ -64,9 +62,9 @@ void listviewFree(t_snapshotlistview *x) { jbox_free(&x->box.ob); }
 void newpatcherview(t_snapshotlistview *x, t_object *view) {
   auto *c = new SnapshotListViewComponent(x, view);
   c->setVisible(true);
-  object_method(view, gensym("setcontainedcomponent"), &x->box.ob, c);
+  object_method(view, ps_setcontainedcomponent, &x->box.ob, c);
   juce::Component *held = nullptr;
-  object_method(view, gensym("getcontainedcomponent"), &x->box.ob, &held);
+  object_method(view, ps_getcontainedcomponent, &x->box.ob, &held);
   if (held != c) {  // the view has no place for it
     delete c;
     return;
@@ -105,11 +103,11 @@ void focuslost(t_snapshotlistview *x, t_object *) {
 }
 
 t_zel_err notify(t_snapshotlistview *x, t_symbol *s, t_symbol *msg, void *sender, void *data) {
-  if (sender == x->refobject && (msg == gensym("free") || msg == gensym("willfree"))) {
+  if (sender == x->refobject && (msg == ps_free || msg == ps_willfree)) {
     x->refobject = nullptr;
     refresh(x);
   }
-  if (sender == x->owner && (msg == gensym("free") || msg == gensym("willfree"))) x->owner = nullptr;
+  if (sender == x->owner && (msg == ps_free || msg == ps_willfree)) x->owner = nullptr;
   return jbox_notify(&x->box.ob, s, msg, sender, data);
 }
 
@@ -186,16 +184,15 @@ void snapshotReveal(t_object *o, t_atom_long index) {
   if (!o) return;
   char name[MAX_PATH_CHARS] = "";
   short path = 0;
-  if ((t_atom_long)(intptr_t)object_method(o, gensym("getfileinfo"), (void *)(intptr_t)index, name, &path) != 0)
-    return;
+  if ((t_atom_long)(intptr_t)object_method(o, ps_getfileinfo, (void *)(intptr_t)index, name, &path) != 0) return;
   name[sizeof name - 1] = 0;
   char full[MAX_PATH_CHARS] = "", native[MAX_PATH_CHARS] = "";
   struct stat st;
   if (!name[0] || path_topathname(path, name, full) != 0) return;
   if (path_nameconform(full, native, PATH_STYLE_SLASH, PATH_TYPE_BOOT) != 0 || stat(native, &st) != 0) return;
-  auto *workspace = static_cast<t_object *>(object_new(gensym("nobox"), gensym("workspace")));
+  auto *workspace = static_cast<t_object *>(object_new(ps_nobox, ps_workspace));
   if (!workspace) return;
-  object_method(workspace, gensym("revealinfinder"), (void *)(intptr_t)path, name);
+  object_method(workspace, ps_revealinfinder, (void *)(intptr_t)path, name);
   freeobject(workspace);
 }
 
@@ -208,12 +205,12 @@ using namespace zel::patcherframe;
 
 void snapshotlistview_initclass(void) {
   if (g_class) return;
-  t_class *c = class_new("snapshotlistview", fn(listviewNew), fn(listviewFree), sizeof(t_snapshotlistview), nullptr,
-                         atomtype_gimme, 0);
+  t_class *c = class_new("snapshotlistview", asMethod(listviewNew), asMethod(listviewFree), sizeof(t_snapshotlistview),
+                         nullptr, atomtype_gimme, 0);
   if (!c) return;
   c->flags |= CLASS_FLAG_NEWDICTIONARY;
   jbox_initclass(c, 0);
-  auto cant = [c](auto f, const char *name) { class_addmethod(c, fn(f), name, atomtype_cant, 0); };
+  auto cant = [c](auto f, const char *name) { class_addmethod(c, asMethod(f), name, atomtype_cant, 0); };
   cant(notify, "notify");
   cant(newpatcherview, "newpatcherview");
   cant(nothing, "freepatcherview");
@@ -221,23 +218,23 @@ void snapshotlistview_initclass(void) {
   cant(nothing, "patcherview_invis");
   cant(focusgained, "focusgained");
   cant(focuslost, "focuslost");
-  class_addmethod(c, fn(doubleclicked), "doubleclicked", 0);
-  class_addmethod(c, fn(deleteselected), "deleteselectedsnapshot", 0);
-  class_addmethod(c, fn(snapshotselected), "snapshotselected", 0);
-  class_addmethod(c, fn(addsnapshot), "addsnapshot", 0);
-  class_addmethod(c, fn(renameselected), "renameselectedsnapshot", 0);
-  class_addmethod(c, fn(toggleembed), "toggleembedsnapshot", 0);
+  class_addmethod(c, asMethod(doubleclicked), "doubleclicked", 0);
+  class_addmethod(c, asMethod(deleteselected), "deleteselectedsnapshot", 0);
+  class_addmethod(c, asMethod(snapshotselected), "snapshotselected", 0);
+  class_addmethod(c, asMethod(addsnapshot), "addsnapshot", 0);
+  class_addmethod(c, asMethod(renameselected), "renameselectedsnapshot", 0);
+  class_addmethod(c, asMethod(toggleembed), "toggleembedsnapshot", 0);
   addAttr(c, "fontname", "symbol", nullptr, nullptr, offsetof(t_snapshotlistview, fontname));
   addAttr(c, "scrollpos", "float64", nullptr, nullptr, offsetof(t_snapshotlistview, scrollpos));
   addAttr(c, "owner", "object", nullptr, nullptr, offsetof(t_snapshotlistview, owner));
-  addAttr(c, "refobject", "object", nullptr, fn(refobjectSet), offsetof(t_snapshotlistview, refobject));
+  addAttr(c, "refobject", "object", nullptr, asMethod(refobjectSet), offsetof(t_snapshotlistview, refobject));
   addAttr(c, "focused", "char", nullptr, nullptr, offsetof(t_snapshotlistview, focused));
-  addAttr(c, "selectedsnapshot", "long", fn(selectedGet), fn(selectedSet), 0);
-  addAttr(c, "rowtoedit", "long", nullptr, fn(rowtoeditSet), offsetof(t_snapshotlistview, rowtoedit));
+  addAttr(c, "selectedsnapshot", "long", asMethod(selectedGet), asMethod(selectedSet), 0);
+  addAttr(c, "rowtoedit", "long", nullptr, asMethod(rowtoeditSet), offsetof(t_snapshotlistview, rowtoedit));
   addAttr(c, "draggedrow", "long", nullptr, nullptr, offsetof(t_snapshotlistview, draggedrow));
   addAttr(c, "insertionindex", "long", nullptr, nullptr, offsetof(t_snapshotlistview, insertionindex));
   addAttr(c, "lastselectedrow", "long", nullptr, nullptr, offsetof(t_snapshotlistview, lastselectedrow));
-  class_attr_addattr_parse(c, "patching_rect", "default", gensym("atom"), 0, "0 0 100 100");
-  class_register(gensym("box"), c);
+  class_attr_addattr_parse(c, "patching_rect", "default", ps_atom, 0, "0 0 100 100");
+  class_register(ps_box, c);
   g_class = c;
 }

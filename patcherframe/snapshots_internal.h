@@ -8,6 +8,7 @@
 #include "patcherframe/snapshots.h"
 #include "zel/atom.h"
 #include "zel/eventcontext.h"
+#include "zel/host/symbols.h"
 #include "zel/jbox.h"
 #include "zel/object_method.h"
 #include "zel/symbol.h"
@@ -35,7 +36,7 @@ inline t_atom_long snapshotAsk(t_object *o, const char *message, t_atom_long ind
   return o ? (t_atom_long)(intptr_t)object_method(o, gensym(message), (void *)(intptr_t)index) : 0;
 }
 inline t_symbol *snapshotName(t_object *o, t_atom_long index) {
-  return o ? static_cast<t_symbol *>(object_method(o, gensym("getsnapshotname"), (void *)(intptr_t)index)) : nullptr;
+  return o ? static_cast<t_symbol *>(object_method(o, ps_getsnapshotname, (void *)(intptr_t)index)) : nullptr;
 }
 // Sends the message with one long atom.
 void snapshotSendLong(t_object *o, const char *message, t_atom_long value);

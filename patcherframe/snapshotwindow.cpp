@@ -50,15 +50,10 @@ struct t_snapshotwindow {
 t_class *g_class = nullptr;
 bool g_showPatcherSnapshots = true;
 
-t_symbol *S(const char *s) { return gensym(s); }
-
-template <typename F>
-method fn(F f) {
-  return zel::asMethod(f);
-}
+using zel::asMethod;
 
 void attach(t_snapshotwindow *x, t_object *target, const char *space = "nobox") {
-  if (target) object_attach_byptr_register(x, target, S(space));
+  if (target) object_attach_byptr_register(x, target, gensym(space));
 }
 void detach(t_snapshotwindow *x, t_object *target) {
   if (target) object_detach_byptr(x, target);
@@ -68,12 +63,12 @@ void detach(t_snapshotwindow *x, t_object *target) {
 t_object *askObject(t_object *o, const char *message) {
   if (!o) return nullptr;
   t_object *out = nullptr;
-  void *r = object_method(o, S(message), &out);
+  void *r = object_method(o, gensym(message), &out);
   return out ? out : static_cast<t_object *>(r);
 }
 
 t_atom_long selectedIndex(t_snapshotwindow *x) {
-  return x->listview ? object_attr_getlong(x->listview, S("selectedsnapshot")) : -1;
+  return x->listview ? object_attr_getlong(x->listview, ps_selectedsnapshot) : -1;
 }
 
 bool ready(t_snapshotwindow *x) { return x->snapshotobject && x->listview; }
@@ -109,7 +104,7 @@ void trimPartial(char *text) {
 bool ownsMethod(t_object *o, const char *message) {
   // A default "anything" handler answers every name; only a method of that
   // name counts.
-  return o && object_mess(o, S(message)) != nullptr;
+  return o && object_mess(o, gensym(message)) != nullptr;
 }
 
 void setTitle(t_snapshotwindow *x) {
@@ -120,11 +115,11 @@ void setTitle(t_snapshotwindow *x) {
     copyBounded(title, sizeof title, str_tr("snapshots"));
   } else {
     char name[256] = "";
-    if (object_classname(o) == S("jpatcher")) {
+    if (object_classname(o) == ps_jpatcher) {
       copyBounded(name, sizeof name, str_tr("patcher"));
     } else if (ownsMethod(o, "helpname")) {
       char help[256] = "";
-      object_method(o, S("helpname"), help);
+      object_method(o, ps_helpname, help);
       help[sizeof help - 1] = 0;
       trimPartial(help);
       copyBounded(name, sizeof name, help);
@@ -137,7 +132,7 @@ void setTitle(t_snapshotwindow *x) {
     std::string text = at == std::string::npos ? format : format.substr(0, at) + name + format.substr(at + 2);
     copyBounded(title, sizeof title, text.c_str());
   }
-  object_attr_setsym(x->patcher, S("title"), gensym(title));
+  object_attr_setsym(x->patcher, ps_title, gensym(title));
 }
 
 // ---- the snapshot object
@@ -148,9 +143,9 @@ void setSnapshotObject(t_snapshotwindow *x, t_object *o) {
     x->snapshotobject = o;
     attach(x, o, "box");
   }
-  if (x->listview) object_attr_setobj(x->listview, S("refobject"), o);
+  if (x->listview) object_attr_setobj(x->listview, ps_refobject, o);
   setTitle(x);
-  object_notify(x, S("updateautosavesnapshotstate"), nullptr);
+  object_notify(x, ps_updateautosavesnapshotstate, nullptr);
 }
 
 void fitListToView(t_snapshotwindow *x) {
@@ -160,14 +155,14 @@ void fitListToView(t_snapshotwindow *x) {
   jbox_set_rect_for_view(x->listview, x->view, &box);
 }
 
-bool canSnapshot(t_object *o) { return o && zgetfn(o, S("cansnapshot")) && object_method(o, S("cansnapshot")); }
+bool canSnapshot(t_object *o) { return o && zgetfn(o, ps_cansnapshot) && object_method(o, ps_cansnapshot); }
 
 void chooseSnapshotObject(t_snapshotwindow *x) {
   if (!x->view || !patcherview_get_visible(x->view)) return;
   // Without an active view (a free-standing sidebar) there is no selection
   // to follow: the sidebar keeps the object it was made for.
   if (!x->activeview) {
-    if (x->snapshotobject && x->listview && object_attr_getlong(x->listview, S("rowtoedit")) != -1) return;
+    if (x->snapshotobject && x->listview && object_attr_getlong(x->listview, ps_rowtoedit) != -1) return;
     setSnapshotObject(x, x->snapshotobject);
     fitListToView(x);
     return;
@@ -186,9 +181,9 @@ void chooseSnapshotObject(t_snapshotwindow *x) {
   if (count == 0 && g_showPatcherSnapshots && x->activeview) {
     t_object *root = askObject(x->activeview, "rootpatcherview");
     t_object *p = root ? static_cast<t_object *>(object_attr_getobj(root, ps_patcher)) : nullptr;
-    if (p && object_getmethod_object(p, S("cansnapshot"))) result = p;
+    if (p && object_getmethod_object(p, ps_cansnapshot)) result = p;
   }
-  if (result == x->snapshotobject && x->listview && object_attr_getlong(x->listview, S("rowtoedit")) != -1) return;
+  if (result == x->snapshotobject && x->listview && object_attr_getlong(x->listview, ps_rowtoedit) != -1) return;
   setSnapshotObject(x, result);
   fitListToView(x);
 }
@@ -207,8 +202,8 @@ void makeView(t_snapshotwindow *x, long freestanding) {
   // window's drawer shows it.
   t_atom a[2];
   atom_setobj(a, x->patcher);
-  atom_setsym(a + 1, gensym(""));
-  x->view = static_cast<t_object *>(object_new_typed(S("nobox"), S("patcherview"), freestanding ? 1 : 2, a));
+  atom_setsym(a + 1, ps_);
+  x->view = static_cast<t_object *>(object_new_typed(ps_nobox, ps_patcherview, freestanding ? 1 : 2, a));
   if (!x->view) return;
   attach(x, x->view);
   object_attr_setobj(x->view, ps_owner, &x->ob);
@@ -237,13 +232,13 @@ t_object *newPatcher() {
   sysmem_freeptr(av);
   t_atom a;
   atom_setobj(&a, d);
-  auto *p = static_cast<t_object *>(object_new_typed(S("nobox"), S("jpatcher"), 1, &a));
+  auto *p = static_cast<t_object *>(object_new_typed(ps_nobox, ps_jpatcher, 1, &a));
   freeobject(reinterpret_cast<t_object *>(d));
   if (!p) return nullptr;
-  jcolor_linkcolor(p, S("inspector_background"), S("locked_bgcolor"));
-  object_attr_setlong(p, S("locked"), 1);
-  object_attr_setlong(p, S("enablehscroll"), 0);
-  object_attr_setlong(p, S("enablevscroll"), 0);
+  jcolor_linkcolor(p, ps_inspector_background, ps_locked_bgcolor);
+  object_attr_setlong(p, ps_locked, 1);
+  object_attr_setlong(p, ps_enablehscroll, 0);
+  object_attr_setlong(p, ps_enablevscroll, 0);
   return p;
 }
 
@@ -270,10 +265,10 @@ void *windowNew(t_object *first, t_object *ownerview) {
   if (ownerview) {
     makeView(x, 0);
     x->holder = askObject(ownerview, "getholder");
-    object_method(ownerview, S("setdocwindowview"), x->view);
+    object_method(ownerview, ps_setdocwindowview, x->view);
   } else {
     makeView(x, 1);
-    object_method(x->patcher, S("vis"));
+    object_method(x->patcher, ps_vis);
   }
   setSnapshotObject(x, first);
   fitListToView(x);
@@ -322,7 +317,7 @@ t_zel_err windowNotify(t_snapshotwindow *x, t_symbol *, t_symbol *msg, void *sen
     } else if (sender == x->snapshotobject) {
       detach(x, x->snapshotobject);
       x->snapshotobject = nullptr;
-      if (x->listview) object_attr_setobj(x->listview, S("refobject"), nullptr);
+      if (x->listview) object_attr_setobj(x->listview, ps_refobject, nullptr);
     } else if (sender == x->listview) {
       detach(x, x->listview);
       x->listview = nullptr;
@@ -339,21 +334,21 @@ t_zel_err windowNotify(t_snapshotwindow *x, t_symbol *, t_symbol *msg, void *sen
     t_symbol *name = attrName(data);
     if (sender == x->app && name == ps_activewindow) {
       windowChange(x, static_cast<t_object *>(object_attr_getobj(x->app, ps_activewindow)));
-    } else if (sender == x->view && name == S("rect")) {
+    } else if (sender == x->view && name == ps_rect) {
       fitListToView(x);
     } else if (sender == x->activeview && name == ps_selectedboxes) {
       if (!x->dragging) chooseSnapshotObject(x);
-    } else if (sender == x->snapshotobject && name == S("snapshotvalid")) {
+    } else if (sender == x->snapshotobject && name == ps_snapshotvalid) {
       chooseSnapshotObject(x);
     }
     return KERR_NONE;
   }
-  if (sender == x->activeview && msg == S("startdrag")) {
+  if (sender == x->activeview && msg == ps_startdrag) {
     x->dragging = 1;
-  } else if (sender == x->activeview && msg == S("enddrag")) {
+  } else if (sender == x->activeview && msg == ps_enddrag) {
     x->dragging = 0;
     chooseSnapshotObject(x);
-  } else if (sender == x->snapshotobject && msg == S("snapshotlistchanged")) {
+  } else if (sender == x->snapshotobject && msg == ps_snapshotlistchanged) {
     chooseSnapshotObject(x);
   }
   return KERR_NONE;
@@ -365,8 +360,8 @@ void makepatcherviewMessage(t_snapshotwindow *x, t_atom_long flag) { makeView(x,
 
 t_atom_long getautosave(t_snapshotwindow *x) {
   // Objects without the attribute read as off.
-  if (!x->snapshotobject || !object_attr_get(x->snapshotobject, S("autosavesnapshot"))) return 0;
-  return object_attr_getlong(x->snapshotobject, S("autosavesnapshot"));
+  if (!x->snapshotobject || !object_attr_get(x->snapshotobject, ps_autosavesnapshot)) return 0;
+  return object_attr_getlong(x->snapshotobject, ps_autosavesnapshot);
 }
 
 void setautosave(t_snapshotwindow *x, t_atom_long v) {
@@ -375,16 +370,15 @@ void setautosave(t_snapshotwindow *x, t_atom_long v) {
   t_object *p = x->activeview ? static_cast<t_object *>(object_attr_getobj(x->activeview, ps_patcher)) : nullptr;
   t_object *controller = p ? jpatcher_get_controller(p) : nullptr;
   // The controller's edit acts only on objects with a snapshot list.
-  if (controller && zgetfn(o, S("snapshotlist")))
+  if (controller && zgetfn(o, ps_snapshotlist))
     jpatchercontroller_autosavesnapshot(controller, o, v ? 1 : 0);
   else
-    object_attr_setlong(o, S("autosavesnapshot"), v);
-  object_notify(x, S("updateautosavesnapshotstate"), nullptr);
+    object_attr_setlong(o, ps_autosavesnapshot, v);
+  object_notify(x, ps_updateautosavesnapshotstate, nullptr);
 }
 
 t_atom_long toolbarcommandvisible(t_snapshotwindow *x, t_symbol *command, t_atom_long) {
-  if (command == S("sidebarpatchersnapshots") && x->snapshotobject &&
-      object_classname(x->snapshotobject) != S("jpatcher"))
+  if (command == ps_sidebarpatchersnapshots && x->snapshotobject && object_classname(x->snapshotobject) != ps_jpatcher)
     return 0;
   return 1;
 }
@@ -395,7 +389,7 @@ t_atom_long updatecommand(t_snapshotwindow *x, t_symbol *command, t_atom_long *h
 }
 
 void refreshcommands(t_snapshotwindow *x) {
-  if (t_object *v = x->patcher ? jpatcher_get_firstview(x->patcher) : nullptr) object_method(v, S("commandupdate"));
+  if (t_object *v = x->patcher ? jpatcher_get_firstview(x->patcher) : nullptr) object_method(v, ps_commandupdate);
 }
 
 void doubleclicked(t_snapshotwindow *x) {
@@ -413,7 +407,7 @@ t_zel_err handled(Result result) {
 }
 
 t_zel_err closesidebarCmd(t_snapshotwindow *x, t_symbol *, long, t_atom *, Result r) {
-  if (x->activeview) object_method(x->activeview, S("closesidebar"));
+  if (x->activeview) object_method(x->activeview, ps_closesidebar);
   return handled(r);
 }
 t_zel_err titleCmd(t_snapshotwindow *, t_symbol *, long, t_atom *, Result r) { return handled(r); }
@@ -432,26 +426,26 @@ t_zel_err snapshotCmd(t_snapshotwindow *x, t_symbol *, long, t_atom *, Result r)
   const t_atom_long i = selectedIndex(x);
   SnapshotEditContext context(x->snapshotobject);
   snapshotSendLong(x->snapshotobject, "snapshot", i);
-  object_method(x->snapshotobject, S("setcurrentsnapshot"), (void *)(intptr_t)i);
+  object_method(x->snapshotobject, ps_setcurrentsnapshot, (void *)(intptr_t)i);
   return handled(r);
 }
 t_zel_err addCmd(t_snapshotwindow *x, t_symbol *, long, t_atom *, Result r) {
   if (!ready(x)) return KERR_GENERIC;
   t_object *o = x->snapshotobject;
-  const t_atom_long last = object_attr_getlong(x->listview, S("lastselectedrow"));
-  t_symbol *name = static_cast<t_symbol *>(object_method(o, S("proposename"), (void *)(intptr_t)last));
+  const t_atom_long last = object_attr_getlong(x->listview, ps_lastselectedrow);
+  t_symbol *name = static_cast<t_symbol *>(object_method(o, ps_proposename, (void *)(intptr_t)last));
   const t_atom_long count = snapshotAsk(o, "getnumsnapshots");
   SnapshotEditContext context(o);
   t_atom a[2];
   atom_setlong(a, count);
-  atom_setsym(a + 1, name ? name : gensym(""));
-  object_method_typed(o, S("addsnapshot"), 2, a, nullptr);
-  if (x->listview) object_attr_setlong(x->listview, S("selectedsnapshot"), snapshotAsk(o, "getcurrentsnapshot"));
+  atom_setsym(a + 1, name ? name : ps_);
+  object_method_typed(o, ps_addsnapshot, 2, a, nullptr);
+  if (x->listview) object_attr_setlong(x->listview, ps_selectedsnapshot, snapshotAsk(o, "getcurrentsnapshot"));
   return handled(r);
 }
 t_zel_err editCmd(t_snapshotwindow *x, t_symbol *, long, t_atom *, Result r) {
   if (!ready(x)) return KERR_GENERIC;
-  object_attr_setlong(x->listview, S("rowtoedit"), selectedIndex(x));
+  object_attr_setlong(x->listview, ps_rowtoedit, selectedIndex(x));
   return handled(r);
 }
 t_zel_err embedCmd(t_snapshotwindow *x, t_symbol *, long, t_atom *, Result r) {
@@ -460,7 +454,7 @@ t_zel_err embedCmd(t_snapshotwindow *x, t_symbol *, long, t_atom *, Result r) {
   t_atom a[2];
   atom_setlong(a, i);
   atom_setlong(a + 1, snapshotAsk(x->snapshotobject, "getembedsnapshot", i) ? 0 : 1);
-  object_method_typed(x->snapshotobject, S("setembedsnapshot"), 2, a, nullptr);
+  object_method_typed(x->snapshotobject, ps_setembedsnapshot, 2, a, nullptr);
   return handled(r);
 }
 t_zel_err deleteCmd(t_snapshotwindow *x, t_symbol *, long, t_atom *, Result r) {
@@ -476,7 +470,7 @@ t_zel_err deleteCmd(t_snapshotwindow *x, t_symbol *, long, t_atom *, Result r) {
 const char *firstAnswered(t_object *o, std::initializer_list<const char *> names) {
   if (o)
     for (const char *name : names)
-      if (zgetfn(o, S(name))) return name;
+      if (zgetfn(o, gensym(name))) return name;
   return nullptr;
 }
 const char *exportMessage(t_object *o) { return firstAnswered(o, {"exportallsnapshots", "exportsnapshot"}); }
@@ -486,7 +480,7 @@ t_zel_err exportallCmd(t_snapshotwindow *x, t_symbol *, long, t_atom *, Result r
   const char *message = ready(x) ? exportMessage(x->snapshotobject) : nullptr;
   if (!message) return KERR_GENERIC;
   if (std::strcmp(message, "exportallsnapshots") == 0) {
-    object_method_typed(x->snapshotobject, S(message), 0, nullptr, nullptr);
+    object_method_typed(x->snapshotobject, gensym(message), 0, nullptr, nullptr);
     return handled(r);
   }
   const t_atom_long count = snapshotAsk(x->snapshotobject, "getnumsnapshots");
@@ -501,7 +495,7 @@ t_zel_err exportCmd(t_snapshotwindow *x, t_symbol *, long, t_atom *, Result r) {
 t_zel_err importCmd(t_snapshotwindow *x, t_symbol *, long, t_atom *, Result r) {
   const char *message = ready(x) ? importMessage(x->snapshotobject) : nullptr;
   if (!message) return KERR_GENERIC;
-  object_method_typed(x->snapshotobject, S(message), 0, nullptr, nullptr);
+  object_method_typed(x->snapshotobject, gensym(message), 0, nullptr, nullptr);
   return handled(r);
 }
 t_zel_err autosaveCmd(t_snapshotwindow *x, t_symbol *, long, t_atom *, Result r) {
@@ -517,13 +511,13 @@ t_object *activeController(t_snapshotwindow *x) {
 t_zel_err undoCmd(t_snapshotwindow *x, t_symbol *, long, t_atom *, Result r) {
   t_object *c = activeController(x);
   if (!c) return KERR_GENERIC;
-  object_method(c, S("undo"));
+  object_method(c, ps_undo);
   return handled(r);
 }
 t_zel_err redoCmd(t_snapshotwindow *x, t_symbol *, long, t_atom *, Result r) {
   t_object *c = activeController(x);
   if (!c) return KERR_GENERIC;
-  object_method(c, S("redo"));
+  object_method(c, ps_redo);
   return handled(r);
 }
 
@@ -531,7 +525,7 @@ t_zel_err redoCmd(t_snapshotwindow *x, t_symbol *, long, t_atom *, Result r) {
 
 long always(t_snapshotwindow *, t_symbol *) { return 1; }
 long titleEnabler(t_snapshotwindow *x, t_symbol *s) {
-  jmenu_command_setstate(s, x->view && object_method(x->view, S("hasfocus")) ? 1 : 0);
+  jmenu_command_setstate(s, x->view && object_method(x->view, ps_hasfocus) ? 1 : 0);
   return 1;
 }
 long patchersnapshotsEnabler(t_snapshotwindow *, t_symbol *s) {
@@ -549,15 +543,15 @@ long importEnabler(t_snapshotwindow *x, t_symbol *) {
 }
 long undoEnabler(t_snapshotwindow *x, t_symbol *) {
   t_object *c = activeController(x);
-  return c && object_method(c, S("canundo")) &&
-                 static_cast<t_symbol *>(object_method(c, S("topundocategory"))) == S("snapshotlist")
+  return c && object_method(c, ps_canundo) &&
+                 static_cast<t_symbol *>(object_method(c, ps_topundocategory)) == ps_snapshotlist
              ? 1
              : 0;
 }
 long redoEnabler(t_snapshotwindow *x, t_symbol *) {
   t_object *c = activeController(x);
-  return c && object_method(c, S("canredo")) &&
-                 static_cast<t_symbol *>(object_method(c, S("topredocategory"))) == S("snapshotlist")
+  return c && object_method(c, ps_canredo) &&
+                 static_cast<t_symbol *>(object_method(c, ps_topredocategory)) == ps_snapshotlist
              ? 1
              : 0;
 }
@@ -574,10 +568,10 @@ using namespace zel::patcherframe;
 void snapshotwindow_initclass(void) {
   snapshotlistview_initclass();
   if (g_class) return;
-  t_class *c = class_new("snapshotwindow", fn(windowNew), fn(windowFree), sizeof(t_snapshotwindow), nullptr,
+  t_class *c = class_new("snapshotwindow", asMethod(windowNew), asMethod(windowFree), sizeof(t_snapshotwindow), nullptr,
                          atomtype_cant, 0);
   if (!c) return;
-  auto cant = [c](auto f, const char *name) { class_addmethod(c, fn(f), name, atomtype_cant, 0); };
+  auto cant = [c](auto f, const char *name) { class_addmethod(c, asMethod(f), name, atomtype_cant, 0); };
   cant(windowNotify, "notify");
   cant(makepatcherviewMessage, "makepatcherview");
   cant(getautosave, "getautosavesnapshotstate");
@@ -585,32 +579,32 @@ void snapshotwindow_initclass(void) {
   cant(toolbarcommandvisible, "toolbarcommandvisible");
   cant(updatecommand, "updatecommand");
   cant(refreshcommands, "refreshcommands");
-  class_addmethod(c, fn(doubleclicked), "doubleclicked", 0);
+  class_addmethod(c, asMethod(doubleclicked), "doubleclicked", 0);
   struct Command {
     const char *name;
     method action, enabler;
   };
   const Command commands[] = {
-      {"closesidebar", fn(closesidebarCmd), fn(always)},
-      {"titleenabler", fn(titleCmd), fn(titleEnabler)},
-      {"sidebarpatchersnapshots", fn(patchersnapshotsCmd), fn(patchersnapshotsEnabler)},
-      {"snapshotwindowrestore", fn(restoreCmd), fn(selectionEnabler)},
-      {"snapshotwindowsnapshot", fn(snapshotCmd), fn(selectionEnabler)},
-      {"snapshotwindowaddsnapshot", fn(addCmd), fn(addEnabler)},
-      {"snapshotwindoweditsnapshot", fn(editCmd), fn(selectionEnabler)},
-      {"snapshotwindowtoggleembedsnapshot", fn(embedCmd), fn(selectionEnabler)},
-      {"snapshotwindowdeletesnapshot", fn(deleteCmd), fn(selectionEnabler)},
-      {"exportallsnapshots", fn(exportallCmd), fn(exportallEnabler)},
-      {"exportsnapshot", fn(exportCmd), fn(selectionEnabler)},
-      {"importsnapshots", fn(importCmd), fn(importEnabler)},
-      {"autosavesnapshotenabler", fn(autosaveCmd), fn(objectEnabler)},
-      {"undo", fn(undoCmd), fn(undoEnabler)},
-      {"redo", fn(redoCmd), fn(redoEnabler)},
+      {"closesidebar", asMethod(closesidebarCmd), asMethod(always)},
+      {"titleenabler", asMethod(titleCmd), asMethod(titleEnabler)},
+      {"sidebarpatchersnapshots", asMethod(patchersnapshotsCmd), asMethod(patchersnapshotsEnabler)},
+      {"snapshotwindowrestore", asMethod(restoreCmd), asMethod(selectionEnabler)},
+      {"snapshotwindowsnapshot", asMethod(snapshotCmd), asMethod(selectionEnabler)},
+      {"snapshotwindowaddsnapshot", asMethod(addCmd), asMethod(addEnabler)},
+      {"snapshotwindoweditsnapshot", asMethod(editCmd), asMethod(selectionEnabler)},
+      {"snapshotwindowtoggleembedsnapshot", asMethod(embedCmd), asMethod(selectionEnabler)},
+      {"snapshotwindowdeletesnapshot", asMethod(deleteCmd), asMethod(selectionEnabler)},
+      {"exportallsnapshots", asMethod(exportallCmd), asMethod(exportallEnabler)},
+      {"exportsnapshot", asMethod(exportCmd), asMethod(selectionEnabler)},
+      {"importsnapshots", asMethod(importCmd), asMethod(importEnabler)},
+      {"autosavesnapshotenabler", asMethod(autosaveCmd), asMethod(objectEnabler)},
+      {"undo", asMethod(undoCmd), asMethod(undoEnabler)},
+      {"redo", asMethod(redoCmd), asMethod(redoEnabler)},
   };
   for (const Command &k : commands) class_addcommand(c, k.action, k.enabler, nullptr, k.name);
-  class_addmethod(c, fn(deleteCmd), "deleteselectedsnapshot", atomtype_gimmeback, 0);
-  class_addattr(c, attr_offset_new("patcherview", S("object"), 0, nullptr, nullptr,
-                                   (long)offsetof(t_snapshotwindow, view)));
-  class_register(S("nobox"), c);
+  class_addmethod(c, asMethod(deleteCmd), "deleteselectedsnapshot", atomtype_gimmeback, 0);
+  class_addattr(c,
+                attr_offset_new("patcherview", ps_object, 0, nullptr, nullptr, (long)offsetof(t_snapshotwindow, view)));
+  class_register(ps_nobox, c);
   g_class = c;
 }

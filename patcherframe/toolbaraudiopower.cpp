@@ -39,7 +39,7 @@ t_zel_err toolbaraudiopower_notify(t_toolbaraudiopower *x, t_symbol *, t_symbol 
   if (msg == ps_free || msg == ps_willfree) {
     toolbarcontrol_detach(&x->base.ob, x->owner);
     x->owner = nullptr;
-  } else if (msg == ps_attr_modified && toolbarcontrol_attrname(data) == gensym("started") && x->base.component) {
+  } else if (msg == ps_attr_modified && toolbarcontrol_attrname(data) == ps_started && x->base.component) {
     x->base.component->repaint();
   }
   return KERR_NONE;

@@ -18,15 +18,13 @@ namespace {
 
 t_class *g_class = nullptr;
 
-t_symbol *S(const char *s) { return gensym(s); }
-
 ToolbarAutosavesnapshotComponent *componentOf(t_toolbarautosavesnapshot *x) {
   return static_cast<ToolbarAutosavesnapshotComponent *>(x->base.component);
 }
 
 void showOwnerState(t_toolbarautosavesnapshot *x) {
   if (!x->owner) return;
-  const bool on = (t_atom_long)(intptr_t)object_method(x->owner, S("getautosavesnapshotstate")) != 0;
+  const bool on = (t_atom_long)(intptr_t)object_method(x->owner, ps_getautosavesnapshotstate) != 0;
   if (auto *c = componentOf(x)) c->showState(on);
 }
 
@@ -64,7 +62,7 @@ void autosaveCreatecomponent(t_toolbarautosavesnapshot *x, juce::Component **out
 }
 
 void autosaveSetstate(t_toolbarautosavesnapshot *x, t_atom_long v) {
-  if (x->owner) object_method(x->owner, S("setautosavesnapshotstate"), (void *)(intptr_t)(v ? 1 : 0));
+  if (x->owner) object_method(x->owner, ps_setautosavesnapshotstate, (void *)(intptr_t)(v ? 1 : 0));
 }
 
 t_zel_err autosaveNotify(t_toolbarautosavesnapshot *x, t_symbol *, t_symbol *msg, void *sender, void *data) {
@@ -80,7 +78,7 @@ t_zel_err autosaveNotify(t_toolbarautosavesnapshot *x, t_symbol *, t_symbol *msg
     }
   } else if (sender == x->view && msg == ps_attr_modified && toolbarcontrol_attrname(data) == ps_owner) {
     takeOwner(x);
-  } else if (sender == x->owner && msg == S("updateautosavesnapshotstate")) {
+  } else if (sender == x->owner && msg == ps_updateautosavesnapshotstate) {
     showOwnerState(x);
   }
   return KERR_NONE;
@@ -94,7 +92,7 @@ ToolbarAutosavesnapshotComponent::ToolbarAutosavesnapshotComponent(PatcherToolba
   button.setWantsKeyboardFocus(false);
   button.setClickingTogglesState(true);
   button.setTriggeredOnMouseDown(true);
-  button.colourName = S("zelwindow_posttext");
+  button.colourName = ps_zelwindow_posttext;
   juce::String face = zel::uikit::interfaceFont(14.0f).getTypefaceName().replace("Regular", "Light");
   button.font = juce::Font(face, 14.0f, juce::Font::plain);
   button.setSize(button.font.getStringWidth(button.getButtonText()) + (int)button.font.getHeight() + 12, 24);
@@ -109,7 +107,7 @@ void ToolbarAutosavesnapshotComponent::resized() { button.setBounds(getLocalBoun
 void ToolbarAutosavesnapshotComponent::showState(bool on) { button.setToggleState(on, juce::dontSendNotification); }
 
 void ToolbarAutosavesnapshotComponent::buttonClicked(juce::Button *) {
-  if (control) object_method(control, S("setstate"), (void *)(intptr_t)(button.getToggleState() ? 1 : 0));
+  if (control) object_method(control, ps_setstate, (void *)(intptr_t)(button.getToggleState() ? 1 : 0));
 }
 
 void toolbarautosavesnapshot_initclass(void) {

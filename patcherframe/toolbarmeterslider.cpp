@@ -24,46 +24,44 @@ namespace {
 t_class *g_class = nullptr;
 constexpr size_t kNameBytes = 512;
 
-t_symbol *S(const char *text) { return gensym(text); }
-
 t_object *make(const char *classname, long argc, t_atom *argv) {
-  return static_cast<t_object *>(object_new_typed(ps_nobox, S(classname), argc, argv));
+  return static_cast<t_object *>(object_new_typed(ps_nobox, gensym(classname), argc, argv));
 }
 
 void sendPatcher(t_object *to, std::initializer_list<t_symbol *> names) {
   t_atom atoms[5];
   long n = 0;
   for (t_symbol *s : names) atom_setsym(atoms + n++, s);
-  object_method_typed(to, S("patcher"), n, atoms, nullptr);
+  object_method_typed(to, ps_patcher, n, atoms, nullptr);
 }
 
 // Each step only while its object is still missing.
 void toolbarmeterslider_setup(t_toolbarmeterslider *x) {
   if (!x->owner) x->owner = toolbaraudio_findowner(toolbarcontrol_currentview(x->base.item));
   if (!x->owner) return;
-  t_symbol *unique = object_attr_getsym(x->owner, S("uniquename"));
+  t_symbol *unique = object_attr_getsym(x->owner, ps_uniquename);
   if (!unique) unique = ps_;
   if (!x->global) x->global = make("mixer_global", 0, nullptr);
   if (!x->gain) {
     char name[kNameBytes];
     std::snprintf(name, sizeof name, "%s.OutputGain", unique->s_name);
     t_atom a;
-    atom_setsym(&a, S(name));
+    atom_setsym(&a, gensym(name));
     if ((x->gain = make("mixer_gaincontrol", 1, &a))) {
-      if (x->global) sendPatcher(x->global, {unique, S("audiooutput"), S("Output"), S("gaincontrol"), S(name)});
+      if (x->global) sendPatcher(x->global, {unique, ps_audiooutput, ps_Output, ps_gaincontrol, gensym(name)});
       toolbarcontrol_attach(&x->base.ob, x->gain);
     }
   }
   if (!x->meter && (x->meter = make("mixer_audiometer", 0, nullptr)))
-    sendPatcher(x->meter, {unique, S("audiooutput"), S("Output")});
+    sendPatcher(x->meter, {unique, ps_audiooutput, ps_Output});
 }
 
 void toolbarmeterslider_getgain(t_toolbarmeterslider *x, double *out) {
-  if (out) *out = x->gain ? object_attr_getfloat(x->gain, S("gain")) : 0.0;
+  if (out) *out = x->gain ? object_attr_getfloat(x->gain, ps_gain) : 0.0;
 }
 
 void toolbarmeterslider_setgain(t_toolbarmeterslider *x, t_atom_long knob) {
-  if (x->gain) object_attr_setfloat(x->gain, S("gain"), toolbarmeter_gainforknob((int)knob));
+  if (x->gain) object_attr_setfloat(x->gain, ps_gain, toolbarmeter_gainforknob((int)knob));
 }
 
 // The peaks in dB, left and right (-200 for a channel not given); 0 when
@@ -73,7 +71,7 @@ t_atom_long toolbarmeterslider_peaks(t_toolbarmeterslider *x, double *dbs) {
   if (!x->meter || !dbs) return 0;
   long argc = 0;
   t_atom *argv = nullptr;
-  const t_zel_err err = object_attr_getvalueof(x->meter, S("peakvalue"), &argc, &argv);
+  const t_zel_err err = object_attr_getvalueof(x->meter, ps_peakvalue, &argc, &argv);
   if (err == KERR_NONE) {
     if (argc > 0) dbs[0] = atom_getfloat(argv);
     if (argc > 1) dbs[1] = atom_getfloat(argv + 1);
@@ -108,7 +106,7 @@ t_zel_err toolbarmeterslider_notify(t_toolbarmeterslider *x, t_symbol *, t_symbo
     x->gain = nullptr;
     return KERR_NONE;
   }
-  if (msg != ps_attr_modified || toolbarcontrol_attrname(data) != S("gain")) return KERR_NONE;
+  if (msg != ps_attr_modified || toolbarcontrol_attrname(data) != ps_gain) return KERR_NONE;
   toolbarmeterslider_setup(x);
   double gain = 0;
   toolbarmeterslider_getgain(x, &gain);

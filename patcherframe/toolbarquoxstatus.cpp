@@ -23,15 +23,13 @@ namespace {
 t_class *g_class = nullptr;
 constexpr t_atom_long kTurnMs = 500;
 
-t_symbol *S(const char *text) { return gensym(text); }
-
 long status(t_toolbarquoxstatus *x) {
-  return x->quoxpatcher ? (long)object_attr_getlong(x->quoxpatcher, S("compilestatus")) : 0;
+  return x->quoxpatcher ? (long)object_attr_getlong(x->quoxpatcher, ps_compilestatus) : 0;
 }
 
 void keepOwner(t_toolbarquoxstatus *x) {
   t_object *owner = x->view ? static_cast<t_object *>(object_attr_getobj(x->view, ps_owner)) : nullptr;
-  if (!owner || owner == x->quoxpatcher || object_classname(owner) != S("quoxpatcher")) return;
+  if (!owner || owner == x->quoxpatcher || object_classname(owner) != ps_quoxpatcher) return;
   toolbarcontrol_detach(&x->base.ob, x->quoxpatcher);
   x->quoxpatcher = toolbarcontrol_attach(&x->base.ob, owner) ? owner : nullptr;
 }
@@ -82,12 +80,12 @@ void toolbarquoxstatus_createcomponent(t_toolbarquoxstatus *x, juce::Component *
 t_atom_long toolbarquoxstatus_getstatus(t_toolbarquoxstatus *x) { return status(x); }
 
 t_symbol *toolbarquoxstatus_getdesc(t_toolbarquoxstatus *x) {
-  t_symbol *d = x->quoxpatcher ? object_attr_getsym(x->quoxpatcher, S("statusdesc")) : nullptr;
+  t_symbol *d = x->quoxpatcher ? object_attr_getsym(x->quoxpatcher, ps_statusdesc) : nullptr;
   return d ? d : ps_;
 }
 
 void toolbarquoxstatus_onclick(t_toolbarquoxstatus *x) {
-  if (x->quoxpatcher) object_method(x->quoxpatcher, S("quoxstatus"));
+  if (x->quoxpatcher) object_method(x->quoxpatcher, ps_quoxstatus);
 }
 
 t_zel_err toolbarquoxstatus_notify(t_toolbarquoxstatus *x, t_symbol *, t_symbol *msg, void *sender, void *data) {
@@ -103,9 +101,9 @@ t_zel_err toolbarquoxstatus_notify(t_toolbarquoxstatus *x, t_symbol *, t_symbol 
   t_symbol *name = toolbarcontrol_attrname(data);
   if (sender == x->view && name == ps_owner) {
     keepOwner(x);
-  } else if (sender == x->quoxpatcher && (name == S("compilestatus") || name == S("error"))) {
+  } else if (sender == x->quoxpatcher && (name == ps_compilestatus || name == ps_error)) {
     qelem_set(x->qelem);
-    if (name != S("compilestatus")) return KERR_NONE;
+    if (name != ps_compilestatus) return KERR_NONE;
     if (status(x) == ToolbarQUOXStatusComponent::working) {
       x->step.store(0);
       clock_delay(x->clock, 0);

@@ -28,15 +28,9 @@ const char *const kLinkedColours[] = {"toolbar_enabled_off", "toolbar_searchbar_
                                       "toolbar_searchbar_text", "toolbar_searchbar_hilite",
                                       "toolbar_searchbar_emptytext"};
 
-t_symbol *sym_performsearch() {
-  static t_symbol *const s = gensym("performsearch");
-  return s;
-}
+t_symbol *sym_performsearch() { return ps_performsearch; }
 
-t_symbol *sym_dummycolor() {
-  static t_symbol *const s = gensym("dummycolor");
-  return s;
-}
+t_symbol *sym_dummycolor() { return ps_dummycolor; }
 
 void *toolbarsearchbar_new(void *item, void *definition) {
   t_object *x = toolbarcontrol_alloc(g_class, item, definition);
@@ -108,10 +102,10 @@ void toolbarsearchbar_initclass(void) {
   class_addmethod(c, zel::asMethod(toolbarsearchbar_performsearch), "performsearch", atomtype_cant, 0);
   class_addmethod(c, zel::asMethod(toolbarsearchbar_wantslivesearch), "wantslivesearch", atomtype_cant, 0);
   class_addmethod(c, zel::asMethod(toolbarsearchbar_setsearchtext), "setsearchtext", atomtype_cant, 0);
-  class_addattr(c, attr_offset_array_new("dummycolor", gensym("float64"), 4, 0, nullptr,
-                                         zel::asMethod(toolbarsearchbar_setdummycolor), 0,
-                                         (long)offsetof(t_toolbarsearchbar, dummycolor)));
-  class_attr_addattr_parse(c, "dummycolor", "paint", gensym("long"), 0, "1");
+  class_addattr(
+      c, attr_offset_array_new("dummycolor", ps_float64, 4, 0, nullptr, zel::asMethod(toolbarsearchbar_setdummycolor),
+                               0, (long)offsetof(t_toolbarsearchbar, dummycolor)));
+  class_attr_addattr_parse(c, "dummycolor", "paint", ps_long, 0, "1");
   toolbarcontrol_register(c);
   g_class = c;
 }

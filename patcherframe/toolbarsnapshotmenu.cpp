@@ -10,6 +10,7 @@
 #include "zel/dictionary.h"
 #include "zel/external.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"
 #include "zel/object_register.h"
@@ -28,17 +29,12 @@ struct t_toolbarsnapshotmenu {
 
 t_class *g_class = nullptr;
 
-t_symbol *S(const char *s) { return gensym(s); }
-
-template <typename F>
-method fn(F f) {
-  return zel::asMethod(f);
-}
+using zel::asMethod;
 
 void fill(t_toolbarsnapshotmenu *x) {
   t_object *o = x->snapshotobject;
   if (!o) return;
-  object_method(o, S("updatefilesnapshots"));
+  object_method(o, ps_updatefilesnapshots);
   ToolbarSnapshotMenuComponent *c = x->component;
   if (!c) return;
   const t_atom_long n = snapshotAsk(o, "getnumsnapshots");
@@ -89,7 +85,7 @@ void menuFree(t_toolbarsnapshotmenu *x) {
 void vis(t_toolbarsnapshotmenu *x, t_object *view) {
   if (!view || view == x->view) return;
   if (x->view) object_detach_byptr(x, x->view);
-  x->view = object_attach_byptr_register(x, view, S("nobox")) == KERR_NONE ? view : nullptr;
+  x->view = object_attach_byptr_register(x, view, ps_nobox) == KERR_NONE ? view : nullptr;
 }
 
 void invis(t_toolbarsnapshotmenu *x, t_object *view) {
@@ -102,9 +98,9 @@ void newpatcherview(t_toolbarsnapshotmenu *x, t_object *view) {
   auto *c = new ToolbarSnapshotMenuComponent(&x->box.ob, view);
   c->setAlwaysOnTop(true);
   c->setVisible(x->visible != 0);
-  object_method(view, S("setcontainedcomponent"), &x->box.ob, c);
+  object_method(view, ps_setcontainedcomponent, &x->box.ob, c);
   juce::Component *held = nullptr;
-  object_method(view, S("getcontainedcomponent"), &x->box.ob, &held);
+  object_method(view, ps_getcontainedcomponent, &x->box.ob, &held);
   if (held != c) {
     delete c;
     return;
@@ -120,13 +116,13 @@ void itemselected(t_toolbarsnapshotmenu *x, t_atom_long value) {
   if (!o) return;
   if (value == (t_atom_long)ToolbarSnapshotMenuComponent::newValue) {
     const t_atom_long current = snapshotAsk(o, "getcurrentsnapshot");
-    auto *name = static_cast<t_symbol *>(object_method(o, S("proposename"), (void *)(intptr_t)current));
+    auto *name = static_cast<t_symbol *>(object_method(o, ps_proposename, (void *)(intptr_t)current));
     const t_atom_long n = snapshotAsk(o, "getnumsnapshots");
     SnapshotEditContext context(o);
     t_atom a[2];
     atom_setlong(a, n);
-    atom_setsym(a + 1, name ? name : S(""));
-    object_method_typed(o, S("addsnapshot"), 2, a, nullptr);
+    atom_setsym(a + 1, name ? name : ps_);
+    object_method_typed(o, ps_addsnapshot, 2, a, nullptr);
   } else if (value <= 9999) {
     snapshotSendLong(o, "restore", value);
   }
@@ -134,13 +130,13 @@ void itemselected(t_toolbarsnapshotmenu *x, t_atom_long value) {
 
 t_zel_err notify(t_toolbarsnapshotmenu *x, t_symbol *s, t_symbol *msg, void *sender, void *data) {
   if (sender && sender == x->snapshotobject) {
-    if (msg == S("snapshotlistchanged") && x->component && x->view) fill(x);
-    if (msg == S("free") || msg == S("willfree")) {
+    if (msg == ps_snapshotlistchanged && x->component && x->view) fill(x);
+    if (msg == ps_free || msg == ps_willfree) {
       object_detach_byptr(x, x->snapshotobject);
       x->snapshotobject = nullptr;
     }
   }
-  if (sender && sender == x->view && (msg == S("free") || msg == S("willfree"))) {
+  if (sender && sender == x->view && (msg == ps_free || msg == ps_willfree)) {
     object_detach_byptr(x, x->view);
     x->view = nullptr;
   }
@@ -157,7 +153,7 @@ t_zel_err snapshotobjectSet(t_toolbarsnapshotmenu *x, t_object *, long ac, t_ato
   t_object *o = ac && av ? static_cast<t_object *>(atom_getobj(av)) : nullptr;
   if (x->snapshotobject) object_detach_byptr(x, x->snapshotobject);
   x->snapshotobject = nullptr;
-  if (o && object_attach_byptr_register(x, o, S("box")) == KERR_NONE) x->snapshotobject = o;
+  if (o && object_attach_byptr_register(x, o, ps_box) == KERR_NONE) x->snapshotobject = o;
   if (x->snapshotobject) fill(x);
   return KERR_NONE;
 }
@@ -179,28 +175,28 @@ void ToolbarSnapshotMenuComponent::mouseDown(const juce::MouseEvent &e) { mouseD
 
 void ToolbarSnapshotMenuComponent::itemSelected() {
   const MenuItem *item = getSelectedItem();
-  object_method(box, S("itemselected"), (void *)(intptr_t)(item ? (t_atom_long)item->value : 0));
+  object_method(box, ps_itemselected, (void *)(intptr_t)(item ? (t_atom_long)item->value : 0));
 }
 
 void toolbarsnapshotmenu_initclass(void) {
   if (g_class) return;
-  t_class *c = class_new("toolbarsnapshotmenu", fn(menuNew), fn(menuFree), sizeof(t_toolbarsnapshotmenu), nullptr,
-                         atomtype_gimme, 0);
+  t_class *c = class_new("toolbarsnapshotmenu", asMethod(menuNew), asMethod(menuFree), sizeof(t_toolbarsnapshotmenu),
+                         nullptr, atomtype_gimme, 0);
   if (!c) return;
   c->flags |= CLASS_FLAG_NEWDICTIONARY;
   jbox_initclass(c, 0);
-  auto cant = [c](auto f, const char *name) { class_addmethod(c, fn(f), name, atomtype_cant, 0); };
+  auto cant = [c](auto f, const char *name) { class_addmethod(c, asMethod(f), name, atomtype_cant, 0); };
   cant(notify, "notify");
   cant(vis, "patcherview_vis");
   cant(invis, "patcherview_invis");
   cant(newpatcherview, "newpatcherview");
   cant(nothing, "freepatcherview");
   cant(itemselected, "itemselected");
-  class_addattr(c, attr_offset_new("visible", S("char"), 0, nullptr, fn(visibleSet),
+  class_addattr(c, attr_offset_new("visible", ps_char, 0, nullptr, asMethod(visibleSet),
                                    (long)offsetof(t_toolbarsnapshotmenu, visible)));
-  class_addattr(c, attr_offset_new("snapshotobject", S("object"), 0, nullptr, fn(snapshotobjectSet),
+  class_addattr(c, attr_offset_new("snapshotobject", ps_object, 0, nullptr, asMethod(snapshotobjectSet),
                                    (long)offsetof(t_toolbarsnapshotmenu, snapshotobject)));
-  class_attr_addattr_parse(c, "patching_rect", "default", S("atom"), 0, "0. 0. 200. 200.");
-  class_register(S("box"), c);
+  class_attr_addattr_parse(c, "patching_rect", "default", ps_atom, 0, "0. 0. 200. 200.");
+  class_register(ps_box, c);
   g_class = c;
 }

@@ -119,7 +119,7 @@ bool BoxSizingComponent::hitTest(int x, int y) {
 }
 
 void BoxSizingComponent::mouseEnter(const juce::MouseEvent &) {
-  if (preferences_getlong("layoutbubbles")) clue::jclue_writemessage(ps_jpatcher, gensym("growbox"));
+  if (preferences_getlong("layoutbubbles")) clue::jclue_writemessage(ps_jpatcher, ps_growbox);
 }
 
 void BoxSizingComponent::mouseExit(const juce::MouseEvent &) { clue::jclue_clear(); }

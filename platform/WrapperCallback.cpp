@@ -3,6 +3,7 @@
 // written before the device started.
 
 #include "platform/WrapperCallback.h"
+#include "zel/host/symbols.h"
 
 #include <cmath>
 
@@ -12,7 +13,7 @@ namespace {
 constexpr double kRateTolerance = 2.0;
 
 void tellDsp(const char *message, const t_atom_long *value) {
-  t_object *dsp = gensym("dsp")->s_thing;
+  t_object *dsp = ps_dsp->s_thing;
   if (!dsp) return;
   t_atom a;
   if (value) atom_setlong(&a, *value);

@@ -38,7 +38,7 @@ void avauthchecker_free(t_avauthchecker *) {}
 void answerGranted(t_object *x, t_symbol *, short, t_atom *) {
   t_atom granted;
   atom_setlong(&granted, 1);
-  object_method_typed(x, gensym("audiocaptureauth"), 1, &granted, nullptr);
+  object_method_typed(x, ps_audiocaptureauth, 1, &granted, nullptr);
 }
 
 }  // namespace
@@ -66,8 +66,7 @@ void avauthchecker_warnaudiocapturedenied(void) {
   ++av::forTests().warnings;
   t_object *console = av::g_console ? av::g_console() : nullptr;
   // No settings page to link to on Linux.
-  jpatcher_error_obtrusive(console, nullptr, "audio capture not authorized", "authorize", gensym(""),
-                           gensym("authaudiocapture"));
+  jpatcher_error_obtrusive(console, nullptr, "audio capture not authorized", "authorize", ps_, ps_authaudiocapture);
 }
 
 }  // extern "C"

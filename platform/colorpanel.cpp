@@ -8,6 +8,7 @@
 
 #include "platform/colorpanel_internal.h"
 #include "platform/cocoa_utils.h"
+#include "zel/host/symbols.h"
 #include "zel/zel.h"
 
 namespace {
@@ -57,7 +58,7 @@ class ColourPanelTarget : public juce::DocumentWindow, public juce::DeletedAtShu
   juce::ColourSelector &getSelector() { return *selector; }
 
   void closeButtonPressed() override {
-    if (receiver) object_method(receiver, gensym("panelclosing"));
+    if (receiver) object_method(receiver, ps_panelclosing);
     setVisible(false);
   }
 
@@ -79,7 +80,7 @@ class ColourPanelTarget : public juce::DocumentWindow, public juce::DeletedAtShu
     t_jrgba colour = {c.getFloatRed(), c.getFloatGreen(), c.getFloatBlue(), c.getFloatAlpha()};
     if (s_cu_colorpanel_within_colorchange || !receiver) return;
     WithinColourChange guard;
-    object_method(receiver, gensym("colorchanged"), &colour);
+    object_method(receiver, ps_colorchanged, &colour);
   }
 
   std::unique_ptr<juce::ColourSelector> selector;

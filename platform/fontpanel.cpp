@@ -68,14 +68,14 @@ juce::String installedFaceFor(const juce::String &name) {
 void report(const SelectedFont &f) {
   t_object *zel = ps_zel->s_thing;
   if (!zel) return;
-  object_attr_setsym(zel, gensym("fontpanelfontname"), gensym(precomposed(f.name).toRawUTF8()));
-  object_attr_setfloat(zel, gensym("fontpanelfontsize"), f.size);
+  object_attr_setsym(zel, ps_fontpanelfontname, gensym(precomposed(f.name).toRawUTF8()));
+  object_attr_setfloat(zel, ps_fontpanelfontsize, f.size);
   t_atom rgba[4];
   atom_setfloat(rgba + 0, f.colour.red);
   atom_setfloat(rgba + 1, f.colour.green);
   atom_setfloat(rgba + 2, f.colour.blue);
   atom_setfloat(rgba + 3, f.colour.alpha);
-  object_attr_setvalueof(zel, gensym("fontpanelfontcolor"), 4, rgba);
+  object_attr_setvalueof(zel, ps_fontpanelfontcolor, 4, rgba);
 }
 
 void refreshLater() {

@@ -402,7 +402,7 @@ void jaudiowrapper_shutdown(void) {
 }
 
 void jaudiowrapper_initclass(void) {
-  if (!g_wrapperClass && !class_findbyname(ps_nobox, gensym("jaudiowrapper"))) {
+  if (!g_wrapperClass && !class_findbyname(ps_nobox, ps_jaudiowrapper)) {
     t_class *c = class_new("jaudiowrapper", asMethod(jaudiowrapper_new), asMethod(jaudiowrapper_free),
                            sizeof(t_jaudiowrapper), nullptr, atomtype_cant, 0);
     const std::pair<const char *, method> methods[] = {
@@ -434,7 +434,7 @@ void jaudiowrapper_initclass(void) {
     class_register(ps_nobox, c);
     g_wrapperClass = c;
   }
-  if (!g_typelistClass && !class_findbyname(ps_nobox, gensym("jaw_typelist"))) {
+  if (!g_typelistClass && !class_findbyname(ps_nobox, ps_jaw_typelist)) {
     t_class *c = class_new("jaw_typelist", asMethod(jaw_typelist_new), nullptr, sizeof(t_object), nullptr, 0);
     class_addmethod(c, asMethod(jaw_typelist_gettypes), "gettypes", atomtype_cant, 0);
     class_register(ps_nobox, c);

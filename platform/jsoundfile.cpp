@@ -61,7 +61,7 @@ Formats &formats() {
     long count = 0;
     t_fourcc *types = nullptr;
     char allocated = 0;
-    if (filekind_getfiletypes(gensym("audio"), &count, &types, &allocated) == 0 && types) {
+    if (filekind_getfiletypes(ps_audio, &count, &types, &allocated) == 0 && types) {
       for (int i = 0; i < fs->manager.getNumKnownFormats(); ++i) {
         juce::AudioFormat *format = fs->manager.getKnownFormat(i);
         for (const juce::String &ext : format->getFileExtensions()) {
@@ -214,10 +214,14 @@ t_atom_long jsoundfile_open(Jsoundfile *x, short path, const char *name, long ch
 void describeRaw(const t_jsoundfile_rwraw_data *raw, int &bits, bool &isFloat) {
   const t_symbol *t = raw->sampletype;
   isFloat = false;
-  if (t == gensym("int8")) bits = 8;
-  else if (t == gensym("int16")) bits = 16;
-  else if (t == gensym("int24")) bits = 24;
-  else if (t == gensym("int32")) bits = 32;
+  if (t == ps_int8)
+    bits = 8;
+  else if (t == ps_int16)
+    bits = 16;
+  else if (t == ps_int24)
+    bits = 24;
+  else if (t == ps_int32)
+    bits = 32;
   else {
     bits = 32;
     isFloat = true;
@@ -593,7 +597,7 @@ t_atom_long jsoundfile_rewriteloop(Jsoundfile *x, const char *name, short path, 
 
 extern "C" void jsoundfile_initclass(void) {
   using namespace zel::platform::soundfile;
-  if (class_findbyname(ps_nobox, gensym("jsoundfile"))) return;
+  if (class_findbyname(ps_nobox, ps_jsoundfile)) return;
   using zel::asMethod;
   t_class *c = class_new("jsoundfile", asMethod(jsoundfile_new), asMethod(jsoundfile_free), sizeof(Jsoundfile),
                          nullptr, 0);

@@ -179,7 +179,11 @@ def write_public_header(common, fields):
 # The folders of product code whose calls are rewritten (tests, plug-ins and
 # third-party code keep theirs); constants are also looked for in the others.
 PRODUCT = ["kernel", "patcher", "patcheredit", "patcherview", "patcherframe", "app", "objects", "uikit",
-           "graphics", "parameters", "tools", "dataview", "platform"]
+           "graphics", "parameters", "tools", "dataview", "platform", "texteditor", "content", "browser", "web"]
+# Code built apart from libzel, which links only its exported API (the
+# constants' records are hidden): the browser's engine module and web
+# extension (web/common goes into both sides) and the program's own tools.
+APART = ("web/engine/", "web/extension/", "web/common/", "app/tools/")
 USERS = PRODUCT + ["tests", "bench", "fuzz"]
 KERNEL_HEADER = "kernel/core/common_symbols_internal.h"
 HOST_HEADER = "zel/host/symbols.h"
@@ -195,7 +199,8 @@ SIGN_WORDS = {"+": "plus", "-": "dash", "*": "star", "/": "slash", ",": "comma",
 # The existing names for such texts (the common table's fields say the same).
 SIGN_SPECIAL = {"": "ps_", " ": "ps_blank", ",": "ps_comma", ";": "ps_semicolon", "-": "ps_dash"}
 
-CALL = re.compile(r'(?<![\w.>])(gensym|sym)\("((?:[^"\\\n]|\\.)*)"\)')
+# A qualified call (ns::sym) is some namespace's own function: left as it is.
+CALL = re.compile(r'(?<![\w.>:])(gensym|sym)\("((?:[^"\\\n]|\\.)*)"\)')
 C_ESCAPES = {"n": "\n", "t": "\t", "r": "\r", "\\": "\\", '"': '"', "'": "'", "0": "\0"}
 
 
@@ -274,7 +279,7 @@ def source_files(folders):
             for f in sorted(files):
                 if f.endswith(SOURCE_SUFFIXES):
                     rel = os.path.relpath(os.path.join(root, f), ROOT)
-                    if rel not in GENERATED:
+                    if rel not in GENERATED and not rel.startswith(APART):
                         yield rel
 
 

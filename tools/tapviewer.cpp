@@ -17,6 +17,7 @@
 #include "tools/wiretap_internal.h"
 #include "zel/host/method.h"
 #include "zel/host/msgdebug.h"
+#include "zel/host/symbols.h"
 #include "zel/jbox.h"
 #include "zel/jcolor.h"
 #include "zel/jfont.h"
@@ -41,8 +42,6 @@ constexpr t_atom_ulong kClassFlags = 0x42000;
 constexpr t_atom_long kMenu = 5;
 constexpr size_t kHistoryBytes = 256;
 const char *const kWidthsFile = "tapwindow.zelpref";
-
-t_symbol *S(const char *s) { return gensym(s); }
 
 struct t_tapviewer;
 
@@ -122,11 +121,11 @@ void displayDrop(t_tapdisplay *row) {
 
 void *displayNotify(t_tapdisplay *row, t_symbol *, t_symbol *msg, t_object *sender, void *data) {
   if (!row->tap || sender != &row->tap->ob) return nullptr;
-  if (msg == S("free")) {
+  if (msg == ps_free) {
     displayDrop(row);
-  } else if (msg == S("attr_modified") && data && row->viewer && row->viewer->dv) {
-    auto *name = static_cast<t_symbol *>(object_method(static_cast<t_object *>(data), S("getname")));
-    if (name == S("lastmessage") || name == S("flags")) jdataview_redrawrow(row->viewer->dv, row);
+  } else if (msg == ps_attr_modified && data && row->viewer && row->viewer->dv) {
+    auto *name = static_cast<t_symbol *>(object_method(static_cast<t_object *>(data), ps_getname));
+    if (name == ps_lastmessage || name == ps_flags) jdataview_redrawrow(row->viewer->dv, row);
   }
   return nullptr;
 }
@@ -137,9 +136,9 @@ void addRow(t_tapviewer *v, t_wiretap *tap) {
   if (!row) return;
   row->tap = tap;
   row->viewer = v;
-  row->title = tap->patcher ? jpatcher_get_title(tap->patcher) : S("");
-  if (!row->title) row->title = S("");
-  object_register_unique(S("nobox"), symbol_unique(), row);
+  row->title = tap->patcher ? jpatcher_get_title(tap->patcher) : ps_;
+  if (!row->title) row->title = ps_;
+  object_register_unique(ps_nobox, symbol_unique(), row);
   object_attach_byptr(row, &tap->ob);
   v->rows->push_back(row);
   if (v->dv) jdataview_addrow(v->dv, row);
@@ -157,21 +156,21 @@ void cellText(t_tapviewer *v, t_symbol *col, void *row, char *buf, long size) {
   if (!x) return copyText(buf, size, "");
   auto *r = static_cast<t_tapdisplay *>(row);
   std::string text;
-  if (col == S("number")) {
+  if (col == ps_number) {
     text = std::to_string((long long)x->id);
-  } else if (col == S("action")) {
+  } else if (col == ps_action) {
     text = kActions[actionItem(x->flags)].name;
-  } else if (col == S("classname")) {
+  } else if (col == ps_classname) {
     text = x->classname ? x->classname->s_name : "";
-  } else if (col == S("patchername")) {
+  } else if (col == ps_patchername) {
     text = r->title->s_name;
-  } else if (col == S("value")) {
-    text = wiretap_attrtext(&x->ob, S("lastmessage"));
-  } else if (col == S("count")) {
+  } else if (col == ps_value) {
+    text = wiretap_attrtext(&x->ob, ps_lastmessage);
+  } else if (col == ps_count) {
     char n[32];
     std::snprintf(n, sizeof n, "%ld", (long)x->count);
     text = n;
-  } else if (col == S("history")) {
+  } else if (col == ps_history) {
     text = historyColumnText(x->history, size > 0 ? std::min((size_t)size, kHistoryBytes) : 0);
   }
   copyText(buf, size, text);
@@ -185,7 +184,7 @@ void cellValue(t_tapviewer *v, t_symbol *col, void *row, t_atom_long *count, t_a
     return;
   }
   *count = 1;
-  if (col == S("action"))
+  if (col == ps_action)
     atom_setlong(out, actionItem(x->flags));
   else
     atom_setlong(out, x->id);
@@ -202,10 +201,10 @@ void cellMenu(t_tapviewer *v, t_symbol *col, void *row, t_atom_long *count, t_at
   t_wiretap *x = liveTap(v, row);
   if (!x || !count || !items) return;
   std::vector<std::pair<std::string, bool>> menu;
-  if (col == S("action")) {
+  if (col == ps_action) {
     for (const Action &a : kActions) menu.emplace_back(a.name, true);
     if (ticked) *ticked = actionItem(x->flags);
-  } else if (col == S("number")) {
+  } else if (col == ps_number) {
     const bool held = x->history && x->history->count > 0;
     menu = {{gensym_tr("Remove Watchpoint")->s_name, !tracingHeld()},
             {gensym_tr("Show in Patcher")->s_name, true},
@@ -227,7 +226,7 @@ void cellMenu(t_tapviewer *v, t_symbol *col, void *row, t_atom_long *count, t_at
 
 void rowComponent(t_tapviewer *, t_symbol *col, void *, t_atom_long *type, t_atom_long *options, t_symbol **) {
   if (type) *type = kMenu;
-  if (options) *options = col == S("number") ? 13 : 9;
+  if (options) *options = col == ps_number ? 13 : 9;
 }
 
 // The cord's "wiretap_info" through its patcher's controller, as one
@@ -240,14 +239,14 @@ void setInfo(t_wiretap *x, t_atom_long id, uint32_t flags, bool localised, const
   atom_setobj(&target, cord);
   t_object *controller = x->patcher ? jpatcher_get_controller(x->patcher) : nullptr;
   if (!controller) {
-    object_attr_setvalueof(cord, S("wiretap_info"), 2, value);
+    object_attr_setvalueof(cord, ps_wiretap_info, 2, value);
     return;
   }
   if (localised)
-    jpatchercontroller_begintransaction_localized(controller, S(name));
+    jpatchercontroller_begintransaction_localized(controller, gensym(name));
   else
     jpatchercontroller_begintransaction(controller, str_tr(name));
-  jpatchercontroller_setattr(controller, 1, &target, S("wiretap_info"), 0, 2, value);
+  jpatchercontroller_setattr(controller, 1, &target, ps_wiretap_info, 0, 2, value);
   jpatchercontroller_endtransaction(controller);
 }
 
@@ -263,14 +262,14 @@ void openHistory(t_wiretap *x) {
   const std::string text = historyText(x->history);
   if (text.empty()) return;
   // The text editor is above the tools: it is made by class name.
-  auto *editor = static_cast<t_object *>(object_new(S("nobox"), S("jed"), (void *)nullptr, (void *)0));
+  auto *editor = static_cast<t_object *>(object_new(ps_nobox, ps_jed, (void *)nullptr, (void *)0));
   if (!editor) return;
-  object_method(editor, S("settext"), (void *)text.c_str(), S("utf-8"));
+  object_method(editor, ps_settext, (void *)text.c_str(), ps_utf_8);
   std::string title = gensym_tr("Wiretap History")->s_name;
   title += " (";
   title += x->classname ? x->classname->s_name : "";
   title += ")";
-  object_attr_setsym(editor, S("title"), gensym(title.c_str()));
+  object_attr_setsym(editor, ps_title, gensym(title.c_str()));
 }
 
 void numberSetValue(t_tapviewer *v, t_symbol *, void *row, long count, t_atom *argv) {
@@ -285,11 +284,11 @@ void numberSetValue(t_tapviewer *v, t_symbol *, void *row, long count, t_atom *a
       break;
     }
     case 1:
-      if (x->patcher) object_method(x->patcher, S("vis"));
+      if (x->patcher) object_method(x->patcher, ps_vis);
       break;
     case 2:
       x->count = 0;
-      if (v->dv) jdataview_redrawcell(v->dv, S("count"), row);
+      if (v->dv) jdataview_redrawcell(v->dv, ps_count, row);
       break;
     case 4:
       x->historyon = x->historyon ? 0 : 1;
@@ -435,31 +434,31 @@ void makeDataview(t_tapviewer *v) {
   if (t_symbol *font = jbox_get_fontname(&v->box.ob)) jdataview_setfontname(v->dv, font);
   jdataview_setfontsize(v->dv, jbox_get_fontsize(&v->box.ob));
   jdataview_setdragenabled(v->dv, 0);
-  jdataview_setcolumnheadercluemsg(v->dv, S("columnclue"));
+  jdataview_setcolumnheadercluemsg(v->dv, ps_columnclue);
   for (auto [theme, attr] : {std::pair{"inspector_selectedrow", "selectcolor"},
                              {"inspector_background", "rowcolor1"},
                              {"refbar_stripe2", "rowcolor2"},
                              {"zelwindow_posttext", "headertextcolor"},
                              {"inspector_header_background", "headerbgcolor"},
                              {"inspector_headerline", "headerlinecolor"}})
-    jcolor_linkcolor(v->dv, S(theme), S(attr));
+    jcolor_linkcolor(v->dv, gensym(theme), gensym(attr));
   for (const Column &k : kColumns) {
-    t_jcolumn *c = jdataview_addcolumn(v->dv, S(k.name), nullptr);
+    t_jcolumn *c = jdataview_addcolumn(v->dv, gensym(k.name), nullptr);
     // An empty label would show the column's name: the number column's
     // caption is a blank.
-    jcolumn_setlabel(c, k.caption[0] ? gensym_tr(k.caption) : S(" "));
+    jcolumn_setlabel(c, k.caption[0] ? gensym_tr(k.caption) : ps_blank);
     jcolumn_setwidth(c, k.width);
     jcolumn_setminwidth(c, k.min);
     jcolumn_setmaxwidth(c, k.max);
     jcolumn_sethideable(c, k.hideable ? 1 : 0);
   }
-  t_jcolumn *number = jdataview_getnamedcolumn(v->dv, S("number"));
-  jcolumn_setcustompaint(number, S("number_paint"));
-  jcolumn_setrowcomponentmsg(number, S("number_rowcomponent"));
-  jcolumn_setvaluemsg(number, S("number_setvalue"), nullptr, nullptr);
-  t_jcolumn *action = jdataview_getnamedcolumn(v->dv, S("action"));
-  jcolumn_setrowcomponentmsg(action, S("action_rowcomponent"));
-  jcolumn_setvaluemsg(action, S("action_setvalue"), nullptr, nullptr);
+  t_jcolumn *number = jdataview_getnamedcolumn(v->dv, ps_number);
+  jcolumn_setcustompaint(number, ps_number_paint);
+  jcolumn_setrowcomponentmsg(number, ps_number_rowcomponent);
+  jcolumn_setvaluemsg(number, ps_number_setvalue, nullptr, nullptr);
+  t_jcolumn *action = jdataview_getnamedcolumn(v->dv, ps_action);
+  jcolumn_setrowcomponentmsg(action, ps_action_rowcomponent);
+  jcolumn_setvaluemsg(action, ps_action_setvalue, nullptr, nullptr);
 }
 
 void *viewerNew(t_symbol *, long argc, t_atom *argv) {
@@ -529,20 +528,20 @@ t_object *newWindowPatcher() {
   t_atom rect[4], white[4];
   for (int i = 0; i < 4; ++i) atom_setfloat(&rect[i], g_rect[i]);
   for (t_atom &a : white) atom_setfloat(&a, 1);
-  dictionary_appendatoms(d, S("defrect"), 4, rect);
-  dictionary_appendsym(d, S("title"), gensym_tr("Watchpoints"));
-  dictionary_appendatoms(d, S("bgcolor"), 4, white);
-  dictionary_appendlong(d, S("noedit"), 1);
-  dictionary_appendlong(d, S("presentation"), 0);
-  dictionary_appendsym(d, S("toolbarid"), S(""));
+  dictionary_appendatoms(d, ps_defrect, 4, rect);
+  dictionary_appendsym(d, ps_title, gensym_tr("Watchpoints"));
+  dictionary_appendatoms(d, ps_bgcolor, 4, white);
+  dictionary_appendlong(d, ps_noedit, 1);
+  dictionary_appendlong(d, ps_presentation, 0);
+  dictionary_appendsym(d, ps_toolbarid, ps_);
   t_atom a;
   atom_setobj(&a, d);
-  auto *p = static_cast<t_object *>(object_new_typed(S("nobox"), S("jpatcher"), 1, &a));
+  auto *p = static_cast<t_object *>(object_new_typed(ps_nobox, ps_jpatcher, 1, &a));
   freeobject(reinterpret_cast<t_object *>(d));
   if (!p) return nullptr;
-  object_attr_setlong(p, S("locked"), 1);
-  object_attr_setlong(p, S("enablehscroll"), 0);
-  object_attr_setlong(p, S("enablevscroll"), 0);
+  object_attr_setlong(p, ps_locked, 1);
+  object_attr_setlong(p, ps_enablehscroll, 0);
+  object_attr_setlong(p, ps_enablevscroll, 0);
   return p;
 }
 
@@ -565,7 +564,7 @@ void forget(t_tapcontroller *x) {
 void controllerFreeLater(t_tapcontroller *x, t_symbol *, long, t_atom *) { freeobject(&x->ob); }
 
 void *controllerNotify(t_tapcontroller *x, t_symbol *, t_symbol *msg, t_object *sender, void *) {
-  if (!sender || (msg != S("free") && msg != S("willfree"))) return nullptr;
+  if (!sender || (msg != ps_free && msg != ps_willfree)) return nullptr;
   if (sender == x->view) {
     keepRect(x);
     object_detach_byptr(x, x->view);
@@ -601,7 +600,7 @@ t_tapcontroller *makeController() {
     freeobject(&x->ob);
     return nullptr;
   }
-  object_attach_byptr_register(x, x->patcher, S("nobox"));
+  object_attach_byptr_register(x, x->patcher, ps_nobox);
   x->widths = readWidths();
   t_symbol *font = preferences_getsystemfontname();
   x->viewer = newobject_sprintf(x->patcher,
@@ -660,7 +659,7 @@ t_object *windowPatcher() { return g_controller ? g_controller->patcher : nullpt
 void viewerInitClasses() {
   t_class *d = class_new("tapdisplay", nullptr, nullptr, sizeof(t_tapdisplay), nullptr, 0);
   cant(d, displayNotify, "notify");
-  class_register(S("nobox"), d);
+  class_register(ps_nobox, d);
   g_display = d;
 
   t_class *c = class_new("tapviewer", asMethod(viewerNew), asMethod(viewerFree), sizeof(t_tapviewer), nullptr,
@@ -683,8 +682,8 @@ void viewerInitClasses() {
   cant(c, rowComponent, "action_rowcomponent");
   cant(c, actionSetValue, "action_setvalue");
   cant(c, columnClue, "columnclue");
-  class_addattr(c, attr_offset_new("dv", S("object"), attrflag_set_closed | attrflag_user_set_closed, nullptr,
-                                   nullptr, (long)offsetof(t_tapviewer, dv)));
+  class_addattr(c, attr_offset_new("dv", ps_object, attrflag_set_closed | attrflag_user_set_closed, nullptr, nullptr,
+                                   (long)offsetof(t_tapviewer, dv)));
   struct Colour {
     const char *name, *def;
     size_t offset;
@@ -692,27 +691,27 @@ void viewerInitClasses() {
   for (const Colour &k : {Colour{"brgba", "1. 1. 1. 1.", offsetof(t_tapviewer, brgba)},
                           Colour{"frgba", "0.95 0.95 0.95 1.", offsetof(t_tapviewer, frgba)},
                           Colour{"frgba2", "0.65 0.67 0.75 1.", offsetof(t_tapviewer, frgba2)}}) {
-    class_addattr(c, attr_offset_array_new(k.name, S("float64"), 4, 0, asMethod(jgraphics_attr_getrgba),
+    class_addattr(c, attr_offset_array_new(k.name, ps_float64, 4, 0, asMethod(jgraphics_attr_getrgba),
                                            asMethod(jgraphics_attr_setrgba), 0, (long)k.offset));
-    class_attr_addattr_parse(c, k.name, "default", S("float64"), 0, k.def);
-    class_attr_addattr_parse(c, k.name, "paint", S("long"), 0, "1");
+    class_attr_addattr_parse(c, k.name, "default", ps_float64, 0, k.def);
+    class_attr_addattr_parse(c, k.name, "paint", ps_long, 0, "1");
   }
-  class_addattr(c, attr_offset_new("rowheight", S("float64"), 0, nullptr, nullptr,
-                                   (long)offsetof(t_tapviewer, rowheight)));
-  class_attr_addattr_parse(c, "rowheight", "default", S("float64"), 0, "18");
-  class_attr_addattr_parse(c, "patching_rect", "default", S("float64"), 0, "0. 0. 200. 200.");
-  class_register(S("box"), c);
+  class_addattr(c,
+                attr_offset_new("rowheight", ps_float64, 0, nullptr, nullptr, (long)offsetof(t_tapviewer, rowheight)));
+  class_attr_addattr_parse(c, "rowheight", "default", ps_float64, 0, "18");
+  class_attr_addattr_parse(c, "patching_rect", "default", ps_float64, 0, "0. 0. 200. 200.");
+  class_register(ps_box, c);
   g_viewerClass = c;
 
   t_class *k = class_new("tapcontroller", nullptr, asMethod(controllerFree), sizeof(t_tapcontroller), nullptr, 0);
   cant(k, controllerNotify, "notify");
   cant(k, controllerUpdateCommand, "updatecommand");
-  class_register(S("nobox"), k);
+  class_register(ps_nobox, k);
   g_controllerClass = k;
 
   preferences_define("tapwindow_rect", "atom", "Wiretap Window Location", "rect", "Windows", 0, asMethod(rectGet),
                      asMethod(rectSet), PREFERENCES_HIDDEN);
-  gensym("tapcontroller_show")->s_thing = reinterpret_cast<t_object *>(tapcontroller_show);
+  ps_tapcontroller_show->s_thing = reinterpret_cast<t_object *>(tapcontroller_show);
 }
 
 }  // namespace zel::tools::wiretap
@@ -727,12 +726,12 @@ extern "C" void tapcontroller_show(void) {
   if (!jpatcher_get_firstview(x->patcher) && x->widths && g_viewer && g_viewer->dv &&
       x->viewer == &g_viewer->box.ob)
     jdataview_restorecolumnwidths(g_viewer->dv, x->widths);
-  object_method(x->patcher, S("vis"));
+  object_method(x->patcher, ps_vis);
   t_object *view = jpatcher_get_firstview(x->patcher);
   if (view && view != x->view) {
     if (x->view) object_detach_byptr(x, x->view);
     x->view = view;
-    object_attach_byptr_register(x, view, S("nobox"));
+    object_attach_byptr_register(x, view, ps_nobox);
   }
-  if (view) object_attr_setobj(view, S("owner"), &x->ob);
+  if (view) object_attr_setobj(view, ps_owner, &x->ob);
 }

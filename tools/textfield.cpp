@@ -41,8 +41,6 @@ constexpr double kRoundSlack = 0.0001;
 
 t_class *g_class = nullptr;
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 double roundUp(double v) { return std::ceil(v - kRoundSlack); }
 
 t_textfield *field(t_object *x) { return textfield_cast(x); }
@@ -352,8 +350,8 @@ void addAttributes(t_class *c) {
 // width and the limit.
 void fitOn(t_textfield *x, const char *name, double limit, bool growing) {
   double r[4] = {0, 0, 0, 0};
-  if (!getRect(x, sym(name), r)) return;
-  textfield_sizeboxtofittext(&x->ob, sym(name), r[2], growing ? std::max(limit, r[2]) : r[2]);
+  if (!getRect(x, gensym(name), r)) return;
+  textfield_sizeboxtofittext(&x->ob, gensym(name), r[2], growing ? std::max(limit, r[2]) : r[2]);
 }
 
 }  // namespace

@@ -64,8 +64,6 @@ t_class *g_styleClass = nullptr;
 t_hashtab *g_styles = nullptr;  // kind -> style
 t_unistyle *g_defaultStyle = nullptr;
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 bool isNumber(const t_atom &a) { return atom_gettype(&a) == atomtype_long || atom_gettype(&a) == atomtype_float; }
 
 t_symbol *attrName(t_object *attr) {
@@ -121,7 +119,7 @@ void refreshStyle(t_unistyle *s) {
 t_unistyle *newStyle(Kind &k) {
   auto *s = static_cast<t_unistyle *>(object_alloc(g_styleClass));
   if (!s) return nullptr;
-  s->kind = sym(k.name);
+  s->kind = gensym(k.name);
   s->source = k.rect;
   refreshStyle(s);
   for (double &d : s->extra) d = 1.0;
@@ -146,7 +144,7 @@ t_zel_err rectSet(t_object *, t_object *attr, long argc, t_atom *argv) {
   for (int i = 0; i < 4; ++i)
     if (!isNumber(argv[i])) return KERR_NONE;
   for (int i = 0; i < 4; ++i) k->rect[i] = atom_getfloat(argv + i);
-  refreshStyle(styleOf(sym(k->name)));
+  refreshStyle(styleOf(gensym(k->name)));
   return KERR_NONE;
 }
 
@@ -169,7 +167,7 @@ void requestWindow(t_object *, t_symbol *kind, short, t_atom *) {
 t_zel_err openSet(t_object *, t_object *attr, long argc, t_atom *argv) {
   Kind *k = kindOfKey(attrName(attr), false);
   if (!k || argc < 1 || !argv || !isNumber(argv[0]) || atom_getfloat(argv) == 0) return KERR_NONE;
-  defer_low(nullptr, asMethod(requestWindow), sym(k->name), 0, nullptr);
+  defer_low(nullptr, asMethod(requestWindow), gensym(k->name), 0, nullptr);
   return KERR_NONE;
 }
 
@@ -192,7 +190,7 @@ std::vector<std::string> &refusedRequests() {
 bool styleRect(const char *kind, double rect[4]) {
   if (!kind || !g_styles) return false;
   t_object *found = nullptr;
-  if (hashtab_lookup(g_styles, sym(kind), &found) != KERR_NONE || !found) return false;
+  if (hashtab_lookup(g_styles, gensym(kind), &found) != KERR_NONE || !found) return false;
   std::memcpy(rect, reinterpret_cast<t_unistyle *>(found)->rect, sizeof(double) * 4);
   return true;
 }

@@ -13,6 +13,7 @@
 #include "tools/wiretap_internal.h"
 #include "zel/host/method.h"
 #include "zel/host/msgdebug.h"
+#include "zel/host/symbols.h"
 #include "zel/jbox.h"
 #include "zel/jpatchline.h"
 #include "zel/value_registry.h"
@@ -33,8 +34,6 @@ std::vector<t_wiretap *> &list() {
   static std::vector<t_wiretap *> v;
   return v;
 }
-
-t_symbol *S(const char *s) { return gensym(s); }
 
 // ---- ids
 
@@ -115,13 +114,13 @@ void addMonitor(t_wiretap *x) {
   if (!connection(x, &outlet, &receiver)) return;
   x->outlet = outlet;
   x->receiver = receiver;
-  outlet_addmonitor(outlet, &x->ob, receiver, S("monitor"), x->flags);
+  outlet_addmonitor(outlet, &x->ob, receiver, ps_monitor, x->flags);
 }
 
 void removeMonitor(t_wiretap *x) {
   void *outlet = nullptr, *receiver = nullptr;
   if (!connection(x, &outlet, &receiver)) return;
-  outlet_removemonitor(outlet, receiver, S("monitor"), ~(t_atom_ulong)0);
+  outlet_removemonitor(outlet, receiver, ps_monitor, ~(t_atom_ulong)0);
 }
 
 // ---- recording
@@ -142,10 +141,10 @@ bool isNumber(const t_atom *a) { return a->a_type == atomtype_long || a->a_type 
 
 void record(t_wiretap *x, t_symbol *s, long argc, t_atom *argv) {
   if (argc < 0 || (argc > 0 && !argv)) argc = 0;
-  const bool noSelector = !s || s == S("");
-  const bool single = s == S("int") || s == S("float");
-  const bool asList = (s == S("list") || noSelector) && argc > 0 && isNumber(argv);
-  if (s == S("bang")) {
+  const bool noSelector = !s || s == ps_;
+  const bool single = s == ps_int || s == ps_float;
+  const bool asList = (s == ps_list || noSelector) && argc > 0 && isNumber(argv);
+  if (s == ps_bang) {
     if (!lastRoom(x, 1)) return;
     atom_setsym(x->last, s);
     x->lastcount = 1;
@@ -162,7 +161,7 @@ void record(t_wiretap *x, t_symbol *s, long argc, t_atom *argv) {
   }
   ++x->count;
   if (x->historyon) historyAppend(x->history, x->lastcount, x->last);
-  object_attr_setvalueof(&x->ob, S("lastmessage"), 0, nullptr);
+  object_attr_setvalueof(&x->ob, ps_lastmessage, 0, nullptr);
   if (x->flags & kPrint) object_poststring(&x->ob, 4, 7, printText(x, s, argc, argv).c_str());
 }
 
@@ -224,20 +223,20 @@ void wiretapFree(t_wiretap *x) {
 
 void initClasses() {
   t_class *h = class_new("history", nullptr, asMethod(historyFree), sizeof(t_history), nullptr, 0);
-  class_register(S("nobox"), h);
+  class_register(ps_nobox, h);
   g_historyClass = h;
 
   t_class *c = class_new("wiretap", nullptr, asMethod(wiretapFree), sizeof(t_wiretap), nullptr, 0);
   class_addmethod(c, asMethod(monitor), "monitor", atomtype_cant, 0);
   class_addmethod(c, asMethod(removeMessage), "remove", atomtype_cant, 0);
   class_addmethod(c, asMethod(info), "info", atomtype_cant, 0);
-  class_addattr(c, attribute_new("lastmessage", S("atom"), attrflag_user_set_closed, asMethod(getLastmessage),
+  class_addattr(c, attribute_new("lastmessage", ps_atom, attrflag_user_set_closed, asMethod(getLastmessage),
                                  asMethod(setLastmessage)));
-  class_addattr(c, attr_offset_new("id", S("long"), attrflag_user_set_closed, nullptr, nullptr,
-                                   (long)offsetof(t_wiretap, id)));
-  class_addattr(c, attr_offset_new("flags", S("int32"), attrflag_user_set_closed, nullptr, asMethod(setFlags),
+  class_addattr(
+      c, attr_offset_new("id", ps_long, attrflag_user_set_closed, nullptr, nullptr, (long)offsetof(t_wiretap, id)));
+  class_addattr(c, attr_offset_new("flags", ps_int32, attrflag_user_set_closed, nullptr, asMethod(setFlags),
                                    (long)offsetof(t_wiretap, flags)));
-  class_register(S("nobox"), c);
+  class_register(ps_nobox, c);
   g_class = c;
 }
 
@@ -301,9 +300,9 @@ void historyClear(t_history *h) {
 }
 
 std::string printText(const t_wiretap *x, t_symbol *s, long argc, const t_atom *argv) {
-  const bool bare = !s || s == S("") || s == S("int") || s == S("float") || s == S("list");
+  const bool bare = !s || s == ps_ || s == ps_int || s == ps_float || s == ps_list;
   std::string atoms;
-  if (s == S("dictionary") && argc == 1 && argv && argv->a_type == atomtype_sym) {
+  if (s == ps_dictionary && argc == 1 && argv && argv->a_type == atomtype_sym) {
     if (t_object *d = dictobj_findregistered_retain(atom_getsym(argv))) {
       t_handle blob = nullptr;
       if (dictionary_serializeblob(reinterpret_cast<t_dictionary *>(d), &blob) == KERR_NONE && blob && *blob)
@@ -328,9 +327,9 @@ void stopTracing() {
   if (!zel::msgdebug::tracing()) return;
   // The application's trace command knows the debugger's state; without
   // the application the switch itself goes off.
-  t_object *app = S("zel")->s_thing;
-  if (app && !object_isnogood(app) && zgetfn(app, S("tracedisable")))
-    object_method_typed(app, S("tracedisable"), 0, nullptr, nullptr);
+  t_object *app = ps_zel->s_thing;
+  if (app && !object_isnogood(app) && zgetfn(app, ps_tracedisable))
+    object_method_typed(app, ps_tracedisable, 0, nullptr, nullptr);
   else
     msg_debug_settrace(0);
 }
@@ -360,7 +359,7 @@ t_object *wiretap_new(void *outlet, t_object *source, t_object *destination, voi
     return nullptr;
   }
   x->id = takeId(id);
-  x->classname = source ? object_classname(source) : S("");
+  x->classname = source ? object_classname(source) : ps_;
   x->patcher = patcher;
   x->source = source;
   x->destination = destination;
@@ -370,8 +369,8 @@ t_object *wiretap_new(void *outlet, t_object *source, t_object *destination, voi
   x->historyon = 1;
   x->flags = flags;
   x->serial = ++g_serial;
-  if (outlet && receiver) outlet_addmonitor(outlet, &x->ob, receiver, S("monitor"), flags);
-  object_register_unique(S("nobox"), symbol_unique(), x);
+  if (outlet && receiver) outlet_addmonitor(outlet, &x->ob, receiver, ps_monitor, flags);
+  object_register_unique(ps_nobox, symbol_unique(), x);
   auto &v = list();
   // Ascending ids; id 0 (none free) goes last.
   auto at = std::find_if(v.begin(), v.end(), [&](t_wiretap *o) { return x->id != 0 && (o->id == 0 || o->id > x->id); });
@@ -405,13 +404,13 @@ uint32_t wiretap_get_flags(t_object *tap) {
 void wiretap_set_flags(t_object *tap, uint32_t flags) {
   t_atom a;
   atom_setlong(&a, (t_atom_long)flags);
-  if (t_wiretap *x = asWiretap(tap)) object_attr_setvalueof(&x->ob, gensym("flags"), 1, &a);
+  if (t_wiretap *x = asWiretap(tap)) object_attr_setvalueof(&x->ob, ps_flags, 1, &a);
 }
 
 const char *wiretap_get_lastmessage(t_object *tap) {
   t_wiretap *x = asWiretap(tap);
   if (!x || !x->lasttext) return "";
-  *x->lasttext = wiretap_attrtext(&x->ob, gensym("lastmessage"));
+  *x->lasttext = wiretap_attrtext(&x->ob, ps_lastmessage);
   return x->lasttext->c_str();
 }
 

@@ -2,6 +2,7 @@
 
 #include "graphics/jgraphics_internal.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/keycodes.h"
 #include "zel/object_method.h"
 #include "zel/typedmess.h"
@@ -83,7 +84,7 @@ void DesktopUIComponent::timerCallback() {
 
 void DesktopUIComponent::paint(juce::Graphics &g) {
   graphics_ = jgraphics_create_internal(g, juce::AffineTransform(), getWidth(), getHeight());
-  if (method m = owner_ ? zgetfn(owner_, gensym("paint")) : nullptr) {
+  if (method m = owner_ ? zgetfn(owner_, ps_paint) : nullptr) {
     const bool faded = opacity_ < 1.0f;
     if (faded) g.beginTransparencyLayer(opacity_);
     zel::invoke<void>(m, owner_, this);
@@ -95,7 +96,7 @@ void DesktopUIComponent::paint(juce::Graphics &g) {
 }
 
 bool DesktopUIComponent::hitTest(int x, int y) {
-  method m = owner_ ? zgetfn(owner_, gensym("hittest")) : nullptr;
+  method m = owner_ ? zgetfn(owner_, ps_hittest) : nullptr;
   if (!m) return juce::Component::hitTest(x, y);
   return zel::invoke<long>(m, owner_, this, (long)x, (long)y) != 0;
 }
@@ -114,7 +115,7 @@ void DesktopUIComponent::mouseUp(const juce::MouseEvent &e) { tellOwner("mouseup
 void DesktopUIComponent::mouseDoubleClick(const juce::MouseEvent &e) { tellOwner("mousedoubleclick", e); }
 
 void DesktopUIComponent::mouseWheelMove(const juce::MouseEvent &e, const juce::MouseWheelDetails &wheel) {
-  method m = owner_ ? zgetfn(owner_, gensym("mousewheel")) : nullptr;
+  method m = owner_ ? zgetfn(owner_, ps_mousewheel) : nullptr;
   if (m)
     zel::invoke<void>(m, owner_, this, modifiersOf(e), (double)e.position.x, (double)e.position.y,
                       (double)wheel.deltaX, (double)wheel.deltaY);

@@ -18,17 +18,15 @@ namespace {
 constexpr int kHoverPeriodMs = 500;
 constexpr size_t kPathBytes = 2048;
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 void *asArg(long v) { return reinterpret_cast<void *>((t_atom_long)v); }
 
-bool hasMethod(t_object *x, const char *name) { return x && object_getmethod(x, sym(name)); }
+bool hasMethod(t_object *x, const char *name) { return x && object_getmethod(x, gensym(name)); }
 
 // Whether the receiver takes the drag: actions collected in a new list,
 // else still interested without actions.
 bool askAccepts(t_object *receiver, _jdrag *drag, t_object *reference) {
-  if (object_method(receiver, sym("acceptsdrag"), drag, reference)) return true;
-  return hasMethod(receiver, "couldacceptdrag") && object_method(receiver, sym("couldacceptdrag"), drag, reference);
+  if (object_method(receiver, ps_acceptsdrag, drag, reference)) return true;
+  return hasMethod(receiver, "couldacceptdrag") && object_method(receiver, ps_couldacceptdrag, drag, reference);
 }
 
 // The path in the conformed form, or null when it does not fit the buffers.
@@ -61,7 +59,7 @@ t_symbol *fileKind(t_symbol *path) {
   }
   t_symbol *kind = nullptr;
   filekind_getname(name, folder, &kind);
-  return kind ? kind : sym("file");
+  return kind ? kind : ps_file;
 }
 
 // The bare file name when that name finds the same file through the search
@@ -78,7 +76,7 @@ void shortenName(t_object *item) {
   t_fourcc type = 0;
   if (locatefile_extended_flags(found, &foundFolder, &type, nullptr, 0, 9) == 0 && foundFolder == folder &&
       hasMethod(item, "setname"))
-    object_method(item, sym("setname"), gensym(name));
+    object_method(item, ps_setname, gensym(name));
 }
 
 // The component shows whether a drag is over it.
@@ -136,17 +134,17 @@ void DragRecipient::itemDragEnter(const SourceDetails &details) {
   if (!drag) return;
   juce::Component *source = details.sourceComponent.get();
   showDragOver(dragOver_, true, component_);
-  object_method(receiver_, sym("dragenter"), drag, reference_, source, asArg(details.localPosition.x),
+  object_method(receiver_, ps_dragenter, drag, reference_, source, asArg(details.localPosition.x),
                 asArg(details.localPosition.y));
   if (jdrag_actioncount(drag) == 0) startHover(drag, source);
 }
 
 void DragRecipient::moveStep(_jdrag *drag, juce::Component *source, juce::Point<int> p) {
   long again = 0;
-  object_method(receiver_, sym("dragmove"), drag, reference_, source, asArg(p.x), asArg(p.y), &again);
+  object_method(receiver_, ps_dragmove, drag, reference_, source, asArg(p.x), asArg(p.y), &again);
   if (!again) return;
   dr::clearActions(drag);
-  if (hasMethod(receiver_, "acceptsdrag")) object_method(receiver_, sym("acceptsdrag"), drag, reference_);
+  if (hasMethod(receiver_, "acceptsdrag")) object_method(receiver_, ps_acceptsdrag, drag, reference_);
 }
 
 void DragRecipient::itemDragMove(const SourceDetails &details) {
@@ -173,7 +171,7 @@ void DragRecipient::itemDragExit(const SourceDetails &details) {
   endHover();
   _jdrag *drag = getDrag(details.description.toString());
   if (!drag) return;
-  object_method(receiver_, sym("dragexit"), drag, reference_, details.sourceComponent.get());
+  object_method(receiver_, ps_dragexit, drag, reference_, details.sourceComponent.get());
   jclue_writetext(0, "", "");
 }
 
@@ -182,13 +180,13 @@ void DragRecipient::itemDropped(const SourceDetails &details) {
   _jdrag *drag = getDrag(details.description.toString());
   if (!drag) return;
   if (jdrag_actioncount(drag) == 0) {
-    object_method(receiver_, sym("dragfail"), drag, reference_);
+    object_method(receiver_, ps_dragfail, drag, reference_);
     return;
   }
   const juce::Point<int> global = dropPointToGlobal(details.localPosition);
   jdrag_setglobalcoords(drag, global.x, global.y);
-  object_method(receiver_, sym("dragdrop"), drag, reference_, details.sourceComponent.get(),
-                asArg(details.localPosition.x), asArg(details.localPosition.y));
+  object_method(receiver_, ps_dragdrop, drag, reference_, details.sourceComponent.get(), asArg(details.localPosition.x),
+                asArg(details.localPosition.y));
 }
 
 // ---- texts from other programs
@@ -227,7 +225,7 @@ _jdrag *DragRecipient::fileDrag(const juce::StringArray &files, bool &fresh) {
   const juce::String joined = files.joinIntoString("");
   const char *utf8 = joined.toRawUTF8();
   char *digest = nullptr;
-  t_symbol *hash = gensym("d41d8cd98f00b204e9800998ecf8427e");  // of no bytes
+  t_symbol *hash = ps_d41d8cd98f00b204e9800998ecf8427e;  // of no bytes
   if (md5_hash(utf8, std::strlen(utf8), &digest) == 0 && digest) hash = gensym(digest);
   sysmem_freeptr(digest);
   return dr::withHash(hash, fresh);
@@ -263,7 +261,7 @@ void DragRecipient::fileDragEnter(const juce::StringArray &files, int x, int y) 
   _jdrag *drag = fileDrag(files, fresh);
   if (!drag) return;
   showDragOver(dragOver_, true, component_);
-  object_method(receiver_, sym("dragenter"), drag, reference_, nullptr, asArg(x), asArg(y));
+  object_method(receiver_, ps_dragenter, drag, reference_, nullptr, asArg(x), asArg(y));
   if (jdrag_actioncount(drag) == 0) startHover(drag, nullptr);
 }
 
@@ -279,7 +277,7 @@ void DragRecipient::fileDragExit(const juce::StringArray &files) {
   bool fresh = false;
   _jdrag *drag = fileDrag(files, fresh);
   if (!drag) return;
-  object_method(receiver_, sym("dragexit"), drag, reference_);
+  object_method(receiver_, ps_dragexit, drag, reference_);
   jclue_writetext(0, "", "");
 }
 
@@ -290,7 +288,7 @@ void DragRecipient::filesDropped(const juce::StringArray &files, int x, int y) {
   _jdrag *drag = fileDrag(files, fresh);
   if (!drag) return;
   if (jdrag_actioncount(drag) == 0) {
-    object_method(receiver_, sym("dragfail"), drag, reference_);
+    object_method(receiver_, ps_dragfail, drag, reference_);
     return;
   }
   const juce::Point<int> global = dropPointToGlobal({x, y});
@@ -300,7 +298,7 @@ void DragRecipient::filesDropped(const juce::StringArray &files, int x, int y) {
   // The drop may free the receiver, and with it this component.
   juce::Component::SafePointer<juce::Component> self(component_);
   t_object *watcher = objectdeletionwatcher_new(receiver_);
-  object_method(receiver_, sym("dragdrop"), drag, reference_, nullptr, asArg(x), asArg(y));
+  object_method(receiver_, ps_dragdrop, drag, reference_, nullptr, asArg(x), asArg(y));
   const bool gone = watcher && objectdeletionwatcher_wasobjectdeleted(watcher);
   if (watcher) freeobject(watcher);
   if (!gone) {

@@ -14,7 +14,6 @@
 
 namespace {
 
-using zel::uikit::menus::sym;
 
 ZelMenuModel *s_jm_current = nullptr;
 bool s_jm_updating = false;

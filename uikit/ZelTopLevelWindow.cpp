@@ -108,7 +108,7 @@ ZelTopLevelWindow::~ZelTopLevelWindow() {
 //==============================================================================
 juce::Component *ZelTopLevelWindow::ownerComponent(const char *message) const {
   juce::Component *c = nullptr;
-  if (ownerObject && object_getmethod(ownerObject, sym(message))) object_method(ownerObject, sym(message), &c);
+  if (ownerObject && object_getmethod(ownerObject, gensym(message))) object_method(ownerObject, gensym(message), &c);
   return c;
 }
 
@@ -443,7 +443,7 @@ void ZelTopLevelWindow::broughtToFront() {
 }
 
 void ZelTopLevelWindow::fullScreenChanged(bool entered) {
-  if (ownerObject) object_notify(ownerObject, sym(entered ? "fullscreen_entered" : "fullscreen_exited"), nullptr);
+  if (ownerObject) object_notify(ownerObject, gensym(entered ? "fullscreen_entered" : "fullscreen_exited"), nullptr);
   if (windowObject) object_attr_touch(&windowObject->ob, ps_fullscreen);
 }
 

@@ -14,6 +14,7 @@
 #include "uikit/clipboard_internal.h"
 #include "zel/class.h"
 #include "zel/hashtab.h"
+#include "zel/host/symbols.h"
 #include "zel/jgraphics_surface.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"
@@ -44,8 +45,6 @@ t_class *s_class = nullptr;
 // next question.
 t_atom_long s_puts = 0;
 
-t_symbol *S(const char *s) { return gensym(s); }
-
 void privateclipFree(PrivateClip *x) {
   if (s_table && x->key) {
     t_object *stored = nullptr;
@@ -59,15 +58,15 @@ void privateclipFree(PrivateClip *x) {
 t_class *privateclipClass() {
   if (!s_class) {
     t_class *c = class_new("privateclip", nullptr, zel::asMethod(privateclipFree), sizeof(PrivateClip), nullptr, 0);
-    class_register(S("nobox"), c);
+    class_register(ps_nobox, c);
     s_class = c;
   }
   return s_class;
 }
 
 t_symbol *keyOf(t_object *patcher) {
-  t_symbol *key = patcher ? object_attr_getsym(patcher, S("classnamespace")) : nullptr;
-  return key ? key : S("");
+  t_symbol *key = patcher ? object_attr_getsym(patcher, ps_classnamespace) : nullptr;
+  return key ? key : ps_;
 }
 
 PrivateClip *lookup(t_symbol *key) {
@@ -77,8 +76,8 @@ PrivateClip *lookup(t_symbol *key) {
 }
 
 bool isPrivate(t_object *patcher) {
-  auto *assoc = zgetfn(patcher, S("getassoc")) ? static_cast<t_object *>(object_method(patcher, S("getassoc"))) : nullptr;
-  return assoc && zgetfn(assoc, S("nosave")) && object_method(assoc, S("nosave")) != nullptr;
+  auto *assoc = zgetfn(patcher, ps_getassoc) ? static_cast<t_object *>(object_method(patcher, ps_getassoc)) : nullptr;
+  return assoc && zgetfn(assoc, ps_nosave) && object_method(assoc, ps_nosave) != nullptr;
 }
 
 // The bytes into the handle with a terminating zero; the resize's result

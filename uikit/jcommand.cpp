@@ -12,6 +12,7 @@
 #include "uikit/jmenu_internal.h"
 #include "uikit/sysmenu.h"
 #include "uikit/uikit_links_internal.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
 namespace zel::uikit::menus {
@@ -147,12 +148,12 @@ t_symbol *atomName(const t_atom *a) {
 
 void jmenu_command_classinit() {
   if (s_command_class) return;
-  t_class *c = class_new("command", fn(commandNew), fn(commandFree), sizeof(_jcommand), nullptr, 0);
+  t_class *c = class_new("command", asMethod(commandNew), asMethod(commandFree), sizeof(_jcommand), nullptr, 0);
   class_obexoffset_set(c, offsetof(_jcommand, obex));
   class_register(ps_nobox, c);
   s_command_class = c;
-  t_class *i = class_new("jmenuitem", fn(itemNew), fn(itemFree), sizeof(_jmenuitem), nullptr, 0);
-  class_addmethod(i, fn(itemNotify), "notify", atomtype_cant, 0);
+  t_class *i = class_new("jmenuitem", asMethod(itemNew), asMethod(itemFree), sizeof(_jmenuitem), nullptr, 0);
+  class_addmethod(i, asMethod(itemNotify), "notify", atomtype_cant, 0);
   class_register(ps_nobox, i);
   s_item_class = i;
   s_jmenu_separator = static_cast<_jmenuitem *>(itemNew());
@@ -380,9 +381,9 @@ void jcommand_addattr_fromdictionary(_jcommand *c, t_dictionary *d) {
   t_atom zero;
   atom_setlong(&zero, 0);
   object_attr_setvalueof(c, name, 1, &zero);
-  if (type == ps_name) attr_addfilterset_proc(attr, fn(jcommand_attr_setbyname));
-  if (type == ps_number) attr_addfilterset_proc(attr, fn(jcommand_attr_setbynumber));
-  if (type == ps_index) attr_addfilterset_proc(attr, fn(jcommand_attr_setbyindex));
+  if (type == ps_name) attr_addfilterset_proc(attr, asMethod(jcommand_attr_setbyname));
+  if (type == ps_number) attr_addfilterset_proc(attr, asMethod(jcommand_attr_setbynumber));
+  if (type == ps_index) attr_addfilterset_proc(attr, asMethod(jcommand_attr_setbyindex));
 }
 
 // ---- enabling and refreshing

@@ -14,15 +14,13 @@
 
 #include "uikit/jdrag_internal.h"
 #include "uikit/jpopupmenu_internal.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
 namespace zel::uikit::drag {
 namespace {
 
-template <typename F>
-method fn(F f) {
-  return reinterpret_cast<method>(reinterpret_cast<void (*)()>(f));
-}
+using zel::asMethod;
 
 t_class *s_jdrag_class = nullptr;
 t_class *s_item_class = nullptr;
@@ -33,8 +31,6 @@ t_class *s_url_class = nullptr;
 _jdrag *s_jdrag_instance = nullptr;
 char s_jdrag_itemstring[2048];
 char s_token[64];
-
-t_symbol *sym(const char *s) { return gensym(s); }
 
 void itemFree(_dragitem *x) {
   if (!x->object) return;
@@ -70,15 +66,15 @@ void *dragGetobject(_jdrag *x, long index) { return jdrag_getobject(x, index); }
 
 void ensureClasses() {
   if (s_jdrag_class) return;
-  t_class *c = class_new("jdrag", nullptr, fn(dragFree), sizeof(_jdrag), nullptr, 0);
-  class_addmethod(c, fn(dragSetglobalcoords), "setglobalcoords", atomtype_gimme, 0);
-  class_addmethod(c, fn(dragMatchdragrole), "matchdragrole", atomtype_cant, 0);
-  class_addmethod(c, fn(dragGetobject), "getobject", atomtype_cant, 0);
-  class_addattr(c, attr_offset_new("forcemenu", sym("char"), 0, nullptr, nullptr, offsetof(_jdrag, forcemenu)));
+  t_class *c = class_new("jdrag", nullptr, asMethod(dragFree), sizeof(_jdrag), nullptr, 0);
+  class_addmethod(c, asMethod(dragSetglobalcoords), "setglobalcoords", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(dragMatchdragrole), "matchdragrole", atomtype_cant, 0);
+  class_addmethod(c, asMethod(dragGetobject), "getobject", atomtype_cant, 0);
+  class_addattr(c, attr_offset_new("forcemenu", ps_char, 0, nullptr, nullptr, offsetof(_jdrag, forcemenu)));
   class_register(ps_nobox, c);
   s_jdrag_class = c;
-  s_action_class = class_new("dropaction", nullptr, fn(actionFree), sizeof(_dropaction), nullptr, 0);
-  s_item_class = class_new("dragitem", nullptr, fn(itemFree), sizeof(_dragitem), nullptr, 0);
+  s_action_class = class_new("dropaction", nullptr, asMethod(actionFree), sizeof(_dropaction), nullptr, 0);
+  s_item_class = class_new("dragitem", nullptr, asMethod(itemFree), sizeof(_dragitem), nullptr, 0);
 }
 
 t_linklist *newList() { return linklist_new(); }
@@ -161,7 +157,7 @@ void *fileSetname(_filedrag *x, t_symbol *name) {
 }
 
 void *urlGetname(_urldrag *x, t_symbol **out) {
-  if (out) *out = x->dragrole == sym("object") && x->objectname ? x->objectname : ps_;
+  if (out) *out = x->dragrole == ps_object && x->objectname ? x->objectname : ps_;
   return nullptr;
 }
 
@@ -178,9 +174,9 @@ t_class *colorClass() {
   if (s_color_class) return s_color_class;
   t_class *c = class_new("colordrag", nullptr, nullptr, sizeof(_colordrag), nullptr, 0);
   addSymAttr(c, "dragrole", offsetof(_colordrag, dragrole));
-  class_addattr(c, attr_offset_array_new("color", sym("float64"), 4, 0, nullptr, fn(jgraphics_attr_setrgba), 0,
+  class_addattr(c, attr_offset_array_new("color", ps_float64, 4, 0, nullptr, asMethod(jgraphics_attr_setrgba), 0,
                                          offsetof(_colordrag, color)));
-  class_attr_addattr_parse(c, "color", "paint", sym("long"), 0, "1");
+  class_attr_addattr_parse(c, "color", "paint", ps_long, 0, "1");
   addSymAttr(c, "label", offsetof(_colordrag, label));
   class_register(ps_nobox, c);
   return s_color_class = c;
@@ -190,18 +186,18 @@ t_class *fileClass() {
   if (s_file_class) return s_file_class;
   t_class *c = class_new("filedrag", nullptr, nullptr, sizeof(_filedrag), nullptr, 0);
   addSymAttr(c, "dragrole", offsetof(_filedrag, dragrole));
-  class_addmethod(c, fn(fileGetname), "getname", atomtype_cant, 0);
-  class_addmethod(c, fn(fileSetname), "setname", atomtype_cant, 0);
+  class_addmethod(c, asMethod(fileGetname), "getname", atomtype_cant, 0);
+  class_addmethod(c, asMethod(fileSetname), "setname", atomtype_cant, 0);
   class_register(ps_nobox, c);
   return s_file_class = c;
 }
 
 t_class *urlClass() {
   if (s_url_class) return s_url_class;
-  t_class *c = class_new("urldrag", nullptr, fn(urlFree), sizeof(_urldrag), nullptr, 0);
+  t_class *c = class_new("urldrag", nullptr, asMethod(urlFree), sizeof(_urldrag), nullptr, 0);
   addSymAttr(c, "dragrole", offsetof(_urldrag, dragrole));
-  class_addattr(c, attr_offset_new("url", sym("object"), 0, nullptr, nullptr, offsetof(_urldrag, url)));
-  class_addmethod(c, fn(urlGetname), "getname", atomtype_cant, 0);
+  class_addattr(c, attr_offset_new("url", ps_object, 0, nullptr, nullptr, offsetof(_urldrag, url)));
+  class_addmethod(c, asMethod(urlGetname), "getname", atomtype_cant, 0);
   class_register(ps_nobox, c);
   return s_url_class = c;
 }
@@ -212,7 +208,7 @@ double unit(double v) { return std::isnan(v) ? 0.0 : std::clamp(v, 0.0, 1.0); }
 // apply, else transparent.
 std::unique_ptr<juce::Drawable> actionIcon(_dropaction *a) {
   juce::Image image(juce::Image::ARGB, 10, 10, true);
-  if (a->message == sym("drag_applycolor") && a->receiver && a->data) {
+  if (a->message == ps_drag_applycolor && a->receiver && a->data) {
     long count = 0;
     t_atom *atoms = nullptr;
     if (object_attr_getvalueof(a->receiver, static_cast<t_symbol *>(a->data), &count, &atoms) == KERR_NONE &&
@@ -242,8 +238,8 @@ juce::String menuText(_dropaction *a, const std::string &name) {
 void apply(_jdrag *drag, _dropaction *a, t_object *receiver, t_object *view, long index) {
   drag->selectdropped = 1;
   if (_dragitem *first = itemAt(drag, 0))
-    if (first->object && object_getmethod(first->object, sym("selectdropped")))
-      object_method(first->object, sym("selectdropped"), &drag->selectdropped);
+    if (first->object && object_getmethod(first->object, ps_selectdropped))
+      object_method(first->object, ps_selectdropped, &drag->selectdropped);
   t_object *to = a->receiver ? a->receiver : receiver;
   if (to)
     object_method(to, a->message, drag, reinterpret_cast<void *>((t_atom_long)index), view, a->data);
@@ -255,7 +251,7 @@ void addConnect(_jdrag *drag, t_object *box, t_symbol *selector, const std::stri
   if (!patcher || jpatcher_get_locked(patcher)) return;
   std::vector<char> text(name.size() + 512);
   sprintf_tr(text.data(), "Connect a message box containing %s %s to this object", selector->s_name, name.c_str());
-  addAction(drag, box, sym("drag_jbox_connect"), text.data(), selector, 0);
+  addAction(drag, box, ps_drag_jbox_connect, text.data(), selector, 0);
 }
 
 }  // namespace
@@ -312,7 +308,7 @@ t_object *newFileDrag(t_symbol *hash, t_symbol *path, t_symbol *kind) {
 
 t_symbol *itemName(t_object *object) {
   t_symbol *name = nullptr;
-  if (object && object_getmethod(object, sym("getname"))) object_method(object, sym("getname"), &name);
+  if (object && object_getmethod(object, ps_getname)) object_method(object, ps_getname, &name);
   return name ? name : ps_;
 }
 
@@ -450,7 +446,7 @@ long jdrag_matchdragrole(_jdrag *drag, t_symbol *role, long flags) {
   const bool any = flags & 1;
   for (long i = 0; i < n; ++i) {
     t_object *o = jdrag_getobject(drag, i);
-    const bool match = o && object_attr_getsym(o, sym("dragrole")) == role;
+    const bool match = o && object_attr_getsym(o, ps_dragrole) == role;
     if (any && match) return 1;
     if (!any && !match) return 0;
   }
@@ -485,10 +481,9 @@ void jdrag_object_add(_jdrag *drag, t_object *object, t_symbol *selector) {
   const std::string name = firstName(drag);
   std::vector<char> text(name.size() + 512);
   sprintf_tr(text.data(), "Read %s into this object", name.c_str());
-  addAction(drag, nullptr, sym("drag_newobj_message"), text.data(), selector, 0);
+  addAction(drag, nullptr, ps_drag_newobj_message, text.data(), selector, 0);
   t_object *box = nullptr;
-  if (object && object_obex_lookup(object, sym("#B"), &box) == KERR_NONE && box)
-    addConnect(drag, box, selector, name);
+  if (object && object_obex_lookup(object, ps_pound_B, &box) == KERR_NONE && box) addConnect(drag, box, selector, name);
 }
 
 void jdrag_box_add(_jdrag *drag, t_object *box, t_symbol *selector) {
@@ -496,7 +491,7 @@ void jdrag_box_add(_jdrag *drag, t_object *box, t_symbol *selector) {
   const std::string name = firstName(drag);
   std::vector<char> text(name.size() + 512 + std::strlen(selector->s_name));
   sprintf_tr(text.data(), "Read %s into this object (using message %s)", name.c_str(), selector->s_name);
-  addAction(drag, box, sym("drag_jbox_message"), text.data(), selector, 0);
+  addAction(drag, box, ps_drag_jbox_message, text.data(), selector, 0);
   addConnect(drag, box, selector, name);
 }
 
@@ -560,7 +555,7 @@ const char *jdrag_color_tostring(t_symbol *label, long dynamic, t_symbol *dynami
   if (fresh) {
     auto *c = static_cast<_colordrag *>(object_alloc(colorClass()));
     if (c) {
-      c->dragrole = sym("color");
+      c->dragrole = ps_color;
       c->color[0] = red;
       c->color[1] = green;
       c->color[2] = blue;
@@ -573,7 +568,7 @@ const char *jdrag_color_tostring(t_symbol *label, long dynamic, t_symbol *dynami
       addItem(drag, &c->ob, 0);
     }
   } else if (t_object *first = jdrag_getobject(drag, 0)) {
-    object_attr_setsym(first, sym("label"), label ? label : ps_);
+    object_attr_setsym(first, ps_label, label ? label : ps_);
   }
   return jdrag_tostring(drag);
 }
@@ -592,10 +587,10 @@ const char *jdrag_url_tostring(const char *text) {
   auto *u = static_cast<_urldrag *>(object_alloc(c));
   if (!u) return "";
   if (std::strncmp(text, "object:", 7) == 0) {
-    u->dragrole = sym("object");
+    u->dragrole = ps_object;
     u->objectname = gensym(text + 7);
   } else {
-    u->dragrole = sym("url");
+    u->dragrole = ps_url;
     u->objectname = ps_;
   }
   u->url = reinterpret_cast<t_object *>(string_new(text));

@@ -7,11 +7,12 @@
 #include <cstring>
 
 #include "uikit/ZelMenuModel.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
 namespace {
 
-using zel::uikit::menus::fn;
+using zel::asMethod;
 using zel::uikit::menus::kTextBytes;
 
 t_class *s_jm_class = nullptr;
@@ -70,8 +71,8 @@ void copyText(t_symbol *text, char *buffer, size_t size) {
 
 void jm_initclass() {
   if (s_jm_class) return;
-  t_class *c = class_new("_jm", fn(jmNew), fn(jmFree), sizeof(t_jm), nullptr, 0);
-  class_addmethod(c, fn(jmNotify), "notify", atomtype_cant, 0);
+  t_class *c = class_new("_jm", asMethod(jmNew), asMethod(jmFree), sizeof(t_jm), nullptr, 0);
+  class_addmethod(c, asMethod(jmNotify), "notify", atomtype_cant, 0);
   class_register(ps_nobox, c);
   s_jm_class = c;
 }

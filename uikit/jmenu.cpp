@@ -9,6 +9,7 @@
 
 #include "uikit/jmenu_internal.h"
 #include "uikit/sysmenu.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
 namespace zel::uikit::menus {
@@ -155,13 +156,13 @@ long menuAddenumMethod(_jmenu *m, _jcommand *c, const char *text) { return jmenu
 
 void jmenu_initclass() {
   if (s_menu_class) return;
-  t_class *c = class_new("menu", fn(menuNew), fn(jmenu_free), sizeof(_jmenu), nullptr, 0);
-  class_addmethod(c, fn(menuUpdateMethod), "update", atomtype_cant, 0);
-  class_addmethod(c, fn(menuAddenumMethod), "addenum", atomtype_cant, 0);
+  t_class *c = class_new("menu", asMethod(menuNew), asMethod(jmenu_free), sizeof(_jmenu), nullptr, 0);
+  class_addmethod(c, asMethod(menuUpdateMethod), "update", atomtype_cant, 0);
+  class_addmethod(c, asMethod(menuAddenumMethod), "addenum", atomtype_cant, 0);
   class_register(ps_nobox, c);
   s_menu_class = c;
   // A bar holds its list of menus, not the menus.
-  t_class *b = class_new("jmenubar", nullptr, fn(+[](t_jmenubar *bar) {
+  t_class *b = class_new("jmenubar", nullptr, asMethod(+[](t_jmenubar *bar) {
                            delete bar->menus;
                            bar->menus = nullptr;
                          }),
@@ -461,8 +462,8 @@ void proxyInvoke(t_menuproxy *p, t_symbol *, long argc, t_atom *argv) {
 t_class *proxyClass() {
   if (s_proxy_class) return s_proxy_class;
   t_class *c = class_new("menu_proxy", nullptr, nullptr, sizeof(t_menuproxy), nullptr, 0);
-  class_addmethod(c, fn(proxyEnumerate), "enumerate", atomtype_cant, 0);
-  class_addmethod(c, fn(proxyInvoke), "invoke", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(proxyEnumerate), "enumerate", atomtype_cant, 0);
+  class_addmethod(c, asMethod(proxyInvoke), "invoke", atomtype_gimme, 0);
   class_register(ps_nobox, c);
   s_proxy_class = c;
   return c;

@@ -46,15 +46,15 @@ template <typename F>
 void eachRecord(t_dictionary *d, const char *key, F build) {
   long count = 0;
   t_atom *atoms = nullptr;
-  if (!dictionary_entryisatomarray(d, sym(key))) {
+  if (!dictionary_entryisatomarray(d, gensym(key))) {
     // A one-element array reads back as the element itself.
     t_atom one;
-    if (dictionary_getatom(d, sym(key), &one) == 0)
+    if (dictionary_getatom(d, gensym(key), &one) == 0)
       if (t_dictionary *record = asDictionary(one)) build(record);
     return;
   }
   t_atomarray *array = nullptr;
-  if (dictionary_getatomarray(d, sym(key), reinterpret_cast<t_object **>(&array)) != 0 || !array) return;
+  if (dictionary_getatomarray(d, gensym(key), reinterpret_cast<t_object **>(&array)) != 0 || !array) return;
   if (atomarray_getatoms(array, &count, &atoms) != 0) return;
   for (long i = 0; i < count; ++i)
     if (t_dictionary *record = asDictionary(atoms[i])) build(record);
@@ -64,22 +64,22 @@ void eachRecord(t_dictionary *d, const char *key, F build) {
 
 t_symbol *readSym(t_dictionary *d, const char *key, t_symbol *dflt, bool variant) {
   t_symbol *s = nullptr;
-  if (d && dictionary_getsym(d, sym(key), &s) == 0 && s) return s;
+  if (d && dictionary_getsym(d, gensym(key), &s) == 0 && s) return s;
   if (variant && d) {
     char buf[kSubmenuIdBytes];
     std::snprintf(buf, sizeof buf, "%s_mac", key);
-    if (dictionary_getsym(d, sym(buf), &s) == 0 && s) return s;
+    if (dictionary_getsym(d, gensym(buf), &s) == 0 && s) return s;
   }
   return dflt;
 }
 
 t_atom_long readLong(t_dictionary *d, const char *key, t_atom_long dflt, bool variant) {
   t_atom_long v = 0;
-  if (d && dictionary_getlong(d, sym(key), &v) == 0) return v;
+  if (d && dictionary_getlong(d, gensym(key), &v) == 0) return v;
   if (variant && d) {
     char buf[kSubmenuIdBytes];
     std::snprintf(buf, sizeof buf, "%s_mac", key);
-    if (dictionary_getlong(d, sym(buf), &v) == 0) return v;
+    if (dictionary_getlong(d, gensym(buf), &v) == 0) return v;
   }
   return dflt;
 }
@@ -93,18 +93,18 @@ long jmenu_platform_getatomarray(t_dictionary *d, t_symbol *key, t_atomarray **o
   long err = -1;
   for (const char *k : {static_cast<const char *>(runtime), static_cast<const char *>(runtimeMac), key->s_name,
                         static_cast<const char *>(mac)}) {
-    if (!dictionary_hasentry(d, sym(k))) continue;
+    if (!dictionary_hasentry(d, gensym(k))) continue;
     t_object *array = nullptr;
-    err = dictionary_getatomarray(d, sym(k), &array);
+    err = dictionary_getatomarray(d, gensym(k), &array);
     if (err == 0 && array) {
       if (out) *out = reinterpret_cast<t_atomarray *>(array);
       return 0;
     }
     // A one-element list is stored as its element: make it a list again.
     t_atom one;
-    if (dictionary_getatom(d, sym(k), &one) == 0) {
+    if (dictionary_getatom(d, gensym(k), &one) == 0) {
       t_atomarray *made = atomarray_new(1, &one);
-      dictionary_appendatomarray(d, sym(k), reinterpret_cast<t_object *>(made));
+      dictionary_appendatomarray(d, gensym(k), reinterpret_cast<t_object *>(made));
       if (out) *out = made;
       return 0;
     }

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/zel.h"
 #include "zel/jmenu.h"
@@ -85,14 +86,10 @@ struct t_jm {
 
 namespace zel::uikit::menus {
 
-inline t_symbol *sym(const char *s) { return gensym(s); }
 inline t_symbol *emptySym() { return ps_; }
 inline bool isEmpty(t_symbol *s) { return !s || !s->s_name[0]; }
 
-template <typename F>
-inline method fn(F f) {
-  return reinterpret_cast<method>(reinterpret_cast<void (*)()>(f));
-}
+using zel::asMethod;
 
 // Texts and file names are cut to this; submenu ids to kSubmenuIdBytes;
 // folder-menu ids, built from names on disk, to kFolderIdBytes.

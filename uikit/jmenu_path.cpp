@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "uikit/jmenu_internal.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
 namespace zel::uikit::menus {
@@ -146,8 +147,8 @@ void jmenu_pathinitclass() {
   t_class *e = class_new("jenum", nullptr, nullptr, sizeof(t_jenum), nullptr, 0);
   class_register(ps_nobox, e);
   s_enum_class = e;
-  t_class *w = class_new("jmenu_pathwatcher", nullptr, fn(watcherFree), sizeof(t_pathwatcher), nullptr, 0);
-  class_addmethod(w, fn(watcherChanged), "filechanged", atomtype_cant, 0);
+  t_class *w = class_new("jmenu_pathwatcher", nullptr, asMethod(watcherFree), sizeof(t_pathwatcher), nullptr, 0);
+  class_addmethod(w, asMethod(watcherChanged), "filechanged", atomtype_cant, 0);
   s_watcher_class = w;
 }
 

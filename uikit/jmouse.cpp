@@ -51,8 +51,7 @@ bool surfaceImage(t_jsurface *surface, juce::Image &image) {
 
 // The view's own conversion, which the view class adds as "canvastoscreen".
 bool canvasToScreen(t_object *view, double cx, double cy, long *sx, long *sy) {
-  static t_symbol *const canvastoscreen = gensym("canvastoscreen");
-  method m = view ? zgetfn(view, canvastoscreen) : nullptr;
+  method m = view ? zgetfn(view, ps_canvastoscreen) : nullptr;
   if (!m) return false;
   t_atom_long px = 0, py = 0;
   zel::invoke<void>(m, view, cx, cy, &px, &py);

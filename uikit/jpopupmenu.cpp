@@ -9,6 +9,7 @@
 #include "graphics/jgraphics_internal.h"
 #include "uikit/jmenu_internal.h"
 #include "uikit/theme.h"
+#include "zel/host/symbols.h"
 #include "zel/jbox.h"
 #include "zel/jfont.h"
 #include "zel/object_method.h"
@@ -313,10 +314,10 @@ void jpopupmenu_addownerdrawitem(t_jpopupmenu *menu, int itemid, t_object *owner
   if (!menu || !owner) return;
   juce::PopupMenu::CustomComponent *component = nullptr;
   char flag = 0;
-  object_method(owner, gensym("createitemcomponent"), menu, &component, &flag);
+  object_method(owner, ps_createitemcomponent, menu, &component, &flag);
   if (!component) return;
   char *title = nullptr;
-  object_method(owner, gensym("gettitle"), &title);
+  object_method(owner, ps_gettitle, &title);
   juce::PopupMenu::Item item(title ? juce::String::fromUTF8(title) : juce::String("ugh"));
   item.itemID = itemid;
   item.customComponent = component;

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "uikit/jmenu_internal.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
 namespace zel::uikit::menus {
@@ -74,16 +75,16 @@ t_class *makeClass(const char *name, method freefn, long size) {
 
 void jtoolbar_initclasses() {
   if (s_toolbar_class) return;
-  s_toolbar_class = makeClass("toolbar", fn(toolbarFree), sizeof(t_toolbar));
+  s_toolbar_class = makeClass("toolbar", asMethod(toolbarFree), sizeof(t_toolbar));
   s_group_class = makeClass("toolbargroup", nullptr, sizeof(t_toolbargroup));
   t_class *item = class_new("toolbaritem", nullptr, nullptr, sizeof(_jtoolbaritem), nullptr, 0);
-  class_addmethod(item, fn(itemGetname), "getname", atomtype_cant, 0);
-  class_addmethod(item, fn(itemGetlabel), "getlabel", atomtype_cant, 0);
+  class_addmethod(item, asMethod(itemGetname), "getname", atomtype_cant, 0);
+  class_addmethod(item, asMethod(itemGetlabel), "getlabel", atomtype_cant, 0);
   class_addattr(item, attr_offset_new("dragrole", ps_symbol, 0, nullptr, nullptr, offsetof(_jtoolbaritem, dragrole)));
   class_register(ps_nobox, item);
   s_item_class = item;
   s_control_class = makeClass("jcontrol", nullptr, sizeof(_jcontrol));
-  s_cmdgroup_class = makeClass("jcommandgroup", fn(cmdgroupFree), sizeof(t_commandgroup));
+  s_cmdgroup_class = makeClass("jcommandgroup", asMethod(cmdgroupFree), sizeof(t_commandgroup));
 }
 
 t_object *jtoolbar_fromdictionary(t_dictionary *d) {

@@ -52,7 +52,7 @@ void *jwind_new(t_symbol *, long argc, t_atom *argv) {
   w->savedfloating = w->savedfixedsize = w->savedplainborder = 0;
   w->closing = 0;
   w->userwantsmenu = 1;
-  w->repaintqelem = qelem_new(w, fn(repaintNow));
+  w->repaintqelem = qelem_new(w, asMethod(repaintNow));
   object_attach_byptr_register(w, owner, ps_nobox);
   w->window = new ZelTopLevelWindow(w, owner);
   return w;
@@ -254,44 +254,44 @@ void addPrivateMethods(t_class *c) {
     const char *name;
   };
   const Row rows[] = {
-      {fn(scrollto), "scrollto"},
-      {fn(jwind_notify), "notify"},
-      {fn(vis), "vis"},
-      {fn(invis), "invis"},
-      {fn(updatecomponent), "updatecomponent"},
-      {fn(getrect), "getrect"},
-      {fn(setrect), "setrect"},
-      {fn(retain), "imbed"},
-      {fn(retain), "retain"},
-      {fn(release), "release"},
-      {fn(externaleditor_enabled), "externaleditor_enabled"},
-      {fn(showinfinder), "showinfinder"},
-      {fn(openexternaleditor), "openexternaleditor"},
-      {fn(fullscreenMessage), "fullscreen"},
-      {fn(getassoc), "getassoc"},
-      {fn(getowner), "getowner"},
-      {fn(getwind), "getwind"},
-      {fn(getsyswind), "getsyswind"},
-      {fn(getcomponentpeer), "getcomponentpeer"},
-      {fn(getcomponent), "getcomponent"},
-      {fn(repaintMessage), "repaint"},
-      {fn(screentocanvas), "screentocanvas"},
-      {fn(canvastoscreen), "canvastoscreen"},
-      {fn(moveifoffdisplay), "moveifoffdisplay"},
-      {fn(answerOne), "focusonvis"},
-      {fn(answerOne), "paintsbackground"},
-      {fn(topmost), "topmost"},
-      {fn(closeall), "closeall"},
-      {fn(withnativehandle), "withnativehandle"},
-      {fn(iterate), "iterate"},
-      {fn(movetomainscreen), "movetomainscreen"},
-      {fn(bringtofront), "bringtofront"},
-      {fn(canclose), "canclose"},
-      {fn(reference), "reference"},
-      {fn(reference_enable), "reference_enable"},
+      {asMethod(scrollto), "scrollto"},
+      {asMethod(jwind_notify), "notify"},
+      {asMethod(vis), "vis"},
+      {asMethod(invis), "invis"},
+      {asMethod(updatecomponent), "updatecomponent"},
+      {asMethod(getrect), "getrect"},
+      {asMethod(setrect), "setrect"},
+      {asMethod(retain), "imbed"},
+      {asMethod(retain), "retain"},
+      {asMethod(release), "release"},
+      {asMethod(externaleditor_enabled), "externaleditor_enabled"},
+      {asMethod(showinfinder), "showinfinder"},
+      {asMethod(openexternaleditor), "openexternaleditor"},
+      {asMethod(fullscreenMessage), "fullscreen"},
+      {asMethod(getassoc), "getassoc"},
+      {asMethod(getowner), "getowner"},
+      {asMethod(getwind), "getwind"},
+      {asMethod(getsyswind), "getsyswind"},
+      {asMethod(getcomponentpeer), "getcomponentpeer"},
+      {asMethod(getcomponent), "getcomponent"},
+      {asMethod(repaintMessage), "repaint"},
+      {asMethod(screentocanvas), "screentocanvas"},
+      {asMethod(canvastoscreen), "canvastoscreen"},
+      {asMethod(moveifoffdisplay), "moveifoffdisplay"},
+      {asMethod(answerOne), "focusonvis"},
+      {asMethod(answerOne), "paintsbackground"},
+      {asMethod(topmost), "topmost"},
+      {asMethod(closeall), "closeall"},
+      {asMethod(withnativehandle), "withnativehandle"},
+      {asMethod(iterate), "iterate"},
+      {asMethod(movetomainscreen), "movetomainscreen"},
+      {asMethod(bringtofront), "bringtofront"},
+      {asMethod(canclose), "canclose"},
+      {asMethod(reference), "reference"},
+      {asMethod(reference_enable), "reference_enable"},
   };
   for (const Row &r : rows) class_addmethod(c, r.m, r.name, atomtype_cant, 0);
-  class_addmethod(c, fn(closeMessage), "close", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(closeMessage), "close", atomtype_gimme, 0);
 }
 
 }  // namespace
@@ -304,26 +304,26 @@ t_jwind *jwindOf(juce::Component *c) {
 }
 
 bool hasMethod(t_object *x, const char *name) {
-  method m = x ? object_getmethod(x, sym(name)) : nullptr;
+  method m = x ? object_getmethod(x, gensym(name)) : nullptr;
   return m && m != reinterpret_cast<method>(method_false);
 }
 
 t_symbol *ownerText(t_object *owner, const char *name) {
   if (!owner) return nullptr;
-  t_symbol *s = object_attr_getsym(owner, sym(name));
+  t_symbol *s = object_attr_getsym(owner, gensym(name));
   return s && s->s_name[0] ? s : nullptr;
 }
 
 bool ownerRect(t_object *owner, const char *name, double r[4]) {
   double v[4];
-  if (!owner || object_attr_getdouble_array(owner, sym(name), 4, v) < 4) return false;
+  if (!owner || object_attr_getdouble_array(owner, gensym(name), 4, v) < 4) return false;
   std::memcpy(r, v, sizeof v);
   return true;
 }
 
 t_object *application() { return ps_zel->s_thing; }
 
-void setLong(t_jwind *w, const char *attr, t_atom_long v) { object_attr_setlong(w, sym(attr), v); }
+void setLong(t_jwind *w, const char *attr, t_atom_long v) { object_attr_setlong(w, gensym(attr), v); }
 
 void cutAtCharacter(char *text) {
   const size_t len = std::strlen(text);
@@ -344,7 +344,8 @@ extern "C" {
 void jwind_initclass(void) {
   if (s_jwind_class) return;
   for (const char *name : kFlagNames) gensym(name);
-  t_class *c = class_new("jwind", fn(jwind_new), fn(jwind_free), sizeof(t_jwind), nullptr, atomtype_gimme, 0);
+  t_class *c =
+      class_new("jwind", asMethod(jwind_new), asMethod(jwind_free), sizeof(t_jwind), nullptr, atomtype_gimme, 0);
   addPrivateMethods(c);
   jwind_addattributes(c);
   jwind_addsavemethods(c);

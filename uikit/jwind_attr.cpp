@@ -6,6 +6,7 @@
 
 #include "uikit/ZelTopLevelWindow.h"
 #include "uikit/jwind_internal.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
 namespace zel::uikit {
@@ -317,7 +318,8 @@ const Row kAttributes[] = {
 }  // namespace
 
 void jwind_addattributes(t_class *c) {
-  for (const Row &r : kAttributes) class_addattr(c, attribute_new(r.name, sym(r.type), r.flags, fn(r.get), fn(r.set)));
+  for (const Row &r : kAttributes)
+    class_addattr(c, attribute_new(r.name, gensym(r.type), r.flags, asMethod(r.get), asMethod(r.set)));
 }
 
 void jwind_prepareforfullscreen(t_jwind *w) {

@@ -39,7 +39,7 @@ void formatPrompt(char (&prompt)[kPromptBytes], t_object *owner) {
 }
 
 long askOwner(t_object *owner, const char *message) {
-  return hasMethod(owner, message) ? (long)(intptr_t)object_method(owner, sym(message)) : 0;
+  return hasMethod(owner, message) ? (long)(intptr_t)object_method(owner, gensym(message)) : 0;
 }
 
 bool isDirty(t_object *owner) { return owner && object_attr_getlong(owner, ps_dirty) != 0; }

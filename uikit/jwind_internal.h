@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/zel.h"
 #include "zel/jwind.h"
@@ -16,10 +17,7 @@ class Component;
 
 namespace zel::uikit {
 
-template <typename F>
-inline method fn(F f) {
-  return reinterpret_cast<method>(reinterpret_cast<void (*)()>(f));
-}
+using zel::asMethod;
 
 constexpr int kPendingFlags = 20;
 
@@ -48,7 +46,6 @@ struct t_jwind {
 
 namespace zel::uikit {
 
-inline t_symbol *sym(const char *s) { return gensym(s); }
 inline t_symbol *emptySym() { return ps_; }
 
 // The window object of a JUCE component when it is a ZelTopLevelWindow.

@@ -9,6 +9,7 @@
 #include "uikit/jwind_internal.h"
 #include "uikit/uikit_links_shell_internal.h"
 #include "uikit/windoworder_internal.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
 namespace zel::uikit {
@@ -142,17 +143,17 @@ void jwind_addordermethods(t_class *c) {
     method m;
     const char *name;
   };
-  const Row publicRows[] = {{fn(minimize), "minimize"},
-                            {fn(restore), "restore"},
-                            {fn(zoomwindow), "zoomwindow"},
-                            {fn(refresh), "refresh"},
-                            {fn(selectwindow), "selectwindow"},
-                            {fn(sendwindowtoback), "sendwindowtoback"},
-                            {fn(previouswindow), "previouswindow"},
-                            {fn(nextwindow), "nextwindow"}};
+  const Row publicRows[] = {{asMethod(minimize), "minimize"},
+                            {asMethod(restore), "restore"},
+                            {asMethod(zoomwindow), "zoomwindow"},
+                            {asMethod(refresh), "refresh"},
+                            {asMethod(selectwindow), "selectwindow"},
+                            {asMethod(sendwindowtoback), "sendwindowtoback"},
+                            {asMethod(previouswindow), "previouswindow"},
+                            {asMethod(nextwindow), "nextwindow"}};
   for (const Row &r : publicRows) class_addmethod(c, r.m, r.name, atomtype_gimme, 0);
-  class_addmethod(c, fn(sendtoback), "sendtoback", atomtype_cant, 0);
-  class_addmethod(c, fn(sendbehind), "sendbehind", atomtype_cant, 0);
+  class_addmethod(c, asMethod(sendtoback), "sendtoback", atomtype_cant, 0);
+  class_addmethod(c, asMethod(sendbehind), "sendbehind", atomtype_cant, 0);
 }
 
 }  // namespace zel::uikit

@@ -10,6 +10,7 @@
 #include "uikit/jwind_internal.h"
 #include "uikit/uikit_links_shell_internal.h"
 #include "zel/filedialog.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/recent.h"
 
@@ -121,10 +122,10 @@ void saveasTyped(t_object *x, t_symbol *, long, t_atom *) { jwind_saveas(x); }
 }  // namespace
 
 void jwind_addsavemethods(t_class *c) {
-  class_addmethod(c, fn(jwind_save), "save", atomtype_cant, 0);
-  class_addmethod(c, fn(jwind_saveas), "saveas", atomtype_cant, 0);
-  class_addtypedwrapper(c, fn(saveTyped), "save", atomtype_gimme, 0);
-  class_addtypedwrapper(c, fn(saveasTyped), "saveas", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(jwind_save), "save", atomtype_cant, 0);
+  class_addmethod(c, asMethod(jwind_saveas), "saveas", atomtype_cant, 0);
+  class_addtypedwrapper(c, asMethod(saveTyped), "save", atomtype_gimme, 0);
+  class_addtypedwrapper(c, asMethod(saveasTyped), "saveas", atomtype_gimme, 0);
 }
 
 }  // namespace zel::uikit

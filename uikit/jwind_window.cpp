@@ -9,6 +9,7 @@
 #include "uikit/ZelTopLevelWindow.h"
 #include "uikit/jwind_internal.h"
 #include "uikit/uikit_links_shell_internal.h"
+#include "zel/host/method.h"
 #include "zel/thispatcher.h"
 #include "zel/host/symbols.h"
 
@@ -48,7 +49,7 @@ bool isNumber(const t_atom *a) { return atom_gettype(a) == atomtype_long || atom
 
 void jw_zoom(t_jwind *w, t_symbol *, long argc, t_atom *argv) {
   const bool on = argc > 0 && argv && isNumber(argv) && atom_getfloat(argv) != 0;
-  addFlag(w, sym(on ? "maximize" : "restore"));
+  addFlag(w, gensym(on ? "maximize" : "restore"));
 }
 
 void pendRect(t_jwind *w, long argc, t_atom *argv, char kind) {
@@ -69,7 +70,7 @@ void jw_constraincontent(t_jwind *w, t_symbol *s, long argc, t_atom *argv) {
 
 void jw_exec(t_jwind *w, t_symbol *, long, t_atom *) {
   if (w->owner && w->pendingrectkind)
-    object_attr_setvalueof(w->owner, sym(w->pendingrectkind == 2 ? "windowrect" : "rect"), 4, w->pendingrect);
+    object_attr_setvalueof(w->owner, gensym(w->pendingrectkind == 2 ? "windowrect" : "rect"), 4, w->pendingrect);
   w->pendingrectkind = 0;
   if (w->window) w->window->setRecreateDisabled(true);
   for (t_atom_long i = 0; i < w->pendingflagcount; ++i) jwind_jw_process(w, w->pendingflags[i]);
@@ -86,7 +87,7 @@ void answer(std::initializer_list<t_atom> atoms) {
 
 t_atom symAtom(const char *s) {
   t_atom a;
-  atom_setsym(&a, sym(s));
+  atom_setsym(&a, gensym(s));
   return a;
 }
 t_atom longAtom(t_atom_long v) {
@@ -128,24 +129,23 @@ void jw_getflags(t_jwind *w, t_symbol *, long, t_atom *) {
 
 // ---- saving
 
-bool attrOn(t_jwind *w, const char *attr) { return object_attr_getlong(w, sym(attr)) != 0; }
+bool attrOn(t_jwind *w, const char *attr) { return object_attr_getlong(w, gensym(attr)) != 0; }
 
 void jwind_savewindow(t_jwind *w, t_binbuf *list, t_symbol *name) {
   if (!list || !name || !w->window) return;
   t_symbol *window = ps_window;
-  binbuf_vinsert(list, "sssssssss", name, window, ps_flags, sym(either(attrOn(w, "hasgrow"), "grow", "nogrow")),
-                 sym(either(attrOn(w, "hasclose"), "close", "noclose")),
-                 sym(either(attrOn(w, "haszoom"), "zoom", "nozoom")),
-                 sym(either(attrOn(w, "floating"), "float", "nofloat")),
-                 sym(either(attrOn(w, "hasmenu"), "menu", "nomenu")),
-                 sym(either(attrOn(w, "hasminimize"), "minimize", "nominimize")));
+  binbuf_vinsert(
+      list, "sssssssss", name, window, ps_flags, gensym(either(attrOn(w, "hasgrow"), "grow", "nogrow")),
+      gensym(either(attrOn(w, "hasclose"), "close", "noclose")), gensym(either(attrOn(w, "haszoom"), "zoom", "nozoom")),
+      gensym(either(attrOn(w, "floating"), "float", "nofloat")), gensym(either(attrOn(w, "hasmenu"), "menu", "nomenu")),
+      gensym(either(attrOn(w, "hasminimize"), "minimize", "nominimize")));
   const int32_t *c = w->contentlimits;
   const bool content = c[0] || c[1] || c[2] || c[3];
   PatcherBoundsConstrainer &k = w->window->getPatcherConstrainer();
   const t_atom_long limits[4] = {content ? c[0] : k.getMinimumWidth(), content ? c[1] : k.getMinimumHeight(),
                                  content ? c[2] : k.getMaximumWidth(), content ? c[3] : k.getMaximumHeight()};
-  binbuf_vinsert(list, "sssllll", name, window, sym(content ? "constraincontent" : "constrain"), limits[0], limits[1],
-                 limits[2], limits[3]);
+  binbuf_vinsert(list, "sssllll", name, window, gensym(content ? "constraincontent" : "constrain"), limits[0],
+                 limits[1], limits[2], limits[3]);
   double r[4];
   if (!ownerRect(w->owner, "rect", r)) {
     juce::Component *cc = w->window->getContentComponent();
@@ -154,7 +154,7 @@ void jwind_savewindow(t_jwind *w, t_binbuf *list, t_symbol *name) {
   }
   const auto x = (t_atom_long)r[0], y = (t_atom_long)r[1];
   binbuf_vinsert(list, "sssllll", name, window, ps_size, x, y, x + (t_atom_long)r[2], y + (t_atom_long)r[3]);
-  binbuf_vinsert(list, "sss", name, window, sym(either(attrOn(w, "hastitlebar"), "title", "notitle")));
+  binbuf_vinsert(list, "sss", name, window, gensym(either(attrOn(w, "hastitlebar"), "title", "notitle")));
   binbuf_vinsert(list, "sss", name, window, ps_exec);
 }
 
@@ -182,7 +182,7 @@ void jwind_jw_process(t_jwind *w, t_symbol *flag) {
     return;
   }
   for (const Row &r : rows)
-    if (flag == sym(r.flag)) return setLong(w, r.attr, r.value);
+    if (flag == gensym(r.flag)) return setLong(w, r.attr, r.value);
 }
 
 void jwind_jw_doconstrain(t_jwind *w, t_symbol *, long argc, t_atom *argv, bool content) {
@@ -208,28 +208,28 @@ void jwind_jw_doconstrain(t_jwind *w, t_symbol *, long argc, t_atom *argv, bool 
 }
 
 void jwind_addwindowmethods(t_class *c) {
-  class_addmethod(c, fn(jwind_window), "window", atomtype_gimme, 0);
-  class_addmethod(c, fn(jwind_savewindow), "savewindow", atomtype_cant, 0);
+  class_addmethod(c, asMethod(jwind_window), "window", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(jwind_savewindow), "savewindow", atomtype_cant, 0);
   struct Row {
     method m;
     const char *name;
   };
-  const Row rows[] = {{fn(jw_flags), "jw_flags"},
-                      {fn(jw_namedflag), "jw_title"},
-                      {fn(jw_namedflag), "jw_notitle"},
-                      {fn(jw_zoom), "jw_zoom"},
-                      {fn(jw_namedflag), "jw_menu"},
-                      {fn(jw_namedflag), "jw_nomenu"},
-                      {fn(jw_size), "jw_size"},
-                      {fn(jw_windowrect), "jw_windowrect"},
-                      {fn(jw_constrain), "jw_constrain"},
-                      {fn(jw_constraincontent), "jw_constraincontent"},
-                      {fn(jw_exec), "jw_exec"},
-                      {fn(jw_gettitle), "jw_gettitle"},
-                      {fn(jw_getsize), "jw_getsize"},
-                      {fn(jw_getwindowrect), "jw_getwindowrect"},
-                      {fn(jw_getvisiblecanvasrect), "jw_getvisiblecanvasrect"},
-                      {fn(jw_getflags), "jw_getflags"}};
+  const Row rows[] = {{asMethod(jw_flags), "jw_flags"},
+                      {asMethod(jw_namedflag), "jw_title"},
+                      {asMethod(jw_namedflag), "jw_notitle"},
+                      {asMethod(jw_zoom), "jw_zoom"},
+                      {asMethod(jw_namedflag), "jw_menu"},
+                      {asMethod(jw_namedflag), "jw_nomenu"},
+                      {asMethod(jw_size), "jw_size"},
+                      {asMethod(jw_windowrect), "jw_windowrect"},
+                      {asMethod(jw_constrain), "jw_constrain"},
+                      {asMethod(jw_constraincontent), "jw_constraincontent"},
+                      {asMethod(jw_exec), "jw_exec"},
+                      {asMethod(jw_gettitle), "jw_gettitle"},
+                      {asMethod(jw_getsize), "jw_getsize"},
+                      {asMethod(jw_getwindowrect), "jw_getwindowrect"},
+                      {asMethod(jw_getvisiblecanvasrect), "jw_getvisiblecanvasrect"},
+                      {asMethod(jw_getflags), "jw_getflags"}};
   for (const Row &r : rows) class_addmethod(c, r.m, r.name, atomtype_gimme, 0);
 }
 

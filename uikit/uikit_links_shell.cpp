@@ -20,10 +20,9 @@ void setInsideTitleSet(bool inside) { g_insideTitleSet = inside; }
 
 t_symbol *externalEditorPreference() {
   if (g_editor) return g_editor;
-  static t_symbol *const name = gensym("externaleditor");
   t_object *app = ps_zel->s_thing;
-  if (!app || object_isnogood(app) || !object_attr_get(app, name)) return nullptr;
-  t_symbol *editor = object_attr_getsym(app, name);
+  if (!app || object_isnogood(app) || !object_attr_get(app, ps_externaleditor)) return nullptr;
+  t_symbol *editor = object_attr_getsym(app, ps_externaleditor);
   return editor && editor->s_name[0] ? editor : nullptr;
 }
 void setExternalEditorPreference(t_symbol *editor) { g_editor = editor; }

@@ -19,6 +19,7 @@
 
 #include "uikit/jwind_internal.h"
 #include "uikit/uikit_links_shell_internal.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
 extern char **environ;
@@ -149,9 +150,9 @@ void *workspace_new() { return object_alloc(s_workspace_class); }
 
 void workspace_initclass() {
   if (s_workspace_class || class_findbyname(ps_nobox, ps_workspace)) return;
-  t_class *c = class_new("workspace", fn(workspace_new), nullptr, sizeof(t_workspace), nullptr, 0);
-  class_addmethod(c, fn(revealinfinder), "revealinfinder", atomtype_cant, 0);
-  class_addmethod(c, fn(open), "open", atomtype_cant, 0);
+  t_class *c = class_new("workspace", asMethod(workspace_new), nullptr, sizeof(t_workspace), nullptr, 0);
+  class_addmethod(c, asMethod(revealinfinder), "revealinfinder", atomtype_cant, 0);
+  class_addmethod(c, asMethod(open), "open", atomtype_cant, 0);
   class_register(ps_nobox, c);
   s_workspace_class = c;
 }

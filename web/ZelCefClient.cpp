@@ -9,6 +9,7 @@
 #include "web/common/bridge_messages.h"
 #include "web/bridge_values.h"
 #include "web/cef_startup.h"
+#include "zel/host/symbols.h"
 
 namespace {
 
@@ -228,8 +229,8 @@ void ZelCefClient::DoLoadUrl(const std::string &url) {
   p.uri = nullptr;
   void *nativeView = nullptr;
   if (t_object *owner = owner_) {
-    const t_atom_long mode = object_attr_getlong(owner, gensym("rendermode"));
-    if (zgetfn(owner, gensym("nativewindow"))) object_method(owner, gensym("nativewindow"), &nativeView);
+    const t_atom_long mode = object_attr_getlong(owner, ps_rendermode);
+    if (zgetfn(owner, ps_nativewindow)) object_method(owner, ps_nativewindow, &nativeView);
     p.offscreen = mode == 0 || mode == 2 ? 1 : 0;
     p.background = mode == 2 ? kTransparentWhite : kOpaqueWhite;
     if (class_is_box(object_class(owner))) {
@@ -358,7 +359,7 @@ void ZelCefClient::OnLoadingStateChange(bool isLoading, bool canGoBack, bool can
   underLock([=] {
     notify("onloadingstatechange", [=](method m, t_object *o) {
       (void)m;
-      object_method(o, gensym("onloadingstatechange"), reinterpret_cast<void *>(static_cast<t_ptr_int>(isLoading)),
+      object_method(o, ps_onloadingstatechange, reinterpret_cast<void *>(static_cast<t_ptr_int>(isLoading)),
                     reinterpret_cast<void *>(static_cast<t_ptr_int>(canGoBack)),
                     reinterpret_cast<void *>(static_cast<t_ptr_int>(canGoForward)));
     });
@@ -369,7 +370,7 @@ void ZelCefClient::OnAddressChange(const char *url) {
   const std::string text = url ? url : "";
   underLock([this, text] {
     notify("onaddresschange",
-           [&](method, t_object *o) { object_method(o, gensym("onaddresschange"), const_cast<char *>(text.c_str())); });
+           [&](method, t_object *o) { object_method(o, ps_onaddresschange, const_cast<char *>(text.c_str())); });
   });
 }
 
@@ -377,7 +378,7 @@ void ZelCefClient::OnTitleChange(const char *title) {
   const std::string text = title ? title : "";
   underLock([this, text] {
     notify("ontitlechange",
-           [&](method, t_object *o) { object_method(o, gensym("ontitlechange"), const_cast<char *>(text.c_str())); });
+           [&](method, t_object *o) { object_method(o, ps_ontitlechange, const_cast<char *>(text.c_str())); });
   });
 }
 
@@ -385,23 +386,23 @@ void ZelCefClient::OnLoadStart() {
   // A new document: the page's bindings were the old one's, and a newer page
   // may take the same callback ids.
   bindings_->OnMainFrameLoadStart();
-  notify("onloadstart", [](method, t_object *o) { object_method(o, gensym("onloadstart")); });
+  notify("onloadstart", [](method, t_object *o) { object_method(o, ps_onloadstart); });
 }
 
 void ZelCefClient::OnLoadEnd(int httpStatus) {
   notify("onloadend", [=](method, t_object *o) {
-    object_method(o, gensym("onloadend"), reinterpret_cast<void *>(static_cast<t_ptr_int>(httpStatus)));
+    object_method(o, ps_onloadend, reinterpret_cast<void *>(static_cast<t_ptr_int>(httpStatus)));
   });
 }
 
 void ZelCefClient::OnGotFocus() {
-  notify("ongotfocus", [](method, t_object *o) { object_method(o, gensym("ongotfocus")); });
+  notify("ongotfocus", [](method, t_object *o) { object_method(o, ps_ongotfocus); });
 }
 
 bool ZelCefClient::OnCursorChange(int cursor) {
   t_object *owner = owner_;
   if (!owner) return false;
-  t_symbol *s = gensym("oncursorchange");
+  t_symbol *s = ps_oncursorchange;
   if (!zgetfn(owner, s)) return false;
   method m = object_method_direct_getmethod(owner, s);
   void *target = object_method_direct_getobject(owner, s);

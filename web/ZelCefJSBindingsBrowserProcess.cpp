@@ -9,6 +9,7 @@
 #include "web/cef_startup.h"
 #include "web/common/bridge_messages.h"
 #include "web/web_bridge_internal.h"
+#include "zel/host/symbols.h"
 #include "zel/jcolor.h"
 #include "zel/jdialog.h"
 #include "zel/value_registry.h"
@@ -22,14 +23,12 @@ BridgeSendObserver &observer() {
   return o;
 }
 
-t_symbol *S(const char *s) { return gensym(s); }
-
 constexpr t_fourcc kFolderType = (t_fourcc)'f' << 24 | (t_fourcc)'o' << 16 | (t_fourcc)'l' << 8 | (t_fourcc)'d';
 
 // The object named by the box's "owner" attribute, or null.
 t_object *ownerOf(t_object *box) {
-  if (!box || !object_attr_get(box, S("owner"))) return nullptr;
-  return static_cast<t_object *>(object_attr_getobj(box, S("owner")));
+  if (!box || !object_attr_get(box, ps_owner)) return nullptr;
+  return static_cast<t_object *>(object_attr_getobj(box, ps_owner));
 }
 
 }  // namespace
@@ -89,8 +88,8 @@ void outletToBox(ZelCefClient *client, const BridgeList &values, bool namedRefer
   // The box may free itself from its outlet: nothing of it is touched
   // after the call, and the atoms (with their named dictionaries) go once.
   t_object *box = client ? client->owner() : nullptr;
-  if (box && count > 0 && atoms && zgetfn(box, S("v8_outlet")))
-    object_method(box, S("v8_outlet"), reinterpret_cast<void *>(static_cast<t_ptr_int>(count)), atoms);
+  if (box && count > 0 && atoms && zgetfn(box, ps_v8_outlet))
+    object_method(box, ps_v8_outlet, reinterpret_cast<void *>(static_cast<t_ptr_int>(count)), atoms);
   FreeAtomsAndObjectsInAtoms(count, atoms);
 }
 
@@ -188,8 +187,8 @@ bool ZelCefJSBindingsBrowserProcess::Impl::dispatch(void *view, const std::strin
       t_atom *atoms = nullptr;
       SetAtomsFromListOffset(args, 1, &count, &atoms);
       t_object *owner = ownerOf(box());
-      if (owner && zgetfn(owner, gensym("retval")))
-        object_method(owner, gensym("retval"), reinterpret_cast<void *>(static_cast<t_ptr_int>(a0.getInt())),
+      if (owner && zgetfn(owner, ps_retval))
+        object_method(owner, ps_retval, reinterpret_cast<void *>(static_cast<t_ptr_int>(a0.getInt())),
                       reinterpret_cast<void *>(static_cast<t_ptr_int>(count)), atoms);
       FreeAtomsAndObjectsInAtoms(count, atoms);
     }
@@ -201,8 +200,8 @@ bool ZelCefJSBindingsBrowserProcess::Impl::dispatch(void *view, const std::strin
       t_atom *atoms = nullptr;
       SetAtomsFromList(args, &count, &atoms);
       t_object *owner = ownerOf(box());
-      if (owner && zgetfn(owner, gensym("send")))
-        object_method(owner, gensym("send"), reinterpret_cast<void *>(static_cast<t_ptr_int>(count)), atoms);
+      if (owner && zgetfn(owner, ps_send))
+        object_method(owner, ps_send, reinterpret_cast<void *>(static_cast<t_ptr_int>(count)), atoms);
       FreeAtomsAndObjectsInAtoms(count, atoms);
     }
     return false;
@@ -292,7 +291,7 @@ void ZelCefJSBindingsBrowserProcess::Impl::OnAnything(t_symbol *s, long argc, t_
     sendToPage(view, msg::kV8Callback, args);
   }
   // A "dictionary" and a registered name travel as the dictionary itself.
-  t_symbol *dictionary = gensym("dictionary");
+  t_symbol *dictionary = ps_dictionary;
   std::vector<t_atom> second;
   std::vector<t_object *> retained;
   second.reserve(static_cast<size_t>(argc));

@@ -1,6 +1,7 @@
 #include "web/ZelSchemeHandler.h"
 
 #include "web/ZelCefClient.h"
+#include "zel/host/symbols.h"
 #include "zel/object_method.h"
 
 bool ZelSchemeHandler::Open(const std::string &url, bool &handleRequest) {
@@ -9,7 +10,7 @@ bool ZelSchemeHandler::Open(const std::string &url, bool &handleRequest) {
     if (colon != std::string::npos && url.size() - colon - 1 >= 2) {
       const std::string scheme = url.substr(0, colon);
       const std::string rest = url.substr(colon + 1);
-      object_method(owner_, gensym("zelurlcallback"), scheme.c_str(), rest.c_str());
+      object_method(owner_, ps_zelurlcallback, scheme.c_str(), rest.c_str());
     }
   }
   handleRequest = true;

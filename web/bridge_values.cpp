@@ -1,4 +1,5 @@
 #include "web/bridge_values.h"
+#include "zel/host/symbols.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -14,11 +15,11 @@ namespace {
 constexpr int kMaxDepth = 128;
 
 struct Syms {
-  t_symbol *string = gensym("string");
-  t_symbol *atomarray = gensym("atomarray");
-  t_symbol *dictionary = gensym("dictionary");
-  t_symbol *array = gensym("array");
-  t_symbol *empty = gensym("");
+  t_symbol *string = ps_string;
+  t_symbol *atomarray = ps_atomarray;
+  t_symbol *dictionary = ps_dictionary;
+  t_symbol *array = ps_array;
+  t_symbol *empty = ps_;
 };
 const Syms &syms() {
   static const Syms s;
@@ -56,7 +57,7 @@ bool valueFromAtom(const t_atom &a, BridgeValue &out, int depth) {
       auto *o = static_cast<t_object *>(a.a_w.w_obj);
       if (!o || depth >= kMaxDepth) return false;
       if (isClass(o, syms().string)) {
-        const char *text = reinterpret_cast<const char *>(object_method(o, gensym("getptr")));
+        const char *text = reinterpret_cast<const char *>(object_method(o, ps_getptr));
         out = BridgeValue::string(text ? text : "");
         return true;
       }

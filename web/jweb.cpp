@@ -13,6 +13,7 @@
 #include "web/cef_startup.h"
 #include "web/zelcefbrowser.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/patcherview.h"
 
 namespace zel::web {
@@ -20,14 +21,9 @@ namespace {
 
 t_class *s_cweb_class = nullptr;
 
-template <typename F>
-method fn(F f) {
-  return zel::asMethod(f);
-}
+using zel::asMethod;
 
-t_symbol *S(const char *s) { return gensym(s); }
-
-t_object *app() { return static_cast<t_object *>(S("zel")->s_thing); }
+t_object *app() { return static_cast<t_object *>(ps_zel->s_thing); }
 
 t_object *firstView(t_cweb *x) {
   t_object *patcher = jbox_get_patcher(&x->box.ob);
@@ -51,7 +47,7 @@ void setOwner(t_cweb *x, t_object *owner) {
   if (x->owner) object_detach_byptr(x, x->owner);
   x->owner = owner;
   // Attached, so that the owner's free clears the pointer.
-  if (owner) object_attach_byptr_register(x, owner, S("nobox"));
+  if (owner) object_attach_byptr_register(x, owner, ps_nobox);
 }
 
 // ---- creation and freeing
@@ -72,18 +68,18 @@ void *cwebNew(t_symbol *, long argc, t_atom *argv) {
   const t_zel_err made = jbox_new(&x->box.ob, 323, argc, argv);
   x->box.object = &x->box.ob;
   x->outlet = outlet_new(x, nullptr);
-  x->url = S("");
-  x->title = S("");
+  x->url = ps_;
+  x->title = ps_;
   x->client = nullptr;
   x->renderer = nullptr;
   x->rendermode = 0;
   x->owner = nullptr;
   x->findview = nullptr;
-  x->patcher_title_prefix = S("");
+  x->patcher_title_prefix = ps_;
   x->patcher_title = 0;
   x->findrestart = 1;
   attr_dictionary_process(x, d);
-  if (t_object *zel = app()) object_attach_byptr_register(x, zel, S("nobox"));
+  if (t_object *zel = app()) object_attach_byptr_register(x, zel, ps_nobox);
   if (made == KERR_NONE) jbox_ready(&x->box.ob);
   return x;
 }
@@ -102,7 +98,7 @@ void cwebFree(t_cweb *x) {
   if (x->renderer) x->renderer->Release();
   x->renderer = nullptr;
   for (const t_cweb_view &v : *x->components) object_detach_byptr(x, v.view);
-  if (x->findview) object_attr_setobj(x->findview, S("findmaster"), nullptr);
+  if (x->findview) object_attr_setobj(x->findview, ps_findmaster, nullptr);
   x->findview = nullptr;
   // The box's views go with the box base and still tell it so.
   jbox_free(&x->box.ob);
@@ -127,11 +123,11 @@ void newpatcherview(t_cweb *x, t_object *view) {
   auto *c = new CefComponent(x->client, x->renderer);
   c->setRenderOffscreen(x->rendermode != 1);
   c->setBackgroundColour(x->rendermode == 2 ? juce::Colours::transparentWhite : juce::Colours::white);
-  object_method(view, S("setcontainedcomponent"), &x->box.ob, c);
+  object_method(view, ps_setcontainedcomponent, &x->box.ob, c);
   x->components->push_back({view, c});
   cwebApplyVisibility(x, view);
   cwebLoadInto(x, c);
-  object_attach_byptr_register(x, view, S("nobox"));
+  object_attach_byptr_register(x, view, ps_nobox);
 }
 
 void forgetView(t_cweb *x, t_object *view) {
@@ -141,7 +137,7 @@ void forgetView(t_cweb *x, t_object *view) {
     else ++it;
   }
   if (x->findview == view) {
-    object_attr_setobj(view, S("findmaster"), nullptr);
+    object_attr_setobj(view, ps_findmaster, nullptr);
     x->findview = nullptr;
   }
 }
@@ -154,7 +150,7 @@ void freepatcherview(t_cweb *x, t_object *view) {
 void patcherviewVis(t_cweb *x, t_object *view) {
   cwebApplyVisibility(x, view);
   if (x->rendermode == 1 && !x->findview && view) {
-    object_attr_setobj(view, S("findmaster"), &x->box.ob);
+    object_attr_setobj(view, ps_findmaster, &x->box.ob);
     x->findview = view;
   }
 }
@@ -166,13 +162,13 @@ void patcherviewInvis(t_cweb *x, t_object *view) {
 // ---- attributes
 
 t_zel_err urlSet(t_cweb *x, t_object *, long argc, t_atom *argv) {
-  t_symbol *s = argc > 0 && argv ? atom_getsym(argv) : S("");
-  if (s && s != S("")) {
+  t_symbol *s = argc > 0 && argv ? atom_getsym(argv) : ps_;
+  if (s && s != ps_) {
     t_atom a;
     atom_setsym(&a, s);
-    defer(x, fn(cwebDoRead), nullptr, 1, &a);
+    defer(x, asMethod(cwebDoRead), nullptr, 1, &a);
   } else {
-    x->url = S("");
+    x->url = ps_;
   }
   return KERR_NONE;
 }
@@ -196,7 +192,7 @@ t_zel_err rendermodeSet(t_cweb *x, t_object *, long argc, t_atom *argv) {
   if (mode == x->rendermode) return KERR_NONE;
   t_atom a;
   atom_setlong(&a, mode);
-  defer(x, fn(doRendermode), nullptr, 1, &a);
+  defer(x, asMethod(doRendermode), nullptr, 1, &a);
   return KERR_NONE;
 }
 
@@ -208,44 +204,44 @@ t_zel_err ownerSet(t_cweb *x, t_object *, long argc, t_atom *argv) {
 // ---- notices
 
 t_zel_err cwebNotify(t_cweb *x, t_symbol *, t_symbol *msg, void *sender, void *data) {
-  if (sender && sender == x->owner && (msg == S("free") || msg == S("willfree"))) {
+  if (sender && sender == x->owner && (msg == ps_free || msg == ps_willfree)) {
     object_detach_byptr(x, x->owner);
     x->owner = nullptr;
     return KERR_NONE;
   }
-  if (msg == S("free") || msg == S("willfree")) {
+  if (msg == ps_free || msg == ps_willfree) {
     for (const t_cweb_view &v : *x->components)
       if (v.view == sender) {
         forgetView(x, static_cast<t_object *>(sender));
         return KERR_NONE;
       }
   }
-  if (msg != S("attr_modified") || !data) return KERR_NONE;
-  t_symbol *name = static_cast<t_symbol *>(object_method(data, S("getname")));
-  if (name == S("locked")) {
+  if (msg != ps_attr_modified || !data) return KERR_NONE;
+  t_symbol *name = static_cast<t_symbol *>(object_method(data, ps_getname));
+  if (name == ps_locked) {
     for (const t_cweb_view &v : *x->components)
       if (v.view == sender) cwebApplyVisibility(x, v.view);
-  } else if (name == S("colortheme") && sender && sender == app()) {
+  } else if (name == ps_colortheme && sender && sender == app()) {
     if (x->client) x->client->bindings()->SendCurrentTheme(false);
   }
   return KERR_NONE;
 }
 
-void onloadstart(t_cweb *x) { outlet_anything(x->outlet, S("onloadstart"), 0, nullptr); }
+void onloadstart(t_cweb *x) { outlet_anything(x->outlet, ps_onloadstart, 0, nullptr); }
 
 void onloadend(t_cweb *x, void *status) {
   const t_atom_long code = reinterpret_cast<t_ptr_int>(status);
   t_atom a;
   atom_setlong(&a, code);
-  outlet_anything(x->outlet, S("onloadend"), 1, &a);
-  object_notify(x, S("onloadend"), status);
+  outlet_anything(x->outlet, ps_onloadend, 1, &a);
+  object_notify(x, ps_onloadend, status);
 }
 
 void onaddresschange(t_cweb *x, const char *text) {
   t_atom a;
   atom_setsym(&a, gensym(text ? text : ""));
-  outlet_anything(x->outlet, S("url"), 1, &a);
-  if (x->owner) object_method(x->owner, S("addresschange"));
+  outlet_anything(x->outlet, ps_url, 1, &a);
+  if (x->owner) object_method(x->owner, ps_addresschange);
 }
 
 void doTitle(t_cweb *x, t_symbol *, short argc, t_atom *argv) {
@@ -253,7 +249,7 @@ void doTitle(t_cweb *x, t_symbol *, short argc, t_atom *argv) {
   x->title = atom_getsym(argv);
   t_atom a;
   atom_setsym(&a, x->title);
-  outlet_anything(x->outlet, S("title"), 1, &a);
+  outlet_anything(x->outlet, ps_title, 1, &a);
   jbox_redraw(&x->box.ob);
   if (!x->patcher_title) return;
   std::string text;
@@ -263,14 +259,14 @@ void doTitle(t_cweb *x, t_symbol *, short argc, t_atom *argv) {
   t_symbol *t = gensym(text.c_str());
   if (t_object *patcher = jbox_get_patcher(&x->box.ob)) {
     jpatcher_set_title(patcher, t);
-    if (t_object *view = jpatcher_get_firstview(patcher)) object_attr_setsym(view, S("title"), t);
+    if (t_object *view = jpatcher_get_firstview(patcher)) object_attr_setsym(view, ps_title, t);
   }
 }
 
 void ontitlechange(t_cweb *x, const char *text) {
   t_atom a;
   atom_setsym(&a, gensym(text ? text : ""));
-  defer(x, fn(doTitle), nullptr, 1, &a);
+  defer(x, asMethod(doTitle), nullptr, 1, &a);
 }
 
 void ongotfocus(t_cweb *x) {
@@ -279,7 +275,7 @@ void ongotfocus(t_cweb *x) {
   if (!c) return;
   c->grabKeyboardFocus();
   if (t_object *view = firstView(x))
-    if (!object_attr_getlong(view, S("active"))) object_method_long(view, S("activate"), 1, nullptr);
+    if (!object_attr_getlong(view, ps_active)) object_method_long(view, ps_activate, 1, nullptr);
 }
 
 void *oncursorchange(t_cweb *x, void *cursor) {
@@ -302,7 +298,7 @@ void nativewindow(t_cweb *x, void **out) {
   if (x->rendermode == 1) {
     if (CefComponent *c = componentIn(x, view)) *out = c->nativeView();
   } else {
-    object_method(view, S("nativewindow"), out);
+    object_method(view, ps_nativewindow, out);
   }
 }
 
@@ -327,7 +323,7 @@ void doV8Outlet(t_cweb *x, t_symbol *, short argc, t_atom *argv) {
 void v8Outlet(t_cweb *x, long argc, t_atom *argv) {
   if (argc <= 0 || !argv) return;
   if (argc > 32767) argc = 32767;
-  defer(x, fn(doV8Outlet), nullptr, static_cast<short>(argc), argv);
+  defer(x, asMethod(doV8Outlet), nullptr, static_cast<short>(argc), argv);
 }
 
 // ---- messages to the page and commands
@@ -409,18 +405,18 @@ t_object *cwebViewOfComponent(juce::Component *c) {
 extern "C" void cweb_initclass(void) {
   using namespace zel::web;
   if (s_cweb_class) return;
-  t_class *c = class_new("jweb", fn(cwebNew), fn(cwebFree), sizeof(t_cweb), nullptr, atomtype_gimme, 0);
+  t_class *c = class_new("jweb", asMethod(cwebNew), asMethod(cwebFree), sizeof(t_cweb), nullptr, atomtype_gimme, 0);
   if (!c) return;
   c->flags |= CLASS_FLAG_NEWDICTIONARY;
   jbox_initclass(c, 0x100000);
-  auto cant = [c](auto f, const char *name) { class_addmethod(c, fn(f), name, atomtype_cant, 0); };
-  class_addmethod(c, fn(cwebRead), "read", atomtype_gimme, 0);
-  class_addmethod(c, fn(cwebReadfile), "readfile", atomtype_gimme, 0);
-  class_addmethod(c, fn(back), "back", 0);
-  class_addmethod(c, fn(forward), "forward", 0);
-  class_addmethod(c, fn(reload), "reload", 0);
-  class_addmethod(c, fn(executejavascript), "executejavascript", atomtype_sym, 0);
-  class_addmethod(c, fn(anything), "anything", atomtype_gimme, 0);
+  auto cant = [c](auto f, const char *name) { class_addmethod(c, asMethod(f), name, atomtype_cant, 0); };
+  class_addmethod(c, asMethod(cwebRead), "read", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(cwebReadfile), "readfile", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(back), "back", 0);
+  class_addmethod(c, asMethod(forward), "forward", 0);
+  class_addmethod(c, asMethod(reload), "reload", 0);
+  class_addmethod(c, asMethod(executejavascript), "executejavascript", atomtype_sym, 0);
+  class_addmethod(c, asMethod(anything), "anything", atomtype_gimme, 0);
   cant(cwebNotify, "notify");
   cant(paint, "paint");
   cant(newpatcherview, "newpatcherview");
@@ -451,15 +447,15 @@ extern "C" void cweb_initclass(void) {
   cant(zelurlcallback, "zelurlcallback");
   addFindMethods(c);
 
-  t_symbol *atom = gensym("atom");
-  class_addattr(c, attr_offset_new("url", gensym("symbol"), 0, nullptr, fn(urlSet), (long)offsetof(t_cweb, url)));
-  class_attr_addattr_format(c, "url", "label", gensym("symbol"), 0, "s", gensym_tr("Initial URL"));
-  class_attr_addattr_parse(c, "url", "save", gensym("long"), 0, "1");
-  class_attr_addattr_parse(c, "url", "basic", gensym("long"), 0, "1");
-  class_addattr(c, attr_offset_new("rendermode", gensym("long"), 0, nullptr, fn(rendermodeSet),
+  t_symbol *atom = ps_atom;
+  class_addattr(c, attr_offset_new("url", ps_symbol, 0, nullptr, asMethod(urlSet), (long)offsetof(t_cweb, url)));
+  class_attr_addattr_format(c, "url", "label", ps_symbol, 0, "s", gensym_tr("Initial URL"));
+  class_attr_addattr_parse(c, "url", "save", ps_long, 0, "1");
+  class_attr_addattr_parse(c, "url", "basic", ps_long, 0, "1");
+  class_addattr(c, attr_offset_new("rendermode", ps_long, 0, nullptr, asMethod(rendermodeSet),
                                    (long)offsetof(t_cweb, rendermode)));
-  class_attr_addattr_parse(c, "rendermode", "save", gensym("long"), 0, "1");
-  class_attr_addattr_format(c, "rendermode", "style", gensym("symbol"), 0, "s", gensym("enumindex"));
+  class_attr_addattr_parse(c, "rendermode", "save", ps_long, 0, "1");
+  class_attr_addattr_format(c, "rendermode", "style", ps_symbol, 0, "s", ps_enumindex);
   {
     t_atom vals[3];
     atom_setsym(vals, gensym_tr("Offscreen"));
@@ -467,16 +463,17 @@ extern "C" void cweb_initclass(void) {
     atom_setsym(vals + 2, gensym_tr("Offscreen with Transparent Background"));
     class_attr_addattr_atoms(c, "rendermode", "enumvals", atom, 0, 3, vals);
   }
-  class_addattr(c, attr_offset_new("owner", gensym("object"), 768, nullptr, fn(ownerSet), (long)offsetof(t_cweb, owner)));
-  class_addattr(c, attr_offset_new("patcher_title", gensym("char"), 0, nullptr, nullptr,
-                                   (long)offsetof(t_cweb, patcher_title)));
-  class_attr_addattr_parse(c, "patcher_title", "invisible", gensym("long"), 0, "1");
-  class_addattr(c, attr_offset_new("patcher_title_prefix", gensym("symbol"), 0, nullptr, nullptr,
+  class_addattr(c,
+                attr_offset_new("owner", ps_object, 768, nullptr, asMethod(ownerSet), (long)offsetof(t_cweb, owner)));
+  class_addattr(c,
+                attr_offset_new("patcher_title", ps_char, 0, nullptr, nullptr, (long)offsetof(t_cweb, patcher_title)));
+  class_attr_addattr_parse(c, "patcher_title", "invisible", ps_long, 0, "1");
+  class_addattr(c, attr_offset_new("patcher_title_prefix", ps_symbol, 0, nullptr, nullptr,
                                    (long)offsetof(t_cweb, patcher_title_prefix)));
-  class_attr_addattr_parse(c, "patcher_title_prefix", "invisible", gensym("long"), 0, "1");
-  class_attr_addattr_parse(c, "ignoreclick", "invisible", gensym("long"), 0, "1");
+  class_attr_addattr_parse(c, "patcher_title_prefix", "invisible", ps_long, 0, "1");
+  class_attr_addattr_parse(c, "ignoreclick", "invisible", ps_long, 0, "1");
   class_attr_addattr_parse(c, "patching_rect", "default", atom, 0, "0. 0. 320. 240.");
-  class_register(gensym("box"), c);
+  class_register(ps_box, c);
   s_cweb_class = c;
 
   // The engine starts with the first page box (cwebNew), not here: started

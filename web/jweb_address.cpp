@@ -5,6 +5,7 @@
 #include "web/CefComponent.h"
 #include "web/jweb.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 
 namespace zel::web {
 namespace {
@@ -25,7 +26,7 @@ bool isFileAddress(const std::string &url) { return url.compare(0, kFileLength, 
 short topPatcherFolder(t_cweb *x) {
   t_object *patcher = jbox_get_patcher(&x->box.ob);
   t_object *top = patcher ? jpatcher_get_toppatcher(patcher) : nullptr;
-  return top ? static_cast<short>(object_attr_getlong(top, gensym("vol"))) : 0;
+  return top ? static_cast<short>(object_attr_getlong(top, ps_vol)) : 0;
 }
 
 // The bare name finds this very file again.
@@ -124,12 +125,12 @@ void cwebSetUrl(t_cweb *x, t_symbol *url) {
 }
 
 void cwebDoRead(t_cweb *x, t_symbol *, short argc, t_atom *argv) {
-  cwebSetUrl(x, argc > 0 && argv ? atom_getsym(argv) : gensym(""));
+  cwebSetUrl(x, argc > 0 && argv ? atom_getsym(argv) : ps_);
 }
 
 void cwebRead(t_cweb *x, t_symbol *, long argc, t_atom *argv) {
   t_atom a;
-  atom_setsym(&a, argc > 0 && argv ? atom_getsym(argv) : gensym(""));
+  atom_setsym(&a, argc > 0 && argv ? atom_getsym(argv) : ps_);
   defer(x, zel::asMethod(cwebDoRead), nullptr, 1, &a);
 }
 
@@ -137,7 +138,7 @@ namespace {
 
 void doReadfile(t_cweb *x, t_symbol *, short argc, t_atom *argv) {
   char text[MAX_PATH_CHARS] = "";
-  t_symbol *given = argc > 0 && argv ? atom_getsym(argv) : gensym("");
+  t_symbol *given = argc > 0 && argv ? atom_getsym(argv) : ps_;
   if (given && *given->s_name) {
     std::snprintf(text, sizeof text, "%s", given->s_name);
   } else {
@@ -149,14 +150,14 @@ void doReadfile(t_cweb *x, t_symbol *, short argc, t_atom *argv) {
   }
   char url[MAX_PATH_CHARS] = "";
   if (path_tourl(text, url) != 0 || !url[0]) return;
-  object_attr_setsym(x, gensym("url"), gensym(url));
+  object_attr_setsym(x, ps_url, gensym(url));
 }
 
 }  // namespace
 
 void cwebReadfile(t_cweb *x, t_symbol *, long argc, t_atom *argv) {
   t_atom a;
-  atom_setsym(&a, argc > 0 && argv ? atom_getsym(argv) : gensym(""));
+  atom_setsym(&a, argc > 0 && argv ? atom_getsym(argv) : ps_);
   defer(x, zel::asMethod(doReadfile), nullptr, 1, &a);
 }
 

@@ -3,6 +3,7 @@
 #include "web/ZelCefClient.h"
 #include "web/jweb.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/sysmem.h"
 
 namespace zel::web {
@@ -16,7 +17,7 @@ std::string findBarText(t_cweb *x) {
   if (!x->findview) return "";
   // The view hands out a copy that is ours to free.
   char *text = nullptr;
-  object_method(x->findview, gensym("getfindtext"), &text);
+  object_method(x->findview, ps_getfindtext, &text);
   std::string copy = text ? text : "";
   sysmem_freeptr(text);
   return copy;
@@ -39,7 +40,7 @@ void findreturnkeypressed(t_cweb *x) {
 
 void finddoneclicked(t_cweb *x) {
   if (!x->findview) return;
-  object_method(x->findview, gensym("finddoneclicked"));
+  object_method(x->findview, ps_finddoneclicked);
   if (x->client) x->client->Find("", true, false, false);
   x->findrestart = 1;
 }

@@ -9,6 +9,7 @@
 #include "web/cef_startup.h"
 #include "web/jweb.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 
 namespace zel::web {
 namespace {
@@ -53,19 +54,19 @@ void doUrlCallback(t_cweb *x, t_symbol *, short argc, t_atom *argv) {
     if (searchAddress(x, path, address)) {
       t_atom a;
       atom_setsym(&a, gensym(address.c_str()));
-      object_method_typed(x, gensym("read"), 1, &a, nullptr);
+      object_method_typed(x, ps_read, 1, &a, nullptr);
     }
     return;
   }
   std::vector<t_atom> atoms;
   if (!linkAtoms(x, path, atoms)) return;
   if (scheme == "zelmessage") {
-    outlet_anything(x->outlet, gensym("zelmessage"), static_cast<short>(atoms.size()), atoms.data());
+    outlet_anything(x->outlet, ps_zelmessage, static_cast<short>(atoms.size()), atoms.data());
     return;
   }
   if (scheme != "zel" || atoms.empty() || atom_gettype(&atoms[0]) != atomtype_sym) return;
   if (!trusted(x)) return;
-  t_object *zel = static_cast<t_object *>(gensym("zel")->s_thing);
+  t_object *zel = static_cast<t_object *>(ps_zel->s_thing);
   if (zel)
     object_method_typed(zel, atom_getsym(&atoms[0]), static_cast<long>(atoms.size() - 1), atoms.data() + 1, nullptr);
 }

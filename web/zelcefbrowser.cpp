@@ -5,6 +5,8 @@
 
 #include "web/ZelCefClient.h"
 #include "web/ZelCefRenderHandler.h"
+#include "zel/host/method.h"
+#include "zel/host/symbols.h"
 
 namespace {
 
@@ -16,7 +18,6 @@ struct t_zelcefbrowser {
 };
 
 t_class *s_zelcefbrowser_class = nullptr;
-t_symbol *ps_oncursorchange = nullptr;
 
 uint32_t flagsOf(long bits) {
   uint32_t f = 0;
@@ -77,7 +78,7 @@ void zelcefbrowser_free(t_zelcefbrowser *x) {
 }
 
 void *zelcefbrowser_loadurl(t_zelcefbrowser *x, t_symbol *url) {
-  const t_symbol *s = url ? url : gensym("");
+  const t_symbol *s = url ? url : ps_;
   if (x->client) x->client->LoadUrl(s->s_name);
   return nullptr;
 }
@@ -151,11 +152,10 @@ void *zelcefbrowser_oncursorchange(t_zelcefbrowser *x, void *cursor) {
 
 extern "C" void zelcefbrowser_initclass(void) {
   if (s_zelcefbrowser_class) return;
-  ps_oncursorchange = gensym("oncursorchange");
   t_class *c = class_new("zelcefbrowser", reinterpret_cast<method>(zelcefbrowser_new),
                          reinterpret_cast<method>(zelcefbrowser_free), sizeof(t_zelcefbrowser), nullptr, atomtype_cant, 0);
   if (!c) return;
-  const auto add = [c](auto fn, const char *name) { class_addmethod(c, reinterpret_cast<method>(fn), name, atomtype_cant, 0); };
+  const auto add = [c](auto fn, const char *name) { class_addmethod(c, zel::asMethod(fn), name, atomtype_cant, 0); };
   add(zelcefbrowser_loadurl, "loadurl");
   add(zelcefbrowser_resized, "resized");
   add(zelcefbrowser_focusgained, "focusgained");
@@ -170,7 +170,7 @@ extern "C" void zelcefbrowser_initclass(void) {
   add(zelcefbrowser_mouseup, "mouseup");
   add(zelcefbrowser_mousewheel, "mousewheel");
   add(zelcefbrowser_oncursorchange, "oncursorchange");
-  class_register(gensym("nobox"), c);
+  class_register(ps_nobox, c);
   s_zelcefbrowser_class = c;
 }
 

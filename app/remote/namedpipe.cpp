@@ -28,8 +28,6 @@ namespace {
 using zel::asMethod;
 namespace px = posix;
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 class Pipe {
  public:
   ~Pipe() { close(); }
@@ -169,7 +167,7 @@ t_class *g_connectionClass = nullptr;
 t_class *g_wrapperClass = nullptr;
 
 void npcHandle(t_object *handler, t_npc *peer) {
-  method m = handler ? object_getmethod(handler, sym("handleconnection")) : nullptr;
+  method m = handler ? object_getmethod(handler, ps_handleconnection) : nullptr;
   if (m)
     zel::invoke(m, handler, peer);
   else
@@ -202,7 +200,7 @@ t_npc *acceptPipe(t_npc *x) {
   while (!c->stop.load() && (n = pipe->read(&first, 1, 50)) == 0) {
   }
   if (n != 1) return nullptr;
-  auto *peer = static_cast<t_npc *>(object_new(ps_nobox, sym("namedpipeconnection")));
+  auto *peer = static_cast<t_npc *>(object_new(ps_nobox, ps_namedpipeconnection));
   if (!peer) return nullptr;
   peer->c->pipe = std::move(pipe);
   peer->c->held = (unsigned char)first;

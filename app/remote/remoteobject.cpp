@@ -24,17 +24,15 @@ struct Proxy {
 
 t_class *g_class = nullptr;
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 Proxy *proxyOf(t_object *x) {
-  return x && object_classname(x) == sym("remoteobject") ? reinterpret_cast<Proxy *>(x) : nullptr;
+  return x && object_classname(x) == ps_remoteobject ? reinterpret_cast<Proxy *>(x) : nullptr;
 }
 
 t_object *connectTo(t_symbol *address) {
-  auto *c = static_cast<t_object *>(object_new(ps_nobox, sym("tcpconnection")));
+  auto *c = static_cast<t_object *>(object_new(ps_nobox, ps_tcpconnection));
   if (!c) return nullptr;
   zelremote_cpost(0, "remoteobject_createconnection: calling connect\n");
-  if ((long)(t_ptr_int)object_method(c, sym("connect"), address) != 0) {
+  if ((long)(t_ptr_int)object_method(c, ps_connect, address) != 0) {
     object_free(c);
     return nullptr;
   }
@@ -86,19 +84,19 @@ t_zel_err codeOf(const Answer &a) { return (t_zel_err)atom_getlong(a.argv); }
 // own constructor (their constructors take machine arguments, which a call
 // by name without arguments would leave undefined); null for other classes.
 t_object *emptyBlobObject(t_symbol *cls) {
-  if (cls == sym("dictionary")) return reinterpret_cast<t_object *>(dictionary_new());
-  if (cls == sym("atomarray")) return reinterpret_cast<t_object *>(atomarray_new(0, nullptr));
-  if (cls == sym("string")) return reinterpret_cast<t_object *>(string_new(""));
+  if (cls == ps_dictionary) return reinterpret_cast<t_object *>(dictionary_new());
+  if (cls == ps_atomarray) return reinterpret_cast<t_object *>(atomarray_new(0, nullptr));
+  if (cls == ps_string) return reinterpret_cast<t_object *>(string_new(""));
   return nullptr;
 }
 
-bool blobClass(t_symbol *s) { return s == sym("dictionary") || s == sym("atomarray") || s == sym("string"); }
+bool blobClass(t_symbol *s) { return s == ps_dictionary || s == ps_atomarray || s == ps_string; }
 
 t_zel_err objectFromBlob(t_symbol *cls, Answer &a, t_atom *rv) {
   if (!blobClass(cls)) return -1;
   t_object *o = emptyBlobObject(cls);
   if (!o) return 0;
-  method m = object_getmethod(o, sym("deserializeblob"));
+  method m = object_getmethod(o, ps_deserializeblob);
   t_zel_err err = m ? zel::invoke<t_zel_err>(m, o, (long)a.length, (const char *)a.payload) : -1;
   if (err != 0) {
     object_free(o);
@@ -140,7 +138,7 @@ void proxyFree(Proxy *x) {
   atom_setlong(&id, x->id);
   x->id = 0;
   Answer a;
-  call(x->address, sym("object_free"), 1, &id, 0, nullptr, 0, 0, nullptr, 1, a);
+  call(x->address, ps_object_free, 1, &id, 0, nullptr, 0, 0, nullptr, 1, a);
 }
 
 }  // namespace
@@ -166,7 +164,7 @@ extern "C" {
 
 t_object *remoteobject_new(const char *address) {
   zelremote_init();
-  auto *x = static_cast<Proxy *>(object_new(ps_nobox, gensym("remoteobject")));
+  auto *x = static_cast<Proxy *>(object_new(ps_nobox, ps_remoteobject));
   if (!x) return nullptr;
   x->address = gensym(address ? address : "");
   return &x->ob;
@@ -183,7 +181,7 @@ t_object *remote_object_new_typed_flags(const char *address, t_symbol *space, t_
   t_atom head[2];
   atom_setsym(head, space);
   atom_setsym(head + 1, classname);
-  return newProxyFor(address, gensym("object_new_typed"), 2, head, argc, argv, flags, length, payload);
+  return newProxyFor(address, ps_object_new_typed, 2, head, argc, argv, flags, length, payload);
 }
 
 t_object *remote_object_new_typed(const char *address, t_symbol *space, t_symbol *classname, long argc,
@@ -196,7 +194,7 @@ t_object *remote_object_get_flags(const char *address, t_symbol *name, t_atom_lo
   if (!name) return nullptr;
   t_atom head;
   atom_setsym(&head, name);
-  return newProxyFor(address, gensym("object_get"), 1, &head, 0, nullptr, flags, length, payload);
+  return newProxyFor(address, ps_object_get, 1, &head, 0, nullptr, flags, length, payload);
 }
 
 t_object *remote_object_get(const char *address, t_symbol *name, t_atom_long length, const char *payload) {
@@ -215,7 +213,7 @@ t_zel_err remote_object_method_typed_flags(t_object *proxy, t_symbol *selector, 
   atom_setlong(head, p->id);
   atom_setsym(head + 1, selector);
   Answer a;
-  t_zel_err err = call(p->address, gensym("object_method_typed"), 2, head, argc, argv, flags, length, payload, 1, a);
+  t_zel_err err = call(p->address, ps_object_method_typed, 2, head, argc, argv, flags, length, payload, 1, a);
   if (err != 0) return err;
   err = codeOf(a);
   if (!rv || a.argc < 2) return err;
@@ -242,7 +240,7 @@ t_zel_err remote_object_attr_setvalueof_flags(t_object *proxy, t_symbol *name, l
   atom_setlong(head, p->id);
   atom_setsym(head + 1, name);
   Answer a;
-  t_zel_err err = call(p->address, gensym("object_attr_setvalueof"), 2, head, argc, argv, flags, length, payload, 1, a);
+  t_zel_err err = call(p->address, ps_object_attr_setvalueof, 2, head, argc, argv, flags, length, payload, 1, a);
   return err != 0 ? err : codeOf(a);
 }
 
@@ -262,7 +260,7 @@ t_zel_err remote_object_attr_getvalueof_flags(t_object *proxy, t_symbol *name, l
   atom_setlong(head, p->id);
   atom_setsym(head + 1, name);
   Answer a;
-  t_zel_err err = call(p->address, gensym("object_attr_getvalueof"), 2, head, 0, nullptr, flags, length, payload, 1, a);
+  t_zel_err err = call(p->address, ps_object_attr_getvalueof, 2, head, 0, nullptr, flags, length, payload, 1, a);
   if (err != 0) return err;
   const long n = a.argc - 1;
   if (n > 0) {

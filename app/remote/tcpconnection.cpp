@@ -71,8 +71,6 @@ namespace {
 
 t_class *g_class = nullptr;
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 void closeAll(Connection *c) {
   px::closeFd(c->local);
   c->local = -1;
@@ -123,7 +121,7 @@ bool peerIsUs(int fd, bool isLocal) {
 }
 
 t_tcpconnection *wrap(t_tcpconnection *listener, juce::StreamingSocket *tcp, int local) {
-  auto *x = static_cast<t_tcpconnection *>(object_new(ps_nobox, sym("tcpconnection")));
+  auto *x = static_cast<t_tcpconnection *>(object_new(ps_nobox, ps_tcpconnection));
   if (!x) {
     delete tcp;
     px::closeFd(local);
@@ -138,9 +136,7 @@ t_tcpconnection *wrap(t_tcpconnection *listener, juce::StreamingSocket *tcp, int
 
 // The handler's function is looked up here, on the listener's thread,
 // while the handler is known to be alive.
-method handlerOf(t_object *handler) {
-  return handler ? object_getmethod(handler, sym("handleconnection")) : nullptr;
-}
+method handlerOf(t_object *handler) { return handler ? object_getmethod(handler, ps_handleconnection) : nullptr; }
 
 void callHandler(method m, t_object *handler, t_tcpconnection *peer) {
   if (m)
@@ -437,14 +433,14 @@ void tcp_free(t_tcpconnection *x) {
 }  // namespace
 
 void connectionSetLimits(t_object *connection, long idleMs, long deadlineMs) {
-  if (!connection || object_classname(connection) != sym("tcpconnection")) return;
+  if (!connection || object_classname(connection) != ps_tcpconnection) return;
   Connection *c = reinterpret_cast<t_tcpconnection *>(connection)->c;
   c->idleMs = idleMs;
   c->deadline = deadlineMs < 0 ? -1 : nowMs() + deadlineMs;
 }
 
 long connectionBoundPort(t_object *connection) {
-  if (!connection || object_classname(connection) != sym("tcpconnection")) return 0;
+  if (!connection || object_classname(connection) != ps_tcpconnection) return 0;
   Connection *c = reinterpret_cast<t_tcpconnection *>(connection)->c;
   return c->tcp ? c->tcp->getBoundPort() : 0;
 }

@@ -33,8 +33,6 @@ bool g_diagnostics = false;
 uid_t g_peerUid = (uid_t)-1;
 std::atomic<long> g_readCount{0};
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 // ---- the header
 
 // "remote [flags N ][content-length N ]message <selector>[ ]"; false when
@@ -50,7 +48,7 @@ bool buildHeader(char *out, t_symbol *selector, t_atom_long flags, t_atom_long l
 
 bool writeAll(t_object *connection, const char *bytes, long length) {
   if (length <= 0) return true;
-  long written = (long)(t_ptr_int)object_method(connection, sym("write"), bytes, (void *)(t_ptr_int)length);
+  long written = (long)(t_ptr_int)object_method(connection, ps_write, bytes, (void *)(t_ptr_int)length);
   return written == length;
 }
 
@@ -118,7 +116,7 @@ long readHeaderLine(t_object *connection, char **line) {
   for (;;) {
     long length = 0;
     *line = nullptr;
-    long err = (long)(t_ptr_int)object_method(connection, sym("readline"), line, &length);
+    long err = (long)(t_ptr_int)object_method(connection, ps_readline, line, &length);
     if (err != 0) {
       if (*line) sysmem_freeptr(*line);
       *line = nullptr;
@@ -134,7 +132,7 @@ long readHeaderLine(t_object *connection, char **line) {
 long readPayload(t_object *connection, t_atom_long length, char **payload) {
   auto *bytes = static_cast<char *>(sysmem_newptr((t_ptr_size)length + 1));
   if (!bytes) return -1;
-  long got = (long)(t_ptr_int)object_method(connection, sym("read"), bytes, (void *)(t_ptr_int)length);
+  long got = (long)(t_ptr_int)object_method(connection, ps_read, bytes, (void *)(t_ptr_int)length);
   if (got != length) {
     sysmem_freeptr(bytes);
     return -1;

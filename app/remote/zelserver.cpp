@@ -19,8 +19,6 @@ namespace {
 
 using zel::asMethod;
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 struct Context;
 
 struct Server {
@@ -158,14 +156,14 @@ bool usableSymbol(const t_atom *a) {
 t_object *newTyped(t_symbol *space, t_symbol *name, long argc, t_atom *argv) {
   if (auto *o = static_cast<t_object *>(object_new_typed(space, name, argc, argv))) return o;
   // The dictionary's constructor takes no arguments and has no typed form.
-  if (argc == 0 && space == ps_nobox && name == sym("dictionary")) return reinterpret_cast<t_object *>(dictionary_new());
+  if (argc == 0 && space == ps_nobox && name == ps_dictionary) return reinterpret_cast<t_object *>(dictionary_new());
   return nullptr;
 }
 
 t_object *makeRegistered(t_symbol *space, t_symbol *name, long argc, t_atom *argv) {
   if (class_getifloaded(space, name)) return newTyped(space, name, argc, argv);
   cpost("loading audio lib!\n");
-  t_symbol *cycle = sym("cycle~");
+  t_symbol *cycle = ps_cycle_tilde;
   if (!ps_dsp->s_thing && class_getifloaded(ps_box, cycle)) {
     if (void *probe = newinstance(cycle, 0, nullptr)) object_free(probe);
   }
@@ -216,7 +214,7 @@ void blobOf(t_atom *ret, t_handle *blob) {
     atom_setlong(ret, 0);
     return;
   }
-  method m = object_getmethod(o, sym("serializeblob"));
+  method m = object_getmethod(o, ps_serializeblob);
   t_symbol *cls = object_classname(o);
   if (m && (*blob = sysmem_newhandle(0)) && zel::invoke<t_zel_err>(m, o, blob) == KERR_NONE) {
     atom_setsym(ret, cls);
@@ -380,7 +378,7 @@ void startListening(Server *s, t_symbol *, long argc, t_atom *argv) {
   if (s->listener && argc >= 1) {
     t_atom a[2] = {argv[0], {}};
     atom_setobj(a + 1, s);
-    object_method(s->listener, sym("startlistening"), (void *)2, a);
+    object_method(s->listener, ps_startlistening, (void *)2, a);
   }
 }
 
@@ -404,13 +402,13 @@ void *serverNew() {
     std::lock_guard<std::mutex> hold(g_life);
     g_server = s;
   }
-  sym("s_zelserver_instance")->s_thing = &s->ob;
+  ps_s_zelserver_instance->s_thing = &s->ob;
   return s;
 }
 
 void stopListener(Server *s) {
   if (!s->listener) return;
-  object_method(s->listener, sym("stoplistening"));
+  object_method(s->listener, ps_stoplistening);
   object_free(s->listener);
   s->listener = nullptr;
 }
@@ -431,7 +429,7 @@ void serverFree(Server *s) {
     releaseRequest(x);
     markDone(x);
   }
-  if (sym("s_zelserver_instance")->s_thing == &s->ob) sym("s_zelserver_instance")->s_thing = nullptr;
+  if (ps_s_zelserver_instance->s_thing == &s->ob) ps_s_zelserver_instance->s_thing = nullptr;
   if (s->table) hashtab_chuck(s->table);
   if (s->qelem) qelem_free(s->qelem);
   delete s->pending;
@@ -498,7 +496,7 @@ using namespace zel::app::remote;
 extern "C" {
 
 void zelremote_init(void) {
-  if (class_getifloaded(ps_nobox, gensym("remoteobject"))) return;
+  if (class_getifloaded(ps_nobox, ps_remoteobject)) return;
   zelremote_initsyms();
   initClasses();
   tcpconnection_initclass();
@@ -506,13 +504,13 @@ void zelremote_init(void) {
   remoteobject_initclass();
   quittask_install(asMethod(quitTask), nullptr);
   // The parameters read the message being served through this binding.
-  gensym("##zelserver_getcontent##")->s_thing = reinterpret_cast<t_object *>(&zelserver_getcontent);
+  ps_hashzelserver_getcontent->s_thing = reinterpret_cast<t_object *>(&zelserver_getcontent);
 }
 
 t_object *zelserver_new(void) {
   zelremote_init();
   if (g_server) return &g_server->ob;
-  return static_cast<t_object *>(object_new(ps_nobox, gensym("zelserver")));
+  return static_cast<t_object *>(object_new(ps_nobox, ps_zelserver));
 }
 
 void zelserver_free(t_object *server) {
@@ -542,7 +540,7 @@ void zelserver_start(t_object *so, long argc, t_atom *argv) {
     atom_setsym(&listen, gensym(kLocalListenName));
     s->peer = gensym(kLocalName);
   }
-  s->listener = static_cast<t_object *>(object_new(ps_nobox, gensym("tcpconnection")));
+  s->listener = static_cast<t_object *>(object_new(ps_nobox, ps_tcpconnection));
   if (!s->listener) return;
   defer_low(s, asMethod(startListening), nullptr, 1, &listen);
 }
@@ -550,7 +548,7 @@ void zelserver_start(t_object *so, long argc, t_atom *argv) {
 t_zel_err zelserver_stop(t_object *so) {
   auto *s = reinterpret_cast<Server *>(so);
   if (!s || !s->listener) return -1;
-  long err = (long)(t_ptr_int)object_method(s->listener, gensym("stoplistening"));
+  long err = (long)(t_ptr_int)object_method(s->listener, ps_stoplistening);
   object_free(s->listener);
   s->listener = nullptr;
   return err;
@@ -560,7 +558,7 @@ t_zel_err zelserver_handleconnection(t_object *so, t_object *connection) {
   auto *s = reinterpret_cast<Server *>(so);
   // A silent peer must not hold this thread for ever.
   connectionSetLimits(connection, -1, kRequestWaitMs);
-  auto *x = static_cast<Context *>(object_new(ps_nobox, gensym("zelservercontext")));
+  auto *x = static_cast<Context *>(object_new(ps_nobox, ps_zelservercontext));
   if (!x) {
     object_free(connection);
     return -1;
@@ -590,8 +588,8 @@ t_zel_err zelserver_handleconnection(t_object *so, t_object *connection) {
   } else {
     answerCode(x, -1, nullptr);
   }
-  object_method(connection, gensym("waitforclientdisconnect"));
-  object_method(connection, gensym("disconnect"));
+  object_method(connection, ps_waitforclientdisconnect);
+  object_method(connection, ps_disconnect);
   qelem_set(x->freeq);
   return 0;
 }
@@ -624,7 +622,7 @@ t_symbol *zelserver_getremoteurl(void) {
   t_atom_long pos = 0;
   t_atom a;
   if (!readatom(buf.data(), &text, &pos, (t_atom_long)rest.size(), &a)) atom_setlong(&a, 0);
-  if (t_object *zel = ps_zel->s_thing) object_method_typed(zel, gensym("startzelserver"), 1, &a, nullptr);
+  if (t_object *zel = ps_zel->s_thing) object_method_typed(zel, ps_startzelserver, 1, &a, nullptr);
   return g_server ? g_server->peer : nullptr;
 }
 

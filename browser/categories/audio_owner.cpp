@@ -134,7 +134,7 @@ void filter(t_fileowner *x, long, long count, char **row, t_dictionary *options,
   const char *shown = field(row, count, 1);
   st->display = shown ? shown : name;
   *displayname = const_cast<char *>(st->display.c_str());
-  *kind = gensym("audiofile");
+  *kind = ps_audiofile;
   *metadata = dictionary_clone(meta);
 }
 
@@ -145,9 +145,9 @@ void makedetails(t_fileowner *x, t_dictionary *result, char **text, char *mustfr
   if (result) {
     t_dictionary *meta = metadataOf(result);
     t_symbol *format = nullptr;
-    if (!meta || dictionary_getsym(meta, gensym("format"), &format) != KERR_NONE || !format) format = gensym("Unknown");
+    if (!meta || dictionary_getsym(meta, ps_format, &format) != KERR_NONE || !format) format = ps_Unknown;
     t_atom_long channels = 0;
-    if (meta) dictionary_getlong(meta, gensym("channels"), &channels);
+    if (meta) dictionary_getlong(meta, ps_channels, &channels);
     char buffer[256];
     st->details = "Name: " + resultText(result, "filename") + "<br/><br/>";
     std::snprintf(buffer, sizeof buffer, "Format: %s<br/>", format->s_name);
@@ -175,8 +175,8 @@ void filtertab(t_fileowner *, t_dictionary **out) {
   TabsBuilder tabs;
   for (const Preset &p : presets) {
     t_dictionary *tab = tabs.add(gensym(p.label));
-    dictionary_appendlong(tab, gensym("minduration"), p.min);
-    dictionary_appendlong(tab, gensym("maxduration"), p.max);
+    dictionary_appendlong(tab, ps_minduration, p.min);
+    dictionary_appendlong(tab, ps_maxduration, p.max);
   }
   *out = tabs.finish();
 }
@@ -221,7 +221,7 @@ void filtertabLayout(t_fileowner *x, t_object *panel, t_object *patcher, t_objec
   st->panel = panel;
   if (!r) return;
   if (st->slider) {
-    object_attr_set_xywh(jbox_get_object(st->slider), gensym("patching_rect"), r->x, r->y, 30, r->height);
+    object_attr_set_xywh(jbox_get_object(st->slider), ps_patching_rect, r->x, r->y, 30, r->height);
     return;
   }
   if (!patcher) return;
@@ -231,8 +231,8 @@ void filtertabLayout(t_fileowner *x, t_object *panel, t_object *patcher, t_objec
       r->y, 30.0, r->height);
   if (st->slider) {
     t_object *box = jbox_get_object(st->slider);
-    jcolor_linkcolor(box, gensym("toolbar_enabled_off"), gensym("bordercolor"));
-    jcolor_linkcolor(box, gensym("toolbar_active_unique"), gensym("fgcolor"));
+    jcolor_linkcolor(box, ps_toolbar_enabled_off, ps_bordercolor);
+    jcolor_linkcolor(box, ps_toolbar_active_unique, ps_fgcolor);
     setSlider(st);
     object_attach_byptr_register(x, box, ps_nobox);
   }
@@ -242,8 +242,7 @@ void filtertabLayout(t_fileowner *x, t_object *panel, t_object *patcher, t_objec
         patcher, "@zelclass comment @patching_rect %.2f %.2f %.2f %.2f @text \"%s\" @fontsize 11 @fontface %s",
         r->x + 32, y, r->width - 32, 20.0, audioLabelText(i).c_str(), "regular");
     if (st->sliderLabels[i])
-      jcolor_linkcolor(jbox_get_object(st->sliderLabels[i]), gensym("patcherbrowser_results_textcolor"),
-                       gensym("textcolor"));
+      jcolor_linkcolor(jbox_get_object(st->sliderLabels[i]), ps_patcherbrowser_results_textcolor, ps_textcolor);
   }
 }
 
@@ -267,10 +266,10 @@ void notify(t_fileowner *x, t_symbol *, t_symbol *msg, t_object *sender, void *)
       s_audio_categoryowner_hirange = st->hi;
     }
     if (atoms) sysmem_freeptr(atoms);
-    if (st->panel) object_method(st->panel, gensym("initquery"));
+    if (st->panel) object_method(st->panel, ps_initquery);
     return;
   }
-  if (fileowner_checkbox_changed(x, sender) && st->panel) object_method(st->panel, gensym("sendquery"));
+  if (fileowner_checkbox_changed(x, sender) && st->panel) object_method(st->panel, ps_sendquery);
 }
 
 void closeOwner(t_fileowner *x) {
@@ -289,10 +288,10 @@ t_object *makeAudio(t_symbol *category, t_symbol *subkey) {
   t_fileowner *x = fileowner_alloc(s_audio_class, OwnerKind::Audio, category, subkey);
   if (!x) return nullptr;
   x->rowheight = 22;
-  x->label = gensym("Audio");
+  x->label = ps_Audio;
   x->description = gensym("audio files");
   x->omnistring = gensym("kind:audio factory:true");
-  x->kind = gensym("audiofile");
+  x->kind = ps_audiofile;
   x->multiselect = 1;
   OwnerState *st = x->st;
   st->builtinFlag = &s_audiobrowser_factorycontent;
@@ -327,7 +326,7 @@ void audio_categoryowner_initclass() {
   class_addmethod(c, asMethod(optionLayout), "option_layout", atomtype_cant, 0);
   class_register(ps_nobox, c);
   s_audio_class = c;
-  categoryowner_register(gensym("browser_audio"), makeAudio);
+  categoryowner_register(ps_browser_audio, makeAudio);
   bbbang_initclass();
 }
 

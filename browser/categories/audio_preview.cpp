@@ -19,12 +19,10 @@ namespace zel::categories {
 
 namespace {
 
-t_symbol *S(const char *s) { return gensym(s); }
-
 t_object *objectOf(t_object *box) { return box ? jbox_get_object(box) : nullptr; }
 
 void send(t_object *o, const char *msg) {
-  if (o) object_method_typed(o, S(msg), 0, nullptr, nullptr);
+  if (o) object_method_typed(o, gensym(msg), 0, nullptr, nullptr);
 }
 
 void sendInt(t_object *o, long v) {
@@ -57,9 +55,9 @@ void makePreviewPatcher(t_fileowner *x) {
   t_atom a;
   atom_setobj(&a, d);
   // The patcher takes the place of the one being made while it is built.
-  t_object *before = S("#P")->s_thing;
-  st->previewPatcher = static_cast<t_object *>(object_new_typed(ps_nobox, S("jpatcher"), 1, &a));
-  S("#P")->s_thing = before;
+  t_object *before = ps_pound_P->s_thing;
+  st->previewPatcher = static_cast<t_object *>(object_new_typed(ps_nobox, ps_jpatcher, 1, &a));
+  ps_pound_P->s_thing = before;
   object_free(d);
   if (!st->previewPatcher) return;
   t_object *p = st->previewPatcher;
@@ -79,7 +77,7 @@ void makePreviewPatcher(t_fileowner *x) {
   st->endSignal = objectOf(end);
   if (st->positionBox) object_attach_byptr_register(x, st->positionBox, ps_box);
   if (st->endSignal) object_attach_byptr_register(x, st->endSignal, ps_box);
-  st->currentFile = S("");
+  st->currentFile = ps_;
   st->position = 0;
 }
 
@@ -127,7 +125,7 @@ void audiopreview_resume(t_fileowner *x, t_symbol *file, PlayCircleComponent *bu
   st->currentFile = file;
   t_atom a;
   atom_setsym(&a, file);
-  if (st->player) object_method_typed(st->player, S("open"), 1, &a, nullptr);
+  if (st->player) object_method_typed(st->player, ps_open, 1, &a, nullptr);
   sendInt(st->player, 1);
   st->position = 0;
   computeLength(x, file);
@@ -168,7 +166,7 @@ bool audiopreview_notify(t_fileowner *x, t_symbol *msg, t_object *sender) {
       return true;
     }
     // The end of the old file while switching leaves the new one current.
-    if (!st->switching) st->currentFile = S("");
+    if (!st->switching) st->currentFile = ps_;
     st->switching = 0;
     if (st->update) qelem_set(st->update);
     return true;
@@ -182,7 +180,7 @@ void audiopreview_close(t_fileowner *x) {
   sendInt(st->output, 0);
   st->button = nullptr;
   st->position = 0;
-  st->currentFile = S("");
+  st->currentFile = ps_;
 }
 
 // ---- bbbang
@@ -192,7 +190,7 @@ namespace {
 t_class *s_bbbang = nullptr;
 
 void *bbbangNew(t_symbol *, long, t_atom *) { return object_alloc(s_bbbang); }
-void bbbangBang(t_object *x) { object_notify(x, S("bbbang"), nullptr); }
+void bbbangBang(t_object *x) { object_notify(x, ps_bbbang, nullptr); }
 
 }  // namespace
 

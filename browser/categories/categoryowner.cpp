@@ -87,11 +87,11 @@ void categoryowner_setupcollections() {
   for (t_symbol *name : zel::categories::sortedCollectionNames(flags)) {
     t_object *collection = collection_findnamed(name, flags);
     if (!collection) continue;
-    auto *stored = static_cast<t_symbol *>(object_method(collection, gensym("getname")));
+    auto *stored = static_cast<t_symbol *>(object_method(collection, ps_getname));
     t_dictionary *test = nullptr;
     collection_maketestdictionary(collection, &test);
     object_free(collection);
-    if (test) hashtab_store(s_categoryowner_colltesters, stored ? stored : gensym(""), reinterpret_cast<t_object *>(test));
+    if (test) hashtab_store(s_categoryowner_colltesters, stored ? stored : ps_, reinterpret_cast<t_object *>(test));
   }
   s_categoryowner_collectionsinited = 1;
 }
@@ -131,8 +131,7 @@ void categoryowner_memberwalk(t_symbol *filename, t_linklist *list) {
 
 bool categoryowner_collectioncheck(t_dictionary *options, const char *filename) {
   t_symbol *category = nullptr;
-  if (!options || dictionary_getsym(options, gensym("category"), &category) != KERR_NONE || !category ||
-      !*category->s_name)
+  if (!options || dictionary_getsym(options, ps_category, &category) != KERR_NONE || !category || !*category->s_name)
     return true;
   t_object *test = nullptr;
   if (hashtab_lookup(categoryowner_colltesters(), category, &test) != KERR_NONE || !test || !filename) return false;
@@ -151,7 +150,7 @@ void categoryowner_append_description(const char *text, t_dictionary *d) {
   if (!end) end = std::strstr(start, "##");
   if (!end) return;
   const size_t length = std::min<size_t>(static_cast<size_t>(end - start), 510);
-  dictionary_appendstring(d, gensym("description"), std::string(start, length).c_str());
+  dictionary_appendstring(d, ps_description, std::string(start, length).c_str());
 }
 
 bool categoryowner_matches(const char *search, const char *name) {
@@ -195,7 +194,7 @@ void categoryowner_excludebuiltin(Selection &s) {
 }
 
 void categoryowner_attachmanager(t_object *owner) {
-  t_object *manager = gensym("##collectionmanager##")->s_thing;
+  t_object *manager = ps_hashcollectionmanager->s_thing;
   if (!owner || !manager) return;
   if (object_attach_byptr(owner, manager) != KERR_NONE) return;
   auto &clients = managerClients();
@@ -204,7 +203,7 @@ void categoryowner_attachmanager(t_object *owner) {
 }
 
 void categoryowner_detachall() {
-  t_object *manager = gensym("##collectionmanager##")->s_thing;
+  t_object *manager = ps_hashcollectionmanager->s_thing;
   for (t_object *owner : managerClients())
     if (manager) object_detach_byptr(owner, manager);
   managerClients().clear();

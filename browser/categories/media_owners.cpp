@@ -141,10 +141,10 @@ void filter(t_fileowner *x, long, long count, char **row, t_dictionary *options,
   *displayname = const_cast<char *>(st->display.c_str());
   *kind = gensym(st->kind == OwnerKind::Image ? "imagefile" : st->kind == OwnerKind::Video ? "moviefile" : "snippetfile");
   t_dictionary *meta = dictionary_new();
-  dictionary_appendstring(meta, gensym("path"), path ? path : "");
+  dictionary_appendstring(meta, ps_path, path ? path : "");
   if (st->kind == OwnerKind::Snippet) {
     const char *desc = field(row, count, 2);
-    dictionary_appendstring(meta, gensym("description"), desc ? desc : "");
+    dictionary_appendstring(meta, ps_description, desc ? desc : "");
   }
   *metadata = meta;
 }
@@ -158,15 +158,15 @@ void makedetails(t_fileowner *x, t_dictionary *result, char **text, char *mustfr
     t_dictionary *meta = metadataOf(result);
     long n = 0;
     t_atom *dims = nullptr;
-    if (st->kind != OwnerKind::Video && meta &&
-        dictionary_getatoms(meta, gensym("dimensions"), &n, &dims) == KERR_NONE && n >= 2) {
+    if (st->kind != OwnerKind::Video && meta && dictionary_getatoms(meta, ps_dimensions, &n, &dims) == KERR_NONE &&
+        n >= 2) {
       char buffer[96];
       std::snprintf(buffer, sizeof buffer, "(%lld x %lld)", static_cast<long long>(atom_getlong(dims)),
                     static_cast<long long>(atom_getlong(dims + 1)));
       st->details += buffer;
     }
     const char *path = nullptr;
-    if (meta && dictionary_getstring(meta, gensym("path"), &path) == KERR_NONE && path)
+    if (meta && dictionary_getstring(meta, ps_path, &path) == KERR_NONE && path)
       st->details += std::string("<br />") + path;
   }
   *text = const_cast<char *>(st->details.c_str());
@@ -221,7 +221,7 @@ void fileowner_usepatcher(t_fileowner *x, t_object *patcher) {
 
 bool fileowner_patchergone(t_fileowner *x, t_symbol *msg, t_object *sender) {
   OwnerState *st = x->st;
-  if (msg != gensym("free") || !sender) return false;
+  if (msg != ps_free || !sender) return false;
   if (sender == st->patcher) {
     // The patcher frees its boxes: the controls are gone with it.
     st->patcher = nullptr;
@@ -254,7 +254,7 @@ void fileowner_checkbox_layout(t_fileowner *x, t_object *panel, t_object *patche
       r->x + 3, r->y + 4, 24.0, 20.0);
   if (st->checkbox) {
     t_object *box = jbox_get_object(st->checkbox);
-    jcolor_linkcolor(box, gensym("toolbar_enabled_off"), gensym("activecolor"));
+    jcolor_linkcolor(box, ps_toolbar_enabled_off, ps_activecolor);
     t_atom a;
     atom_setlong(&a, st->builtin);
     object_method_typed(box, ps_set, 1, &a, nullptr);
@@ -264,8 +264,7 @@ void fileowner_checkbox_layout(t_fileowner *x, t_object *panel, t_object *patche
   st->checklabel = newobject_sprintf(
       patcher, "@zelclass comment @patching_rect %.2f %.2f %.2f %.2f @fontsize 11 @fontname %s @text %s", r->x + 22,
       r->y + 4, 115.0, 20.0, systemfontname(), label);
-  if (st->checklabel)
-    jcolor_linkcolor(jbox_get_object(st->checklabel), gensym("toolbar_enabled_off"), gensym("textcolor"));
+  if (st->checklabel) jcolor_linkcolor(jbox_get_object(st->checklabel), ps_toolbar_enabled_off, ps_textcolor);
 }
 
 void fileowner_freecheckbox(t_fileowner *x) {
@@ -312,13 +311,13 @@ void notify(t_fileowner *x, t_symbol *, t_symbol *msg, t_object *sender, void *d
   if (fileowner_patchergone(x, msg, sender)) return;
   if (msg == ps_modified && sender && fileowner_checkbox_changed(x, sender)) {
     if (st->panel) {
-      if (st->kind != OwnerKind::Snippet) object_method(st->panel, gensym("updatefiltertabs"));
-      object_method(st->panel, gensym("sendquery"));
+      if (st->kind != OwnerKind::Snippet) object_method(st->panel, ps_updatefiltertabs);
+      object_method(st->panel, ps_sendquery);
     }
     return;
   }
-  if (sender != gensym("##collectionmanager##")->s_thing) return;
-  if (msg != ps_modified && msg != gensym("delete")) return;
+  if (sender != ps_hashcollectionmanager->s_thing) return;
+  if (msg != ps_modified && msg != ps_delete) return;
   auto *name = static_cast<t_symbol *>(data);
   cpost("collections_categoryowner_notify: collection %s: %s\n", name ? name->s_name : "", msg->s_name);
   categoryowner_dropcollections();
@@ -367,7 +366,7 @@ t_object *makeMedia(t_class *c, const MediaInfo &info, t_symbol *category, t_sym
   t_symbol *view = nullptr;
   x->results_classname = dictionary_getsym(simpleprefs_dictionary(), gensym(info.prefName), &view) == KERR_NONE && view
                              ? view
-                             : gensym("photogrid");
+                             : ps_photogrid;
   st->builtinFlag = info.builtinFlag;
   st->builtin = info.builtinFlag ? *info.builtinFlag : 1;
   st->userColls = symbolList();
@@ -393,7 +392,7 @@ const MediaInfo kSnippet{OwnerKind::Snippet, "Snippets", "snippets", "kind:snipp
 // ---- snippets' drag name and context menu
 
 t_dictionary *panelRow(t_object *panel, long index) {
-  return panel ? static_cast<t_dictionary *>(object_method(panel, gensym("getnthresult"), reinterpret_cast<void *>(index)))
+  return panel ? static_cast<t_dictionary *>(object_method(panel, ps_getnthresult, reinterpret_cast<void *>(index)))
                : nullptr;
 }
 
@@ -402,7 +401,7 @@ void snippetGetname(t_fileowner *, t_object *panel, long index, t_symbol *defaul
   t_dictionary *row = panelRow(panel, index);
   t_dictionary *meta = metadataOf(row);
   const char *path = nullptr;
-  if (meta && dictionary_getstring(meta, gensym("path"), &path) == KERR_NONE && path)
+  if (meta && dictionary_getstring(meta, ps_path, &path) == KERR_NONE && path)
     *name = gensym((std::string(path) + "/" + resultText(row, "filename")).c_str());
 }
 
@@ -410,7 +409,7 @@ void snippetGetname(t_fileowner *, t_object *panel, long index, t_symbol *defaul
 bool removableSnippet(t_dictionary *row, short *folder, std::string *leaf) {
   t_dictionary *meta = metadataOf(row);
   const char *path = nullptr;
-  if (!meta || dictionary_getstring(meta, gensym("path"), &path) != KERR_NONE || !path) return false;
+  if (!meta || dictionary_getstring(meta, ps_path, &path) != KERR_NONE || !path) return false;
   if (!fileExists(path, resultText(row, "filename").c_str(), folder, leaf)) return false;
   return snippet_pathisreadonly(*folder) == 0;
 }
@@ -438,11 +437,11 @@ void snippetContextmenu(t_fileowner *, t_object *panel, long index, t_symbol *) 
 
 void snippetCustomize(t_fileowner *, t_object *view) {
   if (!view) return;
-  object_attr_setlong(view, gensym("itemsize"), 120);
-  object_attr_setlong(view, gensym("centeringmode"), 0);
-  object_attr_setlong(view, gensym("scalingmode"), 1);
+  object_attr_setlong(view, ps_itemsize, 120);
+  object_attr_setlong(view, ps_centeringmode, 0);
+  object_attr_setlong(view, ps_scalingmode, 1);
   const double white[4] = {1, 1, 1, 1};
-  object_attr_setdouble_array(view, gensym("imagebgcolor"), 4, white);
+  object_attr_setdouble_array(view, ps_imagebgcolor, 4, white);
 }
 
 void snippetGetresultinfo(t_fileowner *, long, t_dictionary *, char **text) { *text = nullptr; }
@@ -456,7 +455,8 @@ void image_categoryowner_initclass() {
   s_image_class = fileowner_class("image_categoryowner", true, true);
   addCommon(s_image_class, true);
   class_register(ps_nobox, s_image_class);
-  categoryowner_register(gensym("browser_images"), [](t_symbol *c, t_symbol *k) { return makeMedia(s_image_class, kImage, c, k); });
+  categoryowner_register(ps_browser_images,
+                         [](t_symbol *c, t_symbol *k) { return makeMedia(s_image_class, kImage, c, k); });
 }
 
 void video_categoryowner_initclass() {
@@ -470,7 +470,8 @@ void video_categoryowner_initclass() {
   class_addmethod(s_video_class, asMethod(videopreview_play), "playpreview", atomtype_cant, 0);
   class_addmethod(s_video_class, asMethod(videopreview_imagedimensions), "imagedimensions", atomtype_cant, 0);
   class_register(ps_nobox, s_video_class);
-  categoryowner_register(gensym("browser_video"), [](t_symbol *c, t_symbol *k) { return makeMedia(s_video_class, kVideo, c, k); });
+  categoryowner_register(ps_browser_video,
+                         [](t_symbol *c, t_symbol *k) { return makeMedia(s_video_class, kVideo, c, k); });
 }
 
 void snippet_categoryowner_initclass() {
@@ -483,7 +484,7 @@ void snippet_categoryowner_initclass() {
   class_addmethod(s_snippet_class, asMethod(snippetCustomize), "results_customize", atomtype_cant, 0);
   class_addmethod(s_snippet_class, asMethod(snippetGetresultinfo), "getresultinfo", atomtype_cant, 0);
   class_register(ps_nobox, s_snippet_class);
-  categoryowner_register(gensym("browser_snippet"),
+  categoryowner_register(ps_browser_snippet,
                          [](t_symbol *c, t_symbol *k) { return makeMedia(s_snippet_class, kSnippet, c, k); });
 }
 

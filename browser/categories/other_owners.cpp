@@ -104,8 +104,7 @@ void pluginQuery(t_fileowner *, t_symbol *text, t_dictionary *options, Selection
   s->add(" AND _kind IN (").bind("audioplugin").add(", ").bind("zelfortrelo").add(")");
   categoryowner_textcondition(*s, "_filename", text);
   t_symbol *category = nullptr;
-  if (options && dictionary_getsym(options, gensym("category"), &category) == KERR_NONE && category &&
-      *category->s_name)
+  if (options && dictionary_getsym(options, ps_category, &category) == KERR_NONE && category && *category->s_name)
     s->add(" AND _typedesc = ").bind(category->s_name);
   s->add(" ORDER BY _name");
   *out = s;
@@ -120,7 +119,7 @@ void pluginFilter(t_fileowner *x, long, long count, char **row, t_dictionary *, 
   *displayname = const_cast<char *>(st->display.c_str());
   *kind = gensym(rowKind ? rowKind : "");
   t_dictionary *meta = dictionary_new();
-  dictionary_appendstring(meta, gensym("category"), desc ? desc : "");
+  dictionary_appendstring(meta, ps_category, desc ? desc : "");
   *metadata = meta;
   // The result's file name is the full path: plug-in volumes list by name.
   const std::string folder = path ? path : "";
@@ -137,7 +136,7 @@ void pluginMakedetails(t_fileowner *x, t_dictionary *result, char **text, char *
   if (result) {
     t_dictionary *meta = metadataOf(result);
     const char *category = nullptr;
-    if (meta) dictionary_getstring(meta, gensym("category"), &category);
+    if (meta) dictionary_getstring(meta, ps_category, &category);
     st->details = "<b>" + categoryowner_escape(resultText(result, "displayname").c_str()) + "</b><br />" +
                   categoryowner_escape(category ? category : "");
   }
@@ -204,7 +203,7 @@ void dropCollections(OwnerState *st) {
   st->built = 0;
 }
 
-t_symbol *collectionName(t_object *c) { return c ? static_cast<t_symbol *>(object_method(c, gensym("getname"))) : nullptr; }
+t_symbol *collectionName(t_object *c) { return c ? static_cast<t_symbol *>(object_method(c, ps_getname)) : nullptr; }
 
 void collectionsFinalize(t_fileowner *x, long flag) {
   OwnerState *st = x->st;
@@ -223,7 +222,7 @@ t_symbol *kindOf(const char *file) {
   Selection s;
   s.add("SELECT DISTINCT _kind FROM _things WHERE _filename = ").bind(file);
   t_db_result *result = nullptr;
-  t_symbol *kind = gensym("");
+  t_symbol *kind = ps_;
   if (zel::search::unibrowser_search_run(s, &result) == 0 && result) {
     if (db_result_numrecords(result) > 0)
       if (const char *k = db_result_string(result, 0, 0)) kind = gensym(k);
@@ -247,7 +246,7 @@ void collectionsQuery(t_fileowner *x, t_symbol *text, t_dictionary *options, Sel
   st->rowPaths.clear();
   st->rowKinds.clear();
   t_symbol *category = nullptr;
-  if (!options || dictionary_getsym(options, gensym("category"), &category) != KERR_NONE || !category) return;
+  if (!options || dictionary_getsym(options, ps_category, &category) != KERR_NONE || !category) return;
   t_object *chosen = nullptr;
   for (t_object *c : st->collections)
     if (collectionName(c) == category) {
@@ -255,8 +254,8 @@ void collectionsQuery(t_fileowner *x, t_symbol *text, t_dictionary *options, Sel
       break;
     }
   if (!chosen) return;
-  auto *type = static_cast<t_symbol *>(object_method(chosen, gensym("gettype")));
-  auto *contents = static_cast<t_atomarray *>(object_method(chosen, gensym("getcontents")));
+  auto *type = static_cast<t_symbol *>(object_method(chosen, ps_gettype));
+  auto *contents = static_cast<t_atomarray *>(object_method(chosen, ps_getcontents));
   long n = 0;
   t_atom *atoms = nullptr;
   if (contents) atomarray_getatoms(contents, &n, &atoms);
@@ -265,15 +264,15 @@ void collectionsQuery(t_fileowner *x, t_symbol *text, t_dictionary *options, Sel
     t_symbol *kind;
   };
   std::vector<Candidate> candidates;
-  if (type == gensym("filelist")) {
+  if (type == ps_filelist) {
     for (long i = 0; i < n; ++i) {
       const char *file = nullptr;
       if (atom_gettype(&atoms[i]) == atomtype_sym) file = atom_getsym(&atoms[i])->s_name;
-      else if (atom_gettype(&atoms[i]) == atomtype_obj && object_classname_compare(atom_getobj(&atoms[i]), gensym("string")))
+      else if (atom_gettype(&atoms[i]) == atomtype_obj && object_classname_compare(atom_getobj(&atoms[i]), ps_string))
         file = string_getptr(static_cast<t_string *>(atom_getobj(&atoms[i])));
       if (file && *file) candidates.push_back({file, "", kindOf(file)});
     }
-  } else if (type == gensym("query") && n > 0) {
+  } else if (type == ps_query && n > 0) {
     long size = 0;
     char *search = nullptr;
     if (atom_gettext(n, atoms, &size, &search, atomtext_rawsymbols) == KERR_NONE && search) {
@@ -281,13 +280,13 @@ void collectionsQuery(t_fileowner *x, t_symbol *text, t_dictionary *options, Sel
       if (unibrowser_search_dosearch(search, found) == 0) {
         long rows = 0;
         t_atom *records = nullptr;
-        dictionary_getatoms(found, gensym("sqlresult"), &rows, &records);
+        dictionary_getatoms(found, ps_sqlresult, &rows, &records);
         for (long i = 0; i < rows; ++i) {
           if (atom_gettype(&records[i]) != atomtype_obj) continue;
           auto *d = static_cast<t_dictionary *>(atom_getobj(&records[i]));
           const std::string file = resultText(d, "_filename"), path = resultText(d, "_path");
           t_symbol *kind = nullptr;
-          if (dictionary_getsym(d, gensym("_kind"), &kind) != KERR_NONE || !kind) kind = gensym("file");
+          if (dictionary_getsym(d, ps__kind, &kind) != KERR_NONE || !kind) kind = ps_file;
           if (!file.empty()) candidates.push_back({file, path, kind});
         }
       }
@@ -321,10 +320,10 @@ void collectionsFilter(t_fileowner *x, long index, long count, char **row, t_dic
                        t_dictionary **metadata, t_symbol **kind) {
   OwnerState *st = x->st;
   *displayname = field(row, count, 0);
-  *kind = index >= 0 && index < static_cast<long>(st->rowKinds.size()) ? st->rowKinds[index] : gensym("");
+  *kind = index >= 0 && index < static_cast<long>(st->rowKinds.size()) ? st->rowKinds[index] : ps_;
   t_dictionary *meta = dictionary_new();
   const char *path = field(row, count, 1);
-  dictionary_appendstring(meta, gensym("path"), path ? path : "");
+  dictionary_appendstring(meta, ps_path, path ? path : "");
   *metadata = meta;
 }
 
@@ -336,7 +335,7 @@ void collectionsMakedetails(t_fileowner *x, t_dictionary *result, char **text, c
     const std::string file = resultText(result, "filename");
     t_symbol *kind = nullptr;
     filekind_getname_fromfilename(file.c_str(), zel::files::fourcc("TEXT"), &kind);
-    if (!kind) kind = gensym("");
+    if (!kind) kind = ps_;
     x->kind = kind;
     st->details = "<b>" + file + "</b><br />" + kind->s_name;
   }
@@ -347,8 +346,8 @@ void collectionsFiltertab(t_fileowner *x, t_dictionary **out) {
   TabsBuilder tabs;
   for (t_object *c : x->st->collections) {
     t_symbol *name = collectionName(c);
-    t_dictionary *tab = tabs.add(gensym(""));
-    dictionary_appendstring(tab, gensym("label"), name ? name->s_name : "");
+    t_dictionary *tab = tabs.add(ps_);
+    dictionary_appendstring(tab, ps_label, name ? name->s_name : "");
   }
   *out = tabs.finish();
 }
@@ -361,11 +360,12 @@ void collectionsOuc(t_fileowner *x, long tab, long, t_dictionary **out) {
 
 void collectionsGetname(t_fileowner *, t_object *panel, long index, t_symbol *defaultname, t_symbol **name) {
   *name = defaultname;
-  auto *row = panel ? static_cast<t_dictionary *>(object_method(panel, gensym("getnthresult"), reinterpret_cast<void *>(index)))
-                    : nullptr;
+  auto *row = panel
+                  ? static_cast<t_dictionary *>(object_method(panel, ps_getnthresult, reinterpret_cast<void *>(index)))
+                  : nullptr;
   t_dictionary *meta = metadataOf(row);
   const char *path = nullptr;
-  if (meta && dictionary_getstring(meta, gensym("path"), &path) == KERR_NONE && path && *path)
+  if (meta && dictionary_getstring(meta, ps_path, &path) == KERR_NONE && path && *path)
     *name = gensym(resultText(row, "filename").c_str());
 }
 
@@ -380,8 +380,8 @@ void collectionsClose(t_fileowner *x) {
 
 void collectionsNotify(t_fileowner *x, t_symbol *, t_symbol *msg, t_object *sender, void *) {
   OwnerState *st = x->st;
-  if (sender != gensym("##collectionmanager##")->s_thing) return;
-  if (msg != ps_modified && msg != gensym("delete")) return;
+  if (sender != ps_hashcollectionmanager->s_thing) return;
+  if (msg != ps_modified && msg != ps_delete) return;
   if (!st->closed)
     st->stale = 1;
   else if (st->built)
@@ -397,7 +397,7 @@ void plugin_categoryowner_initclass() {
             asMethod(pluginFilter), asMethod(pluginMakedetails), asMethod(pluginFiltertab), asMethod(pluginOuc));
   class_register(ps_nobox, c);
   s_plugin_class = c;
-  categoryowner_register(gensym("browser_plugin"), [](t_symbol *cat, t_symbol *key) -> t_object * {
+  categoryowner_register(ps_browser_plugin, [](t_symbol *cat, t_symbol *key) -> t_object * {
     t_fileowner *x = makeOwner(s_plugin_class, OwnerKind::Plugin, cat, key, "Plug-ins", "Plug-in files", "kind:audioplugin");
     return x ? &x->ob : nullptr;
   });
@@ -410,7 +410,7 @@ void keldsp_categoryowner_initclass() {
             asMethod(kelFilter), asMethod(kelMakedetails), asMethod(allOnlyFiltertab), asMethod(emptyOuc));
   class_register(ps_nobox, c);
   s_keldsp_class = c;
-  categoryowner_register(gensym("browsekeldsp"), [](t_symbol *cat, t_symbol *key) -> t_object * {
+  categoryowner_register(ps_browsekeldsp, [](t_symbol *cat, t_symbol *key) -> t_object * {
     t_fileowner *x = makeOwner(s_keldsp_class, OwnerKind::KelDsp, cat, key, "Kel DSP", "Kel DSP files", "kind:keldsp");
     return x ? &x->ob : nullptr;
   });
@@ -423,7 +423,7 @@ void kelrvx_categoryowner_initclass() {
             asMethod(kelFilter), asMethod(kelMakedetails), asMethod(allOnlyFiltertab), asMethod(emptyOuc));
   class_register(ps_nobox, c);
   s_kelrvx_class = c;
-  categoryowner_register(gensym("browsekelrvx"), [](t_symbol *cat, t_symbol *key) -> t_object * {
+  categoryowner_register(ps_browsekelrvx, [](t_symbol *cat, t_symbol *key) -> t_object * {
     t_fileowner *x =
         makeOwner(s_kelrvx_class, OwnerKind::KelRvx, cat, key, "Kel Ruvex", "Kel Ruvex files", "kind:kelrvx");
     return x ? &x->ob : nullptr;
@@ -443,7 +443,7 @@ void collections_categoryowner_initclass() {
   class_addmethod(c, asMethod(collectionsNotify), "notify", atomtype_cant, 0);
   class_register(ps_nobox, c);
   s_collections_class = c;
-  categoryowner_register(gensym("browsecollections"), [](t_symbol *cat, t_symbol *key) -> t_object * {
+  categoryowner_register(ps_browsecollections, [](t_symbol *cat, t_symbol *key) -> t_object * {
     t_fileowner *x = makeOwner(s_collections_class, OwnerKind::Collections, cat, key, "Collections", "collections", "");
     if (!x) return nullptr;
     categoryowner_attachmanager(&x->ob);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "browser/categories/owners_internal.h"
+#include "zel/host/symbols.h"
 
 namespace zel::categories {
 
@@ -29,7 +30,7 @@ inline std::string resultText(t_dictionary *d, const char *key) {
 
 inline t_dictionary *metadataOf(t_dictionary *result) {
   t_object *meta = nullptr;
-  if (!result || dictionary_getdictionary(result, gensym("metadata"), &meta) != KERR_NONE) return nullptr;
+  if (!result || dictionary_getdictionary(result, ps_metadata, &meta) != KERR_NONE) return nullptr;
   return reinterpret_cast<t_dictionary *>(meta);
 }
 
@@ -53,7 +54,7 @@ struct TabsBuilder {
   TabsBuilder() { atomarray_flags(tabs, ATOMARRAY_FLAG_FREECHILDREN); }
   t_dictionary *add(t_symbol *label) {
     t_dictionary *tab = dictionary_new();
-    dictionary_appendsym(tab, gensym("label"), label);
+    dictionary_appendsym(tab, ps_label, label);
     t_atom a;
     atom_setobj(&a, tab);
     atomarray_appendatom(tabs, &a);
@@ -61,8 +62,8 @@ struct TabsBuilder {
   }
   t_dictionary *finish() {
     t_dictionary *d = dictionary_new();
-    dictionary_appendatomarray(d, gensym("tabs"), reinterpret_cast<t_object *>(tabs));
-    dictionary_appendlong(d, gensym("defaultvalue"), 0);
+    dictionary_appendatomarray(d, ps_tabs, reinterpret_cast<t_object *>(tabs));
+    dictionary_appendlong(d, ps_defaultvalue, 0);
     tabs = nullptr;
     return d;
   }
@@ -70,7 +71,7 @@ struct TabsBuilder {
 
 inline t_dictionary *categoryOptions(t_symbol *name) {
   t_dictionary *d = dictionary_new();
-  dictionary_appendsym(d, gensym("category"), name);
+  dictionary_appendsym(d, ps_category, name);
   return d;
 }
 

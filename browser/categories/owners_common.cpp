@@ -36,7 +36,7 @@ t_fileowner *fileowner_alloc(t_class *c, OwnerKind kind, t_symbol *category, t_s
   if (!x) return nullptr;
   x->rowheight = 20;
   x->detailsheight = 0;
-  t_symbol *empty = gensym("");
+  t_symbol *empty = ps_;
   x->label = x->description = x->omnistring = x->prefix = x->kind = x->results_classname = empty;
   x->multiselect = 0;
   x->category = category;

@@ -17,31 +17,29 @@ namespace zel::categories {
 
 namespace {
 
-t_symbol *S(const char *s) { return gensym(s); }
-
 t_object *matrixOfBox(t_object *box) {
   if (!box || !obex_rvx_init()) return nullptr;
-  t_object *framework = S("ruvex")->s_thing;
-  method get = framework ? object_getmethod(framework, S("exp_zel_rvx_obex_rvxob_get")) : nullptr;
+  t_object *framework = ps_ruvex->s_thing;
+  method get = framework ? object_getmethod(framework, ps_exp_zel_rvx_obex_rvxob_get) : nullptr;
   return get ? static_cast<t_object *>(get(box)) : nullptr;
 }
 
 void send(t_object *o, const char *msg, long argc = 0, t_atom *argv = nullptr) {
-  if (o) object_method_typed(o, S(msg), argc, argv, nullptr);
+  if (o) object_method_typed(o, gensym(msg), argc, argv, nullptr);
 }
 
 void setDim(t_object *movie, long w, long h) {
   t_atom a[2];
   atom_setlong(a, w);
   atom_setlong(a + 1, h);
-  object_attr_setvalueof(movie, S("dim"), 2, a);
+  object_attr_setvalueof(movie, ps_dim, 2, a);
 }
 
-long attrLong(t_object *o, const char *name) { return o ? (long)object_attr_getlong(o, S(name)) : 0; }
+long attrLong(t_object *o, const char *name) { return o ? (long)object_attr_getlong(o, gensym(name)) : 0; }
 
 void refreshTask(t_fileowner *x) {
   OwnerState *st = x->st;
-  if (st->moviePlaying && st->grid) object_method(st->grid, S("refreshpreview"));
+  if (st->moviePlaying && st->grid) object_method(st->grid, ps_refreshpreview);
 }
 
 void tick(t_fileowner *x) {
@@ -60,18 +58,19 @@ ClipView *clipview_new() {
   t_atom args[2];
   long argc = 0;
   if (packages_getpackagepath("KAPLO") != 0) {
-    atom_setsym(args, S("@engine"));
-    atom_setsym(args + 1, S("kaplo"));
+    atom_setsym(args, gensym("@engine"));
+    atom_setsym(args + 1, ps_kaplo);
     argc = 2;
   }
-  c->movie = static_cast<t_object *>(object_new_typed(ps_box, S("rvx.movie"), argc, args));
+  c->movie = static_cast<t_object *>(object_new_typed(ps_box, ps_rvx_movie, argc, args));
   c->matrix = matrixOfBox(c->movie);
   c->outputname = symbol_unique();
   if (c->movie) {
-    object_attr_setsym(c->movie, S("out_name"), c->outputname);
-    for (const char *attr : {"autostart", "loop", "vol", "output_texture"}) object_attr_setlong(c->movie, S(attr), 0);
+    object_attr_setsym(c->movie, ps_out_name, c->outputname);
+    for (const char *attr : {"autostart", "loop", "vol", "output_texture"})
+      object_attr_setlong(c->movie, gensym(attr), 0);
   }
-  c->output = static_cast<t_object *>(object_findregistered(S("ruvex"), c->outputname));
+  c->output = static_cast<t_object *>(object_findregistered(ps_ruvex, c->outputname));
   c->thumbsize = 120;
   c->paused = 0;
   return c;
@@ -81,12 +80,12 @@ long clipview_readframe(ClipView *c, const char *filename, t_jsurface **out) {
   *out = nullptr;
   if (!c || !c->matrix || !filename) return -1;
   t_atom args[4], answer;
-  atom_setsym(args, S(filename));
+  atom_setsym(args, gensym(filename));
   atom_setfloat(args + 1, 0.2);
   atom_setlong(args + 2, 160);
   atom_setlong(args + 3, 120);
   atom_setsym(&answer, nullptr);
-  if (object_method_typed(c->matrix, S("frameasjsurface"), 4, args, &answer) != KERR_NONE) return -1;
+  if (object_method_typed(c->matrix, ps_frameasjsurface, 4, args, &answer) != KERR_NONE) return -1;
   auto *s = reinterpret_cast<t_jsurface *>(answer.a_w.w_sym);
   if (!s) return -1;
   *out = s;
@@ -97,22 +96,22 @@ long clipview_readfile(ClipView *c, const char *filename, bool async) {
   t_object *m = c ? c->movie : nullptr;
   if (!m || !filename) return -1;
   t_atom a;
-  atom_setsym(&a, S(filename));
+  atom_setsym(&a, gensym(filename));
   c->paused = 0;
   if (async) {
-    object_attr_setlong(m, S("adapt"), 0);
+    object_attr_setlong(m, ps_adapt, 0);
     setDim(m, 160, 120);
     send(m, "asyncread", 1, &a);
     return 0;
   }
   send(m, "dispose");
-  object_attr_setlong(m, S("adapt"), 1);
+  object_attr_setlong(m, ps_adapt, 1);
   send(m, "read", 1, &a);
-  if (object_attr_getfloat(m, S("duration")) == 0) return -1;
+  if (object_attr_getfloat(m, ps_duration) == 0) return -1;
   long n = 0;
   t_atom *dim = nullptr;
   long w = 0, h = 0;
-  if (object_attr_getvalueof(m, S("movie_dim"), &n, &dim) == KERR_NONE && n >= 2) {
+  if (object_attr_getvalueof(m, ps_movie_dim, &n, &dim) == KERR_NONE && n >= 2) {
     w = (long)atom_getlong(dim);
     h = (long)atom_getlong(dim + 1);
   }
@@ -120,7 +119,7 @@ long clipview_readfile(ClipView *c, const char *filename, bool async) {
   const long size = c->thumbsize;
   if (h == 0 || w <= size || h <= size) return 0;  // the movie's own size
   const double ratio = (double)w / (double)h;
-  object_attr_setlong(m, S("adapt"), 0);
+  object_attr_setlong(m, ps_adapt, 0);
   if (ratio > 1)
     setDim(m, (long)(ratio * size), size);
   else
@@ -154,10 +153,10 @@ t_jsurface *currentFrame(t_fileowner *x) {
   }
   if (!c || !c->movie || !c->output) return nullptr;
   send(c->movie, "outputmatrix");
-  auto *s = static_cast<t_jsurface *>(object_method(c->output, S("get_image_surface")));
+  auto *s = static_cast<t_jsurface *>(object_method(c->output, ps_get_image_surface));
   if (s && st->firstFrame) {
     st->firstFrame = 0;
-    if (st->grid) object_attr_setchar(st->grid, S("readpending"), 0);
+    if (st->grid) object_attr_setchar(st->grid, ps_readpending, 0);
   }
   return s;
 }
@@ -173,9 +172,9 @@ void videopreview_customize(t_fileowner *x, t_object *grid) {
   if (!st->tick) st->tick = clock_new(x, asMethod(tick));
   if (!st->refresh) st->refresh = qelem_new(x, asMethod(refreshTask));
   if (!grid) return;
-  object_attr_setlong(grid, S("itemsize"), 120);
-  object_attr_setobj(grid, S("imagesupplier"), &x->ob);
-  object_attr_setchar(grid, S("playpreview"), 1);
+  object_attr_setlong(grid, ps_itemsize, 120);
+  object_attr_setobj(grid, ps_imagesupplier, &x->ob);
+  object_attr_setchar(grid, ps_playpreview, 1);
 }
 
 void videopreview_supplyimage(t_fileowner *x, long row, const char *filename, long path, t_jsurface **out) {
@@ -210,7 +209,7 @@ void videopreview_play(t_fileowner *x, t_object *grid, long row, const char *fil
   st->grid = grid;
   st->playingRow = row;
   st->moviePlaying = flag != 0;
-  t_symbol *file = filename ? S(filename) : nullptr;
+  t_symbol *file = filename ? gensym(filename) : nullptr;
   if (!c || !c->movie) return;
   if (!flag) {
     if (file && file == st->loadedFile) {
@@ -220,10 +219,10 @@ void videopreview_play(t_fileowner *x, t_object *grid, long row, const char *fil
     return;
   }
   if (file != st->loadedFile) {
-    const bool async = object_attr_getsym(c->movie, S("engine")) == S("avf");
+    const bool async = object_attr_getsym(c->movie, ps_engine) == ps_avf;
     st->waiting = 0;
     st->firstFrame = 0;
-    if (grid) object_attr_setchar(grid, S("readpending"), 0);
+    if (grid) object_attr_setchar(grid, ps_readpending, 0);
     if (clipview_readfile(c, filename, async) != 0) {
       st->moviePlaying = 0;
       return;
@@ -231,11 +230,11 @@ void videopreview_play(t_fileowner *x, t_object *grid, long row, const char *fil
     if (async) {
       st->waiting = 1;
       st->firstFrame = 1;
-      if (grid) object_attr_setchar(grid, S("readpending"), 1);
+      if (grid) object_attr_setchar(grid, ps_readpending, 1);
     }
     st->loadedFile = file;
   } else if (!c->paused && attrLong(c->movie, "movie_isplaying") == 0) {
-    object_attr_setlong(c->movie, S("time"), 0);
+    object_attr_setlong(c->movie, ps_time, 0);
   }
   send(c->movie, "start");
   c->paused = 0;
@@ -253,11 +252,11 @@ bool videopreview_notify(t_fileowner *x, t_symbol *msg, t_object *sender, void *
     st->clip->matrix = nullptr;
     return true;
   }
-  if (msg != S("typedmess") || !data) return true;
+  if (msg != ps_typedmess || !data) return true;
   long n = 0;
   t_atom *atoms = nullptr;
   if (object_getvalueof(static_cast<t_object *>(data), &n, &atoms) == KERR_NONE && n >= 3 &&
-      atom_getsym(atoms) == S("read") && atom_getlong(atoms + 2) != 0 && st->grid)
+      atom_getsym(atoms) == ps_read && atom_getlong(atoms + 2) != 0 && st->grid)
     st->waiting = 0;
   if (atoms) sysmem_freeptr(atoms);
   return true;

@@ -36,11 +36,11 @@ void appendFilename(t_dictionary *row, const char *name) {
   if (name && *name && std::strpbrk(name, " \t\r\n\"'\\;,{}[]@") == nullptr &&
       atom_setparse(&count, &atoms, name) == KERR_NONE && count == 1 &&
       (atom_gettype(atoms) == atomtype_long || atom_gettype(atoms) == atomtype_float)) {
-    dictionary_appendatom(row, gensym("filename"), atoms);
+    dictionary_appendatom(row, ps_filename, atoms);
     number = true;
   }
   if (atoms) sysmem_freeptr(atoms);
-  if (!number) dictionary_appendsym(row, gensym("filename"), gensym(name ? name : ""));
+  if (!number) dictionary_appendsym(row, ps_filename, gensym(name ? name : ""));
 }
 
 void tick(t_browsermodel *x) {
@@ -51,7 +51,7 @@ void tick(t_browsermodel *x) {
 t_object *ownerFor(t_symbol *category, t_symbol *classnamespace) {
   t_object *owner = nullptr;
   if (!category) return nullptr;
-  categoryowner_lookup(category, classnamespace ? classnamespace : gensym(""), &owner);
+  categoryowner_lookup(category, classnamespace ? classnamespace : ps_, &owner);
   return owner;
 }
 
@@ -97,16 +97,16 @@ void browsermodel_results(t_browsermodel *x) {
   if (x->closed || !x->query) return;
   t_symbol *category = nullptr, *text = nullptr, *classnamespace = nullptr;
   t_object *extraObject = nullptr;
-  dictionary_getsym(x->query, gensym("category"), &category);
-  dictionary_getsym(x->query, gensym("text"), &text);
-  dictionary_getsym(x->query, gensym("classnamespace"), &classnamespace);
-  dictionary_getdictionary(x->query, gensym("extra"), &extraObject);
+  dictionary_getsym(x->query, ps_category, &category);
+  dictionary_getsym(x->query, ps_text, &text);
+  dictionary_getsym(x->query, ps_classnamespace, &classnamespace);
+  dictionary_getdictionary(x->query, ps_extra, &extraObject);
   auto *extra = reinterpret_cast<t_dictionary *>(extraObject);
   t_object *owner = ownerFor(category, classnamespace);
   if (!owner) return;
 
   Selection *selection = nullptr;
-  object_method(owner, gensym("query"), text ? text : gensym(""), extra, &selection);
+  object_method(owner, ps_query, text ? text : ps_, extra, &selection);
   t_db_result *result = nullptr;
   long rows = 0, fields = 0;
   method nthresult = nullptr;
@@ -120,7 +120,7 @@ void browsermodel_results(t_browsermodel *x) {
     }
     delete selection;
   } else {
-    object_method(owner, gensym("results"), &rows, &fields);
+    object_method(owner, ps_results, &rows, &fields);
     nthresult = ownerMethod(owner, "nthresult");
     if (!nthresult) rows = 0;
   }
@@ -149,9 +149,9 @@ void browsermodel_results(t_browsermodel *x) {
     }
     t_dictionary *entry = dictionary_new();
     appendFilename(entry, row[0]);
-    dictionary_appendsym(entry, gensym("kind"), kind ? kind : gensym(""));
-    dictionary_appendsym(entry, gensym("displayname"), gensym(displayname ? displayname : (row[0] ? row[0] : "")));
-    if (metadata) dictionary_appenddictionary(entry, gensym("metadata"), reinterpret_cast<t_object *>(metadata));
+    dictionary_appendsym(entry, ps_kind, kind ? kind : ps_);
+    dictionary_appendsym(entry, ps_displayname, gensym(displayname ? displayname : (row[0] ? row[0] : "")));
+    if (metadata) dictionary_appenddictionary(entry, ps_metadata, reinterpret_cast<t_object *>(metadata));
     t_atom a;
     atom_setobj(&a, entry);
     atomarray_appendatom(list, &a);
@@ -159,20 +159,20 @@ void browsermodel_results(t_browsermodel *x) {
   if (result) object_free(result);
 
   t_dictionary *results = dictionary_new();
-  dictionary_appendatomarray(results, gensym("results"), reinterpret_cast<t_object *>(list));
+  dictionary_appendatomarray(results, ps_results, reinterpret_cast<t_object *>(list));
   if (x->results) object_release(reinterpret_cast<t_object *>(x->results));
   x->results = results;
-  object_notify(x, gensym("results"), results);
+  object_notify(x, ps_results, results);
 }
 
 void browsermodel_basequery(t_browsermodel *x, t_symbol *category, t_symbol *classnamespace) {
   (void)x;
   t_object *owner = ownerFor(category, classnamespace);
   if (!owner) return;
-  object_method(owner, gensym("finalize"), reinterpret_cast<void *>(0));
+  object_method(owner, ps_finalize, reinterpret_cast<void *>(0));
   for (long pass = 0;; ++pass) {
     Selection *selection = nullptr;
-    object_method(owner, gensym("basequery"), reinterpret_cast<void *>(pass), &selection);
+    object_method(owner, ps_basequery, reinterpret_cast<void *>(pass), &selection);
     if (!selection) break;
     t_db_result *result = nullptr;
     if (unibrowser_search_run(*selection, &result) == 0 && result) {
@@ -184,14 +184,14 @@ void browsermodel_basequery(t_browsermodel *x, t_symbol *category, t_symbol *cla
         if (!record) break;
         char *row[kMaxFields] = {};
         std::copy(record, record + fields, row);
-        object_method(owner, gensym("baseresult"), reinterpret_cast<void *>(pass), reinterpret_cast<void *>(i),
+        object_method(owner, ps_baseresult, reinterpret_cast<void *>(pass), reinterpret_cast<void *>(i),
                       reinterpret_cast<void *>(fields), row);
       }
       object_free(result);
     }
     delete selection;
   }
-  object_method(owner, gensym("finalize"), reinterpret_cast<void *>(1));
+  object_method(owner, ps_finalize, reinterpret_cast<void *>(1));
 }
 
 t_querykind *querykind_new(t_symbol *category, t_symbol *label, t_querykind_callback callback, void *spare) {

@@ -27,8 +27,8 @@ constexpr const char *kColumns =
 
 std::vector<std::string> openProjectNames() {
   std::vector<std::string> names;
-  t_object *list = gensym("##currently_open_projects##")->s_thing;
-  if (!list || !object_classname_compare(list, gensym("linklist"))) return names;
+  t_object *list = ps_hashcurrently_open_projects->s_thing;
+  if (!list || !object_classname_compare(list, ps_linklist)) return names;
   auto *l = reinterpret_cast<t_linklist *>(list);
   for (t_atom_long i = 0; i < linklist_getsize(l); ++i) {
     t_symbol *name = object_attr_getsym(linklist_getindex(l, static_cast<long>(i)), ps_name);
@@ -89,12 +89,12 @@ t_object *findCollection(const std::string &name, const std::string &owner) {
 
 Sql collectionOf(t_object *collection, t_unibrowser_queryinfo &info) {
   Sql s;
-  t_symbol *type = static_cast<t_symbol *>(object_method(collection, gensym("gettype")));
-  t_atomarray *contents = static_cast<t_atomarray *>(object_method(collection, gensym("getcontents")));
+  t_symbol *type = static_cast<t_symbol *>(object_method(collection, ps_gettype));
+  t_atomarray *contents = static_cast<t_atomarray *>(object_method(collection, ps_getcontents));
   long n = 0;
   t_atom *atoms = nullptr;
   if (contents) atomarray_getatoms(contents, &n, &atoms);
-  if (type == gensym("filelist") && n > 0) {
+  if (type == ps_filelist && n > 0) {
     s.add("_filename IN (");
     for (long i = 0; i < n; ++i) {
       if (i) s.add(", ");
@@ -102,7 +102,7 @@ Sql collectionOf(t_object *collection, t_unibrowser_queryinfo &info) {
       s.bind(file ? file->s_name : "");
     }
     s.add(")");
-  } else if (type == gensym("query") && n > 0) {
+  } else if (type == ps_query && n > 0) {
     long size = 0;
     char *text = nullptr;
     if (atom_gettext(n, atoms, &size, &text, atomtext_rawsymbols) == KERR_NONE && text) {
@@ -183,7 +183,7 @@ void unibrowser_search_initclass(void) {
                                          "getcontents",      "optimized", "elements", "getnames", "snippetinfo",
                                          "file",             "docs",      "unibrowser", "gensnippet"};
   for (const char *s : kSymbols) gensym(s);
-  gensym("##unibrowser_search_ootd##")->s_thing = reinterpret_cast<t_object *>(zel::asMethod(unibrowser_search_ootd));
+  ps_hashunibrowser_search_ootd->s_thing = reinterpret_cast<t_object *>(zel::asMethod(unibrowser_search_ootd));
 }
 
 long unibrowser_search_dosearch(const char *text, t_dictionary *result) {
@@ -210,8 +210,8 @@ long unibrowser_search_dosearch(const char *text, t_dictionary *result) {
     object_free(found);
     return -1;
   }
-  dictionary_appendsym(result, gensym("optimized"), gensym(normalised.c_str()));
-  dictionary_appenddictionary(result, gensym("elements"), reinterpret_cast<t_object *>(elementsDictionary));
+  dictionary_appendsym(result, ps_optimized, gensym(normalised.c_str()));
+  dictionary_appenddictionary(result, ps_elements, reinterpret_cast<t_object *>(elementsDictionary));
   object_free(found);
   return 0;
 }

@@ -25,11 +25,9 @@ namespace zel::views {
 
 namespace {
 
-t_symbol *S(const char *s) { return gensym(s); }
-
 t_jrgba theme(const char *id) {
   t_jrgba on{0, 0, 0, 0}, off{0, 0, 0, 0};
-  jcolor_getcolor(S(id), &on, &off);
+  jcolor_getcolor(gensym(id), &on, &off);
   return on;
 }
 
@@ -37,7 +35,7 @@ t_jrgba theme(const char *id) {
 
 void themeColour(t_object *o, const char *attr, const char *id) {
   if (!o) return;
-  jcolor_linkcolor(o, S(id), S(attr));
+  jcolor_linkcolor(o, gensym(id), gensym(attr));
   // Shown at once, not only at the next theme change.
   const t_jrgba c = theme(id);
   t_atom a[4];
@@ -45,42 +43,43 @@ void themeColour(t_object *o, const char *attr, const char *id) {
   atom_setfloat(a + 1, c.green);
   atom_setfloat(a + 2, c.blue);
   atom_setfloat(a + 3, c.alpha);
-  object_attr_setvalueof(o, S(attr), 4, a);
+  object_attr_setvalueof(o, gensym(attr), 4, a);
 }
 
 method ownerMethod(t_object *owner, const char *name) {
   if (!owner) return nullptr;
-  method m = object_getmethod(owner, S(name));
+  method m = object_getmethod(owner, gensym(name));
   return m == asMethod(method_false) ? nullptr : m;
 }
 
 t_object *boxObject(t_object *box) { return box ? jbox_get_object(box) : nullptr; }
 
 t_symbol *ownerSym(t_patcherbrowser *x, const char *attr) {
-  t_symbol *s = x->owner && object_attr_get(x->owner, S(attr)) ? object_attr_getsym(x->owner, S(attr)) : nullptr;
-  return s ? s : S("");
+  t_symbol *s =
+      x->owner && object_attr_get(x->owner, gensym(attr)) ? object_attr_getsym(x->owner, gensym(attr)) : nullptr;
+  return s ? s : ps_;
 }
 
 long ownerLong(t_patcherbrowser *x, const char *attr) {
-  return x->owner && object_attr_get(x->owner, S(attr)) ? (long)object_attr_getlong(x->owner, S(attr)) : 0;
+  return x->owner && object_attr_get(x->owner, gensym(attr)) ? (long)object_attr_getlong(x->owner, gensym(attr)) : 0;
 }
 
 bool isGrid(t_patcherbrowser *x) {
   t_symbol *c = ownerSym(x, "results_classname");
-  return *c->s_name && c != S("results");
+  return *c->s_name && c != ps_results;
 }
 
 // ---- rows and tabs
 
 long resultCount(t_patcherbrowser *x) {
   t_object *list = nullptr;
-  if (!x->results || dictionary_getatomarray(x->results, S("results"), &list) != KERR_NONE || !list) return 0;
+  if (!x->results || dictionary_getatomarray(x->results, ps_results, &list) != KERR_NONE || !list) return 0;
   return (long)atomarray_getsize(reinterpret_cast<t_atomarray *>(list));
 }
 
 t_dictionary *nthResult(t_patcherbrowser *x, long row) {
   t_object *list = nullptr;
-  if (row < 0 || !x->results || dictionary_getatomarray(x->results, S("results"), &list) != KERR_NONE || !list)
+  if (row < 0 || !x->results || dictionary_getatomarray(x->results, ps_results, &list) != KERR_NONE || !list)
     return nullptr;
   t_atom a;
   if (atomarray_getindex(reinterpret_cast<t_atomarray *>(list), row, &a) != KERR_NONE) return nullptr;
@@ -91,7 +90,7 @@ namespace {
 
 t_atomarray *tabsArray(t_patcherbrowser *x) {
   t_object *tabs = nullptr;
-  if (!x->filtertabs || dictionary_getatomarray(x->filtertabs, S("tabs"), &tabs) != KERR_NONE) return nullptr;
+  if (!x->filtertabs || dictionary_getatomarray(x->filtertabs, ps_tabs, &tabs) != KERR_NONE) return nullptr;
   return reinterpret_cast<t_atomarray *>(tabs);
 }
 
@@ -112,7 +111,7 @@ std::vector<t_symbol *> subcategoriesOf(t_dictionary *tab) {
   std::vector<t_symbol *> out;
   long n = 0;
   t_atom *atoms = nullptr;
-  if (!tab || dictionary_getatoms(tab, S("subcategories"), &n, &atoms) != KERR_NONE) return out;
+  if (!tab || dictionary_getatoms(tab, ps_subcategories, &n, &atoms) != KERR_NONE) return out;
   for (long i = 0; i < n; ++i)
     if (atom_gettype(atoms + i) == atomtype_sym) out.push_back(atom_getsym(atoms + i));
   return out;
@@ -120,14 +119,14 @@ std::vector<t_symbol *> subcategoriesOf(t_dictionary *tab) {
 
 t_symbol *dictSym(t_dictionary *d, const char *key) {
   t_symbol *s = nullptr;
-  if (!d || dictionary_getsym(d, S(key), &s) != KERR_NONE) return nullptr;
+  if (!d || dictionary_getsym(d, gensym(key), &s) != KERR_NONE) return nullptr;
   return s;
 }
 
 std::string dictText(t_dictionary *d, const char *key) {
   long n = 0;
   t_atom *atoms = nullptr;
-  if (!d || dictionary_getatoms(d, S(key), &n, &atoms) != KERR_NONE || n < 1) return "";
+  if (!d || dictionary_getatoms(d, gensym(key), &n, &atoms) != KERR_NONE || n < 1) return "";
   long size = 0;
   char *text = nullptr;
   std::string out;
@@ -144,7 +143,7 @@ t_dictionary *selectedTabs() {
 t_symbol *tabKey(t_patcherbrowser *x) {
   char key[512];
   std::snprintf(key, sizeof key, "patcherbrowser_%s_%s", x->category ? x->category->s_name : "", "selectedtab");
-  return S(key);
+  return gensym(key);
 }
 
 void replaceExtra(t_patcherbrowser *x, t_dictionary *d) {
@@ -161,8 +160,8 @@ void saveTab(t_patcherbrowser *x) {
   if (dictionary_hasentry(tabs, key)) dictionary_deleteentry(tabs, key);
   // The copy keeps the search text too, so reopening shows it again.
   t_dictionary *copy = dictionary_clone(x->queryextra);
-  if (dictionary_hasentry(copy, S("filter"))) dictionary_deleteentry(copy, S("filter"));
-  dictionary_appendsym(copy, S("filter"), x->searchtext ? x->searchtext : S(""));
+  if (dictionary_hasentry(copy, ps_filter)) dictionary_deleteentry(copy, ps_filter);
+  dictionary_appendsym(copy, ps_filter, x->searchtext ? x->searchtext : ps_);
   dictionary_appenddictionary(tabs, key, reinterpret_cast<t_object *>(copy));
 }
 
@@ -171,12 +170,11 @@ void saveTab(t_patcherbrowser *x) {
 void sendquery(t_patcherbrowser *x) {
   if (!x->model) return;
   t_dictionary *q = dictionary_new();
-  dictionary_appendsym(q, S("text"), x->searchtext ? x->searchtext : S(""));
-  dictionary_appendsym(q, S("category"), x->category ? x->category : S(""));
-  dictionary_appendsym(q, S("classnamespace"), x->classnamespace ? x->classnamespace : S(""));
-  dictionary_appenddictionary(q, S("extra"),
-                              reinterpret_cast<t_object *>(x->queryextra ? dictionary_clone(x->queryextra)
-                                                                        : dictionary_new()));
+  dictionary_appendsym(q, ps_text, x->searchtext ? x->searchtext : ps_);
+  dictionary_appendsym(q, ps_category, x->category ? x->category : ps_);
+  dictionary_appendsym(q, ps_classnamespace, x->classnamespace ? x->classnamespace : ps_);
+  dictionary_appenddictionary(
+      q, ps_extra, reinterpret_cast<t_object *>(x->queryextra ? dictionary_clone(x->queryextra) : dictionary_new()));
   zel::search::browsermodel_query(reinterpret_cast<zel::search::t_browsermodel *>(x->model), q);
   object_free(q);
 }
@@ -184,7 +182,7 @@ void sendquery(t_patcherbrowser *x) {
 void selectTab(t_patcherbrowser *x, long tab, long sub) {
   if (sub != x->subcategory) {
     x->subcategory = sub;
-    if (x->filterlist) object_method(boxObject(x->filterlist), S("repaintrow"), (void *)(t_atom_long)tab);
+    if (x->filterlist) object_method(boxObject(x->filterlist), ps_repaintrow, (void *)(t_atom_long)tab);
   }
   t_dictionary *d = nullptr;
   if (method m = ownerMethod(x->owner, "ouc_dictionary")) zel::invoke(m, x->owner, tab, sub, &d);
@@ -200,7 +198,7 @@ long listSelected(t_object *box) {
   long n = 0;
   t_atom *atoms = nullptr;
   long value = -1;
-  if (box && object_attr_getvalueof(boxObject(box), S("selected"), &n, &atoms) == KERR_NONE && n > 0)
+  if (box && object_attr_getvalueof(boxObject(box), ps_selected, &n, &atoms) == KERR_NONE && n > 0)
     value = (long)atom_getlong(atoms);
   if (atoms) sysmem_freeptr(atoms);
   return value;
@@ -209,7 +207,7 @@ long listSelected(t_object *box) {
 void setSelected(t_patcherbrowser *x, long index) {
   if (!x->filterlist) return;
   const long before = listSelected(x->filterlist);
-  object_attr_setlong(boxObject(x->filterlist), S("selected"), index);
+  object_attr_setlong(boxObject(x->filterlist), ps_selected, index);
   // A list not shown yet keeps no selection and tells nothing, nor does one
   // whose selection stays: select here.
   if (before == index || listSelected(x->filterlist) != index) {
@@ -226,11 +224,11 @@ bool restoreTab(t_patcherbrowser *x) {
   t_object *found = nullptr;
   if (dictionary_getdictionary(selectedTabs(), tabKey(x), &found) != KERR_NONE || !found) return false;
   auto *saved = reinterpret_cast<t_dictionary *>(found);
-  if (dictionary_hasentry(saved, S("filter"))) {
-    x->searchtext = S(dictText(saved, "filter").c_str());
+  if (dictionary_hasentry(saved, ps_filter)) {
+    x->searchtext = gensym(dictText(saved, "filter").c_str());
     t_atom a;
     atom_setsym(&a, x->searchtext);
-    if (x->searchfield) object_method_typed(boxObject(x->searchfield), S("set"), 1, &a, nullptr);
+    if (x->searchfield) object_method_typed(boxObject(x->searchfield), ps_set, 1, &a, nullptr);
   }
   t_symbol *label = dictSym(saved, "category");
   if (!label) return false;
@@ -257,7 +255,7 @@ bool restoreTab(t_patcherbrowser *x) {
 void initquery(t_patcherbrowser *x) {
   if (x->filterlist) {
     // The list learns the tabs' count before one is selected.
-    object_method(boxObject(x->filterlist), S("refresh"));
+    object_method(boxObject(x->filterlist), ps_refresh);
     if (!restoreTab(x)) setSelected(x, 0);
     return;
   }
@@ -279,9 +277,9 @@ void updatefiltertabs(t_patcherbrowser *x) {
     x->filtertabs = d;
   }
   if (!x->filterlist) return;
-  object_method(boxObject(x->filterlist), S("refresh"));
+  object_method(boxObject(x->filterlist), ps_refresh);
   const long index = old >= 0 && old < tabCount(x) ? old : 0;
-  object_attr_setlong(boxObject(x->filterlist), S("selected"), index);
+  object_attr_setlong(boxObject(x->filterlist), ps_selected, index);
 }
 
 // ---- details
@@ -289,7 +287,7 @@ void updatefiltertabs(t_patcherbrowser *x) {
 void showDetails(t_patcherbrowser *x, long row) {
   if (!x->details) return;
   t_object *d = boxObject(x->details);
-  const bool markup = object_classname(d) == S("markup");
+  const bool markup = object_classname(d) == ps_markup;
   std::string text;
   if (row != -1) {
     char *made = nullptr;
@@ -299,8 +297,8 @@ void showDetails(t_patcherbrowser *x, long row) {
     if (made && mustfree) sysmem_freeptr(made);
   }
   if (markup) {
-    object_attr_setsym(d, S("text"), S(""));
-    object_method(d, S("prepend2"), text.c_str());
+    object_attr_setsym(d, ps_text, ps_);
+    object_method(d, ps_prepend2, text.c_str());
     return;
   }
   // Without the markup box the details show as plain text: tags dropped.
@@ -316,8 +314,8 @@ void showDetails(t_patcherbrowser *x, long row) {
     plain += text[i];
   }
   t_atom a;
-  atom_setsym(&a, S(plain.c_str()));
-  object_method_typed(d, S("set"), 1, &a, nullptr);
+  atom_setsym(&a, gensym(plain.c_str()));
+  object_method_typed(d, ps_set, 1, &a, nullptr);
 }
 
 // ---- dragging and inserting
@@ -328,8 +326,8 @@ t_object *makeDragger(t_patcherbrowser *x, long row) {
   if (!result || !kind || !*kind->s_name) return nullptr;
   const std::string name = dictText(result, "filename");
   t_symbol *dragname = nullptr;
-  if (method m = ownerMethod(x->owner, "getname")) zel::invoke(m, x->owner, x, row, S(name.c_str()), &dragname);
-  return browserdragger_new(x, row, kind, S(name.c_str()), dragname ? dragname : S(name.c_str()));
+  if (method m = ownerMethod(x->owner, "getname")) zel::invoke(m, x->owner, x, row, gensym(name.c_str()), &dragname);
+  return browserdragger_new(x, row, kind, gensym(name.c_str()), dragname ? dragname : gensym(name.c_str()));
 }
 
 // ---- layout
@@ -337,7 +335,7 @@ t_object *makeDragger(t_patcherbrowser *x, long row) {
 namespace {
 
 void place(t_object *box, double x, double y, double w, double h) {
-  if (box) object_attr_set_xywh(box, S("patching_rect"), x, y, w, h);
+  if (box) object_attr_set_xywh(box, ps_patching_rect, x, y, w, h);
 }
 
 }  // namespace
@@ -356,7 +354,7 @@ void patcherbrowser_layout(t_patcherbrowser *x) {
   if (x->label) {
     t_atom a;
     atom_setsym(&a, ownerSym(x, "label"));
-    object_method_typed(boxObject(x->label), S("set"), 1, &a, nullptr);
+    object_method_typed(boxObject(x->label), ps_set, 1, &a, nullptr);
   }
   place(x->label, 5, 3, 70, 20);
   place(x->searchfield, 94, 3, W - 97, 22);
@@ -392,8 +390,8 @@ void patcherbrowser_layout(t_patcherbrowser *x) {
 
 void buildResults(t_patcherbrowser *x) {
   t_symbol *cls = ownerSym(x, "results_classname");
-  if (!*cls->s_name) cls = S("results");
-  S("__patcherbrowser__")->s_thing = &x->ob;
+  if (!*cls->s_name) cls = ps_results;
+  ps___patcherbrowser__->s_thing = &x->ob;
   const t_jrgba bg = theme("browser_background");
   t_symbol *font = systemfontsym();
   x->resultsbox = newobject_sprintf(
@@ -404,9 +402,9 @@ void buildResults(t_patcherbrowser *x) {
       font ? font->s_name : "Arial", ownerLong(x, "multiselect"), bg.red, bg.green, bg.blue, bg.alpha);
   if (x->resultsbox) {
     if (method m = ownerMethod(x->owner, "results_customize")) zel::invoke(m, x->owner, boxObject(x->resultsbox));
-    object_attach_byptr_register(x, boxObject(x->resultsbox), S("box"));
+    object_attach_byptr_register(x, boxObject(x->resultsbox), ps_box);
   }
-  if (cls == S("results") && !ownerMethod(x->owner, "filtertab_layout"))
+  if (cls == ps_results && !ownerMethod(x->owner, "filtertab_layout"))
     x->filterlist = newobject_sprintf(
         x->patcher, "@zelclass results @controllername %s @fontsize 11 @fontname \"%s\" @patching_rect 10 10 10 10 @prefix filtertab",
         "__patcherbrowser__", font ? font->s_name : "Arial");
@@ -430,24 +428,23 @@ void colourSwitch(t_patcherbrowser *x, bool grid) {
       t_object *label = boxObject(x->switchlabels[i]);
       themeColour(label, "textcolor", id);
     }
-    if (x->switchicons[i]) object_method(boxObject(x->switchicons[i]), S("int"), (void *)(t_atom_long)(chosen ? 1 : 0));
+    if (x->switchicons[i]) object_method(boxObject(x->switchicons[i]), ps_int, (void *)(t_atom_long)(chosen ? 1 : 0));
   }
 }
 
 void switchView(t_patcherbrowser *x, bool grid) {
   if (grid == isGrid(x)) return;
   if (!grid) {
-    object_attr_setsym(x->owner, S("results_classname"), S("results"));
-    object_method(x->owner, S("close"));
+    object_attr_setsym(x->owner, ps_results_classname, ps_results);
+    object_method(x->owner, ps_close);
   } else {
-    object_attr_setsym(x->owner, S("results_classname"), S("photogrid"));
+    object_attr_setsym(x->owner, ps_results_classname, ps_photogrid);
   }
   colourSwitch(x, grid);
   if (x->savedselection) sysmem_freeptr(x->savedselection);
   x->savedselection = nullptr;
   x->savedcount = 0;
-  if (x->resultsbox)
-    object_attr_getvalueof(boxObject(x->resultsbox), S("selected"), &x->savedcount, &x->savedselection);
+  if (x->resultsbox) object_attr_getvalueof(boxObject(x->resultsbox), ps_selected, &x->savedcount, &x->savedselection);
   deleteResults(x);
   buildResults(x);
   patcherbrowser_layout(x);
@@ -463,12 +460,12 @@ void openquery(t_patcherbrowser *x) {
   charset_urlencode(text.c_str(), encoded.data());
   const std::string where = std::string("#browse/") + encoded.data();
   t_atom a[2];
-  atom_setsym(a, S(where.c_str()));
-  atom_setsym(a + 1, S("file"));
+  atom_setsym(a, gensym(where.c_str()));
+  atom_setsym(a + 1, ps_file);
   // The unified browser of this system makes no object; whatever the class
   // gives is not kept.
-  if (class_findbyname(S("nobox"), S("unibrowser")))
-    if (auto *made = static_cast<t_object *>(object_new_typed(S("nobox"), S("unibrowser"), 2, a))) (void)made;
+  if (class_findbyname(ps_nobox, ps_unibrowser))
+    if (auto *made = static_cast<t_object *>(object_new_typed(ps_nobox, ps_unibrowser, 2, a))) (void)made;
 }
 
 // ---- the answers of the lists
@@ -617,7 +614,7 @@ namespace {
 
 t_symbol *attrName(void *data) {
   if (!data) return nullptr;
-  return static_cast<t_symbol *>(object_method(static_cast<t_object *>(data), S("getname")));
+  return static_cast<t_symbol *>(object_method(static_cast<t_object *>(data), ps_getname));
 }
 
 }  // namespace
@@ -625,7 +622,7 @@ t_symbol *attrName(void *data) {
 t_zel_err patcherbrowser_notify(t_patcherbrowser *x, t_symbol *, t_symbol *msg, void *sender, void *data) {
   if (!msg) return KERR_NONE;
   auto *from = static_cast<t_object *>(sender);
-  if (msg == S("free")) {
+  if (msg == ps_free) {
     if (from && from == x->hostview) {
       hostGone(x);
       return KERR_NONE;
@@ -645,43 +642,42 @@ t_zel_err patcherbrowser_notify(t_patcherbrowser *x, t_symbol *, t_symbol *msg, 
     return KERR_NONE;
   }
   if (x->freeing) return KERR_NONE;
-  if (msg == S("attr_modified")) {
+  if (msg == ps_attr_modified) {
     t_symbol *name = attrName(data);
-    if (from && from == x->view && name == S("visible") && !object_attr_getlong(x->view, S("visible")) &&
-        x->category)
+    if (from && from == x->view && name == ps_visible && !object_attr_getlong(x->view, ps_visible) && x->category)
       jmenu_command_setstate(x->category, 0);
-    if (from && from == S("zel")->s_thing && name == S("activewindow")) patcherbrowser_deferfree(x);
+    if (from && from == ps_zel->s_thing && name == ps_activewindow) patcherbrowser_deferfree(x);
     return KERR_NONE;
   }
-  if (msg == S("listenermessage")) return KERR_NONE;
-  if (msg == S("searchtext")) {
-    x->searchtext = data ? static_cast<t_symbol *>(data) : S("");
+  if (msg == ps_listenermessage) return KERR_NONE;
+  if (msg == ps_searchtext) {
+    x->searchtext = data ? static_cast<t_symbol *>(data) : ps_;
     saveTab(x);
     sendquery(x);
     return KERR_NONE;
   }
-  if (msg == S("results")) {
+  if (msg == ps_results) {
     auto *d = static_cast<t_dictionary *>(data);
     if (d) object_retain(reinterpret_cast<t_object *>(d));
     if (x->results) object_release(reinterpret_cast<t_object *>(x->results));
     x->results = d;
-    if (x->resultsbox) object_method(boxObject(x->resultsbox), S("refresh"));
+    if (x->resultsbox) object_method(boxObject(x->resultsbox), ps_refresh);
     return KERR_NONE;
   }
-  if (msg == S("openquery")) {
+  if (msg == ps_openquery) {
     defer_low(x, asMethod(+[](t_patcherbrowser *p, t_symbol *, short, t_atom *) { openquery(p); }), nullptr, 0,
               nullptr);
     return KERR_NONE;
   }
-  if (msg == S("results_refreshed")) {
+  if (msg == ps_results_refreshed) {
     if (x->savedselection && x->resultsbox)
-      object_attr_setvalueof(boxObject(x->resultsbox), S("selected"), x->savedcount, x->savedselection);
+      object_attr_setvalueof(boxObject(x->resultsbox), ps_selected, x->savedcount, x->savedselection);
     if (x->savedselection) sysmem_freeptr(x->savedselection);
     x->savedselection = nullptr;
     x->savedcount = 0;
     return KERR_NONE;
   }
-  if (msg == S("update") && from && from == x->dblistener && !data) {
+  if (msg == ps_update && from && from == x->dblistener && !data) {
     if (x->model)
       zel::search::browsermodel_basequery(reinterpret_cast<zel::search::t_browsermodel *>(x->model), x->category,
                                           x->classnamespace);
@@ -730,7 +726,7 @@ void *getnthresult(t_patcherbrowser *x, long row) { return nthResult(x, row); }
 void addmetadata(t_patcherbrowser *x, long row, t_dictionary *into) {
   t_object *meta = nullptr;
   t_dictionary *r = nthResult(x, row);
-  if (!into || !r || dictionary_getdictionary(r, S("metadata"), &meta) != KERR_NONE || !meta) return;
+  if (!into || !r || dictionary_getdictionary(r, ps_metadata, &meta) != KERR_NONE || !meta) return;
   long n = 0;
   t_symbol **keys = nullptr;
   auto *m = reinterpret_cast<t_dictionary *>(meta);

@@ -22,10 +22,7 @@ namespace zel::views {
 
 namespace {
 
-template <typename F>
-method fn(F f) {
-  return zel::asMethod(f);
-}
+using zel::asMethod;
 
 struct t_searchfield;
 
@@ -49,7 +46,7 @@ struct t_searchfield {
 
 t_class *s_searchfield = nullptr;
 
-void notifyText(t_searchfield *x) { object_notify(x, gensym("searchtext"), x->text); }
+void notifyText(t_searchfield *x) { object_notify(x, ps_searchtext, x->text); }
 
 void *searchfieldNew(t_symbol *, long argc, t_atom *argv) {
   auto *d = reinterpret_cast<t_dictionary *>(object_dictionaryarg(argc, argv));
@@ -62,7 +59,7 @@ void *searchfieldNew(t_symbol *, long argc, t_atom *argv) {
     return nullptr;
   }
   x->box.object = &x->box.ob;
-  x->text = gensym("");
+  x->text = ps_;
   attr_dictionary_process(x, d);
   jbox_ready(&x->box.ob);
   return x;
@@ -81,7 +78,7 @@ void searchfieldSet(t_searchfield *x, t_symbol *, long argc, t_atom *argv) {
     x->text = gensym(text);
     sysmem_freeptr(text);
   } else {
-    x->text = gensym("");
+    x->text = ps_;
   }
   if (SearchFieldComponent *c = x->component ? x->component->getComponent() : nullptr)
     c->setText(juce::String::fromUTF8(x->text->s_name), juce::dontSendNotification);
@@ -97,7 +94,7 @@ void searchfieldNewView(t_searchfield *x, t_object *view) {
   };
   c->setVisible(true);
   *x->component = c;
-  object_method(view, gensym("setcontainedcomponent"), &x->box.ob, c);
+  object_method(view, ps_setcontainedcomponent, &x->box.ob, c);
 }
 
 void nothing(t_object *, t_object *) {}
@@ -143,7 +140,7 @@ void areaPaint(t_browserarea *x, t_object *view) {
 
 t_atom_long areaMousedown(t_browserarea *x, t_object *, long, double, double) {
   if (!x->target) return 0;
-  object_method(x->target, gensym("clickscreen_mousedown"), &x->box.ob);
+  object_method(x->target, ps_clickscreen_mousedown, &x->box.ob);
   return 1;
 }
 
@@ -151,16 +148,16 @@ t_atom_long areaMousedown(t_browserarea *x, t_object *, long, double, double) {
 
 void searchfield_initclass() {
   if (s_searchfield) return;
-  t_class *c = class_new("browsersearchfield", fn(searchfieldNew), fn(searchfieldFree), sizeof(t_searchfield),
-                         nullptr, atomtype_gimme, 0);
+  t_class *c = class_new("browsersearchfield", asMethod(searchfieldNew), asMethod(searchfieldFree),
+                         sizeof(t_searchfield), nullptr, atomtype_gimme, 0);
   c->flags |= CLASS_FLAG_NEWDICTIONARY;
   jbox_initclass(c, 0);
-  class_addmethod(c, fn(searchfieldSet), "set", atomtype_gimme, 0);
-  class_addmethod(c, fn(jbox_notify), "notify", atomtype_cant, 0);
-  class_addmethod(c, fn(searchfieldNewView), "newpatcherview", atomtype_cant, 0);
-  class_addmethod(c, fn(nothing), "freepatcherview", atomtype_cant, 0);
-  class_addmethod(c, fn(nothing), "patcherview_vis", atomtype_cant, 0);
-  class_addmethod(c, fn(nothing), "patcherview_invis", atomtype_cant, 0);
+  class_addmethod(c, asMethod(searchfieldSet), "set", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(jbox_notify), "notify", atomtype_cant, 0);
+  class_addmethod(c, asMethod(searchfieldNewView), "newpatcherview", atomtype_cant, 0);
+  class_addmethod(c, asMethod(nothing), "freepatcherview", atomtype_cant, 0);
+  class_addmethod(c, asMethod(nothing), "patcherview_vis", atomtype_cant, 0);
+  class_addmethod(c, asMethod(nothing), "patcherview_invis", atomtype_cant, 0);
   class_addattr(c, attr_offset_new("text", ps_symbol, 0, nullptr, nullptr, (long)offsetof(t_searchfield, text)));
   uibox_setdefaultsize(c, 120, 22);
   class_register(ps_box, c);
@@ -169,15 +166,16 @@ void searchfield_initclass() {
 
 void browserarea_initclass() {
   if (s_browserarea) return;
-  t_class *c = class_new("browserarea", fn(areaNew), fn(areaFree), sizeof(t_browserarea), nullptr, atomtype_gimme, 0);
+  t_class *c = class_new("browserarea", asMethod(areaNew), asMethod(areaFree), sizeof(t_browserarea), nullptr,
+                         atomtype_gimme, 0);
   c->flags |= CLASS_FLAG_NEWDICTIONARY;
   jbox_initclass(c, 0);
-  class_addmethod(c, fn(areaPaint), "paint", atomtype_cant, 0);
-  class_addmethod(c, fn(areaMousedown), "mousedown", atomtype_cant, 0);
-  class_addmethod(c, fn(jbox_notify), "notify", atomtype_cant, 0);
-  class_addattr(c, attr_offset_array_new("bgcolor", gensym("float64"), 4, 0, nullptr, fn(jgraphics_attr_setrgba), 0,
+  class_addmethod(c, asMethod(areaPaint), "paint", atomtype_cant, 0);
+  class_addmethod(c, asMethod(areaMousedown), "mousedown", atomtype_cant, 0);
+  class_addmethod(c, asMethod(jbox_notify), "notify", atomtype_cant, 0);
+  class_addattr(c, attr_offset_array_new("bgcolor", ps_float64, 4, 0, nullptr, asMethod(jgraphics_attr_setrgba), 0,
                                          (long)offsetof(t_browserarea, bgcolor)));
-  class_attr_addattr_parse(c, "bgcolor", "paint", gensym("long"), 0, "1");
+  class_attr_addattr_parse(c, "bgcolor", "paint", ps_long, 0, "1");
   class_addattr(c, attr_offset_new("target", ps_object, 0, nullptr, nullptr, (long)offsetof(t_browserarea, target)));
   uibox_setdefaultsize(c, 20, 20);
   class_register(ps_box, c);

@@ -30,8 +30,6 @@ namespace zel::views {
 
 namespace {
 
-t_symbol *S(const char *s) { return gensym(s); }
-
 t_class *s_patcherbrowser = nullptr;
 t_class *s_browserdragger = nullptr;
 
@@ -91,16 +89,16 @@ void doFree(t_patcherbrowser *x, t_symbol *, short, t_atom *) {
 void patcherbrowserFree(t_patcherbrowser *x) {
   livePanels().erase(x);
   x->freeing = 1;
-  if (x->hostview) object_method(x->hostview, S("commandupdate"));
+  if (x->hostview) object_method(x->hostview, ps_commandupdate);
   if (x->model) object_detach_byptr(x, x->model);
-  if (x->zelattached && S("zel")->s_thing) object_detach_byptr(x, S("zel")->s_thing);
+  if (x->zelattached && ps_zel->s_thing) object_detach_byptr(x, ps_zel->s_thing);
   x->zelattached = 0;
   leaveHost(x);
   if (x->dblistener) object_detach_byptr(x, x->dblistener);
   x->dblistener = nullptr;
   if (x->resultsbox) object_detach_byptr(x, boxObject(x->resultsbox));
   if (x->searchfield) object_detach_byptr(x, boxObject(x->searchfield));
-  if (S("__patcherbrowser__")->s_thing == &x->ob) S("__patcherbrowser__")->s_thing = nullptr;
+  if (ps___patcherbrowser__->s_thing == &x->ob) ps___patcherbrowser__->s_thing = nullptr;
   // The parts go with the patcher; the model and the owner are told first,
   // while the patcher still stands.
   if (t_object *patcher = x->patcher) {
@@ -124,7 +122,7 @@ t_object *makeBox(t_object *patcher, const char *text) { return newobject_sprint
 
 // The details: a markup box, or without one a plain text line.
 t_object *makeDetails(t_object *patcher) {
-  if (class_findbyname(S("box"), S("markup")))
+  if (class_findbyname(ps_box, ps_markup))
     if (t_object *b = makeBox(patcher, "@zelclass markup @patching_rect -100 -100 10 10 @fontsize 11")) return b;
   return makeBox(patcher, "@zelclass comment @patching_rect -100 -100 10 10 @fontsize 11");
 }
@@ -147,7 +145,7 @@ void makeViewSwitch(t_patcherbrowser *x, t_symbol *grid, t_symbol *list) {
     x->switchicons[i] = newobject_sprintf(
         x->patcher, "@zelclass svgcolor @patching_rect -100 -100 12 12 @filename %s @togglemode 1", icons[i]);
     x->switchareas[i] = makeBox(x->patcher, "@zelclass browserarea @patching_rect -100 -100 10 10");
-    if (x->switchareas[i]) object_attr_setobj(boxObject(x->switchareas[i]), S("target"), &x->ob);
+    if (x->switchareas[i]) object_attr_setobj(boxObject(x->switchareas[i]), ps_target, &x->ob);
   }
   x->hasviewswitch = 1;
 }
@@ -182,7 +180,7 @@ void hostGone(t_patcherbrowser *x) {
 
 void patcherGone(t_patcherbrowser *x) {
   if (x->model) zel::search::browsermodel_closequery(reinterpret_cast<zel::search::t_browsermodel *>(x->model));
-  if (x->owner) object_method(x->owner, S("close"));
+  if (x->owner) object_method(x->owner, ps_close);
   if (x->patcher) object_detach_byptr(x, x->patcher);
   // The parts die with the patcher.
   x->patcher = x->view = nullptr;
@@ -216,7 +214,7 @@ void patcherbrowser_hideslideouts(t_object *hostview, long flag) {
   t_patcherbrowser *x = patcherbrowser_forview(hostview);
   if (!x) return;
   if (flag & 1)
-    object_method(&x->ob, S("shrink"));
+    object_method(&x->ob, ps_shrink);
   else
     patcherbrowser_deferfree(x);
 }
@@ -225,44 +223,44 @@ t_patcherbrowser *patcherbrowser_open(t_object *hostview, t_symbol *category) {
   patcherbrowser_initclass();
   t_patcherview *host = zel::patcherview::asView(hostview);
   if (!host || !host->frame || !host->canvas || !category || patcherbrowser_forview(hostview)) return nullptr;
-  t_symbol *space = host->patcher ? object_attr_getsym(host->patcher, S("classnamespace")) : nullptr;
-  if (!space || !*space->s_name) space = S("box");
+  t_symbol *space = host->patcher ? object_attr_getsym(host->patcher, ps_classnamespace) : nullptr;
+  if (!space || !*space->s_name) space = ps_box;
   t_object *owner = nullptr;
   if (zel::categories::categoryowner_lookup(category, space, &owner) != KERR_NONE || !owner) return nullptr;
 
   auto *x = static_cast<t_patcherbrowser *>(object_alloc(s_patcherbrowser));
   if (!x) return nullptr;
   livePanels().insert(x);
-  x->searchtext = S("");
+  x->searchtext = ps_;
   x->pendingsubcategory = -1;
   x->category = category;
   x->classnamespace = space;
   x->owner = owner;
   // A new patcher binds "#P" to itself; the host's patching goes on after.
-  t_object *current = S("#P")->s_thing;
-  x->patcher = static_cast<t_object *>(object_new_typed(S("nobox"), S("jpatcher"), 0, nullptr));
-  S("#P")->s_thing = current;
+  t_object *current = ps_pound_P->s_thing;
+  x->patcher = static_cast<t_object *>(object_new_typed(ps_nobox, ps_jpatcher, 0, nullptr));
+  ps_pound_P->s_thing = current;
   if (!x->patcher) {
     freeobject(&x->ob);
     return nullptr;
   }
-  object_attach_byptr_register(x, x->patcher, S("nobox"));
+  object_attach_byptr_register(x, x->patcher, ps_nobox);
   t_patcherview *view = zel::patcherview::patcherview_new(x->patcher);
   if (!view || !view->canvas) {
     freeobject(&x->ob);
     return nullptr;
   }
   x->view = &view->ob;
-  object_attach_byptr_register(x, x->view, S("nobox"));
-  object_attr_setlong(x->view, S("locked"), 1);
+  object_attach_byptr_register(x, x->view, ps_nobox);
+  object_attr_setlong(x->view, ps_locked, 1);
   // Parts moved out of sight must not scroll the panel.
-  object_attr_setlong(x->view, S("enablehscroll"), 0);
-  object_attr_setlong(x->view, S("enablevscroll"), 0);
+  object_attr_setlong(x->view, ps_enablehscroll, 0);
+  object_attr_setlong(x->view, ps_enablevscroll, 0);
 
   // Beside the host's left toolbar, over its canvas, as tall as the canvas.
   x->hostview = hostview;
   x->frame = host->frame;
-  object_attach_byptr_register(x, hostview, S("nobox"));
+  object_attach_byptr_register(x, hostview, ps_nobox);
   juce::Component *hostCanvas = host->frame->getPatcherComponent();
   const juce::Rectangle<int> under =
       hostCanvas ? host->frame->getLocalArea(hostCanvas->getParentComponent(), hostCanvas->getBounds())
@@ -273,24 +271,24 @@ t_patcherbrowser *patcherbrowser_open(t_object *hostview, t_symbol *category) {
 
   const t_jrgba bg = [] {
     t_jrgba on{0.2, 0.2, 0.2, 1}, off{0, 0, 0, 0};
-    jcolor_getcolor(S("browser_background"), &on, &off);
+    jcolor_getcolor(ps_browser_background, &on, &off);
     return on;
   }();
-  object_attr_setvalueof(x->patcher, S("editing_bgcolor"), 0, nullptr);
+  object_attr_setvalueof(x->patcher, ps_editing_bgcolor, 0, nullptr);
   {
     t_atom c[4];
     atom_setfloat(c, bg.red);
     atom_setfloat(c + 1, bg.green);
     atom_setfloat(c + 2, bg.blue);
     atom_setfloat(c + 3, 1);
-    object_attr_setvalueof(x->patcher, S("locked_bgcolor"), 4, c);
-    object_attr_setvalueof(x->patcher, S("editing_bgcolor"), 4, c);
+    object_attr_setvalueof(x->patcher, ps_locked_bgcolor, 4, c);
+    object_attr_setvalueof(x->patcher, ps_editing_bgcolor, 4, c);
   }
 
   x->label = makeBox(x->patcher, "@zelclass comment @patching_rect 5 3 70 20 @fontsize 11");
   if (x->label) themeColour(boxObject(x->label), "textcolor", "patcherbrowser_results_textcolor");
   x->searchfield = makeBox(x->patcher, "@zelclass browsersearchfield @patching_rect 94 3 100 22");
-  if (x->searchfield) object_attach_byptr_register(x, boxObject(x->searchfield), S("box"));
+  if (x->searchfield) object_attach_byptr_register(x, boxObject(x->searchfield), ps_box);
   x->details = makeDetails(x->patcher);
   if (x->details) themeColour(boxObject(x->details), "textcolor", "patcherbrowser_results_textcolor");
   x->separator = makeBox(x->patcher, "@zelclass browserarea @patching_rect -100 -100 1 1 @bgcolor 0.5 0.5 0.5 1");
@@ -299,10 +297,10 @@ t_patcherbrowser *patcherbrowser_open(t_object *hostview, t_symbol *category) {
 
   if (auto *model = zel::search::browsermodel_new()) {
     x->model = &model->ob;
-    object_attach_byptr_register(x, x->model, S("nobox"));
+    object_attach_byptr_register(x, x->model, ps_nobox);
   }
-  if (t_object *app = S("zel")->s_thing)
-    x->zelattached = object_attach_byptr_register(x, app, S("nobox")) == KERR_NONE ? 1 : 0;
+  if (t_object *app = ps_zel->s_thing)
+    x->zelattached = object_attach_byptr_register(x, app, ps_nobox) == KERR_NONE ? 1 : 0;
 
   openPanels().push_back(x);
   if (PatcherToolbarComponent *t = leftToolbar(x)) {
@@ -318,7 +316,7 @@ t_patcherbrowser *patcherbrowser_open(t_object *hostview, t_symbol *category) {
   // The lists get their views from the canvas later; the first query waits
   // for them.
   defer_low(x, asMethod(+[](t_patcherbrowser *p, t_symbol *, short, t_atom *) {
-              if (patcherbrowser_alive(p) && !p->freeing) object_method(&p->ob, S("initquery"));
+              if (patcherbrowser_alive(p) && !p->freeing) object_method(&p->ob, ps_initquery);
             }),
             nullptr, 0, nullptr);
   return x;
@@ -369,7 +367,7 @@ long categoryEnable(t_object *view, t_symbol *) { return zel::patcherview::asVie
 void hideslideouts(t_object *view, long flag) { patcherbrowser_hideslideouts(view, flag); }
 
 void addCommands() {
-  t_class *view = class_findbyname(S("nobox"), S("patcherview"));
+  t_class *view = class_findbyname(ps_nobox, ps_patcherview);
   if (!view) return;
   for (const char *name : kCategories)
     class_addcommand(view, asMethod(categoryCommand), asMethod(categoryEnable), nullptr, name);
@@ -385,14 +383,14 @@ extern "C" void patcherbrowser_initclass(void) {
   t_class *c = class_new("patcherbrowser", nullptr, zel::asMethod(patcherbrowserFree), sizeof(t_patcherbrowser), nullptr, 0);
   addMessages(c);
   addAnswers(c);
-  class_register(S("box"), c);
+  class_register(ps_box, c);
   s_patcherbrowser = c;
 
   t_class *d = class_new("browserdragger", nullptr, nullptr, sizeof(t_browserdragger), nullptr, 0);
   class_addmethod(d, zel::asMethod(draggerGetname), "getname", atomtype_cant, 0);
-  class_addattr(d, attr_offset_new("dragrole", S("symbol"), 0, nullptr, nullptr,
-                                   (long)offsetof(t_browserdragger, dragrole)));
-  class_register(S("nobox"), d);
+  class_addattr(
+      d, attr_offset_new("dragrole", ps_symbol, 0, nullptr, nullptr, (long)offsetof(t_browserdragger, dragrole)));
+  class_register(ps_nobox, d);
   s_browserdragger = d;
 
   searchfield_initclass();
@@ -402,5 +400,5 @@ extern "C" void patcherbrowser_initclass(void) {
   svgcolor_initclass();
   addCommands();
   // The host view reaches the open panels through this function.
-  S("##patcherbrowser_hideslideouts##")->s_thing = reinterpret_cast<t_object *>(zel::asMethod(hideslideouts));
+  ps_hashpatcherbrowser_hideslideouts->s_thing = reinterpret_cast<t_object *>(zel::asMethod(hideslideouts));
 }

@@ -16,6 +16,7 @@
 #include "zel/dictionary.h"
 #include "zel/dictionary_access.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/jcolor.h"
 #include "zel/jgraphics_color.h"
 #include "zel/jgraphics_surface.h"
@@ -34,10 +35,7 @@ t_class *g_class = nullptr;
 Photo2ComponentCache *g_cache = nullptr;
 long g_fileReads = 0;
 
-template <typename F>
-method fn(F f) {
-  return zel::asMethod(f);
-}
+using zel::asMethod;
 
 juce::Colour toColour(const t_jrgba &c) {
   return juce::Colour::fromFloatRGBA((float)c.red, (float)c.green, (float)c.blue, (float)c.alpha);
@@ -138,7 +136,7 @@ void Photo2Component::drawSVG(juce::Graphics &g) {
 void Photo2Component::drawBogus(juce::Graphics &g) {
   const float w = (float)getWidth(), h = (float)getHeight();
   juce::Drawable *no = nullptr;
-  jsvg_load_drawable(gensym("no.svg"), &no);
+  jsvg_load_drawable(ps_no_svg, &no);
   if (no) {
     DrawableRemapper r(no);
     drawRecoloured(g, no, r, {0.2f * w, 0.2f * h, 0.6f * w, 0.6f * h});
@@ -150,7 +148,7 @@ void Photo2Component::drawTitle(juce::Graphics &g) {
   char *title = nullptr, *second = nullptr;
   t_photogrid *b = boxOf();
   if (b) {
-    if (method m = object_getmethod(&b->box.ob, gensym("gettext"))) zel::invoke(m, b, (long)index, &title, &second);
+    if (method m = object_getmethod(&b->box.ob, ps_gettext)) zel::invoke(m, b, (long)index, &title, &second);
   }
   const int w = getWidth(), h = getHeight();
   const int half = (h - 2) / 2;
@@ -262,8 +260,7 @@ void Photo2Component::mouseDown(const juce::MouseEvent &e) {
   if (e.mods.isPopupMenu()) {
     long count = 0;
     t_symbol **entries = nullptr;
-    if (method m = object_getmethod(&b->box.ob, gensym("getcontextmenu")))
-      zel::invoke(m, b, (long)index, &count, &entries);
+    if (method m = object_getmethod(&b->box.ob, ps_getcontextmenu)) zel::invoke(m, b, (long)index, &count, &entries);
     if (count <= 0 || !entries) return;
     DarkStylePopupMenu menu;
     for (long i = 0; i < count; ++i)
@@ -306,7 +303,7 @@ void Photo2Component::mouseDrag(const juce::MouseEvent &e) {
   dragging = true;
   t_photogrid *b = content->box;
   std::vector<t_object *> sources;
-  method getdrag = object_getmethod(&b->box.ob, gensym("getdrag"));
+  method getdrag = object_getmethod(&b->box.ob, ps_getdrag);
   for (int i : content->selectedIndices()) {
     t_object *o = nullptr;
     if (getdrag) zel::invoke(getdrag, b, (long)i, &o);
@@ -401,10 +398,10 @@ juce::Image PhotoGrid2ContentComponent::getImage(Photo2Component &item, int w, i
   if (box->imagesupplier) {
     if (method m = methodOf(box->imagesupplier, "supplyimage"))
       zel::invoke(m, box->imagesupplier, (long)item.index, item.name.toRawUTF8(), (long)item.path, &surface);
-  } else if (box->kind == gensym("imagefile")) {
+  } else if (box->kind == ps_imagefile) {
     ++g_fileReads;
     surface = jgraphics_image_surface_create_from_file(item.name.toRawUTF8(), item.path);
-  } else if (box->kind == gensym("snippetfile")) {
+  } else if (box->kind == ps_snippetfile) {
     ++g_fileReads;
     t_ptr_uint bytes = 0;
     // A snippet's picture is refused before anything is decoded when its
@@ -414,19 +411,17 @@ juce::Image PhotoGrid2ContentComponent::getImage(Photo2Component &item, int w, i
       if (dictionary_read(item.name.toRawUTF8(), item.path, &d) == KERR_NONE && d) {
         t_object *patcher = nullptr, *info = nullptr;
         t_atom image;
-        atom_setsym(&image, gensym(""));
-        if (dictionary_getdictionary(d, gensym("patcher"), &patcher) == KERR_NONE && patcher &&
-            dictionary_getdictionary(reinterpret_cast<t_dictionary *>(patcher), gensym("snippetinfo"), &info) ==
-                KERR_NONE &&
+        atom_setsym(&image, ps_);
+        if (dictionary_getdictionary(d, ps_patcher, &patcher) == KERR_NONE && patcher &&
+            dictionary_getdictionary(reinterpret_cast<t_dictionary *>(patcher), ps_snippetinfo, &info) == KERR_NONE &&
             info &&
-            dictionary_getatom_unchanged(reinterpret_cast<t_dictionary *>(info), gensym("image"), &image) ==
-                KERR_NONE) {
+            dictionary_getatom_unchanged(reinterpret_cast<t_dictionary *>(info), ps_image, &image) == KERR_NONE) {
           // Long texts stay strings: read in place, never made symbols.
           const char *text = nullptr;
           if (atom_gettype(&image) == atomtype_sym && atom_getsym(&image))
             text = atom_getsym(&image)->s_name;
           else if (atom_gettype(&image) == atomtype_obj && atom_getobj(&image) &&
-                   object_classname(atom_getobj(&image)) == gensym("string"))
+                   object_classname(atom_getobj(&image)) == ps_string)
             text = string_getptr(static_cast<t_string *>(atom_getobj(&image)));
           const size_t length = text ? std::strlen(text) : 0;
           if (length > 0 && length <= kSnippetImageTextLimit)
@@ -603,16 +598,16 @@ void *photogridNew(t_symbol *, long argc, t_atom *argv) {
     return nullptr;
   }
   x->box.object = &x->box.ob;
-  x->kind = gensym("");
-  x->controllername = gensym("");
+  x->kind = ps_;
+  x->controllername = ps_;
   x->itemsize = 80;
   x->centeringmode = 1;
   x->multiselect = 1;
-  x->qelem = qelem_new(x, fn(loadStep));
+  x->qelem = qelem_new(x, asMethod(loadStep));
   attr_dictionary_process(x, d);
   if (x->controllername && *x->controllername->s_name) {
     x->controller = static_cast<t_object *>(x->controllername->s_thing);
-    if (x->controller) object_attach_byptr_register(x, x->controller, gensym("box"));
+    if (x->controller) object_attach_byptr_register(x, x->controller, ps_box);
   }
   jbox_ready(&x->box.ob);
   return x;
@@ -632,18 +627,18 @@ void photogridFree(t_photogrid *x) {
 }
 
 t_zel_err notify(t_photogrid *x, t_symbol *s, t_symbol *msg, void *sender, void *data) {
-  if (sender && sender == x->controller && msg == gensym("free")) {
+  if (sender && sender == x->controller && msg == ps_free) {
     qelem_unset(x->qelem);
     x->controller = nullptr;
   }
-  if (sender && sender == x->patcherview && msg == gensym("free")) x->patcherview = nullptr;
+  if (sender && sender == x->patcherview && msg == ps_free) x->patcherview = nullptr;
   return jbox_notify(&x->box.ob, s, msg, sender, data);
 }
 
 void patcherviewVis(t_photogrid *x, t_object *view) {
   if (!view || view == x->patcherview) return;
   if (x->patcherview) object_detach_byptr(x, x->patcherview);
-  x->patcherview = object_attach_byptr_register(x, view, gensym("nobox")) == KERR_NONE ? view : nullptr;
+  x->patcherview = object_attach_byptr_register(x, view, ps_nobox) == KERR_NONE ? view : nullptr;
 }
 
 void patcherviewInvis(t_photogrid *x, t_object *view) {
@@ -659,7 +654,7 @@ void newpatcherview(t_photogrid *x, t_object *view) {
   c->content().patcherview = view;
   c->setVisible(true);
   *x->view = c;
-  object_method(view, gensym("setcontainedcomponent"), &x->box.ob, c);
+  object_method(view, ps_setcontainedcomponent, &x->box.ob, c);
 }
 
 void nothing(t_photogrid *, t_object *) {}
@@ -671,7 +666,7 @@ void relayout(t_photogrid *x) {
 void loadStep(t_photogrid *x) {
   PhotoGrid2Component *v = viewOf(x);
   if (x->nextresult >= x->resultcount || !v || !x->controller) {
-    object_notify(x, gensym("results_refreshed"), nullptr);
+    object_notify(x, ps_results_refreshed, nullptr);
     return;
   }
   t_dictionary *result = nullptr;
@@ -679,9 +674,9 @@ void loadStep(t_photogrid *x) {
     result = zel::invoke<t_dictionary *>(m, x->controller, (long)x->nextresult);
   t_object *meta = nullptr;
   t_symbol *folder = nullptr, *filename = nullptr;
-  if (result && dictionary_getsym(result, gensym("filename"), &filename) == KERR_NONE && filename &&
-      dictionary_getdictionary(result, gensym("metadata"), &meta) == KERR_NONE && meta &&
-      dictionary_getsym(reinterpret_cast<t_dictionary *>(meta), gensym("path"), &folder) == KERR_NONE && folder) {
+  if (result && dictionary_getsym(result, ps_filename, &filename) == KERR_NONE && filename &&
+      dictionary_getdictionary(result, ps_metadata, &meta) == KERR_NONE && meta &&
+      dictionary_getsym(reinterpret_cast<t_dictionary *>(meta), ps_path, &folder) == KERR_NONE && folder) {
     char text[MAX_PATH_CHARS], name[MAX_FILENAME_CHARS] = {0};
     std::snprintf(text, sizeof text, "%s/%s", folder->s_name, filename->s_name);
     short path = 0;
@@ -743,7 +738,7 @@ long acceptsdrag(t_photogrid *x) { return x->controller ? 0 : 1; }
 void dragdrop(t_photogrid *x, t_object *drag) {
   if (x->controller || !drag) return;
   t_symbol *first = nullptr;
-  if (method m = object_getmethod(drag, gensym("getitemtext"))) first = zel::invoke<t_symbol *>(m, drag, 0L);
+  if (method m = object_getmethod(drag, ps_getitemtext)) first = zel::invoke<t_symbol *>(m, drag, 0L);
   additemFile(x, first);
 }
 
@@ -814,23 +809,23 @@ void addOffset(t_class *c, const char *name, const char *type, long offset, meth
 }
 
 void addColour(t_class *c, const char *name, size_t offset) {
-  class_addattr(c, attr_offset_array_new(name, gensym("float64"), 4, 0, nullptr, fn(jgraphics_attr_setrgba), 0,
-                                         (long)offset));
-  class_attr_addattr_parse(c, name, "paint", gensym("long"), 0, "1");
+  class_addattr(
+      c, attr_offset_array_new(name, ps_float64, 4, 0, nullptr, asMethod(jgraphics_attr_setrgba), 0, (long)offset));
+  class_attr_addattr_parse(c, name, "paint", ps_long, 0, "1");
 }
 
 }  // namespace
 
 extern "C" void photogrid2_initclass(void) {
   if (g_class) return;
-  t_class *c = class_new("photogrid", fn(photogridNew), fn(photogridFree), sizeof(t_photogrid), nullptr,
+  t_class *c = class_new("photogrid", asMethod(photogridNew), asMethod(photogridFree), sizeof(t_photogrid), nullptr,
                          atomtype_gimme, 0);
   if (!c) return;
   c->flags |= CLASS_FLAG_NEWDICTIONARY;
   jbox_initclass(c, boxflag_fontattr);
-  class_addmethod(c, fn(refresh), "refresh", 0);
-  class_addmethod(c, fn(additem), "additem", atomtype_sym, 0);
-  auto cant = [c](auto f, const char *name) { class_addmethod(c, fn(f), name, atomtype_cant, 0); };
+  class_addmethod(c, asMethod(refresh), "refresh", 0);
+  class_addmethod(c, asMethod(additem), "additem", atomtype_sym, 0);
+  auto cant = [c](auto f, const char *name) { class_addmethod(c, asMethod(f), name, atomtype_cant, 0); };
   cant(notify, "notify");
   cant(patcherviewVis, "patcherview_vis");
   cant(patcherviewInvis, "patcherview_invis");
@@ -852,15 +847,15 @@ extern "C" void photogrid2_initclass(void) {
   addColour(c, "bgcolor", offsetof(t_photogrid, bgcolor));
   addColour(c, "imagebgcolor", offsetof(t_photogrid, imagebgcolor));
   addOffset(c, "kind", "symbol", offsetof(t_photogrid, kind));
-  addOffset(c, "itemsize", "long", offsetof(t_photogrid, itemsize), fn(itemsizeSet));
+  addOffset(c, "itemsize", "long", offsetof(t_photogrid, itemsize), asMethod(itemsizeSet));
   addOffset(c, "centeringmode", "char", offsetof(t_photogrid, centeringmode));
   addOffset(c, "scalingmode", "char", offsetof(t_photogrid, scalingmode));
   addOffset(c, "playpreview", "char", offsetof(t_photogrid, playpreview));
   addOffset(c, "readpending", "char", offsetof(t_photogrid, readpending));
   addOffset(c, "multiselect", "char", offsetof(t_photogrid, multiselect));
-  class_addattr(c, attribute_new("selected", gensym("long"), 0, fn(selectedGet), fn(selectedSet)));
+  class_addattr(c, attribute_new("selected", ps_long, 0, asMethod(selectedGet), asMethod(selectedSet)));
   uibox_setdefaultsize(c, 200, 200);
-  class_register(gensym("box"), c);
+  class_register(ps_box, c);
   Photo2ComponentCache::get();
   g_class = c;
 }

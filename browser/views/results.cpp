@@ -12,6 +12,7 @@
 #include "zel/class.h"
 #include "zel/dictionary.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/jgraphics_color.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"
@@ -24,10 +25,7 @@ namespace {
 
 t_class *g_class = nullptr;
 
-template <typename F>
-method fn(F f) {
-  return zel::asMethod(f);
-}
+using zel::asMethod;
 
 juce::Colour toColour(const t_jrgba &c) {
   return juce::Colour::fromFloatRGBA((float)c.red, (float)c.green, (float)c.blue, (float)c.alpha);
@@ -51,7 +49,7 @@ t_symbol *Results::selector(const char *verb) {
   t_object *found = nullptr;
   if (hashtab_lookup(selectors, key, &found) == KERR_NONE && found) return reinterpret_cast<t_symbol *>(found);
   char name[256];
-  const t_symbol *prefix = box->prefix ? box->prefix : gensym("results");
+  const t_symbol *prefix = box->prefix ? box->prefix : ps_results;
   std::snprintf(name, sizeof name, "%s_%s", prefix->s_name, verb);
   t_symbol *s = gensym(name);
   hashtab_store(selectors, key, reinterpret_cast<t_object *>(s));
@@ -142,7 +140,7 @@ void Results::selectedRowsChanged(int lastRowSelected) {
 
 bool Results::checkSubmenu(int row, int x) {
   if (x > 14 || submenuCount(row) == 0) return false;
-  object_method(&box->box.ob, gensym("popup"), selector("itemsubmenupopup"), (void *)(t_atom_long)row);
+  object_method(&box->box.ob, ps_popup, selector("itemsubmenupopup"), (void *)(t_atom_long)row);
   return true;
 }
 
@@ -279,9 +277,9 @@ void *resultsNew(t_symbol *, long argc, t_atom *argv) {
     return nullptr;
   }
   x->box.object = &x->box.ob;
-  x->prefix = gensym("results");
-  x->kind = gensym("");
-  x->controllername = gensym("");
+  x->prefix = ps_results;
+  x->kind = ps_;
+  x->controllername = ps_;
   x->multiselect = 0;
   x->controller = nullptr;
   attr_dictionary_process(x, d);
@@ -306,7 +304,7 @@ void refresh(t_results *x) {
     list.scrollToEnsureRowIsOnscreen(0);
     list.repaint();
   }
-  object_notify(x, gensym("results_refreshed"), nullptr);
+  object_notify(x, ps_results_refreshed, nullptr);
 }
 
 void repaintrow(t_results *x, t_atom_long row) {
@@ -327,7 +325,7 @@ void newpatcherview(t_results *x, t_object *view) {
   auto *c = new ResultsComponent(x->controller, x);
   c->setVisible(true);
   *x->component = c;
-  object_method(view, gensym("setcontainedcomponent"), &x->box.ob, c);
+  object_method(view, ps_setcontainedcomponent, &x->box.ob, c);
 }
 
 void nothing(t_results *, t_object *) {}
@@ -361,12 +359,13 @@ t_zel_err selectedSet(t_results *x, t_object *, long argc, t_atom *argv) {
 
 extern "C" void results_initclass(void) {
   if (g_class) return;
-  t_class *c = class_new("results", fn(resultsNew), fn(resultsFree), sizeof(t_results), nullptr, atomtype_gimme, 0);
+  t_class *c =
+      class_new("results", asMethod(resultsNew), asMethod(resultsFree), sizeof(t_results), nullptr, atomtype_gimme, 0);
   if (!c) return;
   c->flags |= CLASS_FLAG_NEWDICTIONARY;
   jbox_initclass(c, boxflag_fontattr);
-  class_addmethod(c, fn(refresh), "refresh", 0);
-  auto cant = [c](auto f, const char *name) { class_addmethod(c, fn(f), name, atomtype_cant, 0); };
+  class_addmethod(c, asMethod(refresh), "refresh", 0);
+  auto cant = [c](auto f, const char *name) { class_addmethod(c, asMethod(f), name, atomtype_cant, 0); };
   cant(jbox_notify, "notify");
   cant(repaintrow, "repaintrow");
   cant(popup, "popup");
@@ -374,14 +373,13 @@ extern "C" void results_initclass(void) {
   cant(nothing, "freepatcherview");
   cant(nothing, "patcherview_vis");
   cant(nothing, "patcherview_invis");
-  class_addattr(c, attr_offset_new("prefix", gensym("symbol"), 0, nullptr, nullptr, offsetof(t_results, prefix)));
-  class_addattr(c, attr_offset_new("kind", gensym("symbol"), 0, nullptr, nullptr, offsetof(t_results, kind)));
-  class_addattr(c, attr_offset_new("controllername", gensym("symbol"), 0, nullptr, nullptr,
-                                   offsetof(t_results, controllername)));
-  class_addattr(c, attr_offset_new("multiselect", gensym("char"), 0, nullptr, nullptr,
-                                   offsetof(t_results, multiselect)));
-  class_addattr(c, attribute_new("selected", gensym("long"), 0, fn(selectedGet), fn(selectedSet)));
+  class_addattr(c, attr_offset_new("prefix", ps_symbol, 0, nullptr, nullptr, offsetof(t_results, prefix)));
+  class_addattr(c, attr_offset_new("kind", ps_symbol, 0, nullptr, nullptr, offsetof(t_results, kind)));
+  class_addattr(c,
+                attr_offset_new("controllername", ps_symbol, 0, nullptr, nullptr, offsetof(t_results, controllername)));
+  class_addattr(c, attr_offset_new("multiselect", ps_char, 0, nullptr, nullptr, offsetof(t_results, multiselect)));
+  class_addattr(c, attribute_new("selected", ps_long, 0, asMethod(selectedGet), asMethod(selectedSet)));
   uibox_setdefaultsize(c, 100, 100);
-  class_register(gensym("box"), c);
+  class_register(ps_box, c);
   g_class = c;
 }

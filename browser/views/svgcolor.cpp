@@ -12,6 +12,7 @@
 #include "zel/atom.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
+#include "zel/host/symbols.h"
 #include "zel/post.h"
 #include "zel/dictionary.h"
 #include "zel/host/method.h"
@@ -26,10 +27,7 @@ namespace {
 
 t_class *g_class = nullptr;
 
-template <typename F>
-method fn(F f) {
-  return zel::asMethod(f);
-}
+using zel::asMethod;
 
 const char *const kRemapMessages[kRemapStates] = {"remap_global", "remap_mouseover", "remap_mousedown", "remap_on",
                                                   "remap_off"};
@@ -185,20 +183,20 @@ juce::String SvgButtonComponent::getTooltip() {
 void SvgButtonComponent::mouseEnter(const juce::MouseEvent &) {
   over = true;
   repaint();
-  object_notify(box, gensym("mouseenter"), nullptr);
+  object_notify(box, ps_mouseenter, nullptr);
 }
 
 void SvgButtonComponent::mouseExit(const juce::MouseEvent &) {
   over = false;
   repaint();
-  object_notify(box, gensym("mouseleave"), nullptr);
+  object_notify(box, ps_mouseleave, nullptr);
 }
 
 void SvgButtonComponent::mouseDown(const juce::MouseEvent &) {
   pressed = true;
   dragged = false;
   repaint();
-  object_notify(box, gensym("mousedown"), nullptr);
+  object_notify(box, ps_mousedown, nullptr);
 }
 
 void SvgButtonComponent::mouseDrag(const juce::MouseEvent &e) {
@@ -227,7 +225,7 @@ void SvgButtonComponent::mouseUp(const juce::MouseEvent &e) {
   const bool wasDragged = dragged || e.mouseWasDraggedSinceMouseDown();
   if (toggleMode && !wasDragged) onState = !onState;
   repaint();
-  if (!wasDragged) object_notify(box, gensym("mouseup"), nullptr);
+  if (!wasDragged) object_notify(box, ps_mouseup, nullptr);
 }
 
 // ---- the box ----
@@ -245,8 +243,8 @@ void *svgcolorNew(t_symbol *, long argc, t_atom *argv) {
     return nullptr;
   }
   x->box.object = &x->box.ob;
-  x->filename = x->dataname = gensym("");
-  x->dragrole = gensym("object");
+  x->filename = x->dataname = ps_;
+  x->dragrole = ps_object;
   x->draggable = 1;
   x->visible = 1;
   attr_dictionary_process(x, d);
@@ -268,7 +266,7 @@ void newpatcherview(t_svgcolor *x, t_object *view) {
   c->onState = x->state != 0;
   c->keepSquare = x->freesize == 0;
   c->setVisible(true);
-  object_method(view, gensym("setcontainedcomponent"), &x->box.ob, c);
+  object_method(view, ps_setcontainedcomponent, &x->box.ob, c);
   (*x->views)[view] = c;
   if (x->pulsating) c->startPulsing(true);
 }
@@ -295,7 +293,7 @@ void pulsate(t_svgcolor *x, t_atom_long flag) {
 }
 
 void clear(t_svgcolor *x, t_symbol *, long argc, t_atom *argv) {
-  t_symbol *name = argc > 0 ? atom_getsym(argv) : gensym("");
+  t_symbol *name = argc > 0 ? atom_getsym(argv) : ps_;
   if (!name || !*name->s_name) {
     for (SvgRemapTable &t : x->tables) t.count = 0;
   } else {
@@ -331,8 +329,8 @@ void dictionaryMessage(t_svgcolor *x, t_symbol *name) {
   }
   if (x->dictionary) dictobj_release(x->dictionary);
   x->dictionary = d;
-  object_attr_setsym(x, gensym("dataname"), name);
-  object_attr_setsym(x, gensym("dragrole"), gensym("patcherdictionary"));
+  object_attr_setsym(x, ps_dataname, name);
+  object_attr_setsym(x, ps_dragrole, ps_patcherdictionary);
 }
 
 void getname(t_svgcolor *x, t_symbol **out) {
@@ -340,8 +338,8 @@ void getname(t_svgcolor *x, t_symbol **out) {
 }
 
 t_zel_err filenameSet(t_svgcolor *x, t_object *, long argc, t_atom *argv) {
-  x->filename = argc > 0 && argv ? atom_getsym(argv) : gensym("");
-  if (!x->filename) x->filename = gensym("");
+  x->filename = argc > 0 && argv ? atom_getsym(argv) : ps_;
+  if (!x->filename) x->filename = ps_;
   eachView(x, [x](SvgButtonComponent &c) { c.setFile(x->filename); });
   jbox_redraw(&x->box.ob);
   return KERR_NONE;
@@ -377,30 +375,31 @@ void addOffset(t_class *c, const char *name, const char *type, long offset, meth
 
 template <int State>
 void addRemapAttr(t_class *c, const char *name) {
-  class_addattr(c, attr_offset_array_new(name, gensym("float64"), 4, 0, nullptr, fn(remapAttrSet<State>), 0,
+  class_addattr(c, attr_offset_array_new(name, ps_float64, 4, 0, nullptr, asMethod(remapAttrSet<State>), 0,
                                          (long)offsetof(t_svgcolor, remapAttr)));
-  class_attr_addattr_parse(c, name, "paint", gensym("long"), 0, "1");
+  class_attr_addattr_parse(c, name, "paint", ps_long, 0, "1");
 }
 
 }  // namespace
 
 extern "C" void svgcolor_initclass(void) {
   if (g_class) return;
-  t_class *c = class_new("svgcolor", fn(svgcolorNew), fn(svgcolorFree), sizeof(t_svgcolor), nullptr, atomtype_gimme, 0);
+  t_class *c = class_new("svgcolor", asMethod(svgcolorNew), asMethod(svgcolorFree), sizeof(t_svgcolor), nullptr,
+                         atomtype_gimme, 0);
   if (!c) return;
   c->flags |= CLASS_FLAG_NEWDICTIONARY;
   jbox_initclass(c, 0);
-  class_addmethod(c, fn(remap<kRemapGlobal>), "remap_global", atomtype_gimme, 0);
-  class_addmethod(c, fn(remap<kRemapMouseOver>), "remap_mouseover", atomtype_gimme, 0);
-  class_addmethod(c, fn(remap<kRemapMouseDown>), "remap_mousedown", atomtype_gimme, 0);
-  class_addmethod(c, fn(remap<kRemapOn>), "remap_on", atomtype_gimme, 0);
-  class_addmethod(c, fn(remap<kRemapOff>), "remap_off", atomtype_gimme, 0);
-  class_addmethod(c, fn(clear), "clear", atomtype_gimme, 0);
-  class_addmethod(c, fn(svgInt), "int", atomtype_long, 0);
-  class_addmethod(c, fn(pulsate), "pulsate", atomtype_long, 0);
-  class_addmethod(c, fn(dictionaryMessage), "dictionary", atomtype_sym, 0);
-  class_addmethod(c, fn(reload), "reload", 0);
-  auto cant = [c](auto f, const char *name) { class_addmethod(c, fn(f), name, atomtype_cant, 0); };
+  class_addmethod(c, asMethod(remap<kRemapGlobal>), "remap_global", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(remap<kRemapMouseOver>), "remap_mouseover", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(remap<kRemapMouseDown>), "remap_mousedown", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(remap<kRemapOn>), "remap_on", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(remap<kRemapOff>), "remap_off", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(clear), "clear", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(svgInt), "int", atomtype_long, 0);
+  class_addmethod(c, asMethod(pulsate), "pulsate", atomtype_long, 0);
+  class_addmethod(c, asMethod(dictionaryMessage), "dictionary", atomtype_sym, 0);
+  class_addmethod(c, asMethod(reload), "reload", 0);
+  auto cant = [c](auto f, const char *name) { class_addmethod(c, asMethod(f), name, atomtype_cant, 0); };
   cant(getremap, "getremap");
   cant(getname, "getname");
   cant(jbox_notify, "notify");
@@ -408,24 +407,24 @@ extern "C" void svgcolor_initclass(void) {
   cant(freepatcherview, "freepatcherview");
   cant(nothing, "patcherview_vis");
   cant(nothing, "patcherview_invis");
-  addOffset(c, "filename", "symbol", offsetof(t_svgcolor, filename), fn(filenameSet));
-  class_attr_addattr_parse(c, "filename", "save", gensym("long"), 0, "1");
+  addOffset(c, "filename", "symbol", offsetof(t_svgcolor, filename), asMethod(filenameSet));
+  class_attr_addattr_parse(c, "filename", "save", ps_long, 0, "1");
   addOffset(c, "dataname", "symbol", offsetof(t_svgcolor, dataname));
   addOffset(c, "dataindex", "long", offsetof(t_svgcolor, dataindex));
   addOffset(c, "dragrole", "symbol", offsetof(t_svgcolor, dragrole));
-  addOffset(c, "togglemode", "char", offsetof(t_svgcolor, togglemode), fn(toggleSet));
+  addOffset(c, "togglemode", "char", offsetof(t_svgcolor, togglemode), asMethod(toggleSet));
   addOffset(c, "draggable", "char", offsetof(t_svgcolor, draggable));
-  class_attr_addattr_parse(c, "draggable", "style", gensym("symbol"), 0, "onoff");
-  class_attr_addattr_parse(c, "draggable", "label", gensym("symbol"), 0, "Draggable");
+  class_attr_addattr_parse(c, "draggable", "style", ps_symbol, 0, "onoff");
+  class_attr_addattr_parse(c, "draggable", "label", ps_symbol, 0, "Draggable");
   addOffset(c, "freesize", "char", offsetof(t_svgcolor, freesize));
-  addOffset(c, "visible", "char", offsetof(t_svgcolor, visible), fn(visibleSet));
+  addOffset(c, "visible", "char", offsetof(t_svgcolor, visible), asMethod(visibleSet));
   addOffset(c, "bordersize", "long", offsetof(t_svgcolor, bordersize));
-  addOffset(c, "drawcontentarea", "char", offsetof(t_svgcolor, drawcontentarea), fn(contentSet));
+  addOffset(c, "drawcontentarea", "char", offsetof(t_svgcolor, drawcontentarea), asMethod(contentSet));
   addRemapAttr<kRemapOff>(c, "off_remap");
   addRemapAttr<kRemapMouseOver>(c, "mouseover_remap");
   addRemapAttr<kRemapMouseDown>(c, "mousedown_remap");
   addRemapAttr<kRemapOn>(c, "on_remap");
   uibox_setdefaultsize(c, 200, 200);
-  class_register(gensym("box"), c);
+  class_register(ps_box, c);
   g_class = c;
 }

@@ -6,6 +6,7 @@
 
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/patcherview_internal.h"
+#include "zel/host/symbols.h"
 #include "zel/jpatcher_script.h"
 #include "zel/patcherview.h"
 #include "zel/zel.h"
@@ -58,7 +59,7 @@ std::vector<t_object *> insertDrag(t_object *hostview, const std::vector<t_objec
     cy = origin.y + canvas->getHeight() / 2.0;
   }
   for (t_object *s : sources) {
-    auto *name = zgetfn(s, gensym("getname")) ? static_cast<t_symbol *>(object_method(s, gensym("getname"))) : nullptr;
+    auto *name = zgetfn(s, ps_getname) ? static_cast<t_symbol *>(object_method(s, ps_getname)) : nullptr;
     if (!name || !*name->s_name) continue;
     // Quotes and backslashes of the name stay part of it.
     std::string text;

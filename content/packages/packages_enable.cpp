@@ -7,6 +7,7 @@
 
 #include "content/packages/packages_internal.h"
 #include "zel/host/files.h"
+#include "zel/host/symbols.h"
 
 namespace zel::packages {
 
@@ -31,11 +32,11 @@ void updateDict(t_dictionary *d, t_symbol *name, long state) {
     dictionary_deleteentry(d, name);
     return;
   }
-  if (t_dictionary *entry = entryOf(d, name, true)) dictionary_appendlong(entry, gensym("enable"), state == 1 ? 1 : 0);
+  if (t_dictionary *entry = entryOf(d, name, true)) dictionary_appendlong(entry, ps_enable, state == 1 ? 1 : 0);
 }
 
 void tableUpdate(t_symbol *name, long st) {
-  if (t_dictionary *info = infoOf(name)) dictionary_appendlong(info, gensym("enable"), st == 1 ? 1 : 0);
+  if (t_dictionary *info = infoOf(name)) dictionary_appendlong(info, ps_enable, st == 1 ? 1 : 0);
 }
 
 // Code the program may have loaded already: externals and Java archives
@@ -72,7 +73,7 @@ bool holdsLessonFolder(short vol) {
 }
 
 void refreshMenus() {
-  if (t_object *z = gensym("zel")->s_thing) object_method(z, gensym("refreshmenu"), gensym("extrapackage"));
+  if (t_object *z = ps_zel->s_thing) object_method(z, ps_refreshmenu, ps_extrapackage);
 }
 
 void watcherChanged(t_object *x) {
@@ -102,7 +103,7 @@ t_class *watcherClass() {
     t_class *k = class_new("packagewatcher", nullptr, reinterpret_cast<method>(watcherFree), sizeof(Watcher),
                            nullptr, 0);
     class_addmethod(k, reinterpret_cast<method>(watcherFilechanged), "filechanged", atomtype_cant, 0);
-    class_register(gensym("nobox"), k);
+    class_register(ps_nobox, k);
     quittask_install(reinterpret_cast<method>(+[](void *) { freeWatcher(); }), nullptr);
     return k;
   }();
@@ -132,7 +133,7 @@ void writePrefs() {
 }
 
 void notifyManager() {
-  if (t_object *pman = gensym("##velkary_pman##")->s_thing) object_method(pman, gensym("package_changed"));
+  if (t_object *pman = ps_hashvelkary_pman->s_thing) object_method(pman, ps_package_changed);
 }
 
 void makeWatcher() {
@@ -164,14 +165,14 @@ extern "C" {
 long packages_getenable(t_symbol *name) {
   t_dictionary *entry = entryOf(prefs(), name, false);
   t_atom_long enable = 1;
-  if (entry) dictionary_getdeflong(entry, gensym("enable"), &enable, 1);
+  if (entry) dictionary_getdeflong(entry, ps_enable, &enable, 1);
   return (long)enable;
 }
 
 long packages_getactivedomain(t_symbol *name) {
   t_dictionary *entry = entryOf(prefs(), name, false);
   t_atom_long domain = 0;
-  if (entry) dictionary_getdeflong(entry, gensym("domain"), &domain, 0);
+  if (entry) dictionary_getdeflong(entry, ps_domain, &domain, 0);
   return (long)domain;
 }
 
@@ -182,11 +183,10 @@ t_symbol *packages_getlogicalname(t_symbol *name) {
   t_symbol *logical = name;
   t_symbol *extends = nullptr;
   t_dictionary *info = infoOf(name);
-  if (info && dictionary_getsym(info, gensym("extends"), &extends) == KERR_NONE && extends) {
+  if (info && dictionary_getsym(info, ps_extends, &extends) == KERR_NONE && extends) {
     t_dictionary *base = infoOf(extends);
     t_atom_long extensible = 0;
-    if (base && dictionary_getlong(base, gensym("extensible"), &extensible) == KERR_NONE && extensible)
-      logical = extends;
+    if (base && dictionary_getlong(base, ps_extensible, &extensible) == KERR_NONE && extensible) logical = extends;
   }
   s.logicalNames[name] = logical;
   return logical;
@@ -214,23 +214,23 @@ void packages_enablepackage_internal(t_symbol *name, long st, long notify) {
     if (notify) notifyManager();
   }
   if (!s.inStartup && holdsLessonFolder(vol))
-    if (void *fn = gensym("##lessonbrowser_harvestlessons##")->s_thing) reinterpret_cast<void (*)()>(fn)();
+    if (void *fn = ps_hashlessonbrowser_harvestlessons->s_thing) reinterpret_cast<void (*)()>(fn)();
 }
 
 long packages_setactivedomain(t_symbol *name, long domain) {
   State &s = state();
   t_dictionary *d = prefs();
   if (!d || !name) return -1;
-  if (t_dictionary *entry = entryOf(d, name, true)) dictionary_appendlong(entry, gensym("domain"), domain);
+  if (t_dictionary *entry = entryOf(d, name, true)) dictionary_appendlong(entry, ps_domain, domain);
   writePrefs();
   if (!s.inStartup && packages_needsrestart(volOf(infoOf(name)))) return 1;
   t_dictionary *info = infoOf(name);
   if (!info && s.infos) {
     info = dictionary_new();
-    dictionary_appendsym(info, gensym("name"), name);
+    dictionary_appendsym(info, ps_name, name);
     dictionary_appenddictionary(s.infos, name, reinterpret_cast<t_object *>(info));
   }
-  if (info) dictionary_appendlong(info, gensym("domain"), domain);
+  if (info) dictionary_appendlong(info, ps_domain, domain);
   packages_enablepackage_internal(name, 0, 0);
   packages_enablepackage_internal(name, 1, 0);
   return 0;

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "content/packages/packages_internal.h"
+#include "zel/host/symbols.h"
 
 namespace zel::packages {
 
@@ -38,8 +39,8 @@ short appExtrasFolder() {
   ExtrasState &e = extras();
   if (e.appLookedUp) return e.appFolder;
   e.appLookedUp = true;
-  t_object *z = gensym("zel")->s_thing;
-  t_symbol *translation = z ? object_attr_getsym(z, gensym("translation")) : nullptr;
+  t_object *z = ps_zel->s_thing;
+  t_symbol *translation = z ? object_attr_getsym(z, ps_translation) : nullptr;
   if (!translation || !std::strstr(translation->s_name, "(en)")) return 0;
   short found = 0;
   if (path_sysnameinpath("extras", &found) != 0 || !found)
@@ -101,9 +102,9 @@ void extras_openfile(long id) {
     return;
   auto *made = static_cast<t_object *>(fileload_unique(name, path, type, 1));
   if (!made) return;
-  object_method(made, gensym("vis"));
-  if (object_classname(made) == gensym("jpatcher"))
-    if (t_object *view = jpatcher_get_firstview(made)) object_attr_setlong(view, gensym("listwindow"), 0);
+  object_method(made, ps_vis);
+  if (object_classname(made) == ps_jpatcher)
+    if (t_object *view = jpatcher_get_firstview(made)) object_attr_setlong(view, ps_listwindow, 0);
 }
 
 void fileusage_addpackage(t_binbuf *list, const char *name, t_object *parts) {
@@ -120,8 +121,8 @@ void fileusage_addpackage(t_binbuf *list, const char *name, t_object *parts) {
     return;
   }
   t_atom message[4];
-  atom_setsym(message, gensym("#CX"));
-  atom_setsym(message + 1, gensym("addpackage"));
+  atom_setsym(message, ps_pound_CX);
+  atom_setsym(message + 1, ps_addpackage);
   atom_setsym(message + 2, gensym(name));
   atom_setsym(message + 3, gensym(key.c_str()));
   binbuf_insert(list, nullptr, 4, message);

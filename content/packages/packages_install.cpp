@@ -18,6 +18,7 @@
 
 #include "content/packages/packages_internal.h"
 #include "zel/host/files.h"
+#include "zel/host/symbols.h"
 #include "zel/jsonreader.h"
 #include "zel/systhread.h"
 #include "zel/systime.h"
@@ -34,8 +35,6 @@ constexpr const char *kRemovedFolder = "Packages (removed)";
 constexpr const char *kExtension = ".zelpack";
 constexpr t_ptr_uint kModifiedSlack = 5;  // seconds after the install time
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 std::string platformPath(short folder, const char *name = "") {
   char text[MAX_PATH_CHARS] = "";
   return folder && path_toabsoluteplatformpath(folder, name, text, 1) == 0 ? std::string(text) : std::string();
@@ -47,9 +46,7 @@ short folderOf(const std::string &platform) {
   return !platform.empty() && path_frompathname(platform.c_str(), &id, name) == 0 && !name[0] ? id : 0;
 }
 
-t_object *newZipper() {
-  return static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("zelzlib"), 0, nullptr));
-}
+t_object *newZipper() { return static_cast<t_object *>(object_new_typed(ps_nobox, ps_zelzlib, 0, nullptr)); }
 
 template <typename... Args>
 long zipCall(t_object *z, const char *message, Args... args) {
@@ -59,19 +56,19 @@ long zipCall(t_object *z, const char *message, Args... args) {
 
 long longIn(t_dictionary *d, const char *key) {
   t_atom_long v = 0;
-  if (d) dictionary_getdeflong(d, sym(key), &v, 0);
+  if (d) dictionary_getdeflong(d, gensym(key), &v, 0);
   return static_cast<long>(v);
 }
 
 const char *textIn(t_dictionary *d, const char *key) {
   const char *text = nullptr;
-  if (!d || dictionary_getstring(d, sym(key), &text) != KERR_NONE || !text || !*text) return nullptr;
+  if (!d || dictionary_getstring(d, gensym(key), &text) != KERR_NONE || !text || !*text) return nullptr;
   return text;
 }
 
 t_dictionary *dictIn(t_dictionary *d, const char *key) {
   t_object *o = nullptr;
-  if (!d || dictionary_getdictionary(d, sym(key), &o) != KERR_NONE) return nullptr;
+  if (!d || dictionary_getdictionary(d, gensym(key), &o) != KERR_NONE) return nullptr;
   return reinterpret_cast<t_dictionary *>(o);
 }
 
@@ -130,14 +127,14 @@ std::vector<t_atom> entriesOf(t_dictionary *list, const char *key) {
   std::vector<t_atom> out;
   long n = 0;
   t_atom *atoms = nullptr;
-  if (dictionary_getatoms(list, sym(key), &n, &atoms) != KERR_NONE) return out;
+  if (dictionary_getatoms(list, gensym(key), &n, &atoms) != KERR_NONE) return out;
   for (long i = 0; i < n; ++i) {
     t_atom a = atoms[i];
     if (atom_gettype(&a) == atomtype_obj) {
       t_object *o = static_cast<t_object *>(atom_getobj(&a));
-      if (o && object_classname(o) == gensym("dictionary"))
+      if (o && object_classname(o) == ps_dictionary)
         atom_setobj(&a, dictionary_clone(reinterpret_cast<t_dictionary *>(o)));
-      else if (o && object_classname(o) == gensym("string"))
+      else if (o && object_classname(o) == ps_string)
         atom_setsym(&a, gensym(string_getptr(reinterpret_cast<t_string *>(o))));
       else
         continue;
@@ -151,7 +148,7 @@ void setEntries(t_dictionary *list, const char *key, std::vector<t_atom> &entrie
   t_atomarray *array = atomarray_new(static_cast<long>(entries.size()), entries.empty() ? nullptr : entries.data());
   if (!array) return;
   atomarray_flags(array, ATOMARRAY_FLAG_FREECHILDREN);
-  dictionary_appendatomarray(list, sym(key), reinterpret_cast<t_object *>(array));
+  dictionary_appendatomarray(list, gensym(key), reinterpret_cast<t_object *>(array));
 }
 
 // ---- scans
@@ -280,8 +277,8 @@ long failed(t_symbol *name, const Old &old) {
 void markInstalled(short folder) {
   t_dictionary *info = nullptr;
   if (!folder || dictionary_read(kInfoFile, folder, &info) != KERR_NONE || !info) return;
-  dictionary_appendlong(info, sym("trvinstall"), 1);
-  dictionary_appendlong(info, sym("installdate"), static_cast<t_atom_long>(systime_seconds()));
+  dictionary_appendlong(info, ps_trvinstall, 1);
+  dictionary_appendlong(info, ps_installdate, static_cast<t_atom_long>(systime_seconds()));
   dictionary_write(info, kInfoFile, folder);
   object_free(info);
 }
@@ -361,7 +358,7 @@ t_dictionary *packages_getpackageinfo_fromzelpack(const char *archive, char *top
     if (z) object_free(z);
     return nullptr;
   }
-  auto *list = static_cast<t_atomarray *>(object_method(z, gensym("getfilelist"), archive));
+  auto *list = static_cast<t_atomarray *>(object_method(z, ps_getfilelist, archive));
   t_dictionary *info = nullptr;
   long n = 0;
   t_atom *names = nullptr;
@@ -391,7 +388,7 @@ t_dictionary *packages_getpackageinfo_fromzelpack(const char *archive, char *top
                         0 &&
           atom_gettype(&result) == atomtype_obj) {
         auto *o = static_cast<t_object *>(atom_getobj(&result));
-        if (o && object_classname(o) == gensym("dictionary")) {
+        if (o && object_classname(o) == ps_dictionary) {
           info = reinterpret_cast<t_dictionary *>(o);
           if (toplevel) *toplevel = std::strcmp(name, kInfoFile) == 0;
         } else if (o) {
@@ -410,7 +407,7 @@ t_dictionary *packages_getpackageinfo_fromzelpack(const char *archive, char *top
 long packages_ismodified(t_symbol *name) {
   t_dictionary *info = infoOf(name);
   t_atom_long install = 0;
-  if (!info || dictionary_getlong(info, gensym("installdate"), &install) != KERR_NONE) return 0;
+  if (!info || dictionary_getlong(info, ps_installdate, &install) != KERR_NONE) return 0;
   const short vol = volOf(info);
   return vol && modifiedSince(vol, static_cast<t_ptr_uint>(install)) ? 1 : 0;
 }
@@ -436,7 +433,7 @@ void packages_unpack_defertorestart(short folder, const char *archive, t_symbol 
   }
   std::vector<t_atom> entries = entriesOf(d, "install");
   t_dictionary *entry = dictionary_new();
-  dictionary_appendstring(entry, gensym("name"), archive);
+  dictionary_appendstring(entry, ps_name, archive);
   t_atom a{};
   atom_setobj(&a, entry);
   entries.push_back(a);
@@ -449,8 +446,7 @@ void packages_unpack_defertorestart(short folder, const char *archive, t_symbol 
       // The entry just appended, as the list now holds it.
       std::vector<t_atom> again = entriesOf(d, "install");
       if (!again.empty() && atom_gettype(&again.back()) == atomtype_obj) {
-        dictionary_appendstring(static_cast<t_dictionary *>(atom_getobj(&again.back())), gensym("unpacked"),
-                                name->s_name);
+        dictionary_appendstring(static_cast<t_dictionary *>(atom_getobj(&again.back())), ps_unpacked, name->s_name);
         setEntries(d, "install", again);
       } else {
         for (t_atom &x : again)

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "content/packages/packages_internal.h"
+#include "zel/host/symbols.h"
 
 namespace zel::packages {
 
@@ -46,7 +47,7 @@ short kindFolder(t_dictionary *info, const char *kind) {
   const short vol = volOf(info);
   if (short sub = subfolder(vol, kind)) return sub;
   t_atom_long base = 0;
-  if (dictionary_getlong(info, gensym("basevol"), &base) == KERR_NONE && base && base != vol)
+  if (dictionary_getlong(info, ps_basevol, &base) == KERR_NONE && base && base != vol)
     return subfolder(static_cast<short>(base), kind);
   return 0;
 }
@@ -60,7 +61,7 @@ long prefEnable(t_symbol *name) {
   t_object *entry = nullptr;
   t_atom_long enable = 1;
   if (dictionary_getdictionary(prefs(), name, &entry) == KERR_NONE && entry)
-    dictionary_getdeflong(reinterpret_cast<t_dictionary *>(entry), gensym("enable"), &enable, 1);
+    dictionary_getdeflong(reinterpret_cast<t_dictionary *>(entry), ps_enable, &enable, 1);
   return (long)enable;
 }
 
@@ -200,7 +201,7 @@ void classInit() {
   static t_class *c = [] {
     t_class *k = class_new("packages", nullptr, nullptr, sizeof(t_object), nullptr, 0);
     class_addmethod(k, reinterpret_cast<method>(getsubpaths), "getsubpaths", atomtype_gimmeback, 0);
-    class_register(gensym("nobox"), k);
+    class_register(ps_nobox, k);
     return k;
   }();
   s.packagesObject = static_cast<t_object *>(object_alloc(c));

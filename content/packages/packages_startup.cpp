@@ -8,6 +8,7 @@
 
 #include "content/packages/packages_internal.h"
 #include "zel/host/files.h"
+#include "zel/host/symbols.h"
 #include "zel/semver.h"
 
 namespace zel::packages {
@@ -51,7 +52,7 @@ extern "C" {
 void packages_startup(void) {
   State &s = state();
   if (inert()) return;
-  gensym("##packages_registerquoxtargets##")->s_thing = reinterpret_cast<t_object *>(&packages_registerquoxtargets);
+  ps_hashpackages_registerquoxtargets->s_thing = reinterpret_cast<t_object *>(&packages_registerquoxtargets);
   s.started = true;
   initPaths();
   s.inStartup = true;
@@ -90,10 +91,9 @@ void packages_registerquoxtargets(const char *version, void (*callback)(const ch
     t_dictionary *info = infoOf(keys[i]);
     t_object *extra = nullptr, *quox = nullptr;
     t_atom_long has = 0;
-    if (dictionary_getdictionary(info, gensym("package_extra"), &extra) != KERR_NONE || !extra ||
-        dictionary_getdictionary(reinterpret_cast<t_dictionary *>(extra), gensym("quox"), &quox) != KERR_NONE ||
-        !quox || dictionary_getlong(reinterpret_cast<t_dictionary *>(quox), gensym("hastargets"), &has) != KERR_NONE ||
-        !has)
+    if (dictionary_getdictionary(info, ps_package_extra, &extra) != KERR_NONE || !extra ||
+        dictionary_getdictionary(reinterpret_cast<t_dictionary *>(extra), ps_quox, &quox) != KERR_NONE || !quox ||
+        dictionary_getlong(reinterpret_cast<t_dictionary *>(quox), ps_hastargets, &has) != KERR_NONE || !has)
       continue;
     short vol = volOf(info);
     if (!vol) vol = interface_project_getpackagepath(keys[i]->s_name);

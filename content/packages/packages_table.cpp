@@ -13,6 +13,7 @@
 #include "content/packages/packages_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "zel/host/files.h"
+#include "zel/host/symbols.h"
 #include "zel/semver.h"
 
 namespace zel::packages {
@@ -22,8 +23,6 @@ namespace {
 constexpr const char *kCoreNames[] = {"Zel", "Tov", "Ruvex", "Zel for Trelo", "Kel"};
 constexpr const char *kInfoFile = "package-info.json";
 constexpr const char *kPlatform = "linux";
-
-t_symbol *sym(const char *s) { return gensym(s); }
 
 std::string lower(const char *s) {
   std::string out = s ? s : "";
@@ -88,16 +87,16 @@ bool hasSymbol(t_dictionary *d, t_symbol *key, t_symbol *want) {
 
 bool verifyVersions(t_symbol *name, t_dictionary *info) {
   t_object *os = nullptr;
-  if (dictionary_getdictionary(info, sym("os"), &os) != KERR_NONE || !os) return true;
+  if (dictionary_getdictionary(info, ps_os, &os) != KERR_NONE || !os) return true;
   t_object *platform = nullptr;
   auto *osd = reinterpret_cast<t_dictionary *>(os);
-  if (dictionary_getdictionary(osd, sym(kPlatform), &platform) != KERR_NONE || !platform) {
+  if (dictionary_getdictionary(osd, gensym(kPlatform), &platform) != KERR_NONE || !platform) {
     object_warn(nullptr, "Could not load package '%s', unsupported platform '%s'.", name->s_name, kPlatform);
     return false;
   }
   auto *pd = reinterpret_cast<t_dictionary *>(platform);
   t_atom minimum{};
-  if (dictionary_getatom(pd, sym("min_version"), &minimum) == KERR_NONE) {
+  if (dictionary_getatom(pd, ps_min_version, &minimum) == KERR_NONE) {
     const char *text = atom_getsym(&minimum)->s_name;
     char number[64];
     if (minimum.a_type != atomtype_sym) {
@@ -113,7 +112,7 @@ bool verifyVersions(t_symbol *name, t_dictionary *info) {
     }
     semver_free(&want);
   }
-  if (dictionary_hasentry(pd, sym("platform")) && !hasSymbol(pd, sym("platform"), sym("x64"))) {
+  if (dictionary_hasentry(pd, ps_platform) && !hasSymbol(pd, ps_platform, ps_x64)) {
     object_warn(nullptr, "Could not load package '%s', %s architecture unsupported.", name->s_name, "64-bit");
     return false;
   }
@@ -128,13 +127,13 @@ t_dictionary *readInfo(short folder) {
 
 long longOf(t_dictionary *d, const char *key, long def = 0) {
   t_atom_long v = def;
-  dictionary_getdeflong(d, sym(key), &v, def);
+  dictionary_getdeflong(d, gensym(key), &v, def);
   return (long)v;
 }
 
 const char *versionOf(t_dictionary *d) {
   const char *text = nullptr;
-  if (!d || dictionary_getstring(d, sym("version"), &text) != KERR_NONE) return nullptr;
+  if (!d || dictionary_getstring(d, ps_version, &text) != KERR_NONE) return nullptr;
   return text && *text ? text : nullptr;
 }
 
@@ -160,11 +159,11 @@ bool factoryCopyNewer(t_symbol *name, t_dictionary *info) {
 }
 
 void stamp(t_symbol *name, t_dictionary *info, long d) {
-  dictionary_appendlong(info, sym("trvinstall"), d == kCore || d == kFactory ? 1 : longOf(info, "trvinstall"));
-  dictionary_appendlong(info, sym("domain"), d);
-  dictionary_appendlong(info, sym("removable"), d == kInstalled ? 1 : 0);
-  dictionary_appendlong(info, sym("enable"), packages_getenable(name));
-  dictionary_appendsym(info, sym("type"), sym("package"));
+  dictionary_appendlong(info, ps_trvinstall, d == kCore || d == kFactory ? 1 : longOf(info, "trvinstall"));
+  dictionary_appendlong(info, ps_domain, d);
+  dictionary_appendlong(info, ps_removable, d == kInstalled ? 1 : 0);
+  dictionary_appendlong(info, ps_enable, packages_getenable(name));
+  dictionary_appendsym(info, ps_type, ps_package);
 }
 
 void appendInfo(t_symbol *name, t_dictionary *info, short root) {
@@ -174,42 +173,42 @@ void appendInfo(t_symbol *name, t_dictionary *info, short root) {
   const long chosen = packages_getactivedomain(name);
   t_dictionary *existing = infoOf(name);
   if (!existing) {
-    dictionary_appendlong(info, sym("domains"), d);
+    dictionary_appendlong(info, ps_domains, d);
     dictionary_appenddictionary(table, name, reinterpret_cast<t_object *>(info));
     return;
   }
   const long domains = longOf(existing, "domains") | d;
   const long e = longOf(existing, "domain", 0);
   const bool keep = (d != kCore && d != kFactory && factoryCopyNewer(name, info)) ||
-                    (dictionary_hasentry(existing, sym("domain")) && d != chosen && e < d);
+                    (dictionary_hasentry(existing, ps_domain) && d != chosen && e < d);
   if (keep) {
-    dictionary_appendlong(existing, sym("domains"), domains);
+    dictionary_appendlong(existing, ps_domains, domains);
     object_free(info);
     return;
   }
-  dictionary_appendlong(info, sym("domains"), domains);
+  dictionary_appendlong(info, ps_domains, domains);
   dictionary_deleteentry(table, name);
   dictionary_appenddictionary(table, name, reinterpret_cast<t_object *>(info));
 }
 
 void addLocation(t_dictionary *info, short folder, const char *pathKey, const char *volKey) {
   char text[MAX_PATH_CHARS];
-  if (path_topathname(folder, "", text) == 0) dictionary_appendstring(info, sym(pathKey), text);
-  dictionary_appendlong(info, sym(volKey), folder);
+  if (path_topathname(folder, "", text) == 0) dictionary_appendstring(info, gensym(pathKey), text);
+  dictionary_appendlong(info, gensym(volKey), folder);
 }
 
 // The name a package goes by: its descriptor's, when usable.
 t_symbol *packageName(t_dictionary *info, const char *folderName) {
   const char *given = nullptr;
-  if (!info || dictionary_getstring(info, sym("name"), &given) != KERR_NONE || !given) return sym(folderName);
+  if (!info || dictionary_getstring(info, ps_name, &given) != KERR_NONE || !given) return gensym(folderName);
   if (!plainFolderName(given)) {
     cpost("packages: package name (%s) cannot name a folder, using folder name (%s)\n", given, folderName);
-    dictionary_appendsym(info, sym("name"), sym(folderName));
-    return sym(folderName);
+    dictionary_appendsym(info, ps_name, gensym(folderName));
+    return gensym(folderName);
   }
   if (lower(given) != lower(folderName))
     cpost("packages: package name (%s) is different from folder name (%s)\n", given, folderName);
-  return sym(given);
+  return gensym(given);
 }
 
 void scanFolder(short root, short folder, const char *folderName) {
@@ -235,7 +234,7 @@ void scanFolder(short root, short folder, const char *folderName) {
         info = reinterpret_cast<t_dictionary *>(old);
       } else {
         info = dictionary_new();
-        dictionary_appendsym(info, sym("name"), name);
+        dictionary_appendsym(info, ps_name, name);
       }
     }
     addLocation(info, folder, "path", "vol");
@@ -277,7 +276,7 @@ void addTranslationOnly() {
 
 std::string sortName(t_dictionary *info) {
   const char *n = nullptr;
-  if (!info || dictionary_getstring(info, sym("name"), &n) != KERR_NONE || !n) return "";
+  if (!info || dictionary_getstring(info, ps_name, &n) != KERR_NONE || !n) return "";
   return lower(n);
 }
 
@@ -375,7 +374,7 @@ void resetForTests() {
   t_object *object = s.packagesObject;
   s = State();
   s.packagesObject = object;
-  gensym("##packages_registerquoxtargets##")->s_thing = nullptr;
+  ps_hashpackages_registerquoxtargets->s_thing = nullptr;
 }
 
 void buildTable() {
@@ -384,9 +383,9 @@ void buildTable() {
   s.infos = dictionary_new();
   for (const char *core : kCoreNames) {
     t_dictionary *info = dictionary_new();
-    dictionary_appendsym(info, sym("name"), sym(core));
-    dictionary_appendlong(info, sym("extensible"), 1);
-    appendInfo(sym(core), info, s.factoryRoot == kNoRoot ? s.appRoot : s.factoryRoot);
+    dictionary_appendsym(info, ps_name, gensym(core));
+    dictionary_appendlong(info, ps_extensible, 1);
+    appendInfo(gensym(core), info, s.factoryRoot == kNoRoot ? s.appRoot : s.factoryRoot);
   }
   for (short root : s.roots) scanRoot(root);
   addTranslationOnly();
@@ -428,7 +427,7 @@ void packages_resume_startup(void) {
 
 t_symbol *packages_verifypackagename(t_symbol *name) {
   t_symbol *key = keyIgnoringCase(name);
-  return key ? key : gensym("");
+  return key ? key : ps_;
 }
 
 short packages_getpackagepath(const char *name) {
@@ -483,7 +482,7 @@ void packages_settranslation(t_symbol *name, short folder) {
     t_dictionary *info = readInfo(sub);
     if (!info) {
       info = dictionary_new();
-      dictionary_appendsym(info, gensym("name"), gensym(entry));
+      dictionary_appendsym(info, ps_name, gensym(entry));
     }
     addLocation(info, sub, "path", "vol");
     dictionary_appenddictionary(s.translations, gensym(entry), reinterpret_cast<t_object *>(info));

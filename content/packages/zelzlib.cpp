@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/sysmem.h"
 #include "zel/zel.h"
 #include "zel/zelstring.h"
@@ -639,7 +640,7 @@ void registerClass() {
   class_addmethod(c, zel::asMethod(zelzip), "zelzip", atomtype_cant, 0);
   class_addmethod(c, zel::asMethod(unzelzip), "unzelzip", atomtype_cant, 0);
   class_addmethod(c, zel::asMethod(zipMessage), "zip", atomtype_cant, 0);
-  class_register(gensym("nobox"), c);
+  class_register(ps_nobox, c);
   g_class = c;
 }
 

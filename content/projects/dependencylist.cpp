@@ -18,6 +18,7 @@
 #include "zel/fileusage.h"
 #include "zel/host/method.h"
 #include "zel/host/patcherdependencies.h"
+#include "zel/host/symbols.h"
 #include "zel/jpatcher_document.h"
 #include "zel/path_folder.h"
 #include "zel/snapshot.h"
@@ -81,7 +82,7 @@ struct List {
   std::vector<t_symbol *> *frames;  // the patcher files being walked
 };
 
-t_symbol *empty() { return gensym(""); }
+t_symbol *empty() { return ps_; }
 bool blank(t_symbol *s) { return !s || !s->s_name[0]; }
 
 // ---- records
@@ -233,7 +234,7 @@ Dependency *report(List *x, t_symbol *name, short path, const t_fourcc *types, l
     if (!noInvestigate) {
       t_symbol *kind = nullptr;
       if ((type == fourcc("JSON") || type == fourcc("TEXT") || type == fourcc("zelb")) && path &&
-          filekind_getname(d->name->s_name, path, &kind) == 0 && kind == gensym("patcher"))
+          filekind_getname(d->name->s_name, path, &kind) == 0 && kind == ps_patcher)
         investigatePatcherFile(x, d);
       else if (type == kFold)
         investigateFolder(x, d);
@@ -304,7 +305,7 @@ void investigatePatcherFile(List *x, Dependency *d) {
     for (Dependency *q : previousFrom(x, d->name)) copySource(x, q, d->name, 0);
     --x->depth;
   } else if (auto *loaded = static_cast<t_object *>(primload(d->name->s_name, d->path))) {
-    if (object_classname(loaded) == gensym("jpatcher")) walkPatcher(x, loaded, d->name, 0);
+    if (object_classname(loaded) == ps_jpatcher) walkPatcher(x, loaded, d->name, 0);
     object_free(loaded);
   }
   x->frames->pop_back();
@@ -404,7 +405,7 @@ void walkBox(List *x, t_object *box) {
   for (int guard = 0; guard < 4096; ++guard) {
     auto *sub = static_cast<t_object *>(object_subpatcher(obj, &index, nullptr));
     if (!sub) break;
-    if (object_isnogood(sub) || object_classname(sub) != gensym("jpatcher")) continue;
+    if (object_isnogood(sub) || object_classname(sub) != ps_jpatcher) continue;
     t_symbol *filename = symAttr(sub, "filename");
     t_symbol *pathname = symAttr(sub, "pathname");
     t_symbol *source = filename;
@@ -425,10 +426,10 @@ void walkBox(List *x, t_object *box) {
 
 void walkPatcher(List *x, t_object *patcher, t_symbol *source, long extra) {
   if (!patcher || object_isnogood(patcher) || x->depth > kMaxDepth) return;
-  if (symAttr(patcher, "classnamespace") != gensym("box")) return;
+  if (symAttr(patcher, "classnamespace") != ps_box) return;
   short savedDefault = path_getdefault();
   ++x->depth;
-  short folder = static_cast<short>(object_attr_getlong(patcher, gensym("vol")));
+  short folder = static_cast<short>(object_attr_getlong(patcher, ps_vol));
   if (folder) {
     t_symbol *filename = symAttr(patcher, "filename");
     if (!blank(filename)) source = filename;
@@ -449,8 +450,8 @@ void walkPatcher(List *x, t_object *patcher, t_symbol *source, long extra) {
     report(x, name, 0, type ? &type : nullptr, type ? 1 : 0, flags, source, nullptr, false);
   }
 
-  if (zgetfn(patcher, gensym("getsnapshotlist"))) {
-    auto *snapshots = static_cast<t_object *>(object_method(patcher, gensym("getsnapshotlist")));
+  if (zgetfn(patcher, ps_getsnapshotlist)) {
+    auto *snapshots = static_cast<t_object *>(object_method(patcher, ps_getsnapshotlist));
     if (snapshots) {
       if (t_binbuf *usage = binbuf_new()) {
         snapshotlist_fileusage(snapshots, usage);
@@ -540,8 +541,8 @@ t_atom_long getsize(List *x) { return x->records ? static_cast<t_atom_long>(x->r
 bool excluded(const Dependency *d, long flags) {
   if ((flags & 8) && (t_fourcc)d->type == kPackage) return true;
   if ((t_fourcc)d->type != kPlugin) return false;
-  if ((flags & 1) && classfilename_getproperty(d->name, gensym("trvfactoryexternal")) == gensym("yes")) return true;
-  return classfilename_getproperty(d->name, gensym("trvexcludefromcollectives")) == gensym("yes");
+  if ((flags & 1) && classfilename_getproperty(d->name, ps_trvfactoryexternal) == ps_yes) return true;
+  return classfilename_getproperty(d->name, ps_trvexcludefromcollectives) == ps_yes;
 }
 
 t_atom_long getfilteredsize(List *x, t_atom_long flags) {
@@ -595,7 +596,7 @@ t_atom_long buildcollective(List *x, t_xpcoll *coll, t_atom_long flags) {
   // Each record's own step adds nothing to the collective.
   if (flags & 2) {
     t_object *c = reinterpret_cast<t_object *>(coll);
-    bool low = zgetfn(c, gensym("haslowpriority")) && object_method(c, gensym("haslowpriority"));
+    bool low = zgetfn(c, ps_haslowpriority) && object_method(c, ps_haslowpriority);
     if (!low) {
       cpost("adding the fake data thingie\n");
       if (t_handle h = marker())
@@ -666,13 +667,13 @@ extern "C" {
 void dependency_initclass(void) {
   if (g_dependency) return;
   t_class *c = class_new("dependency", nullptr, zel::asMethod(freeDependency), sizeof(Dependency), nullptr, 0);
-  class_addattr(c, attr_offset_new("name", gensym("symbol"), 0, nullptr, nullptr, offsetof(Dependency, name)));
-  class_addattr(c, attr_offset_new("type", gensym("int32"), 0, nullptr, nullptr, offsetof(Dependency, type)));
-  class_addattr(c, attr_offset_new("sources", gensym("symbol"), attrflag_set_closed | attrflag_user_set_closed,
+  class_addattr(c, attr_offset_new("name", ps_symbol, 0, nullptr, nullptr, offsetof(Dependency, name)));
+  class_addattr(c, attr_offset_new("type", ps_int32, 0, nullptr, nullptr, offsetof(Dependency, type)));
+  class_addattr(c, attr_offset_new("sources", ps_symbol, attrflag_set_closed | attrflag_user_set_closed,
                                    zel::asMethod(getSources), zel::asMethod(refuseSources), 0));
-  class_addattr(c, attr_offset_new("flags", gensym("long"), 0, nullptr, nullptr, offsetof(Dependency, flags)));
-  class_addattr(c, attr_offset_new("path", gensym("filepath"), 0, nullptr, nullptr, offsetof(Dependency, path)));
-  class_register(gensym("nobox"), c);
+  class_addattr(c, attr_offset_new("flags", ps_long, 0, nullptr, nullptr, offsetof(Dependency, flags)));
+  class_addattr(c, attr_offset_new("path", ps_filepath, 0, nullptr, nullptr, offsetof(Dependency, path)));
+  class_register(ps_nobox, c);
   g_dependency = c;
 }
 
@@ -702,7 +703,7 @@ void dependencylist_initclass(void) {
   class_addmethod(c, zel::asMethod(ignore1), "makefolder", atomtype_sym, 0);
   class_addmethod(c, zel::asMethod(addfolder), "addfolder", atomtype_long, atomtype_long, 0);
   class_addmethod(c, zel::asMethod(addpackage), "addpackage", atomtype_sym, atomtype_sym, 0);
-  class_register(gensym("nobox"), c);
+  class_register(ps_nobox, c);
   g_list = c;
 }
 

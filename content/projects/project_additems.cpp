@@ -12,6 +12,7 @@
 #include "content/projects/project_internal.h"
 #include "zel/filedialog.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/interface.h"
 #include "zel/jdialog.h"
 #include "zel/jpatcher_document.h"
@@ -31,8 +32,6 @@ constexpr t_fourcc fourcc(const char *t) {
   return (t_fourcc)(((uint32_t)(unsigned char)t[0] << 24) | ((uint32_t)(unsigned char)t[1] << 16) |
                     ((uint32_t)(unsigned char)t[2] << 8) | (uint32_t)(unsigned char)t[3]);
 }
-
-t_symbol *S(const char *s) { return gensym(s); }
 
 void copyName(char *to, const char *from) {
   std::strncpy(to, from ? from : "", MAX_PATH_CHARS - 1);
@@ -122,13 +121,13 @@ long addFile(Project *x, const char *filename, short folder, t_symbol *before, I
   long category = categoryOfFile(filename, folder, &kind);
   if (category < 0) return 0;
   const auto &table = catrefs();
-  if (table[static_cast<size_t>(category)].name == S("externals")) {
+  if (table[static_cast<size_t>(category)].name == ps_externals) {
     t_symbol *file = gensym(filename);
-    if (classfilename_getproperty_forfile(file, folder, S("trvfactoryexternal")) == S("yes")) {
+    if (classfilename_getproperty_forfile(file, folder, ps_trvfactoryexternal) == ps_yes) {
       object_warn(&x->ob, "%s: cannot add TRV factory externals to projects", filename);
       return 0;
     }
-    if (classfilename_getproperty_forfile(file, folder, S("trvexcludefromcollectives")) == S("yes")) {
+    if (classfilename_getproperty_forfile(file, folder, ps_trvexcludefromcollectives) == ps_yes) {
       object_warn(&x->ob, "%s: cannot add excluded external to projects", filename);
       return 0;
     }
@@ -185,7 +184,7 @@ long addFile(Project *x, const char *filename, short folder, t_symbol *before, I
     }
   }
 
-  long toplevel = (table[static_cast<size_t>(category)].name == S("patchers") &&
+  long toplevel = (table[static_cast<size_t>(category)].name == ps_patchers &&
                    (*x->items)[static_cast<size_t>(category)].items.empty())
                       ? 1
                       : 0;
@@ -229,7 +228,7 @@ void removeFromParents(Project *x, ItemRecord *record) {
 long openItem(Project *x, ItemRecord *s, long show) {
   if (!s) return 0;
   if (s->openDocument) {
-    object_method(s->openDocument, S("front"));
+    object_method(s->openDocument, ps_front);
     return 1;
   }
   eventcontext_begin(0, 0, 0, &x->ob);
@@ -266,9 +265,9 @@ long openItem(Project *x, ItemRecord *s, long show) {
     }
   }
   if (doc) {
-    if (type != fourcc("tzdv")) object_attr_setobj(doc, S("project"), &x->ob);
-    if (show) object_method(doc, S("vis"));
-    object_attach_byptr_register(&x->ob, doc, S("nobox"));
+    if (type != fourcc("tzdv")) object_attr_setobj(doc, ps_project, &x->ob);
+    if (show) object_method(doc, ps_vis);
+    object_attach_byptr_register(&x->ob, doc, ps_nobox);
     s->openDocument = doc;
     removeFromParents(x, s);
     ++x->openItems;
@@ -328,7 +327,7 @@ void deleteitemMethod(Project *x, const void *category, t_symbol *name) {
   ItemRecord *s = findItemRecord(x, c, name, true);
   if (!s || !s->explicit_) return;
   // The device project's own patcher stays.
-  if (s->openDocument && isDevice(x) && object_attr_getobj(s->openDocument, S("project")) == &x->ob) return;
+  if (s->openDocument && isDevice(x) && object_attr_getobj(s->openDocument, ps_project) == &x->ob) return;
   if (s->folder == kNoFolder) return;
   deleteItemRecord(x, s, false);
   updateView(x);
@@ -477,7 +476,7 @@ void project_do_add_newfile(t_object *ob, void *category, t_object *templatepatc
     interface_dialog_setkey(fourcc("pspj"));
     if (interface_saveasdialog_extended(name, &path, &type, choice, 2) != 0) return;
     t_symbol *kind = nullptr;
-    if (filekind_getname_fromfilename(name, type, &kind) != 0 || !kind || !kind->s_name[0]) kind = S("file");
+    if (filekind_getname_fromfilename(name, type, &kind) != 0 || !kind || !kind->s_name[0]) kind = ps_file;
     if (path == projectFolder(x) && hasPath(x, "project_has_path()")) {
       short f = categoryFolder(x, categoryOfKind(kind->s_name));
       if (f) path = f;
@@ -490,15 +489,15 @@ void project_do_add_newfile(t_object *ob, void *category, t_object *templatepatc
       if (answer == 2) continue;
       if (answer != 1) return;
     }
-    if (kind == S("patcher") || kind == S("helpfile")) {
+    if (kind == ps_patcher || kind == ps_helpfile) {
       t_object *patcher = templatepatcher;
       bool own = false;
       if (!patcher) {
-        patcher = templates_loaddefault(S("box"));
+        patcher = templates_loaddefault(ps_box);
         own = patcher != nullptr;
       }
       if (!patcher) {
-        patcher = static_cast<t_object *>(object_new(S("nobox"), S("jpatcher"), 0, nullptr));
+        patcher = static_cast<t_object *>(object_new(ps_nobox, ps_jpatcher, 0, nullptr));
         own = patcher != nullptr;
       }
       t_zel_err err = patcher ? jpatcher_saveto(patcher, nullptr, name, path, 0) : KERR_GENERIC;
@@ -520,9 +519,8 @@ void project_do_add_newfile(t_object *ob, void *category, t_object *templatepatc
     pathcacheRebuild(x);
     ItemRecord *record = nullptr;
     if (addFile(x, name, path, nullptr, &record) && record) {
-      if (openItem(x, record, 1) && record->openDocument && (kind == S("patcher") || kind == S("helpfile")))
-        if (t_object *view = jpatcher_get_firstview(record->openDocument))
-          object_attr_setlong(view, S("locked"), 0);
+      if (openItem(x, record, 1) && record->openDocument && (kind == ps_patcher || kind == ps_helpfile))
+        if (t_object *view = jpatcher_get_firstview(record->openDocument)) object_attr_setlong(view, ps_locked, 0);
       scheduleViewUpdate(x);
     }
     return;

@@ -28,9 +28,7 @@ t_class *g_class = nullptr;
 std::map<Project *, t_atom_long> g_alive;
 t_atom_long g_serial = 0;
 InspectorHook g_inspector = nullptr;
-t_symbol *kOpenList() { return gensym("##currently_open_projects##"); }
-
-t_symbol *S(const char *s) { return gensym(s); }
+t_symbol *kOpenList() { return ps_hashcurrently_open_projects; }
 
 std::string lowerText(const char *t) {
   std::string out = t ? t : "";
@@ -63,7 +61,7 @@ void initload(Project *x) {
 }
 
 void viewUpdate(Project *x) {
-  if (x->viewBox) object_method(x->viewBox, S("refresh"));
+  if (x->viewBox) object_method(x->viewBox, ps_refresh);
 }
 
 // ---- life cycle
@@ -158,7 +156,7 @@ void unvis(Project *x) {
   if (x->viewBox) object_detach_byptr(x, x->viewBox);
   object_detach_byptr(x, w);
   x->windowPatcher = x->viewBox = nullptr;
-  object_method(w, S("wclose"));
+  object_method(w, ps_wclose);
 }
 
 long buildtohandle(Project *) { return 0; }
@@ -166,11 +164,11 @@ void parentpatcherChanged(Project *) {}
 void releaseresources(Project *) {}
 
 t_zel_err notify(Project *x, t_symbol *, t_symbol *msg, void *sender, void *) {
-  if (msg == S("wclose") && sender && sender == x->searchPathWindow) {
+  if (msg == ps_wclose && sender && sender == x->searchPathWindow) {
     if (x->pathCacheStale) pathcacheRebuild(x);
     return KERR_NONE;
   }
-  if (msg != S("free")) return KERR_NONE;
+  if (msg != ps_free) return KERR_NONE;
   if (sender == x->attached) {
     x->attached = nullptr;
     return KERR_NONE;
@@ -210,8 +208,10 @@ t_object *cloneMethod(Project *x, t_symbol *name, t_ptr_int folder) {
 
 long updatecommand(Project *x, t_symbol *command, t_atom_long *check) {
   if (check) {
-    if (command == S("projectviewmode")) *check = x->viewmode;
-    else if (command == S("showitemdetails")) *check = x->detailsVisible;
+    if (command == ps_projectviewmode)
+      *check = x->viewmode;
+    else if (command == ps_showitemdetails)
+      *check = x->detailsVisible;
     else *check = 0;
   }
   return object_commandenabled(x, command);
@@ -219,7 +219,7 @@ long updatecommand(Project *x, t_symbol *command, t_atom_long *check) {
 
 t_symbol *inspectorTitle(Project *) { return gensym_tr("Project Inspector"); }
 void inspectorCustomize(Project *, t_object *inspector) {
-  if (inspector) object_attr_setlong(inspector, S("name_width"), 260);
+  if (inspector) object_attr_setlong(inspector, ps_name_width, 260);
 }
 void inspectorRect(Project *, t_rect *rect) {
   if (!rect) return;
@@ -238,9 +238,9 @@ void answer(t_atom *result, long v) {
 t_zel_err showprojectfolder(Project *x, t_symbol *, long, t_atom *, t_atom *) {
   if (!hasPath(x, "project_has_path()")) return KERR_GENERIC;
   short folder = projectFolder(x);
-  t_object *w = static_cast<t_object *>(object_new(S("nobox"), S("workspace")));
+  t_object *w = static_cast<t_object *>(object_new(ps_nobox, ps_workspace));
   if (!w) return KERR_GENERIC;
-  object_method(w, S("revealinfinder"), reinterpret_cast<void *>(static_cast<t_ptr_int>(folder)), "");
+  object_method(w, ps_revealinfinder, reinterpret_cast<void *>(static_cast<t_ptr_int>(folder)), "");
   object_free(w);
   return KERR_NONE;
 }
@@ -279,7 +279,7 @@ t_zel_err dupeproject(Project *, t_symbol *, long, t_atom *, t_atom *result) {
 }
 
 t_zel_err projectviewmode(Project *x, t_symbol *, long, t_atom *, t_atom *) {
-  object_attr_setlong(x, S("viewmode"), x->viewmode ? 0 : 1);
+  object_attr_setlong(x, ps_viewmode, x->viewmode ? 0 : 1);
   return KERR_NONE;
 }
 
@@ -296,14 +296,14 @@ t_zel_err projectsearchpaths(Project *x, t_symbol *, long, t_atom *, t_atom *) {
   if (!x->searchPathWindow) {
     t_atom a;
     atom_setobj(&a, &x->ob);
-    auto *w = static_cast<t_object *>(object_new_typed(S("nobox"), S("filepreferences"), 1, &a));
+    auto *w = static_cast<t_object *>(object_new_typed(ps_nobox, ps_filepreferences, 1, &a));
     if (!w) return KERR_NONE;
     x->searchPathWindow = w;
-    object_attr_setlong(w, S("showincludeincollective"), 1);
+    object_attr_setlong(w, ps_showincludeincollective, 1);
     object_attach_byptr(x, w);
-    object_attr_setsym(w, S("title"), gensym_tr("Project Search Paths"));
+    object_attr_setsym(w, ps_title, gensym_tr("Project Search Paths"));
   }
-  object_method(x->searchPathWindow, S("doshow"));
+  object_method(x->searchPathWindow, ps_doshow);
   return KERR_NONE;
 }
 
@@ -320,7 +320,7 @@ void reloadNow(Project *x, t_symbol *, long argc, t_atom *argv) {
         t_object *doc = s->openDocument;
         object_detach_byptr(x, doc);
         t_object *watch = doc;
-        object_method(doc, S("wclose"));
+        object_method(doc, ps_wclose);
         // A document that refused stays open: give it back and give up.
         if (!object_isnogood(watch) && s->openDocument == doc) {
           object_attach_byptr(x, doc);
@@ -399,7 +399,7 @@ t_zel_err setShowdependencies(Project *x, t_object *, long argc, t_atom *argv) {
 
 t_zel_err setBrowsertext(Project *x, t_object *, long argc, t_atom *argv) {
   t_symbol *s = argc ? atom_getsym(argv) : nullptr;
-  x->browsertext = s ? s : gensym("");
+  x->browsertext = s ? s : ps_;
   scheduleSave(x);
   return KERR_NONE;
 }
@@ -428,7 +428,7 @@ t_zel_err setLong(Project *x, t_object *attr, long argc, t_atom *argv) {
 
 t_zel_err setDevpath(Project *x, t_object *, long argc, t_atom *argv) {
   t_symbol *s = argc ? atom_getsym(argv) : nullptr;
-  x->devpath = s && s->s_name[0] ? s : gensym(".");
+  x->devpath = s && s->s_name[0] ? s : ps_sign_dot;
   scheduleSave(x);
   return KERR_NONE;
 }
@@ -440,7 +440,7 @@ t_zel_err getFilepath(Project *x, t_object *, long *argc, t_atom **argv) {
     if (!*argv) return KERR_GENERIC;
   }
   *argc = 1;
-  t_symbol *answerText = gensym("");
+  t_symbol *answerText = ps_;
   short folder = hasPath(x, "project_has_path()") ? projectFolder(x) : 0;
   char text[MAX_PATH_CHARS];
   if (folder && path_toabsoluteplatformpath(folder, fileName(x).c_str(), text, 1) == 0) answerText = gensym(text);
@@ -461,7 +461,7 @@ void enumvals(t_class *c, const char *attr, std::initializer_list<const char *> 
   std::vector<t_atom> atoms(names.size());
   size_t i = 0;
   for (const char *n : names) atom_setsym(&atoms[i++], gensym(n));
-  class_attr_addattr_atoms(c, attr, "enumvals", S("atom"), 0, static_cast<long>(atoms.size()), atoms.data());
+  class_attr_addattr_atoms(c, attr, "enumvals", ps_atom, 0, static_cast<long>(atoms.size()), atoms.data());
 }
 
 void addAttributes(t_class *c) {
@@ -548,7 +548,7 @@ void addMethods(t_class *c) {
       {"inspector_rect", zel::asMethod(inspectorRect)},
   };
   // Everything of the project's own is undocumented.
-  class_sticky(c, ps_sticky_method, S("undocumented"), attribute_new_parse("undocumented", ps_long, 0, "1"));
+  class_sticky(c, ps_sticky_method, ps_undocumented, attribute_new_parse("undocumented", ps_long, 0, "1"));
   for (const M &m : methods) class_addmethod(c, m.fn, m.name, atomtype_cant, 0);
   addSearchPathMethods(c);
   addLocateMethods(c);
@@ -650,7 +650,7 @@ long project_init(void) {
                          atomtype_cant, 0);
   addMethods(c);
   addAttributes(c);
-  class_register(gensym("nobox"), c);
+  class_register(ps_nobox, c);
   g_class = c;
   return 0;
 }
@@ -698,13 +698,13 @@ t_object *project_new(t_symbol *name, short folder, long flags) {
   x->noFileDatabase = (flags & PROJECT_FLAG_NOFILEDATABASE) ? 1 : 0;
   x->viewrect[2] = 300;
   x->viewrect[3] = 500;
-  x->browsertext = gensym("");
-  x->pluginvol = gensym("");
-  x->devpath = gensym(".");
+  x->browsertext = ps_;
+  x->pluginvol = ps_;
+  x->devpath = ps_sign_dot;
   x->viewUpdate = qelem_new(x, zel::asMethod(viewUpdate));
   x->saveElement = qelem_new(x, zel::asMethod(saveElement));
   g_alive[x] = ++g_serial;
-  object_register(gensym("nobox"), symbol_unique(), x);
+  object_register(ps_nobox, symbol_unique(), x);
   x->slots = new std::vector<Pathslot>();
   if (folder != kNoFolder) {
     searchpathAddself(x);
@@ -731,7 +731,7 @@ t_object *project_load(const char *filename, short folder) {
     for (t_atom_long i = 0; i < linklist_getsize(list); ++i) {
       auto *p = static_cast<Project *>(linklist_getindex(list, static_cast<long>(i)));
       if (p && fileName(p) == filename && projectFolder(p) == folder) {
-        object_method(p, S("vis"));
+        object_method(p, ps_vis);
         return &p->ob;
       }
     }
@@ -749,7 +749,7 @@ t_object *project_load(const char *filename, short folder) {
       return nullptr;
     }
   }
-  auto *x = static_cast<t_object *>(object_new(S("nobox"), S("project"), gensym(name.c_str()),
+  auto *x = static_cast<t_object *>(object_new(ps_nobox, ps_project, gensym(name.c_str()),
                                                static_cast<t_ptr_int>(folder), static_cast<t_ptr_int>(0)));
   if (!x) return nullptr;
   appendOpen(P(x));
@@ -823,10 +823,10 @@ t_object *project_clone(t_object *o, t_symbol *name, short folder) {
     path_deletefolder(destination, name->s_name);
     return nullptr;
   }
-  dictionary_appendsym(d, S("name"), name);
+  dictionary_appendsym(d, ps_name, name);
   t_object *sp = nullptr;
-  if (dictionary_getdictionary(d, S("searchpath"), &sp) == KERR_NONE && sp)
-    dictionary_deleteentry(reinterpret_cast<t_dictionary *>(sp), S("0"));
+  if (dictionary_getdictionary(d, ps_searchpath, &sp) == KERR_NONE && sp)
+    dictionary_deleteentry(reinterpret_cast<t_dictionary *>(sp), ps_0);
   t_zel_err written = dictionary_write(d, newFile.c_str(), copy);
   object_free(d);
   if (written != KERR_NONE) {

@@ -4,34 +4,33 @@
 #include <cstring>
 
 #include "content/projects/project_internal.h"
+#include "zel/host/symbols.h"
 
 namespace zel::projects {
 
 namespace {
 
-t_symbol *S(const char *s) { return gensym(s); }
-
 t_atom_long longOr(t_dictionary *d, const char *key, t_atom_long def) {
   t_atom_long v = def;
-  if (dictionary_getlong(d, S(key), &v) != KERR_NONE) return def;
+  if (dictionary_getlong(d, gensym(key), &v) != KERR_NONE) return def;
   return v;
 }
 
 // Sets the flag only when the key is there (nonzero -> 1).
 void flagIfPresent(t_dictionary *d, const char *key, char *flag) {
   t_atom_long v = 0;
-  if (dictionary_hasentry(d, S(key)) && dictionary_getlong(d, S(key), &v) == KERR_NONE) *flag = v ? 1 : 0;
+  if (dictionary_hasentry(d, gensym(key)) && dictionary_getlong(d, gensym(key), &v) == KERR_NONE) *flag = v ? 1 : 0;
 }
 
 const char *stringOf(t_dictionary *d, const char *key) {
   const char *text = nullptr;
-  if (!d || dictionary_getstring(d, S(key), &text) != KERR_NONE) return nullptr;
+  if (!d || dictionary_getstring(d, gensym(key), &text) != KERR_NONE) return nullptr;
   return text;
 }
 
 t_dictionary *sub(t_dictionary *d, const char *key) {
   t_object *o = nullptr;
-  if (!d || dictionary_getdictionary(d, S(key), &o) != KERR_NONE) return nullptr;
+  if (!d || dictionary_getdictionary(d, gensym(key), &o) != KERR_NONE) return nullptr;
   return reinterpret_cast<t_dictionary *>(o);
 }
 
@@ -42,11 +41,11 @@ bool appendLocation(Project *x, t_dictionary *d, short folder) {
   char absolute[MAX_PATH_CHARS], stored[MAX_PATH_CHARS];
   if (path_topathname(folder, "", absolute) != 0) return false;
   if (path_nameconform(absolute, stored, PATH_STYLE_ZEL, PATH_TYPE_PORTABLE) != 0) return false;
-  dictionary_appendstring(d, S("bootpath"), stored);
+  dictionary_appendstring(d, ps_bootpath, stored);
   short base = hasPath(x, "project_serialize()") ? projectFolder(x) : 0;
   char relative[MAX_PATH_CHARS];
   if (base && !appTree(stored) && path_torelativepath(base, absolute, relative) == 0)
-    dictionary_appendstring(d, S("projectrelativepath"), relative);
+    dictionary_appendstring(d, ps_projectrelativepath, relative);
   return true;
 }
 
@@ -108,13 +107,13 @@ t_dictionary *project_serialize_contents(t_object *o, long exporting) {
     for (ItemRecord *s : items) {
       if (!s->explicit_ || s->folder == kNoFolder || (exporting && s->toplevel)) continue;
       t_dictionary *item = dictionary_new();
-      dictionary_appendsym(item, S("kind"), gensym(s->kind.c_str()));
-      if (s->local) dictionary_appendlong(item, S("local"), 1);
-      if (s->toplevel) dictionary_appendlong(item, S("toplevel"), 1);
+      dictionary_appendsym(item, ps_kind, gensym(s->kind.c_str()));
+      if (s->local) dictionary_appendlong(item, ps_local, 1);
+      if (s->toplevel) dictionary_appendlong(item, ps_toplevel, 1);
       if (s->folder) {
         t_dictionary *single = dictionary_new();
         if (appendLocation(x, single, s->folder))
-          dictionary_appenddictionary(item, S("singleton"), reinterpret_cast<t_object *>(single));
+          dictionary_appenddictionary(item, ps_singleton, reinterpret_cast<t_object *>(single));
         else
           object_free(single);
       }
@@ -131,32 +130,32 @@ t_dictionary *project_serialize_searchpath(t_object *o) {
   if (!d || !x->slots) return d;
   long n = 0;
   for (const Pathslot &slot : *x->slots) {
-    if (slot.own || !slot.path || slot.path == gensym("") || slot.path == gensym("<none>")) continue;
+    if (slot.own || !slot.path || slot.path == ps_ || slot.path == ps_bracket_none) continue;
     t_dictionary *e = dictionary_new();
     if (slot.folder && !slot.entry) {
       // Slots keep the path system's own absolute text.
       char absolute[MAX_PATH_CHARS], relative[MAX_PATH_CHARS];
       short base = hasPath(x, "project_serialize()") ? projectFolder(x) : 0;
       if (path_topathname(slot.folder, "", absolute) == 0) {
-        dictionary_appendstring(e, S("bootpath"), absolute);
+        dictionary_appendstring(e, ps_bootpath, absolute);
         if (base && !appTree(absolute) && path_torelativepath(base, absolute, relative) == 0)
-          dictionary_appendstring(e, S("projectrelativepath"), relative);
+          dictionary_appendstring(e, ps_projectrelativepath, relative);
       } else {
-        dictionary_appendstring(e, S("bootpath"), slot.path->s_name);
+        dictionary_appendstring(e, ps_bootpath, slot.path->s_name);
       }
     } else {
       // An unresolved slot goes back with its stored texts.
       const char *boot = stringOf(slot.entry, "path");
       if (!boot) boot = stringOf(slot.entry, "bootpath");
       if (!boot) boot = slot.path->s_name;
-      if (*boot) dictionary_appendstring(e, S("bootpath"), boot);
+      if (*boot) dictionary_appendstring(e, ps_bootpath, boot);
       if (const char *rel = stringOf(slot.entry, "projectrelativepath"))
-        dictionary_appendstring(e, S("projectrelativepath"), rel);
+        dictionary_appendstring(e, ps_projectrelativepath, rel);
     }
-    dictionary_appendsym(e, S("label"), slot.label ? slot.label : gensym(""));
-    dictionary_appendlong(e, S("recursive"), slot.recursive ? 1 : 0);
-    dictionary_appendlong(e, S("enabled"), slot.enabled ? 1 : 0);
-    dictionary_appendlong(e, S("includeincollective"), slot.includeincollective ? 1 : 0);
+    dictionary_appendsym(e, ps_label, slot.label ? slot.label : ps_);
+    dictionary_appendlong(e, ps_recursive, slot.recursive ? 1 : 0);
+    dictionary_appendlong(e, ps_enabled, slot.enabled ? 1 : 0);
+    dictionary_appendlong(e, ps_includeincollective, slot.includeincollective ? 1 : 0);
     char key[32];
     std::snprintf(key, sizeof(key), "%ld", n++);
     dictionary_appenddictionary(d, gensym(key), reinterpret_cast<t_object *>(e));
@@ -170,37 +169,37 @@ t_dictionary *project_serialize(t_object *o) {
   if (x->windowPatcher && x->viewBox) {
     long n = 0;
     t_atom *rect = nullptr;
-    if (object_attr_getvalueof(x->viewBox, S("rect"), &n, &rect) == KERR_NONE && n >= 4)
+    if (object_attr_getvalueof(x->viewBox, ps_rect, &n, &rect) == KERR_NONE && n >= 4)
       for (int i = 0; i < 4; ++i) x->viewrect[i] = atom_getfloat(rect + i);
     if (rect) sysmem_freeptr(rect);
   }
   t_dictionary *d = dictionary_new();
   if (!d) return nullptr;
-  if (!isDevice(x)) dictionary_appendsym(d, S("name"), x->name);
-  dictionary_appendlong(d, S("version"), 1);
-  dictionary_appendlong(d, S("creationdate"), static_cast<t_atom_long>(x->creationDate));
-  dictionary_appendlong(d, S("modificationdate"), static_cast<t_atom_long>(x->modificationDate));
+  if (!isDevice(x)) dictionary_appendsym(d, ps_name, x->name);
+  dictionary_appendlong(d, ps_version, 1);
+  dictionary_appendlong(d, ps_creationdate, static_cast<t_atom_long>(x->creationDate));
+  dictionary_appendlong(d, ps_modificationdate, static_cast<t_atom_long>(x->modificationDate));
   t_atom rect[4];
   for (int i = 0; i < 4; ++i) atom_setfloat(rect + i, x->viewrect[i]);
-  dictionary_appendatoms(d, S("viewrect"), 4, rect);
-  dictionary_appendlong(d, S("autoorganize"), x->autoorganize);
-  dictionary_appendlong(d, S("hideprojectwindow"), x->hideprojectwindow);
-  dictionary_appendlong(d, S("showdependencies"), x->showdependencies);
-  dictionary_appendlong(d, S("autolocalize"), x->autolocalize);
-  if (x->browsertext && x->browsertext->s_name[0]) dictionary_appendsym(d, S("browsertext"), x->browsertext);
-  dictionary_appenddictionary(d, S("contents"), reinterpret_cast<t_object *>(project_serialize_contents(o, 0)));
-  dictionary_appenddictionary(d, S("layout"), reinterpret_cast<t_object *>(dictionary_new()));
-  dictionary_appenddictionary(d, S("searchpath"), reinterpret_cast<t_object *>(project_serialize_searchpath(o)));
-  dictionary_appendlong(d, S("detailsvisible"), x->detailsVisible);
-  dictionary_appendlong(d, S("tzdvtype"), x->tzdvtype);
-  dictionary_appendlong(d, S("readonly"), x->readonly);
-  dictionary_appendlong(d, S("devpathtype"), x->devpathtype);
-  dictionary_appendsym(d, S("devpath"), x->devpath ? x->devpath : gensym("."));
-  dictionary_appendlong(d, S("sortmode"), x->sortmode);
-  dictionary_appendlong(d, S("viewmode"), x->viewmode);
-  dictionary_appendlong(d, S("includepackages"), x->includepackages);
+  dictionary_appendatoms(d, ps_viewrect, 4, rect);
+  dictionary_appendlong(d, ps_autoorganize, x->autoorganize);
+  dictionary_appendlong(d, ps_hideprojectwindow, x->hideprojectwindow);
+  dictionary_appendlong(d, ps_showdependencies, x->showdependencies);
+  dictionary_appendlong(d, ps_autolocalize, x->autolocalize);
+  if (x->browsertext && x->browsertext->s_name[0]) dictionary_appendsym(d, ps_browsertext, x->browsertext);
+  dictionary_appenddictionary(d, ps_contents, reinterpret_cast<t_object *>(project_serialize_contents(o, 0)));
+  dictionary_appenddictionary(d, ps_layout, reinterpret_cast<t_object *>(dictionary_new()));
+  dictionary_appenddictionary(d, ps_searchpath, reinterpret_cast<t_object *>(project_serialize_searchpath(o)));
+  dictionary_appendlong(d, ps_detailsvisible, x->detailsVisible);
+  dictionary_appendlong(d, ps_tzdvtype, x->tzdvtype);
+  dictionary_appendlong(d, ps_readonly, x->readonly);
+  dictionary_appendlong(d, ps_devpathtype, x->devpathtype);
+  dictionary_appendsym(d, ps_devpath, x->devpath ? x->devpath : ps_sign_dot);
+  dictionary_appendlong(d, ps_sortmode, x->sortmode);
+  dictionary_appendlong(d, ps_viewmode, x->viewmode);
+  dictionary_appendlong(d, ps_includepackages, x->includepackages);
   if (x->openActions && !x->openActions->empty())
-    dictionary_appendstring(d, S("openactions_internal"), x->openActions->c_str());
+    dictionary_appendstring(d, ps_openactions_internal, x->openActions->c_str());
   return d;
 }
 
@@ -227,7 +226,7 @@ void project_deserialize_searchpath(t_object *o, t_dictionary *d) {
     if (folder && path_topathname(folder, "", full) == 0) path = gensym(full);
     else path = gensym(text && *text ? text : (rel ? rel : ""));
     t_symbol *label = nullptr;
-    dictionary_getdefsym(e, S("label"), &label, gensym(""));
+    dictionary_getdefsym(e, ps_label, &label, ps_);
     searchpathDoadd(x, path, longOr(e, "recursive", 0), -1, longOr(e, "enabled", 0),
                     longOr(e, "includeincollective", 0), rel && *rel ? 1 : 0, label, e, noFolders);
   }
@@ -262,7 +261,7 @@ void project_deserialize_contents(t_object *o, t_dictionary *d) {
         long local = item ? longOr(item, "local", 0) : 0;
         long toplevel = item ? longOr(item, "toplevel", 0) : 0;
         t_symbol *kind = nullptr;
-        if (item) dictionary_getdefsym(item, S("kind"), &kind, gensym(""));
+        if (item) dictionary_getdefsym(item, ps_kind, &kind, ps_);
         t_dictionary *single = item ? sub(item, "singleton") : nullptr;
         short folder = 0;
         if (single) {
@@ -298,10 +297,10 @@ void project_deserialize(t_object *o, t_dictionary *d) {
   char wasLoading = x->loading;
   x->loading = 1;
   // 1. name
-  char *stored = project_dictionary_getconformedstring(d, S("name"));
+  char *stored = project_dictionary_getconformedstring(d, ps_name);
   if (isDevice(x)) {
     t_symbol *dn = nullptr;
-    if (x->ownerPatcher) object_obex_lookupsym(x->ownerPatcher, S("##devicename##"), &dn);
+    if (x->ownerPatcher) object_obex_lookupsym(x->ownerPatcher, ps_hashdevicename, &dn);
     if (!dn || !dn->s_name[0]) object_warn(o, "missing device name");
     else x->name = dn;
   } else if (!x->name || !x->name->s_name[0]) {
@@ -315,11 +314,11 @@ void project_deserialize(t_object *o, t_dictionary *d) {
   if (stored) sysmem_freeptr(stored);
   // 3. dates and rect
   t_atom_long v = 0;
-  if (dictionary_getlong(d, S("creationdate"), &v) == KERR_NONE) x->creationDate = static_cast<uint64_t>(v);
-  if (dictionary_getlong(d, S("modificationdate"), &v) == KERR_NONE) x->modificationDate = static_cast<uint64_t>(v);
+  if (dictionary_getlong(d, ps_creationdate, &v) == KERR_NONE) x->creationDate = static_cast<uint64_t>(v);
+  if (dictionary_getlong(d, ps_modificationdate, &v) == KERR_NONE) x->modificationDate = static_cast<uint64_t>(v);
   long count = 0;
   t_atom *rect = nullptr;
-  if (dictionary_getatoms(d, S("viewrect"), &count, &rect) == KERR_NONE && count >= 4)
+  if (dictionary_getatoms(d, ps_viewrect, &count, &rect) == KERR_NONE && count >= 4)
     for (int i = 0; i < 4; ++i) x->viewrect[i] = atom_getfloat(rect + i);
   // 4. flags
   flagIfPresent(d, "preferlocal", &x->preferLocal);
@@ -329,14 +328,14 @@ void project_deserialize(t_object *o, t_dictionary *d) {
   flagIfPresent(d, "detailsvisible", &x->detailsVisible);
   // 5. to 7.
   t_symbol *text = nullptr;
-  dictionary_getdefsym(d, S("browsertext"), &text, gensym(""));
+  dictionary_getdefsym(d, ps_browsertext, &text, ps_);
   x->browsertext = text;
   if (x->tzdvtype == 0) x->tzdvtype = longOr(d, "tzdvtype", 0);
-  x->readonly = (!dictionary_hasentry(d, S("readonly")) || longOr(d, "readonly", 1)) ? 1 : 0;
+  x->readonly = (!dictionary_hasentry(d, ps_readonly) || longOr(d, "readonly", 1)) ? 1 : 0;
   // 8. development path
   t_atom_long devtype = longOr(d, "devpathtype", 0);
   t_symbol *devpath = nullptr;
-  dictionary_getdefsym(d, S("devpath"), &devpath, gensym("."));
+  dictionary_getdefsym(d, ps_devpath, &devpath, ps_sign_dot);
   x->devpathtype = (isDevice(x) && devtype < 3) ? devtype : 0;
   if (x->devpathtype < 0) x->devpathtype = 0;
   if (x->devpathtype != 0) {
@@ -351,7 +350,7 @@ void project_deserialize(t_object *o, t_dictionary *d) {
     if (short f = projectFolder(x)) x->folder = f;
   }
   t_atom_long ao = 0;
-  if (dictionary_hasentry(d, S("autoorganize")) && dictionary_getlong(d, S("autoorganize"), &ao) == KERR_NONE)
+  if (dictionary_hasentry(d, ps_autoorganize) && dictionary_getlong(d, ps_autoorganize, &ao) == KERR_NONE)
     x->autoorganize = x->savedAutoorganize = ao ? 1 : 0;
   if (x->slots) {
     freeSlots(x);
@@ -362,9 +361,9 @@ void project_deserialize(t_object *o, t_dictionary *d) {
   // 12. contents
   project_deserialize_contents(o, sub(d, "contents"));
   // 13.
-  if (dictionary_getlong(d, S("sortmode"), &v) == KERR_NONE) x->sortmode = v;
-  if (dictionary_getlong(d, S("viewmode"), &v) == KERR_NONE) x->viewmode = v ? 1 : 0;
-  if (dictionary_getlong(d, S("includepackages"), &v) == KERR_NONE) x->includepackages = v ? 1 : 0;
+  if (dictionary_getlong(d, ps_sortmode, &v) == KERR_NONE) x->sortmode = v;
+  if (dictionary_getlong(d, ps_viewmode, &v) == KERR_NONE) x->viewmode = v ? 1 : 0;
+  if (dictionary_getlong(d, ps_includepackages, &v) == KERR_NONE) x->includepackages = v ? 1 : 0;
   // 14. open actions, unless Ctrl+Shift are held
   if (!(interface_CmdKeyDown() && interface_ShiftKeyDown())) {
     const char *actions = stringOf(d, "openactions_internal");

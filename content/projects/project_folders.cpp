@@ -7,6 +7,7 @@
 #include <string>
 
 #include "content/projects/project_internal.h"
+#include "zel/host/symbols.h"
 
 namespace zel::projects {
 
@@ -217,10 +218,6 @@ short project_getprojectfolder_impl(t_object *o, long allowdevpath) {
 }
 
 t_object *event_getproject(t_object **toppatcher) {
-  static t_symbol *const kTime = gensym("time"), *const kPipelink = gensym("pipelink"),
-                         *const kUsurp = gensym("rvx_usurp"), *const kGetowner = gensym("getowner"),
-                         *const kRuvex = gensym("class_ruvex"), *const kWrapper = gensym("zelwrapper"),
-                         *const kProject = gensym("project");
   t_object *top = nullptr, *answer = nullptr;
   for (t_eventcontext *c = eventcontext_get(); c && !answer; c = c->ec_previous) {
     t_object *o = c->ec_object;
@@ -231,19 +228,19 @@ t_object *event_getproject(t_object **toppatcher) {
     }
     t_symbol *cls = object_classname(o);
     t_object *owner = o;
-    if ((c->ec_class == EVENTCONTEXT_CLASS_SCHEDULER && (cls == kTime || cls == kPipelink)) ||
-        (c->ec_class == EVENTCONTEXT_CLASS_QUEUE && cls == kUsurp)) {
-      owner = static_cast<t_object *>(object_method(o, kGetowner));
-    } else if (object_getmethod(o, kRuvex) && object_method(o, kRuvex)) {
+    if ((c->ec_class == EVENTCONTEXT_CLASS_SCHEDULER && (cls == ps_time || cls == ps_pipelink)) ||
+        (c->ec_class == EVENTCONTEXT_CLASS_QUEUE && cls == ps_rvx_usurp)) {
+      owner = static_cast<t_object *>(object_method(o, ps_getowner));
+    } else if (object_getmethod(o, ps_class_ruvex) && object_method(o, ps_class_ruvex)) {
       t_object *w = nullptr;
-      if (object_obex_lookup(o, kWrapper, &w) == KERR_NONE && w) owner = w;
+      if (object_obex_lookup(o, ps_zelwrapper, &w) == KERR_NONE && w) owner = w;
     }
     if (!owner || object_isnogood(owner)) continue;
     t_object *t = object_top_patcher(owner);
     if (!t) continue;
     top = t;
-    t_object *p = object_attr_get(t, kProject) ? static_cast<t_object *>(object_attr_getobj(t, kProject)) : nullptr;
-    if (!p) object_obex_lookup(t, kProject, &p);
+    t_object *p = object_attr_get(t, ps_project) ? static_cast<t_object *>(object_attr_getobj(t, ps_project)) : nullptr;
+    if (!p) object_obex_lookup(t, ps_project, &p);
     if (p && !object_isnogood(p)) answer = p;
   }
   if (toppatcher) *toppatcher = top;

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "content/projects/project_internal.h"
+#include "zel/host/symbols.h"
 
 namespace zel::projects {
 
@@ -33,8 +34,8 @@ void notifyClients(Project *x, const char *message, ItemRecord *record) {
     std::strncpy(name, record->name->s_name, sizeof(name) - 1);
     folder = record->folder;
   }
-  dictionary_appendsym(d, gensym("filename"), gensym(name));
-  dictionary_appendlong(d, gensym("path"), folder);
+  dictionary_appendsym(d, ps_filename, gensym(name));
+  dictionary_appendlong(d, ps_path, folder);
   object_notify(x, gensym(message), d);
   object_free(d);
 }
@@ -72,7 +73,7 @@ void buildCatrefs() {
     cpost("could not initialize project catrefs. probably fatal.\n");
     return;
   }
-  Catref other{gensym("other"), {}};
+  Catref other{ps_other, {}};
   for (const auto &row : kTable) {
     Catref c{gensym(row[0]), {}};
     for (int i = 1; i < 8 && row[i]; ++i) {
@@ -179,7 +180,7 @@ void freeItemRecord(Project *x, ItemRecord *record) {
     t_object *doc = record->openDocument;
     record->openDocument = nullptr;
     object_detach_byptr(x, doc);
-    object_method(doc, gensym("wclose"));
+    object_method(doc, ps_wclose);
     if (x->openItems > 0) --x->openItems;
   }
   if (!x->freeing) notifyClients(x, "free", record);

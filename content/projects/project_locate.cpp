@@ -13,6 +13,7 @@
 #include "zel/filekind.h"
 #include "zel/host/files.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/locatefile.h"
 
 namespace zel::projects {
@@ -73,7 +74,7 @@ short globalSearch(char *name, short *path, t_fourcc *type, const t_fourcc *type
 
 short ownerVol(Project *x) {
   if (!isDevice(x) || !x->ownerPatcher) return 0;
-  return static_cast<short>(object_attr_getlong(x->ownerPatcher, gensym("vol")));
+  return static_cast<short>(object_attr_getlong(x->ownerPatcher, ps_vol));
 }
 
 // The folder of one item found by name, as the items' look-up answers it.

@@ -18,6 +18,7 @@
 #include "zel/filewatcher.h"
 #include "zel/host/files.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/locatefile.h"
 #include "zel/packages.h"
 #include "zel/path_folder.h"
@@ -28,8 +29,7 @@ using zel::files::fourcc;
 
 namespace {
 
-t_symbol *S(const char *s) { return gensym(s); }
-t_symbol *none() { return gensym("<none>"); }
+t_symbol *none() { return ps_bracket_none; }
 
 // Folders entered on one walk, by file identity: a link back to a parent
 // folder is entered once.
@@ -108,7 +108,7 @@ short folderOfText(Project *x, const char *text) {
 
 const char *stringOf(t_dictionary *d, const char *key) {
   const char *text = nullptr;
-  if (!d || dictionary_getstring(d, S(key), &text) != KERR_NONE) return nullptr;
+  if (!d || dictionary_getstring(d, gensym(key), &text) != KERR_NONE) return nullptr;
   return text;
 }
 
@@ -190,7 +190,7 @@ void getname(Project *x, long n, t_symbol **out) {
   if (!out) return;
   Pathslot *s = windowSlot(x, n);
   if (n == 1) {
-    *out = S("project default");
+    *out = gensym("project default");
   } else if (s && s->label && s->label->s_name[0]) {
     *out = s->label;
   } else {
@@ -202,7 +202,7 @@ void getname(Project *x, long n, t_symbol **out) {
 
 void setname(Project *x, long n, t_symbol *label) {
   if (Pathslot *s = windowSlot(x, n)) {
-    s->label = label ? label : gensym("");
+    s->label = label ? label : ps_;
     scheduleSave(x);
   }
 }
@@ -210,7 +210,7 @@ void setname(Project *x, long n, t_symbol *label) {
 void getpath(Project *x, long n, t_symbol **out) {
   if (!out) return;
   Pathslot *s = windowSlot(x, n);
-  *out = s && s->path && s->path != none() ? s->path : gensym("");
+  *out = s && s->path && s->path != none() ? s->path : ps_;
 }
 
 void setpath(Project *x, long n, t_symbol *path) {
@@ -218,7 +218,7 @@ void setpath(Project *x, long n, t_symbol *path) {
   Pathslot *s = windowSlot(x, n);
   if (s && s->own) return;  // read-only
   long recursive = s ? s->recursive : 0, enabled = s ? s->enabled : 1, incl = s ? s->includeincollective : 0;
-  t_symbol *label = s ? s->label : gensym("");
+  t_symbol *label = s ? s->label : ps_;
   Pathslot old;
   bool had = s != nullptr;
   if (had) {
@@ -388,9 +388,9 @@ void filechanged(Project *x, char *name, t_ptr_int) {
     folder = record->folder;
   }
   if (t_dictionary *d = dictionary_new()) {
-    dictionary_appendsym(d, S("filename"), gensym(found));
-    dictionary_appendlong(d, S("path"), folder);
-    object_notify(x, S("modified"), d);
+    dictionary_appendsym(d, ps_filename, gensym(found));
+    dictionary_appendlong(d, ps_path, folder);
+    object_notify(x, ps_modified, d);
     object_free(d);
   }
   scheduleViewUpdate(x);
@@ -413,7 +413,7 @@ bool folderInside(short inner, short outer) {
 bool inCollective(Project *x) {
   if (!isDevice(x)) return false;
   if (x->collectiveVolume > 0) return true;
-  return x->ownerPatcher && object_attr_getlong(x->ownerPatcher, S("vol")) > 0;
+  return x->ownerPatcher && object_attr_getlong(x->ownerPatcher, ps_vol) > 0;
 }
 
 bool folderFiltered(Project *x, short parent, const char *name, bool strict) {
@@ -429,7 +429,7 @@ bool folderFiltered(Project *x, short parent, const char *name, bool strict) {
   if (path_exists(folder, "package.json")) {
     t_dictionary *d = nullptr;
     if (dictionary_read("package.json", folder, &d) == KERR_NONE && d) {
-      bool package = dictionary_hasentry(d, S("name")) && dictionary_hasentry(d, S("version"));
+      bool package = dictionary_hasentry(d, ps_name) && dictionary_hasentry(d, ps_version);
       object_free(d);
       if (package) return true;
     }
@@ -446,7 +446,7 @@ long searchpathDoadd(Project *x, t_symbol *path, long recursive, long index, lon
   if (!x->slots) return -1;
   Pathslot slot;
   short folder = 0;
-  if (!path || path == gensym("") || path == none()) {
+  if (!path || path == ps_ || path == none()) {
     slot.path = none();
   } else {
     slot.path = path;
@@ -468,7 +468,7 @@ long searchpathDoadd(Project *x, t_symbol *path, long recursive, long index, lon
   slot.recursive = recursive ? 1 : 0;
   slot.enabled = enabled ? 1 : 0;
   slot.includeincollective = includeincollective ? 1 : 0;
-  slot.label = label ? label : gensym("");
+  slot.label = label ? label : ps_;
   slot.resolved = folder != 0;
   slot.relative = static_cast<unsigned char>(relativeFlags);
   if (relativeFlags & 0x80) {
@@ -502,7 +502,7 @@ void searchpathAddself(Project *x) {
   if (path_topotentialname(folder, "", text, 0) != 0) return;
   for (size_t i = x->slots->size(); i-- > 0;)
     if ((*x->slots)[i].own) eraseSlot(x, i);
-  searchpathDoadd(x, gensym(text), 1, -1, 1, 0, 0, gensym(""), nullptr, false);
+  searchpathDoadd(x, gensym(text), 1, -1, 1, 0, 0, ps_, nullptr, false);
 }
 
 void freeSlots(Project *x) {
@@ -614,7 +614,7 @@ void filewatchersStart(Project *x) {
       continue;
     }
     if (!x->folderWatchers[i]) x->folderWatchers[i] = filewatcher_new(&x->ob, pf, kWatched[i]);
-    if (x->folderWatchers[i] && !object_attr_getlong(x->folderWatchers[i], S("started")))
+    if (x->folderWatchers[i] && !object_attr_getlong(x->folderWatchers[i], ps_started))
       filewatcher_start(x->folderWatchers[i]);
   }
 }
@@ -632,7 +632,7 @@ void filewatchersFree(Project *x) {
 }
 
 short watchedFolder(ItemRecord *record) {
-  return record->watcher ? static_cast<short>(object_attr_getlong(record->watcher, S("path"))) : 0;
+  return record->watcher ? static_cast<short>(object_attr_getlong(record->watcher, ps_path)) : 0;
 }
 
 void unwatchItemRecord(ItemRecord *record) {
@@ -695,7 +695,7 @@ short project_getpackagepath(const char *name) {
   if (!folder && inCollective(x)) {
     t_object *coll = nullptr;
     short vol = x->collectiveVolume > 0 ? x->collectiveVolume
-                                        : static_cast<short>(object_attr_getlong(x->ownerPatcher, gensym("vol")));
+                                        : static_cast<short>(object_attr_getlong(x->ownerPatcher, ps_vol));
     coll = interface_xpcoll_fromvolid(vol);
     folder = coll ? interface_xpcoll_gettemppath_forinstance(coll) : 0;
   }

@@ -39,34 +39,36 @@ t_class *g_list = nullptr;
 t_class *g_manager = nullptr;
 t_object *g_managerObject = nullptr;
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 bool isClass(const t_atom *a, const char *name) {
   if (atom_gettype(a) != atomtype_obj) return false;
   t_object *o = static_cast<t_object *>(atom_getobj(a));
-  return o && object_classname(o) == sym(name);
+  return o && object_classname(o) == gensym(name);
 }
 
 Collection *asCollection(t_object *o) {
-  return o && g_collection && object_classname(o) == sym("collection") ? reinterpret_cast<Collection *>(o) : nullptr;
+  return o && g_collection && object_classname(o) == ps_collection ? reinterpret_cast<Collection *>(o) : nullptr;
 }
 CollectionList *asList(t_object *o) {
-  return o && g_list && object_classname(o) == sym("collectionlist") ? reinterpret_cast<CollectionList *>(o) : nullptr;
+  return o && g_list && object_classname(o) == ps_collectionlist ? reinterpret_cast<CollectionList *>(o) : nullptr;
 }
 
 t_symbol *typeSymbol(long type) {
   switch (type) {
-    case COLLECTION_TYPE_CONTAINER: return sym("container");
-    case COLLECTION_TYPE_FILELIST: return sym("filelist");
-    case COLLECTION_TYPE_QUERY: return sym("query");
-    default: return sym("unknown");
+    case COLLECTION_TYPE_CONTAINER:
+      return ps_container;
+    case COLLECTION_TYPE_FILELIST:
+      return ps_filelist;
+    case COLLECTION_TYPE_QUERY:
+      return ps_query;
+    default:
+      return ps_unknown;
   }
 }
 
 long typeFromSymbol(t_symbol *s) {
-  if (s == sym("container")) return COLLECTION_TYPE_CONTAINER;
-  if (s == sym("filelist")) return COLLECTION_TYPE_FILELIST;
-  if (s == sym("query")) return COLLECTION_TYPE_QUERY;
+  if (s == ps_container) return COLLECTION_TYPE_CONTAINER;
+  if (s == ps_filelist) return COLLECTION_TYPE_FILELIST;
+  if (s == ps_query) return COLLECTION_TYPE_QUERY;
   return 0;
 }
 
@@ -136,7 +138,7 @@ void nestedNames(Collection *c, const std::string &prefix, t_atomarray *out) {
       nestedNames(m, name, out);
     } else {
       t_atom s;
-      atom_setsym(&s, sym(name.c_str()));
+      atom_setsym(&s, gensym(name.c_str()));
       atomarray_appendatom(out, &s);
     }
   }
@@ -156,7 +158,7 @@ Collection *findNested(Collection *c, const std::string &prefix, const char *nam
   return nullptr;
 }
 
-t_fourcc collectionType() { return fileformat_suffixtotype(sym(kSuffix)); }
+t_fourcc collectionType() { return fileformat_suffixtotype(gensym(kSuffix)); }
 
 bool isCollectionFile(const char *name, t_fourcc type) {
   const t_fourcc want = collectionType();
@@ -261,7 +263,7 @@ void collection_initclass(void) {
   class_register(ps_nobox, g_manager);
   g_managerObject = static_cast<t_object *>(object_alloc(g_manager));
   object_register_unique(ps_nobox, symbol_unique(), g_managerObject);
-  sym("##collectionmanager##")->s_thing = g_managerObject;
+  ps_hashcollectionmanager->s_thing = g_managerObject;
 }
 
 t_object *collection_new(t_symbol *name, long type, long argc, t_atom *argv) {
@@ -300,12 +302,11 @@ t_object *collection_new(t_symbol *name, long type, long argc, t_atom *argv) {
 t_object *collection_fromdictionary(t_dictionary *d) {
   if (!d) return nullptr;
   t_symbol *name = nullptr, *type = nullptr;
-  if (dictionary_getsym(d, sym("name"), &name) != KERR_NONE || !dictionary_hasentry(d, sym("contents")))
-    return nullptr;
-  dictionary_getsym(d, sym("type"), &type);
+  if (dictionary_getsym(d, ps_name, &name) != KERR_NONE || !dictionary_hasentry(d, ps_contents)) return nullptr;
+  dictionary_getsym(d, ps_type, &type);
   long n = 0;
   t_atom *atoms = nullptr;
-  dictionary_getatoms(d, sym("contents"), &n, &atoms);
+  dictionary_getatoms(d, ps_contents, &n, &atoms);
   return collection_new(name, typeFromSymbol(type), n, atoms);
 }
 
@@ -313,16 +314,16 @@ t_dictionary *collection_todictionary(t_object *collection) {
   Collection *x = asCollection(collection);
   if (!x) return nullptr;
   t_dictionary *d = dictionary_new();
-  dictionary_appendsym(d, sym("name"), x->name);
-  dictionary_appendsym(d, sym("type"), typeSymbol(x->type));
-  dictionary_appendatomarray(d, sym("contents"), reinterpret_cast<t_object *>(contentsArray(x)));
+  dictionary_appendsym(d, ps_name, x->name);
+  dictionary_appendsym(d, ps_type, typeSymbol(x->type));
+  dictionary_appendatomarray(d, ps_contents, reinterpret_cast<t_object *>(contentsArray(x)));
   return d;
 }
 
 t_object *collectionlist_fromdictionary(t_dictionary *d) {
   long n = 0;
   t_atom *atoms = nullptr;
-  if (!d || dictionary_getatoms(d, sym("collections"), &n, &atoms) != KERR_NONE || n <= 0) return nullptr;
+  if (!d || dictionary_getatoms(d, ps_collections, &n, &atoms) != KERR_NONE || n <= 0) return nullptr;
   CollectionList *x = newList();
   for (long i = 0; i < n; ++i)
     if (isClass(atoms + i, "dictionary"))
@@ -382,7 +383,7 @@ t_dictionary *collectionlist_todictionary(t_object *list) {
     atomarray_appendatom(all, &a);
   }
   t_dictionary *d = dictionary_new();
-  dictionary_appendatomarray(d, sym("collections"), reinterpret_cast<t_object *>(all));
+  dictionary_appendatomarray(d, ps_collections, reinterpret_cast<t_object *>(all));
   return d;
 }
 
@@ -423,7 +424,7 @@ long collection_write(t_object *collection, short path) {
   const t_zel_err err = dictionary_write(d, fileName(x->name).c_str(), path);
   object_free(d);
   if (err != KERR_NONE) return -1;
-  if (g_managerObject) object_notify(g_managerObject, sym("modified"), x->name);
+  if (g_managerObject) object_notify(g_managerObject, ps_modified, x->name);
   return 0;
 }
 
@@ -432,7 +433,7 @@ long collection_deletenamed(t_symbol *name) {
   const short folder = userFolder(false);
   if (!folder) return -1;
   if (path_deletefile(fileName(name).c_str(), folder) != 0) return -1;
-  if (g_managerObject) object_notify(g_managerObject, sym("delete"), name);
+  if (g_managerObject) object_notify(g_managerObject, ps_delete, name);
   return 0;
 }
 
@@ -500,7 +501,7 @@ t_atomarray *collection_getatomarrayforvol(const char *listfile, short path) {
     t_atomarray *out = atomarray_new(0, nullptr);
     atomarray_flags(out, ATOMARRAY_FLAG_FREECHILDREN);
     t_object *array = nullptr;
-    if (d && dictionary_getatomarray(d, sym("collections"), &array) == KERR_NONE)
+    if (d && dictionary_getatomarray(d, ps_collections, &array) == KERR_NONE)
       appendArray(out, reinterpret_cast<t_atomarray *>(array));
     if (d) object_free(d);
     return out;
@@ -547,7 +548,7 @@ long collection_getnamesinvol(const char *listfile, short path, long *count, t_s
       char *at = std::strstr(name, kSuffix);
       if (!at || !isCollectionFile(name, type)) continue;
       *at = 0;
-      found.push_back(sym(name));
+      found.push_back(gensym(name));
     }
     path_closefolder(f);
   }
@@ -624,7 +625,7 @@ void collection_maketestdictionary(t_object *collection, t_dictionary **out) {
       const char *text = nullptr;
       if (atom_gettype(&a) == atomtype_sym) text = atom_getsym(&a)->s_name;
       else if (isClass(&a, "string")) text = string_getptr(static_cast<t_string *>(atom_getobj(&a)));
-      if (text) dictionary_appendlong(*out, sym(text), 1);
+      if (text) dictionary_appendlong(*out, gensym(text), 1);
     }
   } else if (x->type == COLLECTION_TYPE_QUERY) {
     long size = 0;
@@ -634,11 +635,11 @@ void collection_maketestdictionary(t_object *collection, t_dictionary **out) {
     if (unibrowser_search_dosearch(text, result) == 0) {
       long n = 0;
       t_atom *rows = nullptr;
-      dictionary_getatoms(result, sym("sqlresult"), &n, &rows);
+      dictionary_getatoms(result, ps_sqlresult, &n, &rows);
       for (long i = 0; i < n; ++i) {
         if (!isClass(rows + i, "dictionary")) continue;
         t_symbol *file = nullptr;
-        if (dictionary_getsym(static_cast<t_dictionary *>(atom_getobj(rows + i)), sym("_filename"), &file) == KERR_NONE &&
+        if (dictionary_getsym(static_cast<t_dictionary *>(atom_getobj(rows + i)), ps__filename, &file) == KERR_NONE &&
             file)
           dictionary_appendlong(*out, file, 1);
       }

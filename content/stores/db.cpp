@@ -76,7 +76,7 @@ t_zel_err runFormatted(t_database *db, t_db_result **result, const char *sql, va
   char buffer[kQueryBytes];
   if (!format(buffer, sql, args)) return -1;
   if (!quiet) return exec(db, result, buffer, nullptr);
-  t_symbol *log = gensym("log");
+  t_symbol *log = ps_log;
   const t_atom_long was = object_attr_getlong(db, log);
   object_attr_setlong(db, log, 0);
   const t_zel_err answer = exec(db, result, buffer, nullptr);
@@ -92,12 +92,12 @@ void db_init(void) {
   g_slots = nullSlots();
   t_atom args[2];
   atom_setsym(&args[0], gensym("@db"));
-  atom_setsym(&args[1], gensym("template"));
-  auto *db = static_cast<t_object *>(object_new_typed(ps_nobox, gensym("sqlite"), 2, args));
+  atom_setsym(&args[1], ps_template);
+  auto *db = static_cast<t_object *>(object_new_typed(ps_nobox, ps_sqlite, 2, args));
   bindDatabase(db);
-  t_object *view = db ? zel::invoke<t_object *>(g_slots.createview, db, gensym("")) : nullptr;
+  t_object *view = db ? zel::invoke<t_object *>(g_slots.createview, db, ps_) : nullptr;
   g_slots.getresult = find(view, "getresult");
-  auto *result = static_cast<t_object *>(object_new(ps_nobox, gensym("sqlite_result")));
+  auto *result = static_cast<t_object *>(object_new(ps_nobox, ps_sqlite_result));
   bindResult(result);
   if (view) zel::invoke<t_ptr_int>(g_slots.removeview, db, view);
   if (result) object_free(result);
@@ -127,8 +127,8 @@ t_zel_err db_open_ext(t_symbol *dbname, const char *fullpath, t_database **db, l
     atom_setsym(&args[n++], gensym(conformed));
   }
   atom_setsym(&args[n++], gensym("@db"));
-  atom_setsym(&args[n++], dbname ? dbname : gensym(""));
-  *db = static_cast<t_database *>(object_new_typed(ps_nobox, gensym("sqlite"), n, args));
+  atom_setsym(&args[n++], dbname ? dbname : ps_);
+  *db = static_cast<t_database *>(object_new_typed(ps_nobox, ps_sqlite, n, args));
   return *db ? 0 : -1;
 }
 
@@ -223,7 +223,7 @@ t_zel_err db_view_getresult(t_db_view *view, t_db_result **result) {
 
 t_zel_err db_view_setquery(t_db_view *view, t_symbol *newquery) {
   if (!view) return -1;
-  return object_attr_setsym(view, gensym("query"), newquery ? newquery : gensym(""));
+  return object_attr_setsym(view, ps_query, newquery ? newquery : ps_);
 }
 
 char **db_result_nextrecord(t_db_result *result) {
@@ -313,7 +313,7 @@ t_zel_err db_result_to_dictionary(t_db_result *result, t_dictionary *d) {
     atom_setobj(&a, record);
     atomarray_appendatom(records, &a);
   }
-  return dictionary_appendatomarray(d, gensym("sqlresult"), reinterpret_cast<t_object *>(records));
+  return dictionary_appendatomarray(d, ps_sqlresult, reinterpret_cast<t_object *>(records));
 }
 
 }  // extern "C"

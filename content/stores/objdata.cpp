@@ -42,12 +42,10 @@ struct State {
 };
 State g_state;
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 t_symbol *entryName(t_dictionary *d) {
   t_symbol *s = nullptr;
-  dictionary_getsym(d, sym("name"), &s);
-  return s ? s : sym("");
+  dictionary_getsym(d, ps_name, &s);
+  return s ? s : ps_;
 }
 
 void categoryFree(Category *x) {
@@ -70,8 +68,7 @@ Category *newCategory(t_symbol *name) {
 }
 
 Category *asCategory(t_object *o) {
-  return o && g_categoryClass && object_classname(o) == sym("objdatacategory") ? reinterpret_cast<Category *>(o)
-                                                                                : nullptr;
+  return o && g_categoryClass && object_classname(o) == ps_objdatacategory ? reinterpret_cast<Category *>(o) : nullptr;
 }
 
 void insertSorted(Category *c, t_dictionary *entry) {
@@ -98,16 +95,16 @@ std::vector<std::string> categoriesOf(t_dictionary *entry, bool palette) {
   std::vector<std::string> out;
   t_dictionary *from = entry;
   t_object *p = nullptr;
-  if (palette && dictionary_getdictionary(entry, sym("palette"), &p) == KERR_NONE && p)
+  if (palette && dictionary_getdictionary(entry, ps_palette, &p) == KERR_NONE && p)
     from = reinterpret_cast<t_dictionary *>(p);
   long n = 0;
   t_atom *atoms = nullptr;
-  if (dictionary_getatoms(from, sym("category"), &n, &atoms) != KERR_NONE) return out;
+  if (dictionary_getatoms(from, ps_category, &n, &atoms) != KERR_NONE) return out;
   for (long i = 0; i < n; ++i) {
     if (atom_gettype(atoms + i) == atomtype_sym) {
       out.push_back(atom_getsym(atoms + i)->s_name);
     } else if (atom_gettype(atoms + i) == atomtype_obj && atom_getobj(atoms + i) &&
-               object_classname(atom_getobj(atoms + i)) == sym("string")) {
+               object_classname(atom_getobj(atoms + i)) == ps_string) {
       out.push_back(string_getptr(static_cast<t_string *>(atom_getobj(atoms + i))));
     } else {
       out.push_back("");
@@ -126,30 +123,30 @@ void addToCategories(t_dictionary *entry, const std::vector<std::string> &cats, 
     if (cat.find("Tov") != std::string::npos || cat.find("Audio") != std::string::npos) flags |= OBJDATA_FLAG_AUDIO;
     if (cat.find("Ruvex") != std::string::npos) flags |= OBJDATA_FLAG_RUVEX;
     if (cat.find("Unlisted") != std::string::npos) return;
-    insertSorted(findOrMake(sym(cat.c_str())), entry);
+    insertSorted(findOrMake(gensym(cat.c_str())), entry);
   }
 }
 
 void processEntry(t_symbol *key, t_dictionary *entry) {
-  dictionary_deleteentry(entry, sym("name"));
-  dictionary_appendsym(entry, sym("name"), key);
+  dictionary_deleteentry(entry, ps_name);
+  dictionary_appendsym(entry, ps_name, key);
   t_atom_long flags = 0;
   t_object *p = nullptr;
-  const bool palette = dictionary_getdictionary(entry, sym("palette"), &p) == KERR_NONE && p &&
-                       object_classname(p) == sym("dictionary");
+  const bool palette =
+      dictionary_getdictionary(entry, ps_palette, &p) == KERR_NONE && p && object_classname(p) == ps_dictionary;
   if (palette) {
     auto *pd = reinterpret_cast<t_dictionary *>(p);
     flags |= OBJDATA_FLAG_PALETTE;
     t_symbol *action = nullptr, *caption = nullptr, *pic = nullptr;
-    if (dictionary_getsym(pd, sym("action"), &action) == KERR_NONE && action)
-      dictionary_appendsym(entry, sym("palette_action"), action);
-    dictionary_getsym(pd, sym("caption"), &caption);
-    dictionary_appendsym(entry, sym("palette_caption"), caption ? caption : key);
-    if (dictionary_getsym(pd, sym("pic"), &pic) == KERR_NONE && pic) dictionary_appendsym(entry, sym("pic"), pic);
+    if (dictionary_getsym(pd, ps_action, &action) == KERR_NONE && action)
+      dictionary_appendsym(entry, ps_palette_action, action);
+    dictionary_getsym(pd, ps_caption, &caption);
+    dictionary_appendsym(entry, ps_palette_caption, caption ? caption : key);
+    if (dictionary_getsym(pd, ps_pic, &pic) == KERR_NONE && pic) dictionary_appendsym(entry, ps_pic, pic);
   }
   addToCategories(entry, categoriesOf(entry, palette), flags);
-  dictionary_deleteentry(entry, sym("flags"));
-  dictionary_appendlong(entry, sym("flags"), flags);
+  dictionary_deleteentry(entry, ps_flags);
+  dictionary_appendlong(entry, ps_flags, flags);
 }
 
 void mergePackageTables(t_dictionary *table) {
@@ -210,7 +207,7 @@ Category *resultRecord(t_hashtab *out, t_symbol *name) {
 
 void objdataResetForTests() {
   dropState();
-  for (t_symbol *s : {sym("objdata_ismemberofcategory"), sym("objdata_getcategorybadge")}) s->s_thing = nullptr;
+  for (t_symbol *s : {ps_objdata_ismemberofcategory, ps_objdata_getcategorybadge}) s->s_thing = nullptr;
 }
 
 std::vector<t_symbol *> objdataCategoryNames() {
@@ -242,8 +239,8 @@ long objdata_init(void) {
   mergePackageTables(table);
   g_state.table = table;
   eachEntry([](t_symbol *key, t_dictionary *entry) { processEntry(key, entry); });
-  sym("objdata_ismemberofcategory")->s_thing = reinterpret_cast<t_object *>(objdata_ismemberofcategory);
-  sym("objdata_getcategorybadge")->s_thing = reinterpret_cast<t_object *>(objdata_getcategorybadge);
+  ps_objdata_ismemberofcategory->s_thing = reinterpret_cast<t_object *>(objdata_ismemberofcategory);
+  ps_objdata_getcategorybadge->s_thing = reinterpret_cast<t_object *>(objdata_getcategorybadge);
   return 0;
 }
 
@@ -277,8 +274,8 @@ void objdata_addobjecttocategory(t_symbol *object, t_symbol *category) {
   auto *entry = reinterpret_cast<t_dictionary *>(e);
   insertSorted(it->second, entry);
   t_object *p = nullptr, *cats = nullptr;
-  if (dictionary_getdictionary(entry, sym("palette"), &p) == KERR_NONE && p &&
-      dictionary_getatomarray(reinterpret_cast<t_dictionary *>(p), sym("category"), &cats) == KERR_NONE && cats) {
+  if (dictionary_getdictionary(entry, ps_palette, &p) == KERR_NONE && p &&
+      dictionary_getatomarray(reinterpret_cast<t_dictionary *>(p), ps_category, &cats) == KERR_NONE && cats) {
     t_atom a;
     atom_setobj(&a, string_new(category->s_name));
     atomarray_appendatom(reinterpret_cast<t_atomarray *>(cats), &a);
@@ -291,12 +288,12 @@ t_hashtab *objdata_performfilter(t_objdata_test test, void *data, long flags, lo
   eachEntry([&](t_symbol *key, t_dictionary *entry) {
     t_symbol *digest = nullptr;
     t_atom_long f = 0;
-    dictionary_getsym(entry, sym("digest"), &digest);
-    dictionary_getlong(entry, sym("flags"), &f);
-    if (!test(data, key, digest, (long)f, sym("object"))) return;
+    dictionary_getsym(entry, ps_digest, &digest);
+    dictionary_getlong(entry, ps_flags, &f);
+    if (!test(data, key, digest, (long)f, ps_object)) return;
     for (const std::string &cat : categoriesOf(entry, (f & OBJDATA_FLAG_PALETTE) != 0)) {
       if (cat.empty() || cat == "Unlisted") continue;
-      insertSorted(resultRecord(out, sym(cat.c_str())), entry);
+      insertSorted(resultRecord(out, gensym(cat.c_str())), entry);
     }
   });
   if ((flags & OBJDATA_FLAG_QUERY) && queries) {
@@ -304,16 +301,16 @@ t_hashtab *objdata_performfilter(t_objdata_test test, void *data, long flags, lo
       if (!queries[q]) continue;
       long n = 0;
       t_symbol **names = nullptr, **roles = nullptr;
-      object_method(queries[q], sym("execute"), &n, &names, &roles);
-      auto *label = static_cast<t_symbol *>(object_method(queries[q], sym("getlabel")));
+      object_method(queries[q], ps_execute, &n, &names, &roles);
+      auto *label = static_cast<t_symbol *>(object_method(queries[q], ps_getlabel));
       if (!label || !names) continue;
       for (long i = 0; i < n; ++i) {
-        t_symbol *role = roles && roles[i] ? roles[i] : sym("");
+        t_symbol *role = roles && roles[i] ? roles[i] : ps_;
         if (!names[i] || !test(data, names[i], nullptr, OBJDATA_FLAG_QUERY, role)) continue;
         t_dictionary *entry = dictionary_new();
-        dictionary_appendsym(entry, sym("name"), names[i]);
-        dictionary_appendlong(entry, sym("flags"), OBJDATA_FLAG_QUERY);
-        dictionary_appendsym(entry, sym("rolename"), role);
+        dictionary_appendsym(entry, ps_name, names[i]);
+        dictionary_appendlong(entry, ps_flags, OBJDATA_FLAG_QUERY);
+        dictionary_appendsym(entry, ps_rolename, role);
         Category *c = resultRecord(out, label);
         c->owned->push_back(entry);
         insertSorted(c, entry);
@@ -326,7 +323,7 @@ t_hashtab *objdata_performfilter(t_objdata_test test, void *data, long flags, lo
 long objdata_categoryname_sort(t_object *a, t_object *b) {
   Category *x = asCategory(a), *y = asCategory(b);
   if (!x || !y) return 0;
-  const bool xb = x->name == sym("Basic"), yb = y->name == sym("Basic");
+  const bool xb = x->name == gensym("Basic"), yb = y->name == gensym("Basic");
   if (xb != yb) return xb ? -1 : 1;
   return std::strcmp(x->name->s_name, y->name->s_name);
 }

@@ -31,8 +31,6 @@ struct ObjectCollection {
 t_class *g_class = nullptr;
 std::map<std::string, ObjectCollection *> *g_table = nullptr;
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 bool onMainThread(const char *what) {
   const bool main = systhread_ismainthread() != 0;
   assert(main && "the object collection is used on the main thread only");
@@ -69,17 +67,17 @@ void saveAll(ObjectCollection *) {
   t_dictionary *saved = dictionary_new();
   for (const auto &entry : *g_table) {
     t_dictionary *copy = dictionary_clone(entry.second->lists);
-    if (copy) dictionary_appenddictionary(saved, sym(entry.first.c_str()), reinterpret_cast<t_object *>(copy));
+    if (copy) dictionary_appenddictionary(saved, gensym(entry.first.c_str()), reinterpret_cast<t_object *>(copy));
   }
   // A new entry is what tells the simple preferences to write their file.
-  dictionary_deleteentry(prefs, sym("objectcollection"));
-  dictionary_appenddictionary(prefs, sym("objectcollection"), reinterpret_cast<t_object *>(saved));
+  dictionary_deleteentry(prefs, ps_objectcollection);
+  dictionary_appenddictionary(prefs, ps_objectcollection, reinterpret_cast<t_object *>(saved));
 }
 
 void restore() {
   t_dictionary *prefs = simpleprefs_dictionary();
   t_object *saved = nullptr;
-  if (!prefs || dictionary_getdictionary(prefs, sym("objectcollection"), &saved) != KERR_NONE || !saved) return;
+  if (!prefs || dictionary_getdictionary(prefs, ps_objectcollection, &saved) != KERR_NONE || !saved) return;
   auto *d = reinterpret_cast<t_dictionary *>(saved);
   long n = 0;
   t_symbol **keys = nullptr;
@@ -90,7 +88,7 @@ void restore() {
     if (bar == std::string::npos) continue;
     t_object *lists = nullptr;
     if (dictionary_getdictionary(d, keys[i], &lists) != KERR_NONE || !lists) continue;
-    t_object *c = objectcollection_lookup(sym(key.substr(0, bar).c_str()), sym(key.substr(bar + 1).c_str()));
+    t_object *c = objectcollection_lookup(gensym(key.substr(0, bar).c_str()), gensym(key.substr(bar + 1).c_str()));
     auto *x = reinterpret_cast<ObjectCollection *>(c);
     if (!x) continue;
     object_free(x->lists);
@@ -134,7 +132,7 @@ void add(ObjectCollection *x, t_symbol *list, t_symbol *entry) {
   if (at == 0) return;
   if (at > 0) {
     atomarray_chuckindex(a, at);
-  } else if (list == sym("recent") && n >= kRecentLimit) {
+  } else if (list == ps_recent && n >= kRecentLimit) {
     while (atomarray_getsize(a) >= kRecentLimit) atomarray_chuckindex(a, (long)atomarray_getsize(a) - 1);
   }
   atomarray_prependatom(a, &s);
@@ -177,7 +175,7 @@ t_object *objectcollection_lookup(t_symbol *first, t_symbol *second) {
   const std::string key = keyOf(first, second);
   auto it = g_table->find(key);
   if (it != g_table->end()) return &it->second->ob;
-  ObjectCollection *x = make(sym(key.c_str()));
+  ObjectCollection *x = make(gensym(key.c_str()));
   if (!x) return nullptr;
   (*g_table)[key] = x;
   return &x->ob;
@@ -193,7 +191,7 @@ void objectcollection_addobject(t_symbol *space, t_symbol *list, t_object *box) 
   t_object *o = jbox_get_object(box);
   t_symbol *name = o ? object_classname(o) : nullptr;
   if (!name || !name->s_name[0]) return;
-  add(reinterpret_cast<ObjectCollection *>(objectcollection_lookup(space, sym("newobj"))), list, name);
+  add(reinterpret_cast<ObjectCollection *>(objectcollection_lookup(space, ps_newobj)), list, name);
 }
 
 long objectcollection_getlist(t_object *collection, t_symbol *list, long *count, t_atom **atoms) {

@@ -39,8 +39,6 @@ struct State {
 };
 State g_state;
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 short folderAt(t_linklist *list, t_atom_long i) {
   return static_cast<short>(reinterpret_cast<t_ptr_int>(linklist_getindex(list, i)));
 }
@@ -93,10 +91,10 @@ void scan(ClassRecord *r, short folder, std::set<std::pair<dev_t, ino_t>> &seen)
     char base[MAX_FILENAME_CHARS];
     std::strcpy(base, name);
     fileformat_stripsuffix(base, g_state.types, g_state.typecount);
-    if (fileNamed(r, sym(base))) continue;  // the first one found wins
+    if (fileNamed(r, gensym(base))) continue;  // the first one found wins
     auto *file = static_cast<t_prototype_file *>(sysmem_newptrclear(sizeof(t_prototype_file)));
-    file->filename = sym(name);
-    file->name = sym(base);
+    file->filename = gensym(name);
+    file->name = gensym(base);
     file->path = folder;
     r->files.push_back(file);
   }
@@ -122,7 +120,7 @@ void gatherFolder(short folder) {
     short sub = 0;
     if (type != fourcc("fold") || path_getpath(folder, name, &sub) != 0 || !sub) continue;
     if (std::strcmp(name, "zel") != 0 && std::strcmp(name, "z4t") != 0) {
-      updateClass(sym(name), sub);
+      updateClass(gensym(name), sub);
       continue;
     }
     t_folderstate *group = path_openfolder(sub);
@@ -132,7 +130,7 @@ void gatherFolder(short folder) {
     while (path_foldernextfile(group, &innerType, inner, 0)) {
       short classFolder = 0;
       if (innerType == fourcc("fold") && path_getpath(sub, inner, &classFolder) == 0 && classFolder)
-        updateClass(sym(inner), classFolder);
+        updateClass(gensym(inner), classFolder);
     }
     path_closefolder(group);
   }
@@ -161,7 +159,7 @@ void prototypeResetForTests() {
   }
   g_state.table.clear();
   g_state.done = g_state.made = false;
-  if (sym("#XXX")->s_thing == g_state.sink) sym("#XXX")->s_thing = nullptr;
+  if (ps_pound_XXX->s_thing == g_state.sink) ps_pound_XXX->s_thing = nullptr;
 }
 
 }  // namespace zel::stores
@@ -184,7 +182,7 @@ void prototype_init5(void) {
     return c;
   }();
   if (!g_state.sink) g_state.sink = static_cast<t_object *>(object_alloc(sinkClass));
-  sym("#XXX")->s_thing = g_state.sink;
+  ps_pound_XXX->s_thing = g_state.sink;
   g_state.done = g_state.made = true;
   if (!g_state.typecount) typelist_make(g_state.types, 1, &g_state.typecount);
   const short first = folderAt(folders, 0);

@@ -41,8 +41,6 @@ void dragLocation(t_object *drag, long index, t_pt *out) {
   if (_jdrag *d = sharedDrag(drag)) jdrag_getlocation(d, index, &out->x, &out->y);
 }
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 bool startsWith(const char *s, const char *prefix) { return std::strncmp(s, prefix, std::strlen(prefix)) == 0; }
 
 // The drag test's memory: the answer for one patcher and item text.
@@ -56,8 +54,8 @@ LastDrag g_last;
 long g_reads = 0;
 
 void setTextWhenMissing(t_dictionary *d, const char *key, const std::string &value) {
-  if (dictionary_hasentry(d, sym(key))) return;
-  dictionary_appendsym(d, sym(key), sym(value.c_str()));
+  if (dictionary_hasentry(d, gensym(key))) return;
+  dictionary_appendsym(d, gensym(key), gensym(value.c_str()));
 }
 
 std::string snippetName(t_object *patcher) {
@@ -72,20 +70,23 @@ std::string snippetName(t_object *patcher) {
 }
 
 void setType(t_object *patcher, t_dictionary *d, t_symbol *space) {
-  if (!space || !space->s_name[0] || space == sym("box")) {
-    dictionary_deleteentry(d, sym("type"));
+  if (!space || !space->s_name[0] || space == ps_box) {
+    dictionary_deleteentry(d, ps_type);
     return;
   }
   const char *type = nullptr;
-  if (space == sym("dsp.kel")) type = "kelaudio";
-  else if (space == sym("rvx.kel")) type = "kelruvex";
-  else if (space == sym("quox")) type = "quox";
+  if (space == ps_dsp_kel)
+    type = "kelaudio";
+  else if (space == ps_rvx_kel)
+    type = "kelruvex";
+  else if (space == ps_quox)
+    type = "quox";
   if (!type) {
     object_error(patcher, "unknown class name space %s", space->s_name);
     return;
   }
-  dictionary_deleteentry(d, sym("type"));
-  dictionary_appendsym(d, sym("type"), sym(type));
+  dictionary_deleteentry(d, ps_type);
+  dictionary_appendsym(d, ps_type, gensym(type));
 }
 
 // A path text (conformed to an absolute one) or a file name on the search
@@ -113,14 +114,16 @@ long suits(t_object *patcher, const char *item) {
   if (dictionary_read(name, path, &d) != KERR_NONE || !d) return -1;
   t_object *p = nullptr, *info = nullptr;
   long answer = -1;
-  if (dictionary_getdictionary(d, sym("patcher"), &p) == KERR_NONE && p &&
-      dictionary_getdictionary(reinterpret_cast<t_dictionary *>(p), sym("snippetinfo"), &info) == KERR_NONE && info) {
+  if (dictionary_getdictionary(d, ps_patcher, &p) == KERR_NONE && p &&
+      dictionary_getdictionary(reinterpret_cast<t_dictionary *>(p), ps_snippetinfo, &info) == KERR_NONE && info) {
     t_symbol *snippet = nullptr;
-    dictionary_getsym(reinterpret_cast<t_dictionary *>(info), sym("type"), &snippet);
+    dictionary_getsym(reinterpret_cast<t_dictionary *>(info), ps_type, &snippet);
     const char *t = snippet ? snippet->s_name : "";
-    t_symbol *space = object_attr_getsym(patcher, sym("classnamespace"));
-    if (space == sym("dsp.kel")) answer = std::strcmp(t, "kelaudio") == 0;
-    else if (space == sym("rvx.kel")) answer = std::strcmp(t, "kelruvex") == 0;
+    t_symbol *space = object_attr_getsym(patcher, ps_classnamespace);
+    if (space == ps_dsp_kel)
+      answer = std::strcmp(t, "kelaudio") == 0;
+    else if (space == ps_rvx_kel)
+      answer = std::strcmp(t, "kelruvex") == 0;
     else answer = !startsWith(t, "kel");
   }
   object_free(d);
@@ -131,7 +134,7 @@ long suits(t_object *patcher, const char *item) {
 bool isPatcherDocument(const char *name, short path) {
   t_dictionary *d = nullptr;
   if (dictionary_read(name, path, &d) != KERR_NONE || !d) return false;
-  const bool ok = dictionary_entryisdictionary(d, sym("patcher"));
+  const bool ok = dictionary_entryisdictionary(d, ps_patcher);
   object_free(d);
   return ok;
 }
@@ -175,8 +178,8 @@ long jpatcher_getsnippetinfo(t_object *patcher, t_object *view, t_dictionary *d,
   } else {
     all.assign(boxes, boxes + count);
   }
-  if (!dictionary_hasentry(d, sym("name"))) setTextWhenMissing(d, "name", snippetName(patcher));
-  t_symbol *space = object_attr_getsym(patcher, sym("classnamespace"));
+  if (!dictionary_hasentry(d, ps_name)) setTextWhenMissing(d, "name", snippetName(patcher));
+  t_symbol *space = object_attr_getsym(patcher, ps_classnamespace);
   setType(patcher, d, space);
 
   enum { kMidi, kJs, kJava, kAudio, kVideo, kOpengl, kZ4t, kKel, kCount };
@@ -193,15 +196,14 @@ long jpatcher_getsnippetinfo(t_object *patcher, t_object *view, t_dictionary *d,
     bool seen = false;
     for (t_symbol *s : classes) seen = seen || s == cls;
     if (!seen) classes.push_back(cls);
-    if (zgetfn(o, sym("inportdeleted")) || zgetfn(o, sym("outportdeleted")) || std::strstr(n, "midi"))
-      tags[kMidi] = true;
+    if (zgetfn(o, ps_inportdeleted) || zgetfn(o, ps_outportdeleted) || std::strstr(n, "midi")) tags[kMidi] = true;
     if (startsWith(n, "js")) tags[kJs] = true;
     if (startsWith(n, "zlj")) tags[kJava] = true;
     if (std::strchr(n, '~')) tags[kAudio] = true;
     if (startsWith(n, "rvx.gl.")) tags[kOpengl] = true;
     else if (startsWith(n, "rvx.")) tags[kVideo] = true;
     if (startsWith(n, "trelo.")) tags[kZ4t] = true;
-    t_symbol *kel = object_attr_getsym(o, sym("kel"));
+    t_symbol *kel = object_attr_getsym(o, ps_kel);
     if (kel && kel->s_name[0]) tags[kKel] = true;
     t_rect r{};
     jbox_get_patching_rect(b, &r);
@@ -215,16 +217,18 @@ long jpatcher_getsnippetinfo(t_object *patcher, t_object *view, t_dictionary *d,
   }
   std::string objects;
   for (t_symbol *s : classes) objects += (objects.empty() ? "" : ", ") + std::string(s->s_name);
-  dictionary_deleteentry(d, sym("objects"));
-  dictionary_appendsym(d, sym("objects"), sym(objects.c_str()));
+  dictionary_deleteentry(d, ps_objects);
+  dictionary_appendsym(d, ps_objects, gensym(objects.c_str()));
 
   std::string tagText;
   auto addTag = [&](const char *t) { tagText += (tagText.empty() ? "" : ", ") + std::string(t); };
   for (int i = 0; i < kCount; ++i)
     if (tags[i]) addTag(tagNames[i]);
-  if (space == sym("dsp.kel")) addTag("kelaudio");
-  else if (space == sym("rvx.kel")) addTag("kelruvex");
-  if (space == sym("quox")) addTag("quox");
+  if (space == ps_dsp_kel)
+    addTag("kelaudio");
+  else if (space == ps_rvx_kel)
+    addTag("kelruvex");
+  if (space == ps_quox) addTag("quox");
   setTextWhenMissing(d, "tags", tagText);
 
   const long n = (long)all.size();
@@ -234,8 +238,8 @@ long jpatcher_getsnippetinfo(t_object *patcher, t_object *view, t_dictionary *d,
   setTextWhenMissing(d, "description", description);
 
   // The export surface of the view is not built yet: no preview.
-  dictionary_deleteentry(d, sym("image"));
-  dictionary_appendstring(d, sym("image"), neighbours::patcherview_exportimage_base64(patcher, view, all).c_str());
+  dictionary_deleteentry(d, ps_image);
+  dictionary_appendstring(d, ps_image, neighbours::patcherview_exportimage_base64(patcher, view, all).c_str());
   return 0;
 }
 
@@ -290,10 +294,10 @@ void jpatcher_drag_url(t_object *, t_object *, long) {}
 long snippet_locate(t_dictionary *query, char *filename, short *path) {
   if (!query) return -1;
   t_atom_long id = 0;
-  dictionary_getlong(query, sym("id"), &id);
+  dictionary_getlong(query, ps_id, &id);
   t_atomarray *values = atomarray_new(0, nullptr);
   t_atom a;
-  atom_setsym(&a, sym("snippetfile"));
+  atom_setsym(&a, ps_snippetfile);
   atomarray_appendatom(values, &a);
   const char *selection;
   if (id) {
@@ -301,8 +305,8 @@ long snippet_locate(t_dictionary *query, char *filename, short *path) {
     selection = "SELECT _filename, _path FROM _things WHERE _kind = ? AND _status = '' AND _id = ?";
   } else {
     t_symbol *name = nullptr;
-    dictionary_getsym(query, sym("name"), &name);
-    atom_setsym(&a, name ? name : sym(""));
+    dictionary_getsym(query, ps_name, &name);
+    atom_setsym(&a, name ? name : ps_);
     selection = "SELECT _filename, _path FROM _things WHERE _kind = ? AND _status = '' AND _name = ?";
   }
   atomarray_appendatom(values, &a);
@@ -331,7 +335,7 @@ long snippet_exists_forobjectname(const char *name) {
   char text[512];
   std::snprintf(text, sizeof text, "%s Example", name);
   t_dictionary *q = dictionary_new();
-  dictionary_appendsym(q, sym("name"), sym(text));
+  dictionary_appendsym(q, ps_name, gensym(text));
   char file[512];
   short path = 0;
   const long found = snippet_locate(q, file, &path);
@@ -344,10 +348,10 @@ void *snippet_file_to_dbid(const char *, short) { return nullptr; }
 long patcherview_savesnippetwithname(t_object *, t_symbol *, t_atom_long *) { return -1; }
 
 void snippet_showbrowserforname(const char *name) {
-  if (!name || !sym("##velkary_file##")->s_thing) return;
+  if (!name || !ps_hashvelkary_file->s_thing) return;
   char address[MAX_PATH_CHARS];
   std::snprintf(address, sizeof address, "#browse/false/kind/snippet/%s", name);
-  object_new(ps_nobox, sym("unibrowser"), sym(address), sym("file"));
+  object_new(ps_nobox, ps_unibrowser, gensym(address), ps_file);
 }
 
 void snippet_showbrowserforid(t_atom_long id) {
@@ -377,7 +381,7 @@ t_symbol *map_objectname_to_filename(t_symbol *name) {
                                           {"!=", "noteq"}, {"<=", "lte"}, {">=", "gte"}};
   if (!name) return name;
   for (const auto &pair : kNames)
-    if (std::strcmp(name->s_name, pair[0]) == 0) return sym(pair[1]);
+    if (std::strcmp(name->s_name, pair[0]) == 0) return gensym(pair[1]);
   return name;
 }
 

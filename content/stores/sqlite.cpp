@@ -179,7 +179,7 @@ t_object *createview(Sqlite *x, t_symbol *query) {
   auto *v = static_cast<SqliteView *>(object_alloc(g_view));
   if (!v) return nullptr;
   v->owner = x;
-  v->query = query ? query : gensym("");
+  v->query = query ? query : ps_;
   v->result = nullptr;
   x->views->push_back(&v->ob);
   return &v->ob;
@@ -202,8 +202,8 @@ const char *openPath(const Sqlite *x) {
 void *sqliteNew(t_symbol *, long argc, t_atom *argv) {
   auto *x = static_cast<Sqlite *>(object_alloc(g_database));
   if (!x) return nullptr;
-  x->name = gensym("");
-  x->filename = gensym("");
+  x->name = ps_;
+  x->filename = ps_;
   x->rambased = 1;
   x->log = 1;
   x->views = new (std::nothrow) std::vector<t_object *>;

@@ -95,13 +95,13 @@ void zelcache_usefile(const char *key, short folder, const char *filename) {
   t_dictionary *entry = entryOf(key);
   const bool made = !entry;
   if (made && !(entry = dictionary_new())) return;
-  dictionary_appendlong(entry, gensym("last_accessed"), static_cast<t_atom_long>(systime_seconds_local()));
+  dictionary_appendlong(entry, ps_last_accessed, static_cast<t_atom_long>(systime_seconds_local()));
   if (folder && filename && *filename) {
     char path[MAX_PATH_CHARS] = "";
     t_ptr_uint modified = 0;
-    if (path_topathname(folder, filename, path) == 0) dictionary_appendstring(entry, gensym("path"), path);
+    if (path_topathname(folder, filename, path) == 0) dictionary_appendstring(entry, ps_path, path);
     if (path_getfilemoddate(filename, folder, &modified) == 0)
-      dictionary_appendlong(entry, gensym("modified"), static_cast<t_atom_long>(modified));
+      dictionary_appendlong(entry, ps_modified, static_cast<t_atom_long>(modified));
   }
   if (made) dictionary_appenddictionary(g_cache.index, gensym(key), reinterpret_cast<t_object *>(entry));
   writeIndex();
@@ -115,8 +115,8 @@ long zelcache_checkfile(const char *key, short folder, const char *filename) {
   if (!folder) return 1;
   const char *recorded = nullptr;
   t_atom_long modified = 0;
-  if (dictionary_getstring(entry, gensym("path"), &recorded) != KERR_NONE || !recorded ||
-      dictionary_getlong(entry, gensym("modified"), &modified) != KERR_NONE)
+  if (dictionary_getstring(entry, ps_path, &recorded) != KERR_NONE || !recorded ||
+      dictionary_getlong(entry, ps_modified, &modified) != KERR_NONE)
     return 0;
   char path[MAX_PATH_CHARS] = "";
   t_ptr_uint date = 0;

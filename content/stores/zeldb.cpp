@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "content/stores/zeldb_internal.h"
+#include "zel/host/symbols.h"
 #include "zel/zel.h"
 
 namespace zel::stores {
@@ -58,7 +59,7 @@ void userdb_reset_validatedexterns(void) {}
 
 t_object *zeldb_getlistener(void) { return nullptr; }
 const char *zeldb_trvrepos(void) { return nullptr; }
-t_symbol *zeldb_getpath(void) { return gensym(""); }
+t_symbol *zeldb_getpath(void) { return ps_; }
 
 long zeldb_query_direct(t_db_result **result, const char *selection, t_atomarray *values) {
   return zel::stores::g_query ? zel::stores::g_query(result, selection, values) : -1;

@@ -7,7 +7,6 @@
 
 #include <iconv.h>
 
-#include <array>
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -28,35 +27,24 @@ struct charset_converter {
 namespace {
 
 struct EncodingName {
-  const char *symbol;
+  t_symbol *symbol;
   const char *converter;
 };
 
 constexpr EncodingName kEncodings[] = {
-    {"utf-8", "UTF-8"},           {"utf-16", "UTF-16BE"},     {"utf-16be", "UTF-16BE"},
-    {"utf-16le", "UTF-16LE"},     {"iso-8859-1", "ISO-8859-1"}, {"us-ascii", "US-ASCII"},
-    {"macroman", "MACROMAN"},     {"ms-ansi", "MS-ANSI"},     {"shift_jis", "SHIFT_JIS"},
+    {ps_utf_8, "UTF-8"},       {ps_utf_16, "UTF-16BE"},       {ps_utf_16be, "UTF-16BE"},
+    {ps_utf_16le, "UTF-16LE"}, {ps_iso_8859_1, "ISO-8859-1"}, {ps_us_ascii, "US-ASCII"},
+    {ps_macroman, "MACROMAN"}, {ps_ms_ansi, "MS-ANSI"},       {ps_shift_jis, "SHIFT_JIS"},
 };
-constexpr size_t kEncodingCount = sizeof kEncodings / sizeof kEncodings[0];
 // Room for the worst growth among the encodings above (a Mac Roman or
 // Shift JIS byte becoming three UTF-8 bytes).
 constexpr t_ptr_size kGrowthFactor = 4;
 const iconv_t kNoDescriptor = reinterpret_cast<iconv_t>(-1);
 
-const std::array<t_symbol *, kEncodingCount> &encodingSymbols() {
-  static const std::array<t_symbol *, kEncodingCount> symbols = [] {
-    std::array<t_symbol *, kEncodingCount> made{};
-    for (size_t i = 0; i < kEncodingCount; ++i) made[i] = gensym(kEncodings[i].symbol);
-    return made;
-  }();
-  return symbols;
-}
-
 const char *converterName(t_symbol *s) {
   if (!s) return nullptr;
-  const auto &symbols = encodingSymbols();
-  for (size_t i = 0; i < kEncodingCount; ++i)
-    if (symbols[i] == s) return kEncodings[i].converter;
+  for (const EncodingName &e : kEncodings)
+    if (e.symbol == s) return e.converter;
   return nullptr;
 }
 
@@ -104,10 +92,7 @@ t_zel_err appendZero(char **out, t_ptr_size *outlength) {
 
 extern "C" {
 
-t_zel_err charset_init(void) {
-  encodingSymbols();
-  return KERR_NONE;
-}
+t_zel_err charset_init(void) { return KERR_NONE; }
 
 t_charset_converter *charset_converter_new(t_symbol *source, t_symbol *destination) {
   auto *x = static_cast<t_charset_converter *>(sysmem_newptrclear(sizeof(t_charset_converter)));

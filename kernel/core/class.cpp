@@ -31,8 +31,6 @@ constexpr long kMethodTableSlots = 101;
 
 ClassRecord *record(t_class *c) { return reinterpret_cast<ClassRecord *>(c); }
 
-t_symbol *sym(const char *text) { return gensym(text); }
-
 bool endsConstructorTypes(int type) {
   return type == atomtype_gimme || type == atomtype_cant || type == atomtype_gimmeback;
 }

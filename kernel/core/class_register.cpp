@@ -39,8 +39,6 @@ std::atomic<t_hashtab *> *knownSpace(t_symbol *space) {
   return nullptr;
 }
 
-t_symbol *sym(const char *text) { return gensym(text); }
-
 t_hashtab *lookupTable(t_hashtab *table, t_symbol *key) {
   t_object *value = nullptr;
   hashtab_lookup(table, key, &value);

@@ -254,8 +254,8 @@ void object_transform_parse(t_object *x, t_symbol *selector, t_dictionary **d) {
   if (!d) return;
   *d = nullptr;
   t_object *mo = x ? methodObject(object_class(x), selector) : nullptr;
-  if (!mo || !object_attr_get(mo, gensym("transform"))) return;
-  t_symbol *stored = object_attr_getsym(mo, gensym("transform"));
+  if (!mo || !object_attr_get(mo, ps_transform)) return;
+  t_symbol *stored = object_attr_getsym(mo, ps_transform);
   std::string text = stored ? stored->s_name : "";
   // Kept quoted as box text is; the dictionary reads what the quotes hold.
   if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);

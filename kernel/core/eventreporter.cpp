@@ -21,13 +21,11 @@
 
 namespace {
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 t_symbol *className(t_atom_long cls) {
   static const char *const names[] = {"class_unknown", "class_startup",   "class_ui",
                                       "class_queue",   "class_scheduler", "class_sysqueue",
                                       "class_audio",   "class_midi",      "class_loading"};
-  return cls >= 0 && cls <= 8 ? sym(names[cls]) : ps_class_other;
+  return cls >= 0 && cls <= 8 ? gensym(names[cls]) : ps_class_other;
 }
 
 t_symbol *codeName(t_atom_long code) {
@@ -47,7 +45,7 @@ t_symbol *codeName(t_atom_long code) {
                                {EVENTCONTEXT_CODE_ZELTILDE, "variant_zeltilde"},
                                {EVENTCONTEXT_CODE_TZDV, "variant_tzdv"}};
   for (const Name &n : names)
-    if (n.code == code) return sym(n.name);
+    if (n.code == code) return gensym(n.name);
   return ps_variant_other;
 }
 
@@ -56,14 +54,14 @@ t_symbol *codeName(t_atom_long code) {
 t_symbol *symbolAttr(t_object *x, const char *attr, const char *whenEmpty) {
   long count = 0;
   t_atom *atoms = nullptr;
-  if (object_attr_getvalueof(x, sym(attr), &count, &atoms) != KERR_NONE || count < 1 || !atoms) {
+  if (object_attr_getvalueof(x, gensym(attr), &count, &atoms) != KERR_NONE || count < 1 || !atoms) {
     sysmem_freeptr(atoms);
     return nullptr;
   }
   t_symbol *s = atom_gettype(atoms) == atomtype_sym ? atom_getsym(atoms) : nullptr;
   sysmem_freeptr(atoms);
   if (!s) return nullptr;
-  return s == ps_ ? sym(whenEmpty) : s;
+  return s == ps_ ? gensym(whenEmpty) : s;
 }
 
 void nameObject(t_object *x, t_symbol **cls, t_symbol **patcherName, t_symbol **projectName) {

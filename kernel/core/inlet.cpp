@@ -32,8 +32,6 @@ using zel::dispatch::isLive;
 // The class, built on first use by obj_new.
 t_messlist *s_inlet_class = nullptr;
 
-t_symbol *sym(const char *text) { return gensym(text); }
-
 // Made once at load (gensym works before start-up): inlets of the number
 // types are on the path of every message into a second inlet.
 t_symbol *const s_bang = ps_bang;
@@ -98,7 +96,7 @@ void *numberedInlet(void *owner, short n, t_symbol *type, const char *prefix) {
   }
   char name[4];
   std::snprintf(name, sizeof name, "%s%d", prefix, (int)n);
-  return c_inlet_new(owner, owner, type, sym(name));
+  return c_inlet_new(owner, owner, type, gensym(name));
 }
 
 // A target that is a proxy with only its class's methods: its "bang",

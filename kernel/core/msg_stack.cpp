@@ -47,7 +47,6 @@ std::once_flag g_initOnce;
 thread_local t_msg_stack *t_stack = nullptr;
 t_sysqelem *g_pollElement = nullptr;  // s_autostep_poll_sysqelem
 
-t_symbol *sym(const char *text) { return gensym(text); }
 t_symbol *symStack() {
   return ps_stack;
 }
@@ -64,8 +63,8 @@ t_object *patcherOf(t_object *x) {
 }
 
 void sendToApplication(const char *bound, const char *message) {
-  t_object *app = sym(bound)->s_thing;
-  if (app) object_method(app, sym(message));
+  t_object *app = gensym(bound)->s_thing;
+  if (app) object_method(app, gensym(message));
 }
 
 void leaveLoop() { sendToApplication("zelapplication", "quit"); }

@@ -20,8 +20,6 @@ namespace {
 // "get" and an attribute name of at most this many characters.
 constexpr size_t kNameBytes = 256;
 
-t_symbol *sym(const char *text) { return gensym(text); }
-
 }  // namespace
 
 extern "C" {

@@ -19,8 +19,6 @@ namespace {
 constexpr long kTableSlots = 7;
 constexpr int kMaxTypes = 7;
 
-t_symbol *sym(const char *text) { return gensym(text); }
-
 // The store's table under `kind`, made (and stored with flags 0) when
 // `make`; null when there is none or it cannot be made.
 t_hashtab *storeTable(void *x, t_symbol *kind, bool make) {

@@ -55,8 +55,6 @@ struct Subtester {
 t_class *g_tester = nullptr;
 t_class *g_subtester = nullptr;
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 // Posts to the console and writes the same line to the log.
 template <typename... A>
 void both(const char *format, A... args) {
@@ -156,16 +154,16 @@ void *obex_tester_subclass_new(t_symbol *s, long argc, t_atom *argv) {
 namespace {
 
 void addOffsetAttr(t_class *c, const char *name, const char *type, size_t offset) {
-  class_addattr(c, attr_offset_new(name, sym(type), 0, nullptr, nullptr, (long)offset));
+  class_addattr(c, attr_offset_new(name, gensym(type), 0, nullptr, nullptr, (long)offset));
 }
 
 // A method attribute of value 1 for the methods added next.
 void stickyMethodAttr(t_class *c, const char *name) {
-  class_sticky(c, ps_sticky_method, sym(name), attribute_new_parse(name, ps_long, 0, "1"));
+  class_sticky(c, ps_sticky_method, gensym(name), attribute_new_parse(name, ps_long, 0, "1"));
 }
 
 void setSticky(t_class *c, const char *name, const char *value) {
-  class_sticky(c, ps_sticky_attr, sym(name), attribute_new_parse(name, ps_symbol, 0, value));
+  class_sticky(c, ps_sticky_attr, gensym(name), attribute_new_parse(name, ps_symbol, 0, value));
 }
 
 void buildTester() {

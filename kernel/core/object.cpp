@@ -69,8 +69,6 @@ std::mutex g_heldLock;
 std::atomic<bool> g_holdFreed{false};
 std::vector<void *> g_held;
 
-t_symbol *sym(const char *text) { return gensym(text); }
-
 bool valid(const t_object *x) { return x && x->o_messlist && x->o_magic == OBJECT_MAGIC; }
 
 void releaseBlock(void *x) {

@@ -25,8 +25,6 @@
 
 namespace {
 
-t_symbol *sym(const char *text) { return gensym(text); }
-
 t_symbol *parameterEnable() {
   return ps_parameter_enable;
 }
@@ -37,7 +35,7 @@ t_symbol *enumKey() {
 
 bool isClass(const t_atom &a, const char *name) {
   return a.a_type == atomtype_obj && a.a_w.w_obj && a.a_w.w_obj->o_magic == OBJECT_MAGIC &&
-         object_classname(a.a_w.w_obj) == sym(name);
+         object_classname(a.a_w.w_obj) == gensym(name);
 }
 
 // The value of an atom array: its atoms, strings turned into symbols in

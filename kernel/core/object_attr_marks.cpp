@@ -25,8 +25,6 @@ namespace {
 // Mark tables are small: a handful of attributes per object get marks.
 constexpr long kMarkSlots = 3;
 
-t_symbol *sym(const char *text) { return gensym(text); }
-
 t_hashtab *storedTable(void *x, t_symbol *key) {
   t_object *table = nullptr;
   object_obex_lookup(x, key, &table);
@@ -51,16 +49,16 @@ t_hashtab *markTable(void *x, t_symbol *key) {
 }
 
 long markOf(void *x, t_symbol *name, const char *tableKey, const char *attrKey) {
-  t_hashtab *table = markTable(x, sym(tableKey));
+  t_hashtab *table = markTable(x, gensym(tableKey));
   t_atom_long value = 0;
   if (table && hashtab_lookuplong(table, name, &value) == 0) return value ? 1 : 0;
-  return object_attr_attr_getlong(x, name, sym(attrKey)) ? 1 : 0;
+  return object_attr_attr_getlong(x, name, gensym(attrKey)) ? 1 : 0;
 }
 
 t_zel_err setMark(void *x, t_symbol *name, long flag, const char *tableKey, const char *message) {
   t_object *attr = object_attr_get(x, name);
   if (!attr) return KERR_GENERIC;
-  t_symbol *key = sym(tableKey);
+  t_symbol *key = gensym(tableKey);
   t_hashtab *table = storedTable(x, key);
   if (!table) {
     if (!(table = hashtab_new(kMarkSlots))) return KERR_GENERIC;
@@ -70,7 +68,7 @@ t_zel_err setMark(void *x, t_symbol *name, long flag, const char *tableKey, cons
     }
   }
   hashtab_storeflags(table, name, reinterpret_cast<t_object *>((t_ptr_int)(flag ? 1 : 0)), ownflag_data);
-  object_notify(x, sym(message), attr);
+  object_notify(x, gensym(message), attr);
   return KERR_NONE;
 }
 

@@ -78,8 +78,6 @@ bool addPointer(t_object *x, t_symbol *name, t_symbol *space) {
   }
 }
 
-t_symbol *sym(const char *text) { return gensym(text); }
-
 bool valid(const void *x) {
   auto *ob = static_cast<const t_object *>(x);
   return ob && ob->o_messlist && ob->o_magic == OBJECT_MAGIC;

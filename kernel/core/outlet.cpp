@@ -30,8 +30,6 @@ using zel::outlet::nextLink;
 // The class, built on first use by obj_new.
 t_messlist *s_outlet_class = nullptr;
 
-t_symbol *sym(const char *text) { return gensym(text); }
-
 void c_outlet() {
   c_new(ps_outlet, asMethod(outlet_free), sizeof(t_outlet), 1, 0);
   c_addmess(asMethod(outlet_bang), ps_bang, 0);

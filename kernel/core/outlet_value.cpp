@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kernel/core/class_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/core/outlet_send_internal.h"
 #include "kernel/core/typedmess_internal.h"
@@ -39,8 +40,6 @@ using zel::outlet::nextLink;
 
 constexpr int kMaxSubstitutes = 60;
 
-t_symbol *sym(const char *text) { return gensym(text); }
-
 // The value converted once for all receivers that need it. The clones a
 // reduced array registered to name its nested values are given back once
 // every receiver has had the message.
@@ -65,7 +64,7 @@ struct Converted {
       own = true;
     } else {
       if (atoms) sysmem_freeptr(atoms);
-      atom_setsym(&one, sym(isArray ? "emptyarray" : "emptystring"));
+      atom_setsym(&one, gensym(isArray ? "emptyarray" : "emptystring"));
       atoms = &one;
       count = 1;
     }

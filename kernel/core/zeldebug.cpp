@@ -5,6 +5,7 @@
 #include <cstdarg>
 
 #include "kernel/core/atom_format_internal.h"
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/outlet_send_internal.h"
 #include "kernel/core/symbol_internal.h"
 #include "zel/host/method.h"
@@ -14,7 +15,7 @@
 namespace {
 
 t_object *channelObject() {
-  t_symbol *name = gensym("zeldebug");
+  t_symbol *name = ps_zeldebug;
   t_object *x = name ? name->s_thing : nullptr;
   if (!x || object_isnogood(x) || object_classname(x) != name) return nullptr;
   return x;
@@ -24,12 +25,12 @@ t_object *channelObject() {
 
 extern "C" long zeldebug_isenabled(void) {
   t_object *x = channelObject();
-  return x ? (long)object_attr_getlong(x, gensym("enabledebug")) : 0;
+  return x ? (long)object_attr_getlong(x, ps_enabledebug) : 0;
 }
 
 extern "C" t_zel_err zeldebug_setformat(t_symbol *channel, const char *format, ...) {
   t_object *x = channelObject();
-  if (!x || !channel || !format || !object_attr_getlong(x, gensym("enabledebug"))) return 0;
+  if (!x || !channel || !format || !object_attr_getlong(x, ps_enabledebug)) return 0;
   long count = 0;
   t_atom *atoms = nullptr;
   va_list ap;
@@ -37,7 +38,7 @@ extern "C" t_zel_err zeldebug_setformat(t_symbol *channel, const char *format, .
   t_zel_err err = atom_setformat_va(&count, &atoms, format, ap);
   va_end(ap);
   if (err) return err;
-  method setatoms = object_method_direct_getmethod(x, gensym("setatoms"));
+  method setatoms = object_method_direct_getmethod(x, ps_setatoms);
   if (setatoms) err = (t_zel_err)zel::invoke<t_atom_long>(setatoms, x, channel, count, atoms);
   else err = -1;
   sysmem_freeptr(atoms);

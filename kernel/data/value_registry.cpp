@@ -22,8 +22,6 @@
 
 namespace {
 
-t_symbol *space(const char *name) { return gensym(name); }
-
 bool isArray(t_object *o) { return o && object_classname(o) == ps_atomarray; }
 bool isDictionary(t_object *o) { return o && object_classname(o) == ps_dictionary; }
 bool isText(t_object *o) { return o && zel::string::isKernelString(o); }
@@ -31,13 +29,13 @@ bool isText(t_object *o) { return o && zel::string::isKernelString(o); }
 t_object *registerIn(const char *where, t_object *x, t_symbol **name) {
   if (!x || !name) return nullptr;
   if (!*name || *name == ps_) *name = symbol_unique();
-  return static_cast<t_object *>(object_register(space(where), *name, x));
+  return static_cast<t_object *>(object_register(gensym(where), *name, x));
 }
 
 t_symbol *nameIn(const char *where, t_object *x) {
   t_symbol *s = nullptr, *name = nullptr;
   if (!x || object_findregisteredbyptr(&s, &name, x) != KERR_NONE) return nullptr;
-  return s == space(where) ? name : nullptr;
+  return s == gensym(where) ? name : nullptr;
 }
 
 using Kind = bool (*)(t_object *);
@@ -46,7 +44,7 @@ using Kind = bool (*)(t_object *);
 // registry's lock keeps it from going between the look-up and the retain.
 t_object *findRetain(const char *where, t_symbol *name, Kind kind) {
   if (!name) return nullptr;
-  auto *o = static_cast<t_object *>(object_findregistered(space(where), name));
+  auto *o = static_cast<t_object *>(object_findregistered(gensym(where), name));
   if (!kind(o) || object_retain(o) != KERR_NONE) return nullptr;
   return o;
 }
@@ -89,9 +87,9 @@ namespace zel::values {
 
 t_symbol *spaceOf(t_object *x) {
   if (!x) return nullptr;
-  if (isDictionary(x)) return space("dictionary");
-  if (isArray(x)) return space("array");
-  if (zel::string::isKernelString(x)) return space("string");
+  if (isDictionary(x)) return ps_dictionary;
+  if (isArray(x)) return ps_array;
+  if (zel::string::isKernelString(x)) return ps_string;
   return nullptr;
 }
 

@@ -39,8 +39,6 @@ long g_suspended = 0;
 char g_inhibited = 0;
 char g_neverInhibit = 0;
 
-t_symbol *sym(const char *text) { return gensym(text); }
-
 bool debugging() { return g_zel_debug.load() != 0; }
 
 t_object *nextOf(t_object *patcher) {

@@ -150,8 +150,6 @@ namespace {
 using namespace zel::files::loader;
 using zel::files::fourcc;
 
-t_symbol *sym(const char *text) { return gensym(text); }
-
 void sendFront(void *x) {
   if (hasMethod(x, ps_front)) object_method(x, ps_front);
 }

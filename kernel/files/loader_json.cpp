@@ -29,8 +29,6 @@ t_hashtab *g_cache = nullptr;
 char g_bulk = 0;
 long g_loadDepth = 0;
 
-t_symbol *sym(const char *text) { return gensym(text); }
-
 t_symbol *cacheKey(const char *name, short path) {
   char key[MAX_PATH_CHARS + 16];
   std::snprintf(key, sizeof key, "%s+%d", name, (int)path);

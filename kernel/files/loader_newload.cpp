@@ -38,8 +38,6 @@ t_fourcc g_presetType = 0;
 t_dictionary *g_deprecated = nullptr;
 bool g_deprecatedRead = false;
 
-t_symbol *sym(const char *text) { return gensym(text); }
-
 void clearPreset() {
   g_presetPath = 0;
   g_presetType = 0;

@@ -36,8 +36,6 @@ using zel::files::fourcc;
 // Versions assumed for a patcher whose "appversion" lacks a number.
 constexpr t_atom_long kDefaultMajor = 5, kDefaultMinor = 1, kDefaultRevision = 8;
 
-t_symbol *sym(const char *text) { return gensym(text); }
-
 // Four bytes, the first most significant.
 t_fourcc bigEndian(const unsigned char *b) {
   return (t_fourcc)b[0] << 24 | (t_fourcc)b[1] << 16 | (t_fourcc)b[2] << 8 | (t_fourcc)b[3];

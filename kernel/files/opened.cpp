@@ -45,8 +45,6 @@ struct t_opened {
 t_messlist *g_openedClass = nullptr;
 t_opened *g_list = nullptr;  // newest first
 
-t_symbol *sym(const char *text) { return gensym(text); }
-
 t_opened *oldest() {
   t_opened *at = g_list;
   while (at && at->next) at = at->next;

@@ -22,11 +22,7 @@
 
 namespace {
 
-t_symbol *sym(const char *text) { return gensym(text); }
-
-bool classIs(t_object *x, const char *name) {
-  return x && !object_isnogood(x) && object_classname(x) == sym(name);
-}
+bool classIs(t_object *x, const char *name) { return x && !object_isnogood(x) && object_classname(x) == gensym(name); }
 
 // Whether the method for the selector is of the variable-result kind.
 bool answersThroughAtom(t_object *x, t_symbol *selector) {
@@ -50,7 +46,7 @@ t_object *subpatcherOf(t_object *x, long index, void *arg) {
 }
 
 bool answersWithObject(t_object *x, const char *selector) {
-  return zgetfn(x, sym(selector)) && object_method(x, sym(selector)) != nullptr;
+  return zgetfn(x, gensym(selector)) && object_method(x, gensym(selector)) != nullptr;
 }
 
 struct EachDo {

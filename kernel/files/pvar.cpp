@@ -38,7 +38,6 @@ struct t_pvar {
 
 t_class *g_pvarClass = nullptr;
 
-t_symbol *sym(const char *text) { return gensym(text); }
 bool debugging() { return g_zel_debug.load() != 0; }
 bool named(const t_pvar *x) { return x->name && x->name != ps_; }
 

@@ -30,8 +30,6 @@ constexpr double kPassLookahead = 3.0;
 // The permanent clock may fire this many ticks late and keep its window.
 constexpr double kPermanentLateness = 5.0;
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 bool insideOwnEvent(t_itm *t) {
   for (t_eventcontext *r = eventcontext_get(); r; r = r->ec_previous)
     if (r->ec_class == EVENTCONTEXT_CLASS_TRANSPORT && r->ec_object == &t->ob) return true;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "kernel/core/common_symbols_internal.h"
 #include "kernel/sys/syscrypto_internal.h"
 #include "zel/jsonreader.h"
 #include "zel/jsonwriter.h"
@@ -42,7 +43,7 @@ std::string jsonText(t_dictionary *d) {
   if (!w) return {};
   std::string text;
   t_handle out = nullptr;
-  object_attr_setlong(w, gensym("format"), 0);
+  object_attr_setlong(w, ps_format, 0);
   if (jsonwriter_writedictionary(w, d) == KERR_NONE && jsonwriter_getoutput(w, &out) == KERR_NONE && out && *out)
     text = *out;
   object_free(w);
@@ -89,7 +90,7 @@ t_zel_err jcrypto_signedtexttodictionary(const char *text, const char *key, t_di
                         ? static_cast<t_object *>(atom_getobj(&result))
                         : nullptr;
   if (!value) return KERR_GENERIC;
-  if (object_classname(value) != gensym("dictionary")) {
+  if (object_classname(value) != ps_dictionary) {
     object_free(value);
     return KERR_GENERIC;
   }

@@ -26,8 +26,6 @@ constexpr char kBundleSuffix[] = ".zlo";
 t_class *g_class = nullptr;
 std::atomic<Sysmidi *> g_instance{nullptr};
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 long directionOf(t_symbol *s) { return s == ps_innum ? 1 : 0; }
 
 t_midiportinfo *portAt(t_symbol *direction, const t_atom *index) {
@@ -43,7 +41,7 @@ t_midiportinfo *portNamed(t_symbol *direction, const t_atom *name) {
 bool haveDriver() { return sysmidi_hasdriver() != 0; }
 
 void callDriver(t_sysmididriver *d, const char *message) {
-  if (method m = zgetfn(&d->d_ob, sym(message))) zel::invoke(m, d);
+  if (method m = zgetfn(&d->d_ob, gensym(message))) zel::invoke(m, d);
 }
 
 // --- messages of sysmidi -----------------------------------------------------

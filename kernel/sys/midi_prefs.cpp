@@ -22,9 +22,7 @@ namespace {
 constexpr char kFilePattern[] = "midi@%s.txt";
 constexpr char kLegacyFile[] = "zelmidiprefs.txt";
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
-t_symbol *directionWord(long direction) { return sym(direction ? "innum" : "outnum"); }
+t_symbol *directionWord(long direction) { return gensym(direction ? "innum" : "outnum"); }
 
 // The lines a port of the driver leaves in its file.
 void addPortLines(t_binbuf *b, t_midiportinfo *p, long direction) {
@@ -46,7 +44,7 @@ void addListLines(t_sysmididriver *driver, t_linklist *list, long direction, t_b
 
 bool isOneOf(t_symbol *s, std::initializer_list<const char *> names) {
   for (const char *n : names)
-    if (s == sym(n)) return true;
+    if (s == gensym(n)) return true;
   return false;
 }
 

@@ -24,8 +24,6 @@ constexpr int kLetters = 26;
 constexpr int kOffsetItems = 20;
 constexpr double kDefaultRowHeight = 18.0;
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 // ---- port menus ---------------------------------------------------------------
 
 long noPopup(const PortMenu &) { return 0; }
@@ -296,12 +294,13 @@ void *ui_open(t_object *x) {
 // the setup window's viewer is the one such object.
 void *ui_updateobjects(t_object *, t_midiportinfo *port, long direction) {
   if (Deviceviewer *v = g_current.load())
-    object_method(v, sym(direction ? "inportupdate" : "outportupdate"), port, (void *)(t_ptr_int)direction);
+    object_method(v, gensym(direction ? "inportupdate" : "outportupdate"), port, (void *)(t_ptr_int)direction);
   return nullptr;
 }
 
 void *ui_reassignobjects(t_object *, t_midiportinfo *port, long direction) {
-  if (Deviceviewer *v = g_current.load()) object_method(v, sym(direction ? "inportdeleted" : "outportdeleted"), port);
+  if (Deviceviewer *v = g_current.load())
+    object_method(v, gensym(direction ? "inportdeleted" : "outportdeleted"), port);
   return nullptr;
 }
 

@@ -33,8 +33,6 @@ constexpr long kMaxMinimumAtoms = 64;
 t_class *g_timeClass = nullptr;
 t_class *g_interfaceClass = nullptr;
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 const zel::itm::Units &units() { return zel::itm::units(); }
 
 // Compares two times given as (ms, ticks, unit): 1, 0 or -1.

@@ -22,8 +22,6 @@ using zel::asMethod;
 
 constexpr long kMaxValueAtoms = 10;
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 t_symbol *attrName(t_object *attr) { return attr ? reinterpret_cast<t_attribute *>(attr)->name : nullptr; }
 
 // The time value a companion attribute serves.
@@ -118,9 +116,9 @@ t_zel_err transportSet(t_object *owner, t_object *, long count, t_atom *atoms) {
 
 void addCompanion(t_class *c, const char *name, const char *type, const char *label, const char *timeobj,
                   method get, method set, bool timing) {
-  class_addattr(c, attr_offset_new(name, sym(type), 0, get, set, 0));
-  class_attr_addattr_format(c, name, "label", ps_symbol, 0, "s", symbol_tr(sym(label)));
-  class_attr_addattr_format(c, name, "timeobj", ps_symbol, 0, "s", sym(timeobj));
+  class_addattr(c, attr_offset_new(name, gensym(type), 0, get, set, 0));
+  class_attr_addattr_format(c, name, "label", ps_symbol, 0, "s", symbol_tr(gensym(label)));
+  class_attr_addattr_format(c, name, "timeobj", ps_symbol, 0, "s", gensym(timeobj));
   if (timing) class_attr_addattr_format(c, name, "category", ps_symbol, 0, "s", symbol_tr(ps_Timing));
 }
 
@@ -157,7 +155,7 @@ void class_time_addattr(t_class *c, const char *attrname, const char *label, lon
   class_addattr(c, attr_offset_array_new(attrname, ps_atom, kMaxValueAtoms, 0, asMethod(time_attr_getvalue),
                                          asMethod(time_attr_setvalue), 0, 0));
   class_attr_addattr_format(c, attrname, "style", ps_symbol, 0, "s", ps_time);
-  if (label) class_attr_addattr_format(c, attrname, "label", ps_symbol, 0, "s", symbol_tr(sym(label)));
+  if (label) class_attr_addattr_format(c, attrname, "label", ps_symbol, 0, "s", symbol_tr(gensym(label)));
   const char *units = (flags & time_flag_ticksonly)   ? "ticks bars.beats.units notevalues"
                       : (flags & time_flag_fixedonly) ? "ms hh:mm:ss hz samples"
                                                       : "ms hh:mm:ss ticks bars.beats.units notevalues hz samples";

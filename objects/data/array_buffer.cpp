@@ -13,6 +13,7 @@
 #include "objects/data/array_ops_internal.h"
 #include "objects/data/data_internal.h"
 #include "zel/defer.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/systhread.h"
 
@@ -235,15 +236,14 @@ void tobufferRun(t_tobuffer *x, bool mayResize) {
     t_atom size[2];
     atom_setlong(&size[0], l.framesNeeded);
     atom_setlong(&size[1], l.channelsNeeded);
-    object_method_typed(b.buffer, gensym("sizeinsamps"), 2, size, nullptr);
+    object_method_typed(b.buffer, ps_sizeinsamps, 2, size, nullptr);
     F = l.framesNeeded;
     K = l.channelsNeeded;
     if (!systhread_ismainthread()) {
       locks.release();
       b.reset();
       // A freed object's deferred calls do not run.
-      defer_low(x, reinterpret_cast<method>(reinterpret_cast<void (*)()>(deferredWrite)), x->buffername, 0,
-                nullptr);
+      defer_low(x, zel::asMethod(deferredWrite), x->buffername, 0, nullptr);
       return;
     }
   }
@@ -325,7 +325,7 @@ void *frombufferBang(t_tobuffer *x) {
 }
 
 void *bufferNew(t_symbol *s, long argc, t_atom *argv) {
-  const bool from = s == gensym("array.frombuffer");
+  const bool from = s == ps_array_frombuffer;
   auto *x = static_cast<t_tobuffer *>(object_alloc(from ? g_frombuffer : g_tobuffer));
   if (!x) return nullptr;
   x->direction = from ? 1 : 0;
@@ -381,8 +381,8 @@ void addAttr(t_class *c, const char *name, t_symbol *type, long offset, const ch
 namespace zel::data {
 
 void array_buffer_init() {
-  g_tobuffer = bangOperatorClass("array.tobuffer", fn(bufferNew), nullptr, sizeof(t_tobuffer), atomtype_gimme, 1, 0,
-                                 fn(tobufferBang), fn(tobufferAssist));
+  g_tobuffer = bangOperatorClass("array.tobuffer", zel::asMethod(bufferNew), nullptr, sizeof(t_tobuffer),
+                                 atomtype_gimme, 1, 0, zel::asMethod(tobufferBang), zel::asMethod(tobufferAssist));
   if (g_tobuffer) {
     t_class *c = g_tobuffer;
     addAttr(c, "buffername", ps_symbol, offsetof(t_tobuffer, buffername), "Buffer Name", 1, false, 0, false);
@@ -395,15 +395,16 @@ void array_buffer_init() {
     addAttr(c, "resize", ps_char, offsetof(t_tobuffer, resize), "Resize Buffer To Fit Data", 5, false, 0, true);
   }
   registerOperator(g_tobuffer);
-  g_frombuffer = operatorClass("array.frombuffer", fn(bufferNew), nullptr, sizeof(t_tobuffer), atomtype_gimme);
+  g_frombuffer =
+      operatorClass("array.frombuffer", zel::asMethod(bufferNew), nullptr, sizeof(t_tobuffer), atomtype_gimme);
   if (g_frombuffer) {
     t_class *c = g_frombuffer;
     // Set up by hand: no input methods but "inletinfo", one output array.
     arrayobj_setupclass(c, 0, 1,
                         ARRAYOBJ_NO_INT | ARRAYOBJ_NO_FLOAT | ARRAYOBJ_NO_LIST | ARRAYOBJ_NO_ANYTHING |
                             ARRAYOBJ_NO_DICTIONARY | ARRAYOBJ_NO_ARRAY | ARRAYOBJ_NO_STRING);
-    class_addmethod(c, fn(frombufferBang), "bang", 0);
-    class_addmethod(c, fn(frombufferAssist), "assist", atomtype_cant, 0);
+    class_addmethod(c, zel::asMethod(frombufferBang), "bang", 0);
+    class_addmethod(c, zel::asMethod(frombufferAssist), "assist", atomtype_cant, 0);
     addAttr(c, "buffername", ps_symbol, offsetof(t_tobuffer, buffername), "Buffer Name", 1, false, 0, false);
     addAttr(c, "frameoffset", ps_long, offsetof(t_tobuffer, frameoffset), "Frame Offset into Buffer", 2, true, 0,
             false);

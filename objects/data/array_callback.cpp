@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "objects/data/array_ops_internal.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
 using namespace zel::data;
@@ -362,7 +363,7 @@ void *sortBang(t_sort *x) {
       Run *run;
       long i;
     } relink = {&r, 0};
-    linklist_funall(chain, fn(+[](void *atom, Relink *k) {
+    linklist_funall(chain, asMethod(+[](void *atom, Relink *k) {
                       if (k->i >= (long)k->run->nodes.size()) return;
                       Node &node = k->run->nodes[(size_t)k->i];
                       node.atom = static_cast<t_atom *>(atom);
@@ -743,10 +744,10 @@ t_class *callbackClass(const char *name, method make, method free, long size, lo
 namespace zel::data {
 
 void array_sort_init() {
-  g_sort = callbackClass("array.sort", fn(sortNew), fn(sortFree), sizeof(t_sort), 1, fn(sortBang), fn(sortCancel),
-                         fn(sortAssist));
+  g_sort = callbackClass("array.sort", asMethod(sortNew), asMethod(sortFree), sizeof(t_sort), 1, asMethod(sortBang),
+                         asMethod(sortCancel), asMethod(sortAssist));
   if (!g_sort) return;
-  class_addmethod(g_sort, fn(sortIn1), "in1", atomtype_long, 0);
+  class_addmethod(g_sort, asMethod(sortIn1), "in1", atomtype_long, 0);
   t_object *simple = attr_offset_new("simple", ps_long, 0, nullptr, nullptr, offsetof(t_sort, simple));
   if (simple) attr_addfilter_clip(simple, 0, 2, 1, 1);
   class_addattr(g_sort, simple);
@@ -758,30 +759,30 @@ void array_sort_init() {
 }
 
 void array_filter_init() {
-  g_filter = callbackClass("array.filter", fn(filterNew), fn(filterFree), sizeof(t_filter), 1, fn(filterBang),
-                           fn(filterCancel), fn(filterAssist));
-  if (g_filter) class_addmethod(g_filter, fn(filterIn1), "in1", atomtype_long, 0);
+  g_filter = callbackClass("array.filter", asMethod(filterNew), asMethod(filterFree), sizeof(t_filter), 1,
+                           asMethod(filterBang), asMethod(filterCancel), asMethod(filterAssist));
+  if (g_filter) class_addmethod(g_filter, asMethod(filterIn1), "in1", atomtype_long, 0);
   registerOperator(g_filter);
-  g_some = callbackClass("array.some", fn(filterNew), fn(filterFree), sizeof(t_filter), 0, fn(filterBang),
-                         fn(filterCancel), fn(filterAssist));
+  g_some = callbackClass("array.some", asMethod(filterNew), asMethod(filterFree), sizeof(t_filter), 0,
+                         asMethod(filterBang), asMethod(filterCancel), asMethod(filterAssist));
   if (g_some) {
-    class_addmethod(g_some, fn(filterIn1), "in1", atomtype_long, 0);
-    class_addmethod(g_some, fn(filterHelpname), "helpname", atomtype_cant, 0);
+    class_addmethod(g_some, asMethod(filterIn1), "in1", atomtype_long, 0);
+    class_addmethod(g_some, asMethod(filterHelpname), "helpname", atomtype_cant, 0);
   }
   registerOperator(g_some, {"array.every"});
 }
 
 void array_map_init() {
-  g_map = callbackClass("array.map", fn(mapNew), fn(mapFree), sizeof(t_map), 1, fn(mapBang), fn(mapCancel),
-                        fn(mapAssist));
-  if (g_map) class_addmethod(g_map, fn(mapAtomproc), "atomproc", atomtype_cant, 0);
+  g_map = callbackClass("array.map", asMethod(mapNew), asMethod(mapFree), sizeof(t_map), 1, asMethod(mapBang),
+                        asMethod(mapCancel), asMethod(mapAssist));
+  if (g_map) class_addmethod(g_map, asMethod(mapAtomproc), "atomproc", atomtype_cant, 0);
   registerOperator(g_map);
-  g_reduce = callbackClass("array.reduce", fn(mapNew), fn(mapFree), sizeof(t_map), 0, fn(mapBang), fn(mapCancel),
-                           fn(mapAssist));
+  g_reduce = callbackClass("array.reduce", asMethod(mapNew), asMethod(mapFree), sizeof(t_map), 0, asMethod(mapBang),
+                           asMethod(mapCancel), asMethod(mapAssist));
   if (g_reduce) {
-    class_addmethod(g_reduce, fn(mapAtomproc), "atomproc", atomtype_cant, 0);
-    class_addattr(g_reduce, attr_offset_new("initial", ps_atom, 0, nullptr, fn(initialSet),
-                                            offsetof(t_map, initial)));
+    class_addmethod(g_reduce, asMethod(mapAtomproc), "atomproc", atomtype_cant, 0);
+    class_addattr(g_reduce,
+                  attr_offset_new("initial", ps_atom, 0, nullptr, asMethod(initialSet), offsetof(t_map, initial)));
     attrLabel(g_reduce, "initial", "Initial Accumulator Value");
     class_attr_addattr_format(g_reduce, "initial", "default", ps_symbol, 0, "s", ps_0);
   }

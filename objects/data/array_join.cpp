@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "objects/data/array_ops_internal.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
 using namespace zel::data;
@@ -439,30 +440,30 @@ void indexofAssist(t_indexof *, void *, long io, long, char *s) { assistf(s, "%s
 namespace zel::data {
 
 void array_join_init() {
-  g_concat = bangOperatorClass("array.concat", fn(concatNew), nullptr, sizeof(t_plain), 0, 2, 1, fn(concatBang),
-                               fn(concatAssist));
+  g_concat = bangOperatorClass("array.concat", asMethod(concatNew), nullptr, sizeof(t_plain), 0, 2, 1,
+                               asMethod(concatBang), asMethod(concatAssist));
   registerOperator(g_concat);
-  g_rotate = bangOperatorClass("array.rotate", fn(rotateNew), nullptr, sizeof(t_positioned), atomtype_deflong, 1, 1,
-                               fn(rotateBang), fn(rotateAssist));
-  if (g_rotate) class_addmethod(g_rotate, fn(positionIn1), "in1", atomtype_long, 0);
+  g_rotate = bangOperatorClass("array.rotate", asMethod(rotateNew), nullptr, sizeof(t_positioned), atomtype_deflong, 1,
+                               1, asMethod(rotateBang), asMethod(rotateAssist));
+  if (g_rotate) class_addmethod(g_rotate, asMethod(positionIn1), "in1", atomtype_long, 0);
   registerOperator(g_rotate);
-  g_reverse = bangOperatorClass("array.reverse", fn(reverseNew), nullptr, sizeof(t_plain), 0, 1, 1, fn(reverseBang),
-                                fn(reverseAssist));
+  g_reverse = bangOperatorClass("array.reverse", asMethod(reverseNew), nullptr, sizeof(t_plain), 0, 1, 1,
+                                asMethod(reverseBang), asMethod(reverseAssist));
   registerOperator(g_reverse);
-  g_length = bangOperatorClass("array.length", fn(lengthNew), nullptr, sizeof(t_length), 0, 1, 0, fn(lengthBang),
-                               fn(lengthAssist));
-  if (g_length) class_addmethod(g_length, fn(lengthClear), "clear", 0);
+  g_length = bangOperatorClass("array.length", asMethod(lengthNew), nullptr, sizeof(t_length), 0, 1, 0,
+                               asMethod(lengthBang), asMethod(lengthAssist));
+  if (g_length) class_addmethod(g_length, asMethod(lengthClear), "clear", 0);
   registerOperator(g_length);
-  g_split = bangOperatorClass("array.split", fn(splitNew), nullptr, sizeof(t_positioned), atomtype_deflong, 1, 2,
-                              fn(splitBang), fn(splitAssist));
-  if (g_split) class_addmethod(g_split, fn(positionIn1), "in1", atomtype_long, 0);
+  g_split = bangOperatorClass("array.split", asMethod(splitNew), nullptr, sizeof(t_positioned), atomtype_deflong, 1, 2,
+                              asMethod(splitBang), asMethod(splitAssist));
+  if (g_split) class_addmethod(g_split, asMethod(positionIn1), "in1", atomtype_long, 0);
   registerOperator(g_split);
-  g_iter = bangOperatorClass("array.iter", fn(iterNew), nullptr, sizeof(t_iter), atomtype_gimme, 1, 0, fn(iterBang),
-                             fn(iterAssist));
-  if (g_iter) class_addmethod(g_iter, fn(iterHelpname), "helpname", atomtype_cant, 0);
+  g_iter = bangOperatorClass("array.iter", asMethod(iterNew), nullptr, sizeof(t_iter), atomtype_gimme, 1, 0,
+                             asMethod(iterBang), asMethod(iterAssist));
+  if (g_iter) class_addmethod(g_iter, asMethod(iterHelpname), "helpname", atomtype_cant, 0);
   registerOperator(g_iter, {"array.foreach"});
-  g_tolist = bangOperatorClass("array.tolist", fn(tolistNew), nullptr, sizeof(t_tolist), atomtype_gimme, 1, 0,
-                               fn(tolistBang), fn(tolistAssist));
+  g_tolist = bangOperatorClass("array.tolist", asMethod(tolistNew), nullptr, sizeof(t_tolist), atomtype_gimme, 1, 0,
+                               asMethod(tolistBang), asMethod(tolistAssist));
   if (g_tolist) {
     class_addattr(g_tolist,
                   attr_offset_new("flatten", ps_char, 0, nullptr, nullptr, offsetof(t_tolist, flatten)));
@@ -474,11 +475,11 @@ void array_join_init() {
     attrLabel(g_tolist, "prefersym", "Output strings as symbols if possible");
   }
   registerOperator(g_tolist);
-  g_thin =
-      bangOperatorClass("array.thin", fn(thinNew), fn(thinFree), sizeof(t_thin), 0, 1, 1, fn(thinBang), fn(thinAssist));
+  g_thin = bangOperatorClass("array.thin", asMethod(thinNew), asMethod(thinFree), sizeof(t_thin), 0, 1, 1,
+                             asMethod(thinBang), asMethod(thinAssist));
   registerOperator(g_thin);
-  g_indexof = bangOperatorClass("array.indexof", fn(indexofNew), nullptr, sizeof(t_indexof), 0, 2, 0, fn(indexofBang),
-                                fn(indexofAssist));
+  g_indexof = bangOperatorClass("array.indexof", asMethod(indexofNew), nullptr, sizeof(t_indexof), 0, 2, 0,
+                                asMethod(indexofBang), asMethod(indexofAssist));
   registerOperator(g_indexof);
 }
 

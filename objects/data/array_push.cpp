@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "objects/data/array_ops_internal.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
 using namespace zel::data;
@@ -370,25 +371,25 @@ void streamHelpname(t_stream *x, char *s) {
 namespace zel::data {
 
 void array_wrap_init() {
-  g_wrap = operatorClass("array.wrap", fn(wrapNew), nullptr, sizeof(t_wrap));
+  g_wrap = operatorClass("array.wrap", asMethod(wrapNew), nullptr, sizeof(t_wrap));
   if (g_wrap) {
     arrayobj_setupclass(g_wrap, 1, 1, 0);
-    class_addmethod(g_wrap, fn(wrapBang), "bang", 0);
-    class_addmethod(g_wrap, fn(wrapAtomproc), "atomproc", atomtype_cant, 0);
-    class_addmethod(g_wrap, fn(wrapAssist), "assist", atomtype_cant, 0);
+    class_addmethod(g_wrap, asMethod(wrapBang), "bang", 0);
+    class_addmethod(g_wrap, asMethod(wrapAtomproc), "atomproc", atomtype_cant, 0);
+    class_addmethod(g_wrap, asMethod(wrapAssist), "assist", atomtype_cant, 0);
   }
   registerOperator(g_wrap);
 }
 
 void array_push_init() {
-  g_push = operatorClass("array.push", fn(pushNew), nullptr, sizeof(t_push), atomtype_gimme);
+  g_push = operatorClass("array.push", asMethod(pushNew), nullptr, sizeof(t_push), atomtype_gimme);
   if (g_push) {
     arrayobj_setupclass(g_push, 2, 1, 0);
-    class_addmethod(g_push, fn(pushClear), "clear", 0);
-    class_addmethod(g_push, fn(pushBang), "bang", 0);
-    class_addmethod(g_push, fn(pushAtomproc), "atomproc", atomtype_cant, 0);
-    class_addmethod(g_push, fn(pushAssist), "assist", atomtype_cant, 0);
-    class_addmethod(g_push, fn(pushHelpname), "helpname", atomtype_cant, 0);
+    class_addmethod(g_push, asMethod(pushClear), "clear", 0);
+    class_addmethod(g_push, asMethod(pushBang), "bang", 0);
+    class_addmethod(g_push, asMethod(pushAtomproc), "atomproc", atomtype_cant, 0);
+    class_addmethod(g_push, asMethod(pushAssist), "assist", atomtype_cant, 0);
+    class_addmethod(g_push, asMethod(pushHelpname), "helpname", atomtype_cant, 0);
     class_addattr(g_push, attr_offset_new("wrapmode", ps_char, 0, nullptr, nullptr, offsetof(t_push, wrapmode)));
     attrText(g_push, "wrapmode", "style", "onoff");
     attrLabel(g_push, "wrapmode", "Wrap elements in array");
@@ -397,15 +398,15 @@ void array_push_init() {
 }
 
 void array_stream_init() {
-  g_stream = operatorClass("array.stream", fn(streamNew), fn(streamFree), sizeof(t_stream), atomtype_gimme);
+  g_stream = operatorClass("array.stream", asMethod(streamNew), asMethod(streamFree), sizeof(t_stream), atomtype_gimme);
   if (g_stream) {
     arrayobj_setupclass(g_stream, 1, 1, ARRAYOBJ_NO_INT | ARRAYOBJ_NO_FLOAT);
-    class_addmethod(g_stream, fn(streamClear), "clear", 0);
-    class_addmethod(g_stream, fn(streamBang), "bang", 0);
-    class_addmethod(g_stream, fn(streamInt), "int", atomtype_long, 0);
-    class_addmethod(g_stream, fn(streamFloat), "float", atomtype_float, 0);
-    class_addmethod(g_stream, fn(streamAssist), "assist", atomtype_cant, 0);
-    class_addmethod(g_stream, fn(streamHelpname), "helpname", atomtype_cant, 0);
+    class_addmethod(g_stream, asMethod(streamClear), "clear", 0);
+    class_addmethod(g_stream, asMethod(streamBang), "bang", 0);
+    class_addmethod(g_stream, asMethod(streamInt), "int", atomtype_long, 0);
+    class_addmethod(g_stream, asMethod(streamFloat), "float", atomtype_float, 0);
+    class_addmethod(g_stream, asMethod(streamAssist), "assist", atomtype_cant, 0);
+    class_addmethod(g_stream, asMethod(streamHelpname), "helpname", atomtype_cant, 0);
   }
   registerOperator(g_stream, {"array.tuplewise"});
 }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "objects/data/array_ops_internal.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
 using namespace zel::data;
@@ -282,11 +283,11 @@ void groupAssist(t_group *x, void *, long io, long index, char *s) {
 namespace zel::data {
 
 void array_restructure_init() {
-  g_flatten = operatorClass("array.flatten", fn(flattenNew), nullptr, sizeof(t_flatten), atomtype_gimme);
+  g_flatten = operatorClass("array.flatten", asMethod(flattenNew), nullptr, sizeof(t_flatten), atomtype_gimme);
   if (g_flatten) {
     arrayobj_setupclass(g_flatten, 1, 1, 0);
-    class_addmethod(g_flatten, fn(flattenBang), "bang", 0);
-    class_addmethod(g_flatten, fn(flattenAssist), "assist", atomtype_cant, 0);
+    class_addmethod(g_flatten, asMethod(flattenBang), "bang", 0);
+    class_addmethod(g_flatten, asMethod(flattenAssist), "assist", atomtype_cant, 0);
     t_object *mode = attr_offset_new("mode", ps_long, 0, nullptr, nullptr, offsetof(t_flatten, mode));
     if (mode) attr_addfilter_clip(mode, 0, 1, 1, 1);
     class_addattr(g_flatten, mode);
@@ -296,22 +297,22 @@ void array_restructure_init() {
     attrLabel(g_flatten, "mode", "Flatten Mode");
   }
   registerOperator(g_flatten);
-  g_routepass = operatorClass("array.routepass", fn(routepassNew), fn(routepassFree), sizeof(t_routepass),
+  g_routepass = operatorClass("array.routepass", asMethod(routepassNew), asMethod(routepassFree), sizeof(t_routepass),
                               atomtype_gimme);
   if (g_routepass) {
     arrayobj_setupclass(g_routepass, 0, 0, 0);
-    class_addmethod(g_routepass, fn(routepassBang), "bang", 0);
-    class_addmethod(g_routepass, fn(routepassAtomproc), "atomproc", atomtype_cant, 0);
-    class_addmethod(g_routepass, fn(routepassAssist), "assist", atomtype_cant, 0);
+    class_addmethod(g_routepass, asMethod(routepassBang), "bang", 0);
+    class_addmethod(g_routepass, asMethod(routepassAtomproc), "atomproc", atomtype_cant, 0);
+    class_addmethod(g_routepass, asMethod(routepassAssist), "assist", atomtype_cant, 0);
   }
   registerOperator(g_routepass);
-  g_group = operatorClass("array.group", fn(groupNew), nullptr, sizeof(t_group), atomtype_deflong);
+  g_group = operatorClass("array.group", asMethod(groupNew), nullptr, sizeof(t_group), atomtype_deflong);
   if (g_group) {
     arrayobj_setupclass(g_group, 1, 1, 0);
-    class_addmethod(g_group, fn(groupBang), "bang", 0);
-    class_addmethod(g_group, fn(groupClear), "clear", 0);
-    class_addmethod(g_group, fn(groupIn1), "in1", atomtype_long, 0);
-    class_addmethod(g_group, fn(groupAssist), "assist", atomtype_cant, 0);
+    class_addmethod(g_group, asMethod(groupBang), "bang", 0);
+    class_addmethod(g_group, asMethod(groupClear), "clear", 0);
+    class_addmethod(g_group, asMethod(groupIn1), "in1", atomtype_long, 0);
+    class_addmethod(g_group, asMethod(groupAssist), "assist", atomtype_cant, 0);
   }
   registerOperator(g_group);
 }

@@ -6,6 +6,7 @@
 
 #include "objects/data/array_ops_internal.h"
 #include "objects/message/random_xoshiro.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
 using namespace zel::data;
@@ -505,43 +506,46 @@ void addOnoff(t_class *c, const char *name, long offset, const char *label) {
 namespace zel::data {
 
 void array_select_init() {
-  g_compare = setup("array.compare", fn(compareNew), nullptr, sizeof(t_compare), atomtype_gimme, 2, 0, 0,
-                    fn(compareBang), fn(compareAssist));
+  g_compare = setup("array.compare", asMethod(compareNew), nullptr, sizeof(t_compare), atomtype_gimme, 2, 0, 0,
+                    asMethod(compareBang), asMethod(compareAssist));
   if (g_compare) addOnoff(g_compare, "unordered", offsetof(t_compare, unordered), "Ignore Order");
   registerOperator(g_compare);
-  g_change = setup("array.change", fn(compareNew), nullptr, sizeof(t_compare), atomtype_gimme, 2, 1, 0,
-                   fn(compareBang), fn(compareAssist));
+  g_change = setup("array.change", asMethod(compareNew), nullptr, sizeof(t_compare), atomtype_gimme, 2, 1, 0,
+                   asMethod(compareBang), asMethod(compareAssist));
   if (g_change) addOnoff(g_change, "unordered", offsetof(t_compare, unordered), "Ignore Order");
   registerOperator(g_change);
-  g_index = setup("array.index", fn(indexNew), nullptr, sizeof(t_index), atomtype_gimme, 1, 1, 0, fn(indexBang),
-                  fn(indexAssist));
+  g_index = setup("array.index", asMethod(indexNew), nullptr, sizeof(t_index), atomtype_gimme, 1, 1, 0,
+                  asMethod(indexBang), asMethod(indexAssist));
   if (g_index) {
-    class_addmethod(g_index, fn(indexIn1), "in1", atomtype_long, 0);
+    class_addmethod(g_index, asMethod(indexIn1), "in1", atomtype_long, 0);
     addOnoff(g_index, "remainder", offsetof(t_index, remainder), "Output remainder array");
   }
   registerOperator(g_index, {"array.at"});
-  g_shuffle = setup("array.shuffle", fn(shuffleNew), nullptr, sizeof(t_shuffle), atomtype_gimme, 2, 1, 0,
-                    fn(shuffleBang), fn(shuffleAssist), fn(shuffleHelpname), fn(shuffleAtomproc));
+  g_shuffle =
+      setup("array.shuffle", asMethod(shuffleNew), nullptr, sizeof(t_shuffle), atomtype_gimme, 2, 1, 0,
+            asMethod(shuffleBang), asMethod(shuffleAssist), asMethod(shuffleHelpname), asMethod(shuffleAtomproc));
   registerOperator(g_shuffle, {"array.scramble"});
-  g_subarray = setup("array.subarray", fn(subarrayNew), nullptr, sizeof(t_subarray), atomtype_gimme, 2, 1, 0,
-                     fn(subarrayBang), fn(subarrayAssist), fn(subarrayHelpname), fn(subarrayAtomproc));
+  g_subarray =
+      setup("array.subarray", asMethod(subarrayNew), nullptr, sizeof(t_subarray), atomtype_gimme, 2, 1, 0,
+            asMethod(subarrayBang), asMethod(subarrayAssist), asMethod(subarrayHelpname), asMethod(subarrayAtomproc));
   registerOperator(g_subarray, {"array.sub", "array.slice"});
-  g_remove = setup("array.remove", fn(removeNew), nullptr, sizeof(t_remove), atomtype_deflong, 1, 1, 0,
-                   fn(removeBang), fn(removeAssist), nullptr, nullptr, atomtype_deflong);
+  g_remove = setup("array.remove", asMethod(removeNew), nullptr, sizeof(t_remove), atomtype_deflong, 1, 1, 0,
+                   asMethod(removeBang), asMethod(removeAssist), nullptr, nullptr, atomtype_deflong);
   if (g_remove) {
-    class_addmethod(g_remove, fn(removeIn1), "in1", atomtype_long, 0);
-    class_addmethod(g_remove, fn(removeIn2), "in2", atomtype_long, 0);
+    class_addmethod(g_remove, asMethod(removeIn1), "in1", atomtype_long, 0);
+    class_addmethod(g_remove, asMethod(removeIn2), "in2", atomtype_long, 0);
   }
   registerOperator(g_remove);
-  g_union = setup("array.union", fn(unionNew), fn(unionFree), sizeof(t_union), atomtype_gimme, 2, 1, 0,
-                  fn(unionBang), fn(unionAssist), fn(unionHelpname));
+  g_union = setup("array.union", asMethod(unionNew), asMethod(unionFree), sizeof(t_union), atomtype_gimme, 2, 1, 0,
+                  asMethod(unionBang), asMethod(unionAssist), asMethod(unionHelpname));
   registerOperator(g_union, {"array.unique", "array.sect"});
-  g_indexmap = setup("array.indexmap", fn(indexmapNew), fn(indexmapFree), sizeof(t_indexmap), atomtype_gimme, 1, 1,
-                     ARRAYOBJ_NO_INT | ARRAYOBJ_NO_FLOAT | ARRAYOBJ_NO_LIST, fn(indexmapBang), fn(indexmapAssist));
+  g_indexmap =
+      setup("array.indexmap", asMethod(indexmapNew), asMethod(indexmapFree), sizeof(t_indexmap), atomtype_gimme, 1, 1,
+            ARRAYOBJ_NO_INT | ARRAYOBJ_NO_FLOAT | ARRAYOBJ_NO_LIST, asMethod(indexmapBang), asMethod(indexmapAssist));
   if (g_indexmap) {
-    class_addmethod(g_indexmap, fn(indexmapInt), "int", atomtype_long, 0);
-    class_addmethod(g_indexmap, fn(indexmapFloat), "float", atomtype_float, 0);
-    class_addmethod(g_indexmap, fn(indexmapList), "list", atomtype_gimme, 0);
+    class_addmethod(g_indexmap, asMethod(indexmapInt), "int", atomtype_long, 0);
+    class_addmethod(g_indexmap, asMethod(indexmapFloat), "float", atomtype_float, 0);
+    class_addmethod(g_indexmap, asMethod(indexmapList), "list", atomtype_gimme, 0);
   }
   registerOperator(g_indexmap);
 }

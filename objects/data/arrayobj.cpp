@@ -14,6 +14,7 @@
 #include "objects/data/data_internal.h"
 #include "objects/data/value_framework_internal.h"
 #include "zel/host/atomarray.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/host/values.h"
 
@@ -346,12 +347,12 @@ void *wrapParse(t_arrayobj *x, t_symbol *, long argc, t_atom *argv, t_atom *) {
 }
 
 void addNameAndSize(t_class *c, bool wrapper) {
-  class_addattr(c, attr_offset_new("name", ps_symbol, 0, nullptr, fn(arrayobj_setattr_name),
-                                   offsetof(t_arrayobj, name)));
+  class_addattr(
+      c, attr_offset_new("name", ps_symbol, 0, nullptr, asMethod(arrayobj_setattr_name), offsetof(t_arrayobj, name)));
   class_attr_addattr_format(c, "name", "label", ps_symbol, 0, "s", gensym_tr("Array Name"));
-  class_addattr(c, attribute_new("size", ps_long, 514, fn(arrayobj_getattr_size), nullptr));
+  class_addattr(c, attribute_new("size", ps_long, 514, asMethod(arrayobj_getattr_size), nullptr));
   if (!wrapper) return;
-  t_object *length = attribute_new("length", ps_long, 514, fn(arrayobj_getattr_size), nullptr);
+  t_object *length = attribute_new("length", ps_long, 514, asMethod(arrayobj_getattr_size), nullptr);
   class_addattr(c, length);
   class_attr_addattr_format(c, "length", "alias", ps_symbol, 0, "s", ps_size);
 }
@@ -363,23 +364,22 @@ namespace zel::data {
 t_atomarray *arrayOfObject(t_object *x) { return isFamily(x) ? asBox(x)->value : nullptr; }
 
 void arraywrap_initclass() {
-  const value::WrapperMethod methods[] = {
-      {fn(wrapClear), "clear", false},
-      {fn(wrapGet), "get", true},
-      {fn(wrapSet), "set", true},
-      {fn(wrapped<arrayPrepend>), "prepend", true},
-      {fn(wrapped<arrayAppend>), "append", true},
-      {fn(wrapped<arrayDelete>), "delete", false},
-      {fn(wrapped<arrayInsert>), "insert", true},
-      {fn(wrapped<arrayReplace>), "replace", true},
-      {fn(wrapStringify), "stringify", false},
-      {fn(wrapParse), "parse", true}};
-  t_class *c = value::wrapperClass("arraywrap", fn(arrayobj_new), fn(arrayobj_free), sizeof(t_arrayobj),
+  const value::WrapperMethod methods[] = {{asMethod(wrapClear), "clear", false},
+                                          {asMethod(wrapGet), "get", true},
+                                          {asMethod(wrapSet), "set", true},
+                                          {asMethod(wrapped<arrayPrepend>), "prepend", true},
+                                          {asMethod(wrapped<arrayAppend>), "append", true},
+                                          {asMethod(wrapped<arrayDelete>), "delete", false},
+                                          {asMethod(wrapped<arrayInsert>), "insert", true},
+                                          {asMethod(wrapped<arrayReplace>), "replace", true},
+                                          {asMethod(wrapStringify), "stringify", false},
+                                          {asMethod(wrapParse), "parse", true}};
+  t_class *c = value::wrapperClass("arraywrap", asMethod(arrayobj_new), asMethod(arrayobj_free), sizeof(t_arrayobj),
                                    methods, (long)(sizeof methods / sizeof methods[0]));
   if (!c) return;
-  class_addmethod(c, fn(arrayAtomproc), "atomproc", atomtype_cant, 0);
-  class_addmethod(c, fn(arrayGetvalueof), "getvalueof", atomtype_cant, 0);
-  class_addmethod(c, fn(arraySetvalueof), "setvalueof", atomtype_cant, 0);
+  class_addmethod(c, asMethod(arrayAtomproc), "atomproc", atomtype_cant, 0);
+  class_addmethod(c, asMethod(arrayGetvalueof), "getvalueof", atomtype_cant, 0);
+  class_addmethod(c, asMethod(arraySetvalueof), "setvalueof", atomtype_cant, 0);
   addNameAndSize(c, true);
   value::registerWrapper(c);
   g_wrapClass = c;
@@ -448,26 +448,26 @@ void arrayobj_initclass(void) {
   static bool done = false;
   if (done) return;
   done = true;
-  t_class *c = class_new("array", fn(arrayobj_new), fn(arrayobj_free), sizeof(t_arrayobj), nullptr,
+  t_class *c = class_new("array", asMethod(arrayobj_new), asMethod(arrayobj_free), sizeof(t_arrayobj), nullptr,
                          atomtype_gimme, 0);
   if (!c) return;
   arrayobj_setupclass(c, 0, 0, 0);
-  class_addmethod(c, fn(arrayBang), "bang", 0);
-  class_addmethod(c, fn(arrayAtoms), "atoms", 0);
-  class_addmethod(c, fn(arrayClear), "clear", 0);
-  class_addmethod(c, fn(arrayShrink), "shrink", 0);
-  class_addmethod(c, fn(arrayReserve), "reserve", atomtype_long, 0);
-  class_addmethod(c, fn(arrayPrepend), "prepend", atomtype_gimme, 0);
-  class_addmethod(c, fn(arrayAppend), "append", atomtype_gimme, 0);
-  class_addmethod(c, fn(arrayDelete), "delete", atomtype_gimme, 0);
-  class_addmethod(c, fn(arrayInsert), "insert", atomtype_gimme, 0);
-  class_addmethod(c, fn(arrayReplace), "replace", atomtype_gimme, 0);
-  class_addmethod(c, fn(arrayGet), "get", atomtype_gimme, 0);
-  class_addmethod(c, fn(arrayGetvalueof), "getvalueof", atomtype_cant, 0);
-  class_addmethod(c, fn(arraySetvalueof), "setvalueof", atomtype_cant, 0);
-  class_addmethod(c, fn(arrayAtomproc), "atomproc", atomtype_cant, 0);
-  class_addmethod(c, fn(object_obex_dumpout), "dumpout", atomtype_cant, 0);
-  class_addmethod(c, fn(arrayAssist), "assist", atomtype_cant, 0);
+  class_addmethod(c, asMethod(arrayBang), "bang", 0);
+  class_addmethod(c, asMethod(arrayAtoms), "atoms", 0);
+  class_addmethod(c, asMethod(arrayClear), "clear", 0);
+  class_addmethod(c, asMethod(arrayShrink), "shrink", 0);
+  class_addmethod(c, asMethod(arrayReserve), "reserve", atomtype_long, 0);
+  class_addmethod(c, asMethod(arrayPrepend), "prepend", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(arrayAppend), "append", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(arrayDelete), "delete", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(arrayInsert), "insert", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(arrayReplace), "replace", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(arrayGet), "get", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(arrayGetvalueof), "getvalueof", atomtype_cant, 0);
+  class_addmethod(c, asMethod(arraySetvalueof), "setvalueof", atomtype_cant, 0);
+  class_addmethod(c, asMethod(arrayAtomproc), "atomproc", atomtype_cant, 0);
+  class_addmethod(c, asMethod(object_obex_dumpout), "dumpout", atomtype_cant, 0);
+  class_addmethod(c, asMethod(arrayAssist), "assist", atomtype_cant, 0);
   addNameAndSize(c, false);
   class_register(ps_box, c);
   g_arrayClass = c;

@@ -12,6 +12,7 @@
 #include "objects/data/data_internal.h"
 #include "objects/data/value_framework_internal.h"
 #include "zel/host/atomarray.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
 namespace zel::data {
@@ -170,10 +171,10 @@ void arrayobj_support_init(void) {
                           "arrayobj_outlets", "arrayobj_freefn", "emptyarray", "nestedarray", "emptystring",
                           "emptydict", "atomproc"})
       gensym(s);
-    g_inletClass = value::recordClass("arrayobj_inlet", fn(arrayobj_inlet_new_c), fn(arrayobj_inlet_free),
+    g_inletClass = value::recordClass("arrayobj_inlet", asMethod(arrayobj_inlet_new_c), asMethod(arrayobj_inlet_free),
                                       sizeof(t_arrayobj_inlet));
-    g_outletClass = value::recordClass("arrayobj_outlet", fn(arrayobj_outlet_new_c), fn(arrayobj_outlet_free),
-                                       sizeof(t_arrayobj_outlet));
+    g_outletClass = value::recordClass("arrayobj_outlet", asMethod(arrayobj_outlet_new_c),
+                                       asMethod(arrayobj_outlet_free), sizeof(t_arrayobj_outlet));
     constants();
     return true;
   }();
@@ -184,17 +185,17 @@ void arrayobj_setupclass(t_class *c, long in, long out, long flags) {
   if (!c) return;
   arrayobj_support_init();
   const value::Input inputs[] = {
-      {ARRAYOBJ_NO_INT, fn(Plain::int_), "int", atomtype_long},
-      {ARRAYOBJ_NO_FLOAT, fn(Plain::float_), "float", atomtype_float},
-      {ARRAYOBJ_NO_LIST, fn(Plain::list), "list", atomtype_gimme},
-      {ARRAYOBJ_NO_ANYTHING, fn(Plain::anything), "anything", atomtype_gimme},
-      {ARRAYOBJ_NO_DICTIONARY, fn(arrayobj_dictionary), "dictionary", atomtype_gimme},
-      {ARRAYOBJ_NO_ARRAY, fn(arrayobj_arrayobj), "array", atomtype_gimme},
-      {ARRAYOBJ_NO_STRING, fn(arrayobj_stringobj), "string", atomtype_gimme},
-      {ARRAYOBJ_NO_INLETINFO, fn(stdinletinfo), "inletinfo", atomtype_cant},
+      {ARRAYOBJ_NO_INT, asMethod(Plain::int_), "int", atomtype_long},
+      {ARRAYOBJ_NO_FLOAT, asMethod(Plain::float_), "float", atomtype_float},
+      {ARRAYOBJ_NO_LIST, asMethod(Plain::list), "list", atomtype_gimme},
+      {ARRAYOBJ_NO_ANYTHING, asMethod(Plain::anything), "anything", atomtype_gimme},
+      {ARRAYOBJ_NO_DICTIONARY, asMethod(arrayobj_dictionary), "dictionary", atomtype_gimme},
+      {ARRAYOBJ_NO_ARRAY, asMethod(arrayobj_arrayobj), "array", atomtype_gimme},
+      {ARRAYOBJ_NO_STRING, asMethod(arrayobj_stringobj), "string", atomtype_gimme},
+      {ARRAYOBJ_NO_INLETINFO, asMethod(stdinletinfo), "inletinfo", atomtype_cant},
   };
   value::setupClass(c, inputs, (long)(sizeof inputs / sizeof inputs[0]), in, out, flags, ps_arrayobj_incount,
-                    ps_arrayobj_outcount, ps_arrayobj_freefn, fn(arrayobj_freeobject), nullptr, nullptr);
+                    ps_arrayobj_outcount, ps_arrayobj_freefn, asMethod(arrayobj_freeobject), nullptr, nullptr);
 }
 
 void arrayobj_setupobject_direct(t_object *x, long in, long out) {
@@ -229,7 +230,7 @@ void arrayobj_outlet_free(t_arrayobj_outlet *x) {
 void *arrayobj_atomcache_new(void) {
   arrayobj_support_init();
   static t_class *const c = [] {
-    t_class *k = class_new("arrayobj_atomcache", fn(arrayobj_atomcache_new), fn(arrayobj_atomcache_free),
+    t_class *k = class_new("arrayobj_atomcache", asMethod(arrayobj_atomcache_new), asMethod(arrayobj_atomcache_free),
                            sizeof(t_arrayobj_atomcache), nullptr, atomtype_cant, 0);
     if (k) class_register(ps_nobox, k);
     return k;
@@ -391,7 +392,7 @@ t_atom_long arrayobj_atomproc_default(t_object *x, long count, t_atom *atoms, lo
 }
 
 void arrayobj_freeobject(t_object *x) {
-  value::runOwnDestructor(x, ps_arrayobj_freefn, fn(arrayobj_freeobject));
+  value::runOwnDestructor(x, ps_arrayobj_freefn, asMethod(arrayobj_freeobject));
   if (t_systhread_mutex m = objectMutex(x)) {
     if (t_hashtab *store = object_obex_get(x)) hashtab_chuckkey(store, ps_lock);
     systhread_mutex_free(m);

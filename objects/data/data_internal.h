@@ -4,15 +4,13 @@
 
 #include <cstdio>
 
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/zel.h"
 
 namespace zel::data {
 
-template <typename F>
-inline method fn(F f) {
-  return reinterpret_cast<method>(reinterpret_cast<void (*)()>(f));
-}
+using zel::asMethod;
 
 // The size of the buffer assistance methods are handed.
 constexpr size_t kAssistSize = 500;

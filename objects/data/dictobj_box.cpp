@@ -8,6 +8,7 @@
 
 #include "objects/data/dictobj_internal.h"
 #include "zel/host/dictionary.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
 using namespace zel::data;
@@ -183,8 +184,8 @@ void attrText(t_class *c, const char *attr, const char *name, const char *value)
 }
 
 void addAttributes(t_class *c) {
-  class_addattr(c, attr_offset_new("name", ps_symbol, 0, nullptr, fn(dictobj_setname),
-                                   offsetof(t_dictobj, name)));
+  class_addattr(c,
+                attr_offset_new("name", ps_symbol, 0, nullptr, asMethod(dictobj_setname), offsetof(t_dictobj, name)));
   attrText(c, "name", "category", "Dictionary");
   attrLabel(c, "name", "Name");
   attrFlag(c, "name", "basic");
@@ -215,29 +216,29 @@ t_object *undocumented() { return attribute_new_long("undocumented", ps_long, 0,
 t_object *introduced7() { return attribute_new_sym("introduced", ps_symbol, 0, ps_7_0_0); }
 
 void addMessages(t_class *c) {
-  class_addmethod(c, fn(dictBang), "bang", 0);
-  class_addmethod(c, fn(dictDictionary), "dictionary", atomtype_sym, 0);
-  class_addmethod(c, fn(dictCloneMsg), "clone", atomtype_sym, 0);
-  class_addmethod(c, fn(dictClearMsg), "clear", 0);
-  class_addmethod(c, fn(dictGet), "get", atomtype_gimme, 0);
-  class_addmethod(c, fn(dictSetMsg), "set", atomtype_gimme, 0);
-  class_addmethod(c, fn(dictSetMsg), "replace", atomtype_gimme, 0);
-  class_addmethod(c, fn(quietly<dictAppend>), "append", atomtype_gimme, 0);
-  class_addmethod(c, fn(quietly<dictParse>), "parse", atomtype_gimme, 0);
-  class_addmethod(c, fn(quietly<dictSetparse>), "setparse", atomtype_gimme, 0);
-  class_addmethod(c, fn(quietly<dictRemove>), "remove", atomtype_gimme, 0);
-  class_addmethod(c, fn(dictContainsMsg), "contains", atomtype_gimme, 0);
-  class_addmethod(c, fn(dictGetkeys), "getkeys", atomtype_deflong, 0);
-  class_addmethod(c, fn(dictGetnames), "getnames", atomtype_deflong, 0);
-  class_addmethod(c, fn(dictGetsize), "getsize", atomtype_sym, 0);
-  class_addmethod(c, fn(dictGettype), "gettype", atomtype_sym, 0);
+  class_addmethod(c, asMethod(dictBang), "bang", 0);
+  class_addmethod(c, asMethod(dictDictionary), "dictionary", atomtype_sym, 0);
+  class_addmethod(c, asMethod(dictCloneMsg), "clone", atomtype_sym, 0);
+  class_addmethod(c, asMethod(dictClearMsg), "clear", 0);
+  class_addmethod(c, asMethod(dictGet), "get", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(dictSetMsg), "set", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(dictSetMsg), "replace", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(quietly<dictAppend>), "append", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(quietly<dictParse>), "parse", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(quietly<dictSetparse>), "setparse", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(quietly<dictRemove>), "remove", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(dictContainsMsg), "contains", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(dictGetkeys), "getkeys", atomtype_deflong, 0);
+  class_addmethod(c, asMethod(dictGetnames), "getnames", atomtype_deflong, 0);
+  class_addmethod(c, asMethod(dictGetsize), "getsize", atomtype_sym, 0);
+  class_addmethod(c, asMethod(dictGettype), "gettype", atomtype_sym, 0);
   dictobj_fileclass(c, false);
-  class_addmethod(c, fn(dictRetype), "dict", atomtype_gimme, 0);
-  class_addmethod(c, fn(dictAppendtodictionary), "appendtodictionary", atomtype_cant, 0);
-  class_addmethod(c, fn(dictGetvalueof), "getvalueof", atomtype_cant, 0);
-  class_addmethod(c, fn(dictSetvalueof), "setvalueof", atomtype_cant, 0);
-  class_addmethod(c, fn(dictAssist), "assist", atomtype_cant, 0);
-  class_addmethod(c, fn(stdinletinfo), "inletinfo", atomtype_cant, 0);
+  class_addmethod(c, asMethod(dictRetype), "dict", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(dictAppendtodictionary), "appendtodictionary", atomtype_cant, 0);
+  class_addmethod(c, asMethod(dictGetvalueof), "getvalueof", atomtype_cant, 0);
+  class_addmethod(c, asMethod(dictSetvalueof), "setvalueof", atomtype_cant, 0);
+  class_addmethod(c, asMethod(dictAssist), "assist", atomtype_cant, 0);
+  class_addmethod(c, asMethod(stdinletinfo), "inletinfo", atomtype_cant, 0);
   markMethod(c, "dict", undocumented);
   for (const char *m : {"gettype", "parse", "readany", "setparse"}) markMethod(c, m, introduced7);
 }
@@ -251,7 +252,8 @@ void dictobj_initclass(void) {
   if (done) return;
   done = true;
   for (const char *s : {"<other-object>", "dictwrap"}) gensym(s);
-  t_class *c = class_new("dict", fn(dictobj_new), fn(dictobj_free), sizeof(t_dictobj), nullptr, atomtype_gimme, 0);
+  t_class *c =
+      class_new("dict", asMethod(dictobj_new), asMethod(dictobj_free), sizeof(t_dictobj), nullptr, atomtype_gimme, 0);
   if (!c) return;
   addMessages(c);
   addAttributes(c);

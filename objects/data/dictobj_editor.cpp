@@ -10,6 +10,8 @@
 #include <string>
 
 #include "objects/data/dictobj_internal.h"
+#include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/jsonwriter.h"
 
 using namespace zel::data;
@@ -25,8 +27,6 @@ constexpr const char *kRefused = "unable to parse dictionary from the editor win
 constexpr size_t kErrorBytes = 1024;
 // Answers of "okclose" (the window's close protocol).
 constexpr short kAskAsUsual = 0, kCloseNow = 3, kKeepOpen = 4;
-
-t_symbol *S(const char *s) { return gensym(s); }
 
 // The dictionary as indented JSON text; empty when it cannot be written.
 std::string jsonText(t_dictionary *d) {
@@ -45,31 +45,31 @@ void dictobj_dblclick(t_dictobj *x) {
   // A second double-click shows the window as it is: edits in progress are
   // never overwritten by the dictionary's current contents.
   if (x->editor) {
-    object_attr_setlong(x->editor, S("visible"), 1);
+    object_attr_setlong(x->editor, ps_visible, 1);
     return;
   }
   const std::string text = jsonText(x->dict);
-  auto *editor = static_cast<t_object *>(object_new(S("nobox"), S("jed"), &x->ob, (void *)1));
+  auto *editor = static_cast<t_object *>(object_new(ps_nobox, ps_jed, &x->ob, (void *)1));
   if (!editor) {
     object_error(&x->ob, "could not make the editor window");
     return;
   }
   x->editor = editor;
-  object_attr_setsym(editor, S("title"), S(kTitle));
-  object_attr_setchar(editor, S("scratch"), 1);
-  object_method(editor, S("settext"), (void *)text.c_str(), S("utf-8"));
+  object_attr_setsym(editor, ps_title, gensym(kTitle));
+  object_attr_setchar(editor, ps_scratch, 1);
+  object_method(editor, ps_settext, (void *)text.c_str(), ps_utf_8);
   if (x->filePathId && x->fileName && x->fileName->s_name[0])
-    object_method(editor, S("filename"), (void *)x->fileName->s_name, (void *)(t_ptr_int)x->filePathId);
-  object_method(editor, S("openwindow"));
+    object_method(editor, ps_filename, (void *)x->fileName->s_name, (void *)(t_ptr_int)x->filePathId);
+  object_method(editor, ps_openwindow);
 }
 
-void dictEdit(t_dictobj *x) { defer(x, fn(dictobj_dblclick), nullptr, 0, nullptr); }
+void dictEdit(t_dictobj *x) { defer(x, asMethod(dictobj_dblclick), nullptr, 0, nullptr); }
 
 void closeEditor(t_dictobj *x) {
-  if (x->editor) object_method(x->editor, S("wclose"));
+  if (x->editor) object_method(x->editor, ps_wclose);
 }
 
-void dictWclose(t_dictobj *x) { defer(x, fn(closeEditor), nullptr, 0, nullptr); }
+void dictWclose(t_dictobj *x) { defer(x, asMethod(closeEditor), nullptr, 0, nullptr); }
 
 // The JSON text as a new dictionary, or null with the reader's message.
 t_dictionary *parse(const std::string &text, std::string *error) {
@@ -96,7 +96,7 @@ void take(t_dictobj *x, t_dictionary *d) {
 
 t_object *editorWindow(t_dictobj *x) {
   t_object *w = nullptr;
-  if (x->editor) object_method(x->editor, S("getwind"), &w);
+  if (x->editor) object_method(x->editor, ps_getwind, &w);
   return w;
 }
 
@@ -107,9 +107,9 @@ long dictEdcansave(t_dictobj *x, char **h, long length, const char *, short) {
     take(x, d);
     return 1;
   }
-  const short answer = interface_wind_advise_explain(editorWindow(x), symbol_tr(S(kParseTitle))->s_name,
-                                                     error.c_str(), symbol_tr(S(kFixButton))->s_name, nullptr,
-                                                     nullptr);
+  const short answer =
+      interface_wind_advise_explain(editorWindow(x), symbol_tr(gensym(kParseTitle))->s_name, error.c_str(),
+                                    symbol_tr(gensym(kFixButton))->s_name, nullptr, nullptr);
   if (answer != 1) object_error(&x->ob, "%s", kRefused);
   return 0;
 }
@@ -124,7 +124,7 @@ void dictEddidsave(t_dictobj *x, const char *name, short path) {
 struct EditorText {
   char *text = nullptr;
   explicit EditorText(t_object *editor) {
-    if (editor) object_method(editor, S("gettext"), &text);
+    if (editor) object_method(editor, ps_gettext, &text);
   }
   ~EditorText() { sysmem_freeptr(text); }
   EditorText(const EditorText &) = delete;
@@ -145,9 +145,9 @@ void dictOkclose(t_dictobj *x, char *, short *answer) {
     take(x, d);
     return;
   }
-  const short chosen = interface_wind_advise_explain(editorWindow(x), symbol_tr(S(kParseTitle))->s_name,
-                                                     error.c_str(), symbol_tr(S(kFixButton))->s_name,
-                                                     symbol_tr(S(kDiscardButton))->s_name, nullptr);
+  const short chosen = interface_wind_advise_explain(editorWindow(x), symbol_tr(gensym(kParseTitle))->s_name,
+                                                     error.c_str(), symbol_tr(gensym(kFixButton))->s_name,
+                                                     symbol_tr(gensym(kDiscardButton))->s_name, nullptr);
   if (chosen == 1) {
     if (answer) *answer = kKeepOpen;
     return;
@@ -159,19 +159,19 @@ void dictOkclose(t_dictobj *x, char *, short *answer) {
 void dictEdclose(t_dictobj *x, char **, long, t_object *editor) {
   // The object clears its field before it frees an editor itself.
   if (!x->editor || (editor && editor != x->editor)) return;
-  const bool dirty = object_attr_getlong(x->editor, S("dirty")) != 0;
+  const bool dirty = object_attr_getlong(x->editor, ps_dirty) != 0;
   x->editor = nullptr;
-  object_notify(&x->ob, S("editor_closed"), x->name);
+  object_notify(&x->ob, ps_editor_closed, x->name);
   if (dirty) dictobj_modify(&x->ob, nullptr);
 }
 
 void dictGetsyntax(t_dictobj *, t_symbol **out) {
-  if (out) *out = S(".js");
+  if (out) *out = ps_dot_js;
 }
 
 void label(t_class *c, const char *name, const char *text) {
-  t_object *m = class_getmethod_object(c, S(name));
-  t_object *attr = m ? attribute_new_sym("label", S("symbol"), 0, S(text)) : nullptr;
+  t_object *m = class_getmethod_object(c, gensym(name));
+  t_object *attr = m ? attribute_new_sym("label", ps_symbol, 0, gensym(text)) : nullptr;
   if (attr && object_addattr(m, attr) != KERR_NONE) freeobject(attr);
 }
 
@@ -179,13 +179,13 @@ void label(t_class *c, const char *name, const char *text) {
 
 extern "C" void dictobj_register_editor(t_class *c) {
   if (!c) return;
-  class_addmethod(c, fn(dictEdit), "edit", 0);
-  class_addmethod(c, fn(dictWclose), "wclose", 0);
-  class_addmethod(c, fn(dictobj_dblclick), "dblclick", atomtype_cant, 0);
+  class_addmethod(c, asMethod(dictEdit), "edit", 0);
+  class_addmethod(c, asMethod(dictWclose), "wclose", 0);
+  class_addmethod(c, asMethod(dictobj_dblclick), "dblclick", atomtype_cant, 0);
   label(c, "dblclick", "Edit");
-  class_addmethod(c, fn(dictEdclose), "edclose", atomtype_cant, 0);
-  class_addmethod(c, fn(dictEdcansave), "edcansave", atomtype_cant, 0);
-  class_addmethod(c, fn(dictEddidsave), "eddidsave", atomtype_cant, 0);
-  class_addmethod(c, fn(dictOkclose), "okclose", atomtype_cant, 0);
-  class_addmethod(c, fn(dictGetsyntax), "getsyntax", atomtype_cant, 0);
+  class_addmethod(c, asMethod(dictEdclose), "edclose", atomtype_cant, 0);
+  class_addmethod(c, asMethod(dictEdcansave), "edcansave", atomtype_cant, 0);
+  class_addmethod(c, asMethod(dictEddidsave), "eddidsave", atomtype_cant, 0);
+  class_addmethod(c, asMethod(dictOkclose), "okclose", atomtype_cant, 0);
+  class_addmethod(c, asMethod(dictGetsyntax), "getsyntax", atomtype_cant, 0);
 }

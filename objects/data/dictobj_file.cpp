@@ -13,6 +13,7 @@
 
 #include "objects/data/dictobj_internal.h"
 #include "zel/host/dictionary.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
 using namespace zel::data;
@@ -385,19 +386,20 @@ namespace zel::data {
 
 void dictobj_fileclass(t_class *c, bool wrapper) {
   if (!wrapper) {
-    for (const char *m : {"read", "readany", "import"}) class_addmethod(c, fn(dictImportMsg), m, atomtype_gimme, 0);
-    for (const char *m : {"write", "export"}) class_addmethod(c, fn(dictExportMsg), m, atomtype_gimme, 0);
-    class_addmethod(c, fn(dictWriteagainMsg), "writeagain", 0);
-    class_addmethod(c, fn(dictReadagain), "readagain", 0);
-    class_addmethod(c, fn(dictPullMsg), "pull_from_coll", atomtype_sym, 0);
-    class_addmethod(c, fn(dictPushMsg), "push_to_coll", atomtype_sym, 0);
+    for (const char *m : {"read", "readany", "import"})
+      class_addmethod(c, asMethod(dictImportMsg), m, atomtype_gimme, 0);
+    for (const char *m : {"write", "export"}) class_addmethod(c, asMethod(dictExportMsg), m, atomtype_gimme, 0);
+    class_addmethod(c, asMethod(dictWriteagainMsg), "writeagain", 0);
+    class_addmethod(c, asMethod(dictReadagain), "readagain", 0);
+    class_addmethod(c, asMethod(dictPullMsg), "pull_from_coll", atomtype_sym, 0);
+    class_addmethod(c, asMethod(dictPushMsg), "push_to_coll", atomtype_sym, 0);
   }
-  class_addmethod(c, fn(dictFilechanged), "filechanged", atomtype_cant, 0);
+  class_addmethod(c, asMethod(dictFilechanged), "filechanged", atomtype_cant, 0);
 }
 
 void dictobj_fileinit(t_dictobj *x) {
   auto *q = new (std::nothrow) WorkQueue;
-  if (q) q->qelem = qelem_new(x, fn(runQueued));
+  if (q) q->qelem = qelem_new(x, asMethod(runQueued));
   x->work = q;
 }
 

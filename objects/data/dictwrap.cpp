@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "objects/data/dictobj_internal.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
 using namespace zel::data;
@@ -237,7 +238,7 @@ namespace zel::data {
 t_class *dictwrapClass() { return g_wrapClass; }
 
 void dictwrap_initclass() {
-  t_class *c = class_new("dictwrap", fn(dictobj_new), fn(dictobj_free), sizeof(t_dictobj), nullptr,
+  t_class *c = class_new("dictwrap", asMethod(dictobj_new), asMethod(dictobj_free), sizeof(t_dictobj), nullptr,
                          atomtype_gimme, 0);
   if (!c) return;
   struct Row {
@@ -245,44 +246,44 @@ void dictwrap_initclass() {
     const char *name;
     bool atomex;
   } rows[] = {
-      {fn(edit<clearEdit>), "clear", false},
-      {fn(edit<dictRemove>), "remove", false},
-      {fn(edit<cloneEdit>), "clone", false},
-      {fn(wrapGet), "get", false},
-      {fn(edit<setEdit>), "set", true},
-      {fn(edit<replaceEdit>), "replace", true},
-      {fn(edit<dictAppend>), "append", true},
-      {fn(edit<dictParse>), "parse", true},
-      {fn(edit<dictSetparse>), "setparse", true},
-      {fn(wrapGetkeys), "getkeys", false},
-      {fn(wrapContains), "contains", false},
-      {fn(wrapGetnames), "getnames", false},
-      {fn(wrapGetsize), "getsize", false},
-      {fn(wrapGettype), "gettype", false},
-      {fn(wrapStringify), "stringify", false},
-      {fn(wrapStringify), "stringify_compressed", false},
-      {fn(wrapStringify), "stringify_unformatted", false},
-      {fn(wrapImport), "import_json", false},
-      {fn(wrapImport), "import_yaml", false},
-      {fn(wrapImport), "readany", false},
-      {fn(wrapExport), "export_json", false},
-      {fn(wrapExport), "export_yaml", false},
-      {fn(edit<writeagainEdit>), "writeagain", false},
-      {fn(edit<pullEdit>), "pull_from_coll", false},
-      {fn(edit<pushEdit>), "push_to_coll", false},
+      {asMethod(edit<clearEdit>), "clear", false},
+      {asMethod(edit<dictRemove>), "remove", false},
+      {asMethod(edit<cloneEdit>), "clone", false},
+      {asMethod(wrapGet), "get", false},
+      {asMethod(edit<setEdit>), "set", true},
+      {asMethod(edit<replaceEdit>), "replace", true},
+      {asMethod(edit<dictAppend>), "append", true},
+      {asMethod(edit<dictParse>), "parse", true},
+      {asMethod(edit<dictSetparse>), "setparse", true},
+      {asMethod(wrapGetkeys), "getkeys", false},
+      {asMethod(wrapContains), "contains", false},
+      {asMethod(wrapGetnames), "getnames", false},
+      {asMethod(wrapGetsize), "getsize", false},
+      {asMethod(wrapGettype), "gettype", false},
+      {asMethod(wrapStringify), "stringify", false},
+      {asMethod(wrapStringify), "stringify_compressed", false},
+      {asMethod(wrapStringify), "stringify_unformatted", false},
+      {asMethod(wrapImport), "import_json", false},
+      {asMethod(wrapImport), "import_yaml", false},
+      {asMethod(wrapImport), "readany", false},
+      {asMethod(wrapExport), "export_json", false},
+      {asMethod(wrapExport), "export_yaml", false},
+      {asMethod(edit<writeagainEdit>), "writeagain", false},
+      {asMethod(edit<pullEdit>), "pull_from_coll", false},
+      {asMethod(edit<pushEdit>), "push_to_coll", false},
   };
   for (const Row &r : rows) {
     class_addmethod(c, r.m, r.name, atomtype_gimmeback, 0);
     if (r.name == std::string("stringify_unformatted"))
-      class_addmethod(c, fn(wrapGetvaluetext), "getvaluetext", atomtype_cant, 0);
+      class_addmethod(c, asMethod(wrapGetvaluetext), "getvaluetext", atomtype_cant, 0);
   }
   for (const Row &r : rows)
     if (r.atomex)
       if (t_object *m = class_getmethod_object(c, gensym(r.name)))
         object_addattr(m, attribute_new_long("atomex", ps_long, 0, 1));
   dictobj_fileclass(c, true);
-  class_addattr(c, attr_offset_new("name", ps_symbol, 0, nullptr, fn(dictobj_setname),
-                                   offsetof(t_dictobj, name)));
+  class_addattr(c,
+                attr_offset_new("name", ps_symbol, 0, nullptr, asMethod(dictobj_setname), offsetof(t_dictobj, name)));
   class_addattr(c, attr_offset_new("quiet", ps_char, 0, nullptr, nullptr, offsetof(t_dictobj, quiet)));
   c->flags |= 2 | CLASS_FLAG_VALUEREFERENCE;
   class_register(ps_nobox, c);

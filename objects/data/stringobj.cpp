@@ -9,6 +9,7 @@
 
 #include "objects/data/stringobj_internal.h"
 #include "objects/data/value_framework_internal.h"
+#include "zel/host/method.h"
 #include "zel/host/string.h"
 #include "zel/host/symbols.h"
 
@@ -228,21 +229,21 @@ void *wrapParse(t_stringobj *x, t_symbol *, long argc, t_atom *argv, t_atom *) {
 }
 
 void addNameAndLength(t_class *c) {
-  class_addattr(c, attr_offset_new("name", ps_symbol, 0, nullptr, fn(stringobj_setattr_name),
-                                   offsetof(t_stringobj, name)));
-  class_addattr(c, attribute_new("length", ps_long, 514, fn(stringobj_getattr_length), nullptr));
+  class_addattr(
+      c, attr_offset_new("name", ps_symbol, 0, nullptr, asMethod(stringobj_setattr_name), offsetof(t_stringobj, name)));
+  class_addattr(c, attribute_new("length", ps_long, 514, asMethod(stringobj_getattr_length), nullptr));
 }
 
 void stringwrap_initclass() {
   const value::WrapperMethod methods[] = {
-      {fn(wrapGet), "get", true},         {fn(wrapSet), "set", true},
-      {fn(wrapClear), "clear", false},    {fn(wrapPrepend), "prepend", true},
-      {fn(wrapAppend), "append", true},   {fn(wrapStringify), "stringify", false},
-      {fn(wrapParse), "parse", true}};
-  t_class *c = value::wrapperClass("stringwrap", fn(stringobj_new), fn(stringobj_free), sizeof(t_stringobj),
+      {asMethod(wrapGet), "get", true},       {asMethod(wrapSet), "set", true},
+      {asMethod(wrapClear), "clear", false},  {asMethod(wrapPrepend), "prepend", true},
+      {asMethod(wrapAppend), "append", true}, {asMethod(wrapStringify), "stringify", false},
+      {asMethod(wrapParse), "parse", true}};
+  t_class *c = value::wrapperClass("stringwrap", asMethod(stringobj_new), asMethod(stringobj_free), sizeof(t_stringobj),
                                    methods, (long)(sizeof methods / sizeof methods[0]));
   if (!c) return;
-  class_addmethod(c, fn(stringobj_stringproc), "stringproc", atomtype_cant, 0);
+  class_addmethod(c, asMethod(stringobj_stringproc), "stringproc", atomtype_cant, 0);
   addNameAndLength(c);
   value::registerWrapper(c);
   g_wrapClass = c;
@@ -324,20 +325,20 @@ void stringobj_initclass(void) {
   static bool done = false;
   if (done) return;
   done = true;
-  t_class *c = class_new("string", fn(stringobj_new), fn(stringobj_free), sizeof(t_stringobj), nullptr,
+  t_class *c = class_new("string", asMethod(stringobj_new), asMethod(stringobj_free), sizeof(t_stringobj), nullptr,
                          atomtype_gimme, 0);
   if (!c) return;
   stringobj_setupclass(c, 0, 0, STRINGOBJ_REFUSE_DICTIONARY | STRINGOBJ_REFUSE_ARRAY);
-  class_addmethod(c, fn(stringBang), "bang", 0);
-  class_addmethod(c, fn(stringAtoms), "atoms", 0);
-  class_addmethod(c, fn(stringClear), "clear", 0);
-  class_addmethod(c, fn(stringPrepend), "prepend", atomtype_gimme, 0);
-  class_addmethod(c, fn(stringAppend), "append", atomtype_gimme, 0);
-  class_addmethod(c, fn(stringGetvalueof), "getvalueof", atomtype_cant, 0);
-  class_addmethod(c, fn(stringSetvalueof), "setvalueof", atomtype_cant, 0);
-  class_addmethod(c, fn(stringobj_stringproc), "stringproc", atomtype_cant, 0);
-  class_addmethod(c, fn(object_obex_dumpout), "dumpout", atomtype_cant, 0);
-  class_addmethod(c, fn(stringAssist), "assist", atomtype_cant, 0);
+  class_addmethod(c, asMethod(stringBang), "bang", 0);
+  class_addmethod(c, asMethod(stringAtoms), "atoms", 0);
+  class_addmethod(c, asMethod(stringClear), "clear", 0);
+  class_addmethod(c, asMethod(stringPrepend), "prepend", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(stringAppend), "append", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(stringGetvalueof), "getvalueof", atomtype_cant, 0);
+  class_addmethod(c, asMethod(stringSetvalueof), "setvalueof", atomtype_cant, 0);
+  class_addmethod(c, asMethod(stringobj_stringproc), "stringproc", atomtype_cant, 0);
+  class_addmethod(c, asMethod(object_obex_dumpout), "dumpout", atomtype_cant, 0);
+  class_addmethod(c, asMethod(stringAssist), "assist", atomtype_cant, 0);
   addNameAndLength(c);
   class_register(ps_box, c);
   g_stringClass = c;

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "objects/data/stringobj_internal.h"
+#include "zel/host/method.h"
 #include "zel/host/string.h"
 #include "zel/host/symbols.h"
 
@@ -197,10 +198,10 @@ void stringobj_support_init(void) {
                           "stringobj_outlets", "stringobj_freefn", "atomproc", "dictproc", "arrayproc",
                           "stringproc"})
       gensym(s);
-    g_inletClass = value::recordClass("stringobj_inlet", fn(stringobj_inlet_new_c), fn(stringobj_inlet_free),
-                                      sizeof(t_stringobj_inlet));
-    g_outletClass = value::recordClass("stringobj_outlet", fn(stringobj_outlet_new_c),
-                                       fn(stringobj_outlet_free), sizeof(t_stringobj_outlet));
+    g_inletClass = value::recordClass("stringobj_inlet", asMethod(stringobj_inlet_new_c),
+                                      asMethod(stringobj_inlet_free), sizeof(t_stringobj_inlet));
+    g_outletClass = value::recordClass("stringobj_outlet", asMethod(stringobj_outlet_new_c),
+                                       asMethod(stringobj_outlet_free), sizeof(t_stringobj_outlet));
     return true;
   }();
   (void)inited;
@@ -210,18 +211,18 @@ void stringobj_setupclass(t_class *c, long in, long out, long flags) {
   if (!c) return;
   stringobj_support_init();
   const value::Input inputs[] = {
-      {STRINGOBJ_NO_INT, fn(Plain::int_), "int", atomtype_long},
-      {STRINGOBJ_NO_FLOAT, fn(Plain::float_), "float", atomtype_float},
-      {STRINGOBJ_NO_LIST, fn(Plain::list), "list", atomtype_gimme},
-      {STRINGOBJ_NO_ANYTHING, fn(Plain::anything), "anything", atomtype_gimme},
-      {STRINGOBJ_NO_DICTIONARY, fn(stringobj_dictionary), "dictionary", atomtype_gimme},
-      {STRINGOBJ_NO_ARRAY, fn(stringobj_arrayobj), "array", atomtype_gimme},
-      {STRINGOBJ_NO_STRING, fn(stringobj_stringobj), "string", atomtype_gimme},
-      {STRINGOBJ_NO_INLETINFO, fn(stdinletinfo), "inletinfo", atomtype_cant},
+      {STRINGOBJ_NO_INT, asMethod(Plain::int_), "int", atomtype_long},
+      {STRINGOBJ_NO_FLOAT, asMethod(Plain::float_), "float", atomtype_float},
+      {STRINGOBJ_NO_LIST, asMethod(Plain::list), "list", atomtype_gimme},
+      {STRINGOBJ_NO_ANYTHING, asMethod(Plain::anything), "anything", atomtype_gimme},
+      {STRINGOBJ_NO_DICTIONARY, asMethod(stringobj_dictionary), "dictionary", atomtype_gimme},
+      {STRINGOBJ_NO_ARRAY, asMethod(stringobj_arrayobj), "array", atomtype_gimme},
+      {STRINGOBJ_NO_STRING, asMethod(stringobj_stringobj), "string", atomtype_gimme},
+      {STRINGOBJ_NO_INLETINFO, asMethod(stdinletinfo), "inletinfo", atomtype_cant},
   };
   value::setupClass(c, inputs, (long)(sizeof inputs / sizeof inputs[0]), in, out, flags, ps_stringobj_incount,
-                    ps_stringobj_outcount, ps_stringobj_freefn, fn(stringobj_freeobject), refusedInput,
-                    fn(stringobj_method_unsupported));
+                    ps_stringobj_outcount, ps_stringobj_freefn, asMethod(stringobj_freeobject), refusedInput,
+                    asMethod(stringobj_method_unsupported));
 }
 
 void stringobj_setupobject_direct(t_object *x, long in, long out) {
@@ -325,7 +326,7 @@ void stringobj_method_unsupported(t_object *x, t_symbol *s, long, t_atom *) {
 }
 
 void stringobj_freeobject(t_object *x) {
-  value::runOwnDestructor(x, ps_stringobj_freefn, fn(stringobj_freeobject));
+  value::runOwnDestructor(x, ps_stringobj_freefn, asMethod(stringobj_freeobject));
   if (t_systhread_mutex m = objectMutex(x)) {
     object_obex_chuck(x, ps_lock);
     systhread_mutex_free(m);

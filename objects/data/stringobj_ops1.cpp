@@ -8,6 +8,7 @@
 #include <mutex>
 
 #include "objects/data/stringobj_ops.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
 using namespace zel::data;
@@ -77,8 +78,6 @@ t_symbol *charSymbol(const char *p, long bytes) { return gensym(std::string(p, (
 }  // namespace zel::data::text
 
 namespace {
-
-t_symbol *sym(const char *s) { return gensym(s); }
 
 // Sets input i's text from atoms rendered as the input path does.
 void setInput(t_object *x, long i, long argc, t_atom *argv) {
@@ -560,42 +559,63 @@ namespace zel::data::text {
 
 void internalsFirstHalf() {
   const short G = atomtype_gimme, L = atomtype_deflong, C = atomtype_cant;
-  finish(opClass({"string.concat", fn(concatNew), nullptr, G, 2, 1, kRefuse, {}}),
-         {{fn(concatBang), "bang", kNone}, {fn(concatAssist), "assist", C}}, {});
-  finish(opClass({"string.rotate", fn(rotateNew), nullptr, L, 1, 1, kRefuse, {}}),
-         {{fn(rotateBang), "bang", kNone}, {fn(opIn1), "in1", atomtype_long}, {fn(rotateAssist), "assist", C}}, {});
-  finish(opClass({"string.reverse", fn(reverseNew), nullptr, 0, 1, 1, kRefuse, {}}),
-         {{fn(reverseBang), "bang", kNone}, {fn(reverseAssist), "assist", C}}, {});
-  finish(opClass({"string.length", fn(lengthNew), nullptr, 0, 1, 0, kRefuse, {}}),
-         {{fn(lengthBang), "bang", kNone}, {fn(lengthClear), "clear", kNone}, {fn(lengthAssist), "assist", C}},
+  finish(opClass({"string.concat", asMethod(concatNew), nullptr, G, 2, 1, kRefuse, {}}),
+         {{asMethod(concatBang), "bang", kNone}, {asMethod(concatAssist), "assist", C}}, {});
+  finish(opClass({"string.rotate", asMethod(rotateNew), nullptr, L, 1, 1, kRefuse, {}}),
+         {{asMethod(rotateBang), "bang", kNone},
+          {asMethod(opIn1), "in1", atomtype_long},
+          {asMethod(rotateAssist), "assist", C}},
          {});
-  finish(opClass({"string.split", fn(splitNew), nullptr, L, 1, 2, kRefuse, {}}),
-         {{fn(splitBang), "bang", kNone}, {fn(opIn1), "in1", atomtype_long}, {fn(splitAssist), "assist", C}}, {});
-  finish(opClass({"string.iter", fn(iterNew), nullptr, G, 1, 0, kRefuse, {"string.chars", "string.bytes", "string.utf8"}}),
-         {{fn(iterBang), "bang", kNone}, {fn(iterAssist), "assist", C}, {fn(iterHelpname), "helpname", C}},
+  finish(opClass({"string.reverse", asMethod(reverseNew), nullptr, 0, 1, 1, kRefuse, {}}),
+         {{asMethod(reverseBang), "bang", kNone}, {asMethod(reverseAssist), "assist", C}}, {});
+  finish(opClass({"string.length", asMethod(lengthNew), nullptr, 0, 1, 0, kRefuse, {}}),
+         {{asMethod(lengthBang), "bang", kNone},
+          {asMethod(lengthClear), "clear", kNone},
+          {asMethod(lengthAssist), "assist", C}},
+         {});
+  finish(opClass({"string.split", asMethod(splitNew), nullptr, L, 1, 2, kRefuse, {}}),
+         {{asMethod(splitBang), "bang", kNone},
+          {asMethod(opIn1), "in1", atomtype_long},
+          {asMethod(splitAssist), "assist", C}},
+         {});
+  finish(opClass({"string.iter",
+                  asMethod(iterNew),
+                  nullptr,
+                  G,
+                  1,
+                  0,
+                  kRefuse,
+                  {"string.chars", "string.bytes", "string.utf8"}}),
+         {{asMethod(iterBang), "bang", kNone},
+          {asMethod(iterAssist), "assist", C},
+          {asMethod(iterHelpname), "helpname", C}},
          {"string.chars", "string.bytes", "string.utf8"});
-  finish(opClass({"string.tosymbol", fn(tosymbolNew), nullptr, 0, 1, 0, kRefuse, {}}),
-         {{fn(tosymbolBang), "bang", kNone}, {fn(tosymbolAssist), "assist", C}}, {});
-  t_class *toarray = opClass({"string.toarray", fn(toarrayNew), fn(toarrayFree), G, 2, 0, kRefuse, {"string.tolist"}});
+  finish(opClass({"string.tosymbol", asMethod(tosymbolNew), nullptr, 0, 1, 0, kRefuse, {}}),
+         {{asMethod(tosymbolBang), "bang", kNone}, {asMethod(tosymbolAssist), "assist", C}}, {});
+  t_class *toarray =
+      opClass({"string.toarray", asMethod(toarrayNew), asMethod(toarrayFree), G, 2, 0, kRefuse, {"string.tolist"}});
   finish(toarray,
-         {{fn(toarrayBang), "bang", kNone},
-          {fn(toarrayClear), "clear", kNone},
-          {fn(toarrayAtomproc), "atomproc", C},
-          {fn(toarrayAssist), "assist", C},
-          {fn(toarrayHelpname), "helpname", C}},
+         {{asMethod(toarrayBang), "bang", kNone},
+          {asMethod(toarrayClear), "clear", kNone},
+          {asMethod(toarrayAtomproc), "atomproc", C},
+          {asMethod(toarrayAssist), "assist", C},
+          {asMethod(toarrayHelpname), "helpname", C}},
          {"string.tolist"});
-  finish(opClass({"string.indexof", fn(indexofNew), nullptr, 0, 2, 0, kRefuse, {}}),
-         {{fn(indexofBang), "bang", kNone}, {fn(indexofAssist), "assist", C}}, {});
+  finish(opClass({"string.indexof", asMethod(indexofNew), nullptr, 0, 2, 0, kRefuse, {}}),
+         {{asMethod(indexofBang), "bang", kNone}, {asMethod(indexofAssist), "assist", C}}, {});
   for (const char *name : {"string.compare", "string.change"}) {
-    t_class *c = opClass({name, fn(compareNew), nullptr, G, 2, std::strcmp(name, "string.change") == 0 ? 1 : 0, kRefuse, {}});
+    t_class *c = opClass(
+        {name, asMethod(compareNew), nullptr, G, 2, std::strcmp(name, "string.change") == 0 ? 1 : 0, kRefuse, {}});
     if (c && std::strcmp(name, "string.compare") == 0) {
       addAttrChar(c, "cmpmode", "Use Alphabetic Comparison", offsetof(t_strop, cmpmode));
       addAttrChar(c, "casemode", "Compare Case-Insensitively", offsetof(t_strop, casemode));
     }
-    finish(c, {{fn(compareBang), "bang", kNone}, {fn(compareAssist), "assist", C}}, {});
+    finish(c, {{asMethod(compareBang), "bang", kNone}, {asMethod(compareAssist), "assist", C}}, {});
   }
-  finish(opClass({"string.index", fn(indexNew), nullptr, G, 1, 1, kRefuse, {"string.at"}}),
-         {{fn(indexBang), "bang", kNone}, {fn(opIn1), "in1", atomtype_long}, {fn(indexAssist), "assist", C}},
+  finish(opClass({"string.index", asMethod(indexNew), nullptr, G, 1, 1, kRefuse, {"string.at"}}),
+         {{asMethod(indexBang), "bang", kNone},
+          {asMethod(opIn1), "in1", atomtype_long},
+          {asMethod(indexAssist), "assist", C}},
          {"string.at"});
 }
 

@@ -6,14 +6,13 @@
 #include <cstring>
 
 #include "objects/data/stringobj_ops.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
 using namespace zel::data;
 using namespace zel::data::text;
 
 namespace {
-
-t_symbol *sym(const char *s) { return gensym(s); }
 
 constexpr long kRefuse = STRINGOBJ_REFUSE_DICTIONARY | STRINGOBJ_REFUSE_ARRAY;
 constexpr short kNone = kNoArgs;
@@ -230,7 +229,7 @@ void startswithHelpname(t_strop *x, char *dst) {
 void *modeNew(t_symbol *s, const char *one, const char *two, long in, long out) {
   t_strop *x = opAlloc(s);
   if (!x) return nullptr;
-  x->mode = s == sym(one) ? 1 : two && s == sym(two) ? 2 : 0;
+  x->mode = s == gensym(one) ? 1 : two && s == gensym(two) ? 2 : 0;
   stringobj_setupobject_direct(&x->ob, in, out);
   return x;
 }
@@ -557,62 +556,84 @@ namespace zel::data::text {
 
 void internalsSecondHalf() {
   const short G = atomtype_gimme, L = atomtype_deflong, C = atomtype_cant;
-  finish(opClass({"string.replace", fn(replaceNew), nullptr, G, 3, 1, kRefuse, {"string.replaceall"}}),
-         {{fn(replaceBang), "bang", kNone}, {fn(replaceAssist), "assist", C}, {fn(replaceHelpname), "helpname", C}},
+  finish(opClass({"string.replace", asMethod(replaceNew), nullptr, G, 3, 1, kRefuse, {"string.replaceall"}}),
+         {{asMethod(replaceBang), "bang", kNone},
+          {asMethod(replaceAssist), "assist", C},
+          {asMethod(replaceHelpname), "helpname", C}},
          {"string.replaceall"});
-  finish(opClass({"string.substring", fn(substringNew), nullptr, G, 2, 1, kRefuse, {"string.sub", "string.slice"}}),
-         {{fn(substringBang), "bang", kNone},
-          {fn(substringAtomproc), "atomproc", C},
-          {fn(substringAssist), "assist", C},
-          {fn(substringHelpname), "helpname", C}},
-         {"string.sub", "string.slice"});
-  if (t_class *c = class_new("string.remove", fn(removeNew), nullptr, sizeof(t_strop), nullptr, L, L, 0)) {
+  finish(
+      opClass({"string.substring", asMethod(substringNew), nullptr, G, 2, 1, kRefuse, {"string.sub", "string.slice"}}),
+      {{asMethod(substringBang), "bang", kNone},
+       {asMethod(substringAtomproc), "atomproc", C},
+       {asMethod(substringAssist), "assist", C},
+       {asMethod(substringHelpname), "helpname", C}},
+      {"string.sub", "string.slice"});
+  if (t_class *c = class_new("string.remove", asMethod(removeNew), nullptr, sizeof(t_strop), nullptr, L, L, 0)) {
     stringobj_setupclass(c, 1, 1, kRefuse);
     opClassRegister(c, {"string.remove"});
     finish(c,
-           {{fn(removeBang), "bang", kNone},
-            {fn(opIn1), "in1", atomtype_long},
-            {fn(opIn2), "in2", atomtype_long},
-            {fn(removeAssist), "assist", C}},
+           {{asMethod(removeBang), "bang", kNone},
+            {asMethod(opIn1), "in1", atomtype_long},
+            {asMethod(opIn2), "in2", atomtype_long},
+            {asMethod(removeAssist), "assist", C}},
            {});
   }
-  finish(opClass({"string.startswith", fn(startswithNew), nullptr, G, 2, 0, kRefuse,
+  finish(opClass({"string.startswith",
+                  asMethod(startswithNew),
+                  nullptr,
+                  G,
+                  2,
+                  0,
+                  kRefuse,
                   {"string.endswith", "string.contains"}}),
-         {{fn(startswithBang), "bang", kNone},
-          {fn(startswithAssist), "assist", C},
-          {fn(startswithHelpname), "helpname", C}},
+         {{asMethod(startswithBang), "bang", kNone},
+          {asMethod(startswithAssist), "assist", C},
+          {asMethod(startswithHelpname), "helpname", C}},
          {"string.endswith", "string.contains"});
-  finish(opClass({"string.trim", fn(trimNew), nullptr, G, 1, 1, kRefuse, {"string.trimstart", "string.trimend"}}),
-         {{fn(trimBang), "bang", kNone}, {fn(trimAssist), "assist", C}, {fn(trimHelpname), "helpname", C}},
+  finish(opClass({"string.trim", asMethod(trimNew), nullptr, G, 1, 1, kRefuse, {"string.trimstart", "string.trimend"}}),
+         {{asMethod(trimBang), "bang", kNone},
+          {asMethod(trimAssist), "assist", C},
+          {asMethod(trimHelpname), "helpname", C}},
          {"string.trimstart", "string.trimend"});
-  finish(opClass({"string.toupper", fn(toupperNew), nullptr, G, 1, 1, kRefuse, {"string.tolower"}}),
-         {{fn(toupperBang), "bang", kNone}, {fn(toupperAssist), "assist", C}, {fn(toupperHelpname), "helpname", C}},
+  finish(opClass({"string.toupper", asMethod(toupperNew), nullptr, G, 1, 1, kRefuse, {"string.tolower"}}),
+         {{asMethod(toupperBang), "bang", kNone},
+          {asMethod(toupperAssist), "assist", C},
+          {asMethod(toupperHelpname), "helpname", C}},
          {"string.tolower"});
   // Set up by hand: no input methods but "inletinfo", its own four builders.
-  finish(opClass({"string.frombytes", fn(frombytesNew), nullptr, G, 0, 1, 0x7F,
+  finish(opClass({"string.frombytes",
+                  asMethod(frombytesNew),
+                  nullptr,
+                  G,
+                  0,
+                  1,
+                  0x7F,
                   {"string.fromutf8", "string.fromsymlist", "string.fromchars"}}),
-         {{fn(frombytesAnything), "anything", G},
-          {fn(frombytesList), "list", G},
-          {fn(frombytesInt), "int", atomtype_long},
-          {fn(frombytesFloat), "float", atomtype_float},
-          {fn(frombytesBang), "bang", kNone},
-          {fn(frombytesAssist), "assist", C},
-          {fn(frombytesHelpname), "helpname", C}},
+         {{asMethod(frombytesAnything), "anything", G},
+          {asMethod(frombytesList), "list", G},
+          {asMethod(frombytesInt), "int", atomtype_long},
+          {asMethod(frombytesFloat), "float", atomtype_float},
+          {asMethod(frombytesBang), "bang", kNone},
+          {asMethod(frombytesAssist), "assist", C},
+          {asMethod(frombytesHelpname), "helpname", C}},
          {"string.fromutf8", "string.fromsymlist", "string.fromchars"});
-  if (t_class *c = opClass({"string.prepend", fn(prependNew), nullptr, G, 3, 1, kRefuse, {"string.append"}})) {
-    class_addattr(c, attribute_new("separator", ps_atom, 0, fn(prependGetSeparator), fn(prependSetSeparator)));
+  if (t_class *c = opClass({"string.prepend", asMethod(prependNew), nullptr, G, 3, 1, kRefuse, {"string.append"}})) {
+    class_addattr(c,
+                  attribute_new("separator", ps_atom, 0, asMethod(prependGetSeparator), asMethod(prependSetSeparator)));
     finish(c,
-           {{fn(prependBang), "bang", kNone}, {fn(prependAssist), "assist", C}, {fn(prependHelpname), "helpname", C}},
+           {{asMethod(prependBang), "bang", kNone},
+            {asMethod(prependAssist), "assist", C},
+            {asMethod(prependHelpname), "helpname", C}},
            {"string.append"});
   }
-  finish(opClass({"string.passcmp", fn(passcmpNew), fn(passcmpFree), G, 0, 0, kRefuse, {}}),
-         {{fn(passcmpBang), "bang", kNone}, {fn(passcmpAssist), "assist", C}}, {});
-  finish(opClass({"array.join", fn(joinNew), fn(joinFree), 0, 2, 1, STRINGOBJ_REFUSE_DICTIONARY, {}}),
-         {{fn(joinBang), "bang", kNone},
-          {fn(joinAtomproc), "atomproc", C},
-          {fn(joinArrayproc), "arrayproc", C},
-          {fn(joinAssist), "assist", C},
-          {fn(joinClear), "clear", kNone}},
+  finish(opClass({"string.passcmp", asMethod(passcmpNew), asMethod(passcmpFree), G, 0, 0, kRefuse, {}}),
+         {{asMethod(passcmpBang), "bang", kNone}, {asMethod(passcmpAssist), "assist", C}}, {});
+  finish(opClass({"array.join", asMethod(joinNew), asMethod(joinFree), 0, 2, 1, STRINGOBJ_REFUSE_DICTIONARY, {}}),
+         {{asMethod(joinBang), "bang", kNone},
+          {asMethod(joinAtomproc), "atomproc", C},
+          {asMethod(joinArrayproc), "arrayproc", C},
+          {asMethod(joinAssist), "assist", C},
+          {asMethod(joinClear), "clear", kNone}},
          {});
 }
 

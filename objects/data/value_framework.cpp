@@ -81,7 +81,7 @@ t_atom_long bangAfterInput(t_object *x, bool found, long inlet) {
   if (!found) return 0;
   if (inlet != 0) return 1;
   method bang = object_getmethod(x, ps_bang);
-  if (!bang || bang == fn(method_false)) return 0;
+  if (!bang || bang == asMethod(method_false)) return 0;
   return (t_atom_long)(intptr_t)zel::invoke(bang, x);
 }
 
@@ -101,7 +101,7 @@ t_class *wrapperClass(const char *name, method ctor, method dtor, long size, con
                       long count) {
   t_class *c = class_new(name, ctor, dtor, size, nullptr, atomtype_gimme, 0);
   if (!c) return nullptr;
-  class_addmethod(c, fn(method_true), "atomex_constructor", atomtype_cant, 0);
+  class_addmethod(c, asMethod(method_true), "atomex_constructor", atomtype_cant, 0);
   for (long i = 0; i < count; ++i) {
     class_addmethod(c, methods[i].m, methods[i].name, atomtype_gimmeback, 0);
     if (methods[i].atomex) markAtomex(c, methods[i].name);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "objects/message/message_internal.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
 namespace zel::message {
@@ -48,11 +49,11 @@ void absAssist(t_absval *, void *, long msg, long, char *dst) {
 }  // namespace
 
 void absval_initclass() {
-  t_class *c = class_new("abs", fn(absNew), nullptr, sizeof(t_absval), nullptr, atomtype_gimme, 0);
+  t_class *c = class_new("abs", asMethod(absNew), nullptr, sizeof(t_absval), nullptr, atomtype_gimme, 0);
   if (!c) return;
-  class_addmethod(c, fn(absInt), "int", atomtype_long, 0);
-  class_addmethod(c, fn(absFloat), "float", atomtype_float, 0);
-  class_addmethod(c, fn(absAssist), "assist", atomtype_cant, 0);
+  class_addmethod(c, asMethod(absInt), "int", atomtype_long, 0);
+  class_addmethod(c, asMethod(absFloat), "float", atomtype_float, 0);
+  class_addmethod(c, asMethod(absAssist), "assist", atomtype_cant, 0);
   class_register(ps_box, c);
   g_class = c;
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "objects/message/message_internal.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
 namespace zel::message {
@@ -75,17 +76,17 @@ void accumAssist(t_accum *, void *, long msg, long arg, char *dst) {
 }  // namespace
 
 void accum_initclass() {
-  t_class *c = class_new("accum", fn(accumNew), nullptr, sizeof(t_accum), nullptr, atomtype_gimme, 0);
+  t_class *c = class_new("accum", asMethod(accumNew), nullptr, sizeof(t_accum), nullptr, atomtype_gimme, 0);
   if (!c) return;
-  class_addmethod(c, fn(accumBang), "bang", 0);
-  class_addmethod(c, fn(accumSet), "set", atomtype_gimme, 0);
-  class_addmethod(c, fn(accumFloat), "float", atomtype_float, 0);
-  class_addmethod(c, fn(accumIn1), "in1", atomtype_long, 0);
-  class_addmethod(c, fn(accumFt1), "ft1", atomtype_float, 0);
-  class_addmethod(c, fn(accumIn2), "in2", atomtype_float, 0);
-  class_addmethod(c, fn(accumInt), "int", atomtype_long, 0);
-  class_addmethod(c, fn(accumAssist), "assist", atomtype_cant, 0);
-  class_addmethod(c, fn(stdinletinfo), "inletinfo", atomtype_cant, 0);
+  class_addmethod(c, asMethod(accumBang), "bang", 0);
+  class_addmethod(c, asMethod(accumSet), "set", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(accumFloat), "float", atomtype_float, 0);
+  class_addmethod(c, asMethod(accumIn1), "in1", atomtype_long, 0);
+  class_addmethod(c, asMethod(accumFt1), "ft1", atomtype_float, 0);
+  class_addmethod(c, asMethod(accumIn2), "in2", atomtype_float, 0);
+  class_addmethod(c, asMethod(accumInt), "int", atomtype_long, 0);
+  class_addmethod(c, asMethod(accumAssist), "assist", atomtype_cant, 0);
+  class_addmethod(c, asMethod(stdinletinfo), "inletinfo", atomtype_cant, 0);
   class_register(ps_box, c);
   g_class = c;
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "objects/message/message_internal.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
 namespace zel::message {
@@ -93,18 +94,18 @@ void bagAssist(t_bag *, void *, long msg, long arg, char *dst) {
 }  // namespace
 
 void bag_initclass() {
-  t_class *c = class_new("bag", fn(bagNew), fn(bagFree), sizeof(t_bag), nullptr, atomtype_gimme, 0);
+  t_class *c = class_new("bag", asMethod(bagNew), asMethod(bagFree), sizeof(t_bag), nullptr, atomtype_gimme, 0);
   if (!c) return;
-  class_addmethod(c, fn(bagInt), "int", atomtype_long, 0);
-  class_addmethod(c, fn(bagFloat), "float", atomtype_float, 0);
-  class_addmethod(c, fn(bagClear), "clear", 0);
-  class_addmethod(c, fn(bagBang), "bang", 0);
-  class_addmethod(c, fn(bagCut), "cut", 0);
-  class_addmethod(c, fn(bagIn1), "in1", atomtype_long, 0);
-  class_addmethod(c, fn(bagLength), "length", 0);
-  class_addmethod(c, fn(bagSend), "send", atomtype_gimme, 0);
-  class_addmethod(c, fn(bagAssist), "assist", atomtype_cant, 0);
-  class_addmethod(c, fn(stdinletinfo), "inletinfo", atomtype_cant, 0);
+  class_addmethod(c, asMethod(bagInt), "int", atomtype_long, 0);
+  class_addmethod(c, asMethod(bagFloat), "float", atomtype_float, 0);
+  class_addmethod(c, asMethod(bagClear), "clear", 0);
+  class_addmethod(c, asMethod(bagBang), "bang", 0);
+  class_addmethod(c, asMethod(bagCut), "cut", 0);
+  class_addmethod(c, asMethod(bagIn1), "in1", atomtype_long, 0);
+  class_addmethod(c, asMethod(bagLength), "length", 0);
+  class_addmethod(c, asMethod(bagSend), "send", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(bagAssist), "assist", atomtype_cant, 0);
+  class_addmethod(c, asMethod(stdinletinfo), "inletinfo", atomtype_cant, 0);
   class_register(ps_box, c);
   g_class = c;
 }

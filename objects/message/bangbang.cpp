@@ -2,6 +2,7 @@
 // rightmost first.
 
 #include "objects/message/message_internal.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
 namespace zel::message {
@@ -43,13 +44,13 @@ void bangbangAssist(t_bangbang *x, void *, long msg, long arg, char *dst) {
 }  // namespace
 
 void bangbang_initclass() {
-  t_class *c = class_new("bangbang", fn(bangbangNew), nullptr, sizeof(t_bangbang), nullptr, atomtype_deflong, 0);
+  t_class *c = class_new("bangbang", asMethod(bangbangNew), nullptr, sizeof(t_bangbang), nullptr, atomtype_deflong, 0);
   if (!c) return;
-  class_addmethod(c, fn(bangbangBang), "int", atomtype_long, 0);
-  class_addmethod(c, fn(bangbangBang), "bang", 0);
-  class_addmethod(c, fn(bangbangBang), "float", atomtype_float, 0);
-  class_addmethod(c, fn(bangbangBang), "anything", atomtype_gimme, 0);
-  class_addmethod(c, fn(bangbangAssist), "assist", atomtype_cant, 0);
+  class_addmethod(c, asMethod(bangbangBang), "int", atomtype_long, 0);
+  class_addmethod(c, asMethod(bangbangBang), "bang", 0);
+  class_addmethod(c, asMethod(bangbangBang), "float", atomtype_float, 0);
+  class_addmethod(c, asMethod(bangbangBang), "anything", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(bangbangAssist), "assist", atomtype_cant, 0);
   class_register(ps_box, c);
   class_alias(c, ps_b);
   g_class = c;

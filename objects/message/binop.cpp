@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "objects/message/message_internal.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
 namespace zel::message {
@@ -220,9 +221,9 @@ void *opNew(t_symbol *, long argc, t_atom *argv) {
 }
 
 void addCommon(t_class *c, const OpInfo &info) {
-  class_addmethod(c, fn(binop_assist), "assist", atomtype_cant, 0);
-  class_addmethod(c, fn(stdinletinfo), "inletinfo", atomtype_cant, 0);
-  class_addmethod(c, fn(binop_opname), "opname", atomtype_cant, 0);
+  class_addmethod(c, asMethod(binop_assist), "assist", atomtype_cant, 0);
+  class_addmethod(c, asMethod(stdinletinfo), "inletinfo", atomtype_cant, 0);
+  class_addmethod(c, asMethod(binop_opname), "opname", atomtype_cant, 0);
   c->file_name = gensym(info.file);
 }
 
@@ -230,11 +231,11 @@ template <Op op>
 void mkfix(method constructor) {
   t_class *c = class_new(kOps[op].name, constructor, nullptr, sizeof(t_ibinop), nullptr, atomtype_gimme, 0);
   if (!c) return;
-  class_addmethod(c, fn(ibinopInt<op>), "int", atomtype_long, 0);
-  class_addmethod(c, fn(ibinopFloat<op>), "float", atomtype_float, 0);
-  class_addmethod(c, fn(ibinopBang<op>), "bang", 0);
-  class_addmethod(c, fn(ibinop_set), "set", atomtype_long, 0);
-  class_addmethod(c, fn((op == kDiv || op == kPc) ? div_in1 : ibinop_in1), "in1", atomtype_long, 0);
+  class_addmethod(c, asMethod(ibinopInt<op>), "int", atomtype_long, 0);
+  class_addmethod(c, asMethod(ibinopFloat<op>), "float", atomtype_float, 0);
+  class_addmethod(c, asMethod(ibinopBang<op>), "bang", 0);
+  class_addmethod(c, asMethod(ibinop_set), "set", atomtype_long, 0);
+  class_addmethod(c, asMethod((op == kDiv || op == kPc) ? div_in1 : ibinop_in1), "in1", atomtype_long, 0);
   addCommon(c, kOps[op]);
   class_register(ps_box, c);
   g_int[op] = c;
@@ -244,13 +245,13 @@ template <Op op>
 void mkflt_setup(method constructor) {
   t_class *c = class_new(kOps[op].name, constructor, nullptr, sizeof(t_fbinop), nullptr, atomtype_gimme, 0);
   if (!c) return;
-  class_addmethod(c, fn(fbinopInt<op>), "int", atomtype_long, 0);
-  class_addmethod(c, fn(fbinopFloat<op>), "float", atomtype_float, 0);
-  class_addmethod(c, fn(fbinopBang<op>), "bang", 0);
-  class_addmethod(c, fn(fbinop_set), "set", atomtype_float, 0);
-  class_addmethod(c, fn(op == kDiv ? fdiv_ft1 : fbinop_ft1), "ft1", atomtype_float, 0);
+  class_addmethod(c, asMethod(fbinopInt<op>), "int", atomtype_long, 0);
+  class_addmethod(c, asMethod(fbinopFloat<op>), "float", atomtype_float, 0);
+  class_addmethod(c, asMethod(fbinopBang<op>), "bang", 0);
+  class_addmethod(c, asMethod(fbinop_set), "set", atomtype_float, 0);
+  class_addmethod(c, asMethod(op == kDiv ? fdiv_ft1 : fbinop_ft1), "ft1", atomtype_float, 0);
   addCommon(c, kOps[op]);
-  if (kOps[op].fuzzy) addFuzzyAttr(c, offsetof(t_fbinop, fuzzy), fn(fbinop_fuzzy_set));
+  if (kOps[op].fuzzy) addFuzzyAttr(c, offsetof(t_fbinop, fuzzy), asMethod(fbinop_fuzzy_set));
   // The name is taken by the integer class: registering is refused and the
   // float class stays reachable through its record alone.
   class_register(ps_box, c);
@@ -259,7 +260,7 @@ void mkflt_setup(method constructor) {
 
 template <Op op>
 void makeOperator() {
-  method constructor = fn(opNew<op>);
+  method constructor = asMethod(opNew<op>);
   mkfix<op>(constructor);
   if (kOps[op].hasFloat) mkflt_setup<op>(constructor);
   nametab_add(gensym(kOps[op].name), gensym(kOps[op].file), ps_, nullptr);

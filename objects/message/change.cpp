@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "objects/message/message_internal.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
 namespace zel::message {
@@ -112,13 +113,13 @@ void changeAssist(t_change *, void *, long msg, long arg, char *dst) {
 }  // namespace
 
 void change_initclass() {
-  t_class *c = class_new("change", fn(changeNew), nullptr, sizeof(t_change), nullptr, atomtype_gimme, 0);
+  t_class *c = class_new("change", asMethod(changeNew), nullptr, sizeof(t_change), nullptr, atomtype_gimme, 0);
   if (!c) return;
-  class_addmethod(c, fn(changeInt), "int", atomtype_long, 0);
-  class_addmethod(c, fn(changeSet), "set", atomtype_gimme, 0);
-  class_addmethod(c, fn(changeMode), "mode", atomtype_defsym, 0);
-  class_addmethod(c, fn(changeFloat), "float", atomtype_float, 0);
-  class_addmethod(c, fn(changeAssist), "assist", atomtype_cant, 0);
+  class_addmethod(c, asMethod(changeInt), "int", atomtype_long, 0);
+  class_addmethod(c, asMethod(changeSet), "set", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(changeMode), "mode", atomtype_defsym, 0);
+  class_addmethod(c, asMethod(changeFloat), "float", atomtype_float, 0);
+  class_addmethod(c, asMethod(changeAssist), "assist", atomtype_cant, 0);
   class_register(ps_box, c);
   g_class = c;
 }

@@ -70,7 +70,7 @@ void checkThread() {
 
 Connection *existing(t_symbol *name) {
   t_object *thing = boundName(name)->s_thing;
-  if (!thing || object_classname(thing) != gensym("connection")) return nullptr;
+  if (!thing || object_classname(thing) != ps_connection) return nullptr;
   return reinterpret_cast<Connection *>(thing);
 }
 
@@ -134,9 +134,9 @@ void connection_server(void *server, t_symbol *name) {
   checkThread();
   Connection *x = findOrMake(name);
   if (!x) return;
-  if (x->server && x->next) tellClients(x, gensym("freeserver"), x->server, nullptr);
+  if (x->server && x->next) tellClients(x, ps_freeserver, x->server, nullptr);
   x->server = server;
-  if (x->next) tellClients(x, gensym("newserver"), server, nullptr);
+  if (x->next) tellClients(x, ps_newserver, server, nullptr);
 }
 
 void connection_send(void *server, t_symbol *name, t_symbol *selector, void *argument) {
@@ -152,7 +152,7 @@ void connection_delete(void *object, t_symbol *name) {
   if (!x || !object) return;
   if (object == x->server) {
     if (x->first) {
-      if (x->next) tellClients(x, gensym("freeserver"), x->server, nullptr);
+      if (x->next) tellClients(x, ps_freeserver, x->server, nullptr);
       x->server = nullptr;
     } else {
       object_free(&x->ob);

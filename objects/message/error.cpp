@@ -4,6 +4,7 @@
 // relay's listener list exactly while listening is 1.
 
 #include "objects/message/message_internal.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
 namespace zel::message {
@@ -51,12 +52,13 @@ void errorAssist(t_error *, void *, long msg, long, char *dst) {
 }  // namespace
 
 void error_initclass() {
-  t_class *c = class_new("error", fn(errorNew), fn(errorFree), sizeof(t_error), nullptr, atomtype_deflong, 0);
+  t_class *c =
+      class_new("error", asMethod(errorNew), asMethod(errorFree), sizeof(t_error), nullptr, atomtype_deflong, 0);
   if (!c) return;
-  class_addmethod(c, fn(errorInt), "int", atomtype_long, 0);
-  class_addmethod(c, fn(errorFloat), "float", atomtype_float, 0);
-  class_addmethod(c, fn(errorError), "error", atomtype_gimme, 0);
-  class_addmethod(c, fn(errorAssist), "assist", atomtype_cant, 0);
+  class_addmethod(c, asMethod(errorInt), "int", atomtype_long, 0);
+  class_addmethod(c, asMethod(errorFloat), "float", atomtype_float, 0);
+  class_addmethod(c, asMethod(errorError), "error", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(errorAssist), "assist", atomtype_cant, 0);
   class_register(ps_box, c);
   g_class = c;
 }

@@ -13,12 +13,12 @@
 
 #include "objects/message/expr_internal.h"
 #include "objects/message/message_internal.h"
+#include "zel/host/method.h"
 
 namespace zel::expr {
 namespace {
 
 using message::assistf;
-using message::fn;
 
 // The text of an expression holds this many bytes with its terminator.
 constexpr long kTextSize = 256;
@@ -185,11 +185,11 @@ template <int N>
 void addSlotMethods(t_class *c) {
   char name[8];
   std::snprintf(name, sizeof name, "in%d", N);
-  class_addmethod(c, fn(exprIn<N>), name, atomtype_long, 0);
+  class_addmethod(c, asMethod(exprIn<N>), name, atomtype_long, 0);
   std::snprintf(name, sizeof name, "ft%d", N);
-  class_addmethod(c, fn(exprFt<N>), name, atomtype_float, 0);
+  class_addmethod(c, asMethod(exprFt<N>), name, atomtype_float, 0);
   std::snprintf(name, sizeof name, "sm%d", N);
-  class_addmethod(c, fn(exprSm<N>), name, atomtype_gimme, 0);
+  class_addmethod(c, asMethod(exprSm<N>), name, atomtype_gimme, 0);
   if constexpr (N < kSlots) addSlotMethods<N + 1>(c);
 }
 
@@ -277,16 +277,16 @@ namespace zel::message {
 
 void expr_initclass() {
   using namespace zel::expr;
-  t_class *c = class_new("expr", fn(exprNew), fn(exprFree), sizeof(t_expr), nullptr, atomtype_gimme, 0);
+  t_class *c = class_new("expr", asMethod(exprNew), asMethod(exprFree), sizeof(t_expr), nullptr, atomtype_gimme, 0);
   if (!c) return;
-  class_addmethod(c, fn(exprInt), "int", atomtype_long, 0);
-  class_addmethod(c, fn(exprFloat), "float", atomtype_float, 0);
-  class_addmethod(c, fn(exprBang), "bang", 0);
-  class_addmethod(c, fn(exprSymbol), "symbol", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(exprInt), "int", atomtype_long, 0);
+  class_addmethod(c, asMethod(exprFloat), "float", atomtype_float, 0);
+  class_addmethod(c, asMethod(exprBang), "bang", 0);
+  class_addmethod(c, asMethod(exprSymbol), "symbol", atomtype_gimme, 0);
   addSlotMethods<1>(c);
-  class_addmethod(c, fn(exprSet), "set", atomtype_gimme, 0);
-  class_addmethod(c, fn(exprAssist), "assist", atomtype_cant, 0);
-  class_addmethod(c, fn(stdinletinfo), "inletinfo", atomtype_cant, 0);
+  class_addmethod(c, asMethod(exprSet), "set", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(exprAssist), "assist", atomtype_cant, 0);
+  class_addmethod(c, asMethod(stdinletinfo), "inletinfo", atomtype_cant, 0);
   class_register(ps_box, c);
   g_expr = c;
 }

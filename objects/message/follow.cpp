@@ -13,6 +13,7 @@
 #include "objects/message/internals.h"
 #include "objects/message/message_internal.h"
 #include "objects/message/midiseq_internal.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
 namespace zel::message {
@@ -221,7 +222,7 @@ void followAssist(t_follow *, void *, long msg, long arg, char *dst) {
 // [-o] [file name] [skip limit] [window]
 void takeArguments(t_follow *x, long argc, t_atom *argv) {
   long at = 0;
-  if (argc > 0 && argv[0].a_type == atomtype_sym && argv[0].a_w.w_sym == gensym("-o")) {
+  if (argc > 0 && argv[0].a_type == atomtype_sym && argv[0].a_w.w_sym == ps__o) {
     x->octave = 1;
     ++at;
   }
@@ -282,14 +283,15 @@ using namespace zel::message;
 
 extern "C" void follow_initclass(void) {
   if (g_class) return;
-  t_class *c = class_new("follow", fn(followNew), fn(followFree), sizeof(t_follow), nullptr, atomtype_gimme, 0);
+  t_class *c =
+      class_new("follow", asMethod(followNew), asMethod(followFree), sizeof(t_follow), nullptr, atomtype_gimme, 0);
   midiseq_addshared(c);
-  class_addmethod(c, fn(followInt), "int", atomtype_long, 0);
-  class_addmethod(c, fn(followFloat), "float", atomtype_float, 0);
-  class_addmethod(c, fn(followFollow), "follow", atomtype_deflong, 0);
-  class_addmethod(c, fn(followNext), "next", 0);
-  class_addmethod(c, fn(followIn1), "in1", atomtype_long, 0);
-  class_addmethod(c, fn(followAssist), "assist", atomtype_cant, 0);
+  class_addmethod(c, asMethod(followInt), "int", atomtype_long, 0);
+  class_addmethod(c, asMethod(followFloat), "float", atomtype_float, 0);
+  class_addmethod(c, asMethod(followFollow), "follow", atomtype_deflong, 0);
+  class_addmethod(c, asMethod(followNext), "next", 0);
+  class_addmethod(c, asMethod(followIn1), "in1", atomtype_long, 0);
+  class_addmethod(c, asMethod(followAssist), "assist", atomtype_cant, 0);
   class_register(ps_box, c);
   g_class = c;
 }

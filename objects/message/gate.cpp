@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "objects/message/message_internal.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
 namespace zel::message {
@@ -243,7 +244,7 @@ t_class *makeClass(const char *name, method constructor, method destructor, long
   class_addmethod(c, m.bang, "bang", 0);
   class_addmethod(c, m.next, "next", 0);
   class_addmethod(c, m.assist, "assist", atomtype_cant, 0);
-  class_addmethod(c, fn(coldControl), "inletinfo", atomtype_cant, 0);
+  class_addmethod(c, asMethod(coldControl), "inletinfo", atomtype_cant, 0);
   class_addmethod(c, m.getconnections, "getconnections", atomtype_cant, 0);
   class_addmethod(c, m.setdictionary, "setdictionary", atomtype_cant, 0);
   c->flags |= CLASS_FLAG_VALUEREFERENCE;
@@ -254,15 +255,16 @@ t_class *makeClass(const char *name, method constructor, method destructor, long
 }  // namespace
 
 void gate_initclass() {
-  g_gate = makeClass("gate", fn(gateNew), fn(gateFree), sizeof(t_gate),
-                     {fn(gateInt), fn(gateFloat), fn(gateSet), fn(gateBang), fn(gateNext), fn(gateAssist),
-                      fn(gateGetconnections), fn(gateSetdictionary)});
+  g_gate = makeClass("gate", asMethod(gateNew), asMethod(gateFree), sizeof(t_gate),
+                     {asMethod(gateInt), asMethod(gateFloat), asMethod(gateSet), asMethod(gateBang), asMethod(gateNext),
+                      asMethod(gateAssist), asMethod(gateGetconnections), asMethod(gateSetdictionary)});
 }
 
 void switch_initclass() {
-  g_switch = makeClass("switch", fn(switchNew), fn(switchFree), sizeof(t_switch),
-                       {fn(switchInt), fn(switchFloat), fn(switchSet), fn(switchBang), fn(switchNext),
-                        fn(switchAssist), fn(switchGetconnections), fn(switchSetdictionary)});
+  g_switch = makeClass(
+      "switch", asMethod(switchNew), asMethod(switchFree), sizeof(t_switch),
+      {asMethod(switchInt), asMethod(switchFloat), asMethod(switchSet), asMethod(switchBang), asMethod(switchNext),
+       asMethod(switchAssist), asMethod(switchGetconnections), asMethod(switchSetdictionary)});
 }
 
 }  // namespace zel::message

@@ -6,6 +6,7 @@
 
 #include "objects/message/message_internal.h"
 #include "objects/message/through.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
 namespace zel::message {
@@ -92,15 +93,15 @@ void grabAssist(t_grab *x, void *, long msg, long arg, char *dst) {
 }  // namespace
 
 void grab_initclass() {
-  t_class *c = class_new("grab", fn(grabNew), nullptr, sizeof(t_grab), nullptr, atomtype_gimme, 0);
+  t_class *c = class_new("grab", asMethod(grabNew), nullptr, sizeof(t_grab), nullptr, atomtype_gimme, 0);
   if (!c) return;
-  class_addmethod(c, fn(grabBang), "bang", 0);
-  class_addmethod(c, fn(grabInt), "int", atomtype_long, 0);
-  class_addmethod(c, fn(grabFloat), "float", atomtype_float, 0);
-  class_addmethod(c, fn(grabSet), "set", atomtype_sym, 0);
-  class_addmethod(c, fn(grabList), "list", atomtype_gimme, 0);
-  class_addmethod(c, fn(grabSend), "anything", atomtype_gimme, 0);
-  class_addmethod(c, fn(grabAssist), "assist", atomtype_cant, 0);
+  class_addmethod(c, asMethod(grabBang), "bang", 0);
+  class_addmethod(c, asMethod(grabInt), "int", atomtype_long, 0);
+  class_addmethod(c, asMethod(grabFloat), "float", atomtype_float, 0);
+  class_addmethod(c, asMethod(grabSet), "set", atomtype_sym, 0);
+  class_addmethod(c, asMethod(grabList), "list", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(grabSend), "anything", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(grabAssist), "assist", atomtype_cant, 0);
   class_register(ps_box, c);
   g_class = c;
 }

@@ -11,6 +11,7 @@
 #include "objects/message/message_internal.h"
 #include "zel/expr.h"
 #include "zel/host/atom.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
 namespace zel::message {
@@ -227,27 +228,27 @@ template <int N>
 void addValueMethods(t_class *c) {
   char name[8];
   std::snprintf(name, sizeof name, "in%d", N);
-  class_addmethod(c, fn(ifIn<N>), name, atomtype_long, 0);
+  class_addmethod(c, asMethod(ifIn<N>), name, atomtype_long, 0);
   std::snprintf(name, sizeof name, "ft%d", N);
-  class_addmethod(c, fn(ifFt<N>), name, atomtype_float, 0);
+  class_addmethod(c, asMethod(ifFt<N>), name, atomtype_float, 0);
   std::snprintf(name, sizeof name, "sm%d", N);
-  class_addmethod(c, fn(ifSm<N>), name, atomtype_gimme, 0);
+  class_addmethod(c, asMethod(ifSm<N>), name, atomtype_gimme, 0);
   if constexpr (N < kValues) addValueMethods<N + 1>(c);
 }
 
 }  // namespace
 
 void ifthen_initclass() {
-  t_class *c = class_new("if", fn(ifNew), fn(ifFree), sizeof(t_ifthen), nullptr, atomtype_gimme, 0);
+  t_class *c = class_new("if", asMethod(ifNew), asMethod(ifFree), sizeof(t_ifthen), nullptr, atomtype_gimme, 0);
   if (!c) return;
-  class_addmethod(c, fn(ifInt), "int", atomtype_long, 0);
-  class_addmethod(c, fn(ifFloat), "float", atomtype_float, 0);
-  class_addmethod(c, fn(ifBang), "bang", 0);
-  class_addmethod(c, fn(ifList), "symbol", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(ifInt), "int", atomtype_long, 0);
+  class_addmethod(c, asMethod(ifFloat), "float", atomtype_float, 0);
+  class_addmethod(c, asMethod(ifBang), "bang", 0);
+  class_addmethod(c, asMethod(ifList), "symbol", atomtype_gimme, 0);
   addValueMethods<1>(c);
-  class_addmethod(c, fn(ifSet), "set", atomtype_gimme, 0);
-  class_addmethod(c, fn(ifAssist), "assist", atomtype_cant, 0);
-  class_addmethod(c, fn(stdinletinfo), "inletinfo", atomtype_cant, 0);
+  class_addmethod(c, asMethod(ifSet), "set", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(ifAssist), "assist", atomtype_cant, 0);
+  class_addmethod(c, asMethod(stdinletinfo), "inletinfo", atomtype_cant, 0);
   class_register(ps_box, c);
   g_ifthen = c;
 }

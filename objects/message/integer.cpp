@@ -2,6 +2,7 @@
 // right one only stores.
 
 #include "objects/message/message_internal.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
 namespace zel::message {
@@ -51,16 +52,16 @@ void integerAssist(t_integer *, void *, long msg, long arg, char *dst) {
 }  // namespace
 
 void integer_initclass() {
-  t_class *c = class_new("int", fn(integerNew), nullptr, sizeof(t_integer), nullptr, atomtype_deflong, 0);
+  t_class *c = class_new("int", asMethod(integerNew), nullptr, sizeof(t_integer), nullptr, atomtype_deflong, 0);
   if (!c) return;
-  class_addmethod(c, fn(integerBang), "bang", 0);
-  class_addmethod(c, fn(integerInt), "int", atomtype_long, 0);
-  class_addmethod(c, fn(integerFloat), "float", atomtype_float, 0);
-  class_addmethod(c, fn(integerIn1), "in1", atomtype_long, 0);
-  class_addmethod(c, fn(integerIn1), "set", atomtype_long, 0);
-  class_addmethod(c, fn(integerSend), "send", atomtype_gimme, 0);
-  class_addmethod(c, fn(integerAssist), "assist", atomtype_cant, 0);
-  class_addmethod(c, fn(stdinletinfo), "inletinfo", atomtype_cant, 0);
+  class_addmethod(c, asMethod(integerBang), "bang", 0);
+  class_addmethod(c, asMethod(integerInt), "int", atomtype_long, 0);
+  class_addmethod(c, asMethod(integerFloat), "float", atomtype_float, 0);
+  class_addmethod(c, asMethod(integerIn1), "in1", atomtype_long, 0);
+  class_addmethod(c, asMethod(integerIn1), "set", atomtype_long, 0);
+  class_addmethod(c, asMethod(integerSend), "send", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(integerAssist), "assist", atomtype_cant, 0);
+  class_addmethod(c, asMethod(stdinletinfo), "inletinfo", atomtype_cant, 0);
   class_register(ps_box, c);
   class_alias(c, ps_i);
   g_class = c;

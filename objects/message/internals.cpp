@@ -11,6 +11,7 @@
 #include "objects/message/expr_internal.h"
 #include "objects/message/message_internal.h"
 #include "objects/message/midi_internal.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
 namespace zel::message {
@@ -132,22 +133,22 @@ void zel_internals_init(void) {
 void zel_internals_midi_init(void) {
   runTable(kMidiSteps, kMidiStepCount, g_midiRuns);
   midicommon_install();
-  sched_set_stdin_sendinput_method(fn(stdin_sendinput));
-  sched_set_stdin_handlemapping_method(fn(stdin_handlemapping));
+  sched_set_stdin_sendinput_method(asMethod(stdin_sendinput));
+  sched_set_stdin_handlemapping_method(asMethod(stdin_handlemapping));
 }
 
 void qnew_register_internals(t_class *c) {
   if (!c) return;
-  class_addmethod(c, fn(midiseq_new), "seq", atomtype_gimme, 0);
-  class_addmethod(c, fn(real_new), "f", atomtype_deffloat, 0);
-  class_addmethod(c, fn(real_new), "float", atomtype_deffloat, 0);
-  class_addmethod(c, fn(select_new), "select", atomtype_gimme, 0);
-  class_addmethod(c, fn(select_new), "sel", atomtype_gimme, 0);
-  class_addmethod(c, fn(qnewSetclock), "setclock", atomtype_gimme, 0);
-  class_addmethod(c, fn(stripnote_new), "stripnote", 0);
-  class_addmethod(c, fn(fswap_new), "fswap", atomtype_gimme, 0);
-  class_addmethod(c, fn(swap_new), "swap", atomtype_gimme, 0);
-  class_addmethod(c, fn(unpack_new), "unpack", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(midiseq_new), "seq", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(real_new), "f", atomtype_deffloat, 0);
+  class_addmethod(c, asMethod(real_new), "float", atomtype_deffloat, 0);
+  class_addmethod(c, asMethod(select_new), "select", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(select_new), "sel", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(qnewSetclock), "setclock", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(stripnote_new), "stripnote", 0);
+  class_addmethod(c, asMethod(fswap_new), "fswap", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(swap_new), "swap", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(unpack_new), "unpack", atomtype_gimme, 0);
 }
 
 }  // extern "C"

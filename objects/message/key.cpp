@@ -9,6 +9,7 @@
 #include "objects/message/message_internal.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/keyobjects.h"
 #include "zel/linklist.h"
@@ -94,13 +95,12 @@ long keyTakesKeys(KeyBox *) { return 1; }
 
 void registerKind(KeyKind &k, void *(*maker)()) {
   if (k.cls) return;
-  t_class *c = class_new(k.name, zel::message::fn(maker), zel::message::fn(keyFree), sizeof(KeyBox), nullptr, 0);
+  t_class *c = class_new(k.name, zel::asMethod(maker), zel::asMethod(keyFree), sizeof(KeyBox), nullptr, 0);
   if (!c) return;
   class_setnoinlet(c);
-  class_addmethod(c, zel::message::fn(keyAssist), "assist", atomtype_cant, 0);
-  class_sticky(c, ps_sticky_method, gensym("documentable"),
-               attribute_new_parse("documentable", ps_long, 0, "1"));
-  class_addmethod(c, zel::message::fn(keyTakesKeys), "(keyboard)", atomtype_cant, 0);
+  class_addmethod(c, zel::asMethod(keyAssist), "assist", atomtype_cant, 0);
+  class_sticky(c, ps_sticky_method, ps_documentable, attribute_new_parse("documentable", ps_long, 0, "1"));
+  class_addmethod(c, zel::asMethod(keyTakesKeys), "(keyboard)", atomtype_cant, 0);
   class_sticky_clear(c, ps_sticky_method, nullptr);
   class_register(ps_box, c);
   k.cls = c;
@@ -146,7 +146,7 @@ void shortcut_addentry(t_atom *first, long count, t_atom *rest) {
     e->rest = gensym(text);
     sysmem_freeptr(text);
   } else {
-    e->rest = gensym("");
+    e->rest = ps_;
   }
   linklist_append(s_shortcuts, e);
 }

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "objects/message/message_internal.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/jpatcher.h"
 
@@ -170,45 +171,45 @@ void closebangNotify(t_closebang *x, t_symbol *, t_symbol *msg, void *sender, vo
 }  // namespace
 
 void freebang_initclass() {
-  t_class *c = class_new("freebang", fn(freebangNew), nullptr, sizeof(t_bangobj), nullptr, 0);
+  t_class *c = class_new("freebang", asMethod(freebangNew), nullptr, sizeof(t_bangobj), nullptr, 0);
   if (!c) return;
-  class_addmethod(c, fn(bangOut), "bang", 0);
-  class_addmethod(c, fn(bangOut), "freebang", 0);
-  addRetrigger(c, fn(bangOut));
-  class_addmethod(c, fn(freebangAssist), "assist", atomtype_cant, 0);
+  class_addmethod(c, asMethod(bangOut), "bang", 0);
+  class_addmethod(c, asMethod(bangOut), "freebang", 0);
+  addRetrigger(c, asMethod(bangOut));
+  class_addmethod(c, asMethod(freebangAssist), "assist", atomtype_cant, 0);
   class_register(ps_box, c);
   g_freebang = c;
 }
 
 void savebang_initclass() {
-  t_class *c = class_new("savebang", fn(savebangNew), nullptr, sizeof(t_bangobj), nullptr, 0);
+  t_class *c = class_new("savebang", asMethod(savebangNew), nullptr, sizeof(t_bangobj), nullptr, 0);
   if (!c) return;
-  class_addmethod(c, fn(bangOut), "bang", 0);
-  class_addmethod(c, fn(bangOut), "savebang", 0);
-  addRetrigger(c, fn(bangOut));
-  class_addmethod(c, fn(savebangAssist), "assist", atomtype_cant, 0);
+  class_addmethod(c, asMethod(bangOut), "bang", 0);
+  class_addmethod(c, asMethod(bangOut), "savebang", 0);
+  addRetrigger(c, asMethod(bangOut));
+  class_addmethod(c, asMethod(savebangAssist), "assist", atomtype_cant, 0);
   class_register(ps_box, c);
   g_savebang = c;
 }
 
 void closebang_initclass() {
-  t_class *c = class_new("closebang", fn(closebangNew), fn(closebangFree), sizeof(t_closebang), nullptr, 0);
+  t_class *c = class_new("closebang", asMethod(closebangNew), asMethod(closebangFree), sizeof(t_closebang), nullptr, 0);
   if (!c) return;
-  class_addmethod(c, fn(closebangBang), "bang", 0);
-  addRetrigger(c, fn(closebangBang));
-  class_addmethod(c, fn(closebangClosebang), "closebang", atomtype_cant, 0);
-  class_addmethod(c, fn(closebangLoadbang), "loadbang", atomtype_cant, 0);
-  class_addmethod(c, fn(closebangNotify), "notify", atomtype_cant, 0);
-  class_addmethod(c, fn(closebangAssist), "assist", atomtype_cant, 0);
+  class_addmethod(c, asMethod(closebangBang), "bang", 0);
+  addRetrigger(c, asMethod(closebangBang));
+  class_addmethod(c, asMethod(closebangClosebang), "closebang", atomtype_cant, 0);
+  class_addmethod(c, asMethod(closebangLoadbang), "loadbang", atomtype_cant, 0);
+  class_addmethod(c, asMethod(closebangNotify), "notify", atomtype_cant, 0);
+  class_addmethod(c, asMethod(closebangAssist), "assist", atomtype_cant, 0);
   class_register(ps_box, c);
   g_closebang = c;
 }
 
 void active_initclass() {
-  t_class *c = class_new("active", fn(activeNew), nullptr, sizeof(t_bangobj), nullptr, 0);
+  t_class *c = class_new("active", asMethod(activeNew), nullptr, sizeof(t_bangobj), nullptr, 0);
   if (!c) return;
-  class_addmethod(c, fn(activeInt), "int", atomtype_long, 0);
-  class_addmethod(c, fn(activeAssist), "assist", atomtype_cant, 0);
+  class_addmethod(c, asMethod(activeInt), "int", atomtype_long, 0);
+  class_addmethod(c, asMethod(activeAssist), "assist", atomtype_cant, 0);
   class_register(ps_box, c);
   g_active = c;
 }

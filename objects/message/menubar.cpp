@@ -15,6 +15,7 @@
 #include "zel/class_registration.h"
 #include "zel/defer.h"
 #include "zel/hashtab.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/linklist.h"
 #include "zel/sysmem.h"
@@ -29,11 +30,6 @@ t_class *s_class = nullptr;
 t_class *s_receiverClass = nullptr;
 t_object *s_receiver = nullptr;
 std::vector<Menubar *> s_attached;
-
-t_symbol *poundX() {
-  static t_symbol *s = gensym("#X");
-  return s;
-}
 
 bool isPrintable(unsigned char c) { return c > 0x20 && c < 0x7f; }
 
@@ -57,23 +53,23 @@ void setUpSlot(Menubar *x, long i) {
   s.init = 0;
   switch (i + 1) {
     case 1:
-      s.display = gensym("Application");
+      s.display = ps_Application;
       s.init = 1;
       break;
     case 2:
-      s.title = gensym("customfile");
-      s.display = gensym("File");
-      s.menusym = gensym("customfilemenu");
+      s.title = ps_customfile;
+      s.display = ps_File;
+      s.menusym = ps_customfilemenu;
       s.init = 1;
       break;
     case 3:
-      s.title = gensym("customedit");
-      s.display = gensym("Edit");
-      s.menusym = gensym("customeditmenu");
+      s.title = ps_customedit;
+      s.display = ps_Edit;
+      s.menusym = ps_customeditmenu;
       s.init = 1;
       break;
     case 4:
-      s.display = gensym("Window");
+      s.display = ps_Window;
       s.init = 1;
       break;
     default:
@@ -131,7 +127,7 @@ void *menubarNew(t_symbol *, long argc, t_atom *argv) {
   for (long i = x->count - 1; i >= 0; --i) x->slots[i].outlet = intout(x);
   x->patcher = nullptr;
   object_obex_lookup(x, ps_pound_P, &x->patcher);
-  poundX()->s_thing = &x->ob;
+  ps_pound_X->s_thing = &x->ob;
   return x;
 }
 
@@ -146,7 +142,7 @@ void freeItems(Menubar *x) {
 void menubarFree(Menubar *x) {
   if (hooks.freeMenus) hooks.freeMenus(x);
   detach(x);
-  if (poundX()->s_thing == &x->ob) poundX()->s_thing = nullptr;
+  if (ps_pound_X->s_thing == &x->ob) ps_pound_X->s_thing = nullptr;
   freeItems(x);
   if (x->table) object_free(x->table);
   x->table = nullptr;
@@ -225,7 +221,7 @@ void doCloseitem(Menubar *x, t_symbol *, long argc, t_atom *argv) {
 
 void doEnd(Menubar *x) {
   if (x->reading) x->finished = 1;
-  if (poundX()->s_thing == &x->ob) poundX()->s_thing = nullptr;
+  if (ps_pound_X->s_thing == &x->ob) ps_pound_X->s_thing = nullptr;
   x->reading = 0;
 }
 
@@ -271,7 +267,7 @@ void upOrDown(Menubar *x, t_symbol *, short argc, t_atom *argv) {
 void doInt(Menubar *x, t_atom_long on) {
   t_atom a;
   atom_setlong(&a, on != 0);
-  defer_low(x, fn(upOrDown), nullptr, 1, &a);
+  defer_low(x, asMethod(upOrDown), nullptr, 1, &a);
 }
 
 void fileOut(Menubar *x, t_atom_long n) {
@@ -289,30 +285,34 @@ void toTargetWindow(t_symbol *message) {
 // "windowmenuindex", a number as data.
 void doNotify(Menubar *x, t_symbol *, t_symbol *msg, void *, void *data) {
   const auto n = static_cast<t_atom_long>(reinterpret_cast<t_ptr_int>(data));
-  if (msg == gensym("itemchosen")) {
+  if (msg == ps_itemchosen) {
     t_object *found = nullptr;
     if (!x->table || hashtab_lookup(x->table, itemKey(n), &found) != 0 || !found) return;
     auto *item = reinterpret_cast<MbItem *>(found);
     if (item->slot < 0 || item->slot >= x->count) return;
     Slot &slot = x->slots[item->slot];
     if (slot.init && slot.outlet) outlet_int(slot.outlet, item->number);
-  } else if (msg == gensym("customabout")) {
+  } else if (msg == ps_customabout) {
     if (x->slots[0].outlet) outlet_int(x->slots[0].outlet, 1);
-  } else if (msg == gensym("customnew")) {
+  } else if (msg == ps_customnew) {
     if (x->newitem) fileOut(x, x->newitem);
-    else toApplication(gensym("newjpatcher"));
-  } else if (msg == gensym("customopen")) {
+    else
+      toApplication(ps_newjpatcher);
+  } else if (msg == ps_customopen) {
     if (x->openitem) fileOut(x, x->openitem);
-    else toApplication(gensym("jopen"));
-  } else if (msg == gensym("customsaveas")) {
+    else
+      toApplication(ps_jopen);
+  } else if (msg == ps_customsaveas) {
     if (x->saveasitem) fileOut(x, x->saveasitem);
-    else toTargetWindow(gensym("windsaveas"));
-  } else if (msg == gensym("customsave")) {
+    else
+      toTargetWindow(ps_windsaveas);
+  } else if (msg == ps_customsave) {
     if (x->saveasitem) fileOut(x, x->saveasitem - 1);
-    else toTargetWindow(gensym("windsave"));
-  } else if (msg == gensym("backtozel")) {
+    else
+      toTargetWindow(ps_windsave);
+  } else if (msg == ps_backtozel) {
     doInt(x, 0);
-  } else if (msg == gensym("windowmenuindex")) {
+  } else if (msg == ps_windowmenuindex) {
     if (x->count >= 4 && x->slots[3].outlet) outlet_int(x->slots[3].outlet, n);
   }
 }
@@ -336,20 +336,20 @@ void receiverAnything(t_object *, t_symbol *s, long argc, t_atom *argv) {
       return;
     }
   // An item's command: its own unique message with the item's identifier.
-  tellAttached(gensym("itemchosen"), n);
+  tellAttached(ps_itemchosen, n);
 }
 
 void makeReceiver() {
   if (s_receiver) return;
   t_class *c = class_new("mbreceiver", nullptr, nullptr, sizeof(t_object), nullptr, 0);
   if (!c) return;
-  class_addmethod(c, fn(receiverAnything), "anything", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(receiverAnything), "anything", atomtype_gimme, 0);
   class_register(ps_nobox, c);
   s_receiverClass = c;
   s_receiver = static_cast<t_object *>(object_alloc(c));
   if (!s_receiver) return;
-  object_register_unique(ps_nobox, gensym("mbreceiver"), s_receiver);
-  gensym("menubar")->s_thing = s_receiver;
+  object_register_unique(ps_nobox, ps_mbreceiver, s_receiver);
+  ps_menubar->s_thing = s_receiver;
 }
 
 void doAssist(Menubar *x, void *, long msg, long arg, char *dst) {
@@ -370,7 +370,7 @@ void insertText(t_binbuf *b, t_symbol *sel, std::initializer_list<t_atom_long> n
   for (t_atom_long v : numbers) atom_setlong(atoms + n++, v);
   atom_setsym(atoms + n++, gensym(text.c_str()));
   t_atom all[6];
-  atom_setsym(all, poundX());
+  atom_setsym(all, ps_pound_X);
   atom_setsym(all + 1, sel);
   for (long i = 0; i < n; ++i) all[i + 2] = atoms[i];
   binbuf_insert(b, nullptr, n + 2, all);
@@ -431,14 +431,13 @@ void resetSlots(Menubar *x) {
 
 void saveTo(Menubar *x, t_binbuf *b, bool script) {
   if (!b) return;
-  if (!script && !x->editing)
-    binbuf_vinsert(b, "ssll", ps_pound_N, gensym("menubar"), (t_atom_long)x->count, x->flags);
-  binbuf_vinsert(b, "sss", poundX(), gensym("about"), x->about);
-  if (x->openitem) binbuf_vinsert(b, "ssl", poundX(), gensym("open"), x->openitem);
-  if (x->newitem) binbuf_vinsert(b, "ssl", poundX(), gensym("newitem"), x->newitem);
-  if (x->saveasitem) binbuf_vinsert(b, "ssl", poundX(), gensym("saveas"), x->saveasitem);
-  if (x->closestate == 1) binbuf_vinsert(b, "ss", poundX(), gensym("closeitem"));
-  if (x->closestate == -1) binbuf_vinsert(b, "ssl", poundX(), gensym("closeitem"), (t_atom_long)0);
+  if (!script && !x->editing) binbuf_vinsert(b, "ssll", ps_pound_N, ps_menubar, (t_atom_long)x->count, x->flags);
+  binbuf_vinsert(b, "sss", ps_pound_X, ps_about, x->about);
+  if (x->openitem) binbuf_vinsert(b, "ssl", ps_pound_X, ps_open, x->openitem);
+  if (x->newitem) binbuf_vinsert(b, "ssl", ps_pound_X, ps_newitem, x->newitem);
+  if (x->saveasitem) binbuf_vinsert(b, "ssl", ps_pound_X, ps_saveas, x->saveasitem);
+  if (x->closestate == 1) binbuf_vinsert(b, "ss", ps_pound_X, ps_closeitem);
+  if (x->closestate == -1) binbuf_vinsert(b, "ssl", ps_pound_X, ps_closeitem, (t_atom_long)0);
   auto items = [&](long slot0, auto &&write) {
     t_linklist *list = x->slots[slot0].items;
     for (long k = 0; list && k < linklist_getsize(list); ++k) {
@@ -446,44 +445,45 @@ void saveTo(Menubar *x, t_binbuf *b, bool script) {
       if (it && !it->transient) write(*it);
     }
   };
-  items(1, [&](const MbItem &it) { insertText(b, gensym("file"), {it.number}, itemSaveText(it)); });
-  items(2, [&](const MbItem &it) { insertText(b, gensym("edit"), {it.number}, itemSaveText(it)); });
+  items(1, [&](const MbItem &it) { insertText(b, ps_file, {it.number}, itemSaveText(it)); });
+  items(2, [&](const MbItem &it) { insertText(b, ps_edit, {it.number}, itemSaveText(it)); });
   for (long i = kFirstUserSlot - 1; i < x->count; ++i) {
     if (!x->slots[i].init) continue;
-    insertText(b, gensym("menutitle"), {i + 1}, x->slots[i].title ? x->slots[i].title->s_name : "");
-    items(i, [&](const MbItem &it) { insertText(b, gensym("item"), {i + 1, it.number}, itemSaveText(it)); });
+    insertText(b, ps_menutitle, {i + 1}, x->slots[i].title ? x->slots[i].title->s_name : "");
+    items(i, [&](const MbItem &it) { insertText(b, ps_item, {i + 1, it.number}, itemSaveText(it)); });
   }
-  binbuf_vinsert(b, "ss", poundX(), gensym("end"));
+  binbuf_vinsert(b, "ss", ps_pound_X, ps_end);
 }
 
 }  // namespace zel::message::menubar
 
 using namespace zel::message::menubar;
-using zel::message::fn;
+using zel::asMethod;
 
 extern "C" void menubar_initclass(void) {
   if (s_class) return;
-  t_class *c = class_new("menubar", fn(menubarNew), fn(menubarFree), sizeof(Menubar), nullptr, atomtype_gimme, 0);
+  t_class *c =
+      class_new("menubar", asMethod(menubarNew), asMethod(menubarFree), sizeof(Menubar), nullptr, atomtype_gimme, 0);
   if (!c) return;
-  class_addmethod(c, fn(doAbout), "about", atomtype_gimme, 0);
-  class_addmethod(c, fn(doAbout), "apple", atomtype_gimme, 0);
-  class_addmethod(c, fn(doMenutitle), "menutitle", atomtype_gimme, 0);
-  class_addmethod(c, fn(doItem), "item", atomtype_gimme, 0);
-  class_addmethod(c, fn(doFile), "file", atomtype_gimme, 0);
-  class_addmethod(c, fn(doEdit), "edit", atomtype_gimme, 0);
-  class_addmethod(c, fn(doOpen), "open", atomtype_gimme, 0);
-  class_addmethod(c, fn(doNewitem), "newitem", atomtype_gimme, 0);
-  class_addmethod(c, fn(doSaveas), "saveas", atomtype_gimme, 0);
-  class_addmethod(c, fn(doCloseitem), "closeitem", atomtype_gimme, 0);
-  class_addmethod(c, fn(doEnd), "end", 0);
-  class_addmethod(c, fn(doAppend), "append", atomtype_gimme, 0);
-  class_addmethod(c, fn(doAppendpermanent), "appendpermanent", atomtype_gimme, 0);
-  class_addmethod(c, fn(doMarkitem), "markitem", atomtype_gimme, 0);
-  class_addmethod(c, fn(doSave), "save", atomtype_cant, 0);
-  class_addmethod(c, fn(doEnableclose), "enableclose", atomtype_cant, 0);
-  class_addmethod(c, fn(doInt), "int", atomtype_long, 0);
-  class_addmethod(c, fn(doNotify), "notify", atomtype_cant, 0);
-  class_addmethod(c, fn(doAssist), "assist", atomtype_cant, 0);
+  class_addmethod(c, asMethod(doAbout), "about", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(doAbout), "apple", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(doMenutitle), "menutitle", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(doItem), "item", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(doFile), "file", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(doEdit), "edit", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(doOpen), "open", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(doNewitem), "newitem", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(doSaveas), "saveas", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(doCloseitem), "closeitem", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(doEnd), "end", 0);
+  class_addmethod(c, asMethod(doAppend), "append", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(doAppendpermanent), "appendpermanent", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(doMarkitem), "markitem", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(doSave), "save", atomtype_cant, 0);
+  class_addmethod(c, asMethod(doEnableclose), "enableclose", atomtype_cant, 0);
+  class_addmethod(c, asMethod(doInt), "int", atomtype_long, 0);
+  class_addmethod(c, asMethod(doNotify), "notify", atomtype_cant, 0);
+  class_addmethod(c, asMethod(doAssist), "assist", atomtype_cant, 0);
   // The editing layer adds the window half.
   run_class_registration(c);
   class_register(ps_box, c);

@@ -5,14 +5,13 @@
 
 #include <cstdio>
 
+#include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/zel.h"
 
 namespace zel::message {
 
-template <typename F>
-inline method fn(F f) {
-  return reinterpret_cast<method>(reinterpret_cast<void (*)()>(f));
-}
+using zel::asMethod;
 
 // The size of the buffer assistance methods are handed.
 constexpr size_t kAssistSize = 500;
@@ -24,14 +23,8 @@ inline void assistf(char *dst, const char *fmt, A... args) {
 
 // The message list a preset box storing a slot collects entries into (the
 // thing of "_preset"), or null outside a store.
-inline t_symbol *presetCaptureSymbol() {
-  static t_symbol *s = gensym("_preset");
-  return s;
-}
-inline t_binbuf *presetCaptureBuffer() { return reinterpret_cast<t_binbuf *>(presetCaptureSymbol()->s_thing); }
-inline void setPresetCaptureBuffer(t_binbuf *buffer) {
-  presetCaptureSymbol()->s_thing = reinterpret_cast<t_object *>(buffer);
-}
+inline t_binbuf *presetCaptureBuffer() { return reinterpret_cast<t_binbuf *>(ps__preset->s_thing); }
+inline void setPresetCaptureBuffer(t_binbuf *buffer) { ps__preset->s_thing = reinterpret_cast<t_object *>(buffer); }
 
 inline bool isNumber(const t_atom *a) { return a->a_type == atomtype_long || a->a_type == atomtype_float; }
 

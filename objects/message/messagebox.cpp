@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "objects/message/message_internal.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/jcolor.h"
 
@@ -63,11 +64,11 @@ void relayAnything(Relay *x, t_symbol *s, long argc, t_atom *argv) {
 void initRelayClass() {
   t_class *c = class_new("messagerelay", nullptr, nullptr, sizeof(Relay), nullptr, 0);
   if (!c) return;
-  class_addmethod(c, fn(relayBang), "bang", 0);
-  class_addmethod(c, fn(relayInt), "int", atomtype_long, 0);
-  class_addmethod(c, fn(relayFloat), "float", atomtype_float, 0);
-  class_addmethod(c, fn(relayList), "list", atomtype_gimme, 0);
-  class_addmethod(c, fn(relayAnything), "anything", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(relayBang), "bang", 0);
+  class_addmethod(c, asMethod(relayInt), "int", atomtype_long, 0);
+  class_addmethod(c, asMethod(relayFloat), "float", atomtype_float, 0);
+  class_addmethod(c, asMethod(relayList), "list", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(relayAnything), "anything", atomtype_gimme, 0);
   class_register(ps_nobox, c);
   g_relay = c;
 }
@@ -238,21 +239,22 @@ void messageAssist(MessageBox *, void *, long msg, long, char *dst) {
 void messagebox_initclass() {
   if (g_class) return;
   initRelayClass();
-  t_class *c = class_new("message", fn(messageNew), fn(messageFree), sizeof(MessageBox), nullptr, atomtype_gimme, 0);
+  t_class *c =
+      class_new("message", asMethod(messageNew), asMethod(messageFree), sizeof(MessageBox), nullptr, atomtype_gimme, 0);
   if (!c) return;
   c->flags |= CLASS_FLAG_NEWDICTIONARY;
   jbox_initclass(c, kClassFlags);
-  class_addmethod(c, fn(messageBang), "bang", 0);
-  class_addmethod(c, fn(messageInt), "int", atomtype_long, 0);
-  class_addmethod(c, fn(messageFloat), "float", atomtype_float, 0);
-  class_addmethod(c, fn(messageList), "list", atomtype_gimme, 0);
-  class_addmethod(c, fn(messageSet), "set", atomtype_gimme, 0);
-  class_addmethod(c, fn(messageEnter), "enter", atomtype_cant, 0);
-  class_addmethod(c, fn(messageMousedown), "mousedown", atomtype_cant, 0);
-  class_addmethod(c, fn(messagePaint), "paint", atomtype_cant, 0);
-  class_addmethod(c, fn(messageTextColour), "gettextdisplaycolor", atomtype_cant, 0);
-  class_addmethod(c, fn(messageStdargs), "stdargs", atomtype_cant, 0);
-  class_addmethod(c, fn(messageAssist), "assist", atomtype_cant, 0);
+  class_addmethod(c, asMethod(messageBang), "bang", 0);
+  class_addmethod(c, asMethod(messageInt), "int", atomtype_long, 0);
+  class_addmethod(c, asMethod(messageFloat), "float", atomtype_float, 0);
+  class_addmethod(c, asMethod(messageList), "list", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(messageSet), "set", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(messageEnter), "enter", atomtype_cant, 0);
+  class_addmethod(c, asMethod(messageMousedown), "mousedown", atomtype_cant, 0);
+  class_addmethod(c, asMethod(messagePaint), "paint", atomtype_cant, 0);
+  class_addmethod(c, asMethod(messageTextColour), "gettextdisplaycolor", atomtype_cant, 0);
+  class_addmethod(c, asMethod(messageStdargs), "stdargs", atomtype_cant, 0);
+  class_addmethod(c, asMethod(messageAssist), "assist", atomtype_cant, 0);
   class_register(ps_box, c);
   g_class = c;
 }

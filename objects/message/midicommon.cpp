@@ -85,10 +85,10 @@ void unbindAll(t_midicommon *x, t_symbol *s) {
 
 t_object *plugOf(t_midicommon *x) {
   t_object *patcher = nullptr;
-  if (object_obex_lookup(x, gensym("#P"), &patcher) != KERR_NONE || !patcher) patcher = gensym("#P")->s_thing;
+  if (object_obex_lookup(x, ps_pound_P, &patcher) != KERR_NONE || !patcher) patcher = ps_pound_P->s_thing;
   if (!patcher) return nullptr;
   t_object *plug = nullptr;
-  if (object_obex_lookup(patcher, gensym("##pluginterface##"), &plug) != KERR_NONE) return nullptr;
+  if (object_obex_lookup(patcher, ps_hashpluginterface, &plug) != KERR_NONE) return nullptr;
   return plug;
 }
 
@@ -148,10 +148,10 @@ void attrText(t_class *c, const char *attr, const char *key, const char *value) 
 
 // Every object of a class listens on its class's bus.
 void subscribe(t_midicommon *x, t_symbol *cls) {
-  bool bytes = cls == gensym("midiin") || cls == gensym("xmidiin") || cls == gensym("sysexin") || cls == gensym("rtin");
+  bool bytes = cls == ps_midiin || cls == ps_xmidiin || cls == ps_sysexin || cls == ps_rtin;
   char name[128];
   std::snprintf(name, sizeof name, "##%s%s##", bytes ? "midiin_" : "stdin_",
-                cls == gensym("xmidiin") ? "midiin" : cls->s_name);
+                cls == ps_xmidiin ? "midiin" : cls->s_name);
   x->bus = through_new(gensym(name));
   if (!x->bus) return;
   x->scheduler = scheduler_fromobject(&x->ob);
@@ -177,14 +177,14 @@ void midicommon_setup(t_midicommon *x, t_atom_long portid, t_atom_long channel, 
   t_atom_long letter = constructionLong("##sysmidi_savedportabbrev##");
   x->savedabbrev = (int16_t)(letter >= 1 && letter <= 26 ? letter : 0);
   if (t_object *plug = plugOf(x)) {
-    if (object_attr_getlong(plug, gensym("plugcontext")) != 2) {
+    if (object_attr_getlong(plug, ps_plugcontext) != 2) {
       x->plug = plug;
       object_method(plug, gensym(direction ? "announcemidiin" : "announcemidiout"));
     }
   }
   sysmidi_openports(x->plug);
   t_symbol *cls = object_classname(x);
-  x->raw = cls == gensym("midiin") || cls == gensym("midiout");
+  x->raw = cls == ps_midiin || cls == ps_midiout;
   x->portmode = x->raw ? 0 : x->matchport ? 0 : -1;
   if (noport) x->portmode = saved == ps_all ? 1 : 0;
   x->portnumber = 0;
@@ -234,10 +234,10 @@ void midicommon_getport(t_midicommon *x) {
   if (x->port) return;
   if (x->plug) {
     if (x->direction) {
-      if (object_attr_getlong(x->plug, gensym("plugcontext")) == 2) return;
-      x->port = static_cast<t_midiportinfo *>(object_method(x->plug, gensym("midiinport")));
+      if (object_attr_getlong(x->plug, ps_plugcontext) == 2) return;
+      x->port = static_cast<t_midiportinfo *>(object_method(x->plug, ps_midiinport));
     } else {
-      x->port = static_cast<t_midiportinfo *>(object_method(x->plug, gensym("midioutport")));
+      x->port = static_cast<t_midiportinfo *>(object_method(x->plug, ps_midioutport));
     }
     return;
   }
@@ -288,21 +288,21 @@ void midicommon_portchanged(t_midicommon *x, t_midiportinfo *changed) {
 }
 
 void midicommon_addmethods(t_class *c, bool inletinfo) {
-  class_addmethod(c, fn(mcEnable), "enable", atomtype_long, 0);
-  class_addmethod(c, fn(mcPort), "port", atomtype_sym, 0);
-  class_addmethod(c, fn(mcAnything), "anything", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(mcEnable), "enable", atomtype_long, 0);
+  class_addmethod(c, asMethod(mcPort), "port", atomtype_sym, 0);
+  class_addmethod(c, asMethod(mcAnything), "anything", atomtype_gimme, 0);
   for (const char *s : {"inportdeleted", "inportupdate", "outportdeleted", "outportupdate"})
-    class_addmethod(c, fn(mcPortchanged), s, atomtype_cant, 0);
-  if (inletinfo) class_addmethod(c, fn(stdinletinfo), "inletinfo", atomtype_cant, 0);
+    class_addmethod(c, asMethod(mcPortchanged), s, atomtype_cant, 0);
+  if (inletinfo) class_addmethod(c, asMethod(stdinletinfo), "inletinfo", atomtype_cant, 0);
   for (const char *s : {"dblclick", "objectspecific_enumerate", "objectspecific_itemchosen"})
-    class_addmethod(c, fn(nothing), s, atomtype_cant, 0);
+    class_addmethod(c, asMethod(nothing), s, atomtype_cant, 0);
 
-  class_addattr(c, attr_offset_new("name", ps_symbol, 0, fn(nameGet), fn(nameSet), 0));
+  class_addattr(c, attr_offset_new("name", ps_symbol, 0, asMethod(nameGet), asMethod(nameSet), 0));
   setAttrLabel(c, "name", "Port Name");
   attrText(c, "name", "category", "Behavior");
   attrText(c, "name", "style", "text_onesymbol");
   class_attr_addattr_format(c, "name", "basic", ps_long, 0, "l", 1);
-  class_addattr(c, attr_offset_new("matchport", ps_long, 0, fn(matchportGet), fn(matchportSet), 0));
+  class_addattr(c, attr_offset_new("matchport", ps_long, 0, asMethod(matchportGet), asMethod(matchportSet), 0));
   setAttrLabel(c, "matchport", "Enable MIDI for exact port match only");
   attrText(c, "matchport", "style", "onoff");
   attrText(c, "matchport", "default", "0");
@@ -374,8 +374,7 @@ void stdin_sendinput(t_scheduler *s, t_midiinputstate *in, t_midiportinfo *port,
       atom_setlong(atoms + n++, bytes[1]);
   }
   atom_setlong(atoms + n++, in->channel + 1);
-  static t_symbol *const input = gensym("input");
-  through_scheduler_sendit(bus, s, nullptr, noQueueFlag(), input, n, atoms);
+  through_scheduler_sendit(bus, s, nullptr, noQueueFlag(), ps_input, n, atoms);
 }
 
 void stdin_handlemapping(t_midiinputstate *in, t_midiportinfo *port, unsigned char *data) {
@@ -471,9 +470,9 @@ void stdinInput(t_stdin *x, t_symbol *, long count, t_atom *atoms) {
 void stdin_addmethods(t_class *c, bool threebytes) {
   stdin_makebuses();
   midicommon_addmethods(c, true);
-  class_addmethod(c, fn(stdin_input1), "input1", atomtype_cant, 0);
-  class_addmethod(c, fn(stdinInput), "input", atomtype_gimme, 0);
-  if (threebytes) class_addmethod(c, fn(stdin_input2), "input2", atomtype_cant, 0);
+  class_addmethod(c, asMethod(stdin_input1), "input1", atomtype_cant, 0);
+  class_addmethod(c, asMethod(stdinInput), "input", atomtype_gimme, 0);
+  if (threebytes) class_addmethod(c, asMethod(stdin_input2), "input2", atomtype_cant, 0);
 }
 
 void stdin_free(t_stdin *x) { midicommon_free(&x->c); }
@@ -517,12 +516,12 @@ void stdout_int(t_stdout *x, t_atom_long v) {
 
 void stdout_addmethods(t_class *c, bool threebytes) {
   if (threebytes) {
-    class_addmethod(c, fn(stdoutChan), "in2", atomtype_long, 0);
-    class_addmethod(c, fn(stdoutData), "in1", atomtype_long, 0);
+    class_addmethod(c, asMethod(stdoutChan), "in2", atomtype_long, 0);
+    class_addmethod(c, asMethod(stdoutData), "in1", atomtype_long, 0);
   } else {
-    class_addmethod(c, fn(stdoutChan), "in1", atomtype_long, 0);
+    class_addmethod(c, asMethod(stdoutChan), "in1", atomtype_long, 0);
   }
-  class_addmethod(c, fn(stdoutFloat), "float", atomtype_float, 0);
+  class_addmethod(c, asMethod(stdoutFloat), "float", atomtype_float, 0);
   midicommon_addmethods(c, true);
 }
 
@@ -548,12 +547,12 @@ void midicommon_install() {
   static bool done = false;
   if (done) return;
   done = true;
-  t_class *sm = class_findbyname(ps_nobox, gensym("sysmidi"));
+  t_class *sm = class_findbyname(ps_nobox, ps_sysmidi);
   if (!sm) return;
-  g_previousReassign = class_method(sm, gensym("reassignobjects"));
-  g_previousUpdate = class_method(sm, gensym("updateobjects"));
-  class_replacemethod(sm, fn(sysmidiReassign), "reassignobjects", atomtype_cant, 0);
-  class_replacemethod(sm, fn(sysmidiUpdate), "updateobjects", atomtype_cant, 0);
+  g_previousReassign = class_method(sm, ps_reassignobjects);
+  g_previousUpdate = class_method(sm, ps_updateobjects);
+  class_replacemethod(sm, asMethod(sysmidiReassign), "reassignobjects", atomtype_cant, 0);
+  class_replacemethod(sm, asMethod(sysmidiUpdate), "updateobjects", atomtype_cant, 0);
 }
 
 }  // namespace zel::message

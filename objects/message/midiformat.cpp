@@ -5,6 +5,7 @@
 
 #include "objects/message/message_internal.h"
 #include "objects/message/midi_internal.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
 namespace zel::message {
@@ -14,14 +15,14 @@ const char *const kBendHelp[3] = {"Pitch Bend (0-127)", "Pitch Bend (-1 to 1)", 
 
 void addHiresAttr(t_class *c, t_symbol *type, long offset) {
   class_addattr(c, attr_offset_new("hires", type, 0, nullptr, nullptr, offset));
-  class_attr_addattr_format(c, "hires", "style", ps_symbol, 0, "s", gensym("enumindex"));
+  class_attr_addattr_format(c, "hires", "style", ps_symbol, 0, "s", ps_enumindex);
   class_attr_addattr_format(c, "hires", "enumvals", ps_symbol, 0, "sss", gensym("Off (0-127)"),
                             gensym("Float (-1 to 1)"), gensym("14-bit Fixed (-8192 to 8191)"));
   setAttrLabel(c, "hires", "High-resolution Pitch Bend");
-  class_attr_addattr_format(c, "hires", "category", ps_symbol, 0, "s", gensym("Behavior"));
+  class_attr_addattr_format(c, "hires", "category", ps_symbol, 0, "s", ps_Behavior);
   class_attr_addattr_format(c, "hires", "basic", ps_long, 0, "l", 1);
-  class_attr_addattr_format(c, "hires", "introduced", ps_symbol, 0, "s", gensym("7.2.0"));
-  class_attr_addattr_format(c, "hires", "default", ps_symbol, 0, "s", gensym("0"));
+  class_attr_addattr_format(c, "hires", "introduced", ps_symbol, 0, "s", ps_7_2_0);
+  class_attr_addattr_format(c, "hires", "default", ps_symbol, 0, "s", ps_0);
 }
 
 long hiresIndex(t_atom_long h) { return h < 0 ? 0 : h > 2 ? 2 : (long)h; }
@@ -53,8 +54,7 @@ void emit(t_midiformat *x, long count, t_atom_long b0, t_atom_long b1, t_atom_lo
   t_atom atoms[3];
   t_atom_long bytes[3] = {b0, b1 & 0x7F, b2 & 0x7F};
   for (long i = 0; i < count; ++i) atom_setlong(atoms + i, bytes[i]);
-  static t_symbol *const midievent = gensym("midievent");
-  outlet_anything(x->eventout, midievent, (short)count, atoms);
+  outlet_anything(x->eventout, ps_midievent, (short)count, atoms);
   for (long i = 0; i < count; ++i) outlet_int(x->byteout, bytes[i]);
 }
 
@@ -207,8 +207,7 @@ void parseEvent(t_midiparse *x, long count, t_atom_long b0, t_atom_long b1, t_at
   atom_setlong(atoms, b0);
   atom_setlong(atoms + 1, b1);
   atom_setlong(atoms + 2, b2);
-  static t_symbol *const midievent = gensym("midievent");
-  outlet_anything(x->outlets[7], midievent, (short)count, atoms);
+  outlet_anything(x->outlets[7], ps_midievent, (short)count, atoms);
   outlet_int(x->outlets[6], (b0 & 15) + 1);
 }
 
@@ -272,23 +271,24 @@ void parseAssist(t_midiparse *x, void *, long msg, long arg, char *dst) {
 }  // namespace
 
 void midiformat_initclass() {
-  t_class *c = class_new("midiformat", fn(formatNew), fn(formatFree), sizeof(t_midiformat), nullptr, atomtype_gimme, 0);
-  class_addmethod(c, fn(formatInt), "int", atomtype_long, 0);
-  class_addmethod(c, fn(formatFloat), "float", atomtype_float, 0);
-  class_addmethod(c, fn(formatList), "list", atomtype_gimme, 0);
-  class_addmethod(c, fn(formatAssist), "assist", atomtype_cant, 0);
-  class_addmethod(c, fn(formatInletinfo), "inletinfo", atomtype_cant, 0);
+  t_class *c = class_new("midiformat", asMethod(formatNew), asMethod(formatFree), sizeof(t_midiformat), nullptr,
+                         atomtype_gimme, 0);
+  class_addmethod(c, asMethod(formatInt), "int", atomtype_long, 0);
+  class_addmethod(c, asMethod(formatFloat), "float", atomtype_float, 0);
+  class_addmethod(c, asMethod(formatList), "list", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(formatAssist), "assist", atomtype_cant, 0);
+  class_addmethod(c, asMethod(formatInletinfo), "inletinfo", atomtype_cant, 0);
   addHiresAttr(c, ps_char, offsetof(t_midiformat, hires));
   class_register(ps_box, c);
   g_format = c;
 }
 
 void midiparse_initclass() {
-  t_class *c = class_new("midiparse", fn(parseNew), nullptr, sizeof(t_midiparse), nullptr, atomtype_gimme, 0);
-  class_addmethod(c, fn(parseInt), "int", atomtype_long, 0);
-  class_addmethod(c, fn(parseFloat), "float", atomtype_float, 0);
-  class_addmethod(c, fn(parseBang), "bang", 0);
-  class_addmethod(c, fn(parseAssist), "assist", atomtype_cant, 0);
+  t_class *c = class_new("midiparse", asMethod(parseNew), nullptr, sizeof(t_midiparse), nullptr, atomtype_gimme, 0);
+  class_addmethod(c, asMethod(parseInt), "int", atomtype_long, 0);
+  class_addmethod(c, asMethod(parseFloat), "float", atomtype_float, 0);
+  class_addmethod(c, asMethod(parseBang), "bang", 0);
+  class_addmethod(c, asMethod(parseAssist), "assist", atomtype_cant, 0);
   addHiresAttr(c, ps_long, offsetof(t_midiparse, hires));
   class_register(ps_box, c);
   g_parse = c;

@@ -9,6 +9,7 @@
 
 #include "objects/message/message_internal.h"
 #include "objects/message/midi_internal.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
 namespace zel::message {
@@ -46,7 +47,7 @@ void *stdinNew(t_atom_long portid, t_atom_long first, t_atom_long second, short 
     fixed = count >= 1 ? fixedOf(first) : -1;
     channel = count >= 2 ? second : 0;
   } else if (K == In::poly) {
-    bool portArgument = gensym("##sysmidi_savedportname##")->s_thing != nullptr;
+    bool portArgument = ps_hashsysmidi_savedportname->s_thing != nullptr;
     if (!portArgument) {
       fixed = count >= 1 ? fixedOf(first) : -1;
       channel = count >= 2 ? second : 0;
@@ -92,11 +93,12 @@ void ctlinSet(t_stdin *x, t_atom_long v) {
 template <In K>
 void stdinClass() {
   InClass &k = g_in[(int)K];
-  t_class *c = class_new(k.name, fn(stdinConstruct<K>), fn(stdin_free), sizeof(t_stdin), nullptr, atomtype_gimme, 0);
+  t_class *c =
+      class_new(k.name, asMethod(stdinConstruct<K>), asMethod(stdin_free), sizeof(t_stdin), nullptr, atomtype_gimme, 0);
   k.c = c;
   stdin_addmethods(c, k.threebytes);
-  class_addmethod(c, fn(stdinAssist<K>), "assist", atomtype_cant, 0);
-  if (K == In::ctl) class_addmethod(c, fn(ctlinSet), "set", atomtype_long, 0);
+  class_addmethod(c, asMethod(stdinAssist<K>), "assist", atomtype_cant, 0);
+  if (K == In::ctl) class_addmethod(c, asMethod(ctlinSet), "set", atomtype_long, 0);
   if (K == In::pgm) addOnOffAttr(c, "zerobased", offsetof(t_stdin, zerobased), "Zero-Based");
   class_register(ps_box, c);
 }
@@ -171,7 +173,7 @@ void sendPort(t_midiin *x) {
   if (!x->portout || !x->lastname || !x->lastname->s_name[0]) return;
   t_atom a;
   atom_setsym(&a, x->lastname);
-  outlet_anything(x->portout, gensym("port"), 1, &a);
+  outlet_anything(x->portout, ps_port, 1, &a);
 }
 
 void midiin_input1(t_midiin *x, t_midiportinfo *port, const unsigned char *bytes, long count) {
@@ -196,7 +198,7 @@ void bytesInput(t_midiin *x, t_symbol *, long count, t_atom *atoms) {
 }
 
 void xmidiinLastport(t_midiin *x) { sendPort(x); }
-void *xmidiinRefpagename(t_midiin *) { return gensym("xmidiin"); }
+void *xmidiinRefpagename(t_midiin *) { return ps_xmidiin; }
 
 template <Bytes K>
 void bytesAssist(t_midiin *, void *, long msg, long arg, char *dst) {
@@ -207,15 +209,16 @@ void bytesAssist(t_midiin *, void *, long msg, long arg, char *dst) {
 template <Bytes K>
 void bytesClass() {
   ByteClass &k = g_bytes[(int)K];
-  t_class *c = class_new(k.name, fn(bytesConstruct<K>), fn(bytesFree), sizeof(t_midiin), nullptr, atomtype_gimme, 0);
+  t_class *c =
+      class_new(k.name, asMethod(bytesConstruct<K>), asMethod(bytesFree), sizeof(t_midiin), nullptr, atomtype_gimme, 0);
   k.c = c;
   midicommon_addmethods(c, false);
-  class_addmethod(c, fn(midiin_input1), "input1", atomtype_cant, 0);
-  class_addmethod(c, fn(bytesInput), "input", atomtype_gimme, 0);
-  class_addmethod(c, fn(bytesAssist<K>), "assist", atomtype_cant, 0);
+  class_addmethod(c, asMethod(midiin_input1), "input1", atomtype_cant, 0);
+  class_addmethod(c, asMethod(bytesInput), "input", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(bytesAssist<K>), "assist", atomtype_cant, 0);
   if (K == Bytes::xmidiin) {
-    class_addmethod(c, fn(xmidiinLastport), "lastport", 0);
-    class_addmethod(c, fn(xmidiinRefpagename), "refpagename", atomtype_cant, 0);
+    class_addmethod(c, asMethod(xmidiinLastport), "lastport", 0);
+    class_addmethod(c, asMethod(xmidiinRefpagename), "refpagename", atomtype_cant, 0);
   }
   class_register(ps_box, c);
 }
@@ -238,8 +241,7 @@ void midiin_sendinput(t_midiportinfo *port, void *index, unsigned char *bytes, v
   atom_setobj(atoms + 1, copy);
   atom_setlong(atoms + 2, length);
   long flags = (zel_target_flags_get() & 8) ? 1 : 0;
-  static t_symbol *const input = gensym("input");
-  through_scheduler_sendit_extended(bus, scheduler_get(), nullptr, flags, input, 3, atoms, releaseCopy, copy);
+  through_scheduler_sendit_extended(bus, scheduler_get(), nullptr, flags, ps_input, 3, atoms, releaseCopy, copy);
 }
 
 void notein_initclass() { stdinClass<In::note>(); }
@@ -253,7 +255,7 @@ void midiin_initclass() {
   makeByteBuses();
   bytesClass<Bytes::midiin>();
   bytesClass<Bytes::xmidiin>();
-  sched_set_midiin_sendinput_method(fn(midiin_sendinput));
+  sched_set_midiin_sendinput_method(asMethod(midiin_sendinput));
 }
 void rtin_initclass() {
   makeByteBuses();

@@ -3,6 +3,7 @@
 
 #include "objects/message/message_internal.h"
 #include "objects/message/midi_internal.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
 namespace zel::message {
@@ -66,11 +67,12 @@ void stdoutFree(t_stdout *x) { midicommon_free(&x->c); }
 template <Out K>
 void stdoutClass() {
   OutClass &k = g_out[(int)K];
-  t_class *c = class_new(k.name, fn(stdoutConstruct<K>), fn(stdoutFree), sizeof(t_stdout), nullptr, atomtype_gimme, 0);
+  t_class *c = class_new(k.name, asMethod(stdoutConstruct<K>), asMethod(stdoutFree), sizeof(t_stdout), nullptr,
+                         atomtype_gimme, 0);
   k.c = c;
-  class_addmethod(c, fn(stdoutIntMethod<K>), "int", atomtype_long, 0);
+  class_addmethod(c, asMethod(stdoutIntMethod<K>), "int", atomtype_long, 0);
   stdout_addmethods(c, k.inlets > 1);
-  class_addmethod(c, fn(stdoutAssist<K>), "assist", atomtype_cant, 0);
+  class_addmethod(c, asMethod(stdoutAssist<K>), "assist", atomtype_cant, 0);
   if (K == Out::pgm) addOnOffAttr(c, "zerobased", offsetof(t_stdout, zerobased), "Zero-Based");
   class_register(ps_box, c);
 }
@@ -123,14 +125,14 @@ void touchout_initclass() { stdoutClass<Out::touch>(); }
 void pgmout_initclass() { stdoutClass<Out::pgm>(); }
 
 void midiout_initclass() {
-  t_class *c =
-      class_new("midiout", fn(midioutConstruct), fn(midioutFree), sizeof(t_midicommon), nullptr, atomtype_gimme, 0);
+  t_class *c = class_new("midiout", asMethod(midioutConstruct), asMethod(midioutFree), sizeof(t_midicommon), nullptr,
+                         atomtype_gimme, 0);
   g_midiout = c;
-  class_addmethod(c, fn(midioutInt), "int", atomtype_long, 0);
-  class_addmethod(c, fn(midioutFloat), "float", atomtype_float, 0);
-  class_addmethod(c, fn(midioutList), "list", atomtype_gimme, 0);
-  class_addmethod(c, fn(midioutInfo), "info", 0);
-  class_addmethod(c, fn(midioutAssist), "assist", atomtype_cant, 0);
+  class_addmethod(c, asMethod(midioutInt), "int", atomtype_long, 0);
+  class_addmethod(c, asMethod(midioutFloat), "float", atomtype_float, 0);
+  class_addmethod(c, asMethod(midioutList), "list", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(midioutInfo), "info", 0);
+  class_addmethod(c, asMethod(midioutAssist), "assist", atomtype_cant, 0);
   midicommon_addmethods(c, false);
   class_register(ps_box, c);
 }

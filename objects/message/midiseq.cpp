@@ -39,28 +39,8 @@ constexpr int kPrintSysexBytes = 16;
 
 t_class *g_class = nullptr;
 
-struct Symbols {
-  t_symbol *meta, *jmidifile, *getevent, *getnumevents, *addbyte, *clearseq, *includemeta, *firsttempo,
-      *sequencetempo, *unknown;
-  method getEvent = nullptr;  // the "jmidifile" class's own, looked up at registration
-};
-Symbols &syms() {
-  static Symbols s = [] {
-    Symbols k;
-    k.meta = gensym("meta");
-    k.jmidifile = gensym("jmidifile");
-    k.getevent = gensym("getevent");
-    k.getnumevents = gensym("getnumevents");
-    k.addbyte = gensym("addbyte");
-    k.clearseq = gensym("clear");
-    k.includemeta = gensym("includemeta");
-    k.firsttempo = gensym("getfirsttempoevent");
-    k.sequencetempo = gensym("sequencetempo");
-    k.unknown = gensym("unknown");
-    return k;
-  }();
-  return s;
-}
+// The "jmidifile" class's own event reader, looked up at registration.
+method g_getEvent = nullptr;
 
 t_symbol *metaTypeSymbol(int type) {
   static const struct {
@@ -72,7 +52,7 @@ t_symbol *metaTypeSymbol(int type) {
                 {88, "timesignature"}, {89, "keysignature"}, {127, "sequencerspecific"}};
   for (const auto &t : kTypes)
     if (t.type == type) return gensym(t.name);
-  return syms().unknown;
+  return ps_unknown;
 }
 
 // ---- Tempo
@@ -151,7 +131,7 @@ double firstTempo(t_midiseq *x) {
   double t = 0;
   zel::sys::MutexHold hold(&x->lock);
   if (!x->seq) return 0;
-  long err = (long)(intptr_t)object_method(x->seq, syms().firsttempo, &t);
+  long err = (long)(intptr_t)object_method(x->seq, ps_getfirsttempoevent, &t);
   return err == 0 ? t : 0;
 }
 
@@ -238,7 +218,7 @@ void sendMeta(t_midiseq *x, const SeqEvent &e) {
     for (uint64_t i = 0; i < length && atoms.size() < kMaxMetaAtoms; ++i)
       atom_setlong(&atoms.emplace_back(), data[i]);
   }
-  if (x->metaout) outlet_anything(x->metaout, syms().meta, (short)atoms.size(), atoms.data());
+  if (x->metaout) outlet_anything(x->metaout, ps_meta, (short)atoms.size(), atoms.data());
 }
 
 // ---- Playback
@@ -299,7 +279,7 @@ void seqTick(t_midiseq *x) {
 
 void seqClear(t_midiseq *x) {
   zel::sys::MutexHold hold(&x->lock);
-  if (x->seq) object_method(x->seq, syms().clearseq);
+  if (x->seq) object_method(x->seq, ps_clear);
 }
 
 // Calls a "jmidifile" method that takes a float (object_method passes none).
@@ -384,10 +364,10 @@ SeqEvent::~SeqEvent() {
 }
 
 bool midiseq_setup(t_midiseq *x) {
-  x->clock = clock_new(x, fn(step));
-  x->seq = static_cast<t_object *>(object_new(ps_nobox, syms().jmidifile));
+  x->clock = clock_new(x, asMethod(step));
+  x->seq = static_cast<t_object *>(object_new(ps_nobox, ps_jmidifile));
   if (!x->clock || !x->seq) return false;
-  object_method(x->seq, syms().includemeta, (void *)1);
+  object_method(x->seq, ps_includemeta, (void *)1);
   x->startrate = kNormalRate;
   x->speed = kNormalRate;
   x->tempo = kDefaultTempo;
@@ -410,7 +390,7 @@ void midiseq_teardown(t_midiseq *x) {
     x->seq = nullptr;
   }
   if (seq) {
-    object_method(seq, syms().clearseq);
+    object_method(seq, ps_clear);
     freeobject(seq);
   }
   if (x->lock) systhread_mutex_free(x->lock);
@@ -425,14 +405,14 @@ double midiseq_now(t_midiseq *x) {
 
 long midiseq_numevents(t_midiseq *x) {
   zel::sys::MutexHold hold(&x->lock);
-  return x->seq ? (long)(intptr_t)object_method(x->seq, syms().getnumevents) : 0;
+  return x->seq ? (long)(intptr_t)object_method(x->seq, ps_getnumevents) : 0;
 }
 
 bool midiseq_event(t_midiseq *x, int64_t index, SeqEvent *out) {
   t_midifile_event e{};
   zel::sys::MutexHold hold(&x->lock);
-  if (!x->seq || index < 0 || !syms().getEvent) return false;
-  if (zel::invoke<long>(syms().getEvent, x->seq, (long)index, &e) != 0) return false;
+  if (!x->seq || index < 0 || !g_getEvent) return false;
+  if (zel::invoke<long>(g_getEvent, x->seq, (long)index, &e) != 0) return false;
   out->time = e.time;
   out->size = e.size < 0 ? 0 : e.size;
   if (out->size > SeqEvent::kInline) {
@@ -446,7 +426,7 @@ bool midiseq_event(t_midiseq *x, int64_t index, SeqEvent *out) {
 void midiseq_addbyte(t_midiseq *x, double time, unsigned char byte) {
   t_midifile_byte b{time, byte};
   zel::sys::MutexHold hold(&x->lock);
-  if (x->seq) object_method(x->seq, syms().addbyte, &b);
+  if (x->seq) object_method(x->seq, ps_addbyte, &b);
 }
 
 void midiseq_start(t_midiseq *x, t_atom_long rate) {
@@ -570,22 +550,21 @@ void midiseq_print(t_midiseq *x) {
 // "jmidifile" is looked up here, once, before any object plays.
 void midiseq_addshared(t_class *c) {
   jmidifile_initclass();
-  Symbols &s = syms();
-  if (!s.getEvent) {
-    t_object *probe = static_cast<t_object *>(object_new(ps_nobox, s.jmidifile));
-    s.getEvent = probe ? object_getmethod(probe, s.getevent) : nullptr;
+  if (!g_getEvent) {
+    t_object *probe = static_cast<t_object *>(object_new(ps_nobox, ps_jmidifile));
+    g_getEvent = probe ? object_getmethod(probe, ps_getevent) : nullptr;
     if (probe) freeobject(probe);
   }
-  class_addmethod(c, fn(midiseq_bang), "bang", 0);
-  class_addmethod(c, fn(midiseq_start), "start", atomtype_deflong, 0);
-  class_addmethod(c, fn(midiseq_stop), "stop", 0);
-  class_addmethod(c, fn(midiseq_record), "record", 0);
-  class_addmethod(c, fn(midiseq_append), "append", 0);
-  class_addmethod(c, fn(midiseq_delay), "delay", atomtype_long, 0);
-  class_addmethod(c, fn(midiseq_print), "print", 0);
-  class_addmethod(c, fn(midiseq_read), "read", atomtype_gimme, 0);
-  class_addmethod(c, fn(midiseq_write), "write", atomtype_gimme, 0);
-  class_addmethod(c, fn(midiseq_dump), "dump", 0);
+  class_addmethod(c, asMethod(midiseq_bang), "bang", 0);
+  class_addmethod(c, asMethod(midiseq_start), "start", atomtype_deflong, 0);
+  class_addmethod(c, asMethod(midiseq_stop), "stop", 0);
+  class_addmethod(c, asMethod(midiseq_record), "record", 0);
+  class_addmethod(c, asMethod(midiseq_append), "append", 0);
+  class_addmethod(c, asMethod(midiseq_delay), "delay", atomtype_long, 0);
+  class_addmethod(c, asMethod(midiseq_print), "print", 0);
+  class_addmethod(c, asMethod(midiseq_read), "read", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(midiseq_write), "write", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(midiseq_dump), "dump", 0);
 }
 
 }  // namespace zel::message
@@ -594,20 +573,20 @@ using namespace zel::message;
 
 extern "C" void midiseq_initclass(void) {
   if (g_class) return;
-  t_class *c = class_new("seq", fn(seqNew), fn(seqFree), sizeof(t_midiseq), nullptr, atomtype_gimme, 0);
+  t_class *c = class_new("seq", asMethod(seqNew), asMethod(seqFree), sizeof(t_midiseq), nullptr, atomtype_gimme, 0);
   midiseq_addshared(c);
-  class_addmethod(c, fn(seqInt), "int", atomtype_long, 0);
-  class_addmethod(c, fn(seqFloat), "float", atomtype_float, 0);
-  class_addmethod(c, fn(seqTick), "tick", 0);
-  class_addmethod(c, fn(seqClear), "clear", 0);
-  class_addmethod(c, fn(seqAddeventdelay), "addeventdelay", atomtype_float, 0);
-  class_addmethod(c, fn(seqHook), "hook", atomtype_float, 0);
-  class_addmethod(c, fn(seqAssist), "assist", atomtype_cant, 0);
-  addFloatAttr(c, "tempo", 0, fn(tempoSet), offsetof(t_midiseq, tempo), "Playback Tempo");
+  class_addmethod(c, asMethod(seqInt), "int", atomtype_long, 0);
+  class_addmethod(c, asMethod(seqFloat), "float", atomtype_float, 0);
+  class_addmethod(c, asMethod(seqTick), "tick", 0);
+  class_addmethod(c, asMethod(seqClear), "clear", 0);
+  class_addmethod(c, asMethod(seqAddeventdelay), "addeventdelay", atomtype_float, 0);
+  class_addmethod(c, asMethod(seqHook), "hook", atomtype_float, 0);
+  class_addmethod(c, asMethod(seqAssist), "assist", atomtype_cant, 0);
+  addFloatAttr(c, "tempo", 0, asMethod(tempoSet), offsetof(t_midiseq, tempo), "Playback Tempo");
   class_attr_addattr_parse(c, "tempo", "default", ps_symbol, 0, "120.");
   addFloatAttr(c, "sequencetempo", attrflag_set_closed | attrflag_user_set_closed, nullptr,
                offsetof(t_midiseq, seqtempo), "Sequence Tempo");
-  class_addattr(c, attr_offset_new("overridetempo", ps_char, 0, nullptr, fn(overrideSet),
+  class_addattr(c, attr_offset_new("overridetempo", ps_char, 0, nullptr, asMethod(overrideSet),
                                    offsetof(t_midiseq, overridetempo)));
   class_attr_addattr_format(c, "overridetempo", "style", ps_symbol, 0, "s", ps_onoff);
   setAttrLabel(c, "overridetempo", "Override Sequence Tempo");

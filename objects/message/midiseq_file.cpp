@@ -15,6 +15,7 @@
 #include "objects/message/message_internal.h"
 #include "objects/message/midiseq_internal.h"
 #include "zel/host/lockhold.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
 namespace zel::message {
@@ -34,8 +35,8 @@ constexpr size_t kDumpSlack = 64;
 constexpr int kDumpPerLine = 8;
 
 t_object *newSequence() {
-  auto *seq = static_cast<t_object *>(object_new(ps_nobox, gensym("jmidifile")));
-  if (seq) object_method(seq, gensym("includemeta"), (void *)1);
+  auto *seq = static_cast<t_object *>(object_new(ps_nobox, ps_jmidifile));
+  if (seq) object_method(seq, ps_includemeta, (void *)1);
   return seq;
 }
 
@@ -77,7 +78,7 @@ bool readMidi(t_midiseq *x, const char *name, short path) {
     return false;
   }
   double t = 0;
-  if ((long)(intptr_t)object_method(fresh, gensym("getfirsttempoevent"), &t) != 0) t = 0;
+  if ((long)(intptr_t)object_method(fresh, ps_getfirsttempoevent, &t) != 0) t = 0;
   replaceSequence(x, fresh);
   midiseqFileTempo(x, t);
   return true;
@@ -86,7 +87,7 @@ bool readMidi(t_midiseq *x, const char *name, short path) {
 // One message per event: an integer time, then its bytes, then ";".
 // Returns false when the last message has no semicolon.
 bool parseText(t_binbuf *b, t_object *seq) {
-  t_symbol *addbyte = gensym("addbyte");
+  t_symbol *addbyte = ps_addbyte;
   t_atom_long type = 0, value = 0;
   t_atom a;
   for (;;) {
@@ -235,12 +236,12 @@ void dumpNow(t_midiseq *x) {
     return;
   }
   const std::string text = dumpText(bytes);
-  auto *editor = static_cast<t_object *>(object_new(ps_nobox, gensym("jed"), x, (void *)0));
+  auto *editor = static_cast<t_object *>(object_new(ps_nobox, ps_jed, x, (void *)0));
   if (!editor) {
     object_error(&x->ob, "dump: no text editor");
     return;
   }
-  object_method(editor, gensym("inserttext"), text.c_str(), ps_utf_8);
+  object_method(editor, ps_inserttext, text.c_str(), ps_utf_8);
 }
 
 }  // namespace
@@ -265,13 +266,13 @@ bool midiseq_readnow(t_midiseq *x, t_symbol *s) {
 }
 
 void midiseq_read(t_midiseq *x, t_symbol *s, long argc, t_atom *argv) {
-  defer(x, fn(readDeferred), s, (short)argc, argv);
+  defer(x, asMethod(readDeferred), s, (short)argc, argv);
 }
 
 void midiseq_write(t_midiseq *x, t_symbol *s, long argc, t_atom *argv) {
-  defer(x, fn(writeNow), s, (short)argc, argv);
+  defer(x, asMethod(writeNow), s, (short)argc, argv);
 }
 
-void midiseq_dump(t_midiseq *x) { defer(x, fn(dumpNow), nullptr, 0, nullptr); }
+void midiseq_dump(t_midiseq *x) { defer(x, asMethod(dumpNow), nullptr, 0, nullptr); }
 
 }  // namespace zel::message

@@ -6,6 +6,7 @@
 
 #include "objects/message/message_internal.h"
 #include "objects/message/message_neighbours_internal.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
 namespace zel::message {
@@ -189,20 +190,20 @@ void packAssist(t_pack *x, void *, long msg, long arg, char *dst) {
 }  // namespace
 
 void pack_initclass() {
-  t_class *c = class_new("pack", fn(packNew), fn(packFree), sizeof(t_pack), nullptr, atomtype_gimme, 0);
+  t_class *c = class_new("pack", asMethod(packNew), asMethod(packFree), sizeof(t_pack), nullptr, atomtype_gimme, 0);
   if (!c) return;
-  class_addmethod(c, fn(packBang), "bang", 0);
-  class_addmethod(c, fn(packInt), "int", atomtype_long, 0);
-  class_addmethod(c, fn(packFloat), "float", atomtype_float, 0);
-  class_addmethod(c, fn(packSymbol), "symbol", atomtype_sym, 0);
-  class_addmethod(c, fn(packList), "list", atomtype_gimme, 0);
-  class_addmethod(c, fn(packSet), "set", atomtype_gimme, 0);
-  class_addmethod(c, fn(packAnything), "anything", atomtype_gimme, 0);
-  class_addmethod(c, fn(packNth), "nth", atomtype_long, 0);
-  class_addmethod(c, fn(packSend), "send", atomtype_gimme, 0);
-  class_addmethod(c, fn(packPreset), "preset", 0);
-  class_addmethod(c, fn(packAssist), "assist", atomtype_cant, 0);
-  class_addmethod(c, fn(stdinletinfo), "inletinfo", atomtype_cant, 0);
+  class_addmethod(c, asMethod(packBang), "bang", 0);
+  class_addmethod(c, asMethod(packInt), "int", atomtype_long, 0);
+  class_addmethod(c, asMethod(packFloat), "float", atomtype_float, 0);
+  class_addmethod(c, asMethod(packSymbol), "symbol", atomtype_sym, 0);
+  class_addmethod(c, asMethod(packList), "list", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(packSet), "set", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(packAnything), "anything", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(packNth), "nth", atomtype_long, 0);
+  class_addmethod(c, asMethod(packSend), "send", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(packPreset), "preset", 0);
+  class_addmethod(c, asMethod(packAssist), "assist", atomtype_cant, 0);
+  class_addmethod(c, asMethod(stdinletinfo), "inletinfo", atomtype_cant, 0);
   class_register(ps_box, c);
   class_alias(c, ps_list);
   g_class = c;

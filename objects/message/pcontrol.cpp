@@ -31,21 +31,21 @@ void toSubpatchers(Pcontrol *x, t_symbol *message, void *a, void *b) {
 void doEnable(Pcontrol *x, t_symbol *, short argc, t_atom *argv) {
   const t_atom_long flag = argc > 0 ? atom_getlong(argv) : 0;
   const t_atom_long deep = argc > 1 ? atom_getlong(argv + 1) : 0;
-  toSubpatchers(x, gensym("setrock"), (void *)(t_ptr_int)flag, (void *)(t_ptr_int)deep);
+  toSubpatchers(x, ps_setrock, (void *)(t_ptr_int)flag, (void *)(t_ptr_int)deep);
 }
 void doOpen(Pcontrol *x, t_symbol *, short, t_atom *) { toSubpatchers(x, ps_dblclick, nullptr, nullptr); }
 void doClose(Pcontrol *x, t_symbol *, short, t_atom *) { toSubpatchers(x, ps_wclose, nullptr, nullptr); }
 
 void doLoad(Pcontrol *, t_symbol *s, short argc, t_atom *argv) {
   if (argc < 1 || argv[0].a_type != atomtype_sym || !argv[0].a_w.w_sym) return;
-  const bool visible = s != gensym("shroud");
-  const bool unique = s == gensym("loadunique");
+  const bool visible = s != ps_shroud;
+  const bool unique = s == ps_loadunique;
   nameload_unique(argv[0].a_w.w_sym->s_name, (short)(argc - 1), argv + 1, visible ? 1 : 0, unique ? 1 : 0);
 }
 
 template <void (*Action)(Pcontrol *, t_symbol *, short, t_atom *)>
 void queued(Pcontrol *x, t_symbol *s, long argc, t_atom *argv) {
-  defer(x, reinterpret_cast<method>(reinterpret_cast<void (*)()>(Action)), s, (short)argc, argv);
+  defer(x, zel::asMethod(Action), s, (short)argc, argv);
 }
 
 void pcontrolAssist(Pcontrol *, void *, long msg, long, char *dst) {
@@ -58,7 +58,7 @@ void pcontrolAssist(Pcontrol *, void *, long msg, long, char *dst) {
 void *pcontrolNew() {
   auto *x = static_cast<Pcontrol *>(object_alloc(s_class));
   if (!x) return nullptr;
-  t_object *building = gensym("#P")->s_thing;
+  t_object *building = ps_pound_P->s_thing;
   x->patcher = building && object_classname(building) == ps_jpatcher ? building : nullptr;
   x->outlet = outlet_new(x, nullptr);
   return x;
@@ -67,7 +67,7 @@ void *pcontrolNew() {
 }  // namespace
 
 extern "C" void pcontrol_initclass(void) {
-  if (class_findbyname(ps_box, gensym("pcontrol"))) return;
+  if (class_findbyname(ps_box, ps_pcontrol)) return;
   using zel::asMethod;
   s_class = class_new("pcontrol", asMethod(pcontrolNew), nullptr, sizeof(Pcontrol), nullptr, 0);
   if (!s_class) return;

@@ -12,6 +12,7 @@
 #include "objects/message/message_internal.h"
 #include "objects/message/message_links_internal.h"
 #include "zel/host/atom.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
 namespace zel::message {
@@ -334,8 +335,8 @@ void addEnumAttr(t_class *c, const char *name, long offset, const char *label, c
 }
 
 void addAttributes(t_class *c) {
-  class_addattr(c, attr_offset_new("popup", ps_char, 0, nullptr, fn(printAttrSetpopup),
-                                   offsetof(t_print, popup)));
+  class_addattr(c,
+                attr_offset_new("popup", ps_char, 0, nullptr, asMethod(printAttrSetpopup), offsetof(t_print, popup)));
   class_attr_addattr_format(c, "popup", "style", ps_symbol, 0, "s", ps_onoff);
   setAttrLabel(c, "popup", "Popup When Message Received");
   addOnOffAttr(c, "time", offsetof(t_print, time), "Print Message Time");
@@ -352,10 +353,10 @@ void addAttributes(t_class *c) {
 void printobjInitclass() {
   t_class *c = class_new("printobj", nullptr, nullptr, sizeof(t_printobj), nullptr, 0);
   if (!c) return;
-  class_addmethod(c, fn(printobjPostname), "postname", atomtype_cant, 0);
-  class_addmethod(c, fn(printobjPostreference), "postreference", atomtype_cant, 0);
-  class_addmethod(c, fn(printobjEnumerate), "objectspecific_enumerate", atomtype_cant, 0);
-  class_addmethod(c, fn(printobjItemchosen), "objectspecific_itemchosen", atomtype_cant, 0);
+  class_addmethod(c, asMethod(printobjPostname), "postname", atomtype_cant, 0);
+  class_addmethod(c, asMethod(printobjPostreference), "postreference", atomtype_cant, 0);
+  class_addmethod(c, asMethod(printobjEnumerate), "objectspecific_enumerate", atomtype_cant, 0);
+  class_addmethod(c, asMethod(printobjItemchosen), "objectspecific_itemchosen", atomtype_cant, 0);
   class_register(ps_nobox, c);
   g_idClass = c;
 }
@@ -363,19 +364,19 @@ void printobjInitclass() {
 }  // namespace
 
 void print_initclass() {
-  t_class *c = class_new("print", fn(printNew), fn(printFree), sizeof(t_print), nullptr, atomtype_gimme, 0);
+  t_class *c = class_new("print", asMethod(printNew), asMethod(printFree), sizeof(t_print), nullptr, atomtype_gimme, 0);
   if (!c) return;
-  class_addmethod(c, fn(printBang), "bang", 0);
-  class_addmethod(c, fn(printInt), "int", atomtype_long, 0);
-  class_addmethod(c, fn(printFloat), "float", atomtype_float, 0);
-  class_addmethod(c, fn(printList), "list", atomtype_gimme, 0);
-  class_addmethod(c, fn(printAnything), "anything", atomtype_gimme, 0);
-  class_addmethod(c, fn(printDictionary), "dictionary", atomtype_sym, 0);
-  class_addmethod(c, fn(printArray), "array", atomtype_gimme, 0);
-  class_addmethod(c, fn(printString), "string", atomtype_gimme, 0);
-  class_addmethod(c, fn(printPostname), "postname", atomtype_cant, 0);
-  class_addmethod(c, fn(printDblclick), "dblclick", atomtype_cant, 0);
-  class_addmethod(c, fn(printAssist), "assist", atomtype_cant, 0);
+  class_addmethod(c, asMethod(printBang), "bang", 0);
+  class_addmethod(c, asMethod(printInt), "int", atomtype_long, 0);
+  class_addmethod(c, asMethod(printFloat), "float", atomtype_float, 0);
+  class_addmethod(c, asMethod(printList), "list", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(printAnything), "anything", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(printDictionary), "dictionary", atomtype_sym, 0);
+  class_addmethod(c, asMethod(printArray), "array", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(printString), "string", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(printPostname), "postname", atomtype_cant, 0);
+  class_addmethod(c, asMethod(printDblclick), "dblclick", atomtype_cant, 0);
+  class_addmethod(c, asMethod(printAssist), "assist", atomtype_cant, 0);
   addAttributes(c);
   c->flags |= CLASS_FLAG_VALUEREFERENCE;
   class_register(ps_box, c);

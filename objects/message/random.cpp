@@ -6,6 +6,7 @@
 
 #include "objects/message/message_internal.h"
 #include "objects/message/random_xoshiro.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
 namespace zel::message {
@@ -143,21 +144,22 @@ void randomAssist(t_random *, void *, long msg, long arg, char *dst) {
 }  // namespace
 
 void random_initclass() {
-  t_class *c = class_new("random", fn(randomNew), fn(randomFree), sizeof(t_random), nullptr, atomtype_gimme, 0);
+  t_class *c =
+      class_new("random", asMethod(randomNew), asMethod(randomFree), sizeof(t_random), nullptr, atomtype_gimme, 0);
   if (!c) return;
-  class_addmethod(c, fn(randomBang), "bang", 0);
-  class_addmethod(c, fn(randomInt), "int", atomtype_long, 0);
-  class_addmethod(c, fn(randomFloat), "float", atomtype_float, 0);
-  class_addmethod(c, fn(randomList), "list", atomtype_gimme, 0);
-  class_addmethod(c, fn(randomAssist), "assist", atomtype_cant, 0);
-  class_addmethod(c, fn(stdinletinfo), "inletinfo", atomtype_cant, 0);
+  class_addmethod(c, asMethod(randomBang), "bang", 0);
+  class_addmethod(c, asMethod(randomInt), "int", atomtype_long, 0);
+  class_addmethod(c, asMethod(randomFloat), "float", atomtype_float, 0);
+  class_addmethod(c, asMethod(randomList), "list", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(randomAssist), "assist", atomtype_cant, 0);
+  class_addmethod(c, asMethod(stdinletinfo), "inletinfo", atomtype_cant, 0);
   addOnOffAttr(c, "classic", offsetof(t_random, classic), "Use Bad Old Random Number Generator");
   addOnOffAttr(c, "floatoutput", offsetof(t_random, floatoutput), "Generate Floating-Point Values");
-  class_addattr(c, attr_offset_array_new("range", ps_atom, 2, 0, fn(random_attr_range_get),
-                                         fn(random_attr_range_set), 0, offsetof(t_random, range)));
+  class_addattr(c, attr_offset_array_new("range", ps_atom, 2, 0, asMethod(random_attr_range_get),
+                                         asMethod(random_attr_range_set), 0, offsetof(t_random, range)));
   setAttrLabel(c, "range", "Range of Generated Values");
-  class_addattr(c, attr_offset_new("seed", ps_atom_long, 0, nullptr, fn(random_attr_seed_set),
-                                   offsetof(t_random, seed)));
+  class_addattr(
+      c, attr_offset_new("seed", ps_atom_long, 0, nullptr, asMethod(random_attr_seed_set), offsetof(t_random, seed)));
   setAttrLabel(c, "seed", "Random Seed");
   class_register(ps_box, c);
   g_class = c;

@@ -3,6 +3,7 @@
 // first object, and is then reached as a box class through those creators.
 
 #include "objects/message/message_internal.h"
+#include "zel/host/method.h"
 #include "zel/host/oldstyle.h"
 #include "zel/host/symbols.h"
 
@@ -49,20 +50,20 @@ void real_assist(t_real *, void *, long msg, long arg, char *dst) {
 
 void c_real() {
   c_new(ps_float, nullptr, sizeof(t_real), 0, 0);
-  c_addmess(fn(real_bang), ps_bang, 0);
-  c_addmess(fn(real_int), ps_int, atomtype_long, 0);
-  c_addmess(fn(real_float), ps_float, atomtype_float, 0);
-  c_addmess(fn(real_in1), ps_in1, atomtype_float, 0);
-  c_addmess(fn(real_send), ps_send, atomtype_gimme, 0);
-  c_addmess(fn(real_in1), ps_set, atomtype_float, 0);
-  c_addmess(fn(real_assist), ps_assist, atomtype_cant, 0);
-  c_addmess(fn(stdinletinfo), ps_inletinfo, atomtype_cant, 0);
+  c_addmess(asMethod(real_bang), ps_bang, 0);
+  c_addmess(asMethod(real_int), ps_int, atomtype_long, 0);
+  c_addmess(asMethod(real_float), ps_float, atomtype_float, 0);
+  c_addmess(asMethod(real_in1), ps_in1, atomtype_float, 0);
+  c_addmess(asMethod(real_send), ps_send, atomtype_gimme, 0);
+  c_addmess(asMethod(real_in1), ps_set, atomtype_float, 0);
+  c_addmess(asMethod(real_assist), ps_assist, atomtype_cant, 0);
+  c_addmess(asMethod(stdinletinfo), ps_inletinfo, atomtype_cant, 0);
 }
 
 }  // namespace
 
 void *real_new(double value) {
-  auto *x = static_cast<t_real *>(box_obj_new(&g_handle, fn(c_real)));
+  auto *x = static_cast<t_real *>(box_obj_new(&g_handle, asMethod(c_real)));
   if (!x) return nullptr;
   x->outlet = outlet_new(x, "float");
   inlet4(x, x, "float", "in1");

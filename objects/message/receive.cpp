@@ -8,6 +8,7 @@
 
 #include "objects/message/message_internal.h"
 #include "objects/message/through.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
 namespace zel::message {
@@ -63,7 +64,7 @@ void *receiveNew(t_symbol *name) {
     return nullptr;
   }
   x->outlet = outlet_new(x, nullptr);
-  x->retry = qelem_new(x, fn(receiveAddthroughDeferred));
+  x->retry = qelem_new(x, asMethod(receiveAddthroughDeferred));
   x->bus = bus;
   if (bus) {
     x->scheduler = scheduler_fromobject(&x->ob);
@@ -91,9 +92,7 @@ void receiveDoset(t_receive *x, t_symbol *name) {
   attach(x, false);
 }
 
-void receiveSet(t_receive *x, t_symbol *name) {
-  defer(x, fn(receiveDoset), name, 0, nullptr);
-}
+void receiveSet(t_receive *x, t_symbol *name) { defer(x, asMethod(receiveDoset), name, 0, nullptr); }
 
 void receiveAssist(t_receive *x, void *, long msg, long, char *dst) {
   if (msg == 1)
@@ -107,13 +106,14 @@ void receiveAssist(t_receive *x, void *, long msg, long, char *dst) {
 }  // namespace
 
 void receive_initclass() {
-  t_class *c = class_new("receive", fn(receiveNew), fn(receiveFree), sizeof(t_receive), nullptr, atomtype_defsym, 0);
+  t_class *c =
+      class_new("receive", asMethod(receiveNew), asMethod(receiveFree), sizeof(t_receive), nullptr, atomtype_defsym, 0);
   if (!c) return;
-  class_addmethod(c, fn(receiveSet), "set", atomtype_sym, 0);
-  class_addmethod(c, fn(nothing), "dblclick", atomtype_cant, 0);
-  class_addmethod(c, fn(nothing), "objectspecific_enumerate", atomtype_cant, 0);
-  class_addmethod(c, fn(nothing), "objectspecific_itemchosen", atomtype_cant, 0);
-  class_addmethod(c, fn(receiveAssist), "assist", atomtype_cant, 0);
+  class_addmethod(c, asMethod(receiveSet), "set", atomtype_sym, 0);
+  class_addmethod(c, asMethod(nothing), "dblclick", atomtype_cant, 0);
+  class_addmethod(c, asMethod(nothing), "objectspecific_enumerate", atomtype_cant, 0);
+  class_addmethod(c, asMethod(nothing), "objectspecific_itemchosen", atomtype_cant, 0);
+  class_addmethod(c, asMethod(receiveAssist), "assist", atomtype_cant, 0);
   class_register(ps_box, c);
   class_alias(c, ps_r);
   g_class = c;

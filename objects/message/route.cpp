@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "objects/message/message_internal.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
 namespace zel::message {
@@ -243,14 +244,14 @@ void messfiltAssist(t_messfilt *x, void *, long msg, long arg, char *dst) {
 }
 
 void makeMessfilt() {
-  t_class *c = class_new("messfilt", fn(messfiltNew), nullptr, sizeof(t_messfilt), nullptr, atomtype_gimme, 0);
+  t_class *c = class_new("messfilt", asMethod(messfiltNew), nullptr, sizeof(t_messfilt), nullptr, atomtype_gimme, 0);
   if (!c) return;
-  class_addmethod(c, fn(messfiltBang), "bang", 0);
-  class_addmethod(c, fn(messfiltInt), "int", atomtype_long, 0);
-  class_addmethod(c, fn(messfiltFloat), "float", atomtype_float, 0);
-  class_addmethod(c, fn(messfiltList), "list", atomtype_gimme, 0);
-  class_addmethod(c, fn(messfiltAnything), "anything", atomtype_gimme, 0);
-  class_addmethod(c, fn(messfiltAssist), "assist", atomtype_cant, 0);
+  class_addmethod(c, asMethod(messfiltBang), "bang", 0);
+  class_addmethod(c, asMethod(messfiltInt), "int", atomtype_long, 0);
+  class_addmethod(c, asMethod(messfiltFloat), "float", atomtype_float, 0);
+  class_addmethod(c, asMethod(messfiltList), "list", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(messfiltAnything), "anything", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(messfiltAssist), "assist", atomtype_cant, 0);
   c->flags |= CLASS_FLAG_VALUEREFERENCE;
   class_register(ps_box, c);
   g_messfilt = c;
@@ -259,15 +260,15 @@ void makeMessfilt() {
 }  // namespace
 
 void route_initclass() {
-  t_class *c = class_new("route", fn(routeNew), fn(routeFree), sizeof(t_route), nullptr, atomtype_gimme, 0);
+  t_class *c = class_new("route", asMethod(routeNew), asMethod(routeFree), sizeof(t_route), nullptr, atomtype_gimme, 0);
   if (!c) return;
-  class_addmethod(c, fn(routeInt), "int", atomtype_long, 0);
-  class_addmethod(c, fn(routeList), "list", atomtype_gimme, 0);
-  class_addmethod(c, fn(routeFloat), "float", atomtype_float, 0);
-  class_addmethod(c, fn(routeAnything), "anything", atomtype_gimme, 0);
-  class_addmethod(c, fn(routeBang), "bang", 0);
-  class_addmethod(c, fn(routeAssist), "assist", atomtype_cant, 0);
-  class_addmethod(c, fn(routeHelpname), "helpname", atomtype_cant, 0);
+  class_addmethod(c, asMethod(routeInt), "int", atomtype_long, 0);
+  class_addmethod(c, asMethod(routeList), "list", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(routeFloat), "float", atomtype_float, 0);
+  class_addmethod(c, asMethod(routeAnything), "anything", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(routeBang), "bang", 0);
+  class_addmethod(c, asMethod(routeAssist), "assist", atomtype_cant, 0);
+  class_addmethod(c, asMethod(routeHelpname), "helpname", atomtype_cant, 0);
   c->flags |= CLASS_FLAG_VALUEREFERENCE;
   class_register(ps_box, c);
   class_alias(c, ps_routepass);

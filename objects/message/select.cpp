@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "objects/message/message_internal.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
 namespace zel::message {
@@ -195,22 +196,23 @@ void *select_new(t_symbol *, long argc, t_atom *argv) {
 }
 
 void select_initclass() {
-  t_class *c = class_new("select", fn(select_new), fn(selectFree), sizeof(t_select), nullptr, atomtype_gimme, 0);
+  t_class *c =
+      class_new("select", asMethod(select_new), asMethod(selectFree), sizeof(t_select), nullptr, atomtype_gimme, 0);
   if (!c) return;
-  class_addmethod(c, fn(selectBang), "bang", 0);
-  class_addmethod(c, fn(selectInt), "int", atomtype_long, 0);
-  class_addmethod(c, fn(selectIn1), "in1", atomtype_long, 0);
-  class_addmethod(c, fn(selectFloat), "float", atomtype_float, 0);
-  class_addmethod(c, fn(selectList), "list", atomtype_gimme, 0);
-  class_addmethod(c, fn(selectAnything), "anything", atomtype_gimme, 0);
-  class_addmethod(c, fn(selectSymbol), "symbol", atomtype_sym, 0);
-  class_addmethod(c, fn(selectAssist), "assist", atomtype_cant, 0);
-  class_addmethod(c, fn(stdinletinfo), "inletinfo", atomtype_cant, 0);
+  class_addmethod(c, asMethod(selectBang), "bang", 0);
+  class_addmethod(c, asMethod(selectInt), "int", atomtype_long, 0);
+  class_addmethod(c, asMethod(selectIn1), "in1", atomtype_long, 0);
+  class_addmethod(c, asMethod(selectFloat), "float", atomtype_float, 0);
+  class_addmethod(c, asMethod(selectList), "list", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(selectAnything), "anything", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(selectSymbol), "symbol", atomtype_sym, 0);
+  class_addmethod(c, asMethod(selectAssist), "assist", atomtype_cant, 0);
+  class_addmethod(c, asMethod(stdinletinfo), "inletinfo", atomtype_cant, 0);
   addOnOffAttr(c, "matchfloat", offsetof(t_select, matchfloat), "Match Float Values");
   class_attr_addattr_parse(c, "matchfloat", "introduced", ps_symbol, 0, "8.3.0");
   addOnOffAttr(c, "exact", offsetof(t_select, matchfloat), "Match Float Values");
   class_attr_addattr_parse(c, "exact", "alias", ps_symbol, 0, "matchfloat");
-  addFuzzyAttr(c, offsetof(t_select, fuzzy), fn(select_fuzzy_set));
+  addFuzzyAttr(c, offsetof(t_select, fuzzy), asMethod(select_fuzzy_set));
   class_register(ps_box, c);
   g_class = c;
 }

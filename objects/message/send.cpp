@@ -7,6 +7,7 @@
 #include "objects/message/message_internal.h"
 #include "objects/message/message_neighbours_internal.h"
 #include "objects/message/through.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
 namespace zel::message {
@@ -104,19 +105,19 @@ void sendAssist(t_send *x, void *, long, long, char *dst) {
 }  // namespace
 
 void send_initclass() {
-  t_class *c = class_new("send", fn(sendNew), fn(sendFree), sizeof(t_send), nullptr, atomtype_sym, 0);
+  t_class *c = class_new("send", asMethod(sendNew), asMethod(sendFree), sizeof(t_send), nullptr, atomtype_sym, 0);
   if (!c) return;
-  class_addmethod(c, fn(sendBang), "bang", 0);
-  class_addmethod(c, fn(sendInt), "int", atomtype_long, 0);
-  class_addmethod(c, fn(sendFloat), "float", atomtype_float, 0);
-  class_addmethod(c, fn(sendList), "list", atomtype_gimme, 0);
-  class_addmethod(c, fn(sendMessage), "anything", atomtype_gimme, 0);
-  class_addmethod(c, fn(sendPreset), "preset", 0);
-  class_addmethod(c, fn(sendCheckin), "checkin", atomtype_cant, 0);
-  class_addmethod(c, fn(nothing), "dblclick", atomtype_cant, 0);
-  class_addmethod(c, fn(nothing), "objectspecific_enumerate", atomtype_cant, 0);
-  class_addmethod(c, fn(nothing), "objectspecific_itemchosen", atomtype_cant, 0);
-  class_addmethod(c, fn(sendAssist), "assist", atomtype_cant, 0);
+  class_addmethod(c, asMethod(sendBang), "bang", 0);
+  class_addmethod(c, asMethod(sendInt), "int", atomtype_long, 0);
+  class_addmethod(c, asMethod(sendFloat), "float", atomtype_float, 0);
+  class_addmethod(c, asMethod(sendList), "list", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(sendMessage), "anything", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(sendPreset), "preset", 0);
+  class_addmethod(c, asMethod(sendCheckin), "checkin", atomtype_cant, 0);
+  class_addmethod(c, asMethod(nothing), "dblclick", atomtype_cant, 0);
+  class_addmethod(c, asMethod(nothing), "objectspecific_enumerate", atomtype_cant, 0);
+  class_addmethod(c, asMethod(nothing), "objectspecific_itemchosen", atomtype_cant, 0);
+  class_addmethod(c, asMethod(sendAssist), "assist", atomtype_cant, 0);
   class_register(ps_box, c);
   class_alias(c, ps_s);
   g_class = c;

@@ -16,19 +16,19 @@ short sndfile_info(const char *name, short path, t_fourcc type, t_sndfileinfo *i
   if (type == 0) {
     if (const short err = getfiletype(name, path, &type)) return err;
   }
-  auto *file = static_cast<t_object *>(object_new(ps_nobox, gensym("jsoundfile")));
+  auto *file = static_cast<t_object *>(object_new(ps_nobox, ps_jsoundfile));
   if (!file) return -1;
-  const t_atom_long opened = (t_atom_long)(t_ptr_int)object_method(file, gensym("open"), (void *)(t_ptr_int)path,
-                                                                    (void *)name, (void *)0, (void *)0);
+  const t_atom_long opened =
+      (t_atom_long)(t_ptr_int)object_method(file, ps_open, (void *)(t_ptr_int)path, (void *)name, (void *)0, (void *)0);
   if (opened) {
     object_free(file);
     return (short)opened;
   }
-  const t_atom_long sr = (t_atom_long)(t_ptr_int)object_method(file, gensym("getsr"));
+  const t_atom_long sr = (t_atom_long)(t_ptr_int)object_method(file, ps_getsr);
   int64_t frames = 0;
-  object_method(file, gensym("getlength64"), &frames);
-  const t_atom_long bits = (t_atom_long)(t_ptr_int)object_method(file, gensym("getbitspersample"));
-  const t_atom_long channels = (t_atom_long)(t_ptr_int)object_method(file, gensym("getchannelcount"));
+  object_method(file, ps_getlength64, &frames);
+  const t_atom_long bits = (t_atom_long)(t_ptr_int)object_method(file, ps_getbitspersample);
+  const t_atom_long channels = (t_atom_long)(t_ptr_int)object_method(file, ps_getchannelcount);
   object_free(file);
 
   const int32_t kept = info->reserved2;

@@ -2,6 +2,7 @@
 // note-offs.
 
 #include "objects/message/message_internal.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
 namespace zel::message {
@@ -44,14 +45,14 @@ void *stripnote_new() {
 }
 
 void stripnote_initclass() {
-  t_class *c = class_new("stripnote", fn(stripnote_new), nullptr, sizeof(t_stripnote), nullptr, 0);
+  t_class *c = class_new("stripnote", asMethod(stripnote_new), nullptr, sizeof(t_stripnote), nullptr, 0);
   if (!c) return;
-  class_addmethod(c, fn(stripnoteInt), "int", atomtype_long, 0);
-  class_addmethod(c, fn(stripnoteFloat), "float", atomtype_float, 0);
-  class_addmethod(c, fn(stripnoteIn1), "in1", atomtype_long, 0);
-  class_addmethod(c, fn(stripnoteFt1), "ft1", atomtype_float, 0);
-  class_addmethod(c, fn(stripnoteAssist), "assist", atomtype_cant, 0);
-  class_addmethod(c, fn(stdinletinfo), "inletinfo", atomtype_cant, 0);
+  class_addmethod(c, asMethod(stripnoteInt), "int", atomtype_long, 0);
+  class_addmethod(c, asMethod(stripnoteFloat), "float", atomtype_float, 0);
+  class_addmethod(c, asMethod(stripnoteIn1), "in1", atomtype_long, 0);
+  class_addmethod(c, asMethod(stripnoteFt1), "ft1", atomtype_float, 0);
+  class_addmethod(c, asMethod(stripnoteAssist), "assist", atomtype_cant, 0);
+  class_addmethod(c, asMethod(stdinletinfo), "inletinfo", atomtype_cant, 0);
   class_register(ps_box, c);
   g_class = c;
 }

@@ -4,6 +4,7 @@
 // the right leaves the left outlet.
 
 #include "objects/message/message_internal.h"
+#include "zel/host/method.h"
 #include "zel/host/oldstyle.h"
 #include "zel/host/symbols.h"
 
@@ -63,17 +64,17 @@ void swap_assist(t_swap *, void *, long msg, long arg, char *dst) {
 
 void c_swap() {
   c_new(ps_swap, nullptr, sizeof(t_swap), 0, 0);
-  c_addmess(fn(swap_bang), ps_bang, 0);
-  c_addmess(fn(swap_int), ps_int, atomtype_long, 0);
-  c_addmess(fn(swap_float), ps_float, atomtype_float, 0);
-  c_addmess(fn(swap_in1), ps_in1, atomtype_long, 0);
-  c_addmess(fn(swap_ft1), ps_ft1, atomtype_float, 0);
-  c_addmess(fn(swap_assist), ps_assist, atomtype_cant, 0);
-  c_addmess(fn(stdinletinfo), ps_inletinfo, atomtype_cant, 0);
+  c_addmess(asMethod(swap_bang), ps_bang, 0);
+  c_addmess(asMethod(swap_int), ps_int, atomtype_long, 0);
+  c_addmess(asMethod(swap_float), ps_float, atomtype_float, 0);
+  c_addmess(asMethod(swap_in1), ps_in1, atomtype_long, 0);
+  c_addmess(asMethod(swap_ft1), ps_ft1, atomtype_float, 0);
+  c_addmess(asMethod(swap_assist), ps_assist, atomtype_cant, 0);
+  c_addmess(asMethod(stdinletinfo), ps_inletinfo, atomtype_cant, 0);
 }
 
 void *xswap_new(long argc, t_atom *argv, char floatLeft) {
-  auto *x = static_cast<t_swap *>(box_obj_new(&g_handle, fn(c_swap)));
+  auto *x = static_cast<t_swap *>(box_obj_new(&g_handle, asMethod(c_swap)));
   if (!x) return nullptr;
   if (argc > 1) object_warn(&x->ob, "swap: too many arguments");
   x->floatLeft = floatLeft;

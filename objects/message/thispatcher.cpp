@@ -10,6 +10,7 @@
 #include "objects/message/thispatcher_internal.h"
 #include "zel/binbuf.h"
 #include "zel/defer.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/jpatcher.h"
 #include "zel/systhread.h"
@@ -28,12 +29,6 @@ struct t_thispatcher {
 t_class *g_class = nullptr;
 thread_local const ThispatcherOutlets *t_current = nullptr;
 
-t_symbol *poundQ() {
-  static t_symbol *s = gensym("#Q");
-  return s;
-}
-t_symbol *sym(const char *name) { return gensym(name); }
-
 void *thispatcherNew() {
   auto *x = static_cast<t_thispatcher *>(object_alloc(g_class));
   if (!x) return nullptr;
@@ -44,12 +39,12 @@ void *thispatcherNew() {
   x->outlets.left = outlet_new(x, nullptr);
   x->savewindow = 0;
   // Old-form messages stored right after the box are addressed to "#Q".
-  poundQ()->s_thing = &x->ob;
+  ps_pound_Q->s_thing = &x->ob;
   return x;
 }
 
 void thispatcherFree(t_thispatcher *x) {
-  if (poundQ()->s_thing == &x->ob) poundQ()->s_thing = nullptr;
+  if (ps_pound_Q->s_thing == &x->ob) ps_pound_Q->s_thing = nullptr;
 }
 
 // Runs the message on the patcher with this box current; the one current
@@ -66,14 +61,14 @@ void runQueued(t_thispatcher *x, t_symbol *s, short argc, t_atom *argv) { run(x,
 bool alwaysQueued(t_thispatcher *x, t_symbol *s) {
   // While its patcher is read ("#Q" still names this box), "window" sets
   // up the window it is about to open: at once.
-  if (s == ps_window) return poundQ()->s_thing != &x->ob;
+  if (s == ps_window) return ps_pound_Q->s_thing != &x->ob;
   return s == ps_replace || s == ps_patcher || s == ps_wclose;
 }
 
 void thispatcherAnything(t_thispatcher *x, t_symbol *s, long argc, t_atom *argv) {
   if (!s) return;
   if (alwaysQueued(x, s) || !systhread_ismainthread())
-    defer_low(x, fn(runQueued), s, (short)argc, argv);
+    defer_low(x, asMethod(runQueued), s, (short)argc, argv);
   else
     run(x, s, argc, argv);
 }
@@ -81,7 +76,7 @@ void thispatcherAnything(t_thispatcher *x, t_symbol *s, long argc, t_atom *argv)
 void thispatcherSavewindow(t_thispatcher *x, t_atom_long on) { x->savewindow = on != 0; }
 
 void thispatcherEnd(t_thispatcher *x) {
-  if (poundQ()->s_thing == &x->ob) poundQ()->s_thing = nullptr;
+  if (ps_pound_Q->s_thing == &x->ob) ps_pound_Q->s_thing = nullptr;
 }
 
 t_object *tabHost(t_thispatcher *x) {
@@ -96,27 +91,27 @@ void thispatcherSetactivetab(t_thispatcher *x, t_symbol *, long argc, t_atom *ar
   t_object *host = tabHost(x), *tab = nullptr;
   if (!host) return;
   if (argv[0].a_type == atomtype_long) {
-    if (zgetfn(host, sym("gettabpatcherbyindex")))
-      tab = static_cast<t_object *>(
-          object_method(host, sym("gettabpatcherbyindex"), (void *)(t_ptr_int)atom_getlong(argv)));
+    if (zgetfn(host, ps_gettabpatcherbyindex))
+      tab =
+          static_cast<t_object *>(object_method(host, ps_gettabpatcherbyindex, (void *)(t_ptr_int)atom_getlong(argv)));
   } else if (argv[0].a_type == atomtype_sym) {
-    if (zgetfn(host, sym("gettabpatcherbyname")))
-      tab = static_cast<t_object *>(object_method(host, sym("gettabpatcherbyname"), atom_getsym(argv)));
+    if (zgetfn(host, ps_gettabpatcherbyname))
+      tab = static_cast<t_object *>(object_method(host, ps_gettabpatcherbyname, atom_getsym(argv)));
   }
   if (!tab || object_isnogood(tab)) return;
   t_object *view = jpatcher_get_firstview(tab);
-  if (view && zgetfn(view, sym("showtab"))) object_method(view, sym("showtab"));
+  if (view && zgetfn(view, ps_showtab)) object_method(view, ps_showtab);
 }
 
 void thispatcherSave(t_thispatcher *x, t_binbuf *b) {
   if (!b) return;
-  binbuf_vinsert(b, "ss", ps_pound_N, gensym("thispatcher"));
+  binbuf_vinsert(b, "ss", ps_pound_N, ps_thispatcher);
   if (x->savewindow) {
     if (x->patcher && !object_isnogood(x->patcher) && zgetfn(x->patcher, ps_savewindow))
-      object_method(x->patcher, ps_savewindow, b, poundQ());
-    binbuf_vinsert(b, "ssl", poundQ(), ps_savewindow, (t_atom_long)1);
+      object_method(x->patcher, ps_savewindow, b, ps_pound_Q);
+    binbuf_vinsert(b, "ssl", ps_pound_Q, ps_savewindow, (t_atom_long)1);
   }
-  binbuf_vinsert(b, "ss", poundQ(), sym("end"));
+  binbuf_vinsert(b, "ss", ps_pound_Q, ps_end);
 }
 
 void thispatcherAssist(t_thispatcher *, void *, long msg, long arg, char *dst) {
@@ -145,14 +140,15 @@ void *thispatcher_getoutlet2(void) { return t_current ? t_current->right : nullp
 
 void thispatcher_initclass(void) {
   if (g_class) return;
-  t_class *c = class_new("thispatcher", fn(thispatcherNew), fn(thispatcherFree), sizeof(t_thispatcher), nullptr, 0);
+  t_class *c =
+      class_new("thispatcher", asMethod(thispatcherNew), asMethod(thispatcherFree), sizeof(t_thispatcher), nullptr, 0);
   if (!c) return;
-  class_addmethod(c, fn(thispatcherAnything), "anything", atomtype_gimme, 0);
-  class_addmethod(c, fn(thispatcherSavewindow), "savewindow", atomtype_long, 0);
-  class_addmethod(c, fn(thispatcherSetactivetab), "setactivetab", atomtype_gimme, 0);
-  class_addmethod(c, fn(thispatcherEnd), "end", 0);
-  class_addmethod(c, fn(thispatcherSave), "save", atomtype_cant, 0);
-  class_addmethod(c, fn(thispatcherAssist), "assist", atomtype_cant, 0);
+  class_addmethod(c, asMethod(thispatcherAnything), "anything", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(thispatcherSavewindow), "savewindow", atomtype_long, 0);
+  class_addmethod(c, asMethod(thispatcherSetactivetab), "setactivetab", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(thispatcherEnd), "end", 0);
+  class_addmethod(c, asMethod(thispatcherSave), "save", atomtype_cant, 0);
+  class_addmethod(c, asMethod(thispatcherAssist), "assist", atomtype_cant, 0);
   class_register(ps_box, c);
   g_class = c;
 }

@@ -14,6 +14,7 @@
 
 #include "objects/message/message_internal.h"
 #include "zel/host/lockhold.h"
+#include "zel/host/method.h"
 #include "zel/host/sched.h"
 #include "zel/host/symbols.h"
 
@@ -195,7 +196,7 @@ t_through *busAlloc(t_symbol *name, t_scheduler *s) {
   x->name = name;
   x->scheduler = s;
   critical_new(&x->pendingLock);
-  if (s) x->clock = clock_new_withscheduler(x, fn(sendPending), s);
+  if (s) x->clock = clock_new_withscheduler(x, asMethod(sendPending), s);
   return x;
 }
 
@@ -468,14 +469,14 @@ void through_withvalue(t_through *bus, void (*use)(long count, t_atom *atoms, vo
 }
 
 void through_initclass() {
-  t_class *c = class_new("through", nullptr, fn(throughFree), sizeof(t_through), nullptr, 0);
+  t_class *c = class_new("through", nullptr, asMethod(throughFree), sizeof(t_through), nullptr, 0);
   if (!c) return;
-  class_addmethod(c, fn(throughBang), "bang", 0);
-  class_addmethod(c, fn(throughInt), "int", atomtype_long, 0);
-  class_addmethod(c, fn(throughFloat), "float", atomtype_float, 0);
-  class_addmethod(c, fn(throughList), "list", atomtype_gimme, 0);
-  class_addmethod(c, fn(throughSend), "anything", atomtype_gimme, 0);
-  class_addmethod(c, fn(throughDblclick), "dblclick", atomtype_cant, 0);
+  class_addmethod(c, asMethod(throughBang), "bang", 0);
+  class_addmethod(c, asMethod(throughInt), "int", atomtype_long, 0);
+  class_addmethod(c, asMethod(throughFloat), "float", atomtype_float, 0);
+  class_addmethod(c, asMethod(throughList), "list", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(throughSend), "anything", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(throughDblclick), "dblclick", atomtype_cant, 0);
   class_register(ps_nobox, c);
   g_class = c;
 }

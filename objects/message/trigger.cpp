@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "objects/message/message_internal.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
 namespace zel::message {
@@ -223,14 +224,15 @@ void triggerAssist(t_trigger *x, void *, long msg, long arg, char *dst) {
 }  // namespace
 
 void trigger_initclass() {
-  t_class *c = class_new("trigger", fn(triggerNew), fn(triggerFree), sizeof(t_trigger), nullptr, atomtype_gimme, 0);
+  t_class *c =
+      class_new("trigger", asMethod(triggerNew), asMethod(triggerFree), sizeof(t_trigger), nullptr, atomtype_gimme, 0);
   if (!c) return;
-  class_addmethod(c, fn(triggerInt), "int", atomtype_long, 0);
-  class_addmethod(c, fn(triggerFloat), "float", atomtype_float, 0);
-  class_addmethod(c, fn(triggerList), "list", atomtype_gimme, 0);
-  class_addmethod(c, fn(triggerBang), "bang", 0);
-  class_addmethod(c, fn(triggerAnything), "anything", atomtype_gimme, 0);
-  class_addmethod(c, fn(triggerAssist), "assist", atomtype_cant, 0);
+  class_addmethod(c, asMethod(triggerInt), "int", atomtype_long, 0);
+  class_addmethod(c, asMethod(triggerFloat), "float", atomtype_float, 0);
+  class_addmethod(c, asMethod(triggerList), "list", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(triggerBang), "bang", 0);
+  class_addmethod(c, asMethod(triggerAnything), "anything", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(triggerAssist), "assist", atomtype_cant, 0);
   c->flags |= CLASS_FLAG_VALUEREFERENCE;
   class_register(ps_box, c);
   class_alias(c, ps_t);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "objects/message/message_internal.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
 namespace zel::message {
@@ -114,14 +115,15 @@ void *unpack_new(t_symbol *, long argc, t_atom *argv) {
 }
 
 void unpack_initclass() {
-  t_class *c = class_new("unpack", fn(unpack_new), fn(unpackFree), sizeof(t_unpack), nullptr, atomtype_gimme, 0);
+  t_class *c =
+      class_new("unpack", asMethod(unpack_new), asMethod(unpackFree), sizeof(t_unpack), nullptr, atomtype_gimme, 0);
   if (!c) return;
-  class_addmethod(c, fn(unpackBang), "bang", 0);
-  class_addmethod(c, fn(unpackList), "list", atomtype_gimme, 0);
-  class_addmethod(c, fn(unpackInt), "int", atomtype_long, 0);
-  class_addmethod(c, fn(unpackFloat), "float", atomtype_float, 0);
-  class_addmethod(c, fn(unpackAnything), "anything", atomtype_gimme, 0);
-  class_addmethod(c, fn(unpackAssist), "assist", atomtype_cant, 0);
+  class_addmethod(c, asMethod(unpackBang), "bang", 0);
+  class_addmethod(c, asMethod(unpackList), "list", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(unpackInt), "int", atomtype_long, 0);
+  class_addmethod(c, asMethod(unpackFloat), "float", atomtype_float, 0);
+  class_addmethod(c, asMethod(unpackAnything), "anything", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(unpackAssist), "assist", atomtype_cant, 0);
   class_register(ps_box, c);
   g_class = c;
 }

@@ -7,6 +7,7 @@
 
 #include "objects/message/message_internal.h"
 #include "objects/message/through.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
 namespace zel::message {
@@ -92,16 +93,16 @@ void valueAssist(t_value *x, void *, long msg, long, char *dst) {
 }  // namespace
 
 void value_initclass() {
-  t_class *c = class_new("value", fn(valueNew), fn(valueFree), sizeof(t_value), nullptr, atomtype_gimme, 0);
+  t_class *c = class_new("value", asMethod(valueNew), asMethod(valueFree), sizeof(t_value), nullptr, atomtype_gimme, 0);
   if (!c) return;
-  class_addmethod(c, fn(valueBang), "bang", 0);
-  class_addmethod(c, fn(valueInt), "int", atomtype_long, 0);
-  class_addmethod(c, fn(valueFloat), "float", atomtype_float, 0);
-  class_addmethod(c, fn(valueSymbol), "symbol", atomtype_sym, 0);
-  class_addmethod(c, fn(valueList), "list", atomtype_gimme, 0);
-  class_addmethod(c, fn(valueAnything), "anything", atomtype_gimme, 0);
-  class_addmethod(c, fn(nothing), "dblclick", atomtype_cant, 0);
-  class_addmethod(c, fn(valueAssist), "assist", atomtype_cant, 0);
+  class_addmethod(c, asMethod(valueBang), "bang", 0);
+  class_addmethod(c, asMethod(valueInt), "int", atomtype_long, 0);
+  class_addmethod(c, asMethod(valueFloat), "float", atomtype_float, 0);
+  class_addmethod(c, asMethod(valueSymbol), "symbol", atomtype_sym, 0);
+  class_addmethod(c, asMethod(valueList), "list", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(valueAnything), "anything", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(nothing), "dblclick", atomtype_cant, 0);
+  class_addmethod(c, asMethod(valueAssist), "assist", atomtype_cant, 0);
   class_register(ps_box, c);
   class_alias(c, ps_v);
   g_class = c;

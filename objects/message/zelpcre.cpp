@@ -350,7 +350,7 @@ long zelpcre_substitute(t_object *source, const char *tmpl, const char *subject,
     if (entry < nmatches) {
       ++entry;  // the match's own text
       if (entry < nmatches && entries[entry].a_type == atomtype_obj && entries[entry].a_w.w_obj &&
-          object_classname(entries[entry].a_w.w_obj) == gensym("atomarray")) {
+          object_classname(entries[entry].a_w.w_obj) == ps_atomarray) {
         groups = reinterpret_cast<t_atomarray *>(entries[entry].a_w.w_obj);
         ++entry;
       }

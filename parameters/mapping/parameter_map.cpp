@@ -43,8 +43,6 @@ struct t_parameter_map_global {
 
 t_parameter_map_global *global() { return reinterpret_cast<t_parameter_map_global *>(g_global); }
 
-t_symbol *S(const char *s) { return gensym(s); }
-
 void *tableNotify(t_parameter_map *x, t_symbol *sendername, t_symbol *msg, void *sender, void *data) {
   return parameter_map_notify(x, sendername, msg, sender, data);
 }
@@ -92,11 +90,11 @@ void makeGlobal() {
   if (!x) return;
   x->sources = new std::vector<t_parameter_map_source *>();
   g_global = &x->ob;
-  x->midi = static_cast<t_object *>(object_alloc(class_findbyname(ps_nobox, S("parameter_map_source_midi"))));
-  parameter_map_global_register_source(x->midi, S("midi"), 2);
-  x->key = static_cast<t_object *>(object_alloc(class_findbyname(ps_nobox, S("parameter_map_source_key"))));
-  parameter_map_global_register_source(x->key, S("key"), 1);
-  t_symbol *notifier = S("##eventnotifier##");
+  x->midi = static_cast<t_object *>(object_alloc(class_findbyname(ps_nobox, ps_parameter_map_source_midi)));
+  parameter_map_global_register_source(x->midi, ps_midi, 2);
+  x->key = static_cast<t_object *>(object_alloc(class_findbyname(ps_nobox, ps_parameter_map_source_key)));
+  parameter_map_global_register_source(x->key, ps_key, 1);
+  t_symbol *notifier = ps_hasheventnotifier;
   if (!notifier->s_thing) global_eventnotifier_init();
   if (notifier->s_thing) object_attach_byptr_register(x, notifier->s_thing, ps_nobox);
 }
@@ -196,7 +194,7 @@ t_object *parameter_map_toppatcher(t_object *patcher) {
   if (object_classname(patcher) != ps_jpatcher) {
     // A box or an object in a box: its patcher.
     t_object *p = nullptr;
-    if (object_obex_lookup(patcher, S("#P"), &p) != KERR_NONE || !p) return nullptr;
+    if (object_obex_lookup(patcher, ps_pound_P, &p) != KERR_NONE || !p) return nullptr;
     patcher = p;
   }
   t_object *top = jpatcher_get_toppatcher(patcher);
@@ -207,11 +205,11 @@ t_parameter_map *parameter_map_get(t_object *patcher, bool create) {
   t_object *top = parameter_map_toppatcher(patcher);
   if (!top) return nullptr;
   t_object *found = nullptr;
-  if (object_obex_lookup(top, S("##parameter_maps##"), &found) == KERR_NONE && found)
+  if (object_obex_lookup(top, ps_hashparameter_maps, &found) == KERR_NONE && found)
     return reinterpret_cast<t_parameter_map *>(found);
   if (!create) return nullptr;
   t_parameter_map *x = parameter_map_new(top);
-  if (x) object_obex_store(top, S("##parameter_maps##"), &x->ob);
+  if (x) object_obex_store(top, ps_hashparameter_maps, &x->ob);
   return x;
 }
 
@@ -267,13 +265,13 @@ void parameter_map_setrefresh(t_parameter_map *x) {
 
 void parameter_map_qfn(t_parameter_map *x) {
   if (!x->owner) return;
-  object_notify(x, S("updatewindow"), nullptr);
-  tellViews(x->owner, S("repaintlearningfocusbox"), nullptr, nullptr, nullptr);
+  object_notify(x, ps_updatewindow, nullptr);
+  tellViews(x->owner, ps_repaintlearningfocusbox, nullptr, nullptr, nullptr);
 }
 
 void parameter_map_updatewindow(t_parameter_map *x, t_object *window) {
   if (!window) return;
-  object_method(window, S("clear"));
+  object_method(window, ps_clear);
   // The window keeps copies of what it shows: a record handed out could be
   // freed by the next edit while the window still points at it.
   t_linklist *rows = linklist_new();
@@ -284,7 +282,7 @@ void parameter_map_updatewindow(t_parameter_map *x, t_object *window) {
       for (const auto &p : t->params)
         if (t_parameter_mapinfo *c = mapinfo_copy(p.second)) linklist_append(rows, c);
   }
-  if (linklist_getsize(rows) > 0) object_method(window, S("addsomerows"), rows);
+  if (linklist_getsize(rows) > 0) object_method(window, ps_addsomerows, rows);
   t_atom_long n = linklist_getsize(rows);
   for (t_atom_long i = 0; i < n; ++i) mapinfo_free(static_cast<t_parameter_mapinfo *>(linklist_getindex(rows, (long)i)));
   linklist_chuck(rows);
@@ -318,8 +316,8 @@ long parameter_map_global_verify_srctype(t_symbol *srctype) { return parameter_m
 
 long parameter_map_global_register_source(t_object *provider, t_symbol *name, long flags) {
   t_parameter_map_global *g = global();
-  method get = provider ? zgetfn(provider, S("getreadablename")) : nullptr;
-  method set = provider ? zgetfn(provider, S("setreadablename")) : nullptr;
+  method get = provider ? zgetfn(provider, ps_getreadablename) : nullptr;
+  method set = provider ? zgetfn(provider, ps_setreadablename) : nullptr;
   if (!g || !provider || !name || !name->s_name[0] || !get || !set) {
     object_error(nullptr, "could not register parameter mapping source %s: invalid arguments",
                  name ? name->s_name : "");
@@ -335,11 +333,11 @@ long parameter_map_global_register_source(t_object *provider, t_symbol *name, lo
   s->name = name;
   s->getreadablename = get;
   s->setreadablename = set;
-  s->custommap = zgetfn(provider, S("custommap"));
-  s->isequal = zgetfn(provider, S("isequal"));
+  s->custommap = zgetfn(provider, ps_custommap);
+  s->isequal = zgetfn(provider, ps_isequal);
   s->flags = flags;
-  if (name == S("midi") || name == S("key")) {
-    t_jrgba c = trelo_default_color_rgba(name == S("midi") ? 15 : 14);
+  if (name == ps_midi || name == ps_key) {
+    t_jrgba c = trelo_default_color_rgba(name == ps_midi ? 15 : 14);
     s->color[0] = c.red;
     s->color[1] = c.green;
     s->color[2] = c.blue;

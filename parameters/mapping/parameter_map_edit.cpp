@@ -23,8 +23,6 @@ using zel::parameters::ParamApiInfo;
 
 namespace {
 
-t_symbol *S(const char *s) { return gensym(s); }
-
 t_object *controllerOf(t_parameter_map *x) { return x && x->owner ? jpatcher_get_controller(x->owner) : nullptr; }
 
 t_object *asObject(t_dictionary *d) { return reinterpret_cast<t_object *>(d); }
@@ -42,7 +40,7 @@ long eachView(t_object *patcher, void *arg) {
        view = static_cast<t_object *>(object_attr_getobj(view, ps_nextview)), ++guard) {
     if (!zgetfn(view, v->msg)) continue;
     void *r = object_method(view, v->msg, v->a, v->b, v->c);
-    if (v->msg == S("getlearningfocusbox") && r) {
+    if (v->msg == ps_getlearningfocusbox && r) {
       v->found = static_cast<t_object *>(r);
       return 1;
     }
@@ -118,8 +116,8 @@ void createDeferredTransaction(t_object *, t_symbol *s, short, t_atom *) {
       &there);
   t_object *c = there.found ? controllerOf(x) : nullptr;
   t_object *create = nullptr, *del = nullptr;
-  dictionary_getdictionary(d, S("create"), &create);
-  dictionary_getdictionary(d, S("delete"), &del);
+  dictionary_getdictionary(d, ps_create, &create);
+  dictionary_getdictionary(d, ps_delete, &del);
   if (c) {
     bool wrapped = del && create;
     if (wrapped) {
@@ -182,8 +180,8 @@ void removeParamMappings(t_parameter_map *x, t_object *sender) {
 
 void followRange(t_parameter_map *x, t_object *sender) {
   t_symbol *name = object_attr_getsym(sender, ps_parameter_longname);
-  double pmin = object_attr_getfloat(sender, S("parameter_mmin"));
-  double pmax = object_attr_getfloat(sender, S("parameter_mmax"));
+  double pmin = object_attr_getfloat(sender, ps_parameter_mmin);
+  double pmax = object_attr_getfloat(sender, ps_parameter_mmax);
   bool changed = false;
   if (!x->lock->wrlock()) return;
   for (const auto &t : *x->maps) {
@@ -233,15 +231,15 @@ long parameter_map_enablemapping(t_parameter_map *x, t_symbol *srctype, long on)
   double colour[4] = {1, 0, 0, 1};
   if (on)
     for (int i = 0; i < 3; ++i) colour[i] = s->color[i];
-  traverseViews(x->owner, S("mappingenabled"), (void *)(t_ptr_int)(on ? 1 : 0), on ? srctype : nullptr, colour);
-  if (on) object_notify(x, S("updatefilter"), srctype);
+  traverseViews(x->owner, ps_mappingenabled, (void *)(t_ptr_int)(on ? 1 : 0), on ? srctype : nullptr, colour);
+  if (on) object_notify(x, ps_updatefilter, srctype);
   return 0;
 }
 
-t_object *parameter_map_getlearning(t_parameter_map *x) { return traverseViews(x->owner, S("getlearningfocusbox")); }
+t_object *parameter_map_getlearning(t_parameter_map *x) { return traverseViews(x->owner, ps_getlearningfocusbox); }
 
 bool parameter_map_learn(t_parameter_map *x, t_parameter_map_sourceevent *e) {
-  bool deleting = e->srctype == ps_key && e->srcname == S("0.modifiers.-7.code.key");
+  bool deleting = e->srctype == ps_key && e->srcname == ps_0_modifiers__7_code_key;
   if (!deleting && e->srctype != x->mappingsrctype) return false;
   t_object *box = parameter_map_getlearning(x);
   t_symbol *param = box ? zel::parameters::parameter_api_getparamname(x->owner, box) : nullptr;
@@ -405,9 +403,9 @@ long parameter_map_docreate(t_parameter_map *x, const t_parameter_mapinfo *r) {
     t_dictionary *d = dictionary_new();
     t_parameter_mapinfo *copy = mapinfo_copy(r);
     if (d && copy) {
-      dictionary_appenddictionary(d, S("create"), asObject(parameter_mapinfo_todictionary(r, true)));
+      dictionary_appenddictionary(d, ps_create, asObject(parameter_mapinfo_todictionary(r, true)));
       if (old) {
-        dictionary_appenddictionary(d, S("delete"), asObject(parameter_mapinfo_todictionary(old, true)));
+        dictionary_appenddictionary(d, ps_delete, asObject(parameter_mapinfo_todictionary(old, true)));
         parameter_map_dodelete_direct_imp(x, old, true);
       }
       result = parameter_map_docreate_direct_imp(x, copy, true);
@@ -474,7 +472,7 @@ long parameter_map_dodeletemaps(t_parameter_map *x, t_linklist *records) {
       return -1;
     }
     t_dictionary *d = dictionary_new();
-    dictionary_appenddictionary(d, S("parameter_map"), asObject(dictionary_new()));
+    dictionary_appenddictionary(d, ps_parameter_map, asObject(dictionary_new()));
     interface_jpatchercontroller_mapping_state(c, asObject(d));
     object_free(d);
     if (x->lock->wrlock()) {
@@ -541,41 +539,40 @@ long parameter_map_active(t_object *patcher, const t_parameter_mapinfo *r, long 
 // ---- following the parameters ----
 
 void *parameter_map_notify(t_parameter_map *x, t_symbol *, t_symbol *msg, void *sender, void *data) {
-  if (msg == S("event") && sender == parameter_map_global_instance()) {
+  if (msg == ps_event && sender == parameter_map_global_instance()) {
     parameter_map_event(x, static_cast<t_parameter_map_sourceevent *>(data));
     return nullptr;
   }
   auto *s = static_cast<t_object *>(sender);
-  if (!s || object_classname(s) != S("param_object")) return nullptr;
-  if (x->owner && zgetfn(x->owner, S("getfreed")) && object_method(x->owner, S("getfreed"))) {
+  if (!s || object_classname(s) != ps_param_object) return nullptr;
+  if (x->owner && zgetfn(x->owner, ps_getfreed) && object_method(x->owner, ps_getfreed)) {
     object_detach_byptr(x, s);
     return nullptr;
   }
-  if (msg == S("free") || msg == S("willfree")) {
+  if (msg == ps_free || msg == ps_willfree) {
     t_symbol *name = object_attr_getsym(s, ps_parameter_longname);
-    t_object *other = object_attr_getlong(s, S("parameter_bogus")) == 3
-                          ? object_parameter_get_param_object(x->owner, name)
-                          : nullptr;
+    t_object *other =
+        object_attr_getlong(s, ps_parameter_bogus) == 3 ? object_parameter_get_param_object(x->owner, name) : nullptr;
     if (other && other != s) {
       object_detach_byptr(x, s);
       object_attach_byptr_register(x, other, ps_nobox);
     } else {
       removeParamMappings(x, s);
     }
-  } else if (msg == S("attr_modified") && data) {
-    auto *name = static_cast<t_symbol *>(object_method(data, S("getname")));
-    if (name == S("parameter_bogus")) {
-      t_atom_long bogus = object_attr_getlong(s, S("parameter_bogus"));
+  } else if (msg == ps_attr_modified && data) {
+    auto *name = static_cast<t_symbol *>(object_method(data, ps_getname));
+    if (name == ps_parameter_bogus) {
+      t_atom_long bogus = object_attr_getlong(s, ps_parameter_bogus);
       if (bogus != 0 && bogus != 3) removeParamMappings(x, s);
-    } else if (name == S("parameter_range")) {
+    } else if (name == ps_parameter_range) {
       followRange(x, s);
-    } else if (name == S("parameter_longname")) {
+    } else if (name == ps_parameter_longname) {
       // The record keeps the name it had until the hub gathers again; the
       // mappings follow at once, so events keep reaching the parameter.
       t_symbol *old = nullptr;
-      if (object_obex_lookupsym(s, S("old_longname"), &old) == KERR_NONE) followRename(x, s, old);
+      if (object_obex_lookupsym(s, ps_old_longname, &old) == KERR_NONE) followRename(x, s, old);
     }
-  } else if (msg == S("rename")) {
+  } else if (msg == ps_rename) {
     followRename(x, s, static_cast<t_symbol *>(data));
   }
   return nullptr;
@@ -596,7 +593,7 @@ void parameter_map_setlearning_forparameter(t_object *patcher, t_symbol *paramna
   t_parameter_map *x = parameter_map_get(patcher, false);
   if (!x || !x->mappingenabled) return;
   t_object *box = paramname ? zel::parameters::parameter_api_box_fromparamname(x->owner, paramname) : nullptr;
-  traverseViews(x->owner, S("setlearningfocusbox"), box);
+  traverseViews(x->owner, ps_setlearningfocusbox, box);
 }
 
 long parameter_map_deletemap_forsource(t_object *patcher, t_symbol *srctype, t_symbol *paramname) {
@@ -638,8 +635,8 @@ t_zel_err parameter_map_doupdate_direct(t_object *patcher, t_dictionary *olddict
   t_parameter_map *x = parameter_map_get(patcher, false);
   if (!x || !olddict) return -1;
   t_symbol *srctype = nullptr, *dstname = nullptr;
-  if (dictionary_getsym(olddict, S("srctype"), &srctype) != KERR_NONE ||
-      dictionary_getsym(olddict, S("dstname"), &dstname) != KERR_NONE)
+  if (dictionary_getsym(olddict, ps_srctype, &srctype) != KERR_NONE ||
+      dictionary_getsym(olddict, ps_dstname, &dstname) != KERR_NONE)
     return -1;
   t_parameter_mapinfo *n = parameter_mapinfo_fromdictionary(x->owner, srctype, dstname, newdict);
   if (!n) return -1;

@@ -278,7 +278,7 @@ void parameter_map_dispatch(t_parameter_map_sourceevent *e) { parameter_map_fore
 
 void *parameter_map_global_notify(t_object *, t_symbol *, t_symbol *msg, void *, void *data) {
   bool down = msg == ps_key;
-  if ((!down && msg != gensym("keyup")) || !data) return nullptr;
+  if ((!down && msg != ps_keyup) || !data) return nullptr;
   t_parameter_map_source *src = parameter_map_global_source(ps_key);
   if (!src) return nullptr;
   auto *k = static_cast<t_parameter_map_keyevent *>(data);

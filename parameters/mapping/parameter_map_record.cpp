@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "parameters/mapping/parameter_map_internal.h"
+#include "zel/host/symbols.h"
 
 namespace zel::mapping {
 
@@ -105,18 +106,18 @@ t_dictionary *parameter_mapinfo_todictionary(const t_parameter_mapinfo *r, bool 
   if (!r) return nullptr;
   t_dictionary *d = dictionary_new();
   if (!d) return nullptr;
-  if (full) dictionary_appendsym(d, gensym("srctype"), r->srctype);
-  dictionary_appendsym(d, gensym("srcname"), r->srcname);
-  if (full) dictionary_appendsym(d, gensym("dstname"), r->dstname);
-  dictionary_appendfloat(d, gensym("min"), r->min);
-  dictionary_appendfloat(d, gensym("max"), r->max);
-  if (std::fabs(r->exponent - 1.0) > kEpsilon) dictionary_appendfloat(d, gensym("scale"), r->exponent);
-  if (r->steps != 0) dictionary_appendfloat(d, gensym("steps"), (double)r->steps);
-  if (r->flags != 0) dictionary_appendlong(d, gensym("flags"), r->flags);
-  if (!r->active) dictionary_appendlong(d, gensym("active"), 0);
-  if (r->relative) dictionary_appendlong(d, gensym("relative"), r->relative);
-  if (r->trigger) dictionary_appendlong(d, gensym("trigger"), r->trigger);
-  if (r->pickup) dictionary_appendlong(d, gensym("pickup"), r->pickup);
+  if (full) dictionary_appendsym(d, ps_srctype, r->srctype);
+  dictionary_appendsym(d, ps_srcname, r->srcname);
+  if (full) dictionary_appendsym(d, ps_dstname, r->dstname);
+  dictionary_appendfloat(d, ps_min, r->min);
+  dictionary_appendfloat(d, ps_max, r->max);
+  if (std::fabs(r->exponent - 1.0) > kEpsilon) dictionary_appendfloat(d, ps_scale, r->exponent);
+  if (r->steps != 0) dictionary_appendfloat(d, ps_steps, (double)r->steps);
+  if (r->flags != 0) dictionary_appendlong(d, ps_flags, r->flags);
+  if (!r->active) dictionary_appendlong(d, ps_active, 0);
+  if (r->relative) dictionary_appendlong(d, ps_relative, r->relative);
+  if (r->trigger) dictionary_appendlong(d, ps_trigger, r->trigger);
+  if (r->pickup) dictionary_appendlong(d, ps_pickup, r->pickup);
   return d;
 }
 
@@ -142,17 +143,16 @@ t_parameter_mapinfo *parameter_mapinfo_fromdictionary(t_object *patcher, t_symbo
   if (!r) return nullptr;
   t_atom_long n = 0;
   double f = 0;
-  if (dictionary_getlong(d, gensym("flags"), &n) == KERR_NONE) r->flags = (int32_t)n;
-  if (dictionary_getfloat(d, gensym("min"), &f) == KERR_NONE) r->min = f;
-  if (dictionary_getfloat(d, gensym("max"), &f) == KERR_NONE) r->max = f;
-  if (dictionary_getfloat(d, gensym("scale"), &f) == KERR_NONE) r->exponent = f;
-  if (dictionary_getlong(d, gensym("steps"), &n) == KERR_NONE) r->steps = n;
-  if (dictionary_getlong(d, gensym("active"), &n) == KERR_NONE) r->active = (char)(n & 0xFF);
-  if (dictionary_getlong(d, gensym("relative"), &n) == KERR_NONE) r->relative = (uint32_t)n;
-  if (dictionary_getlong(d, gensym("trigger"), &n) == KERR_NONE ||
-      dictionary_getlong(d, gensym("toggle"), &n) == KERR_NONE)
+  if (dictionary_getlong(d, ps_flags, &n) == KERR_NONE) r->flags = (int32_t)n;
+  if (dictionary_getfloat(d, ps_min, &f) == KERR_NONE) r->min = f;
+  if (dictionary_getfloat(d, ps_max, &f) == KERR_NONE) r->max = f;
+  if (dictionary_getfloat(d, ps_scale, &f) == KERR_NONE) r->exponent = f;
+  if (dictionary_getlong(d, ps_steps, &n) == KERR_NONE) r->steps = n;
+  if (dictionary_getlong(d, ps_active, &n) == KERR_NONE) r->active = (char)(n & 0xFF);
+  if (dictionary_getlong(d, ps_relative, &n) == KERR_NONE) r->relative = (uint32_t)n;
+  if (dictionary_getlong(d, ps_trigger, &n) == KERR_NONE || dictionary_getlong(d, ps_toggle, &n) == KERR_NONE)
     r->trigger = (uint32_t)n;
-  if (dictionary_getlong(d, gensym("pickup"), &n) == KERR_NONE) r->pickup = (uint32_t)n;
+  if (dictionary_getlong(d, ps_pickup, &n) == KERR_NONE) r->pickup = (uint32_t)n;
   return r;
 }
 

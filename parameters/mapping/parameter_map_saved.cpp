@@ -22,8 +22,6 @@ namespace zel::mapping {
 
 namespace {
 
-t_symbol *S(const char *s) { return gensym(s); }
-
 t_fourcc mapType() {
   t_fourcc t = 0;
   fileformat_cstrtofiletype("mMap", &t);
@@ -53,7 +51,7 @@ void appendLocked(t_parameter_map *x, t_dictionary *d) {
         dictionary_appenddictionary(type, p.first, reinterpret_cast<t_object *>(one));
     dictionary_appenddictionary(all, t->srctype, reinterpret_cast<t_object *>(type));
   }
-  dictionary_appenddictionary(d, S("parameter_map"), reinterpret_cast<t_object *>(all));
+  dictionary_appenddictionary(d, ps_parameter_map, reinterpret_cast<t_object *>(all));
 }
 
 }  // namespace
@@ -67,12 +65,12 @@ t_zel_err parameter_map_doappendtodictionary(t_parameter_map *x, t_dictionary *d
 
 long parameter_map_dofromdictionary(t_parameter_map *x, t_dictionary *d) {
   t_object *saved = nullptr;
-  if (!x || !d || dictionary_getdictionary(d, S("parameter_map"), &saved) != KERR_NONE || !saved) return -1;
+  if (!x || !d || dictionary_getdictionary(d, ps_parameter_map, &saved) != KERR_NONE || !saved) return -1;
   t_object *c = x->owner ? jpatcher_get_controller(x->owner) : nullptr;
   if (!c) return -1;
   t_dictionary *step = dictionary_new();
   if (!step) return -1;
-  dictionary_appenddictionary(step, S("parameter_map"),
+  dictionary_appenddictionary(step, ps_parameter_map,
                               reinterpret_cast<t_object *>(dictionary_clone(reinterpret_cast<t_dictionary *>(saved))));
   interface_jpatchercontroller_mapping_state(c, reinterpret_cast<t_object *>(step));
   object_free(step);
@@ -147,7 +145,7 @@ void parameter_map_loadmappings(t_object *patcher, t_symbol *name) {
 // no window (null).
 t_object *showWindow(t_parameter_map *m) {
   if (!m || !m->owner) return nullptr;
-  auto *window = static_cast<t_object *>(object_new(ps_nobox, S("parameter_map_window"), &m->ob));
+  auto *window = static_cast<t_object *>(object_new(ps_nobox, ps_parameter_map_window, &m->ob));
   if (!window) return nullptr;
   object_attach_byptr_register(&m->ob, window, ps_nobox);
   parameter_map_updatewindow(m, window);
@@ -206,18 +204,17 @@ void dblclick(t_parameter_mapobj *x) {
   t_parameter_map *m = mapOf(x);
   if (!m) return;
   t_object *window = nullptr;
-  if (object_obex_lookup(m, S("##mappingswindow##"), &window) != KERR_NONE || !window) {
+  if (object_obex_lookup(m, ps_hashmappingswindow, &window) != KERR_NONE || !window) {
     window = showWindow(m);
     if (!window) return;
-    object_obex_store(m, S("##mappingswindow##"), window);
+    object_obex_store(m, ps_hashmappingswindow, window);
   }
-  if (!object_attr_getobj(window, S("patcherview"))) {
+  if (!object_attr_getobj(window, ps_patcherview)) {
     // A window of its own (the sidebar's view is the other kind).
-    object_method(window, S("makepatcherview"), (void *)0);
+    object_method(window, ps_makepatcherview, (void *)0);
     parameter_map_updatewindow(m, window);
   }
-  if (t_object *view = static_cast<t_object *>(object_attr_getobj(window, S("patcherview"))))
-    object_method(view, S("vis"));
+  if (t_object *view = static_cast<t_object *>(object_attr_getobj(window, ps_patcherview))) object_method(view, ps_vis);
 }
 
 void open(t_parameter_mapobj *x) { defer(x, asMethod(dblclick), nullptr, 0, nullptr); }
@@ -293,7 +290,7 @@ t_zel_err parameter_map_fromdictionary_direct(t_object *patcher, t_dictionary *d
   if (!isTop(patcher) || !d) return -1;
   t_parameter_map *x = parameter_map_get(patcher, true);
   t_object *saved = nullptr;
-  if (!x || dictionary_getdictionary(d, S("parameter_map"), &saved) != KERR_NONE || !saved) return -1;
+  if (!x || dictionary_getdictionary(d, ps_parameter_map, &saved) != KERR_NONE || !saved) return -1;
   auto *all = reinterpret_cast<t_dictionary *>(saved);
   // Read before the lock: a box look-up asks the hub, which may ask the
   // table.

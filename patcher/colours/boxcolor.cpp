@@ -57,17 +57,12 @@ bool same(const t_qd_rgbcolor &a, const t_qd_rgbcolor &b) {
   return a.red == b.red && a.green == b.green && a.blue == b.blue;
 }
 
-t_symbol *boxcolorSelector() {
-  static t_symbol *s = gensym("boxcolor");
-  return s;
-}
-
 }  // namespace
 
 extern "C" {
 
 void boxcolor_init(void) {
-  textpreferences_allow(ps_zel, boxcolorSelector());
+  textpreferences_allow(ps_zel, ps_boxcolor);
   textpreferences_read(kFileName, 0, 0);
 }
 
@@ -85,8 +80,8 @@ void boxcolor_saveprefs(void) {
   for (long i = 0; i < kBoxColours; ++i) {
     const t_qd_rgbcolor &c = g_boxColours[i];
     // The format's integers are read as int.
-    textpreferences_add(list, "slllll", boxcolorSelector(), (int)i, (int)(c.red >> 8), (int)(c.green >> 8),
-                        (int)(c.blue >> 8), 0);
+    textpreferences_add(list, "slllll", ps_boxcolor, (int)i, (int)(c.red >> 8), (int)(c.green >> 8), (int)(c.blue >> 8),
+                        0);
   }
   textpreferences_close(list, kFileName, folder);
 }

@@ -101,7 +101,7 @@ void fill(Tables &t) {
   short n = kFirstNamed;
   for (const char *name : kNamed) put(t, n++, gensym(name));
   put(t, 12077, gensym("Arial Black"));
-  put(t, 3, gensym("Geneva"));
+  put(t, 3, ps_Geneva);
 }
 
 }  // namespace

@@ -34,11 +34,9 @@ bool g_repeat = false;
 
 constexpr double kByte = 0.00392156862745098;  // 1/255 for integer components
 
-t_symbol *sym(const char *text) { return gensym(text); }
-
 t_symbol *remapCategory(t_symbol *category) {
-  if (category == sym("Zel Window")) return sym("Zel Console");
-  if (category == ps_Trelo) return sym("Trelo Theme Colors");
+  if (category == gensym("Zel Window")) return gensym("Zel Console");
+  if (category == ps_Trelo) return gensym("Trelo Theme Colors");
   return category;
 }
 
@@ -52,7 +50,7 @@ void forgetLabel(JColor *old) {
 bool parseColour(t_dictionary *d, const char *key, t_jrgba &out) {
   long n = 0;
   t_atom *a = nullptr;
-  if (dictionary_getatoms(d, sym(key), &n, &a) != KERR_NONE) return false;
+  if (dictionary_getatoms(d, gensym(key), &n, &a) != KERR_NONE) return false;
   out = {0, 0, 0, 1};
   if (n < 3 || !a) return true;
   double v[4] = {0, 0, 0, 1};
@@ -71,14 +69,14 @@ bool parseColour(t_dictionary *d, const char *key, t_jrgba &out) {
 
 t_symbol *textOf(t_dictionary *d, const char *key) {
   t_atom a;
-  if (dictionary_getatom(d, sym(key), &a) != KERR_NONE || atom_gettype(&a) != atomtype_sym) return nullptr;
+  if (dictionary_getatom(d, gensym(key), &a) != KERR_NONE || atom_gettype(&a) != atomtype_sym) return nullptr;
   return atom_getsym(&a);
 }
 
 void appendColour(t_dictionary *d, const char *key, const t_jrgba &c) {
   t_atom a[4];
   jrgba_to_atoms(&c, a);
-  dictionary_appendatoms(d, sym(key), 4, a);
+  dictionary_appendatoms(d, gensym(key), 4, a);
 }
 
 // Byte order, with "Zel Theme Colors" after every other key.

@@ -23,8 +23,6 @@ struct Listener {
 
 t_class *g_class = nullptr;
 
-t_symbol *sym(const char *text) { return gensym(text); }
-
 void setFromColour(t_object *owner, t_symbol *attr, t_symbol *id) {
   t_jrgba c;
   if (jcolor_getcolor(id, &c, nullptr) != KERR_NONE) return;

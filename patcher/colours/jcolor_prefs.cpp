@@ -21,8 +21,6 @@
 namespace zel::colours {
 namespace {
 
-t_symbol *sym(const char *text) { return gensym(text); }
-
 std::string g_launchText;  // the launch arguments, as the application handed them
 char g_follow = 0;
 bool g_followSet = false;  // the setter ran since the preference was defined

@@ -32,8 +32,6 @@ std::vector<Theme> &themes() {
 
 t_symbol *g_current = nullptr;
 
-t_symbol *sym(const char *text) { return gensym(text); }
-
 t_zel_err loadFile(const char *filename, short path, long flags, long create) {
   t_dictionary *d = nullptr;
   const t_zel_err err = dictionary_read(filename, path, &d);

@@ -28,7 +28,6 @@ struct ThemeColor {
 
 t_class *g_class = nullptr;
 
-t_symbol *sym(const char *text) { return gensym(text); }
 bool isNumber(const t_atom *a) { return atom_gettype(a) == atomtype_long || atom_gettype(a) == atomtype_float; }
 
 // By id, then by label.

@@ -187,7 +187,7 @@ void defaultsInitnameddefault(Defaults *x, t_symbol *classname, t_symbol *attrna
   Atoms v = owned(valueOf(global));
   object_addattr_atoms(copy, "value", ps_atom, 0, static_cast<long>(v.size()), v.data());
   for (const char *which : {"label", "style", "classname", "attrname", "category"}) {
-    t_symbol *s = object_attr_getsym(global, sym(which));
+    t_symbol *s = object_attr_getsym(global, gensym(which));
     object_addattr_format(copy, which, ps_symbol, 0, "s", s ? s : empty());
   }
   defaults_class_addattr(&x->ob, classname, copy);

@@ -30,8 +30,6 @@
 namespace zel::styles {
 namespace {
 
-t_symbol *sym(const char *text) { return gensym(text); }
-
 short g_folder = 0;
 bool g_looked = false;
 
@@ -84,7 +82,7 @@ void defaultsLoadskin(t_object *x, t_symbol *name) {
 
 // ---- the inspector's hooks
 
-t_symbol *inspectorTitle(t_object *) { return sym(str_tr("Object Defaults")); }
+t_symbol *inspectorTitle(t_object *) { return gensym(str_tr("Object Defaults")); }
 
 void inspectorColor(t_object *, t_jrgba *c) {
   if (c) *c = {0.9, 0.9, 0.9, 1.0};
@@ -99,12 +97,12 @@ t_zel_err inspectorRect(t_object *, t_rect *r) {
 
 t_symbol *inspectorClueClass(t_object *) { return ps_defaults; }
 t_atom_long inspectorTabHeight(t_object *) { return 30; }
-t_symbol *inspectorTabExtras(t_object *) { return sym("@scrollmode 1 @tabcolor 0.9 0.9 0.9 1."); }
+t_symbol *inspectorTabExtras(t_object *) { return gensym("@scrollmode 1 @tabcolor 0.9 0.9 0.9 1."); }
 t_symbol *inspectorToolbarId(t_object *) { return ps_defaultswindow; }
 void inspectorCustomize(t_object *, t_object *inspector) {
   if (inspector) object_attr_setlong(inspector, ps_name_width, 240);
 }
-t_symbol *inspectorCommonTab(t_object *) { return sym(str_tr("Patcher")); }
+t_symbol *inspectorCommonTab(t_object *) { return gensym(str_tr("Patcher")); }
 
 // Accepts the attributes of the category "Patcher".
 long commonTabFilter(t_object *, t_object *attr) {

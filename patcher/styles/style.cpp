@@ -117,8 +117,8 @@ t_zel_err style_getparent(Style *x, t_object *asking, t_object **out) {
 void *style_notify(Style *, t_symbol *, t_symbol *, void *, void *) { return nullptr; }
 
 void addStyleAttr(t_class *c, const char *name, const char *type) {
-  class_addattr(c, attribute_new(name, sym(type), 0, zel::asMethod(object_style_getter),
-                                 zel::asMethod(object_style_setter)));
+  class_addattr(
+      c, attribute_new(name, gensym(type), 0, zel::asMethod(object_style_getter), zel::asMethod(object_style_setter)));
 }
 
 void addColourAttr(t_class *c, const char *name, bool rgba) {
@@ -584,8 +584,8 @@ long style_color_equal(const t_atom *a, const t_atom *b) {
 void style_resetdefault(void) {
   if (!g_global) return;
   auto set = [](const char *attr, long count, t_atom *atoms) {
-    style_setvalueof(g_global, sym(attr), nullptr, count, atoms);
-    inheritab_setflag(g_global, sym(attr), 1, 1, nullptr);
+    style_setvalueof(g_global, gensym(attr), nullptr, count, atoms);
+    inheritab_setflag(g_global, gensym(attr), 1, 1, nullptr);
   };
   t_atom a[4];
   atom_setsym(a, interface_preferences_getdefaultfontname());

@@ -163,7 +163,7 @@ void stylecolorsFromDictionary(t_object *patcher, t_dictionary *d, bool seen) {
   if (!patcher || !d) return;
   const TableColour *table = colourTable();
   for (int i = 0; i < kTableColours; ++i) {
-    t_symbol *name = sym(table[i].name);
+    t_symbol *name = gensym(table[i].name);
     if (object_attr_get(patcher, name)) dictionary_getattribute(d, savedKey(name), name, patcher);
   }
   if (seen)
@@ -404,7 +404,7 @@ void jpatcher_stylecolors_appendtodictionary(t_object *patcher, t_dictionary *d)
   if (!patcher || !d) return;
   const TableColour *table = colourTable();
   for (int i = 0; i < kTableColours; ++i) {
-    t_symbol *name = sym(table[i].name);
+    t_symbol *name = gensym(table[i].name);
     if (!(inheritab_getflags(patcher, name) & 1)) continue;
     if (object_attr_dynamiccolor_equalsdefault(patcher, name)) continue;
     double v[4] = {0, 0, 0, 1};
@@ -426,7 +426,7 @@ void style_defaultcolors_appendtodictionary(t_dictionary *d) {
                                        "selectioncolor", "textcolor",     "darkcolor",           "textcolor_inverse",
                                        "lightcolor",     "patchlinecolor", "clearcolor",         "locked_bgcolor",
                                        "bubble_outlinecolor", "bubble_bgcolor", "stripecolor", "editing_bgcolor"};
-  for (const char *name : kOrder) dictionary_appendattribute(d, sym(name), sym(name), global);
+  for (const char *name : kOrder) dictionary_appendattribute(d, gensym(name), gensym(name), global);
   appendFillKeys(global, d);
 }
 
@@ -439,14 +439,13 @@ void style_defaultcolors_fromdictionary(t_dictionary *d) {
     if (!std::strcmp(t.name, "lightcolor") || !std::strcmp(t.name, "darkcolor")) continue;
     long n = 0;
     t_atom *a = nullptr;
-    if (dictionary_getatoms(d, sym(t.name), &n, &a) != KERR_NONE || n < 1) continue;
-    style_setvalueof(global, sym(t.name), nullptr, n, a);
+    if (dictionary_getatoms(d, gensym(t.name), &n, &a) != KERR_NONE || n < 1) continue;
+    style_setvalueof(global, gensym(t.name), nullptr, n, a);
     t_jrgba c = {0, 0, 0, 1};
     double *parts[4] = {&c.red, &c.green, &c.blue, &c.alpha};
     for (long k = 0; k < 4 && k < n; ++k) *parts[k] = atom_getfloat(a + k);
     const std::string id = std::string("theme_") + t.name;
-    jcolor_newnotify(gensym(id.c_str()), &c, &c, 1, sym(t.label), sym("Zel Theme Colors"),
-                                 ps_essential);
+    jcolor_newnotify(gensym(id.c_str()), &c, &c, 1, gensym(t.label), gensym("Zel Theme Colors"), ps_essential);
   }
   t_dictionary *fill = dictionary_new();
   if (!fill) return;
@@ -456,10 +455,10 @@ void style_defaultcolors_fromdictionary(t_dictionary *d) {
   auto copyKey = [&](const char *from, const char *to) {
     long n = 0;
     t_atom *a = nullptr;
-    if (dictionary_getatoms(d, sym(from), &n, &a) == KERR_NONE && n > 0)
-      dictionary_appendatoms(fill, sym(to), n, a);
+    if (dictionary_getatoms(d, gensym(from), &n, &a) == KERR_NONE && n > 0)
+      dictionary_appendatoms(fill, gensym(to), n, a);
     else
-      dictionary_appendatoms(fill, sym(to), 0, nullptr);
+      dictionary_appendatoms(fill, gensym(to), 0, nullptr);
   };
   copyKey("bgfillcolor_color1", "color1");
   copyKey("bgfillcolor_color2", "color2");

@@ -435,7 +435,7 @@ using namespace zel::styles;
 extern "C" {
 
 t_zel_err class_attr_dynamiccolor_init(t_class *c, const char *attrname, long options) {
-  t_object *attr = c && attrname ? class_attr_get(c, sym(attrname)) : nullptr;
+  t_object *attr = c && attrname ? class_attr_get(c, gensym(attrname)) : nullptr;
   if (!attr) return KERR_GENERIC;
   c->flags |= kClassDynamic;
   if (options == 1) c->flags |= kClassBindAll;
@@ -449,7 +449,7 @@ t_zel_err class_attr_dynamiccolor_init(t_class *c, const char *attrname, long op
   if (options == 2) {
     auto *table = static_cast<t_hashtab *>(class_extra_lookup(c, ps_dynamiccolor_treloonly));
     if (!table && (table = hashtab_new(0))) class_extra_store(c, ps_dynamiccolor_treloonly, reinterpret_cast<t_object *>(table));
-    if (table) hashtab_storelong(table, sym(attrname), 1);
+    if (table) hashtab_storelong(table, gensym(attrname), 1);
   }
   class_attr_addattr_format(c, attrname, "attr_attr_save", ps_long, 0, "l", (t_atom_long)1);
   return KERR_NONE;

@@ -42,14 +42,14 @@ struct AttrLock {
 t_jrgba colourOf(t_dictionary *d, const char *key) {
   const t_jrgba black = {0, 0, 0, 1};
   t_jrgba c = black;
-  if (d) dictionary_getdefjrgba(d, sym(key), &c, &black);
+  if (d) dictionary_getdefjrgba(d, gensym(key), &c, &black);
   return c;
 }
 
 bool readPoint(t_dictionary *d, const char *key, t_pt &out) {
   long n = 0;
   t_atom *a = nullptr;
-  if (dictionary_getatoms(d, sym(key), &n, &a) != KERR_NONE || n < 1 || !a) return false;
+  if (dictionary_getatoms(d, gensym(key), &n, &a) != KERR_NONE || n < 1 || !a) return false;
   out.x = atom_getfloat(a);
   out.y = n > 1 ? atom_getfloat(a + 1) : 0;
   return true;
@@ -179,12 +179,11 @@ t_zel_err setBgcolor(t_object *x, t_object *, long count, t_atom *atoms) {
 
 void keyAttr(t_class *c, const char *fill, const char *key, const char *type) {
   const std::string name = std::string(fill) + "_" + key;
-  class_addattr(c, attribute_new(name.c_str(), sym(type), 0, zel::asMethod(getFillKey),
-                                 zel::asMethod(setFillKey)));
+  class_addattr(c, attribute_new(name.c_str(), gensym(type), 0, zel::asMethod(getFillKey), zel::asMethod(setFillKey)));
   for (const char *flag : {"invisible", "paint"})
     class_attr_addattr_format(c, name.c_str(), flag, ps_long, 0, "l", (t_atom_long)1);
-  class_attr_addattr_format(c, name.c_str(), "fill_dictattrname", ps_symbol, 0, "s", sym(fill));
-  class_attr_addattr_format(c, name.c_str(), "fill_dictentryname", ps_symbol, 0, "s", sym(key));
+  class_attr_addattr_format(c, name.c_str(), "fill_dictattrname", ps_symbol, 0, "s", gensym(fill));
+  class_attr_addattr_format(c, name.c_str(), "fill_dictentryname", ps_symbol, 0, "s", gensym(key));
 }
 
 void setAccessors(t_object *attr, method get, method set) {
@@ -221,7 +220,7 @@ bool legacyTemplate(t_dictionary *d) {
   for (auto [key, ref] : {std::pair{"bgfillcolor_color1", c1}, std::pair{"bgfillcolor_color2", c2}}) {
     long n = 0;
     t_atom *a = nullptr;
-    if (dictionary_getatoms(d, sym(key), &n, &a) != KERR_NONE || n != 4) return false;
+    if (dictionary_getatoms(d, gensym(key), &n, &a) != KERR_NONE || n != 4) return false;
     t_atom r[4];
     for (int i = 0; i < 4; ++i) atom_setfloat(r + i, ref[i]);
     if (!closeAtoms(4, a, 4, r, 0.001)) return false;
@@ -331,14 +330,14 @@ void fillspec_getfillcolor_atposition(const t_fillspec *fs, t_jrgba *color, doub
 
 void class_attr_setfill(t_class *c, const char *attrname, long flags) {
   if (!c || !attrname) return;
-  t_symbol *name = sym(attrname);
+  t_symbol *name = gensym(attrname);
   if (class_attr_get(c, name)) {
     if (class_attr_attr_get(c, name, ps_save)) class_attr_addattr_format(c, attrname, "save", ps_long, 0, "l", (t_atom_long)0);
     class_attr_addattr_format(c, attrname, "selfsave", ps_long, 0, "l", (t_atom_long)1);
   }
   class_attr_addattr_format(c, attrname, "fill", ps_long, 0, "l", (t_atom_long)1);
   const std::string dictName = std::string(attrname) + "_dictionary";
-  if (t_object *existing = class_attr_get(c, sym(dictName.c_str()))) {
+  if (t_object *existing = class_attr_get(c, gensym(dictName.c_str()))) {
     style_override_custom_accessor(c, dictName.c_str(), "set");
     setAccessors(existing, zel::asMethod(getFillDictionary), zel::asMethod(setFillDictionary));
   } else {

@@ -53,21 +53,17 @@ Kept keptOf(t_object *attr) {
   return it == keptTable().end() ? Kept{} : it->second;
 }
 
-method defaultAccessor(t_object *attr, const char *which) {
-  return zel::asMethod(object_method(attr, sym(which)));
-}
+method defaultAccessor(t_object *attr, const char *which) { return zel::asMethod(object_method(attr, gensym(which))); }
 
 method currentAccessor(t_object *attr, const char *which) {
-  return zel::asMethod(object_method(attr, ps_getmethod, sym(which)));
+  return zel::asMethod(object_method(attr, ps_getmethod, gensym(which)));
 }
 
-void setAccessor(t_object *attr, const char *which, method fn) {
-  object_method(attr, ps_setmethod, sym(which), fn);
-}
+void setAccessor(t_object *attr, const char *which, method fn) { object_method(attr, ps_setmethod, gensym(which), fn); }
 
 t_hashtab *classTable(t_object *x, const char *key) {
   t_class *c = object_class(x);
-  return c ? static_cast<t_hashtab *>(class_extra_lookup(c, sym(key))) : nullptr;
+  return c ? static_cast<t_hashtab *>(class_extra_lookup(c, gensym(key))) : nullptr;
 }
 
 // The name of the holder's style: a style's parent, else its "style".
@@ -249,7 +245,7 @@ t_zel_err aliasSet(t_object *x, t_object *attr, long count, t_atom *atoms) {
 }
 
 void symAttrAttr(t_class *c, const char *attr, const char *which, const char *value) {
-  class_attr_addattr_format(c, attr, which, ps_symbol, 0, "s", sym(value));
+  class_attr_addattr_format(c, attr, which, ps_symbol, 0, "s", gensym(value));
 }
 
 void longAttrAttr(t_class *c, const char *attr, const char *which, t_atom_long value) {
@@ -440,8 +436,8 @@ t_symbol *object_attr_stylemapname(t_object *x, t_symbol *attr) {
 }
 
 void style_override_custom_accessor(t_class *c, const char *attrname, const char *which) {
-  t_object *attr = c ? class_attr_get(c, sym(attrname)) : nullptr;
-  if (!attr || class_attr_attr_get(c, sym(attrname), sym(which))) return;
+  t_object *attr = c ? class_attr_get(c, gensym(attrname)) : nullptr;
+  if (!attr || class_attr_attr_get(c, gensym(attrname), gensym(which))) return;
   if (reinterpret_cast<t_attribute *>(attr)->filterset) return;
   const bool get = which[0] == 'g';
   method current = currentAccessor(attr, which);
@@ -456,23 +452,23 @@ void style_override_custom_accessor(t_class *c, const char *attrname, const char
 }
 
 void class_attr_setstyle(t_class *c, const char *attrname) {
-  t_object *attr = c ? class_attr_get(c, sym(attrname)) : nullptr;
+  t_object *attr = c ? class_attr_get(c, gensym(attrname)) : nullptr;
   if (!attr) return;
   style_override_custom_accessor(c, attrname, "get");
   style_override_custom_accessor(c, attrname, "set");
   setAccessor(attr, "get", zel::asMethod(object_style_getter));
   setAccessor(attr, "set", zel::asMethod(object_style_setter));
   longAttrAttr(c, attrname, "paint", 1);
-  if (!class_attr_attr_get(c, sym(attrname), ps_save)) longAttrAttr(c, attrname, "save", 1);
+  if (!class_attr_attr_get(c, gensym(attrname), ps_save)) longAttrAttr(c, attrname, "save", 1);
   if (!class_attr_get(c, ps_style)) class_addstyleattr(c);
-  if (attrAttrSym(attr, "style") == ps_rgba && !class_attr_attr_get(c, sym(attrname), ps_dynamiccolor_default)) {
+  if (attrAttrSym(attr, "style") == ps_rgba && !class_attr_attr_get(c, gensym(attrname), ps_dynamiccolor_default)) {
     symAttrAttr(c, attrname, "dynamiccolor_default", attrname);
     zelcore_class_attr_dynamiccolor_init(c, attrname, 0);
   }
 }
 
 void class_attr_stylemap(t_class *c, const char *attrname, const char *stylename) {
-  t_object *attr = c ? class_attr_get(c, sym(attrname)) : nullptr;
+  t_object *attr = c ? class_attr_get(c, gensym(attrname)) : nullptr;
   if (!attr) return;
   symAttrAttr(c, attrname, "stylemap", stylename);
   auto *table = static_cast<t_hashtab *>(class_extra_lookup(c, ps_stylemaptab));
@@ -482,10 +478,10 @@ void class_attr_stylemap(t_class *c, const char *attrname, const char *stylename
     class_extra_store(c, ps_stylemaptab, reinterpret_cast<t_object *>(table));
   }
   hashtab_readonly(table, 0);
-  hashtab_storesym(table, sym(stylename), sym(attrname));
+  hashtab_storesym(table, gensym(stylename), gensym(attrname));
   hashtab_readonly(table, 1);
   if (attrAttrSym(attr, "style") == ps_rgba) {
-    const bool had = class_attr_attr_get(c, sym(attrname), ps_dynamiccolor_default) != nullptr;
+    const bool had = class_attr_attr_get(c, gensym(attrname), ps_dynamiccolor_default) != nullptr;
     symAttrAttr(c, attrname, "dynamiccolor_default", stylename);
     if (!had) zelcore_class_attr_dynamiccolor_init(c, attrname, 0);
   }

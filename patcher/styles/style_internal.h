@@ -30,7 +30,6 @@ struct Inheritab {
   t_hashtab *fills;  // attribute -> the object's own fill dictionary
 };
 
-inline t_symbol *sym(const char *text) { return gensym(text); }
 // The text of a patcher table key, "%p|||%s".
 t_symbol *hashKey(t_object *context, t_symbol *name);
 inline t_symbol *empty() { return ps_; }

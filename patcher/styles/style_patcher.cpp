@@ -66,7 +66,7 @@ t_zel_err setEditingBackground(t_object *x, t_object *attr, long count, t_atom *
 }
 
 void symMeta(t_class *c, const char *attr, const char *which, const char *value) {
-  class_attr_addattr_format(c, attr, which, ps_symbol, 0, "s", sym(value));
+  class_attr_addattr_format(c, attr, which, ps_symbol, 0, "s", gensym(value));
 }
 
 void longMeta(t_class *c, const char *attr, const char *which, t_atom_long value) {

@@ -36,10 +36,10 @@ void *getassoc(Receiver *r) { return r->assoc; }
 Receiver *newReceiver(const char *name) {
   if (!s_class) {
     s_class = class_new("jmenutest_receiver", nullptr, nullptr, sizeof(Receiver), nullptr, 0);
-    class_addmethod(s_class, zel::uikit::menus::fn(updatecommand), "updatecommand", atomtype_cant, 0);
-    class_addmethod(s_class, zel::uikit::menus::fn(anything), "anything", atomtype_gimme, 0);
-    class_addmethod(s_class, zel::uikit::menus::fn(getwind), "getwind", atomtype_cant, 0);
-    class_addmethod(s_class, zel::uikit::menus::fn(getassoc), "getassoc", atomtype_cant, 0);
+    class_addmethod(s_class, zel::asMethod(updatecommand), "updatecommand", atomtype_cant, 0);
+    class_addmethod(s_class, zel::asMethod(anything), "anything", atomtype_gimme, 0);
+    class_addmethod(s_class, zel::asMethod(getwind), "getwind", atomtype_cant, 0);
+    class_addmethod(s_class, zel::asMethod(getassoc), "getassoc", atomtype_cant, 0);
     class_register(gensym("nobox"), s_class);
   }
   auto *r = static_cast<Receiver *>(object_alloc(s_class));
@@ -119,7 +119,7 @@ void fill(Enumerator *e, _jmenu *menu, _jcommand *command) {
 Enumerator *newEnumerator(std::vector<std::string> names, const char *bound) {
   if (!s_enumClass) {
     s_enumClass = class_new("jmenutest_enumerator", nullptr, nullptr, sizeof(Enumerator), nullptr, 0);
-    class_addmethod(s_enumClass, zel::uikit::menus::fn(fill), "fill", atomtype_cant, 0);
+    class_addmethod(s_enumClass, zel::asMethod(fill), "fill", atomtype_cant, 0);
     class_register(gensym("nobox"), s_enumClass);
   }
   auto *e = static_cast<Enumerator *>(object_alloc(s_enumClass));

@@ -240,8 +240,8 @@ void *drawerTitle(Drawer *d, char **title) {
 Drawer *newDrawer(bool give, const char *title) {
   if (!s_drawer) {
     s_drawer = class_new("popuptest_drawer", nullptr, nullptr, sizeof(Drawer), nullptr, 0);
-    class_addmethod(s_drawer, zel::uikit::menus::fn(drawerCreate), "createitemcomponent", atomtype_cant, 0);
-    class_addmethod(s_drawer, zel::uikit::menus::fn(drawerTitle), "gettitle", atomtype_cant, 0);
+    class_addmethod(s_drawer, zel::asMethod(drawerCreate), "createitemcomponent", atomtype_cant, 0);
+    class_addmethod(s_drawer, zel::asMethod(drawerTitle), "gettitle", atomtype_cant, 0);
     class_register(gensym("nobox"), s_drawer);
   }
   auto *d = static_cast<Drawer *>(object_alloc(s_drawer));

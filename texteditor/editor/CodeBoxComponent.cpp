@@ -6,6 +6,7 @@
 #include "patcherview/BoxComponent.h"
 #include "patcherview/PatcherComponent.h"
 #include "texteditor/editor/CodeColourScheme.h"
+#include "zel/host/symbols.h"
 #include "zel/jgraphics_color.h"
 #include "zel/locatefile.h"
 #include "zel/object.h"
@@ -103,7 +104,7 @@ void CodeBoxComponent::paint(juce::Graphics &g) {
   const float W = (float)getWidth(), H = (float)getHeight();
   const float m = (float)margin_;
   t_symbol *caption = nullptr;
-  object_method(owner_, gensym("getcaption"), &caption);
+  object_method(owner_, ps_getcaption, &caption);
   const juce::String text = juce::String::fromUTF8(caption ? symbol_tr(caption)->s_name : "");
   const juce::Font font(juce::Font::getDefaultMonospacedFontName(), 12.5f, juce::Font::bold);
   g.setColour(attrColour(owner_, "bgcolor"));
@@ -173,10 +174,10 @@ void CodeBoxComponent::mouseUp(const juce::MouseEvent &e) {
   }
   if (insidebar_) return;
   const bool over = inIconZone(e.position);
-  if (drawicon_ && over && pressed_) object_method(owner_, gensym("compile"));
+  if (drawicon_ && over && pressed_) object_method(owner_, ps_compile);
   if (!over) hover_ = false;
   pressed_ = false;
   repaint();
 }
 
-void CodeBoxComponent::evaluate() { object_method(owner_, gensym("compile")); }
+void CodeBoxComponent::evaluate() { object_method(owner_, ps_compile); }

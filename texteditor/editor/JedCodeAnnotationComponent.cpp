@@ -5,6 +5,7 @@
 
 #include "zel/dictionary.h"
 #include "zel/dictionary_access.h"
+#include "zel/host/symbols.h"
 #include "zel/symbol.h"
 
 JedCodeAnnotationComponent::JedCodeAnnotationComponent(juce::CodeDocument &document, juce::CodeTokeniser *tokeniser)
@@ -46,21 +47,21 @@ void JedCodeAnnotationComponent::codeEditorFontChanged() {
 JedCodeAnnotation *annotation_component_add_annotation_to_editor(JedCodeAnnotationComponent *component,
                                                                  t_dictionary *d) {
   if (!component || !d) return nullptr;
-  t_symbol *type = gensym("");
+  t_symbol *type = ps_;
   t_atom_long line = 1, column = -1;
   const char *message = "";
-  dictionary_getdefsym(d, gensym("type"), &type, gensym(""));
-  dictionary_getdeflong(d, gensym("line"), &line, 1);
-  dictionary_getdeflong(d, gensym("col"), &column, -1);
+  dictionary_getdefsym(d, ps_type, &type, ps_);
+  dictionary_getdeflong(d, ps_line, &line, 1);
+  dictionary_getdeflong(d, ps_col, &column, -1);
   const char *text = nullptr;
-  if (dictionary_getstring(d, gensym("msg"), &text) == KERR_NONE && text) message = text;
-  const bool warning = type && type == gensym("warning");
+  if (dictionary_getstring(d, ps_msg, &text) == KERR_NONE && text) message = text;
+  const bool warning = type && type == ps_warning;
   auto *a = component->addAnnotation(warning ? JedCodeAnnotation::warning : JedCodeAnnotation::error,
                                      juce::String::fromUTF8(message),
                                      (int)juce::jlimit<t_atom_long>(INT_MIN, INT_MAX, line),
                                      (int)juce::jlimit<t_atom_long>(INT_MIN, INT_MAX, column));
   const char *description = nullptr;
-  if (dictionary_getstring(d, gensym("description"), &description) == KERR_NONE && description && description[0])
+  if (dictionary_getstring(d, ps_description, &description) == KERR_NONE && description && description[0])
     a->setDescription(juce::String::fromUTF8(description));
   return a;
 }

@@ -7,6 +7,7 @@
 #include "texteditor/editor/SyntaxNames.h"
 #include "zel/atom.h"
 #include "zel/compression.h"
+#include "zel/host/symbols.h"
 #include "zel/object.h"
 #include "zel/object_method.h"
 #include "zel/symbol.h"
@@ -27,12 +28,12 @@ struct ObjectDeleter {
 
 // The clipboard's text, zero-terminated; empty when there is none.
 juce::String clipboardText() {
-  std::unique_ptr<void, ObjectDeleter> clip(object_new(gensym("nobox"), gensym("clipboard")));
+  std::unique_ptr<void, ObjectDeleter> clip(object_new(ps_nobox, ps_clipboard));
   if (!clip) return {};
   Handle h(sysmem_newhandle(0));
   if (!h) return {};
   void *out = h.get();
-  object_method(clip.get(), gensym("getdata"), &out, (void *)1);
+  object_method(clip.get(), ps_getdata, &out, (void *)1);
   if (sysmem_nullterminatehandle(h.get()) != KERR_NONE) return {};
   const char *text = *h;
   const size_t length = std::strlen(text);

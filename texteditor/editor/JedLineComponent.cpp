@@ -7,6 +7,7 @@
 #include "texteditor/editor/JedTextEditor.h"
 #include "uikit/theme.h"
 #include "zel/atom.h"
+#include "zel/host/symbols.h"
 #include "zel/object_method.h"
 #include "zel/symbol.h"
 
@@ -19,7 +20,7 @@ juce::Font statusFont() { return zel::uikit::interfaceFont(JedLineComponent::fon
 void sendLine(t_object *master, int line) {
   t_atom a;
   atom_setlong(&a, line);
-  object_method_typed(master, gensym("selectline"), 1, &a, nullptr);
+  object_method_typed(master, ps_selectline, 1, &a, nullptr);
 }
 
 }  // namespace
@@ -37,7 +38,7 @@ juce::String JedLineComponent::getLineText() const {
 juce::String JedLineComponent::getErrorStatus() const {
   if (!master_) return {};
   const char *status = nullptr;
-  object_method(master_, gensym("geterrorstatus"), &status);
+  object_method(master_, ps_geterrorstatus, &status);
   return status ? juce::String::fromUTF8(status) : juce::String();
 }
 

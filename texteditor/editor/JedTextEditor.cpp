@@ -1,6 +1,7 @@
 #include "texteditor/editor/JedTextEditor.h"
 
 #include "texteditor/editor/jed_syntax.h"
+#include "zel/host/symbols.h"
 #include "zel/object_attr.h"
 #include "zel/symbol.h"
 
@@ -21,7 +22,7 @@ JedTextEditor::~JedTextEditor() {
 }
 
 std::unique_ptr<juce::CodeTokeniser> JedTextEditor::createTokeniserFromType(t_object *owner) {
-  return zel::jed::createTokeniserForSyntax(owner ? object_attr_getsym(owner, gensym("syntax")) : nullptr);
+  return zel::jed::createTokeniserForSyntax(owner ? object_attr_getsym(owner, ps_syntax) : nullptr);
 }
 
 void JedTextEditor::setText(const juce::String &text, bool, bool reset) {
@@ -29,7 +30,7 @@ void JedTextEditor::setText(const juce::String &text, bool, bool reset) {
   if (reset) {
     document_.clearUndoHistory();
     document_.setSavePoint();
-    if (owner_) object_attr_setlong(owner_, gensym("dirty"), 0);
+    if (owner_) object_attr_setlong(owner_, ps_dirty, 0);
   }
   caretToStart();
 }
@@ -43,7 +44,7 @@ void JedTextEditor::normalize() {
 }
 
 void JedTextEditor::updateDirty() {
-  if (owner_) object_attr_setlong(owner_, gensym("dirty"), document_.hasChangedSinceSavePoint() ? 1 : 0);
+  if (owner_) object_attr_setlong(owner_, ps_dirty, document_.hasChangedSinceSavePoint() ? 1 : 0);
 }
 
 void JedTextEditor::caretToStart() { getCodeEditor().moveCaretTo(juce::CodeDocument::Position(document_, 0), false); }

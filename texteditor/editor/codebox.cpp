@@ -36,12 +36,7 @@ namespace {
 t_class *g_codebox = nullptr;
 t_class *g_codeboxtilde = nullptr;
 
-template <typename F>
-method fn(F f) {
-  return zel::asMethod(f);
-}
-
-t_symbol *sym(const char *s) { return gensym(s); }
+using zel::asMethod;
 
 using Views = std::vector<std::pair<t_object *, CodeBoxComponent *>>;
 Views &views(t_codebox *x) { return *static_cast<Views *>(x->views); }
@@ -85,7 +80,7 @@ void applyFont(t_codebox *x) {
   if (!c) return;
   t_symbol *name = jbox_get_fontname(&x->box.ob);
   const double size = jbox_get_fontsize(&x->box.ob);
-  const t_atom_long face = object_attr_getlong(x, sym("fontface"));
+  const t_atom_long face = object_attr_getlong(x, ps_fontface);
   const int style = (face == 1 || face == 3 ? juce::Font::bold : 0) | (face == 2 || face == 3 ? juce::Font::italic : 0);
   juce::Font font(juce::String::fromUTF8(name ? name->s_name : ""), 1.0f, style);
   font.setHeight((float)size);
@@ -93,7 +88,7 @@ void applyFont(t_codebox *x) {
 }
 
 bool readOnlyIn(t_codebox *x, t_object *view) {
-  return x->insidebar || (object_attr_getlong(view, sym("locked")) != 0 && !x->drawermode);
+  return x->insidebar || (object_attr_getlong(view, ps_locked) != 0 && !x->drawermode);
 }
 
 // ---- views ----
@@ -101,13 +96,13 @@ bool readOnlyIn(t_codebox *x, t_object *view) {
 void newpatcherview(t_codebox *x, t_object *view) {
   object_attach_byptr(x, view);
   juce::Component *parent = nullptr;
-  object_method(view, sym("getcomponent"), &parent);
+  object_method(view, ps_getcomponent, &parent);
   auto *c = new CodeBoxComponent(&x->box.ob, x->drawicon != 0);
   views(x).emplace_back(view, c);
   c->setVisible(true);
   c->setMargin(x->margin);
   c->setInsidebar(x->insidebar != 0);
-  c->getCodeEditor().setReadOnly(x->insidebar || object_attr_getlong(view, sym("locked")) != 0);
+  c->getCodeEditor().setReadOnly(x->insidebar || object_attr_getlong(view, ps_locked) != 0);
   zel::console::view::setcontainedcomponent(view, &x->box.ob, c);
   if (!componentFor(x, view)) return;  // nobody took it
   applyFont(x);
@@ -148,24 +143,24 @@ t_zel_err notify(t_codebox *x, t_symbol *s, t_symbol *msg, void *sender, void *d
   if (msg == ps_attr_modified && data) {
     auto *name = static_cast<t_symbol *>(object_method(data, ps_getname));
     auto *view = static_cast<t_object *>(sender);
-    if (name == sym("locked") && sender != x) {
+    if (name == ps_locked && sender != x) {
       if (CodeBoxComponent *c = componentFor(x, view))
         c->getCodeEditor().setReadOnly(readOnlyIn(x, view));
-    } else if (name == sym("rect") && sender != x && x->drawermode && componentFor(x, view)) {
+    } else if (name == ps_rect && sender != x && x->drawermode && componentFor(x, view)) {
       double r[4] = {0, 0, 0, 0};
-      long n = object_attr_getdouble_array(view, sym("rect"), 4, r);
+      long n = object_attr_getdouble_array(view, ps_rect, 4, r);
       if (n >= 4) {
         const t_rect full{0, 0, r[2], r[3]};
         jbox_set_rect_for_view(&x->box.ob, view, &full);
       }
-    } else if (name == sym("textcolor") && sender == x) {
+    } else if (name == ps_textcolor && sender == x) {
       if (JedCodeEditorComponent *c = firstCode(x)) {
         auto b = [](double v) { return (juce::uint8)std::lround(juce::jlimit(0.0, 1.0, v) * 255.0); };
         c->setColour(juce::CodeEditorComponent::defaultTextColourId,
                      juce::Colour(b(x->textcolor.red), b(x->textcolor.green), b(x->textcolor.blue),
                                   b(x->textcolor.alpha)));
       }
-    } else if ((name == sym("fontname") || name == sym("fontsize") || name == sym("fontface")) && sender == x) {
+    } else if ((name == ps_fontname || name == ps_fontsize || name == ps_fontface) && sender == x) {
       applyFont(x);
     }
   }
@@ -207,7 +202,7 @@ void paste(t_codebox *x, t_symbol *, long argc, t_atom *argv) {
 
 void jsave(t_codebox *x, t_dictionary *d) {
   updatecode(x);
-  if (x->code && d) dictionary_appendstring(d, sym("code"), x->code);
+  if (x->code && d) dictionary_appendstring(d, ps_code, x->code);
 }
 
 t_atom_long wantsunlockedinteraction(t_codebox *x, t_object *view, long, double px, double py) {
@@ -218,7 +213,7 @@ t_atom_long wantsunlockedinteraction(t_codebox *x, t_object *view, long, double 
 t_atom_long continuousfocus(t_codebox *) { return 1; }
 
 void compile(t_codebox *x) {
-  if (x->client && !object_isnogood(x->client)) object_method(x->client, sym("compile"));
+  if (x->client && !object_isnogood(x->client)) object_method(x->client, ps_compile);
 }
 
 void setcode(t_codebox *x, t_object *s) {
@@ -272,7 +267,7 @@ void clearerrors(t_codebox *x, t_symbol *, long, t_atom *, t_atom *) {
 void seterror(t_codebox *x, t_symbol *, long argc, t_atom *argv, t_atom *) {
   if (argc < 1 || !argv || atom_gettype(argv) != atomtype_obj) return;
   auto *d = reinterpret_cast<t_dictionary *>(atom_getobj(argv));
-  if (!d || object_classname(d) != sym("dictionary")) return;
+  if (!d || object_classname(d) != ps_dictionary) return;
   t_dictionary *copy = dictionary_clone(d);
   if (!copy) return;
   for (auto &v : views(x)) annotation_component_add_annotation_to_editor(&v.second->getEditor().getAnnotationComponent(), copy);
@@ -303,7 +298,7 @@ void clearHighlights(t_codebox *x) {
 }
 
 void getcaption(t_codebox *x, t_symbol **out) {
-  if (out) *out = sym(object_class(x) == g_codeboxtilde ? "CodeBox~" : "CodeBox");
+  if (out) *out = gensym(object_class(x) == g_codeboxtilde ? "CodeBox~" : "CodeBox");
 }
 
 t_zel_err marginSet(t_codebox *x, t_object *, long argc, t_atom *argv) {
@@ -327,16 +322,16 @@ t_zel_err insidebarSet(t_codebox *x, t_object *, long argc, t_atom *argv) {
 void *codeboxNew(t_symbol *name, long argc, t_atom *argv) {
   auto *d = reinterpret_cast<t_dictionary *>(object_dictionaryarg(argc, argv));
   if (!d) return nullptr;
-  t_class *c = name == sym("codebox~") ? g_codeboxtilde : g_codebox;
+  t_class *c = name == ps_codebox_tilde ? g_codeboxtilde : g_codebox;
   auto *x = static_cast<t_codebox *>(object_alloc(c));
   if (!x) return nullptr;
   x->views = new Views();
   x->code = nullptr;
   x->errors = nullptr;
   double size = defaultFontSize();
-  if (dictionary_hasentry(d, sym("fontsize"))) {
-    dictionary_getfloat(d, sym("fontsize"), &size);
-    if (size > 256 || size < 1) dictionary_appendfloat(d, sym("fontsize"), defaultFontSize());
+  if (dictionary_hasentry(d, ps_fontsize)) {
+    dictionary_getfloat(d, ps_fontsize, &size);
+    if (size > 256 || size < 1) dictionary_appendfloat(d, ps_fontsize, defaultFontSize());
   }
   if (jbox_new(&x->box.ob, 67, argc, argv) != KERR_NONE) {
     freeobject(&x->box.ob);
@@ -344,15 +339,15 @@ void *codeboxNew(t_symbol *name, long argc, t_atom *argv) {
   }
   x->box.object = &x->box.ob;
   const char *code = nullptr;
-  if (dictionary_getstring(d, sym("code"), &code) == KERR_NONE && code) setCode(x, code);
+  if (dictionary_getstring(d, ps_code, &code) == KERR_NONE && code) setCode(x, code);
   x->fontpanel_isfixedwidth = 1;
   x->drawicon = 1;
   x->client = nullptr;
-  x->syntax = sym(".js");
+  x->syntax = ps_dot_js;
   x->margin = 4;
   x->insidebar = 0;
   jbox_set_fontname(&x->box.ob, defaultFontName());
-  if (!dictionary_hasentry(d, sym("fontsize"))) jbox_set_fontsize(&x->box.ob, defaultFontSize());
+  if (!dictionary_hasentry(d, ps_fontsize)) jbox_set_fontsize(&x->box.ob, defaultFontSize());
   attr_dictionary_process(x, d);
   x->dirty = 0;
   x->wheelguard = 0;
@@ -376,23 +371,24 @@ void codeboxFree(t_codebox *x) {
 }
 
 void describe(t_class *c, const char *name, const char *label, const char *preview, const char *legacy) {
-  class_attr_addattr_parse(c, name, "paint", sym("long"), 0, "1");
-  class_attr_addattr_format(c, name, "preview", sym("symbol"), 0, "s", sym(preview));
-  class_attr_addattr_format(c, name, "style", sym("symbol"), 0, "s", sym("rgba"));
-  class_attr_addattr_format(c, name, "label", sym("symbol"), 0, "s", gensym_tr(label));
-  class_attr_addattr_parse(c, name, "save", sym("long"), 0, "1");
-  class_attr_addattr_format(c, name, "category", sym("symbol"), 0, "s", gensym_tr("Color"));
-  if (legacy) class_attr_addattr_parse(c, name, "legacydefault", sym("atom"), 0, legacy);
+  class_attr_addattr_parse(c, name, "paint", ps_long, 0, "1");
+  class_attr_addattr_format(c, name, "preview", ps_symbol, 0, "s", gensym(preview));
+  class_attr_addattr_format(c, name, "style", ps_symbol, 0, "s", ps_rgba);
+  class_attr_addattr_format(c, name, "label", ps_symbol, 0, "s", gensym_tr(label));
+  class_attr_addattr_parse(c, name, "save", ps_long, 0, "1");
+  class_attr_addattr_format(c, name, "category", ps_symbol, 0, "s", gensym_tr("Color"));
+  if (legacy) class_attr_addattr_parse(c, name, "legacydefault", ps_atom, 0, legacy);
   class_attr_setstyle(c, name);
 }
 
 t_class *codebox_init(const char *name) {
-  t_class *c = class_new(name, fn(codeboxNew), fn(codeboxFree), sizeof(t_codebox), nullptr, atomtype_gimme, 0);
+  t_class *c =
+      class_new(name, asMethod(codeboxNew), asMethod(codeboxFree), sizeof(t_codebox), nullptr, atomtype_gimme, 0);
   if (!c) return nullptr;
   c->flags |= CLASS_FLAG_NEWDICTIONARY;
   jbox_initclass(c, 0x40000);
-  auto cant = [c](auto f, const char *n) { class_addmethod(c, fn(f), n, atomtype_cant, 0); };
-  auto back = [c](auto f, const char *n) { class_addmethod(c, fn(f), n, atomtype_gimmeback, 0); };
+  auto cant = [c](auto f, const char *n) { class_addmethod(c, asMethod(f), n, atomtype_cant, 0); };
+  auto back = [c](auto f, const char *n) { class_addmethod(c, asMethod(f), n, atomtype_gimmeback, 0); };
   cant(notify, "notify");
   cant(mousewheeldirect, "mousewheeldirect");
   cant(nothing, "patcherview_vis");
@@ -403,7 +399,7 @@ t_class *codebox_init(const char *name) {
   cant(copyForView, "copy_forview");
   cant(selectallForView, "selectall_forview");
   class_sticky(c, ps_sticky_method, ps_undocumented, attribute_new_parse("undocumented", ps_long, 0, "1"));
-  class_addmethod(c, fn(paste), "paste", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(paste), "paste", atomtype_gimme, 0);
   class_sticky_clear(c, ps_sticky_method, ps_undocumented);
   cant(updatecode, "updatecode");
   cant(jsave, "jsave");
@@ -427,31 +423,32 @@ t_class *codebox_init(const char *name) {
   cant(getcaption, "getcaption");
 
   uibox_setdefaultsize(c, 200, 200);
-  class_attr_addattr_parse(c, "patching_rect", "default", sym("atom"), 0, "0. 0. 200. 200.");
+  class_attr_addattr_parse(c, "patching_rect", "default", ps_atom, 0, "0. 0. 200. 200.");
   class_addattr(c, attr_offset_new("syntax", ps_symbol, 0, nullptr, nullptr, (long)offsetof(t_codebox, syntax)));
-  class_attr_addattr_parse(c, "syntax", "default", sym("atom"), 0, ".js");
-  class_addattr(c, attr_offset_new("margin", sym("int32"), 0, nullptr, fn(marginSet), (long)offsetof(t_codebox, margin)));
-  class_attr_addattr_parse(c, "margin", "default", sym("atom"), 0, "4");
+  class_attr_addattr_parse(c, "syntax", "default", ps_atom, 0, ".js");
+  class_addattr(
+      c, attr_offset_new("margin", ps_int32, 0, nullptr, asMethod(marginSet), (long)offsetof(t_codebox, margin)));
+  class_attr_addattr_parse(c, "margin", "default", ps_atom, 0, "4");
   class_addattr(c, attr_offset_new("dirty", ps_char, 0, nullptr, nullptr, (long)offsetof(t_codebox, dirty)));
-  class_addattr(c, attr_offset_new("insidebar", ps_long, 0, nullptr, fn(insidebarSet), (long)offsetof(t_codebox, insidebar)));
-  class_attr_addattr_parse(c, "insidebar", "default", sym("atom"), 0, "0");
+  class_addattr(c, attr_offset_new("insidebar", ps_long, 0, nullptr, asMethod(insidebarSet),
+                                   (long)offsetof(t_codebox, insidebar)));
+  class_attr_addattr_parse(c, "insidebar", "default", ps_atom, 0, "0");
   class_addattr(c, attr_offset_new("drawermode", ps_char, 0, nullptr, nullptr, (long)offsetof(t_codebox, drawermode)));
-  class_attr_addattr_parse(c, "drawermode", "invisible", sym("long"), 0, "1");
-  class_addattr(c, attr_offset_array_new("textcolor", ps_float64, 4, 0, nullptr, fn(jgraphics_attr_setrgba), 0,
+  class_attr_addattr_parse(c, "drawermode", "invisible", ps_long, 0, "1");
+  class_addattr(c, attr_offset_array_new("textcolor", ps_float64, 4, 0, nullptr, asMethod(jgraphics_attr_setrgba), 0,
                                          (long)offsetof(t_codebox, textcolor)));
   describe(c, "textcolor", "Text Color", "text_letter", nullptr);
-  class_addattr(c, attr_offset_array_new("bgcolor", ps_float64, 4, 0, nullptr, fn(jgraphics_attr_setrgba), 0,
+  class_addattr(c, attr_offset_array_new("bgcolor", ps_float64, 4, 0, nullptr, asMethod(jgraphics_attr_setrgba), 0,
                                          (long)offsetof(t_codebox, bgcolor)));
   describe(c, "bgcolor", "Background Color", "rect_fill",
            "0.49019607843137 0.49803921568627 0.51764705882353 1.");
   class_addattr(c, attr_offset_new("fontpanel_isfixedwidth", ps_char, 0, nullptr, nullptr,
                                    (long)offsetof(t_codebox, fontpanel_isfixedwidth)));
-  class_attr_addattr_parse(c, "fontpanel_isfixedwidth", "invisible", sym("long"), 0, "1");
+  class_attr_addattr_parse(c, "fontpanel_isfixedwidth", "invisible", ps_long, 0, "1");
   class_addattr(c, attr_offset_new("drawicon", ps_char, 0, nullptr, nullptr, (long)offsetof(t_codebox, drawicon)));
-  class_attr_addattr_parse(c, "drawicon", "default", sym("atom"), 0, "1");
-  class_attr_addattr_parse(c, "drawicon", "invisible", sym("long"), 0, "1");
+  class_attr_addattr_parse(c, "drawicon", "default", ps_atom, 0, "1");
+  class_attr_addattr_parse(c, "drawicon", "invisible", ps_long, 0, "1");
   class_register(ps_box, c);
-  sym("getcaption");
   return c;
 }
 

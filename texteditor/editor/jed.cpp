@@ -105,20 +105,20 @@ char **textHandle(t_jed *x, t_ptr_size *length) {
 t_zel_err settextwithlength(t_jed *x, const char *text, long length, t_symbol *encoding) {
   if (!x->editor || !text) return -1;
   const t_ptr_size n = length > 0 ? (t_ptr_size)length : (t_ptr_size)std::strlen(text);
-  if (empty(encoding)) encoding = charset_isvalidutf8(text, n, nullptr) ? gensym("utf-8") : gensym("macroman");
+  if (empty(encoding)) encoding = charset_isvalidutf8(text, n, nullptr) ? ps_utf_8 : ps_macroman;
   const char *utf8 = text;
   t_ptr_size utf8length = n;
   char *converted = nullptr;
-  if (encoding != gensym("utf-8")) {
+  if (encoding != ps_utf_8) {
     t_ptr_size outlength = 0;
-    const t_zel_err err = charset_convert(encoding, text, n, gensym("utf-8"), &converted, &outlength);
+    const t_zel_err err = charset_convert(encoding, text, n, ps_utf_8, &converted, &outlength);
     if (err != KERR_NONE) return err;
     utf8 = converted;
     // The converted text's zero is counted in its length.
     utf8length = outlength > 0 && converted[outlength - 1] == 0 ? outlength - 1 : outlength;
   }
   const t_symbol *kind = charset_whichencoding(utf8, utf8length, nullptr);
-  if (kind == gensym("binary") || !charset_isvalidutf8(utf8, utf8length, nullptr)) {
+  if (kind == ps_binary || !charset_isvalidutf8(utf8, utf8length, nullptr)) {
     object_error(x->owner ? x->owner : &x->ob, "invalid text data, could not display in editor window");
     if (converted) sysmem_freeptr(converted);
     return -1;
@@ -132,10 +132,9 @@ void inserttext(t_jed *x, const char *text, t_symbol *encoding) {
   if (!x->editor || !text) return;
   char *converted = nullptr;
   const char *utf8 = text;
-  if (!empty(encoding) && encoding != gensym("utf-8")) {
+  if (!empty(encoding) && encoding != ps_utf_8) {
     t_ptr_size outlength = 0;
-    if (charset_convert(encoding, text, (t_ptr_size)std::strlen(text), gensym("utf-8"), &converted, &outlength) !=
-        KERR_NONE)
+    if (charset_convert(encoding, text, (t_ptr_size)std::strlen(text), ps_utf_8, &converted, &outlength) != KERR_NONE)
       return;
     utf8 = converted;
   }
@@ -146,30 +145,30 @@ void inserttext(t_jed *x, const char *text, t_symbol *encoding) {
 // ---- rectangles and places ----
 
 long getrect(t_jed *x, double *r) {
-  if (x->owner && object_classname(x->owner) != gensym("rvx.gl.slab") && ownerHas(x, "getrect") &&
-      object_method(x->owner, gensym("getrect"), x, r))
+  if (x->owner && object_classname(x->owner) != ps_rvx_gl_slab && ownerHas(x, "getrect") &&
+      object_method(x->owner, ps_getrect, x, r))
     return 1;
-  if (x->wind && object_method(x->wind, gensym("getrect"), r)) return 1;
+  if (x->wind && object_method(x->wind, ps_getrect, r)) return 1;
   std::memcpy(r, x->rect, sizeof x->rect);
   return 1;
 }
 
 void setrect(t_jed *x, double *r) {
-  if (ownerHas(x, "setrect") && object_method(x->owner, gensym("setrect"), x, r)) return;
+  if (ownerHas(x, "setrect") && object_method(x->owner, ps_setrect, x, r)) return;
   if (x->wind) {
     double copy[4] = {r[0], r[1], r[2], r[3]};
-    object_method(x->wind, gensym("setrect"), copy);
+    object_method(x->wind, ps_setrect, copy);
     return;
   }
   std::memcpy(x->rect, r, sizeof x->rect);
 }
 
-bool fullscreen(t_jed *x) { return x->wind && object_attr_getlong(x->wind, gensym("fullscreen")) != 0; }
+bool fullscreen(t_jed *x) { return x->wind && object_attr_getlong(x->wind, ps_fullscreen) != 0; }
 
 void savewindowlocation(t_jed *x, t_symbol *key) {
   if (empty(key) || fullscreen(x) || !g_locations) return;
   double r[4] = {0, 0, 0, 0};
-  if (!(ownerHas(x, "getwindowrect") && object_method(x->owner, gensym("getwindowrect"), x, r))) getrect(x, r);
+  if (!(ownerHas(x, "getwindowrect") && object_method(x->owner, ps_getwindowrect, x, r))) getrect(x, r);
   t_atom a[4];
   for (int i = 0; i < 4; ++i) atom_setfloat(a + i, r[i]);
   dictionary_appendatoms(g_locations, key, 4, a);
@@ -184,8 +183,8 @@ void restorewindowlocation(t_jed *x) {
   if (dictionary_getatoms(g_locations, key, &argc, &argv) != KERR_NONE || argc < 1) return;
   double r[4] = {0, 0, 0, 0};
   for (long i = 0; i < 4 && i < argc; ++i) r[i] = atom_getfloat(argv + i);
-  if (ownerHas(x, "setwindowrect") && object_method(x->owner, gensym("setwindowrect"), x, r)) return;
-  object_method(x->wind, gensym("setrect"), r);
+  if (ownerHas(x, "setwindowrect") && object_method(x->owner, ps_setwindowrect, x, r)) return;
+  object_method(x->wind, ps_setrect, r);
 }
 
 t_dictionary *locations() { return g_locations; }
@@ -194,14 +193,14 @@ t_dictionary *locations() { return g_locations; }
 
 void vis(t_jed *x) {
   if (!empty(x->title)) restorewindowlocation(x);
-  if (x->wind) object_method(x->wind, gensym("vis"));
+  if (x->wind) object_method(x->wind, ps_vis);
   x->visible = (char)0xFF;
   if (x->editor) x->editor->getCodeEditor().grabKeyboardFocus();
 }
 
 void invis(t_jed *x) {
   if (!x->wind || !x->visible) return;
-  object_method(x->wind, gensym("invis"));
+  object_method(x->wind, ps_invis);
   x->visible = 0;
 }
 
@@ -232,7 +231,7 @@ void fontinfochanged(t_jed *x) {
 t_symbol *computesyntax(t_jed *x) {
   t_symbol *s = nullptr;
   jed_getsyntax(&x->ob, x->owner, x->filename ? x->filename->s_name : nullptr, &s);
-  return s ? s : gensym("");
+  return s ? s : ps_;
 }
 
 void reconstructeditor(t_jed *x) {
@@ -266,13 +265,12 @@ t_zel_err saveto(t_jed *x, const char *name, short path) {
   bool written = false;
   t_atom_long canSave = 1;
   if (ownerHas(x, "edcansave"))
-    canSave = (t_atom_long)(intptr_t)object_method(x->owner, gensym("edcansave"), h, (void *)(intptr_t)length,
-                                                   (void *)name, (void *)(intptr_t)path);
+    canSave = (t_atom_long)(intptr_t)object_method(x->owner, ps_edcansave, h, (void *)(intptr_t)length, (void *)name,
+                                                   (void *)(intptr_t)path);
   if (!canSave) {
     result = -1;
   } else if (ownerHas(x, "edsave") &&
-             object_method(x->owner, gensym("edsave"), h, (void *)(intptr_t)length, (void *)name,
-                           (void *)(intptr_t)path)) {
+             object_method(x->owner, ps_edsave, h, (void *)(intptr_t)length, (void *)name, (void *)(intptr_t)path)) {
     written = true;
   } else {
     result = writeBesideAndReplace(&x->ob, name, path, h);
@@ -283,11 +281,11 @@ t_zel_err saveto(t_jed *x, const char *name, short path) {
   savewindowlocation(x, newname);
   x->filename = newname;
   x->path = path;
-  object_attr_setsym(x, gensym("title"), newname);
+  object_attr_setsym(x, ps_title, newname);
   if (written) {
-    object_attr_setchar(x, gensym("dirty"), 0);
+    object_attr_setchar(x, ps_dirty, 0);
     if (x->editor) x->editor->getDocument().setSavePoint();
-    if (ownerHas(x, "eddidsave")) object_method(x->owner, gensym("eddidsave"), (void *)name, (void *)(intptr_t)path);
+    if (ownerHas(x, "eddidsave")) object_method(x->owner, ps_eddidsave, (void *)name, (void *)(intptr_t)path);
   }
   updatesyntax(x);
   return result;
@@ -327,7 +325,7 @@ t_zel_err writeBesideAndReplace(t_object *poster, const char *name, short path, 
 void setfilename(t_jed *x, const char *name, short path) {
   x->filename = gensym(name ? name : "");
   x->path = path;
-  object_attr_setsym(x, gensym("title"), x->filename);
+  object_attr_setsym(x, ps_title, x->filename);
 }
 
 bool fileOnDisk(t_jed *x) { return !empty(x->filename) && path_exists(x->path, x->filename->s_name); }
@@ -338,7 +336,7 @@ void destroy(t_jed *x, bool rememberPlace) {
 }
 
 void handToExternalEditor(t_jed *x) {
-  if (x->wind) object_method(x->wind, gensym("openexternaleditor"));
+  if (x->wind) object_method(x->wind, ps_openexternaleditor);
   destroy(x, true);
 }
 
@@ -348,7 +346,7 @@ long askExternalChoice() {
     t_dictionary *d = nullptr;
     if (dictionary_read(kExternalTextPrefs, folder, &d) == KERR_NONE && d) {
       t_atom_long answer = 0;
-      dictionary_getlong(d, gensym("defaultresponse"), &answer);
+      dictionary_getlong(d, ps_defaultresponse, &answer);
       freeobject(reinterpret_cast<t_object *>(d));
       if (answer == 1 || answer == 2) return answer;
     }
@@ -365,7 +363,7 @@ long askExternalChoice() {
     if (preferences_path(nullptr, 0, &made) == 0 && made) {
       t_dictionary *d = dictionary_new();
       if (d) {
-        dictionary_appendlong(d, gensym("defaultresponse"), answer);
+        dictionary_appendlong(d, ps_defaultresponse, answer);
         dictionary_write(d, kExternalTextPrefs, made);
         freeobject(reinterpret_cast<t_object *>(d));
       }
@@ -376,7 +374,7 @@ long askExternalChoice() {
 
 void openwindow(t_jed *x) {
   if (loader_in_dropload() || !preferences_getchar("useexternaleditor") ||
-      (x->owner && object_attr_getlong(x->owner, gensym("embed")))) {
+      (x->owner && object_attr_getlong(x->owner, ps_embed))) {
     vis(x);
     return;
   }
@@ -387,7 +385,7 @@ void openwindow(t_jed *x) {
   // Nothing is on disk: the editor never goes without the user's text.
   const long answer = askExternalChoice();
   if (answer == 1) {
-    if (x->wind) object_method(x->wind, gensym("saveas"));
+    if (x->wind) object_method(x->wind, ps_saveas);
     if (fileOnDisk(x) && !x->dirty) {
       handToExternalEditor(x);
       return;
@@ -426,12 +424,12 @@ void getcomponent(t_jed *x, juce::Component **out) {
 }
 
 long getfiletypelist(t_jed *x, void *list) {
-  if (ownerHas(x, "getfiletypelist")) return (long)(intptr_t)object_method(x->owner, gensym("getfiletypelist"), list);
+  if (ownerHas(x, "getfiletypelist")) return (long)(intptr_t)object_method(x->owner, ps_getfiletypelist, list);
   return -1;
 }
 void gettypelist(t_jed *x, short *count, t_fourcc **types) {
   if (ownerHas(x, "gettypelist")) {
-    object_method(x->owner, gensym("gettypelist"), count, types);
+    object_method(x->owner, ps_gettypelist, count, types);
     return;
   }
   if (!count || !types) return;
@@ -442,14 +440,14 @@ void gettypelist(t_jed *x, short *count, t_fourcc **types) {
 }
 void getdefext(t_jed *x, char *ext) {
   if (ownerHas(x, "getdefext")) {
-    object_method(x->owner, gensym("getdefext"), ext);
+    object_method(x->owner, ps_getdefext, ext);
     return;
   }
   if (ext) std::strcpy(ext, ".txt");
 }
 void getdeftype(t_jed *x, t_fourcc *type) {
   if (ownerHas(x, "getdeftype")) {
-    object_method(x->owner, gensym("getdeftype"), type);
+    object_method(x->owner, ps_getdeftype, type);
     return;
   }
   if (type) *type = kText;
@@ -462,19 +460,19 @@ void normalizeMessage(t_jed *x) {
 void okclose(t_jed *x, char *prompt, short *answer) {
   if (answer) *answer = x->scratch ? 3 : 0;
   if (!ownerHas(x, "okclose")) return;
-  object_method(x->owner, gensym("okclose"), prompt, answer);
+  object_method(x->owner, ps_okclose, prompt, answer);
 }
 
 void closeMessage(t_jed *x) { destroy(x, true); }
 void wclose(t_jed *x) {
-  if (x->wind) object_method(x->wind, gensym("close"));
+  if (x->wind) object_method(x->wind, ps_close);
 }
 
 void errorstatuschanged(t_jed *x) {
   if (x->frame) x->frame->getLineComponent().repaint();
 }
 void geterrorstatus(t_jed *x, const char **out) {
-  if (ownerHas(x, "geterrorstatus")) object_method(x->owner, gensym("geterrorstatus"), out);
+  if (ownerHas(x, "geterrorstatus")) object_method(x->owner, ps_geterrorstatus, out);
 }
 
 void notify(t_jed *x, t_symbol *, t_symbol *msg, void *sender, void *) {
@@ -497,13 +495,13 @@ t_zel_err visibleSet(t_jed *x, t_object *, long argc, t_atom *argv) {
 }
 
 t_zel_err filenameSet(t_jed *x, t_object *, long argc, t_atom *argv) {
-  x->filename = argc > 0 && argv ? atom_getsym(argv) : gensym("");
+  x->filename = argc > 0 && argv ? atom_getsym(argv) : ps_;
   restorewindowlocation(x);
   return KERR_NONE;
 }
 
 t_zel_err titleSet(t_jed *x, t_object *, long argc, t_atom *argv) {
-  x->title = argc > 0 && argv ? atom_getsym(argv) : gensym("");
+  x->title = argc > 0 && argv ? atom_getsym(argv) : ps_;
   restorewindowlocation(x);
   return KERR_NONE;
 }
@@ -520,7 +518,7 @@ t_zel_err syntaxGet(t_jed *x, t_object *, long *argc, t_atom **argv) {
 t_zel_err filepathGet(t_jed *x, t_object *, long *argc, t_atom **argv) {
   char made = 0;
   if (atom_alloc(argc, argv, &made) != KERR_NONE) return KERR_OUTOFMEM;
-  t_symbol *s = x->filename ? x->filename : gensym("");
+  t_symbol *s = x->filename ? x->filename : ps_;
   char text[MAX_PATH_CHARS] = "";
   if (!empty(x->filename) && x->path && path_toabsoluteplatformpath(x->path, x->filename->s_name, text, 0) == 0 && text[0])
     s = gensym(text);
@@ -551,15 +549,15 @@ t_zel_err rectSet(t_jed *x, t_object *, long argc, t_atom *argv) {
 }
 t_zel_err windowrectGet(t_jed *x, t_object *, long *argc, t_atom **argv) {
   double r[4] = {0, 0, 0, 0};
-  if (!(ownerHas(x, "getwindowrect") && object_method(x->owner, gensym("getwindowrect"), x, r))) getrect(x, r);
+  if (!(ownerHas(x, "getwindowrect") && object_method(x->owner, ps_getwindowrect, x, r))) getrect(x, r);
   return fourDoubles(argc, argv, r);
 }
 t_zel_err windowrectSet(t_jed *x, t_object *, long argc, t_atom *argv) {
   if (argc < 4 || !argv) return KERR_GENERIC;
   double r[4];
   for (int i = 0; i < 4; ++i) r[i] = atom_getfloat(argv + i);
-  if (ownerHas(x, "setwindowrect") && object_method(x->owner, gensym("setwindowrect"), x, r)) return KERR_NONE;
-  if (x->wind) object_method(x->wind, gensym("setrect"), r);
+  if (ownerHas(x, "setwindowrect") && object_method(x->owner, ps_setwindowrect, x, r)) return KERR_NONE;
+  if (x->wind) object_method(x->wind, ps_setrect, r);
   return KERR_NONE;
 }
 
@@ -581,10 +579,10 @@ void *jedNew(t_object *owner, long flags) {
   x->owner = owner;
   if (owner) object_attach_byptr_register(x, owner, ps_nobox);
   x->wind = nullptr;
-  x->filename = gensym("");
-  x->title = gensym("");
+  x->filename = ps_;
+  x->title = ps_;
   x->path = 0;
-  x->syntax = gensym("");
+  x->syntax = ps_;
   x->syntax = computesyntax(x);
   x->frame = new JedFrameComponent(&x->ob);
   x->editor = &x->frame->getEditor();
@@ -600,8 +598,8 @@ void *jedNew(t_object *owner, long flags) {
   x->font.isfixedwidth = 1;
   t_atom a;
   atom_setobj(&a, x);
-  x->wind = static_cast<t_object *>(object_new_typed(ps_nobox, gensym("jwind"), 1, &a));
-  jcolor_linkcolor(&x->ob, gensym("jed_background"), gensym("dummycolor"));
+  x->wind = static_cast<t_object *>(object_new_typed(ps_nobox, ps_jwind, 1, &a));
+  jcolor_linkcolor(&x->ob, ps_jed_background, ps_dummycolor);
   setfont(x);
   if (!(flags & 1)) vis(x);
   return x;
@@ -615,7 +613,7 @@ void jedFree(t_jed *x) {
     if (!h) {
       object_error(&x->ob, "jed_free: error allocating memory");
     } else {
-      if (ownerHas(x, "edclose")) object_method(x->owner, gensym("edclose"), h, (void *)(intptr_t)length, x);
+      if (ownerHas(x, "edclose")) object_method(x->owner, ps_edclose, h, (void *)(intptr_t)length, x);
       sysmem_freehandle(h);
     }
     object_detach_byptr(x, x->owner);
@@ -699,16 +697,16 @@ t_zel_err jed_openfile(const char *name, short path) {
     char title[MAX_FILENAME_CHARS];
     t_symbol *next = jwind_nextuntitled();
     std::snprintf(title, sizeof title, "%s", next ? next->s_name : "Untitled");
-    x->filename = gensym("");
+    x->filename = ps_;
     x->path = 0;
-    object_attr_setsym(x, gensym("title"), gensym(title));
+    object_attr_setsym(x, ps_title, gensym(title));
   }
   updatesyntax(x);
   // The handle's text may hold no zero: its length says where it ends.
   const long n = (long)length;
   t_zel_err result = KERR_NONE;
   if (n > 0) {
-    const t_symbol *enc = charset_isvalidutf8(*h, (t_ptr_size)n, nullptr) ? gensym("utf-8") : gensym("macroman");
+    const t_symbol *enc = charset_isvalidutf8(*h, (t_ptr_size)n, nullptr) ? ps_utf_8 : ps_macroman;
     result = settextwithlength(x, *h, n, const_cast<t_symbol *>(enc));
   }
   sysmem_freehandle(h);
@@ -727,7 +725,7 @@ void jed_binbuf(t_object *b) {
     return;
   }
   auto *x = reinterpret_cast<t_jed *>(jed_new(nullptr, 0));
-  if (x && length > 0) settextwithlength(x, *h, (long)length, gensym("utf-8"));
+  if (x && length > 0) settextwithlength(x, *h, (long)length, ps_utf_8);
   sysmem_freehandle(h);
 }
 

@@ -30,10 +30,7 @@ namespace {
 
 using Position = juce::CodeDocument::Position;
 
-template <typename F>
-method fn(F f) {
-  return zel::asMethod(f);
-}
+using zel::asMethod;
 
 JedCodeEditorComponent *codeOf(t_jed *x) { return x->editor ? &x->editor->getCodeEditor() : nullptr; }
 bool hasSelection(t_jed *x) {
@@ -60,7 +57,7 @@ t_zel_err selectallCommand(t_jed *x, t_symbol *, long, t_atom *, t_atom *) {
   return KERR_NONE;
 }
 t_zel_err showinfinderCommand(t_jed *x, t_symbol *, long, t_atom *, t_atom *) {
-  if (x->wind) object_method(x->wind, gensym("showinfinder"));
+  if (x->wind) object_method(x->wind, ps_showinfinder);
   return KERR_NONE;
 }
 t_zel_err openexternaleditorCommand(t_jed *x, t_symbol *, long, t_atom *, t_atom *) {
@@ -72,7 +69,7 @@ t_zel_err openexternaleditorCommand(t_jed *x, t_symbol *, long, t_atom *, t_atom
                   x->filename && x->filename->s_name[0] ? x->filename->s_name : x->title->s_name);
     const short answer = wind_advise(x->wind, "%s", prompt);
     if (answer == 1) {
-      if (object_method(x->wind, gensym("save")) || x->dirty) return KERR_NONE;
+      if (object_method(x->wind, ps_save) || x->dirty) return KERR_NONE;
     } else if (answer != 2) {
       return KERR_NONE;
     }
@@ -81,11 +78,11 @@ t_zel_err openexternaleditorCommand(t_jed *x, t_symbol *, long, t_atom *, t_atom
   return KERR_NONE;
 }
 t_zel_err windsaveCommand(t_jed *x, t_symbol *, long, t_atom *, t_atom *) {
-  if (x->wind) object_method(x->wind, gensym("save"));
+  if (x->wind) object_method(x->wind, ps_save);
   return KERR_NONE;
 }
 t_zel_err windsaveasCommand(t_jed *x, t_symbol *, long, t_atom *, t_atom *) {
-  if (x->wind) object_method(x->wind, gensym("saveas"));
+  if (x->wind) object_method(x->wind, ps_saveas);
   return KERR_NONE;
 }
 t_zel_err undoCommand(t_jed *x, t_symbol *, long, t_atom *, t_atom *) {
@@ -116,7 +113,7 @@ long pasteEnabled(t_jed *, t_symbol *) {
 }
 long alwaysEnabled(t_jed *, t_symbol *) { return 1; }
 long externalEnabled(t_jed *x, t_symbol *) {
-  return x->wind && object_method(x->wind, gensym("externaleditor_enabled")) ? 1 : 0;
+  return x->wind && object_method(x->wind, ps_externaleditor_enabled) ? 1 : 0;
 }
 long openexternalEnabled(t_jed *x, t_symbol *s) {
   char text[2048];
@@ -138,7 +135,7 @@ long redoEnabled(t_jed *x, t_symbol *) {
 // The owner's patcher, for the event context of a command.
 t_object *ownerPatcher(t_jed *x) {
   t_object *p = nullptr;
-  if (!x->owner || object_obex_lookup(x->owner, gensym("#P"), &p) != KERR_NONE) return nullptr;
+  if (!x->owner || object_obex_lookup(x->owner, ps_pound_P, &p) != KERR_NONE) return nullptr;
   return p;
 }
 
@@ -175,7 +172,7 @@ long updatecommand(t_jed *x, t_symbol *s, t_atom_long *) {
   CommandContext context(x);
   if (ownerHas(x, "updatecommand")) {
     t_atom_long handled = 0;
-    const long r = (long)(intptr_t)object_method(x->owner, gensym("updatecommand"), s, &handled);
+    const long r = (long)(intptr_t)object_method(x->owner, ps_updatecommand, s, &handled);
     if (handled) return r;
   }
   return object_commandenabled(x, s);
@@ -222,7 +219,7 @@ void selectline(t_jed *x, t_atom_long line) {
 void seterror(t_jed *x, t_symbol *, long argc, t_atom *argv, t_atom *) {
   if (argc < 1 || !argv || atom_gettype(argv) != atomtype_obj) return;
   auto *d = reinterpret_cast<t_dictionary *>(atom_getobj(argv));
-  if (!d || object_classname(d) != gensym("dictionary")) return;
+  if (!d || object_classname(d) != ps_dictionary) return;
   t_dictionary *copy = dictionary_clone(d);
   if (!copy) return;
   if (x->editor) annotation_component_add_annotation_to_editor(&x->editor->getAnnotationComponent(), copy);
@@ -329,10 +326,10 @@ using namespace zel::jed;
 
 extern "C" void jed_initclass(void) {
   if (g_jedclass) return;
-  t_class *c = class_new("jed", fn(jedNew), fn(jedFree), sizeof(t_jed), nullptr, atomtype_cant, 0);
+  t_class *c = class_new("jed", asMethod(jedNew), asMethod(jedFree), sizeof(t_jed), nullptr, atomtype_cant, 0);
   if (!c) return;
   class_obexoffset_set(c, (t_atom_long)offsetof(t_jed, obex));
-  auto cant = [c](auto f, const char *name) { class_addmethod(c, fn(f), name, atomtype_cant, 0); };
+  auto cant = [c](auto f, const char *name) { class_addmethod(c, asMethod(f), name, atomtype_cant, 0); };
   cant(filenameMessage, "filename");
   cant(getfiletypelist, "getfiletypelist");
   cant(gettypelist, "gettypelist");
@@ -358,16 +355,16 @@ extern "C" void jed_initclass(void) {
   cant(geterrorstatus, "geterrorstatus");
   cant(openwindowMessage, "openwindow");
   cant(notify, "notify");
-  class_addmethod(c, fn(scroll), "scroll", atomtype_long, atomtype_long, 0);
-  class_addmethod(c, fn(selectline), "selectline", atomtype_long, 0);
+  class_addmethod(c, asMethod(scroll), "scroll", atomtype_long, atomtype_long, 0);
+  class_addmethod(c, asMethod(selectline), "selectline", atomtype_long, 0);
   cant(findnextMessage, "findnextclicked");
   cant(findnextMessage, "findreturnkeypressed");
   cant(findprevMessage, "findprevclicked");
   cant(finddoneMessage, "finddoneclicked");
   for (const char *name : {"findselectallclicked", "findtextchanged", "findresults1clicked", "findresults2clicked"})
     cant(nothingMessage, name);
-  class_addmethod(c, fn(clearerrors), "clearerrors", atomtype_gimmeback, 0);
-  class_addmethod(c, fn(seterror), "seterror", atomtype_gimmeback, 0);
+  class_addmethod(c, asMethod(clearerrors), "clearerrors", atomtype_gimmeback, 0);
+  class_addmethod(c, asMethod(seterror), "seterror", atomtype_gimmeback, 0);
 
   struct Command {
     const char *name;
@@ -390,30 +387,34 @@ extern "C" void jed_initclass(void) {
       {"findnext", findnextCommand, alwaysEnabled},
       {"findprev", findprevCommand, alwaysEnabled},
   };
-  for (const Command &k : commands) class_addcommand(c, fn(k.handler), fn(k.enabler), fn(command), k.name);
+  for (const Command &k : commands)
+    class_addcommand(c, asMethod(k.handler), asMethod(k.enabler), asMethod(command), k.name);
 
   class_addattr(c, attr_offset_new("dirty", ps_char, 0, nullptr, nullptr, (long)offsetof(t_jed, dirty)));
-  class_addattr(c, attr_offset_new("visible", ps_char, 0, nullptr, fn(visibleSet), (long)offsetof(t_jed, visible)));
-  class_addattr(c, attr_offset_new("filename", ps_symbol, 0, nullptr, fn(filenameSet), (long)offsetof(t_jed, filename)));
-  class_addattr(c, attr_offset_new("syntax", ps_symbol, 0, fn(syntaxGet), nullptr, (long)offsetof(t_jed, syntax)));
-  class_addattr(c, attr_offset_new("title", ps_symbol, 0, nullptr, fn(titleSet), (long)offsetof(t_jed, title)));
+  class_addattr(c,
+                attr_offset_new("visible", ps_char, 0, nullptr, asMethod(visibleSet), (long)offsetof(t_jed, visible)));
+  class_addattr(
+      c, attr_offset_new("filename", ps_symbol, 0, nullptr, asMethod(filenameSet), (long)offsetof(t_jed, filename)));
+  class_addattr(c,
+                attr_offset_new("syntax", ps_symbol, 0, asMethod(syntaxGet), nullptr, (long)offsetof(t_jed, syntax)));
+  class_addattr(c, attr_offset_new("title", ps_symbol, 0, nullptr, asMethod(titleSet), (long)offsetof(t_jed, title)));
   class_addattr(c, attr_offset_new("listwindow", ps_char, 0, nullptr, nullptr, (long)offsetof(t_jed, visible)));
   class_addattr(c, attr_offset_new("wind", ps_object, 0x202, nullptr, nullptr, (long)offsetof(t_jed, wind)));
   class_addattr(c, attr_offset_new("scratch", ps_char, 0, nullptr, nullptr, (long)offsetof(t_jed, scratch)));
-  class_addattr(c, attribute_new("filepath", ps_symbol, 0x202, fn(filepathGet), nullptr));
-  class_addattr(c, attribute_new("rect", ps_float64, 0, fn(rectGet), fn(rectSet)));
-  class_addattr(c, attribute_new("windowrect", ps_float64, 0, fn(windowrectGet), fn(windowrectSet)));
-  class_addattr(c, attr_offset_array_new("dummycolor", ps_float64, 4, 0, nullptr, fn(dummycolorSet), 0,
+  class_addattr(c, attribute_new("filepath", ps_symbol, 0x202, asMethod(filepathGet), nullptr));
+  class_addattr(c, attribute_new("rect", ps_float64, 0, asMethod(rectGet), asMethod(rectSet)));
+  class_addattr(c, attribute_new("windowrect", ps_float64, 0, asMethod(windowrectGet), asMethod(windowrectSet)));
+  class_addattr(c, attr_offset_array_new("dummycolor", ps_float64, 4, 0, nullptr, asMethod(dummycolorSet), 0,
                                          (long)offsetof(t_jed, dummycolor)));
   class_attr_addattr_parse(c, "dummycolor", "paint", ps_long, 0, "1");
   zel::font::fontpanel_clientwindow_initclass(c, (long)offsetof(t_jed, font));
   class_register(ps_nobox, c);
   g_jedclass = c;
 
-  preferences_define("jed_fontname", "symbol", "Text Editor Font", "font", "Font", 0, fn(fontnamePrefGet),
-                     fn(fontnamePrefSet), PREFERENCES_HIDDEN);
-  preferences_define("jed_fontsize", "float64", "Text Editor Font Size", nullptr, "Font", 0, fn(fontsizePrefGet),
-                     fn(fontsizePrefSet), PREFERENCES_HIDDEN);
+  preferences_define("jed_fontname", "symbol", "Text Editor Font", "font", "Font", 0, asMethod(fontnamePrefGet),
+                     asMethod(fontnamePrefSet), PREFERENCES_HIDDEN);
+  preferences_define("jed_fontsize", "float64", "Text Editor Font Size", nullptr, "Font", 0, asMethod(fontsizePrefGet),
+                     asMethod(fontsizePrefSet), PREFERENCES_HIDDEN);
   jed_initsyntax();
   codebox_initclasses();
 }

@@ -7,6 +7,7 @@
 #include "texteditor/editor/ZelCPlusPlusCodeTokeniser.h"
 #include "texteditor/editor/ZelLuaCodeTokeniser.h"
 #include "zel/fileformat.h"
+#include "zel/host/symbols.h"
 #include "zel/object_method.h"
 #include "zel/symbol.h"
 #include "zel/typedmess.h"
@@ -28,7 +29,7 @@ bool s_built = false;
 void jed_initsyntax() { s_built = true; }
 
 t_symbol *jed_syntaxforfilename(const char *filename) {
-  t_symbol *none = gensym("");
+  t_symbol *none = ps_;
   if (!s_built || !filename) return none;
   char suffix[FILEFORMAT_SUFFIX_CHARS] = {};
   if (!fileformat_suffix(filename, suffix)) return none;
@@ -39,10 +40,10 @@ t_symbol *jed_syntaxforfilename(const char *filename) {
 
 void jed_getsyntax(t_object *jed, t_object *owner, const char *filename, t_symbol **out) {
   if (!out) return;
-  *out = gensym("");
-  if (owner && zgetfn(owner, gensym("getsyntax"))) {
+  *out = ps_;
+  if (owner && zgetfn(owner, ps_getsyntax)) {
     t_symbol *answer = nullptr;
-    object_method(owner, gensym("getsyntax"), &answer, jed);
+    object_method(owner, ps_getsyntax, &answer, jed);
     if (answer) {
       *out = answer;
       return;
@@ -55,10 +56,10 @@ namespace zel::jed {
 
 std::unique_ptr<juce::CodeTokeniser> createTokeniserForSyntax(t_symbol *syntax) {
   if (!syntax) return nullptr;
-  if (syntax == gensym(".cpp")) return std::make_unique<ZelCPlusPlusCodeTokeniser>();
-  if (syntax == gensym(".js")) return std::make_unique<JSCodeTokeniser>();
-  if (syntax == gensym(".kelexpr")) return std::make_unique<ExprCodeTokeniser>();
-  if (syntax == gensym(".lua")) return std::make_unique<ZelLuaCodeTokeniser>();
+  if (syntax == ps_dot_cpp) return std::make_unique<ZelCPlusPlusCodeTokeniser>();
+  if (syntax == ps_dot_js) return std::make_unique<JSCodeTokeniser>();
+  if (syntax == ps_dot_kelexpr) return std::make_unique<ExprCodeTokeniser>();
+  if (syntax == ps_dot_lua) return std::make_unique<ZelLuaCodeTokeniser>();
   return nullptr;
 }
 

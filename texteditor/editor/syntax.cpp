@@ -8,16 +8,17 @@
 #include "zel/atom.h"
 #include "zel/defer.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/symbol.h"
 #include "zel/systhread.h"
 
 namespace {
 
 struct Syntaxes {
-  t_symbol *js = gensym(".js");
-  t_symbol *expr = gensym(".expr");
-  t_symbol *kelexpr = gensym(".kelexpr");
-  t_symbol *lua = gensym(".lua");
+  t_symbol *js = ps_dot_js;
+  t_symbol *expr = ps_dot_expr;
+  t_symbol *kelexpr = ps_dot_kelexpr;
+  t_symbol *lua = ps_dot_lua;
 };
 
 const Syntaxes &syntaxes() {

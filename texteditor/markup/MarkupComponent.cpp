@@ -3,6 +3,7 @@
 #include "texteditor/markup/markup.h"
 
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/object.h"
 #include "zel/object_method.h"
 #include "zel/symbol.h"
@@ -51,5 +52,5 @@ void MarkupComponent::resized() {
 
 void MarkupComponent::linkClicked(HypertextComponent *, juce::String &target) {
   if (!owner || object_isnogood(owner)) return;
-  object_method(owner, gensym("action"), target.toRawUTF8());
+  object_method(owner, ps_action, target.toRawUTF8());
 }

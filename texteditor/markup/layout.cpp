@@ -13,6 +13,7 @@
 #include "zel/atom.h"
 #include "zel/class.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/object.h"
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
@@ -21,10 +22,7 @@ namespace {
 
 t_class *g_class = nullptr;
 
-template <typename F>
-method fn(F f) {
-  return zel::asMethod(f);
-}
+using zel::asMethod;
 
 bool isZero(const t_jrgba &c) { return c.red == 0 && c.green == 0 && c.blue == 0 && c.alpha == 0; }
 
@@ -55,7 +53,7 @@ void freeFonts(t_layout *x) {
 t_fonttag *newFont(t_symbol *face, int32_t size, const t_jrgba &color) {
   auto *f = static_cast<t_fonttag *>(sysmem_newptrclear(sizeof(t_fonttag)));
   if (!f) return nullptr;
-  f->face = face ? face : gensym("");
+  f->face = face ? face : ps_;
   f->size = size;
   f->color = color;
   return f;
@@ -149,7 +147,7 @@ void startElement(void *data, const XML_Char *name, const XML_Char **atts) {
         *x->linktitle = atts[i + 1];
     }
   } else if (t == "font") {
-    t_symbol *face = gensym("");
+    t_symbol *face = ps_;
     int32_t size = -1;
     t_jrgba color{0, 0, 0, 0};
     for (int i = 0; atts && atts[i]; i += 2) {
@@ -254,7 +252,7 @@ void *layoutNew() {
   x->parser = nullptr;
   x->wrapped = nullptr;
   x->component = nullptr;
-  x->initialfontname = gensym("");
+  x->initialfontname = ps_;
   x->initialfontsize = 12;
   x->initialcolor = t_jrgba{0, 0, 0, 1};
   x->linkbold = 0;
@@ -296,7 +294,7 @@ void setjustification(t_layout *x, long j) {
 void setcomponent(t_layout *x, MarkupComponent *c) { x->component = c; }
 
 void setinitialfont(t_layout *x, t_symbol *name, long size, const t_jrgba *color) {
-  x->initialfontname = name ? name : gensym("");
+  x->initialfontname = name ? name : ps_;
   x->initialfontsize = size;
   if (color) x->initialcolor = *color;
 }
@@ -372,9 +370,9 @@ juce::String layout_fix_whitespace(const juce::String &text) {
 
 extern "C" void layout_initclass(void) {
   if (g_class) return;
-  t_class *c = class_new("layout", fn(layoutNew), fn(layoutFree), sizeof(t_layout), nullptr, 0);
+  t_class *c = class_new("layout", asMethod(layoutNew), asMethod(layoutFree), sizeof(t_layout), nullptr, 0);
   if (!c) return;
-  auto cant = [c](auto f, const char *name) { class_addmethod(c, fn(f), name, atomtype_cant, 0); };
+  auto cant = [c](auto f, const char *name) { class_addmethod(c, asMethod(f), name, atomtype_cant, 0); };
   cant(setjustification, "setjustification");
   cant(setcomponent, "setcomponent");
   cant(setinitialfont, "setinitialfont");
@@ -382,6 +380,6 @@ extern "C" void layout_initclass(void) {
   cant(initparsing, "initparsing");
   cant(parse, "parse");
   cant(setbgcolor, "setbgcolor");
-  class_register(gensym("nobox"), c);
+  class_register(ps_nobox, c);
   g_class = c;
 }

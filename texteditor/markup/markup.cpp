@@ -20,6 +20,7 @@
 #include "zel/class.h"
 #include "zel/dictionary.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/jgraphics_color.h"
 #include "zel/object.h"
 #include "zel/host/object_attr.h"
@@ -35,12 +36,7 @@ namespace {
 
 t_class *g_class = nullptr;
 
-template <typename F>
-method fn(F f) {
-  return zel::asMethod(f);
-}
-
-t_symbol *sym(const char *s) { return gensym(s); }
+using zel::asMethod;
 
 constexpr size_t kAssistSize = 500;
 
@@ -172,7 +168,7 @@ void developerTest(t_markup *x) {
 void escapedtext(t_markup *, const char *text, char **result) { markup_escapedtext_util(text, result); }
 
 void getattrtext(t_markup *x, t_symbol *name, void *, long *length, char **text) {
-  if (name != sym("text") || !length || !text) return;
+  if (name != ps_text || !length || !text) return;
   static char empty[1] = {0};
   *text = x->text ? x->text : empty;
   *length = (long)std::strlen(*text);
@@ -208,19 +204,19 @@ void action(t_markup *x, const char *target) {
   }
   if (x->preservehref) {
     if (x->listener && !object_isnogood(x->listener)) {
-      object_method(x->listener, x->listenermessage ? x->listenermessage : sym(""), target);
+      object_method(x->listener, x->listenermessage ? x->listenermessage : ps_, target);
     } else {
-      outlet_anything(x->outlet, sym(target), 0, nullptr);
+      outlet_anything(x->outlet, gensym(target), 0, nullptr);
     }
     return;
   }
   Atoms parsed(target);
   if (parsed.count <= 0) return;
   const bool semicolon = parsed.atoms[0].a_type == atomtype_semi ||
-                         (parsed.atoms[0].a_type == atomtype_sym && atom_getsym(parsed.atoms) == sym(";"));
+                         (parsed.atoms[0].a_type == atomtype_sym && atom_getsym(parsed.atoms) == ps_semicolon);
   if (!semicolon) {
     if (x->listener && !object_isnogood(x->listener)) {
-      object_method(x->listener, x->listenermessage ? x->listenermessage : sym(""), (void *)(intptr_t)parsed.count,
+      object_method(x->listener, x->listenermessage ? x->listenermessage : ps_, (void *)(intptr_t)parsed.count,
                     parsed.atoms);
     } else {
       outlet_atoms(x->outlet, (short)parsed.count, parsed.atoms);
@@ -265,9 +261,9 @@ void assist(t_markup *, void *, long kind, long index, char *s) {
 }
 
 t_zel_err notify(t_markup *x, t_symbol *s, t_symbol *msg, void *sender, void *data) {
-  if (msg == sym("attr_modified") && sender == x && data) {
-    auto *name = static_cast<t_symbol *>(object_method(data, sym("getname")));
-    if (name && name != sym("text") && object_attr_attr_getlong(x, name, sym("paint")) != 0) markup_layout(x);
+  if (msg == ps_attr_modified && sender == x && data) {
+    auto *name = static_cast<t_symbol *>(object_method(data, ps_getname));
+    if (name && name != ps_text && object_attr_attr_getlong(x, name, ps_paint) != 0) markup_layout(x);
   }
   return jbox_notify(&x->box.ob, s, msg, sender, data);
 }
@@ -292,8 +288,8 @@ t_zel_err textGet(t_markup *x, t_object *, long *argc, t_atom **argv) {
 
 t_zel_err textSet(t_markup *x, t_object *, long argc, t_atom *argv) {
   if (argc == 1 && argv[0].a_type == atomtype_obj && argv[0].a_w.w_obj &&
-      object_classname(argv[0].a_w.w_obj) == sym("string")) {
-    const char *t = static_cast<const char *>(object_method(argv[0].a_w.w_obj, sym("getptr")));
+      object_classname(argv[0].a_w.w_obj) == ps_string) {
+    const char *t = static_cast<const char *>(object_method(argv[0].a_w.w_obj, ps_getptr));
     setText(x, t ? t : "");
   } else if (argc == 1 && argv[0].a_type == atomtype_sym) {
     setText(x, atom_getsym(argv)->s_name);
@@ -326,18 +322,18 @@ struct Describe {
   t_class *c;
   void operator()(const char *name, const char *category, const char *style, const char *label, bool save,
                   bool paint, const char *deflt) const {
-    if (category) class_attr_addattr_format(c, name, "category", sym("symbol"), 0, "s", gensym_tr(category));
-    if (style) class_attr_addattr_format(c, name, "style", sym("symbol"), 0, "s", sym(style));
-    if (label) class_attr_addattr_format(c, name, "label", sym("symbol"), 0, "s", gensym_tr(label));
-    if (save) class_attr_addattr_parse(c, name, "save", sym("long"), 0, "1");
-    if (paint) class_attr_addattr_parse(c, name, "paint", sym("long"), 0, "1");
-    if (deflt) class_attr_addattr_parse(c, name, "default", sym("atom"), 0, deflt);
+    if (category) class_attr_addattr_format(c, name, "category", ps_symbol, 0, "s", gensym_tr(category));
+    if (style) class_attr_addattr_format(c, name, "style", ps_symbol, 0, "s", gensym(style));
+    if (label) class_attr_addattr_format(c, name, "label", ps_symbol, 0, "s", gensym_tr(label));
+    if (save) class_attr_addattr_parse(c, name, "save", ps_long, 0, "1");
+    if (paint) class_attr_addattr_parse(c, name, "paint", ps_long, 0, "1");
+    if (deflt) class_attr_addattr_parse(c, name, "default", ps_atom, 0, deflt);
   }
 };
 
 void addColour(t_class *c, const char *name, size_t offset) {
-  class_addattr(c, attr_offset_array_new(name, sym("float64"), 4, 0, nullptr, fn(jgraphics_attr_setrgba), 0,
-                                         (long)offset));
+  class_addattr(
+      c, attr_offset_array_new(name, ps_float64, 4, 0, nullptr, asMethod(jgraphics_attr_setrgba), 0, (long)offset));
 }
 
 void *markupNew(t_symbol *, long argc, t_atom *argv) {
@@ -361,7 +357,7 @@ void *markupNew(t_symbol *, long argc, t_atom *argv) {
   x->textcolor = t_jrgba{0, 0, 0, 1};
   x->linkcolor = t_jrgba{0, 0, 1, 1};
   x->listener = nullptr;
-  x->listenermessage = sym("");
+  x->listenermessage = ps_;
   x->justification = 0;
   x->linkunderline = 1;
   x->linkbold = 0;
@@ -438,8 +434,8 @@ markup_element *element_new(t_symbol *tag, t_symbol *pattern, t_atom_long islink
                             t_atom_long italic, t_atom_long underline, const t_jrgba *color) {
   auto *e = static_cast<markup_element *>(sysmem_newptrclear(sizeof(markup_element)));
   if (!e) return nullptr;
-  e->tag = tag ? tag : gensym("");
-  e->pattern = pattern ? pattern : gensym("");
+  e->tag = tag ? tag : ps_;
+  e->pattern = pattern ? pattern : ps_;
   e->islink = islink;
   e->bold = bold;
   e->italic = italic;
@@ -451,22 +447,21 @@ markup_element *element_new(t_symbol *tag, t_symbol *pattern, t_atom_long islink
 
 void markup_layout(t_markup *x) {
   if (!x || !x->component || !x->text) return;
-  auto *layout = static_cast<t_layout *>(object_new(sym("nobox"), sym("layout")));
+  auto *layout = static_cast<t_layout *>(object_new(ps_nobox, ps_layout));
   if (!layout) return;
   MarkupComponent *c = x->component;
-  object_method(layout, sym("setcomponent"), c);
+  object_method(layout, ps_setcomponent, c);
   t_jrgba bg{0, 0, 0, 0};
-  object_attr_getjrgba(x, sym("bgcolor"), &bg);
+  object_attr_getjrgba(x, ps_bgcolor, &bg);
   c->setBackgroundColor(juce_color_from_jrgba(&bg));
-  object_method(layout, sym("setjustification"), (void *)(intptr_t)x->justification);
-  t_symbol *fontname = object_attr_getsym(x, sym("fontname"));
-  const long fontsize = (long)object_attr_getfloat(x, sym("fontsize"));
-  object_method(layout, sym("setinitialfont"), fontname, (void *)(intptr_t)(fontsize > 0 ? fontsize : 12),
-                &x->textcolor);
-  object_method(layout, sym("setlinkstyle"), (void *)(intptr_t)x->linkbold, (void *)(intptr_t)x->linkunderline,
+  object_method(layout, ps_setjustification, (void *)(intptr_t)x->justification);
+  t_symbol *fontname = object_attr_getsym(x, ps_fontname);
+  const long fontsize = (long)object_attr_getfloat(x, ps_fontsize);
+  object_method(layout, ps_setinitialfont, fontname, (void *)(intptr_t)(fontsize > 0 ? fontsize : 12), &x->textcolor);
+  object_method(layout, ps_setlinkstyle, (void *)(intptr_t)x->linkbold, (void *)(intptr_t)x->linkunderline,
                 &x->linkcolor);
-  object_method(layout, sym("initparsing"), x->text, x->elements);
-  const bool ok = object_method(layout, sym("parse")) != nullptr;
+  object_method(layout, ps_initparsing, x->text, x->elements);
+  const bool ok = object_method(layout, ps_parse) != nullptr;
   c->resized();
   if (ok) {
     freeobject(&layout->ob);
@@ -496,20 +491,21 @@ void markup_initclass(void) {
         return element_new(tag, pattern, islink, bold, italic, underline, colour);
       }};
   zel::uikit::setMarkupMakers(&makers);
-  t_class *c = class_new("markup", fn(markupNew), fn(markupFree), sizeof(t_markup), nullptr, atomtype_gimme, 0);
+  t_class *c =
+      class_new("markup", asMethod(markupNew), asMethod(markupFree), sizeof(t_markup), nullptr, atomtype_gimme, 0);
   if (!c) return;
   c->flags |= CLASS_FLAG_NEWDICTIONARY;
   jbox_initclass(c, 0x40000);
-  auto cant = [c](auto f, const char *name) { class_addmethod(c, fn(f), name, atomtype_cant, 0); };
-  auto gimme = [c](auto f, const char *name) { class_addmethod(c, fn(f), name, atomtype_gimme, 0); };
+  auto cant = [c](auto f, const char *name) { class_addmethod(c, asMethod(f), name, atomtype_cant, 0); };
+  auto gimme = [c](auto f, const char *name) { class_addmethod(c, asMethod(f), name, atomtype_gimme, 0); };
   gimme(set, "set");
   gimme(append, "append");
   gimme(appendset, "appendset");
   gimme(prepend, "prepend");
-  class_addmethod(c, fn(bang), "bang", 0);
+  class_addmethod(c, asMethod(bang), "bang", 0);
   gimme(defineElement, "define_element");
-  class_addmethod(c, fn(undefineElement), "undefine_element", atomtype_sym, 0);
-  class_addmethod(c, fn(developerTest), "__test", 0);
+  class_addmethod(c, asMethod(undefineElement), "undefine_element", atomtype_sym, 0);
+  class_addmethod(c, asMethod(developerTest), "__test", 0);
   cant(prepend2, "prepend2");
   cant(escapedtext, "escapedtext");
   cant(getattrtext, "getattrtext");
@@ -523,11 +519,12 @@ void markup_initclass(void) {
 
   const Describe describe{c};
   uibox_setdefaultsize(c, 200, 200);
-  class_addattr(c, attr_offset_new("border", sym("int32"), 0, nullptr, fn(borderSet), (long)offsetof(t_markup, border)));
+  class_addattr(c,
+                attr_offset_new("border", ps_int32, 0, nullptr, asMethod(borderSet), (long)offsetof(t_markup, border)));
   describe("border", "Appearance", nullptr, "Border Size", true, true, "0");
-  class_addattr(c, attribute_new("text", sym("atom"), 0, fn(textGet), fn(textSet)));
+  class_addattr(c, attribute_new("text", ps_atom, 0, asMethod(textGet), asMethod(textSet)));
   describe("text", "Text", "text_large_stringobject", "Source Text", true, true, nullptr);
-  class_attr_addattr_parse(c, "text", "basic", sym("long"), 0, "1");
+  class_attr_addattr_parse(c, "text", "basic", ps_long, 0, "1");
   struct Colour {
     const char *name, *label, *deflt;
     size_t offset;
@@ -538,13 +535,13 @@ void markup_initclass(void) {
   for (const Colour &k : colours) {
     addColour(c, k.name, k.offset);
     describe(k.name, "Color", "rgba", k.label, true, true, k.deflt);
-    class_attr_addattr_parse(c, k.name, "basic", sym("long"), 0, "1");
+    class_attr_addattr_parse(c, k.name, "basic", ps_long, 0, "1");
   }
-  class_addattr(c, attr_offset_new("listener", sym("object"), 0x200, nullptr, nullptr, (long)offsetof(t_markup, listener)));
-  class_attr_addattr_parse(c, "listener", "invisible", sym("long"), 0, "1");
-  class_addattr(c, attr_offset_new("listenermessage", sym("symbol"), 0, nullptr, nullptr,
-                                   (long)offsetof(t_markup, listenermessage)));
-  class_attr_addattr_parse(c, "listenermessage", "invisible", sym("long"), 0, "1");
+  class_addattr(c, attr_offset_new("listener", ps_object, 0x200, nullptr, nullptr, (long)offsetof(t_markup, listener)));
+  class_attr_addattr_parse(c, "listener", "invisible", ps_long, 0, "1");
+  class_addattr(
+      c, attr_offset_new("listenermessage", ps_symbol, 0, nullptr, nullptr, (long)offsetof(t_markup, listenermessage)));
+  class_attr_addattr_parse(c, "listenermessage", "invisible", ps_long, 0, "1");
   struct Flag {
     const char *name, *label, *deflt;
     size_t offset;
@@ -555,19 +552,19 @@ void markup_initclass(void) {
                         {"preservehref", "Output HREFs as Symbols", "0", offsetof(t_markup, preservehref), false},
                         {"evaluatehref", "Evaluate HREFs as Messages", "0", offsetof(t_markup, evaluatehref), false}};
   for (const Flag &k : flags) {
-    class_addattr(c, attr_offset_new(k.name, sym("char"), 0, nullptr, nullptr, (long)k.offset));
+    class_addattr(c, attr_offset_new(k.name, ps_char, 0, nullptr, nullptr, (long)k.offset));
     describe(k.name, "Text", "onoff", k.label, true, k.paint, k.deflt);
   }
-  class_addattr(c, attr_offset_new("justification", sym("int32"), 0, nullptr, fn(justificationSet),
+  class_addattr(c, attr_offset_new("justification", ps_int32, 0, nullptr, asMethod(justificationSet),
                                    (long)offsetof(t_markup, justification)));
   describe("justification", "Text", "enumindex", "Justification", true, true, "0");
   const std::string justifications = std::string(gensym_tr("left")->s_name) + " " + gensym_tr("center")->s_name +
                                      " " + gensym_tr("right")->s_name;
-  class_attr_addattr_parse(c, "justification", "enumvals", sym("atom"), 0, justifications.c_str());
-  class_addattr(c, attr_offset_new("noviewport", sym("char"), 0, nullptr, nullptr, (long)offsetof(t_markup, noviewport)));
-  class_attr_addattr_parse(c, "noviewport", "invisible", sym("long"), 0, "1");
-  class_attr_addattr_parse(c, "noviewport", "save", sym("long"), 0, "1");
-  class_register(sym("box"), c);
+  class_attr_addattr_parse(c, "justification", "enumvals", ps_atom, 0, justifications.c_str());
+  class_addattr(c, attr_offset_new("noviewport", ps_char, 0, nullptr, nullptr, (long)offsetof(t_markup, noviewport)));
+  class_attr_addattr_parse(c, "noviewport", "invisible", ps_long, 0, "1");
+  class_attr_addattr_parse(c, "noviewport", "save", ps_long, 0, "1");
+  class_register(ps_box, c);
   g_class = c;
 }
 

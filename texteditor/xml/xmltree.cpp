@@ -13,23 +13,10 @@
 
 namespace zel::xml {
 
-const Symbols &sym() {
-  static const Symbols s = {
-      gensym("document"),         gensym("element"),         gensym("attribute"),
-      gensym("text"),             gensym("comment"),         gensym("cdata"),
-      gensym("xmltree_document"), gensym("xmltree_element"), gensym("xmltree_attribute"),
-      gensym("xmltree_text"),     gensym("xmltree_comment"), gensym("xmltree_cdata"),
-      gensym("utf-8"),            gensym("utf-16"),          gensym("iso-8859-1"),
-      gensym("us-ascii"),
-  };
-  return s;
-}
-
-bool isAttribute(const t_xmltree_node *x) { return x && x->nodetype == sym().attribute; }
-bool isDocument(const t_xmltree_node *x) { return x && x->nodetype == sym().document; }
+bool isAttribute(const t_xmltree_node *x) { return x && x->nodetype == ps_attribute; }
+bool isDocument(const t_xmltree_node *x) { return x && x->nodetype == ps_document; }
 bool isCharNode(const t_xmltree_node *x) {
-  const Symbols &s = sym();
-  return x && (x->nodetype == s.text || x->nodetype == s.comment || x->nodetype == s.cdata);
+  return x && (x->nodetype == ps_text || x->nodetype == ps_comment || x->nodetype == ps_cdata);
 }
 
 t_xmltree_node *newNode(t_symbol *classname, t_xmltree_node *owner) {
@@ -73,7 +60,7 @@ void initDocument(t_xmltree_document *x) {
   x->currentnode = &x->node;
   x->depth = 0;
   x->header = 0;
-  x->encoding = sym().utf8;
+  x->encoding = ps_utf_8;
   x->pi = 0;
   x->pitarget = ps_;
   x->pidata = ps_;
@@ -82,7 +69,7 @@ void initDocument(t_xmltree_document *x) {
 }
 
 t_class *documentClass() {
-  t_class *c = makeClass(sym().xmltree_document, asMethod(xmltree_document_new), asMethod(xmltree_document_free),
+  t_class *c = makeClass(ps_xmltree_document, asMethod(xmltree_document_new), asMethod(xmltree_document_free),
                          sizeof(t_xmltree_document));
   xmltree_node_addinterface(c);
   class_addmethod(c, asMethod(xmltree_document_read), "read", atomtype_gimme, 0);
@@ -103,7 +90,7 @@ t_class *documentClass() {
 }
 
 t_class *elementClass() {
-  t_class *c = makeClass(sym().xmltree_element, asMethod(xmltree_element_new), asMethod(xmltree_element_free),
+  t_class *c = makeClass(ps_xmltree_element, asMethod(xmltree_element_new), asMethod(xmltree_element_free),
                          sizeof(t_xmltree_node));
   xmltree_node_addinterface(c);
   addMethod(c, asMethod(xmltree_element_getattribute), "getattribute");
@@ -118,7 +105,7 @@ t_class *elementClass() {
 }
 
 t_class *attributeClass() {
-  t_class *c = makeClass(sym().xmltree_attribute, asMethod(xmltree_attribute_new), asMethod(xmltree_attribute_free),
+  t_class *c = makeClass(ps_xmltree_attribute, asMethod(xmltree_attribute_new), asMethod(xmltree_attribute_free),
                          sizeof(AttributeRecord));
   xmltree_node_addinterface(c);
   addOffset(c, "name", ps_symbol, 0, offsetof(t_xmltree_node, nodename));
@@ -143,15 +130,14 @@ extern "C" {
 
 t_zel_err xmltree_init(void) {
   static const t_zel_err result = [] {
-    const Symbols &s = sym();
     registerClass(0, documentClass());
     registerClass(1, elementClass());
     registerClass(2, attributeClass());
-    registerClass(3, charClass(s.xmltree_text, asMethod(xmltree_text_new), asMethod(xmltree_text_free),
+    registerClass(3, charClass(ps_xmltree_text, asMethod(xmltree_text_new), asMethod(xmltree_text_free),
                                asMethod(xmltree_text_splittext)));
-    registerClass(4, charClass(s.xmltree_comment, asMethod(xmltree_comment_new), asMethod(xmltree_comment_free),
-                               nullptr));
-    return registerClass(5, charClass(s.xmltree_cdata, asMethod(xmltree_cdata_new), asMethod(xmltree_cdata_free),
+    registerClass(
+        4, charClass(ps_xmltree_comment, asMethod(xmltree_comment_new), asMethod(xmltree_comment_free), nullptr));
+    return registerClass(5, charClass(ps_xmltree_cdata, asMethod(xmltree_cdata_new), asMethod(xmltree_cdata_free),
                                       asMethod(xmltree_cdata_splittext)));
   }();
   return result;
@@ -242,7 +228,7 @@ void *xmltree_charnode_free(t_xmltree_charnode *x) {
 t_xmltree_document *xmltree_document_new(t_symbol *, long, t_atom *) {
   auto *x = static_cast<t_xmltree_document *>(object_alloc(g_classes[0]));
   if (!x) return nullptr;
-  xmltree_node_new(&x->node, sym().document);
+  xmltree_node_new(&x->node, ps_document);
   x->node.ownerdocument = &x->node;
   initDocument(x);
   if (systhread_mutex_new(&x->lock, SYSTHREAD_MUTEX_RECURSIVE) != 0) {
@@ -254,14 +240,14 @@ t_xmltree_document *xmltree_document_new(t_symbol *, long, t_atom *) {
 
 t_xmltree_node *xmltree_element_new(t_symbol *, long, t_atom *) {
   auto *x = static_cast<t_xmltree_node *>(object_alloc(g_classes[1]));
-  if (x) xmltree_node_new(x, sym().element);
+  if (x) xmltree_node_new(x, ps_element);
   return x;
 }
 
 t_xmltree_attribute *xmltree_attribute_new(t_symbol *, long, t_atom *) {
   auto *x = static_cast<AttributeRecord *>(object_alloc(g_classes[2]));
   if (!x) return nullptr;
-  xmltree_node_new(&x->pub.node, sym().attribute);
+  xmltree_node_new(&x->pub.node, ps_attribute);
   x->pub.specified = 0;
   x->element = nullptr;
   return &x->pub;
@@ -269,19 +255,19 @@ t_xmltree_attribute *xmltree_attribute_new(t_symbol *, long, t_atom *) {
 
 t_xmltree_text *xmltree_text_new(t_symbol *, long, t_atom *) {
   auto *x = static_cast<t_xmltree_charnode *>(object_alloc(g_classes[3]));
-  if (x) xmltree_charnode_new(x, sym().text);
+  if (x) xmltree_charnode_new(x, ps_text);
   return x;
 }
 
 t_xmltree_comment *xmltree_comment_new(t_symbol *, long, t_atom *) {
   auto *x = static_cast<t_xmltree_charnode *>(object_alloc(g_classes[4]));
-  if (x) xmltree_charnode_new(x, sym().comment);
+  if (x) xmltree_charnode_new(x, ps_comment);
   return x;
 }
 
 t_xmltree_cdata *xmltree_cdata_new(t_symbol *, long, t_atom *) {
   auto *x = static_cast<t_xmltree_charnode *>(object_alloc(g_classes[5]));
-  if (x) xmltree_charnode_new(x, sym().cdata);
+  if (x) xmltree_charnode_new(x, ps_cdata);
   return x;
 }
 

@@ -18,10 +18,7 @@ t_xmltree_charnode *charNode(t_xmltree_document *x, t_symbol *classname, const c
   return n;
 }
 
-bool knownEncoding(t_symbol *s) {
-  const Symbols &k = sym();
-  return s == k.utf8 || s == k.utf16 || s == k.latin1 || s == k.ascii;
-}
+bool knownEncoding(t_symbol *s) { return s == ps_utf_8 || s == ps_utf_16 || s == ps_iso_8859_1 || s == ps_us_ascii; }
 
 }  // namespace
 
@@ -30,7 +27,7 @@ namespace zel::xml {
 void setDeclaredEncoding(t_xmltree_document *x, t_symbol *encoding) {
   const bool known = knownEncoding(encoding);
   x->header = known ? 1 : 0;
-  x->encoding = known ? encoding : sym().utf8;
+  x->encoding = known ? encoding : ps_utf_8;
 }
 
 }  // namespace zel::xml
@@ -39,26 +36,26 @@ extern "C" {
 
 t_xmltree_node *xmltree_document_createelement(t_xmltree_document *x, t_symbol *tagname) {
   if (!x) return nullptr;
-  t_xmltree_node *n = newNode(sym().xmltree_element, &x->node);
+  t_xmltree_node *n = newNode(ps_xmltree_element, &x->node);
   if (n) n->nodename = tagname ? tagname : ps_;
   return n;
 }
 
 t_xmltree_text *xmltree_document_createtextnode(t_xmltree_document *x, const char *text) {
-  return charNode(x, sym().xmltree_text, text);
+  return charNode(x, ps_xmltree_text, text);
 }
 
 t_xmltree_comment *xmltree_document_createcomment(t_xmltree_document *x, const char *text) {
-  return charNode(x, sym().xmltree_comment, text);
+  return charNode(x, ps_xmltree_comment, text);
 }
 
 t_xmltree_cdata *xmltree_document_createcdatasection(t_xmltree_document *x, const char *text) {
-  return charNode(x, sym().xmltree_cdata, text);
+  return charNode(x, ps_xmltree_cdata, text);
 }
 
 t_xmltree_attribute *xmltree_document_createattribute(t_xmltree_document *x, t_symbol *name) {
   if (!x) return nullptr;
-  auto *a = reinterpret_cast<t_xmltree_attribute *>(newNode(sym().xmltree_attribute, &x->node));
+  auto *a = reinterpret_cast<t_xmltree_attribute *>(newNode(ps_xmltree_attribute, &x->node));
   if (a) a->node.nodename = name ? name : ps_;
   return a;
 }

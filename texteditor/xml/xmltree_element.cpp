@@ -60,7 +60,7 @@ t_zel_err xmltree_element_getattribute(t_xmltree_node *x, t_symbol *name, long *
 t_zel_err xmltree_element_setattribute(t_xmltree_node *x, t_symbol *name, long argc, t_atom *argv) {
   if (!x || !name) return -1;
   if (t_xmltree_attribute *a = find(x, name)) return xmltree_node_nodevalue(&a->node, nullptr, argc, argv);
-  auto *a = reinterpret_cast<t_xmltree_attribute *>(newNode(sym().xmltree_attribute, x->ownerdocument));
+  auto *a = reinterpret_cast<t_xmltree_attribute *>(newNode(ps_xmltree_attribute, x->ownerdocument));
   if (!a) return -1;
   a->node.nodename = name;
   const t_zel_err err = xmltree_node_nodevalue(&a->node, nullptr, argc, argv);

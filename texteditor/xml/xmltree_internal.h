@@ -13,15 +13,6 @@
 
 namespace zel::xml {
 
-struct Symbols {
-  t_symbol *document, *element, *attribute, *text, *comment, *cdata;
-  t_symbol *xmltree_document, *xmltree_element, *xmltree_attribute, *xmltree_text, *xmltree_comment,
-      *xmltree_cdata;
-  t_symbol *utf8, *utf16, *latin1, *ascii;
-};
-// Made on first use (xmltree_init makes them before any node exists).
-const Symbols &sym();
-
 // An attribute node also knows the element whose list holds it, so that
 // putting it elsewhere takes it out first.
 struct AttributeRecord {

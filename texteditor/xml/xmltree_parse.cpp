@@ -62,7 +62,7 @@ t_xmltree_charnode *appendCharNode(t_xmltree_document *x, t_symbol *classname) {
 }
 
 void addAttribute(t_xmltree_document *x, t_xmltree_node *element, const char *name, const char *value) {
-  auto *a = reinterpret_cast<t_xmltree_attribute *>(newNode(sym().xmltree_attribute, &x->node));
+  auto *a = reinterpret_cast<t_xmltree_attribute *>(newNode(ps_xmltree_attribute, &x->node));
   if (!a) return;
   a->node.nodename = gensym(name);
   xmltree_node_setnodevalasstring(&a->node, value);
@@ -219,11 +219,11 @@ t_zel_err xmltree_document_read(t_xmltree_document *x, t_symbol *, long argc, t_
 }
 
 void xmltree_document_xmlparse_xmldecl(t_xmltree_document *x, const char *, const char *encoding, int) {
-  setDeclaredEncoding(x, encoding ? gensym(encoding) : sym().utf8);
+  setDeclaredEncoding(x, encoding ? gensym(encoding) : ps_utf_8);
 }
 
 void xmltree_document_xmlparse_element_start(t_xmltree_document *x, const char *name, const char **attributes) {
-  t_xmltree_node *e = newNode(sym().xmltree_element, &x->node);
+  t_xmltree_node *e = newNode(ps_xmltree_element, &x->node);
   if (!e) return;
   e->nodename = gensym(name);
   if (xmltree_node_appendchild(current(x), e) != 0) {
@@ -240,25 +240,26 @@ void xmltree_document_xmlparse_element_end(t_xmltree_document *x, const char *) 
 void xmltree_document_xmlparse_characterdata(t_xmltree_document *x, const char *text, int length) {
   if (!text || length <= 0) return;
   t_xmltree_node *at = current(x);
-  if (at->nodetype == sym().cdata) {
+  if (at->nodetype == ps_cdata) {
     appendRaw(reinterpret_cast<t_xmltree_charnode *>(at), text, size_t(length));
     return;
   }
   t_xmltree_charnode *last = reinterpret_cast<t_xmltree_charnode *>(at->lastchild);
-  if (!last || last->node.nodetype != sym().text) last = appendCharNode(x, sym().xmltree_text);
+  if (!last || last->node.nodetype != ps_text) last = appendCharNode(x, ps_xmltree_text);
   if (last) appendRaw(last, text, size_t(length));
 }
 
 void xmltree_document_xmlparse_comment(t_xmltree_document *x, const char *text) {
-  if (t_xmltree_charnode *n = appendCharNode(x, sym().xmltree_comment)) appendRaw(n, text ? text : "", text ? std::strlen(text) : 0);
+  if (t_xmltree_charnode *n = appendCharNode(x, ps_xmltree_comment))
+    appendRaw(n, text ? text : "", text ? std::strlen(text) : 0);
 }
 
 void xmltree_document_xmlparse_cdata_start(t_xmltree_document *x) {
-  if (t_xmltree_charnode *n = appendCharNode(x, sym().xmltree_cdata)) enter(x, &n->node);
+  if (t_xmltree_charnode *n = appendCharNode(x, ps_xmltree_cdata)) enter(x, &n->node);
 }
 
 void xmltree_document_xmlparse_cdata_end(t_xmltree_document *x) {
-  if (current(x)->nodetype == sym().cdata) leave(x);
+  if (current(x)->nodetype == ps_cdata) leave(x);
 }
 
 void xmltree_document_xmlparse_processinginstruction(t_xmltree_document *x, const char *target, const char *data) {

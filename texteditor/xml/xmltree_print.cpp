@@ -91,7 +91,7 @@ void xmltree_document_print(t_xmltree_document *x) {
 void *xml_textslurp(t_xmltree_node *x, t_xmltree_textslurp *context) {
   if (!x || !context || !context->buffer || context->capacity <= 0) return nullptr;
   auto *c = reinterpret_cast<t_xmltree_charnode *>(x);
-  if (x->nodetype != sym().text || !c->data || std::strstr(c->data, "TEXT_HERE")) return nullptr;
+  if (x->nodetype != ps_text || !c->data || std::strstr(c->data, "TEXT_HERE")) return nullptr;
   const t_atom_long room = context->capacity - 1;
   t_atom_long i = 0;
   while (i < c->length && c->data[i] && charset_isspace((unsigned char)c->data[i])) ++i;

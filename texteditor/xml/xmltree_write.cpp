@@ -122,7 +122,6 @@ struct Frame {
 };
 
 void writeTree(Run &run, t_xmltree_node *root, long depth) {
-  const Symbols &s = sym();
   std::vector<Frame> stack{{root, depth, false}};
   while (!stack.empty() && !run.failed) {
     const Frame f = stack.back();
@@ -131,11 +130,11 @@ void writeTree(Run &run, t_xmltree_node *root, long depth) {
     auto *c = reinterpret_cast<t_xmltree_charnode *>(x);
     if (f.closing) {
       put(run, x, indent(f.depth) + "</" + x->nodename->s_name + ">\n");
-    } else if (x->nodetype == s.text) {
+    } else if (x->nodetype == ps_text) {
       writeText(run, c, f.depth);
-    } else if (x->nodetype == s.cdata) {
+    } else if (x->nodetype == ps_cdata) {
       put(run, x, indent(f.depth) + "<![CDATA[" + cdataBody(dataOf(c)) + "]]>\n");
-    } else if (x->nodetype == s.comment) {
+    } else if (x->nodetype == ps_comment) {
       put(run, x, indent(f.depth) + "<!--" + commentBody(dataOf(c)) + "-->\n");
     } else if (!xmltree_node_haschildnodes(x)) {
       put(run, x, startTag(x, f.depth) + " />\n");
@@ -222,7 +221,7 @@ void xmltree_node_write(t_xmltree_node *x, t_filehandle f, long depth) { xml_tre
 t_zel_err xmltree_document_do_write_tofilehandle(t_xmltree_document *x, t_filehandle f, long) {
   if (!x || !f) return -1;
   dropConverter(x);
-  if (x->encoding && x->encoding != sym().utf8) x->converter = charset_converter_new(sym().utf8, x->encoding);
+  if (x->encoding && x->encoding != ps_utf_8) x->converter = charset_converter_new(ps_utf_8, x->encoding);
   Run run{f};
   char line[1024];
   if (x->header) {

@@ -55,8 +55,7 @@ short g_saveFolder = 0;
 // Menu item -> the colour file it names; made anew by each listing.
 t_hashtab *g_files = nullptr;
 
-t_symbol *sym(const char *s) { return gensym(s); }
-t_symbol *bindingName() { return sym("__coloreditor__"); }
+t_symbol *bindingName() { return ps___coloreditor__; }
 
 bool isNumber(const t_atom &a) { return atom_gettype(&a) == atomtype_long || atom_gettype(&a) == atomtype_float; }
 
@@ -176,7 +175,7 @@ void addColour(t_class *c, t_symbol *name, method get, method set, const std::st
   if (!attr || class_addattr(c, attr) != KERR_NONE) return;
   class_attr_addattr_parse(c, name->s_name, "style", ps_symbol, 0, "rgba");
   t_atom a;
-  atom_setsym(&a, sym(label.c_str()));
+  atom_setsym(&a, gensym(label.c_str()));
   class_attr_addattr_atoms(c, name->s_name, "label", ps_symbol, 0, 1, &a);
   if (category && category->s_name[0]) {
     atom_setsym(&a, category);
@@ -207,10 +206,10 @@ void addThemeColours(t_class *c) {
     t_symbol *label = jcolor_getlabel(colour);
     const std::string shown = str_tr(label && label->s_name[0] ? label->s_name : id->s_name);
     t_symbol *category = jcolor_getcategory(colour);
-    t_symbol *translated = category && category->s_name[0] ? sym(str_tr(category->s_name)) : nullptr;
+    t_symbol *translated = category && category->s_name[0] ? gensym(str_tr(category->s_name)) : nullptr;
     addColour(c, id, asMethod(themeGet), asMethod(themeSet), shown, translated, on);
     if (jcolor_getflags(colour) & 1) continue;
-    t_symbol *offName = sym((std::string(id->s_name) + "_off").c_str());
+    t_symbol *offName = gensym((std::string(id->s_name) + "_off").c_str());
     addColour(c, offName, asMethod(offGet), asMethod(offSet), offLabel(shown.c_str()), translated, off);
     g_offMap[offName] = id;
   }
@@ -224,7 +223,7 @@ void addStyleColours(t_class *c) {
   long count = 0;
   t_symbol **keys = nullptr;
   dictionary_getkeys_ordered(d, &count, &keys);
-  t_symbol *category = sym(str_tr("Style"));
+  t_symbol *category = gensym(str_tr("Style"));
   for (long i = 0; i < count; ++i) {
     if (std::strstr(keys[i]->s_name, "bgfillcolor_")) continue;
     long n = 0;
@@ -286,11 +285,11 @@ void coloreditorFree(t_object *x) {
   if (bindingName()->s_thing == x) bindingName()->s_thing = nullptr;
 }
 
-t_symbol *inspectorTitle(t_object *) { return sym(str_tr("Interface Colors")); }
+t_symbol *inspectorTitle(t_object *) { return gensym(str_tr("Interface Colors")); }
 void inspectorCustomize(t_object *, t_object *inspector) {
   if (inspector) object_attr_setlong(inspector, ps_name_width, 260);
 }
-t_symbol *inspectorToolbarId(t_object *) { return sym("coloreditorwindow"); }
+t_symbol *inspectorToolbarId(t_object *) { return ps_coloreditorwindow; }
 
 t_zel_err saveColors(t_object *x, t_symbol *, long, t_atom *, t_atom *) {
   const short folder = saveFolder();
@@ -329,7 +328,7 @@ t_zel_err saveColors(t_object *x, t_symbol *, long, t_atom *, t_atom *) {
     object_error(x, "savecolors: %s: could not be written", file.c_str());
     return err;
   }
-  jmenu_command_invalidate(sym("loadcolorfile"), nullptr, nullptr);
+  jmenu_command_invalidate(ps_loadcolorfile, nullptr, nullptr);
   return KERR_NONE;
 }
 
@@ -397,9 +396,9 @@ using namespace zel::colour;
 extern "C" {
 
 void coloreditor_initclass(void) {
-  if (g_class || class_findbyname(ps_nobox, sym("coloreditor"))) return;
+  if (g_class || class_findbyname(ps_nobox, ps_coloreditor)) return;
   // Colour files are JSON: listed with the documents, shown without suffix.
-  fileformat_add(sym(kSuffix), sym("JSON"), 0, sym("Zel interface colours"), nullptr);
+  fileformat_add(gensym(kSuffix), ps_JSON, 0, gensym("Zel interface colours"), nullptr);
   long count = 0;
   t_symbol **ids = nullptr;
   jcolor_getnames(&count, &ids);
@@ -421,9 +420,9 @@ void coloreditor_initclass(void) {
 }
 
 t_object *coloreditor_getinstance(void) {
-  if (t_object *x = sym("__coloreditor__")->s_thing) return x;
+  if (t_object *x = ps___coloreditor__->s_thing) return x;
   if (!g_class) return nullptr;
-  return static_cast<t_object *>(object_new(ps_nobox, sym("coloreditor")));
+  return static_cast<t_object *>(object_new(ps_nobox, ps_coloreditor));
 }
 
 void coloreditor_listcolorfiles(t_object *, _jmenu *menu, _jcommand *command) {

@@ -12,6 +12,7 @@
 
 #include "zel/atom.h"
 #include "zel/dictionary_access.h"
+#include "zel/host/symbols.h"
 #include "zel/interface.h"
 #include "zel/fileformat.h"
 #include "zel/jcolor.h"
@@ -45,14 +46,12 @@ long g_current = 0;
 t_symbol *g_currentName = nullptr;
 bool g_built = false;
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 bool isNumber(const t_atom &a) { return atom_gettype(&a) == atomtype_long || atom_gettype(&a) == atomtype_float; }
 
 t_dictionary *asDictionary(const t_atom &a) {
   if (atom_gettype(&a) != atomtype_obj) return nullptr;
   auto *o = static_cast<t_object *>(atom_getobj(&a));
-  return o && object_classname(o) == sym("dictionary") ? reinterpret_cast<t_dictionary *>(o) : nullptr;
+  return o && object_classname(o) == ps_dictionary ? reinterpret_cast<t_dictionary *>(o) : nullptr;
 }
 
 bool validColorInfo(long count, const t_atom *atoms) {
@@ -67,33 +66,33 @@ bool validColorInfo(long count, const t_atom *atoms) {
 void cleanCells(t_dictionary *palette) {
   long n = 0;
   t_atom *cells = nullptr;
-  if (dictionary_getatoms(palette, sym("usercolors"), &n, &cells) != KERR_NONE || !cells) return;
+  if (dictionary_getatoms(palette, ps_usercolors, &n, &cells) != KERR_NONE || !cells) return;
   std::vector<t_atom> fresh((size_t)n);
   for (long i = 0; i < n; ++i) {
     t_dictionary *cell = asDictionary(cells[i]);
     t_dictionary *copy = cell ? dictionary_clone(cell) : dictionary_new();
     long k = 0;
     t_atom *info = nullptr;
-    if (copy && dictionary_hasentry(copy, sym("colorinfo")) &&
-        (dictionary_getatoms(copy, sym("colorinfo"), &k, &info) != KERR_NONE || !validColorInfo(k, info)))
-      dictionary_deleteentry(copy, sym("colorinfo"));
+    if (copy && dictionary_hasentry(copy, ps_colorinfo) &&
+        (dictionary_getatoms(copy, ps_colorinfo, &k, &info) != KERR_NONE || !validColorInfo(k, info)))
+      dictionary_deleteentry(copy, ps_colorinfo);
     atom_setobj(&fresh[i], copy ? copy : dictionary_new());
   }
-  dictionary_deleteentry(palette, sym("usercolors"));
-  dictionary_appendatoms(palette, sym("usercolors"), n, fresh.data());
+  dictionary_deleteentry(palette, ps_usercolors);
+  dictionary_appendatoms(palette, ps_usercolors, n, fresh.data());
 }
 
 t_dictionary *cellAt(t_dictionary *palette, long index) {
   long n = 0;
   t_atom *cells = nullptr;
-  if (!palette || index < 0 || dictionary_getatoms(palette, sym("usercolors"), &n, &cells) != KERR_NONE) return nullptr;
+  if (!palette || index < 0 || dictionary_getatoms(palette, ps_usercolors, &n, &cells) != KERR_NONE) return nullptr;
   return index < n && cells ? asDictionary(cells[index]) : nullptr;
 }
 
 void appendNewCells(t_dictionary *palette) {
   t_atom cells[kPaletteCells];
   for (t_atom &a : cells) atom_setobj(&a, dictionary_new());
-  dictionary_appendatoms(palette, sym("usercolors"), kPaletteCells, cells);
+  dictionary_appendatoms(palette, ps_usercolors, kPaletteCells, cells);
 }
 
 // ---- palette patchers ----
@@ -102,7 +101,7 @@ t_jrgba boxColour(t_dictionary *box) {
   long n = 0;
   t_atom *parts = nullptr;
   t_jrgba c = {1, 1, 1, 1};
-  if (dictionary_getatoms(box, sym("bgcolor"), &n, &parts) != KERR_NONE || n < 3 || !parts) return c;
+  if (dictionary_getatoms(box, ps_bgcolor, &n, &parts) != KERR_NONE || n < 3 || !parts) return c;
   for (long i = 0; i < n && i < 4; ++i)
     if (!isNumber(parts[i])) return c;
   atoms_to_jrgba(n, parts, &c);
@@ -113,13 +112,13 @@ t_jrgba boxColour(t_dictionary *box) {
 void readBoxes(t_dictionary *patcher, std::vector<t_atom> &colours, t_symbol *&label) {
   long n = 0;
   t_atom *boxes = nullptr;
-  if (dictionary_getatoms(patcher, sym("boxes"), &n, &boxes) != KERR_NONE || !boxes) return;
+  if (dictionary_getatoms(patcher, ps_boxes, &n, &boxes) != KERR_NONE || !boxes) return;
   for (long i = 0; i < n; ++i) {
     t_dictionary *entry = asDictionary(boxes[i]);
     t_object *inner = nullptr;
-    if (!entry || dictionary_getdictionary(entry, sym("box"), &inner) != KERR_NONE || !inner) continue;
+    if (!entry || dictionary_getdictionary(entry, ps_box, &inner) != KERR_NONE || !inner) continue;
     auto *box = reinterpret_cast<t_dictionary *>(inner);
-    if (dictionary_hasentry(box, sym("bgcolor"))) {
+    if (dictionary_hasentry(box, ps_bgcolor)) {
       const t_jrgba c = boxColour(box);
       t_atom parts[4];
       jrgba_to_atoms(&c, parts);
@@ -127,9 +126,9 @@ void readBoxes(t_dictionary *patcher, std::vector<t_atom> &colours, t_symbol *&l
       continue;
     }
     t_symbol *varname = nullptr;
-    if (dictionary_getsym(box, sym("varname"), &varname) != KERR_NONE || varname != sym("label")) continue;
+    if (dictionary_getsym(box, ps_varname, &varname) != KERR_NONE || varname != ps_label) continue;
     t_symbol *text = nullptr;
-    label = dictionary_getsym(box, sym("text"), &text) == KERR_NONE && text && text->s_name[0] ? text : symbol_unique();
+    label = dictionary_getsym(box, ps_text, &text) == KERR_NONE && text && text->s_name[0] ? text : symbol_unique();
   }
 }
 
@@ -139,9 +138,9 @@ void readBoxes(t_dictionary *patcher, std::vector<t_atom> &colours, t_symbol *&l
 
 void colorpopup_initpalette(t_dictionary *palette, t_symbol *name) {
   if (!palette) return;
-  dictionary_deleteentry(palette, sym("label"));
-  dictionary_appendsym(palette, sym("label"), name);
-  dictionary_deleteentry(palette, sym("usercolors"));
+  dictionary_deleteentry(palette, ps_label);
+  dictionary_appendsym(palette, ps_label, name);
+  dictionary_deleteentry(palette, ps_usercolors);
   appendNewCells(palette);
 }
 
@@ -152,22 +151,22 @@ t_dictionary *colorpopup_inituserpalettes() {
     t_dictionary *p = dictionary_new();
     char name[64];
     std::snprintf(name, sizeof name, gensym_tr("user palette %ld")->s_name, (long)(i + 1));
-    colorpopup_initpalette(p, sym(name));
+    colorpopup_initpalette(p, gensym(name));
     atom_setobj(&palettes[i], p);
   }
-  dictionary_appendatoms(user, sym("palettes"), 3, palettes);
+  dictionary_appendatoms(user, ps_palettes, 3, palettes);
   return user;
 }
 
 void colorpopup_adduserpalettes() {
   t_object *stored = nullptr;
   t_dictionary *prefs = simpleprefs_dictionary();
-  if (prefs && dictionary_getdictionary(prefs, sym("userpalettes"), &stored) == KERR_NONE && stored)
+  if (prefs && dictionary_getdictionary(prefs, ps_userpalettes, &stored) == KERR_NONE && stored)
     g_user = dictionary_clone(reinterpret_cast<t_dictionary *>(stored));
   if (!g_user) g_user = colorpopup_inituserpalettes();
   long n = 0;
   t_atom *palettes = nullptr;
-  if (dictionary_getatoms(g_user, sym("palettes"), &n, &palettes) != KERR_NONE || !palettes) return;
+  if (dictionary_getatoms(g_user, ps_palettes, &n, &palettes) != KERR_NONE || !palettes) return;
   for (long i = 0; i < n; ++i)
     if (t_dictionary *p = asDictionary(palettes[i])) {
       cleanCells(p);
@@ -189,15 +188,15 @@ void colorpopup_readpalette(const char *filename, short path) {
   t_object *patcher = nullptr;
   std::vector<t_atom> colours;
   t_symbol *label = nullptr;
-  if (dictionary_getdictionary(file, sym("patcher"), &patcher) == KERR_NONE && patcher)
+  if (dictionary_getdictionary(file, ps_patcher, &patcher) == KERR_NONE && patcher)
     readBoxes(reinterpret_cast<t_dictionary *>(patcher), colours, label);
   object_free(file);
   t_dictionary *palette = dictionary_new();
-  if (label) dictionary_appendsym(palette, sym("label"), label);
-  dictionary_appendatoms(palette, sym("colors"), (long)colours.size(), colours.data());
-  dictionary_appendlong(palette, sym("count"), (t_atom_long)(colours.size() / 4));
-  dictionary_appendsym(palette, sym("filename"), sym(filename));
-  dictionary_appendlong(palette, sym("readonly"), 1);
+  if (label) dictionary_appendsym(palette, ps_label, label);
+  dictionary_appendatoms(palette, ps_colors, (long)colours.size(), colours.data());
+  dictionary_appendlong(palette, ps_count, (t_atom_long)(colours.size() / 4));
+  dictionary_appendsym(palette, ps_filename, gensym(filename));
+  dictionary_appendlong(palette, ps_readonly, 1);
   g_palettes.push_back(palette);
 }
 
@@ -224,8 +223,8 @@ void colorpopup_setstylecolors(t_object *style, t_dictionary *palette) {
   for (long i = 0; i < n; ++i) {
     long k = 0;
     t_atom *kind = nullptr;
-    const bool rgba = object_attr_attr_getvalueof(style, names[i], sym("style"), &k, &kind) == KERR_NONE && k > 0 &&
-                      atom_gettype(kind) == atomtype_sym && atom_getsym(kind) == sym("rgba");
+    const bool rgba = object_attr_attr_getvalueof(style, names[i], ps_style, &k, &kind) == KERR_NONE && k > 0 &&
+                      atom_gettype(kind) == atomtype_sym && atom_getsym(kind) == ps_rgba;
     sysmem_freeptr(kind);
     if (!rgba) continue;
     t_jrgba c;
@@ -241,8 +240,8 @@ void colorpopup_createdefaultpalettes() {
     t_dictionary *palette = dictionary_new();
     char label[128];
     std::snprintf(label, sizeof label, gensym_tr("Trelo Colors %d")->s_name, (int)k);
-    dictionary_appendsym(palette, sym("label"), sym(label));
-    dictionary_appendlong(palette, sym("count"), kPaletteCells);
+    dictionary_appendsym(palette, ps_label, gensym(label));
+    dictionary_appendlong(palette, ps_count, kPaletteCells);
     std::vector<t_atom> colours;
     for (long i = k * kPaletteCells; i < (k + 1) * kPaletteCells; ++i) {
       const t_jrgba c = i < n ? trelo_default_color_rgba(i) : t_jrgba{0, 0, 0, 0};
@@ -250,13 +249,13 @@ void colorpopup_createdefaultpalettes() {
       jrgba_to_atoms(&c, parts);
       colours.insert(colours.end(), parts, parts + 4);
     }
-    dictionary_appendatoms(palette, sym("colors"), (long)colours.size(), colours.data());
-    dictionary_appendlong(palette, sym("readonly"), 1);
+    dictionary_appendatoms(palette, ps_colors, (long)colours.size(), colours.data());
+    dictionary_appendlong(palette, ps_readonly, 1);
     g_palettes.push_back(palette);
   }
   t_dictionary *style = dictionary_new();
-  colorpopup_initpalette(style, sym("Style Colors"));
-  dictionary_appendlong(style, sym("readonly"), 1);
+  colorpopup_initpalette(style, gensym("Style Colors"));
+  dictionary_appendlong(style, ps_readonly, 1);
   colorpopup_setstylecolors(style_getglobal(), style);
   g_palettes.push_back(style);
 }
@@ -287,9 +286,9 @@ t_dictionary *colorpopup_getpalette(long index) {
 
 t_symbol *colorpopup_palettename(t_dictionary *palette) {
   t_symbol *name = nullptr;
-  if (palette && dictionary_getsym(palette, sym("label"), &name) == KERR_NONE && name) return name;
-  if (palette && dictionary_getsym(palette, sym("filename"), &name) == KERR_NONE && name) return name;
-  return sym("");
+  if (palette && dictionary_getsym(palette, ps_label, &name) == KERR_NONE && name) return name;
+  if (palette && dictionary_getsym(palette, ps_filename, &name) == KERR_NONE && name) return name;
+  return ps_;
 }
 
 std::vector<t_symbol *> colorpopup_getpalettenames() {
@@ -300,7 +299,7 @@ std::vector<t_symbol *> colorpopup_getpalettenames() {
 
 bool colorpopup_isreadonly(t_dictionary *palette) {
   t_atom_long readonly = 0;
-  return palette && dictionary_getlong(palette, sym("readonly"), &readonly) == KERR_NONE && readonly != 0;
+  return palette && dictionary_getlong(palette, ps_readonly, &readonly) == KERR_NONE && readonly != 0;
 }
 
 t_dictionary *colorpopup_userpalettes() { return g_user; }
@@ -313,11 +312,11 @@ void colorpopup_store(t_dictionary *palette, long index, const t_jrgba &colour) 
   t_atom info[kColorInfoAtoms];
   jrgba_to_atoms(&colour, info);
   jrgba_to_atoms(&colour, info + 4);
-  atom_setsym(&info[8], sym("mix with black"));
+  atom_setsym(&info[8], gensym("mix with black"));
   atom_setlong(&info[9], 0);
   atom_setfloat(&info[10], 0.0);
-  dictionary_deleteentry(cell, sym("colorinfo"));
-  dictionary_appendatoms(cell, sym("colorinfo"), kColorInfoAtoms, info);
+  dictionary_deleteentry(cell, ps_colorinfo);
+  dictionary_appendatoms(cell, ps_colorinfo, kColorInfoAtoms, info);
 }
 
 bool colorpopup_storecolorinfo(long index, long count, t_atom *atoms) {
@@ -326,8 +325,8 @@ bool colorpopup_storecolorinfo(long index, long count, t_atom *atoms) {
   t_dictionary *cell = cellAt(palette, index);
   if (!cell) return false;
   if (count > 0 && !validColorInfo(count, atoms)) return false;
-  dictionary_deleteentry(cell, sym("colorinfo"));
-  if (count > 0) dictionary_appendatoms(cell, sym("colorinfo"), count, atoms);
+  dictionary_deleteentry(cell, ps_colorinfo);
+  if (count > 0) dictionary_appendatoms(cell, ps_colorinfo, count, atoms);
   return true;
 }
 
@@ -336,14 +335,14 @@ void colorpopup_saveuserpalettes() {
   if (!prefs || !g_user) return;
   t_dictionary *copy = dictionary_clone(g_user);
   if (!copy) return;
-  dictionary_deleteentry(prefs, sym("userpalettes"));
-  dictionary_appenddictionary(prefs, sym("userpalettes"), reinterpret_cast<t_object *>(copy));
+  dictionary_deleteentry(prefs, ps_userpalettes);
+  dictionary_appenddictionary(prefs, ps_userpalettes, reinterpret_cast<t_object *>(copy));
 }
 
 // ---- the current palette ----
 
 long colorpopup_currentindex() { return g_current; }
-t_symbol *colorpopup_currentname() { return g_currentName ? g_currentName : sym(""); }
+t_symbol *colorpopup_currentname() { return g_currentName ? g_currentName : ps_; }
 
 void colorpopup_selectpalette(long index) {
   t_dictionary *palette = colorpopup_getpalette(index);
@@ -409,7 +408,7 @@ bool colorpopup_importpalettefile(const char *filename, short path) {
   if (dictionary_read(filename, path, &d) != KERR_NONE || !d) return false;
   long n = 0;
   t_atom *cells = nullptr;
-  if (dictionary_getatoms(d, sym("usercolors"), &n, &cells) != KERR_NONE) {
+  if (dictionary_getatoms(d, ps_usercolors, &n, &cells) != KERR_NONE) {
     object_free(d);
     return false;
   }
@@ -425,8 +424,8 @@ t_zel_err colorpopup_exportpalettefile(const char *filename, short path) {
   if (!copy) return -1;
   char suffix[512] = "", base[512] = "";
   fileformat_divide(filename, suffix, base);
-  dictionary_deleteentry(copy, sym("label"));
-  dictionary_appendsym(copy, sym("label"), sym(base[0] ? base : filename));
+  dictionary_deleteentry(copy, ps_label);
+  dictionary_appendsym(copy, ps_label, gensym(base[0] ? base : filename));
   const t_zel_err err = dictionary_write(copy, filename, path);
   object_free(copy);
   return err;
@@ -450,8 +449,8 @@ void colorpopup_exportpalette() {
 }
 
 void colorpopup_registerfileformat() {
-  if (fileformat_suffixtotype(sym(".zelpalette")) == kPaletteType) return;
-  fileformat_add(sym(".zelpalette"), sym("zlPL"), 0, sym("Zel colour palette"), nullptr);
+  if (fileformat_suffixtotype(ps_dot_zelpalette) == kPaletteType) return;
+  fileformat_add(ps_dot_zelpalette, ps_zlPL, 0, gensym("Zel colour palette"), nullptr);
 }
 
 void colorpopup_resetpalettes_for_testing() {
@@ -459,7 +458,7 @@ void colorpopup_resetpalettes_for_testing() {
     bool user = false;
     long n = 0;
     t_atom *palettes = nullptr;
-    if (g_user && dictionary_getatoms(g_user, sym("palettes"), &n, &palettes) == KERR_NONE)
+    if (g_user && dictionary_getatoms(g_user, ps_palettes, &n, &palettes) == KERR_NONE)
       for (long i = 0; i < n; ++i) user = user || asDictionary(palettes[i]) == p;
     if (!user) object_free(p);
   }

@@ -134,8 +134,8 @@ t_zel_err proxyNotify(t_colorproxy *x, t_symbol *, t_symbol *msg, t_object *send
     if (x->state >= kProxyEnded) x->state = kProxyIdle;
     proxyCall(x, x->state, static_cast<const t_jrgba *>(data));
     if (x->state == kProxyIdle) {
-      auto *panel = sender && object_classname(sender) == gensym("colorpanel") ? reinterpret_cast<t_colorpanel *>(sender)
-                                                                               : g_panel;
+      auto *panel =
+          sender && object_classname(sender) == ps_colorpanel ? reinterpret_cast<t_colorpanel *>(sender) : g_panel;
       if (panel) startTracking(panel);
       x->state = kProxyChanging;
     }
@@ -268,9 +268,9 @@ void colorpanel_apply_to_selection(const t_jrgba &colour) {
   t_object *controller = patcher ? jpatcher_get_controller(patcher) : nullptr;
   if (!controller) return;
   jpatchercontroller_coalesce_next_transaction(controller);
-  t_symbol *editactive = gensym("editactive");
+  t_symbol *editactive = ps_editactive;
   for (t_atom &a : objects) object_attr_setlong(atom_getobj(&a), editactive, 1);
-  jpatchercontroller_begintransaction_localized(controller, gensym("colorchange"));
+  jpatchercontroller_begintransaction_localized(controller, ps_colorchange);
   t_atom values[4];
   jrgba_to_atoms(&colour, values);
   for (t_atom &a : objects) {
@@ -317,10 +317,9 @@ extern "C" void colorpanel_initclass(void) {
   colorpopup_registerfileformat();
 
   g_panel = static_cast<t_colorpanel *>(panelNew());
-  ps_colorchanged_ = gensym("colorchanged");
-  ps_paneldetaching_ = gensym("paneldetaching");
-  ps_panelattaching_ = gensym("panelattaching");
-  ps_colormouseup_ = gensym("colormouseup");
-  gensym("selcolor");
+  ps_colorchanged_ = ps_colorchanged;
+  ps_paneldetaching_ = ps_paneldetaching;
+  ps_panelattaching_ = ps_panelattaching;
+  ps_colormouseup_ = ps_colormouseup;
   zel::patcherview::links::set_colorpanel_selection_hook(colorpanel_notify_selection_changed);
 }

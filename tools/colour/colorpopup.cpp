@@ -62,7 +62,7 @@ void ColorPopupWindow::resized() {
 
 void ColorPopupWindow::paint(juce::Graphics &g) {
   juce::Colour c;
-  jcolor_getjucecolor(gensym("formatpalette_background"), c);
+  jcolor_getjucecolor(ps_formatpalette_background, c);
   g.fillAll(c.withAlpha(1.0f));
 }
 
@@ -82,8 +82,6 @@ t_class *g_class = nullptr;
 t_colorpopup *g_current = nullptr;
 char g_floatText[kFloatTextSize] = "";
 ColorPopupMenuAnswer g_menuAnswer = nullptr;
-
-t_symbol *S(const char *s) { return gensym(s); }
 
 std::string format(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string format(const char *fmt, ...) {
@@ -108,7 +106,7 @@ std::string quoted(const char *s) {
 
 t_jrgba theme(const char *id) {
   t_jrgba c = {0, 0, 0, 1};
-  jcolor_getcolor(S(id), &c, nullptr);
+  jcolor_getcolor(gensym(id), &c, nullptr);
   return c;
 }
 
@@ -131,21 +129,21 @@ std::string rect4(double l, double t, double w, double h) { return format("%.2f 
 
 t_object *label(t_colorpopup *x, const std::string &text) {
   t_object *b = make(x, text);
-  if (b) jcolor_linkcolor(b, S("toolbar_enabled_off"), S("textcolor"));
+  if (b) jcolor_linkcolor(b, ps_toolbar_enabled_off, ps_textcolor);
   return b;
 }
 
 t_object *area(t_colorpopup *x, double l, double t, double w, double h) {
   t_object *b = make(x, "@zelclass clickscreen @patching_rect " + rect4(l, t, w, h));
-  if (b) object_attr_setobj(b, S("listener"), x);
+  if (b) object_attr_setobj(b, ps_listener, x);
   return b;
 }
 
 void setText(t_object *box, const std::string &text) {
   if (!ok(box)) return;
   t_atom a;
-  atom_setsym(&a, S(text.c_str()));
-  object_method_typed(box, S("set"), 1, &a, nullptr);
+  atom_setsym(&a, gensym(text.c_str()));
+  object_method_typed(box, ps_set, 1, &a, nullptr);
 }
 
 void hide(t_object *box, bool hidden) {
@@ -153,20 +151,20 @@ void hide(t_object *box, bool hidden) {
 }
 
 void listenTo(t_colorpopup *x, t_object *box) {
-  if (ok(box)) object_attach_byptr_register(x, box, S("box"));
+  if (ok(box)) object_attach_byptr_register(x, box, ps_box);
 }
 
 void sendRemap(t_object *icon, const char *message, const t_jrgba &from, const t_jrgba &to) {
   t_atom a[8];
   jrgba_to_atoms(&from, a);
   jrgba_to_atoms(&to, a + 4);
-  object_method_typed(icon, S(message), 8, a, nullptr);
+  object_method_typed(icon, gensym(message), 8, a, nullptr);
 }
 
 // "clear", then black to the colour and, when given, white to the second.
 void remap(t_object *icon, const t_jrgba &black, const t_jrgba *white) {
   if (!ok(icon)) return;
-  object_method_typed(icon, S("clear"), 0, nullptr, nullptr);
+  object_method_typed(icon, ps_clear, 0, nullptr, nullptr);
   sendRemap(icon, "remap_off", t_jrgba{0, 0, 0, 1}, black);
   if (white) sendRemap(icon, "remap_off", t_jrgba{1, 1, 1, 1}, *white);
   jbox_redraw(icon);
@@ -176,28 +174,28 @@ void remap(t_object *icon, const t_jrgba &black, const t_jrgba *white) {
 
 t_jrgba ownerColour(t_colorpopup *x, const char *name) {
   t_jrgba c = {0, 0, 0, 1};
-  if (ok(x->owner)) object_attr_getjrgba(x->owner, S(name), &c);
+  if (ok(x->owner)) object_attr_getjrgba(x->owner, gensym(name), &c);
   return c;
 }
 
 void ownerSetColour(t_colorpopup *x, const char *name, const t_jrgba &c) {
-  if (ok(x->owner)) object_attr_setjrgba(x->owner, S(name), &c);
+  if (ok(x->owner)) object_attr_setjrgba(x->owner, gensym(name), &c);
 }
 
 void ownerUpdate(t_colorpopup *x, const t_jrgba &c) {
   if (!ok(x->owner)) return;
   t_jrgba copy = c;
-  object_method(x->owner, S("updatecolor"), &copy, nullptr, nullptr, nullptr);
+  object_method(x->owner, ps_updatecolor, &copy, nullptr, nullptr, nullptr);
 }
 
 void ownerPicker(t_colorpopup *x, long mode, const t_jrgba &c) {
   if (!ok(x->owner)) return;
   t_jrgba copy = c;
-  object_method(x->owner, S("picker"), reinterpret_cast<void *>((t_atom_long)mode), &copy, nullptr, nullptr);
+  object_method(x->owner, ps_picker, reinterpret_cast<void *>((t_atom_long)mode), &copy, nullptr, nullptr);
 }
 
 void ownerNotify(t_colorpopup *x, const char *message) {
-  if (ok(x->owner)) object_method(x->owner, S("colornotify"), S(message), nullptr, nullptr, nullptr);
+  if (ok(x->owner)) object_method(x->owner, ps_colornotify, gensym(message), nullptr, nullptr, nullptr);
 }
 
 // The colour of the target, by which the opacity and the float text are shown.
@@ -213,14 +211,14 @@ void showAlpha(t_colorpopup *x, double alpha) {
   if (ok(x->opacity)) {
     t_atom a;
     atom_setlong(&a, percent);
-    object_method_typed(x->opacity, S("set"), 1, &a, nullptr);
+    object_method_typed(x->opacity, ps_set, 1, &a, nullptr);
   }
   setText(x->opacityvalue, format("%ld%%", percent));
 }
 
 t_symbol *transformOf(t_colorpopup *x) {
-  t_symbol *t = ok(x->variation) ? object_attr_getsym(x->variation, S("transform")) : nullptr;
-  return t ? t : S("");
+  t_symbol *t = ok(x->variation) ? object_attr_getsym(x->variation, ps_transform) : nullptr;
+  return t ? t : ps_;
 }
 
 void showColour(t_colorpopup *x, const t_jrgba &c) {
@@ -233,13 +231,13 @@ void showColour(t_colorpopup *x, const t_jrgba &c) {
   atom_setfloat(info + 10, 0.0);
   x->busy = 1;
   for (t_object *b : {x->brightness, x->field, x->variation})
-    if (ok(b)) object_method_typed(b, S("colorinfo"), kInfoAtoms, info, nullptr);
+    if (ok(b)) object_method_typed(b, ps_colorinfo, kInfoAtoms, info, nullptr);
   showAlpha(x, c.alpha);
   if (ok(x->grid)) {
     t_atom f;
     atom_setfloat(&f, c.alpha * 100.0);
-    object_method_typed(x->grid, S("float"), 1, &f, nullptr);
-    object_method_typed(x->grid, S("colorinfo"), kInfoAtoms, info, nullptr);
+    object_method_typed(x->grid, ps_float, 1, &f, nullptr);
+    object_method_typed(x->grid, ps_colorinfo, kInfoAtoms, info, nullptr);
   }
   x->busy = 0;
 }
@@ -301,9 +299,9 @@ void updateToolbar(t_colorpopup *x) {
 
 void setEditorLabels(t_colorpopup *x) {
   if (!ok(x->editor)) return;
-  setText(x->anglelabel, format("Angle: %.1f%s", object_attr_getfloat(x->editor, S("angle")), "\xC2\xB0"));
-  setText(x->blendlabel, format(gensym_tr("Blend Point: %.1f%%")->s_name,
-                                object_attr_getfloat(x->editor, S("proportion")) * 100.0));
+  setText(x->anglelabel, format("Angle: %.1f%s", object_attr_getfloat(x->editor, ps_angle), "\xC2\xB0"));
+  setText(x->blendlabel,
+          format(gensym_tr("Blend Point: %.1f%%")->s_name, object_attr_getfloat(x->editor, ps_proportion) * 100.0));
 }
 
 void updateEditor(t_colorpopup *x) {
@@ -312,13 +310,13 @@ void updateEditor(t_colorpopup *x) {
   for (t_object *b : {x->editor, x->anglelabel, x->blendlabel}) hide(b, !shown);
   if (!shown || !ok(x->editor) || !ok(x->owner)) return;
   t_fillspec fs{};
-  object_method(x->owner, S("get"), &fs, nullptr, nullptr, nullptr);
+  object_method(x->owner, ps_get, &fs, nullptr, nullptr, nullptr);
   t_dictionary *d = dictionary_new();
   if (!d) return;
   fillspec_setdictionary(&fs, d);
   t_atom a;
   atom_setobj(&a, d);
-  object_attr_setvalueof(x->editor, S("bgcolor"), 1, &a);
+  object_attr_setvalueof(x->editor, ps_bgcolor, 1, &a);
   freeobject(reinterpret_cast<t_object *>(d));
   setEditorLabels(x);
 }
@@ -329,7 +327,7 @@ void updateDynamicGroup(t_colorpopup *x) {
 }
 
 void refresh(t_colorpopup *x) {
-  if (ok(x->owner)) object_attr_setlong(x->owner, S("filltype"), x->filltype);
+  if (ok(x->owner)) object_attr_setlong(x->owner, ps_filltype, x->filltype);
   updateToolbar(x);
   updatePaletteGroup(x);
   updateEditor(x);
@@ -347,11 +345,11 @@ void showTheme(t_colorpopup *x, t_symbol *name, t_symbol *label) {
   setText(x->picklabel, format("%s %s", label->s_name, kArrow));
   t_jrgba value = {0, 0, 0, 1};
   dynamiccolor_rgba_from_colorname(&value, name);
-  if (ok(x->themepanel)) object_attr_setjrgba(x->themepanel, S("bgcolor"), &value);
+  if (ok(x->themepanel)) object_attr_setjrgba(x->themepanel, ps_bgcolor, &value);
   const char was = x->busy;
   x->busy = 1;
   ownerSetColour(x, "color", value);
-  if (ok(x->owner)) object_method(x->owner, S("updatecolor_dynamic"), name, nullptr, nullptr, nullptr);
+  if (ok(x->owner)) object_method(x->owner, ps_updatecolor_dynamic, name, nullptr, nullptr, nullptr);
   x->busy = was;
 }
 
@@ -363,10 +361,10 @@ void applyTab(t_colorpopup *x, bool dynamic) {
   updatePaletteGroup(x);
   updateDynamicGroup(x);
   showEdited(x);
-  t_symbol *name = ok(x->owner) ? object_attr_getsym(x->owner, S("dynamiccolor")) : nullptr;
+  t_symbol *name = ok(x->owner) ? object_attr_getsym(x->owner, ps_dynamiccolor) : nullptr;
   if (dynamic && name && name->s_name[0]) showTheme(x, name, nullptr);
   if (old && !dynamic) {
-    x->filltype = x->gradientonleaving ? 1 : (char)(ok(x->owner) ? object_attr_getlong(x->owner, S("filltype")) : 0);
+    x->filltype = x->gradientonleaving ? 1 : (char)(ok(x->owner) ? object_attr_getlong(x->owner, ps_filltype) : 0);
     x->gradientonleaving = 0;
     refresh(x);
   }
@@ -374,7 +372,7 @@ void applyTab(t_colorpopup *x, bool dynamic) {
     x->tabguard = 1;
     t_atom a;
     atom_setlong(&a, dynamic ? 1 : 0);
-    object_method_typed(x->tab, S("int"), 1, &a, nullptr);
+    object_method_typed(x->tab, ps_int, 1, &a, nullptr);
     x->tabguard = 0;
   }
 }
@@ -386,7 +384,7 @@ void showPalette(t_colorpopup *x) {
   if (t_dictionary *d = colorpopup_getpalette(colorpopup_currentindex()); d && ok(x->grid)) {
     t_atom a;
     atom_setobj(&a, d);
-    object_method_typed(x->grid, S("palette"), 1, &a, nullptr);
+    object_method_typed(x->grid, ps_palette, 1, &a, nullptr);
   }
 }
 
@@ -459,13 +457,13 @@ void buildLegend(t_colorpopup *x, const char *font) {
   const std::string text = "@zelclass comment @patching_rect %s @fontname " + std::string(font) +
                            " @fontface 1 @fontsize 11 @textjustification 1";
   x->caption = label(x, format(text.c_str(), rect4(35, 2, 165, 18).c_str()));
-  t_symbol *captiontext = ok(x->owner) ? object_attr_getsym(x->owner, S("captiontext")) : nullptr;
+  t_symbol *captiontext = ok(x->owner) ? object_attr_getsym(x->owner, ps_captiontext) : nullptr;
   setText(x->caption, captiontext ? captiontext->s_name : "");
-  t_symbol *stylemap = ok(x->owner) ? object_attr_getsym(x->owner, S("stylemapname")) : nullptr;
+  t_symbol *stylemap = ok(x->owner) ? object_attr_getsym(x->owner, ps_stylemapname) : nullptr;
   if (!stylemap || !stylemap->s_name[0]) return;
   x->attrcaption = label(x, format(text.c_str(), rect4(35, 20, 165, 18).c_str()));
-  t_symbol *attr = object_attr_getsym(x->owner, S("colorattrname"));
-  if (!attr) attr = S("");
+  t_symbol *attr = object_attr_getsym(x->owner, ps_colorattrname);
+  if (!attr) attr = ps_;
   setText(x->attrcaption, attr == stylemap ? std::string(attr->s_name) : format("%s (%s)", attr->s_name, stylemap->s_name));
 }
 
@@ -499,8 +497,8 @@ void buildDynamicGroup(t_colorpopup *x, const char *font) {
                           "@colorselectedtext 1 @patching_rect %s",
                           tabs.c_str(), font, rect4(0, y, 204, 22).c_str()));
   if (x->tab) {
-    jcolor_linkcolor(x->tab, S("toolbar_enabled_off"), S("tabcolor"));
-    jcolor_linkcolor(x->tab, S("inspector_tab"), S("htabcolor"));
+    jcolor_linkcolor(x->tab, ps_toolbar_enabled_off, ps_tabcolor);
+    jcolor_linkcolor(x->tab, ps_inspector_tab, ps_htabcolor);
   }
   x->picklabel = label(x, format("@zelclass comment @patching_rect %s @text \"pick a color %s\" @fontname %s "
                                  "@fontsize 12 @hidden 1",
@@ -523,12 +521,12 @@ t_object *makePatcher(const t_rect &r) {
 t_object *makeView(t_colorpopup *x) {
   t_atom a[2];
   atom_setobj(a, x->patcher);
-  atom_setsym(a + 1, S(""));
-  auto *view = static_cast<t_object *>(object_new_typed(ps_nobox, S("patcherview"), 2, a));
+  atom_setsym(a + 1, ps_);
+  auto *view = static_cast<t_object *>(object_new_typed(ps_nobox, ps_patcherview, 2, a));
   if (!view) return nullptr;
-  object_attr_setobj(view, S("owner"), x);
+  object_attr_setobj(view, ps_owner, x);
   juce::Component *content = nullptr;
-  object_method(view, S("getcomponent"), &content, nullptr, nullptr, nullptr);
+  object_method(view, ps_getcomponent, &content, nullptr, nullptr, nullptr);
   x->window = new ColorPopupWindow(content);
   return view;
 }
@@ -556,12 +554,12 @@ void build(t_colorpopup *x, const t_rect &owner) {
   updateToolbar(x);
   if (x->view) {
     object_attach_byptr_register(x, x->view, ps_nobox);
-    object_method(x->view, S("vis"), nullptr, nullptr, nullptr, nullptr);
+    object_method(x->view, ps_vis, nullptr, nullptr, nullptr, nullptr);
   }
   if (x->window) x->window->place(x->placed);
-  t_symbol *dyn = ok(x->owner) ? object_attr_getsym(x->owner, S("dynamiccolor")) : nullptr;
+  t_symbol *dyn = ok(x->owner) ? object_attr_getsym(x->owner, ps_dynamiccolor) : nullptr;
   if (x->dynamicallowed && dyn && dyn->s_name[0]) {
-    if (object_attr_getlong(x->owner, S("dynamiccolor_on")))
+    if (object_attr_getlong(x->owner, ps_dynamiccolor_on))
       applyTab(x, true);
     else
       applyTab(x, x->dynamic != 0);
@@ -579,11 +577,11 @@ long runMenu(const char *kind, t_jpopupmenu *menu, t_object *box, t_object *view
   t_rect r = {0, 0, 0, 0}, vr = {0, 0, 0, 0};
   jbox_get_rect_for_view(box, view, &r);
   double vrect[4] = {0, 0, 0, 0};
-  if (view) object_attr_getdouble_array(view, S("rect"), 4, vrect);
+  if (view) object_attr_getdouble_array(view, ps_rect, 4, vrect);
   vr = {vrect[0] + r.x, vrect[1] + r.y, r.width, r.height};
   // The view's own rectangle is not on the screen for a window of its own.
   juce::Component *c = nullptr;
-  if (view) object_method(view, S("getcomponent"), &c, nullptr, nullptr, nullptr);
+  if (view) object_method(view, ps_getcomponent, &c, nullptr, nullptr, nullptr);
   if (c && c->isShowing()) {
     const auto p = c->localPointToGlobal(juce::Point<int>((int)r.x, (int)r.y));
     vr = {(double)p.x, (double)p.y, r.width, r.height};
@@ -595,7 +593,7 @@ void variationMenu(t_colorpopup *x, t_object *box, t_object *view) {
   if (!ok(x->variation)) return;
   long n = 0;
   t_symbol **names = nullptr;
-  object_method(x->variation, S("gettransforms"), &n, &names, nullptr, nullptr);
+  object_method(x->variation, ps_gettransforms, &n, &names, nullptr, nullptr);
   if (n <= 0 || !names) {
     sysmem_freeptr(names);
     return;
@@ -655,12 +653,12 @@ void themeMenu(t_colorpopup *x, t_object *box, t_object *view) {
 
 // ---- clipboard ----
 
-t_object *newClipboard() { return static_cast<t_object *>(object_new(ps_nobox, S("clipboard"))); }
+t_object *newClipboard() { return static_cast<t_object *>(object_new(ps_nobox, ps_clipboard)); }
 
 void putText(const char *text) {
   t_object *clip = newClipboard();
   if (!clip) return;
-  object_method(clip, S("setdata"), reinterpret_cast<void *>((t_atom_long)std::strlen(text)),
+  object_method(clip, ps_setdata, reinterpret_cast<void *>((t_atom_long)std::strlen(text)),
                 reinterpret_cast<void *>((t_atom_long)1), const_cast<char *>(text), nullptr);
   freeobject(clip);
 }
@@ -671,7 +669,7 @@ std::string clipboardText() {
   std::string text;
   if (t_handle h = sysmem_newhandle(0)) {
     void *out = h;
-    object_method(clip, S("getdata"), &out, reinterpret_cast<void *>((t_atom_long)1), nullptr, nullptr);
+    object_method(clip, ps_getdata, &out, reinterpret_cast<void *>((t_atom_long)1), nullptr, nullptr);
     if (sysmem_nullterminatehandle(h) == KERR_NONE && *h) text = *h;
     sysmem_freehandle(h);
   }
@@ -709,7 +707,7 @@ void clickUp(t_colorpopup *x, t_object *area, t_object *, t_pt, long) {
 // The colour of a colorinfo list: its shown colour, atoms 5 to 8.
 bool shownOf(void *data, t_jrgba *out) {
   auto *o = static_cast<t_object *>(data);
-  if (!o || object_classname(o) != S("atomarray")) return false;
+  if (!o || object_classname(o) != ps_atomarray) return false;
   long n = 0;
   t_atom *a = nullptr;
   if (atomarray_getatoms(reinterpret_cast<t_atomarray *>(o), &n, &a) != KERR_NONE || n < 8 || !a) return false;
@@ -719,12 +717,12 @@ bool shownOf(void *data, t_jrgba *out) {
 
 t_symbol *attrName(void *data) {
   auto *attr = static_cast<t_object *>(data);
-  return attr && !object_isnogood(attr) ? static_cast<t_symbol *>(object_method(attr, S("getname"))) : nullptr;
+  return attr && !object_isnogood(attr) ? static_cast<t_symbol *>(object_method(attr, ps_getname)) : nullptr;
 }
 
 void readOwner(t_colorpopup *x) {
   if (!ok(x->owner)) return;
-  x->filltype = (char)object_attr_getlong(x->owner, S("filltype"));
+  x->filltype = (char)object_attr_getlong(x->owner, ps_filltype);
   x->colour = ownerColour(x, "color");
   if (x->gradientallowed) {
     x->colour1 = ownerColour(x, "color1");
@@ -759,23 +757,23 @@ t_zel_err popupNotify(t_colorpopup *x, t_symbol *, t_symbol *msg, void *sender, 
   }
   if (msg == ps_attr_modified) {
     t_symbol *name = attrName(data);
-    if (from && from == x->view && name == S("visible")) {
-      if (!object_attr_getlong(x->view, S("visible"))) {
+    if (from && from == x->view && name == ps_visible) {
+      if (!object_attr_getlong(x->view, ps_visible)) {
         // The patcher goes with its view's window; it is not freed here.
         if (x->patcher) object_detach_byptr(x, x->patcher);
         x->patcher = nullptr;
         freeobject(&x->ob);
       }
     } else if (from && from == x->owner) {
-      if (name == S("pickercolor")) {
+      if (name == ps_pickercolor) {
         const t_jrgba c = ownerColour(x, "pickercolor");
         takeColour(x, c);
         showColour(x, c);
-      } else if (name == S("color")) {
+      } else if (name == ps_color) {
         showAlpha(x, targetColour(x).alpha);
       }
-    } else if (from && from == x->tab && name == S("activetab")) {
-      t_symbol *active = object_attr_getsym(x->tab, S("activetabname"));
+    } else if (from && from == x->tab && name == ps_activetab) {
+      t_symbol *active = object_attr_getsym(x->tab, ps_activetabname);
       if (!x->tabguard) {
         x->tabguard = 1;
         applyTab(x, active == x->dynamicword);
@@ -784,7 +782,7 @@ t_zel_err popupNotify(t_colorpopup *x, t_symbol *, t_symbol *msg, void *sender, 
     }
     return KERR_NONE;
   }
-  if (msg == S("mouseup")) {
+  if (msg == ps_mouseup) {
     if (from == x->rainbow)
       ownerPicker(x, 1, colorpopup_editedcolour(x));
     else if (from == x->colour1icon || from == x->colour2icon)
@@ -793,26 +791,26 @@ t_zel_err popupNotify(t_colorpopup *x, t_symbol *, t_symbol *msg, void *sender, 
       targetChanged(x, 2, false);
     return KERR_NONE;
   }
-  if (msg == S("fill_dictionary_changed") && from == x->editor) {
+  if (msg == ps_fill_dictionary_changed && from == x->editor) {
     x->fillupdate = 1;
     t_fillspec fs{};
-    if (object_attr_getfillspec(x->editor, S("bgcolor"), &fs) == KERR_NONE && ok(x->owner)) {
-      object_method(x->owner, S("set"), &fs, reinterpret_cast<void *>((t_atom_long)1), nullptr, nullptr);
+    if (object_attr_getfillspec(x->editor, ps_bgcolor, &fs) == KERR_NONE && ok(x->owner)) {
+      object_method(x->owner, ps_set, &fs, reinterpret_cast<void *>((t_atom_long)1), nullptr, nullptr);
       ownerUpdate(x, colorpopup_editedcolour(x));
     }
     setEditorLabels(x);
     x->fillupdate = 0;
     return KERR_NONE;
   }
-  if (msg == S("drag_start") || msg == S("slider_mousedown")) {
-    if (msg == S("drag_start") || from == x->opacity) ownerNotify(x, "colorwell_begintransaction");
+  if (msg == ps_drag_start || msg == ps_slider_mousedown) {
+    if (msg == ps_drag_start || from == x->opacity) ownerNotify(x, "colorwell_begintransaction");
     return KERR_NONE;
   }
-  if (msg == S("drag_end") || msg == S("slider_mouseup")) {
-    if (msg == S("drag_end") || from == x->opacity) ownerNotify(x, "colorwell_endtransaction");
+  if (msg == ps_drag_end || msg == ps_slider_mouseup) {
+    if (msg == ps_drag_end || from == x->opacity) ownerNotify(x, "colorwell_endtransaction");
     return KERR_NONE;
   }
-  if (msg == S("colorchanged")) {
+  if (msg == ps_colorchanged) {
     if (x->fillupdate || x->busy) return KERR_NONE;
     readOwner(x);
     updateToolbar(x);
@@ -824,29 +822,29 @@ t_zel_err popupNotify(t_colorpopup *x, t_symbol *, t_symbol *msg, void *sender, 
   if (msg == ps_modified && from == x->opacity) {
     long n = 0;
     t_atom *a = nullptr;
-    if (object_method(x->opacity, S("getvalueof"), &n, &a, nullptr, nullptr) == nullptr && n > 0 && a)
+    if (object_method(x->opacity, ps_getvalueof, &n, &a, nullptr, nullptr) == nullptr && n > 0 && a)
       setText(x->opacityvalue, format("%ld%%", (long)atom_getlong(a)));
     sysmem_freeptr(a);
     return KERR_NONE;
   }
-  if ((msg == S("colorchosen") || msg == S("coloredited")) && from == x->grid) {
+  if ((msg == ps_colorchosen || msg == ps_coloredited) && from == x->grid) {
     t_jrgba c;
     if (x->busy || !shownOf(data, &c)) return KERR_NONE;
     takeColour(x, c);
     showColour(x, c);
     return KERR_NONE;
   }
-  if (msg == S("colorstored") && from == x->grid) {
+  if (msg == ps_colorstored && from == x->grid) {
     t_atom_long cell = (t_atom_long)(t_ptr_int)data;
     long n = 0;
     t_atom *info = nullptr;
-    if (object_method(x->grid, S("getcolorinfo"), reinterpret_cast<void *>(cell), &n, &info, nullptr) == nullptr &&
+    if (object_method(x->grid, ps_getcolorinfo, reinterpret_cast<void *>(cell), &n, &info, nullptr) == nullptr &&
         colorpopup_storecolorinfo((long)cell, n, info))
       x->paletteschanged = 1;
     sysmem_freeptr(info);
     return KERR_NONE;
   }
-  if (msg == S("coloredited") && from == x->variation) {
+  if (msg == ps_coloredited && from == x->variation) {
     t_jrgba c;
     if (shownOf(data, &c)) showColour(x, c);
   }
@@ -908,7 +906,7 @@ void popupFree(t_colorpopup *x) {
   if (g_current == x) g_current = nullptr;
   if (x->paletteschanged) colorpopup_saveuserpalettes();
   if (ok(x->owner)) {
-    object_notify(x->owner, S("popuphiding"), nullptr);
+    object_notify(x->owner, ps_popuphiding, nullptr);
     object_detach_byptr(x, x->owner);
   }
   x->owner = nullptr;
@@ -1000,9 +998,9 @@ void colorpopup_handlevariationmenu(t_colorpopup *x, long id) {
   if (id <= 0 || !ok(x->variation)) return;
   long n = 0;
   t_symbol **names = nullptr;
-  object_method(x->variation, S("gettransforms"), &n, &names, nullptr, nullptr);
+  object_method(x->variation, ps_gettransforms, &n, &names, nullptr, nullptr);
   if (names && id <= n) {
-    object_attr_setsym(x->variation, S("transform"), names[id - 1]);
+    object_attr_setsym(x->variation, ps_transform, names[id - 1]);
     setText(x->variationlabel, format("%s %s", names[id - 1]->s_name, kArrow));
   }
   sysmem_freeptr(names);

@@ -103,7 +103,7 @@ void list(t_colorselector *x, t_symbol *, long argc, t_atom *argv) {
 
 void newpatcherview(t_colorselector *x, t_object *view) {
   juce::Component *unused = nullptr;
-  object_method(view, gensym("getcomponent"), &unused);
+  object_method(view, ps_getcomponent, &unused);
   auto *s = new ColourSelectorWithSwatches(kBoxSelectorOptions, 4, 7);
   s->setEmbedded(true);
   s->setVisible(true);
@@ -129,7 +129,7 @@ t_zel_err notify(t_colorselector *x, t_symbol *s, t_symbol *msg, void *sender, v
   if (msg == ps_attr_modified && sender == x && data) {
     auto *name = static_cast<t_symbol *>(object_method(data, ps_getname));
     if (name == ps_color) {
-      if (x->panel) object_method(x->panel, gensym("colorchanged"), &x->color);
+      if (x->panel) object_method(x->panel, ps_colorchanged, &x->color);
       return KERR_NONE;
     }
   }
@@ -182,8 +182,8 @@ void colorselector_initclass() {
   cant(freepatcherview, "freepatcherview");
   cant(setpanel, "setpanel");
   class_addmethod(c, asMethod(list), "list", atomtype_gimme, 0);
-  class_addattr(c, attribute_new("color", gensym("float64"), 0, asMethod(colourGet), asMethod(colourSet)));
-  class_attr_addattr_parse(c, "color", "paint", gensym("long"), 0, "1");
+  class_addattr(c, attribute_new("color", ps_float64, 0, asMethod(colourGet), asMethod(colourSet)));
+  class_attr_addattr_parse(c, "color", "paint", ps_long, 0, "1");
   class_register(ps_box, c);
   g_class = c;
 }

@@ -39,8 +39,6 @@ constexpr double kReopenMs = 500;
 
 t_class *g_class = nullptr;
 
-t_symbol *S(const char *s) { return gensym(s); }
-
 double nowMs() { return juce::Time::getMillisecondCounterHiRes(); }
 
 void freeRetired(t_colorwell *x) {
@@ -77,10 +75,10 @@ void popupGone(t_colorwell *x) {
 void proxyChanged(t_object *client, t_atom_long type, const t_jrgba *colour) {
   auto *x = reinterpret_cast<t_colorwell *>(client);
   if (!x) return;
-  if (type == zel::colour::kProxyBegin) object_notify(x, S("colorwell_begintransaction"), nullptr);
-  if (type == zel::colour::kProxyEnd) object_notify(x, S("colorwell_endtransaction"), nullptr);
+  if (type == zel::colour::kProxyBegin) object_notify(x, ps_colorwell_begintransaction, nullptr);
+  if (type == zel::colour::kProxyEnd) object_notify(x, ps_colorwell_endtransaction, nullptr);
   if (type == zel::colour::kProxyDetached) {
-    object_notify(x, S("colorwell_stop"), nullptr);
+    object_notify(x, ps_colorwell_stop, nullptr);
     setActive(x, false);
     // The panel is still letting go of the proxy: it is freed later.
     if (x->proxy) {
@@ -93,7 +91,7 @@ void proxyChanged(t_object *client, t_atom_long type, const t_jrgba *colour) {
   if (colour && type >= zel::colour::kProxyBegin && type <= zel::colour::kProxyEnd) {
     t_atom a[4];
     jrgba_to_atoms(colour, a);
-    object_attr_setvalueof(x, S("pickercolor"), 4, a);
+    object_attr_setvalueof(x, ps_pickercolor, 4, a);
   }
 }
 
@@ -127,9 +125,9 @@ void wellShowpopup(t_colorwell *x) {
     return;
   }
   const long flags = 3 + (x->isfillattr ? 8 : 0) + (x->dynamiccolor_enable ? 16 : 0) + (x->dynamiccolor_fillgradient ? 32 : 0);
-  auto *p = static_cast<t_object *>(object_new(ps_nobox, S("colorpopup"), &x->box.ob,
-                                               reinterpret_cast<void *>(x->popupoffset),
-                                               reinterpret_cast<void *>((t_atom_long)flags)));
+  auto *p =
+      static_cast<t_object *>(object_new(ps_nobox, ps_colorpopup, &x->box.ob, reinterpret_cast<void *>(x->popupoffset),
+                                         reinterpret_cast<void *>((t_atom_long)flags)));
   if (!p) return;
   t_object *patcher = jbox_get_patcher(&x->box.ob);
   t_object *view = patcher ? jpatcher_get_firstview(patcher) : nullptr;
@@ -148,9 +146,9 @@ void wellShowpopup(t_colorwell *x) {
   atom_setobj(a, view);
   atom_setobj(a + 1, x->captionview ? x->captionview : view);
   for (int i = 0; i < 4; ++i) atom_setfloat(a + 2 + i, r[i]);
-  object_method_typed(p, S("show"), 6, a, nullptr);
+  object_method_typed(p, ps_show, 6, a, nullptr);
   if (x->popup != p) return;  // the pop-up went while it was being shown
-  object_notify(x, S("popupshowing"), nullptr);
+  object_notify(x, ps_popupshowing, nullptr);
   setActive(x, true);
 }
 
@@ -162,7 +160,7 @@ void wellUpdatecolor(t_colorwell *x, const t_jrgba *colour) {
     x->component->fillcopy = x->fill;
     x->component->repaint();
   }
-  object_notify(x, S("colorchange"), &x->fill);
+  object_notify(x, ps_colorchange, &x->fill);
   wellPicker(x, 0, colour);
 }
 
@@ -171,7 +169,7 @@ void wellUpdatecolorDynamic(t_colorwell *x, t_symbol *name) {
   if (name == x->dynamiccolor && x->dynamiccolor_on) return;
   x->dynamiccolor = name;
   x->dynamiccolor_on = 1;
-  object_notify(x, S("colorchange_dynamic"), name);
+  object_notify(x, ps_colorchange_dynamic, name);
 }
 
 void wellSet(t_colorwell *x, const t_fillspec *fill, t_atom_long store, t_atom_long notify) {
@@ -182,7 +180,7 @@ void wellSet(t_colorwell *x, const t_fillspec *fill, t_atom_long store, t_atom_l
     x->component->repaint();
   }
   if (store) x->fill = *fill;
-  if (notify) object_notify(x, S("colorchanged"), nullptr);
+  if (notify) object_notify(x, ps_colorchanged, nullptr);
 }
 
 void wellGet(t_colorwell *x, t_fillspec *out) {
@@ -198,33 +196,33 @@ void wellShowcaption(t_colorwell *x) {
   t_rect r = {0, 0, 0, 0};
   jbox_get_patching_rect(&x->box.ob, &r);
   double v[4] = {0, 0, 0, 0};
-  if (x->view) object_attr_getdouble_array(x->view, S("rect"), 4, v);
+  if (x->view) object_attr_getdouble_array(x->view, ps_rect, 4, v);
   t_rect at = {r.x + v[0], r.y + v[1], r.width, v[3] - r.y};
   t_jrgba back = {0, 0, 0, 1};
-  jcolor_getcolor(S("formatpalette_background"), &back, nullptr);
-  object_method(x->caption, S("show"), x->captionview, &at, x->captiontext, nullptr, &back,
+  jcolor_getcolor(ps_formatpalette_background, &back, nullptr);
+  object_method(x->caption, ps_show, x->captionview, &at, x->captiontext, nullptr, &back,
                 reinterpret_cast<void *>((t_atom_long)1), reinterpret_cast<void *>((t_atom_long)1));
 }
 
 void wellHidecaption(t_colorwell *x) {
-  if (x->caption) object_method(x->caption, S("hide"), nullptr, nullptr, nullptr, nullptr);
+  if (x->caption) object_method(x->caption, ps_hide, nullptr, nullptr, nullptr, nullptr);
 }
 
 // Six atoms: red, green, blue, alpha, the theme colour's name, the on flag.
 // Fewer change nothing.
 void wellDynamiccolor(t_colorwell *x, t_symbol *, long argc, t_atom *argv) {
   if (argc < 6 || !argv) return;
-  object_attr_setvalueof(x, S("color"), 4, argv);
-  t_symbol *name = atom_gettype(argv + 4) == atomtype_sym ? atom_getsym(argv + 4) : S("");
-  x->dynamiccolor = name ? name : S("");
+  object_attr_setvalueof(x, ps_color, 4, argv);
+  t_symbol *name = atom_gettype(argv + 4) == atomtype_sym ? atom_getsym(argv + 4) : ps_;
+  x->dynamiccolor = name ? name : ps_;
   x->dynamiccolor_on = atom_getlong(argv + 5) ? 1 : 0;
-  if (x->popup) object_method(x->popup, S("update_dynamic"), nullptr, nullptr, nullptr, nullptr);
+  if (x->popup) object_method(x->popup, ps_update_dynamic, nullptr, nullptr, nullptr, nullptr);
 }
 
 void wellEnabledynamiccolor(t_colorwell *x, t_symbol *name, t_atom_long on) {
-  object_attr_setlong(x, S("dynamiccolor_enable"), 1);
-  object_attr_setsym(x, S("dynamiccolor"), name ? name : S(""));
-  object_attr_setlong(x, S("dynamiccolor_on"), on);
+  object_attr_setlong(x, ps_dynamiccolor_enable, 1);
+  object_attr_setsym(x, ps_dynamiccolor, name ? name : ps_);
+  object_attr_setlong(x, ps_dynamiccolor_on, on);
 }
 
 void wellVis(t_colorwell *x, t_object *view) {
@@ -244,14 +242,14 @@ void wellNewpatcherview(t_colorwell *x, t_object *view) {
   c->fillcopy = x->fill;
   x->component = c;
   c->setVisible(true);
-  object_method(view, S("setcontainedcomponent"), &x->box.ob, c, nullptr, nullptr);
+  object_method(view, ps_setcontainedcomponent, &x->box.ob, c, nullptr, nullptr);
 }
 
 void wellFreepatcherview(t_colorwell *x, t_object *) { x->component = nullptr; }
 
 t_symbol *attrName(void *data) {
   auto *attr = static_cast<t_object *>(data);
-  return attr && !object_isnogood(attr) ? static_cast<t_symbol *>(object_method(attr, S("getname"))) : nullptr;
+  return attr && !object_isnogood(attr) ? static_cast<t_symbol *>(object_method(attr, ps_getname)) : nullptr;
 }
 
 t_zel_err wellNotify(t_colorwell *x, t_symbol *s, t_symbol *msg, void *sender, void *data) {
@@ -264,7 +262,7 @@ t_zel_err wellNotify(t_colorwell *x, t_symbol *s, t_symbol *msg, void *sender, v
     if (sender && sender == x->view) x->view = nullptr;
     return jbox_notify(&x->box.ob, s, msg, sender, data);
   }
-  if (msg == S("popuphiding")) {
+  if (msg == ps_popuphiding) {
     if (x->popup) popupGone(x);
     setActive(x, false, false);
     jbox_redraw(&x->box.ob);
@@ -273,8 +271,8 @@ t_zel_err wellNotify(t_colorwell *x, t_symbol *s, t_symbol *msg, void *sender, v
   if (msg == ps_attr_modified && x->popup) {
     t_symbol *name = attrName(data);
     auto *from = static_cast<t_object *>(sender);
-    if ((name == S("rect") || name == S("visiblecanvasrect")) && from && from != &x->box.ob &&
-        object_classname(from) == S("patcherview")) {
+    if ((name == ps_rect || name == ps_visiblecanvasrect) && from && from != &x->box.ob &&
+        object_classname(from) == ps_patcherview) {
       t_rect r = {0, 0, 0, 0};
       jbox_get_rect_for_view(&x->box.ob, from, &r);
       if (r.x != x->popuprect[0]) {
@@ -286,10 +284,10 @@ t_zel_err wellNotify(t_colorwell *x, t_symbol *s, t_symbol *msg, void *sender, v
         screenRect(x, from, sr);
         t_atom a[4];
         for (int i = 0; i < 4; ++i) atom_setfloat(a + i, sr[i]);
-        object_method_typed(x->popup, S("updateviewrect"), 4, a, nullptr);
+        object_method_typed(x->popup, ps_updateviewrect, 4, a, nullptr);
       }
     }
-    if (x->popup && name == S("color") && sender == &x->box.ob) object_notify(x, S("colorchanged"), nullptr);
+    if (x->popup && name == ps_color && sender == &x->box.ob) object_notify(x, ps_colorchanged, nullptr);
   }
   return jbox_notify(&x->box.ob, s, msg, sender, data);
 }
@@ -306,15 +304,15 @@ void *wellNew(t_symbol *, long argc, t_atom *argv) {
     return nullptr;
   }
   x->box.object = &x->box.ob;
-  x->colorattrname = S("color");
+  x->colorattrname = ps_color;
   x->popupoffset = 4;
-  x->preview = S("");
-  x->dragrole = S("");
-  x->captiontext = S("");
-  x->dynamiccolor = S("");
+  x->preview = ps_;
+  x->dragrole = ps_;
+  x->captiontext = ps_;
+  x->dynamiccolor = ps_;
   x->enable = 1;
-  x->caption = class_findbyname(ps_nobox, S("caption"))
-                   ? static_cast<t_object *>(object_new(ps_nobox, S("caption"), nullptr, nullptr, nullptr))
+  x->caption = class_findbyname(ps_nobox, ps_caption)
+                   ? static_cast<t_object *>(object_new(ps_nobox, ps_caption, nullptr, nullptr, nullptr))
                    : nullptr;
   attr_dictionary_process(x, d);
   jbox_ready(&x->box.ob);
@@ -336,13 +334,13 @@ void wellFree(t_colorwell *x) {
 }
 
 void addAttr(t_class *c, const char *name, const char *type, size_t offset) {
-  class_addattr(c, attr_offset_new(name, S(type), 0, nullptr, nullptr, (long)offset));
+  class_addattr(c, attr_offset_new(name, gensym(type), 0, nullptr, nullptr, (long)offset));
 }
 
 void addColour(t_class *c, const char *name, size_t offset) {
-  class_addattr(c, attr_offset_array_new(name, S("float64"), 4, 0, nullptr, zel::asMethod(jgraphics_attr_setrgba), 0,
+  class_addattr(c, attr_offset_array_new(name, ps_float64, 4, 0, nullptr, zel::asMethod(jgraphics_attr_setrgba), 0,
                                          (long)offset));
-  class_attr_addattr_parse(c, name, "paint", S("long"), 0, "1");
+  class_attr_addattr_parse(c, name, "paint", ps_long, 0, "1");
 }
 
 }  // namespace
@@ -353,7 +351,7 @@ ColorWellComponent::ColorWellComponent(t_colorwell *o) : owner(o) {
   setMouseClickGrabsKeyboardFocus(false);
   getPreview();
   t_jrgba bg = {0, 0, 0, 1};
-  if (!owner || object_attr_getjrgba(owner, S("bgcolor"), &bg) != KERR_NONE) bg = {0, 0, 0, 1};
+  if (!owner || object_attr_getjrgba(owner, ps_bgcolor, &bg) != KERR_NONE) bg = {0, 0, 0, 1};
   background = zel::colour::toJuce(bg);
 }
 
@@ -371,7 +369,7 @@ void ColorWellComponent::getPreview() {
   t_symbol *p = owner ? owner->preview : nullptr;
   if (p && p->s_name[0]) {
     juce::Drawable *found = nullptr;
-    jsvg_load_drawable(S(juce::String::formatted("cp_%s.svg", p->s_name).toRawUTF8()), &found);
+    jsvg_load_drawable(gensym(juce::String::formatted("cp_%s.svg", p->s_name).toRawUTF8()), &found);
     if (found) previewDrawable = found;
   }
   if (previewDrawable) remapper = std::make_unique<DrawableRemapper>(previewDrawable);
@@ -382,9 +380,9 @@ void ColorWellComponent::paint(juce::Graphics &g) {
   const float s = (float)getHeight();
   t_jrgba c = {0, 0, 0, 1};
   if (owner->enable)
-    object_attr_getjrgba(owner, S("color"), &c);
+    object_attr_getjrgba(owner, ps_color, &c);
   else
-    jcolor_getcolor(S("toolbar_disabled_inactive"), &c, nullptr);
+    jcolor_getcolor(ps_toolbar_disabled_inactive, &c, nullptr);
   juce::Colour k = zel::colour::toJuce(c);
   if (isMouseButtonDown() && mouseDownX <= 0.67 * getWidth()) k = k.darker(0.5f);
   const juce::Rectangle<float> inner(3.0f, 3.0f, std::max(0.0f, s - 6), std::max(0.0f, s - 6));
@@ -505,7 +503,7 @@ extern "C" void colorwell_initclass(void) {
   if (!c) return;
   c->flags |= CLASS_FLAG_NEWDICTIONARY;
   jbox_initclass(c, 0);
-  class_attr_addattr_parse(c, "patching_rect", "default", S("float64"), 0, "0. 0. 200. 200.");
+  class_attr_addattr_parse(c, "patching_rect", "default", ps_float64, 0, "0. 0. 200. 200.");
   auto cant = [c](auto f, const char *name) { class_addmethod(c, zel::asMethod(f), name, atomtype_cant, 0); };
   cant(wellNotify, "notify");
   cant(wellVis, "patcherview_vis");

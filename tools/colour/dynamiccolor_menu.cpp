@@ -9,6 +9,7 @@
 #include "uikit/jpopupmenu_internal.h"
 
 #include "zel/dictionary.h"
+#include "zel/host/symbols.h"
 #include "zel/jcolor.h"
 #include "zel/jgraphics_path.h"
 #include "zel/jgraphics_pattern.h"
@@ -126,7 +127,7 @@ t_jpopupmenu *dynamiccolor_getmenu(t_object *context, t_symbol *current, long id
 
 void dynamiccolor_handlemenu(t_object *, long itemid, t_symbol **outlabel, char shortform) {
   if (!outlabel) return;
-  *outlabel = gensym("");
+  *outlabel = ps_;
   if (itemid < 1) return;
   long offset = 0;
   walkCategories(shortform, [&](t_symbol *, long count, t_symbol **labels) {

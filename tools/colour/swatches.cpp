@@ -12,6 +12,7 @@
 #include "zel/dictionary.h"
 #include "zel/dictionary_access.h"
 #include "zel/fileformat.h"
+#include "zel/host/symbols.h"
 #include "zel/object.h"
 #include "zel/path.h"
 #include "zel/symbol.h"
@@ -65,10 +66,10 @@ bool isNumber(const t_atom &a) { return atom_gettype(&a) == atomtype_long || ato
 bool readEntry(const t_atom &entry, t_jrgba &out) {
   if (atom_gettype(&entry) != atomtype_obj) return false;
   auto *d = static_cast<t_object *>(atom_getobj(&entry));
-  if (!d || object_classname(d) != gensym("dictionary")) return false;
+  if (!d || object_classname(d) != ps_dictionary) return false;
   long n = 0;
   t_atom *parts = nullptr;
-  if (dictionary_getatoms(reinterpret_cast<t_dictionary *>(d), gensym("color"), &n, &parts) != KERR_NONE || n < 4)
+  if (dictionary_getatoms(reinterpret_cast<t_dictionary *>(d), ps_color, &n, &parts) != KERR_NONE || n < 4)
     return false;
   for (int k = 0; k < 4; ++k)
     if (!isNumber(parts[k])) return false;
@@ -103,8 +104,8 @@ void markChanged() { store().changed = true; }
 void resetForTesting() { store().reset(); }
 
 void registerFileFormat() {
-  t_symbol *suffix = gensym(".zelswatches");
-  if (fileformat_suffixtotype(suffix) == 0) fileformat_add(suffix, gensym("JSON"), 0, gensym("Zel swatches"), nullptr);
+  t_symbol *suffix = ps_dot_zelswatches;
+  if (fileformat_suffixtotype(suffix) == 0) fileformat_add(suffix, ps_JSON, 0, gensym("Zel swatches"), nullptr);
 }
 
 }  // namespace zel::colour::swatches
@@ -119,7 +120,7 @@ t_zel_err swatches_read(const char *filename, short path) {
   long n = 0;
   t_atom *entries = nullptr;
   t_zel_err result = -1;
-  if (dictionary_getatoms(d, gensym("swatches"), &n, &entries) == KERR_NONE && n > 0 && entries) {
+  if (dictionary_getatoms(d, ps_swatches, &n, &entries) == KERR_NONE && n > 0 && entries) {
     for (long i = 0; i < std::min<long>(n, kCount); ++i) {
       t_jrgba c;
       if (readEntry(entries[i], c)) store().colours[i] = c;
@@ -142,10 +143,10 @@ t_zel_err swatches_write(const char *filename, short path) {
     atom_setfloat(&parts[1], c.green);
     atom_setfloat(&parts[2], c.blue);
     atom_setfloat(&parts[3], c.alpha);
-    dictionary_appendatoms(entry, gensym("color"), 4, parts);
+    dictionary_appendatoms(entry, ps_color, 4, parts);
     atom_setobj(&entries[i], entry);
   }
-  dictionary_appendatoms(d, gensym("swatches"), kCount, entries);
+  dictionary_appendatoms(d, ps_swatches, kCount, entries);
   const t_zel_err err = dictionary_write(d, filename, path);
   object_free(d);
   return err;

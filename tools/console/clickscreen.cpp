@@ -50,19 +50,19 @@ void tell(t_clickscreen *x, t_symbol *message, t_object *view, long modifiers, d
 }
 
 t_atom_long clickscreenMousedown(t_clickscreen *x, t_object *view, long modifiers, double px, double py) {
-  tell(x, gensym("clickscreen_mousedown"), view, modifiers, px, py);
+  tell(x, ps_clickscreen_mousedown, view, modifiers, px, py);
   return 1;
 }
 
 t_atom_long clickscreenMouseup(t_clickscreen *x, t_object *view, long modifiers, double px, double py) {
-  tell(x, gensym("clickscreen_mouseup"), view, modifiers, px, py);
+  tell(x, ps_clickscreen_mouseup, view, modifiers, px, py);
   return 1;
 }
 
 }  // namespace
 
 void clickscreen_initclass() {
-  if (g_class || class_findbyname(ps_box, gensym("clickscreen"))) return;
+  if (g_class || class_findbyname(ps_box, ps_clickscreen)) return;
   t_class *c = class_new("clickscreen", zel::asMethod(clickscreenNew), zel::asMethod(clickscreenFree),
                          sizeof(t_clickscreen), nullptr, atomtype_gimme, 0);
   if (!c) return;

@@ -13,7 +13,6 @@
 #include "zel/defer.h"
 #include "zel/dictionary.h"
 #include "zel/dictionary_access.h"
-#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/jbox.h"
 #include "zel/jpatcher.h"
@@ -26,17 +25,6 @@
 #include "zel/typedmess.h"
 
 namespace zel::console::links {
-
-namespace {
-
-t_symbol *sym(const char *s) { return gensym(s); }
-
-template <typename F>
-method fn(F f) {
-  return zel::asMethod(f);
-}
-
-}  // namespace
 
 // ---- popup menus ----
 

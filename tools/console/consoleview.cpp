@@ -18,13 +18,11 @@ namespace zel::console::view {
 
 namespace {
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
-bool answers(t_object *x, const char *message) { return valid(x) && zgetfn(x, sym(message)); }
+bool answers(t_object *x, const char *message) { return valid(x) && zgetfn(x, gensym(message)); }
 
 juce::Component *componentFrom(t_object *x, const char *message) {
   juce::Component *c = nullptr;
-  if (answers(x, message)) object_method(x, sym(message), &c);
+  if (answers(x, message)) object_method(x, gensym(message), &c);
   return c;
 }
 

@@ -147,7 +147,7 @@ t_object *object_reveal(t_object *x, long show) {
   if (has) return opened ? opened : showPatcher(patcher);
   if (!view) return showPatcher(patcher);
   // A view shown in a tab comes forward with its tab; any other is shown.
-  t_symbol *showtab = gensym("showtab");
+  t_symbol *showtab = ps_showtab;
   const bool inTab = zgetfn(view, showtab) && (t_atom_long)(t_ptr_int)object_method(view, showtab) == 0;
   if (!inTab) object_method(view, ps_vis);
   return view;

@@ -45,12 +45,7 @@ namespace zel::console {
 
 namespace {
 
-template <typename F>
-method fn(F f) {
-  return zel::asMethod(f);
-}
-
-t_symbol *sym(const char *s) { return gensym(s); }
+using zel::asMethod;
 
 // Two blanks and a small downward triangle: the menu arrow after a label.
 constexpr const char *kMenuSuffix = "  \xE2\x96\xBE";
@@ -140,21 +135,21 @@ double patchingWidth(t_object *box) {
 void showLabel(t_object *label, const std::string &text) {
   if (!label) return;
   t_atom a[3];
-  atom_setsym(a, sym(text.c_str()));
+  atom_setsym(a, gensym(text.c_str()));
   atom_setlong(a + 1, (t_atom_long)std::lround(patchingWidth(label) - 4));
-  atom_setsym(a + 2, sym(kMenuSuffix));
-  object_method_typed(label, sym("setwithtruncation"), 3, a, nullptr);
+  atom_setsym(a + 2, gensym(kMenuSuffix));
+  object_method_typed(label, ps_setwithtruncation, 3, a, nullptr);
 }
 
 void showValue(t_searchrow *x) { showLabel(x->valuelabel, valueText(x)); }
 
-void searchChanged(t_zelwindowcontroller *x) { object_method(&x->ob, sym("searchchanged")); }
+void searchChanged(t_zelwindowcontroller *x) { object_method(&x->ob, ps_searchchanged); }
 
 // ---- boxes ----
 
 t_object *makeArea(t_object *patcher, t_searchrow *row) {
   t_object *box = newobject_sprintf(patcher, "@zelclass clickscreen @patching_rect 0. 0. 100. 100.");
-  if (box) object_attr_setobj(box, sym("listener"), &row->ob);
+  if (box) object_attr_setobj(box, ps_listener, &row->ob);
   return box;
 }
 
@@ -166,7 +161,7 @@ t_object *makeLabel(t_object *patcher, const char *extra) {
                                     "@zelclass comment @patching_rect 0. 0. 100. 100. @fontname %s @fontsize %.2f "
                                     "@textcolor 0.9 0.9 0.9 1 @bgcolor 0.8 0. 0. 0. 1 @fontface 1%s",
                                     name.c_str(), 12.0, extra);
-  if (box) jcolor_linkcolor(box, sym("zelwindow_posttext"), ps_textcolor);
+  if (box) jcolor_linkcolor(box, ps_zelwindow_posttext, ps_textcolor);
   return box;
 }
 
@@ -179,13 +174,13 @@ t_object *makeIcon(t_object *patcher, const char *file) {
     t_atom v[8];
     const double values[8] = {a, b, c, d, e, f, g, h};
     for (int i = 0; i < 8; ++i) atom_setfloat(v + i, values[i]);
-    object_method_typed(box, sym(message), 8, v, nullptr);
+    object_method_typed(box, gensym(message), 8, v, nullptr);
   };
   remap("remap_global", 1, 1, 1, 1, 1, 1, 1, 0);
   remap("remap_off", 0, 0, 0, 1, 0.9, 0.9, 0.9, 1);
   remap("remap_mouseover", 0, 0, 0, 1, 0.9, 0.9, 0.9, 1);
-  jcolor_linkcolor(box, sym("zelwindow_posttext"), sym("off_remap"));
-  jcolor_linkcolor(box, sym("zelwindow_posttext"), sym("mouseover_remap"));
+  jcolor_linkcolor(box, ps_zelwindow_posttext, ps_off_remap);
+  jcolor_linkcolor(box, ps_zelwindow_posttext, ps_mouseover_remap);
   return box;
 }
 
@@ -203,13 +198,13 @@ void makeBoxes(t_searchrow *x, t_object *p) {
                                    0.5, 0.5, 0.5, 1.0);
   x->background = newobject_sprintf(p, "@zelclass panel @patching_rect 0. 0. 100. 100. @rounded 0 @bgcolor %.2f %.2f %.2f %.2f",
                                     0.37, 0.38, 0.39, 1.0);
-  if (x->background) jcolor_linkcolor(x->background, sym("inspector_background"), ps_bgcolor);
+  if (x->background) jcolor_linkcolor(x->background, ps_inspector_background, ps_bgcolor);
   // The background, made last, goes behind the row's other boxes.
-  if (x->background) object_method(x->background, sym("sendtoback"));
+  if (x->background) object_method(x->background, ps_sendtoback);
   // The areas lie over the labels and icons they cover, so that the
   // clicks reach them rather than an icon's own button.
   for (t_object *area : {x->criterionarea, x->valuearea, x->minusarea, x->plusarea})
-    if (area) object_method(area, sym("bringtofront"));
+    if (area) object_method(area, ps_bringtofront);
 }
 
 t_object **boxesOf(t_searchrow *x, int *count) {
@@ -337,8 +332,8 @@ std::string objectItemText(t_object *o) {
   t_symbol *classname = object_classname(o);
   t_symbol *postname = nullptr;
   t_object *holder = o;
-  if (classname == sym("printobj")) {
-    classname = sym("print");
+  if (classname == ps_printobj) {
+    classname = ps_print;
     holder = referenceOf(o);
   }
   if (zgetfn(o, ps_postname)) postname = static_cast<t_symbol *>(object_method(o, ps_postname));
@@ -421,7 +416,7 @@ void deleteLater(t_object *, t_symbol *, long argc, t_atom *argv) {
   if (argc < 1) return;
   t_searchrow *row = liveRow((uint64_t)atom_getlong(argv));
   if (!row) return;
-  object_method(&row->owner->ob, sym("deletesearchrow"), row);
+  object_method(&row->owner->ob, ps_deletesearchrow, row);
 }
 
 void rowMousedown(t_searchrow *x, t_object *area, t_object *, t_pt, long) {
@@ -435,9 +430,9 @@ void rowMouseup(t_searchrow *x, t_object *area, t_object *, t_pt, long) {
   if (area == x->minusarea) {
     t_atom a;
     atom_setlong(&a, (t_atom_long)x->id);
-    defer_low(nullptr, fn(deleteLater), nullptr, 1, &a);
+    defer_low(nullptr, asMethod(deleteLater), nullptr, 1, &a);
   } else if (area == x->plusarea) {
-    object_method(&x->owner->ob, sym("insertsearchrow"), x);
+    object_method(&x->owner->ob, ps_insertsearchrow, x);
   }
 }
 
@@ -458,7 +453,7 @@ t_zel_err rowNotify(t_searchrow *x, t_symbol *, t_symbol *msg, void *sender, voi
   } else {
     t_atom id;
     atom_setlong(&id, (t_atom_long)x->id);
-    defer_low(nullptr, fn(updateLater), nullptr, 1, &id);
+    defer_low(nullptr, asMethod(updateLater), nullptr, 1, &id);
   }
   return KERR_NONE;
 }
@@ -543,20 +538,20 @@ void searchChangedMethod(t_zelwindowcontroller *x) {
 
 void searchrow_initclass() {
   if (g_class || class_findbyname(ps_nobox, ps_searchrow)) return;
-  t_class *c = class_new("searchrow", nullptr, fn(rowFree), sizeof(t_searchrow), nullptr, 0);
+  t_class *c = class_new("searchrow", nullptr, asMethod(rowFree), sizeof(t_searchrow), nullptr, 0);
   if (!c) return;
-  class_addmethod(c, fn(rowMousedown), "clickscreen_mousedown", atomtype_cant, 0);
-  class_addmethod(c, fn(rowMouseup), "clickscreen_mouseup", atomtype_cant, 0);
-  class_addmethod(c, fn(rowNotify), "notify", atomtype_cant, 0);
+  class_addmethod(c, asMethod(rowMousedown), "clickscreen_mousedown", atomtype_cant, 0);
+  class_addmethod(c, asMethod(rowMouseup), "clickscreen_mouseup", atomtype_cant, 0);
+  class_addmethod(c, asMethod(rowNotify), "notify", atomtype_cant, 0);
   class_register(ps_nobox, c);
   g_class = c;
 }
 
 void searchrow_addcontrollermethods(t_class *c) {
-  class_addcommand(c, fn(addSearchRow), fn(addSearchRowEnabled), nullptr, "addsearchrow");
-  class_addmethod(c, fn(insertSearchRow), "insertsearchrow", atomtype_cant, 0);
-  class_addmethod(c, fn(searchChangedMethod), "searchchanged", atomtype_cant, 0);
-  class_addmethod(c, fn(deleteSearchRow), "deletesearchrow", atomtype_cant, 0);
+  class_addcommand(c, asMethod(addSearchRow), asMethod(addSearchRowEnabled), nullptr, "addsearchrow");
+  class_addmethod(c, asMethod(insertSearchRow), "insertsearchrow", atomtype_cant, 0);
+  class_addmethod(c, asMethod(searchChangedMethod), "searchchanged", atomtype_cant, 0);
+  class_addmethod(c, asMethod(deleteSearchRow), "deletesearchrow", atomtype_cant, 0);
 }
 
 t_searchrow *searchrow_new(t_zelwindowcontroller *owner) {

@@ -39,12 +39,7 @@ namespace {
 
 t_class *g_class = nullptr;
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
-template <typename F>
-method fn(F f) {
-  return zel::asMethod(f);
-}
+using zel::asMethod;
 
 struct ColourLink {
   const char *attr;
@@ -87,13 +82,13 @@ long kindAt(t_zelviewerbox *x, t_atom_long index) {
 
 double dictionaryNumber(t_dictionary *d, const char *key, double otherwise) {
   double v = otherwise;
-  if (d && dictionary_hasentry(d, sym(key))) dictionary_getfloat(d, sym(key), &v);
+  if (d && dictionary_hasentry(d, gensym(key))) dictionary_getfloat(d, gensym(key), &v);
   return v;
 }
 
 t_symbol *dictionarySymbol(t_dictionary *d, const char *key, t_symbol *otherwise) {
   t_symbol *v = nullptr;
-  if (d && dictionary_hasentry(d, sym(key)) && dictionary_getsym(d, sym(key), &v) == KERR_NONE && v) return v;
+  if (d && dictionary_hasentry(d, gensym(key)) && dictionary_getsym(d, gensym(key), &v) == KERR_NONE && v) return v;
   return otherwise;
 }
 
@@ -109,7 +104,7 @@ void *viewerNew(t_symbol *, long argc, t_atom *argv) {
   x->box.object = &x->box.ob;
   x->fontname = dictionarySymbol(d, "fontname", zelwindowcontroller_fontname());
   x->fontsize = dictionaryNumber(d, "fontsize", zelwindowcontroller_fontsize());
-  for (const ColourLink &c : kColours) jcolor_getcolor(sym(c.initial), &colourAt(x, c.offset), nullptr);
+  for (const ColourLink &c : kColours) jcolor_getcolor(gensym(c.initial), &colourAt(x, c.offset), nullptr);
   attr_dictionary_process(x, d);
   zelviewerbox_linkcolors(x);
   x->focused = 0;
@@ -168,7 +163,7 @@ void newpatcherview(t_zelviewerbox *x, t_object *view) {
 
 void refreshLater(t_zelviewerbox *x, t_symbol *, long, t_atom *) { zelviewerbox_refresh(x); }
 
-void patcherviewVis(t_zelviewerbox *x, t_object *) { defer_low(x, fn(refreshLater), nullptr, 0, nullptr); }
+void patcherviewVis(t_zelviewerbox *x, t_object *) { defer_low(x, asMethod(refreshLater), nullptr, 0, nullptr); }
 
 void freepatcherview(t_zelviewerbox *x, t_object *view) {
   if (view == x->listview) {
@@ -455,13 +450,13 @@ void viewerAnything(t_zelviewerbox *x, t_symbol *s, long argc, t_atom *argv) {
 
 template <typename F>
 void addCant(t_class *c, F f, const char *name) {
-  class_addmethod(c, fn(f), name, atomtype_cant, 0);
+  class_addmethod(c, asMethod(f), name, atomtype_cant, 0);
 }
 
 void addColourAttributes(t_class *c) {
   for (const ColourLink &k : kColours) {
-    t_object *attr = attr_offset_array_new(k.attr, ps_float64, 4, 0, fn(jgraphics_attr_getrgba),
-                                           fn(jgraphics_attr_setrgba), 0, (long)k.offset);
+    t_object *attr = attr_offset_array_new(k.attr, ps_float64, 4, 0, asMethod(jgraphics_attr_getrgba),
+                                           asMethod(jgraphics_attr_setrgba), 0, (long)k.offset);
     class_addattr(c, attr);
   }
 }
@@ -474,7 +469,7 @@ void addCharAttribute(t_class *c, const char *name, size_t offset) {
 
 void zelviewerbox_initclass() {
   if (g_class) return;
-  t_class *c = class_new("zelviewerbox", fn(viewerNew), fn(viewerFree), sizeof(t_zelviewerbox), nullptr,
+  t_class *c = class_new("zelviewerbox", asMethod(viewerNew), asMethod(viewerFree), sizeof(t_zelviewerbox), nullptr,
                          atomtype_gimme, 0);
   if (!c) return;
   c->flags |= CLASS_FLAG_NEWDICTIONARY;
@@ -498,11 +493,11 @@ void zelviewerbox_initclass() {
   addCant(c, scrolltoend, "scrolltoend");
   addCant(c, focusgained, "focusgained");
   addCant(c, focuslost, "focuslost");
-  class_addmethod(c, fn(viewerBang), "bang", 0);
-  class_addmethod(c, fn(viewerInt), "int", atomtype_long, 0);
-  class_addmethod(c, fn(viewerFloat), "float", atomtype_float, 0);
-  class_addmethod(c, fn(viewerList), "list", atomtype_gimme, 0);
-  class_addmethod(c, fn(viewerAnything), "anything", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(viewerBang), "bang", 0);
+  class_addmethod(c, asMethod(viewerInt), "int", atomtype_long, 0);
+  class_addmethod(c, asMethod(viewerFloat), "float", atomtype_float, 0);
+  class_addmethod(c, asMethod(viewerList), "list", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(viewerAnything), "anything", atomtype_gimme, 0);
   addColourAttributes(c);
   addCharAttribute(c, "showcontextmenu", offsetof(t_zelviewerbox, showcontextmenu));
   addCharAttribute(c, "globalzelwindow", offsetof(t_zelviewerbox, globalzelwindow));
@@ -573,7 +568,7 @@ void zelviewerbox_copyfromrows(t_zelviewerbox *, const std::vector<Postrow *> &r
 }
 
 void zelviewerbox_linkcolors(t_zelviewerbox *x) {
-  for (const ColourLink &c : kColours) jcolor_linkcolor(&x->box.ob, sym(c.link), sym(c.attr));
+  for (const ColourLink &c : kColours) jcolor_linkcolor(&x->box.ob, gensym(c.link), gensym(c.attr));
 }
 
 bool zelviewerbox_performfilter(t_zelviewerbox *x, Postrow *row) {

@@ -42,22 +42,19 @@ std::atomic<bool> g_registered{false};
 std::atomic<bool> g_registrationQueued{false};
 std::atomic<bool> g_hostversion11{false};
 
-template <typename F>
-method fn(F f) {
-  return zel::asMethod(f);
-}
+using zel::asMethod;
 
 void notifyFree(t_zelwindow *x, t_symbol *, t_symbol *msg, t_object *sender, void *);
 void freeModel(t_zelwindow *x);
 
 t_class *makeClass() {
-  t_class *c = class_new("zelwindow", nullptr, fn(zelwindow_free), sizeof(t_zelwindow), nullptr, 0);
+  t_class *c = class_new("zelwindow", nullptr, asMethod(zelwindow_free), sizeof(t_zelwindow), nullptr, 0);
   if (!c) return nullptr;
-  class_addmethod(c, fn(notifyFree), "notify", atomtype_cant, 0);
-  class_addmethod(c, fn(zelwindow_getsize), "getsize", atomtype_cant, 0);
-  class_addmethod(c, fn(zelwindow_getdata), "getdata", atomtype_cant, 0);
-  class_addmethod(c, fn(zelwindow_clear), "clear", atomtype_cant, 0);
-  class_addmethod(c, fn(zelwindow_getalltext), "getalltext", atomtype_cant, 0);
+  class_addmethod(c, asMethod(notifyFree), "notify", atomtype_cant, 0);
+  class_addmethod(c, asMethod(zelwindow_getsize), "getsize", atomtype_cant, 0);
+  class_addmethod(c, asMethod(zelwindow_getdata), "getdata", atomtype_cant, 0);
+  class_addmethod(c, asMethod(zelwindow_clear), "clear", atomtype_cant, 0);
+  class_addmethod(c, asMethod(zelwindow_getalltext), "getalltext", atomtype_cant, 0);
   class_addattr(c, attr_offset_new("loop", ps_object, 0, nullptr, nullptr, offsetof(t_zelwindow, loop)));
   return c;
 }
@@ -104,7 +101,7 @@ void notifyFree(t_zelwindow *x, t_symbol *, t_symbol *msg, t_object *sender, voi
   }
   t_atom a;
   atom_setobj(&a, sender);
-  defer_low(x, fn(forgetLater), nullptr, 1, &a);
+  defer_low(x, asMethod(forgetLater), nullptr, 1, &a);
 }
 
 t_hashtab *newTable() { return hashtab_new(0); }
@@ -145,7 +142,7 @@ void zelwindow_initclass() {
   if (systhread_ismainthread()) {
     registerClasses();
   } else if (t_zelwindow *x = g_global.load(); x && !g_registrationQueued.exchange(true)) {
-    defer_low(x, fn(registerLater), nullptr, 0, nullptr);
+    defer_low(x, asMethod(registerLater), nullptr, 0, nullptr);
   }
 }
 
@@ -162,9 +159,9 @@ t_zelwindow *zelwindow_new() {
   if (!x) return nullptr;
   auto *s = new ZelwindowState((int)links::queuesize());
   x->state = s;
-  s->sysqelem = static_cast<t_object *>(object_new(ps_nobox, ps_sysqelem, x, fn(zelwindow_qfn)));
-  s->drain = qelem_new(x, fn(zelwindow_qfn));
-  s->update = qelem_new(x, fn(zelwindow_pvqfn));
+  s->sysqelem = static_cast<t_object *>(object_new(ps_nobox, ps_sysqelem, x, asMethod(zelwindow_qfn)));
+  s->drain = qelem_new(x, asMethod(zelwindow_qfn));
+  s->update = qelem_new(x, asMethod(zelwindow_pvqfn));
   s->classes = newTable();
   s->patchers = newTable();
   s->objects = newTable();

@@ -62,12 +62,7 @@ using namespace controller;
 
 namespace {
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
-template <typename F>
-method fn(F f) {
-  return zel::asMethod(f);
-}
+using zel::asMethod;
 
 // ---- building the console patcher ----
 
@@ -126,7 +121,7 @@ void initController(t_zelwindowcontroller *x, bool sidebar, bool fromPreferences
   x->sidebarpatcher = 0;
   x->now = 1;
   x->searchrows = linklist_new();
-  x->saveclock = clock_new(x, fn(savePreferencesLater));
+  x->saveclock = clock_new(x, asMethod(savePreferencesLater));
   makePatcher(x, sidebar);
 }
 
@@ -214,7 +209,7 @@ void consoleViewClose(t_object *v) {
   stopBeingStandalone(x);
   object_method(v, ps_invis);
   // Dropped when the patcher goes first (the quit task).
-  if (x->patcher) defer_low(x->patcher, fn(freePatcherLater), nullptr, 0, nullptr);
+  if (x->patcher) defer_low(x->patcher, asMethod(freePatcherLater), nullptr, 0, nullptr);
 }
 
 t_zel_err controllerNotify(t_zelwindowcontroller *x, t_symbol *, t_symbol *msg, void *sender, void *data) {
@@ -278,7 +273,7 @@ t_object *show(t_zelwindowcontroller *x, bool sidebar) {
   object_attr_setlong(v, ps_listwindow, 0);
   object_attach_byptr(x, v);
   if (!sidebar) {
-    object_addmethod(v, fn(consoleViewClose), "close", atomtype_cant, 0);
+    object_addmethod(v, asMethod(consoleViewClose), "close", atomtype_cant, 0);
     view::show(v);
     juce::Component *c = view::windowcomponent(v);
     if (c && !x->listener) x->listener = new ZelWindowControllerComponentListener(x, *c);
@@ -333,7 +328,7 @@ namespace controller {
 
 void savePreferencesNow(t_object *, t_symbol *, long, t_atom *) { preferences_savenow(); }
 
-void savePreferencesLater(t_zelwindowcontroller *x) { defer_low(x, fn(savePreferencesNow), nullptr, 0, nullptr); }
+void savePreferencesLater(t_zelwindowcontroller *x) { defer_low(x, asMethod(savePreferencesNow), nullptr, 0, nullptr); }
 
 Postrow *selectedRow(t_zelwindowcontroller *x) {
   t_zelviewerbox *v = x->viewer;
@@ -358,10 +353,10 @@ void ZelWindowControllerComponentListener::componentMovedOrResized(juce::Compone
 
 void zelwindowcontroller_initclass() {
   if (g_class) return;
-  t_class *c = class_new("zelwindowcontroller", fn(controllerNew), fn(controllerFree), sizeof(t_zelwindowcontroller),
-                         nullptr, atomtype_gimme, 0);
+  t_class *c = class_new("zelwindowcontroller", asMethod(controllerNew), asMethod(controllerFree),
+                         sizeof(t_zelwindowcontroller), nullptr, atomtype_gimme, 0);
   if (!c) return;
-  class_addmethod(c, fn(controllerNotify), "notify", atomtype_cant, 0);
+  class_addmethod(c, asMethod(controllerNotify), "notify", atomtype_cant, 0);
   addObjectAttribute(c, "patcher", offsetof(t_zelwindowcontroller, patcher));
   addObjectAttribute(c, "patcherview", offsetof(t_zelwindowcontroller, patcherview));
   addObjectAttribute(c, "rootpatcher", offsetof(t_zelwindowcontroller, rootpatcher));
@@ -370,7 +365,7 @@ void zelwindowcontroller_initclass() {
   class_addattr(c, attr_offset_new("showtimestamps", ps_long, 0, nullptr, nullptr,
                                    offsetof(t_zelwindowcontroller, showtimestamps)));
   class_addattr(c, attribute_new("selectedboxes", ps_object, attrflag_user_set_closed | attrflag_set_closed,
-                                 fn(selectedboxesGet), nullptr));
+                                 asMethod(selectedboxesGet), nullptr));
   addControllerCommands(c);
   addControllerMethods(c);
   searchrow_addcontrollermethods(c);
@@ -380,7 +375,7 @@ void zelwindowcontroller_initclass() {
   g_settings.fontname = ps_Arial;
   g_settings.fontsize = 12;
   definePreferences();
-  quittask_install(fn(+[](void *) { zelwindowcontroller_shutdown(); }), nullptr);
+  quittask_install(asMethod(+[](void *) { zelwindowcontroller_shutdown(); }), nullptr);
 }
 
 void zelwindowcontroller_showstandalone() { showStandalone(false); }
@@ -392,7 +387,7 @@ t_object *zelwindowcontroller_getstandalonepatcher() { return g_standalone ? g_s
 t_zelwindowcontroller *zelwindowcontroller_standalone() { return g_standalone; }
 
 void zelwindowcontroller_clearall() {
-  if (t_object *model = zelwindow_global()) defer(model, fn(clearLater), nullptr, 0, nullptr);
+  if (t_object *model = zelwindow_global()) defer(model, asMethod(clearLater), nullptr, 0, nullptr);
 }
 
 t_object *zelwindowcontroller_drawer() {

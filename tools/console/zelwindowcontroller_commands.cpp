@@ -33,12 +33,7 @@ using Controller = t_zelwindowcontroller;
 
 constexpr t_fourcc kTextType = ('T' << 24) | ('E' << 16) | ('X' << 8) | 'T';
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
-template <typename F>
-method fn(F f) {
-  return zel::asMethod(f);
-}
+using zel::asMethod;
 
 void setResult(t_atom *result) {
   if (result) atom_setlong(result, 1);
@@ -316,19 +311,19 @@ void fontinfochanged(Controller *x) {
 }  // namespace
 
 void addControllerCommands(t_class *c) {
-  for (const Command &k : kCommands) class_addcommand(c, fn(k.command), fn(k.enabler), nullptr, k.name);
+  for (const Command &k : kCommands) class_addcommand(c, asMethod(k.command), asMethod(k.enabler), nullptr, k.name);
 }
 
 void addControllerMethods(t_class *c) {
-  class_addmethod(c, fn(updatecommand), "updatecommand", atomtype_cant, 0);
-  class_addmethod(c, fn(saveto), "saveto", atomtype_cant, 0);
-  class_addmethod(c, fn(caninspect), "caninspect", atomtype_cant, 0);
-  class_addmethod(c, fn(gettypelist), "gettypelist", atomtype_cant, 0);
-  class_addmethod(c, fn(getdefext), "getdefext", atomtype_cant, 0);
-  class_addmethod(c, fn(getdeftype), "getdeftype", atomtype_cant, 0);
-  class_addmethod(c, fn(refreshcommands), "refreshcommands", atomtype_cant, 0);
-  class_addmethod(c, fn(performsearch), "performsearch", atomtype_sym, 0);
-  class_addmethod(c, fn(fontinfochanged), "fontinfochanged", atomtype_cant, 0);
+  class_addmethod(c, asMethod(updatecommand), "updatecommand", atomtype_cant, 0);
+  class_addmethod(c, asMethod(saveto), "saveto", atomtype_cant, 0);
+  class_addmethod(c, asMethod(caninspect), "caninspect", atomtype_cant, 0);
+  class_addmethod(c, asMethod(gettypelist), "gettypelist", atomtype_cant, 0);
+  class_addmethod(c, asMethod(getdefext), "getdefext", atomtype_cant, 0);
+  class_addmethod(c, asMethod(getdeftype), "getdeftype", atomtype_cant, 0);
+  class_addmethod(c, asMethod(refreshcommands), "refreshcommands", atomtype_cant, 0);
+  class_addmethod(c, asMethod(performsearch), "performsearch", atomtype_sym, 0);
+  class_addmethod(c, asMethod(fontinfochanged), "fontinfochanged", atomtype_cant, 0);
 }
 
 }  // namespace zel::console::controller

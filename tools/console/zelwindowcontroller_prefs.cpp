@@ -23,10 +23,7 @@ constexpr double kSmallestSide = 100;
 constexpr t_atom_long kSmallestQueue = 10000;
 constexpr t_atom_long kSmallestDequeue = 128;
 
-template <typename F>
-method fn(F f) {
-  return zel::asMethod(f);
-}
+using zel::asMethod;
 
 t_zel_err answer(long *argc, t_atom **argv, long count, const t_atom *values) {
   char made = 0;
@@ -150,7 +147,7 @@ const Preference kPreferences[] = {
 
 void definePreferences() {
   for (const Preference &p : kPreferences)
-    preferences_define(p.key, p.type, p.label, p.style, "Console", 0, fn(p.get), fn(p.set),
+    preferences_define(p.key, p.type, p.label, p.style, "Console", 0, asMethod(p.get), asMethod(p.set),
                        p.shown ? 0 : PREFERENCES_HIDDEN);
   preferences_defineoption("zelwindow_showtime", "Zel Console Show Message Time", "Console", &g_settings.showtime,
                            nullptr, PREFERENCES_HIDDEN);

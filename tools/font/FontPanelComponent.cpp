@@ -7,6 +7,7 @@
 
 #include "graphics/FontFamilies.h"
 #include "zel/atom.h"
+#include "zel/host/symbols.h"
 #include "zel/jcolor.h"
 #include "zel/jfont.h"
 #include "zel/jpatcher_document.h"
@@ -36,7 +37,7 @@ juce::String typefaceName(const juce::String &family, const juce::String &style,
 }
 
 void publish(const char *attr, long count, t_atom *atoms) {
-  if (auto *app = static_cast<t_object *>(gensym("zel")->s_thing)) object_attr_setvalueof(app, gensym(attr), count, atoms);
+  if (auto *app = static_cast<t_object *>(ps_zel->s_thing)) object_attr_setvalueof(app, gensym(attr), count, atoms);
 }
 
 }  // namespace

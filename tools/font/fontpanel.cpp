@@ -29,8 +29,6 @@ namespace zel::font {
 
 namespace {
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 t_class *g_class = nullptr;
 t_fontpanel *g_panel = nullptr;
 
@@ -41,7 +39,7 @@ std::map<t_object *, int> &holds() {
   return h;
 }
 
-t_object *application() { return static_cast<t_object *>(sym("zel")->s_thing); }
+t_object *application() { return static_cast<t_object *>(ps_zel->s_thing); }
 
 void hold(t_fontpanel *x, t_object *o) {
   if (!o) return;
@@ -89,7 +87,7 @@ void fetchTargets(t_fontpanel *x) {
   if (!x->client) return;
   long n = 0;
   t_atom *av = nullptr;
-  if (object_attr_getvalueof(x->client, sym("fonttarget"), &n, &av) != KERR_NONE) n = 0;
+  if (object_attr_getvalueof(x->client, ps_fonttarget, &n, &av) != KERR_NONE) n = 0;
   fontpanel_copytargets(x, n, av);
   sysmem_freeptr(av);
   if (x->targetcount > 0) fontpanel_platform_update(x);
@@ -99,7 +97,7 @@ void sendFontInfoChanged(t_fontpanel *x) {
   // A target may go while it is told; work on a copy.
   std::vector<t_object *> copy(x->targets, x->targets + x->targetcount);
   for (t_object *t : copy)
-    if (holds().count(t) && zgetfn(t, sym("fontinfochanged"))) object_method(t, sym("fontinfochanged"));
+    if (holds().count(t) && zgetfn(t, ps_fontinfochanged)) object_method(t, ps_fontinfochanged);
 }
 
 void applied(t_fontpanel *x, t_symbol *attr, long count, t_atom *values) {
@@ -134,31 +132,31 @@ t_zel_err panelNotify(t_fontpanel *x, t_symbol *, t_symbol *msg, t_object *sende
   if (msg == ps_attr_modified && data) {
     auto *name = static_cast<t_symbol *>(object_method(data, ps_getname));
     if (sender && sender == app) {
-      if (name == sym("activewindow")) {
-        auto *w = static_cast<t_object *>(object_attr_getobj(app, sym("activewindow")));
+      if (name == ps_activewindow) {
+        auto *w = static_cast<t_object *>(object_attr_getobj(app, ps_activewindow));
         // Asked by message: the active window need not be a jwind.
         t_object *assoc = w && zgetfn(w, ps_getassoc) ? static_cast<t_object *>(object_method(w, ps_getassoc)) : nullptr;
         fontpanel_setview(x, assoc, true);
-      } else if (name == sym("fontpanelfontname")) {
+      } else if (name == ps_fontpanelfontname) {
         t_atom a;
         atom_setsym(&a, object_attr_getsym(app, name));
         applied(x, ps_fontname, 1, &a);
-      } else if (name == sym("fontpanelfontsize")) {
+      } else if (name == ps_fontpanelfontsize) {
         t_atom a;
         atom_setfloat(&a, object_attr_getfloat(app, name));
         applied(x, ps_fontsize, 1, &a);
-      } else if (name == sym("fontpanelfontface")) {
+      } else if (name == ps_fontpanelfontface) {
         t_atom a;
         atom_setlong(&a, object_attr_getlong(app, name));
         applied(x, ps_fontface, 1, &a);
-      } else if (name == sym("fontpanelfontcolor")) {
+      } else if (name == ps_fontpanelfontcolor) {
         long n = 0;
         t_atom *av = nullptr;
         if (object_attr_getvalueof(app, name, &n, &av) == KERR_NONE && n > 0) applied(x, ps_textcolor, n, av);
         sysmem_freeptr(av);
       }
     } else if (sender && sender == x->client && !x->dragging &&
-               (name == sym("fonttarget") || name == ps_selectedboxes || name == ps_editbox)) {
+               (name == ps_fonttarget || name == ps_selectedboxes || name == ps_editbox)) {
       fetchTargets(x);
     }
     return KERR_NONE;
@@ -236,7 +234,7 @@ void fontpanel_setview(t_fontpanel *x, t_object *client, bool fetch) {
   if (client == x->client) return;
   if (x->client && client) {
     auto *owner = static_cast<t_object *>(object_attr_getobj(client, ps_owner));
-    t_symbol *match = sym("matchinspectees");
+    t_symbol *match = ps_matchinspectees;
     if (owner && zgetfn(owner, match) && object_method(owner, match, (void *)x->targetcount, x->targets)) return;
   }
   release(x, x->client);
@@ -245,8 +243,7 @@ void fontpanel_setview(t_fontpanel *x, t_object *client, bool fetch) {
     clearTargets(x);
     return;
   }
-  if (object_classname(client) != ps_patcherview && !object_attr_getlong(client, sym("fontpanel_isclientwindow")))
-    return;
+  if (object_classname(client) != ps_patcherview && !object_attr_getlong(client, ps_fontpanel_isclientwindow)) return;
   x->client = client;
   hold(x, client);
   if (fetch) fetchTargets(x);
@@ -296,7 +293,7 @@ TargetFontInfo fontpanel_gettargetfontinfo(t_fontpanel *x) {
   info.name = object_attr_getsym(first, ps_fontname);
   info.face = object_attr_getlong(first, ps_fontface);
   info.size = object_attr_getfloat(first, ps_fontsize);
-  info.fixedwidth = object_attr_getlong(first, sym("fontpanel_isfixedwidth"));
+  info.fixedwidth = object_attr_getlong(first, ps_fontpanel_isfixedwidth);
   double c[4] = {0, 0, 0, 1};
   if (object_attr_getdouble_array(first, ps_textcolor, 4, c) == 4) std::copy(c, c + 4, info.color);
   for (t_atom_long i = 1; i < x->targetcount && info.mixed != 7; ++i) {
@@ -317,7 +314,7 @@ void fontpanel_platform_update(t_fontpanel *x) {
   // Linux has no system font panel: the font window is the only chooser.
   if (!jucefontpanel_isvisible()) return;
   const TargetFontInfo info = fontpanel_gettargetfontinfo(x);
-  if (info.name && info.name != gensym("")) fontpanel_addrecent(x, info.name);
+  if (info.name && info.name != ps_) fontpanel_addrecent(x, info.name);
   jucefontpanel_setselection(info.name, nullptr, info.fixedwidth, info.mixed, info.size);
 }
 
@@ -330,7 +327,6 @@ void fontpanel_initclass() {
   class_addmethod(c, asMethod(panelSet), "set", atomtype_cant, 0);
   class_register(ps_nobox, c);
   g_class = c;
-  sym("fontpanel_isfixedwidth");
 }
 
 t_fontpanel *fontpanel_getinstance() {

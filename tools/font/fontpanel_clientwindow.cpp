@@ -23,8 +23,6 @@ namespace zel::font {
 
 namespace {
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 std::map<t_class *, long> &offsets() {
   static std::map<t_class *, long> m;
   return m;
@@ -56,14 +54,14 @@ void showFor(t_object *client) {
   t_fontpanel *panel = fontpanel_getinstance();
   long n = 0;
   t_atom *av = nullptr;
-  if (object_attr_getvalueof(client, sym("fonttarget"), &n, &av) != KERR_NONE) n = 0;
+  if (object_attr_getvalueof(client, ps_fonttarget, &n, &av) != KERR_NONE) n = 0;
   std::vector<t_object *> targets;
   for (long i = 0; i < n; ++i)
     if (atom_gettype(&av[i]) == atomtype_obj && atom_getobj(&av[i]))
       targets.push_back(static_cast<t_object *>(atom_getobj(&av[i])));
   sysmem_freeptr(av);
-  object_method(panel, sym("set"), (void *)(t_atom_long)targets.size(), targets.data(), client);
-  object_method(panel, sym("show"));
+  object_method(panel, ps_set, (void *)(t_atom_long)targets.size(), targets.data(), client);
+  object_method(panel, ps_show);
 }
 
 long showCommand(t_object *x, t_symbol *, long, t_atom *, t_atom *result) {
@@ -73,7 +71,7 @@ long showCommand(t_object *x, t_symbol *, long, t_atom *, t_atom *result) {
 }
 
 long hideCommand(t_object *, t_symbol *, long, t_atom *, t_atom *result) {
-  object_method(fontpanel_getinstance(), sym("hide"));
+  object_method(fontpanel_getinstance(), ps_hide);
   if (result) atom_setlong(result, 1);
   return 1;
 }
@@ -110,8 +108,8 @@ void fontpanel_addclasscommands() {
       view = true;
     }
   if (!application)
-    if (t_object *app = static_cast<t_object *>(sym("zel")->s_thing)) {
-      if (!zgetfn(app, sym("favoritefont")))
+    if (t_object *app = static_cast<t_object *>(ps_zel->s_thing)) {
+      if (!zgetfn(app, ps_favoritefont))
         class_addmethod(object_class(app), asMethod(favoritefont), "favoritefont", atomtype_sym, 0);
       application = true;
     }

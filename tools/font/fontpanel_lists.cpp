@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "tools/font/fontpanel.h"
+#include "zel/host/symbols.h"
 #include "zel/post.h"
 #include "zel/dictionary.h"
 #include "zel/dictionary_access.h"
@@ -21,7 +22,7 @@ constexpr long kMostRecent = 20;
 const char *const kRecentFile = "recentfonts.zelfonts";
 const char *const kFavoritesFile = "favoritefonts.zelfonts";
 
-t_symbol *empty() { return gensym(""); }
+t_symbol *empty() { return ps_; }
 
 void append(t_dictionary *d, t_symbol *name) { dictionary_appendsym(d, name, empty()); }
 

@@ -30,12 +30,10 @@ struct t_jucefontpanel {
   t_object *window;
 };
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 t_class *g_class = nullptr;
 t_jucefontpanel *g_instance = nullptr;
 
-t_object *application() { return static_cast<t_object *>(sym("zel")->s_thing); }
+t_object *application() { return static_cast<t_object *>(ps_zel->s_thing); }
 
 t_zel_err answerDoubles(long *ac, t_atom **av, const double *v, long n) {
   char made = 0;
@@ -82,7 +80,7 @@ t_zel_err bgcolorGet(t_jucefontpanel *, t_object *, long *ac, t_atom **av) {
 t_zel_err titleGet(t_jucefontpanel *, t_object *, long *ac, t_atom **av) {
   char made = 0;
   if (!ac || !av || atom_alloc(ac, av, &made) != KERR_NONE) return KERR_OUTOFMEM;
-  atom_setsym(*av, sym("Fonts"));
+  atom_setsym(*av, ps_Fonts);
   *ac = 1;
   return KERR_NONE;
 }
@@ -96,7 +94,7 @@ void getcomponent(t_jucefontpanel *x, juce::Component **out) {
 t_zel_err panelNotify(t_jucefontpanel *x, t_symbol *, t_symbol *msg, t_object *sender, void *data) {
   if (msg == ps_attr_modified && data && sender == application()) {
     auto *name = static_cast<t_symbol *>(object_method(data, ps_getname));
-    if (name == sym("colortheme")) {
+    if (name == ps_colortheme) {
       FontPanelColorProvider::getInstance()->initColors();
       if (x->component) {
         x->component->initColors();
@@ -107,7 +105,7 @@ t_zel_err panelNotify(t_jucefontpanel *x, t_symbol *, t_symbol *msg, t_object *s
   return KERR_NONE;
 }
 
-long updatecommand(t_jucefontpanel *, t_symbol *command) { return command == sym("close") ? 1 : 0; }
+long updatecommand(t_jucefontpanel *, t_symbol *command) { return command == ps_close ? 1 : 0; }
 
 void *panelNew() {
   auto *x = static_cast<t_jucefontpanel *>(object_alloc(g_class));
@@ -145,10 +143,10 @@ void prepareToShow(t_jucefontpanel *x) {
   object_register(ps_nobox, symbol_unique(), x);
   t_atom owner;
   atom_setobj(&owner, x);
-  x->window = static_cast<t_object *>(object_new_typed(ps_nobox, sym("jwind"), 1, &owner));
+  x->window = static_cast<t_object *>(object_new_typed(ps_nobox, ps_jwind, 1, &owner));
   if (!x->window) return;
-  object_attr_setlong(x->window, sym("floating"), 1);
-  object_method(x->window, sym("retain"));
+  object_attr_setlong(x->window, ps_floating, 1);
+  object_method(x->window, ps_retain);
   if (t_object *app = application()) object_attach_byptr_register(x, app, ps_nobox);
 }
 
@@ -159,7 +157,7 @@ void prepareToShow(t_jucefontpanel *x) {
 void splitFontName(t_symbol *name, juce::String &family, juce::String &style) {
   family.clear();
   style.clear();
-  if (!name || name == gensym("")) return;
+  if (!name || name == ps_) return;
   const juce::String text = juce::String::fromUTF8(name->s_name);
   t_symbol *f = nullptr, *st = nullptr;
   jfont_normalizefontname(name, &f, &st);
@@ -202,7 +200,7 @@ void jucefontpanel_initclass() {
 void jucefontpanel_show(long show) {
   t_jucefontpanel *x = instance();
   if (show) prepareToShow(x);
-  if (x->window) object_method(x->window, show ? sym("vis") : sym("invis"));
+  if (x->window) object_method(x->window, show ? ps_vis : ps_invis);
 }
 
 bool jucefontpanel_isvisible() {

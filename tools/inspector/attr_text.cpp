@@ -62,20 +62,19 @@ extern "C" {
 
 t_symbol *object_attr_geteditortype(t_object *x, t_symbol *name) {
   t_object *attr = x && name ? object_attr_get(x, name) : nullptr;
-  if (!attr) return gensym("text");
+  if (!attr) return ps_text;
   t_symbol *style = attrAttrSym(x, name, "style");
-  if (style && style != gensym("")) {
-    if (style == gensym("enum") && (name == gensym("fontsize") || name == gensym("default_fontsize")))
-      return gensym("fontsize");
+  if (style && style != ps_) {
+    if (style == ps_enum && (name == ps_fontsize || name == ps_default_fontsize)) return ps_fontsize;
     return style;
   }
   const auto size = (t_atom_long)(t_ptr_int)object_method(attr, ps_getsize);
-  if (size > 1) return gensym("text");
+  if (size > 1) return ps_text;
   auto *type = static_cast<t_symbol *>(object_method(attr, ps_gettype));
-  if (type == gensym("float32") || type == gensym("float64")) return gensym("flonum");
-  if (type == gensym("char") || type == gensym("long")) return gensym("number");
-  if (type == gensym("text_onesymbol")) return gensym("text_onesymbol");
-  return gensym("text");
+  if (type == ps_float32 || type == ps_float64) return ps_flonum;
+  if (type == ps_char || type == ps_long) return ps_number;
+  if (type == ps_text_onesymbol) return ps_text_onesymbol;
+  return ps_text;
 }
 
 t_zel_err object_attr_gettext_frozen(t_object *x, t_symbol *name, long frozen, long *length, char **text) {
@@ -95,7 +94,7 @@ t_zel_err object_attr_gettext_frozen(t_object *x, t_symbol *name, long frozen, l
   if (atom_gettype(v.atoms) == atomtype_obj) {
     auto *o = static_cast<t_object *>(atom_getobj(v.atoms));
     char *given = nullptr;
-    if (o && zgetfn(o, gensym("getattrtext"))) object_method(o, gensym("getattrtext"), &given);
+    if (o && zgetfn(o, ps_getattrtext)) object_method(o, ps_getattrtext, &given);
     if (given) {
       *text = given;
       if (length) *length = (long)std::strlen(given);
@@ -103,7 +102,7 @@ t_zel_err object_attr_gettext_frozen(t_object *x, t_symbol *name, long frozen, l
     }
   }
   t_symbol *type = object_attr_geteditortype(x, name);
-  const long flags = type == gensym("text_large_onesymbol") || type == gensym("text_onesymbol") ? 3 : 1;
+  const long flags = type == ps_text_large_onesymbol || type == ps_text_onesymbol ? 3 : 1;
   *text = atomsText(v.count, v.atoms, flags, length);
   return KERR_NONE;
 }

@@ -63,7 +63,7 @@ t_symbol *getName(t_attreditor *r) { return r->name; }
 
 t_symbol *getMsgName(t_attreditor *r) {
   t_symbol *m = attrAttrSym(firstObject(r), r->name, "msgattrname");
-  return m && m != gensym("") ? m : r->name;
+  return m && m != ps_ ? m : r->name;
 }
 
 long selectDropped(t_attreditor *, char *flag) {
@@ -72,7 +72,7 @@ long selectDropped(t_attreditor *, char *flag) {
 }
 
 void *getFormat(t_attreditor *r, void *a, void *b) {
-  return r->attr ? object_method(r->attr, gensym("getformat"), firstObject(r), a, b) : nullptr;
+  return r->attr ? object_method(r->attr, ps_getformat, firstObject(r), a, b) : nullptr;
 }
 
 void getCurrentValue(t_attreditor *r, long *count, t_atom **atoms) {
@@ -90,7 +90,7 @@ void getRevertValues(t_attreditor *r, long *count, t_atom **atoms) {
 
 long sendBoxAttr(t_attreditor *r) {
   t_object *box = firstObject(r);
-  if (!box || object_classname(box) != gensym("newobj")) return 0;
+  if (!box || object_classname(box) != ps_newobj) return 0;
   if (object_attr_jboxattr(box, r->name)) return 1;
   t_object *held = jbox_get_object(box);
   return object_attr_get(box, r->name) && !(held && held != box && object_attr_get(held, r->name)) ? 1 : 0;
@@ -102,9 +102,9 @@ t_dictionary *messageBox(t_symbol *name) {
   const std::string text = std::string(mayquote(name->s_name)) + " $1";
   t_dictionary *box = dictionary_new();
   if (!box) return nullptr;
-  dictionary_appendsym(box, gensym("zelclass"), gensym("message"));
-  dictionary_appendstring(box, gensym("text"), text.c_str());
-  dictionary_appendlong(box, gensym("fixwidth"), 1);
+  dictionary_appendsym(box, ps_zelclass, ps_message);
+  dictionary_appendstring(box, ps_text, text.c_str());
+  dictionary_appendlong(box, ps_fixwidth, 1);
   return box;
 }
 
@@ -118,7 +118,7 @@ t_object *newMessageBox(t_object *patcher, t_symbol *name) {
     return nullptr;
   }
   t_dictionary *entry = dictionary_new();
-  dictionary_appenddictionary(entry, gensym("box"), reinterpret_cast<t_object *>(box));
+  dictionary_appenddictionary(entry, ps_box, reinterpret_cast<t_object *>(box));
   t_atom a;
   atom_setobj(&a, entry);
   jpatchercontroller_setkeepnewobjects(controller, 1);
@@ -136,22 +136,22 @@ t_object *newMessageBox(t_object *patcher, t_symbol *name) {
 }
 
 t_symbol *dropRole(t_object *target) {
-  t_symbol *role = object_attr_get(target, gensym("droprole")) ? object_attr_getsym(target, gensym("droprole")) : nullptr;
-  if (role && role != gensym("")) return role;
-  if (isPatcher(target)) return gensym("patcher");
-  return jbox_get_patcher(target) ? gensym("box") : gensym("");
+  t_symbol *role = object_attr_get(target, ps_droprole) ? object_attr_getsym(target, ps_droprole) : nullptr;
+  if (role && role != ps_) return role;
+  if (isPatcher(target)) return ps_patcher;
+  return jbox_get_patcher(target) ? ps_box : ps_;
 }
 
 void dropAction(t_attreditor *r, t_object *target, t_object *) {
   if (!target) return;
   t_symbol *role = dropRole(target);
-  if (role == gensym("patcher")) {
+  if (role == ps_patcher) {
     newMessageBox(target, r->name);
-  } else if (role == gensym("box")) {
+  } else if (role == ps_box) {
     t_object *patcher = jbox_get_patcher(target);
     t_object *made = newMessageBox(patcher, r->name);
     t_object *controller = patcher ? jpatcher_get_controller(patcher) : nullptr;
-    if (made && controller) jpatchercontroller_connectobjects(controller, made, 0, target, 0, gensym("connect"));
+    if (made && controller) jpatchercontroller_connectobjects(controller, made, 0, target, 0, ps_connect);
   }
 }
 
@@ -161,8 +161,8 @@ t_class *attreditorClass() { return g_rowClass; }
 
 void attreditor_initclass() {
   if (g_rowClass) return;
-  t_class *c = class_new("attreditor", nullptr, fn(rowFree), sizeof(t_attreditor), nullptr, 0);
-  auto cant = [c](auto f, const char *name) { class_addmethod(c, fn(f), name, atomtype_cant, 0); };
+  t_class *c = class_new("attreditor", nullptr, asMethod(rowFree), sizeof(t_attreditor), nullptr, 0);
+  auto cant = [c](auto f, const char *name) { class_addmethod(c, asMethod(f), name, atomtype_cant, 0); };
   cant(dropAction, "dropaction");
   cant(getName, "getname");
   cant(getMsgName, "getmsgname");
@@ -173,9 +173,8 @@ void attreditor_initclass() {
   cant(canDrag, "candrag");
   cant(getFirstObject, "getfirstobject");
   cant(getRevertValues, "getrevertvalues");
-  class_addattr(c, attr_offset_new("dragrole", gensym("symbol"), 0, nullptr, nullptr,
-                                   (long)offsetof(t_attreditor, dragrole)));
-  class_register(gensym("nobox"), c);
+  class_addattr(c, attr_offset_new("dragrole", ps_symbol, 0, nullptr, nullptr, (long)offsetof(t_attreditor, dragrole)));
+  class_register(ps_nobox, c);
   g_rowClass = c;
 }
 
@@ -192,14 +191,14 @@ t_attreditor *attreditor_new(t_inspector *x, t_objectlist *list, t_symbol *name,
   r->inspector = x;
   r->list = list;
   r->name = name;
-  r->dragrole = gensym("attribute");
+  r->dragrole = ps_attribute;
   r->held = held ? 1 : 0;
   if (list->count == 1) {
     takeRevert(r, first);
     t_dictionary *proto = dictionary_prototypefromclass(object_class(first));
     r->hasprototype = proto && dictionary_hasentry(proto, name) ? 1 : 0;
   }
-  r->basic = allBasic(list, name) || name == gensym("varname") ? 1 : 0;
+  r->basic = allBasic(list, name) || name == ps_varname ? 1 : 0;
   r->boxattr = allBoxAttr(list, name) ? 1 : 0;
   InspectorPeer &p = *x->peer;
   auto old = p.byName.find(name);
@@ -225,13 +224,13 @@ void freeRows(t_inspector *x) {
 
 t_symbol *rowLabel(t_attreditor *r) {
   t_symbol *label = attrAttrSym(firstObject(r), r->name, "label");
-  return label && label != gensym("") ? label : r->name;
+  return label && label != ps_ ? label : r->name;
 }
 
 t_symbol *rowCategory(t_attreditor *r) {
   t_object *o = firstObject(r);
   t_symbol *cat = attrAttrSym(o, r->name, "category");
-  if (cat && cat != gensym("")) return cat;
+  if (cat && cat != ps_) return cat;
   if (r->list->count == 1 || objectlist_sameclass(r->list)) return object_classname(o);
   return gensym_tr("Uncategorized");
 }
@@ -275,7 +274,7 @@ std::string categoryTitle(t_symbol *name) {
   return t;
 }
 
-bool isPatcher(t_object *o) { return o && object_classname(o) == gensym("jpatcher"); }
+bool isPatcher(t_object *o) { return o && object_classname(o) == ps_jpatcher; }
 
 }  // namespace zel::inspector
 

@@ -36,7 +36,7 @@ struct t_comment {
 t_class *g_class = nullptr;
 
 void showText(t_comment *x, const char *text) {
-  if (x->box.textfield) object_method(x->box.textfield, gensym("settext"), text ? text : "");
+  if (x->box.textfield) object_method(x->box.textfield, ps_settext, text ? text : "");
   jbox_redraw(&x->box.ob);
 }
 
@@ -55,7 +55,7 @@ void commentSet(t_comment *x, t_symbol *, long argc, t_atom *argv) { showText(x,
 t_zel_err textGet(t_comment *x, t_object *, long *argc, t_atom **argv) {
   char *text = nullptr;
   long size = 0;
-  if (x->box.textfield) object_method(x->box.textfield, gensym("gettextptr"), &text, &size);
+  if (x->box.textfield) object_method(x->box.textfield, ps_gettextptr, &text, &size);
   t_atom a;
   atom_setsym(&a, gensym(text ? text : ""));
   return giveAtoms(argc, argv, &a, 1);
@@ -139,13 +139,13 @@ void *commentNew(t_symbol *, long argc, t_atom *argv) { return makeBox(g_class, 
 }  // namespace
 
 void comment_initclass() {
-  if (g_class || class_findbyname(ps_box, gensym("comment"))) return;
-  t_class *c = boxClass("comment", fn(commentNew), fn(freeBox), sizeof(t_comment), kBoxFlags);
+  if (g_class || class_findbyname(ps_box, ps_comment)) return;
+  t_class *c = boxClass("comment", asMethod(commentNew), asMethod(freeBox), sizeof(t_comment), kBoxFlags);
   if (!c) return;
-  class_addmethod(c, fn(commentPaint), "paint", atomtype_cant, 0);
-  class_addmethod(c, fn(commentSet), "set", atomtype_gimme, 0);
-  class_addmethod(c, fn(setwithtruncation), "setwithtruncation", atomtype_gimme, 0);
-  class_addattr(c, attribute_new("text", ps_symbol, 0, fn(textGet), fn(textSet)));
+  class_addmethod(c, asMethod(commentPaint), "paint", atomtype_cant, 0);
+  class_addmethod(c, asMethod(commentSet), "set", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(setwithtruncation), "setwithtruncation", atomtype_gimme, 0);
+  class_addattr(c, attribute_new("text", ps_symbol, 0, asMethod(textGet), asMethod(textSet)));
   addColour(c, "bgcolor", offsetof(t_comment, bgcolor));
   addLong(c, "fixwidth", offsetof(t_comment, fixwidth));
   registerBox(c, 100, 20);

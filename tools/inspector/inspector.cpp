@@ -77,8 +77,8 @@ t_zel_err getInspectees(t_inspector *x, t_object *, long *argc, t_atom **argv) {
 
 t_zel_err setInset(t_inspector *x, t_object *attr, long argc, t_atom *argv) {
   if (argc < 1 || !argv) return KERR_NONE;
-  auto *name = static_cast<t_symbol *>(object_method(attr, gensym("getname")));
-  (name == gensym("top_inset") ? x->top_inset : x->bottom_inset) = (int32_t)atom_getlong(argv);
+  auto *name = static_cast<t_symbol *>(object_method(attr, ps_getname));
+  (name == ps_top_inset ? x->top_inset : x->bottom_inset) = (int32_t)atom_getlong(argv);
   if (x->dv) jdataview_setrowinset(x->dv, x->top_inset, x->bottom_inset);
   return KERR_NONE;
 }
@@ -98,44 +98,44 @@ void setUpColumn(t_jcolumn *c, const char *caption, double width, double minw, d
 void nameMessages(t_jcolumn *c) {
   jcolumn_sethideable(c, 1);
   jcolumn_setindentspacing(c, 20);
-  jcolumn_setcustomsort(c, gensym("name_sort"));
-  jcolumn_setrowcomponentmsg(c, gensym("name_rowcomponent"));
-  jcolumn_setvaluemsg(c, gensym("name_setvalue"), nullptr, nullptr);
-  jcolumn_setcellcluemsg(c, gensym("cell_clue"));
-  jcolumn_setcelltextcolormsg(c, gensym("name_textcolor"));
-  jcolumn_setcelltextstylemsg(c, gensym("name_textstyle"));
+  jcolumn_setcustomsort(c, ps_name_sort);
+  jcolumn_setrowcomponentmsg(c, ps_name_rowcomponent);
+  jcolumn_setvaluemsg(c, ps_name_setvalue, nullptr, nullptr);
+  jcolumn_setcellcluemsg(c, ps_cell_clue);
+  jcolumn_setcelltextcolormsg(c, ps_name_textcolor);
+  jcolumn_setcelltextstylemsg(c, ps_name_textstyle);
 }
 
 void addColumns(t_inspector *x) {
   t_object *dv = x->dv;
-  t_jcolumn *a = jdataview_addcolumn_hidden(dv, gensym("attrname"), nullptr);
+  t_jcolumn *a = jdataview_addcolumn_hidden(dv, ps_attrname, nullptr);
   setUpColumn(a, "Attribute", x->attrname_width, x->attrname_minwidth, x->attrname_maxwidth);
   nameMessages(a);
-  t_jcolumn *n = jdataview_addcolumn_hidden(dv, gensym("name"), nullptr);
+  t_jcolumn *n = jdataview_addcolumn_hidden(dv, ps_name, nullptr);
   setUpColumn(n, "Setting", x->name_width, x->name_minwidth, x->name_maxwidth);
   nameMessages(n);
   jdataview_setsearchcolumn(dv, n);
   jcolumn_setshowinfobutton(n, 1);
-  t_jcolumn *v = jdataview_addcolumn_hidden(dv, gensym("value"), nullptr);
+  t_jcolumn *v = jdataview_addcolumn_hidden(dv, ps_value, nullptr);
   setUpColumn(v, "Value", x->value_width, x->value_minwidth, x->value_maxwidth);
-  jcolumn_setrowcomponentmsg(v, gensym("value_rowcomponent"));
-  jcolumn_setvaluemsg(v, gensym("value_setvalue"), gensym("value_beginchange"), gensym("value_endchange"));
-  jcolumn_setcellcluemsg(v, gensym("cell_clue"));
-  jcolumn_setcelltextcolormsg(v, gensym("name_textcolor"));
+  jcolumn_setrowcomponentmsg(v, ps_value_rowcomponent);
+  jcolumn_setvaluemsg(v, ps_value_setvalue, ps_value_beginchange, ps_value_endchange);
+  jcolumn_setcellcluemsg(v, ps_cell_clue);
+  jcolumn_setcelltextcolormsg(v, ps_name_textcolor);
   jdataview_setreturnkeycolumn(dv, v);
 }
 
 void showColumns(t_inspector *x) {
-  t_jcolumn *a = jdataview_getnamedcolumn(x->dv, gensym("attrname"));
+  t_jcolumn *a = jdataview_getnamedcolumn(x->dv, ps_attrname);
   if (a && x->attrvisible) {
     jcolumn_setwidth(a, (t_atom_long)x->attrname_width);
     jcolumn_setvisible(a, 1);
   }
-  if (t_jcolumn *n = jdataview_getnamedcolumn(x->dv, gensym("name"))) {
+  if (t_jcolumn *n = jdataview_getnamedcolumn(x->dv, ps_name)) {
     jcolumn_setwidth(n, (t_atom_long)x->name_width);
     jcolumn_setvisible(n, 1);
   }
-  if (t_jcolumn *v = jdataview_getnamedcolumn(x->dv, gensym("value"))) {
+  if (t_jcolumn *v = jdataview_getnamedcolumn(x->dv, ps_value)) {
     jcolumn_setwidth(v, (t_atom_long)x->value_width);
     jcolumn_setvisible(v, 1);
   }
@@ -150,7 +150,7 @@ void setUpDataView(t_inspector *x) {
   jdataview_setfontname(dv, x->box.fontname);
   jdataview_setfontsize(dv, x->box.fontsize);
   jdataview_setdragenabled(dv, 1);
-  jdataview_setcolumnheadercluemsg(dv, gensym("columnheaderclue"));
+  jdataview_setcolumnheadercluemsg(dv, ps_columnheaderclue);
   jdataview_setcolumnheaderheight(dv, inspectorcontroller_showsheader(x->controller) ? 24 : 0);
   jdataview_setrowinset(dv, x->top_inset, x->bottom_inset);
   jdataview_setpaintcellseparator(dv, 0);
@@ -174,17 +174,17 @@ void setDefaults(t_inspector *x) {
   x->attrname_minwidth = 60, x->attrname_maxwidth = 450, x->attrname_width = 120;
   x->value_minwidth = 100, x->value_maxwidth = 450, x->value_width = 180;
   x->rowheight = 24;
-  x->clueclass = gensym("inspector");
+  x->clueclass = ps_inspector;
   x->newattrcounter = 1;
-  x->filtertext = gensym("");
-  x->viewname = gensym("");
+  x->filtertext = ps_;
+  x->viewname = ps_;
   x->poptime = 0;
   x->inchange = 0;
 }
 
 void *inspectorNew(t_symbol *, long argc, t_atom *argv) {
   auto *d = reinterpret_cast<t_dictionary *>(object_dictionaryarg(argc, argv));
-  if (!d || !dictionary_hasentry(d, gensym("inspectees"))) return nullptr;
+  if (!d || !dictionary_hasentry(d, ps_inspectees)) return nullptr;
   auto *x = static_cast<t_inspector *>(object_alloc(g_class));
   if (!x) return nullptr;
   if (jbox_new(&x->box.ob, kBoxFlags, argc, argv) != KERR_NONE) {
@@ -198,17 +198,16 @@ void *inspectorNew(t_symbol *, long argc, t_atom *argv) {
   if (!dictionary_hasentry(d, ps_fontsize)) x->box.fontsize = 10;
   x->disclosure = dictionary_new();
   attr_dictionary_process(x, d);
-  if (t_object *first = objectlist_getfirst(x->inspectees))
-    object_method(first, gensym("inspector_customize"), x);
+  if (t_object *first = objectlist_getfirst(x->inspectees)) object_method(first, ps_inspector_customize, x);
   x->dv = jdataview_new();
   if (x->dv) {
     setUpDataView(x);
     jinspector_initialize(x);
     showColumns(x);
-    jdataview_sortcolumn(x->dv, gensym("name"), 1);
+    jdataview_sortcolumn(x->dv, ps_name, 1);
   }
   jbox_ready(&x->box.ob);
-  object_attach_byptr_register(x, x, gensym("box"));
+  object_attach_byptr_register(x, x, ps_box);
   return x;
 }
 
@@ -247,22 +246,22 @@ void addDouble(t_class *c, const char *name, size_t offset, const char *def) {
 }
 
 void addChar(t_class *c, const char *name, size_t offset, const char *def) {
-  class_addattr(c, attr_offset_new(name, gensym("char"), 0, nullptr, nullptr, (long)offset));
-  if (def) class_attr_addattr_parse(c, name, "default", gensym("char"), 0, def);
+  class_addattr(c, attr_offset_new(name, ps_char, 0, nullptr, nullptr, (long)offset));
+  if (def) class_attr_addattr_parse(c, name, "default", ps_char, 0, def);
 }
 
 void addAttributes(t_class *c) {
-  class_addattr(c, attr_offset_new("dv", gensym("object"), 0x202, nullptr, nullptr, (long)offsetof(t_inspector, dv)));
+  class_addattr(c, attr_offset_new("dv", ps_object, 0x202, nullptr, nullptr, (long)offsetof(t_inspector, dv)));
   addChar(c, "autosize", offsetof(t_inspector, autosize), "0");
   addChar(c, "boxtarget", offsetof(t_inspector, boxtarget), "0");
   addChar(c, "attrvisible", offsetof(t_inspector, attrvisible), "0");
-  class_addattr(c, attribute_new("inspectees", gensym("atom"), 0x200, fn(getInspectees), fn(setInspectees)));
-  class_addattr(c, attr_offset_array_new("brgba", ps_float64, 4, 0, nullptr, fn(jgraphics_attr_setrgba), 0,
+  class_addattr(c, attribute_new("inspectees", ps_atom, 0x200, asMethod(getInspectees), asMethod(setInspectees)));
+  class_addattr(c, attr_offset_array_new("brgba", ps_float64, 4, 0, nullptr, asMethod(jgraphics_attr_setrgba), 0,
                                          (long)offsetof(t_inspector, brgba)));
-  class_attr_addattr_parse(c, "brgba", "paint", gensym("long"), 0, "1");
-  class_addattr(c, attr_offset_array_new("frgba", ps_float64, 4, 0, nullptr, fn(jgraphics_attr_setrgba), 0,
+  class_attr_addattr_parse(c, "brgba", "paint", ps_long, 0, "1");
+  class_addattr(c, attr_offset_array_new("frgba", ps_float64, 4, 0, nullptr, asMethod(jgraphics_attr_setrgba), 0,
                                          (long)offsetof(t_inspector, frgba)));
-  class_attr_addattr_parse(c, "frgba", "paint", gensym("long"), 0, "1");
+  class_attr_addattr_parse(c, "frgba", "paint", ps_long, 0, "1");
   addDouble(c, "name_minwidth", offsetof(t_inspector, name_minwidth), "100.");
   addDouble(c, "name_maxwidth", offsetof(t_inspector, name_maxwidth), "550.");
   addDouble(c, "name_width", offsetof(t_inspector, name_width), "160.");
@@ -278,12 +277,13 @@ void addAttributes(t_class *c) {
   addChar(c, "cluelookupattr", offsetof(t_inspector, cluelookupattr), "0");
   addChar(c, "showsaveable", offsetof(t_inspector, showsaveable), "0");
   addChar(c, "objtype", offsetof(t_inspector, objtype), nullptr);
-  class_addattr(c, attr_offset_new("top_inset", ps_int32, 0, nullptr, fn(setInset), (long)offsetof(t_inspector, top_inset)));
-  class_addattr(c, attr_offset_new("bottom_inset", ps_int32, 0, nullptr, fn(setInset),
+  class_addattr(c, attr_offset_new("top_inset", ps_int32, 0, nullptr, asMethod(setInset),
+                                   (long)offsetof(t_inspector, top_inset)));
+  class_addattr(c, attr_offset_new("bottom_inset", ps_int32, 0, nullptr, asMethod(setInset),
                                    (long)offsetof(t_inspector, bottom_inset)));
   addChar(c, "savelasttab", offsetof(t_inspector, savelasttab), "0");
-  class_addattr(c, attr_offset_new("controller", gensym("object"), 0, nullptr, nullptr,
-                                   (long)offsetof(t_inspector, controller)));
+  class_addattr(c,
+                attr_offset_new("controller", ps_object, 0, nullptr, nullptr, (long)offsetof(t_inspector, controller)));
   addChar(c, "modal", offsetof(t_inspector, modal), nullptr);
 }
 
@@ -296,10 +296,11 @@ void *askController(t_inspector *x, const char *message, void *arg) {
 
 void inspector_initclass() {
   if (g_class) return;
-  t_class *c = boxClass("inspector", fn(inspectorNew), fn(inspectorFree), sizeof(t_inspector), kClassBoxFlags);
+  t_class *c =
+      boxClass("inspector", asMethod(inspectorNew), asMethod(inspectorFree), sizeof(t_inspector), kClassBoxFlags);
   if (!c) return;
   addAttributes(c);
-  auto cant = [c](auto f, const char *name) { class_addmethod(c, fn(f), name, atomtype_cant, 0); };
+  auto cant = [c](auto f, const char *name) { class_addmethod(c, asMethod(f), name, atomtype_cant, 0); };
   cant(newPatcherView, "newpatcherview");
   cant(freePatcherView, "freepatcherview");
   cant(containerSizeChange, "containersizechange");
@@ -339,7 +340,7 @@ t_attreditor *jinspector_getrow(t_inspector *x, t_symbol *name) {
 t_symbol *jinspector_getviewname(t_inspector *x) { return x ? x->viewname : nullptr; }
 
 t_symbol *jinspector_objectname(t_object *o, long useheld) {
-  if (!o) return gensym("");
+  if (!o) return ps_;
   t_object *named = o;
   if (useheld) {
     t_object *held = jbox_get_object(o);
@@ -347,9 +348,9 @@ t_symbol *jinspector_objectname(t_object *o, long useheld) {
     if (held && held != o && !box->inspectbox) named = held;
   }
   t_symbol *name = nullptr;
-  if (zgetfn(named, gensym("helpname"))) {
+  if (zgetfn(named, ps_helpname)) {
     char buf[256] = "";
-    object_method(named, gensym("helpname"), buf);
+    object_method(named, ps_helpname, buf);
     if (buf[0]) name = gensym(buf);
   }
   return name ? name : object_classname(named);

@@ -104,7 +104,7 @@ void colourValue(t_attreditor *r, t_atom_long *count, t_atom *atoms) {
         atoms[1] = a[0];
         *count = 2;
       } else if (n > 0) {
-        dictionary_appendatoms(d, gensym("dynamiccolor"), n, a);
+        dictionary_appendatoms(d, ps_dynamiccolor, n, a);
       }
       sysmem_freeptr(a);
     }
@@ -135,7 +135,7 @@ void getCellValue(t_inspector *, t_symbol *col, void *row, t_atom_long *count, t
     atom_setsym(atoms, r->name);
     *count = 1;
   } else if (is(col, "value")) {
-    if (rowEditorType(r) == gensym("rgba")) {
+    if (rowEditorType(r) == ps_rgba) {
       *count = room;
       return colourValue(r, count, atoms);
     }
@@ -161,7 +161,7 @@ void getCellMenu(t_inspector *, t_symbol *col, void *row, t_atom_long *count, t_
   t_object *o = firstObject(r);
   long n = 0;
   t_atom *vals = nullptr;
-  if (object_attr_attr_getvalueof(o, r->name, gensym("enumvals"), &n, &vals) != KERR_NONE || !vals) return;
+  if (object_attr_attr_getvalueof(o, r->name, ps_enumvals, &n, &vals) != KERR_NONE || !vals) return;
   n = std::min<long>(n, (long)room);
   std::copy(vals, vals + n, items);
   sysmem_freeptr(vals);
@@ -178,9 +178,9 @@ void getCellMenu(t_inspector *, t_symbol *col, void *row, t_atom_long *count, t_
   long vn = 0;
   t_atom *v = nullptr;
   if (object_attr_getvalueof(o, r->name, &vn, &v) != KERR_NONE || !v || vn < 1) return;
-  if (type == gensym("enumindex")) {
+  if (type == ps_enumindex) {
     *ticked = atom_getlong(v);
-  } else if (type == gensym("enum") || type == gensym("fontsize")) {
+  } else if (type == ps_enum || type == ps_fontsize) {
     for (long i = 0; i < n; ++i) {
       const bool same = atom_equal(items + i, v) ||
                         (atom_gettype(v) != atomtype_sym && atom_gettype(items + i) != atomtype_sym &&
@@ -197,16 +197,16 @@ void getCellMenu(t_inspector *, t_symbol *col, void *row, t_atom_long *count, t_
 void getCellUnits(t_inspector *, t_symbol *col, void *row, char *text, long size) {
   if (!is(col, "value") || !row || !text) return;
   t_attreditor *r = asRow(row);
-  if (t_object *o = firstObject(r); o && zgetfn(o, gensym("getunitstext")))
-    object_method(o, gensym("getunitstext"), r->name, text, (void *)(t_ptr_int)size);
+  if (t_object *o = firstObject(r); o && zgetfn(o, ps_getunitstext))
+    object_method(o, ps_getunitstext, r->name, text, (void *)(t_ptr_int)size);
 }
 
 void setCellUnits(t_inspector *, t_symbol *col, void *row, t_symbol *unit) {
   if (!is(col, "value") || !row) return;
   t_attreditor *r = asRow(row);
   for (t_atom_long i = 0; i < r->list->count; ++i)
-    if (t_object *o = r->list->members[i]; o && zgetfn(o, gensym("setunitsym")))
-      object_method(o, gensym("setunitsym"), r->name, unit);
+    if (t_object *o = r->list->members[i]; o && zgetfn(o, ps_setunitsym))
+      object_method(o, ps_setunitsym, r->name, unit);
 }
 
 void getCellUnitSyms(t_inspector *, t_symbol *col, void *row, t_atom_long *count, t_atom **units) {
@@ -217,7 +217,7 @@ void getCellUnitSyms(t_inspector *, t_symbol *col, void *row, t_atom_long *count
   t_attreditor *r = asRow(row);
   long n = 0;
   t_atom *a = nullptr;
-  if (object_attr_attr_getvalueof(firstObject(r), r->name, gensym("units"), &n, &a) == KERR_NONE && a) {
+  if (object_attr_attr_getvalueof(firstObject(r), r->name, ps_units, &n, &a) == KERR_NONE && a) {
     *count = n;
     *units = a;
   }
@@ -225,8 +225,8 @@ void getCellUnitSyms(t_inspector *, t_symbol *col, void *row, t_atom_long *count
 
 void *getRowObject(t_inspector *, void *row) { return row; }
 
-void selected(t_inspector *x, t_symbol *, void *row) { object_notify(x, gensym("selectedrow"), row); }
-void unselected(t_inspector *x) { object_notify(x, gensym("unselected"), nullptr); }
+void selected(t_inspector *x, t_symbol *, void *row) { object_notify(x, ps_selectedrow, row); }
+void unselected(t_inspector *x) { object_notify(x, ps_unselected, nullptr); }
 
 void getCellFileTypes(t_inspector *, t_symbol *col, void *row, t_atom_long *count, t_fourcc **types,
                       t_atom_long *freeIt) {
@@ -237,14 +237,14 @@ void getCellFileTypes(t_inspector *, t_symbol *col, void *row, t_atom_long *coun
   if (!is(col, "value") || !row) return;
   t_attreditor *r = asRow(row);
   t_symbol *kind = r->filekind;
-  if (!kind || kind == gensym("")) return;
+  if (!kind || kind == ps_) return;
   t_object *o = firstObject(r);
-  if (kind == gensym("file")) {
+  if (kind == ps_file) {
     t_symbol *msg = attrAttrSym(o, r->name, "filetypemessage");
-    if (msg && msg != gensym("") && zgetfn(o, msg)) object_method(o, msg, count, types, freeIt);
+    if (msg && msg != ps_ && zgetfn(o, msg)) object_method(o, msg, count, types, freeIt);
     return;
   }
-  if (kind == gensym("filefolder")) {
+  if (kind == ps_filefolder) {
     *types = static_cast<t_fourcc *>(sysmem_newptr(sizeof(t_fourcc)));
     if (!*types) return;
     (*types)[0] = 0x666F6C64;
@@ -283,7 +283,7 @@ t_symbol *getCellFilterVal(t_inspector *, t_symbol *, void *row) {
 
 long getCellIndentLevel(t_inspector *x, t_symbol *col, void *) {
   if (is(col, "attrname")) return 1;
-  t_jcolumn *a = x->dv ? jdataview_getnamedcolumn(x->dv, gensym("attrname")) : nullptr;
+  t_jcolumn *a = x->dv ? jdataview_getnamedcolumn(x->dv, ps_attrname) : nullptr;
   return is(col, "name") && !(a && jcolumn_getvisible(a)) ? 1 : 0;
 }
 
@@ -301,7 +301,7 @@ bool contains(t_symbol *s, const char *part) { return std::strstr(s->s_name, par
 void valueComponent(t_attreditor *r, t_atom_long *type, t_atom_long *flags) {
   t_object *o = firstObject(r);
   t_symbol *et = rowEditorType(r);
-  const bool onoff = et == gensym("onoff");
+  const bool onoff = et == ps_onoff;
   *type = 2;
   *flags = 0;
   if (!object_attr_usercanset(o, r->name)) {
@@ -319,14 +319,15 @@ void valueComponent(t_attreditor *r, t_atom_long *type, t_atom_long *flags) {
       *type = f.type, *flags = f.flags;
       return;
     }
-  if (et == gensym("font")) {
+  if (et == ps_font) {
     *type = 5;
-    *flags = 10 | (attrAttrLong(o, r->name, "nofontpanel") ? 0x10 : 0) | (attrAttrLong(o, r->name, "clearitem") ? 0x20 : 0) |
-             (object_attr_getlong(o, gensym("fontpanel_isfixedwidth")) ? 0x80 : 0);
+    *flags = 10 | (attrAttrLong(o, r->name, "nofontpanel") ? 0x10 : 0) |
+             (attrAttrLong(o, r->name, "clearitem") ? 0x20 : 0) |
+             (object_attr_getlong(o, ps_fontpanel_isfixedwidth) ? 0x80 : 0);
     return;
   }
-  if (et == gensym("fontsize")) return (void)(*flags = 2048);
-  if (et == gensym("text_onesymbol")) return (void)(*flags = 1);
+  if (et == ps_fontsize) return (void)(*flags = 2048);
+  if (et == ps_text_onesymbol) return (void)(*flags = 1);
   if (contains(et, "fileclear")) {
     r->filekind = et;
     return (void)(*flags = 65545);
@@ -395,7 +396,7 @@ void nameTextStyle(t_inspector *x, t_symbol *, void *row, t_atom_long *style, t_
 }
 
 void doubleClick(t_inspector *x, t_symbol *col, void *row) {
-  if (is(col, "name") && row && x->dv) jdataview_editcell(x->dv, gensym("value"), row);
+  if (is(col, "name") && row && x->dv) jdataview_editcell(x->dv, ps_value, row);
 }
 
 // The sort record between "sortdata" calls.
@@ -404,7 +405,7 @@ t_jdv_sortrec *g_sort = nullptr;
 void sortData(t_inspector *, t_symbol *, t_jdv_sortrec *rec) { g_sort = rec; }
 
 long nameSort(void *a, void *b) {
-  const bool byName = g_sort && g_sort->column && g_sort->column->name == gensym("attrname");
+  const bool byName = g_sort && g_sort->column && g_sort->column->name == ps_attrname;
   const bool before = rowBefore(asRow(a), asRow(b), byName);
   if (g_sort && g_sort->direction == 0) return rowBefore(asRow(b), asRow(a), byName) ? 1 : 0;
   return before ? 1 : 0;
@@ -420,7 +421,7 @@ double clientFontSize(t_inspector *x) {
 }
 long clientFontFace(t_inspector *x) {
   t_object *o = objectlist_getfirst(x->inspectees);
-  return o ? (long)object_attr_getlong(o, gensym("fontface")) : 0;
+  return o ? (long)object_attr_getlong(o, ps_fontface) : 0;
 }
 
 void columnHeaderClue(t_inspector *, t_jcolumn *c, void *, const char **text, const char **second, char *isClue) {
@@ -492,7 +493,7 @@ void selectCategoryMessage(t_inspector *x, t_symbol *name) { jinspector_selectca
 }  // namespace
 
 void addCellMethods(t_class *c) {
-  auto cant = [c](auto f, const char *name) { class_addmethod(c, fn(f), name, atomtype_cant, 0); };
+  auto cant = [c](auto f, const char *name) { class_addmethod(c, asMethod(f), name, atomtype_cant, 0); };
   cant(getCellText, "getcelltext");
   cant(getCellTextLength, "getcelltextlength");
   cant(getCellUnits, "getcellunits");
@@ -545,17 +546,17 @@ extern "C" long attreditor_cluefromobjref(t_attreditor *r, const char **title, c
   p.clueDigest.clear();
   long found = -1;
   t_object *o = firstObject(r);
-  t_symbol *cls = r->boxattr ? gensym("jbox") : object_classname(o);
+  t_symbol *cls = r->boxattr ? ps_jbox : object_classname(o);
   auto *info = reinterpret_cast<t_dictionary *>(zelcore_object_refpage_get_class_info_fromclassname(cls));
   t_object *attrs = nullptr, *entry = nullptr;
-  if (info && dictionary_getdictionary(info, gensym("attributes"), &attrs) == KERR_NONE && attrs &&
+  if (info && dictionary_getdictionary(info, ps_attributes, &attrs) == KERR_NONE && attrs &&
       dictionary_getdictionary(reinterpret_cast<t_dictionary *>(attrs), r->name, &entry) == KERR_NONE && entry) {
     const char *d = nullptr;
-    if (dictionary_getstring(reinterpret_cast<t_dictionary *>(entry), gensym("description"), &d) == KERR_NONE && d) {
+    if (dictionary_getstring(reinterpret_cast<t_dictionary *>(entry), ps_description, &d) == KERR_NONE && d) {
       p.clueText = d;
       found = 0;
     }
-    if (dictionary_getstring(reinterpret_cast<t_dictionary *>(entry), gensym("digest"), &d) == KERR_NONE && d)
+    if (dictionary_getstring(reinterpret_cast<t_dictionary *>(entry), ps_digest, &d) == KERR_NONE && d)
       p.clueDigest = d;
   }
   if (title) *title = p.clueTitle.c_str();

@@ -82,8 +82,7 @@ void nameSetValue(t_inspector *x, t_symbol *, void *row, long argc, t_atom *argv
 }
 
 void editAttr(t_inspector *x, t_symbol *name, t_atom_long) {
-  if (t_attreditor *r = jinspector_getrow(x, name); r && r->shown && x->dv)
-    jdataview_editcell(x->dv, gensym("value"), r);
+  if (t_attreditor *r = jinspector_getrow(x, name); r && r->shown && x->dv) jdataview_editcell(x->dv, ps_value, r);
 }
 
 void attrAdded(t_inspector *x, t_symbol *name) {
@@ -105,16 +104,15 @@ void attrDeleted(t_inspector *x, t_symbol *name) {
 }
 
 void callRebuild(t_object *controller) {
-  if (controller && zgetfn(controller, gensym("forcecheckselection")))
-    object_method(controller, gensym("forcecheckselection"));
+  if (controller && zgetfn(controller, ps_forcecheckselection)) object_method(controller, ps_forcecheckselection);
 }
 
 void deferRebuild(t_inspector *x) {
-  if (x->controller) defer_low(x->controller, fn(callRebuild), nullptr, 0, nullptr);
+  if (x->controller) defer_low(x->controller, asMethod(callRebuild), nullptr, 0, nullptr);
 }
 
 t_symbol *attrName(void *attr) {
-  return attr ? static_cast<t_symbol *>(object_method(static_cast<t_object *>(attr), gensym("getname"))) : nullptr;
+  return attr ? static_cast<t_symbol *>(object_method(static_cast<t_object *>(attr), ps_getname)) : nullptr;
 }
 
 bool listed(t_objectlist *list, t_object *o) { return list && objectlist_contains(list, o); }
@@ -123,7 +121,7 @@ void updateFontTarget(t_inspector *x) {
   auto *view = static_cast<t_object *>(askController(x, "getfontview"));
   if (!view || !x->inspectees || x->inspectees->count <= 0) return;
   if (auto *panel = zel::font::fontpanel_getinstance())
-    object_method(panel, gensym("set"), (void *)(t_ptr_int)x->inspectees->count, x->inspectees->members, view);
+    object_method(panel, ps_set, (void *)(t_ptr_int)x->inspectees->count, x->inspectees->members, view);
 }
 
 void objectFreed(t_inspector *x, t_object *o) {
@@ -153,9 +151,9 @@ void attrVisibility(t_inspector *x, t_object *sender, t_symbol *name) {
 
 void attrModified(t_inspector *x, t_object *sender, t_symbol *name) {
   t_attreditor *r = jinspector_getrow(x, name);
-  if (r && r->shown && x->dv) jdataview_redrawcell(x->dv, gensym("value"), r);
+  if (r && r->shown && x->dv) jdataview_redrawcell(x->dv, ps_value, r);
   if (name == ps_fontsize || name == ps_fontname) updateFontTarget(x);
-  if (name == gensym("parameter_enable")) deferRebuild(x);
+  if (name == ps_parameter_enable) deferRebuild(x);
   if (x->controller && object_attr_inspectable(sender, name))
     jinspector_addrecent(sender, name, object_attr_jboxattr(sender, name));
 }
@@ -208,7 +206,7 @@ bool setRowValue(t_inspector *x, t_attreditor *r, long argc, t_atom *argv) {
   }
   objectlist_attr_setvalueof(r->list, name, argc, argv);
   if (!*alive) return false;
-  if (x->owner) object_method(x->owner, gensym("inspectorchange"), name);
+  if (x->owner) object_method(x->owner, ps_inspectorchange, name);
   return *alive;
 }
 
@@ -220,13 +218,13 @@ void renameRow(t_inspector *x, t_attreditor *r, t_symbol *newname) {
   for (t_atom_long i = 0; i < r->list->count; ++i)
     if (r->list->members[i] && object_attr_get(r->list->members[i], newname)) return;
   for (t_atom_long i = 0; i < r->list->count; ++i)
-    if (t_object *o = r->list->members[i]; o && zgetfn(o, gensym("attr_renamed")))
-      object_method(o, gensym("attr_renamed"), old, newname);
+    if (t_object *o = r->list->members[i]; o && zgetfn(o, ps_attr_renamed))
+      object_method(o, ps_attr_renamed, old, newname);
   long n = 0;
   t_atom *value = nullptr;
   object_attr_getvalueof(firstObject(r), old, &n, &value);
   std::shared_ptr<bool> alive = x->peer->alive;
-  objectlist_addattr(x->inspectees, newname, gensym("atom"), 0, value ? n : 0, value);
+  objectlist_addattr(x->inspectees, newname, ps_atom, 0, value ? n : 0, value);
   if (value) sysmem_freeptr(value);
   if (!*alive) return;
   // The row moves before the old attribute goes, so that its notice finds nothing.
@@ -258,30 +256,29 @@ t_zel_err inspectorNotify(t_inspector *x, t_symbol *s, t_symbol *msg, void *send
     objectFreed(x, from);
   } else if (msg == ps_attr_modified) {
     if (t_symbol *name = attrName(data)) attrModified(x, from, name);
-  } else if (msg == gensym("attr_setdisabled")) {
+  } else if (msg == ps_attr_setdisabled) {
     t_symbol *name = attrName(data);
     t_attreditor *r = name ? jinspector_getrow(x, name) : nullptr;
     if (r && r->shown && x->dv) jdataview_enablerow(x->dv, r, object_attr_getdisabled(from, name) ? 0 : 1);
-  } else if (msg == gensym("attr_setinvisible")) {
+  } else if (msg == ps_attr_setinvisible) {
     if (t_symbol *name = attrName(data)) attrVisibility(x, from, name);
   } else if (msg == ps_attr_added || msg == ps_attr_deleted) {
     t_symbol *name = attrName(data);
-    if (name && object_classname(from) != gensym("newobj") &&
-        (msg == ps_attr_deleted || object_attr_inspectable(from, name)))
+    if (name && object_classname(from) != ps_newobj && (msg == ps_attr_deleted || object_attr_inspectable(from, name)))
       deferRebuild(x);
   }
   return KERR_NONE;
 }
 
 void addEditMethods(t_class *c) {
-  auto cant = [c](auto f, const char *name) { class_addmethod(c, fn(f), name, atomtype_cant, 0); };
+  auto cant = [c](auto f, const char *name) { class_addmethod(c, asMethod(f), name, atomtype_cant, 0); };
   cant(valueBeginChange, "value_beginchange");
   cant(valueEndChange, "value_endchange");
   cant(valueSetValue, "value_setvalue");
   cant(nameSetValue, "name_setvalue");
   cant(attrAdded, "attr_added");
   cant(attrDeleted, "attr_deleted");
-  class_addmethod(c, fn(editAttr), "editattr", atomtype_sym, atomtype_long, 0);
+  class_addmethod(c, asMethod(editAttr), "editattr", atomtype_sym, atomtype_long, 0);
 }
 
 }  // namespace zel::inspector

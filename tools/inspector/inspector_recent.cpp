@@ -11,6 +11,7 @@
 #include "zel/dictionary.h"
 #include "zel/dictionary_access.h"
 #include "zel/fifo.h"
+#include "zel/host/symbols.h"
 #include "zel/object.h"
 #include "zel/preferences.h"
 #include "zel/symbol.h"
@@ -53,7 +54,7 @@ bool names(t_dictionary *d, t_symbol *key, std::vector<t_atom> &out) {
   if (dictionary_getatoms(d, key, &n, &a) != KERR_NONE || !a) return false;
   for (long i = 0; i < n; ++i) {
     const bool isString = atom_gettype(a + i) == atomtype_obj && atom_getobj(a + i) &&
-                          object_classname(static_cast<t_object *>(atom_getobj(a + i))) == gensym("string");
+                          object_classname(static_cast<t_object *>(atom_getobj(a + i))) == ps_string;
     if (atom_gettype(a + i) != atomtype_sym && !isString) return false;
     t_atom s;
     atom_setsym(&s, atom_getsym(a + i));
@@ -135,7 +136,7 @@ t_zel_err jinspector_loadrecent(short path) {
   for (long i = 0; i < n; ++i) {
     std::vector<t_atom> atoms;
     if (!keys[i] || !keys[i]->s_name[0] || !names(d, keys[i], atoms)) continue;
-    const bool box = keys[i] == gensym("jboxattr");
+    const bool box = keys[i] == ps_jboxattr;
     fill(listFor(box ? nullptr : keys[i], true), atoms, box ? kBoxLimit : kClassLimit);
   }
   if (keys) dictionary_freekeys(d, n, keys);
@@ -146,7 +147,7 @@ t_zel_err jinspector_loadrecent(short path) {
 t_zel_err jinspector_saverecent(short path) {
   t_dictionary *d = dictionary_new();
   if (!d) return KERR_GENERIC;
-  appendList(d, gensym("jboxattr"), g_box);
+  appendList(d, ps_jboxattr, g_box);
   for (auto &e : byClass()) appendList(d, e.first, e.second);
   const t_zel_err err = dictionary_write(d, kFile, path);
   freeobject(reinterpret_cast<t_object *>(d));

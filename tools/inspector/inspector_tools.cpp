@@ -7,6 +7,7 @@
 #include "zel/defaults.h"
 #include "zel/dictionary.h"
 #include "zel/host/object_attr.h"
+#include "zel/host/symbols.h"
 #include "zel/jpatcher.h"
 #include "zel/object_attr.h"
 #include "zel/object_method.h"
@@ -34,7 +35,7 @@ void asOneChange(t_inspector *x, t_attreditor *r, F set) {
   const bool stillHere = set();
   if (!*alive) return;
   endChange(x);
-  if (stillHere && x->dv && r->shown) jdataview_redrawcell(x->dv, gensym("value"), r);
+  if (stillHere && x->dv && r->shown) jdataview_redrawcell(x->dv, ps_value, r);
 }
 
 t_object *controllerFor(t_object *o) {
@@ -56,7 +57,7 @@ void jinspector_tool_default(t_inspector *x, t_attreditor *r) {
   t_object *o = firstObject(r);
   asOneChange(x, r, [&]() -> bool {
     Value v;
-    if (rowEditorType(r) == gensym("rgba") &&
+    if (rowEditorType(r) == ps_rgba &&
         object_attr_dynamiccolor_getdefaultatoms(o, r->name, &v.count, &v.atoms) == KERR_NONE && v.atoms && v.count > 0)
       return setRowValue(x, r, v.count, v.atoms);
     if (v.atoms) sysmem_freeptr(v.atoms);
@@ -111,7 +112,7 @@ void jinspector_copy(t_inspector *x) {
   }
   t_object *o = firstObject(r);
   const bool fill = object_attr_getfill(o, r->name) != 0;
-  const bool themed = rowEditorType(r) == gensym("rgba") && (!fill || object_attr_dynamiccolor_geton(o, r->name));
+  const bool themed = rowEditorType(r) == ps_rgba && (!fill || object_attr_dynamiccolor_geton(o, r->name));
   t_dictionary *attrs = dictionary_new();
   if (!attrs) return;
   t_fillspec fs{};
@@ -134,9 +135,9 @@ void jinspector_copy(t_inspector *x) {
       dictionary_appendatoms(attrs, r->name, v.count, v.atoms);
   }
   t_dictionary *outer = dictionary_new();
-  dictionary_appenddictionary(outer, gensym("attributes"), reinterpret_cast<t_object *>(attrs));
-  if (auto *clip = static_cast<t_object *>(object_new(gensym("nobox"), gensym("clipboard")))) {
-    object_method(clip, gensym("fromdictionary"), outer);
+  dictionary_appenddictionary(outer, ps_attributes, reinterpret_cast<t_object *>(attrs));
+  if (auto *clip = static_cast<t_object *>(object_new(ps_nobox, ps_clipboard))) {
+    object_method(clip, ps_fromdictionary, outer);
     freeobject(clip);
   }
   freeobject(reinterpret_cast<t_object *>(outer));

@@ -15,6 +15,7 @@
 #include "graphics/jgraphics_internal.h"
 #include "tools/inspector/inspector_internal.h"
 #include "zel/defer.h"
+#include "zel/host/symbols.h"
 #include "zel/jgraphics_surface.h"
 #include "zel/jpatcher.h"
 #include "zel/jpopupmenu.h"
@@ -49,7 +50,7 @@ t_class *g_symobj = nullptr;
 
 long basicFilter(t_inspector *, t_attreditor *r) { return r->basic; }
 long recentFilter(t_inspector *, t_attreditor *r) {
-  if (r->name == gensym("patching_rect")) return 0;
+  if (r->name == ps_patching_rect) return 0;
   if (r->boxattr) return jinspector_isrecent(nullptr, r->name);
   return jinspector_isrecent(object_classname(firstObject(r)), r->name);
 }
@@ -61,7 +62,7 @@ bool purgeable(t_attreditor *r) { return g_withParameters && objectlist_params_p
 long allFilter(t_inspector *, t_attreditor *r) { return purgeable(r) ? 0 : 1; }
 long categoryFilter(t_inspector *x, t_attreditor *r) {
   if (purgeable(r)) return 0;
-  if (x->viewname == gensym("Color")) return rowEditorType(r) == gensym("rgba");
+  if (x->viewname == gensym("Color")) return rowEditorType(r) == ps_rgba;
   if (r->category == x->viewname || x->viewname == gensym("All")) return 1;
   return objectlist_sameclass(r->list) && objectlist_classname(r->list) == x->viewname;
 }
@@ -87,9 +88,9 @@ t_symbol *viewName(t_inspector *x, long index) {
   if (index >= 0 && index < 4 && fixed[index]) name = gensym(fixed[index]);
   else if (index == 1) name = static_cast<t_symbol *>(askController(x, "getcommontabname"));
   else name = static_cast<t_symbol *>(askController(x, "viewnameforindex", (void *)(t_ptr_int)index));
-  if (!name || name == gensym(""))
+  if (!name || name == ps_)
     name = static_cast<t_symbol *>(askController(x, "viewnameforindex", (void *)(t_ptr_int)index));
-  return name ? name : gensym("");
+  return name ? name : ps_;
 }
 
 Filter viewFilter(t_inspector *x, long index) {
@@ -120,24 +121,23 @@ void rememberView(t_inspector *x) {
   if (list->count != 1) return;
   t_object *o = list->members[0];
   t_object *kept = nullptr;
-  if (object_obex_lookup(o, gensym("inspector_tab"), &kept) == KERR_NONE && kept &&
-      object_classname(kept) == gensym("symobj")) {
+  if (object_obex_lookup(o, ps_inspector_tab, &kept) == KERR_NONE && kept && object_classname(kept) == ps_symobj) {
     reinterpret_cast<SymObj *>(kept)->sym = x->viewname;
     return;
   }
   auto *s = static_cast<SymObj *>(object_alloc(g_symobj));
   if (!s) return;
   s->sym = x->viewname;
-  object_obex_store(o, gensym("inspector_tab"), &s->ob);
+  object_obex_store(o, ps_inspector_tab, &s->ob);
 }
 
 void fillSections(t_inspector *x, Filter filter) {
   t_object *dv = x->dv;
   g_withParameters = false;
   for (t_atom_long i = 0; x->inspectees && i < x->inspectees->count && !g_withParameters; ++i)
-    g_withParameters = x->inspectees->members[i] && object_attr_get(x->inspectees->members[i], gensym("parameter_enable"));
+    g_withParameters = x->inspectees->members[i] && object_attr_get(x->inspectees->members[i], ps_parameter_enable);
   for (t_atom_long i = 0; x->held && i < x->held->count && !g_withParameters; ++i)
-    g_withParameters = x->held->members[i] && object_attr_get(x->held->members[i], gensym("parameter_enable"));
+    g_withParameters = x->held->members[i] && object_attr_get(x->held->members[i], ps_parameter_enable);
   jdataview_clear(dv);
   for (auto &e : x->peer->categories) {
     e.second.marked = false;
@@ -295,7 +295,7 @@ long jinspector_common_filter(t_inspector *, t_attreditor *r) {
              : 0;
 }
 
-long jinspector_color_filter(t_inspector *, t_attreditor *r) { return rowEditorType(r) == gensym("rgba"); }
+long jinspector_color_filter(t_inspector *, t_attreditor *r) { return rowEditorType(r) == ps_rgba; }
 
 void jinspector_selectview(t_inspector *x, long index) { selectView(x, index); }
 
@@ -321,12 +321,12 @@ t_symbol *jinspector_classtab_lookup(t_symbol *classname) {
 
 t_symbol *jinspector_objecttab_lookup(t_object *o) {
   t_object *kept = nullptr;
-  if (!o || object_obex_lookup(o, gensym("inspector_tab"), &kept) != KERR_NONE || !kept) return nullptr;
-  return object_classname(kept) == gensym("symobj") ? reinterpret_cast<SymObj *>(kept)->sym : nullptr;
+  if (!o || object_obex_lookup(o, ps_inspector_tab, &kept) != KERR_NONE || !kept) return nullptr;
+  return object_classname(kept) == ps_symobj ? reinterpret_cast<SymObj *>(kept)->sym : nullptr;
 }
 
 void jinspector_settextfilter(t_inspector *x, t_symbol *text) {
-  if (x) x->filtertext = text ? text : gensym("");
+  if (x) x->filtertext = text ? text : ps_;
 }
 
 void jinspector_tabdrag(t_inspector *x, t_object *tabbox, t_symbol *tabname, double inset) {
@@ -359,7 +359,7 @@ void jinspector_tabdrag(t_inspector *x, t_object *tabbox, t_symbol *tabname, dou
   if (chosen > 0 && chosen <= (int)names.size()) {
     t_atom a;
     atom_setsym(&a, names[(size_t)chosen - 1]);
-    defer_low(x, fn(openOnly), nullptr, 1, &a);
+    defer_low(x, asMethod(openOnly), nullptr, 1, &a);
   }
   x->poptime = (double)systime_ms();
   if (x->poptime == kPopupOpen) x->poptime = 2;
@@ -397,28 +397,28 @@ void jinspector_restoredisclosurestates(t_inspector *x) {
 t_dictionary *jinspector_getcachestate(t_inspector *x) {
   if (!x || !x->dv || !x->inspectees || x->inspectees->count != 1) return nullptr;
   t_dictionary *d = dictionary_new();
-  dictionary_appendsym(d, gensym("filtertext"), x->filtertext ? x->filtertext : gensym(""));
+  dictionary_appendsym(d, ps_filtertext, x->filtertext ? x->filtertext : ps_);
   jinspector_updatedisclosurestates(x);
-  dictionary_appenddictionary(d, gensym("disclosurestate"), reinterpret_cast<t_object *>(dictionary_clone(x->disclosure)));
+  dictionary_appenddictionary(d, ps_disclosurestate, reinterpret_cast<t_object *>(dictionary_clone(x->disclosure)));
   double v[4] = {0, 0, 0, 0};
-  dictionary_appendlong(d, gensym("scrollposition"),
+  dictionary_appendlong(d, ps_scrollposition,
                         jdataview_getvertscrollvalues(x->dv, v, v + 1, v + 2, v + 3) == 0 ? (t_atom_long)v[2] : 0);
-  dictionary_appendlong(d, gensym("headervisible"), jdataview_getcolumnheaderheight(x->dv) > 0 ? 1 : 0);
+  dictionary_appendlong(d, ps_headervisible, jdataview_getcolumnheaderheight(x->dv) > 0 ? 1 : 0);
   t_dictionary *widths = dictionary_new();
   for (t_atom_long i = 0, n = jdataview_getnumcolumns(x->dv); i < n; ++i) {
     t_jcolumn *c = jdataview_getnthcolumn(x->dv, i);
     if (!c) continue;
     t_dictionary *w = dictionary_new();
-    dictionary_appendlong(w, gensym("visible"), jcolumn_getvisible(c));
-    dictionary_appendlong(w, gensym("width"), jcolumn_getwidth(c));
+    dictionary_appendlong(w, ps_visible, jcolumn_getvisible(c));
+    dictionary_appendlong(w, ps_width, jcolumn_getwidth(c));
     dictionary_appenddictionary(widths, jcolumn_getname(c), reinterpret_cast<t_object *>(w));
   }
-  dictionary_appenddictionary(d, gensym("columnwidths"), reinterpret_cast<t_object *>(widths));
+  dictionary_appenddictionary(d, ps_columnwidths, reinterpret_cast<t_object *>(widths));
   const t_atom_long id = jdataview_getsortcolumn(x->dv);
   if (t_symbol *name = id ? jdataview_id2colname(x->dv, id) : nullptr) {
-    dictionary_appendsym(d, gensym("sortcolumn"), name);
+    dictionary_appendsym(d, ps_sortcolumn, name);
     t_jcolumn *c = jdataview_getnamedcolumn(x->dv, name);
-    dictionary_appendlong(d, gensym("sortdirection"), c ? jcolumn_getsortdirection(c) : 1);
+    dictionary_appendlong(d, ps_sortdirection, c ? jcolumn_getsortdirection(c) : 1);
   }
   return d;
 }
@@ -426,9 +426,9 @@ t_dictionary *jinspector_getcachestate(t_inspector *x) {
 void jinspector_restorecachestate(t_inspector *x, t_dictionary *d) {
   if (!x || !x->dv || !d || !x->inspectees || x->inspectees->count != 1) return;
   t_symbol *filter = nullptr;
-  if (dictionary_getsym(d, gensym("filtertext"), &filter) == KERR_NONE && filter) x->filtertext = filter;
+  if (dictionary_getsym(d, ps_filtertext, &filter) == KERR_NONE && filter) x->filtertext = filter;
   t_object *widths = nullptr;
-  if (dictionary_getdictionary(d, gensym("columnwidths"), &widths) == KERR_NONE && widths) {
+  if (dictionary_getdictionary(d, ps_columnwidths, &widths) == KERR_NONE && widths) {
     auto *wd = reinterpret_cast<t_dictionary *>(widths);
     long n = 0;
     t_symbol **keys = nullptr;
@@ -438,31 +438,31 @@ void jinspector_restorecachestate(t_inspector *x, t_dictionary *d) {
       t_object *entry = nullptr;
       if (!c || dictionary_getdictionary(wd, keys[i], &entry) != KERR_NONE || !entry) continue;
       t_atom_long width = 0, visible = 1;
-      if (dictionary_getlong(reinterpret_cast<t_dictionary *>(entry), gensym("width"), &width) == KERR_NONE && width > 0)
+      if (dictionary_getlong(reinterpret_cast<t_dictionary *>(entry), ps_width, &width) == KERR_NONE && width > 0)
         jcolumn_setwidth(c, width);
-      if (dictionary_getlong(reinterpret_cast<t_dictionary *>(entry), gensym("visible"), &visible) == KERR_NONE)
+      if (dictionary_getlong(reinterpret_cast<t_dictionary *>(entry), ps_visible, &visible) == KERR_NONE)
         jcolumn_setvisible(c, visible ? 1 : 0);
     }
     if (keys) dictionary_freekeys(wd, n, keys);
   }
   t_symbol *sortcolumn = nullptr;
   t_atom_long direction = 1;
-  if (dictionary_getsym(d, gensym("sortcolumn"), &sortcolumn) == KERR_NONE && sortcolumn) {
-    dictionary_getlong(d, gensym("sortdirection"), &direction);
+  if (dictionary_getsym(d, ps_sortcolumn, &sortcolumn) == KERR_NONE && sortcolumn) {
+    dictionary_getlong(d, ps_sortdirection, &direction);
     jdataview_sortcolumn(x->dv, sortcolumn, direction ? 1 : 0);
   }
   t_atom_long header = 1;
-  if (dictionary_getlong(d, gensym("headervisible"), &header) == KERR_NONE)
+  if (dictionary_getlong(d, ps_headervisible, &header) == KERR_NONE)
     jdataview_setcolumnheaderheight(x->dv, header ? 24 : 0);
   t_object *states = nullptr;
-  if (dictionary_getdictionary(d, gensym("disclosurestate"), &states) == KERR_NONE && states) {
+  if (dictionary_getdictionary(d, ps_disclosurestate, &states) == KERR_NONE && states) {
     if (x->disclosure) freeobject(reinterpret_cast<t_object *>(x->disclosure));
     x->disclosure = dictionary_clone(reinterpret_cast<t_dictionary *>(states));
     if (x->viewname && dictionary_hasentry(x->disclosure, x->viewname)) jinspector_restoredisclosurestates(x);
   }
   t_atom_long scroll = 0;
   double v[4] = {0, 0, 0, 0};
-  if (dictionary_getlong(d, gensym("scrollposition"), &scroll) == KERR_NONE &&
+  if (dictionary_getlong(d, ps_scrollposition, &scroll) == KERR_NONE &&
       jdataview_getvertscrollvalues(x->dv, v, v + 1, v + 2, v + 3) == 0)
     jdataview_setvertscrollvalues(x->dv, (double)scroll, v[3]);
 }

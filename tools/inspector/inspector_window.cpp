@@ -29,8 +29,6 @@
 namespace zel::inspector {
 namespace {
 
-t_symbol *S(const char *s) { return gensym(s); }
-
 void patcherSize(t_object *patcher, double *w, double *h) {
   double r[4] = {0, 0, 0, 0};
   object_attr_getdouble_array(patcher, ps_rect, 4, r);
@@ -51,7 +49,7 @@ void setRect(t_object *box, double x, double y, double w, double h) {
 void appendFloats(t_dictionary *d, const char *key, const double *v, int n) {
   t_atom a[4];
   for (int i = 0; i < n; ++i) atom_setfloat(a + i, v[i]);
-  dictionary_appendatoms(d, S(key), n, a);
+  dictionary_appendatoms(d, gensym(key), n, a);
 }
 
 void appendColour(t_dictionary *d, const char *key, const t_jrgba *c) {
@@ -97,23 +95,23 @@ t_object *inspector_makepatcher(t_object *controller, double *rect, t_symbol *to
   t_dictionary *d = dictionary_new();
   if (!d) return nullptr;
   appendFloats(d, "defrect", r, 4);
-  dictionary_appendsym(d, S("title"), gensym_tr("inspector"));
-  dictionary_appendlong(d, S("presentation"), 0);
-  dictionary_appendlong(d, S("noedit"), 1);
+  dictionary_appendsym(d, ps_title, gensym_tr("inspector"));
+  dictionary_appendlong(d, ps_presentation, 0);
+  dictionary_appendlong(d, ps_noedit, 1);
   t_atom words[2];
-  atom_setsym(words, toolbarword && *toolbarword->s_name ? toolbarword : S("inspector"));
-  atom_setsym(words + 1, S("inspector"));
-  dictionary_appendatoms(d, S("toolbarid"), 2, words);
-  dictionary_appendsym(d, S("defaultfocusbox"), S("insp"));
+  atom_setsym(words, toolbarword && *toolbarword->s_name ? toolbarword : ps_inspector);
+  atom_setsym(words + 1, ps_inspector);
+  dictionary_appendatoms(d, ps_toolbarid, 2, words);
+  dictionary_appendsym(d, ps_defaultfocusbox, ps_insp);
   t_object *p = zel::tools::toplevelpatcher_new(d);
   freeobject(reinterpret_cast<t_object *>(d));
   if (!p) return nullptr;
-  jcolor_linkcolor(p, S("inspector_background"), S("locked_bgcolor"));
+  jcolor_linkcolor(p, ps_inspector_background, ps_locked_bgcolor);
   object_attr_setlong(p, ps_locked, 1);
   object_attr_setlong(p, ps_enablehscroll, 0);
   object_attr_setlong(p, ps_enablevscroll, 0);
   t_atom a;
-  atom_setsym(&a, S("nomenu"));
+  atom_setsym(&a, ps_nomenu);
   typedmess(p, ps_window, 1, &a);
   atom_setsym(&a, ps_exec);
   typedmess(p, ps_window, 1, &a);
@@ -132,37 +130,37 @@ t_inspector *inspector_makeinspector(t_object *controller, t_object *patcher, lo
     if (atom_gettype(objects + i) == atomtype_obj && atom_getobj(objects + i))
       inspected.push_back(static_cast<t_object *>(atom_getobj(objects + i)));
   t_dictionary *box = dictionary_new();
-  dictionary_appendsym(box, S("zelclass"), S("inspector"));
+  dictionary_appendsym(box, ps_zelclass, ps_inspector);
   const double rect[4] = {0, tabheight, w, h - tabheight};
   appendFloats(box, "patching_rect", rect, 4);
-  dictionary_appendlong(box, S("autosize"), 1);
+  dictionary_appendlong(box, ps_autosize, 1);
   t_symbol *font = interface_preferences_getsystemfontname();
   dictionary_appendsym(box, ps_fontname, font ? font : systemfontsym());
   dictionary_appendfloat(box, ps_fontsize, 14.);
-  dictionary_appendfloat(box, S("rowheight"), 24.);
+  dictionary_appendfloat(box, ps_rowheight, 24.);
   appendColour(box, "frgba", foreground);
   appendColour(box, "brgba", background);
-  dictionary_appendlong(box, S("boxtarget"), boxtarget ? 1 : 0);
-  dictionary_appendlong(box, S("attrvisible"), attrnames ? 1 : 0);
+  dictionary_appendlong(box, ps_boxtarget, boxtarget ? 1 : 0);
+  dictionary_appendlong(box, ps_attrvisible, attrnames ? 1 : 0);
   std::vector<t_atom> addresses(inspected.size());
   for (size_t i = 0; i < inspected.size(); ++i) atom_setlong(&addresses[i], (t_atom_long)(t_ptr_int)inspected[i]);
-  dictionary_appendatoms(box, S("inspectees"), (long)addresses.size(), addresses.empty() ? nullptr : addresses.data());
+  dictionary_appendatoms(box, ps_inspectees, (long)addresses.size(), addresses.empty() ? nullptr : addresses.data());
   t_dictionary *outer = dictionary_new();
-  dictionary_appenddictionary(outer, S("box"), reinterpret_cast<t_object *>(box));
+  dictionary_appenddictionary(outer, ps_box, reinterpret_cast<t_object *>(box));
   // Only this box may take these addresses; what it leaves unused goes back.
   jinspector_handover((long)inspected.size(), inspected.data());
   t_object *made = newobject_fromdictionary(patcher, outer);
   jinspector_withdraw((long)inspected.size(), inspected.data());
   freeobject(reinterpret_cast<t_object *>(outer));
-  auto *x = made && object_classname(made) == S("inspector") ? reinterpret_cast<t_inspector *>(made) : nullptr;
+  auto *x = made && object_classname(made) == ps_inspector ? reinterpret_cast<t_inspector *>(made) : nullptr;
   if (!x) {
     if (made) jpatcher_deleteobj(patcher, made);
     object_error(controller, "could not make inspector");
     return nullptr;
   }
   if (controller) object_attach_byptr_register(controller, x, ps_box);
-  object_attr_setobj(x, S("controller"), controller);
-  object_attr_setsym(x, ps_varname, S("insp"));
+  object_attr_setobj(x, ps_controller, controller);
+  object_attr_setsym(x, ps_varname, ps_insp);
   return x;
 }
 
@@ -173,12 +171,12 @@ t_object *inspector_maketab(t_object *controller, t_object *patcher, t_inspector
   patcherSize(patcher, &w, &h);
   if (line) {
     *line = newobject_sprintf(patcher, "@zelclass trelo.line @patching_rect 0. %.2f %.2f 2.", tabheight - 1, w);
-    if (*line) jcolor_linkcolor(*line, S("toolbar_disabled_active"), S("linecolor"));
+    if (*line) jcolor_linkcolor(*line, ps_toolbar_disabled_active, ps_linecolor);
   }
   t_symbol *common = nullptr;
   // Answered through the out pointer or as the result.
-  if (controller && zgetfn(controller, S("getcommontabname"))) {
-    void *answer = object_method(controller, S("getcommontabname"), &common);
+  if (controller && zgetfn(controller, ps_getcommontabname)) {
+    void *answer = object_method(controller, ps_getcommontabname, &common);
     if (!common) common = static_cast<t_symbol *>(answer);
   }
   std::string tabs = quoted(str_tr("Basic")) + " " + quoted(common ? common->s_name : str_tr("Layout")) + " " +
@@ -197,10 +195,10 @@ t_object *inspector_maketab(t_object *controller, t_object *patcher, t_inspector
   if (extra && *extra) text += std::string(" ") + extra;
   t_object *tab = newobject_sprintf(patcher, "%s", text.c_str());
   if (!tab) return nullptr;
-  jcolor_linkcolor(tab, S("toolbar_enabled_off"), S("tabcolor"));
-  jcolor_linkcolor(tab, S("inspector_tab"), S("htabcolor"));
-  if (zgetfn(tab, S("setdragcallback")))
-    object_method(tab, S("setdragcallback"), reinterpret_cast<void *>(&tabDrag), inspector);
+  jcolor_linkcolor(tab, ps_toolbar_enabled_off, ps_tabcolor);
+  jcolor_linkcolor(tab, ps_inspector_tab, ps_htabcolor);
+  if (zgetfn(tab, ps_setdragcallback))
+    object_method(tab, ps_setdragcallback, reinterpret_cast<void *>(&tabDrag), inspector);
   return tab;
 }
 

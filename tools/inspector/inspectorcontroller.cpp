@@ -51,12 +51,7 @@ std::unordered_map<t_object *, t_inspectorcontroller *> &table() {
   return t;
 }
 
-t_symbol *S(const char *s) { return gensym(s); }
-
-template <typename F>
-method fn(F f) {
-  return zel::asMethod(f);
-}
+using zel::asMethod;
 
 void attach(t_inspectorcontroller *x, t_object *o, t_symbol *space = ps_nobox) {
   if (o) object_attach_byptr_register(x, o, space);
@@ -67,9 +62,9 @@ void detach(t_inspectorcontroller *x, t_object *o) {
 
 // An answer given through a pointer argument or as the result.
 t_object *askObject(t_object *o, const char *message) {
-  if (!o || !zgetfn(o, S(message))) return nullptr;
+  if (!o || !zgetfn(o, gensym(message))) return nullptr;
   t_object *out = nullptr;
-  void *r = object_method(o, S(message), &out);
+  void *r = object_method(o, gensym(message), &out);
   return out ? out : static_cast<t_object *>(r);
 }
 
@@ -88,7 +83,7 @@ void followApp(t_inspectorcontroller *x) {
   attach(x, app);
 }
 
-bool isPatcherView(t_object *o) { return o && object_classname(o) == S("patcherview"); }
+bool isPatcherView(t_object *o) { return o && object_classname(o) == ps_patcherview; }
 
 void initController(t_inspectorcontroller *x, long sidebar) {
   x->viewindex = settings().lasttab >= 0 ? settings().lasttab : 0;
@@ -167,12 +162,12 @@ void chooseFirstTab(t_inspectorcontroller *x) {
     name = jinspector_classtab_lookup(object_classname(l->members[0]));
   if (name && *name->s_name) {
     // The inspector remembers its views by their own names.
-    t_symbol *const views[] = {S("Basic"), gensym_tr("Layout"), S("Recent"), S("All")};
+    t_symbol *const views[] = {gensym("Basic"), gensym_tr("Layout"), gensym("Recent"), gensym("All")};
     for (t_ptr_int i = 0; i < 4; ++i)
       if (name == views[i]) return (void)object_method(x->tab, ps_int, (void *)i);
-    const t_atom_long before = object_attr_getlong(x->tab, S("activetab"));
+    const t_atom_long before = object_attr_getlong(x->tab, ps_activetab);
     object_method(x->tab, ps_symbol, name);
-    if (object_attr_getlong(x->tab, S("activetab")) != before) return;
+    if (object_attr_getlong(x->tab, ps_activetab) != before) return;
   }
   const t_atom_long index = settings().lasttab != -1 ? settings().lasttab : (x->inspector->held ? 1 : 0);
   object_method(x->tab, ps_int, (void *)(t_ptr_int)index);
@@ -204,8 +199,8 @@ void rebuild(t_inspectorcontroller *x, t_object *view, long count, t_atom *atoms
     return;
   if (x->inspector && x->inspectees && x->inspectees->count == 1) {
     if (t_dictionary *state = jinspector_getcachestate(x->inspector)) {
-      dictionary_appendlong(state, S("tabview"), x->viewindex);
-      object_obex_store(x->inspectees->members[0], S("inspectorstate"), reinterpret_cast<t_object *>(state));
+      dictionary_appendlong(state, ps_tabview, x->viewindex);
+      object_obex_store(x->inspectees->members[0], ps_inspectorstate, reinterpret_cast<t_object *>(state));
     }
   }
   freeBoxes(x);
@@ -214,24 +209,24 @@ void rebuild(t_inspectorcontroller *x, t_object *view, long count, t_atom *atoms
   if (!x->patcher) {
     double r[4] = {settings().rect[0], settings().rect[1], settings().rect[2], settings().rect[3]};
     if (r[2] <= 0) r[0] = 200, r[1] = 200, r[2] = 500, r[3] = 400;
-    x->patcher = inspector_makepatcher(&x->ob, r, S(x->sidebar ? "inspector" : "inspectorwindow_standalone"));
+    x->patcher = inspector_makepatcher(&x->ob, r, gensym(x->sidebar ? "inspector" : "inspectorwindow_standalone"));
   }
   if (n > 0) {
     replaceInspectees(x, n, objects.data());
     t_jrgba fg{0, 0, 0, 1}, bg{1, 1, 1, 1};
-    jcolor_getcolor(S("inspector_background"), &fg, nullptr);
-    jcolor_getcolor(S("refbar_stripe2"), &bg, nullptr);
+    jcolor_getcolor(ps_inspector_background, &fg, nullptr);
+    jcolor_getcolor(ps_refbar_stripe2, &bg, nullptr);
     if (x->patcher)
       x->inspector = inspector_makeinspector(&x->ob, x->patcher, count, atoms, &fg, &bg, x->tabheight,
                                              x->fallback ? 0 : 1, settings().showattrs);
     if (t_inspector *insp = x->inspector) {
-      jcolor_linkcolor(&insp->box.ob, S("inspector_background"), S("frgba"));
-      jcolor_linkcolor(&insp->box.ob, S("refbar_stripe2"), S("brgba"));
-      object_attr_setchar(insp, S("objtype"), 1);
-      object_attr_setchar(insp, S("showsaveable"), 1);
-      object_attr_setchar(insp, S("savelasttab"), 1);
-      object_attr_setlong(insp, S("top_inset"), 0);
-      object_attr_setlong(insp, S("bottom_inset"), 0);
+      jcolor_linkcolor(&insp->box.ob, ps_inspector_background, ps_frgba);
+      jcolor_linkcolor(&insp->box.ob, ps_refbar_stripe2, ps_brgba);
+      object_attr_setchar(insp, ps_objtype, 1);
+      object_attr_setchar(insp, ps_showsaveable, 1);
+      object_attr_setchar(insp, ps_savelasttab, 1);
+      object_attr_setlong(insp, ps_top_inset, 0);
+      object_attr_setlong(insp, ps_bottom_inset, 0);
       // The box is made before it knows its controller.
       if (t_object *dv = jinspector_getdataview(insp))
         jdataview_setcolumnheaderheight(dv, settings().showheader ? 24 : 0);
@@ -355,11 +350,11 @@ t_zel_err controllerNotify(t_inspectorcontroller *x, t_symbol *, t_symbol *msg, 
         x->checkpending = 1;
       else
         inspectorcontroller_checkselection(x, 0);
-    } else if (from == x->tab && name == S("activetab")) {
-      const t_atom_long index = object_attr_getlong(x->tab, S("activetab"));
+    } else if (from == x->tab && name == ps_activetab) {
+      const t_atom_long index = object_attr_getlong(x->tab, ps_activetab);
       inspectorcontroller_change_view(x, index);
       if (x->inspector && x->inspector->savelasttab) settings().lasttab = index;
-    } else if (from == x->patcherview && name == S("visible")) {
+    } else if (from == x->patcherview && name == ps_visible) {
       if (patcherview_get_visible(x->patcherview)) {
         inspectorcontroller_checkselection(x, 0);
         inspectorcontroller_resized(x);
@@ -371,15 +366,15 @@ t_zel_err controllerNotify(t_inspectorcontroller *x, t_symbol *, t_symbol *msg, 
     return KERR_NONE;
   }
   if (from == x->view) {
-    if (msg == S("startdrag")) {
+    if (msg == ps_startdrag) {
       x->dragging = 1;
-    } else if (msg == S("enddrag")) {
+    } else if (msg == ps_enddrag) {
       x->dragging = 0;
       inspectorcontroller_checkselection(x, 0);
-    } else if (msg == S("begintransaction")) {
+    } else if (msg == ps_begintransaction) {
       x->intransaction = 1;
       x->checkpending = 0;
-    } else if (msg == S("endtransaction")) {
+    } else if (msg == ps_endtransaction) {
       x->intransaction = 0;
       if (x->checkpending) {
         x->checkpending = 0;
@@ -388,10 +383,10 @@ t_zel_err controllerNotify(t_inspectorcontroller *x, t_symbol *, t_symbol *msg, 
     }
     return KERR_NONE;
   }
-  if (from == insp && msg == S("redraw")) {
-    object_method(insp, S("selectview"), (void *)(t_ptr_int)x->viewindex);
-  } else if ((from == insp && msg == S("selectedrow")) || msg == S("unselected")) {
-    if (x->patcherview) object_method(x->patcherview, S("commandupdate"));
+  if (from == insp && msg == ps_redraw) {
+    object_method(insp, ps_selectview, (void *)(t_ptr_int)x->viewindex);
+  } else if ((from == insp && msg == ps_selectedrow) || msg == ps_unselected) {
+    if (x->patcherview) object_method(x->patcherview, ps_commandupdate);
   }
   return KERR_NONE;
 }
@@ -437,7 +432,7 @@ void performsearch(t_inspectorcontroller *x, t_symbol *text) {
   t_inspector *insp = x->inspector;
   if (!insp) return;
   jinspector_updatedisclosurestates(insp);
-  jinspector_settextfilter(insp, text ? text : S(""));
+  jinspector_settextfilter(insp, text ? text : ps_);
   jinspector_selectview(insp, x->viewindex);
   jinspector_restoredisclosurestates(insp);
 }
@@ -450,7 +445,7 @@ t_symbol *getcommontabname(t_inspectorcontroller *, t_symbol **out) {
   return gensym_tr("Layout");
 }
 
-method getcommontabfiltermethod(t_inspectorcontroller *) { return fn(jinspector_common_filter); }
+method getcommontabfiltermethod(t_inspectorcontroller *) { return asMethod(jinspector_common_filter); }
 
 t_atom_long matchinspectees(t_inspectorcontroller *x, long count, t_object **objects) {
   return objectlist_matchlist(x->inspectees, count, objects);
@@ -465,22 +460,22 @@ void updatelookandfeel(t_inspectorcontroller *x) {
 }
 
 t_atom_long toolbarcommandvisible(t_inspectorcontroller *x, t_symbol *command, t_atom_long) {
-  if (command != S("sidebarpatcherinspector")) return 1;
+  if (command != ps_sidebarpatcherinspector) return 1;
   t_object *first = objectlist_getfirst(x->inspectees);
   return first && object_classname(first) != ps_jpatcher ? 0 : 1;
 }
 
 t_symbol *viewnameforindex(t_inspectorcontroller *x, t_ptr_int index) {
-  if (!x->tab) return S("");
+  if (!x->tab) return ps_;
   long n = 0;
   t_atom *names = nullptr;
-  if (object_attr_getvalueof(x->tab, S("tabs"), &n, &names) != KERR_NONE || n <= 0 || !names) {
+  if (object_attr_getvalueof(x->tab, ps_tabs, &n, &names) != KERR_NONE || n <= 0 || !names) {
     if (names) sysmem_freeptr(names);
-    return S("");
+    return ps_;
   }
   t_symbol *out = index >= 0 && index < n ? atom_getsym(names + index) : gensym_tr("Layout");
   sysmem_freeptr(names);
-  return out ? out : S("");
+  return out ? out : ps_;
 }
 
 void forcecheckselection(t_inspectorcontroller *x) { inspectorcontroller_checkselection(x, 1); }
@@ -510,7 +505,7 @@ std::string fillFormat(const char *format, const char *text) {
 
 t_attreditor *selectedRow(t_inspectorcontroller *x) {
   if (!x->inspector) return nullptr;
-  const auto r = (t_ptr_int)object_method(x->inspector, S("getselected"));
+  const auto r = (t_ptr_int)object_method(x->inspector, ps_getselected);
   return r == -1 || r == 0 ? nullptr : reinterpret_cast<t_attreditor *>(r);
 }
 
@@ -523,10 +518,10 @@ void forgetFollowed(t_inspectorcontroller *x) {
 
 void initclass() {
   if (g_class) return;
-  t_class *c = class_new("inspectorcontroller", fn(controllerNew), fn(controllerFree), sizeof(t_inspectorcontroller),
-                         nullptr, 0);
+  t_class *c = class_new("inspectorcontroller", asMethod(controllerNew), asMethod(controllerFree),
+                         sizeof(t_inspectorcontroller), nullptr, 0);
   if (!c) return;
-  auto cant = [c](auto f, const char *name) { class_addmethod(c, fn(f), name, atomtype_cant, 0); };
+  auto cant = [c](auto f, const char *name) { class_addmethod(c, asMethod(f), name, atomtype_cant, 0); };
   cant(controllerNotify, "notify");
   cant(updatecommand, "updatecommand");
   cant(patcherviewInvis, "patcherview_invis");
@@ -539,11 +534,11 @@ void initclass() {
   cant(toolbarcommandvisible, "toolbarcommandvisible");
   cant(viewnameforindex, "viewnameforindex");
   cant(forcecheckselection, "forcecheckselection");
-  class_addmethod(c, fn(checkselectionMessage), "checkselection", 0);
+  class_addmethod(c, asMethod(checkselectionMessage), "checkselection", 0);
   addCommands(c);
   class_register(ps_nobox, c);
   g_class = c;
-  g_global = static_cast<t_inspectorcontroller *>(object_new(ps_nobox, S("inspectorcontroller")));
+  g_global = static_cast<t_inspectorcontroller *>(object_new(ps_nobox, ps_inspectorcontroller));
   definePreferences();
   addPatcherViewMethods();
 }
@@ -664,7 +659,7 @@ void inspectorcontroller_activewindow(t_inspectorcontroller *x, t_object *window
   if (x->sidebar && holderOf(candidate) != x->holder) return;
   t_inspector *insp = x->inspector;
   if (insp && insp->inchange) {
-    object_method(insp, S("value_endchange"), nullptr);
+    object_method(insp, ps_value_endchange, nullptr);
     return;
   }
   if (!x->patcher || candidate == jpatcher_get_firstview(x->patcher) || candidate == x->view) return;
@@ -677,11 +672,11 @@ void inspectorcontroller_activewindow(t_inspectorcontroller *x, t_object *window
     return;
   }
   t_object *owner = object_attr_getobj(candidate, ps_owner) ? static_cast<t_object *>(object_attr_getobj(candidate, ps_owner)) : nullptr;
-  if (patcherview_get_locked(candidate) && owner && object_classname(owner) != S("treloowner")) return;
+  if (patcherview_get_locked(candidate) && owner && object_classname(owner) != ps_treloowner) return;
   if (modal) return;
   t_object *patcher = patcherview_get_patcher(candidate);
   t_object *panel = nullptr;
-  if (patcher && object_obex_lookup(patcher, S("colorpanel"), &panel) == KERR_NONE) return;
+  if (patcher && object_obex_lookup(patcher, ps_colorpanel, &panel) == KERR_NONE) return;
   t_atom a;
   atom_setobj(&a, candidate);
   inspectorcontroller_setactiveview(x, nullptr, 1, &a);
@@ -693,7 +688,7 @@ void inspectorcontroller_change_view(t_inspectorcontroller *x, t_atom_long index
   if (insp) jinspector_updatedisclosurestates(insp);
   x->viewindex = index;
   if (insp) {
-    object_method(insp, S("selectview"), (void *)(t_ptr_int)index);
+    object_method(insp, ps_selectview, (void *)(t_ptr_int)index);
     jinspector_restoredisclosurestates(insp);
   }
 }
@@ -707,10 +702,10 @@ void inspectorcontroller_settitle(t_inspectorcontroller *x) {
   t_objectlist *l = x->inspectees;
   t_object *first = objectlist_getfirst(l);
   const long useheld = x->fallback ? 0 : 1;
-  t_symbol *name = first ? jinspector_objectname(first, useheld) : S("");
+  t_symbol *name = first ? jinspector_objectname(first, useheld) : ps_;
   for (t_atom_long i = 1; l && i < l->count; ++i) {
     if (jinspector_objectname(l->members[i], useheld) != name) {
-      name = x->sidebar ? S("") : gensym_tr("multiple objects");
+      name = x->sidebar ? ps_ : gensym_tr("multiple objects");
       break;
     }
   }
@@ -722,17 +717,17 @@ void inspectorcontroller_settitle(t_inspectorcontroller *x) {
 void inspectorcontroller_restorestate(t_inspectorcontroller *x) {
   if (!x || !x->inspector || !x->inspectees || x->inspectees->count != 1) return;
   t_object *kept = nullptr;
-  if (object_obex_lookup(x->inspectees->members[0], S("inspectorstate"), &kept) != KERR_NONE || !kept ||
-      object_classname(kept) != S("dictionary"))
+  if (object_obex_lookup(x->inspectees->members[0], ps_inspectorstate, &kept) != KERR_NONE || !kept ||
+      object_classname(kept) != ps_dictionary)
     return;
   auto *d = reinterpret_cast<t_dictionary *>(kept);
   t_atom_long tabview = 0;
-  const bool hasTab = dictionary_getlong(d, S("tabview"), &tabview) == KERR_NONE;
-  if (hasTab && x->tab && tabview >= 0 && tabview <= 3 && object_attr_getlong(x->tab, S("activetab")) != tabview)
+  const bool hasTab = dictionary_getlong(d, ps_tabview, &tabview) == KERR_NONE;
+  if (hasTab && x->tab && tabview >= 0 && tabview <= 3 && object_attr_getlong(x->tab, ps_activetab) != tabview)
     object_method(x->tab, ps_int, (void *)(t_ptr_int)tabview);
   if (hasTab) x->viewindex = tabview;
   t_symbol *filter = nullptr;
-  if (dictionary_getsym(d, S("filtertext"), &filter) == KERR_NONE && filter && *filter->s_name) {
+  if (dictionary_getsym(d, ps_filtertext, &filter) == KERR_NONE && filter && *filter->s_name) {
     jinspector_settextfilter(x->inspector, filter);
     jinspector_selectview(x->inspector, x->viewindex);
     defer_low(x, zel::asMethod(searchTextLater), filter, 0, nullptr);
@@ -743,8 +738,8 @@ void inspectorcontroller_restorestate(t_inspectorcontroller *x) {
 }
 
 void inspectorcontroller_refreshtoolbars(t_inspectorcontroller *x) {
-  if (x && x->patcherview && zgetfn(x->patcherview, S("refreshtoolbars")))
-    object_method(x->patcherview, S("refreshtoolbars"));
+  if (x && x->patcherview && zgetfn(x->patcherview, ps_refreshtoolbars))
+    object_method(x->patcherview, ps_refreshtoolbars);
 }
 
 void inspectorcontroller_setsearchbartext(t_inspectorcontroller *x, t_symbol *text) {
@@ -754,7 +749,7 @@ void inspectorcontroller_setsearchbartext(t_inspectorcontroller *x, t_symbol *te
 t_object *inspectorcontroller_vis(t_inspectorcontroller *x, long editname) {
   if (!x || !x->patcher) return nullptr;
   if (!x->sidebar) {
-    object_method(x->patcher, S("ownervis"), &x->ob);
+    object_method(x->patcher, ps_ownervis, &x->ob);
     t_object *v = jpatcher_get_firstview(x->patcher);
     if (v != x->patcherview) {
       detach(x, x->patcherview);
@@ -762,7 +757,7 @@ t_object *inspectorcontroller_vis(t_inspectorcontroller *x, long editname) {
       attach(x, v);
     }
     t_atom a[5];
-    atom_setsym(a, S("constraincontent"));
+    atom_setsym(a, ps_constraincontent);
     atom_setlong(a + 1, 310);
     atom_setlong(a + 2, 280);
     atom_setlong(a + 3, 3000);
@@ -774,22 +769,22 @@ t_object *inspectorcontroller_vis(t_inspectorcontroller *x, long editname) {
     if (!x->patcherview) {
       t_atom a[2];
       atom_setobj(a, x->patcher);
-      atom_setsym(a + 1, S(""));
-      x->patcherview = static_cast<t_object *>(object_new_typed(ps_nobox, S("patcherview"), 2, a));
+      atom_setsym(a + 1, ps_);
+      x->patcherview = static_cast<t_object *>(object_new_typed(ps_nobox, ps_patcherview, 2, a));
       if (x->patcherview) {
         object_attr_setobj(x->patcherview, ps_owner, &x->ob);
         attach(x, x->patcherview);
       }
     }
     t_object *root = x->view ? askObject(x->view, "rootpatcherview") : nullptr;
-    if (root && x->patcherview) object_method(root, S("opendrawerwithpatcherview"), x->patcherview);
+    if (root && x->patcherview) object_method(root, ps_opendrawerwithpatcherview, x->patcherview);
   }
   inspectorcontroller_resized(x);
   t_inspector *insp = x->inspector;
   if (editname && insp && !insp->modal) {
     if (x->tab) object_method(x->tab, ps_int, (void *)(t_ptr_int)3);
     if (t_attreditor *r = jinspector_getrow(insp, ps_varname))
-      if (t_object *dv = jinspector_getdataview(insp)) jdataview_editcell(dv, S("value"), r);
+      if (t_object *dv = jinspector_getdataview(insp)) jdataview_editcell(dv, ps_value, r);
   }
   return x->patcherview;
 }
@@ -802,7 +797,7 @@ t_object *inspectorcontroller_open(t_object *view, long editname, long sidebar) 
   if (boxes) sysmem_freeptr(boxes);
   if (!x) return nullptr;
   t_object *shown = inspectorcontroller_vis(x, editname);
-  if (n == 0) object_method(x, S("checkselection"));
+  if (n == 0) object_method(x, ps_checkselection);
   return shown;
 }
 

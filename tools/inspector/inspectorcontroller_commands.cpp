@@ -36,12 +36,7 @@ using Result = t_atom *;
 
 constexpr size_t kPageBytes = 512;
 
-t_symbol *S(const char *s) { return gensym(s); }
-
-template <typename F>
-method fn(F f) {
-  return zel::asMethod(f);
-}
+using zel::asMethod;
 
 t_zel_err handled(Result r) {
   if (r) atom_setlong(r, 1);
@@ -64,15 +59,15 @@ bool anyFrozen(t_attreditor *r) {
 t_object *dataview(X *x) { return x->inspector ? jinspector_getdataview(x->inspector) : nullptr; }
 
 bool cellTextSelected(X *x) {
-  return x->inspector && object_method(x->inspector, S("textselected"), (void *)(t_ptr_int)1) != nullptr;
+  return x->inspector && object_method(x->inspector, ps_textselected, (void *)(t_ptr_int)1) != nullptr;
 }
 
-t_object *newClipboard() { return static_cast<t_object *>(object_new(ps_nobox, S("clipboard"))); }
+t_object *newClipboard() { return static_cast<t_object *>(object_new(ps_nobox, ps_clipboard)); }
 
 bool clipboardHas(long type) {
   t_object *clip = newClipboard();
   if (!clip) return false;
-  const bool has = object_method(clip, S("hasdatatype"), (void *)(t_ptr_int)type) != nullptr;
+  const bool has = object_method(clip, ps_hasdatatype, (void *)(t_ptr_int)type) != nullptr;
   freeobject(clip);
   return has;
 }
@@ -97,8 +92,9 @@ t_zel_err addattrCmd(X *x, t_symbol *, long, t_atom *, Result res) {
   std::snprintf(name, sizeof name, "untitled_attr_%lld", (long long)insp->newattrcounter++);
   t_atom zero;
   atom_setlong(&zero, 0);
-  if (!objectlist_addattr(x->inspectees, S(name), S("atom"), 0, 1, &zero)) return KERR_GENERIC;
-  if (x->inspector && !jinspector_getrow(x->inspector, S(name))) object_method(x->inspector, S("attr_added"), S(name));
+  if (!objectlist_addattr(x->inspectees, gensym(name), ps_atom, 0, 1, &zero)) return KERR_GENERIC;
+  if (x->inspector && !jinspector_getrow(x->inspector, gensym(name)))
+    object_method(x->inspector, ps_attr_added, gensym(name));
   return handled(res);
 }
 
@@ -110,7 +106,7 @@ t_zel_err removeattrCmd(X *x, t_symbol *, long, t_atom *, Result res) {
   t_symbol *name = r->name;
   if (isInstanceAttr(rowFirst(r), name) && isInstanceAttr(objectlist_getfirst(x->inspectees), name)) {
     t_inspector *insp = x->inspector;
-    object_method(insp, S("attr_deleted"), name);
+    object_method(insp, ps_attr_deleted, name);
     objectlist_deleteattr(x->inspectees, name);
   }
   return handled(res);
@@ -143,7 +139,7 @@ t_zel_err unfreezeCmd(X *x, t_symbol *, long, t_atom *, Result res) {
 
 t_zel_err showattrsCmd(X *x, t_symbol *, long, t_atom *, Result res) {
   t_object *dv = dataview(x);
-  t_jcolumn *c = dv ? jdataview_getnamedcolumn(dv, S("attrname")) : nullptr;
+  t_jcolumn *c = dv ? jdataview_getnamedcolumn(dv, ps_attrname) : nullptr;
   if (!c) return KERR_GENERIC;
   const long now = jcolumn_getvisible(c) ? 0 : 1;
   if (now) jcolumn_setwidth(c, (t_atom_long)x->inspector->attrname_width);
@@ -172,7 +168,7 @@ t_zel_err forward(X *x, t_symbol *s, long argc, t_atom *argv, Result res) {
 
 t_zel_err cutCmd(X *x, t_symbol *, long, t_atom *, Result res) {
   if (!x->inspector || !cellTextSelected(x)) return KERR_GENERIC;
-  object_method(x->inspector, S("cut"));
+  object_method(x->inspector, ps_cut);
   return handled(res);
 }
 
@@ -188,15 +184,15 @@ t_zel_err pasteCmd(X *x, t_symbol *, long, t_atom *, Result res) {
   t_inspector *insp = x->inspector;
   insp->inchange = 1;
   if (t_object *clip = newClipboard()) {
-    if (object_method(clip, S("hasdatatype"), (void *)(t_ptr_int)16)) {
+    if (object_method(clip, ps_hasdatatype, (void *)(t_ptr_int)16)) {
       t_dictionary *d = nullptr;
-      object_method(clip, S("todictionary"), &d);
+      object_method(clip, ps_todictionary, &d);
       t_object *attrs = nullptr;
-      if (d && dictionary_getdictionary(d, S("attributes"), &attrs) == KERR_NONE && attrs)
+      if (d && dictionary_getdictionary(d, ps_attributes, &attrs) == KERR_NONE && attrs)
         objectlist_apply(r->list, nullptr, reinterpret_cast<t_dictionary *>(attrs));
       if (d) freeobject(reinterpret_cast<t_object *>(d));
-    } else if (object_method(clip, S("hasdatatype"), (void *)(t_ptr_int)1) && cellTextSelected(x)) {
-      object_method(insp, S("paste"));
+    } else if (object_method(clip, ps_hasdatatype, (void *)(t_ptr_int)1) && cellTextSelected(x)) {
+      object_method(insp, ps_paste);
     }
     freeobject(clip);
   }
@@ -208,7 +204,7 @@ t_zel_err pasteCmd(X *x, t_symbol *, long, t_atom *, Result res) {
 // The reference page's name: "patcher" for a shown patcher, else the
 // name the row's box answers; null for one that could name another path.
 t_symbol *pageName(X *x, t_attreditor *r) {
-  if (x->fallback) return S("patcher");
+  if (x->fallback) return ps_patcher;
   t_object *o = rowFirst(r);
   if (!o) return nullptr;
   t_object *box = nullptr;
@@ -232,10 +228,10 @@ t_zel_err attrrefCmd(X *x, t_symbol *, long, t_atom *, Result res) {
   char file[kPageBytes];
   if (std::snprintf(file, sizeof file, "%s.zelref.xml", page->s_name) >= (int)sizeof file) return handled(res);
   t_atom a[3];
-  atom_setsym(a, S(file));
-  atom_setsym(a + 1, S("reference"));
+  atom_setsym(a, gensym(file));
+  atom_setsym(a + 1, ps_reference);
   atom_setsym(a + 2, r->name);
-  object_method_typed(app, S("showdoc"), 3, a, nullptr);
+  object_method_typed(app, ps_showdoc, 3, a, nullptr);
   return handled(res);
 }
 
@@ -267,11 +263,11 @@ t_zel_err revertCmd(X *x, t_symbol *, long, t_atom *, Result res) {
   if (!r || !r->revert) return KERR_GENERIC;
   t_inspector *insp = x->inspector;
   std::string column = "value";
-  object_method(insp, S("value_beginchange"), S("value"), r);
-  object_method(insp, S("value_setvalue"), S("value"), r, (void *)(t_ptr_int)r->revertcount, r->revert);
+  object_method(insp, ps_value_beginchange, ps_value, r);
+  object_method(insp, ps_value_setvalue, ps_value, r, (void *)(t_ptr_int)r->revertcount, r->revert);
   if (x->inspector == insp) {
-    object_method(insp, S("value_endchange"), S("value"), r);
-    if (t_object *dv = dataview(x)) jdataview_redrawcell(dv, S("value"), r);
+    object_method(insp, ps_value_endchange, ps_value, r);
+    if (t_object *dv = dataview(x)) jdataview_redrawcell(dv, ps_value, r);
   }
   return handled(res);
 }
@@ -299,7 +295,7 @@ t_zel_err setfrozenCmd(X *x, t_symbol *, long, t_atom *, Result res) {
 
 t_zel_err closesidebarCmd(X *x, t_symbol *, long, t_atom *, Result res) {
   if (!x->sidebar || !x->view) return KERR_GENERIC;
-  object_method(x->view, S("closesidebar"));
+  object_method(x->view, ps_closesidebar);
   return handled(res);
 }
 
@@ -319,7 +315,7 @@ long freezeEnabler(X *x, t_symbol *s) {
   jmenu_command_setstate(s, r && anyFrozen(r) ? 1 : 0);
   if (!r) return 0;
   t_object *o = rowFirst(r);
-  return object_attr_attr_getlong(o, r->name, S("nofreeze")) == 0 && userCanSet(r) ? 1 : 0;
+  return object_attr_attr_getlong(o, r->name, ps_nofreeze) == 0 && userCanSet(r) ? 1 : 0;
 }
 
 long unfreezeEnabler(X *x, t_symbol *) {
@@ -329,7 +325,7 @@ long unfreezeEnabler(X *x, t_symbol *) {
 
 long showattrsEnabler(X *x, t_symbol *s) {
   t_object *dv = dataview(x);
-  t_jcolumn *c = dv ? jdataview_getnamedcolumn(dv, S("attrname")) : nullptr;
+  t_jcolumn *c = dv ? jdataview_getnamedcolumn(dv, ps_attrname) : nullptr;
   jmenu_command_setstate(s, c && jcolumn_getvisible(c) ? 1 : 0);
   return x->inspector ? 1 : 0;
 }
@@ -405,7 +401,7 @@ long setfrozenEnabler(X *x, t_symbol *) {
 long closesidebarEnabler(X *x, t_symbol *) { return x->sidebar ? 1 : 0; }
 
 long titleEnabler(X *x, t_symbol *s) {
-  jmenu_command_setstate(s, x->patcherview && object_method(x->patcherview, S("hasfocus")) ? 1 : 0);
+  jmenu_command_setstate(s, x->patcherview && object_method(x->patcherview, ps_hasfocus) ? 1 : 0);
   return x->patcherview ? 1 : 0;
 }
 
@@ -418,30 +414,30 @@ struct Command {
 
 void addCommands(t_class *c) {
   const Command commands[] = {
-      {"addattr", fn(addattrCmd), fn(hasInspector)},
-      {"removeattr", fn(removeattrCmd), fn(removeattrEnabler)},
-      {"attr_reveal", fn(revealCmd), fn(hasInspector)},
-      {"freeze", fn(freezeCmd), fn(freezeEnabler)},
-      {"unfreeze", fn(unfreezeCmd), fn(unfreezeEnabler)},
-      {"showattrs", fn(showattrsCmd), fn(showattrsEnabler)},
-      {"showheader", fn(showheaderCmd), fn(showheaderEnabler)},
-      {"showattrdetails", fn(nothingCmd), fn(detailsEnabler)},
-      {"undo", fn(forward), fn(forwardEnabler)},
-      {"redo", fn(forward), fn(forwardEnabler)},
-      {"cut", fn(cutCmd), fn(cutEnabler)},
-      {"copy", fn(copyCmd), fn(copyEnabler)},
-      {"copyattribute", fn(copyCmd), fn(hasRow)},
-      {"paste", fn(pasteCmd), fn(pasteEnabler)},
-      {"attr_ref", fn(attrrefCmd), fn(hasRow)},
-      {"makeselectedattr", fn(makeselectedattrCmd), fn(makeselectedattrEnabler)},
-      {"sidebarpatcherinspector", fn(sidebarpatcherCmd), fn(sidebarpatcherEnabler)},
-      {"revert", fn(revertCmd), fn(revertEnabler)},
-      {"setdefault", fn(setdefaultCmd), fn(setdefaultEnabler)},
-      {"setnameddefault", fn(setnameddefaultCmd), fn(setnameddefaultEnabler)},
-      {"setfrozen", fn(setfrozenCmd), fn(setfrozenEnabler)},
-      {"closesidebar", fn(closesidebarCmd), fn(closesidebarEnabler)},
-      {"sidebarsearchbarenabler", fn(nothingCmd), fn(always)},
-      {"titleenabler", fn(nothingCmd), fn(titleEnabler)},
+      {"addattr", asMethod(addattrCmd), asMethod(hasInspector)},
+      {"removeattr", asMethod(removeattrCmd), asMethod(removeattrEnabler)},
+      {"attr_reveal", asMethod(revealCmd), asMethod(hasInspector)},
+      {"freeze", asMethod(freezeCmd), asMethod(freezeEnabler)},
+      {"unfreeze", asMethod(unfreezeCmd), asMethod(unfreezeEnabler)},
+      {"showattrs", asMethod(showattrsCmd), asMethod(showattrsEnabler)},
+      {"showheader", asMethod(showheaderCmd), asMethod(showheaderEnabler)},
+      {"showattrdetails", asMethod(nothingCmd), asMethod(detailsEnabler)},
+      {"undo", asMethod(forward), asMethod(forwardEnabler)},
+      {"redo", asMethod(forward), asMethod(forwardEnabler)},
+      {"cut", asMethod(cutCmd), asMethod(cutEnabler)},
+      {"copy", asMethod(copyCmd), asMethod(copyEnabler)},
+      {"copyattribute", asMethod(copyCmd), asMethod(hasRow)},
+      {"paste", asMethod(pasteCmd), asMethod(pasteEnabler)},
+      {"attr_ref", asMethod(attrrefCmd), asMethod(hasRow)},
+      {"makeselectedattr", asMethod(makeselectedattrCmd), asMethod(makeselectedattrEnabler)},
+      {"sidebarpatcherinspector", asMethod(sidebarpatcherCmd), asMethod(sidebarpatcherEnabler)},
+      {"revert", asMethod(revertCmd), asMethod(revertEnabler)},
+      {"setdefault", asMethod(setdefaultCmd), asMethod(setdefaultEnabler)},
+      {"setnameddefault", asMethod(setnameddefaultCmd), asMethod(setnameddefaultEnabler)},
+      {"setfrozen", asMethod(setfrozenCmd), asMethod(setfrozenEnabler)},
+      {"closesidebar", asMethod(closesidebarCmd), asMethod(closesidebarEnabler)},
+      {"sidebarsearchbarenabler", asMethod(nothingCmd), asMethod(always)},
+      {"titleenabler", asMethod(nothingCmd), asMethod(titleEnabler)},
   };
   for (const Command &k : commands) class_addcommand(c, k.action, k.enabler, nullptr, k.name);
 }

@@ -23,12 +23,7 @@ namespace {
 
 constexpr double kSmallestSide = 50;
 
-template <typename F>
-method fn(F f) {
-  return zel::asMethod(f);
-}
-
-t_symbol *S(const char *s) { return gensym(s); }
+using zel::asMethod;
 
 t_zel_err answer(long *argc, t_atom **argv, long count, const t_atom *values) {
   char made = 0;
@@ -111,11 +106,11 @@ const Preference kPreferences[] = {
 bool hasFrameDrawer(t_object *view) {
   t_object *owner = view ? static_cast<t_object *>(object_attr_getobj(view, ps_owner)) : nullptr;
   if (isController(owner)) return false;
-  t_object *root = view && zgetfn(view, S("rootpatcherview"))
-                       ? static_cast<t_object *>(object_method(view, S("rootpatcherview")))
+  t_object *root = view && zgetfn(view, ps_rootpatcherview)
+                       ? static_cast<t_object *>(object_method(view, ps_rootpatcherview))
                        : nullptr;
   void *frame = nullptr;
-  if (root && zgetfn(root, S("getframecomponent"))) object_method(root, S("getframecomponent"), &frame);
+  if (root && zgetfn(root, ps_getframecomponent)) object_method(root, ps_getframecomponent, &frame);
   return frame != nullptr;
 }
 
@@ -142,13 +137,14 @@ t_zel_err viewDialog(t_object *view, t_symbol *, long, t_atom *, t_atom *result)
 // Closes the drawer of the view's window (the tool sidebars' "closesidebar").
 // Plain: its callers send it without arguments.
 void viewCloseSidebar(t_object *view) {
-  t_object *root = zgetfn(view, S("rootpatcherview")) ? static_cast<t_object *>(object_method(view, S("rootpatcherview"))) : nullptr;
+  t_object *root =
+      zgetfn(view, ps_rootpatcherview) ? static_cast<t_object *>(object_method(view, ps_rootpatcherview)) : nullptr;
   if (t_patcherview *v = zel::patcherview::asView(root ? root : view))
     zel::patcherview::patcherview_closedrawer(v);
 }
 
 long viewDialogEnabler(t_object *view, t_symbol *) {
-  return view && zgetfn(view, S("getholder")) && object_method(view, S("getholder")) ? 1 : 0;
+  return view && zgetfn(view, ps_getholder) && object_method(view, ps_getholder) ? 1 : 0;
 }
 
 }  // namespace
@@ -167,18 +163,19 @@ t_zel_err preferenceSet(const char *key, long argc, t_atom *argv) {
 
 void definePreferences() {
   for (const Preference &p : kPreferences)
-    preferences_define(p.key, p.type, p.label, p.style, "Inspector", 0, fn(p.get), fn(p.set), PREFERENCES_HIDDEN);
+    preferences_define(p.key, p.type, p.label, p.style, "Inspector", 0, asMethod(p.get), asMethod(p.set),
+                       PREFERENCES_HIDDEN);
 }
 
 void addPatcherViewMethods() {
   static bool done = false;
-  t_class *c = done ? nullptr : class_findbyname(ps_nobox, S("patcherview"));
+  t_class *c = done ? nullptr : class_findbyname(ps_nobox, ps_patcherview);
   if (!c) return;
   done = true;
-  class_addmethod(c, fn(viewInspector), "inspector", atomtype_gimmeback, 0);
-  class_addcommand(c, fn(viewDialog), fn(viewDialogEnabler), nullptr, "dialog");
+  class_addmethod(c, asMethod(viewInspector), "inspector", atomtype_gimmeback, 0);
+  class_addcommand(c, asMethod(viewDialog), asMethod(viewDialogEnabler), nullptr, "dialog");
   // The view has no "closesidebar" of its own yet.
-  if (!class_getmethod_object(c, S("closesidebar"))) class_addmethod(c, fn(viewCloseSidebar), "closesidebar", 0);
+  if (!class_getmethod_object(c, ps_closesidebar)) class_addmethod(c, asMethod(viewCloseSidebar), "closesidebar", 0);
 }
 
 }  // namespace zel::inspector::controller

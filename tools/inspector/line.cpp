@@ -41,10 +41,10 @@ void *lineNew(t_symbol *, long argc, t_atom *argv) { return makeBox(g_class, kBo
 }  // namespace
 
 void line_initclass() {
-  if (g_class || class_findbyname(ps_box, gensym("trelo.line"))) return;
-  t_class *c = boxClass("trelo.line", fn(lineNew), fn(freeBox), sizeof(t_line), kBoxFlags);
+  if (g_class || class_findbyname(ps_box, ps_trelo_line)) return;
+  t_class *c = boxClass("trelo.line", asMethod(lineNew), asMethod(freeBox), sizeof(t_line), kBoxFlags);
   if (!c) return;
-  class_addmethod(c, fn(linePaint), "paint", atomtype_cant, 0);
+  class_addmethod(c, asMethod(linePaint), "paint", atomtype_cant, 0);
   addColour(c, "linecolor", offsetof(t_line, linecolor));
   // A separator is one pixel thick: the boxes' least side of 10 would move
   // its line 5 pixels down.

@@ -29,25 +29,25 @@ t_rect rectIn(t_object *box, t_object *view) {
 t_jgraphics *graphicsOf(t_object *view) { return view ? patcherview_get_jgraphics(view) : nullptr; }
 
 void addColour(t_class *c, const char *name, size_t offset) {
-  class_addattr(c, attr_offset_array_new(name, gensym("float64"), 4, 0, nullptr, fn(jgraphics_attr_setrgba), 0,
+  class_addattr(c, attr_offset_array_new(name, ps_float64, 4, 0, nullptr, asMethod(jgraphics_attr_setrgba), 0,
                                          static_cast<long>(offset)));
-  class_attr_addattr_parse(c, name, "paint", gensym("long"), 0, "1");
-  class_attr_addattr_parse(c, name, "style", gensym("symbol"), 0, "rgba");
+  class_attr_addattr_parse(c, name, "paint", ps_long, 0, "1");
+  class_attr_addattr_parse(c, name, "style", ps_symbol, 0, "rgba");
 }
 
 void addLong(t_class *c, const char *name, size_t offset) {
   class_addattr(c, attr_offset_new(name, ps_long, 0, nullptr, nullptr, static_cast<long>(offset)));
-  class_attr_addattr_parse(c, name, "paint", gensym("long"), 0, "1");
+  class_attr_addattr_parse(c, name, "paint", ps_long, 0, "1");
 }
 
 void addDouble(t_class *c, const char *name, size_t offset) {
   class_addattr(c, attr_offset_new(name, ps_float64, 0, nullptr, nullptr, static_cast<long>(offset)));
-  class_attr_addattr_parse(c, name, "paint", gensym("long"), 0, "1");
+  class_attr_addattr_parse(c, name, "paint", ps_long, 0, "1");
 }
 
 void addSymbol(t_class *c, const char *name, size_t offset) {
   class_addattr(c, attr_offset_new(name, ps_symbol, 0, nullptr, nullptr, static_cast<long>(offset)));
-  class_attr_addattr_parse(c, name, "paint", gensym("long"), 0, "1");
+  class_attr_addattr_parse(c, name, "paint", ps_long, 0, "1");
 }
 
 t_class *boxClass(const char *name, method make, method free, long size, long boxflags) {
@@ -55,7 +55,7 @@ t_class *boxClass(const char *name, method make, method free, long size, long bo
   if (!c) return nullptr;
   c->flags |= CLASS_FLAG_NEWDICTIONARY;
   jbox_initclass(c, boxflags);
-  class_addmethod(c, fn(jbox_notify), "notify", atomtype_cant, 0);
+  class_addmethod(c, asMethod(jbox_notify), "notify", atomtype_cant, 0);
   return c;
 }
 

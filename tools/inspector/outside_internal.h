@@ -20,10 +20,7 @@
 
 namespace zel::inspector {
 
-template <typename F>
-method fn(F f) {
-  return zel::asMethod(f);
-}
+using zel::asMethod;
 
 // The box's rectangle in the view (its patching rectangle without one).
 t_rect rectIn(t_object *box, t_object *view);

@@ -164,7 +164,7 @@ t_atom_long rsliderMousedrag(t_object *self, t_object *view, long, double, doubl
 }
 
 void registerRadiogroup() {
-  t_class *c = boxClass("radiogroup", fn(+[](t_symbol *, long argc, t_atom *argv) -> void * {
+  t_class *c = boxClass("radiogroup", asMethod(+[](t_symbol *, long argc, t_atom *argv) -> void * {
                           return makeBox(s_radiogroup, kBoxFlags, argc, argv, [](t_object *o) {
                             auto *x = reinterpret_cast<t_radiogroup *>(o);
                             x->itemtype = 0;
@@ -174,12 +174,12 @@ void registerRadiogroup() {
                             jrgba_set(&x->bgcolor, 0, 0, 0, 0);
                           });
                         }),
-                        fn(freeBox), sizeof(t_radiogroup), 0);
+                        asMethod(freeBox), sizeof(t_radiogroup), 0);
   if (!c) return;
-  class_addmethod(c, fn(radiogroupPaint), "paint", atomtype_cant, 0);
-  class_addmethod(c, fn(radiogroupMousedown), "mousedown", atomtype_cant, 0);
-  class_addmethod(c, fn(radiogroupGetvalueof), "getvalueof", atomtype_cant, 0);
-  class_addmethod(c, fn(radiogroupSet), "set", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(radiogroupPaint), "paint", atomtype_cant, 0);
+  class_addmethod(c, asMethod(radiogroupMousedown), "mousedown", atomtype_cant, 0);
+  class_addmethod(c, asMethod(radiogroupGetvalueof), "getvalueof", atomtype_cant, 0);
+  class_addmethod(c, asMethod(radiogroupSet), "set", atomtype_gimme, 0);
   addLong(c, "itemtype", offsetof(t_radiogroup, itemtype));
   addLong(c, "size", offsetof(t_radiogroup, size));
   addColour(c, "activecolor", offsetof(t_radiogroup, activecolor));
@@ -189,7 +189,7 @@ void registerRadiogroup() {
 }
 
 void registerRslider() {
-  t_class *c = boxClass("rslider", fn(+[](t_symbol *, long argc, t_atom *argv) -> void * {
+  t_class *c = boxClass("rslider", asMethod(+[](t_symbol *, long argc, t_atom *argv) -> void * {
                           return makeBox(s_rslider, kBoxFlags, argc, argv, [](t_object *o) {
                             auto *x = reinterpret_cast<t_rslider *>(o);
                             x->lo = 0;
@@ -200,13 +200,13 @@ void registerRslider() {
                             jrgba_set(&x->bordercolor, 0.3, 0.3, 0.3, 1);
                           });
                         }),
-                        fn(freeBox), sizeof(t_rslider), 0);
+                        asMethod(freeBox), sizeof(t_rslider), 0);
   if (!c) return;
-  class_addmethod(c, fn(rsliderPaint), "paint", atomtype_cant, 0);
-  class_addmethod(c, fn(rsliderMousedown), "mousedown", atomtype_cant, 0);
-  class_addmethod(c, fn(rsliderMousedrag), "mousedrag", atomtype_cant, 0);
-  class_addmethod(c, fn(rsliderGetvalueof), "getvalueof", atomtype_cant, 0);
-  class_addmethod(c, fn(rsliderSet), "set", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(rsliderPaint), "paint", atomtype_cant, 0);
+  class_addmethod(c, asMethod(rsliderMousedown), "mousedown", atomtype_cant, 0);
+  class_addmethod(c, asMethod(rsliderMousedrag), "mousedrag", atomtype_cant, 0);
+  class_addmethod(c, asMethod(rsliderGetvalueof), "getvalueof", atomtype_cant, 0);
+  class_addmethod(c, asMethod(rsliderSet), "set", atomtype_gimme, 0);
   addColour(c, "bgcolor", offsetof(t_rslider, bgcolor));
   addColour(c, "fgcolor", offsetof(t_rslider, fgcolor));
   addColour(c, "bordercolor", offsetof(t_rslider, bordercolor));
@@ -228,16 +228,16 @@ t_zel_err flonumGetvalueof(t_flonum *x, long *count, t_atom **atoms) {
 }
 
 void registerFlonum() {
-  t_class *c = boxClass("flonum", fn(+[](t_symbol *, long argc, t_atom *argv) -> void * {
+  t_class *c = boxClass("flonum", asMethod(+[](t_symbol *, long argc, t_atom *argv) -> void * {
                           return makeBox(s_flonum, kBoxFlags, argc, argv, [](t_object *o) {
                             new (&reinterpret_cast<t_flonum *>(o)->value) std::atomic<double>(0);
                           });
                         }),
-                        fn(freeBox), sizeof(t_flonum), 0);
+                        asMethod(freeBox), sizeof(t_flonum), 0);
   if (!c) return;
-  class_addmethod(c, fn(flonumFloat), "float", atomtype_float, 0);
-  class_addmethod(c, fn(flonumInt), "int", atomtype_long, 0);
-  class_addmethod(c, fn(flonumGetvalueof), "getvalueof", atomtype_cant, 0);
+  class_addmethod(c, asMethod(flonumFloat), "float", atomtype_float, 0);
+  class_addmethod(c, asMethod(flonumInt), "int", atomtype_long, 0);
+  class_addmethod(c, asMethod(flonumGetvalueof), "getvalueof", atomtype_cant, 0);
   registerBox(c, 50, 22);
   s_flonum = c;
 }

@@ -58,10 +58,10 @@ void *panelNew(t_symbol *, long argc, t_atom *argv) { return makeBox(g_class, kB
 }  // namespace
 
 void panel_initclass() {
-  if (g_class || class_findbyname(ps_box, gensym("panel"))) return;
-  t_class *c = boxClass("panel", fn(panelNew), fn(freeBox), sizeof(t_panel), kBoxFlags);
+  if (g_class || class_findbyname(ps_box, ps_panel)) return;
+  t_class *c = boxClass("panel", asMethod(panelNew), asMethod(freeBox), sizeof(t_panel), kBoxFlags);
   if (!c) return;
-  class_addmethod(c, fn(panelPaint), "paint", atomtype_cant, 0);
+  class_addmethod(c, asMethod(panelPaint), "paint", atomtype_cant, 0);
   addColour(c, "bgcolor", offsetof(t_panel, bgcolor));
   addColour(c, "bordercolor", offsetof(t_panel, bordercolor));
   addDouble(c, "rounded", offsetof(t_panel, rounded));

@@ -69,12 +69,7 @@ t_class *g_class = nullptr;
 t_class *g_keeperClass = nullptr;
 t_object *g_keeper = nullptr;
 
-t_symbol *S(const char *s) { return gensym(s); }
-
-template <typename F>
-method fn(F f) {
-  return zel::asMethod(f);
-}
+using zel::asMethod;
 
 std::unordered_map<t_object *, X *> &clients() {
   static std::unordered_map<t_object *, X *> t;
@@ -126,9 +121,9 @@ void detach(X *x, t_object *o) {
 
 // A symbol answered through an out pointer or as the result.
 t_symbol *askSymbol(t_object *o, const char *message) {
-  if (!o || !zgetfn(o, S(message))) return nullptr;
+  if (!o || !zgetfn(o, gensym(message))) return nullptr;
   t_symbol *out = nullptr;
-  void *r = object_method(o, S(message), &out);
+  void *r = object_method(o, gensym(message), &out);
   return out ? out : static_cast<t_symbol *>(r);
 }
 
@@ -138,7 +133,7 @@ t_object *dataview(X *x) { return x->inspector ? jinspector_getdataview(x->inspe
 
 t_attreditor *selectedRow(X *x) {
   if (!x->inspector) return nullptr;
-  const auto r = (t_ptr_int)object_method(x->inspector, S("getselected"));
+  const auto r = (t_ptr_int)object_method(x->inspector, ps_getselected);
   return r == -1 || r == 0 ? nullptr : reinterpret_cast<t_attreditor *>(r);
 }
 
@@ -192,8 +187,8 @@ void fontAttrs(X *x, t_symbol **name, t_symbol **size, t_symbol **face) {
     *name = x->fontnameattr, *size = x->fontsizeattr, *face = x->fontfaceattr;
     return;
   }
-  if (x->inspectee && zgetfn(x->inspectee, S("inspector_fontattr")))
-    object_method(x->inspectee, S("inspector_fontattr"), name, size, face);
+  if (x->inspectee && zgetfn(x->inspectee, ps_inspector_fontattr))
+    object_method(x->inspectee, ps_inspector_fontattr, name, size, face);
 }
 
 // ---- notifications
@@ -203,17 +198,17 @@ t_symbol *attrName(void *data) {
 }
 
 void tabChanged(X *x) {
-  t_symbol *name = object_attr_getsym(x->tab, S("activetabname"));
+  t_symbol *name = object_attr_getsym(x->tab, ps_activetabname);
   if (name) x->tabcategory = name;
   t_inspector *insp = x->inspector;
   if (!insp) return;
   jinspector_updatedisclosurestates(insp);
   // The fixed views are known by place: their names are translated.
-  const t_atom_long index = object_attr_getlong(x->tab, S("activetab"));
+  const t_atom_long index = object_attr_getlong(x->tab, ps_activetab);
   if (index >= 0 && index <= 3)
     jinspector_selectview(insp, (long)index);
   else if (name)
-    object_method(insp, S("selectcategory"), name);
+    object_method(insp, ps_selectcategory, name);
   jinspector_restoredisclosurestates(insp);
 }
 
@@ -259,20 +254,20 @@ t_zel_err singleNotify(X *x, t_symbol *, t_symbol *msg, void *sender, void *data
   }
   if (msg == ps_attr_modified) {
     t_symbol *name = attrName(data);
-    if (from == x->tab && name == S("activetab")) {
+    if (from == x->tab && name == ps_activetab) {
       tabChanged(x);
     } else if (from == x->inspectee && name) {
       if (singleinspector_fontupdate(x, name) && x->inspector)
         if (t_attreditor *r = jinspector_getrow(x->inspector, name))
           if (r->shown)
-            if (t_object *dv = dataview(x)) jdataview_redrawcell(dv, S("value"), r);
+            if (t_object *dv = dataview(x)) jdataview_redrawcell(dv, ps_value, r);
     } else if (from == x->view && name == ps_rect) {
       singleinspector_resized(x);
       rememberRect(x);
     }
     return KERR_NONE;
   }
-  if (from == insp && msg == S("selectedrow") && x->view) object_method(x->view, S("commandupdate"));
+  if (from == insp && msg == ps_selectedrow && x->view) object_method(x->view, ps_commandupdate);
   return KERR_NONE;
 }
 
@@ -292,27 +287,27 @@ void *singleNew(t_symbol *, long argc, t_atom *argv) {
   double rect[4];
   singleinspector_getclientrect(o, rect);
   t_symbol *word = askSymbol(o, "inspector_toolbarid");
-  x->patcher = inspector_makepatcher(&x->ob, rect, word ? word : S("\"\""));
+  x->patcher = inspector_makepatcher(&x->ob, rect, word ? word : gensym("\"\""));
   if (x->patcher) {
     t_jrgba fg{0, 0, 0, 1}, bg{1, 1, 1, 1};
-    jcolor_getcolor(S("inspector_background"), &fg, nullptr);
-    jcolor_getcolor(S("refbar_stripe2"), &bg, nullptr);
+    jcolor_getcolor(ps_inspector_background, &fg, nullptr);
+    jcolor_getcolor(ps_refbar_stripe2, &bg, nullptr);
     t_atom a;
     atom_setobj(&a, o);
     x->inspector = inspector_makeinspector(&x->ob, x->patcher, 1, &a, &fg, &bg, x->tabheight, 0, 0);
     if (t_inspector *insp = x->inspector) {
-      jcolor_linkcolor(&insp->box.ob, S("inspector_background"), S("frgba"));
-      jcolor_linkcolor(&insp->box.ob, S("refbar_stripe2"), S("brgba"));
-      object_attr_setchar(insp, S("objtype"), 0);
-      object_attr_setlong(insp, S("top_inset"), 0);
-      object_attr_setlong(insp, S("bottom_inset"), 0);
-      if (zgetfn(o, S("inspector_editor")))
-        object_method(o, S("inspector_editor"), insp);
-      else if (zgetfn(o, S("inspector_customize")))
-        object_method(o, S("inspector_customize"), insp);
+      jcolor_linkcolor(&insp->box.ob, ps_inspector_background, ps_frgba);
+      jcolor_linkcolor(&insp->box.ob, ps_refbar_stripe2, ps_brgba);
+      object_attr_setchar(insp, ps_objtype, 0);
+      object_attr_setlong(insp, ps_top_inset, 0);
+      object_attr_setlong(insp, ps_bottom_inset, 0);
+      if (zgetfn(o, ps_inspector_editor))
+        object_method(o, ps_inspector_editor, insp);
+      else if (zgetfn(o, ps_inspector_customize))
+        object_method(o, ps_inspector_customize, insp);
       if (t_symbol *clue = askSymbol(o, "inspector_clueclass")) {
-        object_attr_setsym(insp, S("clueclass"), clue);
-        object_attr_setchar(insp, S("cluelookupattr"), 1);
+        object_attr_setsym(insp, ps_clueclass, clue);
+        object_attr_setchar(insp, ps_cluelookupattr, 1);
       }
     }
     x->tab = inspector_maketab(&x->ob, x->patcher, x->inspector, &x->line, nullptr, x->tabheight);
@@ -362,14 +357,14 @@ t_atom_long updatecommand(X *x, t_symbol *command, t_atom_long *handled) {
 void patcherviewInvis(X *x) {
   if (!x->inspectee || !x->inspector) return;
   if (t_dictionary *state = jinspector_getcachestate(x->inspector)) {
-    dictionary_appendsym(state, S("tabcategory"), x->tabcategory ? x->tabcategory : S(""));
-    object_obex_store(x->inspectee, S("inspectorstate"), reinterpret_cast<t_object *>(state));
+    dictionary_appendsym(state, ps_tabcategory, x->tabcategory ? x->tabcategory : ps_);
+    object_obex_store(x->inspectee, ps_inspectorstate, reinterpret_cast<t_object *>(state));
   }
 }
 
 void performsearch(X *x, t_symbol *text) {
   if (!x->inspector) return;
-  jinspector_settextfilter(x->inspector, text ? text : S(""));
+  jinspector_settextfilter(x->inspector, text ? text : ps_);
   if (x->tab && x->tabcategory) selectTab(x, x->tabcategory);
   else if (x->tab) tabChanged(x);
 }
@@ -392,13 +387,13 @@ t_symbol *getcommontabname(X *x, t_symbol **out) {
 }
 
 method getcommontabfiltermethod(X *x) {
-  if (x->inspectee && zgetfn(x->inspectee, S("inspector_getcommontabfiltermethod"))) {
+  if (x->inspectee && zgetfn(x->inspectee, ps_inspector_getcommontabfiltermethod)) {
     method out = nullptr;
-    void *r = object_method(x->inspectee, S("inspector_getcommontabfiltermethod"), &out);
+    void *r = object_method(x->inspectee, ps_inspector_getcommontabfiltermethod, &out);
     if (out) return out;
     if (r) return reinterpret_cast<method>(r);
   }
-  return fn(jinspector_color_filter);
+  return asMethod(jinspector_color_filter);
 }
 
 void fontinfochanged(X *x) {
@@ -427,16 +422,16 @@ void updatelookandfeel(X *x) {
 }
 
 t_symbol *viewnameforindex(X *x, t_ptr_int index) {
-  if (!x->tab) return S("");
+  if (!x->tab) return ps_;
   long n = 0;
   t_atom *names = nullptr;
-  if (object_attr_getvalueof(x->tab, S("tabs"), &n, &names) != KERR_NONE || n <= 0 || !names) {
+  if (object_attr_getvalueof(x->tab, ps_tabs, &n, &names) != KERR_NONE || n <= 0 || !names) {
     if (names) sysmem_freeptr(names);
-    return S("");
+    return ps_;
   }
   t_symbol *out = index >= 0 && index < n ? atom_getsym(names + index) : commonTabName(x);
   sysmem_freeptr(names);
-  return out ? out : S("");
+  return out ? out : ps_;
 }
 
 void fontmenuAttrname(X *x, t_symbol *name) {
@@ -465,18 +460,16 @@ t_zel_err addattrCmd(X *x, t_symbol *, long argc, t_atom *argv, Result res) {
   if (!x->inspectee) return KERR_GENERIC;
   t_atom out;
   atom_setlong(&out, 0);
-  object_method_typed(x->inspectee, S("addattr"), argc, argv, &out);
+  object_method_typed(x->inspectee, ps_addattr, argc, argv, &out);
   t_symbol *name = atom_gettype(&out) == atomtype_sym ? atom_getsym(&out) : nullptr;
   if (name && *name->s_name && x->inspector && !jinspector_getrow(x->inspector, name))
-    object_method(x->inspector, S("attr_added"), name);
+    object_method(x->inspector, ps_attr_added, name);
   return handled(res);
 }
 
 long addattrEnabler(X *x, t_symbol *) {
-  return x->inspectee && zgetfn(x->inspectee, S("addattr_enable")) &&
-                 object_method(x->inspectee, S("addattr_enable"))
-             ? 1
-             : 0;
+  return x->inspectee && zgetfn(x->inspectee, ps_addattr_enable) && object_method(x->inspectee, ps_addattr_enable) ? 1
+                                                                                                                   : 0;
 }
 
 t_zel_err removeattrCmd(X *x, t_symbol *, long, t_atom *, Result res) {
@@ -486,16 +479,16 @@ t_zel_err removeattrCmd(X *x, t_symbol *, long, t_atom *, Result res) {
   t_atom arg, out;
   atom_setsym(&arg, name);
   atom_setlong(&out, 0);
-  object_method_typed(x->inspectee, S("removeattr"), 1, &arg, &out);
+  object_method_typed(x->inspectee, ps_removeattr, 1, &arg, &out);
   if (atom_gettype(&out) == atomtype_long && atom_getlong(&out) != 0 && x->inspector)
-    object_method(x->inspector, S("attr_deleted"), name);
+    object_method(x->inspector, ps_attr_deleted, name);
   return handled(res);
 }
 
 long removeattrEnabler(X *x, t_symbol *) {
   t_attreditor *r = selectedRow(x);
-  return r && x->inspectee && zgetfn(x->inspectee, S("removeattr_enable")) &&
-                 object_method(x->inspectee, S("removeattr_enable"), r->name)
+  return r && x->inspectee && zgetfn(x->inspectee, ps_removeattr_enable) &&
+                 object_method(x->inspectee, ps_removeattr_enable, r->name)
              ? 1
              : 0;
 }
@@ -504,7 +497,7 @@ t_zel_err sharedCmd(X *x, t_symbol *s, long argc, t_atom *argv, Result res) {
   if (!x->inspectee || !zgetfn(x->inspectee, s)) return KERR_GENERIC;
   t_attreditor *r = selectedRow(x);
   t_atom out;
-  atom_setsym(&out, r ? r->name : S(""));
+  atom_setsym(&out, r ? r->name : ps_);
   // Called directly: the typed call would clear the result atom, and the
   // object reads the selected name from it.
   using Typed = t_zel_err (*)(t_object *, t_symbol *, long, t_atom *, t_atom *);
@@ -513,9 +506,9 @@ t_zel_err sharedCmd(X *x, t_symbol *s, long argc, t_atom *argv, Result res) {
 }
 
 long sharedEnabler(X *x, t_symbol *s) {
-  if (!x->inspectee || !zgetfn(x->inspectee, S("command_enable"))) return 0;
+  if (!x->inspectee || !zgetfn(x->inspectee, ps_command_enable)) return 0;
   t_attreditor *r = selectedRow(x);
-  return object_method(x->inspectee, S("command_enable"), s, r ? r->name : nullptr) ? 1 : 0;
+  return object_method(x->inspectee, ps_command_enable, s, r ? r->name : nullptr) ? 1 : 0;
 }
 
 long always(X *, t_symbol *) { return 1; }
@@ -541,11 +534,11 @@ t_zel_err revertCmd(X *x, t_symbol *, long, t_atom *, Result res) {
   t_attreditor *r = selectedRow(x);
   if (!r || !r->revert) return KERR_GENERIC;
   t_inspector *insp = x->inspector;
-  object_method(insp, S("value_beginchange"), S("value"), r);
-  object_method(insp, S("value_setvalue"), S("value"), r, (void *)(t_ptr_int)r->revertcount, r->revert);
+  object_method(insp, ps_value_beginchange, ps_value, r);
+  object_method(insp, ps_value_setvalue, ps_value, r, (void *)(t_ptr_int)r->revertcount, r->revert);
   if (x->inspector == insp) {
-    object_method(insp, S("value_endchange"), S("value"), r);
-    if (t_object *dv = dataview(x)) jdataview_redrawcell(dv, S("value"), r);
+    object_method(insp, ps_value_endchange, ps_value, r);
+    if (t_object *dv = dataview(x)) jdataview_redrawcell(dv, ps_value, r);
   }
   return handled(res);
 }
@@ -600,7 +593,7 @@ long undoEnabler(X *x, t_symbol *s) {
 t_zel_err showattrsCmd(X *x, t_symbol *, long, t_atom *, Result res) {
   if (!x->canshowattrs) return KERR_GENERIC;
   t_object *dv = dataview(x);
-  t_jcolumn *c = dv ? jdataview_getnamedcolumn(dv, S("attrname")) : nullptr;
+  t_jcolumn *c = dv ? jdataview_getnamedcolumn(dv, ps_attrname) : nullptr;
   if (!c) return KERR_GENERIC;
   const long now = jcolumn_getvisible(c) ? 0 : 1;
   if (now) jcolumn_setwidth(c, (t_atom_long)x->inspector->attrname_width);
@@ -612,7 +605,7 @@ t_zel_err showattrsCmd(X *x, t_symbol *, long, t_atom *, Result res) {
 
 long showattrsEnabler(X *x, t_symbol *s) {
   t_object *dv = dataview(x);
-  t_jcolumn *c = dv ? jdataview_getnamedcolumn(dv, S("attrname")) : nullptr;
+  t_jcolumn *c = dv ? jdataview_getnamedcolumn(dv, ps_attrname) : nullptr;
   jmenu_command_setstate(s, c && jcolumn_getvisible(c) ? 1 : 0);
   return x->inspector && x->canshowattrs ? 1 : 0;
 }
@@ -627,12 +620,13 @@ struct Command {
 void initclass() {
   if (g_class) return;
   t_class *k = class_new("singleinspector_rects", nullptr, nullptr, sizeof(t_object), nullptr, 0);
-  if (k) class_addmethod(k, fn(keeperNotify), "notify", atomtype_cant, 0);
+  if (k) class_addmethod(k, asMethod(keeperNotify), "notify", atomtype_cant, 0);
   g_keeperClass = k;
 
-  t_class *c = class_new("singleinspector", fn(singleNew), fn(singleFree), sizeof(X), nullptr, atomtype_gimme, 0);
+  t_class *c =
+      class_new("singleinspector", asMethod(singleNew), asMethod(singleFree), sizeof(X), nullptr, atomtype_gimme, 0);
   if (!c) return;
-  auto cant = [c](auto f, const char *name) { class_addmethod(c, fn(f), name, atomtype_cant, 0); };
+  auto cant = [c](auto f, const char *name) { class_addmethod(c, asMethod(f), name, atomtype_cant, 0); };
   cant(singleNotify, "notify");
   cant(updatecommand, "updatecommand");
   cant(patcherviewInvis, "patcherview_invis");
@@ -652,23 +646,23 @@ void initclass() {
   class_addattr(c, attr_offset_new("canshowattrs", ps_char, 0, nullptr, nullptr, (long)offsetof(X, canshowattrs)));
   zel::font::fontpanel_clientwindow_initclass(c, (long)offsetof(X, font));
   const Command commands[] = {
-      {"addattr_single", fn(addattrCmd), fn(addattrEnabler)},
-      {"removeattr_single", fn(removeattrCmd), fn(removeattrEnabler)},
-      {"loadskin", fn(sharedCmd), fn(sharedEnabler)},
-      {"saveskin", fn(sharedCmd), fn(sharedEnabler)},
-      {"loadcolorfile", fn(sharedCmd), fn(sharedEnabler)},
-      {"listpaths", fn(sharedCmd), fn(sharedEnabler)},
-      {"defaultdefaults", fn(sharedCmd), fn(sharedEnabler)},
-      {"showprefsfolder", fn(sharedCmd), fn(sharedEnabler)},
-      {"savecolors", fn(sharedCmd), fn(always)},
-      {"copyattribute", fn(copyCmd), fn(copyEnabler)},
-      {"revert", fn(revertCmd), fn(revertEnabler)},
-      {"setdefault", fn(setdefaultCmd), fn(setdefaultEnabler)},
-      {"setnameddefault", fn(setnameddefaultCmd), fn(setnameddefaultEnabler)},
-      {"undo", fn(undoCmd), fn(undoEnabler)},
-      {"redo", fn(undoCmd), fn(undoEnabler)},
-      {"showattrs", fn(showattrsCmd), fn(showattrsEnabler)},
-      {"sidebarsearchbarenabler", fn(nothingCmd), fn(always)},
+      {"addattr_single", asMethod(addattrCmd), asMethod(addattrEnabler)},
+      {"removeattr_single", asMethod(removeattrCmd), asMethod(removeattrEnabler)},
+      {"loadskin", asMethod(sharedCmd), asMethod(sharedEnabler)},
+      {"saveskin", asMethod(sharedCmd), asMethod(sharedEnabler)},
+      {"loadcolorfile", asMethod(sharedCmd), asMethod(sharedEnabler)},
+      {"listpaths", asMethod(sharedCmd), asMethod(sharedEnabler)},
+      {"defaultdefaults", asMethod(sharedCmd), asMethod(sharedEnabler)},
+      {"showprefsfolder", asMethod(sharedCmd), asMethod(sharedEnabler)},
+      {"savecolors", asMethod(sharedCmd), asMethod(always)},
+      {"copyattribute", asMethod(copyCmd), asMethod(copyEnabler)},
+      {"revert", asMethod(revertCmd), asMethod(revertEnabler)},
+      {"setdefault", asMethod(setdefaultCmd), asMethod(setdefaultEnabler)},
+      {"setnameddefault", asMethod(setnameddefaultCmd), asMethod(setnameddefaultEnabler)},
+      {"undo", asMethod(undoCmd), asMethod(undoEnabler)},
+      {"redo", asMethod(undoCmd), asMethod(undoEnabler)},
+      {"showattrs", asMethod(showattrsCmd), asMethod(showattrsEnabler)},
+      {"sidebarsearchbarenabler", asMethod(nothingCmd), asMethod(always)},
   };
   for (const Command &k : commands) class_addcommand(c, k.action, k.enabler, nullptr, k.name);
   class_register(ps_nobox, c);
@@ -698,7 +692,7 @@ t_singleinspector *singleinspector_new(t_object *object) {
   }
   t_atom a;
   atom_setobj(&a, object);
-  return static_cast<X *>(object_new_typed(ps_nobox, S("singleinspector"), 1, &a));
+  return static_cast<X *>(object_new_typed(ps_nobox, ps_singleinspector, 1, &a));
 }
 
 void singleinspector_show(t_object *object, t_symbol *row) {
@@ -714,8 +708,8 @@ void singleinspector_getclientrect(t_object *object, double *rect) {
   }
   for (int i = 0; i < 4; ++i) rect[i] = 0;
   // Answered as four doubles or as one rectangle: the block serves both.
-  if (object && zgetfn(object, S("inspector_rect")))
-    object_method(object, S("inspector_rect"), rect, rect + 1, rect + 2, rect + 3);
+  if (object && zgetfn(object, ps_inspector_rect))
+    object_method(object, ps_inspector_rect, rect, rect + 1, rect + 2, rect + 3);
   if (rect[2] == 0) rect[2] = 300;
   if (rect[3] == 0) rect[3] = 400;
   if (rect[0] == 0) rect[0] = 100;
@@ -732,13 +726,13 @@ long singleinspector_keptrect(t_object *object, double *rect) {
 void singleinspector_restorestate(t_singleinspector *x) {
   t_object *kept = nullptr;
   t_dictionary *d = nullptr;
-  if (x->inspectee && object_obex_lookup(x->inspectee, S("inspectorstate"), &kept) == KERR_NONE && kept &&
-      object_classname(kept) == S("dictionary"))
+  if (x->inspectee && object_obex_lookup(x->inspectee, ps_inspectorstate, &kept) == KERR_NONE && kept &&
+      object_classname(kept) == ps_dictionary)
     d = reinterpret_cast<t_dictionary *>(kept);
   if (d) {
     t_symbol *tab = nullptr, *filter = nullptr;
-    if (dictionary_getsym(d, S("tabcategory"), &tab) == KERR_NONE && tab && *tab->s_name) x->tabcategory = tab;
-    if (dictionary_getsym(d, S("filtertext"), &filter) == KERR_NONE && filter && *filter->s_name) {
+    if (dictionary_getsym(d, ps_tabcategory, &tab) == KERR_NONE && tab && *tab->s_name) x->tabcategory = tab;
+    if (dictionary_getsym(d, ps_filtertext, &filter) == KERR_NONE && filter && *filter->s_name) {
       if (x->inspector) jinspector_settextfilter(x->inspector, filter);
       selectTab(x, x->tabcategory);
       defer_low(x, zel::asMethod(searchTextLater), filter, 0, nullptr);

@@ -104,7 +104,7 @@ void follow(t_slider *x, t_object *view, double px, double py) {
 }
 
 t_atom_long sliderMousedown(t_slider *x, t_object *view, long, double px, double py) {
-  object_notify(x, gensym("slider_mousedown"), nullptr);
+  object_notify(x, ps_slider_mousedown, nullptr);
   follow(x, view, px, py);
   return 1;
 }
@@ -115,7 +115,7 @@ t_atom_long sliderMousedrag(t_slider *x, t_object *view, long, double px, double
 }
 
 t_atom_long sliderMouseup(t_slider *x, t_object *, long, double, double) {
-  object_notify(x, gensym("slider_mouseup"), nullptr);
+  object_notify(x, ps_slider_mouseup, nullptr);
   return 1;
 }
 
@@ -135,17 +135,17 @@ void *sliderNew(t_symbol *, long argc, t_atom *argv) { return makeBox(g_class, k
 }  // namespace
 
 void slider_initclass() {
-  if (g_class || class_findbyname(ps_box, gensym("slider"))) return;
-  t_class *c = boxClass("slider", fn(sliderNew), fn(freeBox), sizeof(t_slider), kBoxFlags);
+  if (g_class || class_findbyname(ps_box, ps_slider)) return;
+  t_class *c = boxClass("slider", asMethod(sliderNew), asMethod(freeBox), sizeof(t_slider), kBoxFlags);
   if (!c) return;
-  class_addmethod(c, fn(sliderPaint), "paint", atomtype_cant, 0);
-  class_addmethod(c, fn(sliderSet), "set", atomtype_gimme, 0);
-  class_addmethod(c, fn(sliderInt), "int", atomtype_long, 0);
-  class_addmethod(c, fn(sliderFloat), "float", atomtype_float, 0);
-  class_addmethod(c, fn(sliderGetvalueof), "getvalueof", atomtype_cant, 0);
-  class_addmethod(c, fn(sliderMousedown), "mousedown", atomtype_cant, 0);
-  class_addmethod(c, fn(sliderMousedrag), "mousedrag", atomtype_cant, 0);
-  class_addmethod(c, fn(sliderMouseup), "mouseup", atomtype_cant, 0);
+  class_addmethod(c, asMethod(sliderPaint), "paint", atomtype_cant, 0);
+  class_addmethod(c, asMethod(sliderSet), "set", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(sliderInt), "int", atomtype_long, 0);
+  class_addmethod(c, asMethod(sliderFloat), "float", atomtype_float, 0);
+  class_addmethod(c, asMethod(sliderGetvalueof), "getvalueof", atomtype_cant, 0);
+  class_addmethod(c, asMethod(sliderMousedown), "mousedown", atomtype_cant, 0);
+  class_addmethod(c, asMethod(sliderMousedrag), "mousedrag", atomtype_cant, 0);
+  class_addmethod(c, asMethod(sliderMouseup), "mouseup", atomtype_cant, 0);
   addLong(c, "size", offsetof(t_slider, size));
   addDouble(c, "thickness", offsetof(t_slider, thickness));
   addLong(c, "knobshape", offsetof(t_slider, knobshape));

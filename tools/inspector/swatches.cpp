@@ -115,7 +115,7 @@ void tell(t_swatch *x, const char *notice, const ColorInfo &info) {
 void send(t_swatch *x, const ColorInfo &info) {
   t_atom a[kInfoAtoms];
   writeInfo(info, a);
-  outlet_anything(x->outlet, gensym("colorinfo"), kInfoAtoms, a);
+  outlet_anything(x->outlet, ps_colorinfo, kInfoAtoms, a);
 }
 
 t_jrgba mix(const t_jrgba &a, const t_jrgba &b, double t) {
@@ -170,7 +170,7 @@ t_atom_long sw2Mousedown(t_sw2 *x, t_object *view, long, double px, double) {
   ColorInfo out = x->s.info;
   out.amount = (cell + 0.5) / kBandCells;
   out.shown = bandColour(x, out.amount);
-  out.variation = gensym("brightness");
+  out.variation = ps_brightness;
   out.step = cell;
   send(&x->s, out);
   return 1;
@@ -224,7 +224,7 @@ t_atom_long sw4Mousedown(t_sw4 *x, t_object *view, long, double px, double) {
   send(&x->s, out);
   t_atom a[kInfoAtoms];
   writeInfo(out, a);
-  outlet_anything(x->right, gensym("colorinfo"), kInfoAtoms, a);
+  outlet_anything(x->right, ps_colorinfo, kInfoAtoms, a);
   tell(&x->s, "coloredited", out);
   return 1;
 }
@@ -258,14 +258,14 @@ bool sw5Cell(const t_sw5 *x, long index, ColorInfo &out) {
   if (!d || index < 0) return false;
   long n = 0;
   t_atom *atoms = nullptr;
-  if (dictionary_getatoms(d, gensym("usercolors"), &n, &atoms) == KERR_NONE) {
+  if (dictionary_getatoms(d, ps_usercolors, &n, &atoms) == KERR_NONE) {
     if (index >= n || atoms[index].a_type != atomtype_obj) return false;
     auto *cell = static_cast<t_dictionary *>(atom_getobj(atoms + index));
     long m = 0;
     t_atom *info = nullptr;
-    return cell && dictionary_getatoms(cell, gensym("colorinfo"), &m, &info) == KERR_NONE && readInfo(m, info, out);
+    return cell && dictionary_getatoms(cell, ps_colorinfo, &m, &info) == KERR_NONE && readInfo(m, info, out);
   }
-  if (dictionary_getatoms(d, gensym("colors"), &n, &atoms) != KERR_NONE || (index + 1) * 4 > n) return false;
+  if (dictionary_getatoms(d, ps_colors, &n, &atoms) != KERR_NONE || (index + 1) * 4 > n) return false;
   const t_atom *c = atoms + index * 4;
   out.base = out.shown = t_jrgba{atom_getfloat(c), atom_getfloat(c + 1), atom_getfloat(c + 2), atom_getfloat(c + 3)};
   out.variation = ps_;
@@ -312,7 +312,7 @@ void sw5Colorinfo(t_sw5 *x, t_symbol *, long argc, t_atom *argv) {
 
 void sw5Palette(t_sw5 *x, t_symbol *, long argc, t_atom *argv) {
   t_object *d = argc > 0 && argv[0].a_type == atomtype_obj ? static_cast<t_object *>(atom_getobj(argv)) : nullptr;
-  x->palette = d && object_classname(d) == gensym("dictionary") ? reinterpret_cast<t_dictionary *>(d) : nullptr;
+  x->palette = d && object_classname(d) == ps_dictionary ? reinterpret_cast<t_dictionary *>(d) : nullptr;
   jbox_redraw(&x->s.box.ob);
 }
 
@@ -322,13 +322,13 @@ bool sw5Store(t_sw5 *x, long index) {
   t_atom_long readonly = 0;
   long n = 0;
   t_atom *cells = nullptr;
-  if (!d || (dictionary_getlong(d, gensym("readonly"), &readonly) == KERR_NONE && readonly)) return false;
-  if (dictionary_getatoms(d, gensym("usercolors"), &n, &cells) != KERR_NONE || index >= n) return false;
+  if (!d || (dictionary_getlong(d, ps_readonly, &readonly) == KERR_NONE && readonly)) return false;
+  if (dictionary_getatoms(d, ps_usercolors, &n, &cells) != KERR_NONE || index >= n) return false;
   auto *cell = cells[index].a_type == atomtype_obj ? static_cast<t_dictionary *>(atom_getobj(cells + index)) : nullptr;
   if (!cell) return false;
   t_atom info[kInfoAtoms];
   writeInfo(x->s.info, info);
-  dictionary_appendatoms(cell, gensym("colorinfo"), kInfoAtoms, info);
+  dictionary_appendatoms(cell, ps_colorinfo, kInfoAtoms, info);
   return true;
 }
 
@@ -340,7 +340,7 @@ t_atom_long sw5Mousedown(t_sw5 *x, t_object *view, long modifiers, double px, do
   const long index = row * x->columns + col;
   if (modifiers & ZEL_MODIFIER_OPTION) {
     if (sw5Store(x, index)) {
-      object_notify(x, gensym("colorstored"), reinterpret_cast<void *>((t_ptr_int)index));
+      object_notify(x, ps_colorstored, reinterpret_cast<void *>((t_ptr_int)index));
       jbox_redraw(&x->s.box.ob);
     }
     return 1;
@@ -399,59 +399,68 @@ void sw5Defaults(t_object *o) {
 
 t_class *swatchClass(const char *name, method make, long size) {
   if (class_findbyname(ps_box, gensym(name))) return nullptr;
-  return boxClass(name, make, fn(swatchFree), size, kBoxFlags);
+  return boxClass(name, make, asMethod(swatchFree), size, kBoxFlags);
 }
 
 void registerSw2() {
-  t_class *c = swatchClass("sw2", fn(+[](t_symbol *, long argc, t_atom *argv) { return makeBox(g_sw2, kBoxFlags, argc, argv, sw2Defaults); }),
+  t_class *c = swatchClass("sw2", asMethod(+[](t_symbol *, long argc, t_atom *argv) {
+                             return makeBox(g_sw2, kBoxFlags, argc, argv, sw2Defaults);
+                           }),
                            sizeof(t_sw2));
   if (!c) return;
-  class_addmethod(c, fn(sw2Paint), "paint", atomtype_cant, 0);
-  class_addmethod(c, fn(swatchColorinfo), "colorinfo", atomtype_gimme, 0);
-  class_addmethod(c, fn(sw2Mousedown), "mousedown", atomtype_cant, 0);
+  class_addmethod(c, asMethod(sw2Paint), "paint", atomtype_cant, 0);
+  class_addmethod(c, asMethod(swatchColorinfo), "colorinfo", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(sw2Mousedown), "mousedown", atomtype_cant, 0);
   addDouble(c, "brightness", offsetof(t_sw2, brightness));
   registerBox(c, 160, 20);
   g_sw2 = c;
 }
 
 void registerSw3() {
-  t_class *c = swatchClass("sw3", fn(+[](t_symbol *, long argc, t_atom *argv) { return makeBox(g_sw3, kBoxFlags, argc, argv, sw3Defaults); }),
+  t_class *c = swatchClass("sw3", asMethod(+[](t_symbol *, long argc, t_atom *argv) {
+                             return makeBox(g_sw3, kBoxFlags, argc, argv, sw3Defaults);
+                           }),
                            sizeof(t_sw3));
   if (!c) return;
-  class_addmethod(c, fn(sw3Paint), "paint", atomtype_cant, 0);
-  class_addmethod(c, fn(swatchColorinfo), "colorinfo", atomtype_gimme, 0);
-  class_addmethod(c, fn(sw3Mousedown), "mousedown", atomtype_cant, 0);
+  class_addmethod(c, asMethod(sw3Paint), "paint", atomtype_cant, 0);
+  class_addmethod(c, asMethod(swatchColorinfo), "colorinfo", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(sw3Mousedown), "mousedown", atomtype_cant, 0);
   addDouble(c, "linewidth", offsetof(t_sw3, linewidth));
   registerBox(c, 40, 40);
   g_sw3 = c;
 }
 
 void registerSw4() {
-  t_class *c = swatchClass("sw4", fn(+[](t_symbol *, long argc, t_atom *argv) { return makeBox(g_sw4, kBoxFlags, argc, argv, sw4Defaults); }),
+  t_class *c = swatchClass("sw4", asMethod(+[](t_symbol *, long argc, t_atom *argv) {
+                             return makeBox(g_sw4, kBoxFlags, argc, argv, sw4Defaults);
+                           }),
                            sizeof(t_sw4));
   if (!c) return;
-  class_addmethod(c, fn(sw4Paint), "paint", atomtype_cant, 0);
-  class_addmethod(c, fn(swatchColorinfo), "colorinfo", atomtype_gimme, 0);
-  class_addmethod(c, fn(sw4Mousedown), "mousedown", atomtype_cant, 0);
-  class_addmethod(c, fn(sw4Gettransforms), "gettransforms", atomtype_cant, 0);
+  class_addmethod(c, asMethod(sw4Paint), "paint", atomtype_cant, 0);
+  class_addmethod(c, asMethod(swatchColorinfo), "colorinfo", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(sw4Mousedown), "mousedown", atomtype_cant, 0);
+  class_addmethod(c, asMethod(sw4Gettransforms), "gettransforms", atomtype_cant, 0);
   addLong(c, "count", offsetof(t_sw4, count));
   addDouble(c, "min", offsetof(t_sw4, min));
   addDouble(c, "max", offsetof(t_sw4, max));
-  class_addattr(c, attr_offset_new("transform", ps_symbol, 0, nullptr, fn(transformSet), offsetof(t_sw4, transform)));
+  class_addattr(
+      c, attr_offset_new("transform", ps_symbol, 0, nullptr, asMethod(transformSet), offsetof(t_sw4, transform)));
   registerBox(c, 160, 20);
   g_sw4 = c;
 }
 
 void registerSw5() {
-  t_class *c = swatchClass("sw5", fn(+[](t_symbol *, long argc, t_atom *argv) { return makeBox(g_sw5, kBoxFlags, argc, argv, sw5Defaults); }),
+  t_class *c = swatchClass("sw5", asMethod(+[](t_symbol *, long argc, t_atom *argv) {
+                             return makeBox(g_sw5, kBoxFlags, argc, argv, sw5Defaults);
+                           }),
                            sizeof(t_sw5));
   if (!c) return;
-  class_addmethod(c, fn(sw5Paint), "paint", atomtype_cant, 0);
-  class_addmethod(c, fn(sw5Mousedown), "mousedown", atomtype_cant, 0);
-  class_addmethod(c, fn(sw5Colorinfo), "colorinfo", atomtype_gimme, 0);
-  class_addmethod(c, fn(sw5Float), "float", atomtype_float, 0);
-  class_addmethod(c, fn(sw5Palette), "palette", atomtype_gimme, 0);
-  class_addmethod(c, fn(sw5Getcolorinfo), "getcolorinfo", atomtype_cant, 0);
+  class_addmethod(c, asMethod(sw5Paint), "paint", atomtype_cant, 0);
+  class_addmethod(c, asMethod(sw5Mousedown), "mousedown", atomtype_cant, 0);
+  class_addmethod(c, asMethod(sw5Colorinfo), "colorinfo", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(sw5Float), "float", atomtype_float, 0);
+  class_addmethod(c, asMethod(sw5Palette), "palette", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(sw5Getcolorinfo), "getcolorinfo", atomtype_cant, 0);
   addLong(c, "rows", offsetof(t_sw5, rows));
   addLong(c, "columns", offsetof(t_sw5, columns));
   registerBox(c, 200, 60);

@@ -91,7 +91,7 @@ t_zel_err activetabnameGet(t_tab *x, t_object *, long *argc, t_atom **argv) {
 
 void select(t_tab *x, long index) {
   if (index < 0 || index >= x->count) return;
-  object_attr_setlong(x, gensym("activetab"), index);
+  object_attr_setlong(x, ps_activetab, index);
 }
 
 void tabInt(t_tab *x, t_atom_long index) { select(x, (long)index); }
@@ -190,28 +190,29 @@ void *tabNew(t_symbol *, long argc, t_atom *argv) { return makeBox(g_class, kBox
 }  // namespace
 
 void tab_initclass() {
-  if (g_class || class_findbyname(ps_box, gensym("tab"))) return;
-  t_class *c = boxClass("tab", fn(tabNew), fn(freeBox), sizeof(t_tab), kBoxFlags);
+  if (g_class || class_findbyname(ps_box, ps_tab)) return;
+  t_class *c = boxClass("tab", asMethod(tabNew), asMethod(freeBox), sizeof(t_tab), kBoxFlags);
   if (!c) return;
-  class_addmethod(c, fn(tabPaint), "paint", atomtype_cant, 0);
-  class_addmethod(c, fn(tabInt), "int", atomtype_long, 0);
-  class_addmethod(c, fn(tabSymbol), "symbol", atomtype_sym, 0);
-  class_addmethod(c, fn(setdragcallback), "setdragcallback", atomtype_cant, 0);
-  class_addmethod(c, fn(tabMousedown), "mousedown", atomtype_cant, 0);
-  class_addmethod(c, fn(tabMousedrag), "mousedrag", atomtype_cant, 0);
-  class_addmethod(c, fn(tabMouseup), "mouseup", atomtype_cant, 0);
-  class_addattr(c, attr_offset_array_new("tabs", ps_symbol, kMaxTabs, 0, nullptr, fn(tabsSet),
+  class_addmethod(c, asMethod(tabPaint), "paint", atomtype_cant, 0);
+  class_addmethod(c, asMethod(tabInt), "int", atomtype_long, 0);
+  class_addmethod(c, asMethod(tabSymbol), "symbol", atomtype_sym, 0);
+  class_addmethod(c, asMethod(setdragcallback), "setdragcallback", atomtype_cant, 0);
+  class_addmethod(c, asMethod(tabMousedown), "mousedown", atomtype_cant, 0);
+  class_addmethod(c, asMethod(tabMousedrag), "mousedrag", atomtype_cant, 0);
+  class_addmethod(c, asMethod(tabMouseup), "mouseup", atomtype_cant, 0);
+  class_addattr(c, attr_offset_array_new("tabs", ps_symbol, kMaxTabs, 0, nullptr, asMethod(tabsSet),
                                          offsetof(t_tab, count), offsetof(t_tab, tabs)));
-  class_addattr(c, attr_offset_new("activetab", ps_long, 0, nullptr, fn(activetabSet), offsetof(t_tab, activetab)));
+  class_addattr(c,
+                attr_offset_new("activetab", ps_long, 0, nullptr, asMethod(activetabSet), offsetof(t_tab, activetab)));
   class_addattr(c, attribute_new("activetabname", ps_symbol, attrflag_user_set_closed | attrflag_set_closed,
-                                 fn(activetabnameGet), nullptr));
+                                 asMethod(activetabnameGet), nullptr));
   addLong(c, "mode", offsetof(t_tab, mode));
   addLong(c, "valign", offsetof(t_tab, valign));
   addLong(c, "segmented", offsetof(t_tab, segmented));
-  class_addattr(c, attr_offset_array_new("colorselectedtext", gensym("float64"), 4, 0, nullptr, fn(selectedTextSet), 0,
+  class_addattr(c, attr_offset_array_new("colorselectedtext", ps_float64, 4, 0, nullptr, asMethod(selectedTextSet), 0,
                                          offsetof(t_tab, colorselectedtext)));
-  class_attr_addattr_parse(c, "colorselectedtext", "paint", gensym("long"), 0, "1");
-  class_attr_addattr_parse(c, "colorselectedtext", "style", gensym("symbol"), 0, "rgba");
+  class_attr_addattr_parse(c, "colorselectedtext", "paint", ps_long, 0, "1");
+  class_attr_addattr_parse(c, "colorselectedtext", "style", ps_symbol, 0, "rgba");
   addColour(c, "tabcolor", offsetof(t_tab, tabcolor));
   addColour(c, "htabcolor", offsetof(t_tab, htabcolor));
   addSymbol(c, "annotation_name", offsetof(t_tab, annotation_name));

@@ -50,7 +50,7 @@ t_atom_long buttonMousedown(t_textbutton *x, t_object *view, long, double, doubl
 void defaults(t_object *o) {
   auto *x = reinterpret_cast<t_textbutton *>(o);
   x->outlet = outlet_new(&x->box.ob, nullptr);
-  x->text = gensym("Button");
+  x->text = ps_Button;
   jrgba_set(&x->bgcolor, 0.3, 0.3, 0.3, 1);
   jrgba_set(&x->textoncolor, 1, 1, 1, 1);
 }
@@ -60,11 +60,11 @@ void *buttonNew(t_symbol *, long argc, t_atom *argv) { return makeBox(g_class, k
 }  // namespace
 
 void textbutton_initclass() {
-  if (g_class || class_findbyname(ps_box, gensym("textbutton"))) return;
-  t_class *c = boxClass("textbutton", fn(buttonNew), fn(freeBox), sizeof(t_textbutton), kBoxFlags);
+  if (g_class || class_findbyname(ps_box, ps_textbutton)) return;
+  t_class *c = boxClass("textbutton", asMethod(buttonNew), asMethod(freeBox), sizeof(t_textbutton), kBoxFlags);
   if (!c) return;
-  class_addmethod(c, fn(buttonPaint), "paint", atomtype_cant, 0);
-  class_addmethod(c, fn(buttonMousedown), "mousedown", atomtype_cant, 0);
+  class_addmethod(c, asMethod(buttonPaint), "paint", atomtype_cant, 0);
+  class_addmethod(c, asMethod(buttonMousedown), "mousedown", atomtype_cant, 0);
   addSymbol(c, "text", offsetof(t_textbutton, text));
   addColour(c, "bgcolor", offsetof(t_textbutton, bgcolor));
   addColour(c, "textoncolor", offsetof(t_textbutton, textoncolor));

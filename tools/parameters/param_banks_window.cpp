@@ -17,6 +17,7 @@
 #include "parameters/param_banks_internal.h"
 #include "parameters/param_hub_internal.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/jcolor.h"
 #include "zel/jpatcher_script.h"
 #include "zel/patcherview.h"
@@ -39,8 +40,6 @@ constexpr t_atom_long kNameWidth = 150, kSlotWidth = 110;
 t_rect g_saved = kDefaultRect;
 t_class *g_window = nullptr;
 t_class *g_table = nullptr;
-
-t_symbol *S(const char *s) { return gensym(s); }
 
 struct t_bankstable {
   t_jbox box;
@@ -80,7 +79,7 @@ void copyText(char *buf, long size, const char *text) {
 void tableCellText(t_bankstable *, t_symbol *column, void *row, char *buf, long size) {
   t_param_bank *b = bankOf(row);
   if (!b) return copyText(buf, size, "");
-  if (column == S("bankname")) {
+  if (column == ps_bankname) {
     if (!empty(b->name)) return copyText(buf, size, b->name->s_name);
     return (void)std::snprintf(buf, (size_t)size, "Bank %ld", (long)b->index + 1);
   }
@@ -94,14 +93,14 @@ void tableCellValue(t_bankstable *, t_symbol *column, void *row, t_atom_long *co
   *count = 1;
   t_param_bank *b = bankOf(row);
   const int slot = slotOf(column);
-  if (b && column == S("bankname")) {
+  if (b && column == ps_bankname) {
     char text[32];
     std::snprintf(text, sizeof text, "%ld", (long)b->index);
     atom_setsym(out, b->name ? b->name : gensym(text));
   } else if (b && slot >= 0) {
-    atom_setsym(out, b->slots[slot] ? b->slots[slot] : S("-"));
+    atom_setsym(out, b->slots[slot] ? b->slots[slot] : ps_dash);
   } else {
-    atom_setsym(out, S("empty"));
+    atom_setsym(out, ps_empty);
   }
 }
 
@@ -118,12 +117,12 @@ void tableCellMenu(t_bankstable *x, t_symbol *column, void *, t_atom_long *count
   if (count) *count = 0;
   if (!count || !items || slotOf(column) < 0 || room < 1) return;
   long n = 0;
-  atom_setsym(&items[n++], S("--"));
+  atom_setsym(&items[n++], ps_sign_dash_dash);
   t_param_hub *h = zel::parameters::param_hub_cast(hubOf(x));
   zel::parameters::ParamSet *s = h ? zel::parameters::param_hub_current(h) : nullptr;
   for (auto *r : zel::parameters::param_hub_items(s ? s->list : nullptr)) {
     if (n > kMenuNames || n >= room) break;
-    atom_setsym(&items[n++], r && !empty(r->longname) ? r->longname : S("--"));
+    atom_setsym(&items[n++], r && !empty(r->longname) ? r->longname : ps_sign_dash_dash);
   }
   *count = n;
   if (enabled) *enabled = nullptr;
@@ -133,13 +132,13 @@ t_atom_long tableCellEditable(t_bankstable *, t_symbol *, void *) { return 1; }
 
 void tableCellTextColor(t_bankstable *, t_symbol *, void *row, t_jrgba *colour) {
   t_param_bank *b = bankOf(row);
-  if (b && colour && b->placeholder) jcolor_getcolor(S("inspector_disabled_text"), colour, colour);
+  if (b && colour && b->placeholder) jcolor_getcolor(ps_inspector_disabled_text, colour, colour);
 }
 
 void *tableRowObject(t_bankstable *, void *row) { return row; }
 
 void tableRowComponent(t_bankstable *, t_symbol *column, void *, t_atom_long *type, t_atom_long *options, t_symbol **) {
-  if (type) *type = column == S("bankname") ? kText : kMenu;
+  if (type) *type = column == ps_bankname ? kText : kMenu;
   if (options) *options = 0;
 }
 
@@ -155,21 +154,21 @@ void tableSetValue(t_bankstable *x, t_symbol *column, void *row, long count, t_a
   if (x->reporting || !b) return;
   t_param_bank copy = *b;
   t_symbol *given = count > 0 && atom_gettype(argv) == atomtype_sym ? atom_getsym(argv) : nullptr;
-  if (column == S("bankname")) {
-    copy.name = given ? given : S("");
+  if (column == ps_bankname) {
+    copy.name = given ? given : ps_;
   } else if (int slot = slotOf(column); slot >= 0) {
-    copy.slots[slot] = empty(given) || given == S("--") ? S("-") : given;
+    copy.slots[slot] = empty(given) || given == ps_sign_dash_dash ? ps_dash : given;
   } else {
     return;
   }
   Reporting reporting(x->reporting);
-  object_notify(x, S("bankschanged"), &copy);
+  object_notify(x, ps_bankschanged, &copy);
 }
 
 void tableSelected(t_bankstable *x) {
   auto *w = x->owner && g_window && object_class(x->owner) == g_window ? reinterpret_cast<t_bankswindow *>(x->owner)
                                                                        : nullptr;
-  if (w && w->view) object_method(w->view, S("invalidatetoolbar"));
+  if (w && w->view) object_method(w->view, ps_invalidatetoolbar);
 }
 
 void initTable(t_bankstable *x) {
@@ -179,26 +178,26 @@ void initTable(t_bankstable *x) {
   jdataview_setautosizeright(x->dv, 1);
   jdataview_setautosizebottom(x->dv, 1);
   jdataview_setheight(x->dv, (t_atom_long)x->rowheight);
-  jdataview_setcolumnheadercluemsg(x->dv, S("columnclue"));
+  jdataview_setcolumnheadercluemsg(x->dv, ps_columnclue);
   param_windows_linkcolours(x->dv);
-  t_jcolumn *c = jdataview_addcolumn(x->dv, S("bankname"), nullptr);
+  t_jcolumn *c = jdataview_addcolumn(x->dv, ps_bankname, nullptr);
   jcolumn_setlabel(c, gensym_tr("Name"));
   jcolumn_setwidth(c, kNameWidth);
   for (int i = 1; i <= kSlots; ++i) {
     char name[16], label[8];
     std::snprintf(name, sizeof name, "param%d", i);
     std::snprintf(label, sizeof label, "%d", i);
-    c = jdataview_addcolumn(x->dv, S(name), nullptr);
-    jcolumn_setlabel(c, S(label));
+    c = jdataview_addcolumn(x->dv, gensym(name), nullptr);
+    jcolumn_setlabel(c, gensym(label));
     jcolumn_setwidth(c, kSlotWidth);
   }
   for (t_atom_long i = 0, n = jdataview_getnumcolumns(x->dv); i < n; ++i) {
     t_jcolumn *col = jdataview_getnthcolumn(x->dv, i);
-    jcolumn_setrowcomponentmsg(col, S("banks_rowcomponent"));
-    jcolumn_setvaluemsg(col, S("banks_setvalue"), nullptr, nullptr);
-    jcolumn_setcelltextcolormsg(col, S("getcelltextcolor"));
+    jcolumn_setrowcomponentmsg(col, ps_banks_rowcomponent);
+    jcolumn_setvaluemsg(col, ps_banks_setvalue, nullptr, nullptr);
+    jcolumn_setcelltextcolormsg(col, ps_getcelltextcolor);
   }
-  object_attach_byptr_register(x, x->dv, S("nobox"));
+  object_attach_byptr_register(x, x->dv, ps_nobox);
 }
 
 void *tableNew(t_symbol *, long argc, t_atom *argv) {
@@ -206,7 +205,7 @@ void *tableNew(t_symbol *, long argc, t_atom *argv) {
 }
 
 void *tableNotify(t_bankstable *x, t_symbol *, t_symbol *msg, t_object *sender, void *) {
-  if (msg == S("free") && sender) object_detach_byptr(x, sender);
+  if (msg == ps_free && sender) object_detach_byptr(x, sender);
   return nullptr;
 }
 
@@ -228,10 +227,10 @@ void initTableClass() {
   cant(tableSetValue, "banks_setvalue");
   cant(tableSelected, "selectedrow");
   cant(tableSelected, "unselected");
-  class_addattr(c, attr_offset_new("owner", S("object"), 0, nullptr, nullptr, (long)offsetof(t_bankstable, owner)));
+  class_addattr(c, attr_offset_new("owner", ps_object, 0, nullptr, nullptr, (long)offsetof(t_bankstable, owner)));
   class_addattr(c,
-                attr_offset_new("rowheight", S("float64"), 0, nullptr, nullptr, (long)offsetof(t_bankstable, rowheight)));
-  class_register(S("box"), c);
+                attr_offset_new("rowheight", ps_float64, 0, nullptr, nullptr, (long)offsetof(t_bankstable, rowheight)));
+  class_register(ps_box, c);
   g_table = c;
 }
 
@@ -244,14 +243,14 @@ t_object *dataview(t_bankswindow *x) {
 }
 
 t_symbol *titleFor(t_object *hub) {
-  t_object *patcher = static_cast<t_object *>(object_method(hub, S("getowner")));
+  t_object *patcher = static_cast<t_object *>(object_method(hub, ps_getowner));
   t_symbol *name = patcher ? jpatcher_get_name(patcher) : nullptr;
   if (empty(name)) {
     t_param_hub *h = zel::parameters::param_hub_cast(hub);
-    if (h && h->plugdevice && object_attr_get(h->plugdevice, S("name")))
-      name = object_attr_getsym(h->plugdevice, S("name"));
+    if (h && h->plugdevice && object_attr_get(h->plugdevice, ps_name))
+      name = object_attr_getsym(h->plugdevice, ps_name);
   }
-  if (empty(name)) name = S("[unknown]");
+  if (empty(name)) name = gensym("[unknown]");
   std::string format = gensym_tr("Parameter Banks in %s")->s_name;
   const size_t at = format.find("%s");
   if (at != std::string::npos) format.replace(at, 2, name->s_name);
@@ -259,7 +258,7 @@ t_symbol *titleFor(t_object *hub) {
 }
 
 t_object *newWindowPatcher(t_object *hub) {
-  t_dictionary *d = param_windows_attributes(g_saved, titleFor(hub), t_jrgba{1, 1, 1, 1}, S("parameterbankswindow"));
+  t_dictionary *d = param_windows_attributes(g_saved, titleFor(hub), t_jrgba{1, 1, 1, 1}, ps_parameterbankswindow);
   if (!d) return nullptr;
   t_object *p = param_windows_newpatcher(d);
   freeobject(reinterpret_cast<t_object *>(d));
@@ -277,20 +276,20 @@ void *windowNew(t_symbol *, long argc, t_atom *argv) {
     freeobject(&x->ob);
     return nullptr;
   }
-  object_attach_byptr_register(x, x->patcher, S("nobox"));
+  object_attach_byptr_register(x, x->patcher, ps_nobox);
   x->table = newobject_sprintf(x->patcher,
                                "@zelclass param_banks_windata @patching_rect 0. 0. %.6f %.6f @fontname Arial "
                                "@fontsize 12. @rowheight 18.",
                                g_saved.width, g_saved.height);
-  if (x->table) object_attach_byptr_register(x, x->table, S("nobox"));
-  object_method(x->patcher, S("vis"));
+  if (x->table) object_attach_byptr_register(x, x->table, ps_nobox);
+  object_method(x->patcher, ps_vis);
   x->view = jpatcher_get_firstview(x->patcher);
-  if (x->table) object_attr_setobj(x->table, S("owner"), &x->ob);
+  if (x->table) object_attr_setobj(x->table, ps_owner, &x->ob);
   if (x->view) {
-    object_attr_setobj(x->view, S("owner"), &x->ob);
-    object_attach_byptr_register(x, x->view, S("nobox"));
+    object_attr_setobj(x->view, ps_owner, &x->ob);
+    object_attach_byptr_register(x, x->view, ps_nobox);
   }
-  object_attach_byptr_register(x, hub, S("nobox"));
+  object_attach_byptr_register(x, hub, ps_nobox);
   return x;
 }
 
@@ -345,15 +344,15 @@ void editBank(t_bankswindow *x, t_atom_long index, t_param_bank *b) {
 
 void *windowNotify(t_bankswindow *x, t_symbol *, t_symbol *msg, t_object *sender, void *data) {
   if (!sender) return nullptr;
-  if (msg == S("bankschanged") && sender == x->table) {
-    object_notify(x, S("bankschanged"), data);
-  } else if (msg == S("free") || msg == S("willfree")) {
+  if (msg == ps_bankschanged && sender == x->table) {
+    object_notify(x, ps_bankschanged, data);
+  } else if (msg == ps_free || msg == ps_willfree) {
     if (sender == x->patcher) {
       t_rect r{};
       if (x->view && patcherview_get_rect(x->view, &r) == KERR_NONE && r.width > 0) g_saved = r;
       forget(x);
       defer_low(x, asMethod(freeLater), nullptr, 0, nullptr);
-    } else if (sender == x->hub && msg == S("free")) {
+    } else if (sender == x->hub && msg == ps_free) {
       object_detach_byptr(x, x->hub);
       x->hub = nullptr;
       defer_low(x, asMethod(freeLater), nullptr, 0, nullptr);
@@ -393,7 +392,7 @@ t_zel_err addBankCommand(t_bankswindow *x, t_symbol *, long, t_atom *, t_atom *)
   if (!x->hub) return KERR_NONE;
   std::vector<t_atom_long> selected = selectedIndexes(x);
   const t_atom_long at = selected.empty() ? -1 : selected.front() + 1;
-  zel::parameters::param_banks_newbank(x->hub, nullptr, at, S(""), 0, nullptr);
+  zel::parameters::param_banks_newbank(x->hub, nullptr, at, ps_, 0, nullptr);
   return KERR_NONE;
 }
 
@@ -406,8 +405,8 @@ t_zel_err removeBankCommand(t_bankswindow *x, t_symbol *, long, t_atom *, t_atom
 }
 
 t_object *hubView(t_bankswindow *x) {
-  t_object *patcher = x->hub ? static_cast<t_object *>(object_method(x->hub, S("getowner"))) : nullptr;
-  return patcher && object_classname(patcher) == S("jpatcher") ? jpatcher_get_firstview(patcher) : nullptr;
+  t_object *patcher = x->hub ? static_cast<t_object *>(object_method(x->hub, ps_getowner)) : nullptr;
+  return patcher && object_classname(patcher) == ps_jpatcher ? jpatcher_get_firstview(patcher) : nullptr;
 }
 
 // Carried out as the view's own command, with its answer.
@@ -441,7 +440,7 @@ void initWindowClass() {
   class_addcommand(c, asMethod(removeBankCommand), asMethod(removeEnabled), nullptr, "removebank");
   class_addcommand(c, asMethod(undoCommand), asMethod(undoEnabled), nullptr, "undo");
   class_addcommand(c, asMethod(undoCommand), asMethod(undoEnabled), nullptr, "redo");
-  class_register(S("nobox"), c);
+  class_register(ps_nobox, c);
   g_window = c;
 }
 

@@ -17,6 +17,7 @@
 #include "patcheredit/jpatchercontroller.h"
 #include "tools/parameters/param_windows_internal.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/jcolor.h"
 
 namespace zel::tools::parameters {
@@ -42,8 +43,6 @@ struct t_windata {
 };
 
 t_class *g_class = nullptr;
-
-t_symbol *S(const char *s) { return gensym(s); }
 
 struct Column {
   const char *name;
@@ -112,10 +111,10 @@ struct NameList {
 
 // The names of a column shown by name, or an empty list.
 NameList namesOf(t_symbol *column) {
-  if (column == S("parameter_type")) return {kTypeNames, 5};
-  if (column == S("parameter_modmode")) return {kModModes, 5};
-  if (column == S("parameter_invisible")) return {kVisibilities, 3};
-  if (column == S("parameter_unitstyle")) return {kUnitStyles, 11};
+  if (column == ps_parameter_type) return {kTypeNames, 5};
+  if (column == ps_parameter_modmode) return {kModModes, 5};
+  if (column == ps_parameter_invisible) return {kVisibilities, 3};
+  if (column == ps_parameter_unitstyle) return {kUnitStyles, 11};
   return {nullptr, 0};
 }
 
@@ -152,10 +151,10 @@ bool blobShows(const t_param_object *r, t_symbol *column, bool forValue) {
   static const char *const kFileColumns[] = {"parameter_longname", "parameter_order", "parameter_linknames",
                                              "parameter_zelval", "parameter_initial_enable", "parameter_initial"};
   for (const char *c : kFileColumns)
-    if (column == S(c)) return true;
+    if (column == gensym(c)) return true;
   if (r->type != kBlob) return false;
-  if (column == S("parameter_shortname")) return true;
-  return !forValue && column == S("parameter_invisible");
+  if (column == ps_parameter_shortname) return true;
+  return !forValue && column == ps_parameter_invisible;
 }
 
 // The number of entries a dictionary value stands for; -1 when the atom
@@ -163,14 +162,13 @@ bool blobShows(const t_param_object *r, t_symbol *column, bool forValue) {
 long entriesOf(const t_param_object *r, const t_atom *a) {
   if (atom_gettype(a) != atomtype_obj) return -1;
   auto *o = static_cast<t_object *>(atom_getobj(a));
-  if (!o || object_classname(o) != S("dictionary")) return -1;
+  if (!o || object_classname(o) != ps_dictionary) return -1;
   auto *d = reinterpret_cast<t_dictionary *>(o);
-  if (r->owner && object_classname(r->owner) == S("pattrstorage")) {
+  if (r->owner && object_classname(r->owner) == ps_pattrstorage) {
     t_dictionary *storage = nullptr, *slots = nullptr;
-    if (dictionary_getdictionary(d, S("pattrstorage"), reinterpret_cast<t_object **>(&storage)) != KERR_NONE ||
-        !storage)
+    if (dictionary_getdictionary(d, ps_pattrstorage, reinterpret_cast<t_object **>(&storage)) != KERR_NONE || !storage)
       return 0;
-    if (dictionary_getdictionary(storage, S("slots"), reinterpret_cast<t_object **>(&slots)) != KERR_NONE || !slots)
+    if (dictionary_getdictionary(storage, ps_slots, reinterpret_cast<t_object **>(&slots)) != KERR_NONE || !slots)
       return 0;
     return (long)dictionary_getentrycount(slots);
   }
@@ -198,11 +196,11 @@ void atomsText(t_windata *x, const Atoms &a, char *buf, long size) {
 void getCellText(t_windata *x, t_symbol *column, void *row, char *buf, long size) {
   copyText(buf, size, "");
   t_param_object *r = recordOf(row);
-  if (!r || !column || column == S("tool")) return;
+  if (!r || !column || column == ps_tool) return;
   if (r->type >= kBlob) {
-    if (column == S("parameter_type")) return copyText(buf, size, kTypeNames[r->type == kFile ? 4 : 3]);
+    if (column == ps_parameter_type) return copyText(buf, size, kTypeNames[r->type == kFile ? 4 : 3]);
     if (!r->owner || !blobShows(r, column, false)) return;
-    if (column == S("parameter_invisible")) return copyText(buf, size, nameByValue(r, column));
+    if (column == ps_parameter_invisible) return copyText(buf, size, nameByValue(r, column));
   } else if (namesOf(column).count > 0) {
     return copyText(buf, size, nameByValue(r, column));
   }
@@ -227,9 +225,9 @@ void getCellValue(t_windata *, t_symbol *column, void *row, t_atom_long *count, 
   const Column *c = columnNamed(column);
   if (r && c) {
     NameList list = namesOf(column);
-    if (list.count > 0 && (r->type < kBlob || column == S("parameter_type"))) {
-      const char *name = column == S("parameter_type") ? kTypeNames[r->type >= 0 && r->type <= 4 ? r->type : 0]
-                                                       : nameByValue(r, column);
+    if (list.count > 0 && (r->type < kBlob || column == ps_parameter_type)) {
+      const char *name =
+          column == ps_parameter_type ? kTypeNames[r->type >= 0 && r->type <= 4 ? r->type : 0] : nameByValue(r, column);
       atom_setsym(out, gensym(name));
       *count = 1;
       return;
@@ -253,7 +251,7 @@ void getCellValue(t_windata *, t_symbol *column, void *row, t_atom_long *count, 
     if (c && c->numeric)
       atom_setlong(out, 0);
     else
-      atom_setsym(out, S("empty"));
+      atom_setsym(out, ps_empty);
     *count = 1;
   }
 }
@@ -268,7 +266,7 @@ void getCellTextColor(t_windata *x, t_symbol *column, void *row, t_jrgba *colour
   t_param_object *r = recordOf(row);
   if (!colour || !r) return;
   if (x->disabled || !zel::parameters::param_object_display_enabled(r, column))
-    jcolor_getcolor(S("inspector_disabled_text"), colour, colour);
+    jcolor_getcolor(ps_inspector_disabled_text, colour, colour);
 }
 
 // The items of a menu column and which of them can be chosen, in a block
@@ -281,22 +279,22 @@ void getCellMenu(t_windata *, t_symbol *column, void *row, t_atom_long *count, t
   if (count) *count = 0;
   if (!r || !count || !items || !enabled) return;
   static const char *const kTool[] = {"Reveal in Patcher", "-", "Set to Initial Value", "Update Initial Value"};
-  NameList list = column == S("tool") ? NameList{kTool, 4} : namesOf(column);
+  NameList list = column == ps_tool ? NameList{kTool, 4} : namesOf(column);
   if (list.count == 0 || list.count > room) return;
-  if (column == S("parameter_type") && r->type_enable == 0) return;
-  if (column == S("parameter_unitstyle")) list.count = 11;
+  if (column == ps_parameter_type && r->type_enable == 0) return;
+  if (column == ps_parameter_unitstyle) list.count = 11;
   char *flags = static_cast<char *>(sysmem_newptrclear(list.count));
   if (!flags) return;
   for (long i = 0; i < list.count; ++i) {
     atom_setsym(&items[i], gensym(list.names[i]));
     bool on = true;
-    if (column == S("tool")) {
+    if (column == ps_tool) {
       on = i == 0 || i == 3 || (i == 2 && r->initial);
-    } else if (column == S("parameter_type")) {
+    } else if (column == ps_parameter_type) {
       on = i < 3 ? r->type_enable != 3 : i == 3 ? r->type_enable > 1 : false;
-    } else if (column == S("parameter_modmode")) {
+    } else if (column == ps_parameter_modmode) {
       on = r->type == zel::parameters::kFloat || (r->type == zel::parameters::kInt && (i == 0 || i == 4));
-    } else if (column == S("parameter_invisible")) {
+    } else if (column == ps_parameter_invisible) {
       on = i != 0 || r->type < kBlob;
     }
     flags[i] = on ? 1 : 0;
@@ -309,7 +307,7 @@ void *getRowObject(t_windata *, void *row) { return row; }
 
 // The Clue entries of the window are named after the columns. The data
 // view only reads the texts handed out.
-char *clueCategory() { return const_cast<char *>(S("paramswindow")->s_name); }
+char *clueCategory() { return const_cast<char *>(ps_paramswindow->s_name); }
 char *textOf(t_symbol *s) { return const_cast<char *>(s->s_name); }
 
 void columnClue(t_windata *, t_jcolumn *c, void *, char **category, char **key, char *isclue) {
@@ -362,22 +360,22 @@ void editValue(t_symbol *column, long count, t_atom *argv, t_atom *out) {
   NameList list = namesOf(column);
   const Column *c = columnNamed(column);
   if (list.count > 0) {
-    t_atom_long v = column == S("parameter_unitstyle") ? 10 : 0;
+    t_atom_long v = column == ps_parameter_unitstyle ? 10 : 0;
     t_symbol *text = count > 0 && atom_gettype(argv) == atomtype_sym ? atom_getsym(argv) : nullptr;
     for (long i = 0; text && i < list.count; ++i)
       if (std::strcmp(text->s_name, list.names[i]) == 0) v = i;
     if (count > 0 && atom_gettype(argv) == atomtype_long) v = atom_getlong(argv);
     atom_setlong(out, v);
-  } else if (c && c->numeric && column != S("parameter_initial") && column != S("parameter_zelval")) {
-    const bool integer = column == S("parameter_order") || column == S("parameter_steps") || c->kind == kCheck;
+  } else if (c && c->numeric && column != ps_parameter_initial && column != ps_parameter_zelval) {
+    const bool integer = column == ps_parameter_order || column == ps_parameter_steps || c->kind == kCheck;
     if (integer)
       atom_setlong(out, count > 0 ? atom_getlong(argv) : 0);
     else
       atom_setfloat(out, count > 0 ? atom_getfloat(argv) : 0.0);
-  } else if (column == S("parameter_exponent")) {
+  } else if (column == ps_parameter_exponent) {
     atom_setfloat(out, count > 0 ? atom_getfloat(argv) : 0.0);
   } else {
-    atom_setsym(out, count > 0 && atom_gettype(argv) == atomtype_sym ? atom_getsym(argv) : S(""));
+    atom_setsym(out, count > 0 && atom_gettype(argv) == atomtype_sym ? atom_getsym(argv) : ps_);
   }
 }
 
@@ -385,41 +383,41 @@ bool takesAtoms(t_symbol *column) {
   for (const char *c : {"parameter_longname", "parameter_scriptname", "parameter_shortname", "parameter_range",
                         "parameter_modrange", "parameter_annotation_name", "parameter_info", "parameter_initial",
                         "parameter_zelval"})
-    if (column == S(c)) return true;
+    if (column == gensym(c)) return true;
   return false;
 }
 
 void runTool(t_param_object *r, long item) {
   t_object *box = nullptr, *patcher = nullptr;
   if (item == 0) {
-    object_obex_lookup(r->owner, S("#B"), &box);
-    object_obex_lookup(r->owner, S("#P"), &patcher);
+    object_obex_lookup(r->owner, ps_pound_B, &box);
+    object_obex_lookup(r->owner, ps_pound_P, &patcher);
     t_object *view = patcher ? jpatcher_get_firstview(patcher) : nullptr;
     if (!box || !view) return;
     // The view's "tinge": the boxes, no actions, scrolled to and animated.
     t_atom one;
     atom_setobj(&one, box);
-    object_method(view, S("tinge"), (void *)(t_ptr_int)1, &one, nullptr, (void *)(t_ptr_int)1, (void *)(t_ptr_int)1,
+    object_method(view, ps_tinge, (void *)(t_ptr_int)1, &one, nullptr, (void *)(t_ptr_int)1, (void *)(t_ptr_int)1,
                   (void *)(t_ptr_int)0);
   } else if (item == 2) {
     long n = 0;
     t_atom *a = nullptr;
     if (!r->initial_enable || !r->initial || atomarray_getatoms(r->initial, &n, &a) != KERR_NONE || n <= 0) return;
-    object_attr_setvalueof(r->owner, S("valueof"), n, a);
+    object_attr_setvalueof(r->owner, ps_valueof, n, a);
   } else if (item == 3) {
     if (r->initial_enable)
       object_parameter_current_to_initial(r->owner);
     else
-      object_attr_setlong(r, S("parameter_initial_enable"), 1);
+      object_attr_setlong(r, ps_parameter_initial_enable, 1);
   }
 }
 
 void setValue(t_windata *x, t_symbol *column, void *row, long count, t_atom *argv) {
   t_param_object *r = recordOf(row);
   if (!r || !r->owner || x->disabled || !column) return;
-  if (column == S("tool")) return runTool(r, count > 0 ? (long)atom_getlong(argv) : -1);
+  if (column == ps_tool) return runTool(r, count > 0 ? (long)atom_getlong(argv) : -1);
   t_object *patcher = nullptr;
-  object_obex_lookup(r->owner, S("#P"), &patcher);
+  object_obex_lookup(r->owner, ps_pound_P, &patcher);
   t_object *controller = patcher ? jpatcher_get_controller(patcher) : nullptr;
   if (!controller) return;
   if (takesAtoms(column) && count > 0) {
@@ -441,14 +439,14 @@ void enableCells(t_windata *x, t_param_object *r) {
       "parameter_defer",    "parameter_linknames",      "parameter_invisible", "parameter_zelval",
       "parameter_annotation_name", "parameter_info"};
   for (const char *c : kCells) {
-    const bool on = !x->disabled && zel::parameters::param_object_display_enabled(r, S(c));
-    jdataview_enablecell(x->dv, S(c), r, on ? 1 : 0);
+    const bool on = !x->disabled && zel::parameters::param_object_display_enabled(r, gensym(c));
+    jdataview_enablecell(x->dv, gensym(c), r, on ? 1 : 0);
   }
 }
 
 void addRow(t_windata *x, t_param_object *r) {
   jdataview_addrow(x->dv, r);
-  object_attach_byptr_register(x, r, S("nobox"));
+  object_attach_byptr_register(x, r, ps_nobox);
   jdataview_enablerow(x->dv, r, !x->disabled && r->bogus == 0 ? 1 : 0);
   enableCells(x, r);
 }
@@ -460,13 +458,12 @@ void removeRow(t_windata *x, t_object *record) {
 
 void modified(t_windata *x, t_param_object *r, t_symbol *attr) {
   if (!attr) return;
-  if (attr == S("parameter_bogus")) {
+  if (attr == ps_parameter_bogus) {
     jdataview_enablerow(x->dv, r, !x->disabled && r->bogus == 0 ? 1 : 0);
-  } else if (attr == S("parameter_linknames")) {
-    jdataview_redrawcell(x->dv, S("parameter_longname"), r);
-  } else if (attr == S("parameter_type") || attr == S("parameter_modmode") ||
-             attr == S("parameter_initial_enable") || attr == S("parameter_unitstyle") ||
-             attr == S("parameter_invisible")) {
+  } else if (attr == ps_parameter_linknames) {
+    jdataview_redrawcell(x->dv, ps_parameter_longname, r);
+  } else if (attr == ps_parameter_type || attr == ps_parameter_modmode || attr == ps_parameter_initial_enable ||
+             attr == ps_parameter_unitstyle || attr == ps_parameter_invisible) {
     enableCells(x, r);
   } else if (jdataview_getnamedcolumn(x->dv, attr)) {
     jdataview_redrawcell(x->dv, attr, r);
@@ -477,26 +474,26 @@ void modified(t_windata *x, t_param_object *r, t_symbol *attr) {
 
 void *notify(t_windata *x, t_symbol *, t_symbol *msg, t_object *sender, void *data) {
   if (!x->dv) return nullptr;
-  if (msg == S("param_add")) {
+  if (msg == ps_param_add) {
     if (t_param_object *r = recordOf(data)) {
       addRow(x, r);
       jdataview_resort(x->dv);
     }
-  } else if (msg == S("param_remove")) {
+  } else if (msg == ps_param_remove) {
     if (data) removeRow(x, static_cast<t_object *>(data));
-  } else if (msg == S("param_valuechanged")) {
-    jdataview_redrawcolumn(x->dv, S("parameter_treloval"));
-    jdataview_redrawcolumn(x->dv, S("parameter_zelval"));
-  } else if (msg == S("param_modify")) {
+  } else if (msg == ps_param_valuechanged) {
+    jdataview_redrawcolumn(x->dv, ps_parameter_treloval);
+    jdataview_redrawcolumn(x->dv, ps_parameter_zelval);
+  } else if (msg == ps_param_modify) {
     auto **rec = static_cast<void **>(data);
     if (t_param_object *r = rec ? recordOf(rec[0]) : nullptr) modified(x, r, static_cast<t_symbol *>(rec[1]));
-  } else if (msg == S("free")) {
+  } else if (msg == ps_free) {
     // A record going takes its row with it before any cell is asked again
     // (it may read as gone already, so any sender's row goes).
     removeRow(x, sender);
-  } else if (msg == S("visibilitychanged") && sender == x->dv && !x->initialising) {
+  } else if (msg == ps_visibilitychanged && sender == x->dv && !x->initialising) {
     param_hub_windata_enable_rows(&x->box.ob);
-    object_notify(x, S("visibilitychanged"), nullptr);
+    object_notify(x, ps_visibilitychanged, nullptr);
   }
   return nullptr;
 }
@@ -505,11 +502,11 @@ void *notify(t_windata *x, t_symbol *, t_symbol *msg, t_object *sender, void *da
 
 void addColumns(t_windata *x) {
   for (const Column &c : kColumns) {
-    t_jcolumn *col = c.shown ? jdataview_addcolumn(x->dv, S(c.name), nullptr)
-                             : jdataview_addcolumn_hidden(x->dv, S(c.name), nullptr);
+    t_jcolumn *col = c.shown ? jdataview_addcolumn(x->dv, gensym(c.name), nullptr)
+                             : jdataview_addcolumn_hidden(x->dv, gensym(c.name), nullptr);
     if (!col) continue;
     // An empty label would show the column's name: the tool column's is a blank.
-    jcolumn_setlabel(col, c.label[0] ? gensym_tr(c.label) : S(" "));
+    jcolumn_setlabel(col, c.label[0] ? gensym_tr(c.label) : ps_blank);
     if (c.width > 0) jcolumn_setwidth(col, c.width);
     if (c.fixed) {
       jcolumn_setminwidth(col, c.width);
@@ -528,13 +525,13 @@ void addColumns(t_windata *x) {
     const bool fitsContent = c.name != std::string("tool") && c.name != std::string("parameter_linknames") &&
                              c.name != std::string("parameter_initial_enable");
     jcolumn_setautosize(col, fitsContent ? 1 : 0);
-    if (c.name == std::string("parameter_order")) jcolumn_setcustomsort(col, S("order_sort"));
+    if (c.name == std::string("parameter_order")) jcolumn_setcustomsort(col, ps_order_sort);
     if (c.name == std::string("tool") || c.name == std::string("parameter_zelval")) jcolumn_setdraggable(col, 0);
-    if (c.name == std::string("tool")) jcolumn_setcustompaint(col, S("tool_paint"));
+    if (c.name == std::string("tool")) jcolumn_setcustompaint(col, ps_tool_paint);
     jcolumn_setrowcomponentmsg(col, columnMessage(c.name, "_rowcomponent"));
     jcolumn_setvaluemsg(col, columnMessage(c.name, "_setvalue"), nullptr, nullptr);
-    jcolumn_setcellcluemsg(col, S("cellclue"));
-    if (c.kind != kCheck && c.name != std::string("tool")) jcolumn_setcelltextcolormsg(col, S("getcelltextcolor"));
+    jcolumn_setcellcluemsg(col, ps_cellclue);
+    if (c.kind != kCheck && c.name != std::string("tool")) jcolumn_setcelltextcolormsg(col, ps_getcelltextcolor);
   }
 }
 
@@ -550,11 +547,11 @@ void initDataView(t_windata *x) {
   jdataview_setautosizebottom(x->dv, 1);
   jdataview_setautosizerightcolumn(x->dv, 1);
   jdataview_setheight(x->dv, (t_atom_long)x->rowheight);
-  jdataview_setcolumnheadercluemsg(x->dv, S("columnclue"));
+  jdataview_setcolumnheadercluemsg(x->dv, ps_columnclue);
   jdataview_setshowcolumnheadercaptions(x->dv, 1);
   param_windows_linkcolours(x->dv);
   addColumns(x);
-  object_attach_byptr_register(x, x->dv, S("nobox"));
+  object_attach_byptr_register(x, x->dv, ps_nobox);
   x->initialising = 0;
 }
 
@@ -672,11 +669,11 @@ extern "C" void param_hub_windata_initclass(void) {
     class_addmethod(c, zel::asMethod(rowComponent), columnMessage(col.name, "_rowcomponent")->s_name, atomtype_cant, 0);
     class_addmethod(c, zel::asMethod(setValue), columnMessage(col.name, "_setvalue")->s_name, atomtype_cant, 0);
   }
-  class_addattr(c, attr_offset_new("rowheight", S("float64"), 0, nullptr, nullptr, (long)offsetof(t_windata, rowheight)));
-  class_addattr(c, attr_offset_new("disabled", S("char"), 0, nullptr, zel::asMethod(setDisabled),
+  class_addattr(c, attr_offset_new("rowheight", ps_float64, 0, nullptr, nullptr, (long)offsetof(t_windata, rowheight)));
+  class_addattr(c, attr_offset_new("disabled", ps_char, 0, nullptr, zel::asMethod(setDisabled),
                                    (long)offsetof(t_windata, disabled)));
-  class_addattr(c, attr_offset_new("floatprecision", S("char"), 0, nullptr, nullptr,
-                                   (long)offsetof(t_windata, floatprecision)));
-  class_register(S("box"), c);
+  class_addattr(
+      c, attr_offset_new("floatprecision", ps_char, 0, nullptr, nullptr, (long)offsetof(t_windata, floatprecision)));
+  class_register(ps_box, c);
   g_class = c;
 }

@@ -16,6 +16,7 @@
 #include "tools/parameters/param_hub_windata.h"
 #include "tools/parameters/param_windows_internal.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/jcolor.h"
 #include "zel/jmenu.h"
 #include "zel/jpatcher_document.h"
@@ -47,8 +48,6 @@ struct t_hubwindow {
 
 t_class *g_class = nullptr;
 
-t_symbol *S(const char *s) { return gensym(s); }
-
 // "Parameter Objects in <name>", the name of the hub's patcher.
 t_symbol *titleFor(t_object *hubpatcher) {
   t_symbol *name = hubpatcher ? jpatcher_get_name(hubpatcher) : nullptr;
@@ -59,10 +58,10 @@ t_symbol *titleFor(t_object *hubpatcher) {
 }
 
 t_object *newWindowPatcher(t_object *hubpatcher) {
-  t_dictionary *d = param_windows_attributes(g_saved, titleFor(hubpatcher), t_jrgba{1, 1, 1, 1}, S("parameterwindow"));
+  t_dictionary *d = param_windows_attributes(g_saved, titleFor(hubpatcher), t_jrgba{1, 1, 1, 1}, ps_parameterwindow);
   t_object *p = param_windows_newpatcher(d);
   if (d) freeobject(reinterpret_cast<t_object *>(d));
-  if (p) jcolor_linkcolor(p, S("inspector_background"), S("locked_bgcolor"));
+  if (p) jcolor_linkcolor(p, ps_inspector_background, ps_locked_bgcolor);
   return p;
 }
 
@@ -70,10 +69,10 @@ t_object *newTable(t_object *p) {
   t_object *table = newobject_sprintf(p, "@zelclass param_hub_windata @patching_rect 0. 1. %.2f %.2f @fontsize 12",
                                       g_saved.width, g_saved.height - 1);
   if (!table) return nullptr;
-  object_attr_setsym(table, S("fontname"), gensym(systemfontname()));
-  object_attr_setfloat(table, S("rowheight"), 18);
-  jcolor_linkcolor(table, S("inspector_background"), S("frgba"));
-  jcolor_linkcolor(table, S("refbar_stripe2"), S("brgba"));
+  object_attr_setsym(table, ps_fontname, gensym(systemfontname()));
+  object_attr_setfloat(table, ps_rowheight, 18);
+  jcolor_linkcolor(table, ps_inspector_background, ps_frgba);
+  jcolor_linkcolor(table, ps_refbar_stripe2, ps_brgba);
   return table;
 }
 
@@ -81,9 +80,9 @@ t_object *newTable(t_object *p) {
 // patcher may not be saved.
 void addSomeRows(t_hubwindow *x, long count, t_object **records) {
   if (!x->table) return;
-  const bool cansave = !x->hubpatcher || !object_attr_get(x->hubpatcher, S("cansave")) ||
-                       object_attr_getlong(x->hubpatcher, S("cansave")) != 0;
-  object_attr_setlong(x->table, S("disabled"), cansave ? 0 : 1);
+  const bool cansave = !x->hubpatcher || !object_attr_get(x->hubpatcher, ps_cansave) ||
+                       object_attr_getlong(x->hubpatcher, ps_cansave) != 0;
+  object_attr_setlong(x->table, ps_disabled, cansave ? 0 : 1);
   param_hub_windata_addrows(x->table, count, records);
 }
 
@@ -99,30 +98,30 @@ void *windowNew(t_symbol *, long argc, t_atom *argv) {
   auto *x = static_cast<t_hubwindow *>(object_alloc(g_class));
   if (!x) return nullptr;
   x->hub = hub;
-  x->hubpatcher = static_cast<t_object *>(object_method(hub, S("getowner")));
+  x->hubpatcher = static_cast<t_object *>(object_method(hub, ps_getowner));
   param_hub_window_readrect();
   x->patcher = newWindowPatcher(x->hubpatcher);
   if (!x->patcher) {
     freeobject(&x->ob);
     return nullptr;
   }
-  object_attach_byptr_register(x, x->patcher, S("nobox"));
+  object_attach_byptr_register(x, x->patcher, ps_nobox);
   // A program without the line's box class shows the table alone.
   x->line = newobject_sprintf(x->patcher, "@zelclass trelo.line @patching_rect 0. 0. %.2f 1.", g_saved.width);
-  if (x->line) jcolor_linkcolor(x->line, S("toolbar_disabled_active"), S("linecolor"));
+  if (x->line) jcolor_linkcolor(x->line, ps_toolbar_disabled_active, ps_linecolor);
   x->table = newTable(x->patcher);
-  object_method(x->patcher, S("vis"));
+  object_method(x->patcher, ps_vis);
   x->view = jpatcher_get_firstview(x->patcher);
   if (x->view) {
-    object_attr_setobj(x->view, S("owner"), &x->ob);
-    object_attach_byptr_register(x, x->view, S("nobox"));
+    object_attr_setobj(x->view, ps_owner, &x->ob);
+    object_attach_byptr_register(x, x->view, ps_nobox);
   }
   if (x->table) param_hub_window_restorecolumns(x->table);
-  if (x->hubpatcher) object_attach_byptr_register(x, x->hubpatcher, S("nobox"));
+  if (x->hubpatcher) object_attach_byptr_register(x, x->hubpatcher, ps_nobox);
   if (x->table) {
-    object_attach_byptr_register(x->table, hub, S("nobox"));
-    object_attach_byptr_register(x, x->table, S("nobox"));
-    object_attr_setchar(x->table, S("floatprecision"), object_attr_getchar(hub, S("floatprecision")));
+    object_attach_byptr_register(x->table, hub, ps_nobox);
+    object_attach_byptr_register(x, x->table, ps_nobox);
+    object_attr_setchar(x->table, ps_floatprecision, object_attr_getchar(hub, ps_floatprecision));
   }
   return x;
 }
@@ -156,7 +155,7 @@ void sizeTableToView(t_hubwindow *x) {
 
 void *windowNotify(t_hubwindow *x, t_symbol *, t_symbol *msg, t_object *sender, void *data) {
   if (!sender) return nullptr;
-  if (msg == S("free") || msg == S("willfree")) {
+  if (msg == ps_free || msg == ps_willfree) {
     if (sender == x->patcher) {
       t_rect r{};
       if (x->view && patcherview_get_rect(x->view, &r) == KERR_NONE && r.width > 0) g_saved = r;
@@ -174,17 +173,17 @@ void *windowNotify(t_hubwindow *x, t_symbol *, t_symbol *msg, t_object *sender, 
       object_detach_byptr(x, x->table);
       x->table = nullptr;
     }
-  } else if (msg == S("visibilitychanged") && sender == x->table) {
+  } else if (msg == ps_visibilitychanged && sender == x->table) {
     param_hub_window_savestate(x->table);
-  } else if (msg == S("attr_modified")) {
-    t_symbol *attr = data ? static_cast<t_symbol *>(object_method(data, S("getname"))) : nullptr;
-    if (sender == x->view && attr == S("rect")) {
+  } else if (msg == ps_attr_modified) {
+    t_symbol *attr = data ? static_cast<t_symbol *>(object_method(data, ps_getname)) : nullptr;
+    if (sender == x->view && attr == ps_rect) {
       sizeTableToView(x);
-    } else if (sender == x->hubpatcher && attr == S("autosavesnapshot")) {
+    } else if (sender == x->hubpatcher && attr == ps_autosavesnapshot) {
       // The snapshot toolbar item follows this.
-      object_notify(x, S("updateautosavesnapshotstate"), nullptr);
-    } else if (sender == x->hubpatcher && attr == S("cansave") && x->table) {
-      object_attr_setlong(x->table, S("disabled"), object_attr_getlong(x->hubpatcher, S("cansave")) ? 0 : 1);
+      object_notify(x, ps_updateautosavesnapshotstate, nullptr);
+    } else if (sender == x->hubpatcher && attr == ps_cansave && x->table) {
+      object_attr_setlong(x->table, ps_disabled, object_attr_getlong(x->hubpatcher, ps_cansave) ? 0 : 1);
       param_hub_windata_enable_rows(x->table);
     }
   }
@@ -219,7 +218,7 @@ void performSearch(t_hubwindow *x, t_symbol *text) {
 bool ownHolder(t_hubwindow *x) { return x->hubpatcher && jpatcher_get_hubholder(x->hubpatcher) == x->hubpatcher; }
 
 t_zel_err sendPatcher(t_hubwindow *x, const char *message) {
-  if (ownHolder(x)) object_method(x->hubpatcher, S(message));
+  if (ownHolder(x)) object_method(x->hubpatcher, gensym(message));
   return KERR_NONE;
 }
 
@@ -231,13 +230,13 @@ t_zel_err defaultCommand(t_hubwindow *x, t_symbol *, long, t_atom *, t_atom *) {
 
 t_zel_err floatPrecisionCommand(t_hubwindow *x, t_symbol *, long, t_atom *, t_atom *) {
   if (!x->table) return KERR_NONE;
-  const char on = object_attr_getchar(x->table, S("floatprecision")) ? 0 : 1;
-  object_attr_setchar(x->table, S("floatprecision"), on);
+  const char on = object_attr_getchar(x->table, ps_floatprecision) ? 0 : 1;
+  object_attr_setchar(x->table, ps_floatprecision, on);
   if (t_object *dv = param_hub_windata_dataview(x->table)) {
-    jdataview_redrawcolumn(dv, S("parameter_treloval"));
-    jdataview_redrawcolumn(dv, S("parameter_zelval"));
+    jdataview_redrawcolumn(dv, ps_parameter_treloval);
+    jdataview_redrawcolumn(dv, ps_parameter_zelval);
   }
-  object_attr_setchar(x->hub, S("floatprecision"), on);
+  object_attr_setchar(x->hub, ps_floatprecision, on);
   return KERR_NONE;
 }
 
@@ -245,10 +244,10 @@ t_zel_err nothingCommand(t_hubwindow *, t_symbol *, long, t_atom *, t_atom *) { 
 
 long holderEnabled(t_hubwindow *x, t_symbol *) { return ownHolder(x) ? 1 : 0; }
 long restoreEnabled(t_hubwindow *x, t_symbol *) {
-  return ownHolder(x) && object_method(x->hubpatcher, S("restoreenabled")) ? 1 : 0;
+  return ownHolder(x) && object_method(x->hubpatcher, ps_restoreenabled) ? 1 : 0;
 }
 long floatPrecisionEnabled(t_hubwindow *x, t_symbol *) {
-  jmenu_command_setstate(S("floatprecision"), x->table && object_attr_getchar(x->table, S("floatprecision")) ? 1 : 0);
+  jmenu_command_setstate(ps_floatprecision, x->table && object_attr_getchar(x->table, ps_floatprecision) ? 1 : 0);
   return 1;
 }
 long alwaysEnabled(t_hubwindow *, t_symbol *) { return 1; }
@@ -259,11 +258,11 @@ void *updateCommand(t_hubwindow *x, t_symbol *command, long *flag) {
 }
 
 void *getAutosaveState(t_hubwindow *x) {
-  return (void *)(t_ptr_int)(ownHolder(x) ? object_attr_getlong(x->hubpatcher, S("autosavesnapshot")) : 0);
+  return (void *)(t_ptr_int)(ownHolder(x) ? object_attr_getlong(x->hubpatcher, ps_autosavesnapshot) : 0);
 }
 
 void setAutosaveState(t_hubwindow *x, long value) {
-  if (ownHolder(x)) object_attr_setlong(x->hubpatcher, S("autosavesnapshot"), value);
+  if (ownHolder(x)) object_attr_setlong(x->hubpatcher, ps_autosavesnapshot, value);
 }
 
 void addCommands(t_class *c) {
@@ -285,13 +284,13 @@ void addCommands(t_class *c) {
 
 // ---- the hub's editor method ----
 
-void showAgain(t_object *view, t_symbol *, short, t_atom *) { object_method(view, S("vis")); }
+void showAgain(t_object *view, t_symbol *, short, t_atom *) { object_method(view, ps_vis); }
 
 // Shows a window the hub already has (brought forward on the next turn when
 // it is visible): false when there is none.
 bool raiseIfOpen(t_object *window) {
   if (!window) return false;
-  auto *view = static_cast<t_object *>(object_method(window, S("getpatcherview")));
+  auto *view = static_cast<t_object *>(object_method(window, ps_getpatcherview));
   if (view && patcherview_get_visible(view))
     defer(view, asMethod(showAgain), nullptr, 0, nullptr);
   else if (view)
@@ -305,10 +304,10 @@ void showWindow(t_object *hub) {
   if (raiseIfOpen(h->window)) return;
   t_atom a;
   atom_setobj(&a, hub);
-  auto *w = static_cast<t_hubwindow *>(object_new_typed(S("nobox"), S("param_hub_window"), 1, &a));
+  auto *w = static_cast<t_hubwindow *>(object_new_typed(ps_nobox, ps_param_hub_window, 1, &a));
   if (!w) return;
   h->window = &w->ob;
-  object_attach_byptr_register(hub, &w->ob, S("nobox"));
+  object_attach_byptr_register(hub, &w->ob, ps_nobox);
   std::vector<t_object *> records = currentRecords(hub);
   addSomeRows(w, (long)records.size(), records.data());
 }
@@ -321,11 +320,11 @@ void showBanksWindow(t_object *hub) {
   if (raiseIfOpen(h->bankswindow)) return;
   t_atom a;
   atom_setobj(&a, hub);
-  auto *w = static_cast<t_object *>(object_new_typed(S("nobox"), S("param_banks_window"), 1, &a));
+  auto *w = static_cast<t_object *>(object_new_typed(ps_nobox, ps_param_banks_window, 1, &a));
   if (!w) return;
   h->bankswindow = w;
-  object_attach_byptr_register(hub, w, S("nobox"));
-  object_method(w, S("addsomerows"), banks);
+  object_attach_byptr_register(hub, w, ps_nobox);
+  object_method(w, ps_addsomerows, banks);
 }
 
 }  // namespace
@@ -346,7 +345,7 @@ void param_hub_register_window(t_class *c) {
 
 void param_hub_summon(t_object *x) {
   t_object *patcher = nullptr;
-  if (x) object_obex_lookup(x, S("#P"), &patcher);
+  if (x) object_obex_lookup(x, ps_pound_P, &patcher);
   t_object *holder = patcher ? jpatcher_get_hubholder(patcher) : nullptr;
   t_object *hub = holder ? parameter_get_hub_for_patcher(holder, 0) : nullptr;
   if (!hub) {
@@ -374,7 +373,7 @@ void param_hub_window_initclass(void) {
   class_addmethod(c, zel::asMethod(getAutosaveState), "getautosavesnapshotstate", atomtype_cant, 0);
   class_addmethod(c, zel::asMethod(setAutosaveState), "setautosavesnapshotstate", atomtype_long, 0);
   addCommands(c);
-  class_register(S("nobox"), c);
+  class_register(ps_nobox, c);
   g_class = c;
 }
 

@@ -13,6 +13,7 @@
 #include "dataview/jdataview.h"
 #include "tools/parameters/param_hub_window.h"
 #include "tools/parameters/param_hub_windata.h"
+#include "zel/host/symbols.h"
 
 namespace zel::tools::parameters {
 namespace {
@@ -20,8 +21,6 @@ namespace {
 constexpr const char *kStateFile = "parameter_window.json";
 
 bool g_rectRead = false;
-
-t_symbol *S(const char *s) { return gensym(s); }
 
 // The state file's dictionary, or null; the caller frees it.
 t_dictionary *readState() {
@@ -59,15 +58,15 @@ void place(t_object *dv, t_jcolumn *c, t_atom_long width, t_jcolumn *previous) {
 void restoreColumns(t_object *dv, t_dictionary *state) {
   long count = 0;
   t_atom *columns = nullptr;
-  if (dictionary_getatoms(state, S("columns"), &count, &columns) != KERR_NONE) return;
+  if (dictionary_getatoms(state, ps_columns, &count, &columns) != KERR_NONE) return;
   std::vector<std::pair<t_jcolumn *, t_atom_long>> wanted;
   for (long i = 0; i < count; ++i) {
     auto *entry = atom_gettype(&columns[i]) == atomtype_obj ? static_cast<t_object *>(atom_getobj(&columns[i])) : nullptr;
-    if (!entry || object_classname(entry) != S("dictionary")) continue;
+    if (!entry || object_classname(entry) != ps_dictionary) continue;
     auto *d = reinterpret_cast<t_dictionary *>(entry);
     t_symbol *name = nullptr;
     t_atom_long width = 0;
-    if (dictionary_getsym(d, S("name"), &name) != KERR_NONE || dictionary_getlong(d, S("width"), &width) != KERR_NONE)
+    if (dictionary_getsym(d, ps_name, &name) != KERR_NONE || dictionary_getlong(d, ps_width, &width) != KERR_NONE)
       continue;
     if (t_jcolumn *c = name ? jdataview_getnamedcolumn(dv, name) : nullptr) wanted.emplace_back(c, width);
   }
@@ -80,8 +79,8 @@ void restoreColumns(t_object *dv, t_dictionary *state) {
   }
   t_symbol *sortcolumn = nullptr;
   t_atom_long direction = 0;
-  if (dictionary_getsym(state, S("sortcolumn"), &sortcolumn) == KERR_NONE && sortcolumn &&
-      dictionary_getlong(state, S("sortdirection"), &direction) == KERR_NONE && jdataview_getnamedcolumn(dv, sortcolumn))
+  if (dictionary_getsym(state, ps_sortcolumn, &sortcolumn) == KERR_NONE && sortcolumn &&
+      dictionary_getlong(state, ps_sortdirection, &direction) == KERR_NONE && jdataview_getnamedcolumn(dv, sortcolumn))
     jdataview_sort(dv, sortcolumn, direction ? 1 : 0);
 }
 
@@ -131,17 +130,17 @@ t_dictionary *layoutOf(t_object *dv) {
     if (!c || !jcolumn_getvisible(c)) continue;
     t_dictionary *d = dictionary_new();
     if (!d) continue;
-    dictionary_appendsym(d, S("name"), jcolumn_getname(c));
-    dictionary_appendlong(d, S("width"), jcolumn_getwidth(c));
+    dictionary_appendsym(d, ps_name, jcolumn_getname(c));
+    dictionary_appendlong(d, ps_width, jcolumn_getwidth(c));
     t_atom a;
     atom_setobj(&a, d);
     columns.push_back(a);
   }
-  dictionary_appendatoms(state, S("columns"), (long)columns.size(), columns.data());
+  dictionary_appendatoms(state, ps_columns, (long)columns.size(), columns.data());
   const t_atom_long sort = jdataview_getsortcolumn(dv);
   if (t_jcolumn *c = sort ? jdataview_id2column(dv, (int)sort) : nullptr) {
-    dictionary_appendsym(state, S("sortcolumn"), jcolumn_getname(c));
-    dictionary_appendlong(state, S("sortdirection"), jcolumn_getsortdirection(c));
+    dictionary_appendsym(state, ps_sortcolumn, jcolumn_getname(c));
+    dictionary_appendlong(state, ps_sortdirection, jcolumn_getsortdirection(c));
   }
   return state;
 }
@@ -168,7 +167,7 @@ void param_hub_window_readrect() {
   t_dictionary *d = readState();
   if (!d) return;
   t_rect r{};
-  if (dictionary_gettrect(d, S("rect"), &r) == KERR_NONE && r.width > 0 && r.height > 0)
+  if (dictionary_gettrect(d, ps_rect, &r) == KERR_NONE && r.width > 0 && r.height > 0)
     param_hub_window_set_saved_rect(param_hub_window_onscreen(r));
   freeobject(reinterpret_cast<t_object *>(d));
 }
@@ -180,7 +179,7 @@ void param_hub_window_restorecolumns(t_object *table) {
   t_dictionary *d = dv ? readState() : nullptr;
   if (!d) return;
   t_dictionary *state = nullptr;
-  if (dictionary_getdictionary(d, S("state"), reinterpret_cast<t_object **>(&state)) == KERR_NONE && state) {
+  if (dictionary_getdictionary(d, ps_state, reinterpret_cast<t_object **>(&state)) == KERR_NONE && state) {
     param_hub_windata_set_initialising(table, true);
     restoreColumns(dv, state);
     fitRightColumn(dv);
@@ -202,8 +201,8 @@ void param_hub_window_savestate(t_object *table) {
     return;
   }
   const t_rect r = param_hub_window_saved_rect();
-  dictionary_appendtrect(d, S("rect"), &r);
-  dictionary_appenddictionary(d, S("state"), reinterpret_cast<t_object *>(state));
+  dictionary_appendtrect(d, ps_rect, &r);
+  dictionary_appenddictionary(d, ps_state, reinterpret_cast<t_object *>(state));
   dictionary_write(d, kStateFile, folder);
   freeobject(reinterpret_cast<t_object *>(d));
 }

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "zel/host/symbols.h"
 #include "zel/jcolor.h"
 
 namespace zel::tools::parameters {
@@ -19,12 +20,12 @@ t_dictionary *param_windows_attributes(const t_rect &rect, t_symbol *title, cons
   atom_setfloat(&colour[1], background.green);
   atom_setfloat(&colour[2], background.blue);
   atom_setfloat(&colour[3], background.alpha);
-  dictionary_appendatoms(d, gensym("defrect"), 4, place);
-  dictionary_appendsym(d, gensym("title"), title);
-  dictionary_appendatoms(d, gensym("bgcolor"), 4, colour);
-  dictionary_appendlong(d, gensym("presentation"), 0);
-  dictionary_appendlong(d, gensym("noedit"), 1);
-  dictionary_appendsym(d, gensym("toolbarid"), toolbarid);
+  dictionary_appendatoms(d, ps_defrect, 4, place);
+  dictionary_appendsym(d, ps_title, title);
+  dictionary_appendatoms(d, ps_bgcolor, 4, colour);
+  dictionary_appendlong(d, ps_presentation, 0);
+  dictionary_appendlong(d, ps_noedit, 1);
+  dictionary_appendsym(d, ps_toolbarid, toolbarid);
   return d;
 }
 
@@ -32,19 +33,19 @@ t_object *param_windows_newpatcher(t_dictionary *attributes) {
   if (!attributes) return nullptr;
   t_atom a;
   atom_setobj(&a, attributes);
-  t_object *building = gensym("#P")->s_thing;
-  gensym("#P")->s_thing = nullptr;
-  auto *p = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
-  gensym("#P")->s_thing = building;
+  t_object *building = ps_pound_P->s_thing;
+  ps_pound_P->s_thing = nullptr;
+  auto *p = static_cast<t_object *>(object_new_typed(ps_nobox, ps_jpatcher, 1, &a));
+  ps_pound_P->s_thing = building;
   if (!p) return nullptr;
-  object_attr_setlong(p, gensym("locked"), 1);
-  object_attr_setlong(p, gensym("enablehscroll"), 0);
-  object_attr_setlong(p, gensym("enablevscroll"), 0);
+  object_attr_setlong(p, ps_locked, 1);
+  object_attr_setlong(p, ps_enablehscroll, 0);
+  object_attr_setlong(p, ps_enablevscroll, 0);
   t_atom word;
-  atom_setsym(&word, gensym("nomenu"));
-  object_method_typed(p, gensym("window"), 1, &word, nullptr);
-  atom_setsym(&word, gensym("exec"));
-  object_method_typed(p, gensym("window"), 1, &word, nullptr);
+  atom_setsym(&word, ps_nomenu);
+  object_method_typed(p, ps_window, 1, &word, nullptr);
+  atom_setsym(&word, ps_exec);
+  object_method_typed(p, ps_window, 1, &word, nullptr);
   return p;
 }
 

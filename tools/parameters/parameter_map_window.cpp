@@ -22,6 +22,7 @@
 #include "patcheredit/jpatchercontroller.h"
 #include "zel/atom.h"
 #include "zel/host/method.h"
+#include "zel/host/symbols.h"
 #include "zel/jpatcher_document.h"
 #include "zel/jcolor.h"
 #include "zel/jmenu.h"
@@ -39,8 +40,6 @@ constexpr double kWidth = 600, kHeight = 600;
 
 t_class *g_window = nullptr;
 t_class *g_list = nullptr;
-
-t_symbol *S(const char *s) { return gensym(s); }
 
 using Records = std::vector<t_parameter_mapinfo *>;
 
@@ -82,9 +81,12 @@ struct Modes {
 };
 
 bool modesOf(t_symbol *column, Modes *out) {
-  if (column == S("relative")) *out = {kRelative, 4, &t_parameter_mapinfo::relative};
-  else if (column == S("trigger")) *out = {kTrigger, 4, &t_parameter_mapinfo::trigger};
-  else if (column == S("pickup")) *out = {kPickup, 3, &t_parameter_mapinfo::pickup};
+  if (column == ps_relative)
+    *out = {kRelative, 4, &t_parameter_mapinfo::relative};
+  else if (column == ps_trigger)
+    *out = {kTrigger, 4, &t_parameter_mapinfo::trigger};
+  else if (column == ps_pickup)
+    *out = {kPickup, 3, &t_parameter_mapinfo::pickup};
   else return false;
   return true;
 }
@@ -134,9 +136,9 @@ void copyText(char *buf, long size, const char *text) {
 // ---- cells ----
 
 bool editable(t_symbol *column, const t_parameter_mapinfo *r) {
-  if (column == S("type")) return false;
-  if ((column == S("exponent") || column == S("steps")) && (r->flags & 1)) return false;
-  if (column == S("relative") && !(r->flags & 2)) return false;
+  if (column == ps_type) return false;
+  if ((column == ps_exponent || column == ps_steps) && (r->flags & 1)) return false;
+  if (column == ps_relative && !(r->flags & 2)) return false;
   return true;
 }
 
@@ -156,25 +158,25 @@ void cellText(t_maplist *x, t_symbol *column, void *row, char *buf, long size) {
   if (!r || !column) return;
   char text[256] = "INVALID";
   Modes m{};
-  if (column == S("active")) {
+  if (column == ps_active) {
     std::snprintf(text, sizeof text, "%d", r->active ? 1 : 0);
-  } else if (column == S("type")) {
+  } else if (column == ps_type) {
     if (r->srctype && zel::mapping::parameter_map_global_verify_srctype(r->srctype))
       std::snprintf(text, sizeof text, "%s", r->srctype->s_name);
-  } else if (column == S("source")) {
+  } else if (column == ps_source) {
     if (t_symbol *s = zel::mapping::parameter_map_readablesrcname_fromsrcname(r->srctype, r->srcname))
       std::snprintf(text, sizeof text, "%s", s->s_name);
-  } else if (column == S("parameter")) {
+  } else if (column == ps_parameter) {
     std::snprintf(text, sizeof text, "%s", r->dstname ? r->dstname->s_name : "");
-  } else if (column == S("min") || column == S("max") || column == S("exponent")) {
-    const double v = column == S("min") ? r->min : column == S("max") ? r->max : r->exponent;
+  } else if (column == ps_min || column == ps_max || column == ps_exponent) {
+    const double v = column == ps_min ? r->min : column == ps_max ? r->max : r->exponent;
     std::snprintf(text, sizeof text, "%0.3f", v);
-  } else if (column == S("steps")) {
+  } else if (column == ps_steps) {
     std::snprintf(text, sizeof text, "%ld", (long)r->steps);
   } else if (modesOf(column, &m)) {
     const uint32_t v = r->*m.field;
     if (v < m.count) std::snprintf(text, sizeof text, "%s", m.names[v]);
-  } else if (column == S("value")) {
+  } else if (column == ps_value) {
     std::snprintf(text, sizeof text, "%0.3f", currentValue(x, r));
   }
   copyText(buf, size, text);
@@ -186,30 +188,30 @@ void cellValue(t_maplist *x, t_symbol *column, void *row, t_atom_long *count, t_
   const t_parameter_mapinfo *r = recordOf(row);
   Modes m{};
   if (!r || !column) {
-    atom_setsym(out, S("INVALID"));
-  } else if (column == S("active")) {
+    atom_setsym(out, ps_INVALID);
+  } else if (column == ps_active) {
     atom_setlong(out, r->active ? 1 : 0);
-  } else if (column == S("type")) {
-    atom_setsym(out, r->srctype ? r->srctype : S(""));
-  } else if (column == S("source")) {
+  } else if (column == ps_type) {
+    atom_setsym(out, r->srctype ? r->srctype : ps_);
+  } else if (column == ps_source) {
     t_symbol *s = zel::mapping::parameter_map_readablesrcname_fromsrcname(r->srctype, r->srcname);
-    atom_setsym(out, s ? s : S("INVALID"));
-  } else if (column == S("parameter")) {
-    atom_setsym(out, r->dstname ? r->dstname : S(""));
-  } else if (column == S("min")) {
+    atom_setsym(out, s ? s : ps_INVALID);
+  } else if (column == ps_parameter) {
+    atom_setsym(out, r->dstname ? r->dstname : ps_);
+  } else if (column == ps_min) {
     atom_setfloat(out, r->min);
-  } else if (column == S("max")) {
+  } else if (column == ps_max) {
     atom_setfloat(out, r->max);
-  } else if (column == S("exponent")) {
+  } else if (column == ps_exponent) {
     atom_setfloat(out, r->exponent);
-  } else if (column == S("steps")) {
+  } else if (column == ps_steps) {
     atom_setlong(out, r->steps);
   } else if (modesOf(column, &m)) {
     atom_setlong(out, (t_atom_long)(r->*m.field));
-  } else if (column == S("value")) {
+  } else if (column == ps_value) {
     atom_setfloat(out, currentValue(x, r));
   } else {
-    atom_setsym(out, S("INVALID"));
+    atom_setsym(out, ps_INVALID);
   }
 }
 
@@ -232,8 +234,8 @@ t_atom_long cellEditable(t_maplist *, t_symbol *column, void *row) {
 
 void cellTextColor(t_maplist *, t_symbol *column, void *row, t_jrgba *colour) {
   const t_parameter_mapinfo *r = recordOf(row);
-  if (!r || !colour || column == S("type") || editable(column, r)) return;
-  jcolor_getcolor(S("inspector_disabled_text"), colour, colour);
+  if (!r || !colour || column == ps_type || editable(column, r)) return;
+  jcolor_getcolor(ps_inspector_disabled_text, colour, colour);
 }
 
 void *rowObject(t_maplist *, void *row) { return row; }
@@ -241,7 +243,7 @@ void *rowObject(t_maplist *, void *row) { return row; }
 void rowComponent(t_maplist *, t_symbol *column, void *, t_atom_long *type, t_atom_long *options, t_symbol **) {
   Modes m{};
   const bool menu = modesOf(column, &m);
-  if (type) *type = column == S("active") ? kCheck : menu ? kMenu : kText;
+  if (type) *type = column == ps_active ? kCheck : menu ? kMenu : kText;
   // A menu's value is the item's number.
   if (options) *options = menu ? 1 : 0;
 }
@@ -321,12 +323,12 @@ bool numberOf(long argc, t_atom *argv, double *out) {
 void setValue(t_maplist *x, t_symbol *column, void *row, long argc, t_atom *argv) {
   t_parameter_mapinfo *r = recordOf(row);
   t_object *top = topOf(x);
-  if (x->updating || !r || !top || !column || column == S("type") || column == S("value")) return;
+  if (x->updating || !r || !top || !column || column == ps_type || column == ps_value) return;
   Updating updating(x->updating);
-  if (column == S("source") || column == S("parameter")) {
+  if (column == ps_source || column == ps_parameter) {
     t_symbol *text = textOf(argc, argv);
     t_parameter_mapinfo *result = nullptr;
-    if (!text || zel::mapping::parameter_map_updatesrcdst(top, r, text, column == S("parameter") ? 1 : 0, &result) != 0) {
+    if (!text || zel::mapping::parameter_map_updatesrcdst(top, r, text, column == ps_parameter ? 1 : 0, &result) != 0) {
       zel::mapping::mapinfo_free(result);
       if (x->dv) jdataview_redrawcell(x->dv, column, row);
       return;
@@ -335,7 +337,7 @@ void setValue(t_maplist *x, t_symbol *column, void *row, long argc, t_atom *argv
     return;
   }
   double v = 0;
-  if (column == S("active")) {
+  if (column == ps_active) {
     if (!numberOf(argc, argv, &v)) return;
     // Copied first: the row is the window's copy, replaced by any refresh.
     t_parameter_mapinfo *copy = zel::mapping::mapinfo_copy(r);
@@ -355,13 +357,13 @@ void setValue(t_maplist *x, t_symbol *column, void *row, long argc, t_atom *argv
     return;
   }
   bool fits = true;
-  if (column == S("min")) {
+  if (column == ps_min) {
     changed.min = v;
-  } else if (column == S("max")) {
+  } else if (column == ps_max) {
     changed.max = v;
-  } else if (column == S("exponent")) {
+  } else if (column == ps_exponent) {
     changed.exponent = v;
-  } else if (column == S("steps")) {
+  } else if (column == ps_steps) {
     // Beyond the integer's range the conversion is undefined.
     fits = std::fabs(v) < 9.2e18;
     if (fits) changed.steps = (t_atom_long)v;
@@ -381,9 +383,9 @@ void setValue(t_maplist *x, t_symbol *column, void *row, long argc, t_atom *argv
 
 void selectedRow(t_maplist *x, void *row) {
   const t_parameter_mapinfo *r = recordOf(row);
-  if (r) object_notify(x, S("selectedrow"), r->dstname);
+  if (r) object_notify(x, ps_selectedrow, r->dstname);
 }
-void unselected(t_maplist *x) { object_notify(x, S("unselected"), nullptr); }
+void unselected(t_maplist *x) { object_notify(x, ps_unselected, nullptr); }
 
 // ---- the list box ----
 
@@ -394,12 +396,12 @@ void initDataView(t_maplist *x) {
   jdataview_setautosizeright(x->dv, 1);
   jdataview_setautosizebottom(x->dv, 1);
   jdataview_setheight(x->dv, (t_atom_long)x->rowheight);
-  jdataview_setcolumnheadercluemsg(x->dv, S("columnclue"));
+  jdataview_setcolumnheadercluemsg(x->dv, ps_columnclue);
   jdataview_setcanselectmultiple(x->dv, 1);
   param_windows_linkcolours(x->dv);
   for (const Column &c : kColumns) {
-    t_jcolumn *col = c.shown ? jdataview_addcolumn(x->dv, S(c.name), nullptr)
-                             : jdataview_addcolumn_hidden(x->dv, S(c.name), nullptr);
+    t_jcolumn *col = c.shown ? jdataview_addcolumn(x->dv, gensym(c.name), nullptr)
+                             : jdataview_addcolumn_hidden(x->dv, gensym(c.name), nullptr);
     if (!col) continue;
     jcolumn_setlabel(col, gensym_tr(c.label));
     jcolumn_setwidth(col, c.width);
@@ -408,11 +410,11 @@ void initDataView(t_maplist *x) {
     jcolumn_setdraggable(col, 0);
     jcolumn_sethideable(col, c.hideable ? 1 : 0);
     jcolumn_setnumeric(col, c.numeric ? 1 : 0);
-    jcolumn_setrowcomponentmsg(col, S("map_rowcomponent"));
-    jcolumn_setvaluemsg(col, S("map_setvalue"), nullptr, nullptr);
-    jcolumn_setcelltextcolormsg(col, S("getcelltextcolor"));
+    jcolumn_setrowcomponentmsg(col, ps_map_rowcomponent);
+    jcolumn_setvaluemsg(col, ps_map_setvalue, nullptr, nullptr);
+    jcolumn_setcelltextcolormsg(col, ps_getcelltextcolor);
   }
-  object_attach_byptr_register(x, x->dv, S("nobox"));
+  object_attach_byptr_register(x, x->dv, ps_nobox);
 }
 
 void *listNew(t_symbol *, long argc, t_atom *argv) {
@@ -420,7 +422,7 @@ void *listNew(t_symbol *, long argc, t_atom *argv) {
 }
 
 void *listNotify(t_maplist *x, t_symbol *, t_symbol *msg, t_object *sender, void *) {
-  if (msg == S("free") && sender) object_detach_byptr(x, sender);
+  if (msg == ps_free && sender) object_detach_byptr(x, sender);
   return nullptr;
 }
 
@@ -442,9 +444,9 @@ void initListClass() {
   cant(setValue, "map_setvalue");
   cant(selectedRow, "selectedrow");
   cant(unselected, "unselected");
-  class_addattr(c, attr_offset_new("owner", S("object"), 0, nullptr, nullptr, (long)offsetof(t_maplist, owner)));
-  class_addattr(c, attr_offset_new("rowheight", S("float64"), 0, nullptr, nullptr, (long)offsetof(t_maplist, rowheight)));
-  class_register(S("box"), c);
+  class_addattr(c, attr_offset_new("owner", ps_object, 0, nullptr, nullptr, (long)offsetof(t_maplist, owner)));
+  class_addattr(c, attr_offset_new("rowheight", ps_float64, 0, nullptr, nullptr, (long)offsetof(t_maplist, rowheight)));
+  class_register(ps_box, c);
   g_list = c;
 }
 
@@ -488,15 +490,13 @@ void clearRows(t_mapwindow *x) {
   freeRows(x->rows);
 }
 
-bool hasType(t_object *top, const char *type) {
-  return parameter_map_mapcount_forsource(top, S(type)) > 0;
-}
+bool hasType(t_object *top, const char *type) { return parameter_map_mapcount_forsource(top, gensym(type)) > 0; }
 
 t_symbol *startingFilter(t_object *top) {
   t_symbol *mapped = nullptr;
   if (parameter_map_ismapping(top, &mapped) && mapped && mapped->s_name[0]) return mapped;
-  if (!hasType(top, "midi") && hasType(top, "key")) return S("key");
-  return S("midi");
+  if (!hasType(top, "midi") && hasType(top, "key")) return ps_key;
+  return ps_midi;
 }
 
 t_symbol *titleFor(t_object *top) {
@@ -511,22 +511,22 @@ t_symbol *titleFor(t_object *top) {
 long makePatcher(t_mapwindow *x) {
   if (!x->toppatcher) return -1;
   t_jrgba back{1, 1, 1, 1};
-  jcolor_getcolor(S("inspector_background"), &back, &back);
-  t_dictionary *d = param_windows_attributes(t_rect{600, 100, kWidth, kHeight}, titleFor(x->toppatcher), back,
-                                             S("mappings"));
+  jcolor_getcolor(ps_inspector_background, &back, &back);
+  t_dictionary *d =
+      param_windows_attributes(t_rect{600, 100, kWidth, kHeight}, titleFor(x->toppatcher), back, ps_mappings);
   if (!d) return -1;
   x->patcher = param_windows_newpatcher(d);
   freeobject(reinterpret_cast<t_object *>(d));
   if (!x->patcher) return -1;
-  jcolor_linkcolor(x->patcher, S("inspector_background"), S("locked_bgcolor"));
-  object_attach_byptr_register(x, x->patcher, S("nobox"));
+  jcolor_linkcolor(x->patcher, ps_inspector_background, ps_locked_bgcolor);
+  object_attach_byptr_register(x, x->patcher, ps_nobox);
   x->list = newobject_sprintf(x->patcher,
                               "@zelclass parameter_map_windata @patching_rect 0. %.2f %.2f %.2f @fontname Arial "
                               "@fontsize 12. @rowheight 18.",
                               kTabsHeight, kWidth, kHeight - kTabsHeight);
   if (x->list) {
-    object_attr_setobj(x->list, S("owner"), &x->ob);
-    object_attach_byptr_register(x, x->list, S("nobox"));
+    object_attr_setobj(x->list, ps_owner, &x->ob);
+    object_attach_byptr_register(x, x->list, ps_nobox);
   }
   return 0;
 }
@@ -550,13 +550,13 @@ void resized(t_mapwindow *x) {
 // program without these box classes shows the table alone.
 void makeSelector(t_mapwindow *x) {
   t_rect visible{0, 0, kWidth, kHeight};
-  object_method(x->view, S("getvisiblecanvasrect"), &visible);
+  object_method(x->view, ps_getvisiblecanvasrect, &visible);
   const double w = visible.width > 0 ? visible.width : kWidth;
   if (!x->line) {
     x->line = newobject_sprintf(x->patcher,
                                 "@zelclass trelo.line @patching_rect 0. %.2f %.2f 2. @linecolor 0.5 0.5 0.5 1.0",
                                 kTabsHeight - 1, w);
-    if (x->line) object_attach_byptr_register(x, x->line, S("box"));
+    if (x->line) object_attach_byptr_register(x, x->line, ps_box);
   }
   if (x->tabs) return;
   const std::string name = mayquote(gensym_tr("View Selector")->s_name);
@@ -568,14 +568,14 @@ void makeSelector(t_mapwindow *x) {
                               "@colorselectedtext 1 @annotation_name %s @annotation %s",
                               w, kTabsHeight, font.c_str(), name.c_str(), hint.c_str());
   if (!x->tabs) return;
-  jcolor_linkcolor(x->tabs, S("toolbar_enabled_off"), S("tabcolor"));
-  jcolor_linkcolor(x->tabs, S("inspector_tab"), S("htabcolor"));
-  object_attach_byptr_register(x, x->tabs, S("box"));
+  jcolor_linkcolor(x->tabs, ps_toolbar_enabled_off, ps_tabcolor);
+  jcolor_linkcolor(x->tabs, ps_inspector_tab, ps_htabcolor);
+  object_attach_byptr_register(x, x->tabs, ps_box);
 }
 
 t_symbol *tabNameFor(t_symbol *srctype) {
-  if (srctype == S("midi")) return S("MIDI");
-  if (srctype == S("key")) return S("Keyboard");
+  if (srctype == ps_midi) return ps_MIDI;
+  if (srctype == ps_key) return ps_Keyboard;
   return srctype;
 }
 
@@ -595,16 +595,16 @@ t_object *makePatcherView(t_mapwindow *x, long sidebar) {
   if (sidebar) {
     t_atom args[2];
     atom_setobj(args, x->patcher);
-    atom_setsym(args + 1, S(""));
-    x->view = static_cast<t_object *>(object_new_typed(S("nobox"), S("patcherview"), 2, args));
+    atom_setsym(args + 1, ps_);
+    x->view = static_cast<t_object *>(object_new_typed(ps_nobox, ps_patcherview, 2, args));
   } else {
-    object_attr_setsym(x->patcher, S("toolbarid"), S("mappings_notitle"));
-    object_method(x->patcher, S("vis"));
+    object_attr_setsym(x->patcher, ps_toolbarid, ps_mappings_notitle);
+    object_method(x->patcher, ps_vis);
     x->view = jpatcher_get_firstview(x->patcher);
   }
   if (!x->view) return nullptr;
-  object_attr_setobj(x->view, S("owner"), &x->ob);
-  object_attach_byptr_register(x, x->view, S("nobox"));
+  object_attr_setobj(x->view, ps_owner, &x->ob);
+  object_attach_byptr_register(x, x->view, ps_nobox);
   makeSelector(x);
   resized(x);
   updateFilter(x, x->filter, true);
@@ -622,15 +622,15 @@ void updateFilter(t_mapwindow *x, t_symbol *srctype, bool selectorOnly) {
   x->filter = srctype;
   if (x->tabs) {
     t_symbol *tab = tabNameFor(srctype);
-    if (object_attr_getsym(x->tabs, S("activetabname")) != tab) object_method(x->tabs, S("symbol"), tab);
+    if (object_attr_getsym(x->tabs, ps_activetabname) != tab) object_method(x->tabs, ps_symbol, tab);
   }
   if (changed && !selectorOnly) refill(x);
 }
 
 // A tab chosen: the filter follows, and so does mapping mode when it is on.
 void tabChosen(t_mapwindow *x) {
-  const t_atom_long tab = object_attr_getlong(x->tabs, S("activetab"));
-  t_symbol *filter = tab == 0 ? S("midi") : tab == 1 ? S("key") : object_attr_getsym(x->tabs, S("activetabname"));
+  const t_atom_long tab = object_attr_getlong(x->tabs, ps_activetab);
+  t_symbol *filter = tab == 0 ? ps_midi : tab == 1 ? ps_key : object_attr_getsym(x->tabs, ps_activetabname);
   if (!filter || filter == x->filter) return;
   x->filter = filter;
   refill(x);
@@ -641,8 +641,8 @@ void tabChosen(t_mapwindow *x) {
 
 void *windowNotify(t_mapwindow *x, t_symbol *, t_symbol *msg, t_object *sender, void *data) {
   if (!sender) return nullptr;
-  if (msg == S("free") || msg == S("willfree")) {
-    if (msg == S("willfree")) return nullptr;
+  if (msg == ps_free || msg == ps_willfree) {
+    if (msg == ps_willfree) return nullptr;
     object_detach_byptr(x, sender);
     if (sender == x->toppatcher) x->toppatcher = nullptr;
     if (sender == x->table) x->table = nullptr;
@@ -657,19 +657,19 @@ void *windowNotify(t_mapwindow *x, t_symbol *, t_symbol *msg, t_object *sender, 
       x->patcher = x->view = x->list = nullptr;
       freeRows(x->rows);
     }
-  } else if (msg == S("selectedrow") && sender == x->list) {
+  } else if (msg == ps_selectedrow && sender == x->list) {
     if (x->toppatcher) parameter_map_setlearning_forparameter(x->toppatcher, static_cast<t_symbol *>(data));
-  } else if (msg == S("updatewindow") && sender == x->table) {
-    object_method(x->table, S("updatewindow"), &x->ob);
-  } else if (msg == S("updatefilter") && sender == x->table) {
+  } else if (msg == ps_updatewindow && sender == x->table) {
+    object_method(x->table, ps_updatewindow, &x->ob);
+  } else if (msg == ps_updatefilter && sender == x->table) {
     // Only the table's data is known to be a source type.
     updateFilter(x, static_cast<t_symbol *>(data));
-  } else if (msg == S("attr_modified") && sender == x->view) {
-    t_symbol *attr = data ? static_cast<t_symbol *>(object_method(data, S("getname"))) : nullptr;
-    if (attr == S("rect")) resized(x);
-  } else if (msg == S("attr_modified") && sender == x->tabs) {
-    t_symbol *attr = data ? static_cast<t_symbol *>(object_method(data, S("getname"))) : nullptr;
-    if (attr == S("activetab")) tabChosen(x);
+  } else if (msg == ps_attr_modified && sender == x->view) {
+    t_symbol *attr = data ? static_cast<t_symbol *>(object_method(data, ps_getname)) : nullptr;
+    if (attr == ps_rect) resized(x);
+  } else if (msg == ps_attr_modified && sender == x->tabs) {
+    t_symbol *attr = data ? static_cast<t_symbol *>(object_method(data, ps_getname)) : nullptr;
+    if (attr == ps_activetab) tabChosen(x);
   }
   return nullptr;
 }
@@ -680,7 +680,7 @@ void *windowNew(t_object *arg) {
   x->rows = new Records;
   // A mapping table or any patcher of the tree.
   t_object *top = nullptr;
-  if (arg && object_classname(arg) == S("_parameter_map")) {
+  if (arg && object_classname(arg) == ps__parameter_map) {
     x->table = arg;
     top = reinterpret_cast<t_parameter_map *>(arg)->owner;
   } else {
@@ -689,9 +689,9 @@ void *windowNew(t_object *arg) {
     x->table = m ? &m->ob : nullptr;
   }
   x->toppatcher = top;
-  x->filter = top ? startingFilter(top) : S("midi");
-  if (top) object_attach_byptr_register(x, top, S("nobox"));
-  if (x->table) object_attach_byptr_register(x, x->table, S("nobox"));
+  x->filter = top ? startingFilter(top) : ps_midi;
+  if (top) object_attach_byptr_register(x, top, ps_nobox);
+  if (x->table) object_attach_byptr_register(x, x->table, ps_nobox);
   makePatcher(x);
   return x;
 }
@@ -761,7 +761,7 @@ t_zel_err loadCommand(t_mapwindow *x, t_symbol *, long, t_atom *, t_atom *) {
 }
 t_zel_err closeSidebarCommand(t_mapwindow *x, t_symbol *, long, t_atom *, t_atom *) {
   if (t_object *view = x->toppatcher ? jpatcher_get_firstview(x->toppatcher) : nullptr)
-    if (zgetfn(view, S("closesidebar"))) object_method(view, S("closesidebar"));
+    if (zgetfn(view, ps_closesidebar)) object_method(view, ps_closesidebar);
   return KERR_NONE;
 }
 t_zel_err nothingCommand(t_mapwindow *, t_symbol *, long, t_atom *, t_atom *) { return KERR_NONE; }
@@ -779,7 +779,7 @@ void setUndoText(t_symbol *command, const char *own, const char *step) {
 
 long undoEnabled(t_mapwindow *x, t_symbol *command) {
   t_object *c = controllerOf(x);
-  const bool on = c && jpatchercontroller_canundo(c) && jpatchercontroller_topundocategory(c) == S("parameter_map");
+  const bool on = c && jpatchercontroller_canundo(c) && jpatchercontroller_topundocategory(c) == ps_parameter_map;
   setUndoText(command, "Undo", on ? jpatchercontroller_topundoname(c) : nullptr);
   return on ? 1 : 0;
 }
@@ -787,7 +787,7 @@ long undoEnabled(t_mapwindow *x, t_symbol *command) {
 long redoEnabled(t_mapwindow *x, t_symbol *command) {
   t_object *c = controllerOf(x);
   const bool on = c && jpatchercontroller_canredo(c);
-  const bool ours = on && jpatchercontroller_topredocategory(c) == S("parameter_map");
+  const bool ours = on && jpatchercontroller_topredocategory(c) == ps_parameter_map;
   setUndoText(command, "Redo", ours ? jpatchercontroller_topredoname(c) : nullptr);
   return on ? 1 : 0;
 }
@@ -795,7 +795,7 @@ long redoEnabled(t_mapwindow *x, t_symbol *command) {
 long alwaysEnabled(t_mapwindow *, t_symbol *) { return 1; }
 
 long titleEnabled(t_mapwindow *x, t_symbol *command) {
-  const bool focused = x->view && zgetfn(x->view, S("hasfocus")) && object_method(x->view, S("hasfocus"));
+  const bool focused = x->view && zgetfn(x->view, ps_hasfocus) && object_method(x->view, ps_hasfocus);
   jmenu_command_setstate(command, focused ? 1 : 0);
   return 1;
 }
@@ -827,9 +827,9 @@ void initWindowClass() {
       {"titleenabler", asMethod(nothingCommand), asMethod(titleEnabled)},
   };
   for (const Command &k : commands) class_addcommand(c, k.command, k.enabler, nullptr, k.name);
-  class_addattr(c, attr_offset_new("patcherview", S("object"), attrflag_set_closed, nullptr,
-                                   nullptr, (long)offsetof(t_mapwindow, view)));
-  class_register(S("nobox"), c);
+  class_addattr(c, attr_offset_new("patcherview", ps_object, attrflag_set_closed, nullptr, nullptr,
+                                   (long)offsetof(t_mapwindow, view)));
+  class_register(ps_nobox, c);
   g_window = c;
 }
 

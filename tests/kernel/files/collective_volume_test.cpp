@@ -559,18 +559,27 @@ TEST_F(CollectiveVolume, EachFailedAllocationOfAnOpenFailsItWholeOrNotAtAll) {
   int failedOpens = 0;
   for (int skip = 0;; ++skip) {
     SCOPED_TRACE("allocation " + std::to_string(skip) + " fails");
-    const long long before = zel::sysmem::liveAllocations();
-    zel::sysmem::failAllocationAfter(skip);
-    t_xpcoll *x = open("c", "many.zlf");
-    const bool failed = zel::sysmem::failAllocationAfter(-1) < 0;
-    if (x) {
-      EXPECT_EQ(x->c.entries.size(), entries.size()) << "an open collective has every entry";
-      xpcoll_free(x);
-    } else {
-      ++failedOpens;
-      EXPECT_TRUE(zel::collective::openList().empty());
+    bool failed = false;
+    long long kept = 0;
+    // Each open names its temporary folder with a new symbol, and symbols
+    // stay: an open that happens to start a new block of symbol records is
+    // run once more, as a leak on the failing path shows again.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+      const long long before = zel::sysmem::liveAllocations();
+      zel::sysmem::failAllocationAfter(skip);
+      t_xpcoll *x = open("c", "many.zlf");
+      failed = zel::sysmem::failAllocationAfter(-1) < 0;
+      if (x) {
+        EXPECT_EQ(x->c.entries.size(), entries.size()) << "an open collective has every entry";
+        xpcoll_free(x);
+      } else {
+        ++failedOpens;
+        EXPECT_TRUE(zel::collective::openList().empty());
+      }
+      kept = zel::sysmem::liveAllocations() - before;
+      if (kept == 0) break;
     }
-    EXPECT_EQ(zel::sysmem::liveAllocations(), before) << "what the open made is gone again";
+    EXPECT_EQ(kept, 0) << "what the open made is gone again";
     if (!failed) break;  // the open needs fewer allocations than skip
     ASSERT_LT(skip, 10000);
   }

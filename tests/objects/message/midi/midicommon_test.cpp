@@ -209,10 +209,10 @@ struct Plug {
 t_class *plugClass() {
   static t_class *c = [] {
     t_class *k = class_new("miditest_plug", nullptr, nullptr, sizeof(Plug), nullptr, 0);
-    class_addmethod(k, zel::message::fn(+[](Plug *x) { ++x->announcedIn; }), "announcemidiin", 0);
-    class_addmethod(k, zel::message::fn(+[](Plug *x) { ++x->announcedOut; }), "announcemidiout", 0);
-    class_addmethod(k, zel::message::fn(+[](Plug *x) -> void * { return x->in; }), "midiinport", atomtype_cant, 0);
-    class_addmethod(k, zel::message::fn(+[](Plug *x) -> void * { return x->out; }), "midioutport", atomtype_cant, 0);
+    class_addmethod(k, zel::asMethod(+[](Plug *x) { ++x->announcedIn; }), "announcemidiin", 0);
+    class_addmethod(k, zel::asMethod(+[](Plug *x) { ++x->announcedOut; }), "announcemidiout", 0);
+    class_addmethod(k, zel::asMethod(+[](Plug *x) -> void * { return x->in; }), "midiinport", atomtype_cant, 0);
+    class_addmethod(k, zel::asMethod(+[](Plug *x) -> void * { return x->out; }), "midioutport", atomtype_cant, 0);
     class_addattr(k, attr_offset_new("plugcontext", gensym("long"), 0, nullptr, nullptr, offsetof(Plug, context)));
     class_register(gensym("nobox"), k);
     return k;
