@@ -1,6 +1,8 @@
 // The boxes of a move or resize, their start rectangles and transaction.
 #include "patcherview/BoxesGesture.h"
 
+#include <cmath>
+
 #include "zel/host/jbox.h"
 #include "zel/jbox.h"
 #include "patcheredit/jpatchercontroller.h"
@@ -41,6 +43,22 @@ void BoxesGesture::record(long count, t_atom *boxes) {
   }
 }
 
+std::vector<t_atom> BoxesGesture::liveBoxAtoms() const {
+  std::vector<t_atom> boxes;
+  for (auto &b : boxes_)
+    if (auto *v = b.view.getComponent()) {
+      t_atom a;
+      atom_setobj(&a, v->getObject());
+      boxes.push_back(a);
+    }
+  return boxes;
+}
+
+double BoxesGesture::toWholePixels(double v, double zoom, bool wholeUnits) {
+  if (zoom > 0) v = std::round(v * zoom) / zoom;
+  return wholeUnits ? std::round(v) : v;
+}
+
 bool BoxesGesture::selectedBoxes(long &count, t_atom *&atoms) {
   count = 0;
   atoms = nullptr;
@@ -75,13 +93,7 @@ void BoxesGesture::showHideWhenDragging(juce::Component *layer, bool show) {
 
 void BoxesGesture::finishBoxes(bool cancel) {
   t_object *patcher = canvas_.getPatcher(), *view = canvas_.getView(), *controller = canvas_.getController();
-  std::vector<t_atom> boxes;
-  for (auto &b : boxes_)
-    if (auto *v = b.view.getComponent()) {
-      t_atom a;
-      atom_setobj(&a, v->getObject());
-      boxes.push_back(a);
-    }
+  std::vector<t_atom> boxes = liveBoxAtoms();
   t_rect span{0, 0, 0, 0};
   if (!boxes.empty()) jpatcher_boxspan(patcher, view, (long)boxes.size(), boxes.data(), &span);
   t_symbol *attr = canvas_.getRectAttribute();

@@ -58,6 +58,11 @@ class BoxesGesture : public CanvasGesture {
   /** Hands the start rectangles to the controller, closes the transaction
       (cancel takes it back) and shows the moved boxes. */
   void finishBoxes(bool cancel);
+  /** The boxes of the views still alive, as atoms, in the gesture's order. */
+  std::vector<t_atom> liveBoxAtoms() const;
+  /** A coordinate through the canvas's zoom to whole pixels and back, then
+      to whole units when the patcher keeps integer coordinates. */
+  static double toWholePixels(double v, double zoom, bool wholeUnits);
   /** The selected boxes as atoms; false (and nothing to free) when none is. */
   bool selectedBoxes(long &count, t_atom *&atoms);
   /** The pointer's travel from the press, in patcher units, tracking the

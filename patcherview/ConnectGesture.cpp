@@ -52,10 +52,6 @@ bool hasBox(const std::vector<t_atom> &atoms, long n, t_object *box) {
   return false;
 }
 
-}  // namespace
-
-namespace {
-
 using PendingCords = std::vector<ConnectGesture::Pending>;
 
 // The boxes a free cord end at (x, y) could reach: first those whose
@@ -430,7 +426,6 @@ void ConnectGesture::reconnectFromHandle(const juce::MouseEvent &e) {
   if (!removed.empty() && canvas_.controller_) jpatchercontroller_removelines(canvas_.controller_, (long)removed.size(), removed.data());
   follow(canvas_.contentPosition(e));
 }
-
 
 void ConnectGesture::closeTransaction(bool rollback) {
   // The controller tells this view's clients of the step it closes.

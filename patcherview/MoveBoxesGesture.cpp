@@ -30,12 +30,6 @@ bool readRect(t_object *box, t_symbol *attr, double r[4]) {
   return box && jbox_getrect(box, attr, r) == KERR_NONE;
 }
 
-// Halves away from zero.
-double roundAway(double v) { return std::round(v); }
-
-// Through the canvas transform to whole pixels and back.
-double toWholePixels(double v, double zoom) { return zoom > 0 ? std::round(v * zoom) / zoom : v; }
-
 // The source box view shows the cord's outlet, the destination its inlet.
 void hiliteConnectedInletAndOutlet(PatcherComponent &canvas, PatchlineComponent *cv, bool on) {
   t_object *cord = cv->getObject();
@@ -112,11 +106,7 @@ void MoveBoxesGesture::step(double dx, double dy) {
     t_object *box = v->getObject();
     double cur[4];
     if (!readRect(box, attr, cur)) continue;
-    double x = toWholePixels(b.start.x + dx, zoom), y = toWholePixels(b.start.y + dy, zoom);
-    if (whole) {
-      x = roundAway(x);
-      y = roundAway(y);
-    }
+    const double x = toWholePixels(b.start.x + dx, zoom, whole), y = toWholePixels(b.start.y + dy, zoom, whole);
     for (t_symbol *a : {patching, pres}) {
       if ((a == patching && !movePatching) || (a == pres && !movePresentation)) continue;
       double r[4];
@@ -140,13 +130,7 @@ void MoveBoxesGesture::moveCords(t_object *reference, const double before[4]) {
   readRect(reference, ps_patching_rect, after);
   const double ddx = after[0] - before[0], ddy = after[1] - before[1];
   if (ddx == 0 && ddy == 0) return;
-  std::vector<t_atom> boxes;
-  for (auto &b : boxes_)
-    if (auto *v = b.view.getComponent()) {
-      t_atom a;
-      atom_setobj(&a, v->getObject());
-      boxes.push_back(a);
-    }
+  std::vector<t_atom> boxes = liveBoxAtoms();
   long n = 0;
   t_atom *cords = nullptr;
   if (jpatcher_getfullyconnectedlines(patcher, (long)boxes.size(), boxes.data(), &n, &cords) == KERR_NONE) {

@@ -1,8 +1,6 @@
 // Sizing boxes by a handle.
 #include "patcherview/SizeBoxesGesture.h"
 
-#include <cmath>
-
 #include "zel/host/jbox.h"
 #include "zel/jbox.h"
 #include "patcheredit/jpatchercontroller.h"
@@ -18,16 +16,6 @@
 
 namespace pvlinks = zel::patcherview::links;
 namespace gs = zel::patcherview::gesture;
-
-namespace {
-
-// Halves away from zero.
-double roundAway(double v) { return std::round(v); }
-
-// Through the canvas transform to whole pixels and back.
-double toWholePixels(double v, double zoom) { return zoom > 0 ? std::round(v * zoom) / zoom : v; }
-
-}  // namespace
 
 void SizeBoxesGesture::beginSelected(bool notify, SizingCode code) {
   long n = 0;
@@ -82,11 +70,8 @@ void SizeBoxesGesture::step(double dx, double dy) {
     for (int pass = 0; pass < 2; ++pass) {
       double left = s.x + dl, top = s.y + dt, right = s.x + s.width + dr, bottom = s.y + s.height + db;
       if (aspect) PatcherComponent::constrainAspectRatio(m, left, top, right, bottom, s);
-      double w = toWholePixels(right - left, zoom), h = toWholePixels(bottom - top, zoom);
-      if (whole) {
-        w = roundAway(w);
-        h = roundAway(h);
-      }
+      const double w = toWholePixels(right - left, zoom, whole);
+      double h = toWholePixels(bottom - top, zoom, whole);
       if (!canHeight) {
         if (aspect && hasFont) {
           scaleFont = true;
