@@ -1,12 +1,14 @@
 // Operators that join, split and iterate arrays: array.concat, .rotate,
 // .reverse, .length, .split, .iter (and .foreach), .tolist, .thin and
 // .indexof. Each computes under its locks and sends after them, rightmost
-// outlet first.
+// outlet first. Last, array.join, which renders an array's elements into one
+// text: a member of the "string." family's framework, whose output it is.
 
 #include <cstring>
 #include <vector>
 
 #include "objects/data/array_ops_internal.h"
+#include "objects/data/stringobj_ops.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
@@ -484,3 +486,104 @@ void array_join_init() {
 }
 
 }  // namespace zel::data
+
+// ---- array.join
+
+namespace {
+
+using namespace zel::data::text;
+
+// ---- array.join
+
+void *joinNew() {
+  t_strop *x = opAlloc(ps_array_join);
+  if (!x) return nullptr;
+  x->elements = atomarray_new(0, nullptr);
+  if (x->elements) atomarray_flags(x->elements, ATOMARRAY_FLAG_FREECHILDREN);
+  systhread_mutex_new(&x->elementsLock, 0);
+  stringobj_setupobject_direct(&x->ob, 2, 1);
+  return x;
+}
+
+void joinFree(t_strop *x) {
+  if (x->elements) freeobject(reinterpret_cast<t_object *>(x->elements));
+  x->elements = nullptr;
+  if (x->elementsLock) systhread_mutex_free(x->elementsLock);
+  x->elementsLock = nullptr;
+}
+
+void joinBang(t_strop *x) {
+  {
+    Locked l(&x->ob);
+    const char *sep = l.text(1);
+    t_string *o = l.out(0);
+    if (sep && o && x->elements && x->elementsLock) {
+      string_clear_nolock(o);
+      systhread_mutex_lock(x->elementsLock);
+      long count = 0;
+      t_atom *atoms = nullptr;
+      atomarray_getatoms(x->elements, &count, &atoms);
+      for (long i = 0; i < count; ++i) {
+        string_append_nolock(o, render(1, atoms + i).c_str());
+        if (i + 1 < count) string_append_nolock(o, sep);
+      }
+      systhread_mutex_unlock(x->elementsLock);
+    }
+  }
+  zel::data::text::sendOutput(&x->ob, 0);
+}
+
+void joinTake(t_strop *x, long count, t_atom *atoms) {
+  if (!x->elements || !x->elementsLock) return;
+  systhread_mutex_lock(x->elementsLock);
+  atomarray_setatoms_clone(x->elements, atoms ? count : 0, atoms);
+  systhread_mutex_unlock(x->elementsLock);
+  joinBang(x);
+}
+
+t_atom_long joinAtomproc(t_strop *x, long count, t_atom *atoms, long kind) {
+  if (proxy_getinlet(&x->ob) == 1) return stringobj_atomproc_default(&x->ob, count, atoms, kind);
+  joinTake(x, count, atoms);
+  return 0;
+}
+
+void joinArrayproc(t_strop *x, t_object *array) {
+  if (proxy_getinlet(&x->ob) == 1 || !isArrayValue(array)) return;
+  auto *a = reinterpret_cast<t_atomarray *>(array);
+  long count = 0;
+  t_atom *copy = nullptr;
+  // A clone of the atoms (and their nested values) under the array's lock.
+  atomarray_rdlock(a);
+  t_atomarray *clone = reinterpret_cast<t_atomarray *>(object_clone(array));
+  atomarray_rdunlock(a);
+  if (!clone) return;
+  atomarray_getatoms(clone, &count, &copy);
+  joinTake(x, count, copy);
+  freeobject(reinterpret_cast<t_object *>(clone));
+}
+
+void joinClear(t_strop *x) { clearInput(x, 1); }
+
+void joinAssist(t_strop *, void *, long msg, long arg, char *dst) {
+  if (msg == 1)
+    assistf(dst, "%s", arg == 0 ? "array in" : "separator string in");
+  else
+    assistf(dst, "string out");
+}
+
+}  // namespace
+
+namespace zel::data::text {
+
+void registerArrayJoin() {
+  const short C = atomtype_cant;
+  finish(opClass({"array.join", asMethod(joinNew), asMethod(joinFree), 0, 2, 1, STRINGOBJ_REFUSE_DICTIONARY, {}}),
+         {{asMethod(joinBang), "bang", kNone},
+          {asMethod(joinAtomproc), "atomproc", C},
+          {asMethod(joinArrayproc), "arrayproc", C},
+          {asMethod(joinAssist), "assist", C},
+          {asMethod(joinClear), "clear", kNone}},
+         {});
+}
+
+}  // namespace zel::data::text

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "objects/data/stringobj_internal.h"
+#include "objects/data/stringobj_ops.h"
 #include "zel/host/method.h"
 #include "zel/host/string.h"
 #include "zel/host/symbols.h"
@@ -355,8 +356,11 @@ void string_internals_init(void) {
   static bool done = false;
   if (done) return;
   done = true;
-  internalsFirstHalf();
-  internalsSecondHalf();
+  registerComposeOperators();
+  registerExtractOperators();
+  registerQueryOperators();
+  registerConvertOperators();
+  registerArrayJoin();
 }
 
 }  // extern "C"

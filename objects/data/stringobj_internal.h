@@ -72,7 +72,4 @@ long charLength(const char *p);
 // Byte offsets of every character start, and the text's byte length last.
 void charStarts(const char *text, std::vector<size_t> &starts);
 
-void internalsFirstHalf();
-void internalsSecondHalf();
-
 }  // namespace zel::data::text

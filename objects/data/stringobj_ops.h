@@ -4,6 +4,8 @@
 #pragma once
 
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 #include "objects/data/stringobj_internal.h"
 #include "zel/host/string.h"
@@ -67,5 +69,38 @@ void opIn2(t_strop *x, t_atom_long n);
 
 // A character's text as a symbol.
 t_symbol *charSymbol(const char *p, long bytes);
+
+constexpr long kRefuse = STRINGOBJ_REFUSE_DICTIONARY | STRINGOBJ_REFUSE_ARRAY;
+constexpr short kNone = kNoArgs;
+
+// Sets input i's text from atoms rendered as the input path does.
+void setInput(t_object *x, long i, long argc, t_atom *argv);
+// Sets input i's text.
+void setInputText(t_object *x, long i, const std::string &text);
+// "clear" empties input i under the object mutex; the input's own write
+// lock keeps readers out.
+void clearInput(t_strop *x, long i);
+// An operator whose form (mode 1 or 2) is chosen by the class name one or
+// two, with in inputs and out outputs.
+void *modeNew(t_symbol *s, const char *one, const char *two, long in, long out);
+
+// The characters of a text: byte offsets of each start, the byte length last.
+struct Chars {
+  explicit Chars(const char *t) : text(t) { charStarts(t, starts); }
+  long count() const { return (long)starts.size() - 1; }
+  const char *at(long i) const { return text + starts[i]; }
+  size_t bytes(long i) const { return starts[i + 1] - starts[i]; }
+  // Bytes of characters [from, to).
+  size_t span(long from, long to) const { return starts[to] - starts[from]; }
+  const char *text;
+  std::vector<size_t> starts;
+};
+
+// The families' classes, registered in "box".
+void registerComposeOperators();
+void registerExtractOperators();
+void registerQueryOperators();
+void registerConvertOperators();
+void registerArrayJoin();
 
 }  // namespace zel::data::text
