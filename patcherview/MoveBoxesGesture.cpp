@@ -165,7 +165,7 @@ void MoveBoxesGesture::finish(bool cancel) {
 void MoveBoxesGesture::drag(const juce::MouseEvent &e) {
   if (canvas_.getLocked()) return;
   const auto d = trackPointer(e);
-  if (gs::option(canvas_.pressMods_) && !duplicated_) duplicateSelection();
+  if (gs::option(canvas_.press_.mods) && !duplicated_) duplicateSelection();
   if (!running_) beginSelected(true);
   step(d.x, d.y);
   dragOverCordHitTest();

@@ -588,7 +588,7 @@ void PatcherComponent::updateVisibilityOfContent(bool animate) {
   backgroundLayer_->setInterceptsMouseClicks(false, locked || !bglocked);
 
   if (locked || presentation) {
-    dragging_ = false;
+    press_.active = false;
     content_->setMouseCursor(juce::MouseCursor::NormalCursor);
   }
   viewport_->getMappingOverlay().updateVisibility(view_ &&

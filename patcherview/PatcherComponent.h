@@ -144,7 +144,7 @@ class PatcherComponent : public juce::Component,
   void mouseMagnify(const juce::MouseEvent &e, float scale) override;
   bool keyPressed(const juce::KeyPress &) override { return false; }
   bool keyStateChanged(bool) override { return false; }
-  juce::Component *getPressedComponent() const { return pressed_.getComponent(); }
+  juce::Component *getPressedComponent() const { return press_.component.getComponent(); }
 
   // ---- gestures on boxes (PatcherComponent_mouse_box.cpp): true tells the
   // box view to hand the event to its object, as in a locked view.
@@ -189,7 +189,7 @@ class PatcherComponent : public juce::Component,
   // Content-component point to patcher coordinates.
   juce::Point<double> contentToPatcher(juce::Point<int> p) const;
   juce::Point<int> contentPosition(const juce::MouseEvent &e) const;
-  bool isMouseDown() const { return dragging_; }
+  bool isMouseDown() const { return press_.active; }
   bool getMarquee(juce::Rectangle<int> &rect) const;
   // Where the pointer is and what it is over.
   const CanvasHover &getHover() const { return hover_; }
@@ -326,7 +326,7 @@ class PatcherComponent : public juce::Component,
   void rememberDuplicateSpan(const t_rect &span);
   // The part of the canvas the viewport shows, in patcher coordinates.
   t_rect visibleCanvasRect();
-  bool getPressHandled() const { return pressHandled_; }
+  bool getPressHandled() const { return press_.handled; }
 
   // ---- model notifications (argument: the box or the cord)
   void boxnotify_newobject(t_object *box);
@@ -391,7 +391,7 @@ class PatcherComponent : public juce::Component,
                                    const t_rect &start);
   bool isMovingBoxes() const;
   // The last press, in content pixels.
-  juce::Point<int> getPressPosition() const { return pressPosition_; }
+  juce::Point<int> getPressPosition() const { return press_.position; }
   bool isSizingBoxes() const;
   // The handle of the resize under way (None without one), as a number too.
   SizingCode getSizingCode() const;
@@ -496,13 +496,7 @@ class PatcherComponent : public juce::Component,
   std::vector<std::unique_ptr<TingeComponent>> tinges_;
   std::vector<TingeComponent *> keptTinges_;
   std::unique_ptr<PaletteTargetComponent> paletteTarget_;
-  bool dragging_ = false;
-  bool pressHandled_ = false;
-  juce::Component::SafePointer<juce::Component> pressed_;
   juce::Component::SafePointer<juce::Component> focusComponent_;
-  juce::Point<int> pressPosition_;
-  juce::ModifierKeys pressMods_;
-  int pressSourceIndex_ = 0;
   int boundsUpdates_ = 0;
   juce::Component::SafePointer<juce::Component> handleUnderMouse_;
   std::vector<std::unique_ptr<BoxSizingComponent>> sizingComponents_;

@@ -161,8 +161,8 @@ void PatcherComponent::handleClickOnPatchline(const juce::MouseEvent &e, Patchli
   if (!cord) return;
   press_.hit = HIT_LINE;
   press_.hitDetail = segment;
-  pressMods_ = e.mods;
-  pressed_ = cord;
+  press_.mods = e.mods;
+  press_.component = cord;
   notifyListeners(&PatcherComponentListener::mouseDownOverLine);
   if (gs::command(e.mods) && segment > 0) {
     if (controller_) jpatchercontroller_removesegment(controller_, cord->getObject(), segment - 1);

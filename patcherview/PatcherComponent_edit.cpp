@@ -92,7 +92,7 @@ void PatcherComponent::menu_paste(bool atPress) {
   selectedLines_.deselectAll();
   jpatchercontroller_setpatcherview(controller_, view_);
   if (atPress) {
-    juce::Point<double> p = contentToPatcher(pressPosition_);
+    juce::Point<double> p = contentToPatcher(press_.position);
     if (patcher_ && object_attr_getchar(patcher_, ps_integercoordinates))
       p = {std::round(p.x), std::round(p.y)};
     jpatchercontroller_pasteat(controller_, p.x, p.y);

@@ -31,7 +31,17 @@ enum _HitTestResult {
 
 // The press under way and what its release looks back at.
 struct CanvasPress {
+  // Whether a press is going on (from the press to its release or end).
+  bool active = false;
+  // The component pressed: the canvas, a box view or a cord.
+  juce::Component::SafePointer<juce::Component> component;
+  // Where, in content coordinates, and with which keys.
+  juce::Point<int> position;
+  juce::ModifierKeys mods;
+  int sourceIndex = 0;
   int sourceType = 0;
+  // Whether the press changed the selection or finished a cord.
+  bool handled = false;
   bool lockedAtPress = false;
   long hit = HIT_NOTHING, previousHit = HIT_NOTHING, hitDetail = 0;
   bool editOnMouseUp = false;

@@ -279,7 +279,7 @@ bool PatcherComponent::keyPressedFromContentComponent(const juce::KeyPress &key)
   }
 
   bool handled = false;
-  if (!getLocked() && !dragging_) {
+  if (!getLocked() && !press_.active) {
     if (mods.isCommandDown()) return isArrow(code) && selectBoxToward(*this, code);
     if (mods.isAltDown() && !getPresentation() && isArrow(code) && walkCords(code)) return true;
     if (code == juce::KeyPress::tabKey) {

@@ -81,12 +81,12 @@ class DeactivationWatch : public juce::Timer {
 void PatcherComponent::beginMouseDown(const juce::MouseEvent &e, juce::Component *component) {
   if (!deactivationWatch_) deactivationWatch_ = std::make_unique<DeactivationWatch>(*this);
   static_cast<DeactivationWatch &>(*deactivationWatch_).watch();
-  dragging_ = true;
-  pressed_ = component;
+  press_.active = true;
+  press_.component = component;
   press_.sourceType = gs::sourceType(e.source);
-  pressSourceIndex_ = e.source.getIndex();
-  pressMods_ = e.mods;
-  pressHandled_ = false;
+  press_.sourceIndex = e.source.getIndex();
+  press_.mods = e.mods;
+  press_.handled = false;
   // Cords still being drawn take this press; any other gesture is over.
   if (!hasPendingLines()) gesture_.reset();
   press_.endedCords = false;
@@ -94,9 +94,9 @@ void PatcherComponent::beginMouseDown(const juce::MouseEvent &e, juce::Component
 }
 
 void PatcherComponent::clearPress() {
-  pressed_ = nullptr;
-  dragging_ = false;
-  pressSourceIndex_ = -1;
+  press_.component = nullptr;
+  press_.active = false;
+  press_.sourceIndex = -1;
 }
 
 bool PatcherComponent::getMarquee(juce::Rectangle<int> &rect) const {
@@ -309,12 +309,12 @@ void PatcherComponent::showObjectPalette(const juce::MouseEvent &e) {
 // ---- JUCE callbacks of the canvas
 
 void PatcherComponent::mouseDown(const juce::MouseEvent &e) {
-  if (dragging_) return;
+  if (press_.active) return;
   beginMouseDown(e, this);
   if (content_->isShowing()) content_->grabKeyboardFocus();
   press_.contextClickPending = false;
   const auto p = contentPosition(e);
-  pressPosition_ = p;
+  press_.position = p;
   hover_.lastMousePosition = p;
   hover_.mouseHistory.clear();
   addMousePositionToHistory(e);
@@ -369,7 +369,7 @@ bool PatcherComponent::beginOpenRectSize(const juce::MouseEvent &e) {
 }
 
 void PatcherComponent::mouseDrag(const juce::MouseEvent &e) {
-  if (!dragging_ || gs::sourceType(e.source) != press_.sourceType || e.source.getIndex() != pressSourceIndex_)
+  if (!press_.active || gs::sourceType(e.source) != press_.sourceType || e.source.getIndex() != press_.sourceIndex)
     return;
   if (isCurrentlyBlockedByAnotherModalComponent()) return;
   if (gesture_ && gesture_->dragsWhenLocked()) {
@@ -386,14 +386,14 @@ void PatcherComponent::mouseDrag(const juce::MouseEvent &e) {
 }
 
 void PatcherComponent::mouseUp(const juce::MouseEvent &e) {
-  if (!dragging_ || gs::sourceType(e.source) != press_.sourceType || e.source.getIndex() != pressSourceIndex_)
+  if (!press_.active || gs::sourceType(e.source) != press_.sourceType || e.source.getIndex() != press_.sourceIndex)
     return;
   if (press_.lockedAtPress) {
     clearPress();
     if (!hasPendingLines()) gesture_.reset();
     return;
   }
-  const bool context = gs::contextClick(e.mods) || gs::contextClick(pressMods_);
+  const bool context = gs::contextClick(e.mods) || gs::contextClick(press_.mods);
   if (auto *connect = getConnectGesture(); connect && connect->hasPending()) {
     if (connect->releaseOnCanvas(e)) {
       clearPress();
@@ -406,7 +406,7 @@ void PatcherComponent::mouseUp(const juce::MouseEvent &e) {
     endGesture(e);
   }
   if (gs::shift(e.mods) && press_.hit == HIT_LINE) {
-    auto *cord = dynamic_cast<PatchlineComponent *>(pressed_.getComponent());
+    auto *cord = dynamic_cast<PatchlineComponent *>(press_.component.getComponent());
     if (cord && cord->isSelected() && !press_.lineSelectedAtPress) selectedLines_.deselect(cord);
   }
   const long hit = press_.hit;
@@ -436,7 +436,7 @@ void PatcherComponent::mouseUp(const juce::MouseEvent &e) {
 }
 
 void PatcherComponent::mouseMove(const juce::MouseEvent &e) {
-  if (!e.source.canHover() || dragging_) return;
+  if (!e.source.canHover() || press_.active) return;
   const auto p = contentPosition(e);
   hover_.lastMousePosition = p;
   addMousePositionToHistory(e);
@@ -464,7 +464,7 @@ void PatcherComponent::mouseMove(const juce::MouseEvent &e) {
 void PatcherComponent::mouseEnter(const juce::MouseEvent &) {}
 
 void PatcherComponent::mouseExit(const juce::MouseEvent &e) {
-  if (dragging_ || !e.source.canHover()) return;
+  if (press_.active || !e.source.canHover()) return;
   // Moving onto a view of the canvas is no leave.
   if (content_->getScreenBounds().contains(e.getScreenPosition())) return;
   updateMouseNearParameters(HIT_NOTHING, nullptr, -1);

@@ -62,7 +62,7 @@ PatcherComponent *outermost(t_object *view, PatcherComponent *self) {
 bool PatcherComponent::mouseEnter(const juce::MouseEvent &, BoxComponent *box) {
   if (getLocked()) return true;
   if (getAutoLockUnselected(box) && !box->isSelected()) return true;
-  if (!dragging_) {
+  if (!press_.active) {
     hover_.hoverBox = box;
     for (auto it = listeners_.rbegin(); it != listeners_.rend(); ++it) (*it)->mouseEnterBox(box->getObject());
   }
@@ -97,7 +97,7 @@ void PatcherComponent::showCircleMenuFor(BoxComponent *box) {
 }
 
 bool PatcherComponent::mouseMove(const juce::MouseEvent &e, BoxComponent *box) {
-  if (dragging_) return getLocked();
+  if (press_.active) return getLocked();
   if (auto *connect = getConnectGesture(); connect && connect->hasPending()) {
     connect->follow(contentPosition(e));
     return false;
@@ -126,11 +126,11 @@ bool PatcherComponent::mouseMove(const juce::MouseEvent &e, BoxComponent *box) {
 bool PatcherComponent::mouseDown(const juce::MouseEvent &e, BoxComponent *box, long hit, long hitDetail,
                                  bool allowEditOnClick, bool wantsUnlockedInteraction) {
   const bool locked = getLocked();
-  if (dragging_) return locked || getAutoLockUnselected(box);
+  if (press_.active) return locked || getAutoLockUnselected(box);
   juce::Component::SafePointer<BoxComponent> self(box);
   beginMouseDown(e, box);
   press_.lockedAtPress = locked;
-  pressPosition_ = contentPosition(e);
+  press_.position = contentPosition(e);
   press_.contextClickPending = false;
   press_.startdragSent = false;
 
@@ -152,7 +152,7 @@ bool PatcherComponent::mouseDown(const juce::MouseEvent &e, BoxComponent *box, l
   hover_.inspectorButton.reset();
 
   auto finish = [&]() {
-    hover_.lastMousePosition = pressPosition_;
+    hover_.lastMousePosition = press_.position;
     hover_.mouseHistory.clear();
     addMousePositionToHistory(e);
     press_.startdragSent = true;
@@ -181,7 +181,7 @@ bool PatcherComponent::mouseDown(const juce::MouseEvent &e, BoxComponent *box, l
   }
 
   updateMouseNearParameters(press_.hit, box, hitDetail);
-  pressMods_ = e.mods;
+  press_.mods = e.mods;
 
   const bool context = gs::contextClick(e.mods);
   const long ph = press_.hit;
@@ -246,7 +246,7 @@ void PatcherComponent::selectPressedBox(const juce::MouseEvent &e, BoxComponent 
 
 bool PatcherComponent::mouseDrag(const juce::MouseEvent &e, BoxComponent *box) {
   if (isCurrentlyBlockedByAnotherModalComponent()) return false;
-  if (!dragging_ || !samePress(e, press_.sourceType, pressSourceIndex_)) return getLocked() || getAutoLockUnselected(box);
+  if (!press_.active || !samePress(e, press_.sourceType, press_.sourceIndex)) return getLocked() || getAutoLockUnselected(box);
   if (view_ && object_attr_getchar(view_, ps_unlockedinteraction)) return true;
   handleDragAutoScroll(e);
   const auto p = contentPosition(e);
@@ -258,7 +258,7 @@ bool PatcherComponent::mouseDrag(const juce::MouseEvent &e, BoxComponent *box) {
 }
 
 bool PatcherComponent::mouseUp(const juce::MouseEvent &e, BoxComponent *box) {
-  if (!dragging_ || !samePress(e, press_.sourceType, pressSourceIndex_)) return getLocked();
+  if (!press_.active || !samePress(e, press_.sourceType, press_.sourceIndex)) return getLocked();
   juce::Component::SafePointer<BoxComponent> self(box);
   auto release = [&]() {
     if (press_.startdragSent && view_) object_notify(view_, ps_enddrag, nullptr);
@@ -270,7 +270,7 @@ bool PatcherComponent::mouseUp(const juce::MouseEvent &e, BoxComponent *box) {
     release();
     return true;
   }
-  const bool context = gs::contextClick(e.mods) || gs::contextClick(pressMods_);
+  const bool context = gs::contextClick(e.mods) || gs::contextClick(press_.mods);
   const bool boxHit = press_.hit == HIT_BOX || press_.hit == HIT_FRAME;
   auto *connect = getConnectGesture();
   auto *move = getMoveGesture();
@@ -278,7 +278,7 @@ bool PatcherComponent::mouseUp(const juce::MouseEvent &e, BoxComponent *box) {
   if (!pending && move && move->getDragoverCord()) {
     move->dropIntoCord();
   } else if (!pending) {
-    const bool stillPressed = self && pressed_.getComponent() == box;
+    const bool stillPressed = self && press_.component.getComponent() == box;
     const bool duplicated = move && move->duplicated();
     if (stillPressed && boxHit && !isMovingBoxes() && !isSizingBoxes() && !duplicated && !getLocked()) {
       if (gs::shift(e.mods)) {
@@ -335,11 +335,11 @@ bool PatcherComponent::mouseWheelMoveOverBox(const juce::MouseEvent &, const juc
 }
 
 bool PatcherComponent::mouseExit(const juce::MouseEvent &e, BoxComponent *box) {
-  if (dragging_ && samePress(e, press_.sourceType, pressSourceIndex_) && !e.mods.isAnyMouseButtonDown())
+  if (press_.active && samePress(e, press_.sourceType, press_.sourceIndex) && !e.mods.isAnyMouseButtonDown())
     mouseUp(e, box);
   const bool answer = (view_ && object_attr_getchar(view_, ps_unlockedinteraction)) ||
                       getAutoLockUnselected(box) || getLocked();
-  if (dragging_) return answer;
+  if (press_.active) return answer;
   if (hover_.hoverHit == HIT_OUTLET || hover_.hoverHit == HIT_INLET) {
     const bool outlet = hover_.hoverHit == HIT_OUTLET;
     for (auto it = listeners_.rbegin(); it != listeners_.rend(); ++it)

@@ -126,16 +126,16 @@ void PatcherComponent::boxnotify_free(t_object *box) {
   }
   // A box that goes takes its unfinished text with it.
   if (TextfieldComponent *t = v->getTextField()) t->abandonEdit();
-  if (pressed_.getComponent() == v) {
+  if (press_.component.getComponent() == v) {
     // End the gesture on this view before it goes, so nothing keeps it.
     auto &desktop = juce::Desktop::getInstance();
     juce::MouseInputSource source = desktop.getMainMouseSource();
-    if (auto *s = desktop.getMouseSource(pressSourceIndex_)) source = *s;
+    if (auto *s = desktop.getMouseSource(press_.sourceIndex)) source = *s;
     const auto now = juce::Time::getCurrentTime();
-    const juce::MouseEvent up(source, pressPosition_.toFloat(), pressMods_, juce::MouseInputSource::defaultPressure,
+    const juce::MouseEvent up(source, press_.position.toFloat(), press_.mods, juce::MouseInputSource::defaultPressure,
                               juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
                               juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY, v, v, now,
-                              pressPosition_.toFloat(), now, 1, false);
+                              press_.position.toFloat(), now, 1, false);
     mouseUp(up, v);
   }
   if (editBox_ == v) editBox_ = nullptr;
