@@ -257,13 +257,19 @@
 // array, and some 45 Ir for each key's entry and order element.
 //
 // Reading against the fastest readers (goal: at least half RapidJSON's
-// speed on the same text): no other JSON reader is installed on this
-// machine, so the figure stands alone: BM_JsonRead at 65 to 76 ms (median
-// 72 ms, about 140 MB/s) on the 15-core machine at a load of 13.
+// speed on the same text): BM_JsonReadRapidJson reads the same 10.5 MB with
+// RapidJSON 1.1 (Debian's rapidjson-dev) when its headers are installed.
+// Medians of three, three times, the 15-core machine at a load of 19:
+// BM_JsonRead 37.7-38.9 ms (about 270 MB/s), RapidJSON 12.7-12.8 ms (about
+// 820 MB/s): 0.33 of its speed.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
 #include <string>
+
+#if ZEL_BENCH_RAPIDJSON
+#include <rapidjson/document.h>
+#endif
 
 #include "kernel/core/obex_internal.h"
 #include "zel/atom.h"
@@ -402,6 +408,26 @@ void BM_JsonRead(benchmark::State &state) {
   state.counters["MB"] = (double)text.size() / 1e6;
 }
 BENCHMARK(BM_JsonRead)->Unit(benchmark::kMillisecond);
+
+#if ZEL_BENCH_RAPIDJSON
+// The anchor: RapidJSON reading the same text into its own tree (its
+// default reader: numbers converted, texts copied into the document), and
+// freeing it outside the timing, as BM_JsonRead does.
+void BM_JsonReadRapidJson(benchmark::State &state) {
+  const std::string &text = document().text;
+  for (auto _ : state) {
+    auto *d = new rapidjson::Document();
+    d->Parse(text.data(), text.size());
+    if (d->HasParseError()) state.SkipWithError("RapidJSON refused the text");
+    benchmark::DoNotOptimize(d);
+    state.PauseTiming();
+    delete d;
+    state.ResumeTiming();
+  }
+  rate(state, text.size());
+}
+BENCHMARK(BM_JsonReadRapidJson)->Unit(benchmark::kMillisecond);
+#endif
 
 // Out of line, so that callgrind can count the free alone
 // (--toggle-collect='*freeTree*').
