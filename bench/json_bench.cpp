@@ -262,6 +262,23 @@
 // Medians of three, three times, the 15-core machine at a load of 19:
 // BM_JsonRead 37.7-38.9 ms (about 270 MB/s), RapidJSON 12.7-12.8 ms (about
 // 820 MB/s): 0.33 of its speed.
+//
+// Then -> now, the memory the read writes: the tree of this text takes
+// 189 MB of region chunks (regionMB; 79,000 dictionaries of about 1 kB
+// each, 240,000 keys of four records, 157,000 texts, 80,000 arrays), some
+// 18 bytes per byte of text, and the read waited on the first write to
+// each new line of it: the cost sat on whichever step came next (the hold
+// a table takes on its dictionary's block showed a fifth of the samples).
+// Now each block carved asks for the lines 2 kB ahead of the carving, so
+// those waits overlap the parse. Instructions from callgrind
+// (jsonreader_parse_len: the asking costs some 100 Ir a kB of records);
+// times are medians of three, the two builds run in turn four times at a
+// load of 21 to 25, RapidJSON in the same runs at 11.4-12.1 ms:
+//   read into dictionaries  0.293 G -> 0.311 G Ir   38.3-42.1 -> 17.6-20.1 ms (about 260 -> 560 MB/s)
+// 0.28-0.31 -> 0.57-0.68 of RapidJSON's speed; the free is as it was.
+// Left: the records' size itself (the 59-slot array of every table and a
+// slot list of 168 bytes for nearly every key are a third of it), which
+// sets how much memory the read must write, and the reader's own steps.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
@@ -272,6 +289,7 @@
 #endif
 
 #include "kernel/core/obex_internal.h"
+#include "kernel/sys/sysmem_internal.h"
 #include "zel/atom.h"
 #include "zel/atomarray.h"
 #include "zel/dictionary.h"
@@ -400,6 +418,8 @@ void BM_JsonRead(benchmark::State &state) {
   for (auto _ : state) {
     t_atom a = parse(r, text, state);
     state.PauseTiming();
+    // The chunks the tree's records took, with the one still carved from.
+    state.counters["regionMB"] = (double)zel::sysmem::regionBytes() / 1e6;
     if (a.a_type == atomtype_obj) freeobject(a.a_w.w_obj);
     state.ResumeTiming();
   }

@@ -105,6 +105,23 @@ void giveBackElsewhere(ThreadBlocks &t, uintptr_t chunk) noexcept;
 // Carves from a fresh chunk when the thread's own has no room left.
 void *carveFromNewChunk(ThreadBlocks &t, size_t bytes) noexcept;
 
+// How far ahead of the carving its memory is asked for, to be written: the
+// blocks carved next land there, and a document's read writes some 18
+// bytes of records per byte of text, whose first writes to each line would
+// otherwise wait in turn. Of 1, 2 and 4 kB, 2 kB read bench/json_bench's
+// text fastest (1 and 4 kB within the noise of it); asking for nothing
+// took twice as long.
+constexpr size_t kCarveAhead = 2048;
+
+// Asks for the lines that the block [from, to) brings into the stretch
+// kCarveAhead ahead, so each line of a chunk is asked for once (for a
+// write, where the processor's instructions tell reads and writes apart).
+inline void askAhead(const char *from, const char *to) noexcept {
+  uintptr_t line = (reinterpret_cast<uintptr_t>(from) + kCarveAhead) & ~uintptr_t(63);
+  for (const uintptr_t last = reinterpret_cast<uintptr_t>(to) + kCarveAhead; line < last; line += 64)
+    __builtin_prefetch(reinterpret_cast<const char *>(line), 1, 3);
+}
+
 // Room of `bytes` (a block's header included) carved for this thread, or
 // null when no region is open here, it is too large, or no chunk is left.
 inline void *carve(ThreadBlocks &t, size_t bytes) noexcept {
@@ -114,6 +131,7 @@ inline void *carve(ThreadBlocks &t, size_t bytes) noexcept {
   char *room = t.next;
   t.next += bytes;
   ++t.carved;
+  if ((size_t)(t.end - t.next) > kCarveAhead) askAhead(room, t.next);
   return room;
 }
 
