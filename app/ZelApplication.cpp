@@ -50,7 +50,7 @@ juce::JUCEApplicationBase *createApplication() { return new ZelApplication(); }
 }  // namespace
 
 ZelApplication::ZelApplication() = default;
-ZelApplication::~ZelApplication() = default;
+ZelApplication::~ZelApplication() { sysmem_freeptr(argumentText); }
 
 const juce::String ZelApplication::getApplicationName() {
   return juce::String::fromUTF8(zel::files::path_getappname());
@@ -71,8 +71,9 @@ bool ZelApplication::moreThanOneInstanceAllowed() {
 void ZelApplication::initialise(const juce::String &) {
   const juce::StringArray arguments = getCommandLineParameterArray();
   juce::Desktop::getInstance().addFocusChangeListener(this);
-  g_zelapp_commandline = zel::app::commandLineText(arguments);
-  zel::colours_setlaunchtext(g_zelapp_commandline);
+  sysmem_freeptr(argumentText);
+  argumentText = zel::app::commandLineText(arguments);
+  zel::colours_setlaunchtext(argumentText);
   std::signal(SIGTERM, onTerm);
   g_termWatcher = std::make_unique<TermWatcher>();
   if (zel::app::startApplication(startupRan)) {
@@ -135,6 +136,11 @@ char *zel::app::commandLineText(const juce::StringArray &arguments) {
   auto *text = static_cast<char *>(sysmem_newptr((t_ptr_size)size));
   if (text) joined.copyToUTF8(text, size);
   return text;
+}
+
+const char *zel::app::commandLine() {
+  auto *app = dynamic_cast<ZelApplication *>(juce::JUCEApplicationBase::getInstance());
+  return app ? app->getCommandLineText() : nullptr;
 }
 
 void zel::app::focusChanged(bool &background, bool foreground) {

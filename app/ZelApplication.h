@@ -45,10 +45,16 @@ class ZelApplication : public juce::JUCEApplication, public juce::FocusChangeLis
   /** Makes every font file in the folder's tree known to JUCE's text engine. */
   static void iterateFontsFolder(short path);
 
+  /** The arguments initialise was given, joined by blanks; null when there
+      were none or before initialise. */
+  const char *getCommandLineText() const { return argumentText; }
+
   bool startupRan = false;
   bool background = false;
 
  private:
+  char *argumentText = nullptr;  // a kernel block, freed with the application
+
   JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZelApplication)
 };
 
@@ -84,6 +90,9 @@ void stopApplication(bool startupRan);
 /** The arguments joined by blanks in a kernel block (the caller owns it),
     or null when there are none. */
 char *commandLineText(const juce::StringArray &arguments);
+/** The running application's command line text (getCommandLineText); null
+    without arguments or when no ZelApplication runs. */
+const char *commandLine();
 
 }  // namespace zel::app
 

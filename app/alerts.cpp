@@ -14,7 +14,7 @@
 #include "app/zelobj_internal.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "platform/cocoa_utils.h"
-#include "tools/zelworkspace.h"
+#include "tools/workspace/zelworkspace.h"
 #include "zel/alert.h"
 #include "zel/host/files.h"
 #include "zel/host/method.h"

@@ -63,17 +63,17 @@ t_symbol *held(const std::atomic<t_symbol *> &s) {
 t_zel_err answerLong(long *argc, t_atom **argv, t_atom_long v) {
   t_atom a;
   atom_setlong(&a, v);
-  return answerAtom(argc, argv, a);
+  return zel::prefs::answerAtom(argc, argv, a);
 }
 t_zel_err answerFloat(long *argc, t_atom **argv, double v) {
   t_atom a;
   atom_setfloat(&a, v);
-  return answerAtom(argc, argv, a);
+  return zel::prefs::answerAtom(argc, argv, a);
 }
 t_zel_err answerSym(long *argc, t_atom **argv, t_symbol *v) {
   t_atom a;
   atom_setsym(&a, v ? v : empty());
-  return answerAtom(argc, argv, a);
+  return zel::prefs::answerAtom(argc, argv, a);
 }
 bool given(long argc, t_atom *argv) { return argc > 0 && argv; }
 t_symbol *symOr(long argc, t_atom *argv, t_symbol *none) { return given(argc, argv) ? atom_getsym(argv) : none; }

@@ -9,6 +9,7 @@
 #include <clocale>
 #include <cstdlib>
 
+#include "app/ZelApplication.h"
 #include "app/filepreferences.h"
 #include "app/midi_portmenu.h"
 #include "app/interface.h"
@@ -58,7 +59,6 @@ extern "C" {
 
 bool g_zel_safemode = false;
 bool g_zel_trelostartup = false;
-char *g_zelapp_commandline = nullptr;
 bool g_zel_startupload_init = false;
 t_atom_long g_plug_audiooptions = 0;
 t_atom_long g_plug_midioptions = 0;
@@ -406,7 +406,7 @@ void zft_idle(void) { sched_dequeue(); }
 
 }  // extern "C"
 
-void zel::app::prepareRemote() { zelremote_prepare(g_zelapp_commandline, kApplicationRole); }
+void zel::app::prepareRemote() { zelremote_prepare(zel::app::commandLine(), kApplicationRole); }
 
 void zel::app::loadInitItems() {
   g_zel_startupload_init = true;

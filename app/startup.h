@@ -16,7 +16,6 @@ extern "C" {
 // ---- start-up state
 extern bool g_zel_safemode;            // Control, Option and Shift held at launch
 extern bool g_zel_trelostartup;        // launched by the host application
-extern char *g_zelapp_commandline;     // the arguments joined by blanks, or null
 extern bool g_zel_startupload_init;    // while the application's "init" items load
 extern t_atom_long g_plug_audiooptions;
 extern t_atom_long g_plug_midioptions;
@@ -52,8 +51,9 @@ struct Step {
   void (*run)();
 };
 
-// Step 2 of the main start-up: the remote layer gets the command line (null
-// when the program had no arguments) and the application's role.
+// Step 2 of the main start-up: the remote layer gets the running
+// application's command line (null when the program had no arguments) and
+// the application's role.
 void prepareRemote();
 
 // The start-up step that loads the application's "init" items, with

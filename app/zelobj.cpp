@@ -17,6 +17,7 @@
 #include "zel/jdialog.h"
 #include "zel/jgraphics_color.h"
 #include "zel/host/dispatch.h"
+#include "zel/host/preferences.h"
 #include "zel/host/symbols.h"
 
 namespace {
@@ -284,6 +285,7 @@ void m_obj_init(void) {
   if (!g_class && !zel_initclass()) return;
   g_instance = zel_new();
   if (!g_instance) return;
+  zel::prefs::setOwner(&g_instance->ob);
   object_register_unique(ps_nobox, symbol_unique(), g_instance);
   bindNames(g_instance);
 }

@@ -1,14 +1,16 @@
 # The layer wall's check, run as part of the build:
 #   cmake -DSOURCE_DIR=<tree> -DTABLE=<layers table> -DEXCEPTIONS=<list>
 #         -DSTAMP=<file> -P ZelLayerCheck.cmake
-# Every quoted include of a file in a unit's folder that names another unit
-# (its first path component) must name one the file's unit sees, and a
-# header ending "_internal.h" only from inside its own unit. Includes
-# of the other top-level folders (tests, bench, ...) are refused too, and
-# so are the host's C++ helpers (zel/host/) in plug-ins and in the public
-# headers under include/zel. An include listed in the exception file
-# ("<file> <included path>" a line) passes; a listed include that is gone is
-# reported so the line can go. The files of web/engine and web/extension,
+# A unit is a folder; a file belongs to the longest unit that holds it, so a
+# sub-folder unit (app/preferences) is checked by its own rank, apart from
+# its parent folder's. Every quoted include of a file of a unit that names
+# another unit (the longest unit holding the included path) must name one
+# the file's unit sees, and a header ending "_internal.h" only from inside
+# its own unit. Includes of the other top-level folders (tests, bench, ...)
+# are refused too, and so are the host's C++ helpers (zel/host/) in
+# plug-ins and in the public headers under include/zel. An include listed
+# in the exception file ("<file> <included path>" a line) passes; a listed
+# include that is gone is reported so the line can go. The files of web/engine and web/extension,
 # modules loaded apart from libzel, may include web/common/ only.
 cmake_minimum_required(VERSION 3.22)
 include("${TABLE}")
@@ -33,37 +35,45 @@ foreach(unit IN LISTS ZEL_LAYER_UNITS)
   file(GLOB_RECURSE files RELATIVE "${SOURCE_DIR}"
        "${SOURCE_DIR}/${unit}/*.cpp" "${SOURCE_DIR}/${unit}/*.c" "${SOURCE_DIR}/${unit}/*.h")
   foreach(f IN LISTS files)
+    # A file of a sub-folder unit is that unit's.
+    get_filename_component(dir "${f}" DIRECTORY)
+    zel_layer_unit_of("${dir}" owner)
+    if(NOT owner STREQUAL unit)
+      continue()
+    endif()
     file(STRINGS "${SOURCE_DIR}/${f}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
     foreach(inc IN LISTS includes)
       if(NOT inc MATCHES "\"([^\"]+)\"")
         continue()
       endif()
       set(path "${CMAKE_MATCH_1}")
-      string(REGEX MATCH "^[^/]+" target "${path}")
+      string(REGEX MATCH "^[^/]+" top_folder "${path}")
       if(path MATCHES "^zel/host/" AND (unit STREQUAL "plugins" OR unit STREQUAL "frameworks"))
         list(APPEND violations "${f}: includes \"${path}\", a host header in a plug-in")
         continue()
       endif()
       # The browser's engine module and web extension are built apart from
       # libzel and see only what they share with it: web/common.
-      if(f MATCHES "^web/(engine|extension)/" AND NOT "${path}" STREQUAL "${target}")
+      if(f MATCHES "^web/(engine|extension)/" AND NOT "${path}" STREQUAL "${top_folder}")
         if(NOT path MATCHES "^web/common/")
           list(APPEND violations "${f}: includes \"${path}\", outside web/common in a module built apart from libzel")
         endif()
         continue()
       endif()
       # Beside the file, or the public headers (zel/, zel/host/).
-      if("${path}" STREQUAL "${target}" OR "${target}" STREQUAL "zel" OR "${target}" STREQUAL "include")
+      if("${path}" STREQUAL "${top_folder}" OR "${top_folder}" STREQUAL "zel" OR "${top_folder}" STREQUAL "include")
         continue()
       endif()
-      list(FIND folders "${target}" at)
+      list(FIND folders "${top_folder}" at)
       if(at EQUAL -1)
         continue()
       endif()
+      get_filename_component(target "${path}" DIRECTORY)
+      zel_layer_unit_of("${target}" target)
       set(why "")
-      if(target STREQUAL "kernel" AND NOT unit STREQUAL "kernel" AND path MATCHES "_internal\\.h$")
+      if(top_folder STREQUAL "kernel" AND NOT unit STREQUAL "kernel" AND path MATCHES "_internal\\.h$")
         set(why "a kernel internal header outside the kernel")
-      elseif(NOT DEFINED ZEL_LAYER_RANK_${target})
+      elseif(NOT target OR NOT DEFINED ZEL_LAYER_RANK_${target})
         set(why "not part of the program")
       elseif(NOT target IN_LIST ZEL_LAYER_VISIBLE_${unit})
         if(ZEL_LAYER_RANK_${target} GREATER ZEL_LAYER_RANK_${unit})

@@ -1,12 +1,20 @@
 # The layer wall. Each top-level folder of the tree is one unit with a rank
 # (lowest first) and the units it may include directly; a unit sees itself,
-# what it may include and, through them, what those may include.
+# what it may include and, through them, what those may include. A
+# sub-folder may be a unit of its own (app/preferences): a file belongs to
+# the longest unit that holds it, and a parent folder's unit does not see
+# its sub-folder units unless it names them.
 #   0 the kernel (kernel/*), reached from above only through include/
-#   1 graphics
-#   2 the patcher library (patcher/, objects/, parameters/)
-#   3 uikit
-#   4 the editor folders
-#   5 app, which starts everything and implements the kernel's service tables
+#   1 the preference store (app/preferences): the settings every layer
+#     reads and declares, kept as attributes of the application object
+#   2 graphics
+#   3 the patcher library (patcher/, objects/, parameters/)
+#   4 uikit, and the workspace store (tools/workspace) the editor keeps
+#     its patchers' workspace in
+#   5 to 7 the editor: patcheredit below patcherframe below patcherview
+#   8 the other editor folders: the data views, the tool windows (tools/
+#     by sub-folder), the text editor, the browser, content, web, platform
+#   9 app, which starts everything and implements the kernel's service tables
 # Plug-ins and our framework layers (frameworks/) see include/ only. Every
 # module compiles with include/ and a view of the source tree that holds
 # just the units it sees (build/include-views),
@@ -16,6 +24,7 @@
 # cmake/layer_exceptions.txt; a unit with exceptions sees the units they name
 # (and so does every unit that sees it) until the list is rid of them.
 
+include("${CMAKE_CURRENT_LIST_DIR}/ZelLayerExceptions.cmake")
 set(ZEL_LAYER_UNITS "")
 
 # zel_layer_unit(<folder> <rank> [<unit it includes>...])
@@ -26,32 +35,44 @@ macro(zel_layer_unit unit rank)
 endmacro()
 
 set(zel_patcher_library patcher objects parameters)
-set(zel_editor_folders patcherview patcheredit patcherframe dataview tools texteditor browser content web platform)
+set(zel_tool_folders tools tools/console tools/inspector tools/font tools/colour tools/parameters)
+set(zel_editor_folders patcherview patcheredit patcherframe dataview tools/workspace ${zel_tool_folders}
+    texteditor browser content web platform)
 zel_layer_unit(kernel 0)
-zel_layer_unit(graphics 1)
-zel_layer_unit(patcher 2 objects parameters)
-zel_layer_unit(objects 2 patcher parameters)
-zel_layer_unit(parameters 2 patcher objects)
-zel_layer_unit(uikit 3 graphics)
+zel_layer_unit(app/preferences 1)
+zel_layer_unit(graphics 2 app/preferences)
+zel_layer_unit(patcher 3 objects parameters app/preferences)
+zel_layer_unit(objects 3 patcher parameters app/preferences)
+zel_layer_unit(parameters 3 patcher objects app/preferences)
+zel_layer_unit(uikit 4 graphics app/preferences)
+zel_layer_unit(tools/workspace 4)
 # Inside the editor: the controller and editing (patcheredit) below the
 # window frame (patcherframe) below the canvas (patcherview) below the data
 # views, which show boxes and canvases of their own.
-zel_layer_unit(patcheredit 4 ${zel_patcher_library} uikit)
-zel_layer_unit(patcherframe 4 patcheredit uikit)
-zel_layer_unit(patcherview 4 ${zel_patcher_library} graphics uikit patcheredit patcherframe)
-zel_layer_unit(dataview 4 graphics uikit patcherview)
-zel_layer_unit(tools 4 patcherview patcheredit patcherframe dataview platform)
-zel_layer_unit(texteditor 4 uikit dataview tools)
-zel_layer_unit(browser 4 patcherview patcheredit patcherframe dataview tools texteditor content)
-zel_layer_unit(content 4 ${zel_patcher_library})
-zel_layer_unit(web 4 objects uikit patcherview platform)
-zel_layer_unit(platform 4 uikit objects)
-zel_layer_unit(app 5 kernel graphics ${zel_patcher_library} uikit ${zel_editor_folders})
-zel_layer_unit(plugins 6)
+zel_layer_unit(patcheredit 5 ${zel_patcher_library} uikit)
+zel_layer_unit(patcherframe 6 patcheredit uikit)
+zel_layer_unit(patcherview 7 ${zel_patcher_library} graphics uikit patcheredit patcherframe)
+zel_layer_unit(dataview 8 graphics uikit patcherview)
+# The tool windows: the text field and the watchpoints (tools/ itself), the
+# console, the inspector, the font panel, the colour tools and the
+# parameter windows.
+zel_layer_unit(tools 8 patcherview patcheredit patcherframe dataview platform)
+zel_layer_unit(tools/console 8 tools tools/font dataview uikit objects)
+zel_layer_unit(tools/inspector 8 tools tools/font dataview patcherview patcheredit uikit)
+zel_layer_unit(tools/font 8 dataview patcheredit graphics)
+zel_layer_unit(tools/colour 8 tools tools/console patcherview patcheredit platform uikit)
+zel_layer_unit(tools/parameters 8 dataview patcheredit parameters uikit)
+zel_layer_unit(texteditor 8 uikit dataview tools tools/console tools/font)
+zel_layer_unit(browser 8 patcherview patcheredit patcherframe dataview ${zel_tool_folders} texteditor content)
+zel_layer_unit(content 8 ${zel_patcher_library})
+zel_layer_unit(web 8 objects uikit patcherview platform)
+zel_layer_unit(platform 8 uikit objects)
+zel_layer_unit(app 9 kernel app/preferences graphics ${zel_patcher_library} uikit ${zel_editor_folders})
+zel_layer_unit(plugins 10)
 # Our own layers for the maker's closed frameworks: plug-in rank, include/ only.
-zel_layer_unit(frameworks 6)
+zel_layer_unit(frameworks 10)
 # The GL engine plug-in vek: plug-in rank, include/ and the frameworks' headers.
-zel_layer_unit(engine 6)
+zel_layer_unit(engine 10)
 
 set(ZEL_LAYER_EXCEPTIONS_FILE "${PROJECT_SOURCE_DIR}/cmake/layer_exceptions.txt")
 
@@ -62,8 +83,16 @@ function(zel_layer_visible unit out)
   if(ARG_EXCEPTIONS)
     file(STRINGS "${ZEL_LAYER_EXCEPTIONS_FILE}" lines REGEX "^[^#]")
     foreach(line IN LISTS lines)
-      if(line MATCHES "^([^/ ]+)[^ ]* +([^/ ]+)/")
-        list(APPEND exceptions_${CMAKE_MATCH_1} ${CMAKE_MATCH_2})
+      if(line MATCHES "^([^ ]+) +([^ ]+)")
+        set(from "${CMAKE_MATCH_1}")
+        set(to "${CMAKE_MATCH_2}")
+        get_filename_component(from "${from}" DIRECTORY)
+        get_filename_component(to "${to}" DIRECTORY)
+        zel_layer_unit_of("${from}" from)
+        zel_layer_unit_of("${to}" to)
+        if(from AND to)
+          list(APPEND exceptions_${from} ${to})
+        endif()
       endif()
     endforeach()
   endif()
@@ -81,10 +110,53 @@ function(zel_layer_visible unit out)
   set(${out} ${seen} PARENT_SCOPE)
 endfunction()
 
-# The include root of a module in <folder>: a folder of links to the units
-# it sees, or the tree itself when it sees every unit.
+# Puts <dir> of the tree into <view> as far as the units in <visible> own
+# it: a link to the folder when no sub-folder unit lies inside it, else a
+# folder of links to its own files and what its sub-folders give.
+function(zel_layer_link_folder view dir visible)
+  if(NOT IS_DIRECTORY "${PROJECT_SOURCE_DIR}/${dir}")
+    return()
+  endif()
+  zel_layer_unit_of("${dir}" owner)
+  set(holds_units FALSE)
+  foreach(u IN LISTS ZEL_LAYER_UNITS)
+    string(FIND "${u}" "${dir}/" at)
+    if(at EQUAL 0)
+      set(holds_units TRUE)
+      break()
+    endif()
+  endforeach()
+  if(NOT holds_units)
+    if(owner IN_LIST visible)
+      get_filename_component(parent "${view}/${dir}" DIRECTORY)
+      file(MAKE_DIRECTORY "${parent}")
+      file(CREATE_LINK "${PROJECT_SOURCE_DIR}/${dir}" "${view}/${dir}" SYMBOLIC)
+    endif()
+    return()
+  endif()
+  # Configure runs again when an entry comes or goes (a script, such as the
+  # views' test, cannot ask for that).
+  set(watch CONFIGURE_DEPENDS)
+  if(CMAKE_SCRIPT_MODE_FILE)
+    set(watch "")
+  endif()
+  file(GLOB entries ${watch} RELATIVE "${PROJECT_SOURCE_DIR}/${dir}" "${PROJECT_SOURCE_DIR}/${dir}/*")
+  file(MAKE_DIRECTORY "${view}/${dir}")
+  foreach(e IN LISTS entries)
+    if(IS_DIRECTORY "${PROJECT_SOURCE_DIR}/${dir}/${e}")
+      zel_layer_link_folder("${view}" "${dir}/${e}" "${visible}")
+    elseif(owner IN_LIST visible)
+      file(CREATE_LINK "${PROJECT_SOURCE_DIR}/${dir}/${e}" "${view}/${dir}/${e}" SYMBOLIC)
+    endif()
+  endforeach()
+endfunction()
+
+# The include root of a module in <folder>: a view of the tree holding just
+# the units it sees, or the tree itself when it sees every unit. A view is
+# made anew once a configure run, so it never keeps what an older table let
+# it see.
 function(zel_layer_include_root folder out)
-  string(REGEX MATCH "^[^/]+" unit "${folder}")
+  zel_layer_unit_of("${folder}" unit)
   zel_layer_visible(${unit} visible EXCEPTIONS)
   set(all TRUE)
   foreach(u IN LISTS ZEL_LAYER_UNITS)
@@ -98,13 +170,22 @@ function(zel_layer_include_root folder out)
   endif()
   list(SORT visible)
   string(REPLACE ";" "+" name "${visible}")
+  string(REPLACE "/" "-" name "${name}")
   set(view "${PROJECT_BINARY_DIR}/include-views/${name}")
-  foreach(u IN LISTS visible)
-    if(IS_DIRECTORY "${PROJECT_SOURCE_DIR}/${u}" AND NOT EXISTS "${view}/${u}")
-      file(MAKE_DIRECTORY "${view}")
-      file(CREATE_LINK "${PROJECT_SOURCE_DIR}/${u}" "${view}/${u}" SYMBOLIC)
-    endif()
-  endforeach()
+  get_property(made GLOBAL PROPERTY ZEL_LAYER_VIEWS_MADE)
+  if(NOT view IN_LIST made)
+    file(REMOVE_RECURSE "${view}")
+    file(MAKE_DIRECTORY "${view}")
+    set(tops "")
+    foreach(u IN LISTS visible)
+      string(REGEX MATCH "^[^/]+" t "${u}")
+      if(NOT t IN_LIST tops)
+        list(APPEND tops ${t})
+        zel_layer_link_folder("${view}" "${t}" "${visible}")
+      endif()
+    endforeach()
+    set_property(GLOBAL APPEND PROPERTY ZEL_LAYER_VIEWS_MADE "${view}")
+  endif()
   set(${out} "${view}" PARENT_SCOPE)
 endfunction()
 
@@ -129,6 +210,7 @@ function(zel_add_layer_check)
     list(APPEND globs "${PROJECT_SOURCE_DIR}/${u}/*.cpp" "${PROJECT_SOURCE_DIR}/${u}/*.c" "${PROJECT_SOURCE_DIR}/${u}/*.h")
   endforeach()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${globs} "${PROJECT_SOURCE_DIR}/include/zel/*.h")
+  list(REMOVE_DUPLICATES sources)
   set(stamp "${PROJECT_BINARY_DIR}/layer_check.stamp")
   set(script "${PROJECT_SOURCE_DIR}/cmake/ZelLayerCheck.cmake")
   add_custom_command(OUTPUT "${stamp}"

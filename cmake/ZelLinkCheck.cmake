@@ -2,7 +2,8 @@
 #   cmake -DMODULES=<list file> -DTABLE=<layers table> -DEXCEPTIONS=<list>
 #         [-DNM=<nm>] [-DSTAMP=<file>] -P ZelLinkCheck.cmake
 # The list file holds one module a line, "<source folder>|<object>;<object>...",
-# the folder relative to the tree (its first component names the unit). Over
+# the folder relative to the tree (the longest unit holding it is the
+# module's: a sub-folder unit such as app/preferences has its own rank). Over
 # each module's objects the check refuses
 #   - a weak undefined symbol: a call that binds to whatever happens to be
 #     linked, or to nothing, instead of to a named function;
@@ -49,8 +50,8 @@ foreach(m IN LISTS module_lines)
   endif()
   set(folder "${CMAKE_MATCH_1}")
   string(REPLACE "," ";" objects "${CMAKE_MATCH_2}")
-  string(REGEX MATCH "^[^/]+" unit "${folder}")
-  if(NOT DEFINED ZEL_LAYER_RANK_${unit})
+  zel_layer_unit_of("${folder}" unit)
+  if(NOT unit OR NOT DEFINED ZEL_LAYER_RANK_${unit})
     message(FATAL_ERROR "module folder ${folder} is in no unit of the layer table")
   endif()
   set(rank ${ZEL_LAYER_RANK_${unit}})

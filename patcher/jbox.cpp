@@ -12,6 +12,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "zel/host/boxtextfield.h"
 #include "zel/host/object_attr.h"
 #include "zel/host/dispatch.h"
 #include "patcher/jbox_internal.h"
@@ -458,7 +459,7 @@ t_zel_err newBoxIn(Box *b, t_atom_ulong flags, Patcher *patcher, t_dictionary *d
   if (flags & boxflag_textfield) {
     t_atom a;
     atom_setobj(&a, b);
-    textfield_initclass();  // a box may come before the ordered start-up
+    zel::patcher::initTextfieldClass();  // a box may come before the ordered start-up
     static std::atomic<t_class *> fieldClass{nullptr};
     b->textfield = static_cast<t_object *>(
         zel::dispatch::newOfClass(registeredClass(&fieldClass, ps_nobox, ps_textfield), 1, &a));

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "zel/host/boxtextfield.h"
 #include "zel/host/symbols.h"
 #include "zel/textfield.h"
 #include "patcher/jbox_internal.h"
@@ -110,7 +111,7 @@ void addLegacyDefaults(t_object *box, t_object *table, t_dictionary *d) {
 
 void initBoxClasses() {
   if (boxClass()) return;
-  textfield_initclass();
+  initTextfieldClass();
   jbogus_initclass();
   jpatchline_initclass();
   initObjectBoxClass();

@@ -11,6 +11,7 @@
 #include "zel/attribute.h"
 #include "zel/class.h"
 #include "zel/dictionary.h"
+#include "zel/host/boxtextfield.h"
 #include "zel/host/method.h"
 #include "zel/host/registration.h"
 #include "zel/host/symbols.h"
@@ -353,6 +354,14 @@ void fitOn(t_textfield *x, const char *name, double limit, bool growing) {
   if (!getRect(x, gensym(name), r)) return;
   textfield_sizeboxtofittext(&x->ob, gensym(name), r[2], growing ? std::max(limit, r[2]) : r[2]);
 }
+
+}  // namespace
+
+namespace {
+
+// Boxes may be made before the ordered start-up: the box base gets this
+// class's registration as soon as the library loads.
+[[maybe_unused]] const bool g_handedToBoxes = (zel::patcher::setTextfieldClassInit(textfield_initclass), true);
 
 }  // namespace
 

@@ -64,7 +64,7 @@ void PrefsTest::SetUp() {
   path_init();
   ZelApp::SetUp();
   zel::app::prefs::resetState();
-  zel::app::prefs::resetSimplePreferences();
+  zel::prefs::resetSimplePreferences();
   zel::app::prefs::resetUserHistory();
   zel::app::neighbours::resetPreferenceNeighbours();
   restoreSettings();
@@ -97,7 +97,7 @@ void PrefsTest::TearDown() {
   restoreSettings();
   zel::app::prefs::resetState();
   zel::app::neighbours::resetPreferenceNeighbours();
-  zel::app::prefs::resetSimplePreferences();
+  zel::prefs::resetSimplePreferences();
   zel::app::prefs::resetUserHistory();
   ZelApp::TearDown();
   putEnv("HOME", oldHome_);

@@ -33,6 +33,25 @@ set(cases
   "web_extension_kernel|web/extension/a.cpp|kernel/core/b.h|0|outside web/common"
   "web_side_common|web/a.cpp|web/common/b.h|0|"
   "listed_exception|patcher/a.cpp|kernel/core/atom_internal.h|1|"
+  # A sub-folder unit has its own rank and sees only what it names.
+  "sub_folder_unit_up_into_its_parent|app/preferences/a.cpp|app/b.h|0|a layer above app/preferences"
+  "deeper_file_of_a_sub_folder_unit|app/preferences/x/a.cpp|app/b.h|0|a layer above app/preferences"
+  "parent_into_its_sub_folder_unit|app/a.cpp|app/preferences/b.h|0|"
+  "library_into_the_store|patcher/a.cpp|app/preferences/b.h|0|"
+  "library_into_the_stores_parent|patcher/a.cpp|app/b.h|0|a layer above patcher"
+  "store_up_to_the_library|app/preferences/a.cpp|patcher/b.h|0|a layer above app/preferences"
+  "internal_of_a_sub_folder_unit_from_its_parent|app/a.cpp|app/preferences/b_internal.h|0|an internal header of app/preferences"
+  "internal_inside_a_sub_folder_unit|app/preferences/x/a.cpp|app/preferences/b_internal.h|0|"
+  "listed_sub_folder_unit|app/preferences/a.cpp|app/b_internal.h|1|"
+  "sibling_sub_folder_unnamed|tools/font/a.cpp|tools/console/b.h|0|a folder tools/font does not depend on"
+  "sibling_sub_folder_named|tools/console/a.cpp|tools/font/b.h|0|"
+  "parent_unit_into_a_sub_folder_unit_unnamed|tools/a.cpp|tools/console/b.h|0|a folder tools does not depend on"
+  "editor_below_a_tool_window|patcheredit/a.cpp|tools/console/b.h|0|a layer above patcheredit"
+  # The editor's order: patcheredit below patcherframe below patcherview.
+  "edit_up_to_frame|patcheredit/a.cpp|patcherframe/b.h|0|a layer above patcheredit"
+  "frame_up_to_canvas|patcherframe/a.cpp|patcherview/b.h|0|a layer above patcherframe"
+  "canvas_down_to_frame|patcherview/a.cpp|patcherframe/b.h|0|"
+  "frame_down_to_edit|patcherframe/a.cpp|patcheredit/b.h|0|"
 )
 set(failures "")
 foreach(c IN LISTS cases)

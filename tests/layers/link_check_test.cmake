@@ -25,6 +25,18 @@ set(cases
   "pure_virtual|||uikit/a.cpp=struct A { virtual int f() = 0@ virtual ~A()@ }@ A::~A() {}"
   "listed_upward_call||graphics/a.cpp lib_f|graphics/a.cpp=${up_call}|patcher/b.cpp=${lib_f}"
   "listed_weak_reference||patcher/a.cpp maybe|patcher/a.cpp=${weak_ref}"
+  # A sub-folder unit is checked by its own rank, not its parent folder's.
+  "sub_folder_unit_up_into_its_parent|app/preferences/a.cpp: lib_f, defined only above, in app||app/preferences/a.cpp=${up_call}|app/b.cpp=${lib_f}"
+  "deeper_module_of_a_sub_folder_unit|app/preferences/x/a.cpp: lib_f, defined only above, in patcher||app/preferences/x/a.cpp=${up_call}|patcher/b.cpp=${lib_f}"
+  "parent_calls_its_sub_folder_unit|||app/a.cpp=${up_call}|app/preferences/b.cpp=${lib_f}"
+  "library_calls_the_store|||patcher/a.cpp=${up_call}|app/preferences/b.cpp=${lib_f}"
+  "editor_calls_the_workspace_store|||patcheredit/a.cpp=${up_call}|tools/workspace/b.cpp=${lib_f}"
+  "workspace_store_up_into_tools|tools/workspace/a.cpp: lib_f, defined only above, in tools||tools/workspace/a.cpp=${up_call}|tools/b.cpp=${lib_f}"
+  "listed_sub_folder_unit||app/preferences/a.cpp lib_f|app/preferences/a.cpp=${up_call}|app/b.cpp=${lib_f}"
+  # The editor's order: patcheredit below patcherframe below patcherview.
+  "edit_up_to_canvas|patcheredit/a.cpp: lib_f, defined only above, in patcherview||patcheredit/a.cpp=${up_call}|patcherview/b.cpp=${lib_f}"
+  "frame_up_to_canvas|patcherframe/a.cpp: lib_f, defined only above, in patcherview||patcherframe/a.cpp=${up_call}|patcherview/b.cpp=${lib_f}"
+  "canvas_down_to_frame|||patcherview/a.cpp=${up_call}|patcherframe/b.cpp=${lib_f}"
 )
 
 set(failures "")

@@ -298,7 +298,7 @@ TEST(RemoteLayer, AProgramWithoutArgumentsPreparesItWithNull) {
   {
     ZelApplication app;
     app.initialise({});
-    EXPECT_EQ(g_zelapp_commandline, nullptr);
+    EXPECT_EQ(zel::app::commandLine(), nullptr);
     app.shutdown();
   }
   std::signal(SIGTERM, SIG_DFL);

@@ -7,10 +7,11 @@
 
 #include <atomic>
 
-#include "app/preferences_internal.h"
 #include "zel/host/dictionary.h"
 #include "zel/host/method.h"
+#include "zel/host/preferences.h"
 #include "zel/host/symbols.h"
+#include "zel/zel.h"
 
 namespace {
 
@@ -72,7 +73,7 @@ void registerClass() {
 
 }  // namespace
 
-namespace zel::app::prefs {
+namespace zel::prefs {
 
 void resetSimplePreferences() {
   if (g_watcher) object_free(g_watcher);
@@ -82,7 +83,7 @@ void resetSimplePreferences() {
   g_pending.store(false);
 }
 
-}  // namespace zel::app::prefs
+}  // namespace zel::prefs
 
 extern "C" {
 

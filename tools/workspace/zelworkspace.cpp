@@ -1,4 +1,4 @@
-#include "tools/zelworkspace.h"
+#include "tools/workspace/zelworkspace.h"
 
 #include <cstdio>
 

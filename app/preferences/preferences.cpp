@@ -11,17 +11,19 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <string>
 #include <vector>
 
-#include "app/preferences_internal.h"
-#include "app/zelobj_internal.h"
+#include "app/preferences/preferences_internal.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
-namespace zel::app::prefs {
+namespace zel::prefs {
 namespace {
 
 using zel::asMethod;
+
+t_object *g_owner = nullptr;
 
 struct Options {
   std::mutex lock;
@@ -47,11 +49,6 @@ void setAttrLong(t_class *c, const char *key, const char *name, t_atom_long valu
   t_atom a;
   atom_setlong(&a, value);
   class_attr_addattr_atoms(c, key, name, ps_long, 0, 1, &a);
-}
-
-t_object *zelObject() {
-  t_zelobj *x = instance();
-  return x ? &x->ob : nullptr;
 }
 
 // Passes the attribute's value once through a new setter, then makes the
@@ -100,6 +97,9 @@ t_object *defineOption(t_class *c, const char *key, const char *label, const cha
 
 }  // namespace
 
+void setOwner(t_object *x) { g_owner = x; }
+t_object *owner() { return g_owner; }
+
 t_zel_err answerAtom(long *argc, t_atom **argv, const t_atom &value) {
   char allocated = 0;
   if (!argc || !argv || atom_alloc(argc, argv, &allocated) != KERR_NONE) return KERR_OUTOFMEM;
@@ -133,9 +133,9 @@ char loadOption(const char *option) { return __atomic_load_n(option, __ATOMIC_AC
 void storeOption(char *option, char value) { __atomic_store_n(option, value, __ATOMIC_RELEASE); }
 
 
-}  // namespace zel::app::prefs
+}  // namespace zel::prefs
 
-using namespace zel::app::prefs;
+using namespace zel::prefs;
 
 extern "C" {
 
@@ -168,7 +168,7 @@ t_object *preferences_class_defineoption(t_class *c, const char *key, const char
 
 t_object *preferences_define(const char *key, const char *type, const char *label, const char *style,
                              const char *category, long attrflags, method get, method set, long flags) {
-  return define(preferences_class(), zelObject(), key, type, label, style, category, attrflags, get, set, flags);
+  return define(preferences_class(), owner(), key, type, label, style, category, attrflags, get, set, flags);
 }
 
 t_object *preferences_defineoption(const char *key, const char *label, const char *category, char *option,
@@ -196,27 +196,30 @@ t_zel_err preferences_attr_setoption(t_object *x, t_object *attr, long argc, t_a
 
 // ---- by key
 
-t_atom_long preferences_getlong(const char *key) { return object_attr_getlong(zelObject(), gensym(key)); }
+t_atom_long preferences_getlong(const char *key) { return object_attr_getlong(owner(), gensym(key)); }
 t_zel_err preferences_setlong(const char *key, t_atom_long value) {
-  return object_attr_setlong(zelObject(), gensym(key), value);
+  return object_attr_setlong(owner(), gensym(key), value);
 }
-char preferences_getchar(const char *key) { return object_attr_getchar(zelObject(), gensym(key)); }
+char preferences_getchar(const char *key) { return object_attr_getchar(owner(), gensym(key)); }
 t_zel_err preferences_setchar(const char *key, char value) {
-  return object_attr_setchar(zelObject(), gensym(key), value);
+  return object_attr_setchar(owner(), gensym(key), value);
 }
-t_symbol *preferences_getsym(const char *key) { return object_attr_getsym(zelObject(), gensym(key)); }
+t_symbol *preferences_getsym(const char *key) { return object_attr_getsym(owner(), gensym(key)); }
 t_zel_err preferences_setsym(const char *key, t_symbol *value) {
-  return object_attr_setsym(zelObject(), gensym(key), value);
+  return object_attr_setsym(owner(), gensym(key), value);
 }
 t_zel_err preferences_getatoms(const char *key, long *argc, t_atom **argv) {
   if (argc) *argc = 0;
   if (argv) *argv = nullptr;
-  return object_attr_getvalueof(zelObject(), gensym(key), argc, argv);
+  return object_attr_getvalueof(owner(), gensym(key), argc, argv);
 }
 t_zel_err preferences_setatoms(const char *key, long argc, t_atom *argv) {
-  return object_attr_setvalueof(zelObject(), gensym(key), argc, argv);
+  return object_attr_setvalueof(owner(), gensym(key), argc, argv);
 }
-t_class *preferences_class(void) { return zel::app::zelClass(); }
+t_class *preferences_class(void) {
+  t_object *x = owner();
+  return x ? object_class(x) : nullptr;
+}
 
 t_zel_err preferences_getatomforkey(const char *key, t_atom *a) {
   t_object *sub = nullptr;
@@ -250,7 +253,7 @@ void preferences_addclient(t_preferences_client client) {
 
 }  // extern "C"
 
-namespace zel::app::prefs {
+namespace zel::prefs {
 
 void tellClients(long event, short path) {
   // A client may add another while being told.
@@ -258,4 +261,4 @@ void tellClients(long event, short path) {
   for (t_preferences_client c : now) c(event, path);
 }
 
-}  // namespace zel::app::prefs
+}  // namespace zel::prefs

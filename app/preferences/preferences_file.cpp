@@ -6,12 +6,11 @@
 
 #include <cstring>
 
-#include "app/preferences_internal.h"
-#include "app/zelobj_internal.h"
+#include "app/preferences/preferences_internal.h"
 #include "zel/host/files.h"
 #include "zel/host/symbols.h"
 
-namespace zel::app::prefs {
+namespace zel::prefs {
 namespace {
 
 const char *const kObsolete[] = {"fallback_fontname", "objectpalette_bgcolor", "setmixerasyncmode",
@@ -61,7 +60,7 @@ void appendAttributes(t_object *x, t_dictionary *inner, long flags) {
 void addUnknown(t_object *x, t_symbol *key) {
   t_object *attr = attribute_new(key->s_name, ps_, 0, nullptr, nullptr);
   if (!attr) return;
-  const bool application = instance() && x == &instance()->ob;
+  const bool application = owner() && x == owner();
   if (application) {
     if (class_addattr(object_class(x), attr) != KERR_NONE) return;
     class_attr_addattr_parse(object_class(x), key->s_name, "save", ps_long, 0, "1");
@@ -75,18 +74,18 @@ void addUnknown(t_object *x, t_symbol *key) {
 
 void applyKey(t_object *x, t_dictionary *keyed, t_symbol *key) {
   if (obsolete(key)) return;
-  const bool application = instance() && x == &instance()->ob;
+  const bool application = owner() && x == owner();
   const bool known = application ? class_attr_get(object_class(x), key) != nullptr : object_attr_get(x, key) != nullptr;
   if (!known) addUnknown(x, key);
   dictionary_getattribute(keyed, key, key, x);
 }
 
+}  // namespace
+
 short settingsFolder() {
   short path = 0;
   return preferences_path(nullptr, 1, &path) == 0 ? path : 0;
 }
-
-}  // namespace
 
 t_zel_err writeText(t_handle text, const char *filename, short path) {
   zel::files::Replacement file;
@@ -102,9 +101,9 @@ t_zel_err writeText(t_handle text, const char *filename, short path) {
   return err;
 }
 
-}  // namespace zel::app::prefs
+}  // namespace zel::prefs
 
-using namespace zel::app::prefs;
+using namespace zel::prefs;
 
 extern "C" {
 
