@@ -47,11 +47,27 @@
 //   value into a proxy's inlet    240.5 -> 127.6
 //   value into an "in1" inlet      51.6 ->  43.5
 //   proxy inlet hop (outermost)   224.7 -> 154.5
-// A list of 8 through unpack and pack: 2,867 -> 1,529. Left of a value into
-// a proxy's inlet: the outlet's hop (about 22), the inlet (about 20), the
-// bracket the proxy's rules ask for (location, active proxy and number
-// put aside and back, the short road closed; about 50), and the owner's
-// question (about 15).
+// A list of 8 through unpack and pack: 2,867 -> 1,529.
+// Then a typed outlet's link into an untyped inlet before a plain proxy
+// came to call the proxy's hop with the proxy (the inlet left out, its
+// target followed by inlet_to); on the short road the hop brackets the
+// owner's call from the state the road guarantees (no proxy active, the
+// road open), so it puts nothing aside, and a proxy with a location takes
+// the full bracket. The active proxy and whether its number counts share
+// one thread slot, so that proxy_getinlet answers with one test:
+//   value into a proxy's inlet    127.6 ->  84.9
+//   value into an "in1" inlet      42.9 (unchanged)
+//   proxy inlet hop (outermost)   154.5 -> 114.1
+// A list of 8 through unpack and pack (with pack making a number's atom in
+// place and unpack sending inside its loop): 1,529 -> 1,122. Left of a
+// value into a proxy's inlet: the outlet's hop (22), the proxy's hop (33:
+// that the proxy is still plain, the slot set and cleared, the short road
+// closed and opened, the call), the owner's question (16) and this
+// benchmark's driver and owner (13). The goal of 40 lies below what the
+// outlet's hop and these two objects cost alone (35); likewise a list of
+// 8 pays per value the outlet (22), the proxy (31), the question (16)
+// and pack's store (32), over the goal of 384 before unpack and the two
+// list deliveries (about 130).
 // Fan-out (goal: at most 32 instructions per receiver; anchor: the peer's
 // 29). The walk of "bang", "int" and "float" tests a link's gate byte once
 // for both its marks and calls the cached or remembered method straight
@@ -59,8 +75,15 @@
 // so a remembered method needs no test of the class's mark:
 //   fan-out 1->64 per receiver, typed outlet     23.5 -> 20.5
 //   fan-out 1->64 per receiver, untyped outlet   41.5 -> 37.5
-// What is left of the untyped walk is the receiver's magic word and its
-// class's method version, which every link must still see.
+// Then a link came to keep where its receiver's class keeps its method
+// version (set with the first remembered method), so that the walk reads
+// the version without the receiver's header and class, checks the
+// receiver's magic word alone, and calls what it remembers untested:
+//   fan-out 1->64 per receiver, untyped outlet   37.5 -> 30.5
+//   untyped chain hop                            57.4 -> 49.4
+//   list of 8 atoms                              93.4 -> 89.1
+//   inlet hop (outermost)                        77.9 -> 80.9
+// (the last a shuffle of the outermost road's registers).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

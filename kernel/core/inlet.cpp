@@ -99,14 +99,6 @@ void *numberedInlet(void *owner, short n, t_symbol *type, const char *prefix) {
   return c_inlet_new(owner, owner, type, gensym(name));
 }
 
-// A target that is a proxy with only its class's methods: its "bang",
-// "int" and "float" are the proxy's own, with no look-up.
-// (Until the proxy class is made no live object's class equals it.)
-inline bool plainProxy(t_object *target) {
-  t_class *proxies = zel::outlet::g_proxyClass;
-  return isLive(target) && zel::classes::fromObject(target) == proxies && !(proxies->flags & CLASS_FLAG_OBJECT_METHOD);
-}
-
 }  // namespace
 
 namespace zel::outlet {
@@ -194,8 +186,8 @@ void inlet_to(void *x, void *target) {
   // Links that call the inlet's method on its target directly follow it.
   for (t_dll *s = i->sources; s; s = s->next.load(std::memory_order_relaxed)) {
     auto *link = reinterpret_cast<t_dll *>(s->receiver);
-    if (link && link->receiver == reinterpret_cast<t_object *>(i) && link->callee != link->receiver)
-      __atomic_store_n(&link->callee, i->target, __ATOMIC_RELEASE);
+    if (link && link->receiver == reinterpret_cast<t_object *>(i))
+      zel::outlet::followInlet(reinterpret_cast<t_outlet *>(s->fn), link);
   }
 }
 
@@ -320,7 +312,7 @@ void inlet_bang(void *x) {
     return;
   }
   if (!i->target) return;
-  if (plainProxy(i->target))
+  if (zel::outlet::plainProxy(i->target))
     proxy_bang(i->target);
   else
     invoke(targetFn(i->target, bang), i->target);
@@ -329,7 +321,7 @@ void inlet_bang(void *x) {
 void inlet_int(void *x, t_atom_long value) {
   auto *i = static_cast<t_inlet *>(x);
   // An untyped inlet before a proxy first: the road of every cold inlet.
-  if (t_object *target = i->target; !i->selector && plainProxy(target)) return proxy_int(target, value);
+  if (t_object *target = i->target; !i->selector && zel::outlet::plainProxy(target)) return proxy_int(target, value);
   if (i->selector == s_int)
     invoke(i->fn, i->target, value);
   else if (i->selector == s_float)
@@ -342,7 +334,7 @@ void inlet_int(void *x, t_atom_long value) {
 
 void inlet_float(void *x, double value) {
   auto *i = static_cast<t_inlet *>(x);
-  if (t_object *target = i->target; !i->selector && plainProxy(target)) return proxy_float(target, value);
+  if (t_object *target = i->target; !i->selector && zel::outlet::plainProxy(target)) return proxy_float(target, value);
   if (i->selector == s_float)
     invoke(i->fn, i->target, value);
   else if (i->selector == s_int)

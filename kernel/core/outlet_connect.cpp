@@ -59,21 +59,30 @@ void userconnect(t_object *owner, t_outlet *source) {
 
 t_outlet *sourceOutlet(t_dll *record) { return reinterpret_cast<t_outlet *>(record->fn); }
 
+bool singleValueType(const t_symbol *type) { return type == ps_bang || type == ps_int || type == ps_float; }
+
 // A typed "bang", "int" or "float" outlet into an inlet of the same type
 // calls the inlet's method on its target directly (what the inlet's own
-// method would do); inlet_to keeps the target up to date.
+// method would do), and into an untyped inlet before a plain proxy the
+// proxy's hop with the proxy; inlet_to keeps the target up to date.
 void bypassInlet(t_outlet *o, t_dll *l) {
-  if (!o->type || !zel::outlet::isInlet(l->receiver)) return;
-  if (o->type != ps_bang && o->type != ps_int && o->type != ps_float) return;
+  if (!singleValueType(o->type) || !zel::outlet::isInlet(l->receiver)) return;
   auto *i = reinterpret_cast<t_inlet *>(l->receiver);
-  if (i->selector != o->type || l->fn != getfn_shared(l->receiver, o->type)) return;
-  l->fn = i->fn;
-  l->callee = i->target;
+  if (l->fn != getfn_shared(l->receiver, o->type)) return;
+  if (i->selector == o->type) {
+    l->fn = i->fn;
+    l->callee = i->target;
+  } else if (!i->selector && zel::outlet::plainProxy(i->target)) {
+    l->fn = zel::outlet::proxyHop(o->type);
+    l->callee = i->target;
+  }
 }
 
 }  // namespace
 
 namespace zel::outlet {
+
+const uint32_t kNoReceiverVersion = 0;  // plus 1 never equals the "none yet" of 0
 
 OwnerLock::OwnerLock(t_object *owner) {
   t_scheduler *s = zel::sched::soleGlobal();
@@ -85,6 +94,27 @@ OwnerLock::OwnerLock(t_object *owner) {
 }
 
 OwnerLock::~OwnerLock() { critical_exit(static_cast<t_critical>(critical_)); }
+
+// Walks may read the link meanwhile: a proxy's hop is stored before its
+// proxy and taken back after, so that a walk never calls the inlet's
+// method with the proxy (the hop serves an inlet as the inlet does).
+void followInlet(t_outlet *o, t_dll *l) {
+  auto *i = reinterpret_cast<t_inlet *>(l->receiver);
+  bool viaProxy = isProxyHop(l->fn);
+  if (l->callee != l->receiver && !viaProxy) {
+    __atomic_store_n(&l->callee, i->target, __ATOMIC_RELEASE);
+    return;
+  }
+  if (!isOutlet(o) || !singleValueType(o->type)) return;
+  if (!i->selector && plainProxy(i->target)) {
+    __atomic_store_n(&l->fn, proxyHop(o->type), __ATOMIC_RELEASE);
+    __atomic_store_n(&l->callee, i->target, __ATOMIC_RELEASE);
+  } else if (viaProxy) {
+    method f = getfn_shared(l->receiver, o->type);
+    __atomic_store_n(&l->callee, l->receiver, __ATOMIC_RELEASE);
+    __atomic_store_n(&l->fn, f ? f : zel::asMethod(nullfn), __ATOMIC_RELEASE);
+  }
+}
 
 }  // namespace zel::outlet
 
@@ -135,6 +165,7 @@ long outlet_doadd(void *x, void *receiver) {
     l->exactFn[k] = nullptr;
     l->exactVersion[k] = 0;
   }
+  l->receiverVersion = &zel::outlet::kNoReceiverVersion;
   if (o->type) {
     method f = nullptr;
     if (isLive(r))

@@ -57,8 +57,9 @@ __attribute__((noinline)) method noExactMethod(t_object *r, t_symbol *s) {
 // The link keeps what it found under the class's method version, so that
 // the next message finds it with one comparison.
 template <zel::classes::FixedSelector K>
-inline void remember(t_dll *l, method fn, uint32_t version) {
+inline void remember(t_dll *l, t_class *c, method fn, uint32_t version) {
   __atomic_store_n(&l->exactFn[K], fn, __ATOMIC_RELAXED);
+  __atomic_store_n(&l->receiverVersion, &zel::classes::recordOf(c)->version, __ATOMIC_RELAXED);
   __atomic_store_n(&l->exactVersion[K], version, __ATOMIC_RELEASE);
 }
 
@@ -72,7 +73,7 @@ __attribute__((noinline)) method findExactMethod(t_dll *l, t_symbol *s) {
       t_messlist *m = zel::classes::fixedRecord<K>(c, s);
       if (!m && c->methods) m = class_fastmess(c, s);
       if (m && m->function) {
-        remember<K>(l, m->function, version);
+        remember<K>(l, c, m->function, version);
         return m->function;
       }
     }
@@ -84,16 +85,21 @@ __attribute__((noinline)) method findExactMethod(t_dll *l, t_symbol *s) {
 // null when it must be looked up (only classes without per-object methods
 // are remembered; a "list" method only for the full header). A class that
 // gains per-object methods raises its method version as it takes the mark,
-// so the version alone answers for both.
+// so the version alone answers for both. A link with a remembered method
+// had a live receiver, whose class stays; its magic word tells whether it
+// still lives.
+// What is remembered is never null, so that a walk calls it untested.
 template <zel::classes::FixedSelector K>
-inline method rememberedMethod(t_dll *l) {
-  t_object *r = l->receiver;
-  if (__builtin_expect(!isLive(r), 0)) return nullptr;
-  t_class *c = zel::classes::fromObject(r);
-  uint32_t version = __atomic_load_n(&zel::classes::recordOf(c)->version, __ATOMIC_ACQUIRE) + 1;
-  if (__builtin_expect(__atomic_load_n(&l->exactVersion[K], __ATOMIC_ACQUIRE) != version, 0)) return nullptr;
-  return __atomic_load_n(&l->exactFn[K], __ATOMIC_RELAXED);
+inline bool remembers(t_dll *l) {
+  const uint32_t *at = __atomic_load_n(&l->receiverVersion, __ATOMIC_ACQUIRE);
+  uint32_t version = __atomic_load_n(at, __ATOMIC_ACQUIRE) + 1;
+  return __builtin_expect(__atomic_load_n(&l->exactVersion[K], __ATOMIC_ACQUIRE) == version, 1) &&
+         __builtin_expect(l->receiver->o_magic == OBJECT_MAGIC, 1);
 }
+template <zel::classes::FixedSelector K>
+inline method rememberedFn(t_dll *l) { return __atomic_load_n(&l->exactFn[K], __ATOMIC_RELAXED); }
+template <zel::classes::FixedSelector K>
+inline method rememberedMethod(t_dll *l) { return remembers<K>(l) ? rememberedFn<K>(l) : nullptr; }
 
 // Untyped "bang", "int" or "float": the receiver's exact method, or null
 // after the report. A class without per-object methods answers from its
@@ -243,14 +249,15 @@ __attribute__((noinline)) void listByStdlist(t_dll *l, short count, t_atom *atom
       uint32_t version = __atomic_load_n(&zel::classes::recordOf(c)->version, __ATOMIC_ACQUIRE) + 1;
       t_messlist *m = zel::classes::fixedRecord<zel::classes::kFixedList>(c, s_list);
       if (!m) m = class_fastmess(c, s_list);
-      if (m && m->function) remember<zel::classes::kFixedList>(l, m->function, version);
+      if (m && m->function) remember<zel::classes::kFixedList>(l, c, m->function, version);
     }
   }
   stdlist(r, s_list, count, atoms);
 }
 
-// A single-value message. Typed outlets of the message's own type call the
-// method cached at connection time; others look the exact method up. The
+// A single-value message on the framed road. Typed outlets of the message's
+// own type call the method cached at connection time (a proxy's hop in the
+// form the framed road needs); others look the exact method up. The
 // selector is a constant, so that the walk keeps only the value at hand.
 template <bool Cached, typename V, t_symbol *const *S, zel::classes::FixedSelector K>
 struct ValueStep {
@@ -260,7 +267,7 @@ struct ValueStep {
     return Message{*S, n, n ? one : nullptr, *S};
   }
   bool operator()(t_dll *l, Gate &g) const {
-    method fn = Cached ? l->fn : exactMethod<K>(l, *S);
+    method fn = Cached ? zel::outlet::framedMethod(l->fn) : exactMethod<K>(l, *S);
     if (!Cached && !fn) return true;
     if (g.monitored()) monitorValue(l, *S, value);
     if (!g.name(l)) return false;
@@ -290,8 +297,8 @@ __attribute__((noinline)) void *walkValues(t_outlet *x, zel::outlet::ThreadRecor
       // remembered, straight away.
       if (Cached) {
         value.call(l->fn, l->callee);
-      } else if (method fn = rememberedMethod<K>(l)) {
-        value.call(fn, l->receiver);
+      } else if (remembers<K>(l)) {
+        value.call(rememberedFn<K>(l), l->receiver);
       } else {
         lookUpAndCall<S, K>(l, value);
       }
@@ -327,8 +334,8 @@ inline void *serveValue(t_outlet *x, zel::outlet::ThreadRecord *r, V value) {
   if (t_dll *l = x->sole.load(std::memory_order_acquire)) {
     if (Cached) {
       value.call(l->fn, l->callee);
-    } else if (method fn = rememberedMethod<K>(l)) {
-      value.call(fn, l->receiver);
+    } else if (remembers<K>(l)) {
+      value.call(rememberedFn<K>(l), l->receiver);
     } else {
       lookUpAndCall<S, K>(l, value);
     }

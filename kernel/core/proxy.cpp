@@ -1,7 +1,7 @@
 // Proxies: objects behind untyped inlets that call their owner's ordinary
 // methods and record on the calling thread which inlet a message came in.
-// The thread's active proxy and number are thread_local, so proxies of one
-// object may be called on several threads at once.
+// The thread's active proxy and number live in one thread-local slot, so
+// proxies of one object may be called on several threads at once.
 
 #include <mutex>
 
@@ -41,10 +41,17 @@ struct t_proxy {
   uint64_t servesOwnerAt;
 };
 
-// s_proxy_activeproxy and s_proxy_activeid. Initial-exec plain slots, as
+// s_proxy_activeproxy and s_proxy_activeid in one initial-exec slot, as
 // the outlet's thread record is: read on every proxy call without a call.
-__thread t_atom_long t_activeId __attribute__((tls_model("initial-exec"))) = 0;
-inline t_proxy *activeProxy() { return static_cast<t_proxy *>(zel::outlet::t_activeProxy); }
+// The active proxy's number is the thread's inlet number, except while one
+// of its owner's outlets delivers and the number 0 is handed over to the
+// delivery: the slot's low bit is set while the number counts, so that one
+// test answers both "none" and "handed over".
+constexpr uintptr_t kCounts = 1;
+inline uintptr_t activeWord() { return reinterpret_cast<uintptr_t>(zel::outlet::t_activeProxy); }
+inline void setActiveWord(uintptr_t w) { zel::outlet::t_activeProxy = reinterpret_cast<void *>(w); }
+inline t_proxy *activeProxy() { return reinterpret_cast<t_proxy *>(activeWord() & ~kCounts); }
+inline t_atom_long activeId() { return activeWord() & kCounts ? activeProxy()->number : 0; }
 
 std::once_flag g_proxyOnce;
 
@@ -69,10 +76,14 @@ __attribute__((noinline)) bool servesAfterWalk(t_proxy *p, t_object *x) {
 
 // The owner's answer stands while no inlet anywhere was made, freed or
 // retargeted since it was found.
-inline bool servesObject(t_proxy *p, t_object *x) {
-  if (!p) return false;
-  if (x == p->owner && __atomic_load_n(&p->servesOwnerAt, __ATOMIC_RELAXED) == zel::outlet::inletEpoch()) return true;
-  return servesAfterWalk(p, x);
+inline bool servesOwner(t_proxy *p, t_object *x) {
+  return x == p->owner && __atomic_load_n(&p->servesOwnerAt, __ATOMIC_RELAXED) == zel::outlet::inletEpoch();
+}
+
+inline bool servesObject(t_proxy *p, t_object *x) { return p && (servesOwner(p, x) || servesAfterWalk(p, x)); }
+
+__attribute__((noinline)) t_atom_long numberAfterWalk(t_proxy *p, t_object *x) {
+  return servesAfterWalk(p, x) ? p->number : 0;
 }
 
 // Brackets one call of the owner: the location and the thread's active
@@ -83,26 +94,32 @@ inline bool servesObject(t_proxy *p, t_object *x) {
 // active. A thread outside deliveries (or without its record) has it
 // closed already, so the shared stand-in record is never written; a record
 // that is open is the thread's own for the whole call. Few values live
-// across the call, so that they stay in registers.
-template <class Call>
+// across the call, so that they stay in registers. Called from the short
+// road (the hop of a proxy without a location), the state before is known:
+// no proxy active and the short road open at the thread's limit; nothing
+// is kept.
+template <bool OnShortRoad, class Call>
 inline void bracket(t_proxy *p, Call call) {
-  void *outer = zel::outlet::t_activeProxy;
-  t_atom_long outerId = t_activeId;
-  char *fastLimit = zel::outlet::t_record->fastLimit;
+  uintptr_t outer = OnShortRoad ? 0 : activeWord();
+  zel::outlet::ThreadRecord *r = zel::outlet::t_record;
+  char *fastLimit = OnShortRoad ? nullptr : r->fastLimit;
   t_atom_long saved = 0;
-  if (t_atom_long *at = p->location) {
+  if (t_atom_long *at = OnShortRoad ? nullptr : p->location) {
     saved = *at;
     *at = p->number;
   }
-  zel::outlet::t_activeProxy = p;
-  t_activeId = p->number;
-  bool open = fastLimit != reinterpret_cast<char *>(zel::outlet::kNoFastRoad);
-  if (open) zel::outlet::closeFastRoad(zel::outlet::t_record);
+  setActiveWord(reinterpret_cast<uintptr_t>(p) | kCounts);
+  bool open = OnShortRoad || fastLimit != reinterpret_cast<char *>(zel::outlet::kNoFastRoad);
+  if (open) zel::outlet::closeFastRoad(r);
   auto restore = [&] {
-    zel::outlet::t_activeProxy = outer;
-    t_activeId = outerId;
-    if (open) zel::outlet::t_record->fastLimit = fastLimit;
-    if (t_atom_long *at = p->location) *at = saved;
+    setActiveWord(outer);
+    if (OnShortRoad) {
+      zel::outlet::ThreadRecord *own = zel::outlet::t_record;
+      own->fastLimit = own->limit;
+    } else if (open) {
+      r->fastLimit = fastLimit;
+    }
+    if (t_atom_long *at = OnShortRoad ? nullptr : p->location) *at = saved;
   };
   try {
     call();
@@ -125,12 +142,70 @@ t_proxy *attach(t_proxy *p, void *inlet) {
   return p;
 }
 
+// The owner's method for a single value through the bracket, or the report.
+template <bool OnShortRoad, typename... V>
+void callOwner(t_proxy *p, method t_proxy::*fn, t_symbol *s, V... value) {
+  bracket<OnShortRoad>(p, [=] {
+    if (method f = p->*fn)
+      invoke(f, p->owner, value...);
+    else
+      missing(p, s);
+  });
+}
+
+// The methods links cache for a proxy's inlet (outlet_internal.h). A proxy
+// that is no longer plain (freed, or given methods of its own) is served as
+// the inlet serves any other target: its method looked up by name. The
+// link's callee was a live proxy when it was cached, so its magic word
+// alone tells whether it still is one.
+inline bool stillPlain(t_object *x) {
+  t_class *proxies = g_proxyClass;
+  return x->o_magic == OBJECT_MAGIC && zel::classes::fromObject(x) == proxies &&
+         !(proxies->flags & CLASS_FLAG_OBJECT_METHOD);
+}
+
+template <typename... V>
+__attribute__((noinline)) void byName(t_object *x, t_symbol *s, V... value) {
+  invoke(getfn(x, s), x, value...);
+}
+
+template <bool OnShortRoad, typename... V>
+inline void hop(t_object *x, method t_proxy::*fn, t_symbol *s, V... value) {
+  if (__builtin_expect(!stillPlain(x), 0)) return byName(x, s, value...);
+  auto *p = reinterpret_cast<t_proxy *>(x);
+  if (!OnShortRoad || p->location) return callOwner<false>(p, fn, s, value...);
+  callOwner<true>(p, fn, s, value...);
+}
+
+template <bool OnShortRoad>
+void hopBang(t_object *x) { hop<OnShortRoad>(x, &t_proxy::bangFn, symBang()); }
+
+template <bool OnShortRoad>
+void hopInt(t_object *x, t_atom_long value) { hop<OnShortRoad>(x, &t_proxy::intFn, ps_int, value); }
+
+template <bool OnShortRoad>
+void hopFloat(t_object *x, double value) { hop<OnShortRoad>(x, &t_proxy::floatFn, ps_float, value); }
+
 }  // namespace
 
 namespace zel::outlet {
 __thread void *t_activeProxy __attribute__((tls_model("initial-exec"))) = nullptr;
 bool proxyActive() { return t_activeProxy != nullptr; }
 t_class *g_proxyClass = nullptr;
+
+method proxyHop(t_symbol *type) {
+  if (type == ps_bang) return asMethod(hopBang<true>);
+  if (type == ps_int) return asMethod(hopInt<true>);
+  if (type == ps_float) return asMethod(hopFloat<true>);
+  return nullptr;
+}
+
+method framedMethod(method cached) {
+  if (cached == asMethod(hopBang<true>)) return asMethod(hopBang<false>);
+  if (cached == asMethod(hopInt<true>)) return asMethod(hopInt<false>);
+  if (cached == asMethod(hopFloat<true>)) return asMethod(hopFloat<false>);
+  return cached;
+}
 }  // namespace zel::outlet
 
 extern "C" {
@@ -220,52 +295,39 @@ void proxy_anythingmap(void *x, t_symbol *s) {
   if (x) static_cast<t_proxy *>(x)->anythingMap = s;
 }
 
-t_atom_long proxy_getinlet(t_object *object) { return servesObject(activeProxy(), object) ? t_activeId : 0; }
+t_atom_long proxy_getinlet(t_object *object) {
+  uintptr_t w = activeWord();
+  if (!(w & kCounts)) return 0;
+  auto *p = reinterpret_cast<t_proxy *>(w - kCounts);
+  if (__builtin_expect(servesOwner(p, object), 1)) return p->number;
+  return numberAfterWalk(p, object);
+}
 
 void *proxy_enteroutlet_formaster(t_object *owner) {
-  if (!activeProxy() || t_activeId == 0 || !servesObject(activeProxy(), owner)) return nullptr;
-  t_atom_long id = t_activeId;
-  t_activeId = 0;
+  t_proxy *p = activeProxy();
+  if (!p || activeId() == 0 || !servesObject(p, owner)) return nullptr;
+  t_atom_long id = p->number;
+  setActiveWord(activeWord() & ~kCounts);
   return reinterpret_cast<void *>(id);
 }
 
+// The number handed over is the active proxy's own: the proxies called
+// meanwhile gave the slot back as they found it.
 void proxy_exitoutlet_formaster(t_object *owner, void *value) {
-  if (value && activeProxy() && activeProxy()->owner == owner) t_activeId = reinterpret_cast<t_atom_long>(value);
+  if (value && activeProxy() && activeProxy()->owner == owner) setActiveWord(activeWord() | kCounts);
 }
 
-void proxy_bang(void *x) {
-  auto *p = static_cast<t_proxy *>(x);
-  bracket(p, [p] {
-    if (p->bangFn)
-      invoke(p->bangFn, p->owner);
-    else
-      missing(p, symBang());
-  });
-}
+void proxy_bang(void *x) { callOwner<false>(static_cast<t_proxy *>(x), &t_proxy::bangFn, symBang()); }
 
-void proxy_int(void *x, t_atom_long value) {
-  auto *p = static_cast<t_proxy *>(x);
-  bracket(p, [p, value] {
-    if (p->intFn)
-      invoke(p->intFn, p->owner, value);
-    else
-      missing(p, ps_int);
-  });
-}
+void proxy_int(void *x, t_atom_long value) { callOwner<false>(static_cast<t_proxy *>(x), &t_proxy::intFn, ps_int, value); }
 
 void proxy_float(void *x, double value) {
-  auto *p = static_cast<t_proxy *>(x);
-  bracket(p, [p, value] {
-    if (p->floatFn)
-      invoke(p->floatFn, p->owner, value);
-    else
-      missing(p, ps_float);
-  });
+  callOwner<false>(static_cast<t_proxy *>(x), &t_proxy::floatFn, ps_float, value);
 }
 
 void proxy_list(void *x, t_symbol *s, short count, t_atom *atoms) {
   auto *p = static_cast<t_proxy *>(x);
-  bracket(p, [=] {
+  bracket<false>(p, [=] {
     if (p->listFn)
       invoke(p->listFn, p->owner, s, (long)count, atoms);
     else
@@ -275,7 +337,7 @@ void proxy_list(void *x, t_symbol *s, short count, t_atom *atoms) {
 
 void proxy_anything(void *x, t_symbol *s, short count, t_atom *atoms) {
   auto *p = static_cast<t_proxy *>(x);
-  bracket(p, [=] {
+  bracket<false>(p, [=] {
     if (p->anythingMap)
       object_method_imp(p->owner, p->anythingMap, s, (void *)(t_ptr_int)count, atoms, nullptr, nullptr, nullptr,
                         nullptr, nullptr);

@@ -88,15 +88,18 @@ void storeOne(t_pack *x, const t_atom &value) {
   if (in == 0) output(x);
 }
 
+// A number's atom made in place: these are on the road of every value.
 void packInt(t_pack *x, t_atom_long n) {
   t_atom a;
-  atom_setlong(&a, n);
+  a.a_type = atomtype_long;
+  a.a_w.w_long = n;
   storeOne(x, a);
 }
 
 void packFloat(t_pack *x, double f) {
   t_atom a;
-  atom_setfloat(&a, f);
+  a.a_type = atomtype_float;
+  a.a_w.w_float = f;
   storeOne(x, a);
 }
 

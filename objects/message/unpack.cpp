@@ -43,8 +43,9 @@ const char *outletType(short type) {
 
 void unpackFree(t_unpack *x) { sysmem_freeptr(x->elements); }
 
-// Sends one element with the atom as its new last value.
-void unpack_element(Element &e, const t_atom &a) {
+// Sends one element with the atom as its new last value; inside each
+// sender's loop.
+inline __attribute__((always_inline)) void unpack_element(Element &e, const t_atom &a) {
   e.value = a;
   switch (e.type) {
     case atomtype_long: outlet_int(e.outlet, longOf(&a)); break;

@@ -37,6 +37,10 @@ struct t_dll {
   // racing fills of different selectors never mix.
   method exactFn[4];
   uint32_t exactVersion[4];
+  // The receiver's class's method version, set before the first method is
+  // remembered (until then a word that no remembered version matches), so
+  // that a walk reads the version without the receiver's class.
+  const uint32_t *receiverVersion;
 };
 
 enum : uint8_t { OUTLET_DISABLED = 0x10, OUTLET_TRUNCATED = 0x20 };
@@ -189,6 +193,9 @@ inline t_dll *live(t_dll *l) {
 }
 inline t_dll *firstLink(t_outlet *x) { return live(x->connections.load(std::memory_order_acquire)); }
 inline t_dll *nextLink(t_dll *l) { return live(l->next.load(std::memory_order_acquire)); }
+
+// What a new link's receiverVersion points at.
+extern const uint32_t kNoReceiverVersion;
 
 // The link class and the outlet and inlet classes' names.
 t_class *linkClass();

@@ -314,6 +314,120 @@ TEST_F(Proxies, EachThreadSeesItsOwnProxy) {
   EXPECT_EQ(x->wrong.load(), 0);
 }
 
+// An owner of proxies for single values: each method reports the value,
+// proxy_getinlet and the location (an int above 0 goes on as in multiInt).
+void *valueBang(Multi *x) {
+  recordf("bang inlet %lld where %lld", (long long)proxy_getinlet(&x->ob), (long long)x->where);
+  return nullptr;
+}
+void *valueFloat(Multi *x, double v) {
+  recordf("float %g inlet %lld where %lld", v, (long long)proxy_getinlet(&x->ob), (long long)x->where);
+  return nullptr;
+}
+void *relayInt(Multi *x, t_atom_long v) {
+  outlet_int(x->out, v);
+  return nullptr;
+}
+t_class *valueOwnerClass() {
+  static t_class *c = testClass("outlettest_valueowner", sizeof(Multi),
+                                {{"bang", fn(valueBang), 0}, {"int", fn(multiInt), atomtype_long},
+                                 {"float", fn(valueFloat), atomtype_float}});
+  return c;
+}
+t_class *relayClass() {
+  static t_class *c = testClass("outlettest_relay", sizeof(Multi), {{"int", fn(relayInt), atomtype_long}});
+  return c;
+}
+
+// Typed outlets straight into a proxy's inlet, on the short road and with
+// event probing on (the framed road), with and without a location: the
+// owner sees the proxy's number and location during its method only.
+TEST_F(Proxies, TypedOutletsIntoTheInletSeeTheNumberDuringTheCallOnly) {
+  for (bool framed : {false, true})
+    for (bool located : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "framed " << framed << " located " << located);
+      auto *x = own(static_cast<Multi *>(object_alloc(valueOwnerClass())));
+      void *p = own(static_cast<t_object *>(proxy_new(x, 4, located ? &x->where : nullptr)));
+      x->where = 7;
+      Recv *src = recv("src");
+      void *outs[] = {bangout(src), intout(src), floatout(src)};
+      for (void *o : outs) ASSERT_EQ(outlet_add(o, proxy_getinletptr(p)), 0);
+      zel::outlet::setEventProbing(framed);
+      outlet_bang(outs[0]);
+      outlet_int(outs[1], 0);
+      outlet_float(outs[2], 1.5);
+      zel::outlet::setEventProbing(false);
+      std::string where = located ? "4" : "7";
+      EXPECT_EQ(calls(), (std::vector<std::string>{"bang inlet 4 where " + where, "int 0 inlet 4 where " + where,
+                                                   "float 1.5 inlet 4 where " + where}));
+      EXPECT_EQ(proxy_getinlet(&x->ob), 0);
+      EXPECT_EQ(x->where, 7);
+    }
+}
+
+// From inside a delivery a typed outlet reaches the owner's proxy; what the
+// owner sends from its typed outlet meanwhile reaches another owner's proxy
+// with that proxy's number, or its own leftmost inlet with 0, and the owner
+// has its number back after.
+TEST_F(Proxies, NestedCallsThroughTypedOutletsEachSeeTheirOwnNumber) {
+  for (bool intoItself : {false, true}) {
+    SCOPED_TRACE(intoItself ? "into itself" : "into another owner's proxy");
+    auto *relay = own(static_cast<Multi *>(object_alloc(relayClass())));
+    auto *x = own(static_cast<Multi *>(object_alloc(valueOwnerClass())));
+    auto *y = own(static_cast<Multi *>(object_alloc(valueOwnerClass())));
+    void *px = own(static_cast<t_object *>(proxy_new(x, 4, nullptr)));
+    void *py = own(static_cast<t_object *>(proxy_new(y, 2, nullptr)));
+    relay->out = intout(relay);
+    x->out = intout(x);
+    ASSERT_EQ(outlet_add(relay->out, proxy_getinletptr(px)), 0);
+    ASSERT_EQ(outlet_add(x->out, intoItself ? static_cast<void *>(x) : proxy_getinletptr(py)), 0);
+    void *head = intout(recv("src"));
+    ASSERT_EQ(outlet_add(head, relay), 0);
+    outlet_int(head, 1);
+    std::string inner = intoItself ? "int 0 inlet 0 where 0" : "int 0 inlet 2 where 0";
+    EXPECT_EQ(calls(), (std::vector<std::string>{"int 1 inlet 4 where 0", inner, "after send inlet 4"}));
+    EXPECT_EQ(proxy_getinlet(&x->ob), 0);
+    EXPECT_EQ(proxy_getinlet(&y->ob), 0);
+  }
+}
+
+// A typed outlet into a proxy's inlet follows the inlet: to another
+// target, back to the proxy, to the owner when the proxy lets go of it.
+TEST_F(Proxies, TypedOutletsFollowTheInletsTarget) {
+  auto *x = own(static_cast<Multi *>(object_alloc(valueOwnerClass())));
+  void *p = own(static_cast<t_object *>(proxy_new(x, 3, nullptr)));
+  void *in = proxy_getinletptr(p);
+  void *o = intout(recv("src"));
+  ASSERT_EQ(outlet_add(o, in), 0);
+  inlet_to(in, recv("elsewhere"));
+  outlet_int(o, 0);
+  inlet_to(in, p);
+  outlet_int(o, 0);
+  proxy_setinletptr(p, nullptr);
+  outlet_int(o, 0);
+  proxy_setinletptr(p, in);
+  outlet_int(o, 0);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"elsewhere int 0", "int 0 inlet 3 where 0", "int 0 inlet 0 where 0",
+                                               "int 0 inlet 3 where 0"}));
+}
+
+// An owner without the value's method: the proxy reports it on either road.
+TEST_F(Proxies, TypedOutletIntoAnOwnerWithoutTheMethodReports) {
+  for (bool framed : {false, true}) {
+    SCOPED_TRACE(framed ? "framed" : "short");
+    Recv *x = recv("x", "int");
+    void *p = own(static_cast<t_object *>(proxy_new(x, 1, nullptr)));
+    void *o = floatout(recv("src"));
+    ASSERT_EQ(outlet_add(o, proxy_getinletptr(p)), 0);
+    lines();
+    zel::outlet::setEventProbing(framed);
+    outlet_float(o, 2.5);
+    zel::outlet::setEventProbing(false);
+    EXPECT_EQ(lines(), (std::vector<ConsoleLine>{errorLine(&x->ob, "doesn't understand \"float\"")}));
+    EXPECT_TRUE(calls().empty());
+  }
+}
+
 TEST_F(Proxies, DeleteRemovesItsInlet) {
   Recv *x = recv("x");
   void *p = proxy_append(x, 1, nullptr);
