@@ -1,34 +1,26 @@
 // The application look-and-feel: scroll bars, buttons, menus, slider text
 // boxes, tooltips and window borders. Tabs, headers and toolbars are in
-// ZelLookAndFeel_bars.cpp, list rows and outlines in ZelLookAndFeel_rows.cpp,
-// the font faces in ZelLookAndFeel_fonts.cpp.
+// ZelLookAndFeel_bars.cpp, the font faces in ZelLookAndFeel_fonts.cpp.
 #include "app/ZelLookAndFeel.h"
 
-#include <algorithm>
-#include <cmath>
-
-#include "app/ZelCaretComponent.h"
-#include "graphics/jgraphics_internal.h"
+#include "uikit/ZelCaretComponent.h"
+#include "uikit/contrast.h"
+#include "uikit/rowpainters.h"
 #include "uikit/theme.h"
-#include "zel/jpatcher_document.h"
-#include "zel/symbol.h"
+
+using zel::uikit::backdropOf;
+using zel::uikit::contrastRatio;
+using zel::uikit::createRoundedPath;
+using zel::uikit::interfaceFont;
+using zel::uikit::readableOn;
+using zel::uikit::themeColour;
 
 namespace {
 
 // A menu item's text is at most this many times shorter than the item.
 constexpr float kMenuFontShare = 1.3f;
-// The least contrast of normal-sized text against its background.
-constexpr double kTextContrast = 4.5;
 // The least contrast of a control's outline against its background.
 constexpr double kControlContrast = 3.0;
-
-double linear(float channel) {
-  return channel <= 0.03928f ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
-}
-
-double luminance(juce::Colour c) {
-  return 0.2126 * linear(c.getFloatRed()) + 0.7152 * linear(c.getFloatGreen()) + 0.0722 * linear(c.getFloatBlue());
-}
 
 }  // namespace
 
@@ -39,32 +31,6 @@ ZelLookAndFeel::ZelLookAndFeel() {
 }
 
 ZelLookAndFeel::~ZelLookAndFeel() = default;
-
-juce::Colour ZelLookAndFeel::themeColour(const char *id) { return zel::uikit::themeColour(id); }
-
-juce::Colour ZelLookAndFeel::backdropOf(const juce::Component &c) {
-  for (const juce::Component *p = c.getParentComponent(); p; p = p->getParentComponent()) {
-    if (dynamic_cast<const juce::AlertWindow *>(p)) return p->findColour(juce::AlertWindow::backgroundColourId);
-    if (auto *w = dynamic_cast<const juce::ResizableWindow *>(p)) return w->getBackgroundColour();
-  }
-  return c.findColour(juce::ResizableWindow::backgroundColourId);
-}
-
-double ZelLookAndFeel::contrastRatio(juce::Colour a, juce::Colour b) {
-  const double la = luminance(a), lb = luminance(b);
-  return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-juce::Colour ZelLookAndFeel::readableOn(juce::Colour wanted, juce::Colour background) {
-  const juce::Colour opaque = wanted.withAlpha(1.f), back = background.withAlpha(1.f);
-  if (contrastRatio(opaque, back) >= kTextContrast) return wanted;
-  const juce::Colour black = juce::Colours::black, white = juce::Colours::white;
-  return contrastRatio(black, back) >= contrastRatio(white, back) ? black : white;
-}
-
-juce::Font ZelLookAndFeel::interfaceFont(float height, int styleFlags) {
-  return zel::uikit::interfaceFont(height, styleFlags);
-}
 
 //==============================================================================
 void ZelLookAndFeel::drawScrollbarButton(juce::Graphics &, juce::ScrollBar &, int, int, int, bool, bool, bool) {}

@@ -1,8 +1,8 @@
 // The program's JUCE look-and-feel: every widget draws in the program's own
 // style from the theme colours, read at each paint and never kept, so a
 // theme change shows at the next repaint. What it does not override is
-// JUCE's LookAndFeel_V1. It also offers drawing functions that bars, sectioned
-// lists and headers call directly; those use no member of the instance.
+// JUCE's LookAndFeel_V1. The bar, row and header painters it shares with the
+// widgets that draw themselves are the toolkit's (uikit/rowpainters.h).
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -97,38 +97,6 @@ class ZelLookAndFeel : public juce::LookAndFeel_V1 {
   juce::Button *createToolbarMissingItemsButton(juce::Toolbar &) override;
   void paintToolbarButtonBackground(juce::Graphics &, int width, int height, bool isMouseOver, bool isMouseDown,
                                     juce::ToolbarItemComponent &) override;
-
-  //==============================================================================
-  /** The background of tab bars, toolbars and find bars. */
-  static void paintBarBackground(juce::Graphics &, int width, int height, bool isMouseOver, bool isMouseDown);
-  /** A row of a sectioned list: the row background is the colour the caller
-      set; icons may be invalid images; the second text follows the first. */
-  static void paintRowItem(juce::Graphics &, int width, int height, bool, bool, const juce::Font &font,
-                           const juce::Image &icon, const juce::Image *secondIcon, const juce::String &text,
-                           const juce::String &secondText, bool dash);
-  static void paintSectionHeader(juce::Graphics &, int width, int height, bool selected, const juce::String &title,
-                                 bool hasTriangle, bool open, const juce::Font &font, const juce::String &secondText,
-                                 bool bottomLine);
-  static void fillHeaderBackground(juce::Graphics &, int width, int height, bool darken, bool bottomLine);
-  static void drawDisclosureTriangle(juce::Graphics &, juce::Colour colour, int width, int height, bool open);
-  /** Appends a closed outline with each corner curved or square. */
-  static void createRoundedPath(juce::Path &path, float x, float y, float w, float h, float cornerSize,
-                                bool curveTopLeft, bool curveTopRight, bool curveBottomLeft, bool curveBottomRight);
-
-  //==============================================================================
-  /** The theme colour of that id, read now; transparent black when unknown. */
-  static juce::Colour themeColour(const char *id);
-  /** The colour a component is drawn over: the background of the first
-      alert or window that holds it, else the look-and-feel's window colour. */
-  static juce::Colour backdropOf(const juce::Component &c);
-  /** The contrast ratio of two opaque colours, 1 to 21 (relative
-      luminance, as the accessibility guidelines define it). */
-  static double contrastRatio(juce::Colour a, juce::Colour b);
-  /** The wanted colour when it reads at least 4.5:1 on the background,
-      else black or white, whichever reads better. */
-  static juce::Colour readableOn(juce::Colour wanted, juce::Colour background);
-  /** The interface font (the patcher's system font) at a height and style. */
-  static juce::Font interfaceFont(float height, int styleFlags);
 
  private:
   JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZelLookAndFeel)

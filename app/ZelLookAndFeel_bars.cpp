@@ -1,6 +1,12 @@
 // The application look-and-feel's tabs, table headers and toolbars.
 #include "app/ZelLookAndFeel.h"
 
+#include "uikit/rowpainters.h"
+#include "uikit/theme.h"
+
+using zel::uikit::interfaceFont;
+using zel::uikit::themeColour;
+
 namespace {
 
 bool isSideways(const juce::TabBarButton &button) {
@@ -135,7 +141,7 @@ void ZelLookAndFeel::drawMenuBarItem(juce::Graphics &g, int width, int height, i
 
 //==============================================================================
 void ZelLookAndFeel::paintToolbarBackground(juce::Graphics &g, int width, int height, juce::Toolbar &) {
-  paintBarBackground(g, width, height, false, false);
+  zel::uikit::paintBarBackground(g, width, height, false, false);
 }
 
 juce::Button *ZelLookAndFeel::createToolbarMissingItemsButton(juce::Toolbar &) {

@@ -4,7 +4,7 @@
 // to the main thread.
 #include "zel/popup.h"
 
-#include "app/Popper.h"
+#include "uikit/Popper.h"
 
 extern "C" {
 

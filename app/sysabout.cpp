@@ -10,9 +10,9 @@
 
 #include <cstdio>
 
-#include "app/ZelLookAndFeel.h"
 #include "app/leastforms.h"
 #include "patcher/jpatcher_script_internal.h"
+#include "uikit/contrast.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/zel.h"
@@ -132,7 +132,7 @@ void showVersionLabel(t_sysabout *x, t_object *p) {
   content->addAndMakeVisible(label);
   // The comment's light grey was made for the dark picture behind it.
   label->setColour(juce::Label::textColourId,
-                   ZelLookAndFeel::readableOn(juce::Colour(0xffcccccc), ZelLookAndFeel::backdropOf(*label)));
+                   zel::uikit::readableOn(juce::Colour(0xffcccccc), zel::uikit::backdropOf(*label)));
   x->versionLabel = label;
 }
 

@@ -7,6 +7,7 @@
 
 #include "app/ZelLookAndFeel.h"
 #include "bench/bench_support.h"
+#include "uikit/rowpainters.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ void drawRows(benchmark::State &state, DrawRow drawRow) {
 
 void BM_RowItems_Zel(benchmark::State &state) {
   drawRows(state, [](juce::Graphics &g, const juce::Font &font) {
-    ZelLookAndFeel::paintRowItem(g, 300, 22, false, false, font, juce::Image(), nullptr, "patcher.zelpat",
+    zel::uikit::paintRowItem(g, 300, 22, false, false, font, juce::Image(), nullptr, "patcher.zelpat",
                                  "Documents", true);
   });
 }

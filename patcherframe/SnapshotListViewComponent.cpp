@@ -5,7 +5,7 @@
 
 #include "graphics/jgraphics_internal.h"
 #include "patcherframe/snapshots_internal.h"
-#include "uikit/rowpainter.h"
+#include "uikit/rowpainters.h"
 #include "uikit/theme.h"
 #include "zel/external.h"
 #include "zel/host/symbols.h"

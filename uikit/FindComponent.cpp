@@ -1,6 +1,6 @@
 #include "uikit/FindComponent.h"
 
-#include "uikit/lookandfeels.h"
+#include "uikit/rowpainters.h"
 #include "uikit/theme.h"
 #include "zel/external.h"
 #include "zel/host/method.h"

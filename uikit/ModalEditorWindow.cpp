@@ -1,11 +1,9 @@
 #include "uikit/ModalEditorWindow.h"
 
+#include "uikit/String_tr.h"
 #include "uikit/theme.h"
-#include "zel/symbol.h"
 
 namespace {
-
-juce::String translated(const char *text) { return juce::String::fromUTF8(gensym_tr(text)->s_name); }
 
 // How far the window sits below and right of its owner's corner.
 constexpr int kOffset = 25;
@@ -20,7 +18,7 @@ juce::Rectangle<int> userAreaAt(juce::Point<int> p) {
 
 ModalEditorComponent::ModalEditorComponent(juce::Component *window, const juce::String &text,
                                            const juce::String &prompt, bool returnEndsEditing)
-    : okButton(translated("OK")), cancelButton(translated("Cancel")), window_(window) {
+    : okButton(String_tr("OK")), cancelButton(String_tr("Cancel")), window_(window) {
   editor.setFont(zel::uikit::interfaceFont(14.f, juce::Font::plain));
   editor.setColour(juce::TextEditor::backgroundColourId, zel::uikit::themeColour("jed_background"));
   editor.setColour(juce::TextEditor::textColourId, zel::uikit::themeColour("jed_defaulttext"));
@@ -70,9 +68,9 @@ void ModalEditorComponent::mouseDrag(const juce::MouseEvent &e) {
 }
 
 void ModalEditorComponent::buttonClicked(juce::Button *b) {
-  if (b->getName() == translated("OK"))
+  if (b->getName() == String_tr("OK"))
     window_->exitModalState(1);
-  else if (b->getName() == translated("Cancel"))
+  else if (b->getName() == String_tr("Cancel"))
     window_->exitModalState(0);
 }
 

@@ -1,6 +1,7 @@
 // What a component of a higher layer tells the toolkit about the kernel
 // object it shows, so that the mouse can name the box or patcher under the
-// pointer without knowing the view's classes.
+// pointer without knowing the view's classes; and the other way, the view
+// of a box, which the patcher views name when asked "boxcomponent".
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -21,5 +22,9 @@ class ObjectComponent {
 /** The object of the innermost ObjectComponent holding c (c itself
     included), or null. */
 t_object *shownObjectAt(juce::Component *c);
+
+/** The view of the box in the patcher view (null: in its patcher's first
+    view), or null when the box shows in none. */
+juce::Component *boxComponentOf(t_object *box, t_object *view);
 
 }  // namespace zel::uikit

@@ -78,6 +78,15 @@ t_object *shownObjectAt(juce::Component *c) {
   return nullptr;
 }
 
+juce::Component *boxComponentOf(t_object *box, t_object *view) {
+  if (!box) return nullptr;
+  if (!view) {
+    t_object *patcher = jbox_get_patcher(box);
+    view = patcher ? jpatcher_get_firstview(patcher) : nullptr;
+  }
+  return view && zgetfn(view, ps_boxcomponent) ? boxComponent(view, box) : nullptr;
+}
+
 juce::MouseCursor::StandardCursorType standardCursorForNumber(unsigned long number) {
   if (number > lastCursorNumber) return juce::MouseCursor::NormalCursor;
   return (juce::MouseCursor::StandardCursorType)(juce::MouseCursor::ParentCursor + 1 + (int)number);

@@ -1,7 +1,5 @@
 #include "uikit/lookandfeels.h"
 
-#include <algorithm>
-
 #include "graphics/jfont_internal.h"
 
 namespace zel::uikit {
@@ -9,10 +7,6 @@ namespace {
 
 LookAndFeelFactory g_application = nullptr;
 LookAndFeelFactory g_patcher = nullptr;
-BarPainter g_barPainter = nullptr;
-DisclosureTrianglePainter g_trianglePainter = nullptr;
-// The bars' flat colour without the shell: a light grey.
-constexpr juce::uint32 kStandInBarColour = 0xffe8e8e8;
 
 // A look-and-feel takes JUCE's typeface hook, so the stand-in still asks
 // the program's resolver which installed face draws a font.
@@ -87,37 +81,6 @@ PopupMenuLookFactory popupMenuLookFactory() { return g_popupLook; }
 
 std::unique_ptr<PopupMenuLook> newPopupMenuLook() {
   return std::unique_ptr<PopupMenuLook>(g_popupLook ? g_popupLook() : new StandInPopupMenuLook());
-}
-
-void setBarPainter(BarPainter painter) { g_barPainter = painter; }
-
-void paintBarBackground(juce::Component &bar, juce::Graphics &g, bool active) {
-  if (g_barPainter) {
-    g_barPainter(bar, g, bar.getWidth(), bar.getHeight(), active);
-    return;
-  }
-  g.fillAll(juce::Colour(kStandInBarColour));
-}
-
-void setDisclosureTrianglePainter(DisclosureTrianglePainter painter) { g_trianglePainter = painter; }
-
-void drawDisclosureTriangle(juce::Graphics &g, juce::Rectangle<float> area, juce::Colour colour, bool open,
-                            bool mouseOver) {
-  if (g_trianglePainter) {
-    const juce::Graphics::ScopedSaveState state(g);
-    g.setOrigin(area.getTopLeft().toInt());
-    g_trianglePainter(g, colour, (int)area.getWidth(), (int)area.getHeight(), open, mouseOver);
-    return;
-  }
-  const float side = std::min(area.getWidth(), area.getHeight()) * 0.45f;
-  const juce::Point<float> c = area.getCentre();
-  juce::Path p;
-  if (open)
-    p.addTriangle(c.x - side / 2, c.y - side / 3, c.x + side / 2, c.y - side / 3, c.x, c.y + side / 2);
-  else
-    p.addTriangle(c.x - side / 3, c.y - side / 2, c.x - side / 3, c.y + side / 2, c.x + side / 2, c.y);
-  g.setColour(colour);
-  g.fillPath(p);
 }
 
 }  // namespace zel::uikit

@@ -24,29 +24,6 @@ juce::LookAndFeel *newApplicationLookAndFeel();
     deleted when JUCE shuts down (main thread). */
 juce::LookAndFeel &patcherLookAndFeel();
 
-/** Paints the background of a bar (the find bar, tab and toolbars) with
-    the shell's look when the component uses it: false when it does not. */
-using BarPainter = bool (*)(juce::Component &bar, juce::Graphics &, int width, int height, bool active);
-
-/** The shell's bar painter (null: none). Call before JUCE starts. */
-void setBarPainter(BarPainter painter);
-
-/** Paints the bar: through the shell's painter when there is one (which
-    draws nothing for a bar without the shell's look), else a flat light grey. */
-void paintBarBackground(juce::Component &bar, juce::Graphics &, bool active);
-
-/** Draws a section's disclosure triangle in a header's triangle area. */
-using DisclosureTrianglePainter = void (*)(juce::Graphics &, juce::Colour colour, int width, int height, bool open,
-                                           bool mouseOver);
-
-/** The shell's triangle painter (null: none). Call before JUCE starts. */
-void setDisclosureTrianglePainter(DisclosureTrianglePainter painter);
-
-/** Draws the triangle into the area: the shell's when given, else a plain
-    filled triangle pointing down when open, right when closed. */
-void drawDisclosureTriangle(juce::Graphics &, juce::Rectangle<float> area, juce::Colour colour, bool open,
-                            bool mouseOver);
-
 }  // namespace zel::uikit
 
 namespace zel::uikit {

@@ -14,6 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "uikit/rowpainters.h"
+
 namespace zel::uikit {
 
 class SectionRows {
@@ -193,14 +195,7 @@ void walkSelectionUp(Box &box, bool circular, bool topSelectable, Selectable sel
 // Paints the disclosure triangle of a section header: pointing down when
 // open, right when closed, centred on the row's middle.
 inline void paintDisclosureTriangle(juce::Graphics &g, int height, bool open, juce::Colour colour) {
-  const float c = (float)height / 2.0f;
-  juce::Path p;
-  if (open)
-    p.addTriangle(9.0f, c - 4.0f, 13.5f, c + 4.0f, 18.0f, c - 4.0f);
-  else
-    p.addTriangle(10.0f, c - 4.5f, 17.0f, c, 10.0f, c + 4.5f);
-  g.setColour(colour);
-  g.fillPath(p);
+  fillDisclosureTriangle(g, colour, (float)height / 2.0f, open);
 }
 
 }  // namespace zel::uikit

@@ -69,7 +69,7 @@ ZEL_API long jdialog_showtext_withtoggle(const char *message, const char *text, 
 /* The modal editor for the box's text beside its view (view: the given
    patcher view or the patcher's first). 0 when accepted, with a new copy of
    the text in outtext (freed with sysmem_freeptr); -1 when cancelled,
-   suppressed or when the box has no view. Defined by the application. */
+   suppressed or when the box has no view. */
 ZEL_API long jdialog_boxeditorwindow(t_object *box, t_object *view, const char *title, const char *text,
                                      long flags, char **outtext);
 

@@ -3,7 +3,7 @@
 
 #include "uikit/ModalEditorWindow.h"
 
-#include "app/String_tr.h"
+#include "uikit/String_tr.h"
 #include "tests/app/lookandfeel/lookandfeel_testing.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "uikit/MyBubbleMessageComponent.h"
 
-#include "app/PopupComponent.h"
+#include "uikit/PopupComponent.h"
 #include "tests/app/lookandfeel/lookandfeel_testing.h"
 
 namespace {

@@ -7,6 +7,8 @@
 #include "app/PatcherLookAndFeel.h"
 #include "tests/app/lookandfeel/lookandfeel_testing.h"
 #include "uikit/lookandfeels.h"
+#include "uikit/rowpainters.h"
+#include "uikit/theme.h"
 
 namespace {
 
@@ -320,18 +322,18 @@ TEST_F(LookAndFeel, NamedFontsAreDrawnByInstalledFaces) {
 TEST_F(LookAndFeel, ThemeColoursAreReadAtEveryPaint) {
   setThemeColour("patcher_inactive_tab", juce::Colour(10, 20, 30));
   Canvas first(40, 20);
-  ZelLookAndFeel::paintBarBackground(first.g, 40, 20, false, false);
+  zel::uikit::paintBarBackground(first.g, 40, 20, false, false);
   EXPECT_PRED3(near, first.at(20, 10), juce::Colour(10, 20, 30), 1);
   setThemeColour("patcher_inactive_tab", juce::Colour(240, 30, 90));
   Canvas second(40, 20);
-  ZelLookAndFeel::paintBarBackground(second.g, 40, 20, false, false);
+  zel::uikit::paintBarBackground(second.g, 40, 20, false, false);
   EXPECT_PRED3(near, second.at(20, 10), juce::Colour(240, 30, 90), 1);
   // And a component repainting after the change shows the new colour.
   TwoTabs tabs(laf);
   auto &bar = tabs.bar;
   setThemeColour("patcher_inactive_tab", juce::Colour(5, 90, 200));
   EXPECT_PRED3(near, ui::snapshot(*bar.getTabButton(1)).getPixelAt(3, 12), juce::Colour(5, 90, 200), 2);
-  EXPECT_EQ(ZelLookAndFeel::themeColour("no_such_colour_id"), juce::Colour(0x00000000));
+  EXPECT_EQ(zel::uikit::themeColour("no_such_colour_id"), juce::Colour(0x00000000));
 }
 
 TEST_F(LookAndFeel, RowTextStartsAfterTheIconColumns) {
@@ -346,7 +348,7 @@ TEST_F(LookAndFeel, RowTextStartsAfterTheIconColumns) {
     SCOPED_TRACE(r.textStart);
     Canvas c(300, 22);
     c.g.setColour(juce::Colours::transparentBlack);
-    ZelLookAndFeel::paintRowItem(c.g, 300, 22, false, false, font, juce::Image(), r.second, "Mm", "tail", true);
+    zel::uikit::paintRowItem(c.g, 300, 22, false, false, font, juce::Image(), r.second, "Mm", "tail", true);
     const auto ink = inkColumns(c.image, 0, 300);
     EXPECT_GE(ink.first, r.second ? 36 : r.textStart);
     EXPECT_GE(inkColumns(c.image, r.textStart - 2, 300).first, r.textStart);
@@ -382,7 +384,7 @@ TEST_F(LookAndFeel, SectionHeadersAndTheirTriangles) {
   for (bool darken : {false, true}) {
     SCOPED_TRACE(darken);
     Canvas c(100, 20);
-    ZelLookAndFeel::fillHeaderBackground(c.g, 100, 20, darken, true);
+    zel::uikit::fillHeaderBackground(c.g, 100, 20, darken, true);
     auto tone = [darken](juce::Colour k) { return darken ? k.darker(0.4f) : k; };
     EXPECT_PRED3(near, c.at(50, 0), tone(juce::Colour(153, 153, 153)), 1);
     EXPECT_PRED3(near, c.at(50, 19), tone(juce::Colour(153, 153, 153)), 1);
@@ -392,8 +394,8 @@ TEST_F(LookAndFeel, SectionHeadersAndTheirTriangles) {
   // ink at the middle's right end and none left of x = 9.
   const juce::Colour ink(200, 20, 20);
   Canvas open(40, 20), closed(40, 20);
-  ZelLookAndFeel::drawDisclosureTriangle(open.g, ink, 40, 20, true);
-  ZelLookAndFeel::drawDisclosureTriangle(closed.g, ink, 40, 20, false);
+  zel::uikit::drawDisclosureTriangle(open.g, ink, 40, 20, true);
+  zel::uikit::drawDisclosureTriangle(closed.g, ink, 40, 20, false);
   EXPECT_GT(open.at(13, 12).getAlpha(), 120);
   EXPECT_EQ(open.at(13, 4).getAlpha(), 0);
   EXPECT_GT(closed.at(15, 10).getAlpha(), 120);
@@ -402,7 +404,7 @@ TEST_F(LookAndFeel, SectionHeadersAndTheirTriangles) {
   // The header draws its triangle in its text colour and the title after it.
   setThemeColour("toolbar_disabled_active", ink);
   Canvas header(200, 20);
-  ZelLookAndFeel::paintSectionHeader(header.g, 200, 20, false, "Mm", true, true, juce::Font(14.f), "2 items", false);
+  zel::uikit::paintSectionHeader(header.g, 200, 20, false, "Mm", true, true, juce::Font(14.f), "2 items", false);
   EXPECT_PRED3(near, header.at(13, 9), ink, 8);
 }
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/ZelLookAndFeel.h"
 #include "tests/app/lookandfeel/lookandfeel_testing.h"
+#include "uikit/contrast.h"
 #include "uikit/lookandfeels.h"
 
 namespace {
@@ -39,7 +39,7 @@ double textContrast(const juce::Image &shot, juce::Component &host, juce::TextBu
   double best = 1;
   for (int y = r.getY() + r.getHeight() / 4; y < r.getBottom() - r.getHeight() / 4; ++y)
     for (int x = r.getX() + r.getWidth() / 5; x < r.getRight() - r.getWidth() / 5; ++x)
-      best = std::max(best, ZelLookAndFeel::contrastRatio(shot.getPixelAt(x, y).withAlpha(1.f), backdrop));
+      best = std::max(best, zel::uikit::contrastRatio(shot.getPixelAt(x, y).withAlpha(1.f), backdrop));
   return best;
 }
 
@@ -153,7 +153,7 @@ TEST_F(ButtonContrast, AnUntickedCheckBoxsOutlineStandsOutInEveryWindow) {
     double best = 1;
     for (int y = r.getY(); y < r.getBottom(); ++y)
       for (int x = r.getX(); x < r.getRight(); ++x)
-        best = std::max(best, ZelLookAndFeel::contrastRatio(shot.getPixelAt(x, y).withAlpha(1.f), background));
+        best = std::max(best, zel::uikit::contrastRatio(shot.getPixelAt(x, y).withAlpha(1.f), background));
     EXPECT_GE(best, 3.0);
     window.removeFromDesktop();
   }
@@ -171,14 +171,14 @@ TEST(ContrastRatio, FollowsTheRelativeLuminance) {
   };
   for (const Row &r : rows) {
     SCOPED_TRACE(describe(r.a) + " on " + describe(r.b));
-    EXPECT_NEAR(ZelLookAndFeel::contrastRatio(r.a, r.b), r.expected, 0.02);
-    EXPECT_NEAR(ZelLookAndFeel::contrastRatio(r.b, r.a), r.expected, 0.02);
+    EXPECT_NEAR(zel::uikit::contrastRatio(r.a, r.b), r.expected, 0.02);
+    EXPECT_NEAR(zel::uikit::contrastRatio(r.b, r.a), r.expected, 0.02);
   }
   // A wanted colour that reads is kept; one that does not becomes black or
   // white, whichever reads on the background.
-  EXPECT_EQ(ZelLookAndFeel::readableOn(juce::Colours::black, kLight), juce::Colours::black);
-  EXPECT_EQ(ZelLookAndFeel::readableOn(kShippedText, kLight), juce::Colours::black);
-  EXPECT_EQ(ZelLookAndFeel::readableOn(kDarkText, kDark), juce::Colours::white);
+  EXPECT_EQ(zel::uikit::readableOn(juce::Colours::black, kLight), juce::Colours::black);
+  EXPECT_EQ(zel::uikit::readableOn(kShippedText, kLight), juce::Colours::black);
+  EXPECT_EQ(zel::uikit::readableOn(kDarkText, kDark), juce::Colours::white);
 }
 
 }  // namespace

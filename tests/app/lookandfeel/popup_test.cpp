@@ -6,7 +6,7 @@
 
 #include <thread>
 
-#include "app/Popper.h"
+#include "uikit/Popper.h"
 #include "app/zelapp_interfaces.h"
 #include "kernel/core/interfaces.h"
 #include "patcherview/PatcherComponent.h"

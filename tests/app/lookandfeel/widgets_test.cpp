@@ -6,8 +6,8 @@
 
 #include "uikit/CheckBoxToggleButton.h"
 #include "app/MouseHider.h"
-#include "app/String_tr.h"
-#include "app/TooltipClientDelegating.h"
+#include "uikit/String_tr.h"
+#include "uikit/TooltipClientDelegating.h"
 #include "uikit/ZelHyperlinkButton.h"
 #include "tests/app/lookandfeel/lookandfeel_testing.h"
 

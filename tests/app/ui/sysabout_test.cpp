@@ -3,8 +3,8 @@
 // that forgets a closed patcher and makes a new one on the next request.
 
 #include "app/sysabout.h"
-#include "app/ZelLookAndFeel.h"
 #include "browser/views/svgcolor.h"
+#include "uikit/contrast.h"
 
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -176,8 +176,8 @@ TEST_F(AboutWindow, ShowsTheNameAndVersionWithoutPostingErrors) {
   EXPECT_TRUE(label->isShowing());
   EXPECT_FALSE(label->getBounds().isEmpty());
   // It reads on what it stands on.
-  EXPECT_GE(ZelLookAndFeel::contrastRatio(label->findColour(juce::Label::textColourId),
-                                          ZelLookAndFeel::backdropOf(*label)),
+  EXPECT_GE(zel::uikit::contrastRatio(label->findColour(juce::Label::textColourId),
+                                          zel::uikit::backdropOf(*label)),
             4.5);
   // The window's picture, for a person to look at (ZEL_UI_SNAPSHOTS).
   if (juce::Component *top = label->getTopLevelComponent()) zel::test::ui::saveSnapshotIfAsked(*top, "about");

@@ -1,4 +1,4 @@
-#include "app/PopupComponent.h"
+#include "uikit/PopupComponent.h"
 
 namespace {
 
@@ -7,7 +7,7 @@ constexpr int kTimeOutMs = 1500;
 
 }  // namespace
 
-PopupComponent::PopupComponent(BoxComponent *box) : box_(box) {
+PopupComponent::PopupComponent(juce::Component *boxView) : box_(boxView) {
   setInterceptsMouseClicks(true, false);
   indicator = std::make_unique<ActivityIndicator>(*this, juce::Colour(255, 230, 128), juce::Colour(153, 153, 153));
   setFadeTimes(0, kFadeOutMs);

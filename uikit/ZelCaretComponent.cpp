@@ -1,4 +1,4 @@
-#include "app/ZelCaretComponent.h"
+#include "uikit/ZelCaretComponent.h"
 
 void ZelCaretComponent::setCaretPosition(const juce::Rectangle<int> &area) {
   juce::CaretComponent::setCaretPosition(area);

@@ -1,6 +1,6 @@
 // The caret keeps the editor's position and height and is one pixel wide.
 
-#include "app/ZelCaretComponent.h"
+#include "uikit/ZelCaretComponent.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/TooltipClientDelegating.h"
+#include "uikit/TooltipClientDelegating.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "app/String_tr.h"
+#include "uikit/String_tr.h"
 
 #include "zel/symbol.h"
 

@@ -1,29 +1,17 @@
-#include "app/Popper.h"
+#include "uikit/Popper.h"
 
-#include "patcherview/PatcherComponent.h"
+#include "uikit/ObjectComponent.h"
 #include "zel/host/symbols.h"
-#include "zel/jbox.h"
-#include "zel/jpatcher.h"
-#include "zel/object.h"
-#include "zel/object_method.h"
 #include "zel/obex.h"
-#include "zel/symbol.h"
-#include "zel/typedmess.h"
 
 namespace {
 
 // The view of the object's box in its patcher's first view, or null: the
 // object's box is its "#B" entry, or the object itself for a box class.
-BoxComponent *boxViewOf(t_object *object) {
+juce::Component *boxViewOf(t_object *object) {
   t_object *box = nullptr;
   object_obex_lookup(object, ps_pound_B, &box);
-  if (!box) box = object;
-  t_object *patcher = jbox_get_patcher(box);
-  t_object *view = patcher ? jpatcher_get_firstview(patcher) : nullptr;
-  if (!view || !zgetfn(view, ps_patchercomponent)) return nullptr;
-  PatcherComponent *canvas = nullptr;
-  object_method(view, ps_patchercomponent, &canvas);
-  return canvas ? canvas->boxComponentFromBox(box) : nullptr;
+  return zel::uikit::boxComponentOf(box ? box : object, nullptr);
 }
 
 }  // namespace
@@ -48,7 +36,7 @@ void Popper::forget() {
 }
 
 PopupComponent *Popper::makePopup(t_object *object) {
-  BoxComponent *box = object ? boxViewOf(object) : nullptr;
+  juce::Component *box = object ? boxViewOf(object) : nullptr;
   if (!box) return nullptr;
   popup_ = new PopupComponent(box);
   return popup_.getComponent();
@@ -68,5 +56,5 @@ void Popper::handleAsyncUpdate() {
   if (!popup) return;
   if (!popup->isOnDesktop())
     popup->addToDesktop(juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowIgnoresKeyPresses);
-  popup->showAt(static_cast<juce::Component *>(popup->getBoxComponent()), text);
+  popup->showAt(popup->getBoxComponent(), text);
 }

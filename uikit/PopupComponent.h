@@ -5,14 +5,13 @@
 
 #include "uikit/MyBubbleMessageComponent.h"
 
-class BoxComponent;
-
 class PopupComponent : public MyBubbleMessageComponent {
  public:
-  explicit PopupComponent(BoxComponent *box);
-  BoxComponent *getBoxComponent() const { return box_; }
+  /** boxView: the view of the box the bubble points at (not owned). */
+  explicit PopupComponent(juce::Component *boxView);
+  juce::Component *getBoxComponent() const { return box_; }
 
  private:
-  BoxComponent *box_;
+  juce::Component *box_;
   JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PopupComponent)
 };

@@ -1,11 +1,10 @@
-// The drawing functions that bars, sectioned lists and buttons call
-// directly: bar backgrounds, list rows and section headers, the disclosure
-// triangle and the outline with chosen rounded corners.
-#include "app/ZelLookAndFeel.h"
+#include "uikit/rowpainters.h"
 
-#include "uikit/rowpainter.h"
+#include "uikit/theme.h"
 
-void ZelLookAndFeel::paintBarBackground(juce::Graphics &g, int width, int height, bool, bool) {
+namespace zel::uikit {
+
+void paintBarBackground(juce::Graphics &g, int width, int height, bool, bool) {
   g.setColour(themeColour("patcher_inactive_tab"));
   g.fillRect(0, 0, width, height);
   g.setColour(themeColour("patcher_tab_top_line"));
@@ -14,13 +13,36 @@ void ZelLookAndFeel::paintBarBackground(juce::Graphics &g, int width, int height
   g.drawLine(0.f, (float)height - 1.f, (float)width, (float)height - 1.f, 1.f);
 }
 
-void ZelLookAndFeel::paintRowItem(juce::Graphics &g, int width, int height, bool over, bool down,
-                                  const juce::Font &font, const juce::Image &icon, const juce::Image *secondIcon,
-                                  const juce::String &text, const juce::String &secondText, bool dash) {
-  zel::uikit::paintRowItem(g, width, height, over, down, font, icon, secondIcon, text, secondText, dash);
+void paintBarBackground(juce::Component &bar, juce::Graphics &g, bool active) {
+  paintBarBackground(g, bar.getWidth(), bar.getHeight(), false, active);
 }
 
-void ZelLookAndFeel::fillHeaderBackground(juce::Graphics &g, int width, int height, bool darken, bool bottomLine) {
+void paintRowItem(juce::Graphics &g, int width, int height, bool, bool, const juce::Font &font,
+                  const juce::Image &icon, const juce::Image *secondIcon, const juce::String &text,
+                  const juce::String &secondText, bool dash) {
+  g.fillRect(0, 0, width, height);
+  g.setColour(themeColour("zelwindow_posttext"));
+  if (icon.isValid()) g.drawImageAt(icon, 18, 4);
+  int x = 36;
+  if (secondIcon && secondIcon->isValid()) {
+    g.drawImageAt(*secondIcon, 36, 4);
+    x = 54;
+  }
+  if (x >= width) return;
+  const juce::Font bold = font.boldened();
+  g.setFont(bold);
+  g.drawText(text, x, 0, width - x, height, juce::Justification::centredLeft, true);
+  if (secondText.isEmpty()) return;
+  const int textWidth = bold.getStringWidth(text);
+  if (x + textWidth >= width) return;
+  juce::Font plain(font);
+  plain.setBold(false);
+  g.setFont(plain);
+  g.drawText((dash ? " - " : " ") + secondText, x + textWidth, 0, width - x - textWidth, height,
+             juce::Justification::centredLeft, false);
+}
+
+void fillHeaderBackground(juce::Graphics &g, int width, int height, bool darken, bool bottomLine) {
   auto tone = [darken](juce::Colour c) { return darken ? c.darker(0.4f) : c; };
   juce::ColourGradient gradient(tone(juce::Colour(236, 237, 250)), 0.f, 0.f, tone(juce::Colour(189, 192, 212)), 0.f,
                                 (float)(height - 1), false);
@@ -33,9 +55,9 @@ void ZelLookAndFeel::fillHeaderBackground(juce::Graphics &g, int width, int heig
   if (bottomLine) g.fillRect(0, height - 1, width, 1);
 }
 
-void ZelLookAndFeel::paintSectionHeader(juce::Graphics &g, int width, int height, bool selected,
-                                        const juce::String &title, bool hasTriangle, bool open,
-                                        const juce::Font &font, const juce::String &secondText, bool bottomLine) {
+void paintSectionHeader(juce::Graphics &g, int width, int height, bool selected, const juce::String &title,
+                        bool hasTriangle, bool open, const juce::Font &font, const juce::String &secondText,
+                        bool bottomLine) {
   const juce::Colour text = themeColour(selected ? "toolbar_enabled_off" : "toolbar_disabled_active");
   fillHeaderBackground(g, width, height, selected, bottomLine);
   int x = 4;
@@ -52,8 +74,7 @@ void ZelLookAndFeel::paintSectionHeader(juce::Graphics &g, int width, int height
     g.drawText(secondText, x2, 0, width - x2, height, juce::Justification::centredLeft, false);
 }
 
-void ZelLookAndFeel::drawDisclosureTriangle(juce::Graphics &g, juce::Colour colour, int, int height, bool open) {
-  const float y = (float)(height / 2);
+void fillDisclosureTriangle(juce::Graphics &g, juce::Colour colour, float y, bool open) {
   juce::Path p;
   if (open)
     p.addTriangle(9.f, y - 4.f, 13.5f, y + 4.f, 18.f, y - 4.f);
@@ -63,9 +84,18 @@ void ZelLookAndFeel::drawDisclosureTriangle(juce::Graphics &g, juce::Colour colo
   g.fillPath(p);
 }
 
-void ZelLookAndFeel::createRoundedPath(juce::Path &path, float x, float y, float w, float h, float c,
-                                       bool curveTopLeft, bool curveTopRight, bool curveBottomLeft,
-                                       bool curveBottomRight) {
+void drawDisclosureTriangle(juce::Graphics &g, juce::Colour colour, int, int height, bool open) {
+  fillDisclosureTriangle(g, colour, (float)(height / 2), open);
+}
+
+void drawDisclosureTriangle(juce::Graphics &g, juce::Rectangle<float> area, juce::Colour colour, bool open, bool) {
+  const juce::Graphics::ScopedSaveState state(g);
+  g.setOrigin(area.getTopLeft().toInt());
+  drawDisclosureTriangle(g, colour, (int)area.getWidth(), (int)area.getHeight(), open);
+}
+
+void createRoundedPath(juce::Path &path, float x, float y, float w, float h, float c, bool curveTopLeft,
+                       bool curveTopRight, bool curveBottomLeft, bool curveBottomRight) {
   constexpr float pi = juce::MathConstants<float>::pi;
   const float d = 2.f * c;
   if (curveTopLeft) {
@@ -94,3 +124,5 @@ void ZelLookAndFeel::createRoundedPath(juce::Path &path, float x, float y, float
   }
   path.closeSubPath();
 }
+
+}  // namespace zel::uikit

@@ -6,7 +6,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "app/PopupComponent.h"
+#include "uikit/PopupComponent.h"
 #include "zel/zel_types.h"
 
 class Popper : public juce::AsyncUpdater {
