@@ -29,7 +29,7 @@
 #include "patcheredit/jboxview.h"
 #include "patcheredit/jinlet.h"
 #include "patcheredit/jpatchercontroller.h"
-#include "parameters/jpreset_internal.h"
+#include "zel/host/jpreset.h"
 #include "parameters/mapping/parameter_map.h"
 #include "patcherview/JPopupHolderComponent.h"
 #include "patcherview/jbpatcher.h"

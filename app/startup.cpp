@@ -33,7 +33,7 @@
 #include "dataview/uiboxes.h"
 #include "graphics/sketch_image_internal.h"
 #include "objects/message/internals.h"
-#include "patcher/patcher_neighbours_internal.h"
+#include "zel/host/patcher_neighbours.h"
 #include "patcheredit/box_ui.h"
 #include "patcheredit/jpatcher_tab.h"
 #include "platform/cocoa_utils.h"

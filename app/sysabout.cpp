@@ -11,10 +11,10 @@
 #include <cstdio>
 
 #include "app/leastforms.h"
-#include "patcher/jpatcher_script_internal.h"
 #include "uikit/contrast.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
+#include "zel/jpatcher_script.h"
 #include "zel/zel.h"
 #include "zel_version.h"
 

@@ -4,7 +4,7 @@
 
 #include "app/zelapp_jpatcher.h"
 
-#include "patcher/jpatcher_internal.h"
+#include "zel/host/jpatcher_record.h"
 #include "patcheredit/jpatcher_editor.h"
 #include "patcheredit/jpatcher_workspace.h"
 #include "zel/host/patcherdependencies.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "bench/bench_support.h"
-#include "objects/message/message_neighbours_internal.h"
+#include "zel/host/message_neighbours.h"
 #include "zel/zel.h"
 
 namespace {

@@ -6,7 +6,8 @@
 
 #include "parameters/jpreset_internal.h"
 #include "zel/host/jbox.h"
-#include "patcher/jpatcher_load_internal.h"
+#include "zel/host/jpatcher.h"
+#include "zel/host/jpatcher_record.h"
 #include "zel/host/files.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"

@@ -6,6 +6,7 @@
 
 #include <set>
 
+#include "zel/host/jpreset.h"
 #include "zel/zel.h"
 
 namespace zel::presets {
@@ -62,7 +63,6 @@ struct t_jpreset {
 // Outlets, left to right.
 enum { kIncludeOutlet = 0, kRecallOutlet = 1, kExcludeOutlet = 2, kStoreOutlet = 3, kCaptureOutlet = 4 };
 
-void jpreset_initclass();
 t_class *jpreset_class();
 
 // The slot record n (from 1), or null.
@@ -91,8 +91,6 @@ t_atom_long jpreset_slot_at(const Grid &g, double px, double py);
 t_rect jpreset_label_rect(double S, double spacing, double sx, double sy, double W, double H, double tw, double th,
                           int *flags);
 
-// The "vpreset" record of old documents; binds itself to "#X".
-void *vpreset_new(t_atom_long ignored);
 
 // Collection buffer to items (the caller frees the block with sysmem_freeptr).
 long jpreset_convertbinbuf(t_binbuf *b, t_atom **out);

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "parameters/param_hub_internal.h"
+#include "zel/host/param_api.h"
 #include "zel/zel_types.h"
 
 namespace zel::parameters {
@@ -21,15 +22,7 @@ t_object *parameter_api_box_fromparamname(t_object *patcher, t_symbol *name);
 // of a whole number is taken as that number.
 t_zel_err parameter_api_setvalue(t_object *patcher, t_symbol *name, long count, t_atom *atoms);
 // One float atom (allocated when the caller gives none).
-t_zel_err parameter_api_getvalue(t_object *patcher, t_symbol *name, long *count, t_atom **atoms);
 t_zel_err parameter_api_getnormalizedvalue(t_object *patcher, t_symbol *name, long *count, t_atom **atoms);
-// A record of type Float, Int or Enum that is not deleted.
-long parameter_api_objectisparameter(t_object *patcher, t_object *box);
-long parameter_api_objectismappable(t_object *patcher, t_object *box, long allowenable);
-// 0 no object; 1 a parameter whose mode cannot be switched; 2 not a
-// parameter but able to become one with its own range; 3 a parameter.
-long parameter_api_getparameterenablestate(t_object *patcher, t_object *box);
-t_symbol *parameter_api_getparamname(t_object *patcher, t_object *box);
 
 // The box "param.api": "getinfo" registers its description dictionary
 // under a fresh name only while it sends "dictionary <name>"; a receiver

@@ -5,25 +5,18 @@
 #pragma once
 
 #include "zel/dictionary.h"
+#include "zel/host/param_banks.h"
 #include "zel/linklist.h"
 #include "zel/class.h"
 #include "zel/zel_types.h"
 
 namespace zel::parameters {
 
-struct t_param_bank {
-  t_atom_long index;
-  t_symbol *name;      // the empty symbol: no name
-  t_symbol *slots[8];  // long names; "-" marks an empty slot
-  char placeholder;    // made only to fill a gap
-};
-
 // Bank indexes at and above this are refused: every index below the
 // highest is filled, so an outside index must not allocate without bound.
 constexpr t_atom_long kMaxParameterBanks = 4096;
 
 void param_banks_init();
-t_linklist *param_banks_getbanks(t_object *hub);
 void param_banks_free(t_object *hub);
 void param_banks_fromdictionary(t_object *hub, t_dictionary *d);
 void param_banks_fromautomapping_index(t_object *hub);
@@ -32,24 +25,11 @@ t_dictionary *param_banks_todictionary(t_object *hub);
 t_zel_err param_banks_state_set(t_object *hub, t_object *attr, long count, t_atom *atoms);
 t_zel_err param_banks_state_get(t_object *hub, t_object *attr, long *count, t_atom **atoms);
 
-long param_banks_newbank(t_object *hub, t_object *sender, t_atom_long index, t_symbol *name, long count,
-                         t_atom *atoms);
 long param_banks_editbank(t_object *hub, t_object *sender, t_atom_long index, t_symbol *name, long count,
                           t_atom *atoms);
 long param_banks_editbank_direct(t_object *hub, t_object *sender, const t_param_bank *bank);
-// -1 when no bank was deleted.
-long param_banks_deletebank(t_object *hub, t_object *sender, t_atom_long index);
-// The edits as the editing controller carries them out.
-long param_banks_newbank_fromcontroller(t_object *hub, t_object *sender, t_atom_long index, t_symbol *name,
-                                        long count, t_atom *atoms);
-long param_banks_editbank_fromcontroller(t_object *hub, t_object *sender, t_atom_long index, t_symbol *name,
-                                         long count, t_atom *atoms);
-long param_banks_deletebank_fromcontroller(t_object *hub, t_object *sender, t_atom_long index);
 
-t_atom_long param_banks_getbankcount(t_object *hub);
-t_symbol *param_banks_getbankname(t_object *hub, t_atom_long index);
 void param_banks_getbankparameters(t_object *hub, t_atom_long index, long count, int32_t *out);
-void param_banks_getbankparamnames(t_object *hub, t_atom_long index, long count, t_atom *out);
 void param_banks_do_bankschanged(t_object *hub);
 
 // The hub's bank messages and its "parameterbanks_state" attribute.

@@ -1,37 +1,21 @@
-// The parameter hub of a patcher tree, shared by its files: the registry,
-// life and gathering (param_hub.cpp), the load function (param_hub_load.cpp),
-// the saved forms and the restore bracket (param_hub_saved.cpp) and the
-// services to the host device and the editor (param_hub_host.cpp).
+// What the files of the parameter hub (zel/host/param_hub.h) share: the
+// registry, life and gathering (param_hub.cpp), the load function
+// (param_hub_load.cpp), the saved forms and the restore bracket
+// (param_hub_saved.cpp) and the services to the host device and the editor
+// (param_hub_host.cpp).
 // Invariant: the current set is published with release order and replaced
 // only under the hub mutex; the host's threads read it, and the change
 // tables, only under that mutex, so an old set is freed after they are done.
 #pragma once
 
 #include <unordered_map>
-#include <vector>
 
 #include "parameters/param_object_internal.h"
+#include "zel/host/param_hub.h"
 #include "zel/hashtab.h"
 #include "zel/linklist.h"
 
 namespace zel::parameters {
-
-struct ParamNameIndex;
-
-struct ParamSet {
-  t_linklist *list;             // every record, sorted by order
-  ParamNameIndex *names;        // long name -> listed record; built on first use
-  t_param_object **indexed;     // the automatable records; position = host index
-  t_atom_long indexedcount;     // -1 until gathered
-  t_object **remotes;
-  t_atom_long remotecount;
-  t_object **modulators;
-  t_atom_long modulatorcount;
-  t_hashtab *filerefs;          // long name -> record, not owned
-  t_linklist *filereflist;
-  t_atom_long filecount;
-  char attached;
-};
 
 struct ChangeSlot {
   t_param_object *param;
@@ -45,42 +29,6 @@ struct ChangeTable {
   t_atom_long capacity;
   ChangeSlot *slots;
   t_param_object **owner;
-};
-
-struct t_param_hub {
-  t_object ob;
-  t_object *patcher;
-  t_object *window;
-  ParamSet sets[2];
-  ParamSet *current;  // atomic
-  t_object *pluginterface;
-  t_object *plugdevice;
-  t_hashtab *restore;
-  t_hashtab *applied;
-  char *blobbuffer;
-  t_atom_long blobsize;
-  char *blobcopy;
-  t_atom_long blobcopysize;
-  t_dictionary *state;
-  t_param_object *focused;
-  char blobapply;
-  uint32_t devicestate;
-  char holderfreed;
-  ChangeTable *tables[2];
-  ChangeTable *write;
-  t_systhread_mutex mutex;
-  char highlander;
-  t_qelem *blobqelem;
-  t_qelem *valueqelem;
-  char visiblechanged;  // atomic
-  t_object *bankswindow;
-  const char **enumnames;
-  const char **enumicons;
-  char restoredonce;
-  char nesting;
-  t_hashtab *deletions;
-  char floatprecision;
-  t_linklist *banks;  // made on first use (param_banks.cpp)
 };
 
 // What the hub's "api_getinfo" fills in for a parameter by name.
@@ -102,16 +50,6 @@ struct ParamNameIndex {
   std::unordered_map<t_param_object *, t_symbol *> byRecord;
 };
 
-// The values of a list in order, in one pass (an index walk is quadratic).
-template <typename T = t_param_object>
-std::vector<T *> param_hub_items(t_linklist *list) {
-  t_atom_long n = list ? linklist_getsize(list) : 0;
-  std::vector<T *> out((size_t)(n > 0 ? n : 0));
-  if (n > 0) out.resize((size_t)linklist_makearray(list, reinterpret_cast<void **>(out.data()), (long)n));
-  return out;
-}
-
-t_param_hub *param_hub_cast(t_object *hub);
 void param_hub_init();
 t_class *param_hub_class();
 
@@ -127,7 +65,6 @@ void param_object_bogusify(t_param_object *x);
 long param_hub_param_sort_byorder(void *a, void *b);
 bool param_hub_automatable(const t_param_object *x);
 bool param_hub_bloblike(const t_param_object *x);
-ParamSet *param_hub_current(t_param_hub *x);
 void param_hub_gather(t_param_hub *x, long pupdate);
 void param_hub_swap_data(t_param_hub *x);
 // Gathers and swaps when the hub has never gathered.

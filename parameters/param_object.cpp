@@ -11,7 +11,7 @@
 #include "parameters/param_banks_internal.h"
 #include "parameters/param_owner_internal.h"
 #include "parameters/param_symbols.h"
-#include "objects/message/message_neighbours_internal.h"
+#include "zel/host/message_neighbours.h"
 #include "parameters/parameters_links_internal.h"
 #include "zel/atom.h"
 #include "zel/class.h"

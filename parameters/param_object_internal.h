@@ -1,8 +1,8 @@
-// The parameter record of a parameter-enabled object (its owner), shared by
-// the record's files: life and notifications (param_object.cpp), setting
-// states (param_object_state.cpp), runtime attributes
-// (param_object_attr.cpp), the value path (param_object_value.cpp), ticks
-// (param_object_tick.cpp) and value texts (param_object_text.cpp).
+// What the files of the parameter record (zel/host/param_object.h) share:
+// life and notifications (param_object.cpp), setting states
+// (param_object_state.cpp), runtime attributes (param_object_attr.cpp), the
+// value path (param_object_value.cpp), ticks (param_object_tick.cpp) and
+// value texts (param_object_text.cpp).
 // Invariant: every value change runs inside a setting state, a kind-9 event
 // context of the calling thread whose object is the record.
 #pragma once
@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "zel/atomarray.h"
+#include "zel/host/param_object.h"
 #include "zel/critical.h"
 #include "zel/dictionary.h"
 #include "zel/eventcontext.h"
@@ -20,127 +21,15 @@
 
 namespace zel::parameters {
 
-enum ParamType : int32_t { kFloat = 0, kInt = 1, kEnum = 2, kBlob = 3, kFile = 4 };
-enum UnitStyle : int32_t {
-  kUnitInt = 0, kUnitFloat = 1, kUnitTime = 2, kUnitHz = 3, kUnitDb = 4, kUnitPercent = 5,
-  kUnitPan = 6, kUnitSemitone = 7, kUnitMidiNote = 8, kUnitCustom = 9, kUnitNative = 10
-};
-enum ModMode : int32_t { kModNone = 0, kModUnipolar = 1, kModBipolar = 2, kModAdditive = 3, kModAbsolute = 4 };
-enum Visibility : char { kAutomatedAndStored = 0, kStoredOnly = 1, kHidden = 2 };
-
 // Setting-state codes (2304 + state); bit 28 means "notify".
 constexpr long kStateRestore = 2304, kStateAutomation = 2305, kStateDefault = 2306,
                kStateOwnerUpdate = 2307, kStateFromRecord = 2308, kStatePresetRestore = 2309,
                kStateFileRef = 2310;
 constexpr long kNotifyBit = 1L << 28;
 
-// Rate in value units per ms, time of the last update, remaining time (ms).
-struct RampState {
-  double rate;
-  double last;
-  double remaining;
-};
-
-// A look-up done once and published to any thread: the value is stored
-// before the flag, both with release order, so a reader that sees the flag
-// sees the value.
-struct Cached {
-  t_object *value;
-  char done;
-};
-
-struct t_param_object;
-typedef long (*TickFinisher)(t_param_object *x, double now);
-
-struct t_param_object {
-  t_object ob;
-  t_object *owner;
-  char enablestate;
-  int32_t type;
-  char type_enable;
-  t_atom_long order;
-  t_atom_long index;
-  char linknames;
-  t_symbol *longname;
-  t_symbol *shortname;
-  double mmin;
-  double mmax;
-  t_atom_long enum_count;
-  t_atom *enum_items;
-  t_atom_long icon_count;
-  t_atom *enum_icons;
-  t_atom zelval;
-  double lmin;
-  double lmax;
-  double linear;
-  t_atomarray *blob;
-  t_systhread_mutex mutex;
-  int32_t modmode;
-  double modmin;
-  double modmax;
-  char initial_enable;
-  t_atomarray *initial;
-  int32_t unitstyle;
-  double exponent;
-  t_atom_long steps;
-  double speedlim;
-  char defer;
-  t_symbol *units;
-  t_symbol *info;
-  t_object *hubpatcher;
-  t_symbol *registryname;
-  int32_t bogus;
-  char text[256];
-  char loaded;
-  char focus;
-  t_symbol *annotation_name;
-  char invisible;
-  double pending;
-  int32_t suppress;  // atomic
-  char renaming;
-  double automation_value;
-  RampState automation_ramp;
-  double clipmod_value;
-  RampState clipmod_ramp;
-  double parammod_value;
-  RampState parammod_ramp;
-  int32_t automation_state;
-  char ramp_moved;
-  char dirty;
-  t_symbol *assign_midi;
-  t_symbol *assign_key;
-  t_symbol *assign_macro;
-  t_atom_long mapping_index;
-  int32_t learning_mode;
-  t_symbol *fileref_path;
-  t_symbol *fileref_displaypath;
-  t_symbol *fileref_displayname;
-  t_symbol *saved_boxpath;
-  t_atom_long last_count;
-  t_atom *last_value;
-  char in_abstraction;
-  char notify_on_set;
-  double last_output;
-  t_object *speedlim_clock;  // "dataclock"
-  t_object *defer_elem;      // "dataqelem"
-  t_atom_long autoclients;
-  char restored;
-  t_critical critical;
-  char noblobcache;
-  Cached hub;
-  Cached device;
-  Cached valueof;
-  t_atom_long changeslot;
-  t_qelem *gesture;
-  t_dictionary *overrides;
-  TickFinisher finisher;
-};
-
 // True when the object's class has a method for the selector.
 bool param_answers(t_object *x, t_symbol *selector);
 
-// The record class, registered by parameter_init.
-t_class *param_object_class();
 void param_object_initclass();
 void param_object_attr_init(t_class *c);
 
@@ -232,7 +121,5 @@ void param_global_forget_nametable();
 }  // namespace zel::parameters
 
 namespace zel::parameters {
-long object_is_in_device(t_object *x);
-long object_is_in_Trelo(t_object *x);
 long param_plugdevice_is_Trelo(t_object *device);
 }  // namespace zel::parameters

@@ -14,7 +14,7 @@
 #include <string>
 
 #include "parameters/param_object_internal.h"
-#include "objects/message/message_neighbours_internal.h"
+#include "zel/host/message_neighbours.h"
 #include "parameters/parameters_links_internal.h"
 #include "zel/atom.h"
 #include "zel/host/symbols.h"

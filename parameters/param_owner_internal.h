@@ -8,6 +8,7 @@
 
 #include "parameters/param_object_internal.h"
 #include "zel/attribute.h"
+#include "zel/host/param_owner.h"
 #include "zel/parameter_object.h"
 
 // The kernel's building blocks of an attribute class (kernel/core/attr.cpp).
@@ -30,7 +31,6 @@ t_class *attr_param_class();
 t_object *attr_param_new(t_object *owner, t_symbol *name, t_symbol *type, long flags, method getter, method setter);
 // The record of an object ("_parameter"), or null.
 t_param_object *param_record_of(t_object *owner);
-long param_object_display_enabled(t_param_object *x, t_symbol *name);
 // The object's box path of box ids ("obj-7::obj-3"), at most 2048 bytes.
 t_symbol *param_box_path(t_object *owner);
 

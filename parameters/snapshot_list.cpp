@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "objects/message/message_neighbours_internal.h"
+#include "zel/host/message_neighbours.h"
 #include "parameters/snapshot_internal.h"
 #include "zel/atomarray.h"
 #include "zel/attribute.h"

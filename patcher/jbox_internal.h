@@ -12,6 +12,7 @@
 #include "zel/atombuf.h"
 #include "zel/class.h"
 #include "zel/host/jbox.h"
+#include "zel/host/jbox_record.h"
 #include "zel/host/object.h"
 #include "zel/dictionary.h"
 #include "zel/geometry.h"
@@ -20,45 +21,6 @@
 #include "zel/symbol.h"
 
 namespace zel::patcher {
-
-// State bits.
-constexpr char kStateReady = 1;
-constexpr char kStateLayoutDeferred = 2;
-constexpr char kStateRevalidating = 4;
-
-// Redraw levels.
-constexpr char kRedrawContents = 1;
-constexpr char kRedrawBox = 2;
-
-using Box = t_jbox;
-
-namespace detail {
-// The box class answered last on any thread: a class once set up as a box
-// class stays one, so a match needs no further look.
-extern std::atomic<t_class *> g_lastBoxClass;
-// Whether the class was set up as a box class, remembered per thread.
-bool isBoxClassAsked(t_class *c);
-}  // namespace detail
-
-// The box of x when x's class was set up by jbox_initclass, else null.
-// Asked some sixty times per box made: inline, the class read in place (null
-// for an object without methods).
-inline Box *asBox(t_object *x) {
-  t_class *c = zel::classOf(x);
-  // Every box class is set up as a user-interface class first.
-  if (!c || x->o_magic != OBJECT_MAGIC || !(c->flags & CLASS_FLAG_UI)) return nullptr;
-  return c == detail::g_lastBoxClass.load(std::memory_order_relaxed) || detail::isBoxClassAsked(c)
-             ? reinterpret_cast<Box *>(x)
-             : nullptr;
-}
-inline Box *asBox(void *x) { return asBox(static_cast<t_object *>(x)); }
-// The rectangle a view shows of the box, read in place for callers that
-// hold the box list's lock; every other caller asks jbox_rectname_for_view.
-inline const double *rectShown(const Box *b, bool presentationView) {
-  return presentationView && b->presentation ? b->presentation_rect : b->patching_rect;
-}
-// Box flags given to jbox_initclass for the class (0 for a class that has none).
-t_atom_ulong boxClassFlags(t_class *c);
 
 struct Patcher;
 
@@ -82,8 +44,6 @@ void addIoMethods(t_class *c);
 void addOrderMethods(t_class *c);
 
 // ---- text and fonts (jbox_geometry.cpp) ----
-// The text of the box: its text field's, else its text atoms as text.
-std::string boxText(Box *b);
 // The box's justification (0 to 2, else 0) and its field's; a fresh field
 // (made for the box a moment before) is not asked whether it is editing.
 void setJustification(Box *b, long value, bool freshField);

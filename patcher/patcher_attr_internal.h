@@ -1,47 +1,23 @@
 // Small helpers shared by the attribute files of the patcher and the box:
-// answers of attribute getters, attribute-attribute marks and additions.
+// answers of attribute getters, attribute-attribute marks and additions
+// (what the rest of the program shares is in zel/host/patcher_attr.h).
 #pragma once
 
 #include <string>
 
 #include "zel/atom.h"
 #include "zel/attribute.h"
+#include "zel/host/patcher_attr.h"
 #include "zel/host/symbols.h"
 #include "zel/object_attr.h"
 #include "zel/symbol.h"
 
 namespace zel::patcher::attrs {
 
-inline t_atom *out(long *ac, t_atom **av, long n) {
-  char made = 0;
-  return atom_alloc_array(n, ac, av, &made) == 0 ? *av : nullptr;
-}
-
-inline t_zel_err outObject(long *ac, t_atom **av, t_object *o) {
-  t_atom *a = out(ac, av, 1);
-  if (!a) return KERR_OUTOFMEM;
-  atom_setobj(a, o);
-  return KERR_NONE;
-}
-
 inline t_zel_err outSym(long *ac, t_atom **av, t_symbol *s) {
   t_atom *a = out(ac, av, 1);
   if (!a) return KERR_OUTOFMEM;
   atom_setsym(a, s ? s : empty());
-  return KERR_NONE;
-}
-
-inline t_zel_err outLong(long *ac, t_atom **av, t_atom_long v) {
-  t_atom *a = out(ac, av, 1);
-  if (!a) return KERR_OUTOFMEM;
-  atom_setlong(a, v);
-  return KERR_NONE;
-}
-
-inline t_zel_err outDoubles(long *ac, t_atom **av, const double *v, long n) {
-  t_atom *a = out(ac, av, n);
-  if (!a) return KERR_OUTOFMEM;
-  for (long i = 0; i < n; ++i) atom_setfloat(a + i, v[i]);
   return KERR_NONE;
 }
 
@@ -60,19 +36,6 @@ inline void labelled(t_class *c, const char *attr, const char *category, const c
   if (category) meta(c, attr, "category", category);
   if (label) meta(c, attr, "label", label);
   if (style) meta(c, attr, "style", style);
-}
-
-inline t_object *addAttr(t_class *c, const char *name, const char *type, long flags, method get, method set,
-                  long offset) {
-  t_object *a = attr_offset_new(name, gensym(type), flags, get, set, offset);
-  class_addattr(c, a);
-  return a;
-}
-
-inline t_object *addArray(t_class *c, const char *name, long size, long flags, method get, method set, long offset) {
-  t_object *a = attr_offset_array_new(name, ps_float64, size, flags, get, set, 0, offset);
-  class_addattr(c, a);
-  return a;
 }
 
 // Cuts at most `limit` bytes, never inside a UTF-8 sequence.

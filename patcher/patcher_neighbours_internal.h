@@ -3,22 +3,17 @@
 //
 //   patcher editing    "jpatchercontroller" with no-op transactions where
 //                      the editing layer has not registered the real class
-//   application shell  safe mode, which the application's start-up sets
-//                      from its command line
 //   load serial        the outermost load context's id
 #pragma once
 
 #include "patcher/jpatcher_internal.h"
+#include "zel/host/patcher_neighbours.h"
 #include "zel/qd.h"
 
 namespace zel::patcher::neighbours {
 
 // ---- patcher editing ----
 t_object *controller_new(t_object *patcher);
-
-// ---- application shell ----
-// Safe mode: off unless the application's start-up sets it.
-bool &safemode();
 
 // least form until the kernel keeps a load serial
 // The id of the outermost load context on this thread, or a fresh number

@@ -7,7 +7,7 @@
 
 #include "patcher/jpatcher_load_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
-#include "parameters/jpreset_internal.h"
+#include "zel/host/jpreset.h"
 #include "zel/thispatcher.h"
 #include "zel/host/symbols.h"
 #include "zel/jcolor.h"

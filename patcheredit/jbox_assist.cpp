@@ -8,7 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "patcher/jbox_internal.h"
+#include "zel/host/jbox.h"
+#include "zel/host/jbox_record.h"
 #include "patcheredit/jnewobj_classinfo.h"
 #include "patcheredit/jnewobj_completion.h"
 #include "zel/atombuf.h"

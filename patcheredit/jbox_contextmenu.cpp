@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-#include "patcher/jbox_internal.h"
+#include "zel/host/jbox_record.h"
 #include "patcheredit/jboxview.h"
 #include "uikit/sysmenu.h"
 #include "zel/host/method.h"

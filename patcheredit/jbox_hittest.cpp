@@ -9,8 +9,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "patcher/jbox_internal.h"
-#include "patcher/jpatcher_internal.h"
+#include "zel/host/jbox.h"
+#include "zel/host/jbox_record.h"
+#include "zel/host/jpatcher_record.h"
 #include "patcheredit/jboxview.h"
 #include "patcheredit/patcher_walk.h"
 #include "patcheredit/patcheredit_links_internal.h"

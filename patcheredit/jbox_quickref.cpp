@@ -6,8 +6,8 @@
 #include <string>
 
 #include "zel/host/object_attr.h"
-#include "patcher/jbox_internal.h"
-#include "patcher/jpatcher_load_internal.h"
+#include "zel/host/jbox.h"
+#include "zel/host/jpatcher.h"
 #include "patcheredit/jbox_hittest.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "patcheredit/jpatchercontroller_boxes.h"

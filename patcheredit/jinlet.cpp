@@ -10,8 +10,8 @@
 
 #include "patcheredit/jbox_assist.h"
 #include "patcheredit/patcheredit_links_internal.h"
-#include "patcher/jbox_internal.h"
-#include "patcher/jpatchline_internal.h"
+#include "zel/host/jbox.h"
+#include "zel/host/jpatchline_record.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
 #include "zel/binbuf.h"

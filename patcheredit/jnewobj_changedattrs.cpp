@@ -5,7 +5,7 @@
 #include <cctype>
 #include <string>
 
-#include "patcher/jpatcher_internal.h"
+#include "zel/host/jpatcher_record.h"
 #include "zel/atom.h"
 #include "zel/attr_dirty.h"
 #include "zel/class_registration.h"

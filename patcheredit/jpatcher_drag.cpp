@@ -8,7 +8,7 @@
 #include <cstring>
 #include <set>
 
-#include "patcher/jpatcher_internal.h"
+#include "zel/host/jpatcher_record.h"
 #include "patcheredit/patcheredit_links_internal.h"
 #include "uikit/jdrag_internal.h"
 #include "zel/host/atom.h"

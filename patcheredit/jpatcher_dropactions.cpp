@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "patcher/jbox_internal.h"
-#include "patcher/jpatcher_internal.h"
+#include "zel/host/jbox_record.h"
+#include "zel/host/jpatcher_record.h"
 #include "patcheredit/jpatcher_drag.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "patcheredit/jpatchercontroller_clipboard.h"

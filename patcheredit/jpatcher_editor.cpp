@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "patcher/jpatcher_internal.h"
+#include "zel/host/jpatcher_record.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "zel/class_registration.h"
 #include "zel/host/symbols.h"

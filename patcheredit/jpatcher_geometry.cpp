@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "patcher/jbox_internal.h"
+#include "zel/host/jbox.h"
 #include "patcheredit/patcher_walk.h"
 #include "patcheredit/patcheredit_links_internal.h"
 #include "zel/host/symbols.h"

@@ -8,7 +8,7 @@
 
 #include <cstdio>
 
-#include "patcher/jpatcher_internal.h"
+#include "zel/host/jpatcher_record.h"
 #include "zel/class_registration.h"
 #include "zel/host/symbols.h"
 #include "zel/jpatcher.h"

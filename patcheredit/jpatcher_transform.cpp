@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "patcher/jpatcher_internal.h"
+#include "zel/host/jpatcher_record.h"
 #include "patcheredit/jpatcher_editor.h"
 #include "patcheredit/jpatchercontroller_clipboard.h"
 #include "zel/dictionary.h"

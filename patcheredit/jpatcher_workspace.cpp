@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "patcher/jpatcher_internal.h"
+#include "zel/host/jpatcher_record.h"
 #include "patcheredit/jpatcher_editor.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "patcheredit/jpatchercontroller_internal.h"

@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "parameters/param_banks_internal.h"
+#include "zel/host/param_banks.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "patcheredit/jpatchercontroller_internal.h"
 #include "zel/host/symbols.h"

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "patcher/jpatcher_load_internal.h"
-#include "patcher/patcher_neighbours_internal.h"
+#include "zel/host/jbox.h"
+#include "zel/host/jpatcher.h"
 #include "patcheredit/patcher_walk.h"
 #include "patcheredit/jinlet.h"
 #include "patcheredit/jpatcher_geometry.h"

@@ -7,7 +7,7 @@
 
 #include <cstring>
 
-#include "patcher/jpatcher_load_internal.h"
+#include "zel/host/jpatcher.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "patcheredit/jpatchercontroller_boxes.h"
 #include "patcheredit/jpatchercontroller_internal.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <string>
 
-#include "patcher/jpatcher_load_internal.h"
+#include "zel/host/jpatcher.h"
 #include "patcheredit/jpatchercontroller_clipboard.h"
 #include "patcheredit/jpatchercontroller_internal.h"
 #include "zel/binbuf.h"

@@ -5,8 +5,9 @@
 
 #include <string>
 
-#include "patcher/jbox_internal.h"
-#include "patcher/jpatcher_load_internal.h"
+#include "zel/host/jbox_record.h"
+#include "zel/host/jpatcher.h"
+#include "zel/host/jpatcher_record.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "patcheredit/jpatchercontroller_boxes.h"
 #include "patcheredit/jpatchercontroller_internal.h"

@@ -8,7 +8,7 @@
 
 #include "patcheredit/menubar_menus.h"
 
-#include "objects/message/menubar_internal.h"
+#include "zel/host/menubar.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "uikit/jmenu_internal.h"
 #include "uikit/sysmenu.h"

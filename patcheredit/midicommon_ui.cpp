@@ -4,7 +4,7 @@
 // Invariant: a bound port always comes with its number (id + 1) and letter,
 // and no port with both zero.
 
-#include "objects/message/midi_internal.h"
+#include "zel/host/midicommon.h"
 #include "patcheredit/box_ui.h"
 #include "zel/host/method.h"
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "patcher/jbox_internal.h"
-#include "patcher/jpatcher_internal.h"
+#include "zel/host/jbox_record.h"
+#include "zel/host/jpatcher_record.h"
 #include "patcheredit/patcheredit_links_internal.h"
 #include "zel/host/symbols.h"
 #include "zel/jbox.h"

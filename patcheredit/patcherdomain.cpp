@@ -3,7 +3,7 @@
 
 #include "zel/patcherdomain.h"
 
-#include "patcher/jpatcher_internal.h"
+#include "zel/host/jpatcher_record.h"
 #include "zel/class.h"
 #include "zel/host/symbols.h"
 #include "zel/inlet.h"

@@ -14,9 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "patcher/jbox_internal.h"
-#include "patcher/jpatcher_internal.h"
-#include "patcher/patcher_neighbours_internal.h"
+#include "zel/host/jbox.h"
+#include "zel/host/jpatcher_record.h"
 #include "uikit/jmenu_internal.h"
 #include "zel/jmenu.h"
 #include "zel/jpatcher_lines.h"

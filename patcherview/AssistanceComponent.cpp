@@ -3,7 +3,7 @@
 #include "patcherview/AssistanceComponent.h"
 
 #include "patcheredit/jbox_assist.h"
-#include "patcher/jbox_internal.h"
+#include "zel/host/jbox.h"
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/patcherview_links_internal.h"
 #include "uikit/uikit_links_internal.h"

@@ -4,7 +4,6 @@
 #include <cstdio>
 
 #include "patcheredit/jbox_assist.h"
-#include "patcher/jbox_internal.h"
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/AssistancePatcherComponentListener.h"
 #include "patcherview/patcherview_links_internal.h"

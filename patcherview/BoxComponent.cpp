@@ -8,7 +8,7 @@
 #include <cmath>
 
 #include "graphics/boxlayer_internal.h"
-#include "patcher/jbox_internal.h"
+#include "zel/host/jbox.h"
 #include "patcherview/PatcherComponent.h"
 #include "zel/hashtab.h"
 #include "zel/host/method.h"

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "patcher/jbox_internal.h"
+#include "zel/host/jbox_record.h"
 #include "patcheredit/jbox_hittest.h"
 #include "patcherview/BoxComponent.h"
 #include "patcherview/PatcherComponent.h"

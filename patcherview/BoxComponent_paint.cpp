@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "graphics/jgraphics_internal.h"
-#include "patcher/jbox_internal.h"
+#include "zel/host/jbox.h"
 #include "patcheredit/jbox_assist.h"
 #include "patcherview/BoxComponent.h"
 #include "patcherview/PatcherComponent.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "patcher/jbox_internal.h"
+#include "zel/host/jbox.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "patcheredit/jpatcher_geometry.h"
 #include "patcherview/PatcherComponent.h"

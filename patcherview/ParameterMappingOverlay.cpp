@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "parameters/mapping/parameter_map.h"
-#include "parameters/param_api_internal.h"
+#include "zel/host/param_api.h"
 #include "zel/host/jpatcher.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "patcherview/BoxComponent.h"

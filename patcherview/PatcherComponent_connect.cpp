@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "patcher/jbox_internal.h"
 #include "patcheredit/jbox_hittest.h"
 #include "patcheredit/jpatcher_geometry.h"
 #include "patcheredit/jpatchercontroller.h"

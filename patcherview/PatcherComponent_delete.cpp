@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "patcher/jbox_internal.h"
+#include "zel/host/jbox.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "patcheredit/jpatchercontroller_boxes.h"
 #include "patcherview/PatcherComponent.h"

@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "parameters/mapping/parameter_map.h"
-#include "parameters/param_api_internal.h"
-#include "patcher/jbox_internal.h"
+#include "zel/host/param_api.h"
 #include "patcheredit/jbox_hittest.h"
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/patcherview_internal.h"

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "patcher/jbox_internal.h"
 #include "patcheredit/jpatcher_geometry.h"
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/PatcherComponent_mouse_internal.h"

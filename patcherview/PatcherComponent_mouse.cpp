@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "patcher/jbox_internal.h"
 #include "patcheredit/jbox_hittest.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "patcherview/PatcherComponent.h"

@@ -5,7 +5,6 @@
 // drag and release go to: moving the boxes (MoveBoxesGesture), sizing them
 // by a handle (SizeBoxesGesture), drawing cords (ConnectGesture) or
 // dragging a cord's segment.
-#include "patcher/jbox_internal.h"
 #include "patcheredit/jbox_hittest.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "patcherview/PatcherComponent.h"

@@ -7,7 +7,6 @@
 #include <memory>
 #include <vector>
 
-#include "patcher/jbox_internal.h"
 #include "patcheredit/jpatcher_geometry.h"
 #include "patcherview/MoveBoxesGesture.h"
 #include "patcherview/PatcherComponent.h"

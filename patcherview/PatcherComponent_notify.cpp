@@ -4,10 +4,10 @@
 // view does nothing.
 #include <algorithm>
 
-#include "parameters/param_api_internal.h"
+#include "zel/host/param_api.h"
 #include "patcheredit/jboxview.h"
 #include "patcherview/PatcherComponent.h"
-#include "patcher/jbox_internal.h"
+#include "zel/host/jbox.h"
 #include "zel/parameter.h"
 #include "zel/atom.h"
 #include "zel/host/symbols.h"

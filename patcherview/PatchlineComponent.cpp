@@ -8,7 +8,7 @@
 
 #include "patcherview/PatcherComponent.h"
 #include "graphics/jgraphics_internal.h"
-#include "patcher/jpatchline_internal.h"
+#include "zel/host/jpatchline_record.h"
 #include "zel/atom.h"
 #include "zel/host/symbols.h"
 #include "zel/jgraphics.h"

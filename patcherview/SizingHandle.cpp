@@ -1,7 +1,7 @@
 // See SizingHandle.h.
 #include "patcherview/SizingHandle.h"
 
-#include "patcher/jbox_internal.h"
+#include "zel/host/jbox.h"
 #include "patcheredit/jbox_hittest.h"
 #include "patcherview/BoxComponent.h"
 #include "patcherview/PatcherComponent.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "patcher/jbox_internal.h"
-#include "patcher/jpatcher_internal.h"
-#include "patcher/jpatcher_load_internal.h"
+#include "zel/host/jbox.h"
+#include "zel/host/jpatcher_record.h"
+#include "zel/host/jpatcher.h"
 #include "patcheredit/jboxview.h"
 #include "patcheredit/jbox_hittest.h"
 #include "patcheredit/jpatcher_editor.h"

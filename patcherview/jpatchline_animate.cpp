@@ -8,7 +8,7 @@
 #include <new>
 
 #include "patcherview/jpatchline_gui_internal.h"
-#include "patcher/patcher_attr_internal.h"
+#include "zel/host/patcher_attr.h"
 #include "patcheredit/jpatcheranimator.h"
 #include "zel/atom.h"
 #include "zel/class.h"

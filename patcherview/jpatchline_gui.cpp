@@ -9,13 +9,15 @@
 #include <unordered_map>
 
 #include "patcherview/jpatchline_gui_internal.h"
-#include "patcher/patcher_attr_internal.h"
+#include "zel/host/patcher_attr.h"
 #include "graphics/jgraphics_internal.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
 #include "zel/class_registration.h"
-#include "patcher/jpatcher_load_internal.h"
+#include "zel/host/jpatcher.h"
+#include "zel/host/jpatcher_record.h"
+#include "zel/host/jpatchline_record.h"
 #include "zel/host/symbols.h"
 #include "zel/jpatcher.h"
 #include "zel/object_method.h"

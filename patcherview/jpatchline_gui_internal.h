@@ -7,8 +7,10 @@
 
 #include <vector>
 
-#include "patcher/jpatcher_internal.h"
-#include "patcher/jpatchline_internal.h"
+#include "zel/host/jbox.h"
+#include "zel/host/jpatcher_record.h"
+#include "zel/host/jpatchline_record.h"
+#include "zel/host/method.h"
 #include "zel/jgraphics.h"
 #include "zel/jpatchline_draw.h"
 

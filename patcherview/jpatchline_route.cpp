@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "patcherview/jpatchline_gui_internal.h"
-#include "patcher/jpatcher_load_internal.h"
+#include "zel/host/jpatcher.h"
+#include "zel/host/jpatchline_record.h"
 #include "zel/astar.h"
 #include "zel/atom.h"
 #include "zel/class.h"

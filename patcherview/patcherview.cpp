@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "parameters/mapping/parameter_map.h"
-#include "parameters/param_api_internal.h"
+#include "zel/host/param_api.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "patcherframe/PatcherFrameComponent.h"
 #include "patcherview/BoxComponent.h"

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-#include "patcher/jpatcher_load_internal.h"
+#include "zel/host/jpatcher.h"
 #include "patcheredit/jpatcher_editor.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "patcherview/BoxComponent.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <vector>
 
-#include "patcher/jpatcher_internal.h"
-#include "patcher/jpatcher_load_internal.h"
+#include "zel/host/jpatcher_record.h"
+#include "zel/host/jpatcher.h"
 #include "uikit/jmenu_internal.h"
 #include "zel/host/symbols.h"
 #include "zel/jpatcher.h"

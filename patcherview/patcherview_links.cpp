@@ -3,8 +3,7 @@
 #include "patcherview/patcherview_links_internal.h"
 
 #include "graphics/jgraphics_internal.h"
-#include "patcher/jbox_internal.h"
-#include "patcher/jpatcher_internal.h"
+#include "zel/host/jpatcher_record.h"
 #include "patcherframe/PatcherFrameComponent.h"
 #include "patcherview/PatcherComponent.h"
 #include "zel/dictionary.h"

@@ -4,8 +4,7 @@
 #include <unordered_map>
 
 #include "graphics/jgraphics_internal.h"
-#include "patcher/jbox_internal.h"
-#include "patcher/jpatcher_internal.h"
+#include "zel/host/jpatcher_record.h"
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/PostCircularMenu.h"
 #include "patcherview/patcherview_neighbours_internal.h"

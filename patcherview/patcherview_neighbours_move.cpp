@@ -13,7 +13,6 @@
 #include "zel/host/symbols.h"
 #include "zel/jbox.h"
 #include "zel/jpatcher_document.h"
-#include "patcher/jpatcher_load_internal.h"
 #include "zel/dictionary.h"
 #include "zel/jpatcher_lines.h"
 #include "zel/jpatchline.h"

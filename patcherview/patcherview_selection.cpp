@@ -5,8 +5,7 @@
 #include <vector>
 
 #include "patcheredit/jpatcher_geometry.h"
-#include "patcher/jbox_internal.h"
-#include "patcher/jpatcher_load_internal.h"
+#include "zel/host/jpatcher.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "patcheredit/jpatchercontroller_boxes.h"
 #include "patcherview/BoxComponent.h"

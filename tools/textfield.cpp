@@ -5,8 +5,9 @@
 #include <cstddef>
 #include <cstring>
 
-#include "patcher/jbox_internal.h"
-#include "patcher/jpatcher_internal.h"
+#include "zel/host/jbox.h"
+#include "zel/host/jbox_record.h"
+#include "zel/host/jpatcher_record.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
 #include "zel/class.h"

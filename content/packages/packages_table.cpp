@@ -11,7 +11,7 @@
 #include <string>
 
 #include "content/packages/packages_internal.h"
-#include "patcher/patcher_neighbours_internal.h"
+#include "zel/host/patcher_neighbours.h"
 #include "zel/host/files.h"
 #include "zel/host/symbols.h"
 #include "zel/semver.h"

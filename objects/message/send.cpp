@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "objects/message/message_internal.h"
-#include "objects/message/message_neighbours_internal.h"
 #include "objects/message/through.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"

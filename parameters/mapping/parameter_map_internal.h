@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "parameters/mapping/parameter_map.h"
+#include "zel/host/parameter_map.h"
 #include "zel/clock.h"
 #include "zel/dictionary.h"
 #include "zel/qelem.h"
@@ -79,26 +80,6 @@ struct CacheEntry {
   MapControl *control;
 };
 
-struct Outgoing;
-
-}  // namespace zel::mapping
-
-struct _parameter_map {
-  t_object ob;
-  t_object *owner;  // the top patcher
-  std::vector<std::unique_ptr<zel::mapping::MapType>> *maps;
-  zel::mapping::MapLock *lock;
-  t_qelem *refresh;
-  char mappingenabled;
-  t_symbol *mappingsrctype;
-  std::mutex *outgoinglock;
-  std::unordered_map<t_symbol *, zel::mapping::Outgoing *> *outgoing;
-  std::shared_ptr<const zel::mapping::CacheEntry> *cache;
-  void *store;  // extension store ("##mappingswindow##")
-};
-
-namespace zel::mapping {
-
 // The source record of one registered source.
 struct t_parameter_map_source {
   t_object ob;
@@ -126,8 +107,6 @@ struct t_parameter_map_sourceevent {
 
 // ---- records (parameter_map_record.cpp) ----
 t_parameter_mapinfo *mapinfo_new(t_object *owner, t_symbol *srctype, t_symbol *srcname, t_symbol *dstname);
-t_parameter_mapinfo *mapinfo_copy(const t_parameter_mapinfo *r);
-void mapinfo_free(t_parameter_mapinfo *r);
 t_dictionary *parameter_mapinfo_todictionary(const t_parameter_mapinfo *r, bool full);
 t_parameter_mapinfo *parameter_mapinfo_fromdictionary(t_object *patcher, t_symbol *srctype, t_symbol *dstname,
                                                       t_dictionary *d);
@@ -135,9 +114,6 @@ t_parameter_mapinfo *parameter_mapinfo_fromdictionary(t_object *patcher, t_symbo
 // ---- the table and the registry (parameter_map.cpp) ----
 t_parameter_map *parameter_map_new(t_object *toppatcher);
 void parameter_map_free(t_parameter_map *x);
-// The tree's table; made and stored when `create` and missing.
-t_parameter_map *parameter_map_get(t_object *patcher, bool create);
-t_object *parameter_map_toppatcher(t_object *patcher);
 MapType *parameter_map_type(t_parameter_map *x, t_symbol *srctype, bool create);
 t_parameter_mapinfo *parameter_map_lookup_dst(t_parameter_map *x, t_symbol *srctype, t_symbol *dstname);
 void parameter_map_cache_set(t_parameter_map *x, t_symbol *srctype, MapControl *c);
@@ -152,10 +128,8 @@ void parameter_map_updatewindow(t_parameter_map *x, t_object *window);
 
 t_object *parameter_map_global_instance();
 t_parameter_map_source *parameter_map_global_source(t_symbol *srctype);
-long parameter_map_global_verify_srctype(t_symbol *srctype);
 // 0, or -1 with the error posted.
 long parameter_map_global_register_source(t_object *provider, t_symbol *name, long flags);
-t_symbol *parameter_map_readablesrcname_fromsrcname(t_symbol *srctype, t_symbol *srcname);
 t_symbol *parameter_map_srcname_fromreadable(t_symbol *srctype, t_symbol *readable);
 bool parameter_map_source_isequal(t_parameter_map_source *s, t_symbol *a, t_symbol *b);
 // Runs fn(table) for every table of the process.
@@ -186,12 +160,7 @@ long parameter_map_dodelete_direct_imp(t_parameter_map *x, const t_parameter_map
 long parameter_map_create(t_parameter_map *x, const t_parameter_mapinfo *r);
 long parameter_map_docreate(t_parameter_map *x, const t_parameter_mapinfo *r);
 long parameter_map_delete(t_parameter_map *x, const t_parameter_mapinfo *r, bool refresh);
-long parameter_map_deletemaps(t_object *patcher, t_linklist *records);
 long parameter_map_dodeletemaps(t_parameter_map *x, t_linklist *records);
-long parameter_map_updatemap(t_object *patcher, const t_parameter_mapinfo *oldr, const t_parameter_mapinfo *newr);
-long parameter_map_updatesrcdst(t_object *patcher, const t_parameter_mapinfo *r, t_symbol *name, long which,
-                                t_parameter_mapinfo **result);
-long parameter_map_active(t_object *patcher, const t_parameter_mapinfo *r, long on);
 // Learning's look at an event in mapping mode: true when it ends the
 // table's handling.
 bool parameter_map_learn(t_parameter_map *x, t_parameter_map_sourceevent *e);
@@ -216,9 +185,7 @@ void parameter_map_outgoing_freeall(t_parameter_map *x);
 // ---- saved forms, files and the box (parameter_map_saved.cpp) ----
 t_zel_err parameter_map_doappendtodictionary(t_parameter_map *x, t_dictionary *d);
 long parameter_map_dofromdictionary(t_parameter_map *x, t_dictionary *d);
-void parameter_map_savemappings(t_object *patcher, t_symbol *name);
 void parameter_map_dosavemappings(t_parameter_map *x, t_symbol *name);
-void parameter_map_loadmappings(t_object *patcher, t_symbol *name);
 void parameter_map_doloadmappings(t_parameter_map *x, t_symbol *name);
 void parameter_mapobj_initclass();
 

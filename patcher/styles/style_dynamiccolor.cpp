@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "parameters/param_object_internal.h"
+#include "zel/host/param_object.h"
 #include "patcher/styles/style_internal.h"
 #include "patcher/styles/styles_neighbours_internal.h"
 #include "zel/atom.h"

@@ -8,7 +8,7 @@
 
 #include "graphics/font_internal.h"
 #include "graphics/jgraphics_internal.h"
-#include "objects/message/message_neighbours_internal.h"
+#include "zel/host/message_neighbours.h"
 #include "tools/console/console_links_internal.h"
 #include "zel/atomarray.h"
 #include "zel/clock.h"

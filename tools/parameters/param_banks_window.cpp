@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "dataview/jdataview.h"
-#include "parameters/param_banks_internal.h"
-#include "parameters/param_hub_internal.h"
+#include "zel/host/param_banks.h"
+#include "zel/host/param_hub.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/jcolor.h"

@@ -12,8 +12,9 @@
 #include <memory>
 
 #include "dataview/jdataview.h"
-#include "parameters/param_object_internal.h"
-#include "parameters/param_owner_internal.h"
+#include "zel/host/param_object.h"
+#include "zel/host/param_owner.h"
+#include "zel/parameter_object.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "tools/parameters/param_windows_internal.h"
 #include "zel/host/method.h"

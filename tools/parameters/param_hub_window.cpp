@@ -10,8 +10,8 @@
 #include <cstring>
 #include <string>
 
-#include "parameters/param_banks_internal.h"
-#include "parameters/param_hub_internal.h"
+#include "zel/host/param_banks.h"
+#include "zel/host/param_hub.h"
 #include "tools/parameters/param_banks_window.h"
 #include "tools/parameters/param_hub_windata.h"
 #include "tools/parameters/param_windows_internal.h"

@@ -17,8 +17,9 @@
 #include <vector>
 
 #include "dataview/jdataview.h"
-#include "parameters/mapping/parameter_map_internal.h"
-#include "parameters/param_api_internal.h"
+#include "parameters/mapping/parameter_map.h"
+#include "zel/host/parameter_map.h"
+#include "zel/host/param_api.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "zel/atom.h"
 #include "zel/host/method.h"

@@ -1,7 +1,6 @@
 // pack and unpack: slots typed by their arguments, hot and cold inlets,
 // "set", "nth", "send" and "preset"; elements sent from the last to the first.
 
-#include "objects/message/message_neighbours_internal.h"
 #include "tests/objects/message/message_testing.h"
 
 namespace zel::test {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "objects/message/message_neighbours_internal.h"
+#include "zel/host/message_neighbours.h"
 #include "objects/message/zelpcre_internal.h"
 #include "tests/objects/message/message_testing.h"
 #include "zel/zelstring.h"

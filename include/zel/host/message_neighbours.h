@@ -1,7 +1,10 @@
-// Least forms of what the message objects need from parts not built yet:
+// What the message objects offer the rest of the program in place of an
+// outside class the system makes by name:
 //
-//   "zelpcre"              the regular-expression class made by name, of
-//                          our own over PCRE2 (body in zelpcre.cpp)
+//   "zelpcre"              the regular-expression class, of our own over
+//                          PCRE2 (body in zelpcre.cpp)
+//
+// Never included by plug-ins. Main thread only.
 #pragma once
 
 #include "zel/zel_types.h"
