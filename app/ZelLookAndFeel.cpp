@@ -6,6 +6,7 @@
 #include "uikit/ZelCaretComponent.h"
 #include "uikit/contrast.h"
 #include "uikit/rowpainters.h"
+#include "zel/host/jgraphics.h"
 #include "uikit/theme.h"
 
 using zel::uikit::backdropOf;

@@ -4,7 +4,7 @@
 // family goes to the graphics layer's resolver.
 #include "app/ZelLookAndFeel.h"
 
-#include "graphics/jfont_internal.h"
+#include "zel/host/jfont.h"
 
 namespace {
 

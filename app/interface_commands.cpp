@@ -14,12 +14,12 @@
 #include "tools/inspector/singleinspector.h"
 #include "app/recent.h"
 #include "app/sysabout.h"
-#include "patcherframe/PatcherMagnifierComponent.h"
+#include "patcherview/PatcherMagnifierComponent.h"
 #include "texteditor/editor/jed.h"
 #include "zel/jclue.h"
 #include "zel/host/symbols.h"
 #include "zel/zel_core.h"
-#include "uikit/jmenu_internal.h"
+#include "zel/host/jmenu.h"
 
 namespace zel::app::commands {
 namespace {

@@ -14,7 +14,7 @@
 #include "app/leastforms.h"
 #include "patcheredit/jbox_assist.h"
 #include "app/startup.h"
-#include "uikit/jmenu_internal.h"
+#include "zel/host/jmenu.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/keystate.h"

@@ -8,7 +8,7 @@
 
 #include "app/interface_commands_internal.h"
 #include "app/leastforms.h"
-#include "uikit/jmenu_internal.h"
+#include "zel/host/jmenu.h"
 #include "zel/host/symbols.h"
 
 namespace zel::app::commands {

@@ -10,7 +10,7 @@
 #include "app/interface.h"
 #include "app/leastforms.h"
 #include "platform/cocoa_utils.h"
-#include "uikit/jmenu_internal.h"
+#include "zel/host/jmenu.h"
 #include "zel/host/files.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"

@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "app/relaunch.h"
-#include "platform/avauthchecker_internal.h"
+#include "zel/host/avauthchecker.h"
 #include "platform/cocoa_utils.h"
-#include "platform/fontpanel_internal.h"
+#include "zel/host/fontpanel_window.h"
 #include "tools/console/zelwindowcontroller.h"
 #include "tools/font/fontpanel.h"
 #include "uikit/popupshower.h"

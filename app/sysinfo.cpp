@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include "platform/cocoa_utils.h"
-#include "platform/sysinfo_internal.h"
+#include "zel/host/sysinfo.h"
 #include "zel/host/files.h"
 #include "zel/sysinfo.h"
 #include "zel/zel.h"

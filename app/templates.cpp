@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/app_neighbours_internal.h"
-#include "uikit/jmenu_internal.h"
+#include "zel/host/jmenu.h"
 #include "zel/host/files.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"

@@ -12,7 +12,7 @@
 #include "tools/colour/coloreditor.h"
 #include "zel/host/method.h"
 #include "zel/projects.h"
-#include "uikit/jmenu_internal.h"
+#include "zel/host/jmenu.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "dataview/DataViewComponent.h"
 #include "dataview/dataview_links_internal.h"
-#include "uikit/jdrag_internal.h"
-#include "graphics/jgraphics_fill_internal.h"
+#include "zel/host/jdrag.h"
+#include "zel/host/jgraphics_fill.h"
 #include "uikit/theme.h"
 #include "zel/host/symbols.h"
 #include "zel/jdrag.h"

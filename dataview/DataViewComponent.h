@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "dataview/jdataview_internal.h"
-#include "patcherview/patcherview_neighbours_internal.h"
+#include "uikit/DragRecipient.h"
 #include "zel/dictionary.h"
 
 class DataTableComponent;

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "graphics/jgraphics_internal.h"
+#include "zel/host/jgraphics.h"
 #include "zel/host/symbols.h"
 #include "zel/object.h"
 #include "zel/object_method.h"

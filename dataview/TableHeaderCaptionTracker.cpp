@@ -3,7 +3,7 @@
 
 #include "dataview/DataViewComponent.h"
 #include "uikit/theme.h"
-#include "uikit/uikit_links_internal.h"
+#include "zel/host/jclue.h"
 #include "zel/object_method.h"
 #include "zel/preferences.h"
 #include "zel/symbol.h"

@@ -1,7 +1,7 @@
 // See caption_leastform.h.
 #include "dataview/caption_leastform.h"
 
-#include "graphics/jgraphics_internal.h"
+#include "zel/host/jgraphics.h"
 #include "zel/class.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"

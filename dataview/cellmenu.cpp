@@ -2,7 +2,8 @@
 
 #include <cmath>
 
-#include "uikit/jpopupmenu_internal.h"
+#include "uikit/lookandfeels.h"
+#include "zel/host/jpopupmenu.h"
 #include "zel/host/symbols.h"
 #include "zel/jcolor.h"
 #include "zel/symbol.h"

@@ -17,7 +17,7 @@
 #include "dataview/jdataview.h"
 #include "dataview/jdataview_parts.h"
 #include "dataview/uiboxes.h"
-#include "graphics/jfont_internal.h"
+#include "zel/host/jfont.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
 #include "zel/class.h"

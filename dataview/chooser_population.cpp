@@ -14,7 +14,7 @@
 #include "dataview/chooser_internal.h"
 #include "dataview/dataview_links_internal.h"
 #include "dataview/jdataview_parts.h"
-#include "graphics/jfont_internal.h"
+#include "zel/host/jfont.h"
 #include "zel/collection.h"
 #include "zel/atom.h"
 #include "zel/atomarray.h"

@@ -5,7 +5,7 @@
 #include <cstddef>
 
 #include "dataview/uiboxes.h"
-#include "graphics/jgraphics_internal.h"
+#include "zel/host/jgraphics.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
 #include "zel/dictionary.h"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "zel/geometry.h"
+#include "zel/host/dataview_fontpanel.h"
 #include "zel/atomarray.h"
 #include "zel/dictionary.h"
 #include "zel/zel_types.h"
@@ -21,19 +22,11 @@
 namespace zel::dataview::links {
 // The font panel's instance (null until something binds one).
 t_object *fontpanel_getinstance();
-void setFontPanelInstance(t_object *panel);
-
 
 // The font panel's font lists (empty until it or a test binds some).
 std::vector<t_symbol *> fontpanel_getrecent(bool fixedWidthOnly);
 std::vector<t_symbol *> fontpanel_getfavorites();
 void fontpanel_addfavorite(t_symbol *font);
-struct FontListsStandIn {
-  std::vector<t_symbol *> (*recent)(bool fixedWidthOnly);
-  std::vector<t_symbol *> (*favorites)();
-  void (*addfavorite)(t_symbol *font);
-};
-void setFontListsStandIn(const FontListsStandIn *standIn);
 
 }  // namespace zel::dataview::links
 

@@ -6,7 +6,7 @@
 
 #include "dataview/caption_leastform.h"
 #include "dataview/uiboxes.h"
-#include "graphics/jgraphics_internal.h"
+#include "zel/host/jgraphics.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
 #include "zel/class.h"

@@ -3,6 +3,7 @@
 // messages ("getboxlayer" and its kin).
 #pragma once
 
+#include "zel/host/boxlayer.h"
 #include "zel/jbox.h"
 #include "zel/jgraphics.h"
 #include "zel/jgraphics_surface.h"
@@ -21,10 +22,6 @@ struct t_boxlayer {
   t_atom_long invalid;
 };
 
-// Registers "boxlayer" in "nobox" (once).
-void boxlayer_initclass();
-// A new layer of that name, or null.
-t_object *boxlayer_new(t_symbol *name);
 // The layer behind an object of class "boxlayer", else null.
 t_boxlayer *boxlayer_cast(t_object *layer);
 

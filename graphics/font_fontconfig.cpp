@@ -3,7 +3,7 @@
 
 #include <fontconfig/fontconfig.h>
 
-#include "graphics/font_internal.h"
+#include "zel/host/fontmatch.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "zel/host/jfont.h"
 #include "zel/jfont.h"
 #include "zel/jtextlayout.h"
 
@@ -30,11 +31,6 @@ double fontSize(const juce::Font &font);
 void measureFont(const juce::Font &font, const char *text, double *width, double *height);
 void fontExtents(const juce::Font &font, t_jgraphics_font_extents *extents);
 
-// The installed typeface that draws the font: families JUCE does not know
-// are matched by fontconfig ("Arial" is drawn by "Liberation Sans"). A
-// juce::LookAndFeel takes JUCE's typeface hook, so the application's
-// look-and-feel calls this from its getTypefaceForFont.
-juce::Typeface::Ptr typefaceForFont(const juce::Font &font);
 // Gives JUCE's typeface hook to typefaceForFont.
 void installTypefaceResolver();
 
@@ -42,4 +38,3 @@ void installTypefaceResolver();
 
 // The program's own calls.
 t_jfont *jfont_create_from_juce_font(const juce::Font &font);
-const juce::Font &jfont_get_juce_font(t_jfont *font);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/font_internal.h"
+#include "zel/host/fontmatch.h"
 #include "graphics/FontFamilies.h"
 #include "graphics/jfont_internal.h"
 #include "zel/atom_text.h"

@@ -5,7 +5,7 @@
 
 #include <map>
 
-#include "graphics/font_internal.h"
+#include "zel/host/fontmatch.h"
 #include "graphics/FontFamilies.h"
 #include "graphics/jfont_internal.h"
 

@@ -1,14 +1,14 @@
-// Fills from the patcher's fill descriptions, for the program's own code.
+// Fills from the patcher's fill descriptions that the library keeps to itself;
+// what the rest of the program calls is in zel/host/jgraphics_fill.h.
 #pragma once
 
 #include "graphics/jgraphics_internal.h"
 #include "zel/dictionary.h"
+#include "zel/host/jgraphics_fill.h"
 #include "zel/geometry.h"
 #include "zel/style.h"
 #include "zel/zel_types.h"
 
-void jgraphics_filltype_from_fillspec(t_fillspec *fs, double x, double y, double width, double height,
-                                      juce::FillType &out);
 void jgraphics_gradient_with_points(t_jgraphics *g, const t_jrgba *c1, const t_jrgba *c2, const t_rect *rect,
                                     t_jpattern **out, double x1, double y1, double x2, double y2, double proportion);
 t_jpattern *jgraphics_setfill_fromfillspec(t_jgraphics *g, t_fillspec *fs, const t_rect *rect);

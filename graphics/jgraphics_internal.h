@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "zel/host/jgraphics.h"
 #include "zel/jgraphics.h"
 #include "zel/jgraphics_color.h"
 #include "zel/jgraphics_matrix.h"
@@ -139,32 +140,19 @@ t_jsurface *placeholder_surface();
 
 }  // namespace zel::graphics
 
-// The program's own calls.
-t_jgraphics *jgraphics_create_internal(juce::Graphics &graphics, const juce::AffineTransform &transform, double width,
-                                       double height);
+// The program's own calls that stay inside the library.
 void jgraphics_push_group(t_jgraphics *g);
 void jgraphics_pop_group_to_source(t_jgraphics *g);
-t_jpath *jgraphics_path_createstroked(t_jpath *p, double thickness, int join, int cap);
-juce::Path &jgraphics_juce_path_from_path(t_jpath *p);
 void jgraphics_juce3_addbubble(juce::Path &path, float x, float y, float width, float height, float cornersize,
                                float tipx, float tipy, t_jgraphics_bubble_side side, float proportion,
                                float arrowwidth);
 void jgraphics_pattern_identity_matrix(t_jpattern *p);
 
-juce::Colour juce_color_from_jrgba(const t_jrgba *c);
-t_jrgba jrgba_from_juce_color(juce::Colour c);
-void jcolor_getjucecolor(t_symbol *name, juce::Colour &out);
-void jcolor_getjucecolors(t_symbol *name, juce::Colour &first, juce::Colour &second);
-const char *jgraphics_jrgba_tohexstring(const t_jrgba *c, long includealpha);
 long jgraphics_points_on_same_side_of_line(t_pt a, t_pt b, t_pt l1, t_pt l2);
 void jgraphics_setscrollmultiplier(double);
 
-t_jsurface *jgraphics_image_surface_create_from_base64(const char *text, size_t length);
 void jgraphics_write_image_surface_to_base64(t_jsurface *s, long fileformat, char **text, size_t *length);
-t_jsurface *jgraphics_image_surface_create_from_juce_image(juce::Image &image);
-juce::Image &jgraphics_image_from_surface(t_jsurface *s);
 t_jsurface *jgraphics_image_surface_create_from_rvx_movie(char *path);
 
-void jgraphics_init();
 void jgraphics_initpatterns();
 void jgraphics_cleanup();

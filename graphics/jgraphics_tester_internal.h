@@ -2,6 +2,7 @@
 // and the pieces its tests reach.
 #pragma once
 
+#include "zel/host/jgraphics_tester.h"
 #include "zel/jbox.h"
 #include "zel/jgraphics.h"
 #include "zel/jgraphics_pattern.h"
@@ -33,8 +34,6 @@ struct t_jgraphics_tester {
 // The 31 scenes, in the order "int" selects them.
 extern const t_jgraphics_tester_scene s_paint_methods[kTesterScenes];
 
-// Registers the class in "box" (once).
-void jgraphics_tester_initclass();
 t_class *jgraphics_tester_class();
 void jgraphics_tester_paint(t_jgraphics_tester *x, t_object *view);
 // A name of five or more characters ending in ".svg", in any case.

@@ -3,6 +3,7 @@
 // for the code that reaches them directly (drawing code and tests).
 #pragma once
 
+#include "zel/host/sketch_image.h"
 #include "zel/jgraphics.h"
 #include "zel/zel.h"
 
@@ -38,11 +39,6 @@ enum {
 };
 
 extern "C" {
-
-void sketch_image_init(void);
-void bitwrap_init(void);
-void bitwrap_quit(void);
-void mgraphics_initclass(void);
 
 // 2 red, 1 green, 0 blue, 3 alpha; -1 for any other name.
 long sketch_image_channel_sym2int(t_symbol *name);

@@ -13,7 +13,7 @@
 #include "patcheredit/jpatchercontroller_boxes.h"
 #include "patcheredit/patcheredit_links_internal.h"
 #include "patcheredit/patcheredit_neighbours_internal.h"
-#include "uikit/jdrag_internal.h"
+#include "zel/host/jdrag.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/jpatcher_document.h"

@@ -6,7 +6,7 @@
 
 #include "patcheredit/jpatchercontroller.h"
 #include "patcheredit/jpatchercontroller_boxes.h"
-#include "uikit/jdrag_internal.h"
+#include "zel/host/jdrag.h"
 #include "zel/host/symbols.h"
 #include "zel/jdrag.h"
 #include "zel/patcherview.h"

@@ -10,7 +10,7 @@
 
 #include "zel/host/jpatcher_record.h"
 #include "patcheredit/patcheredit_links_internal.h"
-#include "uikit/jdrag_internal.h"
+#include "zel/host/jdrag.h"
 #include "zel/host/atom.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"

@@ -10,7 +10,7 @@
 
 #include "zel/host/menubar.h"
 #include "patcheredit/jpatchercontroller.h"
-#include "uikit/jmenu_internal.h"
+#include "zel/host/jmenu.h"
 #include "uikit/sysmenu.h"
 #include "zel/class_registration.h"
 #include "zel/dictionary.h"

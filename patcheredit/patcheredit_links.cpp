@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "zel/host/jbox.h"
+#include "zel/host/jmenu.h"
 #include "zel/host/jpatcher_record.h"
-#include "uikit/jmenu_internal.h"
 #include "zel/jmenu.h"
 #include "zel/jpatcher_lines.h"
 #include "zel/jpatcher_names.h"

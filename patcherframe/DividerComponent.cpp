@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "graphics/jgraphics_internal.h"
+#include "zel/host/jgraphics.h"
 #include "patcherframe/patcherframe_links_internal.h"
 #include "zel/symbol.h"
 

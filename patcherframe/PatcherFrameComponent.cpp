@@ -13,7 +13,7 @@
 #include "patcherframe/PatcherTabbedComponent.h"
 #include "patcherframe/PatcherToolbarItemComponent.h"
 #include "patcherframe/SaveByNameComponent.h"
-#include "uikit/jmenu_internal.h"
+#include "zel/host/jmenu.h"
 #include "zel/host/symbols.h"
 #include "zel/jpatcher_document.h"
 #include "zel/object_attr.h"

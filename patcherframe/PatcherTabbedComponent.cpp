@@ -1,7 +1,7 @@
 #include "patcherframe/PatcherTabbedComponent.h"
 
-#include "uikit/jpopupmenu_internal.h"
 #include "uikit/rowpainters.h"
+#include "zel/host/jpopupmenu.h"
 #include "zel/atom.h"
 #include "zel/external.h"
 #include "zel/host/symbols.h"

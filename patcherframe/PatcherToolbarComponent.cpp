@@ -2,11 +2,11 @@
 // pinning, the background and the edit menu.
 #include "patcherframe/PatcherToolbarComponent.h"
 
-#include "graphics/jgraphics_internal.h"
+#include "zel/host/jgraphics.h"
 #include "patcherframe/PatcherFrameComponent.h"
 #include "patcherframe/PatcherToolbarItemComponent.h"
 #include "patcherframe/PatcherToolbarItemFactory.h"
-#include "uikit/jmenu_internal.h"
+#include "zel/host/jmenu.h"
 #include "zel/host/symbols.h"
 #include "zel/object_attr.h"
 #include "zel/symbol.h"

@@ -1,7 +1,7 @@
 // The toolbar operations that hang on the frame: which view decides the
 // items, the progress line, the dynamic bounds, revealing and hiding, and
 // hiding a revealed toolbar when its window is not in front.
-#include "graphics/jgraphics_internal.h"
+#include "zel/host/jgraphics.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "patcherframe/PatcherFrameComponent.h"
 #include "patcherframe/PatcherToolbarItemFactory.h"

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "graphics/DrawableRemapper.h"
-#include "graphics/jgraphics_internal.h"
+#include "zel/host/jgraphics.h"
 #include "patcherframe/PatcherFrameComponent.h"
 #include "patcherframe/PatcherToolbarItemFactory.h"
-#include "uikit/jmenu_internal.h"
+#include "zel/host/jmenu.h"
 #include "zel/host/symbols.h"
 #include "zel/locatefile.h"
 #include "zel/object_attr.h"

@@ -4,13 +4,13 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "graphics/jgraphics_internal.h"
+#include "zel/host/jgraphics.h"
 #include "patcherframe/PatcherFrameBarContainerComponent.h"
 #include "patcherframe/PatcherFrameComponent.h"
 #include "patcherframe/PatcherToolbarItemComponent.h"
 #include "patcherframe/PatcherToolbarItemFactory.h"
 #include "uikit/ZelMenuModel.h"
-#include "uikit/jmenu_internal.h"
+#include "zel/host/jmenu.h"
 #include "zel/host/symbols.h"
 #include "zel/jdrag.h"
 #include "zel/object_attr.h"

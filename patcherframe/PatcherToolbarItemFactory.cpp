@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "patcherframe/PatcherToolbarItemComponent.h"
-#include "uikit/jmenu_internal.h"
+#include "zel/host/jmenu.h"
 #include "zel/host/symbols.h"
 
 PatcherToolbarItemFactory::PatcherToolbarItemFactory(PatcherToolbarComponent &t, t_symbol *group,

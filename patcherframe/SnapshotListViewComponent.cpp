@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "graphics/jgraphics_internal.h"
+#include "zel/host/jgraphics.h"
 #include "patcherframe/snapshots_internal.h"
 #include "uikit/rowpainters.h"
 #include "uikit/theme.h"

@@ -1,6 +1,6 @@
 #include "patcherframe/ToolbarControlComponent.h"
 
-#include "graphics/jgraphics_internal.h"
+#include "zel/host/jgraphics.h"
 #include "patcherframe/PatcherFrameComponent.h"
 #include "patcherframe/PatcherToolbarItemComponent.h"
 #include "patcherframe/patcherframe_links_internal.h"

@@ -1,6 +1,6 @@
 #include "patcherframe/ToolbarSearchBarComponent.h"
 
-#include "uikit/jmenu_internal.h"
+#include "zel/host/jmenu.h"
 #include "zel/host/symbols.h"
 #include "zel/object_method.h"
 #include "zel/symbol.h"

@@ -2,7 +2,7 @@
 #include "patcherframe/patcherframe_links_internal.h"
 
 #include "uikit/ZelTopLevelWindow.h"
-#include "uikit/jmenu_internal.h"
+#include "zel/host/jmenu.h"
 #include "zel/host/symbols.h"
 #include "zel/interface_keycommand.h"
 #include "zel/object_attr.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphics/jgraphics_internal.h"
+#include "zel/host/jgraphics.h"
 #include "patcherview/PatcherComponent.h"
 #include "zel/host/symbols.h"
 #include "zel/symbol.h"

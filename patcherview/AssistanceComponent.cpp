@@ -6,7 +6,7 @@
 #include "zel/host/jbox.h"
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/patcherview_links_internal.h"
-#include "uikit/uikit_links_internal.h"
+#include "zel/host/jclue.h"
 #include "zel/external.h"
 #include "zel/host/symbols.h"
 #include "zel/jbox.h"

@@ -7,7 +7,7 @@
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/AssistancePatcherComponentListener.h"
 #include "patcherview/patcherview_links_internal.h"
-#include "uikit/uikit_links_internal.h"
+#include "zel/host/jclue.h"
 #include "zel/external.h"
 #include "zel/host/symbols.h"
 #include "zel/jbox.h"

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphics/boxlayer_internal.h"
+#include "zel/host/boxlayer.h"
 #include "zel/host/jbox.h"
 #include "patcherview/PatcherComponent.h"
 #include "zel/hashtab.h"

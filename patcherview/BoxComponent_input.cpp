@@ -11,7 +11,7 @@
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/PostCircularMenu.h"
 #include "uikit/keycodes.h"
-#include "uikit/uikit_links_internal.h"
+#include "zel/host/jclue.h"
 #include "zel/class.h"
 #include "zel/host/object_attr.h"
 #include "zel/host/symbols.h"

@@ -5,8 +5,8 @@
 // marker.
 #include <cmath>
 
-#include "graphics/jgraphics_internal.h"
 #include "zel/host/jbox.h"
+#include "zel/host/jgraphics.h"
 #include "patcheredit/jbox_assist.h"
 #include "patcherview/BoxComponent.h"
 #include "patcherview/PatcherComponent.h"

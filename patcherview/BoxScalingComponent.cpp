@@ -16,7 +16,7 @@
 #include "zel/object_attr.h"
 #include "zel/preferences.h"
 #include "patcherview/patcherview_links_internal.h"
-#include "uikit/uikit_links_internal.h"
+#include "zel/host/jclue.h"
 
 namespace pvlinks = zel::patcherview::links;
 

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "graphics/jsvg_internal.h"
+#include "zel/host/jsvg.h"
 #include "patcherview/BoxComponent.h"
 #include "zel/host/symbols.h"
 #include "zel/jbox.h"

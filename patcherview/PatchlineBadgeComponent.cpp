@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "graphics/jgraphics_internal.h"
+#include "zel/host/jgraphics.h"
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/PatchlineComponent.h"
 #include "patcherview/patcherview_links_internal.h"

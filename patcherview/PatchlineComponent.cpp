@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "patcherview/PatcherComponent.h"
-#include "graphics/jgraphics_internal.h"
+#include "zel/host/jgraphics.h"
 #include "zel/host/jpatchline_record.h"
 #include "zel/atom.h"
 #include "zel/host/symbols.h"

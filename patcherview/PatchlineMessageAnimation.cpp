@@ -1,5 +1,5 @@
 // The message debugger's dot along a cord.
-#include "graphics/jgraphics_internal.h"
+#include "zel/host/jgraphics.h"
 #include "patcherview/PatchlineComponent.h"
 #include "zel/jpatchline_draw.h"
 

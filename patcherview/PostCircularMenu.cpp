@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "graphics/jgraphics_internal.h"
+#include "zel/host/jgraphics.h"
 #include "patcherview/BoxComponent.h"
 #include "patcherview/PatcherComponent.h"
-#include "uikit/jmenu_internal.h"
-#include "uikit/jpopupmenu_internal.h"
+#include "zel/host/jmenu.h"
+#include "zel/host/jpopupmenu.h"
 #include "zel/hashtab.h"
 #include "zel/host/symbols.h"
 #include "zel/jcolor.h"

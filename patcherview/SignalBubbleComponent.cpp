@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphics/jgraphics_internal.h"
+#include "zel/host/jgraphics.h"
 #include "patcherview/patcherview_links_internal.h"
 #include "uikit/theme.h"
 #include "zel/dictionary.h"

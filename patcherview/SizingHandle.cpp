@@ -6,7 +6,7 @@
 #include "patcherview/BoxComponent.h"
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/PatcherComponent_gesture.h"
-#include "uikit/uikit_links_internal.h"
+#include "zel/host/jclue.h"
 #include "zel/host/symbols.h"
 #include "zel/preferences.h"
 #include "zel/symbol.h"

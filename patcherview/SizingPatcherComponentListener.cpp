@@ -14,7 +14,7 @@
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/OpenRectGesture.h"
 #include "patcherview/SizingPatcherComponentListener.h"
-#include "uikit/uikit_links_internal.h"
+#include "zel/host/jclue.h"
 #include "zel/atom.h"
 #include "zel/external.h"
 #include "zel/host/symbols.h"

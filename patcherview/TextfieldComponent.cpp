@@ -1,6 +1,6 @@
 #include "patcherview/TextfieldComponent.h"
 
-#include "graphics/jgraphics_internal.h"
+#include "zel/host/jgraphics.h"
 #include "patcheredit/jpatchercontroller_text.h"
 #include "patcherview/BoxComponent.h"
 #include "patcherview/PatcherComponent.h"

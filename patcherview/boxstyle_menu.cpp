@@ -2,7 +2,7 @@
 // library's and the factory's styles, and the chosen id back to a name.
 #include <cstdio>
 
-#include "uikit/jpopupmenu_internal.h"
+#include "zel/host/jpopupmenu.h"
 #include "zel/external.h"
 #include "zel/host/symbols.h"
 #include "zel/object_attr.h"

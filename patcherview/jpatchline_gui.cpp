@@ -9,8 +9,8 @@
 #include <unordered_map>
 
 #include "patcherview/jpatchline_gui_internal.h"
+#include "zel/host/jgraphics.h"
 #include "zel/host/patcher_attr.h"
-#include "graphics/jgraphics_internal.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
 #include "zel/class.h"

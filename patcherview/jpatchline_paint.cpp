@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "graphics/jgraphics_internal.h"
+#include "zel/host/jgraphics.h"
 #include "patcherview/jpatchline_gui_internal.h"
 #include "patcherview/patcherview_neighbours_internal.h"
 #include "zel/class.h"

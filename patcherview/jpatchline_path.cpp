@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "graphics/jgraphics_internal.h"
+#include "zel/host/jgraphics.h"
 #include "patcherview/jpatchline_gui_internal.h"
 #include "zel/class.h"
 #include "zel/jgraphics_path.h"

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "patcherframe/PatcherFrameComponent.h"
-#include "patcherframe/patcherframe_links_internal.h"
+#include "patcherframe/PatcherToolbarComponent.h"
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/patcherview_internal.h"
 #include "patcherview/patcherview_neighbours_internal.h"

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <vector>
 
-#include "zel/host/jpatcher_record.h"
+#include "zel/host/jmenu.h"
 #include "zel/host/jpatcher.h"
-#include "uikit/jmenu_internal.h"
+#include "zel/host/jpatcher_record.h"
 #include "zel/host/symbols.h"
 #include "zel/jpatcher.h"
 #include "zel/stringutils.h"

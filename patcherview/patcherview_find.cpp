@@ -15,7 +15,7 @@
 #include "patcherview/patcherview_internal.h"
 #include "patcherview/patcherview_links_internal.h"
 #include "uikit/FindComponent.h"
-#include "uikit/jpopupmenu_internal.h"
+#include "zel/host/jpopupmenu.h"
 #include "zel/atom.h"
 #include "zel/external.h"
 #include "zel/host/symbols.h"

@@ -1,6 +1,6 @@
-// The view object of a patcher: it owns the canvas, for window views the
-// frame, and usually the window object that shows them; it carries the view
-// state that is not part of the document as attributes. Main thread only.
+// What the files of the view object share beyond its record and the calls
+// in zel/host/patcherview.h: the class's message groups, its attributes,
+// geometry and find. Main thread only.
 #pragma once
 
 #include <string>
@@ -10,6 +10,7 @@
 #include "zel/class.h"
 #include "zel/geometry.h"
 #include "zel/host/method.h"
+#include "zel/host/patcherview.h"
 #include "zel/jgraphics.h"
 #include "zel/linklist.h"
 #include "zel/qelem.h"
@@ -18,76 +19,7 @@
 class PatcherComponent;
 class PatcherFrameComponent;
 
-// What the canvas's selection summary holds for menu enabling.
-struct _pvselinfo {
-  long boxes;
-  long lines;
-  long sameclass;
-};
-
-struct t_patcherview {
-  t_object ob;
-  void *obex;
-  t_object *patcher;
-  t_object *owner;
-  t_object *window;
-  t_atom_long ownswindow;
-  PatcherComponent *canvas;
-  PatcherFrameComponent *frame;
-  t_jgraphics *jgraphics;
-  t_symbol *title;
-  char visible;
-  char locked;
-  char autolockunselected;
-  char operateselected;
-  char unlockedinteraction;
-  char presentation;
-  char ismappingenabled;
-  char enablehscroll;
-  char enablevscroll;
-  char skipnextactivation;
-  char listwindow;
-  char windowrebuild;
-  char grid;
-  char gridsnap;
-  char snaptoobjects;
-  char toolbarvisible;
-  char active;
-  char closing;
-  char showcpuusage;
-  t_symbol *toolbarid;
-  t_object *findmaster;
-  t_qelem *findqelem;
-  char findactive_unlocked, findactive_locked;
-  long findcount;
-  t_atom *findboxes;
-  long findsubcount;
-  t_atom *findsubboxes;
-  t_atom_long findindex;
-  t_atom_long drawerwidth;
-  double minimumviewspan[4];
-  t_linklist *mouselisteners;
-  t_object *drawercontroller;
-  t_object *keydelegate;
-  t_linklist *tempwindows;
-  t_object *captionowner;
-  char fitinwindow;
-  char overridelockedcommandenable;
-  t_sysqelem *commandupdate;
-  t_atom_long selinfocontext;
-  _pvselinfo selinfo;
-  char consolebadge[3];
-  t_object *mapping_ctx_box;
-  char inhibitosboundsconstraints;
-  // How many command updates the view asked for.
-  t_atom_long commandupdates;
-};
-
 namespace zel::patcherview {
-
-// A view that does not count as showing its patcher (the magnifier's own):
-// closing or hiding the window beside it still closes or hides the patcher.
-void setUncountedView(t_object *view, bool on);
 
 // Registers fn as a method the view's callers reach with C arguments.
 template <typename F>
@@ -100,18 +32,6 @@ void addPrivateMethod(t_class *c, F fn, const char *name) {
 // -1 for the others. A later body replaces the record in place.
 void *notBuiltObject(t_patcherview *x);
 long notBuiltCode(t_patcherview *x);
-
-// Registers the nobox class "patcherview" once.
-void patcherview_initclass();
-// A view of the patcher without a window (made with the empty symbol): its
-// canvas shows the boxes and cords the patcher holds already.
-t_patcherview *patcherview_new(t_object *patcher);
-// The view record of an object of the class "patcherview", else null.
-t_patcherview *asView(t_object *view);
-inline PatcherComponent *canvasOf(t_object *view) {
-  t_patcherview *x = asView(view);
-  return x ? x->canvas : nullptr;
-}
 
 // ---- showing and filling (patcherview_show.cpp)
 void patcherview_init(t_patcherview *x);
@@ -153,9 +73,7 @@ void commandUpdate(t_patcherview *x);
 PatcherComponent *outermostCanvas(t_patcherview *x);
 // The computed title when neither the owner nor the override gives one.
 std::string patcherview_title_text(t_patcherview *x);
-// The view's rectangle on screen (the owner's when it answers), and setting
-// it through the window object (patcherview_geometry.cpp).
-void patcherview_get_rect(t_patcherview *x, double r[4]);
+// Sets the view's rectangle through the window object (patcherview_geometry.cpp).
 void patcherview_set_rect(t_patcherview *x, const double r[4]);
 // The area of the canvas that every enclosing component leaves visible, in
 // canvas coordinates (patcherview_coords.cpp).
@@ -186,9 +104,6 @@ void addNotifyMethods(t_class *c);
 void addToolbarMethods(t_class *c);
 // The drawer, click and covering screens and "showtab" (patcherview_drawer.cpp).
 void addDrawerMethods(t_class *c);
-// Closes the frame's drawer, hides the view it showed unless that is the
-// current tab's, and activates the current tab's view.
-void patcherview_closedrawer(t_patcherview *x);
 // The tab bar's see-also menu (patcherview_tabmenu.cpp).
 void addTabMenuMethods(t_class *c);
 // Find in the view and its subpatchers (patcherview_find.cpp): the search

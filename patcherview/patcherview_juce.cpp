@@ -3,7 +3,7 @@
 // the mouse listeners through which objects follow the mouse over a canvas.
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "graphics/jsvg_internal.h"
+#include "zel/host/jsvg.h"
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/patcherview_internal.h"
 #include "patcherview/patcherview_neighbours_internal.h"

@@ -10,19 +10,14 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "zel/host/msgdebug.h"
+#include "zel/host/patcherview_selectionhook.h"
 #include "zel/jpatcher_bulk.h"
 #include "zel/zel_types.h"
 
 class PatcherComponent;
 class PatcherFrameComponent;
 
-class PatcherComponent;
-
 namespace zel::patcherview::links {
-// The colour panel hears of selection changes through the hook its class
-// set-up installs (the canvas cannot reach the tools).
-void set_colorpanel_selection_hook(void (*hook)(PatcherComponent *canvas));
-
 
 // The window frame around the canvas, which asks the view for its canvas.
 PatcherFrameComponent *frame_new(t_object *view, PatcherComponent *canvas);

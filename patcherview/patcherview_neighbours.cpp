@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "graphics/jfont_internal.h"
-#include "graphics/jgraphics_internal.h"
+#include "zel/host/jfont.h"
+#include "zel/host/jgraphics.h"
 #include "patcherframe/PatcherFrameComponent.h"
 #include "patcherview/PatcherComponent.h"
 #include "zel/dictionary.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <unordered_map>
 
-#include "graphics/jgraphics_internal.h"
+#include "zel/host/jgraphics.h"
 #include "zel/host/jpatcher_record.h"
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/PostCircularMenu.h"

@@ -9,8 +9,9 @@
 #include <iterator>
 
 #include "patcherview/patcherview_internal.h"
-#include "uikit/jmenu_internal.h"
-#include "uikit/jpopupmenu_internal.h"
+#include "zel/host/jmenu.h"
+#include "zel/host/symbols.h"
+#include "zel/host/jpopupmenu.h"
 #include "zel/dictionary.h"
 #include "zel/filekind.h"
 #include "zel/jgraphics.h"

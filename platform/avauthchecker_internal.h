@@ -1,10 +1,11 @@
-// The permission calls' seams: the application installs the way to the
-// stand-alone console (platform/ sees no tools/), and tests can refuse
-// access to reach the paths that answer a refusal.
+// The permission calls' seam for tests, which can refuse access to reach
+// the paths that answer a refusal; the console hook the application
+// installs is in zel/host/avauthchecker.h.
 #pragma once
 
 #include <atomic>
 
+#include "zel/host/avauthchecker.h"
 #include "zel/zel.h"
 
 namespace zel::platform::avauth {
@@ -16,9 +17,5 @@ struct ForTests {
   std::atomic<long> warnings{0};
 };
 ForTests &forTests();
-
-// Shows the stand-alone console window and answers its patcher (or null).
-using ConsoleHook = t_object *(*)();
-void setConsoleHook(ConsoleHook hook);
 
 }  // namespace zel::platform::avauth

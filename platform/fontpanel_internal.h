@@ -1,9 +1,10 @@
-// The font panel's window and its parts, for tests that click in it, and
-// the refresh the application installs (platform/ sees no tools/).
+// The font panel's window and its parts, for tests that click in it; the
+// refresh the application installs is in zel/host/fontpanel_window.h.
 #pragma once
 
 #include <juce_gui_extra/juce_gui_extra.h>
 
+#include "zel/host/fontpanel_window.h"
 #include "zel/zel.h"
 
 namespace zel::platform::fontpanel {
@@ -24,9 +25,5 @@ juce::String precomposed(const juce::String &name);
 bool isFixedPitch(const juce::String &family);
 // Closes the panel and forgets the selection (tests).
 void resetForTests();
-
-// The font tools' panel object and its refresh, asked for (with defer_low)
-// after a refused change puts the kept selection back.
-void setRefreshHook(t_object *(*instance)(), method refresh);
 
 }  // namespace zel::platform::fontpanel

@@ -18,12 +18,10 @@
 #include <atomic>
 #include <memory>
 
+#include "zel/host/jaudiowrapper.h"
 #include "zel/zel.h"
 
 extern "C" {
-// Registers both classes, builds the type list and installs the shut-down
-// as a quit task.
-void jaudiowrapper_initclass(void);
 // Builds the shared type list once (a second call does nothing).
 void jaudiowrapper_setup(void);
 // Stops and releases every live wrapper's device, then deletes the types

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "zel/host/jsoundfile.h"
 #include "zel/zel_types.h"
 
 extern "C" {
@@ -26,6 +27,4 @@ typedef struct _jsoundfile_rwraw_data {
   t_atom_long offset;  // bytes before the first frame, for reading
   float *samples;      // interleaved, for writing
 } t_jsoundfile_rwraw_data;
-
-void jsoundfile_initclass(void);
 }

@@ -6,7 +6,7 @@
 
 #include "platform/cocoa_utils.h"
 #include "platform/popupmenu_internal.h"
-#include "uikit/jmenu_internal.h"
+#include "zel/host/jmenu.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
-// What the machine and the process are, for the system-information queries:
-// uname, sysconf and /proc on Linux (sysinfo_linux.cpp).
+// The rest of what the machine and the process are, for the platform's
+// own system-information queries: uname, sysconf and /proc on Linux
+// (sysinfo_linux.cpp); the part the program logs is in zel/host/sysinfo.h.
 #pragma once
 
 #include <cstdint>
@@ -7,21 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "zel/host/sysinfo.h"
+
 namespace zel::platform {
 
-struct SystemName {
-  std::string system;   // "Linux"
-  std::string release;  // "6.1.0-18-amd64"
-  std::string machine;  // "x86_64"
-};
-SystemName systemName();
 // The first three numbers of the release ("6.1.0-18" gives 6, 1, 0);
 // missing ones are 0.
 void releaseNumbers(const std::string &release, int &major, int &minor, int &patch);
-int processorCount();
-uint64_t physicalMemory();
-// The process name as /proc/self/comm has it.
-std::string processName();
 long processId();
 std::string hostName();
 // The command line the process was started with (/proc/self/cmdline).

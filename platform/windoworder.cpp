@@ -3,9 +3,11 @@
 // windows in the order X stacks them.
 #include <algorithm>
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include "platform/cocoa_utils.h"
 #include "platform/toolkitdisplay_internal.h"
-#include "uikit/windoworder_internal.h"
+#include "zel/host/windoworder.h"
 
 namespace {
 

@@ -9,7 +9,6 @@
 #include <cstring>
 #include <new>
 
-#include "patcherview/patcherview_neighbours_internal.h"
 #include "tools/wiretap_internal.h"
 #include "zel/host/method.h"
 #include "zel/host/msgdebug.h"

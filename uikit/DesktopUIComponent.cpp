@@ -1,6 +1,6 @@
 #include "uikit/DesktopUIComponent.h"
 
-#include "graphics/jgraphics_internal.h"
+#include "zel/host/jgraphics.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/keycodes.h"

@@ -1,12 +1,13 @@
-// The records of the shared drag object, its items and drop actions, and
-// the item classes the program makes for colours, files and texts. Every
-// record is a kernel object; lists are kernel lists that free what they
-// hold. Main thread only.
+// The records of the drag's items and drop actions, and the item classes
+// the program makes for colours, files and texts (the shared drag object
+// itself is in zel/host/jdrag.h). Every record is a kernel object; lists
+// are kernel lists that free what they hold. Main thread only.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "zel/host/jdrag.h"
 #include "zel/jdrag.h"
 #include "zel/zel.h"
 
@@ -25,18 +26,6 @@ struct _dropaction {
   t_object *receiver;
   void *data;
   long iterate;
-};
-
-struct _jdrag {
-  t_object ob;
-  t_linklist *items;    // of _dragitem
-  t_linklist *actions;  // of _dropaction
-  int32_t global[2];
-  int32_t location[2];
-  t_atom_long selectdropped;
-  t_object *boxlocation;
-  t_symbol *hash;
-  char forcemenu;
 };
 
 struct _colordrag {
@@ -66,8 +55,6 @@ struct _urldrag {
 
 namespace zel::uikit::drag {
 
-// The shared drag object as it is, null before the first drag.
-struct _jdrag *instance();
 // The shared drag for an external drag identified by hash: as it is when
 // its hash is that one (fresh false), else reset with that hash.
 struct _jdrag *withHash(t_symbol *hash, bool &fresh);
@@ -75,14 +62,10 @@ struct _jdrag *withHash(t_symbol *hash, bool &fresh);
 // caller frees it or puts it back with restoreActions).
 t_linklist *takeActions(struct _jdrag *drag);
 void restoreActions(struct _jdrag *drag, t_linklist *actions);
-// Replaces the actions by a new empty list.
-void clearActions(struct _jdrag *drag);
 // Appends an item for the object with the flags.
 void addItem(struct _jdrag *drag, t_object *object, long flags);
 // A "filedrag" item object (registered on first use).
 t_object *newFileDrag(t_symbol *hash, t_symbol *path, t_symbol *kind);
-// The name an item's object gives through "getname", or the empty symbol.
-t_symbol *itemName(t_object *object);
 // Copies src escaping quotes and backslashes into dst of size bytes: never
 // past the buffer, never a character or an escape cut in two.
 void escapeBounded(const char *src, char *dst, size_t size);

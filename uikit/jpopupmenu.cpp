@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "graphics/jfont_internal.h"
-#include "graphics/jgraphics_internal.h"
+#include "zel/host/jfont.h"
+#include "zel/host/jgraphics.h"
 #include "uikit/jmenu_internal.h"
 #include "uikit/theme.h"
 #include "zel/host/symbols.h"
@@ -82,9 +82,10 @@ void addItem(t_jpopupmenu *menu, int id, const char *text, const juce::Colour *c
   item.itemID = id;
   if (colour) item.colour = *colour;
   if (icon) {
-    if (icon->image.isValid() && !icon->image.getBounds().isEmpty()) {
+    const juce::Image &image = jgraphics_image_from_surface(icon);
+    if (image.isValid() && !image.getBounds().isEmpty()) {
       auto d = std::make_unique<juce::DrawableImage>();
-      d->setImage(icon->image);
+      d->setImage(image);
       item.image = std::move(d);
     }
   } else if (drawable && *drawable) {

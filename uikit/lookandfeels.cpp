@@ -1,6 +1,6 @@
 #include "uikit/lookandfeels.h"
 
-#include "graphics/jfont_internal.h"
+#include "zel/host/jfont.h"
 
 namespace zel::uikit {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-#include "graphics/jgraphics_internal.h"
+#include "zel/host/jgraphics.h"
 #include "zel/jcolor.h"
 #include "zel/jpatcher_document.h"
 #include "zel/symbol.h"

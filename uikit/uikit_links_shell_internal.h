@@ -11,12 +11,12 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "zel/host/windowtitle.h"
 #include "zel/zel_types.h"
 
 namespace zel::uikit::links {
 
-// g_zel_inside_titleset: raised while a window sets its title.
-bool insideTitleSet();
+// Raises or lowers the title-set flag that insideTitleSet reads.
 void setInsideTitleSet(bool inside);
 
 // The application's "externaleditor" preference (a program name), or null

@@ -8,10 +8,10 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "zel/host/windoworder.h"
+
 namespace zel::uikit::windoworder {
 
-/** Every component on the desktop, back-most first, front-most last. */
-std::vector<juce::Component *> backToFront();
 /** Raises the window when no window manager does it. */
 void raise(juce::Component &window);
 /** Puts the window right behind the other one. */

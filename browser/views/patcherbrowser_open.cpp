@@ -18,7 +18,7 @@
 #include "patcherframe/PatcherFrameComponent.h"
 #include "patcherframe/PatcherToolbarComponent.h"
 #include "patcherview/PatcherComponent.h"
-#include "patcherview/patcherview_internal.h"
+#include "zel/host/patcherview.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/jcolor.h"

@@ -8,8 +8,8 @@
 
 #include "browser/views/views_neighbours_internal.h"
 #include "dataview/uiboxes.h"
-#include "graphics/jgraphics_internal.h"
-#include "graphics/jsvg_internal.h"
+#include "zel/host/jgraphics.h"
+#include "zel/host/jsvg.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
 #include "zel/class.h"

@@ -7,7 +7,7 @@
 
 #include "browser/views/views_neighbours_internal.h"
 #include "dataview/uiboxes.h"
-#include "graphics/jsvg_internal.h"
+#include "zel/host/jsvg.h"
 #include "patcherview/BoxComponent.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "patcherview/PatcherComponent.h"
-#include "patcherview/patcherview_internal.h"
+#include "zel/host/patcherview.h"
 #include "zel/host/symbols.h"
 #include "zel/jpatcher_script.h"
 #include "zel/patcherview.h"

@@ -8,7 +8,8 @@
 #include <functional>
 #include <vector>
 
-#include "uikit/jpopupmenu_internal.h"
+#include "uikit/lookandfeels.h"
+#include "zel/host/jpopupmenu.h"
 #include "zel/jdrag.h"
 #include "zel/zel_types.h"
 

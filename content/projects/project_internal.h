@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "zel/host/projects.h"
 #include "zel/pathcache.h"
 
 #include "zel/projects.h"
@@ -219,9 +220,5 @@ bool subpatcherFile(t_symbol *pathname, t_symbol *filename, short *folder, char 
 
 // ---- default folders (project_folders.cpp)
 void resetDefaultFoldersForTests();
-
-// ---- hooks the application sets
-using InspectorHook = void (*)(t_object *target);
-void setInspectorHook(InspectorHook hook);
 
 }  // namespace zel::projects

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "graphics/jgraphics_internal.h"
+#include "zel/host/jgraphics.h"
 #include "zel/atom.h"
 #include "zel/class.h"
 #include "zel/host/method.h"

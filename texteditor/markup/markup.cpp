@@ -10,7 +10,7 @@
 #include <string>
 
 #include "dataview/uiboxes.h"
-#include "graphics/jgraphics_internal.h"
+#include "zel/host/jgraphics.h"
 #include "texteditor/markup/layout.h"
 #include "tools/console/consoleview.h"
 #include "uikit/markupmakers.h"

@@ -11,8 +11,7 @@
 
 #include "patcheredit/jpatchercontroller.h"
 #include "patcherview/PatcherComponent.h"
-#include "patcherview/patcherview_links_internal.h"
-#include "patcherview/patcherview_neighbours_internal.h"
+#include "zel/host/patcherview_selectionhook.h"
 #include "tools/colour/colorpalettes.h"
 #include "platform/cocoa_utils.h"
 #include "tools/colour/swatches.h"

@@ -14,7 +14,7 @@
 #include <cstring>
 #include <string>
 
-#include "graphics/jgraphics_internal.h"
+#include "zel/host/jgraphics.h"
 #include "tools/colour/colorpalettes.h"
 #include "tools/console/clickscreen.h"
 #include "tools/toplevelpatcher.h"

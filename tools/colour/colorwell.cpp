@@ -7,9 +7,9 @@
 #include <cmath>
 #include <cstddef>
 
-#include "graphics/jgraphics_fill_internal.h"
-#include "graphics/jgraphics_internal.h"
-#include "graphics/jsvg_internal.h"
+#include "zel/host/jgraphics_fill.h"
+#include "zel/host/jgraphics.h"
+#include "zel/host/jsvg.h"
 #include "tools/colour/colorpanel.h"
 #include "tools/colour/colourconvert.h"
 #include "zel/atom.h"

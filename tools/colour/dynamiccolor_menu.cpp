@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "uikit/jpopupmenu_internal.h"
+#include "zel/host/jpopupmenu.h"
 
 #include "zel/dictionary.h"
 #include "zel/host/symbols.h"

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <unordered_set>
 
-#include "graphics/font_internal.h"
-#include "graphics/jgraphics_internal.h"
+#include "zel/host/fontmatch.h"
+#include "zel/host/jgraphics.h"
 #include "zel/host/message_neighbours.h"
 #include "tools/console/console_links_internal.h"
 #include "zel/atomarray.h"

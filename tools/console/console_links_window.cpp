@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "tools/console/console_links_internal.h"
-#include "uikit/jpopupmenu_internal.h"
+#include "zel/host/jpopupmenu.h"
 #include "tools/console/postrow.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"

@@ -12,7 +12,7 @@
 #include "tools/console/console_links_internal.h"
 #include "tools/console/reveal.h"
 #include "tools/console/zelwindowcontroller.h"
-#include "uikit/jpopupmenu_internal.h"
+#include "zel/host/jpopupmenu.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
 #include "zel/class.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <map>
 
-#include "dataview/dataview_links_internal.h"
+#include "zel/host/dataview_fontpanel.h"
 #include "tools/font/jucefontpanel.h"
 #include "zel/atom.h"
 #include "zel/class.h"

@@ -4,7 +4,7 @@
 
 #include <map>
 
-#include "dataview/dataview_links_internal.h"
+#include "zel/host/dataview_fontpanel.h"
 #include "tools/font/fontpanel.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"

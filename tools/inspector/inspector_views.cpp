@@ -12,7 +12,7 @@
 #include <unordered_map>
 
 #include "dataview/jdataview.h"
-#include "graphics/jgraphics_internal.h"
+#include "zel/host/jgraphics.h"
 #include "tools/inspector/inspector_internal.h"
 #include "zel/defer.h"
 #include "zel/host/symbols.h"

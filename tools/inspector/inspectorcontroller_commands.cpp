@@ -7,7 +7,7 @@
 
 #include "dataview/jdataview.h"
 #include "patcheredit/jbox_quickref.h"
-#include "uikit/jmenu_internal.h"
+#include "zel/host/jmenu.h"
 #include "tools/inspector/inspectorcontroller_internal.h"
 #include "zel/atom.h"
 #include "zel/defaults.h"

@@ -4,7 +4,7 @@
 // tools, so the class gets them here.
 #include <cstring>
 
-#include "patcherview/patcherview_internal.h"
+#include "zel/host/patcherview.h"
 #include "tools/inspector/inspectorcontroller_internal.h"
 #include "zel/atom.h"
 #include "zel/class.h"

@@ -2,7 +2,7 @@
 // source and own views through their notifications, and is freed at quit.
 #include <cstddef>
 
-#include "patcherframe/PatcherMagnifierComponent.h"
+#include "patcherview/PatcherMagnifierComponent.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
@@ -93,9 +93,9 @@ void magnifier_initclass() {
 
 }  // namespace
 
-namespace zel::patcherframe {
+namespace zel::patcherview {
 PatcherMagnifierComponent *magnifier_component() { return g_instance ? g_instance->component : nullptr; }
-}  // namespace zel::patcherframe
+}  // namespace zel::patcherview
 
 extern "C" void magnifier_toggle(void) {
   magnifier_initclass();

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "patcheredit/jpatchercontroller.h"
-#include "patcherframe/PatcherMagnifierComponent.h"
+#include "patcherview/PatcherMagnifierComponent.h"
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/patcherview_internal.h"
 #include "tests/support/json_fixture.h"
@@ -89,7 +89,7 @@ class Magnifier : public ::testing::Test {
     ui::pump(50);
   }
 
-  static PatcherMagnifierComponent *mag() { return zel::patcherframe::magnifier_component(); }
+  static PatcherMagnifierComponent *mag() { return zel::patcherview::magnifier_component(); }
 
   t_object *patcher() {
     auto *p = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));

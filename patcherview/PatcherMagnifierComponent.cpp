@@ -1,5 +1,5 @@
 // See PatcherMagnifierComponent.h.
-#include "patcherframe/PatcherMagnifierComponent.h"
+#include "patcherview/PatcherMagnifierComponent.h"
 
 #include <cmath>
 

@@ -97,7 +97,7 @@ void magnifier_toggle(void);
 // The quit task: frees the magnifier and forgets it.
 void magnifier_shutdown(void *);
 }
-namespace zel::patcherframe {
+namespace zel::patcherview {
 // The one magnifier's component, null before the first toggle.
 PatcherMagnifierComponent *magnifier_component();
 }
