@@ -6,6 +6,7 @@
 
 #include "app/leastforms.h"
 #include "app/recent.h"
+#include "tools/console/zelwindow.h"
 #include "zel/host/files.h"
 #include "zel/host/symbols.h"
 
@@ -57,6 +58,10 @@ short loadDocument(const char *name, short path, t_fourcc type) {
   }
   return 1;
 }
+
+// Files dropped on a console window load as any dropped file; set when the
+// library loads, so no drop finds the console without it.
+const bool g_consoleDrops = (zel::console::zelwindow_setdroploader(dropload), true);
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include "app/zelobj_internal.h"
 #include "tools/wiretap.h"
 #include "uikit/ZelMenuModel.h"
+#include "uikit/jdialog.h"
 #include "zel/host/jmenu.h"
 #include "zel/host/method.h"
 #include "zel/host/windowtitle.h"
@@ -30,7 +31,6 @@ constexpr long fourcc(const char (&s)[5]) {
                 (uint32_t)(uint8_t)s[3]);
 }
 
-bool g_editMenuOverride = false;
 bool g_linked = false;
 
 // The patcher context menus with a paste-from list, the command that
@@ -62,8 +62,6 @@ void refreshPasteFrom(t_jm *menu) {
 }
 
 }  // namespace
-
-bool editMenuOverride() { return g_editMenuOverride; }
 
 long watchpointCount() { return wiretap_count(); }
 
@@ -116,17 +114,15 @@ short interface_process(long id, t_object *window) {
   return result;
 }
 
-void interface_editmenuoverride_enable(long on) { g_editMenuOverride = on != 0; }
-
 void interface_setmenus_default(void) {
   jmenu_command_enableall_fortarget(ps_owner, 0);
   jmenu_command_enableall_fortarget(ps_window, 0);
-  if (g_editMenuOverride)
+  if (zel::uikit::dialogs::editMenuOverride())
     for (const char *name : kEditCommands) jmenu_command_enable(gensym(name), 1);
 }
 
 void interface_setmenus_forwindow(t_object *window, t_jm *menu) {
-  if (g_editMenuOverride) {
+  if (zel::uikit::dialogs::editMenuOverride()) {
     interface_setmenus_default();
     return;
   }

@@ -28,7 +28,6 @@ long zel_updatecommand(t_object *x, t_symbol *name, t_atom_long *out);
 void zel_handle_dbupdated(t_object *x);
 void interface_setmenus_forwindow(t_object *window, t_jm *menu);
 void interface_setmenus_default(void);
-void interface_editmenuoverride_enable(long on);
 
 // The Window menu.
 void interface_listwindows(_jmenu *menu, _jcommand *command);

@@ -5,8 +5,6 @@
 
 namespace zel::app::menus {
 
-// While on, the edit commands stay enabled whatever window is in front.
-bool editMenuOverride();
 // The number of watchpoints on patch cords.
 long watchpointCount();
 

@@ -1,19 +1,15 @@
-// The exported key, mouse and cursor queries over the platform layer's key
-// state, the Examples menu's filter and opener, and one-copy loading.
+// The exported cursor calls, the Examples menu's filter and opener, and
+// one-copy loading (the key and mouse queries are the platform layer's).
 
 #include <cstdarg>
 #include <cstring>
 
 #include "app/app_neighbours_internal.h"
-#include "platform/cocoa_utils.h"
 #include "zel/jmouse.h"
 #include "zel/host/symbols.h"
 #include "zel/keystate.h"
 
 namespace {
-
-// The modifier bits of CurrentOptionKeysDown.
-constexpr short kCommandBit = 0x100, kShiftBit = 0x200, kCapsBit = 0x400, kOptionBit = 0x800, kControlBit = 0x1000;
 
 // The cursors of the old cursor call, numbered from 1.
 const char *const kCursorNames[] = {"arrowcursor", "waitcursor",  "editcursor",     "handcursor",
@@ -33,26 +29,6 @@ t_object *openOnce(const char *name, short path) {
 }  // namespace
 
 extern "C" {
-
-short CmdPeriodDown(void) { return (short)cocoa_utils_cmdperioddown(); }
-short OptionKeyDown(void) { return (short)cocoa_utils_optiondown(); }
-short ShiftKeyDown(void) { return (short)cocoa_utils_shiftdown(); }
-short CmdKeyDown(void) { return (short)cocoa_utils_cmddown(); }
-short AlphaLockDown(void) { return (short)cocoa_utils_alphalockdown(); }
-short CtrlKeyDown(void) { return (short)cocoa_utils_ctrldown(); }
-t_atom_long AnyKeyDown(void) { return 0; }
-short IsKeyDown(short key) { return (short)cocoa_utils_keydown(key); }
-int IsLeftMouseButtonDown(void) { return cocoa_utils_leftmousebuttondown(); }
-
-short CurrentOptionKeysDown(void) {
-  short bits = 0;
-  if (CmdKeyDown()) bits |= kCommandBit;
-  if (ShiftKeyDown()) bits |= kShiftBit;
-  if (AlphaLockDown()) bits |= kCapsBit;
-  if (OptionKeyDown()) bits |= kOptionBit;
-  if (CtrlKeyDown()) bits |= kControlBit;
-  return bits;
-}
 
 void movecursor(t_atom_long point) {
   auto x = static_cast<int16_t>((point >> 16) & 0xffff), y = static_cast<int16_t>(point & 0xffff);

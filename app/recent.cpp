@@ -1,224 +1,61 @@
-// The recent-item lists of recent.h: the patchers and the projects opened
-// and saved, most recent first, at most kMaxItems each. Each item holds a
-// file name, its folder, its file type, a menu item id and its absolute
-// path. The lists are read from "recentitems.txt" in the preferences folder
-// at first use and written back after every change, so they outlive the
-// run however it ends.
+// Opening recent items and the application object's recent-item messages;
+// the lists themselves are the toolkit's (zel/host/recent.h). Opening an
+// entry records it again, which puts it first.
 #include "app/recent.h"
 
 #include <cstring>
-#include <string>
-#include <vector>
 
 #include "app/leastforms.h"
 #include "app/zelobj_internal.h"
 #include "zel/host/files.h"
 #include "zel/host/method.h"
+#include "zel/host/recent.h"
 #include "zel/host/symbols.h"
-#include "zel/textpreferences.h"
 
-namespace zel::app::recent {
 namespace {
 
 using zel::asMethod;
-
 using zel::files::fourcc;
+using zel::recent::Entry;
+using zel::recent::Kind;
 
-// As many entries as a menu shows at a glance.
-constexpr size_t kMaxItems = 20;
-constexpr const char *kFileName = "recentitems.txt";
-
-struct Item {
-  std::string name;
-  short path;
-  t_fourcc type;
-  long id;
-  t_symbol *absolute;  // computed on first need
-};
-using List = std::vector<Item>;
-
-bool g_made = false;
-List g_files, g_projects;
-
-t_symbol *absoluteOf(Item &item) {
-  if (!item.absolute) {
-    char text[MAX_PATH_CHARS] = "";
-    if (path_topathname(item.path, item.name.c_str(), text) == 0) item.absolute = gensym(text);
-  }
-  return item.absolute;
-}
-
-void makeLists() {
-  if (g_made) return;
-  g_made = true;
-  g_files.clear();
-  g_projects.clear();
-  textpreferences_allow(ps_zel, ps_recentfile);
-  textpreferences_allow(ps_zel, ps_recentproject);
-  textpreferences_read(kFileName, 0, 0);
-}
-
-bool isProject(t_fourcc type) { return type == fourcc("mPrj"); }
-
-// Puts the file first, dropping an older entry of it and the oldest past
-// the bound; false when the file has no absolute path.
-bool putFirst(List &list, const char *name, short path, t_fourcc type) {
-  Item item{name, path, type, 0, nullptr};
-  t_symbol *absolute = absoluteOf(item);
-  if (!absolute) return false;
-  for (auto it = list.begin(); it != list.end(); ++it)
-    if (absoluteOf(*it) == absolute) {
-      list.erase(it);
-      break;
-    }
-  list.insert(list.begin(), item);
-  if (list.size() > kMaxItems) list.resize(kMaxItems);
-  return true;
-}
-
-void writeLines(t_binbuf *out, t_symbol *selector, List &list) {
-  for (Item &item : list) {
-    t_symbol *type = nullptr;
-    fileformat_filetypetosym(item.type, &type);
-    if (t_symbol *absolute = absoluteOf(item))
-      textpreferences_add(out, "sss", selector, type ? type : ps_, absolute);
-  }
-}
-
-void enumerate(List &list, _jmenu *menu, _jcommand *command) {
-  makeLists();
-  jmenu_clearenums(menu, command);
-  for (Item &item : list) item.id = jmenu_addenum(menu, command, item.name.c_str());
-}
-
-Item *byId(List &list, long id) {
-  for (Item &item : list)
-    if (item.id == id) return &item;
-  return nullptr;
-}
-
-// The path in the form the entries keep ("Root:/..."), whatever form it
-// was given in; as given when it names no file.
-t_symbol *canonical(t_symbol *path) {
-  short folder = 0;
-  char name[MAX_FILENAME_CHARS] = "", text[MAX_PATH_CHARS] = "";
-  if (!path || path_frompathname(path->s_name, &folder, name) != 0 || !name[0]) return path;
-  return path_topathname(folder, name, text) == 0 ? gensym(text) : path;
-}
-
-Item *byName(List &list, t_symbol *path) {
-  t_symbol *wanted = canonical(path);
-  for (Item &item : list)
-    if (absoluteOf(item) == wanted) return &item;
-  return nullptr;
-}
-
-void getList(List &list, long *count, t_atom **atoms) {
-  if (!count) return;
-  *count = 0;
-  if (atoms) *atoms = nullptr;
-  if (list.empty() || !atoms) return;
-  *atoms = static_cast<t_atom *>(sysmem_newptr((t_ptr_size)(sizeof(t_atom) * list.size())));
-  if (!*atoms) return;
-  for (Item &item : list) {
-    t_symbol *s = absoluteOf(item);
-    atom_setsym(*atoms + (*count)++, s ? s : ps_);
-  }
-}
-
-void sendList(List &list, t_symbol *receiver) {
-  if (!receiver || !receiver->s_thing) return;
-  for (Item &item : list)
-    if (t_symbol *s = absoluteOf(item)) typedmess(receiver->s_thing, s, 0, nullptr);
-}
-
-// "recentfile" and "recentproject" lines, most recent first: each is kept
-// after those read before it, unless its file is gone.
-void keepRead(List &list, t_symbol *type, t_symbol *path) {
-  t_fourcc filetype = 0;
-  if (type) fileformat_symtofiletype(type, &filetype);
-  short folder = 0;
-  char name[MAX_FILENAME_CHARS] = "";
-  if (!path || path_frompathname(path->s_name, &folder, name) != 0 || !name[0]) return;
-  if (list.size() >= kMaxItems || byName(list, path)) return;
-  list.push_back({name, folder, filetype, 0, nullptr});
-}
-
-void zel_recentfile(t_zelobj *, t_symbol *type, t_symbol *path, t_atom_long) { keepRead(g_files, type, path); }
-void zel_recentproject(t_zelobj *, t_symbol *type, t_symbol *path, t_atom_long) {
-  keepRead(g_projects, type, path);
-}
-
-void openItem(Item *item) {
-  if (!item) return;
-  // Copied: opening records the file again, which reorders the list.
-  const std::string name = item->name;
-  const short path = item->path;
-  const t_fourcc type = item->type ? item->type : fourcc("JSON");
+void openEntry(const Entry &entry) {
+  const t_fourcc type = entry.type ? entry.type : fourcc("JSON");
   t_eventcontext *was = eventcontext_set(nullptr);
-  recent_openfile(name.c_str(), path, type);
+  recent_openfile(entry.name.c_str(), entry.path, type);
   eventcontext_set(was);
-  recent_add(name.c_str(), path, type, 0);
+  recent_add(entry.name.c_str(), entry.path, type, 0);
 }
 
-void zel_sendrecentlist(t_zelobj *, t_symbol *receiver) { sendList(g_files, receiver); }
-void zel_sendrecentprojectlist(t_zelobj *, t_symbol *receiver) { sendList(g_projects, receiver); }
+void openWithId(Kind kind, long id) {
+  Entry entry;
+  if (zel::recent::entryWithId(kind, id, entry)) openEntry(entry);
+}
+
+void openNamed(Kind kind, t_symbol *path) {
+  Entry entry;
+  if (zel::recent::entryNamed(kind, path, entry)) openEntry(entry);
+}
+
+void zel_recentfile(t_zelobj *, t_symbol *type, t_symbol *path, t_atom_long) {
+  zel::recent::keepRead(Kind::files, type, path);
+}
+void zel_recentproject(t_zelobj *, t_symbol *type, t_symbol *path, t_atom_long) {
+  zel::recent::keepRead(Kind::projects, type, path);
+}
+void zel_sendrecentlist(t_zelobj *, t_symbol *receiver) { zel::recent::sendList(Kind::files, receiver); }
+void zel_sendrecentprojectlist(t_zelobj *, t_symbol *receiver) { zel::recent::sendList(Kind::projects, receiver); }
 
 bool isLesson(const char *name) { return name && std::strstr(name, ".zellesson"); }
 
 }  // namespace
 
-void reset() {
-  g_made = false;
-  g_files.clear();
-  g_projects.clear();
-}
-
-}  // namespace zel::app::recent
-
-using namespace zel::app::recent;
-
 extern "C" {
 
-void *recent_add(const char *name, short path, t_fourcc type, long) {
-  if (!name || !name[0]) return nullptr;
-  makeLists();
-  if (putFirst(isProject(type) ? g_projects : g_files, name, path, type)) recent_save();
-  return nullptr;
-}
-
-void recent_save(void) {
-  if (!g_made) return;  // nothing read, nothing changed
-  short folder = 0;
-  if (preferences_path(nullptr, 0, &folder) != 0 || !folder) return;
-  t_binbuf *out = textpreferences_open();
-  if (!out) return;
-  writeLines(out, ps_recentfile, g_files);
-  writeLines(out, ps_recentproject, g_projects);
-  textpreferences_close(out, kFileName, folder);
-}
-
-bool recent_initializing(void) { return !g_made; }
-void recent_enumerate(_jmenu *menu, _jcommand *command) { enumerate(g_files, menu, command); }
-void recent_project_enumerate(_jmenu *menu, _jcommand *command) { enumerate(g_projects, menu, command); }
-void recent_fromcmd(long id) { openItem(byId(g_files, id)); }
-void recent_project_fromcmd(long id) { openItem(byId(g_projects, id)); }
-void recent_fromname(t_symbol *path) {
-  makeLists();
-  openItem(byName(g_files, path));
-}
-void recent_project_fromname(t_symbol *path) {
-  makeLists();
-  openItem(byName(g_projects, path));
-}
-void recent_getlist(long *count, t_atom **atoms) {
-  makeLists();
-  getList(g_files, count, atoms);
-}
-void recent_project_getlist(long *count, t_atom **atoms) {
-  makeLists();
-  getList(g_projects, count, atoms);
-}
+void recent_fromcmd(long id) { openWithId(Kind::files, id); }
+void recent_project_fromcmd(long id) { openWithId(Kind::projects, id); }
+void recent_fromname(t_symbol *path) { openNamed(Kind::files, path); }
+void recent_project_fromname(t_symbol *path) { openNamed(Kind::projects, path); }
 
 void recent_openfile(const char *name, short path, t_fourcc type) {
   if (!name || type == 0) return;

@@ -18,8 +18,3 @@ extern "C" {
 void zelobj_register_recent(t_class *c);
 
 }  // extern "C"
-
-namespace zel::app::recent {
-// Back to "never enumerated" (tests).
-void reset();
-}  // namespace zel::app::recent

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/app_neighbours_internal.h"
+#include "content/projects/projecttemplates.h"
 #include "zel/host/jmenu.h"
 #include "zel/host/files.h"
 #include "zel/host/method.h"
@@ -123,6 +124,15 @@ bool plainName(const char *name) {
 
 }  // namespace
 }  // namespace zel::app::templates
+
+namespace {
+
+// Projects make their new patchers from these templates; set when the
+// library loads.
+const bool g_linked = (zel::projects::templates::setStore({templates_find, templates_load_quiet, templates_loaddefault}),
+                       true);
+
+}  // namespace
 
 using namespace zel::app::templates;
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/translation_internal.h"
+#include "content/stores/interfacefolder.h"
 #include "platform/cocoa_utils.h"
 #include "zel/host/symbols.h"
 #include "zel/packages.h"
@@ -322,3 +323,11 @@ short translation_getinterfacepath(const char *name, short *path) {
 void translation_getpreferredlanguage(char **code, char **name) { cocoa_utils_getpreferredlanguage(code, name); }
 
 }  // extern "C"
+
+namespace {
+
+// The object tables of the interfaces folder are read through the
+// translation; set when the library loads.
+const bool g_linked = (zel::stores::setInterfaceFolderLookup(translation_getinterfacepath), true);
+
+}  // namespace

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/preferences_internal.h"
+#include "patcher/typinghistory.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
@@ -204,3 +205,10 @@ void userhistory_save(void) {
 }
 
 }  // extern "C"
+
+namespace {
+
+// The object box keeps its texts here; set when the library loads.
+const bool g_linked = (zel::patcher::history::setStore({userhistory_add, userhistory_search}), true);
+
+}  // namespace

@@ -5,7 +5,7 @@
 #include "app/filepreferences.h"
 #include "app/interface.h"
 #include "app/interface_commands_internal.h"
-#include "app/interface_keycommand_internal.h"
+#include "zel/host/keycommands.h"
 #include "app/recent.h"
 #include "app/zelobj_internal.h"
 #include "tools/inspector/singleinspector.h"
@@ -20,7 +20,7 @@ using zel::asMethod;
 using zel::app::Listed;
 using zel::app::MessageRow;
 namespace cm = zel::app::commands;
-namespace kc = zel::app::keycommands;
+namespace kc = zel::keycommands;
 
 void *updatemenu(t_object *x, void *, t_jm *menu) {
   zel_updatemenu(x, menu);

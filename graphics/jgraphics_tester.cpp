@@ -13,9 +13,9 @@
 #include "zel/class.h"
 #include "zel/defer.h"
 #include "zel/dictionary.h"
-#include "zel/filedialog.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
+#include "zel/interface.h"
 #include "zel/jbox.h"
 #include "zel/jfont.h"
 #include "zel/jgraphics_path.h"
@@ -658,7 +658,7 @@ void doread(t_jgraphics_tester *x, t_symbol *, long argc, t_atom *argv) {
   if (argc > 0 && argv[0].a_type == atomtype_sym) {
     std::snprintf(name, sizeof name, "%s", argv[0].a_w.w_sym->s_name);
     if (locatefile_extended(name, &path, &type, nullptr, 0) != 0) return;
-  } else if (open_dialog(name, &path, &type, nullptr, 0) != 0 || !name[0]) {
+  } else if (interface_open_dialog(name, &path, &type, nullptr, 0) != 0 || !name[0]) {
     return;
   }
   if (jgraphics_tester_is_svg_name(name)) {

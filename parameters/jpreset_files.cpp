@@ -11,6 +11,7 @@
 #include "zel/host/files.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
+#include "zel/interface.h"
 #include "zel/jpatcher_names.h"
 
 namespace zel::presets {
@@ -223,7 +224,7 @@ void jpreset_doread(t_jpreset *x, t_symbol *, long argc, t_atom *argv) {
       object_error(&x->box.ob, "preset: file %s not found", name->s_name);
       return;
     }
-  } else if (open_dialog(filename, &path, &type, types, ntypes) != 0) {
+  } else if (interface_open_dialog(filename, &path, &type, types, ntypes) != 0) {
     return;
   }
   if (type != zel::files::fourcc("JSON")) {
@@ -252,7 +253,7 @@ void jpreset_dowrite(t_jpreset *x, t_symbol *, long argc, t_atom *argv) {
     std::snprintf(filename, sizeof filename, "%s", name->s_name);
   } else {
     t_fourcc type = zel::files::fourcc("JSON");
-    if (saveasdialog_extended(filename, &path, &type, &type, 1) != 0) return;
+    if (interface_saveasdialog_extended(filename, &path, &type, &type, 1) != 0) return;
   }
   t_dictionary *d = dictionary_new();
   if (!d) return;

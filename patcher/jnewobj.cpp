@@ -15,7 +15,6 @@
 
 #include "zel/class_registration.h"
 #include "zel/objdata.h"
-#include "zel/userhistory.h"
 #include "zel/host/atom.h"
 #include "zel/host/object_attr.h"
 #include "zel/host/dispatch.h"
@@ -23,6 +22,7 @@
 #include "patcher/jpatcher_internal.h"
 #include "patcher/jpatcher_load_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
+#include "patcher/typinghistory.h"
 #include "zel/atom.h"
 #include "zel/atom_text.h"
 #include "zel/atombuf.h"
@@ -393,7 +393,7 @@ void objectBoxEnter(ObjectBox *x) {
   t_symbol *space = p && p->classnamespace ? p->classnamespace : ps_box;
   const std::string word = firstWord(text.c_str());
   zeldb_object_typed(&b->ob, gensym(word.c_str()), 0, nullptr);
-  if (!word.empty()) userhistory_add(ps_newobj, gensym(word.c_str()), ps_object, nullptr);
+  if (!word.empty()) zel::patcher::history::add(ps_newobj, gensym(word.c_str()), ps_object, nullptr);
   objectcollection_addtext(space, ps_newobj, ps_recent, gensym(text.c_str()));
   bool ui = false;
   if (!isSubpatcherWord(word) && !word.empty()) ui = isUiClass(class_findbyname(ps_box, gensym(word.c_str())));

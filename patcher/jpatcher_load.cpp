@@ -302,7 +302,7 @@ void patcherCollectfiles(Patcher *x) {
   t_object *view = jpatcher_get_firstview(&top->ob);
   if (jpatcher_get_dirty(&top->ob) && view && zgetfn(view, ps_windsave)) object_method(view, ps_windsave);
   short folder = 0;
-  if (getfolder(&folder) != 0) return;
+  if (interface_getfolder(&folder) != 0) return;
   jpatcher_collectfiles_to(&top->ob, folder);
 }
 

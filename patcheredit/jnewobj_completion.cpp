@@ -10,6 +10,7 @@
 
 #include "patcheredit/jnewobj_completion.h"
 #include "patcheredit/jnewobj_classinfo.h"
+#include "patcher/typinghistory.h"
 #include "zel/class.h"
 #include "zel/dictionary.h"
 #include "zel/dictionary_access.h"
@@ -22,7 +23,6 @@
 #include "zel/object_attr.h"
 #include "zel/stringutils.h"
 #include "zel/sysmem.h"
-#include "zel/userhistory.h"
 
 namespace zel::patcheredit {
 namespace {
@@ -205,7 +205,7 @@ t_hashtab *historyTable(const char *text, const Candidates &found) {
   if (found.names.empty()) return nullptr;
   long count = 0;
   t_historyentry *entries = nullptr;
-  userhistory_search(ps_newobj, text, &count, &entries);
+  zel::patcher::history::search(ps_newobj, text, &count, &entries);
   if (count <= 0 || !entries) return nullptr;
   std::vector<t_symbol *> results(found.names);
   std::sort(results.begin(), results.end());

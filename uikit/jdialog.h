@@ -2,8 +2,8 @@
 // the name-and-password dialog in a DialogWindow, and the file and folder
 // panels over JUCE's FileChooser with its own browser component (the native
 // path would start zenity or kdialog), and the switch that suppresses
-// dialogs for tests. The shell's dialog
-// functions (app/fileutils.cpp) call these with the settings they consumed;
+// dialogs for tests. The dialog functions
+// (fileutils.cpp, dialogs.cpp) call these with the settings they consumed;
 // a panel only shows, waits and reports. Main thread only: each panel runs
 // a modal loop and calls interface_editmenuoverride_enable with 1 and 0
 // around its showing.
@@ -21,11 +21,14 @@ extern "C" {
 
 // While a native panel shows, the edit menu's commands go to it (1 before
 // showing, 0 after); the menus give it its effect.
-ZEL_API void interface_editmenuoverride_enable(long on);
+void interface_editmenuoverride_enable(long on);
 
 }  // extern "C"
 
 namespace zel::uikit::dialogs {
+
+// While on, the edit commands stay enabled whatever window is in front.
+bool editMenuOverride();
 
 // The title a panel shows for an empty prompt.
 inline constexpr const char *kOpenTitle = "Open";

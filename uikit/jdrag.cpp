@@ -14,6 +14,7 @@
 
 #include "uikit/jdrag_internal.h"
 #include "uikit/jpopupmenu_internal.h"
+#include "uikit/platformlinks.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
@@ -502,7 +503,7 @@ void jdrag_process_drop(_jdrag *drag, t_object *receiver, t_object *view, void *
   const long count = jdrag_actioncount(drag);
   if (count <= 0) return;
   bool menu = false;
-  if (OptionKeyDown()) {
+  if (zel::uikit::links::optionKeyDown()) {
     sysprocess_activate(sysprocess_getcurrentid());
     menu = count > 1;
   } else {

@@ -10,6 +10,7 @@
 
 #include "uikit/ZelTopLevelWindow.h"
 #include "uikit/jwind_internal.h"
+#include "uikit/platformlinks.h"
 #include "uikit/uikit_links_shell_internal.h"
 #include "zel/host/symbols.h"
 
@@ -75,7 +76,7 @@ Dirty askAboutChanges(t_jwind *w) {
       return Dirty::CloseNow;
     }
   }
-  switch (wind_advise(&w->ob, "%s", prompt)) {
+  switch (zel::uikit::links::askToSave(&w->ob, prompt)) {
     case 3:
       return Dirty::Refuse;
     case 2:
@@ -151,7 +152,7 @@ long jwind_close(t_object *x) {
     if (!objectdeletionwatcher_wasobjectdeleted(watcher)) w->closing = 0;
     object_free(watcher);
   }
-  wind_nocancel_clear();
+  zel::uikit::links::clearNoCancel();
   return result;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "content/projects/project_internal.h"
+#include "content/projects/projecttemplates.h"
 #include "zel/filedialog.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
@@ -21,7 +22,6 @@
 #include "zel/path_folder.h"
 #include "zel/recent.h"
 #include "zel/sysfile.h"
-#include "zel/templates.h"
 #include "zel/zelpatcher_interface.h"
 
 namespace zel::projects {
@@ -391,8 +391,8 @@ t_zel_err commandAddtemplatepatcher(Project *x, t_symbol *, long argc, t_atom *a
   t_symbol *name = atom_getsym(argv);
   char file[MAX_PATH_CHARS];
   short path = 0;
-  if (templates_find(name, file, &path) != 0) return KERR_NONE;
-  t_object *patcher = templates_load_quiet(name, nullptr, nullptr);
+  if (zel::projects::templates::find(name, file, &path) != 0) return KERR_NONE;
+  t_object *patcher = zel::projects::templates::loadQuiet(name);
   if (!patcher) return KERR_NONE;
   long patchers = categoryNamed("patchers");
   project_do_add_newfile(&x->ob, patchers >= 0 ? (void *)&catrefs()[static_cast<size_t>(patchers)] : nullptr,
@@ -493,7 +493,7 @@ void project_do_add_newfile(t_object *ob, void *category, t_object *templatepatc
       t_object *patcher = templatepatcher;
       bool own = false;
       if (!patcher) {
-        patcher = templates_loaddefault(ps_box);
+        patcher = zel::projects::templates::loadDefault(ps_box);
         own = patcher != nullptr;
       }
       if (!patcher) {

@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "content/stores/interfacefolder.h"
 #include "content/stores/stores_internal.h"
 #include "content/stores/stores_neighbours_internal.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/packages.h"
-#include "zel/translation.h"
 #include "zel/zel.h"
 
 namespace zel::stores {
@@ -229,7 +229,7 @@ extern "C" {
 
 long objdata_init(void) {
   short folder = 0;
-  if (translation_getinterfacepath(kTableFile, &folder) != 0 || !folder) return -1;
+  if (zel::stores::interfaceFolderOf(kTableFile, &folder) != 0 || !folder) return -1;
   t_dictionary *table = nullptr;
   if (dictionary_read(kTableFile, folder, &table) != KERR_NONE || !table) {
     cpost("no obj-qlookup.json in your interfaces folder\n");

@@ -1,6 +1,6 @@
 // "maketzdv": the device document's blocks, byte for byte, the name of the
 // target, replacing an older document, and what is refused.
-#include "app/fileutils_internal.h"
+#include "uikit/fileutils_internal.h"
 #include "app/zelobj_internal.h"
 #include "app/zelapp_jpatcher.h"
 #include "tests/support/shown_patchers.h"

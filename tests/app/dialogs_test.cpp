@@ -3,7 +3,7 @@
 // type choices, and suppression.
 #include <cstring>
 
-#include "app/fileutils_internal.h"
+#include "uikit/fileutils_internal.h"
 #include "app/zelapp_interfaces.h"
 #include "tests/app/preferences_testing.h"
 #include "uikit/jdialog.h"
@@ -11,7 +11,7 @@
 namespace zel::test {
 namespace {
 
-using namespace zel::app::dialogs;
+using namespace zel::uikit::filedialogs;
 
 constexpr t_fourcc code(const char (&s)[5]) {
   return (t_fourcc)((uint32_t)(uint8_t)s[0] << 24 | (uint32_t)(uint8_t)s[1] << 16 | (uint32_t)(uint8_t)s[2] << 8 |
@@ -73,7 +73,7 @@ class Dialogs : public PrefsTest {
  protected:
   void SetUp() override {
     PrefsTest::SetUp();
-    zel::app::dialogs::reset();
+    zel::uikit::filedialogs::reset();
     jdialog_setsuppress(0);
     g_script = &script;
     setPanels(&kStandIns);
@@ -84,7 +84,7 @@ class Dialogs : public PrefsTest {
     setPanels(nullptr);
     g_script = nullptr;
     jdialog_setsuppress(0);
-    zel::app::dialogs::reset();
+    zel::uikit::filedialogs::reset();
     PrefsTest::TearDown();
   }
   short folder(const char *name) {

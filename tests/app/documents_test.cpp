@@ -6,7 +6,7 @@
 #include <filesystem>
 
 #include "app/app_neighbours_internal.h"
-#include "app/fileutils_internal.h"
+#include "uikit/fileutils_internal.h"
 #include "app/leastforms.h"
 #include "content/packages/packages_internal.h"
 #include "app/zelobj_internal.h"

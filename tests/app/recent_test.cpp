@@ -2,6 +2,7 @@
 // runs in the preferences folder; choosing one opens it by its type.
 #include "app/leastforms.h"
 #include "app/recent.h"
+#include "zel/host/recent.h"
 #include "app/zelobj_internal.h"
 #include "tests/app/zel_app_testing.h"
 #include "tests/content/projects/projects_testing.h"
@@ -21,7 +22,7 @@ class Recent : public LoaderWorld {
   void SetUp() override {
     LoaderWorld::SetUp();
     m_obj_init();
-    zel::app::recent::reset();
+    zel::recent::reset();
     zel::app::leastforms::lessonsOpened().clear();
     zel::app::leastforms::projectsUnpacked().clear();
   }
@@ -105,7 +106,7 @@ TEST_F(RecentKept, TheNextRunReadsTheListBack) {
   std::ifstream in(file);
   const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   EXPECT_NE(written.find("recentfile"), std::string::npos) << written;
-  zel::app::recent::reset();  // as a new run starts
+  zel::recent::reset();  // as a new run starts
   TestConsole console;
   recent_enumerate(nullptr, nullptr);
   EXPECT_TRUE(console.lines().empty());

@@ -1,6 +1,6 @@
 // "zelpat_to_zelsnip": a chosen folder's patchers, with its sub-folders,
 // become ".zelsnip" files in a new folder on the Desktop.
-#include "app/fileutils_internal.h"
+#include "uikit/fileutils_internal.h"
 #include "app/zelobj_internal.h"
 #include "kernel/core/target_flags_internal.h"
 #include "tests/kernel/files/loading/loader_testing.h"
@@ -10,7 +10,7 @@
 namespace zel::test {
 namespace {
 
-using namespace zel::app::dialogs;
+using namespace zel::uikit::filedialogs;
 
 short g_chosen = 0;
 short chooseFolder(short *path, short) {
@@ -42,7 +42,7 @@ class SnippetConvert : public LoaderWorld {
   }
   void TearDown() override {
     setPanels(nullptr);
-    zel::app::dialogs::reset();
+    zel::uikit::filedialogs::reset();
     LoaderWorld::TearDown();
   }
   void convert() {

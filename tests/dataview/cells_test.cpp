@@ -12,7 +12,7 @@
 #include "dataview/MenuCustomComponent.h"
 #include "dataview/LabelCustomComponent.h"
 #include "uikit/ModalEditorWindow.h"
-#include "app/fileutils_internal.h"
+#include "uikit/fileutils_internal.h"
 #include "tests/dataview/dataview_testing.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/ui_support.h"
@@ -150,10 +150,10 @@ class AnsweringDialogs {
  public:
   AnsweringDialogs() {
     current = this;
-    zel::app::dialogs::setPanels(&kPanels);
+    zel::uikit::filedialogs::setPanels(&kPanels);
   }
   ~AnsweringDialogs() {
-    zel::app::dialogs::setPanels(nullptr);
+    zel::uikit::filedialogs::setPanels(nullptr);
     current = nullptr;
   }
   std::string chosen;
@@ -181,7 +181,7 @@ class AnsweringDialogs {
                     short) {
     return 1;
   }
-  static constexpr zel::app::dialogs::Panels kPanels{open, folder, save};
+  static constexpr zel::uikit::filedialogs::Panels kPanels{open, folder, save};
 };
 
 class Cells : public DataViewTest {

@@ -6,7 +6,6 @@
 #include <string>
 #include <unistd.h>
 
-#include "app/interface_internal.h"
 #include "platform/cocoa_utils.h"
 #include "tests/platform/panel_testing.h"
 #include "uikit/jdialog.h"
@@ -47,7 +46,7 @@ TEST_F(OpenPanel, ListsWhatTheTypesAllowAndAnswersTheChosenFile) {
     title = d.getName();
     shown = listed(d);
     startedIn = browserOf(d)->getRoot();
-    overrideWhileShown = zel::app::menus::editMenuOverride();
+    overrideWhileShown = zel::uikit::dialogs::editMenuOverride();
     packageBox = findChild<juce::ToggleButton>(d) != nullptr;
     clickRow(d, "a.pta", false);
     ui::saveSnapshotIfAsked(d, "open_panel");
@@ -62,7 +61,7 @@ TEST_F(OpenPanel, ListsWhatTheTypesAllowAndAnswersTheChosenFile) {
   EXPECT_EQ(title, "Pick one");
   EXPECT_EQ(startedIn, root);
   EXPECT_TRUE(overrideWhileShown);
-  EXPECT_FALSE(zel::app::menus::editMenuOverride());
+  EXPECT_FALSE(zel::uikit::dialogs::editMenuOverride());
   EXPECT_FALSE(packageBox);
   EXPECT_STREQ(name, "a.pta");
   EXPECT_EQ(path, rootId);

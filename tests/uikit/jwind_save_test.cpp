@@ -10,7 +10,7 @@
 #include "tests/support/test_console.h"
 #include "tests/uikit/jwind_testing.h"
 #include "uikit/uikit_links_shell_internal.h"
-#include "app/fileutils_internal.h"
+#include "uikit/fileutils_internal.h"
 
 namespace zel::test::jw {
 namespace {
@@ -166,7 +166,7 @@ TEST_F(Save, ExamplesAreSavedElsewhere) {
   EXPECT_EQ(dialog().shown, 1);
   EXPECT_EQ(dialog().proposed, "tour.zelpat");
   // The shell's next save dialog starts in the user's folder.
-  EXPECT_EQ(zel::app::dialogs::next().savePath, path_userzelfolder());
+  EXPECT_EQ(zel::uikit::filedialogs::next().savePath, path_userzelfolder());
 }
 
 }  // namespace

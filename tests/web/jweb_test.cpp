@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/fileutils_internal.h"
+#include "uikit/fileutils_internal.h"
 #include "app/zelapp_interfaces.h"
 #include "kernel/core/interface_defaults.h"
 #include "patcherview/BoxComponent.h"
@@ -349,11 +349,11 @@ TEST_F(Jweb, ReadfileWithoutANameOpensTheDialogAndACancelDoesNothing) {
   t_object *b = jweb(R"(,"url":"file://red.html")");
   ASSERT_NE(b, nullptr);
   pump(20);
-  const zel::app::dialogs::Panels panels{cancelOpen, nullptr, nullptr};
-  zel::app::dialogs::setPanels(&panels);
+  const zel::uikit::filedialogs::Panels panels{cancelOpen, nullptr, nullptr};
+  zel::uikit::filedialogs::setPanels(&panels);
   object_method_typed(b, gensym("readfile"), 0, nullptr, nullptr);
   pump(20);
-  zel::app::dialogs::setPanels(nullptr);
+  zel::uikit::filedialogs::setPanels(nullptr);
   EXPECT_EQ(g_panelsOpened, 1);
   EXPECT_STREQ(object_attr_getsym(b, gensym("url"))->s_name, "file://red.html");
 }

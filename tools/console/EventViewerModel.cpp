@@ -371,6 +371,7 @@ void ZelWindowEventViewerModel::mouseIsOverRow(int index) {
 }
 
 void ZelWindowEventViewerModel::openFiles(const juce::StringArray &paths) {
+  if (!links::droploadfn) return;
   for (const auto &p : paths) {
     short folder = 0;
     char name[MAX_PATH_CHARS] = {};

@@ -2,9 +2,8 @@
 
 #include "tools/console/console_links_internal.h"
 
-#include "zel/apphooks.h"
-
 #include "tools/console/postrow.h"
+#include "tools/console/zelwindow.h"
 
 #include "zel/class.h"
 #include "zel/host/method.h"
@@ -18,7 +17,7 @@
 
 namespace zel::console::links {
 
-DroploadFunction droploadfn = &::dropload;
+DroploadFunction droploadfn = nullptr;
 
 namespace {
 
@@ -61,3 +60,5 @@ t_object *jpatcher_getassoc(t_object *patcher) {
 }
 
 }  // namespace zel::console::links
+
+void zel::console::zelwindow_setdroploader(short (*open)(const char *name, short path)) { links::droploadfn = open; }

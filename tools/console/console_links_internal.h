@@ -59,7 +59,8 @@ t_object *jpatcher_getassoc(t_object *patcher);
 }  // namespace zel::console::links
 
 // ---- dropped files ----
-// Opens a dropped file from its folder and name; a test may replace it.
+// Opens a dropped file from its folder and name: the application's, set
+// through zelwindow_setdroploader; a test may replace it.
 namespace zel::console::links {
 using DroploadFunction = short (*)(const char *name, short path);
 extern DroploadFunction droploadfn;

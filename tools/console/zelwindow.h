@@ -101,4 +101,9 @@ void zelwindow_getdata(t_zelwindow *x, t_atom_long index, Postrow **row, t_objec
 void zelwindow_clear(t_zelwindow *x);
 void zelwindow_getalltext(t_zelwindow *x, t_handle text);
 
+// ---- files dropped on a console window ----
+// The opener of dropped files (the application's dropload); until one is
+// set a drop opens nothing.
+void zelwindow_setdroploader(short (*open)(const char *name, short path));
+
 }  // namespace zel::console

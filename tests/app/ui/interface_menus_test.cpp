@@ -32,6 +32,7 @@
 #include "uikit/ZelMenuModel.h"
 #include "uikit/jmenu_internal.h"
 #include "uikit/ZelTopLevelWindow.h"
+#include "uikit/jdialog.h"
 #include "uikit/jwind_internal.h"
 #include "zel/jcolor.h"
 #include "zel/zel.h"

@@ -6,8 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include "app/interface_internal.h"
-
 #include <functional>
 
 #include "tests/kernel/files/fileformat_testing.h"
@@ -101,7 +99,7 @@ TEST_F(FilePanels, AFilePickedThroughTheNameFieldComesBackWithItsFolderAndEntry)
   EXPECT_EQ(path, id("pick"));
   EXPECT_EQ(entry.kind, FILETYPELIST_TYPE);
   EXPECT_EQ(entry.value.type, type("TEXT"));
-  EXPECT_FALSE(zel::app::menus::editMenuOverride()) << "the override ends with the panel";
+  EXPECT_FALSE(zel::uikit::dialogs::editMenuOverride()) << "the override ends with the panel";
 }
 
 TEST_F(FilePanels, CancelAnswersOneAndLeavesTheOutputs) {

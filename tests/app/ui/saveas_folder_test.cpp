@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/fileutils_internal.h"
+#include "uikit/fileutils_internal.h"
 #include "app/zelapp_dialog.h"
 #include "patcherview/patcherview_internal.h"
 #include "tests/kernel/sys/sched_testing.h"
@@ -39,7 +39,7 @@ short noOpen(char *, short *, t_filetypelist_entry *, const t_filetypelist *, sh
   return 1;
 }
 short noFolder(short *, short) { return 1; }
-const zel::app::dialogs::Panels kRecording{noOpen, noFolder, recordSave};
+const zel::uikit::filedialogs::Panels kRecording{noOpen, noFolder, recordSave};
 
 short folderId(const std::string &folder) {
   short path = 0;
@@ -59,16 +59,16 @@ class SaveAsFolder : public zel::test::SchedTest {
       return true;
     }();
     (void)once;
-    zel::app::dialogs::reset();
-    zel::app::dialogs::setPanels(&kRecording);
+    zel::uikit::filedialogs::reset();
+    zel::uikit::filedialogs::setPanels(&kRecording);
     previous = zel::get_dialog_interface();
     set_dialog_interface(&dialogs);
     g_initials.clear();
   }
   void TearDown() override {
     set_dialog_interface(previous);
-    zel::app::dialogs::setPanels(nullptr);
-    zel::app::dialogs::reset();
+    zel::uikit::filedialogs::setPanels(nullptr);
+    zel::uikit::filedialogs::reset();
     SchedTest::TearDown();
   }
 
@@ -134,7 +134,7 @@ class SaveAsPanel : public SaveAsFolder {
  protected:
   void SetUp() override {
     SaveAsFolder::SetUp();
-    zel::app::dialogs::setPanels(nullptr);
+    zel::uikit::filedialogs::setPanels(nullptr);
     jdialog_setsuppress(0);
     const char *fixtures = std::getenv("ZEL_TEST_FIXTURES");
     const std::string interfaces = std::string(fixtures ? fixtures : "tests/fixtures") + "/../../resources/interfaces";

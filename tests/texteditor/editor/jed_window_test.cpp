@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/fileutils_internal.h"
+#include "uikit/fileutils_internal.h"
 #include "tests/texteditor/editor/jed_testing.h"
 #include "texteditor/editor/jed_syntax.h"
 #include "zel/binbuf.h"
@@ -548,7 +548,7 @@ TEST_F(JedWindowTest, OpenAsTextOpensTheChosenFileAndRemembersItsFolder) {
   editors.push_back(&x->ob);
   EXPECT_EQ(x->title, gensym("chosen.js"));
   EXPECT_EQ(text(x), "let z = 3;\n");
-  EXPECT_EQ(zel::app::dialogs::rememberedPath(zel::app::dialogs::keyOf("otxt")), folderPath());
+  EXPECT_EQ(zel::uikit::filedialogs::rememberedPath(zel::uikit::filedialogs::keyOf("otxt")), folderPath());
   // A cancelled panel opens nothing.
   textDialog().openName.clear();
   jed_open();

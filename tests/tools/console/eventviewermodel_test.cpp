@@ -300,5 +300,14 @@ TEST_F(EventViewerModelTest, DroppedFilesOpenFromTheirFolderAndName) {
   EXPECT_EQ(opened[0].second, path);
 }
 
+// Without a stand-in a drop goes to the program's own drop loading: a
+// dropped plug-in bundle registers its class.
+TEST_F(EventViewerModelTest, ADroppedPlugInBundleLoadsAsAnyDroppedFile) {
+  ASSERT_EQ(class_findbyname(gensym("box"), gensym("zeltestext")), nullptr);
+  ZelWindowEventViewerModel m(model_, &owner_->ob);
+  m.openFiles({juce::String(ZEL_TEST_BUNDLES) + "/zeltestext.zlo"});
+  EXPECT_NE(class_findbyname(gensym("box"), gensym("zeltestext")), nullptr);
+}
+
 }  // namespace
 }  // namespace zel::test

@@ -1,10 +1,11 @@
-// The key-command messages of "zel" (interface_keycommand.cpp); the menu
-// commands' registration adds them to the class.
+// The key-command messages of "zel" over the single-key command tables of
+// uikit/interface_keycommand.cpp; the application adds them to its class.
+// Main thread only (never included by plug-ins or by zel/zel.h).
 #pragma once
 
 #include "zel/zel.h"
 
-namespace zel::app::keycommands {
+namespace zel::keycommands {
 
 // "definecommand" key, context, kind, arguments...
 t_zel_err zel_definecommand(t_object *x, t_symbol *s, long argc, t_atom *argv);
@@ -16,4 +17,4 @@ t_zel_err zel_definecommandinstructions(t_object *x, t_symbol *s, long argc, t_a
 // "lookupcommandinstructions" context, key: the text, or the empty symbol.
 t_zel_err zel_lookupcommandinstructions(t_object *x, t_symbol *s, long argc, t_atom *argv, t_atom *rv);
 
-}  // namespace zel::app::keycommands
+}  // namespace zel::keycommands

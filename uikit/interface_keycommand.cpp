@@ -3,7 +3,7 @@
 // record. Records are atom arrays so that the object atom "lookupcommand"
 // answers always holds an object; a redefined key frees its old record and
 // drops that record's instructions with it. Main thread only.
-#include "app/interface_keycommand_internal.h"
+#include "zel/host/keycommands.h"
 
 #include <string>
 #include <unordered_map>
@@ -12,7 +12,7 @@
 #include "zel/host/symbols.h"
 #include "zel/interface_keycommand.h"
 
-namespace zel::app::keycommands {
+namespace zel::keycommands {
 namespace {
 
 t_hashtab *g_commands = nullptr;      // context -> context table
@@ -114,19 +114,19 @@ t_zel_err zel_lookupcommandinstructions(t_object *, t_symbol *, long argc, t_ato
   return KERR_NONE;
 }
 
-}  // namespace zel::app::keycommands
+}  // namespace zel::keycommands
 
 extern "C" {
 
 t_symbol *interface_lookupinsertobj(t_symbol *classname) {
   t_symbol *key = nullptr;
-  if (!classname || !zel::app::keycommands::g_insertobjects) return nullptr;
-  if (hashtab_lookupsym(zel::app::keycommands::g_insertobjects, classname, &key) != KERR_NONE) return nullptr;
+  if (!classname || !zel::keycommands::g_insertobjects) return nullptr;
+  if (hashtab_lookupsym(zel::keycommands::g_insertobjects, classname, &key) != KERR_NONE) return nullptr;
   return key;
 }
 
 long interface_keycommand_enabled(t_object *record, t_symbol *classnamespace) {
-  using namespace zel::app::keycommands;
+  using namespace zel::keycommands;
   t_atomarray *a = asRecord(record);
   long count = 0;
   t_atom *atoms = nullptr;

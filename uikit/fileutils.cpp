@@ -4,13 +4,13 @@
 // An entry is written back only when its last dialog was confirmed.
 #include <cstring>
 
-#include "app/fileutils_internal.h"
+#include "uikit/fileutils_internal.h"
 #include "uikit/jdialog.h"
 #include "zel/host/symbols.h"
 #include "zel/textpreferences.h"
 #include "zel/zel.h"
 
-namespace zel::app::dialogs {
+namespace zel::uikit::filedialogs {
 namespace {
 
 constexpr const char *kFileName = "zeldialogpaths.txt";
@@ -76,9 +76,9 @@ uint32_t keyOf(const char *text) {
   return key;
 }
 
-}  // namespace zel::app::dialogs
+}  // namespace zel::uikit::filedialogs
 
-using namespace zel::app::dialogs;
+using namespace zel::uikit::filedialogs;
 
 extern "C" {
 

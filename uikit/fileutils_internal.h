@@ -9,7 +9,7 @@
 
 #include "zel/filedialog.h"
 
-namespace zel::app::dialogs {
+namespace zel::uikit::filedialogs {
 
 // The one-shot settings of the next dialog.
 struct NextDialog {
@@ -54,4 +54,4 @@ void reset();
 // "abcd" as a big-endian code; shorter texts are padded with blanks.
 uint32_t keyOf(const char *text);
 
-}  // namespace zel::app::dialogs
+}  // namespace zel::uikit::filedialogs

@@ -4,12 +4,12 @@
 // key is written by every dialog but only open dialogs start in it.
 #include <memory>
 
-#include "app/fileutils_internal.h"
+#include "uikit/fileutils_internal.h"
 #include "zel/host/files.h"
 #include "zel/host/sched.h"
 #include "zel/zel.h"
 
-namespace zel::app::dialogs {
+namespace zel::uikit::filedialogs {
 namespace {
 
 using zel::files::fourcc;
@@ -91,9 +91,9 @@ short saveWithList(char *name, short *path, t_filetypelist_entry *type, const t_
 }
 
 }  // namespace
-}  // namespace zel::app::dialogs
+}  // namespace zel::uikit::filedialogs
 
-using namespace zel::app::dialogs;
+using namespace zel::uikit::filedialogs;
 
 extern "C" {
 

@@ -1,0 +1,24 @@
+// The patcher templates a project makes its new patchers from: the
+// application's template store, set when the library loads. Unset, no
+// template is found and none loads. Main thread only.
+#pragma once
+
+#include "zel/zel_types.h"
+
+namespace zel::projects::templates {
+
+struct Store {
+  // 0 with the template's file and folder, non-zero when there is none.
+  short (*find)(t_symbol *name, char *filename, short *path);
+  // A new patcher of the template (the caller frees it), or null.
+  t_object *(*loadQuiet)(t_symbol *name, void *, void *);
+  // A new patcher of the name space's default template, or null.
+  t_object *(*loadDefault)(t_symbol *classnamespace);
+};
+void setStore(const Store &store);
+
+short find(t_symbol *name, char *filename, short *path);
+t_object *loadQuiet(t_symbol *name);
+t_object *loadDefault(t_symbol *classnamespace);
+
+}  // namespace zel::projects::templates
