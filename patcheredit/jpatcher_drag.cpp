@@ -10,6 +10,7 @@
 
 #include "zel/host/jpatcher_record.h"
 #include "patcheredit/patcheredit_links_internal.h"
+#include "uikit/platformlinks.h"
 #include "zel/host/jdrag.h"
 #include "zel/host/atom.h"
 #include "zel/host/method.h"
@@ -271,7 +272,7 @@ void *dragenter(t_object *, _jdrag *drag, t_object *view) {
 }
 
 void *dragmove(t_object *, _jdrag *drag, t_object *view, t_object *, void *, void *, long *again) {
-  if (!drag || !view || jdrag_actioncount(drag) > 0 || !patcherview_get_locked(view) || !OptionKeyDown())
+  if (!drag || !view || jdrag_actioncount(drag) > 0 || !patcherview_get_locked(view) || !zel::uikit::links::optionKeyDown())
     return nullptr;
   // The Alt drag that unlocks a locked view; the target asks again.
   patcherview_set_locked(view, 0);

@@ -5,6 +5,7 @@
 
 #include "zel/attr_dirty.h"
 #include "zel/host/object_attr.h"
+#include "zel/host/symbols.h"
 
 #include "zel/parameter_object.h"
 
