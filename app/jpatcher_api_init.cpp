@@ -103,7 +103,7 @@ const Step kSteps[] = {
     {"qd_initclass", "", qd_initclass},
     {"jbpatcher_initclass", "", jbpatcher_initclass},
     {"jpopupholder_initclass", "", jpopupholder_initclass},
-    {"jgraphics_tester_initclass", "", zel::graphics::jgraphics_tester_initclass},
+    {"jgraphics_tester_initclass", "", zel::patcherview::jgraphics_tester_initclass},
     {"jdatatest_initclass", "", jdatatest_initclass},
     {"indexmap_initclass", "", indexmap_initclass},
     {"jdataview_initclass", "", jdataview_initclass},

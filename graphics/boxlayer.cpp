@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "graphics/boxlayer_internal.h"
+#include "zel/host/graphics_links.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/class.h"
@@ -14,8 +15,6 @@
 #include "zel/object_method.h"
 #include "zel/symbol.h"
 #include "zel/typedmess.h"
-#include "zel/jpatcher.h"
-#include "zel/patcherview.h"
 
 namespace zel::graphics {
 namespace {
@@ -76,8 +75,7 @@ void sendToViews(t_object *box, t_object *view, t_symbol *selector, t_symbol *na
     send(view);
     return;
   }
-  t_object *patcher = jbox_get_patcher(box);
-  for (t_object *w = patcher ? jpatcher_get_firstview(patcher) : nullptr; w; w = patcherview_get_nextview(w)) send(w);
+  for (t_object *w = links::box_firstview(box); w; w = links::view_nextview(w)) send(w);
 }
 
 }  // namespace
@@ -117,11 +115,11 @@ t_jgraphics *jbox_start_layer(t_object *box, t_object *view, t_symbol *name, dou
   const double scale = zel::graphics::scaleOf(view);
   if (width == 0 || height == 0) {
     t_rect r{};
-    jbox_get_rect_for_view(box, view, &r);
+    zel::graphics::links::box_rect_for_view(box, view, &r);
     if (width == 0) width = r.width;
     if (height == 0) height = r.height;
   }
-  const double zoom = patcherview_get_zoomfactor(view);
+  const double zoom = zel::graphics::links::view_zoomfactor(view);
   x->zoom = zoom;
   x->drawzoom = std::min(zoom, 4.0);
   const double factor = x->drawzoom * scale;
@@ -153,7 +151,7 @@ t_zel_err jbox_end_layer(t_object *box, t_object *view, t_symbol *name) {
 
 t_zel_err jbox_paint_layer(t_object *box, t_object *view, t_symbol *name, double x, double y) {
   t_boxlayer *l = zel::graphics::layerOf(box, view, name);
-  t_jgraphics *g = view ? patcherview_get_jgraphics(view) : nullptr;
+  t_jgraphics *g = view ? zel::graphics::links::view_jgraphics(view) : nullptr;
   if (!l || !l->surface || !g) return -1;
   const double factor = l->drawzoom * zel::graphics::scaleOf(view);
   t_rect src{0, 0, l->width * factor, l->height * factor};

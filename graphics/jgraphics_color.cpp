@@ -3,7 +3,7 @@
 // work, and the result comes back as byte / 255.
 
 #include "graphics/jgraphics_internal.h"
-#include "zel/jcolor.h"
+#include "zel/host/graphics_links.h"
 
 namespace {
 
@@ -28,13 +28,13 @@ t_jrgba jrgba_from_juce_color(juce::Colour c) {
 
 void jcolor_getjucecolor(t_symbol *name, juce::Colour &out) {
   t_jrgba on;
-  if (::jcolor_getcolor(name, &on, nullptr) == KERR_NONE) out = juce_color_from_jrgba(&on);
+  if (zel::graphics::links::themecolor(name, &on, nullptr) == KERR_NONE) out = juce_color_from_jrgba(&on);
 }
 
 void jcolor_getjucecolors(t_symbol *name, juce::Colour &first, juce::Colour &second) {
   // A colour without an off variant leaves the off record as it is.
   t_jrgba on, off = {-1, -1, -1, -1};
-  if (::jcolor_getcolor(name, &on, &off) != KERR_NONE) return;
+  if (zel::graphics::links::themecolor(name, &on, &off) != KERR_NONE) return;
   first = juce_color_from_jrgba(&on);
   if (off.red >= 0) second = juce_color_from_jrgba(&off);
 }

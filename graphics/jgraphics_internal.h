@@ -141,8 +141,6 @@ t_jsurface *placeholder_surface();
 }  // namespace zel::graphics
 
 // The program's own calls that stay inside the library.
-void jgraphics_push_group(t_jgraphics *g);
-void jgraphics_pop_group_to_source(t_jgraphics *g);
 void jgraphics_juce3_addbubble(juce::Path &path, float x, float y, float width, float height, float cornersize,
                                float tipx, float tipy, t_jgraphics_bubble_side side, float proportion,
                                float arrowwidth);

@@ -15,6 +15,7 @@
 #include "zel/atomarray.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
+#include "zel/host/graphics_links.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/jbox.h"
@@ -608,7 +609,7 @@ t_zel_err mgraphics_fill_extents(t_mgraphics *x, t_symbol *, long, t_atom *, t_a
 }
 
 void mgraphics_redraw(t_mgraphics *x) {
-  if (x->owner) jbox_redraw(x->owner);
+  if (x->owner) zel::graphics::links::box_redraw(x->owner);
 }
 
 void mgraphics_parentpaint(t_mgraphics *x) {
@@ -637,19 +638,19 @@ t_zel_err mgraphics_textfieldvisible_get(t_mgraphics *x, t_object *, long *argc,
   if (!argc || !argv) return KERR_GENERIC;
   char alloc = 0;
   if (atom_alloc(argc, argv, &alloc) != KERR_NONE) return KERR_GENERIC;
-  t_object *tf = x->owner ? jbox_get_textfield(x->owner) : nullptr;
+  t_object *tf = x->owner ? zel::graphics::links::box_textfield(x->owner) : nullptr;
   atom_setlong(*argv, tf ? object_attr_getlong(tf, s_visible) : 0);
   *argc = 1;
   return KERR_NONE;
 }
 
 t_zel_err mgraphics_textfieldvisible_set(t_mgraphics *x, t_object *, long argc, t_atom *argv) {
-  t_object *tf = x->owner ? jbox_get_textfield(x->owner) : nullptr;
+  t_object *tf = x->owner ? zel::graphics::links::box_textfield(x->owner) : nullptr;
   if (!tf || argc < 1) return KERR_NONE;
   const t_atom_long v = atom_getlong(argv);
   if (object_attr_getlong(tf, s_visible) != v) {
     object_attr_setlong(tf, s_visible, v);
-    jbox_redraw(x->owner);
+    zel::graphics::links::box_redraw(x->owner);
   }
   return KERR_NONE;
 }

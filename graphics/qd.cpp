@@ -6,7 +6,7 @@
 #include <cmath>
 #include <mutex>
 
-#include "zel/jpatcher_document.h"
+#include "zel/host/graphics_links.h"
 #include "zel/class.h"
 #include "zel/host/symbols.h"
 #include "zel/jgraphics.h"
@@ -145,7 +145,7 @@ void qd_GetBackColor(t_qd *x, t_qd_rgbcolor *c) { *c = toRGB(x->back); }
 
 void qd_BoxcolorIndexForeColor(t_qd *x, long index) {
   t_jrgba c = {0, 0, 0, 1};
-  ::set_jrgba_from_boxcolor_index(index, &c);
+  zel::graphics::links::boxcolor(index, &c);
   setFore(x, c);
 }
 

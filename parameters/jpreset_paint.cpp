@@ -7,6 +7,7 @@
 #include <string>
 
 #include "parameters/jpreset_internal.h"
+#include "zel/host/graphics_links.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/jfont.h"
@@ -15,7 +16,6 @@
 #include "zel/jgraphics_path.h"
 #include "zel/jgraphics_pattern.h"
 #include "zel/jtextlayout.h"
-#include "zel/patcherview.h"
 #include "zel/style.h"
 
 namespace zel::presets {
@@ -74,8 +74,8 @@ void drawLabel(t_jpreset *x, t_jgraphics *g, t_atom_long n, double sx, double sy
 }
 
 void jpreset_paint(t_jpreset *x, t_object *view) {
-  const bool locked = patcherview_get_locked(view) != 0;
-  t_jgraphics *g = patcherview_get_jgraphics(view);
+  const bool locked = zel::graphics::links::view_locked(view) != 0;
+  t_jgraphics *g = zel::graphics::links::view_jgraphics(view);
   if (!g) return;
   t_rect r{};
   jbox_get_rect_for_view(&x->box.ob, view, &r);

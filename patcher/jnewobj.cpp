@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "zel/class_registration.h"
-#include "zel/objdata.h"
 #include "zel/host/atom.h"
 #include "zel/host/object_attr.h"
 #include "zel/host/dispatch.h"
@@ -33,6 +32,7 @@
 #include "zel/dictionary.h"
 #include "zel/dictionary_access.h"
 #include "zel/host/binding.h"
+#include "zel/host/patcher_links.h"
 #include "zel/host/symbols.h"
 #include "zel/jbox.h"
 #include "zel/jcolor.h"
@@ -49,7 +49,6 @@
 #include "zel/post.h"
 #include "zel/sysmem.h"
 #include "zel/typedmess.h"
-#include "zel/zeldb.h"
 #include "zel/zelstring.h"
 
 namespace zel::patcher {
@@ -392,9 +391,9 @@ void objectBoxEnter(ObjectBox *x) {
   Patcher *p = asPatcher(b->patcher);
   t_symbol *space = p && p->classnamespace ? p->classnamespace : ps_box;
   const std::string word = firstWord(text.c_str());
-  zeldb_object_typed(&b->ob, gensym(word.c_str()), 0, nullptr);
+  links::object_typed(&b->ob, gensym(word.c_str()), 0, nullptr);
   if (!word.empty()) zel::patcher::history::add(ps_newobj, gensym(word.c_str()), ps_object, nullptr);
-  objectcollection_addtext(space, ps_newobj, ps_recent, gensym(text.c_str()));
+  links::collection_addtext(space, ps_newobj, ps_recent, gensym(text.c_str()));
   bool ui = false;
   if (!isSubpatcherWord(word) && !word.empty()) ui = isUiClass(class_findbyname(ps_box, gensym(word.c_str())));
   t_object *held = b->object;

@@ -12,11 +12,11 @@
 #include "zel/attr_inspect.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
-#include "zel/console.h"
 #include "zel/dictionary_access.h"
 #include "zel/eventcontext.h"
 #include "zel/host/method.h"
 #include "zel/host/object_attr.h"
+#include "zel/host/patcher_links.h"
 #include "zel/host/symbols.h"
 #include "zel/jbox.h"
 #include "zel/jpatcher.h"
@@ -435,7 +435,7 @@ long objectlist_anyhasstyle(t_objectlist *list) {
 
 void objectlist_show(t_objectlist *list) {
   if (empty(list)) return;
-  ::object_show((long)list->count, list->members, nullptr);
+  zel::patcher::links::object_show((long)list->count, list->members, nullptr);
 }
 
 t_zel_err objectlist_apply(t_objectlist *list, t_symbol *name, t_dictionary *d) {

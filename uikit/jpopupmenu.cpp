@@ -9,11 +9,11 @@
 #include "zel/host/jgraphics.h"
 #include "uikit/jmenu_internal.h"
 #include "uikit/theme.h"
+#include "zel/host/graphics_links.h"
 #include "zel/host/symbols.h"
 #include "zel/jbox.h"
 #include "zel/jfont.h"
 #include "zel/object_method.h"
-#include "zel/patcherview.h"
 #include "zel/post.h"
 #include "zel/sysmenu.h"
 #include "zel/zel.h"
@@ -59,7 +59,7 @@ int show(t_jpopupmenu *menu, const juce::PopupMenu::Options &options) {
 bool boxOnScreen(t_object *box, t_object *view, juce::Point<int> &corner, t_rect &rect) {
   if (!box || !view || jbox_get_rect_for_view(box, view, &rect) != KERR_NONE) return false;
   long sx = 0, sy = 0;
-  patcherview_canvas_to_screen(view, rect.x, rect.y, &sx, &sy);
+  zel::graphics::links::view_canvas_to_screen(view, rect.x, rect.y, &sx, &sy);
   corner = {(int)sx, (int)sy};
   return true;
 }
@@ -68,7 +68,7 @@ int popupNearBox(t_jpopupmenu *menu, t_object *box, t_object *view, int defitemi
   juce::Point<int> corner;
   t_rect r{};
   if (!menu || !boxOnScreen(box, view, corner, r)) return 0;
-  const double factor = zoom ? patcherview_get_zoomfactor(view) : 1.0;
+  const double factor = zoom ? zel::graphics::links::view_zoomfactor(view) : 1.0;
   const juce::Rectangle<int> area(corner.x, corner.y, (int)(r.width * factor), (int)(r.height * factor));
   auto options = jpopupmenu_juceoptions(area, defitemid, Direction::downwards);
   if (zoom) options = options.withZoomFactor((float)factor);

@@ -1,8 +1,6 @@
 // Services over every top-level window: the list in JUCE's index order, the
 // order on screen (windoworder_x11.cpp), the window-menu messages that move
-// windows in it, bringing windows back onto the main display, and the
-// untitled-name counter shared by every kind of document.
-#include <cstdio>
+// windows in it and bringing windows back onto the main display.
 
 #include "uikit/ZelTopLevelWindow.h"
 #include "uikit/jmenu_internal.h"
@@ -14,9 +12,6 @@
 
 namespace zel::uikit {
 namespace {
-
-constexpr const char *kUntitledPrefix = "Untitled";
-long s_jwind_nextuntitlednum = 1;
 
 // The windows of window objects, back-most first.
 std::vector<ZelTopLevelWindow *> stacked() {
@@ -245,17 +240,5 @@ void jwind_moveallwindowstomaindisplay(void) {
   auto &desktop = juce::Desktop::getInstance();
   for (int i = 0; i < desktop.getNumComponents(); ++i) moveToMain(*desktop.getComponent(i), &dx, &dy);
 }
-
-t_symbol *jwind_nextuntitled(void) {
-  char name[64];
-  std::snprintf(name, sizeof name, "%s%ld", kUntitledPrefix, s_jwind_nextuntitlednum++);
-  return gensym(name);
-}
-
-void jwind_setuntitlednum_inuse(long n) {
-  if (n >= s_jwind_nextuntitlednum) s_jwind_nextuntitlednum = n + 1;
-}
-
-const char *jwind_getuntitledprefix(void) { return kUntitledPrefix; }
 
 }  // extern "C"

@@ -16,8 +16,8 @@
 #include "zel/geometry.h"
 #include "zel/host/files.h"
 #include "zel/host/method.h"
+#include "zel/host/patcher_links.h"
 #include "zel/host/symbols.h"
-#include "zel/jmenu.h"
 #include "zel/object_attr.h"
 #include "zel/post.h"
 #include "zel/preferences.h"
@@ -66,7 +66,7 @@ void defaultsSaveskin(t_object *x) {
     error("error %d writing %s", err2, file.c_str());
   }
   sysmem_freehandle(h);
-  jmenu_command_invalidate(ps_loadskin, nullptr, nullptr);
+  zel::patcher::links::command_invalidate(ps_loadskin);
 }
 
 void defaultsLoadskin(t_object *x, t_symbol *name) {

@@ -8,6 +8,8 @@
 #include "tests/graphics/graphics_testing.h"
 #include "tests/graphics/stand_in_view.h"
 #include "tests/graphics/patcher_world.h"
+#include "zel/host/graphics_links.h"
+#include "zel/jcolor.h"
 #include "zel/jpatcher.h"
 #include "zel/loader.h"
 
@@ -178,6 +180,74 @@ TEST_F(BoxLayers, PaintingDrawsTheLayersPixelsAtTheGivenPosition) {
     s.pixel(25, 25, c);
     EXPECT_EQ(c[0], 0) << "nothing left of the position";
   }
+}
+
+
+// What the layers ask of boxes and views comes from the patcher library and
+// the patcher view; without their calls a layer finds nothing to draw for
+// and says so, and with them back it draws again.
+TEST_F(BoxLayers, WithoutTheHigherUnitsCallsNoLayerIsDrawn) {
+  StandInScreen s(100, 50);
+  show(s);
+  t_symbol *name = gensym("handover");
+  const auto *views = graphics::links::set_view_calls(nullptr);
+  const auto *patcher = graphics::links::set_patcher_calls(nullptr);
+  ASSERT_NE(views, nullptr) << "the patcher view hands its calls over at load";
+  ASSERT_NE(patcher, nullptr) << "the patcher library hands its calls over at load";
+  EXPECT_EQ(jbox_start_layer(box_, s.object(), name, 20, 10), nullptr);
+  EXPECT_EQ(jbox_paint_layer(box_, s.object(), name, 0, 0), -1);
+  graphics::links::set_view_calls(views);
+  EXPECT_EQ(jbox_start_layer(box_, s.object(), name, 0, 0), nullptr) << "no box size without the patcher's calls";
+  graphics::links::set_patcher_calls(patcher);
+  ASSERT_NE(jbox_start_layer(box_, s.object(), name, 0, 0), nullptr);
+  jbox_end_layer(box_, s.object(), name);
+  EXPECT_EQ(layer(s, "handover")->width, 60);
+  EXPECT_EQ(jbox_paint_layer(box_, s.object(), name, 0, 0), 0);
+}
+
+// Each call the drawing library forwards answers, while its table is
+// missing, what it answers for a null box or view, and leaves its outputs;
+// with the table it answers for the box and view.
+TEST_F(BoxLayers, TheForwardedCallsAnswerNothingWithoutTheirTables) {
+  namespace links = graphics::links;
+  StandInScreen s(100, 50, 2), next(100, 50);
+  show(s);
+  s.view->locked = 1;
+  s.view->nextview = next.object();
+  const t_jrgba green{0, 1, 0, 1};
+  ASSERT_NE(jcolor_new(gensym("handover_green"), &green, nullptr, 0, nullptr, nullptr, nullptr), nullptr);
+  t_rect r{-1, -1, -1, -1};
+  t_jrgba c{-1, -1, -1, -1};
+
+  const auto *views = links::set_view_calls(nullptr);
+  const auto *patcher = links::set_patcher_calls(nullptr);
+  EXPECT_EQ(links::view_jgraphics(s.object()), nullptr);
+  EXPECT_EQ(links::view_locked(s.object()), 0);
+  EXPECT_EQ(links::view_zoomfactor(s.object()), 0);
+  EXPECT_EQ(links::view_nextview(s.object()), nullptr);
+  EXPECT_EQ(links::box_firstview(box_), nullptr);
+  EXPECT_EQ(links::box_rect_for_view(box_, s.object(), &r), KERR_GENERIC);
+  EXPECT_EQ(r.width, -1) << "the rectangle is left as it was";
+  EXPECT_EQ(links::themecolor(gensym("handover_green"), &c, nullptr), KERR_GENERIC);
+  links::boxcolor(1, &c);
+  EXPECT_EQ(c.red, -1) << "the colour is left as it was";
+
+  links::set_view_calls(views);
+  links::set_patcher_calls(patcher);
+  EXPECT_EQ(links::view_jgraphics(s.object()), s.g);
+  EXPECT_EQ(links::view_locked(s.object()), 1);
+  EXPECT_EQ(links::view_zoomfactor(s.object()), 2);
+  EXPECT_EQ(links::view_nextview(s.object()), next.object());
+  EXPECT_EQ(links::box_firstview(box_), s.object());
+  ASSERT_EQ(links::box_rect_for_view(box_, s.object(), &r), KERR_NONE);
+  EXPECT_EQ(r.width, 60);
+  EXPECT_EQ(r.height, 22);
+  ASSERT_EQ(links::themecolor(gensym("handover_green"), &c, nullptr), KERR_NONE);
+  EXPECT_EQ(c.green, 1);
+  EXPECT_EQ(c.red, 0);
+  links::boxcolor(1, &c);
+  EXPECT_EQ(c.red, 1) << "number 1 is white";
+  EXPECT_EQ(c.blue, 1);
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <utility>
 #include <string>
 
-#include "graphics/jgraphics_tester_internal.h"
+#include "patcherview/jgraphics_tester_internal.h"
 #include "tests/graphics/graphics_testing.h"
 #include "tests/graphics/patcher_world.h"
 #include "tests/graphics/stand_in_view.h"
@@ -21,15 +21,15 @@
 namespace zel::test {
 namespace {
 
-using zel::graphics::s_paint_methods;
-using zel::graphics::t_jgraphics_tester;
+using zel::patcherview::s_paint_methods;
+using zel::patcherview::t_jgraphics_tester;
 
 class Tester : public Graphics {
  protected:
   void SetUp() override {
     startPatchers();
     Graphics::SetUp();
-    zel::graphics::jgraphics_tester_initclass();
+    zel::patcherview::jgraphics_tester_initclass();
     // The fixture folder holds our own "prototypes1.png" for the image
     // scenes; the default path is searched first.
     const char *root = std::getenv("ZEL_TEST_FIXTURES");
@@ -73,7 +73,7 @@ class Tester : public Graphics {
   // Paints the box into a fresh screen of its size; returns the screen.
   static std::unique_ptr<StandInScreen> painted(t_jgraphics_tester *x, double w = 64, double h = 48) {
     auto s = std::make_unique<StandInScreen>(w, h);
-    zel::graphics::jgraphics_tester_paint(x, s->object());
+    zel::patcherview::jgraphics_tester_paint(x, s->object());
     s->flush(1);
     return s;
   }
@@ -147,7 +147,7 @@ TEST_F(Tester, SvgNamesAreThoseOfFiveOrMoreCharactersEndingInSvg) {
     bool svg;
   } cases[] = {{"a.svg", true}, {"A.SvG", true}, {"square.SVG", true}, {".svg", false}, {"a.svgz", false},
                {"a.png", false}, {"svg", false}};
-  for (const Case &c : cases) EXPECT_EQ(zel::graphics::jgraphics_tester_is_svg_name(c.name), c.svg) << c.name;
+  for (const Case &c : cases) EXPECT_EQ(zel::patcherview::jgraphics_tester_is_svg_name(c.name), c.svg) << c.name;
 }
 
 TEST_F(Tester, ReadingSelectsTheImageOrTheSvgScene) {
@@ -174,7 +174,7 @@ TEST_F(Tester, ReadingSelectsTheImageOrTheSvgScene) {
 }
 
 TEST_F(Tester, TheDrawnCursorIsATranslucentRedDiscWithABlackOutline) {
-  t_jsurface *s = zel::graphics::jgraphics_tester_cursor_surface();
+  t_jsurface *s = zel::patcherview::jgraphics_tester_cursor_surface();
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(jgraphics_image_surface_get_width(s), 32);
   EXPECT_EQ(jgraphics_image_surface_get_height(s), 32);
@@ -191,7 +191,7 @@ TEST_F(Tester, TheDrawnCursorIsATranslucentRedDiscWithABlackOutline) {
 TEST_F(Tester, EveryScenePaints) {
   TestConsole console;
   t_jgraphics_tester *x = make(120, 120);
-  for (long n = 0; n < zel::graphics::kTesterScenes; ++n) {
+  for (long n = 0; n < zel::patcherview::kTesterScenes; ++n) {
     SCOPED_TRACE(n);
     sendInt(x, "int", n);
     auto s = painted(x, 120, 120);

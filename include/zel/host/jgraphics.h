@@ -24,6 +24,10 @@ class Path;
 t_jgraphics *jgraphics_create_internal(juce::Graphics &graphics, const juce::AffineTransform &transform, double width,
                                        double height);
 t_jpath *jgraphics_path_createstroked(t_jpath *p, double thickness, int join, int cap);
+// Draws into a group of its own until the pop, which makes the group the
+// source to paint with.
+void jgraphics_push_group(t_jgraphics *g);
+void jgraphics_pop_group_to_source(t_jgraphics *g);
 juce::Path &jgraphics_juce_path_from_path(t_jpath *p);
 
 juce::Colour juce_color_from_jrgba(const t_jrgba *c);

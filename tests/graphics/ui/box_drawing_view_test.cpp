@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "graphics/jgraphics_tester_internal.h"
+#include "patcherview/jgraphics_tester_internal.h"
 #include "parameters/jpreset_internal.h"
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/patcherview_internal.h"
@@ -29,7 +29,7 @@ void startClasses() {
   ui::startGui();
   zel::patcherview::patcherview_initclass();
   zel::presets::jpreset_initclass();
-  zel::graphics::jgraphics_tester_initclass();
+  zel::patcherview::jgraphics_tester_initclass();
 }
 
 struct Colour {

@@ -8,7 +8,7 @@
 #include "zel/jgraphics_pattern.h"
 #include "zel/jsvg.h"
 
-namespace zel::graphics {
+namespace zel::patcherview {
 
 using t_jgraphics_tester_scene = void (*)(t_jgraphics *g, double width, double height);
 constexpr long kTesterScenes = 31;
@@ -41,4 +41,4 @@ bool jgraphics_tester_is_svg_name(const char *name);
 // The drawn cursor: 32 x 32, a translucent red disc with a black outline.
 t_jsurface *jgraphics_tester_cursor_surface();
 
-}  // namespace zel::graphics
+}  // namespace zel::patcherview

@@ -7,12 +7,12 @@
 #include <cstring>
 #include <strings.h>
 
-#include "graphics/jgraphics_internal.h"
-#include "graphics/jgraphics_tester_internal.h"
+#include "patcherview/jgraphics_tester_internal.h"
 #include "zel/atom.h"
 #include "zel/class.h"
 #include "zel/defer.h"
 #include "zel/dictionary.h"
+#include "zel/host/jgraphics.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/interface.h"
@@ -34,7 +34,7 @@
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
 
-namespace zel::graphics {
+namespace zel::patcherview {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -838,9 +838,9 @@ void jgraphics_tester_paint(t_jgraphics_tester *x, t_object *view) {
 
 t_class *jgraphics_tester_class() { return g_class; }
 
-}  // namespace zel::graphics
+}  // namespace zel::patcherview
 
-namespace zel::graphics {
+namespace zel::patcherview {
 
 void jgraphics_tester_initclass() {
   if (g_class) return;
@@ -881,4 +881,4 @@ void jgraphics_tester_initclass() {
   g_class = c;
 }
 
-}  // namespace zel::graphics
+}  // namespace zel::patcherview
