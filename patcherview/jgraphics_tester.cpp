@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 #include "patcherview/jgraphics_tester_internal.h"
@@ -18,6 +19,8 @@
 #include "zel/interface.h"
 #include "zel/jbox.h"
 #include "zel/jfont.h"
+#include "zel/jgraphics_color.h"
+#include "zel/jgraphics_matrix.h"
 #include "zel/jgraphics_path.h"
 #include "zel/jgraphics_pattern.h"
 #include "zel/jgraphics_surface.h"
