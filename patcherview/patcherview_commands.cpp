@@ -479,6 +479,9 @@ void addCommandMethods(t_class *c) {
       {"redo", asMethod(undoCommand), asMethod(undoEnable)},
       {"lock", asMethod(lockCommand), asMethod(lockEnable)},
       {"newmessagebox", asMethod(newmessageboxCommand), asMethod(newmessageboxEnable)},
+      {"find", asMethod(findCommand), asMethod(findEnable)},
+      {"findnext", asMethod(findnextCommand), asMethod(findstepEnable)},
+      {"findprev", asMethod(findprevCommand), asMethod(findstepEnable)},
       {"showmappings", asMethod(nothingCommand), asMethod(sidebarTabEnable)},
       {"showsidebarsearch", asMethod(nothingCommand), asMethod(sidebarTabEnable)},
   };

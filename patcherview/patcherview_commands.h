@@ -14,6 +14,16 @@ void addCommandMethods(t_class *c);
 // typing, under the mouse or inside the visible canvas; enabled unlocked.
 t_zel_err newmessageboxCommand(t_patcherview *x, t_symbol *s, long argc, t_atom *argv, t_atom *rv);
 long newmessageboxEnable(t_patcherview *x, t_symbol *s);
+
+// "find", "findnext" and "findprev" (patcherview_find.cpp): open the main
+// view's find bar, enabled with a bar to open (a locked view needs its find
+// master); step through the matches, enabled while the find is active and
+// there is something to step through.
+t_zel_err findCommand(t_patcherview *x, t_symbol *s, long argc, t_atom *argv, t_atom *rv);
+long findEnable(t_patcherview *x, t_symbol *s);
+t_zel_err findnextCommand(t_patcherview *x, t_symbol *s, long argc, t_atom *argv, t_atom *rv);
+t_zel_err findprevCommand(t_patcherview *x, t_symbol *s, long argc, t_atom *argv, t_atom *rv);
+long findstepEnable(t_patcherview *x, t_symbol *s);
 }  // namespace zel::patcherview
 
 // The focused-box rule: *decided is set when a focused box (or a locked

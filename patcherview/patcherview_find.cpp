@@ -12,6 +12,7 @@
 #include "patcherframe/PatcherFrameComponent.h"
 #include "patcherframe/PatcherTabbedComponent.h"
 #include "patcherview/PatcherComponent.h"
+#include "patcherview/patcherview_commands.h"
 #include "patcherview/patcherview_internal.h"
 #include "patcherview/patcherview_links_internal.h"
 #include "uikit/FindComponent.h"
@@ -348,6 +349,36 @@ void setfindenablement(t_patcherview *x, long on) {
 void patcherview_find_search(t_patcherview *x) { search(x); }
 
 bool patcherview_openfind(t_patcherview *x) { return openFind(x); }
+
+// ---- the window's Find, Find Next and Find Previous commands
+
+t_zel_err findCommand(t_patcherview *x, t_symbol *, long, t_atom *, t_atom *) {
+  openFind(x);
+  return KERR_NONE;
+}
+
+// A locked view finds only through its find master.
+long findEnable(t_patcherview *x, t_symbol *) {
+  PatcherFrameComponent *frame = mainFrame(x);
+  return frame && frame->getFindComponent() && (!x->locked || x->findmaster) ? 1 : 0;
+}
+
+// The steps go where the bar's own buttons send them: to the view, or to
+// the find master of a locked view.
+t_zel_err findnextCommand(t_patcherview *x, t_symbol *, long, t_atom *, t_atom *) {
+  if (FindComponent *bar = findBar(x)) bar->findNext();
+  return KERR_NONE;
+}
+
+t_zel_err findprevCommand(t_patcherview *x, t_symbol *, long, t_atom *, t_atom *) {
+  if (FindComponent *bar = findBar(x)) bar->findPrevious();
+  return KERR_NONE;
+}
+
+long findstepEnable(t_patcherview *x, t_symbol *) {
+  if (!find_active(x) || !findBar(x)) return 0;
+  return (x->locked ? x->findmaster != nullptr : x->findcount > 0) ? 1 : 0;
+}
 
 void patcherview_find_activated(t_patcherview *x) {
   PatcherFrameComponent *frame = mainFrame(x);

@@ -59,6 +59,10 @@ class FindComponent : public juce::Component,
   void setFindResult2Text(const juce::String &);
   /** Enables "Select All", "Prev" and "Next"; "Done" and the field stay. */
   void setFindEnablement(bool);
+  // Next and Previous as their buttons send them, for the window's Find
+  // Next and Find Previous commands.
+  void findNext() { send("findnextclicked"); }
+  void findPrevious() { send("findprevclicked"); }
   void findComponentLabelClicked(FindComponentLabel &);
 
   /** The field's width for a bar of that width whose four buttons take

@@ -321,6 +321,56 @@ TEST_F(FindView, ExecuteFindOpensTheBarAndDoneClosesIt) {
   EXPECT_EQ((t_atom_long)(t_ptr_int)object_method(&v->ob, gensym("find_active")), 0);
 }
 
+// Edit > Find, Find Next and Find Previous reach the window's view as its
+// commands: Find opens the bar, the steps go where the bar's buttons go.
+TEST_F(FindView, TheWindowsFindCommandsOpenTheBarAndStepLikeItsButtons) {
+  t_object *p = patcher();
+  named(p, "e1", 20);
+  named(p, "e2", 120);
+  t_patcherview *v = open(p);
+  ASSERT_TRUE(v && v->frame);
+  t_object *view = &v->ob;
+  t_atom rv;
+  EXPECT_NE(object_commandenabled(view, gensym("find")), 0);
+  EXPECT_EQ(object_commandenabled(view, gensym("findnext")), 0) << "no find is active yet";
+  EXPECT_EQ(object_commandenabled(view, gensym("findprev")), 0);
+
+  object_method_typed(view, gensym("find"), 0, nullptr, &rv);
+  settle();
+  EXPECT_TRUE(v->frame->getFindBarContainer()->isShown());
+  EXPECT_EQ(bar(v).getFindMaster(), view);
+  EXPECT_EQ(object_commandenabled(view, gensym("findnext")), 0) << "nothing found to step through";
+
+  find(v, "e", 4);
+  ASSERT_EQ(v->findcount, 2);
+  EXPECT_NE(object_commandenabled(view, gensym("findnext")), 0);
+  EXPECT_NE(object_commandenabled(view, gensym("findprev")), 0);
+  const std::pair<const char *, long> steps[] = {{"findnext", 0}, {"findnext", 1}, {"findnext", 0}, {"findprev", 1}};
+  for (const auto &[command, pick] : steps) {
+    SCOPED_TRACE(command);
+    deselect(v);
+    object_method_typed(view, gensym(command), 0, nullptr, &rv);
+    const std::vector<t_object *> now = selected(v);
+    ASSERT_EQ(now.size(), 1u);
+    EXPECT_EQ(now[0], match(v, pick));
+  }
+
+  // Locked, a view finds only through its find master, which then takes the
+  // steps, as it takes the bar's buttons.
+  object_attr_setlong(view, gensym("locked"), 1);
+  EXPECT_EQ(object_commandenabled(view, gensym("find")), 0);
+  juce::Component masterComponent;
+  Master *m = master(&masterComponent);
+  object_attr_setobj(view, gensym("findmaster"), &m->ob);
+  EXPECT_NE(object_commandenabled(view, gensym("find")), 0);
+  object_method_typed(view, gensym("find"), 0, nullptr, &rv);
+  EXPECT_EQ(bar(v).getFindMaster(), &m->ob);
+  EXPECT_NE(object_commandenabled(view, gensym("findnext")), 0);
+  object_method_typed(view, gensym("findnext"), 0, nullptr, &rv);
+  EXPECT_EQ(m->nexts, 1);
+  object_attr_setobj(view, gensym("findmaster"), nullptr);
+}
+
 TEST_F(FindView, ALockedViewNeitherSearchesNorOpensWithoutAFindMaster) {
   t_object *p = patcher();
   named(p, "l1");
