@@ -19,6 +19,7 @@
 #include "zel/jpatcher_document.h"
 #include "zel/patcherview.h"
 #include "zel/prototype.h"
+#include "zel/host/graphics_links.h"
 
 namespace zel::patcheredit::drag {
 namespace {
@@ -38,7 +39,7 @@ std::map<t_object *, t_object *> &dropViews() {
 t_jbox *boxRecord(t_object *box) { return reinterpret_cast<t_jbox *>(box); }
 
 bool viewLocked(t_object *box, t_object *view) {
-  if (view) return patcherview_get_locked(view) != 0;
+  if (view) return zel::graphics::links::view_locked(view) != 0;
   t_object *patcher = jbox_get_patcher(box);
   return patcher && jpatcher_get_locked(patcher);
 }

@@ -41,6 +41,7 @@
 #include "zel/style.h"
 #include "zel/sysmem.h"
 #include "zel/zelstring.h"
+#include "zel/host/graphics_links.h"
 
 namespace nb = zel::patcheredit::links;
 
@@ -213,7 +214,7 @@ void inoutPaint(InOutBox *x, t_object *view) {
     x->index = now;
     jbox_redrawpeers(&x->box.ob);
   }
-  t_jgraphics *g = patcherview_get_jgraphics(view);
+  t_jgraphics *g = zel::graphics::links::view_jgraphics(view);
   t_rect r{0, 0, 0, 0};
   if (!g || jbox_get_rect_for_view(&x->box.ob, view, &r) != KERR_NONE) return;
   const double w = r.width, h = r.height;

@@ -19,6 +19,7 @@
 #include "zel/outlet.h"
 #include "zel/patcherview.h"
 #include "zel/snippet.h"
+#include "zel/host/graphics_links.h"
 
 namespace zel::patcheredit::drag {
 namespace {
@@ -135,7 +136,7 @@ t_symbol *nameSpace(t_object *patcher) {
 }
 
 bool lockedFor(t_object *patcher, t_object *view) {
-  if (view) return patcherview_get_locked(view) != 0;
+  if (view) return zel::graphics::links::view_locked(view) != 0;
   zel::patcher::Patcher *p = zel::patcher::asPatcher(patcher);
   return p && p->locked;
 }
@@ -272,7 +273,7 @@ void *dragenter(t_object *, _jdrag *drag, t_object *view) {
 }
 
 void *dragmove(t_object *, _jdrag *drag, t_object *view, t_object *, void *, void *, long *again) {
-  if (!drag || !view || jdrag_actioncount(drag) > 0 || !patcherview_get_locked(view) || !zel::uikit::links::optionKeyDown())
+  if (!drag || !view || jdrag_actioncount(drag) > 0 || !zel::graphics::links::view_locked(view) || !zel::uikit::links::optionKeyDown())
     return nullptr;
   // The Alt drag that unlocks a locked view; the target asks again.
   patcherview_set_locked(view, 0);
@@ -328,7 +329,7 @@ void *dragdrop(t_object *p, _jdrag *drag, t_object *view, void *context, void *x
 }
 
 void *insertdrag(t_object *p, _jdrag *drag, t_object *view) {
-  if (!p || !drag || !view || patcherview_get_locked(view)) return nullptr;
+  if (!p || !drag || !view || zel::graphics::links::view_locked(view)) return nullptr;
   zel::uikit::drag::clearActions(drag);
   acceptsdrag(p, drag, view);
   t_rect r = {0, 0, 0, 0};

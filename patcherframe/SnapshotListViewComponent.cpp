@@ -21,6 +21,7 @@
 #include "zel/patcherview.h"
 #include "zel/searchpath.h"
 #include "zel/zelcache.h"
+#include "zel/host/graphics_links.h"
 
 using namespace zel::patcherframe;
 
@@ -278,7 +279,7 @@ void SnapshotListBoxModel::popupMenu(int row, const juce::MouseEvent &e) {
   juce::Point<int> p = e.getPosition();
   if (box->component) p = e.getEventRelativeTo(box->component).getPosition();
   long sx = 0, sy = 0;
-  patcherview_canvas_to_screen(view, r.x + p.x, r.y + p.y, &sx, &sy);
+  zel::graphics::links::view_canvas_to_screen(view, r.x + p.x, r.y + p.y, &sx, &sy);
   const juce::StringArray items = menuItemsFor(row);
   t_symbol *names[7];
   for (int i = 0; i < 7; ++i) names[i] = gensym(items[i].toRawUTF8());
