@@ -256,7 +256,6 @@ void ConnectGesture::highlightTarget(double x, double y) {
 }
 
 void ConnectGesture::finish(const juce::MouseEvent &e) {
-  canvas_.press_.handled = true;
   auto *targetView = dynamic_cast<BoxComponent *>(canvas_.hover_.hoverComponent.getComponent());
   const bool valid = targetView && (canvas_.hover_.hoverHit == HIT_INLET || canvas_.hover_.hoverHit == HIT_OUTLET);
   const bool fromOutlet = fromOutlet_;
@@ -316,7 +315,6 @@ void ConnectGesture::finish(const juce::MouseEvent &e) {
 }
 
 void ConnectGesture::abandon(bool immediate) {
-  canvas_.press_.handled = true;
   const bool had = !pending_.empty();
   const long ms = immediate ? 0 : (juce::ModifierKeys::getCurrentModifiers().isShiftDown() ? 2000 : 125);
   while (!pending_.empty()) {

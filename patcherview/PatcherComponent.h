@@ -326,7 +326,6 @@ class PatcherComponent : public juce::Component,
   void rememberDuplicateSpan(const t_rect &span);
   // The part of the canvas the viewport shows, in patcher coordinates.
   t_rect visibleCanvasRect();
-  bool getPressHandled() const { return press_.handled; }
 
   // ---- model notifications (argument: the box or the cord)
   void boxnotify_newobject(t_object *box);

@@ -40,8 +40,6 @@ struct CanvasPress {
   juce::ModifierKeys mods;
   int sourceIndex = 0;
   int sourceType = 0;
-  // Whether the press changed the selection or finished a cord.
-  bool handled = false;
   bool lockedAtPress = false;
   long hit = HIT_NOTHING, previousHit = HIT_NOTHING, hitDetail = 0;
   bool editOnMouseUp = false;

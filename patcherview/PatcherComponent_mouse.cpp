@@ -85,7 +85,6 @@ void PatcherComponent::beginMouseDown(const juce::MouseEvent &e, juce::Component
   press_.sourceType = gs::sourceType(e.source);
   press_.sourceIndex = e.source.getIndex();
   press_.mods = e.mods;
-  press_.handled = false;
   // Cords still being drawn take this press; any other gesture is over.
   if (!hasPendingLines()) gesture_.reset();
   press_.endedCords = false;

@@ -188,7 +188,6 @@ t_zel_err SelectedComponentSet::getSelectedObjects(long *count, t_atom **atoms, 
 void PatcherComponent::selectionChanged() {
   hasDuplicateOffset_ = false;
   dropScalingComponent();
-  if (press_.active) press_.handled = true;
 }
 
 t_zel_err PatcherComponent::getSelectedBoxes(long *count, t_atom **atoms, long before, long after) {
