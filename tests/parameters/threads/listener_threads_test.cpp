@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <thread>
 
@@ -42,6 +43,9 @@ TEST(ListenerThreads, FreeingWhileTheHubReportsFromAnotherThread) {
       reports.fetch_add(1);
     }
   });
+  // On a loaded machine the listeners can all come and go before the thread
+  // first runs: start them once it reports, so the two overlap.
+  for (int w = 0; reports.load() == 0 && w < 5000; ++w) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   t_atom a[2];
   atom_setobj(&a[0], patcher);
   atom_setsym(&a[1], gensym("cutoff"));
