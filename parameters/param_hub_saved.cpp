@@ -472,8 +472,11 @@ void setblobDictionary(t_param_hub *x, t_dictionary *d) {
     for (long i = 0; i < n; ++i) {
       param_object_fix_atom(r, &a[i], &c[i], 1);
       if ((r->type == kInt || r->type == kEnum) && c[i].a_type == atomtype_float) {
+        // Rounded half away from zero, then saturated as atom_getlong does:
+        // a saved value beyond the integer range becomes its end.
         float f = (float)c[i].a_w.w_float;
-        atom_setlong(&c[i], (t_atom_long)(f + (f < 0 ? -0.5f : 0.5f)));
+        atom_setfloat(&c[i], f + (f < 0 ? -0.5f : 0.5f));
+        atom_setlong(&c[i], atom_getlong(&c[i]));
       }
     }
     // The fixed atoms hold copies of the blob's objects: the stored array
