@@ -59,9 +59,14 @@ short loadDocument(const char *name, short path, t_fourcc type) {
   return 1;
 }
 
-// Files dropped on a console window load as any dropped file; set when the
-// library loads, so no drop finds the console without it.
-const bool g_consoleDrops = (zel::console::zelwindow_setdroploader(dropload), true);
+// Files dropped on a console window load as any dropped file, handed over
+// at program load, so no drop finds the console without it.
+const zel::console::AppCalls kConsoleCalls = {dropload};
+
+const bool g_handedOver = [] {
+  zel::console::set_app_calls(&kConsoleCalls);
+  return true;
+}();
 
 }  // namespace
 

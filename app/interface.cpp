@@ -9,7 +9,7 @@
 #include "app/interface.h"
 #include "app/interface_internal.h"
 #include "app/zelobj_internal.h"
-#include "tools/wiretap.h"
+#include "zel/host/wiretap.h"
 #include "uikit/ZelMenuModel.h"
 #include "uikit/jdialog.h"
 #include "zel/host/jmenu.h"

@@ -45,7 +45,7 @@
 #include "tools/colour/colorwell.h"
 #include "tools/console/zelwindow.h"
 #include "tools/textfield.h"
-#include "tools/wiretap.h"
+#include "zel/host/wiretap.h"
 #include "web/jweb.h"
 #include "zel/host/inspector.h"
 #include "zel/host/symbols.h"

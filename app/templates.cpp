@@ -127,10 +127,15 @@ bool plainName(const char *name) {
 
 namespace {
 
-// Projects make their new patchers from these templates; set when the
-// library loads.
-const bool g_linked = (zel::projects::templates::setStore({templates_find, templates_load_quiet, templates_loaddefault}),
-                       true);
+// Projects make their new patchers from these templates, handed over at
+// program load.
+const zel::projects::templates::AppCalls kTemplateCalls = {templates_find, templates_load_quiet,
+                                                           templates_loaddefault};
+
+const bool g_handedOver = [] {
+  zel::projects::templates::set_app_calls(&kTemplateCalls);
+  return true;
+}();
 
 }  // namespace
 

@@ -327,7 +327,12 @@ void translation_getpreferredlanguage(char **code, char **name) { cocoa_utils_ge
 namespace {
 
 // The object tables of the interfaces folder are read through the
-// translation; set when the library loads.
-const bool g_linked = (zel::stores::setInterfaceFolderLookup(translation_getinterfacepath), true);
+// translation, handed over at program load.
+const zel::stores::AppCalls kInterfaceCalls = {translation_getinterfacepath};
+
+const bool g_handedOver = [] {
+  zel::stores::set_app_calls(&kInterfaceCalls);
+  return true;
+}();
 
 }  // namespace

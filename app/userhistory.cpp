@@ -208,7 +208,12 @@ void userhistory_save(void) {
 
 namespace {
 
-// The object box keeps its texts here; set when the library loads.
-const bool g_linked = (zel::patcher::history::setStore({userhistory_add, userhistory_search}), true);
+// The object box keeps its texts here, handed over at program load.
+const zel::patcher::history::AppCalls kHistoryCalls = {userhistory_add, userhistory_search};
+
+const bool g_handedOver = [] {
+  zel::patcher::history::set_app_calls(&kHistoryCalls);
+  return true;
+}();
 
 }  // namespace

@@ -12,7 +12,7 @@
 #include "app/filepreferences.h"
 #include "app/zelobj_internal.h"
 #include "tools/console/reveal.h"
-#include "tools/wiretap.h"
+#include "zel/host/wiretap.h"
 #include "zel/host/attr.h"
 #include "zel/host/dictionary.h"
 #include "zel/jpatcher_document.h"

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "bench/bench_alloc_count.h"
-#include "tools/wiretap.h"
+#include "zel/host/wiretap.h"
 #include "zel/application.h"
 #include "zel/jpatcher_lines.h"
 #include "zel/jpatcher_script.h"

@@ -9,11 +9,14 @@
 #     reads and declares, kept as attributes of the application object
 #   2 graphics
 #   3 the patcher library (patcher/, objects/, parameters/)
-#   4 uikit, and the workspace store (tools/workspace) the editor keeps
-#     its patchers' workspace in
+#   4 uikit; content (packages, projects, prototypes, collections, the
+#     file cache and database), which the editor makes boxes and drops
+#     from; the workspace store (tools/workspace) the editor keeps its
+#     patchers' workspace in; the watchpoints' records (tools/wiretap),
+#     which the canvas's cords make and read
 #   5 to 7 the editor: patcheredit below patcherframe below patcherview
 #   8 the other editor folders: the data views, the tool windows (tools/
-#     by sub-folder), the text editor, the browser, content, web, platform
+#     by sub-folder), the text editor, the browser, web, platform
 #   9 app, which starts everything and implements the kernel's service tables
 # Plug-ins and our framework layers (frameworks/) see include/ only. Every
 # module compiles with include/ and a view of the source tree that holds
@@ -36,7 +39,7 @@ endmacro()
 
 set(zel_patcher_library patcher objects parameters)
 set(zel_tool_folders tools tools/console tools/inspector tools/font tools/colour tools/parameters)
-set(zel_editor_folders patcherview patcheredit patcherframe dataview tools/workspace ${zel_tool_folders}
+set(zel_editor_folders patcherview patcheredit patcherframe dataview tools/workspace tools/wiretap ${zel_tool_folders}
     texteditor browser content web platform)
 zel_layer_unit(kernel 0)
 zel_layer_unit(app/preferences 1)
@@ -46,6 +49,8 @@ zel_layer_unit(objects 3 patcher parameters app/preferences)
 zel_layer_unit(parameters 3 patcher objects app/preferences)
 zel_layer_unit(uikit 4 graphics app/preferences)
 zel_layer_unit(tools/workspace 4)
+zel_layer_unit(tools/wiretap 4)
+zel_layer_unit(content 4 ${zel_patcher_library})
 # Inside the editor: the controller and editing (patcheredit) below the
 # window frame (patcherframe) below the canvas (patcherview) below the data
 # views, which show boxes and canvases of their own.
@@ -64,7 +69,6 @@ zel_layer_unit(tools/colour 8 tools tools/console patcherview patcheredit platfo
 zel_layer_unit(tools/parameters 8 dataview patcheredit parameters uikit)
 zel_layer_unit(texteditor 8 uikit dataview tools tools/console tools/font)
 zel_layer_unit(browser 8 patcherview patcheredit patcherframe dataview ${zel_tool_folders} texteditor content)
-zel_layer_unit(content 8 ${zel_patcher_library})
 zel_layer_unit(web 8 objects uikit patcherview platform)
 zel_layer_unit(platform 8 uikit objects)
 zel_layer_unit(app 9 kernel app/preferences graphics ${zel_patcher_library} uikit ${zel_editor_folders})
@@ -171,6 +175,13 @@ function(zel_layer_include_root folder out)
   list(SORT visible)
   string(REPLACE ";" "+" name "${visible}")
   string(REPLACE "/" "-" name "${name}")
+  # A unit that sees most of the tree would name a folder past the file
+  # system's limit: long names go by their hash.
+  string(LENGTH "${name}" length)
+  if(length GREATER 120)
+    string(MD5 name "${name}")
+    set(name "units-${name}")
+  endif()
   set(view "${PROJECT_BINARY_DIR}/include-views/${name}")
   get_property(made GLOBAL PROPERTY ZEL_LAYER_VIEWS_MADE)
   if(NOT view IN_LIST made)

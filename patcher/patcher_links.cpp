@@ -31,6 +31,12 @@ void object_show(long count, t_object **objects, t_atom *text) {
   if (g_tools) g_tools->object_show(count, objects, text);
 }
 
+t_object *object_reveal(t_object *x, long show) { return g_tools ? g_tools->object_reveal(x, show) : nullptr; }
+
+void object_error_obtrusive(t_object *x, const char *text) {
+  if (g_tools) g_tools->object_error_obtrusive(x, "%s", text);
+}
+
 void command_invalidate(t_symbol *message) {
   if (g_uikit) g_uikit->command_invalidate(message, nullptr, nullptr);
 }

@@ -8,7 +8,7 @@
 
 #include "objects/message/through.h"
 #include "patcheredit/box_ui.h"
-#include "zel/console.h"
+#include "zel/host/patcher_links.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/jmouse.h"
@@ -140,7 +140,7 @@ long collectBoxes(t_object *patcher, void *arg) {
 // The box of the object becomes the selection of its patcher's first view.
 void selectBox(t_object *o) {
   t_object *box = nullptr;
-  t_object *view = object_reveal(o, 0);
+  t_object *view = zel::patcher::links::object_reveal(o, 0);
   if (!view || object_obex_lookup(o, ps_pound_B, &box) != KERR_NONE || !box) return;
   t_atom a;
   atom_setobj(&a, box);
@@ -174,7 +174,7 @@ long busDblclick(t_through *x) {
   patcher_eachdo(collectBoxes, &again);
   for (const BusEntry &e : again.entries)
     if (e.object == o) {
-      object_show(1, &o, nullptr);
+      zel::patcher::links::object_show(1, &o, nullptr);
       selectBox(o);
       break;
     }

@@ -16,7 +16,7 @@
 #include "zel/attribute.h"
 #include "zel/binbuf.h"
 #include "zel/class.h"
-#include "zel/console.h"
+#include "zel/host/patcher_links.h"
 #include "zel/dictionary.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
@@ -267,7 +267,7 @@ void inoutDoubleclick(InOutBox *x) {
   t_object *holder = holderOf(x);
   if (!holder) return;
   t_object *one[1] = {holder};
-  object_show(1, one, nullptr);
+  zel::patcher::links::object_show(1, one, nullptr);
 }
 
 void inoutAssist(InOutBox *x, void *, long, long, char *s) {

@@ -4,6 +4,7 @@
 #include "patcherframe/SaveByNameComponent.h"
 #include "zel/atom.h"
 #include "zel/console.h"
+#include "zel/host/patcher_links.h"
 #include "zel/host/symbols.h"
 #include "zel/jpatcher.h"
 #include "zel/object.h"
@@ -49,7 +50,7 @@ void PatcherFrameComponent::messageBarClicked(MessageBarComponent &) {
     return;
   t_object *owning = object_patcher(object);
   if (!owning) return;
-  t_object *receiver = owning == patcher ? patcherView : object_reveal(object, 1);
+  t_object *receiver = owning == patcher ? patcherView : zel::patcher::links::object_reveal(object, 1);
   if (!receiver) return;
   t_atom a;
   atom_setobj(&a, object);

@@ -20,7 +20,7 @@
 #include "zel/atom.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
-#include "zel/console.h"
+#include "zel/host/patcher_links.h"
 #include "zel/defer.h"
 #include "zel/dictionary.h"
 #include "zel/dictionary_access.h"
@@ -636,7 +636,7 @@ t_zel_err bpNotify(Bpatcher *x, t_symbol *s, t_symbol *msg, void *sender, void *
         if (x->embed || edited) {
           char text[256];
           sprintf_tr(text, "args will be updated when patcher is reloaded");
-          object_error_obtrusive(&x->box.ob, "%s", text);
+          zel::patcher::links::object_error_obtrusive(&x->box.ob, text);
         } else {
           doreplace(x, x->name, false);
         }

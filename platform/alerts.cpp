@@ -11,7 +11,6 @@
 #include <mutex>
 
 #include "platform/cocoa_utils.h"
-#include "uikit/platformlinks.h"
 #include "zel/alert.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
@@ -55,13 +54,6 @@ short show(const char *message, const char *explanation, const char *b1, const c
 }
 
 void deferredWarning(t_object *, t_symbol *, long, t_atom *) { warn_exec(); }
-
-short askToSave(t_object *window, const char *prompt) { return wind_advise(window, "%s", prompt); }
-
-// The window object's close question is this alert; set when the library
-// loads, so no window asks without it.
-const bool g_linked = (zel::uikit::links::setSaveQuestion(askToSave),
-                       zel::uikit::links::setNoCancelClear(wind_nocancel_clear), true);
 
 // The native window of a window object, when it has one.
 void *nativeWindow(t_object *window) {

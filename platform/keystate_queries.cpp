@@ -2,16 +2,12 @@
 // snapshot of keystate.cpp; any thread may ask.
 
 #include "platform/cocoa_utils.h"
-#include "uikit/platformlinks.h"
 #include "zel/keystate.h"
 
 namespace {
 
 // The modifier bits of CurrentOptionKeysDown.
 constexpr short kCommandBit = 0x100, kShiftBit = 0x200, kCapsBit = 0x400, kOptionBit = 0x800, kControlBit = 0x1000;
-
-// The toolkit's drop menu asks for Option here; set when the library loads.
-const bool g_linked = (zel::uikit::links::setOptionKeyQuery(OptionKeyDown), true);
 
 }  // namespace
 

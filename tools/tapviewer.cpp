@@ -13,11 +13,14 @@
 
 #include "dataview/jdataview.h"
 #include "patcheredit/jpatchercontroller.h"
-#include "tools/wiretap.h"
-#include "tools/wiretap_internal.h"
+#include "tools/tapviewer.h"
+#include "tools/tapviewer_internal.h"
+#include "zel/host/inspector.h"
 #include "zel/host/method.h"
 #include "zel/host/msgdebug.h"
 #include "zel/host/symbols.h"
+#include "zel/host/wiretap.h"
+#include "zel/host/wiretap_records.h"
 #include "zel/jbox.h"
 #include "zel/jcolor.h"
 #include "zel/jfont.h"
@@ -30,6 +33,7 @@
 #include "zel/jtextlayout.h"
 #include "zel/patcherview.h"
 #include "zel/preferences.h"
+#include "zel/sysmem.h"
 #include "zel/zel.h"
 
 namespace zel::tools::wiretap {
@@ -165,7 +169,7 @@ void cellText(t_tapviewer *v, t_symbol *col, void *row, char *buf, long size) {
   } else if (col == ps_patchername) {
     text = r->title->s_name;
   } else if (col == ps_value) {
-    text = wiretap_attrtext(&x->ob, ps_lastmessage);
+    text = wiretap_get_lastmessage(&x->ob);
   } else if (col == ps_count) {
     char n[32];
     std::snprintf(n, sizeof n, "%ld", (long)x->count);
@@ -636,8 +640,6 @@ void cant(t_class *c, F f, const char *name) {
   class_addmethod(c, asMethod(f), name, atomtype_cant, 0);
 }
 
-}  // namespace
-
 void viewerAddRow(t_wiretap *x) {
   if (g_viewer) addRow(g_viewer, x);
 }
@@ -645,6 +647,8 @@ void viewerAddRow(t_wiretap *x) {
 void viewerRedrawAll() {
   if (g_controller && g_controller->view && g_viewer && g_viewer->dv) jdataview_redrawrow(g_viewer->dv, nullptr);
 }
+
+}  // namespace
 
 t_object *currentViewer() { return g_viewer ? &g_viewer->box.ob : nullptr; }
 
@@ -655,6 +659,8 @@ t_object *viewerDataview(t_object *viewer) {
 }
 
 t_object *windowPatcher() { return g_controller ? g_controller->patcher : nullptr; }
+
+namespace {
 
 void viewerInitClasses() {
   t_class *d = class_new("tapdisplay", nullptr, nullptr, sizeof(t_tapdisplay), nullptr, 0);
@@ -713,6 +719,25 @@ void viewerInitClasses() {
                      asMethod(rectSet), PREFERENCES_HIDDEN);
   ps_tapcontroller_show->s_thing = reinterpret_cast<t_object *>(tapcontroller_show);
 }
+
+// An attribute's value as the inspector writes it ("" without one).
+std::string attrText(t_object *x, t_symbol *name) {
+  long length = 0;
+  char *text = nullptr;
+  std::string out;
+  if (object_attr_gettext(x, name, &length, &text) == KERR_NONE && text) out = text;
+  if (text) sysmem_freeptr(text);
+  return out;
+}
+
+const WindowCalls kWindowCalls = {viewerAddRow, viewerRedrawAll, viewerInitClasses, attrText};
+
+const bool g_handedOver = [] {
+  set_window_calls(&kWindowCalls);
+  return true;
+}();
+
+}  // namespace
 
 }  // namespace zel::tools::wiretap
 

@@ -1,25 +1,24 @@
-// The toolkit's links to the platform layer (see platformlinks.h). Plain
-// pointers: zero before any library code runs, set once at load.
+// The toolkit's links to the platform layer (see platformlinks.h): one
+// table, handed over once at program load.
 #include "uikit/platformlinks.h"
+
+#include <utility>
 
 namespace zel::uikit::links {
 namespace {
 
-SaveQuestion g_askToSave = nullptr;
-void (*g_clearNoCancel)(void) = nullptr;
-short (*g_optionKeyDown)(void) = nullptr;
+const PlatformCalls *g_platform = nullptr;
 
 }  // namespace
 
-void setSaveQuestion(SaveQuestion ask) { g_askToSave = ask; }
-short askToSave(t_object *window, const char *prompt) { return g_askToSave ? g_askToSave(window, prompt) : 0; }
+const PlatformCalls *set_platform_calls(const PlatformCalls *calls) { return std::exchange(g_platform, calls); }
 
-void setNoCancelClear(void (*clear)(void)) { g_clearNoCancel = clear; }
+short askToSave(t_object *window, const char *prompt) { return g_platform ? g_platform->askToSave(window, prompt) : 0; }
+
 void clearNoCancel() {
-  if (g_clearNoCancel) g_clearNoCancel();
+  if (g_platform) g_platform->clearNoCancel();
 }
 
-void setOptionKeyQuery(short (*down)(void)) { g_optionKeyDown = down; }
-bool optionKeyDown() { return g_optionKeyDown && g_optionKeyDown() != 0; }
+bool optionKeyDown() { return g_platform && g_platform->optionKeyDown() != 0; }
 
 }  // namespace zel::uikit::links

@@ -12,12 +12,12 @@
 
 #include "content/projects/project_internal.h"
 #include "content/projects/projects_links_internal.h"
+#include "zel/host/content_links.h"
 #include "zel/classfilename.h"
 #include "zel/collective.h"
 #include "zel/fileformat.h"
 #include "zel/fileusage.h"
 #include "zel/host/method.h"
-#include "zel/host/patcherdependencies.h"
 #include "zel/host/symbols.h"
 #include "zel/jpatcher_document.h"
 #include "zel/path_folder.h"
@@ -440,11 +440,11 @@ void walkPatcher(List *x, t_object *patcher, t_symbol *source, long extra) {
   t_symbol *savedCurrent = x->current;
   x->current = source;
 
-  long n = jpatcher_getnumdependencies(patcher);
+  long n = zel::content::links::jpatcher_getnumdependencies(patcher);
   for (long i = 0; i < n; ++i) {
     t_symbol *name = nullptr;
     t_fourcc type = 0;
-    if (jpatcher_getdependencyat(patcher, i, &name, &type) != 0 || !name) continue;
+    if (zel::content::links::jpatcher_getdependencyat(patcher, i, &name, &type) != 0 || !name) continue;
     if (!type) fileformat_type(name->s_name, &type);
     long flags = (patcher == x->patcher ? DEPENDENCY_FLAG_EXPLICIT : 0) | extra;
     report(x, name, 0, type ? &type : nullptr, type ? 1 : 0, flags, source, nullptr, false);

@@ -1,13 +1,14 @@
 // The patcher templates a project makes its new patchers from: the
-// application's template store, set when the library loads. Unset, no
-// template is found and none loads. Main thread only.
+// application's template store, which hands its table over at program load
+// (app/templates.cpp). Until then no template is found and none loads.
+// Main thread only.
 #pragma once
 
 #include "zel/zel_types.h"
 
 namespace zel::projects::templates {
 
-struct Store {
+struct AppCalls {
   // 0 with the template's file and folder, non-zero when there is none.
   short (*find)(t_symbol *name, char *filename, short *path);
   // A new patcher of the template (the caller frees it), or null.
@@ -15,7 +16,8 @@ struct Store {
   // A new patcher of the name space's default template, or null.
   t_object *(*loadDefault)(t_symbol *classnamespace);
 };
-void setStore(const Store &store);
+// Answers the table it replaces (tests put it back).
+const AppCalls *set_app_calls(const AppCalls *calls);
 
 short find(t_symbol *name, char *filename, short *path);
 t_object *loadQuiet(t_symbol *name);

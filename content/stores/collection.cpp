@@ -2,6 +2,7 @@
 // of the user's collections folder, the factory list and the packages'
 // folders, and what a collection stands for. Main thread only.
 
+#include "zel/host/content_links.h"
 #include "zel/collection.h"
 
 #include <cstring>
@@ -13,7 +14,6 @@
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/packages.h"
-#include "zel/unibrowser_search.h"
 #include "zel/zel.h"
 
 namespace zel::stores {
@@ -632,7 +632,7 @@ void collection_maketestdictionary(t_object *collection, t_dictionary **out) {
     char *text = nullptr;
     if (atom_gettext((long)x->contents->size(), x->contents->data(), &size, &text, 0) != KERR_NONE || !text) return;
     t_dictionary *result = dictionary_new();
-    if (unibrowser_search_dosearch(text, result) == 0) {
+    if (zel::content::links::unibrowser_search_dosearch(text, result) == 0) {
       long n = 0;
       t_atom *rows = nullptr;
       dictionary_getatoms(result, ps_sqlresult, &n, &rows);

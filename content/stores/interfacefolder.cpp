@@ -1,15 +1,17 @@
-// The interface-folder look-up of interfacefolder.h: a plain pointer, null
-// until the application sets it.
+// The interface-folder look-up of interfacefolder.h: one table, handed over
+// once at program load.
 #include "content/stores/interfacefolder.h"
+
+#include <utility>
 
 namespace zel::stores {
 namespace {
 
-InterfaceFolderLookup g_lookup = nullptr;
+const AppCalls *g_app = nullptr;
 
 }  // namespace
 
-void setInterfaceFolderLookup(InterfaceFolderLookup lookup) { g_lookup = lookup; }
-short interfaceFolderOf(const char *name, short *path) { return g_lookup ? g_lookup(name, path) : -1; }
+const AppCalls *set_app_calls(const AppCalls *calls) { return std::exchange(g_app, calls); }
+short interfaceFolderOf(const char *name, short *path) { return g_app ? g_app->interfaceFolderOf(name, path) : -1; }
 
 }  // namespace zel::stores

@@ -2,6 +2,7 @@
 // look-ups through the file database (which is absent, so nothing is
 // located), the read-only test and operator names made safe for files.
 
+#include "zel/host/content_links.h"
 #include "zel/snippet.h"
 
 #include <cstdio>
@@ -17,7 +18,6 @@
 #include "zel/jbox.h"
 #include "zel/jdrag.h"
 #include "zel/jpatcher.h"
-#include "zel/jpatchercontroller.h"
 #include "zel/zel.h"
 #include "zel/zeldb.h"
 
@@ -276,9 +276,9 @@ void jpatcher_snippet_drop(t_object *patcher, t_object *drag, long index, t_obje
   if (path_toabsoluteplatformpath(folder, name, platform, 0) != 0) return;
   t_object *controller = jpatcher_get_controller(patcher);
   if (!controller) return;
-  jpatchercontroller_setpatcherview(controller, view);
-  jpatchercontroller_pastefileat(controller, platform, at.x, at.y);
-  jpatchercontroller_setpatcherview(controller, nullptr);
+  zel::content::links::jpatchercontroller_setpatcherview(controller, view);
+  zel::content::links::jpatchercontroller_pastefileat(controller, platform, at.x, at.y);
+  zel::content::links::jpatchercontroller_setpatcherview(controller, nullptr);
 }
 
 long jpatcher_wantsdrag_url(t_object *patcher, t_object *drag, long index, char *out) {

@@ -371,11 +371,10 @@ void ZelWindowEventViewerModel::mouseIsOverRow(int index) {
 }
 
 void ZelWindowEventViewerModel::openFiles(const juce::StringArray &paths) {
-  if (!links::droploadfn) return;
   for (const auto &p : paths) {
     short folder = 0;
     char name[MAX_PATH_CHARS] = {};
-    if (path_frompathname(p.toRawUTF8(), &folder, name) == 0) links::droploadfn(name, folder);
+    if (path_frompathname(p.toRawUTF8(), &folder, name) == 0 && !links::dropload(name, folder)) return;
   }
 }
 

@@ -2,6 +2,8 @@
 
 #include "tools/console/console_links_internal.h"
 
+#include <utility>
+
 #include "tools/console/postrow.h"
 #include "tools/console/zelwindow.h"
 
@@ -17,9 +19,9 @@
 
 namespace zel::console::links {
 
-DroploadFunction droploadfn = nullptr;
-
 namespace {
+
+const AppCalls *g_app = nullptr;
 
 // The lowest values the console's preferences accept, and their defaults.
 constexpr long kQueueSize = 10000;
@@ -61,4 +63,12 @@ t_object *jpatcher_getassoc(t_object *patcher) {
 
 }  // namespace zel::console::links
 
-void zel::console::zelwindow_setdroploader(short (*open)(const char *name, short path)) { links::droploadfn = open; }
+const zel::console::AppCalls *zel::console::set_app_calls(const AppCalls *calls) {
+  return std::exchange(links::g_app, calls);
+}
+
+bool zel::console::links::dropload(const char *name, short path) {
+  if (!g_app) return false;
+  g_app->dropload(name, path);
+  return true;
+}

@@ -59,9 +59,8 @@ t_object *jpatcher_getassoc(t_object *patcher);
 }  // namespace zel::console::links
 
 // ---- dropped files ----
-// Opens a dropped file from its folder and name: the application's, set
-// through zelwindow_setdroploader; a test may replace it.
+// Opens a dropped file from its folder and name through the application's
+// table (zelwindow.h's set_app_calls); false without the table.
 namespace zel::console::links {
-using DroploadFunction = short (*)(const char *name, short path);
-extern DroploadFunction droploadfn;
+bool dropload(const char *name, short path);
 }  // namespace zel::console::links

@@ -1,4 +1,4 @@
-// The console's call handed to the patcher library below it (see
+// The console's calls handed to the patcher library below it (see
 // zel/host/patcher_links.h), at program load.
 
 #include "zel/console.h"
@@ -6,7 +6,7 @@
 
 namespace {
 
-const zel::patcher::links::ToolsCalls kCalls = {object_show};
+const zel::patcher::links::ToolsCalls kCalls = {object_show, object_reveal, object_error_obtrusive};
 
 const bool g_handedOver = [] {
   zel::patcher::links::set_tools_calls(&kCalls);

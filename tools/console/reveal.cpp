@@ -29,23 +29,9 @@ namespace {
 // The tinge request carries at most this many objects.
 constexpr long kMostTinged = 256;
 
-// Posting asks for the patcher of every line: the keys are made once.
-t_symbol *keyP() {
-  return ps_pound_P;
-}
-
-t_symbol *keyB() {
-  return ps_pound_B;
-}
-
 t_object *lookup(t_object *x, t_symbol *key) {
   t_object *value = nullptr;
   return valid(x) && object_obex_lookup(x, key, &value) == 0 ? value : nullptr;
-}
-
-bool isBox(t_object *x) {
-  t_class *c = object_class(x);
-  return object_classname(x) == ps_newobj || (c && (c->flags & CLASS_FLAG_UI));
 }
 
 t_object *holderOf(t_object *view) {
@@ -129,12 +115,6 @@ using namespace zel::console;
 
 extern "C" {
 
-t_object *object_patcher(t_object *x) {
-  if (!valid(x)) return nullptr;
-  if (t_object *patcher = lookup(x, keyP())) return patcher;
-  return isBox(x) ? lookup(jbox_get_object(x), keyP()) : nullptr;
-}
-
 t_object *object_reveal(t_object *x, long show) {
   t_object *patcher = object_patcher(x);
   if (!patcher) return nullptr;
@@ -160,7 +140,7 @@ void object_show_ifvisible(long count, t_object **objects, t_atom *text) { show(
 void object_select(void *, t_object **objects) {
   if (!objects || !objects[0]) return;
   t_object *view = object_reveal(objects[0], 1);
-  t_object *box = lookup(objects[0], keyB());
+  t_object *box = lookup(objects[0], ps_pound_B);
   if (!view || !box) return;
   object_attr_setlong(view, ps_locked, 0);
   t_atom a;
@@ -174,7 +154,7 @@ void object_inspect(long count, t_object **objects) {
   if (!view) return;
   std::vector<t_atom> boxes;
   for (long i = 0; i < count; ++i) {
-    if (t_object *box = lookup(objects[i], keyB())) {
+    if (t_object *box = lookup(objects[i], ps_pound_B)) {
       boxes.emplace_back();
       atom_setobj(&boxes.back(), box);
     }

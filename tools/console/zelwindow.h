@@ -102,8 +102,12 @@ void zelwindow_clear(t_zelwindow *x);
 void zelwindow_getalltext(t_zelwindow *x, t_handle text);
 
 // ---- files dropped on a console window ----
-// The opener of dropped files (the application's dropload); until one is
-// set a drop opens nothing.
-void zelwindow_setdroploader(short (*open)(const char *name, short path));
+// The opener of dropped files: the application's dropload, handed over at
+// program load (app/dropload.cpp); until then a drop opens nothing.
+struct AppCalls {
+  short (*dropload)(const char *name, short path);
+};
+// Answers the table it replaces (tests put it back).
+const AppCalls *set_app_calls(const AppCalls *calls);
 
 }  // namespace zel::console

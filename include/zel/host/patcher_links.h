@@ -1,7 +1,7 @@
 // What the patcher library asks of units above it: the object database and
 // the collections record what is typed into an object box (content), the
-// console shows objects in their patchers (tools) and the menus refresh a
-// command (uikit). Each unit hands its calls over at program load
+// console shows and reveals objects in their patchers and puts errors in
+// their patchers' bars (tools), and the menus refresh a command (uikit). Each unit hands its calls over at program load
 // (content/stores/patcher_links.cpp, tools/console/patcher_links.cpp,
 // uikit/patcher_links.cpp), as the class-registration hooks are installed;
 // until then each call does nothing. Main thread only.
@@ -27,11 +27,18 @@ void collection_addtext(t_symbol *space, t_symbol *kind, t_symbol *list, t_symbo
 // ---- tools ----
 struct ToolsCalls {
   void (*object_show)(long count, t_object **objects, t_atom *text);
+  t_object *(*object_reveal)(t_object *x, long show);
+  void (*object_error_obtrusive)(t_object *x, const char *fmt, ...);
 };
 // Answers the table it replaces (tests put it back).
 const ToolsCalls *set_tools_calls(const ToolsCalls *calls);
 
 void object_show(long count, t_object **objects, t_atom *text);
+// The view the object is shown in (brought forward when show is set), or
+// null; null without the table.
+t_object *object_reveal(t_object *x, long show);
+// The text as an error bar of the object's patcher.
+void object_error_obtrusive(t_object *x, const char *text);
 
 // ---- uikit ----
 struct UikitCalls {

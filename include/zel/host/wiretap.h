@@ -1,5 +1,8 @@
-// A cord's watchpoint, as the canvas and the cord code reach it: the
-// watchpoint tools make and keep it (tools/wiretap.cpp). Main thread only.
+// Watchpoints on patch cords, as the canvas, the cord code and the
+// application reach them. A cord owns its watchpoint (its "wiretap_info"
+// makes, changes and removes it); the watchpoint records the cord's
+// messages while tracing is on, counts them, keeps a history of the last
+// atoms and may print them (tools/wiretap). Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -7,6 +10,16 @@
 #include "zel/zel_types.h"
 
 extern "C" {
+
+// The classes "wiretap" and "history", the id table and, once the
+// Watchpoints window has handed its calls over, the window's classes
+// ("tapdisplay", "tapviewer", "tapcontroller"), the preference
+// "tapwindow_rect" and the symbol "tapcontroller_show". Once; the first
+// watchpoint made runs it too.
+void wiretap_initclass(void);
+long wiretap_count(void);
+// Every watchpoint's cord redraws its badge, and the open window its rows.
+void wiretap_redraw(void);
 
 // A new watchpoint on the outlet's connection to receiver (the requested id
 // when it is 1 to 1000 and free, else the lowest free one, else 0).

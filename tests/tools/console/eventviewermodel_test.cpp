@@ -281,17 +281,17 @@ TEST_F(EventViewerModelTest, HoveringTingesTheExistingObjectOnly) {
 TEST_F(EventViewerModelTest, DroppedFilesOpenFromTheirFolderAndName) {
   static std::vector<std::pair<std::string, short>> opened;
   opened.clear();
-  auto previous = zel::console::links::droploadfn;
-  zel::console::links::droploadfn = +[](const char *name, short path) -> short {
+  static const zel::console::AppCalls recording = {+[](const char *name, short path) -> short {
     opened.emplace_back(name, path);
     return 1;
-  };
+  }};
+  const zel::console::AppCalls *previous = zel::console::set_app_calls(&recording);
   TempFolder folder;
   const std::string file = folder.path() + "/song.zelpat";
   juce::File(file).replaceWithText("{}");
   ZelWindowEventViewerModel m(model_, &owner_->ob);
   m.openFiles({juce::String(file), juce::String(folder.path() + "/missing/none.zelpat")});
-  zel::console::links::droploadfn = previous;
+  zel::console::set_app_calls(previous);
   short path = 0;
   char name[MAX_PATH_CHARS];
   ASSERT_EQ(path_frompathname(file.c_str(), &path, name), 0);

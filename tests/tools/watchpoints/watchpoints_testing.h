@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "tools/console/zelwindow.h"
-#include "tools/wiretap.h"
-#include "tools/wiretap_internal.h"
+#include "tools/tapviewer.h"
+#include "tools/tapviewer_internal.h"
+#include "zel/host/wiretap.h"
+#include "zel/host/wiretap_records.h"
 #include "zel/jpatcher_lines.h"
 #include "zel/jpatchline.h"
 #include "zel/zel.h"

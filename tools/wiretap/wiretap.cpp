@@ -3,20 +3,23 @@
 // the count, the history ring and printing. The watchpoint looks its
 // connection up through the cord's boxes whenever it changes the monitor,
 // so a cord that was unplugged (and its link freed) is never written to.
-#include "tools/wiretap.h"
+#include "zel/host/wiretap.h"
 
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <utility>
 
-#include "tools/wiretap_internal.h"
+#include "zel/host/wiretap_records.h"
 #include "zel/host/method.h"
 #include "zel/host/msgdebug.h"
 #include "zel/host/symbols.h"
 #include "zel/jbox.h"
 #include "zel/jpatchline.h"
+#include "zel/sysmem.h"
 #include "zel/value_registry.h"
 #include "zel/zel.h"
+#include "zel/zelcore_interface.h"
 
 namespace zel::tools::wiretap {
 namespace {
@@ -28,6 +31,7 @@ t_class *g_historyClass = nullptr;
 // One byte per id 1 to 1000.
 char g_ids[kIdLimit] = {};
 t_atom_long g_serial = 0;
+const WindowCalls *g_windows = nullptr;
 
 std::vector<t_wiretap *> &list() {
   static std::vector<t_wiretap *> v;
@@ -161,7 +165,7 @@ void record(t_wiretap *x, t_symbol *s, long argc, t_atom *argv) {
   ++x->count;
   if (x->historyon) historyAppend(x->history, x->lastcount, x->last);
   object_attr_setvalueof(&x->ob, ps_lastmessage, 0, nullptr);
-  if (x->flags & kPrint) object_poststring(&x->ob, 4, 7, printText(x, s, argc, argv).c_str());
+  if (x->flags & kPrint) zelcore_object_poststring(&x->ob, 4, 7, printText(x, s, argc, argv).c_str());
 }
 
 void monitor(t_wiretap *x, t_symbol *s, long argc, t_atom *argv) {
@@ -202,6 +206,18 @@ t_zel_err setFlags(t_wiretap *x, t_object *, long argc, t_atom *argv) {
   addMonitor(x);
   if (x->cord) jpatchline_notifychanged(x->cord);
   return KERR_NONE;
+}
+
+// Turning tracing off once the last watchpoint has gone.
+void stopTracing() {
+  if (!zel::msgdebug::tracing()) return;
+  // The application's trace command knows the debugger's state; without
+  // the application the switch itself goes off.
+  t_object *app = ps_zel->s_thing;
+  if (app && !object_isnogood(app) && zgetfn(app, ps_tracedisable))
+    object_method_typed(app, ps_tracedisable, 0, nullptr, nullptr);
+  else
+    msg_debug_settrace(0);
 }
 
 void wiretapFree(t_wiretap *x) {
@@ -322,16 +338,7 @@ std::string printText(const t_wiretap *x, t_symbol *s, long argc, const t_atom *
   return text;
 }
 
-void stopTracing() {
-  if (!zel::msgdebug::tracing()) return;
-  // The application's trace command knows the debugger's state; without
-  // the application the switch itself goes off.
-  t_object *app = ps_zel->s_thing;
-  if (app && !object_isnogood(app) && zgetfn(app, ps_tracedisable))
-    object_method_typed(app, ps_tracedisable, 0, nullptr, nullptr);
-  else
-    msg_debug_settrace(0);
-}
+const WindowCalls *set_window_calls(const WindowCalls *calls) { return std::exchange(g_windows, calls); }
 
 }  // namespace zel::tools::wiretap
 
@@ -343,7 +350,7 @@ void wiretap_initclass(void) {
   if (g_class) return;
   std::fill(std::begin(g_ids), std::end(g_ids), 0);
   initClasses();
-  viewerInitClasses();
+  if (g_windows) g_windows->initClasses();
 }
 
 t_object *wiretap_new(void *outlet, t_object *source, t_object *destination, void *receiver, t_object *patcher,
@@ -374,7 +381,7 @@ t_object *wiretap_new(void *outlet, t_object *source, t_object *destination, voi
   // Ascending ids; id 0 (none free) goes last.
   auto at = std::find_if(v.begin(), v.end(), [&](t_wiretap *o) { return x->id != 0 && (o->id == 0 || o->id > x->id); });
   v.insert(at, x);
-  viewerAddRow(x);
+  if (g_windows) g_windows->addRow(x);
   return &x->ob;
 }
 
@@ -387,7 +394,7 @@ long wiretap_count(void) { return (long)list().size(); }
 void wiretap_redraw(void) {
   for (t_wiretap *x : list())
     if (x->cord) jpatchline_notifychanged(x->cord);
-  viewerRedrawAll();
+  if (g_windows) g_windows->redrawAll();
 }
 
 t_atom_long wiretap_get_id(t_object *tap) {
@@ -409,7 +416,7 @@ void wiretap_set_flags(t_object *tap, uint32_t flags) {
 const char *wiretap_get_lastmessage(t_object *tap) {
   t_wiretap *x = asWiretap(tap);
   if (!x || !x->lasttext) return "";
-  *x->lasttext = wiretap_attrtext(&x->ob, ps_lastmessage);
+  *x->lasttext = g_windows ? g_windows->attrText(&x->ob, ps_lastmessage) : std::string();
   return x->lasttext->c_str();
 }
 

@@ -1,13 +1,12 @@
-// The watchpoints' records, shared by the watchpoint (wiretap.cpp) and the
-// Watchpoints window (tapviewer.cpp).
+// The watchpoints' records, shared by the watchpoint (tools/wiretap) and the
+// Watchpoints window above it (tools/tapviewer.cpp), which hands the
+// watchpoint its calls at program load. Main thread only.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "zel/host/inspector.h"
-#include "zel/sysmem.h"
 #include "zel/zel_types.h"
 
 namespace zel::tools::wiretap {
@@ -66,28 +65,18 @@ void historyClear(t_history *h);
 // The text "(to <class>) <selector> <atoms>" a printed message posts.
 std::string printText(const t_wiretap *x, t_symbol *s, long argc, const t_atom *argv);
 
-// The viewer hears of new watchpoints through these (tapviewer.cpp).
-void viewerAddRow(t_wiretap *x);
-void viewerRedrawAll();
-// The current viewer box, its data view and the window's patcher (null
-// when there is none).
-t_object *currentViewer();
-t_object *viewerDataview(t_object *viewer);
-t_object *windowPatcher();
-// The controller's part of the start-up.
-void viewerInitClasses();
-
-// Turning tracing off once the last watchpoint has gone.
-void stopTracing();
+// What the watchpoint asks of the tool windows above it: the Watchpoints
+// window's row for a new watchpoint, its rows redrawn and its classes made
+// with the watchpoint's, and an attribute's value as the inspector writes
+// it. Until the window hands its table over none happens, and the text is
+// empty.
+struct WindowCalls {
+  void (*addRow)(t_wiretap *x);
+  void (*redrawAll)();
+  void (*initClasses)();
+  std::string (*attrText)(t_object *x, t_symbol *name);
+};
+// Answers the table it replaces (tests put it back).
+const WindowCalls *set_window_calls(const WindowCalls *calls);
 
 }  // namespace zel::tools::wiretap
-
-// An attribute's value as the inspector writes it ("" without one).
-inline std::string wiretap_attrtext(t_object *x, t_symbol *name) {
-  long length = 0;
-  char *text = nullptr;
-  std::string out;
-  if (object_attr_gettext(x, name, &length, &text) == KERR_NONE && text) out = text;
-  if (text) sysmem_freeptr(text);
-  return out;
-}

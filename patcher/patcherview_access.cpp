@@ -1,7 +1,9 @@
-// The view accessors: each names one attribute of the view and goes through
-// the kernel's attribute calls, so the view's own setter runs and its
-// clients hear "attr_modified" as after a message. The two point
-// conversions call the view's own methods, which own the coordinate code.
+// The view accessors, kept with the patcher library's other accessors so
+// that every editor folder calls them downward: each names one attribute of
+// the view and goes through the kernel's attribute calls, so the view's own
+// setter runs and its clients hear "attr_modified" as after a message. The
+// two point conversions call the view's own methods, which own the
+// coordinate code.
 
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"

@@ -1,0 +1,43 @@
+// The calls content takes from the units above it (see
+// zel/host/content_links.h): one table each, handed over once at program
+// load.
+
+#include "zel/host/content_links.h"
+
+#include <utility>
+
+namespace zel::content::links {
+namespace {
+
+const EditorCalls *g_editor = nullptr;
+const SearchCalls *g_search = nullptr;
+
+}  // namespace
+
+const EditorCalls *set_editor_calls(const EditorCalls *calls) { return std::exchange(g_editor, calls); }
+const SearchCalls *set_search_calls(const SearchCalls *calls) { return std::exchange(g_search, calls); }
+
+void jpatchercontroller_setpatcherview(t_object *controller, t_object *view) {
+  if (g_editor) g_editor->jpatchercontroller_setpatcherview(controller, view);
+}
+
+t_zel_err jpatchercontroller_pastefileat(t_object *controller, const char *filename, double x, double y) {
+  return g_editor ? g_editor->jpatchercontroller_pastefileat(controller, filename, x, y) : KERR_GENERIC;
+}
+
+long jpatcher_getnumdependencies(t_object *patcher) {
+  return g_editor ? g_editor->jpatcher_getnumdependencies(patcher) : 0;
+}
+
+long jpatcher_getdependencyat(t_object *patcher, long index, t_symbol **name, t_fourcc *type) {
+  if (g_editor) return g_editor->jpatcher_getdependencyat(patcher, index, name, type);
+  if (name) *name = nullptr;
+  if (type) *type = 0;
+  return -1;
+}
+
+long unibrowser_search_dosearch(const char *text, struct _dictionary *result) {
+  return g_search ? g_search->unibrowser_search_dosearch(text, result) : -1;
+}
+
+}  // namespace zel::content::links

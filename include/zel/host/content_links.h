@@ -1,0 +1,42 @@
+// What content (packages, projects, snippets, collections) asks of the units
+// above it: the editor pastes a dropped snippet file into a view and keeps
+// each patcher's explicit dependencies, and the browser's search answers a
+// query collection. Each unit hands its calls over at program load
+// (patcheredit/content_links.cpp, browser/search/content_links.cpp), as the
+// class-registration hooks are installed; until then each call answers what
+// it answers for a null patcher or controller. Main thread only.
+#pragma once
+
+#include "zel/zel_types.h"
+
+struct _dictionary;
+
+namespace zel::content::links {
+
+// ---- the editor ----
+struct EditorCalls {
+  void (*jpatchercontroller_setpatcherview)(t_object *controller, t_object *view);
+  t_zel_err (*jpatchercontroller_pastefileat)(t_object *controller, const char *filename, double x, double y);
+  long (*jpatcher_getnumdependencies)(t_object *patcher);
+  long (*jpatcher_getdependencyat)(t_object *patcher, long index, t_symbol **name, t_fourcc *type);
+};
+// Answers the table it replaces (tests put it back).
+const EditorCalls *set_editor_calls(const EditorCalls *calls);
+
+void jpatchercontroller_setpatcherview(t_object *controller, t_object *view);
+t_zel_err jpatchercontroller_pastefileat(t_object *controller, const char *filename, double x, double y);  // -1
+long jpatcher_getnumdependencies(t_object *patcher);                                                          // 0
+// -1 with name null and type 0 without the table.
+long jpatcher_getdependencyat(t_object *patcher, long index, t_symbol **name, t_fourcc *type);
+
+// ---- the browser's search ----
+struct SearchCalls {
+  long (*unibrowser_search_dosearch)(const char *text, struct _dictionary *result);
+};
+// Answers the table it replaces (tests put it back).
+const SearchCalls *set_search_calls(const SearchCalls *calls);
+
+// 0 when the search ran; -1 without the table.
+long unibrowser_search_dosearch(const char *text, struct _dictionary *result);
+
+}  // namespace zel::content::links
