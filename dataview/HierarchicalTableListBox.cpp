@@ -66,7 +66,7 @@ void HTLBSectionHeaderComponent::paint(juce::Graphics &g) {
   if (bottom) g.fillRect(0, h - 1, w, 1);
 
   const auto textColour = model->getSectionHeaderTextColour(section, selected);
-  zel::uikit::paintDisclosureTriangle(g, h, model->isSectionOpen(section), textColour);
+  zel::uikit::fillDisclosureTriangle(g, textColour, (float)h / 2.0f, model->isSectionOpen(section));
   g.setFont(zel::uikit::interfaceFont(15.0f, juce::Font::bold));
   g.setColour(textColour);
   int x = kTitleX;

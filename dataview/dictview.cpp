@@ -7,6 +7,7 @@
 #include <new>
 
 #include "dataview/uiboxes.h"
+#include "uikit/rowpainters.h"
 #include "zel/atom.h"
 #include "zel/atomarray.h"
 #include "zel/attribute.h"
@@ -623,14 +624,10 @@ void BranchItem::paintOpenCloseButton(juce::Graphics &g, const juce::Rectangle<f
                                       juce::Colour background, bool) {
   g.setColour(background);
   paintBackground(*this, g, 0, (int)area.getWidth(), (int)area.getHeight());
-  const float b = 24.0f * (float)(dictview_depth(this) - 1), cy = area.getHeight() / 2.0f;
-  juce::Path p;
-  if (isOpen())
-    p.addTriangle(b + 9, cy - 4, b + 13.5f, cy + 4, b + 18, cy - 4);
-  else
-    p.addTriangle(b + 10, cy - 4.5f, b + 17, cy, b + 10, cy + 4.5f);
-  g.setColour(textColour(*this));
-  g.fillPath(p);
+  // A level further in, the triangle moves 24 pixels right.
+  const juce::Graphics::ScopedSaveState state(g);
+  g.setOrigin(24 * (dictview_depth(this) - 1), 0);
+  zel::uikit::fillDisclosureTriangle(g, textColour(*this), area.getHeight() / 2.0f, isOpen());
 }
 
 void BranchItem::itemClicked(const juce::MouseEvent &e) {

@@ -62,7 +62,7 @@ bool HierarchicalListBoxModel::paintSectionRowItem(void *, int, juce::Graphics &
 bool HierarchicalListBoxModel::paintSectionHeader(void *, juce::Graphics &, int, int, bool) { return false; }
 void HierarchicalListBoxModel::drawDisclosureTriangle(void *s, juce::Graphics &g, int, int height, bool open,
                                                       bool selected, bool) {
-  zel::uikit::paintDisclosureTriangle(g, height, open, getSectionHeaderTextColour(s, selected));
+  zel::uikit::fillDisclosureTriangle(g, getSectionHeaderTextColour(s, selected), (float)height / 2.0f, open);
 }
 void HierarchicalListBoxModel::drawMoreOrLess(void *s, juce::Graphics &g, int width, int height) {
   const auto text = getSectionHeaderShowMoreText(s);

@@ -192,10 +192,4 @@ void walkSelectionUp(Box &box, bool circular, bool topSelectable, Selectable sel
   }
 }
 
-// Paints the disclosure triangle of a section header: pointing down when
-// open, right when closed, centred on the row's middle.
-inline void paintDisclosureTriangle(juce::Graphics &g, int height, bool open, juce::Colour colour) {
-  fillDisclosureTriangle(g, colour, (float)height / 2.0f, open);
-}
-
 }  // namespace zel::uikit

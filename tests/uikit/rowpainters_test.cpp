@@ -91,7 +91,7 @@ TEST_F(Painters, EveryHeaderDrawsTheSameDisclosureTriangle) {
     }
     {
       juce::Graphics g(listRow);
-      zel::uikit::paintDisclosureTriangle(g, 20, open, ink);
+      zel::uikit::fillDisclosureTriangle(g, ink, 20 / 2.0f, open);
     }
     EXPECT_TRUE(samePixels(plain, listRow, 0)) << "a list's header row";
     EXPECT_TRUE(samePixels(plain, inArea, 4)) << "placed from the area's corner";
