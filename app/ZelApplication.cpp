@@ -105,6 +105,8 @@ bool zel::app::startApplication(bool &startupRan) {
 
 void zel::app::stopApplication(bool startupRan) {
   const LifeSteps &steps = lifeSteps();
+  // Dropped first, the watches are reclaimed while the steps below run.
+  zel::files::dropFolderWatches();
   steps.browserShutdown();
   if (startupRan) steps.shutdown();
   steps.releaseRunner();

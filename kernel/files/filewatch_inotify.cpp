@@ -5,6 +5,9 @@
 // lock) returns only when no call for its subscription can be running or
 // come later. The thread is started by the first subscription and joined
 // when the last one ends, so no thread outlives the watchers.
+// Closing a descriptor that still holds watches waits until the system has
+// reclaimed them (about 14 ms here, at every quit); a dropped watch is
+// reclaimed in the background, so the quit drops them all first.
 
 #include "kernel/files/filewatch_internal.h"
 
@@ -180,6 +183,17 @@ void unsubscribe(Subscription *sub) {
   }
   delete sub;
   if (last && s.thread) stop(s);
+}
+
+void dropAllWatches() {
+  Service &s = service();
+  std::lock_guard<std::mutex> life(s.lifecycle);
+  std::lock_guard<std::mutex> hold(s.table);
+  for (auto &entry : s.byWd) {
+    inotify_rm_watch(s.fd, entry.first);
+    for (Subscription *sub : entry.second) sub->wd = -1;
+  }
+  s.byWd.clear();
 }
 
 long subscriptionCount() {

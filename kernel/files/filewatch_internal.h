@@ -19,6 +19,10 @@ Subscription *subscribe(const char *folder, Callback fn, void *arg, int *err);
 // Null is ignored. Not to be called from a subscription's function.
 void unsubscribe(Subscription *s);
 
+// Removes every folder's watch; the subscriptions stay and are never called
+// again (as for a folder gone). Later subscriptions watch as usual.
+void dropAllWatches();
+
 // For tests: the live subscriptions, and whether the thread runs.
 long subscriptionCount();
 bool threadRunning();

@@ -14,6 +14,7 @@
 #include "kernel/core/object_method_internal.h"
 #include "kernel/files/bundle_internal.h"
 #include "kernel/files/filewatcher_internal.h"
+#include "zel/host/files.h"
 #include "zel/attribute.h"
 #include "zel/object_attr.h"
 #include "zel/object.h"
@@ -200,3 +201,5 @@ void filewatcher_stop(t_object *ob) {
 }
 
 }  // extern "C"
+
+void zel::files::dropFolderWatches() { zel::files::watch::dropAllWatches(); }

@@ -132,6 +132,11 @@ void iterateWindows(PatcherVisit visit, void *arg);
 
 namespace zel::files {
 
+// Ends every folder subscription's watch ahead of the process's end, so the
+// exit does not wait for the system to reclaim them; a watcher started later
+// watches as usual. Main thread, once the quit is decided.
+void dropFolderWatches();
+
 // Calls fn for each top-level entry of the search path (an entry that is
 // its own root), in list order, with its recursion flag; the list is held
 // for reading meanwhile.

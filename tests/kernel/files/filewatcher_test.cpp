@@ -8,6 +8,7 @@
 #include "kernel/core/object_method_internal.h"
 #include "tests/kernel/files/filewatch_testing.h"
 #include "tests/support/test_console.h"
+#include "zel/host/files.h"
 
 namespace {
 
@@ -200,6 +201,27 @@ TEST_F(FileWatcher, FreeingAStartedWatcherEndsItsSubscription) {
   EXPECT_EQ(zel::files::watch::subscriptionCount(), 0);
   EXPECT_FALSE(zel::files::watch::threadRunning());
   EXPECT_EQ(zel::test::globalClockCount(), 0);
+}
+
+// What the quit does first: the watches go, the watchers stay to be freed.
+TEST_F(FileWatcher, DroppedWatchesNotifyNothingAndLaterWatchersWatch) {
+  mkdirs("w2");
+  Recorder dropped, later;
+  t_object *old = make(dropped.ob(), "");
+  ASSERT_NE(old, nullptr);
+  zel::files::dropFolderWatches();
+  t_object *fresh = filewatcher_new(later.ob(), id("w2"), "");
+  made_.push_back(fresh);
+  ASSERT_EQ(filewatcher_start(fresh), 0);
+  // One descriptor delivers in order: once the second change has come, the
+  // first would have come before it.
+  touch("w/b.txt");
+  touch("w2/c.txt");
+  ASSERT_TRUE(deliver(fresh));
+  EXPECT_EQ(later.changes.size(), 1u);
+  EXPECT_TRUE(dropped.changes.empty());
+  filewatcher_stop(old);
+  EXPECT_EQ(object_attr_getchar(old, gensym("started")), 0);
 }
 
 TEST_F(FileWatcher, AnOwnerWithoutTheMethodGetsTheKernelsError) {
