@@ -11,7 +11,10 @@
 // fontconfig's cache, the first typeface opened every installed font file:
 // on the 15-core machine at a load of 7 to 13 (RelWithDebInfo, 165 fonts),
 // the fastest of 5 launches 163 / 192 ms before and 121 / 118 ms after, the
-// window shown (the script's "drawn") in 2 runs of each.
+// window shown (the script's "drawn") in 2 runs of each. Today, with the
+// desktop's dark mode asked only when wanted (no gsettings process waited
+// for as JUCE's desktop is made), mean of 10 at a load of 26: 78 to 84 ms,
+// the main build's library 92 to 111 ms in the same runs.
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -189,10 +192,11 @@ BENCHMARK(BM_ZelStartAndQuit)->Unit(benchmark::kMillisecond)->UseRealTime()->Ite
 // preferences found at quit are the ones already saved: the quit writes
 // nothing (counter "quit_ms", from the quit's first log line to the process
 // gone). Goal: a quit of at most 30 ms plus the preference write. Anchor:
-// the main build's library, same runs. Today (15-core machine, benchmarks
-// beside it, mean of 10): 62 to 76 ms, the main build's 62 to 76 ms; the
-// preference step 1.4 to 3.7 ms, about 9 ms for all shut-down steps, the
-// rest the browser engine's shut-down and the process's exit.
+// the main build's library, same runs. Today (15-core machine at a load of
+// 9 to 10, builds beside it, mean of 10): 13.0 / 13.3 ms, the main build's
+// 21.5 / 20.7 ms; the folder watches dropped as the shut-down begins, the
+// process's exit no longer waits for the system to reclaim them (21 to 24
+// ms of exit before, 4 to 4.5 ms after).
 void BM_ZelStartAndQuitInAKeptHome(benchmark::State &state) {
   if (display().name.empty()) return state.SkipWithError("no X server (Xvfb) could be started");
   Sandbox box;
