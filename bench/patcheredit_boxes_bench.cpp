@@ -1,9 +1,14 @@
 // Box edits and queries: the nearest box, snapping a point and the span
 // of 100, 1,000 and 10,000 boxes (us per call); "newobjects" of 1,000 and
-// 10,000 boxes with cords (a paste) and its undo and redo, against loading
-// the same boxes from a document (goal: linear, within 2x of the load,
-// and the load under 0.2 s at 10,000); and making one object box ("bcell
-// 1", "p sub", a placeholder).
+// 10,000 boxes (a paste) and its undo and redo, against loading the same
+// boxes from a document (goal: linear, within 2x of the load, and the load
+// under 0.2 s at 10,000); and making one object box ("bcell 1", "p sub", a
+// placeholder). Anchor: BM_LoadDocument. Today (RelWithDebInfo, 15 cores
+// under a load of about 17): load 2.7 to 6.2 / 68 ms, paste with undo and
+// redo 46 / 578 ms at 1,000 / 10,000; callgrind at 1,000: 388 M
+// instructions against the load's 37 M. Not reached: three quarters of
+// the paste is writing each box's dictionary twice (the recorded
+// re-creation, and its refresh when undo removes the boxes).
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

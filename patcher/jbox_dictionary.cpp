@@ -69,9 +69,11 @@ t_symbol *textSym(t_dictionary *d, t_symbol *key) {
   return gensym(text.c_str());
 }
 
-long attrLong(t_object *x, t_symbol *name, t_symbol *aa) {
-  return object_attr_attr_get(x, name, aa) ? (long)object_attr_attr_getlong(x, name, aa) : 0;
+// An attribute's attribute, read from the attribute found once.
+long markLong(t_object *attr, t_symbol *aa) {
+  return attr && object_attr_get(attr, aa) ? (long)object_attr_getlong(attr, aa) : 0;
 }
+long attrLong(t_object *x, t_symbol *name, t_symbol *aa) { return markLong(object_attr_get(x, name), aa); }
 long attrLong(t_object *x, t_symbol *name, const char *aa) { return attrLong(x, name, sym(aa)); }
 
 // Attribute marks read for every attribute of every saved box.
@@ -114,11 +116,12 @@ std::vector<t_symbol *> instanceNames(t_object *box) {
 void appendOne(Box *b, t_dictionary *d, t_symbol *name, t_symbol *mark, bool imprint,
                std::vector<t_symbol *> &frozen) {
   t_object *box = &b->ob;
-  const bool isFrozen = attrLong(box, name, ps_frozen) != 0;
-  if (!isFrozen && !attrLong(box, name, mark)) return;
+  t_object *attr = object_attr_get(box, name);
+  const bool isFrozen = markLong(attr, ps_frozen) != 0;
+  if (!isFrozen && !markLong(attr, mark)) return;
   if (isFrozen) {
     dictionary_appendattribute_frozen(d, name, name, 1, box);
-    if (!attrLong(box, name, ps_autofrozen)) frozen.push_back(name);
+    if (!markLong(attr, ps_autofrozen)) frozen.push_back(name);
     return;
   }
   if (!imprint && (object_isdefaultattribute(box, name) || object_attr_dynamiccolor_equalsdefault(box, name)))
@@ -628,7 +631,7 @@ void jbox_appendattributes(t_object *box, t_dictionary *d) {
   if (!b || !d) return;
   const bool imprint = imprintOf(b);
   std::vector<t_symbol *> frozen;
-  for (t_symbol *name : classNames(box)) appendOne(b, d, name, markSym("save"), imprint, frozen);
+  for (t_symbol *name : classNames(box)) appendOne(b, d, name, ps_save, imprint, frozen);
   const std::vector<t_symbol *> own = instanceNames(box);
   bool anyInstance = false;
   for (t_symbol *name : own) anyInstance = anyInstance || attrLong(box, name, markSym("instanceattr"));

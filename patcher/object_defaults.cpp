@@ -47,13 +47,17 @@ bool sameAtom(const t_atom &a, const t_atom &b) {
   }
 }
 
-// The names of x's attributes, sorted.
-std::vector<t_symbol *> sortedNames(t_object *x) {
+// The names of x's attributes that carry the mark, sorted. Most carry none,
+// so the few marked ones are sorted rather than every name of every box.
+std::vector<t_symbol *> markedNames(t_object *x, t_symbol *mark) {
   long count = 0;
   t_symbol **names = nullptr;
   std::vector<t_symbol *> out;
   if (object_attr_getnames(x, &count, &names) != KERR_NONE || !names) return out;
-  out.assign(names, names + count);
+  for (long i = 0; i < count; ++i) {
+    t_object *attr = object_attr_get(x, names[i]);
+    if (attr && object_attr_get(attr, mark) && object_attr_getlong(attr, mark)) out.push_back(names[i]);
+  }
   sysmem_freeptr(names);
   std::sort(out.begin(), out.end(),
             [](t_symbol *a, t_symbol *b) { return std::strcmp(a->s_name, b->s_name) < 0; });
@@ -69,9 +73,7 @@ void sortKeysOf(t_dictionary *d) {
 
 void appendSavedAttrAttributes(t_object *x, t_dictionary *d, t_symbol *key) {
   if (!x || !d || !key) return;
-  std::vector<t_symbol *> marked;
-  for (t_symbol *name : sortedNames(x))
-    if (object_attr_attr_get(x, name, ps_attr_attr_save) && object_attr_attr_getlong(x, name, ps_attr_attr_save)) marked.push_back(name);
+  const std::vector<t_symbol *> marked = markedNames(x, ps_attr_attr_save);
   if (marked.empty()) return;
   t_dictionary *saved = dictionary_new();
   if (!saved) return;
@@ -92,13 +94,16 @@ using namespace zel::patcher;
 extern "C" {
 
 long object_isdefaultattribute(t_object *x, t_symbol *name) {
-  if (!x || !name || !object_attr_get(x, name)) return 0;
+  t_object *attr = x && name ? object_attr_get(x, name) : nullptr;
+  if (!attr) return 0;
   if (object_attr_isstyleattr(x, name) && object_attr_getinherited(x, name)) return 1;
-  t_symbol *alias = object_attr_attr_get(x, name, ps_stylealias) ? object_attr_attr_getsym(x, name, ps_stylealias) : nullptr;
+  // Asked of every saved attribute of every box: the marks are looked up on
+  // the attribute found once, and read in full only when present.
+  t_symbol *alias = object_attr_get(attr, ps_stylealias) ? object_attr_attr_getsym(x, name, ps_stylealias) : nullptr;
   if (alias && alias != empty() && object_attr_getinherited(x, alias)) return 1;
-  if (object_attr_attr_get(x, name, ps_defaultname)) return defaults_comparevalue(x, name);
+  if (object_attr_get(attr, ps_defaultname)) return defaults_comparevalue(x, name);
   Atoms def, value;
-  if (!object_attr_attr_get(x, name, ps_default) || object_attr_attr_getvalueof(x, name, ps_default, &def.n, &def.av) != KERR_NONE)
+  if (!object_attr_get(attr, ps_default) || object_attr_getvalueof(attr, ps_default, &def.n, &def.av) != KERR_NONE)
     return 0;
   if (object_attr_getvalueof(x, name, &value.n, &value.av) != KERR_NONE) return 0;
   if (def.n != value.n) return 0;
@@ -137,9 +142,7 @@ void object_removedefaultattributes(t_object *x, t_dictionary *d) {
 void object_appendobjectattributes(t_object *x, t_dictionary *d, t_symbol *flag, long frozen, t_symbol *key) {
   if (!x || !d || !flag || !key) return;
   // Most objects mark nothing: no dictionary is made for them.
-  std::vector<t_symbol *> marked;
-  for (t_symbol *name : sortedNames(x))
-    if (object_attr_attr_get(x, name, flag) && object_attr_attr_getlong(x, name, flag)) marked.push_back(name);
+  const std::vector<t_symbol *> marked = markedNames(x, flag);
   if (marked.empty()) return;
   t_dictionary *own = dictionary_new();
   if (!own) return;
