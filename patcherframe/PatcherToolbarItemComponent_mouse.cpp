@@ -127,8 +127,10 @@ void PatcherToolbarItemComponent::mouseUp(const juce::MouseEvent &e) {
   if (!draggedOut) holding = false;
   // The button still tidies its state; only the click is swallowed.
   swallowClick = held || draggedOut;
+  // The click's command may rebuild the toolbar, which deletes this item.
+  juce::Component::SafePointer<PatcherToolbarItemComponent> alive(this);
   juce::ToolbarItemComponent::mouseUp(e);
-  swallowClick = false;
+  if (alive) swallowClick = false;
 }
 
 void PatcherToolbarItemComponent::mouseDrag(const juce::MouseEvent &e) {
