@@ -1,5 +1,6 @@
-// Whether an attribute still holds its default, and the attribute
-// attributes a box saves under "saved_attribute_attributes" and reads back.
+// Whether an attribute still holds its default, the attribute attributes a
+// box saves under "saved_attribute_attributes" and reads back, and the
+// frozen attributes it writes.
 
 #include <cstddef>
 #include <string>
@@ -188,6 +189,51 @@ TEST_F(ObjectDefaultsTest, NothingChangedWritesNoSavedAttributeAttributes) {
   written = boxDictionary(x);
   EXPECT_FALSE(dictionary_hasentry(written, gensym("saved_attribute_attributes")));
   freeobject(reinterpret_cast<t_object *>(written));
+  freeobject(x);
+}
+
+TEST_F(ObjectDefaultsTest, AFrozenAttributeIsWrittenAtItsFrozenValueAndListedOnlyWhenFrozenByHand) {
+  t_object *p = empty();
+  t_object *x = boxOf(gensym("savedattrbox"), p, "{}");
+  ASSERT_NE(x, nullptr);
+  object_attr_setlong(x, gensym("alpha"), 7);
+  object_attr_setlong(x, gensym("zeta"), 4);
+  object_attr_setlong(x, gensym("plain"), 5);
+  ASSERT_EQ(object_attr_freeze(x, gensym("alpha"), 1), KERR_NONE);
+  ASSERT_EQ(object_attr_freeze(x, gensym("zeta"), 1), KERR_NONE);
+  ASSERT_EQ(object_attr_addattr_parse(x, "zeta", "autofrozen", gensym("long"), 0, "1"), KERR_NONE);
+  object_attr_setlong(x, gensym("alpha"), 9);
+  struct Row {
+    const char *name;
+    t_atom_long written;  // -1: not written
+  };
+  const Row frozen[] = {{"alpha", 7}, {"zeta", 4}, {"plain", -1}};
+  const Row thawed[] = {{"alpha", -1}, {"zeta", 4}, {"plain", -1}};
+  auto check = [&](const Row(&rows)[3], const std::vector<std::string> &listed) {
+    t_dictionary *d = boxDictionary(x);
+    for (const Row &r : rows) {
+      SCOPED_TRACE(r.name);
+      t_atom_long v = -1;
+      if (dictionary_hasentry(d, gensym(r.name))) dictionary_getlong(d, gensym(r.name), &v);
+      EXPECT_EQ(v, r.written);
+    }
+    long n = 0;
+    t_atom *av = nullptr;
+    std::vector<std::string> names;
+    if (dictionary_getatoms(d, gensym("frozen_box_attributes"), &n, &av) == KERR_NONE)
+      for (long i = 0; i < n; ++i) names.push_back(atom_getsym(av + i)->s_name);
+    EXPECT_EQ(names, listed);
+    freeobject(reinterpret_cast<t_object *>(d));
+  };
+  {
+    SCOPED_TRACE("frozen");
+    check(frozen, {"alpha"});
+  }
+  ASSERT_EQ(object_attr_freeze(x, gensym("alpha"), 0), KERR_NONE);
+  {
+    SCOPED_TRACE("alpha thawed");
+    check(thawed, {});
+  }
   freeobject(x);
 }
 
