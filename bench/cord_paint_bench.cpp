@@ -3,13 +3,15 @@
 // whole canvas with its 1,200 boxes, and a 200 x 200 dirty area of it (JUCE
 // paints only the cord views whose bounds meet the clip). Cords run one row
 // down, straight (reach 0) or 300 units across (reach 10); "kept" 0 paints
-// every cord afresh (as before), 1 draws what each cord view kept.
-// Goal: 1,000 unchanged cords painted in at most 5 ms. Anchor: 103 ms to
-// stroke every cord again. Busy 8-core machine, RelWithDebInfo, median of 3,
-// cord layer, kept 0 -> 1: reach 0 18.6 -> 6.7 ms (3.4 ms on a quieter run),
-// reach 10 104 -> 18 ms; whole canvas 21.5 -> 17.8 and 104 -> 32 ms; dirty
-// area 0.45 -> 0.32 and 9.5 -> 1.5 ms. The 5 ms is not reached for long
-// diagonal cords: drawing the kept tiles blends their transparent pixels.
+// every cord afresh, 1 draws what each cord view kept.
+// Goal: 1,000 unchanged cords painted in at most 5 ms. Anchor: 73 ms to
+// stroke every long diagonal again. Today (15-core machine shared with three
+// other builds, load 11 to 22, RelWithDebInfo, median of 3), cord layer,
+// kept as 32 x 32 tiles -> as runs of pixels: reach 0 2.7 -> 2.0 ms, reach 10
+// 15.0 -> 7.1 ms (5.9 ms at load 11); whole canvas 12.1 -> 13.6 and 24.8 ->
+// 18.1 ms; dirty area 0.27 -> 0.26 and 1.18 -> 0.48 ms. The 5 ms is not
+// reached for long diagonals on the loaded machine: the blend waits on the
+// target image's memory, a cord's rows lying an image row apart.
 // Run under xvfb-run.
 #include <benchmark/benchmark.h>
 

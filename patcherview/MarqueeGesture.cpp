@@ -25,11 +25,12 @@ void MarqueeGesture::drag(const juce::MouseEvent &e) {
   if (!active_) {
     active_ = true;
     markSelectedAtStart();
-  } else {
+    band_ = rect;
     repaintBand();
+  } else {
+    repaintChange(rect);
+    band_ = rect;
   }
-  band_ = rect;
-  repaintBand();
   canvas_.selectWithin(true, gs::option(e.mods), &rect, gs::shift(e.mods));
 }
 
@@ -46,6 +47,16 @@ void MarqueeGesture::repaintBand() {
   const auto &r = band_;
   if (r.getWidth() == 0 && r.getHeight() == 0) return;
   canvas_.getContentComponent()->repaint(r.getX() - 1, r.getY() - 1, r.getWidth() + 2, r.getHeight() + 2);
+}
+
+// Inside both bands, clear of either outline, the fill looks the same: only
+// the rest is painted again (views whose selection changes repaint
+// themselves), so a step costs the strips the band gained or lost.
+void MarqueeGesture::repaintChange(const juce::Rectangle<int> &now) {
+  juce::RectangleList<int> dirty(band_.expanded(1));
+  dirty.add(now.expanded(1));
+  dirty.subtract(band_.reduced(2).getIntersection(now.reduced(2)));
+  for (const auto &r : dirty) canvas_.getContentComponent()->repaint(r);
 }
 
 void MarqueeGesture::end(const juce::MouseEvent &e) {

@@ -23,6 +23,8 @@ class MarqueeGesture : public CanvasGesture {
  private:
   void markSelectedAtStart();
   void repaintBand();
+  // Repaints what differs between the band drawn and the one it becomes.
+  void repaintChange(const juce::Rectangle<int> &now);
 
   PatcherComponent &canvas_;
   bool active_ = false;

@@ -28,8 +28,6 @@ namespace pvlinks = zel::patcherview::links;
 
 namespace {
 constexpr double kCordMargin = 4.0;
-// The side of the parts a cord view keeps of its paint.
-constexpr int kTile = 32;
 // Larger views paint straight: their image would cost more than the strokes.
 constexpr int kMostKeptPixels = 1 << 20;
 bool paintCacheEnabled = true;
@@ -136,40 +134,8 @@ void PatchlineComponent::paintCord(juce::Graphics &g, const juce::AffineTransfor
 
 void PatchlineComponent::keepPaint(const juce::AffineTransform &t, const juce::AffineTransform &toLocal,
                                    long selected) {
-  cache_.tiles.clear();
-  cache_.valid = false;
-  const int w = getWidth(), h = getHeight();
-  if (w <= 0 || h <= 0) {
-    cache_.valid = true;
-    return;
-  }
-  juce::Image whole(juce::Image::ARGB, w, h, true);
-  {
-    juce::Graphics ig(whole);
-    paintCord(ig, t, toLocal, selected);
-  }
-  // Each tile trimmed to the pixels it holds; empty ones are not kept.
-  const juce::Image::BitmapData bits(whole, juce::Image::BitmapData::readOnly);
-  for (int ty = 0; ty < h; ty += kTile)
-    for (int tx = 0; tx < w; tx += kTile) {
-      int l = w, r = -1, top = h, b = -1;
-      for (int y = ty; y < std::min(h, ty + kTile); ++y) {
-        const auto *row = reinterpret_cast<const juce::PixelARGB *>(bits.getLinePointer(y));
-        for (int x = tx; x < std::min(w, tx + kTile); ++x)
-          if (row[x].getAlpha() != 0) {
-            l = std::min(l, x), r = std::max(r, x);
-            top = std::min(top, y), b = std::max(b, y);
-          }
-      }
-      if (r < 0) continue;
-      const juce::Rectangle<int> area(l, top, r - l + 1, b - top + 1);
-      cache_.tiles.push_back({whole.getClippedImage(area).createCopy(), area.getPosition()});
-    }
+  cache_.kept.record(getWidth(), getHeight(), [&](juce::Graphics &g) { paintCord(g, t, toLocal, selected); });
   cache_.valid = true;
-}
-
-void PatchlineComponent::drawKept(juce::Graphics &g) const {
-  for (const auto &tile : cache_.tiles) g.drawImageAt(tile.image, tile.at.x, tile.at.y);
 }
 
 void PatchlineComponent::paint(juce::Graphics &g, const juce::AffineTransform &t) {
@@ -179,7 +145,7 @@ void PatchlineComponent::paint(juce::Graphics &g, const juce::AffineTransform &t
   // Cords are drawn unselected while boxes are being moved.
   const long selected = isSelected() && !pvlinks::canvas_moving_or_sizing(getCanvas()) ? 1 : 0;
   const auto toLocal = canvasToLocal();
-  // Kept images are drawn pixel for pixel only where one unit is one pixel.
+  // Kept pixels are drawn as they are only where one unit is one pixel.
   if (paintCacheEnabled && g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f) {
     std::vector<double> key;
     key.reserve(48);
@@ -189,23 +155,21 @@ void PatchlineComponent::paint(juce::Graphics &g, const juce::AffineTransform &t
                              (double)getWidth(), (double)getHeight()});
       const juce::Path &now = jgraphics_juce_path_from_path(path);
       const bool same = key == cache_.key && now == cache_.path;
-      if (same && cache_.valid) {
-        paintedFromCache_ = true;
-        drawKept(g);
-        return;
-      }
       // A cord that changed since its last paint may be changing on every
       // frame (dragged, or its box moved): it is kept once it has painted
       // the same twice.
-      if (same && (long)getWidth() * getHeight() <= kMostKeptPixels) {
-        keepPaint(t, toLocal, selected);
-        drawKept(g);
+      const bool keepNow = same && !cache_.valid && (long)getWidth() * getHeight() <= kMostKeptPixels;
+      if (keepNow) keepPaint(t, toLocal, selected);
+      if (same && cache_.valid && cache_.kept.draw(g)) {
+        paintedFromCache_ = !keepNow;
         return;
       }
-      cache_.tiles.clear();
-      cache_.valid = false;
-      cache_.key = std::move(key);
-      cache_.path = now;
+      if (!same) {
+        cache_.kept.clear();
+        cache_.valid = false;
+        cache_.key = std::move(key);
+        cache_.path = now;
+      }
       paintCord(g, t, toLocal, selected);
       return;
     }

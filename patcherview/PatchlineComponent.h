@@ -9,6 +9,7 @@
 
 #include "patcherview/PatchlineDecorations.h"
 #include "patcherview/PatchlineHandleComponent.h"
+#include "patcherview/PatchlineKeptPaint.h"
 #include "patcherview/ZoomableComponent.h"
 
 class PatchlineComponent : public SelectableComponent, public juce::ChangeBroadcaster {
@@ -71,21 +72,14 @@ class PatchlineComponent : public SelectableComponent, public juce::ChangeBroadc
   juce::Array<juce::Point<double>> points();
   // The cord's paint, as the cord itself draws it.
   void paintCord(juce::Graphics &g, const juce::AffineTransform &t, const juce::AffineTransform &toLocal, long selected);
-  // Paints into an image of this view's size and keeps its parts that
-  // hold any pixel, so that a repaint draws few small images.
+  // Paints into an image of this view's size and keeps the pixels it drew.
   void keepPaint(const juce::AffineTransform &t, const juce::AffineTransform &toLocal, long selected);
-  // Draws the kept parts where they were painted.
-  void drawKept(juce::Graphics &g) const;
 
-  struct Tile {
-    juce::Image image;
-    juce::Point<int> at;
-  };
   struct PaintCache {
-    bool valid = false;
+    bool valid = false;  // kept holds the paint of key and path
     std::vector<double> key;
     juce::Path path;
-    std::vector<Tile> tiles;
+    PatchlineKeptPaint kept;
   };
   PaintCache cache_;
   bool paintedFromCache_ = false;

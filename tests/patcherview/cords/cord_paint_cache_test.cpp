@@ -1,7 +1,7 @@
 // A cord view keeps what it painted: a repaint of an unchanged cord draws the
-// same pixels from what it kept, and a cord whose colour, points, selection
-// or zoom changed is painted again in its new state, as a fresh paint draws
-// it.
+// same pixels from what it kept (long diagonals of every cord type, and a
+// hovered cord's shadow, too), and a cord whose colour, points, selection or
+// zoom changed is painted again in its new state, as a fresh paint draws it.
 #include <algorithm>
 #include <string>
 
@@ -35,6 +35,13 @@ class CordPaintCacheTest : public CordsTest {
       }
     return most;
   }
+  // A cord between two boxes, shown; its view in view.
+  t_object *showOneCord(PatchlineComponent *&view) {
+    t_object *cord = connect(box(100, 20, 60, 20), 0, box(160, 220, 60, 20), 0);
+    show();
+    view = viewOfCord(cord);
+    return cord;
+  }
   // The pixel on the cord's middle, in the content's pixels.
   juce::Colour middlePixel(const juce::Image &img, t_object *cord) {
     const juce::Point<double> m = middleOf(cord);
@@ -63,6 +70,66 @@ TEST_F(CordPaintCacheTest, AnUnchangedCordRepaintedGivesTheSamePixels) {
   const juce::Image fresh = freshPaint();
   EXPECT_LE(largestDifference(again, fresh), 2);
   EXPECT_FALSE(near(middlePixel(again, cord), juce::Colours::white, 40)) << middlePixel(again, cord).toString();
+}
+
+// A long diagonal of each built-in kind of cord: the body, the dashes and
+// the outline are each kept. The kept pixels are the layers composed first
+// and blended once, which rounds apart from blending each layer by at most
+// a step per layer above the second.
+struct Diagonal {
+  const char *name;
+  const char *outletType;   // null: a plain cord
+  const char *paintMethod;  // null: the base paint
+  int rounding;             // the largest difference from a fresh paint
+};
+
+class LongDiagonalTest : public CordPaintCacheTest, public ::testing::WithParamInterface<Diagonal> {};
+
+TEST_P(LongDiagonalTest, AKeptLongDiagonalRepaintsAsAFreshPaint) {
+  outletType = GetParam().outletType;
+  t_object *a = box(40, 20, 60, 20);
+  outletType = nullptr;
+  // A signal cord needs the second inlet.
+  t_object *cord = connect(a, 0, box(340, 240, 60, 20, 2, 1), 1);
+  ASSERT_NE(cord, nullptr);
+  if (GetParam().paintMethod) object_attr_setsym(cord, gensym("defpaintmethod"), gensym(GetParam().paintMethod));
+  show();
+  const juce::Image first = paintCanvas();
+  paintCanvas();
+  const juce::Image kept = paintCanvas();
+  ASSERT_TRUE(viewOfCord(cord)->paintedFromCacheForTesting());
+  EXPECT_LE(largestDifference(first, kept), GetParam().rounding);
+  EXPECT_EQ(largestDifference(kept, paintCanvas()), 0);
+  EXPECT_LE(largestDifference(kept, freshPaint()), GetParam().rounding);
+  EXPECT_FALSE(near(middlePixel(kept, cord), juce::Colours::white, 40)) << middlePixel(kept, cord).toString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, LongDiagonalTest,
+                         ::testing::Values(Diagonal{"plain", nullptr, nullptr, 2}, Diagonal{"signal", "signal", "signal", 2},
+                                           Diagonal{"multichannel", "multichannelsignal", "multichannelsignal", 3}),
+                         [](const ::testing::TestParamInfo<Diagonal> &i) { return std::string(i.param.name); });
+
+TEST_F(CordPaintCacheTest, AHoveredCordKeepsItsShadowUntilThePointerLeaves) {
+  PatchlineComponent *v = nullptr;
+  t_object *cord = showOneCord(v);
+  ASSERT_NE(v, nullptr);
+  const juce::Image plain = paintCanvas();
+  const juce::Point<double> m = middleOf(cord);
+  move(m.x, m.y);
+  ASSERT_TRUE(v->getMouseIsOver());
+  paintCanvas();
+  paintCanvas();
+  const juce::Image hovered = paintCanvas();
+  EXPECT_TRUE(v->paintedFromCacheForTesting());
+  EXPECT_GT(largestDifference(plain, hovered), 40) << "the shadow is drawn";
+  EXPECT_LE(largestDifference(hovered, freshPaint()), 2);
+  move(380, 380);
+  ASSERT_FALSE(v->getMouseIsOver());
+  paintCanvas();
+  paintCanvas();
+  const juce::Image left = paintCanvas();
+  EXPECT_TRUE(v->paintedFromCacheForTesting());
+  EXPECT_LE(largestDifference(plain, left), 2);
 }
 
 // The changes a cord's paint must follow, one per run.

@@ -1,0 +1,62 @@
+// A marquee drawn through the window's peer repaints only what a step
+// changes: once the band has grown and shrunk over boxes and cords, the
+// window shows what a fresh paint of it shows, with no trace of the bands
+// drawn before.
+#include <algorithm>
+#include <cstdlib>
+
+#include "tests/patcherview/gesture/gesture_testing.h"
+#include "tests/support/ui_x11.h"
+
+namespace zel::test::gesture {
+namespace {
+
+class MarqueeRepaint : public GestureTest {};
+
+// The largest channel difference between what X shows of the window and
+// the image, inside the area (the window's pixels).
+int largestDifference(const ui::Pixels &shown, const juce::Image &fresh, juce::Rectangle<int> area) {
+  int most = 0;
+  for (int y = area.getY(); y < area.getBottom(); ++y)
+    for (int x = area.getX(); x < area.getRight(); ++x) {
+      const uint32_t s = shown.at(x, y);
+      const juce::Colour f = fresh.getPixelAt(x, y);
+      most = std::max({most, std::abs((int)((s >> 16) & 0xff) - f.getRed()),
+                       std::abs((int)((s >> 8) & 0xff) - f.getGreen()), std::abs((int)(s & 0xff) - f.getBlue())});
+    }
+  return most;
+}
+
+TEST_F(MarqueeRepaint, AfterTheBandGrewAndShrankTheWindowShowsAFreshPaint) {
+  t_object *a = box(60, 40, 60, 20), *b = box(200, 40, 60, 20);
+  t_object *c = box(60, 160, 60, 20), *d = box(200, 160, 60, 20);
+  connect(a, 0, c, 0);
+  connect(a, 0, d, 0);
+  connect(b, 0, c, 0);
+  show();
+  ui::pump(60);
+  press(20, 20);
+  // Out past every box, back over half of them, then out a little again.
+  dragPath(20, 20, 300, 220, 6);
+  dragPath(300, 220, 150, 120, 5);
+  dragPath(150, 120, 180, 130, 3);
+  juce::Rectangle<int> band;
+  ASSERT_TRUE(canvas().getMarquee(band));
+  ui::pump(60);
+  juce::Component &window = *content().getTopLevelComponent();
+  const ui::Pixels shown = ui::windowPixels(ui::xWindowOf(window));
+  const juce::Image fresh = ui::snapshot(window);
+  ASSERT_EQ(shown.width, fresh.getWidth());
+  ASSERT_EQ(shown.height, fresh.getHeight());
+  const auto area = window.getLocalArea(&content(), juce::Rectangle<int>(px(0, 0), px(320, 240)));
+  EXPECT_LE(largestDifference(shown, fresh, area), 2);
+  // The band is there, and the boxes it touches are selected.
+  const auto inside = window.getLocalPoint(&content(), band.getCentre());
+  const auto outside = window.getLocalPoint(&content(), px(300, 220));
+  EXPECT_NE(shown.at(inside.x, inside.y), shown.at(outside.x, outside.y));
+  EXPECT_EQ(selectedBoxes().size(), 1u);
+  release(180, 130);
+}
+
+}  // namespace
+}  // namespace zel::test::gesture
