@@ -1,7 +1,9 @@
 // What the canvas does on every pointer motion: finding the cord under the
 // pointer among 1,000 and 10,000 cords, one marquee step over 5,000 boxes and
 // 5,000 cords, and lighting the inlet ahead of a cord being drawn among 1,000
-// boxes. X11 delivers motion up to every 8 ms. Run under xvfb-run.
+// boxes. X11 delivers motion up to every 8 ms. The marquee step here is the
+// selection alone: canvas_drag_paint_bench times a motion with its repaint
+// against the goal of 1.5 ms (anchor: the peer's 1.8 ms). Run under xvfb-run.
 #include <benchmark/benchmark.h>
 
 #include <map>

@@ -1,6 +1,7 @@
 // One step of moving, scaling and resizing 100 selected boxes with 100
 // cords with mid points between them: each has to fit in one pointer
-// motion (8 ms at 125 Hz). Run under xvfb-run.
+// motion (8 ms at 125 Hz). A drag's motion with its repaint, over 1,000
+// boxes and 1,000 cords, is canvas_drag_paint_bench's. Run under xvfb-run.
 #include <benchmark/benchmark.h>
 
 #include <memory>
