@@ -103,12 +103,12 @@ HierarchicalListBox::~HierarchicalListBox() = default;
 // The list box's updateContent asks this first: the one place the section
 // table is rebuilt.
 int HierarchicalListBox::getNumRows() {
-  rowsBuilt = true;
+  rowsBuilt_ = true;
   return rows_.rebuild(model);
 }
 
 const zel::uikit::SectionRows &HierarchicalListBox::sectionRows() {
-  if (!rowsBuilt) getNumRows();
+  if (!rowsBuilt_) getNumRows();
   return rows_;
 }
 
@@ -177,7 +177,7 @@ void HierarchicalListBox::paintHeader(void *s, juce::Graphics &g, int w, int h, 
   const int t = font.getStringWidth(title);
   if (m < w - kTitleX - t) {
     moreLessEdge = w - m - kMoreLessPad;
-    moreLessEdgeSet = true;
+    moreLessEdgeSet_ = true;
     model->drawMoreOrLess(s, g, w, h);
   }
 }
@@ -233,7 +233,7 @@ void HierarchicalListBox::listBoxItemClicked(int row, const juce::MouseEvent &e)
     toggleOpen(s);
     return;
   }
-  if (moreLessEdgeSet && model->sectionShowsMoreOrLess(s) && e.x > moreLessEdge) {
+  if (moreLessEdgeSet_ && model->sectionShowsMoreOrLess(s) && e.x > moreLessEdge) {
     model->sectionSetShowsAll(s, !model->sectionShowsAll(s));
     model->sectionShowingAllChanged(s);
     updateContent();

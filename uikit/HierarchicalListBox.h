@@ -117,11 +117,11 @@ class HierarchicalListBox : public juce::ListBoxModel, public juce::ListBox {
 
   HierarchicalListBoxModel *model;
   zel::uikit::SectionRows rows_;
-  bool rowsBuilt = false;
+  bool rowsBuilt_ = false;
   // Left edge of the more/less text of the header painted last with one;
   // unset until then, when no click reaches the link.
   int moreLessEdge = 0;
-  bool moreLessEdgeSet = false;
+  bool moreLessEdgeSet_ = false;
 
   JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(HierarchicalListBox)
 };

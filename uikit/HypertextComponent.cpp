@@ -129,8 +129,8 @@ void HypertextComponent::build(float width) {
 
 void HypertextComponent::relayout() {
   // Sizing the view below calls resized, which would lay out once more.
-  if (layingOut) return;
-  const juce::ScopedValueSetter<bool> busy(layingOut, true);
+  if (layingOut_) return;
+  const juce::ScopedValueSetter<bool> busy(layingOut_, true);
   const int w = viewport ? viewport->getWidth() : getWidth();
   build((float)(w - 2 * borderX));
   if (viewport) {

@@ -77,6 +77,6 @@ class HypertextComponent : public juce::Component, public juce::SettableTooltipC
   int borderX = 0, borderY = 0;
   juce::juce_wchar lastCharacter = 0;
   int length = 0;  // characters in text
-  bool layingOut = false;
+  bool layingOut_ = false;
 };
 

@@ -29,13 +29,13 @@ void PatcherBoundsConstrainer::updateFrame(t_object *owner) {
   juce::Component *c = nullptr;
   if (owner && object_getmethod(owner, ps_getframecomponent))
     object_method(owner, ps_getframecomponent, &c);
-  frame = c;
+  frame_ = c;
 }
 
 void PatcherBoundsConstrainer::checkBounds(juce::Rectangle<int> &bounds, const juce::Rectangle<int> &previous,
                                            const juce::Rectangle<int> &limits, bool top, bool left, bool bottom,
                                            bool right) {
-  juce::Component *c = frame.getComponent();
+  juce::Component *c = frame_.getComponent();
   auto *conv = dynamic_cast<zel::uikit::FrameConversions *>(c);
   if (!conv) return ComponentBoundsConstrainer::checkBounds(bounds, previous, limits, top, left, bottom, right);
   juce::ComponentPeer *peer = c->getPeer();

@@ -20,5 +20,5 @@ class PatcherBoundsConstrainer : public juce::ComponentBoundsConstrainer {
   void updateFrame(t_object *owner);
 
  private:
-  juce::Component::SafePointer<juce::Component> frame;
+  juce::Component::SafePointer<juce::Component> frame_;
 };

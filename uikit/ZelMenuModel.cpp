@@ -83,15 +83,15 @@ void convertItems(t_jm *menu, ZelMenuModel *model, bool popup, juce::PopupMenu &
 
 //==============================================================================
 ZelMenuModel::ZelMenuModel() {
-  commandManager.setFirstCommandTarget(this);
-  setApplicationCommandManagerToWatch(&commandManager);
+  commandManager_.setFirstCommandTarget(this);
+  setApplicationCommandManagerToWatch(&commandManager_);
 }
 
 ZelMenuModel::~ZelMenuModel() {
   takeOffWindows(this);
   setApplicationCommandManagerToWatch(nullptr);
-  commandManager.setFirstCommandTarget(nullptr);
-  keyPresses.clear();
+  commandManager_.setFirstCommandTarget(nullptr);
+  keyPresses_.clear();
   if (s_jm_current == this) s_jm_current = nullptr;
 }
 
@@ -106,7 +106,7 @@ void ZelMenuModel::handleAsyncUpdate() {
 juce::StringArray ZelMenuModel::getMenuBarNames() {
   juce::StringArray names;
   if (applicationMenu) names.add(kApplicationTitle);
-  for (int i = 0; i < numMenus; ++i) names.add(juce::String::fromUTF8(menus[i]->text->s_name));
+  for (int i = 0; i < numMenus_; ++i) names.add(juce::String::fromUTF8(menus[i]->text->s_name));
   return names;
 }
 
@@ -156,13 +156,13 @@ void ZelMenuModel::menuItemChosenAsynchronously(bool pending) {
 
 //==============================================================================
 void ZelMenuModel::getAllCommands(juce::Array<juce::CommandID> &commands) {
-  for (int id : commandIds) commands.add(id);
+  for (int id : commandIds_) commands.add(id);
 }
 
 void ZelMenuModel::getCommandInfo(juce::CommandID id, juce::ApplicationCommandInfo &info) {
   info.setInfo("a command", "useful", "action", 0);
-  auto found = keyPresses.find((int)id);
-  if (found != keyPresses.end()) info.addDefaultKeypress(found->second.getKeyCode(), found->second.getModifiers());
+  auto found = keyPresses_.find((int)id);
+  if (found != keyPresses_.end()) info.addDefaultKeypress(found->second.getKeyCode(), found->second.getModifiers());
   info.commandID = id;
   info.setActive(converting ? converting->enabled != 0 : true);
   info.setTicked(converting ? converting->checked != 0 : false);
@@ -174,12 +174,12 @@ bool ZelMenuModel::insertMenu(t_jm *menu) {
     applicationMenu = menu;
   } else {
     // The interface read again inserts its menus again: each shows once.
-    if (std::find(menus, menus + numMenus, menu) != menus + numMenus) return true;
-    if (numMenus >= kMaxMenus) {
+    if (std::find(menus, menus + numMenus_, menu) != menus + numMenus_) return true;
+    if (numMenus_ >= kMaxMenus) {
       object_error(nullptr, "jm_insertmenu: no room for menu %s", menu->text->s_name);
       return false;
     }
-    menus[numMenus++] = menu;
+    menus[numMenus_++] = menu;
   }
   addItemsWithCommands(menu, 0);
   return true;
@@ -188,10 +188,10 @@ bool ZelMenuModel::insertMenu(t_jm *menu) {
 void ZelMenuModel::removeMenu(t_jm *menu) {
   if (!menu) return;
   if (applicationMenu == menu) applicationMenu = nullptr;
-  t_jm **end = std::remove(menus, menus + numMenus, menu);
-  if (end == menus + numMenus) return;
-  std::fill(end, menus + numMenus, nullptr);
-  numMenus = (int)(end - menus);
+  t_jm **end = std::remove(menus, menus + numMenus_, menu);
+  if (end == menus + numMenus_) return;
+  std::fill(end, menus + numMenus_, nullptr);
+  numMenus_ = (int)(end - menus);
   menuItemsChanged();
 }
 
@@ -201,7 +201,7 @@ void ZelMenuModel::addItemsWithCommands(t_jm *menu, int depth) {
     if (item->cmdid == 0)
       addItemsWithCommands(item->submenu, depth + 1);
     else
-      commandIds.addIfNotAlreadyThere((int)item->cmdid);
+      commandIds_.addIfNotAlreadyThere((int)item->cmdid);
   }
 }
 
@@ -217,12 +217,12 @@ void ZelMenuModel::defineKeyPress(int id, long kind, long key, long modifiers, l
   const bool deleteKey = kind == 1 && key == 9;
   if (kind == 1 && !deleteKey) mods |= juce::ModifierKeys::commandModifier;
   const int code = kind == 2 ? juce::KeyPress::F1Key + (int)function - 1 : deleteKey ? juce::KeyPress::deleteKey : (int)key;
-  keyPresses[id] = juce::KeyPress(code, juce::ModifierKeys(mods), (juce::juce_wchar)code);
+  keyPresses_[id] = juce::KeyPress(code, juce::ModifierKeys(mods), (juce::juce_wchar)code);
 }
 
 juce::KeyPress ZelMenuModel::getKeyPress(int id) const {
-  auto found = keyPresses.find(id);
-  return found == keyPresses.end() ? juce::KeyPress() : found->second;
+  auto found = keyPresses_.find(id);
+  return found == keyPresses_.end() ? juce::KeyPress() : found->second;
 }
 
 //==============================================================================

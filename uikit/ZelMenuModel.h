@@ -53,13 +53,13 @@ class ZelMenuModel : public juce::MenuBarModel,
   void removeMenu(t_jm *menu);
   /** Registers a key press for a command id; the first one for an id stays. */
   void defineKeyPress(int id, long kind, long key, long modifiers, long function);
-  bool hasKeyPress(int id) const { return keyPresses.find(id) != keyPresses.end(); }
+  bool hasKeyPress(int id) const { return keyPresses_.find(id) != keyPresses_.end(); }
   juce::KeyPress getKeyPress(int id) const;
 
-  juce::ApplicationCommandManager &getCommandManager() { return commandManager; }
+  juce::ApplicationCommandManager &getCommandManager() { return commandManager_; }
   t_jm *getApplicationMenu() const { return applicationMenu; }
-  int getNumMenus() const { return numMenus; }
-  t_jm *getMenu(int index) const { return index >= 0 && index < numMenus ? menus[index] : nullptr; }
+  int getNumMenus() const { return numMenus_; }
+  t_jm *getMenu(int index) const { return index >= 0 && index < numMenus_ ? menus[index] : nullptr; }
   /** The item being added as a command item while converting, or null. */
   t_jm *converting = nullptr;
 
@@ -67,12 +67,12 @@ class ZelMenuModel : public juce::MenuBarModel,
   void addItemsWithCommands(t_jm *menu, int depth);
   t_jm *menuAtBarIndex(int index) const;
 
-  juce::Array<int> commandIds;
+  juce::Array<int> commandIds_;
   t_jm *menus[kMaxMenus] = {};
-  int numMenus = 0;
+  int numMenus_ = 0;
   t_jm *applicationMenu = nullptr;
-  std::map<int, juce::KeyPress> keyPresses;
-  juce::ApplicationCommandManager commandManager;
+  std::map<int, juce::KeyPress> keyPresses_;
+  juce::ApplicationCommandManager commandManager_;
 
   JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZelMenuModel)
 };

@@ -89,7 +89,7 @@ ZelTopLevelWindow::ZelTopLevelWindow(t_jwind *w, t_object *owner)
   }
 
   addToDesktop(getDesktopWindowStyleFlags());
-  ++nativeWindows;
+  ++nativeWindows_;
   updateTitle();
   updateDirty();
   updateBackgroundColor();
@@ -272,9 +272,9 @@ void ZelTopLevelWindow::applyMenuBar() {
   const juce::Rectangle<int> kept = changes ? content->getScreenBounds() : juce::Rectangle<int>();
   setMenuBar(want ? s_menuModel : nullptr);
   if (changes) setBounds(getBoundsForContentComponentBounds(kept));
-  if (menuKeys) removeKeyListener(menuKeys);
-  menuKeys = want ? s_menuKeys : nullptr;
-  if (menuKeys) addKeyListener(menuKeys);
+  if (menuKeys_) removeKeyListener(menuKeys_);
+  menuKeys_ = want ? s_menuKeys : nullptr;
+  if (menuKeys_) addKeyListener(menuKeys_);
 }
 
 void ZelTopLevelWindow::recreateDesktopWindow() {
@@ -297,7 +297,7 @@ void ZelTopLevelWindow::recreateDesktopWindow() {
   applyTitleBar();
   applyMenuBar();
   addToDesktop(getDesktopWindowStyleFlags());
-  ++nativeWindows;
+  ++nativeWindows_;
   if (wasVisible) bringToFrontWithFocus();
   if (!plainBorder && !peerFullScreen(*this) && !floating && !single_check()) setProxyIcon();
   if (reallyFullScreen) setFullScreen(true);

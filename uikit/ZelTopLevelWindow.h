@@ -82,7 +82,7 @@ class ZelTopLevelWindow : public juce::DocumentWindow, private juce::AsyncUpdate
   void forgetOwner() { ownerObject = nullptr; }
   PatcherBoundsConstrainer &getPatcherConstrainer() { return constrainer; }
   /** The number of native windows made so far (the first one counts). */
-  int getNativeWindowCount() const { return nativeWindows; }
+  int getNativeWindowCount() const { return nativeWindows_; }
 
   /** The application menu bar each window that wants a menu carries (Linux has
       no global menu bar); null until the menus exist. */
@@ -114,8 +114,8 @@ class ZelTopLevelWindow : public juce::DocumentWindow, private juce::AsyncUpdate
   bool reallyFullScreen = false, recreatePending = false, recreateDisabled = false;
   bool hasZoom = true, hasClose = true, hasMinimise = true;
   int nativeTitleBarHeight = 0;
-  int nativeWindows = 0;
-  juce::KeyListener *menuKeys = nullptr;
+  int nativeWindows_ = 0;
+  juce::KeyListener *menuKeys_ = nullptr;
 
   JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZelTopLevelWindow)
 };
