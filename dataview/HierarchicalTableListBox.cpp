@@ -38,14 +38,14 @@ int HierarchicalTableListBoxModel::getRowHeight() { return 20; }
 //==============================================================================
 HTLBSectionHeaderComponent::HTLBSectionHeaderComponent(int r, HierarchicalTableListBox &o,
                                                        HierarchicalTableListBoxModel *m, void *s, bool sel)
-    : row(r), owner(o), model(m), section(s), selected(sel) {}
+    : row_(r), owner(o), model(m), section(s), selected(sel) {}
 
 // The cell gives the first column's width; the header takes the table's.
 void HTLBSectionHeaderComponent::resized() {
-  if (resizing) return;
-  resizing = true;
+  if (resizing_) return;
+  resizing_ = true;
   setSize(owner.getWidth(), getHeight());
-  resizing = false;
+  resizing_ = false;
 }
 
 void HTLBSectionHeaderComponent::paint(juce::Graphics &g) {
@@ -79,7 +79,7 @@ void HTLBSectionHeaderComponent::paint(juce::Graphics &g) {
   if (model->isSectionOpen(section) && model->sectionShowsMoreOrLess(section)) {
     const auto text = model->getSectionHeaderShowMoreText(section);
     moreLessEdge = w - kMoreLessPad - g.getCurrentFont().getStringWidth(text);
-    moreLessEdgeSet = true;
+    moreLessEdgeSet_ = true;
     g.drawText(text, moreLessEdge, 0, w - moreLessEdge, h, juce::Justification::centredLeft, true);
   }
 }
@@ -89,7 +89,7 @@ void HTLBSectionHeaderComponent::mouseDown(const juce::MouseEvent &e) {
     owner.toggleSectionOpen(section);
     return;
   }
-  if (moreLessEdgeSet && model->sectionShowsMoreOrLess(section) && e.x > moreLessEdge)
+  if (moreLessEdgeSet_ && model->sectionShowsMoreOrLess(section) && e.x > moreLessEdge)
     owner.toggleSectionShowsAll(section);
 }
 
@@ -142,22 +142,22 @@ HierarchicalTableListBox::~HierarchicalTableListBox() = default;
 // Asked by updateContent, and by each row as it refreshes its cells: inside
 // our own updateContent the reading it just made answers.
 int HierarchicalTableListBox::getNumRows() {
-  if (rowsFresh) return rows_.total();
-  rowsBuilt = true;
+  if (rowsFresh_) return rows_.total();
+  rowsBuilt_ = true;
   return rows_.rebuild(model);
 }
 
 void HierarchicalTableListBox::updateContent() {
-  const bool was = rowsFresh;
-  rowsFresh = false;
+  const bool was = rowsFresh_;
+  rowsFresh_ = false;
   getNumRows();
-  rowsFresh = true;
+  rowsFresh_ = true;
   juce::TableListBox::updateContent();
-  rowsFresh = was;
+  rowsFresh_ = was;
 }
 
 const zel::uikit::SectionRows &HierarchicalTableListBox::sectionRows() {
-  if (!rowsBuilt) getNumRows();
+  if (!rowsBuilt_) getNumRows();
   return rows_;
 }
 

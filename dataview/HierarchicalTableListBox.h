@@ -94,21 +94,21 @@ class HTLBSectionHeaderComponent : public juce::Component {
   void mouseDown(const juce::MouseEvent &e) override;
   void mouseDoubleClick(const juce::MouseEvent &e) override;
 
-  int getRow() const { return row; }
+  int getRow() const { return row_; }
   void *getSection() const { return section; }
 
  private:
   void toggleOpen();
 
-  int row;
+  int row_;
   HierarchicalTableListBox &owner;
   HierarchicalTableListBoxModel *model;
   void *section;
   bool selected;
-  bool resizing = false;
+  bool resizing_ = false;
   // Unset until painted: a click before then never reaches the link.
   int moreLessEdge = 0;
-  bool moreLessEdgeSet = false;
+  bool moreLessEdgeSet_ = false;
 
   JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(HTLBSectionHeaderComponent)
 };
@@ -194,8 +194,8 @@ class HierarchicalTableListBox : public juce::TableListBox, public juce::TableLi
 
   HierarchicalTableListBoxModel *model;
   zel::uikit::SectionRows rows_;
-  bool rowsBuilt = false;
-  bool rowsFresh = false;  // inside updateContent, after its reading
+  bool rowsBuilt_ = false;
+  bool rowsFresh_ = false;  // inside updateContent, after its reading
 
   JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(HierarchicalTableListBox)
 };

@@ -145,16 +145,16 @@ class IrregularListBox::ListViewport : public Viewport {
   void updateVisibleArea(bool makeSureItUpdatesContent) {
     hasUpdated = false;
     owner.rebuildRowTops();
-    topsFresh = true;
+    topsFresh_ = true;
     auto &content = *getViewedComponent();
     int newY = content.getY();
     const int newW = jmax(owner.minimumRowWidth, getMaximumVisibleWidth());
-    const int newH = owner.tops.back();
+    const int newH = owner.tops_.back();
     if (newY + newH < getMaximumVisibleHeight() && newH > getMaximumVisibleHeight())
       newY = getMaximumVisibleHeight() - newH;
     content.setBounds(content.getX(), newY, newW, newH);
     if (makeSureItUpdatesContent && !hasUpdated) updateContents();
-    topsFresh = false;
+    topsFresh_ = false;
   }
 
   void updateContents() {
@@ -162,8 +162,8 @@ class IrregularListBox::ListViewport : public Viewport {
     if (owner.lineHeight <= 0) return;
     // One pass over the heights per layout: the visible-area step has just
     // read them when it leads here.
-    if (!topsFresh) owner.rebuildRowTops();
-    topsFresh = false;
+    if (!topsFresh_) owner.rebuildRowTops();
+    topsFresh_ = false;
     auto &content = *getViewedComponent();
     const int y = getViewPositionY();
     const int h = getMaximumVisibleHeight();
@@ -246,7 +246,7 @@ class IrregularListBox::ListViewport : public Viewport {
   std::vector<std::unique_ptr<RowComponent>> rows;
   int firstIndex = 0, firstWholeIndex = 0, lastWholeIndex = 0;
   bool hasUpdated = false;
-  bool topsFresh = false;
+  bool topsFresh_ = false;
 };
 
 // ---- list box ----
@@ -262,22 +262,22 @@ IrregularListBox::~IrregularListBox() { viewport.reset(); }
 
 void IrregularListBox::rebuildRowTops() const {
   const int n = jmax(0, totalItems);
-  tops.resize((size_t)n + 1);
-  tops[0] = 0;
-  for (int i = 0; i < n; ++i) tops[(size_t)i + 1] = tops[(size_t)i] + lineHeight * model->getLinesForRow(i);
+  tops_.resize((size_t)n + 1);
+  tops_[0] = 0;
+  for (int i = 0; i < n; ++i) tops_[(size_t)i + 1] = tops_[(size_t)i] + lineHeight * model->getLinesForRow(i);
 }
 
 int IrregularListBox::rowTop(int row) const {
-  const int n = (int)tops.size() - 1;
-  return tops[(size_t)jlimit(0, n, row)];
+  const int n = (int)tops_.size() - 1;
+  return tops_[(size_t)jlimit(0, n, row)];
 }
 
 int IrregularListBox::firstRowEndingAtOrAfter(int y) const {
-  const int n = (int)tops.size() - 1;
+  const int n = (int)tops_.size() - 1;
   if (n <= 0) return -1;
-  auto it = std::lower_bound(tops.begin() + 1, tops.end(), y);
-  if (it == tops.end()) return n - 1;
-  return (int)(it - tops.begin()) - 1;
+  auto it = std::lower_bound(tops_.begin() + 1, tops_.end(), y);
+  if (it == tops_.end()) return n - 1;
+  return (int)(it - tops_.begin()) - 1;
 }
 
 void IrregularListBox::updateOpacity() {
@@ -395,9 +395,9 @@ int IrregularListBox::getRowContainingPosition(int x, int y) const {
   if (!isPositiveAndBelow(x, getWidth()) || totalItems <= 0) return -1;
   rebuildRowTops();
   const int cy = viewport->getViewPositionY() + y - viewport->getY();
-  if (cy < 0 || cy >= tops.back()) return -1;
-  auto it = std::upper_bound(tops.begin(), tops.end(), cy);
-  return (int)(it - tops.begin()) - 1;
+  if (cy < 0 || cy >= tops_.back()) return -1;
+  auto it = std::upper_bound(tops_.begin(), tops_.end(), cy);
+  return (int)(it - tops_.begin()) - 1;
 }
 
 Component *IrregularListBox::getRowComponentIfOnscreen(int row) const {
@@ -409,8 +409,8 @@ ScaledImage IrregularListBox::createSnapshotOfRows(const SparseSet<int> &rows, i
   rebuildRowTops();
   const int viewY = viewport->getViewPositionY();
   int firstRow = -1;
-  if (totalItems > 0 && viewY >= 0 && viewY < tops.back())
-    firstRow = (int)(std::upper_bound(tops.begin(), tops.end(), viewY) - tops.begin()) - 1;
+  if (totalItems > 0 && viewY >= 0 && viewY < tops_.back())
+    firstRow = (int)(std::upper_bound(tops_.begin(), tops_.end(), viewY) - tops_.begin()) - 1;
   const int visible = calculateVisibleRows();
   if (firstRow >= 0) {
     for (int i = visible + 1; --i >= 0;) {

@@ -114,7 +114,7 @@ class IrregularListBox : public Component, public SettableTooltipClient {
   int lastRowSelected = -1;
   bool multipleSelection = false;
   bool hasDoneInitialUpdate = false;
-  mutable std::vector<int> tops{0};
+  mutable std::vector<int> tops_{0};
 
   JUCE_DECLARE_NON_COPYABLE(IrregularListBox)
 };

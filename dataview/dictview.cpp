@@ -402,24 +402,24 @@ DictionaryViewComponent *dictview_component(t_object *box, t_object *view) {
 }
 
 DictionaryViewComponent::DictionaryViewComponent(t_dict_view *b) : box(b) {
-  root = std::make_unique<BranchItem>("root", 0);
-  tree = std::make_unique<juce::TreeView>();
-  tree->setIndentSize(0);
-  tree->setDefaultOpenness(true);
-  tree->setRootItem(root.get());
-  tree->setRootItemVisible(false);
-  tree->setMultiSelectEnabled(false);
-  tree->setColour(juce::TreeView::backgroundColourId, juce::Colours::transparentBlack);
-  addAndMakeVisible(*tree);
+  root_ = std::make_unique<BranchItem>("root", 0);
+  tree_ = std::make_unique<juce::TreeView>();
+  tree_->setIndentSize(0);
+  tree_->setDefaultOpenness(true);
+  tree_->setRootItem(root_.get());
+  tree_->setRootItemVisible(false);
+  tree_->setMultiSelectEnabled(false);
+  tree_->setColour(juce::TreeView::backgroundColourId, juce::Colours::transparentBlack);
+  addAndMakeVisible(*tree_);
   resized();
-  root->setOpen(true);
+  root_->setOpen(true);
   regenerateTree();
 }
 
 DictionaryViewComponent::~DictionaryViewComponent() {
-  tree->setRootItem(nullptr);
-  tree.reset();
-  root.reset();
+  tree_->setRootItem(nullptr);
+  tree_.reset();
+  root_.reset();
 }
 
 juce::Colour DictionaryViewComponent::boxColour(const char *attr) const {
@@ -432,11 +432,11 @@ juce::Colour DictionaryViewComponent::boxColour(const char *attr) const {
 void DictionaryViewComponent::paint(juce::Graphics &g) { g.fillAll(boxColour("bgcolor")); }
 
 void DictionaryViewComponent::resized() {
-  if (tree) tree->setBounds(getLocalBounds());
+  if (tree_) tree_->setBounds(getLocalBounds());
 }
 
 void DictionaryViewComponent::regenerateTree() {
-  root->clearSubItems();
+  root_->clearSubItems();
   if (box) {
     systhread_mutex_lock(box->lock);
     t_symbol *name = box->name;
@@ -446,12 +446,12 @@ void DictionaryViewComponent::regenerateTree() {
     // a dictionary that holds itself.
     if (t_object *found = dictobj_findregistered_retain(name)) {
       std::vector<t_object *> path;
-      addDictionaryToItem(reinterpret_cast<t_dictionary *>(found), root.get(), path);
+      addDictionaryToItem(reinterpret_cast<t_dictionary *>(found), root_.get(), path);
       dictobj_release(found);
     }
   }
-  root->treeHasChanged();
-  if (auto *vp = tree->getViewport()) vp->setViewPosition(0, 0);
+  root_->treeHasChanged();
+  if (auto *vp = tree_->getViewport()) vp->setViewPosition(0, 0);
 }
 
 void DictionaryViewComponent::addDictionaryToItem(t_dictionary *d, juce::TreeViewItem *parent,
@@ -545,15 +545,15 @@ void DictionaryViewComponent::addAtomArrayToItem(t_atomarray *array, const juce:
 }
 
 void DictionaryViewComponent::expandToLevel(int level) {
-  for (int i = 0; i < root->getNumSubItems(); ++i)
-    if (auto *b = dynamic_cast<BranchItem *>(root->getSubItem(i))) {
+  for (int i = 0; i < root_->getNumSubItems(); ++i)
+    if (auto *b = dynamic_cast<BranchItem *>(root_->getSubItem(i))) {
       b->setOpen(level > 0);
       b->expandToLevel(level);
     }
 }
 
 void DictionaryViewComponent::expandKey(const juce::StringArray &keys, bool open, bool path) {
-  root->expandKey(keys, -1, open, path);
+  root_->expandKey(keys, -1, open, path);
 }
 
 LeafItem::LeafItem(const juce::String &k, const t_atom &v) : key(k), value(v) {

@@ -54,8 +54,8 @@ class DictionaryViewComponent : public juce::Component {
   void expandToLevel(int level);
   void expandKey(const juce::StringArray &keys, bool open, bool path);
 
-  juce::TreeView &getTree() { return *tree; }
-  BranchItem &getRoot() { return *root; }
+  juce::TreeView &getTree() { return *tree_; }
+  BranchItem &getRoot() { return *root_; }
   t_dict_view *getBox() const { return box; }
   // The box is being freed: the component shows nothing more of it.
   void forgetBox() { box = nullptr; }
@@ -67,8 +67,8 @@ class DictionaryViewComponent : public juce::Component {
                           std::vector<t_object *> &path);
 
   t_dict_view *box;
-  std::unique_ptr<juce::TreeView> tree;
-  std::unique_ptr<BranchItem> root;
+  std::unique_ptr<juce::TreeView> tree_;
+  std::unique_ptr<BranchItem> root_;
 };
 
 class LeafItem : public juce::TreeViewItem {

@@ -207,7 +207,7 @@ void PlaylistItem::itemDropped(const juce::DragAndDropTarget::SourceDetails &det
 // ---- PlaylistItemComponent ----
 
 PlaylistItemComponent::PlaylistItemComponent(PlaylistItem *i, PlaylistComponent *l, t_object *c, t_object *v, int n)
-    : item(i), list(l), client(c), view(v), index(n) {}
+    : item_(i), list(l), client(c), view(v), index(n) {}
 
 void PlaylistItemComponent::paint(juce::Graphics &g) {
   if (index < 0) return;
@@ -219,26 +219,26 @@ void PlaylistItemComponent::paint(juce::Graphics &g) {
     jgraphics_save(jg);
     jgraphics_clip(jg, 0, 0, w, h);
     jgraphics_new_path(jg);
-    zel::invoke<void>(paint, client, view, (long)index, (long)item->getIndexInParent(), (long)w, (long)h);
+    zel::invoke<void>(paint, client, view, (long)index, (long)item_->getIndexInParent(), (long)w, (long)h);
     jgraphics_new_path(jg);
     jgraphics_restore(jg);
   }
   patcherview_set_jgraphics(view, nullptr);
   jgraphics_destroy(jg);
-  lastWidth = w;
+  lastWidth_ = w;
 }
 
 void PlaylistItemComponent::send(const char *msg, const juce::MouseEvent &e) {
   if (!client) return;
   t_pt pt{(double)e.position.x, (double)e.position.y};
-  double width = lastWidth;
+  double width = lastWidth_;
   long modifiers = jkeyboard_getcurrentmodifiers();
   object_method(client, gensym(msg), arg(index), &pt, &width, &modifiers);
 }
 
 void PlaylistItemComponent::mouseDown(const juce::MouseEvent &e) {
   const bool handle = ask(client, "display_reorder") != 0 && e.x < 9;
-  item->setDragFromHandle(handle);
+  item_->setDragFromHandle(handle);
   if (handle) return;
   if (e.mods.isPopupMenu()) {
     long count = 0;
@@ -268,50 +268,50 @@ void PlaylistItemComponent::mouseDoubleClick(const juce::MouseEvent &e) { send("
 // ---- PlaylistComponent ----
 
 PlaylistComponent::PlaylistComponent(t_object *v, t_draglist *d, t_object *c) : view(v), draglist(d), client(c) {
-  root = std::make_unique<PlaylistRootItem>(this, client, view);
-  tree = std::make_unique<juce::TreeView>();
-  tree->setIndentSize(0);
-  tree->setDefaultOpenness(true);
-  tree->setRootItem(root.get());
-  tree->setRootItemVisible(false);
-  tree->setMultiSelectEnabled(false);
-  tree->setMutuallyExclusiveDragHighlighting(true);
+  root_ = std::make_unique<PlaylistRootItem>(this, client, view);
+  tree_ = std::make_unique<juce::TreeView>();
+  tree_->setIndentSize(0);
+  tree_->setDefaultOpenness(true);
+  tree_->setRootItem(root_.get());
+  tree_->setRootItemVisible(false);
+  tree_->setMultiSelectEnabled(false);
+  tree_->setMutuallyExclusiveDragHighlighting(true);
   juce::Colour indicator = juce::Colours::transparentBlack;
   jcolor_getjucecolor(ps_inspector_selectedrow, indicator);
-  tree->setColour(juce::TreeView::dragAndDropIndicatorColourId, indicator);
-  tree->setColour(juce::TreeView::backgroundColourId, juce::Colours::transparentBlack);
-  addAndMakeVisible(*tree);
-  root->setOpen(true);
+  tree_->setColour(juce::TreeView::dragAndDropIndicatorColourId, indicator);
+  tree_->setColour(juce::TreeView::backgroundColourId, juce::Colours::transparentBlack);
+  addAndMakeVisible(*tree_);
+  root_->setOpen(true);
   regenerateTree();
 }
 
 PlaylistComponent::~PlaylistComponent() {
-  tree->setRootItem(nullptr);
-  tree.reset();
-  root.reset();
+  tree_->setRootItem(nullptr);
+  tree_.reset();
+  root_.reset();
 }
 
 void PlaylistComponent::regenerateTree() {
-  if (!tree) return;
-  root->clearSubItems();
+  if (!tree_) return;
+  root_->clearSubItems();
   const long n = ask(client, "getnumitems");
-  for (long i = 0; i < n; ++i) root->addSubItem(new PlaylistItem(this, client, view, (int)i));
-  root->treeHasChanged();
+  for (long i = 0; i < n; ++i) root_->addSubItem(new PlaylistItem(this, client, view, (int)i));
+  root_->treeHasChanged();
 }
 
 void PlaylistComponent::setItemHeight(double h) {
   itemHeight = h;
-  root->treeHasChanged();
+  root_->treeHasChanged();
   repaint();
 }
 
 void PlaylistComponent::paint(juce::Graphics &g) {
   if (client) {
     object_attr_getcolor(client, ps_bgcolor, &background);
-    object_attr_getcolor(client, ps_elementcolor, &element);
+    object_attr_getcolor(client, ps_elementcolor, &element_);
   }
   g.fillAll(juce_color_from_jrgba(&background));
-  g.setColour(juce_color_from_jrgba(&element));
+  g.setColour(juce_color_from_jrgba(&element_));
   const int bottom = g.getClipBounds().getBottom();
   double y = 0;
   while ((int)y < bottom) {
@@ -322,7 +322,7 @@ void PlaylistComponent::paint(juce::Graphics &g) {
 }
 
 void PlaylistComponent::resized() {
-  if (tree) tree->setBounds(getLocalBounds());
+  if (tree_) tree_->setBounds(getLocalBounds());
 }
 
 DoubleHolderComponent::DoubleHolderComponent(juce::Component *a, juce::Component *b) : first(a), second(b) {

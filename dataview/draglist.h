@@ -78,12 +78,12 @@ class PlaylistItemComponent : public juce::Component {
 
  private:
   void send(const char *msg, const juce::MouseEvent &e);
-  PlaylistItem *item;
+  PlaylistItem *item_;
   PlaylistComponent *list;
   t_object *client;
   t_object *view;
   int index;
-  int lastWidth = 0;
+  int lastWidth_ = 0;
 };
 
 class PlaylistComponent : public juce::Component, public juce::DragAndDropContainer {
@@ -97,18 +97,18 @@ class PlaylistComponent : public juce::Component, public juce::DragAndDropContai
   void setItemHeight(double h);
   double getItemHeight() const { return itemHeight; }
   void setBackground(const t_jrgba &c) { background = c; }
-  juce::TreeView &getTree() { return *tree; }
-  PlaylistRootItem &getRoot() { return *root; }
+  juce::TreeView &getTree() { return *tree_; }
+  PlaylistRootItem &getRoot() { return *root_; }
   t_object *getView() const { return view; }
 
  private:
-  std::unique_ptr<PlaylistRootItem> root;
-  std::unique_ptr<juce::TreeView> tree;
+  std::unique_ptr<PlaylistRootItem> root_;
+  std::unique_ptr<juce::TreeView> tree_;
   t_object *view;
   t_draglist *draglist;
   t_object *client;
   t_jrgba background{0, 0, 0, 0};
-  t_jrgba element{0, 0, 0, 0};
+  t_jrgba element_{0, 0, 0, 0};
   double itemHeight = 30.0;
 };
 
