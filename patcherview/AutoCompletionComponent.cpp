@@ -195,12 +195,12 @@ AutoCompletionContentComp::AutoCompletionContentComp(HierarchicalListBox *list, 
     }
   } else {
     auto viewport = std::make_unique<juce::Viewport>();
-    plainOwned = std::make_unique<HypertextComponent>(viewport.get());
-    plain = plainOwned.get();
-    plain->setJustification(juce::Justification::left);
-    plain->setBorder(5, 5);
-    plain->addLinkListener(&s_plainLinks);
-    viewport->setViewedComponent(plain, false);
+    plainOwned_ = std::make_unique<HypertextComponent>(viewport.get());
+    plain_ = plainOwned_.get();
+    plain_->setJustification(juce::Justification::left);
+    plain_->setBorder(5, 5);
+    plain_->addLinkListener(&s_plainLinks);
+    viewport->setViewedComponent(plain_, false);
     viewport->setScrollBarsShown(true, false);
     markup = std::move(viewport);
   }
@@ -211,9 +211,9 @@ AutoCompletionContentComp::AutoCompletionContentComp(HierarchicalListBox *list, 
 }
 
 AutoCompletionContentComp::~AutoCompletionContentComp() {
-  if (plain) plain->removeLinkListener(&s_plainLinks);
+  if (plain_) plain_->removeLinkListener(&s_plainLinks);
   markup.reset();
-  plainOwned.reset();
+  plainOwned_.reset();
   if (elements) {
     // The element blocks are ours; the table only holds them.
     long n = 0;
@@ -258,12 +258,12 @@ void AutoCompletionContentComp::paint(juce::Graphics &g) {
 
 void AutoCompletionContentComp::setDescriptionText(const juce::String &t) {
   if (!showDescription) return;
-  if (plain) {
-    plain->clear();
-    plain->appendText(t, zel::uikit::interfaceFont(11.0f), named("toolbar_enabled_off"));
-    plain->relayout();
+  if (plain_) {
+    plain_->clear();
+    plain_->appendText(t, zel::uikit::interfaceFont(11.0f), named("toolbar_enabled_off"));
+    plain_->relayout();
     if (auto *v = dynamic_cast<juce::Viewport *>(markup.get())) v->setViewPosition(0, 0);
-    plain->repaint();
+    plain_->repaint();
     return;
   }
   t_object *layout = static_cast<t_object *>(object_new(ps_nobox, ps_layout));

@@ -38,7 +38,7 @@ class AutoCompletionContentComp : public juce::Component {
   // else a viewport holding a hypertext view.
   juce::Component *getMarkup() const { return markup.get(); }
   // The plain view standing in for the markup box, or null.
-  HypertextComponent *getPlainView() const { return plain; }
+  HypertextComponent *getPlainView() const { return plain_; }
 
   void resized() override;
   void paint(juce::Graphics &g) override;
@@ -47,8 +47,8 @@ class AutoCompletionContentComp : public juce::Component {
   HierarchicalListBox *listBox;
   AutoCompletionComponent *owner;
   std::unique_ptr<juce::Component> markup;
-  std::unique_ptr<HypertextComponent> plainOwned;
-  HypertextComponent *plain = nullptr;
+  std::unique_ptr<HypertextComponent> plainOwned_;
+  HypertextComponent *plain_ = nullptr;
   t_hashtab *elements = nullptr;
   bool showDescription;
 };

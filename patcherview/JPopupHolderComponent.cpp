@@ -20,50 +20,50 @@ namespace {
 // ---- WindowFollower
 
 WindowFollower::WindowFollower(juce::Component *f, juce::Component *t, int e)
-    : follower(f), target(t ? t->getTopLevelComponent() : nullptr), edges(e) {
-  if (!follower || !target) return;
+    : follower_(f), target_(t ? t->getTopLevelComponent() : nullptr), edges_(e) {
+  if (!follower_ || !target_) return;
   // The left and top edges win over the right and bottom ones.
-  if (edges & left)
-    dx = follower->getX() - target->getX();
-  else if (edges & right)
-    dx = follower->getX() - target->getRight();
-  if (edges & top)
-    dy = follower->getY() - target->getY();
-  else if (edges & bottom)
-    dy = follower->getY() - target->getBottom();
-  target->addComponentListener(this);
+  if (edges_ & left)
+    dx_ = follower_->getX() - target_->getX();
+  else if (edges_ & right)
+    dx_ = follower_->getX() - target_->getRight();
+  if (edges_ & top)
+    dy_ = follower_->getY() - target_->getY();
+  else if (edges_ & bottom)
+    dy_ = follower_->getY() - target_->getBottom();
+  target_->addComponentListener(this);
 }
 
 WindowFollower::~WindowFollower() {
-  if (target) target->removeComponentListener(this);
+  if (target_) target_->removeComponentListener(this);
 }
 
 void WindowFollower::componentMovedOrResized(juce::Component &c, bool, bool) {
-  if (!follower || &c != target.getComponent()) return;
-  int x = follower->getX(), y = follower->getY();
-  if (edges & left)
-    x = c.getX() + dx;
-  else if (edges & right)
-    x = c.getRight() + dx;
-  if (edges & top)
-    y = c.getY() + dy;
-  else if (edges & bottom)
-    y = c.getBottom() + dy;
-  follower->setTopLeftPosition(x, y);
+  if (!follower_ || &c != target_.getComponent()) return;
+  int x = follower_->getX(), y = follower_->getY();
+  if (edges_ & left)
+    x = c.getX() + dx_;
+  else if (edges_ & right)
+    x = c.getRight() + dx_;
+  if (edges_ & top)
+    y = c.getY() + dy_;
+  else if (edges_ & bottom)
+    y = c.getBottom() + dy_;
+  follower_->setTopLeftPosition(x, y);
 }
 
 void WindowFollower::componentBroughtToFront(juce::Component &c) {
-  if (follower && &c == target.getComponent()) follower->toFront(false);
+  if (follower_ && &c == target_.getComponent()) follower_->toFront(false);
 }
 
 void WindowFollower::componentVisibilityChanged(juce::Component &c) {
-  if (follower && &c == target.getComponent()) follower->setVisible(c.isShowing());
+  if (follower_ && &c == target_.getComponent()) follower_->setVisible(c.isShowing());
 }
 
 void WindowFollower::componentBeingDeleted(juce::Component &c) {
-  if (&c != target.getComponent()) return;
+  if (&c != target_.getComponent()) return;
   c.removeComponentListener(this);
-  target = nullptr;
+  target_ = nullptr;
 }
 
 // ---- JPopupHolderComponent
@@ -75,7 +75,7 @@ JPopupHolderComponent::JPopupHolderComponent(t_object *v) : view(v) {
   if (view) object_method(view, ps_patchercomponent, &c);
   canvas = c;
   if (c) {
-    canvasStartBounds = c->getBounds();
+    canvasStartBounds_ = c->getBounds();
     addAndMakeVisible(c);
     setSize(c->getWidth() + padLeft() + padRight(), c->getHeight() + padTop() + padBottom());
   }
@@ -90,7 +90,7 @@ JPopupHolderComponent::~JPopupHolderComponent() {
   if (isCurrentlyModal(false)) exitModalState(0);
   if (content) content->removeMouseListener(this);
   if (clickScreen) clickScreen->removeMouseListener(this);
-  follower.reset();
+  follower_.reset();
   releaseCanvas();
 }
 
@@ -227,11 +227,11 @@ void JPopupHolderComponent::makeFollower() {
   juce::Component *owner = ownerComponent();
   if (!owner) return;
   juce::Component *top = owner->getTopLevelComponent();
-  if (follower && follower->getTarget() == top) return;
-  follower = std::make_unique<WindowFollower>(this, top, followEdges);
+  if (follower_ && follower_->getTarget() == top) return;
+  follower_ = std::make_unique<WindowFollower>(this, top, followEdges_);
 }
 
-void JPopupHolderComponent::deleteFollower() { follower.reset(); }
+void JPopupHolderComponent::deleteFollower() { follower_.reset(); }
 
 juce::Rectangle<int> JPopupHolderComponent::collapsedBounds(juce::Rectangle<int> full) const {
   switch (animationGrowPosition) {
@@ -251,7 +251,7 @@ void JPopupHolderComponent::vis(bool m) {
   adjustBoundsToKeepOnScreen();
   addToDesktop(ignoreKeyPresses ? juce::ComponentPeer::windowIgnoresKeyPresses : 0);
   if (auto *peer = getPeer()) {
-    juce::Component *target = follower ? follower->getTarget() : nullptr;
+    juce::Component *target = follower_ ? follower_->getTarget() : nullptr;
     juce::ComponentPeer *below = target ? target->getPeer() : nullptr;
     peer->setNativeWindowToStayAbove(below ? below->getNativeHandle() : nullptr);
   }
@@ -281,7 +281,7 @@ void JPopupHolderComponent::stopListeningToAnimator() {
 void JPopupHolderComponent::invis() {
   stopListeningToAnimator();
   if (view) patcherview_set_visible(view, 0);
-  if (follower && follower->getTarget()) follower.reset();
+  if (follower_ && follower_->getTarget()) follower_.reset();
   if (isCurrentlyModal(false)) exitModalState(0);
   modal = false;
   if (animationTime > 0 && isVisible()) {
@@ -304,16 +304,16 @@ void JPopupHolderComponent::inputAttemptWhenModal() {
 }
 
 void JPopupHolderComponent::mouseDown(const juce::MouseEvent &e) {
-  if (follower)
-    if (juce::Component *target = follower->getTarget()) target->toFront(true);
+  if (follower_)
+    if (juce::Component *target = follower_->getTarget()) target->toFront(true);
   dragOrigin = getPosition();
-  dragger.startDraggingComponent(this, e.getEventRelativeTo(this));
+  dragger_.startDraggingComponent(this, e.getEventRelativeTo(this));
 }
 
 // The toolkit's dragger: the events come from components that move with the
 // holder, so each one moves it by its own step.
 void JPopupHolderComponent::mouseDrag(const juce::MouseEvent &e) {
-  if (canDragBackground) dragger.dragComponent(this, e.getEventRelativeTo(this), nullptr);
+  if (canDragBackground) dragger_.dragComponent(this, e.getEventRelativeTo(this), nullptr);
 }
 
 void JPopupHolderComponent::changeListenerCallback(juce::ChangeBroadcaster *) {
@@ -449,8 +449,8 @@ void JPopupHolderComponent::setAnimationTime(float ms) {
 }
 
 void JPopupHolderComponent::setFollowEdges(int e) {
-  followEdges = e;
-  if (follower) follower->setEdges(e);
+  followEdges_ = e;
+  if (follower_) follower_->setEdges(e);
 }
 
 void JPopupHolderComponent::setClickScreenShouldBlockMouse(bool on) {

@@ -22,10 +22,10 @@ class WindowFollower : public juce::ComponentListener {
   WindowFollower(juce::Component *follower, juce::Component *target, int edges);
   ~WindowFollower() override;
 
-  void setEdges(int e) { edges = e; }
-  int getEdges() const { return edges; }
-  juce::Component *getTarget() const { return target.getComponent(); }
-  juce::Component *getFollower() const { return follower.getComponent(); }
+  void setEdges(int e) { edges_ = e; }
+  int getEdges() const { return edges_; }
+  juce::Component *getTarget() const { return target_.getComponent(); }
+  juce::Component *getFollower() const { return follower_.getComponent(); }
 
   void componentMovedOrResized(juce::Component &c, bool wasMoved, bool wasResized) override;
   void componentBroughtToFront(juce::Component &c) override;
@@ -33,9 +33,9 @@ class WindowFollower : public juce::ComponentListener {
   void componentBeingDeleted(juce::Component &c) override;
 
  private:
-  juce::Component::SafePointer<juce::Component> follower, target;
-  int edges;
-  int dx = 0, dy = 0;
+  juce::Component::SafePointer<juce::Component> follower_, target_;
+  int edges_;
+  int dx_ = 0, dy_ = 0;
 };
 
 class JPopupHolderComponent : public juce::Component, public juce::ChangeListener {
@@ -65,8 +65,8 @@ class JPopupHolderComponent : public juce::Component, public juce::ChangeListene
   void makeFollower();
   void deleteFollower();
   /** Where the view had put its canvas before the holder took it. */
-  juce::Rectangle<int> getCanvasStartBounds() const { return canvasStartBounds; }
-  WindowFollower *getFollower() const { return follower.get(); }
+  juce::Rectangle<int> getCanvasStartBounds() const { return canvasStartBounds_; }
+  WindowFollower *getFollower() const { return follower_.get(); }
   juce::Component *getClickScreen() const { return clickScreen.get(); }
 
   // The pads of the four sides: the border thickness rounded, plus the arrow
@@ -92,7 +92,7 @@ class JPopupHolderComponent : public juce::Component, public juce::ChangeListene
   void setAnimationTime(float ms);
   int getAnimationTime() const { return animationTime; }
   void setFollowEdges(int e);
-  int getFollowEdges() const { return followEdges; }
+  int getFollowEdges() const { return followEdges_; }
   void setClickScreenShouldBlockMouse(bool on);
   bool getClickScreenShouldBlockMouse() const { return clickScreenBlocksMouse; }
 
@@ -117,13 +117,13 @@ class JPopupHolderComponent : public juce::Component, public juce::ChangeListene
   bool toolbarButton(juce::Rectangle<int> &button, long &code) const;
   void stopListeningToAnimator();
 
-  std::unique_ptr<WindowFollower> follower;
+  std::unique_ptr<WindowFollower> follower_;
   juce::Component::SafePointer<PatcherComponent> canvas;
   juce::Component::SafePointer<juce::Component> content;
   std::unique_ptr<juce::Component> clickScreen;
   juce::Point<int> dragOrigin;
-  juce::ComponentDragger dragger;
-  juce::Rectangle<int> canvasStartBounds;
+  juce::ComponentDragger dragger_;
+  juce::Rectangle<int> canvasStartBounds_;
   bool drawArrow = false;
   bool clickScreenBlocksMouse = false;
   bool listeningToAnimator = false;
@@ -132,7 +132,7 @@ class JPopupHolderComponent : public juce::Component, public juce::ChangeListene
   float borderCornerSize = 10;
   int toolbarOffset = 0;
   int animationTime = 0;
-  int followEdges = WindowFollower::left | WindowFollower::top;
+  int followEdges_ = WindowFollower::left | WindowFollower::top;
 
   JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(JPopupHolderComponent)
 };
