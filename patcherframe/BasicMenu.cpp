@@ -58,7 +58,7 @@ void BasicMenu::mouseDownMenu(const juce::MouseEvent &e) {
     if (items[i].separator)
       menu.addSeparator();
     else
-      menu.addItem((int)i + 1, items[i].text, true, (int64_t)i == selected);
+      menu.addItem((int)i + 1, items[i].text, true, (int64_t)i == selected_);
   }
   const juce::Point<int> origin = owner->getScreenPosition();
   const int w = owner->getWidth(), h = owner->getHeight();

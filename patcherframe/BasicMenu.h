@@ -48,10 +48,10 @@ class BasicMenu {
   void addSeparator() { items.push_back(MenuItem::makeSeparator()); }
   void removeAllItems() { items.clear(); }
   const std::vector<MenuItem> &getItems() const { return items; }
-  int64_t getSelectedIndex() const { return selected; }
+  int64_t getSelectedIndex() const { return selected_; }
   /** Any index outside the items selects none. */
-  void setSelectedIndex(int64_t i) { selected = i >= 0 && i < (int64_t)items.size() ? i : -1; }
-  const MenuItem *getSelectedItem() const { return selected >= 0 ? &items[(size_t)selected] : nullptr; }
+  void setSelectedIndex(int64_t i) { selected_ = i >= 0 && i < (int64_t)items.size() ? i : -1; }
+  const MenuItem *getSelectedItem() const { return selected_ >= 0 ? &items[(size_t)selected_] : nullptr; }
   /** The text shown while nothing is selected. */
   void setText(const juce::String &t) { text = t; }
   const juce::String &getText() const { return text; }
@@ -72,7 +72,7 @@ class BasicMenu {
   juce::Component *owner;
   t_object *controlObject;
   t_object *patcherView;
-  int64_t selected = -1;
+  int64_t selected_ = -1;
   juce::String text;
   int arrowMode = 1;
   int textX = 8;

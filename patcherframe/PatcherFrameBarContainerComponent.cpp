@@ -6,16 +6,16 @@
 PatcherFrameBarContainerComponent::PatcherFrameBarContainerComponent(PatcherFrameComponent &f,
                                                                      juce::Component &above, juce::Component *b)
     : frame(f) {
-  left = std::make_unique<ComponentPositioner>(*frame.getLeftToolbar(), *this, 1, false);
-  top = std::make_unique<ComponentPositioner>(above, *this, 3, true);
-  right = std::make_unique<ComponentPositioner>(*frame.getRightToolbar(), *this, 0, false);
+  left_ = std::make_unique<ComponentPositioner>(*frame.getLeftToolbar(), *this, 1, false);
+  top_ = std::make_unique<ComponentPositioner>(above, *this, 3, true);
+  right_ = std::make_unique<ComponentPositioner>(*frame.getRightToolbar(), *this, 0, false);
   setBarComponent(b);
 }
 
 PatcherFrameBarContainerComponent::~PatcherFrameBarContainerComponent() {
-  left.reset();
-  top.reset();
-  right.reset();
+  left_.reset();
+  top_.reset();
+  right_.reset();
 }
 
 void PatcherFrameBarContainerComponent::setBarComponent(juce::Component *b) {
@@ -27,20 +27,20 @@ void PatcherFrameBarContainerComponent::setBarComponent(juce::Component *b) {
     setSize(getWidth(), bar->getHeight());
     addAndMakeVisible(bar);
   }
-  top->setOffset(shown ? 0 : -getHeight());
-  top->updateBounds();
+  top_->setOffset(shown ? 0 : -getHeight());
+  top_->updateBounds();
   resized();
-  left->updateBounds();
-  top->updateBounds();
-  right->updateBounds();
+  left_->updateBounds();
+  top_->updateBounds();
+  right_->updateBounds();
 }
 
 void PatcherFrameBarContainerComponent::setShown(bool show, int milliseconds) {
   if (show == shown) return;
   shown = show;
   const juce::Rectangle<int> before = getBounds();
-  top->setOffset(show ? 0 : -getHeight());
-  top->updateBounds();
+  top_->setOffset(show ? 0 : -getHeight());
+  top_->updateBounds();
   const juce::Rectangle<int> after = getBounds();
   setBounds(before);
   zel::patcherframe::slideTo(*this, after, milliseconds);

@@ -27,7 +27,7 @@ class PatcherFrameBarContainerComponent : public juce::Component {
   /** The height it counts with in the frame's layout. */
   int getVisibleHeight() const { return (bar && shown) ? getHeight() : 0; }
   const juce::Image &getSnapshot() const { return snapshot; }
-  ComponentPositioner &getTopPositioner() { return *top; }
+  ComponentPositioner &getTopPositioner() { return *top_; }
 
   void paint(juce::Graphics &g) override;
   void resized() override;
@@ -36,7 +36,7 @@ class PatcherFrameBarContainerComponent : public juce::Component {
   PatcherFrameComponent &frame;
   bool shown = false;
   juce::Component *bar = nullptr;
-  std::unique_ptr<ComponentPositioner> left, top, right;
+  std::unique_ptr<ComponentPositioner> left_, top_, right_;
   juce::Image snapshot;
 
   JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PatcherFrameBarContainerComponent)

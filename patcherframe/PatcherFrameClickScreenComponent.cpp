@@ -5,7 +5,7 @@
 #include "zel/symbol.h"
 
 PatcherFrameClickScreenComponent::PatcherFrameClickScreenComponent(PatcherFrameComponent &f, t_object *o)
-    : frame(f), owner(o) {
+    : frame_(f), owner(o) {
   setInterceptsMouseClicks(true, false);
 }
 

@@ -15,6 +15,6 @@ class PatcherFrameClickScreenComponent : public juce::Component {
   t_object *getOwner() const { return owner; }
 
  private:
-  PatcherFrameComponent &frame;
+  PatcherFrameComponent &frame_;
   t_object *owner;
 };

@@ -186,7 +186,7 @@ class PatcherFrameComponent : public juce::Component,
   juce::Rectangle<int> savedPatcherScreenBounds;
   bool resizePatcherInsteadOfWindow = false;
   juce::Point<int> viewPositionBeforeDrawer, viewPositionAfterDrawer;
-  bool drawerMovedView = false;
+  bool drawerMovedView_ = false;
   std::unique_ptr<PatcherFrameClickScreenComponent> clickScreen;
   std::unique_ptr<SaveByNameComponent> saveByNameComponent;
   juce::BorderSize<int> clickScreenBorder;

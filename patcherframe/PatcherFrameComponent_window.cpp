@@ -119,15 +119,15 @@ void PatcherFrameComponent::changeListenerCallback(juce::ChangeBroadcaster *) {
   if (!canvas) return;
   if (!drawerOpen) {
     // Only a scroll the drawer made is undone, and only once.
-    if (drawerMovedView && canvas->getFramedViewPosition() == viewPositionAfterDrawer) {
+    if (drawerMovedView_ && canvas->getFramedViewPosition() == viewPositionAfterDrawer) {
       canvas->setFramedViewPosition(viewPositionBeforeDrawer);
       canvas->doUpdateBounds(false);
     }
-    drawerMovedView = false;
+    drawerMovedView_ = false;
   } else if (resizePatcherInsteadOfWindow) {
     viewPositionBeforeDrawer = canvas->getFramedViewPosition();
     canvas->scrollSelectedObjectsIntoView(false);
     viewPositionAfterDrawer = canvas->getFramedViewPosition();
-    drawerMovedView = true;
+    drawerMovedView_ = true;
   }
 }

@@ -62,23 +62,23 @@ bool TabData::shows(t_object *e) const {
 //==============================================================================
 PatcherTabBarButton::PatcherTabBarButton(const juce::String &name, juce::TabbedButtonBar &bar,
                                          PatcherTabbedComponent &o)
-    : juce::TabBarButton(name, bar), owner(o), seeAlso(name == "?") {
-  if (seeAlso) setTriggeredOnMouseDown(true);
+    : juce::TabBarButton(name, bar), owner(o), seeAlso_(name == "?") {
+  if (seeAlso_) setTriggeredOnMouseDown(true);
 }
 
 void PatcherTabBarButton::clicked(const juce::ModifierKeys &modifiers) {
-  if (seeAlso) return owner.showSeeAlsoMenu(*this, getButtonText());
+  if (seeAlso_) return owner.showSeeAlsoMenu(*this, getButtonText());
   juce::TabBarButton::clicked(modifiers);
 }
 
 //==============================================================================
 TabbedButtonBarMouseListener::TabbedButtonBarMouseListener(PatcherTabbedComponent &o, juce::TabbedButtonBar &b)
-    : owner(o), bar(b) {}
+    : owner(o), bar_(b) {}
 
-TabbedButtonBarMouseListener::~TabbedButtonBarMouseListener() { bar.removeMouseListener(this); }
+TabbedButtonBarMouseListener::~TabbedButtonBarMouseListener() { bar_.removeMouseListener(this); }
 
 void TabbedButtonBarMouseListener::mouseDown(const juce::MouseEvent &e) {
-  if (e.eventComponent != &bar || !contextClick(e.mods)) return;
+  if (e.eventComponent != &bar_ || !contextClick(e.mods)) return;
   t_object *patcher = patcherOf(owner.getPatcherView());
   if (!patcher) return;
   const bool on = object_attr_getlong(patcher, ps_showrootpatcherontab) != 0;
@@ -115,7 +115,7 @@ PatcherTabbedComponent::PatcherTabbedComponent(t_object *view)
 PatcherTabbedComponent::~PatcherTabbedComponent() {
   juce::Desktop::getInstance().removeFocusChangeListener(this);
   mouseListener.reset();
-  rebuilding = true;
+  rebuilding_ = true;
   clearTabs();
   tabData.clear();
 }
@@ -150,7 +150,7 @@ void PatcherTabbedComponent::updateTabs() {
   TabData *was = currentData();
   t_object *remembered = was ? was->patcherView : nullptr;
   for (auto *d : tabData) d->stale = true;
-  rebuilding = true;
+  rebuilding_ = true;
   clearTabs();
   for (long i = 0; list && i < (long)linklist_getsize(list); ++i)
     if (auto *entry = static_cast<t_object *>(linklist_getindex(list, i))) addPatchertabIfNeededElseUpdateName(entry);
@@ -160,7 +160,7 @@ void PatcherTabbedComponent::updateTabs() {
   if (next < 0) next = 0;
   // Through no tab, so that the change runs even when the index stays.
   getTabbedButtonBar().setCurrentTabIndex(-1, false);
-  rebuilding = false;
+  rebuilding_ = false;
   if (getNumTabs() > 0) setCurrentTabIndex(next, true);
 }
 
@@ -216,7 +216,7 @@ void PatcherTabbedComponent::paint(juce::Graphics &g) {
 }
 
 void PatcherTabbedComponent::currentTabChanged(int, const juce::String &) {
-  if (!rebuilding) activateCurrentTabPatcherview();
+  if (!rebuilding_) activateCurrentTabPatcherview();
 }
 
 juce::TabBarButton *PatcherTabbedComponent::createTabButton(const juce::String &name, int) {

@@ -37,12 +37,12 @@ struct TabData {
 class PatcherTabBarButton : public juce::TabBarButton {
  public:
   PatcherTabBarButton(const juce::String &name, juce::TabbedButtonBar &bar, PatcherTabbedComponent &owner);
-  bool isSeeAlso() const { return seeAlso; }
+  bool isSeeAlso() const { return seeAlso_; }
   void clicked(const juce::ModifierKeys &modifiers) override;
 
  private:
   PatcherTabbedComponent &owner;
-  bool seeAlso;
+  bool seeAlso_;
 };
 
 /** Context clicks on the empty part of the tab bar. */
@@ -54,7 +54,7 @@ class TabbedButtonBarMouseListener : public juce::MouseListener {
 
  private:
   PatcherTabbedComponent &owner;
-  juce::TabbedButtonBar &bar;
+  juce::TabbedButtonBar &bar_;
 };
 
 class PatcherTabbedComponent : public juce::TabbedComponent, public juce::FocusChangeListener {
@@ -93,7 +93,7 @@ class PatcherTabbedComponent : public juce::TabbedComponent, public juce::FocusC
   juce::OwnedArray<TabData> tabData;
   std::unique_ptr<TabbedButtonBarMouseListener> mouseListener;
   bool seeAlsoMenuShowing = false;
-  bool rebuilding = false;  // no activation while tabs come and go
+  bool rebuilding_ = false;  // no activation while tabs come and go
 
   JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PatcherTabbedComponent)
 };

@@ -53,11 +53,11 @@ PatcherToolbarComponent::PatcherToolbarComponent(PatcherFrameComponent &f, Posit
   setInterceptsMouseClicks(true, true);
   setStyle(juce::Toolbar::iconsOnly);
   toolbarChanged();
-  patcherListener = std::make_unique<PatcherToolbarPatcherComponentMouseListener>(*this);
-  frame.addMouseListener(patcherListener.get(), true);
-  frame.addComponentListener(patcherListener.get());
-  editorListener = std::make_unique<PatcherToolbarEditorMouseListener>(*this);
-  addMouseListener(editorListener.get(), true);
+  patcherListener_ = std::make_unique<PatcherToolbarPatcherComponentMouseListener>(*this);
+  frame.addMouseListener(patcherListener_.get(), true);
+  frame.addComponentListener(patcherListener_.get());
+  editorListener_ = std::make_unique<PatcherToolbarEditorMouseListener>(*this);
+  addMouseListener(editorListener_.get(), true);
   const bool startPinned = getPatcherToolbarPinnedAttribute();
   if (startPinned != pinned && getNumItems() > 0) {
     frame.cancelCurrentWindowAnimation();
@@ -68,14 +68,14 @@ PatcherToolbarComponent::PatcherToolbarComponent(PatcherFrameComponent &f, Posit
 PatcherToolbarComponent::~PatcherToolbarComponent() {
   juce::Desktop::getInstance().getAnimator().cancelAnimation(this, false);
   pin.reset();
-  frame.removeMouseListener(patcherListener.get());
-  frame.removeComponentListener(patcherListener.get());
-  patcherListener.reset();
-  removeMouseListener(editorListener.get());
-  editorListener.reset();
+  frame.removeMouseListener(patcherListener_.get());
+  frame.removeComponentListener(patcherListener_.get());
+  patcherListener_.reset();
+  removeMouseListener(editorListener_.get());
+  editorListener_.reset();
   clear();
-  factory.reset();
-  progress.reset();
+  factory_.reset();
+  progress_.reset();
 }
 
 t_object *PatcherToolbarComponent::getCurrentPatcherView() const { return frame.getCurrentTabPatcherView(); }
@@ -87,9 +87,9 @@ bool PatcherToolbarComponent::isBeingAnimated() const {
 }
 
 void PatcherToolbarComponent::init() {
-  if (factory) return;
-  factory = std::make_unique<PatcherToolbarItemFactory>(*this, toolbarId, position);
-  addDefaultItems(*factory);
+  if (factory_) return;
+  factory_ = std::make_unique<PatcherToolbarItemFactory>(*this, toolbarId, position);
+  addDefaultItems(*factory_);
   if (getNumItems() > 0) {
     if (!pin) pin = std::make_unique<PatcherToolbarPinComponent>(*this);
     addAndMakeVisible(*pin);
@@ -124,10 +124,10 @@ void PatcherToolbarComponent::setHover(bool h) {
 //==============================================================================
 void PatcherToolbarComponent::resized() {
   init();
-  if (factory) factory->updateToolbar();
+  if (factory_) factory_->updateToolbar();
   juce::Toolbar::resized();
   positionPin();
-  if (progress) progress->layoutInToolbar();
+  if (progress_) progress_->layoutInToolbar();
 }
 
 void PatcherToolbarComponent::moved() {
@@ -140,7 +140,7 @@ void PatcherToolbarComponent::paint(juce::Graphics &g) {
   if (active != windowActive) {
     windowActive = active;
     updateTimer();
-    if (factory) factory->updateToolbar();
+    if (factory_) factory_->updateToolbar();
   }
   g.fillAll(theme(active ? "toolbar_background_active" : "toolbar_background_inactive"));
 }
@@ -177,7 +177,7 @@ int PatcherToolbarComponent::findMidpointSpaceBetweenIcons() const {
   juce::Component *child = nullptr;
   for (int i = getNumChildComponents(); --i >= 0;) {
     juce::Component *c = getChildComponent(i);
-    if (c == pin.get() || c == progress.get() || !c->isVisible()) continue;
+    if (c == pin.get() || c == progress_.get() || !c->isVisible()) continue;
     if (c->getBounds().contains(at)) {
       child = c;
       break;
@@ -224,7 +224,7 @@ bool PatcherToolbarComponent::itemEligible(_jtoolbaritem *item, long filterState
 
 std::vector<_jtoolbaritem *> PatcherToolbarComponent::getItemsToAdd() const {
   std::vector<_jtoolbaritem *> all, out;
-  t_object *bar = factory && factory->getToolbarSymbol() ? jtoolbar_lookup(factory->getToolbarSymbol()) : nullptr;
+  t_object *bar = factory_ && factory_->getToolbarSymbol() ? jtoolbar_lookup(factory_->getToolbarSymbol()) : nullptr;
   if (!bar) return out;
   jtoolbar_funall(
       bar,
@@ -368,14 +368,14 @@ void PatcherToolbarPinComponent::mouseUp(const juce::MouseEvent &e) {
 }
 
 //==============================================================================
-ToolbarProgressComponent::ToolbarProgressComponent(juce::Component &o, const char *name) : owner(o), colourName(name) {
+ToolbarProgressComponent::ToolbarProgressComponent(juce::Component &o, const char *name) : owner(o), colourName_(name) {
   setInterceptsMouseClicks(false, false);
 }
 
 void ToolbarProgressComponent::setProgress(float p) {
   p = juce::jlimit(0.0f, 1.0f, p);
-  if (p == progress) return;
-  progress = p;
+  if (p == progress_) return;
+  progress_ = p;
   repaint();
 }
 
@@ -388,8 +388,8 @@ void ToolbarProgressComponent::layoutInToolbar() {
 }
 
 void ToolbarProgressComponent::paint(juce::Graphics &g) {
-  if (progress <= 0.0f) return;
-  paintBar(g, getLocalBounds().toFloat(), progress, colourName);
+  if (progress_ <= 0.0f) return;
+  paintBar(g, getLocalBounds().toFloat(), progress_, colourName_);
 }
 
 void ToolbarProgressComponent::paintBar(juce::Graphics &g, juce::Rectangle<float> track, float fraction,

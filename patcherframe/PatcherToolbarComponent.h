@@ -29,12 +29,12 @@ class ToolbarProgressComponent : public juce::Component {
   ToolbarProgressComponent(juce::Component &owner, const char *colourName);
   /** Clamps to 0..1; repaints when it changed. */
   void setProgress(float p);
-  float getProgress() const { return progress; }
-  const juce::String &getColourName() const { return colourName; }
+  float getProgress() const { return progress_; }
+  const juce::String &getColourName() const { return colourName_; }
   /** Repaints when the name changes. */
   void setColourName(const juce::String &name) {
-    if (name == colourName) return;
-    colourName = name;
+    if (name == colourName_) return;
+    colourName_ = name;
     repaint();
   }
   juce::Component &getOwner() const { return owner; }
@@ -48,8 +48,8 @@ class ToolbarProgressComponent : public juce::Component {
 
  private:
   juce::Component &owner;
-  juce::String colourName;
-  float progress = 0.0f;
+  juce::String colourName_;
+  float progress_ = 0.0f;
 };
 
 /** The triangle on the toolbar's canvas edge that pins and unpins it. */
@@ -81,13 +81,13 @@ class PatcherToolbarPatcherComponentMouseListener : public juce::MouseListener,
   void componentMovedOrResized(juce::Component &c, bool moved, bool resized) override;
   void timerCallback() override;
   void activateIfMouseEventIsInRange(const juce::MouseEvent &e);
-  bool isRevealPending() const { return isTimerRunning() && pendingReveal; }
-  bool isHidePending() const { return isTimerRunning() && !pendingReveal; }
+  bool isRevealPending() const { return isTimerRunning() && pendingReveal_; }
+  bool isHidePending() const { return isTimerRunning() && !pendingReveal_; }
 
  private:
   void updateHover(const juce::MouseEvent &e);
   PatcherToolbarComponent &toolbar;
-  bool pendingReveal = false;
+  bool pendingReveal_ = false;
 };
 
 /** The context click on the toolbar or its items opens the edit menu. */
@@ -131,10 +131,10 @@ class PatcherToolbarComponent : public juce::Toolbar {
   void lowerHoldCount() {
     if (holdCount > 0) --holdCount;
   }
-  ToolbarProgressComponent *getProgressComponent() const { return progress.get(); }
-  PatcherToolbarItemFactory *getFactory() const { return factory.get(); }
+  ToolbarProgressComponent *getProgressComponent() const { return progress_.get(); }
+  PatcherToolbarItemFactory *getFactory() const { return factory_.get(); }
   PatcherToolbarPinComponent *getPin() const { return pin.get(); }
-  PatcherToolbarPatcherComponentMouseListener &getPatcherMouseListener() const { return *patcherListener; }
+  PatcherToolbarPatcherComponentMouseListener &getPatcherMouseListener() const { return *patcherListener_; }
   bool isHovering() const { return hover; }
   void setHover(bool h);
   int64_t getLastItemExit() const { return lastItemExit; }
@@ -174,8 +174,8 @@ class PatcherToolbarComponent : public juce::Toolbar {
   void paint(juce::Graphics &g) override;
 
   /** How often the items were refreshed (the factory's update). */
-  int getItemRefreshCount() const { return itemRefreshes; }
-  void noteItemRefresh() { ++itemRefreshes; }
+  int getItemRefreshCount() const { return itemRefreshes_; }
+  void noteItemRefresh() { ++itemRefreshes_; }
 
  private:
   void applyPinned(bool newState);
@@ -184,17 +184,17 @@ class PatcherToolbarComponent : public juce::Toolbar {
   PatcherFrameComponent &frame;
   t_symbol *toolbarId = nullptr;
   Position position;
-  std::unique_ptr<PatcherToolbarItemFactory> factory;
+  std::unique_ptr<PatcherToolbarItemFactory> factory_;
   bool pinned = true, revealed = true;
   int holdCount = 0;
-  std::unique_ptr<PatcherToolbarPatcherComponentMouseListener> patcherListener;
+  std::unique_ptr<PatcherToolbarPatcherComponentMouseListener> patcherListener_;
   bool windowActive = false;
   std::unique_ptr<PatcherToolbarPinComponent> pin;
   bool hover = false;
-  std::unique_ptr<PatcherToolbarEditorMouseListener> editorListener;
+  std::unique_ptr<PatcherToolbarEditorMouseListener> editorListener_;
   int64_t lastItemExit = 0;
-  std::unique_ptr<ToolbarProgressComponent> progress;
-  int itemRefreshes = 0;
+  std::unique_ptr<ToolbarProgressComponent> progress_;
+  int itemRefreshes_ = 0;
 
   JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PatcherToolbarComponent)
 };

@@ -20,11 +20,11 @@ void PatcherToolbarComponent::toolbarChanged() {
   // toolbar); juce::Toolbar deletes them here, and every item guards itself.
   clear();
   pin.reset();
-  factory.reset();
+  factory_.reset();
   init();
   if (getNumItems() == 0) pinned = revealed = true;
   // During construction the frame sets the visibility itself.
-  if (!patcherListener) return;
+  if (!patcherListener_) return;
   const bool wasVisible = isVisible();
   setVisible(getNumItems() > 0);
   if (wasVisible != isVisible()) frame.layout(0);
@@ -39,8 +39,8 @@ void PatcherToolbarComponent::updateTimer() {
   const bool front = isVisible() && getTopLevelComponent() != this && zel::patcherframe::windowLooksActive(*this);
   if (front) {
     if (!inTransaction) return;
-  } else if (!inTransaction && factory) {
-    factory->updateToolbar();
+  } else if (!inTransaction && factory_) {
+    factory_->updateToolbar();
   } else if (!inTransaction) {
     noteItemRefresh();
   }
@@ -50,9 +50,9 @@ void PatcherToolbarComponent::updateTimer() {
 }
 
 void PatcherToolbarComponent::addProgressBar() {
-  progress = std::make_unique<ToolbarProgressComponent>(*this, "toolbar_active_unique");
-  addAndMakeVisible(*progress);
-  progress->layoutInToolbar();
+  progress_ = std::make_unique<ToolbarProgressComponent>(*this, "toolbar_active_unique");
+  addAndMakeVisible(*progress_);
+  progress_->layoutInToolbar();
 }
 
 juce::Rectangle<int> PatcherToolbarComponent::getBoundsForDynamicLayout() const {
@@ -104,7 +104,7 @@ void PatcherToolbarPatcherComponentMouseListener::activateIfMouseEventIsInRange(
       return;
     }
     if (e.mods.isLeftButtonDown() || isTimerRunning()) return;
-    pendingReveal = true;
+    pendingReveal_ = true;
     startTimer(revealDelayMs);
     return;
   }
@@ -112,13 +112,13 @@ void PatcherToolbarPatcherComponentMouseListener::activateIfMouseEventIsInRange(
   auto *focused = juce::Component::getCurrentlyFocusedComponent();
   if (focused && (focused == &toolbar || toolbar.isParentOf(focused))) return;
   if (frame.anyTopBarsHaveFocus()) return;
-  pendingReveal = false;
+  pendingReveal_ = false;
   startTimer(hideDelayMs);
 }
 
 void PatcherToolbarPatcherComponentMouseListener::timerCallback() {
   stopTimer();
-  if (pendingReveal) {
+  if (pendingReveal_) {
     const juce::Point<int> mouse = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt();
     if (toolbar.isScreenPositionInActivationArea(mouse)) toolbar.showDynamicToolbar(true);
     return;

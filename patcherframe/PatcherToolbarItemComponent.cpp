@@ -34,16 +34,16 @@ PatcherToolbarItemComponent::PatcherToolbarItemComponent(PatcherToolbarComponent
     iconName = command->icon;
     downName = command->downicon;
     toggle = (command->flags & toggleFlag) != 0;
-    if (command->flags & glowFlag) glow = std::make_unique<juce::GlowEffect>();
+    if (command->flags & glowFlag) glow_ = std::make_unique<juce::GlowEffect>();
   } else if (_jmenu *m = name ? jmenu_lookup(name) : nullptr) {
     iconName = m->icon;
     downName = m->downicon;
     if (!(m->flags & menuHoldFlag)) setTriggeredOnMouseDown(true);
     toggle = true;
-  } else if ((control = name ? jcontrol_lookup(name) : nullptr)) {
+  } else if ((control_ = name ? jcontrol_lookup(name) : nullptr)) {
     t_object *made = nullptr;
-    if (named(control->classname))
-      made = static_cast<t_object *>(object_new(ps_nobox, control->classname, this, control));
+    if (named(control_->classname))
+      made = static_cast<t_object *>(object_new(ps_nobox, control_->classname, this, control_));
     if (made) {
       controlObject = made;
       juce::Component *c = nullptr;
@@ -64,7 +64,7 @@ PatcherToolbarItemComponent::~PatcherToolbarItemComponent() {
   controlComponent.reset();
   if (controlObject) object_free(controlObject);
   controlObject = nullptr;
-  glow.reset();
+  glow_.reset();
   icon.reset();
   downIcon.reset();
 }
@@ -106,9 +106,9 @@ std::unique_ptr<juce::Drawable> PatcherToolbarItemComponent::createDrawableForIc
 
 //==============================================================================
 bool PatcherToolbarItemComponent::getToolbarItemSizes(int, bool, int &preferred, int &minimum, int &maximum) {
-  if (control) {
-    preferred = maximum = (int)control->length;
-    minimum = (int)control->minlength;
+  if (control_) {
+    preferred = maximum = (int)control_->length;
+    minimum = (int)control_->minlength;
   } else {
     preferred = getItemId() == 1 ? 34 : 29;
     minimum = 27;
@@ -208,7 +208,7 @@ void PatcherToolbarItemComponent::paintButtonArea(juce::Graphics &g, int width, 
 
 void PatcherToolbarItemComponent::applyGlow(juce::Graphics &g, const juce::Drawable &d, int width, int height,
                                             juce::Colour colour) {
-  if (!glow) glow = std::make_unique<juce::GlowEffect>();
+  if (!glow_) glow_ = std::make_unique<juce::GlowEffect>();
   const float s = juce::jmax(1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());
   juce::Image image(juce::Image::ARGB, juce::jmax(1, juce::roundToInt(width * s)),
                     juce::jmax(1, juce::roundToInt(height * s)), true);
@@ -221,8 +221,8 @@ void PatcherToolbarItemComponent::applyGlow(juce::Graphics &g, const juce::Drawa
   {
     juce::Graphics::ScopedSaveState saved(g);
     g.addTransform(juce::AffineTransform::scale(1.0f / s));
-    glow->setGlowProperties(3.9f, colour);
-    glow->applyEffect(image, g, s, 0.2f);
+    glow_->setGlowProperties(3.9f, colour);
+    glow_->applyEffect(image, g, s, 0.2f);
   }
   const juce::Rectangle<float> square((width - iconSize) * 0.5f, (height - iconSize) * 0.5f, iconSize, iconSize);
   d.drawWithin(g, square, juce::RectanglePlacement::centred, 1.0f);

@@ -76,7 +76,7 @@ class PatcherToolbarItemComponent : public juce::ToolbarItemComponent,
   bool isHolding() const { return holding; }
   bool hasIcon() const { return icon != nullptr; }
   bool hasDownIcon() const { return downIcon != nullptr; }
-  bool hasGlow() const { return glow != nullptr; }
+  bool hasGlow() const { return glow_ != nullptr; }
 
  private:
   void timerCallback() override;
@@ -92,11 +92,11 @@ class PatcherToolbarItemComponent : public juce::ToolbarItemComponent,
   bool toggle = false;
   bool holding = false, holdFired = false, menuShowing = false, swallowClick = false;
   // When the press that may become a hold began (ms, high resolution).
-  double holdStart = 0;
+  double holdStart_ = 0;
   std::unique_ptr<juce::Component> controlComponent;
-  _jcontrol *control = nullptr;
+  _jcontrol *control_ = nullptr;
   t_object *controlObject = nullptr;
-  std::unique_ptr<juce::GlowEffect> glow;
+  std::unique_ptr<juce::GlowEffect> glow_;
 
   JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PatcherToolbarItemComponent)
 };

@@ -95,7 +95,7 @@ void PatcherToolbarItemComponent::mouseDown(const juce::MouseEvent &e) {
   holding = holdFired = false;
   if (menuHolds() && isEnabled()) {
     holding = true;
-    holdStart = juce::Time::getMillisecondCounterHiRes();
+    holdStart_ = juce::Time::getMillisecondCounterHiRes();
     startTimer(holdMs);
   }
   juce::ToolbarItemComponent::mouseDown(e);
@@ -104,7 +104,7 @@ void PatcherToolbarItemComponent::mouseDown(const juce::MouseEvent &e) {
 void PatcherToolbarItemComponent::timerCallback() {
   stopTimer();
   // A busy timer thread can call back early: the hold is timed from the press.
-  const double left = holdMs - (juce::Time::getMillisecondCounterHiRes() - holdStart);
+  const double left = holdMs - (juce::Time::getMillisecondCounterHiRes() - holdStart_);
   if (holding && left >= 1) {
     startTimer((int)std::ceil(left));
     return;
@@ -177,8 +177,8 @@ juce::String PatcherToolbarItemComponent::getCaption() const {
   } else if (command) {
     text = pick(command->downcaption, command->caption, command->label);
     key = zel::patcherframe::interfaceLookupInsertObj(command->message);
-  } else if (control) {
-    text = control->label;
+  } else if (control_) {
+    text = control_->label;
   }
   if (!named(text)) return {};
   juce::String caption = juce::String::fromUTF8(text->s_name);
@@ -209,10 +209,10 @@ void PatcherToolbarItemComponent::showCaption() {
   const juce::String text = getCaption();
   if (text.isEmpty()) return;
   juce::Colour textColour = theme("zelwindow_posttext");
-  if (command && !control) {
+  if (command && !control_) {
     textColour = getTransformColor(command->state != 0);
-  } else if (control && named(control->color)) {
-    jcolor_getjucecolor(control->color, textColour);
+  } else if (control_ && named(control_->color)) {
+    jcolor_getjucecolor(control_->color, textColour);
   }
   const juce::Colour background = theme("toolbar_background_active");
   const bool lines = toolbar.getPosition() == PatcherToolbarComponent::topPosition && frame.showsBarUnderTopToolbar();

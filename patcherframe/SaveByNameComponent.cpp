@@ -45,9 +45,9 @@ SaveByNameComponent::~SaveByNameComponent() {
 }
 
 void SaveByNameComponent::stopListeningToFrame() {
-  if (!listeningToFrame) return;
+  if (!listeningToFrame_) return;
   frame.removeComponentListener(this);
-  listeningToFrame = false;
+  listeningToFrame_ = false;
 }
 
 void SaveByNameComponent::send(const char *message, void *arg) {
@@ -95,9 +95,9 @@ void SaveByNameComponent::activate(bool start) {
     editor.setHighlightedRegion({0, editor.getTotalNumChars()});
     finished = returnPressed = cancelled = fadeWhenMouseLeaves = false;
     if (editor.isShowing()) editor.grabKeyboardFocus();
-    if (!listeningToFrame) {
+    if (!listeningToFrame_) {
       frame.addComponentListener(this);
-      listeningToFrame = true;
+      listeningToFrame_ = true;
     }
     repaint();
     return;

@@ -75,7 +75,7 @@ class SaveByNameComponent : public juce::Component,
   bool finished = false;
   long count = 1;
   bool returnPressed = false, cancelled = false, fadeWhenMouseLeaves = false, mouseInside = false;
-  bool listeningToFrame = false;
+  bool listeningToFrame_ = false;
   UnderlinedButton browserLink;
 
   JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SaveByNameComponent)

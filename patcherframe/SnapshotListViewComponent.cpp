@@ -136,17 +136,17 @@ void SnapshotLabel::textEditorReturnKeyPressed(juce::TextEditor &e) {
 void SnapshotLabel::textEditorEscapeKeyPressed(juce::TextEditor &) { finish(); }
 
 void SnapshotLabel::textEditorFocusLost(juce::TextEditor &e) {
-  if (finishing) return;
+  if (finishing_) return;
   setText(e.getText(), juce::dontSendNotification);
   finish();
 }
 
 void SnapshotLabel::finish() {
-  if (finishing) return;
-  finishing = true;
+  if (finishing_) return;
+  finishing_ = true;
   hideEditor(true);
   if (getParentComponent() && box) object_attr_setlong(&box->box.ob, ps_rowtoedit, -1);
-  finishing = false;
+  finishing_ = false;
 }
 
 //==============================================================================
@@ -184,7 +184,7 @@ SnapshotListBoxModel::~SnapshotListBoxModel() = default;
 void SnapshotListBoxModel::makeIcons() {
   const short was = path_getdefault();
   if (short cache = zelcache_getpath()) path_setdefault(cache, 0);
-  for (int i = 0; i < iconCount; ++i) icons[i] = makeIcon(kIcons[i]);
+  for (int i = 0; i < iconCount; ++i) icons_[i] = makeIcon(kIcons[i]);
   path_setdefault(was, 0);
 }
 
@@ -200,7 +200,7 @@ int SnapshotListBoxModel::snapshotCount() const {
 bool SnapshotListBoxModel::isNewRow(int row) const { return ref() && row == snapshotCount(); }
 
 int SnapshotListBoxModel::getNumSections() { return 1; }
-void *SnapshotListBoxModel::getSectionAtIndex(int index) { return index == 0 ? &section : nullptr; }
+void *SnapshotListBoxModel::getSectionAtIndex(int index) { return index == 0 ? &section_ : nullptr; }
 
 int SnapshotListBoxModel::getNumRowsForSection(void *) { return ref() ? snapshotCount() + 1 : 0; }
 
@@ -222,20 +222,20 @@ void SnapshotListBoxModel::getSectionItem(void *, int row, juce::Image &icon, ju
   }
   t_symbol *name = snapshotName(o, row);
   detail = name ? juce::String::fromUTF8(name->s_name) : juce::String();
-  if (icons[currentValid].isValid() && snapshotAsk(o, "getcurrentsnapshot") == row) {
+  if (icons_[currentValid].isValid() && snapshotAsk(o, "getcurrentsnapshot") == row) {
     const bool valid = object_attr_getlong(o, ps_snapshotvalid) != 0;
-    icon = valid || !icons[currentModified].isValid() ? icons[currentValid] : icons[currentModified];
+    icon = valid || !icons_[currentModified].isValid() ? icons_[currentValid] : icons_[currentModified];
   } else {
-    icon = icons[notCurrent];
+    icon = icons_[notCurrent];
   }
   if (!secondIcon) return;
   for (int i = embeddedEven; i <= plainOdd; ++i)
-    if (!icons[i].isValid()) return;
+    if (!icons_[i].isValid()) return;
   const bool odd = (row & 1) != 0;
   if (snapshotAsk(o, "getembedsnapshot", row))
-    *secondIcon = icons[odd ? embeddedOdd : embeddedEven];
+    *secondIcon = icons_[odd ? embeddedOdd : embeddedEven];
   else
-    *secondIcon = icons[odd ? plainOdd : plainEven];
+    *secondIcon = icons_[odd ? plainOdd : plainEven];
 }
 
 juce::Font SnapshotListBoxModel::getSectionItemFont(void *, int) {
@@ -339,19 +339,19 @@ juce::Component *SnapshotListBoxModel::refreshComponentForSectionRow(void *, int
   const bool wanted = o && !isNewRow(row) && row == box->rowtoedit && selected;
   if (auto *host = dynamic_cast<SnapshotLabelHost *>(existing)) {
     // A refresh while the rename is open leaves the label and its editor.
-    if (wanted && openRename == row && renameObject == o) return host;
+    if (wanted && openRename_ == row && renameObject_ == o) return host;
     // A rename of another object's snapshot (the list shows a new one now)
     // is dropped.
-    if (openRename >= 0 && o && o == renameObject) {
+    if (openRename_ >= 0 && o && o == renameObject_) {
       SnapshotEditContext context(o);
       t_atom a[2];
-      atom_setlong(a, openRename);
+      atom_setlong(a, openRename_);
       atom_setsym(a + 1, gensym(label->getText().toRawUTF8()));
       object_method_typed(o, ps_setsnapshotname, 2, a, nullptr);
     }
-    openRename = -1;
-    renameObject = nullptr;
-    renameHost = nullptr;
+    openRename_ = -1;
+    renameObject_ = nullptr;
+    renameHost_ = nullptr;
     host->release();
   }
   delete existing;
@@ -360,17 +360,17 @@ juce::Component *SnapshotListBoxModel::refreshComponentForSectionRow(void *, int
   t_symbol *name = snapshotName(o, row);
   label->setText(name ? juce::String::fromUTF8(name->s_name) : juce::String(), juce::dontSendNotification);
   label->textOffset = SnapshotLabel::offset;
-  openRename = row;
-  renameObject = o;
+  openRename_ = row;
+  renameObject_ = o;
   // A row the list deletes with the rename open cancels it: the name stays.
-  renameHost = new SnapshotLabelHost(label.get(), [this](SnapshotLabelHost *h) {
-    if (h != renameHost) return;
-    renameHost = nullptr;
-    openRename = -1;
-    renameObject = nullptr;
+  renameHost_ = new SnapshotLabelHost(label.get(), [this](SnapshotLabelHost *h) {
+    if (h != renameHost_) return;
+    renameHost_ = nullptr;
+    openRename_ = -1;
+    renameObject_ = nullptr;
     if (label->isBeingEdited()) label->hideEditor(true);
   });
-  return renameHost;
+  return renameHost_;
 }
 
 juce::Colour SnapshotListBoxModel::getSectionHeaderBackgroundColour(void *, bool) {
@@ -414,7 +414,7 @@ juce::String SnapshotListBoxModel::getSectionDragSourceDescription(void *, const
 
 //==============================================================================
 SnapshotListBox::SnapshotListBox(const juce::String &name, SnapshotListBoxModel *m)
-    : HierarchicalListBox(name, m), snapshots(m) {}
+    : HierarchicalListBox(name, m), snapshots_(m) {}
 
 void SnapshotListBox::selectNext() {
   const int selected = getSelectedRow();
@@ -423,7 +423,7 @@ void SnapshotListBox::selectNext() {
     int r = 0;
     bool header = false;
     rowToSectionAndRow(selected + 1, &s, r, header);
-    if (s && !header && snapshots->isNewRow(r)) return;
+    if (s && !header && snapshots_->isNewRow(r)) return;
   }
   HierarchicalListBox::selectNext();
 }
@@ -443,7 +443,7 @@ bool SnapshotListBox::keyPressed(const juce::KeyPress &key) {
 }
 
 void SnapshotListBox::fixSelection() {
-  void *s = snapshots->getSectionAtIndex(0);
+  void *s = snapshots_->getSectionAtIndex(0);
   int r = -1;
   for (int guard = 0; guard < 2; ++guard) {
     const int selected = getSelectedRow();
@@ -451,7 +451,7 @@ void SnapshotListBox::fixSelection() {
     bool header = false;
     r = -1;
     if (selected >= 0) rowToSectionAndRow(selected, &in, r, header);
-    if (!in || header || !snapshots->isNewRow(r)) break;
+    if (!in || header || !snapshots_->isNewRow(r)) break;
     if (r == 0) {
       deselectAllRows();
       r = -1;
@@ -461,15 +461,15 @@ void SnapshotListBox::fixSelection() {
     sectionAndRowToRow(in, r - 1, above);
     selectRow(above, false, true);
   }
-  snapshots->selectedRowsChangedInSection(s, r);
+  snapshots_->selectedRowsChangedInSection(s, r);
 }
 
 //==============================================================================
 SnapshotListViewComponent::SnapshotListViewComponent(t_snapshotlistview *b, t_object *v)
     : box(b),
       view(v),
-      model(std::make_unique<SnapshotListBoxModel>(b)),
-      listBox(std::make_unique<SnapshotListBox>("Snapshots", model.get())) {
+      model_(std::make_unique<SnapshotListBoxModel>(b)),
+      listBox(std::make_unique<SnapshotListBox>("Snapshots", model_.get())) {
   listBox->setColour(juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
   addAndMakeVisible(*listBox);
   listBox->addMouseListener(this, true);
@@ -493,7 +493,7 @@ void SnapshotListViewComponent::refresh() {
 int SnapshotListViewComponent::insertionRowAt(juce::Point<int> p) {
   const int index = listBox->getInsertionIndexForPosition(p.x, p.y);
   int start = 0;
-  listBox->sectionAndRowToRow(model->getSectionAtIndex(0), 0, start);
+  listBox->sectionAndRowToRow(model_->getSectionAtIndex(0), 0, start);
   return std::max(0, index - start);
 }
 

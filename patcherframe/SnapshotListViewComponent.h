@@ -34,7 +34,7 @@ class SnapshotLabel : public juce::Label {
   void finish();
   void place();
   t_snapshotlistview *box;
-  bool finishing = false;
+  bool finishing_ = false;
 
   JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SnapshotLabel)
 };
@@ -70,8 +70,8 @@ class SnapshotListBoxModel : public HierarchicalListBoxModel {
   void *getSectionAtIndex(int index) override;
   bool isSectionOpen(void *) override { return true; }
   bool isSectionHeaderVisible(void *) override { return true; }
-  bool sectionShowsAll(void *) override { return showsAll; }
-  void sectionSetShowsAll(void *, bool all) override { showsAll = all; }
+  bool sectionShowsAll(void *) override { return showsAll_; }
+  void sectionSetShowsAll(void *, bool all) override { showsAll_ = all; }
   int getNumRowsForSection(void *section) override;
   juce::String getSectionHeaderName(void *section) override;
   int getSectionDefaultShowingItemCount(void *section) override;
@@ -101,8 +101,8 @@ class SnapshotListBoxModel : public HierarchicalListBoxModel {
   juce::StringArray menuItemsFor(int row) const;
   /** Runs the row menu's choice (0-based; -1 does nothing). */
   void menuChoice(int row, long choice);
-  const juce::Image &icon(Icon i) const { return icons[i]; }
-  int renameRow() const { return openRename; }
+  const juce::Image &icon(Icon i) const { return icons_[i]; }
+  int renameRow() const { return openRename_; }
   SnapshotLabel *getLabel() const { return label.get(); }
 
  private:
@@ -111,13 +111,13 @@ class SnapshotListBoxModel : public HierarchicalListBoxModel {
   t_object *ref() const;
 
   t_snapshotlistview *box;
-  char section = 0;
-  bool showsAll = false;
-  int openRename = -1;
-  t_object *renameObject = nullptr;  // whose snapshot the open rename is of
-  SnapshotLabelHost *renameHost = nullptr;
+  char section_ = 0;
+  bool showsAll_ = false;
+  int openRename_ = -1;
+  t_object *renameObject_ = nullptr;  // whose snapshot the open rename is of
+  SnapshotLabelHost *renameHost_ = nullptr;
   std::unique_ptr<SnapshotLabel> label;
-  juce::Image icons[iconCount];
+  juce::Image icons_[iconCount];
 };
 
 class SnapshotListBox : public HierarchicalListBox {
@@ -130,7 +130,7 @@ class SnapshotListBox : public HierarchicalListBox {
   bool keyPressed(const juce::KeyPress &key) override;
 
  private:
-  SnapshotListBoxModel *snapshots;
+  SnapshotListBoxModel *snapshots_;
 };
 
 class SnapshotListViewComponent : public juce::Component {
@@ -147,14 +147,14 @@ class SnapshotListViewComponent : public juce::Component {
   /** The section row of the insertion index at a point of the list box. */
   int insertionRowAt(juce::Point<int> inListBox);
 
-  SnapshotListBoxModel &getModel() { return *model; }
+  SnapshotListBoxModel &getModel() { return *model_; }
   SnapshotListBox &getListBox() { return *listBox; }
   t_object *getPatcherView() const { return view; }
 
  private:
   t_snapshotlistview *box;
   t_object *view;
-  std::unique_ptr<SnapshotListBoxModel> model;
+  std::unique_ptr<SnapshotListBoxModel> model_;
   std::unique_ptr<SnapshotListBox> listBox;  // after the model: goes first
 
   JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SnapshotListViewComponent)

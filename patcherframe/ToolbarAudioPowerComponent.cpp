@@ -26,12 +26,12 @@ bool toolbaraudio_islocal(t_object *view, t_object *owner) {
 }
 
 ToolbarAudioPowerComponent::ToolbarAudioPowerComponent(PatcherToolbarItemComponent *i, t_object *c, _jcontrol *d)
-    : ToolbarControlComponent(i, c, d), icon(PatcherToolbarItemComponent::createDrawableForIcon(ps_audiopower_svg)) {}
+    : ToolbarControlComponent(i, c, d), icon_(PatcherToolbarItemComponent::createDrawableForIcon(ps_audiopower_svg)) {}
 
 t_object *ToolbarAudioPowerComponent::getOwner() const {
-  auto *x = reinterpret_cast<t_toolbaraudiopower *>(control);
+  auto *x = reinterpret_cast<t_toolbaraudiopower *>(control_);
   if (!x) return nullptr;
-  if (!x->owner) object_method(control, ps_findowner);
+  if (!x->owner) object_method(control_, ps_findowner);
   return x->owner;
 }
 
@@ -60,10 +60,10 @@ void ToolbarAudioPowerComponent::mouseDown(const juce::MouseEvent &e) {
 }
 
 void ToolbarAudioPowerComponent::paint(juce::Graphics &g) {
-  if (!icon) return;
+  if (!icon_) return;
   const juce::Colour background =
       themeColour(windowLooksActive() ? "toolbar_background_active" : "toolbar_background_inactive");
-  DrawableRemapper remapper(icon.get());
+  DrawableRemapper remapper(icon_.get());
   remapper.setMapColor(juce::Colours::black, getIconColour());
   remapper.setMapColor(juce::Colours::white, background);
   std::unique_ptr<juce::Drawable> copy = remapper.createRemappedCopy();

@@ -27,12 +27,12 @@ class ToolbarAudioPowerComponent : public ToolbarControlComponent {
   t_object *getOwner() const;
   /** The colour the icon's black part takes now. */
   juce::Colour getIconColour() const;
-  bool hasIcon() const { return icon != nullptr; }
+  bool hasIcon() const { return icon_ != nullptr; }
 
   void mouseDown(const juce::MouseEvent &e) override;
   void paint(juce::Graphics &g) override;
 
  private:
-  std::unique_ptr<juce::Drawable> icon;
+  std::unique_ptr<juce::Drawable> icon_;
   JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ToolbarAudioPowerComponent)
 };

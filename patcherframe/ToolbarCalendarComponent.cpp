@@ -48,6 +48,6 @@ void ToolbarCalendarComponent::mouseDown(const juce::MouseEvent &e) {
   if (e.mods.isRightButtonDown() || e.mods.isAltDown() ||
       (e.mods.getRawFlags() & juce::ModifierKeys::superModifier) != 0)
     return;
-  if (control) object_method(control, ps_clicked);
+  if (control_) object_method(control_, ps_clicked);
   repaint();
 }

@@ -57,7 +57,7 @@ ToolbarCaptionComponent::ToolbarCaptionComponent(ToolbarCaptionContainer *c, con
     : container(c),
       text(t),
       font(captionFont()),
-      itemBounds(item),
+      itemBounds_(item),
       position(p),
       textColour(tc),
       backgroundColour(bg),
@@ -90,7 +90,7 @@ void ToolbarCaptionComponent::show(bool atOnce) {
     appear();
     startTimer(repeatMs);
   } else {
-    showAskedAt = juce::Time::getMillisecondCounterHiRes();
+    showAskedAt_ = juce::Time::getMillisecondCounterHiRes();
     startTimer(showDelayMs);
   }
 }
@@ -125,7 +125,7 @@ void ToolbarCaptionComponent::paint(juce::Graphics &g) {
 void ToolbarCaptionComponent::timerCallback() {
   if (!isVisible()) {
     // A busy timer thread can call back early: the delay is timed from the ask.
-    const double left = showDelayMs - (juce::Time::getMillisecondCounterHiRes() - showAskedAt);
+    const double left = showDelayMs - (juce::Time::getMillisecondCounterHiRes() - showAskedAt_);
     if (left >= 1) {
       startTimer((int)std::ceil(left));
       return;
@@ -135,7 +135,7 @@ void ToolbarCaptionComponent::timerCallback() {
     return;
   }
   const juce::Point<int> mouse = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt();
-  if (itemBounds.contains(mouse)) return;
+  if (itemBounds_.contains(mouse)) return;
   stopTimer();
   if (container) {
     container->hideCaption();  // deletes this

@@ -57,9 +57,9 @@ class ToolbarCaptionComponent : public juce::Component, private juce::Timer {
   ToolbarCaptionContainer *container;
   juce::String text;
   juce::Font font;
-  juce::Rectangle<int> itemBounds;
+  juce::Rectangle<int> itemBounds_;
   // When a delayed show was asked for (ms, high resolution).
-  double showAskedAt = 0;
+  double showAskedAt_ = 0;
   int position;
   juce::Colour textColour, backgroundColour;
   bool sideLines;

@@ -11,11 +11,11 @@ t_object *toolbarcontrol_currentview(PatcherToolbarItemComponent *item) {
 }
 
 ToolbarControlComponent::ToolbarControlComponent(PatcherToolbarItemComponent *i, t_object *c, _jcontrol *d)
-    : item(i), control(c), definition(d) {}
+    : item_(i), control_(c), definition_(d) {}
 
 ToolbarControlComponent::~ToolbarControlComponent() {
   // A queue element or notification still pending must not find it.
-  auto *x = reinterpret_cast<t_toolbarcontrol *>(control);
+  auto *x = reinterpret_cast<t_toolbarcontrol *>(control_);
   if (x && x->component == this) x->component = nullptr;
 }
 
@@ -33,7 +33,7 @@ juce::Colour ToolbarControlComponent::themeColour(const char *name) {
 }
 
 bool ToolbarControlComponent::windowLooksActive() const {
-  const juce::Component &anchor = item ? static_cast<const juce::Component &>(item->getToolbar()) : *this;
+  const juce::Component &anchor = item_ ? static_cast<const juce::Component &>(item_->getToolbar()) : *this;
   return zel::patcherframe::windowLooksActive(anchor);
 }
 
@@ -46,16 +46,16 @@ void ToolbarControlComponent::getEnabledColors(juce::Colour &on, juce::Colour &o
   on = off = themeColour("toolbar_disabled_inactive");
 }
 
-t_object *ToolbarControlComponent::getCurrentPatcherView() const { return toolbarcontrol_currentview(item); }
+t_object *ToolbarControlComponent::getCurrentPatcherView() const { return toolbarcontrol_currentview(item_); }
 
 t_object *ToolbarControlComponent::getFramePatcherView() const {
-  return item ? item->getToolbar().getFrame().getPatcherView() : nullptr;
+  return item_ ? item_->getToolbar().getFrame().getPatcherView() : nullptr;
 }
 
 void ToolbarControlComponent::mouseEnter(const juce::MouseEvent &e) {
-  if (item) item->mouseEnter(e.getEventRelativeTo(item));
+  if (item_) item_->mouseEnter(e.getEventRelativeTo(item_));
 }
 
 void ToolbarControlComponent::mouseExit(const juce::MouseEvent &e) {
-  if (item) item->mouseExit(e.getEventRelativeTo(item));
+  if (item_) item_->mouseExit(e.getEventRelativeTo(item_));
 }

@@ -48,9 +48,9 @@ class ToolbarControlComponent : public juce::Component {
   /** The frame's own patcher view; null outside a toolbar. */
   t_object *getFramePatcherView() const;
 
-  PatcherToolbarItemComponent *getItem() const { return item; }
-  t_object *getControlObject() const { return control; }
-  _jcontrol *getDefinition() const { return definition; }
+  PatcherToolbarItemComponent *getItem() const { return item_; }
+  t_object *getControlObject() const { return control_; }
+  _jcontrol *getDefinition() const { return definition_; }
 
   void enablementChanged() override { repaint(); }
   /** Passed to the item, so its caption shows over a control as over an icon. */
@@ -61,9 +61,9 @@ class ToolbarControlComponent : public juce::Component {
   static juce::Colour themeColour(const char *name);
 
  protected:
-  PatcherToolbarItemComponent *item;
-  t_object *control;
-  _jcontrol *definition;
+  PatcherToolbarItemComponent *item_;
+  t_object *control_;
+  _jcontrol *definition_;
   int value = 0;
 
  private:

@@ -42,10 +42,10 @@ bool ToolbarMeterSliderComponent::isLocal() const {
 }
 
 void ToolbarMeterSliderComponent::start() {
-  if (control) {
-    object_method(control, ps_setup);
+  if (control_) {
+    object_method(control_, ps_setup);
     double gain = 0;
-    object_method(control, ps_getgain, &gain);
+    object_method(control_, ps_getgain, &gain);
     setValue(toolbarmeter_knobforgain(gain));
   }
   startTimer(timerMs);
@@ -59,16 +59,16 @@ void ToolbarMeterSliderComponent::enablementChanged() {
 void ToolbarMeterSliderComponent::setLevels(int l, int r) {
   l = juce::jlimit(0, 127, l);
   r = juce::jlimit(0, 127, r);
-  if (l == left && r == right) return;
-  left = l;
-  right = r;
+  if (l == left_ && r == right_) return;
+  left_ = l;
+  right_ = r;
   repaint();
 }
 
 void ToolbarMeterSliderComponent::timerCallback() {
-  if (!control) return;
+  if (!control_) return;
   double dbs[2] = {kSilenceDb, kSilenceDb};
-  if (!(t_atom_long)object_method(control, ps_peaks, dbs)) return;
+  if (!(t_atom_long)object_method(control_, ps_peaks, dbs)) return;
   setLevels(toolbarmeter_levelfordb(dbs[0]), toolbarmeter_levelfordb(dbs[1]));
 }
 
@@ -82,7 +82,7 @@ void ToolbarMeterSliderComponent::slide(const juce::MouseEvent &e) {
     v = h > 0 ? (int)((double)(h - y) / h * 127) : 0;
   }
   setValue(v);
-  if (control) object_method(control, ps_setgain, (void *)(t_atom_long)getValue());
+  if (control_) object_method(control_, ps_setgain, (void *)(t_atom_long)getValue());
 }
 
 void ToolbarMeterSliderComponent::drawMeter(juce::Graphics &g, int level, juce::Rectangle<int> c, juce::Colour low,
@@ -120,8 +120,8 @@ void ToolbarMeterSliderComponent::paint(juce::Graphics &g) {
     high = high.withSaturation(0).darker(0.4f);
   }
   const juce::Colour background = themeColour(active ? "toolbar_background_active" : "toolbar_background_inactive");
-  drawMeter(g, left, l, base, base, high, background);
-  drawMeter(g, right, r, base, base, high, background);
+  drawMeter(g, left_, l, base, base, high, background);
+  drawMeter(g, right_, r, base, base, high, background);
   if (!state() || !state()->owner) return;
   juce::Colour on, off;
   getEnabledColors(on, off);

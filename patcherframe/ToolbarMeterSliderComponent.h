@@ -36,8 +36,8 @@ class ToolbarMeterSliderComponent : public ToolbarControlComponent, private juce
   /** Sets the mixer objects up, shows their gain and starts the levels. */
   void start();
   void setLevels(int left, int right);
-  int getLeftLevel() const { return left; }
-  int getRightLevel() const { return right; }
+  int getLeftLevel() const { return left_; }
+  int getRightLevel() const { return right_; }
   bool isLocal() const;
   bool isFollowing() const { return isTimerRunning(); }
 
@@ -53,7 +53,7 @@ class ToolbarMeterSliderComponent : public ToolbarControlComponent, private juce
  private:
   void timerCallback() override;
   void slide(const juce::MouseEvent &e);
-  t_toolbarmeterslider *state() const { return reinterpret_cast<t_toolbarmeterslider *>(control); }
-  int left = 0, right = 0;
+  t_toolbarmeterslider *state() const { return reinterpret_cast<t_toolbarmeterslider *>(control_); }
+  int left_ = 0, right_ = 0;
   JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ToolbarMeterSliderComponent)
 };

@@ -9,17 +9,17 @@
 ToolbarQUOXStatusComponent::ToolbarQUOXStatusComponent(PatcherToolbarItemComponent *i, t_object *c, _jcontrol *d)
     : ToolbarControlComponent(i, c, d) {
   const char *names[3] = {"quox_status_working.svg", "quox_status_warning.svg", "quox_status_error.svg"};
-  for (int k = 0; k < 3; ++k) icons[k] = PatcherToolbarItemComponent::createDrawableForIcon(gensym(names[k]));
+  for (int k = 0; k < 3; ++k) icons_[k] = PatcherToolbarItemComponent::createDrawableForIcon(gensym(names[k]));
 }
 
 void ToolbarQUOXStatusComponent::setAngle(float radians) {
-  angle = radians;
+  angle_ = radians;
   repaint();
 }
 
 void ToolbarQUOXStatusComponent::mouseDown(const juce::MouseEvent &e) {
-  if (e.mods.isAltDown() || !control) return;
-  object_method(control, ps_onclick);
+  if (e.mods.isAltDown() || !control_) return;
+  object_method(control_, ps_onclick);
   repaint();
 }
 
@@ -28,9 +28,9 @@ void ToolbarQUOXStatusComponent::paint(juce::Graphics &g) {
   getEnabledColors(on, off);
   const bool active = windowLooksActive();
   const juce::Colour single = themeColour(active ? "toolbar_disabled_active" : "toolbar_disabled_inactive");
-  const long status = control ? (long)(t_atom_long)object_method(control, ps_getstatus) : 0;
-  auto *desc = control ? static_cast<t_symbol *>(object_method(control, ps_getdesc)) : nullptr;
-  juce::Drawable *icon = status >= working && status <= error ? icons[status - 1].get() : nullptr;
+  const long status = control_ ? (long)(t_atom_long)object_method(control_, ps_getstatus) : 0;
+  auto *desc = control_ ? static_cast<t_symbol *>(object_method(control_, ps_getdesc)) : nullptr;
+  juce::Drawable *icon = status >= working && status <= error ? icons_[status - 1].get() : nullptr;
   if (icon) {
     std::unique_ptr<juce::Drawable> recoloured;
     if (!active) {
@@ -44,7 +44,7 @@ void ToolbarQUOXStatusComponent::paint(juce::Graphics &g) {
     const juce::Rectangle<float> square(9.5f - s / 2, getHeight() / 2.0f - s / 2, s, s);
     juce::Graphics::ScopedSaveState saved(g);
     if (status == working)
-      g.addTransform(juce::AffineTransform::rotation(angle, square.getCentreX(), square.getCentreY()));
+      g.addTransform(juce::AffineTransform::rotation(angle_, square.getCentreX(), square.getCentreY()));
     icon->drawWithin(g, square, juce::RectanglePlacement::centred, 1.0f);
   }
   if (desc && desc->s_name[0]) {

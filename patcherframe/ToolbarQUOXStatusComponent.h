@@ -32,14 +32,14 @@ class ToolbarQUOXStatusComponent : public ToolbarControlComponent {
   ToolbarQUOXStatusComponent(PatcherToolbarItemComponent *item, t_object *control, _jcontrol *definition);
 
   void setAngle(float radians);
-  float getAngle() const { return angle; }
-  bool hasIcons() const { return icons[0] && icons[1] && icons[2]; }
+  float getAngle() const { return angle_; }
+  bool hasIcons() const { return icons_[0] && icons_[1] && icons_[2]; }
 
   void mouseDown(const juce::MouseEvent &e) override;
   void paint(juce::Graphics &g) override;
 
  private:
-  std::unique_ptr<juce::Drawable> icons[3];
-  float angle = 0;
+  std::unique_ptr<juce::Drawable> icons_[3];
+  float angle_ = 0;
   JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ToolbarQUOXStatusComponent)
 };

@@ -26,23 +26,23 @@ t_symbol *entry(t_dictionary *d, const char *key) {
 
 void ToolbarQUOXTargetMenuComponent::initialize() {
   t_linklist *list = nullptr;
-  if (control) object_method(control, ps_menulist, &list);
+  if (control_) object_method(control_, ps_menulist, &list);
   if (!list) return;
   if (linklist_getsize(list) == 0) {
     addItem(translated("No Remotes to Sync"), 1);
-    fixedCount = 1;
+    fixedCount_ = 1;
     setSelectedIndex(0);
     repaint();
     return;
   }
   t_atom synced;
   atom_setlong(&synced, -1);
-  object_method(control, ps_synced_remote_index, &synced);
+  object_method(control_, ps_synced_remote_index, &synced);
   const long k = (long)atom_getlong(&synced);
-  fixedCount = 0;
+  fixedCount_ = 0;
   if (k < 0) {
     addItem(translated("Sync to Remote"), 1);
-    fixedCount = 1;
+    fixedCount_ = 1;
   }
   const long n = (long)linklist_getsize(list);
   for (long i = 0; i < n; ++i) {
@@ -69,12 +69,12 @@ void ToolbarQUOXTargetMenuComponent::initialize() {
 void ToolbarQUOXTargetMenuComponent::rebuild() {
   removeAllItems();
   setSelectedIndex(-1);
-  fixedCount = 0;
+  fixedCount_ = 0;
   initialize();
 }
 
 void ToolbarQUOXTargetMenuComponent::selectRemote(long index) {
-  for (size_t i = (size_t)fixedCount; i < items.size(); ++i)
+  for (size_t i = (size_t)fixedCount_; i < items.size(); ++i)
     if (!items[i].separator && items[i].value == (double)index) {
       setSelectedIndex((int64_t)i);
       break;
@@ -88,5 +88,5 @@ void ToolbarQUOXTargetMenuComponent::paint(juce::Graphics &g) {
 }
 
 void ToolbarQUOXTargetMenuComponent::itemSelected() {
-  if (control) object_method(control, ps_setitem, (void *)(t_atom_long)getSelectedIndex());
+  if (control_) object_method(control_, ps_setitem, (void *)(t_atom_long)getSelectedIndex());
 }

@@ -28,11 +28,11 @@ class ToolbarQUOXTargetMenuComponent : public ToolbarMenuComponent {
   void rebuild();
   /** Selects the item of the remote at this list position. */
   void selectRemote(long index);
-  int getFixedCount() const { return fixedCount; }
+  int getFixedCount() const { return fixedCount_; }
   void paint(juce::Graphics &g) override;
   void itemSelected() override;
 
  private:
-  int fixedCount = 0;
+  int fixedCount_ = 0;
   JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ToolbarQUOXTargetMenuComponent)
 };

@@ -46,13 +46,13 @@ void ToolbarSearchBarComponent::resized() {
 }
 
 void ToolbarSearchBarComponent::search() {
-  if (control) object_method(control, sym_performsearch(), getEditor().getText().toRawUTF8());
+  if (control_) object_method(control_, sym_performsearch(), getEditor().getText().toRawUTF8());
 }
 
 void ToolbarSearchBarComponent::textEditorTextChanged(juce::TextEditor &) {
   t_object *owner = nullptr;
   method live = nullptr;
-  if (control) object_method(control, sym_wantslivesearch(), &owner, &live);
+  if (control_) object_method(control_, sym_wantslivesearch(), &owner, &live);
   if (live) search();
 }
 

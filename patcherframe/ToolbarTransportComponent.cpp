@@ -14,17 +14,17 @@ t_atom_long ask(t_object *control, const char *message) {
 
 }  // namespace
 
-bool ToolbarTransportComponent::isRunning() const { return ask(control, "getstate") != 0; }
+bool ToolbarTransportComponent::isRunning() const { return ask(control_, "getstate") != 0; }
 
-long ToolbarTransportComponent::getNumerator() const { return (long)juce::jmax<t_atom_long>(1, ask(control, "getnum")); }
+long ToolbarTransportComponent::getNumerator() const { return (long)juce::jmax<t_atom_long>(1, ask(control_, "getnum")); }
 
-long ToolbarTransportComponent::getBeat() const { return (long)ask(control, "getbeat"); }
+long ToolbarTransportComponent::getBeat() const { return (long)ask(control_, "getbeat"); }
 
 void ToolbarTransportComponent::mouseDown(const juce::MouseEvent &e) {
   const bool other = e.mods.isRightButtonDown() || e.mods.isAltDown() ||
                      (e.mods.getRawFlags() & juce::ModifierKeys::superModifier) != 0;
-  if (other || !control) return;
-  object_method(control, ps_setstate, (void *)(t_atom_long)(isRunning() ? 0 : 1));
+  if (other || !control_) return;
+  object_method(control_, ps_setstate, (void *)(t_atom_long)(isRunning() ? 0 : 1));
   repaint();
 }
 

@@ -107,7 +107,7 @@ void ToolbarAutosavesnapshotComponent::resized() { button.setBounds(getLocalBoun
 void ToolbarAutosavesnapshotComponent::showState(bool on) { button.setToggleState(on, juce::dontSendNotification); }
 
 void ToolbarAutosavesnapshotComponent::buttonClicked(juce::Button *) {
-  if (control) object_method(control, ps_setstate, (void *)(intptr_t)(button.getToggleState() ? 1 : 0));
+  if (control_) object_method(control_, ps_setstate, (void *)(intptr_t)(button.getToggleState() ? 1 : 0));
 }
 
 void toolbarautosavesnapshot_initclass(void) {
