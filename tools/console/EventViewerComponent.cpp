@@ -26,7 +26,7 @@ EventViewerComponent::~EventViewerComponent() { stopTimer(); }
 int EventViewerComponent::stripeHeight() const { return (int)(model->getFont().getHeight() * 1.5f); }
 
 void EventViewerComponent::refresh() {
-  hoveredRow = -1;
+  hoveredRow_ = -1;
   model->recalculateLastRow();
   listBox.updateContent();
   const int n = getNumRows();
@@ -54,7 +54,7 @@ void EventViewerComponent::drawTitleColumn(int row, juce::Graphics &g, const juc
   if (text.isEmpty()) return;
   const juce::String shown = text + eventviewer_separator();
   const float width = bold.getStringWidthFloat(shown);
-  const bool hovered = row == hoveredRow && mouseX >= 0 && x + width > (float)mouseX;
+  const bool hovered = row == hoveredRow_ && mouseX_ >= 0 && x + width > (float)mouseX_;
   juce::Colour colour;
   model->getObjectTextColor(row, hovered, colour);
   g.setColour(colour);
@@ -102,7 +102,7 @@ void EventViewerComponent::paintListBoxItem(int row, juce::Graphics &g, int w, i
     g.setColour(background.withBrightness(background.getBrightness() * 0.9f));
     g.fillRoundedRectangle(box, 9);
     juce::Colour colour;
-    model->getObjectTextColor(row, row == hoveredRow, colour);
+    model->getObjectTextColor(row, row == hoveredRow_, colour);
     g.setColour(colour);
     g.setFont(font);
     g.drawSingleLineText(model->getTimeStampForRow(row), (int)std::lround(box.getCentreX()), baseline,
@@ -149,11 +149,11 @@ void EventViewerComponent::listBoxItemDoubleClicked(int row, const juce::MouseEv
 
 void EventViewerComponent::listBoxItemMouseMoved(int row, const juce::MouseEvent &e) {
   const auto p = e.getPosition();
-  if (row == hoveredRow && p.x == mouseX && p.y == mouseY) return;
-  const int previous = hoveredRow;
-  hoveredRow = row;
-  mouseX = p.x;
-  mouseY = p.y;
+  if (row == hoveredRow_ && p.x == mouseX_ && p.y == mouseY_) return;
+  const int previous = hoveredRow_;
+  hoveredRow_ = row;
+  mouseX_ = p.x;
+  mouseY_ = p.y;
   if (previous >= 0) listBox.repaintRow(previous);
   if (row != previous && row >= 0) listBox.repaintRow(row);
   model->mouseIsOverRow(row);

@@ -39,7 +39,7 @@ class EventViewerComponent : public juce::Component,
   // After new rows: the last row may have grown.
   void refresh();
   juce::IrregularListBox &getListBox() { return listBox; }
-  int getHoveredRow() const { return hoveredRow; }
+  int getHoveredRow() const { return hoveredRow_; }
 
   static constexpr int kAgePeriodMs = 15000;
 
@@ -50,8 +50,8 @@ class EventViewerComponent : public juce::Component,
 
   juce::IrregularListBox listBox;
   EventViewerModel *model;
-  int hoveredRow = -1;
-  int mouseX = 0, mouseY = 0;
+  int hoveredRow_ = -1;
+  int mouseX_ = 0, mouseY_ = 0;
 };
 
 }  // namespace zel::console

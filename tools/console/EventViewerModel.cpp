@@ -146,15 +146,15 @@ bool ZelWindowEventViewerModel::textMatches(const char *text) {
   if (!regularExpression) {
     // Plain ASCII on both sides needs no conversion; anything else goes
     // through JUCE's case folding.
-    if (filterIsAscii && isAscii(text)) return strcasestr(text, textFilter.toRawUTF8()) != nullptr;
+    if (filterIsAscii_ && isAscii(text)) return strcasestr(text, textFilter.toRawUTF8()) != nullptr;
     return juce::String::fromUTF8(text).containsIgnoreCase(textFilter);
   }
   t_atomarray *result = nullptr;
   const long rc = (long)(t_ptr_int)object_method(regularExpression, ps_execute, (void *)text, &result,
                                                   nullptr);
   if (result) object_free(result);
-  if (rc < -1 && !patternFailed) {
-    patternFailed = true;
+  if (rc < -1 && !patternFailed_) {
+    patternFailed_ = true;
     error("console filter: the pattern %s is too costly to match (error %ld)", textFilter.toRawUTF8(), rc);
   }
   return rc == 0;
@@ -224,7 +224,7 @@ void ZelWindowEventViewerModel::add(Postrow *r) {
 void ZelWindowEventViewerModel::setTextFilter(const juce::String &text) {
   if (text == textFilter) return;
   textFilter = text;
-  filterIsAscii = isAscii(textFilter.toRawUTF8());
+  filterIsAscii_ = isAscii(textFilter.toRawUTF8());
   checkForRegularExpression();
   // Rows only leave with a rebuild of their own (updateData), so a new
   // filter keeps every measurement.
@@ -234,7 +234,7 @@ void ZelWindowEventViewerModel::setTextFilter(const juce::String &text) {
 void ZelWindowEventViewerModel::checkForRegularExpression() {
   if (regularExpression) object_free(regularExpression);
   regularExpression = nullptr;
-  patternFailed = false;
+  patternFailed_ = false;
   if (textFilter.length() > 2 && textFilter.startsWith("/") && textFilter.endsWith("/")) {
     const juce::String pattern = textFilter.substring(1, textFilter.length() - 1);
     regularExpression = static_cast<t_object *>(

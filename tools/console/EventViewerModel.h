@@ -124,8 +124,8 @@ class ZelWindowEventViewerModel : public EventViewerModel {
   // Drops the measurements of rows the console model no longer holds.
   void dropStaleMeasurements();
   void rebuild(bool dropStale);
-  bool patternFailed = false;  // the pattern hit the match limits once
-  bool filterIsAscii = true;
+  bool patternFailed_ = false;  // the pattern hit the match limits once
+  bool filterIsAscii_ = true;
 };
 
 // " • ": what follows a device or object name in a row's title.

@@ -54,7 +54,7 @@ void StringArrayListBoxModel::paintListBoxItem(int row, juce::Graphics &g, int w
 }
 
 void StringArrayListBoxModel::selectedRowsChanged(int lastRowSelected) {
-  if (quiet || lastRowSelected < 0 || lastRowSelected >= items.size()) return;
+  if (quiet_ || lastRowSelected < 0 || lastRowSelected >= items.size()) return;
   const juce::String text = items[lastRowSelected];
   listeners.call([&](Listener &l) { l.onIemSelected(this, text); });
 }
@@ -82,15 +82,15 @@ int StringArrayListBoxModel::findNextRowClosestToString(const juce::String &type
 
 void StringArrayListBoxModel::selectQuietly(int row) {
   if (!listBox) return;
-  const bool was = quiet;
-  quiet = true;
+  const bool was = quiet_;
+  quiet_ = true;
   if (row >= 0 && row < items.size()) {
     listBox->selectRow(row, false, true);
     listBox->scrollToEnsureRowIsOnscreen(row);
   } else {
     listBox->deselectAllRows();
   }
-  quiet = was;
+  quiet_ = was;
 }
 
 // ---- the list ----
@@ -146,15 +146,15 @@ bool FontPanelSlider::keyPressed(const juce::KeyPress &key) {
 
 // ---- colours ----
 
-FontPanelColorProvider *FontPanelColorProvider::instance = nullptr;
+FontPanelColorProvider *FontPanelColorProvider::instance_ = nullptr;
 
 FontPanelColorProvider *FontPanelColorProvider::getInstance() {
-  if (!instance) instance = new FontPanelColorProvider();
-  return instance;
+  if (!instance_) instance_ = new FontPanelColorProvider();
+  return instance_;
 }
 
 FontPanelColorProvider::~FontPanelColorProvider() {
-  if (instance == this) instance = nullptr;
+  if (instance_ == this) instance_ = nullptr;
 }
 
 void FontPanelColorProvider::initColors() {
@@ -356,12 +356,12 @@ void FontPanelComponent::setFixedWidthOnly(bool on) {
   fixedWidthOnly = on;
   familyModel.items = on ? fixedWidthFamilies : allFamilies;
   familyModel.display = [](const juce::String &s) { return s; };
-  const bool was = familyModel.quiet;
-  familyModel.quiet = true;
+  const bool was = familyModel.quiet_;
+  familyModel.quiet_ = true;
   familyList->updateContent();
   familyModel.selectQuietly(familyModel.items.indexOf(currentFamily));
   familyList->repaint();
-  familyModel.quiet = was;
+  familyModel.quiet_ = was;
 }
 
 }  // namespace zel::font

@@ -23,7 +23,7 @@ class StringArrayListBoxModel : public juce::ListBoxModel {
   std::function<juce::String(const juce::String &)> display = [](const juce::String &s) { return s; };
   juce::ListenerList<Listener> listeners;
   juce::Font font;
-  bool quiet = false;
+  bool quiet_ = false;
 
   int getNumRows() override { return items.size(); }
   void paintListBoxItem(int row, juce::Graphics &g, int width, int height, bool selected) override;
@@ -66,7 +66,7 @@ class FontPanelColorProvider : public juce::DeletedAtShutdown {
  private:
   FontPanelColorProvider() { initColors(); }
   ~FontPanelColorProvider() override;
-  static FontPanelColorProvider *instance;
+  static FontPanelColorProvider *instance_;
 };
 
 class FontPanelComponent : public juce::Component,
