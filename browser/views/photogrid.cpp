@@ -74,19 +74,19 @@ Photo2ComponentCache &Photo2ComponentCache::get() {
 
 void Photo2ComponentCache::shutdown() {
   if (!g_cache) return;
-  for (auto &entry : g_cache->items)
+  for (auto &entry : g_cache->items_)
     if (entry.second && entry.second->content) entry.second->content->forget(entry.second.get());
   delete g_cache;
   g_cache = nullptr;
 }
 
 Photo2Component *Photo2ComponentCache::find(t_symbol *key) const {
-  auto it = items.find(key);
-  return it == items.end() ? nullptr : it->second.get();
+  auto it = items_.find(key);
+  return it == items_.end() ? nullptr : it->second.get();
 }
 
 void Photo2ComponentCache::store(t_symbol *key, std::unique_ptr<Photo2Component> item) {
-  std::unique_ptr<Photo2Component> &slot = items[key];
+  std::unique_ptr<Photo2Component> &slot = items_[key];
   if (slot && slot != item) {
     // No grid may go on listing an item that dies here.
     if (slot->content) slot->content->forget(slot.get());
@@ -326,7 +326,7 @@ PhotoGrid2ContentComponent::PhotoGrid2ContentComponent(t_photogrid *b) : box(b) 
 
 PhotoGrid2ContentComponent::~PhotoGrid2ContentComponent() {
   removeAll();
-  owned.clear();
+  owned_.clear();
 }
 
 void PhotoGrid2ContentComponent::paint(juce::Graphics &g) { g.fillAll(toColour(box->bgcolor)); }
@@ -389,7 +389,7 @@ void PhotoGrid2ContentComponent::removeAll() {
 
 void PhotoGrid2ContentComponent::addOwned(std::unique_ptr<Photo2Component> item) {
   append(item.get());
-  owned.push_back(std::move(item));
+  owned_.push_back(std::move(item));
 }
 
 juce::Image PhotoGrid2ContentComponent::getImage(Photo2Component &item, int w, int h) {
@@ -569,12 +569,12 @@ juce::Image PhotoGrid2ContentComponent::dragImage(Photo2Component &clicked, juce
 
 // ---- the viewport ----
 
-PhotoGrid2Component::PhotoGrid2Component(t_photogrid *b) : box(b), gridContent(new PhotoGrid2ContentComponent(b)) {
-  setViewedComponent(gridContent, true);
+PhotoGrid2Component::PhotoGrid2Component(t_photogrid *b) : box(b), gridContent_(new PhotoGrid2ContentComponent(b)) {
+  setViewedComponent(gridContent_, true);
   setScrollBarsShown(true, false);
 }
 
-void PhotoGrid2Component::layout() { gridContent->layout(getMaximumVisibleWidth() > 0 ? getMaximumVisibleWidth() : getWidth()); }
+void PhotoGrid2Component::layout() { gridContent_->layout(getMaximumVisibleWidth() > 0 ? getMaximumVisibleWidth() : getWidth()); }
 
 void PhotoGrid2Component::resized() {
   juce::Viewport::resized();

@@ -94,10 +94,10 @@ class Photo2ComponentCache {
   static void shutdown();
   Photo2Component *find(t_symbol *key) const;
   void store(t_symbol *key, std::unique_ptr<Photo2Component> item);
-  size_t size() const { return items.size(); }
+  size_t size() const { return items_.size(); }
 
  private:
-  std::unordered_map<t_symbol *, std::unique_ptr<Photo2Component>> items;
+  std::unordered_map<t_symbol *, std::unique_ptr<Photo2Component>> items_;
 };
 
 // The key of a file's item: its folder and name.
@@ -139,7 +139,7 @@ class PhotoGrid2ContentComponent : public juce::Component {
   char multiselect = 1;
 
  private:
-  std::vector<std::unique_ptr<Photo2Component>> owned;  // dropped files, not cached
+  std::vector<std::unique_ptr<Photo2Component>> owned_;  // dropped files, not cached
 };
 
 class PhotoGrid2Component : public juce::Viewport, public juce::DragAndDropContainer {
@@ -147,11 +147,11 @@ class PhotoGrid2Component : public juce::Viewport, public juce::DragAndDropConta
   explicit PhotoGrid2Component(t_photogrid *box);
   void resized() override;
   void layout();
-  PhotoGrid2ContentComponent &content() { return *gridContent; }
+  PhotoGrid2ContentComponent &content() { return *gridContent_; }
 
  private:
   t_photogrid *box;
-  PhotoGrid2ContentComponent *gridContent;  // owned by the viewport
+  PhotoGrid2ContentComponent *gridContent_;  // owned by the viewport
 };
 
 // Files read for thumbnails since the program started (for tests).

@@ -38,21 +38,21 @@ ResultsComponent *current(t_results *x) { return x->component ? x->component->ge
 // ---- the model ----
 
 Results::Results(t_object *c, t_results *b, ResultsComponent *comp)
-    : controller(c), box(b), component(comp), selectors(hashtab_new(0)) {
-  hashtab_flags(selectors, ownflag_reference | ownflag_silent);
+    : controller(c), box(b), component(comp), selectors_(hashtab_new(0)) {
+  hashtab_flags(selectors_, ownflag_reference | ownflag_silent);
 }
 
-Results::~Results() { freeobject(reinterpret_cast<t_object *>(selectors)); }
+Results::~Results() { freeobject(reinterpret_cast<t_object *>(selectors_)); }
 
 t_symbol *Results::selector(const char *verb) {
   t_symbol *key = gensym(verb);
   t_object *found = nullptr;
-  if (hashtab_lookup(selectors, key, &found) == KERR_NONE && found) return reinterpret_cast<t_symbol *>(found);
+  if (hashtab_lookup(selectors_, key, &found) == KERR_NONE && found) return reinterpret_cast<t_symbol *>(found);
   char name[256];
   const t_symbol *prefix = box->prefix ? box->prefix : ps_results;
   std::snprintf(name, sizeof name, "%s_%s", prefix->s_name, verb);
   t_symbol *s = gensym(name);
-  hashtab_store(selectors, key, reinterpret_cast<t_object *>(s));
+  hashtab_store(selectors_, key, reinterpret_cast<t_object *>(s));
   return s;
 }
 
@@ -183,8 +183,8 @@ juce::String Results::dragDescription(const juce::SparseSet<int> &rows) {
 // ---- the component ----
 
 ResultsComponent::ResultsComponent(t_object *controller, t_results *box)
-    : resultsModel(std::make_unique<Results>(controller, box, this)),
-      listBox(std::make_unique<juce::ListBox>("results", resultsModel.get())) {
+    : resultsModel_(std::make_unique<Results>(controller, box, this)),
+      listBox(std::make_unique<juce::ListBox>("results", resultsModel_.get())) {
   listBox->setColour(juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
   listBox->setMultipleSelectionEnabled(box->multiselect != 0);
   addAndMakeVisible(*listBox);
@@ -198,69 +198,69 @@ void ResultsComponent::resized() { listBox->setBounds(getLocalBounds()); }
 
 ResultsRowComponent::ResultsRowComponent(t_object *c, t_results *b, ResultsComponent *o, Results *m,
                                          juce::Component *p)
-    : controller(c), box(b), owner(o), model(m), preview(p) {
-  if (preview) addAndMakeVisible(*preview);
+    : controller(c), box(b), owner(o), model_(m), preview_(p) {
+  if (preview_) addAndMakeVisible(*preview_);
 }
 
 void ResultsRowComponent::setRow(int r, bool sel) {
-  row = r;
-  selected = sel;
+  row_ = r;
+  selected_ = sel;
   char *name = nullptr;
-  if (method m = model->controllerMethod("rowfilename")) zel::invoke(m, controller, (long)row, &name);
+  if (method m = model_->controllerMethod("rowfilename")) zel::invoke(m, controller, (long)row_, &name);
   // The preview knows its row by the file name (a play button sends it).
-  if (preview) {
-    preview->setComponentID(name ? juce::String::fromUTF8(name) : juce::String());
-    preview->setName(preview->getComponentID());
+  if (preview_) {
+    preview_->setComponentID(name ? juce::String::fromUTF8(name) : juce::String());
+    preview_->setName(preview_->getComponentID());
   }
   repaint();
 }
 
 void ResultsRowComponent::paint(juce::Graphics &g) {
-  model->paintRow(g, row, getWidth(), getHeight(), selected, preview ? preview->getWidth() : 0);
+  model_->paintRow(g, row_, getWidth(), getHeight(), selected_, preview_ ? preview_->getWidth() : 0);
 }
 
 void ResultsRowComponent::resized() {
-  if (preview) preview->setBounds(1, 1, getHeight() - 2, getHeight() - 2);
+  if (preview_) preview_->setBounds(1, 1, getHeight() - 2, getHeight() - 2);
 }
 
 void ResultsRowComponent::mouseEnter(const juce::MouseEvent &) {
-  if (method m = model->controllerMethod("displayinfo")) zel::invoke(m, controller, (long)row);
+  if (method m = model_->controllerMethod("displayinfo")) zel::invoke(m, controller, (long)row_);
 }
 
 void ResultsRowComponent::mouseDown(const juce::MouseEvent &e) {
-  dragStarted = false;
+  dragStarted_ = false;
   if (e.getNumberOfClicks() > 1) {
-    model->listBoxItemDoubleClicked(row, e);
+    model_->listBoxItemDoubleClicked(row_, e);
     return;
   }
   if (e.mods.isCtrlDown() || e.mods.isRightButtonDown()) {
-    model->contextMenu(row, e.getScreenPosition());
+    model_->contextMenu(row_, e.getScreenPosition());
     return;
   }
-  const bool shown = model->checkSubmenu(row, e.x);
+  const bool shown = model_->checkSubmenu(row_, e.x);
   juce::ListBox &list = owner->list();
-  model->quietSelection = shown;
-  if (row == -1)
+  model_->quietSelection = shown;
+  if (row_ == -1)
     list.deselectAllRows();
   else
-    list.selectRowsBasedOnModifierKeys(row, e.mods, false);
-  model->quietSelection = false;
+    list.selectRowsBasedOnModifierKeys(row_, e.mods, false);
+  model_->quietSelection = false;
 }
 
 void ResultsRowComponent::mouseDrag(const juce::MouseEvent &e) {
-  if (dragStarted || !e.mouseWasDraggedSinceMouseDown()) return;
+  if (dragStarted_ || !e.mouseWasDraggedSinceMouseDown()) return;
   juce::ListBox &list = owner->list();
   const juce::SparseSet<int> rows = list.getSelectedRows();
   if (rows.isEmpty()) return;
-  const juce::String description = model->dragDescription(rows);
+  const juce::String description = model_->dragDescription(rows);
   if (description.isEmpty()) return;
   if (auto *container = juce::DragAndDropContainer::findParentDragContainerFor(&list)) {
     container->startDragging(description, &list, juce::ScaledImage(), true);
-    dragStarted = true;
+    dragStarted_ = true;
   }
 }
 
-void ResultsRowComponent::mouseUp(const juce::MouseEvent &) { dragStarted = false; }
+void ResultsRowComponent::mouseUp(const juce::MouseEvent &) { dragStarted_ = false; }
 
 // ---- the box ----
 

@@ -55,7 +55,7 @@ class Results : public juce::ListBoxModel {
   ResultsComponent *component;
 
  private:
-  t_hashtab *selectors;
+  t_hashtab *selectors_;
 };
 
 class ResultsComponent : public juce::Component {
@@ -64,10 +64,10 @@ class ResultsComponent : public juce::Component {
   ~ResultsComponent() override;
   void resized() override;
   juce::ListBox &list() { return *listBox; }
-  Results &model() { return *resultsModel; }
+  Results &model() { return *resultsModel_; }
 
  private:
-  std::unique_ptr<Results> resultsModel;
+  std::unique_ptr<Results> resultsModel_;
   std::unique_ptr<juce::ListBox> listBox;
 };
 
@@ -76,8 +76,8 @@ class ResultsRowComponent : public juce::Component {
   ResultsRowComponent(t_object *controller, t_results *box, ResultsComponent *owner, Results *model,
                       juce::Component *preview);
   void setRow(int row, bool selected);
-  int getRow() const { return row; }
-  juce::Component *getPreview() const { return preview.get(); }
+  int getRow() const { return row_; }
+  juce::Component *getPreview() const { return preview_.get(); }
   void paint(juce::Graphics &g) override;
   void resized() override;
   void mouseEnter(const juce::MouseEvent &e) override;
@@ -89,11 +89,11 @@ class ResultsRowComponent : public juce::Component {
   t_object *controller;
   t_results *box;
   ResultsComponent *owner;
-  Results *model;
-  std::unique_ptr<juce::Component> preview;
-  int row = -1;
-  bool selected = false;
-  bool dragStarted = false;
+  Results *model_;
+  std::unique_ptr<juce::Component> preview_;
+  int row_ = -1;
+  bool selected_ = false;
+  bool dragStarted_ = false;
 };
 
 extern "C" void results_initclass(void);

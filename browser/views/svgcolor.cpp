@@ -102,9 +102,9 @@ SvgButtonComponent::~SvgButtonComponent() { stopTimer(); }
 
 void SvgButtonComponent::setFile(t_symbol *name) {
   file = name;
-  drawable = nullptr;
-  if (file && *file->s_name) jsvg_load_drawable(file, &drawable);
-  remapper = std::make_unique<DrawableRemapper>(drawable);
+  drawable_ = nullptr;
+  if (file && *file->s_name) jsvg_load_drawable(file, &drawable_);
+  remapper_ = std::make_unique<DrawableRemapper>(drawable_);
   repaint();
 }
 
@@ -131,9 +131,9 @@ void SvgButtonComponent::timerCallback() {
 }
 
 int SvgButtonComponent::chooseRemaps() {
-  remapper->clear();
+  remapper_->clear();
   auto give = [this](const SvgRemapTable &t) {
-    for (int i = 0; i < t.count; ++i) remapper->setMapColor(colourOf(t.source[i]), colourOf(t.target[i]));
+    for (int i = 0; i < t.count; ++i) remapper_->setMapColor(colourOf(t.source[i]), colourOf(t.target[i]));
   };
   give(box->tables[kRemapGlobal]);
   int chosen = -1;
@@ -154,14 +154,14 @@ juce::Rectangle<float> SvgButtonComponent::targetArea() const {
 }
 
 void SvgButtonComponent::paint(juce::Graphics &g) {
-  if (!drawable) return;
-  remapper->setDrawable(drawable);
+  if (!drawable_) return;
+  remapper_->setDrawable(drawable_);
   chooseRemaps();
-  std::unique_ptr<juce::Drawable> copy = remapper->createRemappedCopy();
+  std::unique_ptr<juce::Drawable> copy = remapper_->createRemappedCopy();
   if (!copy) return;
-  auto *composite = dynamic_cast<juce::DrawableComposite *>(drawable);
+  auto *composite = dynamic_cast<juce::DrawableComposite *>(drawable_);
   const bool useContent = contentArea && composite;
-  const juce::Rectangle<float> source = useContent ? composite->getContentArea() : drawable->getDrawableBounds();
+  const juce::Rectangle<float> source = useContent ? composite->getContentArea() : drawable_->getDrawableBounds();
   if (source.isEmpty()) return;
   const juce::AffineTransform t =
       juce::RectanglePlacement(juce::RectanglePlacement::centred).getTransformToFit(source, targetArea());
@@ -194,15 +194,15 @@ void SvgButtonComponent::mouseExit(const juce::MouseEvent &) {
 
 void SvgButtonComponent::mouseDown(const juce::MouseEvent &) {
   pressed = true;
-  dragged = false;
+  dragged_ = false;
   repaint();
   object_notify(box, ps_mousedown, nullptr);
 }
 
 void SvgButtonComponent::mouseDrag(const juce::MouseEvent &e) {
   if (!e.mouseWasDraggedSinceMouseDown()) return;
-  dragged = true;
-  if (!box->draggable || dragging) return;
+  dragged_ = true;
+  if (!box->draggable || dragging_) return;
   auto *container = juce::DragAndDropContainer::findParentDragContainerFor(this);
   if (!container || container->isDragAndDropActive()) return;
   const juce::String description = zel::views::dragDescription({&box->box.ob});
@@ -214,15 +214,15 @@ void SvgButtonComponent::mouseDrag(const juce::MouseEvent &e) {
     paintEntireComponent(g, false);
   }
   image.multiplyAllAlphas(0.9f);
-  dragging = true;
+  dragging_ = true;
   const juce::Point<int> grab = e.getMouseDownPosition();
   container->startDragging(description, this, juce::ScaledImage(image), true, &grab);
 }
 
 void SvgButtonComponent::mouseUp(const juce::MouseEvent &e) {
   pressed = false;
-  dragging = false;
-  const bool wasDragged = dragged || e.mouseWasDraggedSinceMouseDown();
+  dragging_ = false;
+  const bool wasDragged = dragged_ || e.mouseWasDraggedSinceMouseDown();
   if (toggleMode && !wasDragged) onState = !onState;
   repaint();
   if (!wasDragged) object_notify(box, ps_mouseup, nullptr);

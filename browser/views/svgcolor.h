@@ -79,10 +79,10 @@ class SvgButtonComponent : public juce::Component, public juce::Timer, public ju
   t_svgcolor *box;
   t_object *view;
   t_symbol *file;
-  juce::Drawable *drawable = nullptr;  // the SVG cache's
-  std::unique_ptr<DrawableRemapper> remapper;
-  bool dragged = false;
-  bool dragging = false;
+  juce::Drawable *drawable_ = nullptr;  // the SVG cache's
+  std::unique_ptr<DrawableRemapper> remapper_;
+  bool dragged_ = false;
+  bool dragging_ = false;
 };
 
 extern "C" void svgcolor_initclass(void);
