@@ -12,26 +12,26 @@ MarkupComponent::MarkupComponent(t_object *o, bool withViewport) : owner(o) {
   if (withViewport) {
     viewport = std::make_unique<juce::Viewport>(juce::String());
     addAndMakeVisible(viewport.get());
-    hypertext = std::make_unique<HypertextComponent>(viewport.get());
-    viewport->setViewedComponent(hypertext.get(), false);
+    hypertext_ = std::make_unique<HypertextComponent>(viewport.get());
+    viewport->setViewedComponent(hypertext_.get(), false);
     viewport->setWantsKeyboardFocus(false);
   } else {
-    hypertext = std::make_unique<HypertextComponent>(nullptr);
-    addAndMakeVisible(hypertext.get());
+    hypertext_ = std::make_unique<HypertextComponent>(nullptr);
+    addAndMakeVisible(hypertext_.get());
   }
-  hypertext->addLinkListener(this);
+  hypertext_->addLinkListener(this);
 }
 
 MarkupComponent::~MarkupComponent() {
-  hypertext->removeLinkListener(this);
+  hypertext_->removeLinkListener(this);
   if (viewport) viewport->setViewedComponent(nullptr, false);
   viewport.reset();
-  hypertext.reset();
+  hypertext_.reset();
 }
 
 void MarkupComponent::setBorderSize(int size) {
   borderSize = size;
-  hypertext->setBorder(size, size);
+  hypertext_->setBorder(size, size);
   resized();
   repaint();
 }
@@ -43,11 +43,11 @@ void MarkupComponent::resized() {
   // given new bounds lays out in its own resized.
   if (viewport) {
     viewport->setBounds(getLocalBounds());
-  } else if (hypertext->getBounds() != getLocalBounds()) {
-    hypertext->setBounds(getLocalBounds());
+  } else if (hypertext_->getBounds() != getLocalBounds()) {
+    hypertext_->setBounds(getLocalBounds());
     return;
   }
-  hypertext->relayout();
+  hypertext_->relayout();
 }
 
 void MarkupComponent::linkClicked(HypertextComponent *, juce::String &target) {

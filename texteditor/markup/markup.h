@@ -43,7 +43,7 @@ class MarkupComponent : public juce::Component, public HypertextComponent::Liste
   // Stores only; the next paint uses it.
   void setBackgroundColor(juce::Colour c) { background = c; }
   juce::Colour getBackgroundColor() const { return background; }
-  HypertextComponent *getLayout() const { return hypertext.get(); }
+  HypertextComponent *getLayout() const { return hypertext_.get(); }
   juce::Viewport *getViewport() const { return viewport.get(); }
   int getBorderSize() const { return borderSize; }
 
@@ -53,7 +53,7 @@ class MarkupComponent : public juce::Component, public HypertextComponent::Liste
 
  private:
   t_object *owner;
-  std::unique_ptr<HypertextComponent> hypertext;
+  std::unique_ptr<HypertextComponent> hypertext_;
   int32_t borderSize = 2;
   std::unique_ptr<juce::Viewport> viewport;
   juce::Colour background;
