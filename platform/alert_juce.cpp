@@ -25,23 +25,23 @@ class Alert : public juce::AlertWindow {
   Alert(const AlertRequest &r)
       : juce::AlertWindow(juce::String::fromUTF8(r.message.c_str()), juce::String::fromUTF8(r.explanation.c_str()),
                           juce::MessageBoxIconType::NoIcon),
-        returnAnswer(r.enabled[0] ? 1 : 0),
-        escapeAnswer(r.cancelButton() >= 0 && r.enabled[r.cancelButton()] ? r.cancelButton() + 1 : 0) {}
+        returnAnswer_(r.enabled[0] ? 1 : 0),
+        escapeAnswer_(r.cancelButton() >= 0 && r.enabled[r.cancelButton()] ? r.cancelButton() + 1 : 0) {}
 
   bool keyPressed(const juce::KeyPress &key) override {
-    if (key.isKeyCode(juce::KeyPress::returnKey) && returnAnswer) {
-      exitModalState(returnAnswer);
+    if (key.isKeyCode(juce::KeyPress::returnKey) && returnAnswer_) {
+      exitModalState(returnAnswer_);
       return true;
     }
     if (key.isKeyCode(juce::KeyPress::escapeKey)) {
-      exitModalState(escapeAnswer);
+      exitModalState(escapeAnswer_);
       return true;
     }
     return juce::AlertWindow::keyPressed(key);
   }
 
  private:
-  const int returnAnswer, escapeAnswer;
+  const int returnAnswer_, escapeAnswer_;
 };
 
 int showAlertWindow(const AlertRequest &r) {

@@ -49,7 +49,7 @@ class ColourPanelTarget : public juce::DocumentWindow, public juce::DeletedAtShu
   t_object *receiver = nullptr;
 
   void showColour(const t_jrgba &c, bool showAlpha) {
-    if (showAlpha != alphaShown) makeSelector(showAlpha);
+    if (showAlpha != alphaShown_) makeSelector(showAlpha);
     selector->setCurrentColour(toColour(c), juce::dontSendNotification);
     setVisible(true);
     toFront(true);
@@ -72,7 +72,7 @@ class ColourPanelTarget : public juce::DocumentWindow, public juce::DeletedAtShu
     selector->setSize(300, 330);
     selector->addChangeListener(this);
     setContentNonOwned(selector.get(), true);
-    alphaShown = showAlpha;
+    alphaShown_ = showAlpha;
   }
 
   void changeListenerCallback(juce::ChangeBroadcaster *) override {
@@ -84,7 +84,7 @@ class ColourPanelTarget : public juce::DocumentWindow, public juce::DeletedAtShu
   }
 
   std::unique_ptr<juce::ColourSelector> selector;
-  bool alphaShown = true;
+  bool alphaShown_ = true;
 };
 
 }  // namespace

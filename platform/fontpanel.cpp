@@ -142,7 +142,7 @@ class FontPanelWindow : public juce::DocumentWindow,
   }
 
   void show(const SelectedFont &f) {
-    showing = true;
+    showing_ = true;
     const int row = installed().indexOf(precomposed(f.name));
     if (row >= 0) {
       list.selectRow(row);
@@ -155,7 +155,7 @@ class FontPanelWindow : public juce::DocumentWindow,
         juce::Colour::fromFloatRGBA((float)f.colour.red, (float)f.colour.green, (float)f.colour.blue,
                                     (float)f.colour.alpha),
         juce::dontSendNotification);
-    showing = false;
+    showing_ = false;
   }
 
   void closeButtonPressed() override { setVisible(false); }
@@ -175,17 +175,17 @@ class FontPanelWindow : public juce::DocumentWindow,
     g.drawText(installed()[row], 4, 0, w - 8, h, juce::Justification::centredLeft, true);
   }
   void selectedRowsChanged(int row) override {
-    if (showing || row < 0) return;
+    if (showing_ || row < 0) return;
     change(installed()[row], {}, {});
   }
   void changeListenerCallback(juce::ChangeBroadcaster *) override {
-    if (showing) return;
+    if (showing_) return;
     const juce::Colour c = swatch.getCurrentColour();
     change({}, {}, t_jrgba{c.getFloatRed(), c.getFloatGreen(), c.getFloatBlue(), c.getFloatAlpha()});
   }
 
   juce::Component content;
-  bool showing = false;
+  bool showing_ = false;
 };
 
 void prepare() {

@@ -109,19 +109,19 @@ class TypeAccessory : public juce::Component {
     label.setFont(juce::Font(11.0f));
     label.setBorderSize({});
     addAndMakeVisible(label);
-    for (size_t i = 0; i < pairs.size(); ++i) popUp.addItem(juce::String::fromUTF8(pairs[i].second.c_str()), (int)i + 1);
-    popUp.setSelectedId(1, juce::dontSendNotification);
-    addAndMakeVisible(popUp);
+    for (size_t i = 0; i < pairs.size(); ++i) popUp_.addItem(juce::String::fromUTF8(pairs[i].second.c_str()), (int)i + 1);
+    popUp_.setSelectedId(1, juce::dontSendNotification);
+    addAndMakeVisible(popUp_);
     setSize(kAccessoryWidth, kMargin + kPopUpHeight + kMargin);
   }
   void resized() override {
     const int width = juce::jmax(kPopUpWidth, juce::jmin(getWidth() - 2 * (kLabelWidth + 2 * kMargin), 320));
-    popUp.setBounds((getWidth() - width) / 2, kMargin, width, getHeight() - 2 * kMargin);
-    label.setBounds(popUp.getX() - kMargin - kLabelWidth, getHeight() - kLabelBottom - kLabelHeight, kLabelWidth,
+    popUp_.setBounds((getWidth() - width) / 2, kMargin, width, getHeight() - 2 * kMargin);
+    label.setBounds(popUp_.getX() - kMargin - kLabelWidth, getHeight() - kLabelBottom - kLabelHeight, kLabelWidth,
                     kLabelHeight);
   }
   juce::Label label;
-  juce::ComboBox popUp;
+  juce::ComboBox popUp_;
 };
 
 }  // namespace
@@ -174,7 +174,7 @@ short cocoa_utils_savedialog_impl(void *, char *name, long namesize, short *path
   auto select = [&](size_t index) {
     if (index == selected || index >= pairs.size()) return;
     selected = index;
-    if (accessory) accessory->popUp.setSelectedId((int)index + 1, juce::dontSendNotification);
+    if (accessory) accessory->popUp_.setSelectedId((int)index + 1, juce::dontSendNotification);
     filters.push_back(std::make_unique<PanelFilter>(filtersOf(pairs[index], generic)));
     panel.browser().setPanelFilter(filters.back().get());
   };
@@ -185,7 +185,7 @@ short cocoa_utils_savedialog_impl(void *, char *name, long namesize, short *path
     for (size_t i = 0; i < pairs.size(); ++i)
       if (pairs[i].holds(extension)) return select(i);
   };
-  if (accessory) accessory->popUp.onChange = [&] { select((size_t)accessory->popUp.getSelectedId() - 1); };
+  if (accessory) accessory->popUp_.onChange = [&] { select((size_t)accessory->popUp_.getSelectedId() - 1); };
   panel.nameChanged = [&] { follow(panel.browser().getSelectedFile(0).getFileName().toStdString()); };
 
   std::string chosenPath;
