@@ -105,7 +105,7 @@ void MainThreadEventHandler::invoke() {
     pending = false;
     scheduled = false;
   }
-  runs.fetch_add(1);
+  runs_.fetch_add(1);
   RunEnd end{[this] {
     const juce::ScopedLock hold(lock);
     lastRunEnd = now();

@@ -44,7 +44,7 @@ class MainThreadEventHandler : public juce::Timer, public juce::MessageListener 
   void setIntervalMs(double ms);
   double getIntervalMs() const;
   /** How many runs have started (also those whose work was skipped). */
-  long runCount() const { return runs.load(); }
+  long runCount() const { return runs_.load(); }
   static void setClock(Clock clock);
 
  private:
@@ -57,7 +57,7 @@ class MainThreadEventHandler : public juce::Timer, public juce::MessageListener 
   bool running = false;
   double intervalMs;
   double lastRunEnd = 0;
-  std::atomic<long> runs{0};
+  std::atomic<long> runs_{0};
 
   JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MainThreadEventHandler)
 };
