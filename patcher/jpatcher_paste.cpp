@@ -14,6 +14,7 @@
 #include "zel/parameter.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "zel/host/binding.h"
+#include "zel/host/jsonreader_deferred.h"
 #include "zel/host/symbols.h"
 #include "zel/jpatcher_document.h"
 #include "zel/style.h"
@@ -93,10 +94,10 @@ t_dictionary *dictionaryAt(const t_atom &a) {
 }
 
 // The atoms of an atom array entry, or none.
-long arrayAtoms(t_dictionary *d, const char *key, t_atom **atoms) {
+long arrayAtoms(t_dictionary *d, t_symbol *key, t_atom **atoms) {
   t_object *array = nullptr;
   *atoms = nullptr;
-  if (dictionary_getatomarray(d, sym(key), &array) != KERR_NONE || !array) return 0;
+  if (dictionary_getatomarray(d, key, &array) != KERR_NONE || !array) return 0;
   long n = 0;
   atomarray_getatoms(reinterpret_cast<t_atomarray *>(array), &n, atoms);
   return n;
@@ -131,30 +132,62 @@ void restoreParameters(Patcher *x, t_dictionary *P) {
   freeobject(reinterpret_cast<t_object *>(clone));
 }
 
-void pasteBoxes(Patcher *x, t_dictionary *P, bool conflicted) {
-  t_atom *entries = nullptr;
-  const long n = arrayAtoms(P, "boxes", &entries);
-  reserveBoxIds(x, n);
-  for (long i = 0; i < n; ++i) {
-    if (!dictionaryAt(entries[i])) continue;
-    t_atom result;
-    atom_setobj(&result, nullptr);
-    if (jpatcher_newobject(&x->ob, 1, &entries[i], &result) != KERR_NONE || !conflicted) continue;
-    auto *box = static_cast<t_object *>(atom_getobj(&result));
-    t_symbol *style = box ? object_attr_getsym(box, ps_style) : nullptr;
-    if (style && style != empty())
-      if (t_dictionary *entry = jpatcher_styleconflict_lookup(style)) style_applydifferences(&x->ob, box, style, entry);
+// The entries of one of P's lists: the loader's text when it left them
+// there, else the list's atoms.
+struct ListEntries {
+  t_jsonreader *reader = nullptr;
+  t_symbol *key = nullptr;
+  t_atom *atoms = nullptr;
+  long count = 0;
+};
+
+ListEntries listEntries(t_dictionary *P, t_symbol *key) {
+  ListEntries l;
+  l.key = key;
+  l.reader = jsonreader_deferred_of(P);
+  l.count = l.reader ? jsonreader_deferred_count(l.reader, key) : -1;
+  if (l.count < 0) {
+    l.reader = nullptr;
+    l.count = arrayAtoms(P, key, &l.atoms);
+  }
+  return l;
+}
+
+// Hands each dictionary entry to make, in order; one read from the text is
+// freed once made, so that no more than one is held at a time.
+template <class Make>
+void eachEntry(const ListEntries &l, Make make) {
+  for (long i = 0; i < l.count; ++i) {
+    if (!l.reader) {
+      if (dictionaryAt(l.atoms[i])) make(&l.atoms[i]);
+      continue;
+    }
+    t_atom entry;
+    if (jsonreader_deferred_get(l.reader, l.key, i, &entry) != KERR_NONE) continue;
+    make(&entry);
+    freeobject(static_cast<t_object *>(atom_getobj(&entry)));
   }
 }
 
+void pasteBoxes(Patcher *x, t_dictionary *P, bool conflicted) {
+  const ListEntries boxes = listEntries(P, ps_boxes);
+  reserveBoxIds(x, boxes.count);
+  eachEntry(boxes, [&](t_atom *entry) {
+    t_atom result;
+    atom_setobj(&result, nullptr);
+    if (jpatcher_newobject(&x->ob, 1, entry, &result) != KERR_NONE || !conflicted) return;
+    auto *box = static_cast<t_object *>(atom_getobj(&result));
+    t_symbol *style = box ? object_attr_getsym(box, ps_style) : nullptr;
+    if (style && style != empty())
+      if (t_dictionary *e = jpatcher_styleconflict_lookup(style)) style_applydifferences(&x->ob, box, style, e);
+  });
+}
+
 void pasteLines(Patcher *x, t_dictionary *P) {
-  t_atom *entries = nullptr;
-  const long n = arrayAtoms(P, "lines", &entries);
-  for (long i = 0; i < n; ++i) {
-    if (!dictionaryAt(entries[i])) continue;
+  eachEntry(listEntries(P, ps_lines), [&](t_atom *entry) {
     t_atom made;
-    jpatcher_newpatchline(&x->ob, 1, &entries[i], &made);
-  }
+    jpatcher_newpatchline(&x->ob, 1, entry, &made);
+  });
 }
 
 void recordMade(Patcher *x, t_object *box) {

@@ -1,14 +1,51 @@
 // What the JSON reader and writer share.
 #pragma once
 
+#include <vector>
+
 #include "zel/zel_types.h"
 
+struct _dictionary;
+typedef struct _jsonreader t_jsonreader;
+
 namespace zel::json {
+
+// What a deferring parse (jsonreader_deferred.cpp) keeps of the arrays it
+// leaves as text: the arrays held by `keys` in the object held by `outer`
+// in the top-level object. Their object elements are read, so that the
+// text is checked as a whole, and dropped, their places kept; what else
+// they hold stays in them.
+struct Deferral {
+  static constexpr int kMostKeys = 2;
+  struct Span {
+    t_atom_long start, end;
+  };
+  t_symbol *outer = nullptr;
+  t_symbol *keys[kMostKeys] = {};
+  int count = 0;
+  std::vector<Span> spans[kMostKeys];
+  // The arrays the parse made for the keys, by which the document is
+  // checked to hold them; a key met twice there breaks the deferral.
+  t_object *arrays[kMostKeys] = {};
+  bool seen[kMostKeys] = {};
+  bool broken = false;
+  // On while the whole text is read, off while its elements are.
+  bool active = false;
+  const char *text = nullptr;
+  struct _dictionary *owner = nullptr;
+};
 
 // Whether a value text of n bytes reads as a special atom: ";", ",", "$1"
 // to "$9", or "$" with a digit 1 to 9 and then anything but such a digit.
 // Fills *a with it when a is given.
 bool specialAtom(const char *s, t_atom_long n, t_atom *a);
+
+// The body of jsonreader_parse_len (jsonreader.cpp); regions off keeps
+// every record a system allocation, for a parse that frees as it goes.
+t_zel_err parseText(t_jsonreader *x, const char *text, t_atom_long length, t_atom *result, bool regions);
+// The reader's deferral (null for a plain parse), and its freeing.
+Deferral *&deferralOf(t_jsonreader *x);
+void dropDeferral(t_jsonreader *x);
 
 // Texts from this length on get dictionaries sized by their colons, and
 // from the second length on room for their keys made in blocks.

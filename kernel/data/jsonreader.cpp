@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -74,6 +75,8 @@ struct _jsonreader {
   uint32_t hex;
   uint32_t high;
   t_atom_long highend;
+  // The arrays a deferring parse leaves as text, else null.
+  zel::json::Deferral *deferral;
 };
 
 namespace zel::json {
@@ -93,6 +96,9 @@ struct StackEntry {
   // object opened, and its slot count, or kLater until it closes.
   t_atom_long opened;
   long slots;
+  // For an array a deferring parse leaves as text, its key's place in the
+  // deferral plus one; else 0.
+  int32_t deferred;
 };
 
 // A slot count told when the object closes.
@@ -563,6 +569,8 @@ class Parse {
   StackEntry *top() const { return stack_[height_ - 1]; }
   StackEntry *take(int32_t mode);
   bool handOn(StackEntry *e, StackEntry *parent);
+  bool dropDeferred(StackEntry *e, StackEntry *parent);
+  void markDeferred();
   bool storePair(StackEntry *e, StackEntry *parent);
   bool popArray(StackEntry *e, StackEntry *parent);
   bool pop(int32_t mode);
@@ -573,7 +581,7 @@ class Parse {
   bool makeCensus();
   bool openObject(t_atom_long pos);
   bool openArray();
-  bool closeAfterValue(bool object);
+  bool closeAfterValue(bool object, t_atom_long pos);
   bool closeObject(StackEntry *e);
   bool endString();
   bool endNumber(int from);
@@ -618,6 +626,8 @@ class Parse {
   t_atom_long lastMark_ = -1;
   // The first object opened that nests too deep, which switched sizing off.
   t_atom_long firstDeep_ = -1;
+  // Where the object being closed has its "}".
+  t_atom_long closeAt_ = 0;
   KeyCache keys_;
 };
 
@@ -651,6 +661,7 @@ inline bool Parse::push(int32_t mode) {
   StackEntry *e = stack_[height_++];
   e->mode = mode;
   e->count = 0;
+  e->deferred = 0;
   return true;
 }
 
@@ -716,6 +727,7 @@ bool Parse::popArray(StackEntry *e, StackEntry *parent) {
   t_atomarray *array = zel::atomarray::newWithAtoms(e->count, e->atoms);
   if (!array) return false;
   atomarray_flags(array, ATOMARRAY_FLAG_FREECHILDREN);
+  if (e->deferred) x_->deferral->arrays[e->deferred - 1] = reinterpret_cast<t_object *>(array);
   t_atom a;
   a.a_type = atomtype_obj;
   a.a_w.w_obj = reinterpret_cast<t_object *>(array);
@@ -740,7 +752,7 @@ __attribute__((always_inline)) inline bool Parse::pop(int32_t mode) {
     case kDictionary:
       ok = closeObject(e);
       if (ok && e->count != 1) object_post(nullptr, "jsonreader_pop: MODE_DICTIONARY: argc not 1!");
-      ok = ok && handOn(e, parent);
+      ok = ok && (parent && parent->deferred ? dropDeferred(e, parent) : handOn(e, parent));
       --x_->depth;
       break;
     case kArray:
@@ -966,13 +978,50 @@ bool Parse::openArray() {
     return false;
   }
   if (!push(kArray)) return false;
+  if (x_->deferral && x_->deferral->active) markDeferred();
   ++x_->depth;
   x_->state = S_ARRAY;
   return true;
 }
 
+// The array just opened is left as text when it is the value of a deferred
+// key in the object of the outer key in the top-level object: the stack is
+// the root, that object, its pair, the outer object, the key's pair, the
+// array. A key met twice breaks the deferral.
+void Parse::markDeferred() {
+  Deferral *d = x_->deferral;
+  if (height_ != 6) return;
+  auto keyOf = [&](t_atom_long at) -> t_symbol * {
+    const StackEntry *e = stack_[at];
+    return e->mode == kDictValue && e->count > 0 && e->atoms[0].a_type == atomtype_sym ? e->atoms[0].a_w.w_sym
+                                                                                         : nullptr;
+  };
+  if (keyOf(2) != d->outer) return;
+  t_symbol *key = keyOf(4);
+  for (int k = 0; k < d->count; ++k) {
+    if (d->keys[k] != key) continue;
+    if (d->seen[k]) d->broken = true;
+    d->seen[k] = true;
+    top()->deferred = k + 1;
+  }
+}
+
+// An object element of a deferred array: its place kept, its dictionary
+// freed; false without memory.
+bool Parse::dropDeferred(StackEntry *e, StackEntry *parent) {
+  try {
+    x_->deferral->spans[parent->deferred - 1].push_back({e->opened, closeAt_ + 1});
+  } catch (const std::bad_alloc &) {
+    return false;
+  }
+  freeAtom(e->atoms[0]);
+  e->count = 0;
+  return true;
+}
+
 // "}" or "]" after a value: the pair and the object, or the array, taken off.
-bool Parse::closeAfterValue(bool object) {
+bool Parse::closeAfterValue(bool object, t_atom_long pos) {
+  closeAt_ = pos;
   if (object ? !pop(kDictValue) || !pop(kDictionary) : !pop(kArray)) return false;
   x_->state = S_VALUE_END;
   return true;
@@ -983,15 +1032,16 @@ bool Parse::action(int8_t code, t_atom_long pos) {
     case A_OBJECT_BEGIN:
       return openObject(pos);
     case A_EMPTY_END:
+      closeAt_ = pos;
       if (!pop(kKey) || !pop(kDictionary)) return false;
       x_->state = S_VALUE_END;
       return true;
     case A_OBJECT_END:
-      return closeAfterValue(true);
+      return closeAfterValue(true, pos);
     case A_ARRAY_BEGIN:
       return openArray();
     case A_ARRAY_END:
-      return closeAfterValue(false);
+      return closeAfterValue(false, pos);
     case A_QUOTE:
       return endString();
     case A_COMMA:
@@ -1497,7 +1547,7 @@ inline t_atom_long Parse::blankRun(const unsigned char *text, t_atom_long pos, t
 // False when the bracket's action fails, with *end at it.
 inline bool Parse::closeAfter(const unsigned char *text, t_atom_long at, t_atom_long length, t_atom_long *end) {
   if (x_->state != S_VALUE_END || at >= length || (text[at] != ']' && text[at] != '}')) return true;
-  if (!closeAfterValue(text[at] == '}')) {
+  if (!closeAfterValue(text[at] == '}', at)) {
     *end = at;
     return false;
   }
@@ -1638,6 +1688,7 @@ t_jsonreader *jsonreader_new(void) {
 
 void jsonreader_free(t_jsonreader *x) {
   if (!x) return;
+  dropDeferral(x);
   sysmem_freeptr(x->token);
   x->token = nullptr;
 }
@@ -1649,6 +1700,22 @@ t_zel_err jsonreader_parse(t_jsonreader *x, const char *text, t_atom *result) {
 
 t_zel_err jsonreader_parse_len(t_jsonreader *x, const char *text, t_atom_long length, t_atom *result) {
   if (!x || !text || !result || length < 0) return KERR_GENERIC;
+  dropDeferral(x);
+  return parseText(x, text, length, result, true);
+}
+
+}  // extern "C"
+
+namespace zel::json {
+
+Deferral *&deferralOf(t_jsonreader *x) { return x->deferral; }
+
+void dropDeferral(t_jsonreader *x) {
+  delete x->deferral;
+  x->deferral = nullptr;
+}
+
+t_zel_err parseText(t_jsonreader *x, const char *text, t_atom_long length, t_atom *result, bool regions) {
   if (length > 0 && text[length - 1] == 0) --length;
   x->text = text;
   x->length = length;
@@ -1677,7 +1744,7 @@ t_zel_err jsonreader_parse_len(t_jsonreader *x, const char *text, t_atom_long le
   {
     // A large document's records are carved from chunks: they are made at
     // once and mostly freed at once, when the tree goes.
-    zel::sysmem::Region region(length >= kRegionFrom);
+    zel::sysmem::Region region(regions && length >= kRegionFrom);
     Parse parse(x);
     // The root entry collects the finished top-level value.
     if (x->token && parse.push(kDone)) err = parse.run(result);
@@ -1691,6 +1758,10 @@ t_zel_err jsonreader_parse_len(t_jsonreader *x, const char *text, t_atom_long le
   x->tokenlength = x->tokencapacity = 0;
   return err;
 }
+
+}  // namespace zel::json
+
+extern "C" {
 
 t_zel_err jsonreader_errorstring(t_jsonreader *x, const char *text, char *buffer) {
   if (!x || !buffer) return KERR_GENERIC;

@@ -2,6 +2,9 @@
 // whole, parsed once and made into a patcher from its "patcher" dictionary.
 // Within one outermost load (or a bulk load) the parsed documents are kept
 // under "<name>+<path>", so an abstraction used many times is parsed once.
+// A document no cache keeps is read with its patcher's boxes and cords left
+// as text, each read when the patcher makes it, so that a large patcher's
+// load never holds all of them parsed.
 
 #include <cstdio>
 #include <cstring>
@@ -13,6 +16,7 @@
 #include "zel/dictionary.h"
 #include "zel/external.h"
 #include "zel/hashtab.h"
+#include "zel/host/jsonreader_deferred.h"
 #include "zel/jsonreader.h"
 #include "zel/loader.h"
 #include "zel/object.h"
@@ -28,6 +32,9 @@ namespace {
 t_hashtab *g_cache = nullptr;
 char g_bulk = 0;
 long g_loadDepth = 0;
+// The load depth of the file load that made the cache and frees it on its
+// return (0 for none).
+long g_cacheOwnerDepth = 0;
 
 t_symbol *cacheKey(const char *name, short path) {
   char key[MAX_PATH_CHARS + 16];
@@ -42,6 +49,20 @@ void freeCache() {
 }
 
 bool isDictionary(t_object *x) { return x && object_classname(x) == ps_dictionary; }
+
+// Whether the document of that name would outlive its load in the cache:
+// not when the load that owns the cache is this one.
+bool cacheKeeps(const char *name) {
+  return name && g_cache && (g_bulk || g_cacheOwnerDepth != g_loadDepth);
+}
+
+// Reads the text, a document no cache keeps with its boxes and cords left
+// as text; the reader keeps their places.
+t_zel_err readDocument(t_jsonreader *reader, const char *text, long length, bool deferring, t_atom *result) {
+  if (!deferring) return jsonreader_parse_len(reader, text, length, result);
+  t_symbol *lists[2] = {ps_boxes, ps_lines};
+  return jsonreader_parse_deferred(reader, text, length, ps_patcher, 2, lists, result);
+}
 
 t_object *newEmptyPatcher() {
   return static_cast<t_object *>(object_new_typed(ps_nobox, ps_jpatcher, 0, nullptr));
@@ -58,6 +79,7 @@ void resetJsonForTests() {
   freeCache();
   g_bulk = 0;
   g_loadDepth = 0;
+  g_cacheOwnerDepth = 0;
 }
 
 void resetForTests() {
@@ -81,7 +103,11 @@ t_object *jpatcher_load_namespace(const char *name, short path, short argc, t_at
                                                   argv, space);
   } else {
     const bool ownCache = !g_cache;
-    if (ownCache) g_cache = hashtab_new(0);
+    const long ownerWas = g_cacheOwnerDepth;
+    if (ownCache) {
+      g_cache = hashtab_new(0);
+      g_cacheOwnerDepth = g_loadDepth;
+    }
     t_filehandle f = nullptr;
     const short err = path_opensysfile(name, path, &f, READ_PERM);
     if (err != 0 || !f) {
@@ -98,7 +124,10 @@ t_object *jpatcher_load_namespace(const char *name, short path, short argc, t_at
       }
       if (text) sysmem_freehandle(text);
     }
-    if (ownCache) freeCache();
+    if (ownCache) {
+      freeCache();
+      g_cacheOwnerDepth = ownerWas;
+    }
   }
   --g_loadDepth;
   return made;
@@ -116,7 +145,14 @@ t_object *jpatcher_load_frombuffer_namespace(const char *name, short path, const
   atom_setlong(&result, 0);
   result.a_type = atomtype_nothing;
   const unsigned long cut = symbol_cutcount();
-  const t_zel_err err = text ? jsonreader_parse_len(reader, text, length, &result) : -1;
+  const bool deferring = !cacheKeeps(name);
+  t_zel_err err = text ? readDocument(reader, text, length, deferring, &result) : -1;
+  if (err == 0 && deferring && jsonreader_deferred_publish(reader) != KERR_NONE) {
+    if (result.a_type == atomtype_obj) freeobject(static_cast<t_object *>(atom_getobj(&result)));
+    error(str_tr("error parsing patcher file %s"), name ? name : "");
+    freeobject(reinterpret_cast<t_object *>(reader));
+    return nullptr;
+  }
   if (err != 0) {
     symbol_warnifcut(cut, name);
     error(str_tr("error parsing patcher file %s"), name ? name : "");
@@ -127,15 +163,16 @@ t_object *jpatcher_load_frombuffer_namespace(const char *name, short path, const
     freeobject(reinterpret_cast<t_object *>(reader));
     return nullptr;
   }
-  freeobject(reinterpret_cast<t_object *>(reader));
   t_object *value = result.a_type == atomtype_obj ? static_cast<t_object *>(atom_getobj(&result)) : nullptr;
   t_dictionary *doc = isDictionary(value) ? reinterpret_cast<t_dictionary *>(value) : nullptr;
   t_object *made = jpatcher_load_fromdictionary_namespace(name, path, doc, argc, argv, space);
+  if (deferring) jsonreader_deferred_unpublish(reader);
+  freeobject(reinterpret_cast<t_object *>(reader));
   // Box texts are read into words while the boxes are made.
   symbol_warnifcut(cut, name);
   if (!value) return made;
   t_object *taken = nullptr;
-  t_symbol *key = name && doc ? cacheKey(name, path) : nullptr;
+  t_symbol *key = name && doc && !deferring ? cacheKey(name, path) : nullptr;
   if (key && g_cache && !(hashtab_lookup(g_cache, key, &taken) == 0 && taken))
     hashtab_store(g_cache, key, value);
   else
