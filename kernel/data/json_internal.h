@@ -43,6 +43,9 @@ bool specialAtom(const char *s, t_atom_long n, t_atom *a);
 // The body of jsonreader_parse_len (jsonreader.cpp); regions off keeps
 // every record a system allocation, for a parse that frees as it goes.
 t_zel_err parseText(t_jsonreader *x, const char *text, t_atom_long length, t_atom *result, bool regions);
+// An element of a deferred document (jsonreader_deferred.cpp) parsed alone,
+// with the key cache the reader keeps for them.
+t_zel_err parseElement(t_jsonreader *x, const char *text, t_atom_long length, t_atom *result);
 // The reader's deferral (null for a plain parse), and its freeing.
 Deferral *&deferralOf(t_jsonreader *x);
 void dropDeferral(t_jsonreader *x);

@@ -50,6 +50,10 @@
 #include "zel/sysmem.h"
 #include "zel/zelstring.h"
 
+namespace zel::json {
+class KeyCache;
+}
+
 struct _jsonreader {
   t_object ob;
   const char *text;
@@ -75,8 +79,10 @@ struct _jsonreader {
   uint32_t hex;
   uint32_t high;
   t_atom_long highend;
-  // The arrays a deferring parse leaves as text, else null.
+  // The arrays a deferring parse leaves as text, else null; the key cache
+  // their elements' parses share.
   zel::json::Deferral *deferral;
+  zel::json::KeyCache *elementkeys;
 };
 
 namespace zel::json {
@@ -100,6 +106,9 @@ struct StackEntry {
   // deferral plus one; else 0.
   int32_t deferred;
 };
+
+// The token block a long text starts with; it doubles as tokens need.
+constexpr t_atom_long kTokenRoom = 8192;
 
 // A slot count told when the object closes.
 constexpr long kLater = -2;
@@ -486,6 +495,8 @@ inline t_atom_long quickNumber(const unsigned char *text, t_atom_long pos, t_ato
   return i;
 }
 
+}  // namespace
+
 // ---- keys
 
 // The symbols of the keys met so far, by their bytes: a document repeats a
@@ -549,6 +560,8 @@ class KeyCache {
   Slot slots_[kSlots] = {};
 };
 
+namespace {
+
 // ---- the parse: one pass, one object for its state
 
 class Parse {
@@ -570,6 +583,8 @@ class Parse {
   StackEntry *take(int32_t mode);
   bool handOn(StackEntry *e, StackEntry *parent);
   bool dropDeferred(StackEntry *e, StackEntry *parent);
+  bool skipping() const { return skipAt_ && height_ >= skipAt_; }
+  bool textValue(const char *s, t_atom_long n, t_atom *a);
   void markDeferred();
   bool storePair(StackEntry *e, StackEntry *parent);
   bool popArray(StackEntry *e, StackEntry *parent);
@@ -628,7 +643,13 @@ class Parse {
   t_atom_long firstDeep_ = -1;
   // Where the object being closed has its "}".
   t_atom_long closeAt_ = 0;
-  KeyCache keys_;
+  // While an object element of a deferred array is read, the stack height
+  // with its entry on top, else 0: values inside it are checked, not made.
+  t_atom_long skipAt_ = 0;
+  // The parse's own key cache, or the reader's for the elements of a
+  // deferred document, which repeat the same few keys.
+  KeyCache ownKeys_;
+  KeyCache &keys_ = x_->elementkeys ? *x_->elementkeys : ownKeys_;
 };
 
 // Entries left on the stack after a failure free the objects they hold.
@@ -724,6 +745,15 @@ __attribute__((always_inline)) inline bool Parse::storePair(StackEntry *e, Stack
 }
 
 bool Parse::popArray(StackEntry *e, StackEntry *parent) {
+  if (skipping()) {
+    // Its atoms are no objects: nothing of an element left as text is made.
+    t_atom none;
+    none.a_type = atomtype_nothing;
+    none.a_w.w_obj = nullptr;
+    if (!parent || !append(parent, none)) return false;
+    e->count = 0;
+    return true;
+  }
   t_atomarray *array = zel::atomarray::newWithAtoms(e->count, e->atoms);
   if (!array) return false;
   atomarray_flags(array, ATOMARRAY_FLAG_FREECHILDREN);
@@ -837,7 +867,9 @@ bool Parse::openObject(t_atom_long pos) {
     return false;
   }
   long slots = slotsAtOpen(pos);
+  const bool element = height_ > 0 && top()->deferred;
   if (slots == -1 || !push(kDictionary)) return false;
+  if (element) skipAt_ = height_;
   top()->opened = pos;
   top()->slots = slots;
   ++x_->depth;
@@ -851,6 +883,14 @@ bool Parse::openObject(t_atom_long pos) {
 // after it, and all goes with the entry.
 bool Parse::closeObject(StackEntry *e) {
   const t_atom_long pairs = e->count / 2;
+  if (skipAt_ && height_ + 1 >= skipAt_) {
+    // Inside an element left as text its pairs hold no objects.
+    if (!roomFor(e, 1)) return false;
+    e->atoms[0].a_type = atomtype_nothing;
+    e->atoms[0].a_w.w_obj = nullptr;
+    e->count = 1;
+    return true;
+  }
   const long slots = slotsAtClose(e, pairs);
   t_atom_long keys = x_->length < kPooledLength ? 0 : pairs < kMostKeysGuessed ? pairs : kMostKeysGuessed;
   // The dictionary's place is made first, so that it is never left unowned.
@@ -881,10 +921,7 @@ bool Parse::endString() {
     a.a_w.w_sym = keys_.get(s, copied_ ? strnlen(s, (size_t)n) : (size_t)n);
   } else if (x_->escaped || (n != 1 && (n < 2 || s[0] != '$')) || !specialAtom(s, n, &a)) {
     // Only one byte or a "$" and more can be a special atom.
-    t_string *str = zel::string::newWithText(s, n);
-    if (!str) return false;
-    a.a_type = atomtype_obj;
-    a.a_w.w_obj = reinterpret_cast<t_object *>(str);
+    if (!textValue(s, n, &a)) return false;
   }
   if (!append(e, a)) {
     freeAtom(a);
@@ -897,6 +934,21 @@ bool Parse::endString() {
   } else {
     return false;
   }
+  return true;
+}
+
+// A value string's atom: a t_string, or nothing inside an element left as
+// text; false without memory.
+bool Parse::textValue(const char *s, t_atom_long n, t_atom *a) {
+  if (skipping()) {
+    a->a_type = atomtype_nothing;
+    a->a_w.w_obj = nullptr;
+    return true;
+  }
+  t_string *str = zel::string::newWithText(s, n);
+  if (!str) return false;
+  a->a_type = atomtype_obj;
+  a->a_w.w_obj = reinterpret_cast<t_object *>(str);
   return true;
 }
 
@@ -1016,6 +1068,7 @@ bool Parse::dropDeferred(StackEntry *e, StackEntry *parent) {
   }
   freeAtom(e->atoms[0]);
   e->count = 0;
+  skipAt_ = 0;
   return true;
 }
 
@@ -1438,12 +1491,10 @@ t_zel_err Parse::run(t_atom *result) {
             const t_atom_long n = end - spanStart_;
             if (e && (e->mode == kDictValue || e->mode == kArray) && n != 1 && (n < 2 || body[0] != '$')) {
               // A plain text value, as endString() takes it: no special atom.
-              t_string *str = zel::string::newWithText(body, n);
               t_atom v;
-              v.a_type = atomtype_obj;
-              v.a_w.w_obj = reinterpret_cast<t_object *>(str);
-              if (!str || !append(e, v)) {
-                if (str) freeAtom(v);
+              const bool made = textValue(body, n, &v);
+              if (!made || !append(e, v)) {
+                if (made) freeAtom(v);
                 stopAt(end);
                 return KERR_GENERIC;
               }
@@ -1713,6 +1764,17 @@ Deferral *&deferralOf(t_jsonreader *x) { return x->deferral; }
 void dropDeferral(t_jsonreader *x) {
   delete x->deferral;
   x->deferral = nullptr;
+  delete x->elementkeys;
+  x->elementkeys = nullptr;
+}
+
+t_zel_err parseElement(t_jsonreader *x, const char *text, t_atom_long length, t_atom *result) {
+  if (!x->elementkeys) x->elementkeys = new (std::nothrow) KeyCache;
+  Deferral *d = x->deferral;
+  x->deferral = nullptr;
+  const t_zel_err err = parseText(x, text, length, result, true);
+  x->deferral = d;
+  return err;
 }
 
 t_zel_err parseText(t_jsonreader *x, const char *text, t_atom_long length, t_atom *result, bool regions) {
@@ -1738,7 +1800,9 @@ t_zel_err parseText(t_jsonreader *x, const char *text, t_atom_long length, t_ato
   x->high = 0;
   x->highend = 0;
   sysmem_freeptr(x->token);
-  x->tokencapacity = 8192;
+  // No token is longer than its text: a short text (a deferred element)
+  // gets a block the allocator keeps at hand rather than a large one.
+  x->tokencapacity = length + 16 < kTokenRoom ? (length + 16 < 64 ? 64 : length + 16) : kTokenRoom;
   x->token = static_cast<char *>(sysmem_newptr(x->tokencapacity));
   t_zel_err err = KERR_GENERIC;
   {

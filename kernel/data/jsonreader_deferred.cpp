@@ -99,13 +99,10 @@ t_zel_err jsonreader_deferred_get(t_jsonreader *x, t_symbol *key, long index, t_
   const int k = d ? keyIndex(d, key) : -1;
   if (k < 0 || !result || index < 0 || index >= (long)d->spans[k].size()) return KERR_GENERIC;
   const Deferral::Span span = d->spans[k][(size_t)index];
-  // The element alone, read with its reader's tables; the deferral stays.
-  deferralOf(x) = nullptr;
   t_atom value;
   value.a_type = atomtype_nothing;
   value.a_w.w_obj = nullptr;
-  t_zel_err err = parseText(x, d->text + span.start, span.end - span.start, &value, true);
-  deferralOf(x) = d;
+  t_zel_err err = parseElement(x, d->text + span.start, span.end - span.start, &value);
   if (err == KERR_NONE && !dictionaryIn(value)) {
     if (value.a_type == atomtype_obj && value.a_w.w_obj) freeobject(value.a_w.w_obj);
     err = KERR_GENERIC;
