@@ -6,10 +6,11 @@ the time per doubling of boxes between each two sizes.
 
 Goal: launch to window drawn grows at most 2.2x per doubling of boxes from
 1,000 to 20,000, and 10,000 boxes are drawn within 0.8 s of launch. Anchor:
-each box's rectangle update walked every cord (10,000 boxes 3.08 s, 8.6
-times 1,000). Today (busy 8-core machine, best of 3): 1,000 / 10,000 /
-20,000 boxes 0.39 / 0.89 / 1.57 s, at most 1.76x per doubling, peak RSS
-72 / 199 / 342 MB.
+the peer draws 10,000 boxes in 2.38 s at 128 MB; ours took 3.08 s while
+each box's rectangle update walked every cord. Today (15 cores, load
+average about 17, best of 3), boxes and cords read one at a time: 1,000 /
+10,000 / 20,000 boxes 0.14 / 0.38 / 0.69 s, at most 1.85x per doubling,
+peak RSS 63 / 121 / 185 MB.
 
   bench/open_big_patchers.py [--program build/bin/Zel] [--runs 3] [N ...]
 

@@ -1,7 +1,13 @@
 // Patchers from documents: a document of 1,000 or 10,000 object boxes
 // without cords loaded through the kernel loader and freed again (timed
-// apart, freeing up to 300,000 boxes), 1,000 or 8,000 subpatchers, beside reading the same JSON text alone; a new box id after pasting 10,000 boxes; a box found by its id
-// with a warm cache and an id that no box has.
+// apart, freeing up to 300,000 boxes), 1,000 or 8,000 subpatchers, beside
+// reading the same JSON text alone; a new box id after pasting 10,000
+// boxes; a box found by its id with a warm cache and an id that no box has.
+// Goal: a load grows linearly with its boxes, so that 10,000 boxes are
+// drawn within 0.8 s of launch (bench/open_big_patchers.py). Anchor: the
+// peer draws 10,000 boxes in 2.38 s. Today (median of 5, load average
+// about 10 on 15 cores): BM_LoadBoxes 1,000 / 10,000 boxes 3.1 / 30.8 ms,
+// the text read alone 0.27 / 2.8 ms.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 

@@ -4,11 +4,12 @@
 // boxes made from it) and for what the patcher keeps once the document is
 // freed, both per box, from the allocator's own counts; and the process's
 // peak RSS after the largest load. Goal: at most 2 kB of heap per box at
-// the peak of a 10,000-box load. Anchor: the parsed document held about
-// 10.2 kB per box at the peak while a box kept 1.8 kB. Today (2,500 /
-// 5,000 / 10,000 boxes): peak 11.1 / 10.3 / 10.2 kB per box, kept 2.7 /
-// 1.9 / 1.8 kB, peak RSS 46 / 72 / 122 MB: the parsed document alone is
-// about 8.4 kB per box before the first box is made.
+// the peak of a 10,000-box load. Anchor: the peer draws 10,000 boxes in
+// 2.38 s at 128 MB, about 0.5 kB per box; our whole document parsed before
+// the first box was made held 10.2 kB per box at the peak. Today, the boxes
+// and cords read one at a time from the text (2,500 / 5,000 / 10,000
+// boxes): peak 1.93 / 1.98 / 1.86 kB per box, kept 1.87 / 1.92 / 1.80 kB,
+// peak RSS 23 / 28 / 39 MB.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
