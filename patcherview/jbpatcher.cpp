@@ -188,6 +188,14 @@ t_object *extractFrom(Bpatcher *x, t_object *loaded) {
   return loaded;
 }
 
+// Frees the cords of the parent that touch the box.
+void freeCordsOf(t_object *parent, t_object *box) {
+  std::vector<t_object *> touching;
+  for (t_object *l = jpatcher_get_firstline(parent); l; l = jpatchline_get_nextline(l))
+    if (jpatchline_get_box1(l) == box || jpatchline_get_box2(l) == box) touching.push_back(l);
+  for (t_object *l : touching) freeobject(l);
+}
+
 void setpatcher(Bpatcher *x, t_object *p) {
   if (x->holds && p == x->held) return;
   if (!isPatcher(p)) {
@@ -200,6 +208,9 @@ void setpatcher(Bpatcher *x, t_object *p) {
   t_object *parent = parentOf(x);
   if (x->holds) {
     if (parent) jpatcher_baglines(parent, &x->box.ob, &cordCount, &cords);
+    // The bagged cords go while the inlets and outlets they join still
+    // stand: those of the held patcher go with it.
+    if (parent && cords) freeCordsOf(parent, &x->box.ob);
     notifySelf(x, ps_freecontainedview);
     t_object *gone = x->extracted && x->extracted != p ? x->extracted : x->held;
     x->extracted = nullptr;
@@ -224,11 +235,6 @@ void setpatcher(Bpatcher *x, t_object *p) {
   }
   if (named(x)) object_method(p, ps_filename, x->name, (void *)(t_ptr_int)(x->embed ? 0 : x->path));
   if (parent && cords) {
-    // Cords the swap left standing would be doubled.
-    std::vector<t_object *> standing;
-    for (t_object *l = jpatcher_get_firstline(parent); l; l = jpatchline_get_nextline(l))
-      if (jpatchline_get_box1(l) == &x->box.ob || jpatchline_get_box2(l) == &x->box.ob) standing.push_back(l);
-    for (t_object *l : standing) freeobject(l);
     jpatcher_restorelines(parent, cordCount, cords);
     for (long i = 0; i < cordCount; ++i) freeobject(cords[i]);
   }
