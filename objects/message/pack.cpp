@@ -69,9 +69,10 @@ void store(t_atom &slot, const t_atom &value) {
   }
 }
 
+// A negative number reads as too large: one comparison for both ends.
 long inletOf(t_pack *x) {
-  long in = (long)proxy_getinlet(&x->ob);
-  return in >= 0 && in < x->count ? in : 0;
+  auto in = (unsigned long)proxy_getinlet(&x->ob);
+  return in < (unsigned long)x->count ? (long)in : 0;
 }
 
 void output(t_pack *x) {
@@ -81,10 +82,13 @@ void output(t_pack *x) {
     outlet_list(x->outlet, nullptr, x->count, x->slots);
 }
 
+// Whether the slot is the first is read again after the store, so that
+// the inlet number need not be kept across it.
 void storeOne(t_pack *x, const t_atom &value) {
   long in = inletOf(x);
-  store(x->slots[in], value);
-  if (in == 0) output(x);
+  t_atom *slot = x->slots + in;
+  store(*slot, value);
+  if (slot == x->slots) output(x);
 }
 
 // A number's atom made in place: these are on the road of every value.

@@ -54,9 +54,12 @@ inline __attribute__((always_inline)) void unpack_element(Element &e, const t_at
   }
 }
 
+// The elements are read once: they stay where they are for the object's
+// life, so the loop walks two pointers down together.
 void unpackList(t_unpack *x, t_symbol *, long argc, t_atom *argv) {
   long n = argc < x->count ? argc : x->count;
-  for (long k = n - 1; k >= 0; --k) unpack_element(x->elements[k], argv[k]);
+  Element *e = x->elements + n;
+  for (const t_atom *a = argv + n; a != argv;) unpack_element(*--e, *--a);
 }
 
 void unpackInt(t_unpack *x, t_atom_long n) {
