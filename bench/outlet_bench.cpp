@@ -59,15 +59,25 @@
 //   value into an "in1" inlet      42.9 (unchanged)
 //   proxy inlet hop (outermost)   154.5 -> 114.1
 // A list of 8 through unpack and pack (with pack making a number's atom in
-// place and unpack sending inside its loop): 1,529 -> 1,122. Left of a
-// value into a proxy's inlet: the outlet's hop (22), the proxy's hop (33:
-// that the proxy is still plain, the slot set and cleared, the short road
-// closed and opened, the call), the owner's question (16) and this
-// benchmark's driver and owner (13). The goal of 40 lies below what the
-// outlet's hop and these two objects cost alone (35); likewise a list of
-// 8 pays per value the outlet (22), the proxy (31), the question (16)
-// and pack's store (32), over the goal of 384 before unpack and the two
-// list deliveries (about 130).
+// place and unpack sending inside its loop): 1,529 -> 1,122.
+// What "value into a cold proxy inlet" counts, split by function with
+// bench/ir_per_hop.sh: per value the driver's loop turn (6) and the
+// owner's body (7), both this benchmark's own, and the road between them:
+// the outlet's hop (22), the proxy's hop (33: that the proxy is still
+// plain, the thread's slot set and cleared, the short road closed and
+// opened, the call) and the owner's question (16). Then the question came
+// to read the inlet epoch by name, and pack and unpack (message objects)
+// to keep fewer values across their calls:
+//   value into a proxy's inlet            84.9 ->  83.9
+//   list of 8 through unpack and pack    1,122 -> 1,048
+// Neither goal is reached. The outlet's and the proxy's hops alone take 55
+// of the 40 a value may cost, and both are at their floor for this road:
+// which inlet is answered from the calling thread (for nested sends and
+// re-entrant calls alike), so the proxy must set and clear that slot
+// around the owner's call and close the short road meanwhile, so that the
+// owner's own deliveries hand its number over. A list of 8 pays per value
+// the outlet (22), the proxy (33), the question (15) and pack's store
+// (27), and unpack's turn (20), about 117 of the 48 the goal leaves.
 // Fan-out (goal: at most 32 instructions per receiver; anchor: the peer's
 // 29). The walk of "bang", "int" and "float" tests a link's gate byte once
 // for both its marks and calls the cached or remembered method straight
