@@ -4,11 +4,12 @@
 // boxes from a document (goal: linear, within 2x of the load, and the load
 // under 0.2 s at 10,000); and making one object box ("bcell 1", "p sub", a
 // placeholder). Anchor: BM_LoadDocument. Today (RelWithDebInfo, 15 cores
-// under a load of about 17): load 2.7 to 6.2 / 68 ms, paste with undo and
-// redo 46 / 578 ms at 1,000 / 10,000; callgrind at 1,000: 388 M
+// under a load of 4 to 17): load 3.0 to 4.1 / 62 to 82 ms, paste with undo
+// and redo 46 / 608 ms at 1,000 / 10,000; callgrind at 1,000: 358 M
 // instructions against the load's 37 M. Not reached: three quarters of
 // the paste is writing each box's dictionary twice (the recorded
-// re-creation, and its refresh when undo removes the boxes).
+// re-creation, and its refresh when undo removes the boxes), mostly the
+// look-up of every mark of every attribute.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

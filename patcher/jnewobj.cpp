@@ -628,9 +628,7 @@ void objectBoxJsave(ObjectBox *x, t_dictionary *d) {
   // A subpatcher loaded by its file name is not written into the box.
   const bool fileLoaded = asPatcher(held) && !storedSubpatcherText(&x->box);
   if (!fileLoaded && zgetfn(held, ps_appendtodictionary)) object_method(held, ps_appendtodictionary, d);
-  object_appendobjectattributes(held, d, ps_save, 0, ps_saved_object_attributes);
-  object_appendobjectattributes(held, d, ps_save, 1, ps_frozen_object_attributes);
-  object_append_saved_attr_attributes(held, d);
+  appendHeldObjectAttributes(held, d);
   appendSavedAttrAttributes(&x->box.ob, d, ps_saved_newobj_attribute_attributes);
 }
 

@@ -155,6 +155,9 @@ void juibogusPaint(t_object *box, t_object *view);
 const char *substitute_find(t_symbol *name);
 // Writes the saved attribute attributes of x under key, when there are any.
 void appendSavedAttrAttributes(t_object *x, t_dictionary *d, t_symbol *key);
+// Writes what an object box's object saves of its attributes (saved, frozen,
+// saved attribute attributes), walking its attributes once.
+void appendHeldObjectAttributes(t_object *held, t_dictionary *d);
 // Nonzero while the document reader makes a patcher's boxes: the load owns
 // the loadbang queue then, so a box's making leaves it alone.
 long &documentReads();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <vector>
 
 #include "zel/host/dictionary.h"
@@ -47,20 +48,27 @@ bool sameAtom(const t_atom &a, const t_atom &b) {
   }
 }
 
-// The names of x's attributes that carry the mark, sorted. Most carry none,
-// so the few marked ones are sorted rather than every name of every box.
-std::vector<t_symbol *> markedNames(t_object *x, t_symbol *mark) {
+// The names of x's attributes that carry each mark, sorted, from one walk
+// of its attributes. Most carry none, so the few marked ones are sorted
+// rather than every name of every box.
+std::vector<std::vector<t_symbol *>> markedNames(t_object *x, std::initializer_list<t_symbol *> marks) {
   long count = 0;
   t_symbol **names = nullptr;
-  std::vector<t_symbol *> out;
+  std::vector<std::vector<t_symbol *>> out(marks.size());
   if (object_attr_getnames(x, &count, &names) != KERR_NONE || !names) return out;
   for (long i = 0; i < count; ++i) {
     t_object *attr = object_attr_get(x, names[i]);
-    if (attr && object_attr_get(attr, mark) && object_attr_getlong(attr, mark)) out.push_back(names[i]);
+    if (!attr) continue;
+    size_t k = 0;
+    for (t_symbol *mark : marks) {
+      if (object_attr_get(attr, mark) && object_attr_getlong(attr, mark)) out[k].push_back(names[i]);
+      ++k;
+    }
   }
   sysmem_freeptr(names);
-  std::sort(out.begin(), out.end(),
-            [](t_symbol *a, t_symbol *b) { return std::strcmp(a->s_name, b->s_name) < 0; });
+  for (std::vector<t_symbol *> &marked : out)
+    std::sort(marked.begin(), marked.end(),
+              [](t_symbol *a, t_symbol *b) { return std::strcmp(a->s_name, b->s_name) < 0; });
   return out;
 }
 
@@ -69,11 +77,8 @@ void sortKeysOf(t_dictionary *d) {
   linklist_sort(d->order, reinterpret_cast<t_cmpfn>(object_sortdictionary_bykeys_cmpfn));
 }
 
-}  // namespace
-
-void appendSavedAttrAttributes(t_object *x, t_dictionary *d, t_symbol *key) {
-  if (!x || !d || !key) return;
-  const std::vector<t_symbol *> marked = markedNames(x, ps_attr_attr_save);
+// The saved attribute attributes of the marked attributes of x, under key.
+void appendMarkedAttrAttributes(t_object *x, t_dictionary *d, const std::vector<t_symbol *> &marked, t_symbol *key) {
   if (marked.empty()) return;
   t_dictionary *saved = dictionary_new();
   if (!saved) return;
@@ -85,6 +90,39 @@ void appendSavedAttrAttributes(t_object *x, t_dictionary *d, t_symbol *key) {
     return;
   }
   dictionary_appenddictionary(d, key, reinterpret_cast<t_object *>(saved));
+}
+
+// The marked attributes of x (at their frozen values with frozen), sorted by
+// name, under key; none when all hold their defaults.
+void appendMarkedAttributes(t_object *x, t_dictionary *d, const std::vector<t_symbol *> &marked, long frozen,
+                            t_symbol *key) {
+  // Most objects mark nothing: no dictionary is made for them.
+  if (marked.empty()) return;
+  t_dictionary *own = dictionary_new();
+  if (!own) return;
+  for (t_symbol *name : marked) dictionary_appendattribute_frozen(own, name, name, frozen, x);
+  object_removedefaultattributes(x, own);
+  if (dictionary_getentrycount(own) == 0) {
+    freeobject(reinterpret_cast<t_object *>(own));
+    return;
+  }
+  sortKeysOf(own);
+  dictionary_appenddictionary(d, key, reinterpret_cast<t_object *>(own));
+}
+
+}  // namespace
+
+void appendSavedAttrAttributes(t_object *x, t_dictionary *d, t_symbol *key) {
+  if (!x || !d || !key) return;
+  appendMarkedAttrAttributes(x, d, markedNames(x, {ps_attr_attr_save})[0], key);
+}
+
+void appendHeldObjectAttributes(t_object *held, t_dictionary *d) {
+  if (!held || !d) return;
+  const auto marked = markedNames(held, {ps_save, ps_attr_attr_save});
+  appendMarkedAttributes(held, d, marked[0], 0, ps_saved_object_attributes);
+  appendMarkedAttributes(held, d, marked[0], 1, ps_frozen_object_attributes);
+  appendMarkedAttrAttributes(held, d, marked[1], ps_saved_attribute_attributes);
 }
 
 }  // namespace zel::patcher
@@ -141,19 +179,7 @@ void object_removedefaultattributes(t_object *x, t_dictionary *d) {
 
 void object_appendobjectattributes(t_object *x, t_dictionary *d, t_symbol *flag, long frozen, t_symbol *key) {
   if (!x || !d || !flag || !key) return;
-  // Most objects mark nothing: no dictionary is made for them.
-  const std::vector<t_symbol *> marked = markedNames(x, flag);
-  if (marked.empty()) return;
-  t_dictionary *own = dictionary_new();
-  if (!own) return;
-  for (t_symbol *name : marked) dictionary_appendattribute_frozen(own, name, name, frozen, x);
-  object_removedefaultattributes(x, own);
-  if (dictionary_getentrycount(own) == 0) {
-    freeobject(reinterpret_cast<t_object *>(own));
-    return;
-  }
-  sortKeysOf(own);
-  dictionary_appenddictionary(d, key, reinterpret_cast<t_object *>(own));
+  appendMarkedAttributes(x, d, markedNames(x, {flag})[0], frozen, key);
 }
 
 void object_append_saved_attr_attributes(t_object *x, t_dictionary *d) {

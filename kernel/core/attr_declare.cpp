@@ -127,22 +127,38 @@ namespace {
 // remembered under another version is looked up again.
 uint32_t g_attributeVersion = 1;
 
-__attribute__((noinline)) t_object *lookUp(t_class *c, t_symbol *name) {
-  if (!c || !name) return nullptr;
-  const uint32_t version = __atomic_load_n(&g_attributeVersion, __ATOMIC_ACQUIRE);
+// The set bits of the class's attribute slots, fixed before they were
+// published (0 in a record made before the bits were kept).
+inline int setBitsOf(t_class *c) {
+  const int bits = recordOf(c)->attrSetBits;
+  return bits ? bits : kNameSetBits;
+}
+
+// A class not registered yet has no slots to remember its answers in.
+__attribute__((noinline)) t_object *lookUpOnly(t_class *c, t_symbol *name) {
   t_object *found = nullptr;
-  if (c->attributes) hashtab_lookup(c->attributes, name, &found);
-  rememberName(&recordOf(c)->attrs, name, found, version);
+  if (t_hashtab *table = __atomic_load_n(&c->attributes, __ATOMIC_ACQUIRE)) hashtab_lookup(table, name, &found);
+  return found;
+}
+
+__attribute__((noinline)) t_object *lookUp(t_class *c, t_symbol *name) {
+  const uint32_t version = __atomic_load_n(&g_attributeVersion, __ATOMIC_ACQUIRE);
+  t_object *found = lookUpOnly(c, name);
+  rememberName(&recordOf(c)->attrs, name, found, version, setBitsOf(c));
   return found;
 }
 
 }  // namespace
 
 t_object *classAttribute(t_class *c, t_symbol *name) {
+  if (!c || !name) return nullptr;
+  // The attribute classes, asked for every mark of every attribute, mostly
+  // have no table of their own: nothing to look up or remember then.
+  if (!__atomic_load_n(&c->attributes, __ATOMIC_ACQUIRE)) return nullptr;
+  NameSlot *slots = __atomic_load_n(&recordOf(c)->attrs, __ATOMIC_ACQUIRE);
+  if (!slots) return lookUpOnly(c, name);
   void *found = nullptr;
-  if (c && name &&
-      recallName(__atomic_load_n(&recordOf(c)->attrs, __ATOMIC_ACQUIRE), name,
-                 __atomic_load_n(&g_attributeVersion, __ATOMIC_ACQUIRE), &found))
+  if (recallName(slots, name, __atomic_load_n(&g_attributeVersion, __ATOMIC_ACQUIRE), &found, setBitsOf(c)))
     return static_cast<t_object *>(found);
   return lookUp(c, name);
 }

@@ -254,19 +254,19 @@ t_zel_err addMethod(t_class *c, method m, const char *name, va_list ap) {
   return err;
 }
 
-void makeNameSlots(NameSlot **place) {
+void makeNameSlots(NameSlot **place, int setBits) {
   if (__atomic_load_n(place, __ATOMIC_ACQUIRE)) return;
-  auto *made = static_cast<NameSlot *>(sysmem_newptrclear(sizeof(NameSlot) * kNameSlots));
+  auto *made = static_cast<NameSlot *>(sysmem_newptrclear(sizeof(NameSlot) * (kNameWays << setBits)));
   NameSlot *none = nullptr;
   if (made && !__atomic_compare_exchange_n(place, &none, made, false, __ATOMIC_ACQ_REL, __ATOMIC_ACQUIRE))
     sysmem_freeptr(made);
 }
 
-void rememberName(NameSlot **place, t_symbol *name, void *value, uint32_t version) {
+void rememberName(NameSlot **place, t_symbol *name, void *value, uint32_t version, int setBits) {
   NameSlot *slots = __atomic_load_n(place, __ATOMIC_ACQUIRE);
   if (!slots) return;
   // The name's own slot of the set, else a free one, else one in turn.
-  NameSlot *set = nameSlotSet(slots, name);
+  NameSlot *set = nameSlotSet(slots, name, setBits);
   auto holds = [&](const NameSlot &s, const t_symbol *n) { return __atomic_load_n(&s.name, __ATOMIC_RELAXED) == n; };
   NameSlot *chosen = nullptr;
   for (int i = 0; i < kNameWays && !chosen; ++i)

@@ -35,8 +35,13 @@ struct NameSlot {
   uint32_t version;
 };
 // A box class is asked some twenty names per box: enough slots that they
-// seldom meet.
-constexpr int kNameSlots = 64;
+// seldom meet. A class with many attributes, whose writer asks for each of
+// them, gets more sets (kNameSetBits up to kMaxNameSetBits), sized when its
+// tables freeze.
+constexpr int kNameWays = 4;
+constexpr int kNameSetBits = 4;
+constexpr int kMaxNameSetBits = 10;
+constexpr int kNameSlots = kNameWays << kNameSetBits;
 struct ClassRecord {
   t_class c;
   void *retired;           // chain of outgrown method arrays
@@ -52,6 +57,8 @@ struct ClassRecord {
   // For an attribute class: version + 1 when its "getmethod" was last found
   // to be the kernel's own, else 0 (zel::attr::accessorOf).
   uint32_t kernelGetMethodAt;
+  // The set bits of `attrs`, fixed before the slots are published.
+  uint8_t attrSetBits;
   // kNameSlots slots each, made when registration freezes the tables; a
   // copy of the record shares them, as it shares the tables. attrs: the attribute table, under
   // the attribute version (classAttribute); methodsByName: the method-object
@@ -144,12 +151,9 @@ inline t_symbol *nameSlotBusy() { return reinterpret_cast<t_symbol *>(1); }
 // asked for in turn and that meet in one place do not keep pushing each
 // other out. Symbols made one after another lie close together: the set
 // comes from the high bits of a multiplied address.
-constexpr int kNameWays = 4;
-inline NameSlot *nameSlotSet(NameSlot *slots, const t_symbol *name) {
-  constexpr int kSetBits = 4;
-  static_assert(kNameSlots == kNameWays << kSetBits, "the sets fill the slots");
+inline NameSlot *nameSlotSet(NameSlot *slots, const t_symbol *name, int setBits) {
   const uint64_t h = (uint64_t)reinterpret_cast<uintptr_t>(name) * 0x9E3779B97F4A7C15ull;
-  return &slots[(h >> (64 - kSetBits)) * kNameWays];
+  return &slots[(h >> (64 - setBits)) * kNameWays];
 }
 
 // The answer remembered in one slot for the name under that version, in
@@ -168,21 +172,23 @@ inline bool recallSlot(NameSlot &slot, const t_symbol *name, uint32_t version, v
 
 // The answer remembered for the name under that version, in *value; false
 // when there is none.
-inline bool recallName(NameSlot *slots, const t_symbol *name, uint32_t version, void **value) {
+inline bool recallName(NameSlot *slots, const t_symbol *name, uint32_t version, void **value,
+                       int setBits = kNameSetBits) {
   if (!slots) return false;
-  NameSlot *set = nameSlotSet(slots, name);
+  NameSlot *set = nameSlotSet(slots, name, setBits);
   for (int i = 0; i < kNameWays; ++i)
     if (recallSlot(set[i], name, version, value)) return true;
   return false;
 }
 
-// Gives a class its slots at *place (registration does, for the tables it
-// freezes); without memory the class goes on without them.
-void makeNameSlots(NameSlot **place);
+// Gives a class its slots at *place, kNameWays << setBits of them
+// (registration does, for the tables it freezes); without memory the class
+// goes on without them.
+void makeNameSlots(NameSlot **place, int setBits = kNameSetBits);
 // Remembers an answer found under a version read before the look-up; a
 // class without slots remembers nothing, and a slot another thread is
 // writing is left.
-void rememberName(NameSlot **place, t_symbol *name, void *value, uint32_t version);
+void rememberName(NameSlot **place, t_symbol *name, void *value, uint32_t version, int setBits = kNameSetBits);
 
 // The class's own attribute of that name (its table's entry), or null.
 // Every attribute look-up that the object's own table does not answer asks

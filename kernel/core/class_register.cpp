@@ -92,12 +92,24 @@ void recordStylenames(t_class *c) {
   sysmem_freeptr(names);
 }
 
+// Sets enough for about four names asked per attribute (the absent ones a
+// writer asks for too): a class of some hundred attributes thrashed 64 slots.
+int attrSetBitsFor(t_atom_long attributes) {
+  int bits = zel::classes::kNameSetBits;
+  while (bits < zel::classes::kMaxNameSetBits && (zel::classes::kNameWays << bits) < 4 * attributes) ++bits;
+  return bits;
+}
+
 // Registration freezes the tables: from now on they are read without locks.
 void freezeTables(t_class *c) {
   ClassRecord *r = reinterpret_cast<ClassRecord *>(c);
   if (c->attributes) {
     hashtab_readonly(c->attributes, 1);
-    zel::classes::makeNameSlots(&r->attrs);
+    // The bits stay those of the slots once made (a second registration).
+    if (!__atomic_load_n(&r->attrs, __ATOMIC_ACQUIRE)) {
+      r->attrSetBits = (uint8_t)attrSetBitsFor(hashtab_getsize(c->attributes));
+      zel::classes::makeNameSlots(&r->attrs, r->attrSetBits);
+    }
   }
   if (!c->extra) return;
   hashtab_readonly(c->extra, 1);

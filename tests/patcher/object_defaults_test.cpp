@@ -12,6 +12,26 @@
 namespace zel::test {
 namespace {
 
+// A box class of T (a Box first), its own object, not yet registered. Any
+// box flag: a class without one is held by an object box.
+template <typename T>
+t_class *newBoxClass(const char *name) {
+  auto make = +[](t_symbol *s, long argc, t_atom *argv) -> void * {
+    auto *x = static_cast<T *>(object_alloc(class_findbyname(gensym("box"), s)));
+    if (jbox_new(&x->box.ob, boxflag_nogrow, argc, argv) != KERR_NONE) {
+      freeobject(&x->box.ob);
+      return nullptr;
+    }
+    x->box.object = &x->box.ob;
+    jbox_ready(&x->box.ob);
+    return x;
+  };
+  t_class *k = class_new(name, zel::asMethod(make), zel::asMethod(+[](T *x) { jbox_free(&x->box.ob); }), sizeof(T),
+                         nullptr, atomtype_gimme, 0);
+  jbox_initclass(k, boxflag_nogrow);
+  return k;
+}
+
 // "savedattrbox": two attributes whose "label" and "range" are saved when
 // they differ from their defaults ("alpha" and "zeta", registered in that
 // reverse order), and "plain", which saves none of its attribute attributes.
@@ -22,21 +42,7 @@ struct SavedAttrBox {
 
 t_class *savedAttrClass() {
   static t_class *c = [] {
-    auto make = +[](t_symbol *s, long argc, t_atom *argv) -> void * {
-      auto *x = static_cast<SavedAttrBox *>(object_alloc(class_findbyname(gensym("box"), s)));
-      if (jbox_new(&x->box.ob, boxflag_nogrow, argc, argv) != KERR_NONE) {
-        freeobject(&x->box.ob);
-        return nullptr;
-      }
-      x->box.object = &x->box.ob;
-      jbox_ready(&x->box.ob);
-      return x;
-    };
-    t_class *k = class_new("savedattrbox", zel::asMethod(make),
-                           zel::asMethod(+[](SavedAttrBox *x) { jbox_free(&x->box.ob); }), sizeof(SavedAttrBox),
-                           nullptr, atomtype_gimme, 0);
-    // Any box flag: a class without one is held by an object box.
-    jbox_initclass(k, boxflag_nogrow);
+    t_class *k = newBoxClass<SavedAttrBox>("savedattrbox");
     const std::pair<const char *, size_t> fields[] = {{"zeta", offsetof(SavedAttrBox, zeta)},
                                                       {"alpha", offsetof(SavedAttrBox, alpha)},
                                                       {"plain", offsetof(SavedAttrBox, plain)}};
@@ -316,6 +322,75 @@ TEST_F(ObjectDefaultsTest, APatchersOwnSavedAttributeAttributesComeBack) {
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(attrAttrText(again, "title", "label"), "Heading");
   EXPECT_EQ(attrAttrText(empty(), "title", "label"), "Title") << "only the loaded patcher changed";
+}
+
+
+// "latesavebox": one saved attribute at registration; the test adds more
+// to the class and to a box afterwards.
+struct LateSaveBox {
+  zel::patcher::Box box;
+  t_atom_long first, second;
+};
+
+t_class *lateSaveClass() {
+  static t_class *c = [] {
+    t_class *k = newBoxClass<LateSaveBox>("latesavebox");
+    class_addattr(k, attr_offset_new("first", gensym("long"), 0, nullptr, nullptr, (long)offsetof(LateSaveBox, first)));
+    class_attr_addattr_parse(k, "first", "save", gensym("long"), 0, "1");
+    class_register(gensym("box"), k);
+    return k;
+  }();
+  return c;
+}
+
+TEST_F(ObjectDefaultsTest, AttributesAndMarksChangedAfterTheFirstSaveAreWrittenAsTheyAreNow) {
+  t_class *k = lateSaveClass();
+  t_object *p = empty();
+  t_object *x = boxOf(gensym("latesavebox"), p, "{}");
+  ASSERT_NE(x, nullptr);
+  object_attr_setlong(x, gensym("first"), 3);
+  // Each row changes the class or the box, then says what a save holds.
+  struct Row {
+    const char *step;
+    void (*change)(t_class *, t_object *);
+    t_atom_long first, second, third;  // -1: not written
+  };
+  const Row rows[] = {
+      {"at registration", [](t_class *, t_object *) {}, 3, -1, -1},
+      {"a saved attribute added to the class",
+       [](t_class *c, t_object *b) {
+         class_addattr(c, attr_offset_new("second", gensym("long"), 0, nullptr, nullptr,
+                                          (long)offsetof(LateSaveBox, second)));
+         class_attr_addattr_parse(c, "second", "save", gensym("long"), 0, "1");
+         object_attr_setlong(b, gensym("second"), 8);
+       },
+       3, 8, -1},
+      {"an instance attribute added to the box",
+       [](t_class *, t_object *b) {
+         object_addattr_parse(b, "third", gensym("long"), 0, "5");
+         object_attr_addattr_parse(b, "third", "instanceattr", gensym("long"), 0, "1");
+       },
+       3, 8, 5},
+      {"the class's save mark taken off",
+       [](t_class *c, t_object *) { class_attr_addattr_parse(c, "first", "save", gensym("long"), 0, "0"); }, -1, 8,
+       5},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.step);
+    r.change(k, x);
+    t_dictionary *d = boxDictionary(x);
+    auto written = [](t_dictionary *in, const char *name) {
+      t_atom_long v = -1;
+      if (in && dictionary_hasentry(in, gensym(name))) dictionary_getlong(in, gensym(name), &v);
+      return v;
+    };
+    EXPECT_EQ(written(d, "first"), r.first);
+    EXPECT_EQ(written(d, "second"), r.second);
+    EXPECT_EQ(written(sub(d, "instance_attributes"), "third"), r.third);
+    EXPECT_EQ(written(d, "third"), -1) << "an instance attribute is written under instance_attributes only";
+    freeobject(reinterpret_cast<t_object *>(d));
+  }
+  freeobject(x);
 }
 
 }  // namespace
