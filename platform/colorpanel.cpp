@@ -42,48 +42,48 @@ class ColourPanelTarget : public juce::DocumentWindow, public juce::DeletedAtShu
     centreWithSize(300, 360);
   }
   ~ColourPanelTarget() override {
-    if (selector) selector->removeChangeListener(this);
+    if (selector_) selector_->removeChangeListener(this);
     if (s_cu_colorpanel_target == this) s_cu_colorpanel_target = nullptr;
   }
 
-  t_object *receiver = nullptr;
+  t_object *receiver_ = nullptr;
 
   void showColour(const t_jrgba &c, bool showAlpha) {
     if (showAlpha != alphaShown_) makeSelector(showAlpha);
-    selector->setCurrentColour(toColour(c), juce::dontSendNotification);
+    selector_->setCurrentColour(toColour(c), juce::dontSendNotification);
     setVisible(true);
     toFront(true);
   }
-  void setColour(const t_jrgba &c) { selector->setCurrentColour(toColour(c), juce::dontSendNotification); }
-  juce::ColourSelector &getSelector() { return *selector; }
+  void setColour(const t_jrgba &c) { selector_->setCurrentColour(toColour(c), juce::dontSendNotification); }
+  juce::ColourSelector &getSelector() { return *selector_; }
 
   void closeButtonPressed() override {
-    if (receiver) object_method(receiver, ps_panelclosing);
+    if (receiver_) object_method(receiver_, ps_panelclosing);
     setVisible(false);
   }
 
  private:
   void makeSelector(bool showAlpha) {
-    const juce::Colour kept = selector ? selector->getCurrentColour() : juce::Colours::white;
-    if (selector) selector->removeChangeListener(this);
-    selector = std::make_unique<juce::ColourSelector>(kSelectorFlags |
+    const juce::Colour kept = selector_ ? selector_->getCurrentColour() : juce::Colours::white;
+    if (selector_) selector_->removeChangeListener(this);
+    selector_ = std::make_unique<juce::ColourSelector>(kSelectorFlags |
                                                       (showAlpha ? juce::ColourSelector::showAlphaChannel : 0));
-    selector->setCurrentColour(kept, juce::dontSendNotification);
-    selector->setSize(300, 330);
-    selector->addChangeListener(this);
-    setContentNonOwned(selector.get(), true);
+    selector_->setCurrentColour(kept, juce::dontSendNotification);
+    selector_->setSize(300, 330);
+    selector_->addChangeListener(this);
+    setContentNonOwned(selector_.get(), true);
     alphaShown_ = showAlpha;
   }
 
   void changeListenerCallback(juce::ChangeBroadcaster *) override {
-    const juce::Colour c = selector->getCurrentColour();
+    const juce::Colour c = selector_->getCurrentColour();
     t_jrgba colour = {c.getFloatRed(), c.getFloatGreen(), c.getFloatBlue(), c.getFloatAlpha()};
-    if (s_cu_colorpanel_within_colorchange || !receiver) return;
+    if (s_cu_colorpanel_within_colorchange || !receiver_) return;
     WithinColourChange guard;
-    object_method(receiver, ps_colorchanged, &colour);
+    object_method(receiver_, ps_colorchanged, &colour);
   }
 
-  std::unique_ptr<juce::ColourSelector> selector;
+  std::unique_ptr<juce::ColourSelector> selector_;
   bool alphaShown_ = true;
 };
 
@@ -96,7 +96,7 @@ juce::ColourSelector *selector() {
   return s_cu_colorpanel_target ? &s_cu_colorpanel_target->getSelector() : nullptr;
 }
 void closeForTests() { delete s_cu_colorpanel_target; }
-t_object *receiver() { return s_cu_colorpanel_target ? s_cu_colorpanel_target->receiver : nullptr; }
+t_object *receiver() { return s_cu_colorpanel_target ? s_cu_colorpanel_target->receiver_ : nullptr; }
 
 }  // namespace zel::platform::colorpanel
 
@@ -104,7 +104,7 @@ extern "C" {
 
 void cocoa_utils_colorpanel_init(t_object *receiver) {
   if (!s_cu_colorpanel_target) s_cu_colorpanel_target = new ColourPanelTarget();
-  s_cu_colorpanel_target->receiver = receiver;
+  s_cu_colorpanel_target->receiver_ = receiver;
 }
 
 void cocoa_utils_colorpanel_show(const t_jrgba *colour, long showalpha) {

@@ -114,26 +114,26 @@ class FontPanelWindow : public juce::DocumentWindow,
  public:
   FontPanelWindow() : juce::DocumentWindow("Fonts", juce::Colours::lightgrey, juce::DocumentWindow::closeButton, true) {
     setUsingNativeTitleBar(true);
-    content.setSize(320, 426);
-    list.setModel(this);
-    list.setRowHeight(20);
-    list.setName("families");
-    size.setName("size");
-    size.setInputRestrictions(6, "0123456789.");
-    size.onReturnKey = [this] { change({}, size.getText().getDoubleValue(), {}); };
-    size.onFocusLost = [this] {
-      if (s_cu_selectedfont && size.getText().getDoubleValue() != s_cu_selectedfont->size)
-        change({}, size.getText().getDoubleValue(), {});
+    content_.setSize(320, 426);
+    list_.setModel(this);
+    list_.setRowHeight(20);
+    list_.setName("families");
+    size_.setName("size");
+    size_.setInputRestrictions(6, "0123456789.");
+    size_.onReturnKey = [this] { change({}, size_.getText().getDoubleValue(), {}); };
+    size_.onFocusLost = [this] {
+      if (s_cu_selectedfont && size_.getText().getDoubleValue() != s_cu_selectedfont->size)
+        change({}, size_.getText().getDoubleValue(), {});
     };
     swatch.setName("colour");
     swatch.addChangeListener(this);
-    content.addAndMakeVisible(list);
-    content.addAndMakeVisible(size);
-    content.addAndMakeVisible(swatch);
-    list.setBounds(8, 8, 304, 220);
-    size.setBounds(8, 236, 80, 24);
+    content_.addAndMakeVisible(list_);
+    content_.addAndMakeVisible(size_);
+    content_.addAndMakeVisible(swatch);
+    list_.setBounds(8, 8, 304, 220);
+    size_.setBounds(8, 236, 80, 24);
     swatch.setBounds(8, 268, 304, 150);
-    setContentNonOwned(&content, true);
+    setContentNonOwned(&content_, true);
     centreWithSize(320, 426);
   }
   ~FontPanelWindow() override {
@@ -145,12 +145,12 @@ class FontPanelWindow : public juce::DocumentWindow,
     showing_ = true;
     const int row = installed().indexOf(precomposed(f.name));
     if (row >= 0) {
-      list.selectRow(row);
-      list.scrollToEnsureRowIsOnscreen(row);
+      list_.selectRow(row);
+      list_.scrollToEnsureRowIsOnscreen(row);
     } else {
-      list.deselectAllRows();
+      list_.deselectAllRows();
     }
-    size.setText(juce::String(f.size), juce::dontSendNotification);
+    size_.setText(juce::String(f.size), juce::dontSendNotification);
     swatch.setCurrentColour(
         juce::Colour::fromFloatRGBA((float)f.colour.red, (float)f.colour.green, (float)f.colour.blue,
                                     (float)f.colour.alpha),
@@ -160,16 +160,16 @@ class FontPanelWindow : public juce::DocumentWindow,
 
   void closeButtonPressed() override { setVisible(false); }
 
-  juce::ListBox list;
-  juce::TextEditor size;
+  juce::ListBox list_;
+  juce::TextEditor size_;
   juce::ColourSelector swatch{juce::ColourSelector::showColourAtTop | juce::ColourSelector::showSliders |
                               juce::ColourSelector::showAlphaChannel};
 
  private:
   int getNumRows() override { return installed().size(); }
   void paintListBoxItem(int row, juce::Graphics &g, int w, int h, bool selected) override {
-    const juce::Colour text = list.findColour(juce::ListBox::textColourId);
-    if (selected) g.fillAll(list.findColour(juce::TextEditor::highlightColourId).withAlpha(0.8f));
+    const juce::Colour text = list_.findColour(juce::ListBox::textColourId);
+    if (selected) g.fillAll(list_.findColour(juce::TextEditor::highlightColourId).withAlpha(0.8f));
     g.setColour(text);
     g.setFont(juce::Font(14.0f));
     g.drawText(installed()[row], 4, 0, w - 8, h, juce::Justification::centredLeft, true);
@@ -184,7 +184,7 @@ class FontPanelWindow : public juce::DocumentWindow,
     change({}, {}, t_jrgba{c.getFloatRed(), c.getFloatGreen(), c.getFloatBlue(), c.getFloatAlpha()});
   }
 
-  juce::Component content;
+  juce::Component content_;
   bool showing_ = false;
 };
 
@@ -202,8 +202,8 @@ void showSelection() {
 namespace zel::platform::fontpanel {
 
 juce::DocumentWindow *window() { return s_panel; }
-juce::ListBox *families() { return s_panel ? &s_panel->list : nullptr; }
-juce::TextEditor *sizeField() { return s_panel ? &s_panel->size : nullptr; }
+juce::ListBox *families() { return s_panel ? &s_panel->list_ : nullptr; }
+juce::TextEditor *sizeField() { return s_panel ? &s_panel->size_ : nullptr; }
 juce::ColourSelector *colour() { return s_panel ? &s_panel->swatch : nullptr; }
 const juce::StringArray &familyNames() { return installed(); }
 juce::String selectedName() { return s_cu_selectedfont ? s_cu_selectedfont->name : juce::String(); }

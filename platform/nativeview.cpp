@@ -17,7 +17,7 @@ std::atomic<int> g_live{0};
 class NativeView : public juce::Component {
  public:
   std::atomic<int> refs{1};
-  unsigned long window = 0;
+  unsigned long window_ = 0;
 
   NativeView() {
     setOpaque(true);
@@ -30,7 +30,7 @@ class NativeView : public juce::Component {
 
   void embed(unsigned long id) {
     unembed();
-    window = id;
+    window_ = id;
     if (!id) return;
     embedded_ = std::make_unique<juce::XEmbedComponent>(id, true, false);
     addAndMakeVisible(*embedded_);
@@ -38,7 +38,7 @@ class NativeView : public juce::Component {
   }
   // The plug goes before the view, or GTK keeps a socket that is gone.
   void unembed() {
-    window = 0;
+    window_ = 0;
     if (!embedded_) return;
     removeChildComponent(embedded_.get());
     // A configure event of the plug makes JUCE post a resize call that holds
@@ -88,7 +88,7 @@ juce::Component *component(void *view) { return asView(view); }
 void embed(void *view, unsigned long windowId) {
   if (view) asView(view)->embed(windowId);
 }
-unsigned long window(void *view) { return view ? asView(view)->window : 0; }
+unsigned long window(void *view) { return view ? asView(view)->window_ : 0; }
 int references(void *view) { return view ? asView(view)->refs.load() : 0; }
 int live() { return g_live.load(); }
 

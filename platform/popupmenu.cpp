@@ -33,18 +33,18 @@ template struct DepthAccess<&juce::MessageManager::eventContextDepth>;
 // an exception passes.
 class OutermostEvents {
  public:
-  OutermostEvents() : manager(juce::MessageManager::getInstanceWithoutCreating()) {
-    if (manager) saved = (manager->*depthMember(DepthTag{})).exchange(0);
+  OutermostEvents() : manager_(juce::MessageManager::getInstanceWithoutCreating()) {
+    if (manager_) saved_ = (manager_->*depthMember(DepthTag{})).exchange(0);
   }
   ~OutermostEvents() {
-    if (manager) (manager->*depthMember(DepthTag{})).store(saved);
+    if (manager_) (manager_->*depthMember(DepthTag{})).store(saved_);
   }
   OutermostEvents(const OutermostEvents &) = delete;
   OutermostEvents &operator=(const OutermostEvents &) = delete;
 
  private:
-  juce::MessageManager *manager;
-  juce::int32 saved = 0;
+  juce::MessageManager *manager_;
+  juce::int32 saved_ = 0;
 };
 
 // Shows the hint of the command behind each highlighted item.

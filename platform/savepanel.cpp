@@ -100,15 +100,15 @@ juce::StringArray filtersOf(const TypePair &pair, bool generic) {
 class TypeAccessory : public juce::Component {
  public:
   explicit TypeAccessory(const std::vector<TypePair> &pairs) {
-    label.setText("Filetypes:", juce::dontSendNotification);
-    label.setEditable(false);
-    label.setJustificationType(juce::Justification::centredRight);
-    label.setColour(juce::Label::textColourId, juce::Colours::lightgrey);
-    label.setColour(juce::Label::backgroundColourId, juce::Colours::transparentBlack);
-    label.setColour(juce::Label::outlineColourId, juce::Colours::transparentBlack);
-    label.setFont(juce::Font(11.0f));
-    label.setBorderSize({});
-    addAndMakeVisible(label);
+    label_.setText("Filetypes:", juce::dontSendNotification);
+    label_.setEditable(false);
+    label_.setJustificationType(juce::Justification::centredRight);
+    label_.setColour(juce::Label::textColourId, juce::Colours::lightgrey);
+    label_.setColour(juce::Label::backgroundColourId, juce::Colours::transparentBlack);
+    label_.setColour(juce::Label::outlineColourId, juce::Colours::transparentBlack);
+    label_.setFont(juce::Font(11.0f));
+    label_.setBorderSize({});
+    addAndMakeVisible(label_);
     for (size_t i = 0; i < pairs.size(); ++i) popUp_.addItem(juce::String::fromUTF8(pairs[i].second.c_str()), (int)i + 1);
     popUp_.setSelectedId(1, juce::dontSendNotification);
     addAndMakeVisible(popUp_);
@@ -117,10 +117,10 @@ class TypeAccessory : public juce::Component {
   void resized() override {
     const int width = juce::jmax(kPopUpWidth, juce::jmin(getWidth() - 2 * (kLabelWidth + 2 * kMargin), 320));
     popUp_.setBounds((getWidth() - width) / 2, kMargin, width, getHeight() - 2 * kMargin);
-    label.setBounds(popUp_.getX() - kMargin - kLabelWidth, getHeight() - kLabelBottom - kLabelHeight, kLabelWidth,
+    label_.setBounds(popUp_.getX() - kMargin - kLabelWidth, getHeight() - kLabelBottom - kLabelHeight, kLabelWidth,
                     kLabelHeight);
   }
-  juce::Label label;
+  juce::Label label_;
   juce::ComboBox popUp_;
 };
 
