@@ -50,7 +50,7 @@ juce::JUCEApplicationBase *createApplication() { return new ZelApplication(); }
 }  // namespace
 
 ZelApplication::ZelApplication() = default;
-ZelApplication::~ZelApplication() { sysmem_freeptr(argumentText); }
+ZelApplication::~ZelApplication() { sysmem_freeptr(argumentText_); }
 
 const juce::String ZelApplication::getApplicationName() {
   return juce::String::fromUTF8(zel::files::path_getappname());
@@ -71,9 +71,9 @@ bool ZelApplication::moreThanOneInstanceAllowed() {
 void ZelApplication::initialise(const juce::String &) {
   const juce::StringArray arguments = getCommandLineParameterArray();
   juce::Desktop::getInstance().addFocusChangeListener(this);
-  sysmem_freeptr(argumentText);
-  argumentText = zel::app::commandLineText(arguments);
-  zel::colours_setlaunchtext(argumentText);
+  sysmem_freeptr(argumentText_);
+  argumentText_ = zel::app::commandLineText(arguments);
+  zel::colours_setlaunchtext(argumentText_);
   std::signal(SIGTERM, onTerm);
   g_termWatcher = std::make_unique<TermWatcher>();
   if (zel::app::startApplication(startupRan)) {

@@ -47,13 +47,13 @@ class ZelApplication : public juce::JUCEApplication, public juce::FocusChangeLis
 
   /** The arguments initialise was given, joined by blanks; null when there
       were none or before initialise. */
-  const char *getCommandLineText() const { return argumentText; }
+  const char *getCommandLineText() const { return argumentText_; }
 
   bool startupRan = false;
   bool background = false;
 
  private:
-  char *argumentText = nullptr;  // a kernel block, freed with the application
+  char *argumentText_ = nullptr;  // a kernel block, freed with the application
 
   JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ZelApplication)
 };

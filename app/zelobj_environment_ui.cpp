@@ -19,11 +19,11 @@ class CursorHider : public juce::MouseListener, private juce::AsyncUpdater, publ
   ~CursorHider() override {
     cancelPendingUpdate();
     juce::Desktop::getInstance().removeGlobalMouseListener(this);
-    if (instance == this) instance = nullptr;
+    if (instance_ == this) instance_ = nullptr;
   }
   static CursorHider &get() {
-    if (!instance) instance = new CursorHider();
-    return *instance;
+    if (!instance_) instance_ = new CursorHider();
+    return *instance_;
   }
   bool hidden() const { return hidden_; }
   void hide() {
@@ -59,7 +59,7 @@ class CursorHider : public juce::MouseListener, private juce::AsyncUpdater, publ
   static void applyToEveryPeer() { cocoa_utils_hidecursor(); }
 
   bool hidden_ = false;
-  static inline CursorHider *instance = nullptr;
+  static inline CursorHider *instance_ = nullptr;
   JUCE_DECLARE_NON_COPYABLE(CursorHider)
 };
 
