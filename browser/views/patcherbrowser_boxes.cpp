@@ -28,14 +28,14 @@ struct t_searchfield;
 
 class SearchFieldComponent : public juce::TextEditor {
  public:
-  explicit SearchFieldComponent(t_searchfield *b) : box(b) {
+  explicit SearchFieldComponent(t_searchfield *b) : box_(b) {
     setMultiLine(false);
     setReturnKeyStartsNewLine(false);
     setTextToShowWhenEmpty("Search", juce::Colours::grey);
     setFont(juce::Font(12.0f));
     setIndents(4, 3);
   }
-  t_searchfield *box;
+  t_searchfield *box_;
 };
 
 struct t_searchfield {
@@ -88,7 +88,7 @@ void searchfieldNewView(t_searchfield *x, t_object *view) {
   auto *c = new SearchFieldComponent(x);
   c->setText(juce::String::fromUTF8(x->text->s_name), juce::dontSendNotification);
   c->onTextChange = [c] {
-    t_searchfield *b = c->box;
+    t_searchfield *b = c->box_;
     b->text = gensym(c->getText().toRawUTF8());
     notifyText(b);
   };

@@ -569,7 +569,7 @@ juce::Image PhotoGrid2ContentComponent::dragImage(Photo2Component &clicked, juce
 
 // ---- the viewport ----
 
-PhotoGrid2Component::PhotoGrid2Component(t_photogrid *b) : box(b), gridContent_(new PhotoGrid2ContentComponent(b)) {
+PhotoGrid2Component::PhotoGrid2Component(t_photogrid *b) : box_(b), gridContent_(new PhotoGrid2ContentComponent(b)) {
   setViewedComponent(gridContent_, true);
   setScrollBarsShown(true, false);
 }

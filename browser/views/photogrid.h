@@ -150,7 +150,7 @@ class PhotoGrid2Component : public juce::Viewport, public juce::DragAndDropConta
   PhotoGrid2ContentComponent &content() { return *gridContent_; }
 
  private:
-  t_photogrid *box;
+  t_photogrid *box_;
   PhotoGrid2ContentComponent *gridContent_;  // owned by the viewport
 };
 
