@@ -42,17 +42,17 @@ struct t_zelwindowcontroller {
 class ZelWindowControllerComponentListener : public juce::ComponentListener {
  public:
   ZelWindowControllerComponentListener(t_zelwindowcontroller *controller, juce::Component &window)
-      : controller(controller), window(&window) {
+      : controller(controller), window_(&window) {
     window.addComponentListener(this);
   }
   ~ZelWindowControllerComponentListener() override {
-    if (juce::Component *c = window.getComponent()) c->removeComponentListener(this);
+    if (juce::Component *c = window_.getComponent()) c->removeComponentListener(this);
   }
   void componentMovedOrResized(juce::Component &component, bool wasMoved, bool wasResized) override;
 
  private:
   t_zelwindowcontroller *controller;
-  juce::Component::SafePointer<juce::Component> window;  // the window may go first
+  juce::Component::SafePointer<juce::Component> window_;  // the window may go first
 };
 
 void zelwindowcontroller_initclass();
