@@ -61,7 +61,7 @@ juce::String HypertextComponent::verifyText(const juce::String &t, const juce::F
     appended = t;
     if (t.isEmpty() || !(juce::CharacterFunctions::isWhitespace(t[0]) || isSeparator(t[0]))) {
       text.append(" ", font, colour);
-      length += 1;
+      length_ += 1;
       lastCharacter = ' ';
     }
   }
@@ -73,7 +73,7 @@ juce::String HypertextComponent::appendText(const juce::String &t, const juce::F
   const juce::String appended = verifyText(t, font, colour);
   if (appended.isNotEmpty()) {
     text.append(appended, font, colour);
-    length += appended.length();
+    length_ += appended.length();
   }
   return appended;
 }
@@ -86,7 +86,7 @@ juce::String HypertextComponent::appendLink(const juce::String &t, const juce::S
   link->text = t;
   link->target = target;
   link->tooltip = tooltip;
-  link->start = length - appended.length();
+  link->start = length_ - appended.length();
   link->end = link->start + appended.length() - 1;
   links.push_back(std::move(link));
   return appended;
@@ -97,7 +97,7 @@ void HypertextComponent::clear() {
   links.clear();
   pressedLink = nullptr;
   lastCharacter = 0;
-  length = 0;
+  length_ = 0;
 }
 
 void HypertextComponent::setJustification(juce::Justification j) {

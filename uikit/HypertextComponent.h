@@ -76,7 +76,7 @@ class HypertextComponent : public juce::Component, public juce::SettableTooltipC
   juce::Viewport *viewport;
   int borderX = 0, borderY = 0;
   juce::juce_wchar lastCharacter = 0;
-  int length = 0;  // characters in text
+  int length_ = 0;  // characters in text
   bool layingOut_ = false;
 };
 
