@@ -5,10 +5,10 @@
 #include "zel/symbol.h"
 
 PatcherFrameClickScreenComponent::PatcherFrameClickScreenComponent(PatcherFrameComponent &f, t_object *o)
-    : frame_(f), owner(o) {
+    : frame_(f), owner_(o) {
   setInterceptsMouseClicks(true, false);
 }
 
 void PatcherFrameClickScreenComponent::mouseDown(const juce::MouseEvent &) {
-  if (owner) object_method(owner, ps_clickinscreen);
+  if (owner_) object_method(owner_, ps_clickinscreen);
 }

@@ -12,9 +12,9 @@ class PatcherFrameClickScreenComponent : public juce::Component {
  public:
   PatcherFrameClickScreenComponent(PatcherFrameComponent &frame, t_object *owner);
   void mouseDown(const juce::MouseEvent &) override;
-  t_object *getOwner() const { return owner; }
+  t_object *getOwner() const { return owner_; }
 
  private:
   PatcherFrameComponent &frame_;
-  t_object *owner;
+  t_object *owner_;
 };

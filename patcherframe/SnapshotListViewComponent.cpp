@@ -151,26 +151,26 @@ void SnapshotLabel::finish() {
 
 //==============================================================================
 SnapshotLabelHost::SnapshotLabelHost(SnapshotLabel *l, std::function<void(SnapshotLabelHost *)> g)
-    : label(l), gone(std::move(g)) {
+    : label_(l), gone(std::move(g)) {
   setInterceptsMouseClicks(false, true);
-  if (label) addAndMakeVisible(label);
+  if (label_) addAndMakeVisible(label_);
 }
 
 SnapshotLabelHost::~SnapshotLabelHost() {
-  const bool holding = label != nullptr;
+  const bool holding = label_ != nullptr;
   release();
   if (holding && gone) gone(this);
 }
 
 void SnapshotLabelHost::resized() {
-  if (label && label->getParentComponent() == this) {
-    label->setBounds(label->textOffset, 2, std::max(0, getWidth() - 56), std::max(0, getHeight() - 4));
+  if (label_ && label_->getParentComponent() == this) {
+    label_->setBounds(label_->textOffset, 2, std::max(0, getWidth() - 56), std::max(0, getHeight() - 4));
   }
 }
 
 void SnapshotLabelHost::release() {
-  if (label && label->getParentComponent() == this) removeChildComponent(label);
-  label = nullptr;
+  if (label_ && label_->getParentComponent() == this) removeChildComponent(label_);
+  label_ = nullptr;
 }
 
 //==============================================================================
@@ -466,50 +466,50 @@ void SnapshotListBox::fixSelection() {
 
 //==============================================================================
 SnapshotListViewComponent::SnapshotListViewComponent(t_snapshotlistview *b, t_object *v)
-    : box(b),
-      view(v),
+    : box_(b),
+      view_(v),
       model_(std::make_unique<SnapshotListBoxModel>(b)),
-      listBox(std::make_unique<SnapshotListBox>("Snapshots", model_.get())) {
-  listBox->setColour(juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
-  addAndMakeVisible(*listBox);
-  listBox->addMouseListener(this, true);
+      listBox_(std::make_unique<SnapshotListBox>("Snapshots", model_.get())) {
+  listBox_->setColour(juce::ListBox::backgroundColourId, juce::Colours::transparentBlack);
+  addAndMakeVisible(*listBox_);
+  listBox_->addMouseListener(this, true);
 }
 
 SnapshotListViewComponent::~SnapshotListViewComponent() {
-  listBox->removeMouseListener(this);
-  if (box && box->component == this) box->component = nullptr;
-  listBox.reset();
+  listBox_->removeMouseListener(this);
+  if (box_ && box_->component == this) box_->component = nullptr;
+  listBox_.reset();
 }
 
-void SnapshotListViewComponent::resized() { listBox->setBounds(getLocalBounds()); }
+void SnapshotListViewComponent::resized() { listBox_->setBounds(getLocalBounds()); }
 
 void SnapshotListViewComponent::refresh() {
-  listBox->updateContent();
-  listBox->fixSelection();
-  listBox->repaint();
+  listBox_->updateContent();
+  listBox_->fixSelection();
+  listBox_->repaint();
   repaint();
 }
 
 int SnapshotListViewComponent::insertionRowAt(juce::Point<int> p) {
-  const int index = listBox->getInsertionIndexForPosition(p.x, p.y);
+  const int index = listBox_->getInsertionIndexForPosition(p.x, p.y);
   int start = 0;
-  listBox->sectionAndRowToRow(model_->getSectionAtIndex(0), 0, start);
+  listBox_->sectionAndRowToRow(model_->getSectionAtIndex(0), 0, start);
   return std::max(0, index - start);
 }
 
 void SnapshotListViewComponent::mouseDrag(const juce::MouseEvent &e) {
-  if (box->draggedrow < 0) return;
-  box->insertionindex = insertionRowAt(e.getEventRelativeTo(listBox.get()).getPosition());
-  listBox->repaint();
+  if (box_->draggedrow < 0) return;
+  box_->insertionindex = insertionRowAt(e.getEventRelativeTo(listBox_.get()).getPosition());
+  listBox_->repaint();
 }
 
 void SnapshotListViewComponent::mouseUp(const juce::MouseEvent &e) {
-  if (box->draggedrow < 0) return;
-  const t_atom_long from = box->draggedrow;
-  t_atom_long to = insertionRowAt(e.getEventRelativeTo(listBox.get()).getPosition());
+  if (box_->draggedrow < 0) return;
+  const t_atom_long from = box_->draggedrow;
+  t_atom_long to = insertionRowAt(e.getEventRelativeTo(listBox_.get()).getPosition());
   if (to > from) --to;
   bool moved = false;
-  if (t_object *o = box->refobject) {
+  if (t_object *o = box_->refobject) {
     SnapshotEditContext context(o);
     t_atom a[2];
     atom_setlong(a, from);
@@ -517,9 +517,9 @@ void SnapshotListViewComponent::mouseUp(const juce::MouseEvent &e) {
     object_method_typed(o, ps_movesnapshot, 2, a, nullptr);
     moved = true;
   }
-  box->draggedrow = -1;
-  box->insertionindex = -1;
-  if (moved) listBox->updateContent();
-  listBox->fixSelection();
-  listBox->repaint();
+  box_->draggedrow = -1;
+  box_->insertionindex = -1;
+  if (moved) listBox_->updateContent();
+  listBox_->fixSelection();
+  listBox_->repaint();
 }

@@ -49,10 +49,10 @@ class SnapshotLabelHost : public juce::Component {
   ~SnapshotLabelHost() override;
   void resized() override;
   void release();
-  SnapshotLabel *getLabel() const { return label; }
+  SnapshotLabel *getLabel() const { return label_; }
 
  private:
-  SnapshotLabel *label;
+  SnapshotLabel *label_;
   std::function<void(SnapshotLabelHost *)> gone;
 };
 
@@ -148,14 +148,14 @@ class SnapshotListViewComponent : public juce::Component {
   int insertionRowAt(juce::Point<int> inListBox);
 
   SnapshotListBoxModel &getModel() { return *model_; }
-  SnapshotListBox &getListBox() { return *listBox; }
-  t_object *getPatcherView() const { return view; }
+  SnapshotListBox &getListBox() { return *listBox_; }
+  t_object *getPatcherView() const { return view_; }
 
  private:
-  t_snapshotlistview *box;
-  t_object *view;
+  t_snapshotlistview *box_;
+  t_object *view_;
   std::unique_ptr<SnapshotListBoxModel> model_;
-  std::unique_ptr<SnapshotListBox> listBox;  // after the model: goes first
+  std::unique_ptr<SnapshotListBox> listBox_;  // after the model: goes first
 
   JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(SnapshotListViewComponent)
 };
