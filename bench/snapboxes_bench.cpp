@@ -1,7 +1,11 @@
 // One drag step's snapping of a moved box to its neighbours: snapBoxes at
 // 100, 1,000 and 10,000 boxes, 100 of them close around the moved box, and
 // the allocations each call makes. A pointer at 60 Hz leaves 16.7 ms per
-// step for everything. Run under xvfb-run.
+// step for everything. Today (15-core machine shared with three other
+// builds, load about 9, RelWithDebInfo, median of 3), before -> after the
+// box walks were made linear: 100 / 1,000 / 10,000 boxes 17 / 136 / 1,298
+// us -> 6.7 / 50 / 464 us, 29 / 35 / 43 -> 14 allocations per call.
+// Run under xvfb-run.
 #include <benchmark/benchmark.h>
 
 #include <map>

@@ -349,8 +349,7 @@ t_zel_err setToolbarvisible(Patcher *x, t_object *, long ac, t_atom *av) {
 t_zel_err setTallnewobj(Patcher *x, t_object *, long ac, t_atom *av) {
   if (ac < 1) return KERR_GENERIC;
   x->tallnewobj = atom_getlong(av) ? 1 : 0;
-  for (long i = 0; auto *b = static_cast<t_object *>(linklist_getindex(x->boxes, i)); ++i)
-    jpatcher_boxnotify(&x->ob, b, ps_patching_rect);
+  for (t_object *b : boxObjects(x)) jpatcher_boxnotify(&x->ob, b, ps_patching_rect);
   return KERR_NONE;
 }
 

@@ -13,6 +13,7 @@
 #include "patcher/patcher_neighbours_internal.h"
 #include "zel/atom.h"
 #include "zel/fontinfo.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/jpatcher.h"
 #include "zel/linklist.h"
@@ -31,6 +32,13 @@ IdIndex &idsMade(Patcher *x) {
   if (!x->boxids) x->boxids = new IdIndex;
   return *idsOf(x);
 }
+
+// An atom array filled by one walk of a list.
+struct BoxFill {
+  t_atom *out;
+  long count;
+  long room;
+};
 
 double edge(void *box, bool presentation, bool vertical) {
   Box *b = asBox(box);
@@ -165,7 +173,13 @@ long jpatcher_sortboxes(t_object *patcher, long count, t_atom *atoms, t_jbox_cmp
   for (long i = 0; i < count; ++i)
     if (atoms[i].a_type == atomtype_obj && atom_getobj(&atoms[i])) linklist_append(list, atom_getobj(&atoms[i]));
   linklist_sort(list, cmp);
-  for (long i = 0; i < count; ++i) atom_setobj(&atoms[i], linklist_getindex(list, i));
+  // Written back in one walk; slots past the sorted boxes hold null.
+  BoxFill fill{atoms, 0, count};
+  linklist_funall(list, zel::asMethod(+[](void *box, BoxFill *f) {
+                    if (f->count < f->room) atom_setobj(&f->out[f->count++], static_cast<t_object *>(box));
+                  }),
+                  &fill);
+  for (long i = fill.count; i < count; ++i) atom_setobj(&atoms[i], nullptr);
   linklist_chuck(list);
   return 0;
 }
@@ -235,14 +249,14 @@ long jpatcher_getboxes(t_object *patcher, long *count, t_atom **atoms) {
   if (n == 0) return 0;
   auto *out = static_cast<t_atom *>(sysmem_newptr((long)sizeof(t_atom) * n));
   if (!out) return -1;
-  long i = 0;
-  for (; i < n; ++i) {
-    auto *b = static_cast<t_object *>(linklist_getindex(x->boxes, i));
-    if (!b) break;
-    atom_setobj(&out[i], b);
-  }
+  // One walk of the list: asking for each index would walk it again.
+  BoxFill fill{out, 0, n};
+  linklist_funall(x->boxes, zel::asMethod(+[](void *box, BoxFill *f) {
+                    if (box && f->count < f->room) atom_setobj(&f->out[f->count++], static_cast<t_object *>(box));
+                  }),
+                  &fill);
   *atoms = out;
-  *count = i;
+  *count = fill.count;
   return 0;
 }
 

@@ -85,9 +85,17 @@ t_zel_err cordSet(t_object *patcher, long count, t_atom *boxes, long *outcount, 
   *cords = nullptr;
   std::vector<t_object *> found;
   const t_atom_long mask = x->markmask;
-  eachCord(x, [&](Patchline *l) {
+  auto take = [&](Patchline *l) {
     if (mask && test(l, mask)) found.push_back(&l->ob);
-  });
+  };
+  // With one box only its own cords can pass: the index by box has them in
+  // list order, without a walk of every cord.
+  t_object *one = count == 1 && boxes && boxes->a_type == atomtype_obj ? static_cast<t_object *>(atom_getobj(boxes))
+                                                                       : nullptr;
+  if (one && asBox(one))
+    for (Patchline *l : linelist::at(x, one)) take(l);
+  else
+    eachCord(x, take);
   if (!found.empty() && (*cords = objectAtoms(found))) *outcount = (long)found.size();
   jpatcher_box_poptemp(patcher);
   return KERR_NONE;

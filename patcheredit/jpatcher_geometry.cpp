@@ -124,15 +124,20 @@ t_object *jpatcher_snappointtoobject(t_object *patcher, t_object *view, double *
   }
   t_rect visible{0, 0, 0, 0};
   const bool hasVisible = nb::view_visiblecanvasrect(view, &visible);
+  const bool presentation = nb::view_presentation(view);
   const double v = kindMovesX(kind) ? *x : *y;
   compact(&n, work, [&](t_object *b) {
-    for (long k = 0; k < excludecount && exclude; ++k)
-      if (boxAt(exclude + k) == b) return false;
     t_rect r;
-    if (!rectOf(b, view, r)) return false;
+    if (!zel::patcheredit::boxRectShown(b, view, presentation, &r)) return false;
     if (!hasVisible || !jgraphics_rectintersectsrect(&r, &visible)) return false;
     const double ref = reference(r, kind);
     return ref >= v - tolerance && ref <= v + tolerance;
+  });
+  // The exclusions last: few boxes are left to check against the list.
+  compact(&n, work, [&](t_object *b) {
+    for (long k = 0; k < excludecount && exclude; ++k)
+      if (boxAt(exclude + k) == b) return false;
+    return true;
   });
   t_object *chosen = nullptr;
   if (n > 0 && jpatcher_nearestbox(patcher, view, n, work, &chosen, *x, *y) == 0 && chosen) {
@@ -148,12 +153,14 @@ t_zel_err jpatcher_nearestbox(t_object *patcher, t_object *view, long count, t_a
                               double x, double y) {
   if (!patcher || !boxes || !out) return -1;
   *out = nullptr;
+  const bool presentation = nb::view_presentation(view);
+  auto rectOf = [&](t_object *b, t_rect &r) { return zel::patcheredit::boxRectShown(b, view, presentation, &r); };
   // The boxes that hold the point, in list order: the front-most wins.
   std::vector<t_atom> holding;
   for (long i = 0; i < count; ++i) {
     t_rect r;
     t_object *b = boxAt(boxes + i);
-    if (b && rectOf(b, view, r) && inside(r, x, y)) holding.push_back(boxes[i]);
+    if (b && rectOf(b, r) && inside(r, x, y)) holding.push_back(boxes[i]);
   }
   if (!holding.empty()) {
     jpatcher_sortboxes_byzorder(patcher, 1, (long)holding.size(), holding.data());
@@ -164,7 +171,7 @@ t_zel_err jpatcher_nearestbox(t_object *patcher, t_object *view, long count, t_a
   for (long i = 0; i < count; ++i) {
     t_rect r;
     t_object *b = boxAt(boxes + i);
-    if (!b || !rectOf(b, view, r)) continue;
+    if (!b || !rectOf(b, r)) continue;
     const double dx = x < r.x ? r.x - x : (x > r.x + r.width ? x - (r.x + r.width) : 0);
     const double dy = y < r.y ? r.y - y : (y > r.y + r.height ? y - (r.y + r.height) : 0);
     const double d = dx * dx + dy * dy;
@@ -196,7 +203,14 @@ t_zel_err jpatcher_snapobjecttoconnection(t_object *patcher, t_object *box, long
   bool haveMatch = false;
   const long lastIn = (long)jbox_numinlets(box) - 1;
   const long lastOut = (long)jbox_numoutlets(box) - 1;
-  for (t_object *l : zel::patcheredit::cordsOf(patcher)) {
+  // The box's own cords, in list order.
+  t_atom one;
+  atom_setobj(&one, box);
+  long count = 0;
+  t_atom *cords = nullptr;
+  jpatcher_getsemiconnectedlines(patcher, 1, &one, &count, &cords);
+  for (long c = 0; c < count; ++c) {
+    auto *l = static_cast<t_object *>(atom_getobj(cords + c));
     const bool inSide = jpatchline_get_box2(l) == box;
     if (!inSide && jpatchline_get_box1(l) != box) continue;
     if (jpatchline_get_nummidpoints(l) > 0) continue;
@@ -225,6 +239,7 @@ t_zel_err jpatcher_snapobjecttoconnection(t_object *patcher, t_object *box, long
     *farx = inSide ? sx : ex;
     *fary = inSide ? sy : ey;
   }
+  sysmem_freeptr(cords);
   return 0;
 }
 

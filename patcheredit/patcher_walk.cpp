@@ -43,10 +43,14 @@ std::vector<t_object *> cordsOf(t_object *patcher) {
 }
 
 bool boxRectForView(t_object *box, t_object *view, t_rect *rect) {
+  return box && rect && boxRectShown(box, view, view_presentation(view), rect);
+}
+
+bool boxRectShown(t_object *box, t_object *view, bool presentationView, t_rect *rect) {
   if (!box || !rect) return false;
   // The box's own record, read without the attribute machinery.
   if (const zel::patcher::Box *b = zel::patcher::asBox(box)) {
-    const double *r = zel::patcher::rectShown(b, view_presentation(view));
+    const double *r = zel::patcher::rectShown(b, presentationView);
     *rect = t_rect{r[0], r[1], r[2], r[3]};
     return true;
   }

@@ -11,6 +11,9 @@ namespace zel::patcheredit {
 // The rectangle the view shows of the box (jbox_rectname_for_view), read
 // from the box's own record.
 bool boxRectForView(t_object *box, t_object *view, t_rect *rect);
+// The same with the view's presentation state (view_presentation) read once
+// by the caller, so that a walk over many boxes asks the view only once.
+bool boxRectShown(t_object *box, t_object *view, bool presentationView, t_rect *rect);
 // The rectangle of the view's mode for a group of boxes ("patching_rect"
 // without a view).
 t_symbol *rectSymForView(t_object *view);

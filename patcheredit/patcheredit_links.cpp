@@ -148,7 +148,15 @@ void ioPlacement(t_object *box, long index, bool outlet, double rect[4]) {
 }
 
 bool boxRect(t_object *box, t_symbol *rectsym, double rect[4]) {
-  return box && rectsym && object_attr_getdouble_array(box, rectsym, 4, rect) == 4;
+  if (!box || !rectsym) return false;
+  // A box's two rectangles are read from its record, as their getters do;
+  // the attribute machinery costs more than the filters that ask.
+  const bool patching = rectsym == ps_patching_rect;
+  if (const zel::patcher::Box *b = patching || rectsym == ps_presentation_rect ? zel::patcher::asBox(box) : nullptr) {
+    std::copy_n(zel::patcher::rectShown(b, !patching), 4, rect);
+    return true;
+  }
+  return object_attr_getdouble_array(box, rectsym, 4, rect) == 4;
 }
 
 t_zel_err setBoxRect(t_object *box, t_symbol *rectsym, const double rect[4]) {

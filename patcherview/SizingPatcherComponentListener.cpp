@@ -51,19 +51,19 @@ t_rect startOf(PatcherComponent *canvas, BoxComponent *view) {
 
 int truncated(double v) { return (int)std::trunc(v); }
 
-// The array of near boxes, fetched at most once per snap and always freed.
-struct NearBoxes {
-  t_object *patcher;
-  bool presentation;
-  t_object *reference;
+// An array of boxes fetched at most once per snap and always freed: the
+// near boxes, and every box for the searches among all of them (each would
+// otherwise walk the box list again).
+struct FetchedBoxes {
   bool fetched = false;
   long count = 0;
   t_atom *atoms = nullptr;
-  ~NearBoxes() { sysmem_freeptr(atoms); }
-  void fetch() {
+  ~FetchedBoxes() { sysmem_freeptr(atoms); }
+  template <class Fetch>
+  void fetch(Fetch f) {
     if (fetched) return;
     fetched = true;
-    SizingPatcherComponentListener::getNearBoxes(patcher, presentation, reference, &count, &atoms);
+    f(&count, &atoms);
   }
 };
 
@@ -333,13 +333,21 @@ void SizingPatcherComponentListener::snapBoxes(PatcherComponent *canvas, long n,
   const bool whole = (edges & EDGE_WHOLE) != 0;
   double X = r.x, Y = r.y, R = r.x + r.width, B = r.y + r.height;
   const double cx = r.x + r.width / 2, cy = r.y + r.height / 2;
-  NearBoxes near{patcher, presentation, reference};
+  FetchedBoxes near, all;
+  auto fetchNear = [&] {
+    near.fetch([&](long *c, t_atom **a) { getNearBoxes(patcher, presentation, reference, c, a); });
+  };
 
   // A search among all boxes, or among the near ones; it moves the searched
   // coordinate onto the found box's.
   auto search = [&](double &x, double &y, long kind, bool amongNear) {
-    const long count = amongNear ? near.count : 0;
-    t_atom *among = amongNear ? near.atoms : nullptr;
+    if (!amongNear)
+      all.fetch([&](long *c, t_atom **a) {
+        if (jpatcher_getboxes(patcher, c, a) != 0) *c = 0;
+      });
+    const long count = amongNear ? near.count : all.count;
+    t_atom *among = amongNear ? near.atoms : all.atoms;
+    if (count <= 0) return (t_object *)nullptr;
     return jpatcher_snappointtoobject(patcher, view, &x, &y, count, among, t, n, boxes, kind);
   };
 
@@ -403,7 +411,7 @@ void SizingPatcherComponentListener::snapBoxes(PatcherComponent *canvas, long n,
         }
       }
       if (!done) {
-        near.fetch();
+        fetchNear();
         if (near.count > 0) {
           sx = X, sy = Y;
           if ((xHit = search(sx, sy, 3, true))) {
@@ -454,7 +462,7 @@ void SizingPatcherComponentListener::snapBoxes(PatcherComponent *canvas, long n,
       }
     }
     if (!done) {
-      near.fetch();
+      fetchNear();
       if (near.count > 0) {
         sx = X, sy = Y;
         if ((yHit = search(sx, sy, 4, true))) {

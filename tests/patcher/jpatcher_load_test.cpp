@@ -437,6 +437,44 @@ TEST_F(Load, SortingScalingAndCounts) {
   EXPECT_EQ(jpatcher_getnthobject(p, 3), nullptr);
 }
 
+TEST_F(Load, BoxListAndSortsKeepEveryBoxInItsPlace) {
+  t_object *p = empty();
+  std::string boxes;
+  for (int i = 0; i < 40; ++i) {
+    char rect[96];
+    std::snprintf(rect, sizeof rect, R"(,"patching_rect":[%d,%d,10,10])", (i * 17) % 40, 40 - i);
+    boxes += (i ? "," : "") + box("life", "", ("b" + std::to_string(i)).c_str(), rect);
+  }
+  paste(p, boxes);
+  long count = 0;
+  t_atom *all = nullptr;
+  ASSERT_EQ(jpatcher_getboxes(p, &count, &all), 0);
+  ASSERT_EQ(count, 40);
+  // The list order, as the box chain gives it.
+  long i = 0;
+  for (t_object *b = jpatcher_get_firstobject(p); b; b = jbox_get_nextobject(b), ++i) {
+    ASSERT_LT(i, count);
+    EXPECT_EQ(atom_getobj(all + i), b) << "at " << i;
+  }
+  EXPECT_EQ(i, count);
+  // Sorted by x; a slot that held no box ends empty.
+  std::vector<t_atom> atoms(all, all + count);
+  atom_setlong(&atoms[7], 5);
+  ASSERT_EQ(jpatcher_sortboxes_byxpos_sym(p, gensym("patching_rect"), 1, count, atoms.data()), 0);
+  double last = -1;
+  for (long k = 0; k + 1 < count; ++k) {
+    auto *b = static_cast<t_object *>(atom_getobj(&atoms[k]));
+    ASSERT_NE(b, nullptr) << "at " << k;
+    EXPECT_NE(b, atom_getobj(all + 7));
+    t_rect r{};
+    jbox_get_patching_rect(b, &r);
+    EXPECT_GE(r.x, last) << "at " << k;
+    last = r.x;
+  }
+  EXPECT_EQ(atom_getobj(&atoms[count - 1]), nullptr);
+  sysmem_freeptr(all);
+}
+
 TEST_F(Load, LockedBackgroundColourFillsMissingPartsAndNotifies) {
   t_object *p = empty();
   std::vector<std::string> heard;

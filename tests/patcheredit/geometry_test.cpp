@@ -82,6 +82,89 @@ TEST_F(Geometry, KindsOutsideOneToSixAndBoxesOutOfViewNeverSnap) {
   EXPECT_EQ(jpatcher_snappointtoobject(p, &v->ob, &x, &y, 0, nullptr, 3, 1, ex.data(), 1), nullptr);
 }
 
+TEST_F(Geometry, ExcludedBoxesGiveWayToTheNearestOtherInTheWindow) {
+  // Three left edges within 3 of x = 101, at growing distances from y = 105.
+  t_object *p = patcherOf({cell("a", 100, 100), cell("b", 102, 300), cell("c", 99, 500), cell("off", 120, 100)});
+  EditView *v = viewOf(0, 0, 1000, 1000);
+  struct Case {
+    std::vector<const char *> candidates;  // empty: every box
+    std::vector<const char *> excluded;
+    const char *snapped;
+    double x;
+  };
+  const Case cases[] = {
+      {{}, {}, "a", 100},
+      {{}, {"a"}, "b", 102},
+      {{}, {"b", "a"}, "c", 99},
+      {{}, {"off", "c", "b", "a"}, "none", 101},
+      {{"c", "b", "off"}, {}, "b", 102},
+      {{"c", "b", "off"}, {"b"}, "c", 99},
+      {{"a", "a", "c"}, {"a"}, "c", 99},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string("first excluded ") + (c.excluded.empty() ? "-" : c.excluded[0]));
+    std::vector<t_atom> among = atomsOf(p, c.candidates), ex = atomsOf(p, c.excluded);
+    double x = 101, y = 105;
+    t_object *hit = jpatcher_snappointtoobject(p, &v->ob, &x, &y, (long)among.size(), among.data(), 3,
+                                               (long)ex.size(), ex.data(), 1);
+    EXPECT_STREQ(idOf(hit), c.snapped);
+    EXPECT_EQ(x, c.x);
+    EXPECT_EQ(y, 105);
+  }
+}
+
+TEST_F(Geometry, APresentationViewSnapsToThePresentationRectangles) {
+  t_object *p = patcherOf({cell("shown", 100, 100), cell("plain", 200, 100)});
+  t_object *shown = boxOf(p, "shown");
+  object_attr_setlong(shown, gensym("presentation"), 1);
+  object_attr_set_xywh(shown, gensym("presentation_rect"), 300, 100, 50, 20);
+  EditView *v = viewOf(0, 0, 1000, 1000);
+  struct Case {
+    long presentation;
+    double x;
+    const char *snapped;
+    double snappedx;
+  };
+  // A box outside the presentation shows its patching rectangle there.
+  const Case cases[] = {{1, 301, "shown", 300}, {1, 101, "none", 101}, {1, 201, "plain", 200},
+                        {0, 301, "none", 301},  {0, 101, "shown", 100}, {0, 201, "plain", 200}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.x);
+    v->presentation = c.presentation;
+    double x = c.x, y = 110;
+    EXPECT_STREQ(idOf(jpatcher_snappointtoobject(p, &v->ob, &x, &y, 0, nullptr, 3, 0, nullptr, 1)), c.snapped);
+    EXPECT_EQ(x, c.snappedx);
+  }
+}
+
+TEST_F(Geometry, RectangleFilterReadsTheNamedRectangle) {
+  t_object *p = patcherOf({cell("shown", 100, 100), cell("plain", 200, 100)});
+  t_object *shown = boxOf(p, "shown");
+  object_attr_setlong(shown, gensym("presentation"), 1);
+  object_attr_set_xywh(shown, gensym("presentation_rect"), 300, 100, 50, 20);
+  struct Case {
+    const char *rect;
+    t_rect area;
+    std::vector<std::string> kept;
+  };
+  // "presentation_rect" of a box outside the presentation is its patching one.
+  const Case cases[] = {
+      {"patching_rect", {90, 90, 20, 20}, {"shown"}},
+      {"patching_rect", {290, 90, 20, 20}, {}},
+      {"presentation_rect", {90, 90, 20, 20}, {}},
+      {"presentation_rect", {290, 90, 20, 20}, {"shown"}},
+      {"presentation_rect", {190, 90, 20, 20}, {"plain"}},
+      {"patching_size", {190, 90, 20, 20}, {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(std::string(c.rect) + " at " + std::to_string(c.area.x));
+    std::vector<t_atom> boxes = atomsOf(p, {"shown", "plain"});
+    long n = (long)boxes.size();
+    ASSERT_EQ(jpatcher_rectintersectsboxrect(p, &c.area, gensym(c.rect), &n, boxes.data()), 0);
+    EXPECT_EQ(idsOf(n, boxes.data()), c.kept);
+  }
+}
+
 TEST_F(Geometry, SnappingInAnEmptyPatcherChangesNothing) {
   t_object *p = empty();
   EditView *v = viewOf(0, 0, 1000, 1000);
