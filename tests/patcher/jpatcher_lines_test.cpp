@@ -201,6 +201,7 @@ struct SetCase {
   t_zel_err (*query)(t_object *, long, t_atom *, long *, t_atom **);
   std::vector<std::string> of;
   std::vector<std::string> cords;  // in cord-list order (newest first)
+  bool asBoxes = false;             // the set names each box by the box itself
 };
 
 class CordSets : public Lines, public ::testing::WithParamInterface<SetCase> {};
@@ -214,7 +215,10 @@ TEST_P(CordSets, CordsTouchingASetOfBoxes) {
   std::vector<t_atom> set;
   for (size_t i = 0; i < c.of.size(); ++i) {
     const char *id = c.of[i].c_str();
-    set.push_back(i % 3 == 0 ? S(id) : i % 3 == 1 ? O(reinterpret_cast<t_object *>(moniker(id))) : O(B(p, id)));
+    if (c.asBoxes)
+      set.push_back(O(B(p, id)));
+    else
+      set.push_back(i % 3 == 0 ? S(id) : i % 3 == 1 ? O(reinterpret_cast<t_object *>(moniker(id))) : O(B(p, id)));
   }
   long n = -1;
   t_atom *out = nullptr;
@@ -231,7 +235,13 @@ INSTANTIATE_TEST_SUITE_P(
                       SetCase{"InletOfQ", jpatcher_getinletlines, {"Q"}, {"S>Q", "P>Q"}},
                       SetCase{"OutletOfQ", jpatcher_getoutletlines, {"Q"}, {"Q>R"}},
                       SetCase{"FullyOfPRS", jpatcher_getfullyconnectedlines, {"P", "R", "S"}, {}},
-                      SetCase{"SemiOfNothing", jpatcher_getsemiconnectedlines, {}, {}}),
+                      SetCase{"SemiOfNothing", jpatcher_getsemiconnectedlines, {}, {}},
+                      SetCase{"SemiOfTheBoxQ", jpatcher_getsemiconnectedlines, {"Q"}, {"S>Q", "Q>R", "P>Q"}, true},
+                      SetCase{"SemiOfTheBoxP", jpatcher_getsemiconnectedlines, {"P"}, {"P>Q"}, true},
+                      SetCase{"InletOfTheBoxQ", jpatcher_getinletlines, {"Q"}, {"S>Q", "P>Q"}, true},
+                      SetCase{"OutletOfTheBoxQ", jpatcher_getoutletlines, {"Q"}, {"Q>R"}, true},
+                      SetCase{"FullyOfTheBoxQ", jpatcher_getfullyconnectedlines, {"Q"}, {}, true},
+                      SetCase{"InletOfTheBoxP", jpatcher_getinletlines, {"P"}, {}, true}),
     [](const ::testing::TestParamInfo<SetCase> &info) { return std::string(info.param.name); });
 
 TEST_F(Lines, ConnectionCountsOfABox) {
