@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "zel/host/atom.h"
+#include "zel/host/class_attrmarks.h"
 #include "zel/host/dictionary.h"
 #include "zel/host/object_attr.h"
 #include "patcher/jbox_internal.h"
@@ -98,30 +99,29 @@ std::vector<t_symbol *> classNames(t_object *box) {
   return out;
 }
 
-std::vector<t_symbol *> instanceNames(t_object *box) {
-  t_object *table = nullptr;
+// The box's own names that its class lacks.
+std::vector<t_symbol *> instanceNames(t_object *box, const std::vector<t_symbol *> &own) {
   std::vector<t_symbol *> out;
-  if (object_obex_lookup(box, ps_attributes, &table) != 0 || !table) return out;
-  long n = 0;
-  t_symbol **names = nullptr;
-  if (hashtab_getkeys(reinterpret_cast<t_hashtab *>(table), &n, &names) != KERR_NONE || !names) return out;
   t_class *c = object_class(box);
-  for (long i = 0; i < n; ++i)
-    if (!class_attr_get(c, names[i])) out.push_back(names[i]);
-  sysmem_freeptr(names);
+  for (t_symbol *name : own)
+    if (!class_attr_get(c, name)) out.push_back(name);
   return out;
 }
 
-// One attribute of the attribute pass; its name goes to frozen when frozen by hand.
-void appendOne(Box *b, t_dictionary *d, t_symbol *name, t_symbol *mark, bool imprint,
-               std::vector<t_symbol *> &frozen) {
+struct MarksRead {
+  bool frozen;
+  bool marked;
+  bool autofrozen;
+};
+
+// One attribute of the attribute pass, by its marks; its name goes to frozen
+// when frozen by hand.
+void appendMarked(Box *b, t_dictionary *d, t_symbol *name, const MarksRead &m, bool imprint,
+                  std::vector<t_symbol *> &frozen) {
   t_object *box = &b->ob;
-  t_object *attr = object_attr_get(box, name);
-  const bool isFrozen = markLong(attr, ps_frozen) != 0;
-  if (!isFrozen && !markLong(attr, mark)) return;
-  if (isFrozen) {
+  if (m.frozen) {
     dictionary_appendattribute_frozen(d, name, name, 1, box);
-    if (!markLong(attr, ps_autofrozen)) frozen.push_back(name);
+    if (!m.autofrozen) frozen.push_back(name);
     return;
   }
   if (!imprint && (object_isdefaultattribute(box, name) || object_attr_dynamiccolor_equalsdefault(box, name)))
@@ -133,6 +133,41 @@ void appendOne(Box *b, t_dictionary *d, t_symbol *name, t_symbol *mark, bool imp
     return;
   }
   dictionary_appendattribute(d, name, name, box);
+}
+
+// The same, with the marks asked of the attribute the box answers.
+void appendOne(Box *b, t_dictionary *d, t_symbol *name, t_symbol *mark, bool imprint,
+               std::vector<t_symbol *> &frozen) {
+  t_object *attr = object_attr_get(&b->ob, name);
+  const bool isFrozen = markLong(attr, ps_frozen) != 0;
+  if (!isFrozen && !markLong(attr, mark)) return;
+  appendMarked(b, d, name, {isFrozen, !isFrozen, isFrozen && markLong(attr, ps_autofrozen)}, imprint, frozen);
+}
+
+// The class's attributes, in its order. Their marks come from the class's
+// record, except for a name the box's own table overrides, an attribute
+// whose marks the record cannot vouch for, and every name after a write
+// that changed some mark (the record then no longer speaks for the box).
+void appendClassAttributes(Box *b, t_dictionary *d, const std::vector<t_symbol *> &own, bool imprint,
+                           std::vector<t_symbol *> &frozen) {
+  using namespace zel::classes;
+  const AttrMarks *rec = class_attrmarks(&b->ob);
+  if (!rec) {
+    for (t_symbol *name : classNames(&b->ob)) appendOne(b, d, name, ps_save, imprint, frozen);
+    return;
+  }
+  bool stale = false;
+  for (long i = 0; i < rec->count; ++i) {
+    const MarkedAttribute &e = rec->attributes[i];
+    if (stale || (e.marks & kMarkUnsure) || isOwnName(own, e.name)) {
+      appendOne(b, d, e.name, ps_save, imprint, frozen);
+      continue;
+    }
+    const bool isFrozen = (e.marks & kMarkFrozen) != 0;
+    if (!isFrozen && !(e.marks & kMarkSave)) continue;
+    appendMarked(b, d, e.name, {isFrozen, !isFrozen, isFrozen && (e.marks & kMarkAutofrozen)}, imprint, frozen);
+    stale = class_attrmarks(&b->ob) != rec;
+  }
 }
 
 void appendText(Box *b, t_dictionary *d) {
@@ -631,8 +666,9 @@ void jbox_appendattributes(t_object *box, t_dictionary *d) {
   if (!b || !d) return;
   const bool imprint = imprintOf(b);
   std::vector<t_symbol *> frozen;
-  for (t_symbol *name : classNames(box)) appendOne(b, d, name, ps_save, imprint, frozen);
-  const std::vector<t_symbol *> own = instanceNames(box);
+  const std::vector<t_symbol *> ownTable = ownAttributeNames(box);
+  appendClassAttributes(b, d, ownTable, imprint, frozen);
+  const std::vector<t_symbol *> own = instanceNames(box, ownTable);
   bool anyInstance = false;
   for (t_symbol *name : own) anyInstance = anyInstance || attrLong(box, name, markSym("instanceattr"));
   if (anyInstance) {

@@ -158,6 +158,10 @@ void appendSavedAttrAttributes(t_object *x, t_dictionary *d, t_symbol *key);
 // Writes what an object box's object saves of its attributes (saved, frozen,
 // saved attribute attributes), walking its attributes once.
 void appendHeldObjectAttributes(t_object *held, t_dictionary *d);
+// The names in x's own table of attributes, in its order (most objects have
+// none), and whether a name is among them.
+std::vector<t_symbol *> ownAttributeNames(t_object *x);
+bool isOwnName(const std::vector<t_symbol *> &own, t_symbol *name);
 // Nonzero while the document reader makes a patcher's boxes: the load owns
 // the loadbang queue then, so a box's making leaves it alone.
 long &documentReads();

@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "zel/host/class_attrmarks.h"
 #include "zel/host/dictionary.h"
 #include "zel/host/object_attr.h"
 #include "patcher/jpatcher_internal.h"
@@ -18,6 +19,8 @@
 #include "patcher/patcher_neighbours_internal.h"
 #include "zel/atom.h"
 #include "zel/dictionary_access.h"
+#include "zel/hashtab.h"
+#include "zel/obex.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"
 #include "zel/sysmem.h"
@@ -48,14 +51,25 @@ bool sameAtom(const t_atom &a, const t_atom &b) {
   }
 }
 
-// The names of x's attributes that carry each mark, sorted, from one walk
-// of its attributes. Most carry none, so the few marked ones are sorted
-// rather than every name of every box.
-std::vector<std::vector<t_symbol *>> markedNames(t_object *x, std::initializer_list<t_symbol *> marks) {
+using zel::classes::AttrMarks;
+using zel::classes::MarkedAttribute;
+
+bool markedLive(t_object *x, t_symbol *name, t_symbol *mark) {
+  t_object *attr = object_attr_get(x, name);
+  return attr && object_attr_get(attr, mark) && object_attr_getlong(attr, mark);
+}
+
+void sortByName(std::vector<std::vector<t_symbol *>> &out) {
+  for (std::vector<t_symbol *> &marked : out)
+    std::sort(marked.begin(), marked.end(),
+              [](t_symbol *a, t_symbol *b) { return std::strcmp(a->s_name, b->s_name) < 0; });
+}
+
+// Every attribute of x asked for each mark.
+void walkMarks(t_object *x, std::initializer_list<t_symbol *> marks, std::vector<std::vector<t_symbol *>> &out) {
   long count = 0;
   t_symbol **names = nullptr;
-  std::vector<std::vector<t_symbol *>> out(marks.size());
-  if (object_attr_getnames(x, &count, &names) != KERR_NONE || !names) return out;
+  if (object_attr_getnames(x, &count, &names) != KERR_NONE || !names) return;
   for (long i = 0; i < count; ++i) {
     t_object *attr = object_attr_get(x, names[i]);
     if (!attr) continue;
@@ -66,9 +80,43 @@ std::vector<std::vector<t_symbol *>> markedNames(t_object *x, std::initializer_l
     }
   }
   sysmem_freeptr(names);
-  for (std::vector<t_symbol *> &marked : out)
-    std::sort(marked.begin(), marked.end(),
-              [](t_symbol *a, t_symbol *b) { return std::strcmp(a->s_name, b->s_name) < 0; });
+}
+
+// The class's record answers for the names x's own table lacks; the others,
+// and the own names the class lacks (listed after the class's, as
+// object_attr_getnames lists them), are asked.
+bool recordedMarks(t_object *x, std::initializer_list<t_symbol *> marks, std::vector<std::vector<t_symbol *>> &out) {
+  const AttrMarks *rec = zel::classes::class_attrmarks(x);
+  std::vector<uint32_t> bits;
+  for (t_symbol *mark : marks) bits.push_back(zel::classes::class_attrmark_bit(mark));
+  if (!rec || rec->listedOtherwise || std::find(bits.begin(), bits.end(), 0u) != bits.end()) return false;
+  const std::vector<t_symbol *> own = ownAttributeNames(x);
+  auto ask = [&](t_symbol *name) {
+    size_t k = 0;
+    for (t_symbol *mark : marks)
+      if (markedLive(x, name, mark)) out[k++].push_back(name);
+      else ++k;
+  };
+  for (long i = 0; i < rec->count; ++i) {
+    const MarkedAttribute &e = rec->attributes[i];
+    if ((e.marks & zel::classes::kMarkUnsure) || isOwnName(own, e.name)) {
+      if (object_attr_get(x, e.name)) ask(e.name);
+      continue;
+    }
+    for (size_t k = 0; k < bits.size(); ++k)
+      if (e.marks & bits[k]) out[k].push_back(e.name);
+  }
+  for (t_symbol *name : own)
+    if (!class_attr_get(object_class(x), name)) ask(name);
+  return true;
+}
+
+// The names of x's attributes that carry each mark, sorted. Most carry none,
+// so the few marked ones are sorted rather than every name of every box.
+std::vector<std::vector<t_symbol *>> markedNames(t_object *x, std::initializer_list<t_symbol *> marks) {
+  std::vector<std::vector<t_symbol *>> out(marks.size());
+  if (!recordedMarks(x, marks, out)) walkMarks(x, marks, out);
+  sortByName(out);
   return out;
 }
 
@@ -111,6 +159,21 @@ void appendMarkedAttributes(t_object *x, t_dictionary *d, const std::vector<t_sy
 }
 
 }  // namespace
+
+std::vector<t_symbol *> ownAttributeNames(t_object *x) {
+  t_object *table = nullptr;
+  std::vector<t_symbol *> out;
+  if (object_obex_lookup(x, ps_attributes, &table) != 0 || !table) return out;
+  long n = 0;
+  t_symbol **names = nullptr;
+  if (hashtab_getkeys(reinterpret_cast<t_hashtab *>(table), &n, &names) == KERR_NONE && names) out.assign(names, names + n);
+  sysmem_freeptr(names);
+  return out;
+}
+
+bool isOwnName(const std::vector<t_symbol *> &own, t_symbol *name) {
+  return std::find(own.begin(), own.end(), name) != own.end();
+}
 
 void appendSavedAttrAttributes(t_object *x, t_dictionary *d, t_symbol *key) {
   if (!x || !d || !key) return;

@@ -115,6 +115,7 @@ t_zel_err removeFrom(void *x, t_symbol *name, const char *key, bool free, bool n
     hashtab_delete(table, name);
   else
     hashtab_chuckkey(table, name);
+  if (zel::attr::isAttribute(static_cast<t_object *>(x))) zel::classes::marksChanged();
   return KERR_NONE;
 }
 
@@ -163,7 +164,10 @@ t_object *classAttribute(t_class *c, t_symbol *name) {
   return lookUp(c, name);
 }
 
-void attributesChanged() { __atomic_fetch_add(&g_attributeVersion, 1u, __ATOMIC_ACQ_REL); }
+void attributesChanged() {
+  __atomic_fetch_add(&g_attributeVersion, 1u, __ATOMIC_ACQ_REL);
+  marksChanged();
+}
 
 }  // namespace zel::classes
 
@@ -226,6 +230,8 @@ t_zel_err object_addattr(void *x, t_object *attr) {
     }
   }
   if (hashtab_storeflags(table, name, attr, 0) != KERR_NONE) return KERR_GENERIC;
+  // An attribute's own table holds its marks.
+  if (zel::attr::isAttribute(static_cast<t_object *>(x))) zel::classes::marksChanged();
   object_notify(x, ps_attr_added, attr);
   return KERR_NONE;
 }

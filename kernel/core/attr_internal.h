@@ -111,6 +111,10 @@ inline method accessorOf(t_object *attr, t_symbol *selector) {
 // A valid object whose class answers "class_attribute".
 bool isAttribute(const t_object *x);
 
+// Whether a read of the attribute answers its own stored block, which only
+// its setter writes (no filter, no getter of its own).
+bool readsOwnBlock(t_object *attr);
+
 // The kernel's attribute classes, made by attr_init.
 t_class *storedClass();
 t_class *offsetClass();

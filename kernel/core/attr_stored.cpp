@@ -58,8 +58,17 @@ t_zel_err storedGet(void *, t_attr_stored *x, long *count, t_atom **atoms) {
   return KERR_NONE;
 }
 
-t_zel_err storedSet(void *, t_attr_stored *x, long count, t_atom *atoms) {
+// A value held for an attribute is one of its marks.
+struct MarkWrite {
+  void *owner;
+  ~MarkWrite() {
+    if (owner && isAttribute(static_cast<t_object *>(owner))) zel::classes::marksChanged();
+  }
+};
+
+t_zel_err storedSet(void *owner, t_attr_stored *x, long count, t_atom *atoms) {
   if (!x) return KERR_BADPTR;
+  MarkWrite mark{owner};
   zel::sys::MutexHold hold(x->lock);
   if (count <= 0 || !atoms) {
     sysmem_freeptr(x->block);
@@ -145,6 +154,10 @@ method storedGetDefault(t_attr_stored *) { return asMethod(storedGet); }
 method storedSetDefault(t_attr_stored *) { return asMethod(storedSet); }
 
 }  // namespace
+
+bool readsOwnBlock(t_object *attr) {
+  return isAttribute(attr) && accessorOf(attr, ps_get) == asMethod(storedGet);
+}
 
 t_class *makeStoredClass() {
   return newAttributeClass("attribute", asMethod(attribute_new), asMethod(storedFree), sizeof(t_attr_stored), true,

@@ -414,6 +414,7 @@ t_zel_err class_free(t_class *c) {
     sysmem_freeptr(r->methodsByName);
     if (c->extra) freeobject(reinterpret_cast<t_object *>(c->extra));
   }
+  zel::classes::freeMarks(record(c));
   sysmem_freeptr(c);
   return KERR_NONE;
 }

@@ -65,6 +65,9 @@ struct ClassRecord {
   // table of a hashed class, under `version`.
   NameSlot *attrs;
   NameSlot *methodsByName;
+  // The record of which attributes carry which marks (class_attrmarks.cpp),
+  // its own per record: a copy starts without one.
+  void *marks;
 };
 
 // The selectors with a fixed place: what outlets and inlets send most.
@@ -198,6 +201,12 @@ t_object *classAttribute(t_class *c, t_symbol *name);
 // Raises the attribute version: called before and after any class's table
 // of attributes changes, so that no remembered attribute outlives its entry.
 void attributesChanged();
+// Raises the mark version: called after any change that may change what an
+// attribute's marks read (their values, an attribute's own table, a class's
+// table), so that every class's record of marks is made anew before use.
+void marksChanged();
+// Frees the class's records of marks (class_free).
+void freeMarks(ClassRecord *r);
 
 // Whether the object's class was made by class_new ("obex" before record 1).
 bool isNewStyle(const void *x);

@@ -135,6 +135,7 @@ t_class *copyRecord(t_class *c) {
   auto *copy = static_cast<ClassRecord *>(sysmem_newptr(sizeof(ClassRecord)));
   if (!copy) return nullptr;
   *copy = *reinterpret_cast<ClassRecord *>(c);
+  copy->marks = nullptr;
   return &copy->c;
 }
 

@@ -393,5 +393,102 @@ TEST_F(ObjectDefaultsTest, AttributesAndMarksChangedAfterTheFirstSaveAreWrittenA
   freeobject(x);
 }
 
+
+struct MarkedBox {
+  zel::patcher::Box box;
+  t_atom_long first, second;
+};
+
+t_class *markedBoxClass() {
+  static t_class *c = [] {
+    t_class *k = newBoxClass<MarkedBox>("markedbox");
+    class_addattr(k, attr_offset_new("first", gensym("long"), 0, nullptr, nullptr, (long)offsetof(MarkedBox, first)));
+    class_addattr(k, attr_offset_new("second", gensym("long"), 0, nullptr, nullptr, (long)offsetof(MarkedBox, second)));
+    class_attr_addattr_parse(k, "first", "save", gensym("long"), 0, "1");
+    class_register(gensym("box"), k);
+    return k;
+  }();
+  return c;
+}
+
+TEST_F(ObjectDefaultsTest, MarksGivenOrStrippedAtRunTimeAreSeenByTheNextSaveOfEachBox) {
+  t_class *k = markedBoxClass();
+  t_object *p = empty();
+  t_object *boxes[3] = {boxOf(gensym("markedbox"), p, "{}"), boxOf(gensym("markedbox"), p, "{}"),
+                        boxOf(gensym("markedbox"), p, "{}")};
+  const t_atom_long firsts[3] = {3, 5, 6};
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_NE(boxes[i], nullptr);
+    object_attr_setlong(boxes[i], gensym("first"), firsts[i]);
+    object_attr_setlong(boxes[i], gensym("second"), 8);
+  }
+  // Each row changes the class or one box, then says what each box's save
+  // holds (-1: not written) and which names the first box lists as frozen.
+  struct Row {
+    const char *step;
+    void (*change)(t_class *, t_object **);
+    t_atom_long first[3], second[3];
+    const char *frozen;
+  };
+  const Row rows[] = {
+      {"as registered", [](t_class *, t_object **) {}, {3, 5, 6}, {-1, -1, -1}, ""},
+      {"the class's second given save",
+       [](t_class *c, t_object **) { class_attr_addattr_parse(c, "second", "save", gensym("long"), 0, "1"); },
+       {3, 5, 6},
+       {8, 8, 8},
+       ""},
+      {"that save set to 0 through the class",
+       [](t_class *c, t_object **) {
+         t_atom zero;
+         atom_setlong(&zero, 0);
+         class_attr_attr_setvalueof(c, gensym("second"), gensym("save"), 1, &zero);
+       },
+       {3, 5, 6},
+       {-1, -1, -1},
+       ""},
+      {"first frozen on the first box, then changed there",
+       [](t_class *, t_object **b) {
+         object_attr_freeze(b[0], gensym("first"), 1);
+         object_attr_setlong(b[0], gensym("first"), 9);
+       },
+       {3, 5, 6},
+       {-1, -1, -1},
+       "first"},
+      {"the second box given an attribute of its own named first",
+       [](t_class *, t_object **b) { object_addattr_parse(b[1], "first", gensym("long"), 0, "4"); },
+       {3, -1, 6},
+       {-1, -1, -1},
+       "first"},
+      {"save taken off the class's first",
+       [](t_class *c, t_object **) { object_deleteattr(class_attr_get(c, gensym("first")), gensym("save")); },
+       {3, -1, -1},
+       {-1, -1, -1},
+       "first"},
+  };
+  auto written = [](t_dictionary *in, const char *name) {
+    t_atom_long v = -1;
+    if (in && dictionary_hasentry(in, gensym(name))) dictionary_getlong(in, gensym(name), &v);
+    return v;
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.step);
+    r.change(k, boxes);
+    for (int i = 0; i < 3; ++i) {
+      SCOPED_TRACE(i);
+      t_dictionary *d = boxDictionary(boxes[i]);
+      EXPECT_EQ(written(d, "first"), r.first[i]);
+      EXPECT_EQ(written(d, "second"), r.second[i]);
+      long n = 0;
+      t_atom *names = nullptr;
+      std::string frozen;
+      if (dictionary_getatoms(d, gensym("frozen_box_attributes"), &n, &names) == KERR_NONE)
+        for (long j = 0; j < n; ++j) frozen += std::string(j ? " " : "") + atom_getsym(names + j)->s_name;
+      EXPECT_EQ(frozen, i == 0 ? r.frozen : "");
+      freeobject(reinterpret_cast<t_object *>(d));
+    }
+  }
+  for (t_object *b : boxes) freeobject(b);
+}
+
 }  // namespace
 }  // namespace zel::test

@@ -1,0 +1,48 @@
+// What a saver asks of a class's attributes: which of them carry the marks
+// that decide what an object writes ("save", "frozen", ...), recorded once
+// per class in its table's order and made anew after any change of a mark.
+#pragma once
+
+#include <cstdint>
+
+#include "zel/zel_types.h"
+
+namespace zel::classes {
+
+// One bit per recorded mark; a mark counts when present and not zero.
+enum AttrMark : uint32_t {
+  kMarkSave = 1u << 0,
+  kMarkFrozen = 1u << 1,
+  kMarkAutofrozen = 1u << 2,
+  kMarkAttrAttrSave = 1u << 3,
+  kMarkInstanceattr = 1u << 4,
+  kMarkBogus = 1u << 5,
+  // The attribute's marks may read otherwise than last time (a getter or
+  // hook of their own): ask the attribute itself.
+  kMarkUnsure = 1u << 31,
+};
+
+struct MarkedAttribute {
+  t_symbol *name;
+  t_object *attr;  // the class's own entry
+  uint32_t marks;
+};
+
+struct AttrMarks {
+  long count;
+  const MarkedAttribute *attributes;  // in the class's table order
+  // The class lists its attributes through a hook of its own, or lists
+  // none: object_attr_getnames does not answer the table's names.
+  bool listedOtherwise;
+};
+
+// The record of x's class, made on first use and again after any change of
+// a mark of any attribute, of an attribute's own table or of a class's
+// table. It speaks for an object only under names its own table lacks.
+// Stays readable while the class lives; null without memory or for a null x.
+const AttrMarks *class_attrmarks(t_object *x);
+
+// The bit of a recorded mark, 0 for any other name.
+uint32_t class_attrmark_bit(t_symbol *mark);
+
+}  // namespace zel::classes

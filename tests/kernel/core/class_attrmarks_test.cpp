@@ -1,0 +1,151 @@
+// The per-class record of attribute marks: whatever entry point gives,
+// changes or strips a mark, adds an attribute or swaps an attribute's own
+// table, the next look at the record sees the marks as the attributes
+// answer them.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/kernel/core/attr_testing.h"
+#include "zel/host/class_attrmarks.h"
+
+namespace {
+
+using namespace zel::test;
+using namespace zel::classes;
+
+struct Marked {
+  t_object ob;
+  t_hashtab *store;
+  t_atom_long a, b, c;
+};
+
+t_class *markedClass() {
+  static t_class *c = [] {
+    t_class *k = class_new("markstester", nullptr, nullptr, sizeof(Marked), nullptr, 0);
+    class_obexoffset_set(k, offsetof(Marked, store));
+    class_addattr(k, attr_offset_new("a", gensym("long"), 0, nullptr, nullptr, (long)offsetof(Marked, a)));
+    class_addattr(k, attr_offset_new("b", gensym("long"), 0, nullptr, nullptr, (long)offsetof(Marked, b)));
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  return c;
+}
+
+// The recorded marks of the named attribute; -1 when it is not recorded.
+long long marksOf(t_object *x, const char *name) {
+  const AttrMarks *rec = class_attrmarks(x);
+  if (!rec) return -1;
+  for (long i = 0; i < rec->count; ++i)
+    if (rec->attributes[i].name == gensym(name)) return rec->attributes[i].marks;
+  return -1;
+}
+
+// What the attribute answers itself, in the record's bits.
+long long askedOf(t_object *x, const char *name) {
+  t_object *attr = class_attr_get(object_class(x), gensym(name));
+  if (!attr) return -1;
+  long long marks = 0;
+  for (const char *m : {"save", "frozen", "autofrozen", "attr_attr_save", "instanceattr"})
+    if (object_attr_get(attr, gensym(m)) && object_attr_getlong(attr, gensym(m))) marks |= class_attrmark_bit(gensym(m));
+  return marks;
+}
+
+// A getter of a mark's own: always 1.
+t_zel_err alwaysOne(void *, t_object *, long *n, t_atom **av) {
+  if (atom_alloc(n, av, nullptr) != KERR_NONE) return KERR_GENERIC;
+  atom_setlong(*av, 1);
+  return KERR_NONE;
+}
+
+class ClassAttrMarks : public AttrTest {
+ protected:
+  void SetUp() override {
+    AttrTest::SetUp();
+    x = static_cast<Marked *>(object_alloc(markedClass()));
+  }
+  void TearDown() override { freeobject(&x->ob); }
+  Marked *x = nullptr;
+};
+
+TEST_F(ClassAttrMarks, EveryChangeOfAMarkIsSeenByTheNextLook) {
+  t_class *k = markedClass();
+  t_object *ob = &x->ob;
+  struct Row {
+    const char *step;
+    void (*change)(t_class *);
+    const char *attr;
+    long long expected;
+  };
+  const Row rows[] = {
+      {"nothing marked yet", [](t_class *) {}, "a", 0},
+      {"a class attribute given save",
+       [](t_class *c) { class_attr_addattr_parse(c, "a", "save", gensym("long"), 0, "1"); }, "a", kMarkSave},
+      {"its save set to 0 through the class",
+       [](t_class *c) {
+         t_atom zero;
+         atom_setlong(&zero, 0);
+         class_attr_attr_setvalueof(c, gensym("a"), gensym("save"), 1, &zero);
+       },
+       "a", 0},
+      {"its save set again on the attribute itself",
+       [](t_class *c) { object_attr_setlong(class_attr_get(c, gensym("a")), gensym("save"), 1); }, "a", kMarkSave},
+      {"frozen and autofrozen added",
+       [](t_class *c) {
+         class_attr_addattr_parse(c, "a", "frozen", gensym("long"), 0, "1");
+         class_attr_addattr_parse(c, "a", "autofrozen", gensym("long"), 0, "1");
+       },
+       "a", kMarkSave | kMarkFrozen | kMarkAutofrozen},
+      {"save deleted from the attribute",
+       [](t_class *c) { object_deleteattr(class_attr_get(c, gensym("a")), gensym("save")); }, "a",
+       kMarkFrozen | kMarkAutofrozen},
+      {"frozen chucked from the attribute",
+       [](t_class *c) {
+         t_object *mark = object_attr_get(class_attr_get(c, gensym("a")), gensym("frozen"));
+         object_chuckattr(class_attr_get(c, gensym("a")), gensym("frozen"));
+         freeobject(mark);
+       },
+       "a", kMarkAutofrozen},
+      {"another attribute given attr_attr_save",
+       [](t_class *c) { class_attr_addattr_parse(c, "b", "attr_attr_save", gensym("long"), 0, "1"); }, "b",
+       kMarkAttrAttrSave},
+      {"an attribute added to the class after registration",
+       [](t_class *c) {
+         class_addattr(c, attr_offset_new("c", gensym("long"), 0, nullptr, nullptr, (long)offsetof(Marked, c)));
+         class_attr_addattr_parse(c, "c", "instanceattr", gensym("long"), 0, "1");
+       },
+       "c", kMarkInstanceattr},
+      {"a mark read through a getter of its own",
+       [](t_class *c) {
+         t_object *mark = attribute_new("save", gensym("long"), 0, fn(alwaysOne), nullptr);
+         object_addattr(class_attr_get(c, gensym("b")), mark);
+       },
+       "b", (long long)kMarkUnsure},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.step);
+    r.change(k);
+    const long long recorded = marksOf(ob, r.attr);
+    EXPECT_EQ(recorded, r.expected);
+    if (!(recorded & kMarkUnsure)) EXPECT_EQ(recorded, askedOf(ob, r.attr)) << "the record agrees with the attribute";
+  }
+}
+
+TEST_F(ClassAttrMarks, TheRecordListsTheClassAttributesInTheOrderTheClassNamesThem) {
+  long n = 0;
+  t_symbol **names = nullptr;
+  ASSERT_EQ(class_attr_getnames(markedClass(), &n, &names), KERR_NONE);
+  const AttrMarks *rec = class_attrmarks(&x->ob);
+  ASSERT_NE(rec, nullptr);
+  ASSERT_EQ(rec->count, n);
+  for (long i = 0; i < n; ++i) {
+    EXPECT_EQ(rec->attributes[i].name, names[i]);
+    EXPECT_EQ(rec->attributes[i].attr, class_attr_get(markedClass(), names[i]));
+  }
+  sysmem_freeptr(names);
+  EXPECT_EQ(class_attrmarks(nullptr), nullptr);
+  EXPECT_EQ(class_attrmark_bit(gensym("label")), 0u) << "a name the record keeps no bit for";
+}
+
+}  // namespace
