@@ -112,7 +112,15 @@ struct MarksRead {
   bool frozen;
   bool marked;
   bool autofrozen;
+  // The class's attribute with the default marks it has, from its record;
+  // null when they are asked.
+  t_object *attr = nullptr;
+  uint32_t present = 0;
 };
+
+long isDefault(t_object *box, t_symbol *name, const MarksRead &m) {
+  return m.attr ? isDefaultWithMarks(box, name, m.attr, m.present) : object_isdefaultattribute(box, name);
+}
 
 // One attribute of the attribute pass, by its marks; its name goes to frozen
 // when frozen by hand.
@@ -124,8 +132,7 @@ void appendMarked(Box *b, t_dictionary *d, t_symbol *name, const MarksRead &m, b
     if (!m.autofrozen) frozen.push_back(name);
     return;
   }
-  if (!imprint && (object_isdefaultattribute(box, name) || object_attr_dynamiccolor_equalsdefault(box, name)))
-    return;
+  if (!imprint && (isDefault(box, name, m) || object_attr_dynamiccolor_equalsdefault(box, name))) return;
   // An outlet's types stay a list even for one outlet.
   if (name == ps_outlettype) {
     Atoms v;
@@ -159,13 +166,15 @@ void appendClassAttributes(Box *b, t_dictionary *d, const std::vector<t_symbol *
   bool stale = false;
   for (long i = 0; i < rec->count; ++i) {
     const MarkedAttribute &e = rec->attributes[i];
-    if (stale || (e.marks & kMarkUnsure) || isOwnName(own, e.name)) {
+    if (stale || (e.marks & kMarkUnsure) || (!own.empty() && isOwnName(own, e.name))) {
       appendOne(b, d, e.name, ps_save, imprint, frozen);
       continue;
     }
     const bool isFrozen = (e.marks & kMarkFrozen) != 0;
     if (!isFrozen && !(e.marks & kMarkSave)) continue;
-    appendMarked(b, d, e.name, {isFrozen, !isFrozen, isFrozen && (e.marks & kMarkAutofrozen)}, imprint, frozen);
+    const uint32_t present = e.marks & (kMarkHasDefault | kMarkHasDefaultname | kMarkHasStylealias);
+    appendMarked(b, d, e.name, {isFrozen, !isFrozen, isFrozen && (e.marks & kMarkAutofrozen), e.attr, present}, imprint,
+                 frozen);
     stale = class_attrmarks(&b->ob) != rec;
   }
 }

@@ -171,6 +171,22 @@ std::vector<t_symbol *> ownAttributeNames(t_object *x) {
   return out;
 }
 
+long isDefaultWithMarks(t_object *x, t_symbol *name, t_object *attr, uint32_t present) {
+  using namespace zel::classes;
+  if (object_attr_isstyleattr(x, name) && object_attr_getinherited(x, name)) return 1;
+  t_symbol *alias = (present & kMarkHasStylealias) ? object_attr_attr_getsym(x, name, ps_stylealias) : nullptr;
+  if (alias && alias != empty() && object_attr_getinherited(x, alias)) return 1;
+  if (present & kMarkHasDefaultname) return defaults_comparevalue(x, name);
+  Atoms def, value;
+  if (!(present & kMarkHasDefault) || object_attr_getvalueof(attr, ps_default, &def.n, &def.av) != KERR_NONE)
+    return 0;
+  if (object_attr_getvalueof(x, name, &value.n, &value.av) != KERR_NONE) return 0;
+  if (def.n != value.n) return 0;
+  for (long i = 0; i < def.n; ++i)
+    if (!sameAtom(def.av[i], value.av[i])) return 0;
+  return 1;
+}
+
 bool isOwnName(const std::vector<t_symbol *> &own, t_symbol *name) {
   return std::find(own.begin(), own.end(), name) != own.end();
 }
@@ -197,20 +213,13 @@ extern "C" {
 long object_isdefaultattribute(t_object *x, t_symbol *name) {
   t_object *attr = x && name ? object_attr_get(x, name) : nullptr;
   if (!attr) return 0;
-  if (object_attr_isstyleattr(x, name) && object_attr_getinherited(x, name)) return 1;
   // Asked of every saved attribute of every box: the marks are looked up on
   // the attribute found once, and read in full only when present.
-  t_symbol *alias = object_attr_get(attr, ps_stylealias) ? object_attr_attr_getsym(x, name, ps_stylealias) : nullptr;
-  if (alias && alias != empty() && object_attr_getinherited(x, alias)) return 1;
-  if (object_attr_get(attr, ps_defaultname)) return defaults_comparevalue(x, name);
-  Atoms def, value;
-  if (!object_attr_get(attr, ps_default) || object_attr_getvalueof(attr, ps_default, &def.n, &def.av) != KERR_NONE)
-    return 0;
-  if (object_attr_getvalueof(x, name, &value.n, &value.av) != KERR_NONE) return 0;
-  if (def.n != value.n) return 0;
-  for (long i = 0; i < def.n; ++i)
-    if (!sameAtom(def.av[i], value.av[i])) return 0;
-  return 1;
+  using namespace zel::classes;
+  const uint32_t present = (object_attr_get(attr, ps_stylealias) ? kMarkHasStylealias : 0) |
+                           (object_attr_get(attr, ps_defaultname) ? kMarkHasDefaultname : 0) |
+                           (object_attr_get(attr, ps_default) ? kMarkHasDefault : 0);
+  return zel::patcher::isDefaultWithMarks(x, name, attr, present);
 }
 
 void object_removedefaultattributes(t_object *x, t_dictionary *d) {

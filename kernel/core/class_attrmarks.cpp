@@ -36,6 +36,8 @@ constexpr Recorded kRecorded[] = {{ps_save, kMarkSave},
                                   {ps_attr_attr_save, kMarkAttrAttrSave},
                                   {ps_instanceattr, kMarkInstanceattr},
                                   {ps_bogus, kMarkBogus}};
+constexpr Recorded kPresent[] = {
+    {ps_default, kMarkHasDefault}, {ps_defaultname, kMarkHasDefaultname}, {ps_stylealias, kMarkHasStylealias}};
 
 // Marks read through anything but plain tables and stored values cannot be
 // trusted to change only when the version does.
@@ -55,6 +57,8 @@ uint32_t marksOf(t_object *attr) {
     if (!zel::attr::readsOwnBlock(mark)) return kMarkUnsure;
     if (object_attr_getlong(attr, r.name)) marks |= r.bit;
   }
+  for (const Recorded &r : kPresent)
+    if (object_attr_get(attr, r.name)) marks |= r.bit;
   return marks;
 }
 

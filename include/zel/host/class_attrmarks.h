@@ -17,6 +17,10 @@ enum AttrMark : uint32_t {
   kMarkAttrAttrSave = 1u << 3,
   kMarkInstanceattr = 1u << 4,
   kMarkBogus = 1u << 5,
+  // Present, whatever their values: what the default comparison asks first.
+  kMarkHasDefault = 1u << 8,
+  kMarkHasDefaultname = 1u << 9,
+  kMarkHasStylealias = 1u << 10,
   // The attribute's marks may read otherwise than last time (a getter or
   // hook of their own): ask the attribute itself.
   kMarkUnsure = 1u << 31,
@@ -42,7 +46,7 @@ struct AttrMarks {
 // Stays readable while the class lives; null without memory or for a null x.
 const AttrMarks *class_attrmarks(t_object *x);
 
-// The bit of a recorded mark, 0 for any other name.
+// The bit of a mark recorded by its value, 0 for any other name.
 uint32_t class_attrmark_bit(t_symbol *mark);
 
 }  // namespace zel::classes
