@@ -231,7 +231,10 @@ t_zel_err object_addattr(void *x, t_object *attr) {
   }
   if (hashtab_storeflags(table, name, attr, 0) != KERR_NONE) return KERR_GENERIC;
   // An attribute's own table holds its marks.
-  if (zel::attr::isAttribute(static_cast<t_object *>(x))) zel::classes::marksChanged();
+  if (zel::attr::isAttribute(static_cast<t_object *>(x))) {
+    zel::attr::noteMark(attr);
+    zel::classes::marksChanged();
+  }
   object_notify(x, ps_attr_added, attr);
   return KERR_NONE;
 }

@@ -114,6 +114,8 @@ bool isAttribute(const t_object *x);
 // Whether a read of the attribute answers its own stored block, which only
 // its setter writes (no filter, no getter of its own).
 bool readsOwnBlock(t_object *attr);
+// Notes that a stored attribute was put in another attribute's table.
+void noteMark(t_object *attr);
 
 // The kernel's attribute classes, made by attr_init.
 t_class *storedClass();

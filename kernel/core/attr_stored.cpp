@@ -28,6 +28,9 @@ struct t_attr_stored {
   void *block;
   t_atom_long count;
   t_systhread_mutex lock;
+  // Set once the attribute sits in another attribute's table (a copy keeps
+  // it): its value is then a mark, and writing it moves the mark version.
+  bool isMark;
 };
 
 // The element width, posting the one console line for an unknown type.
@@ -58,17 +61,17 @@ t_zel_err storedGet(void *, t_attr_stored *x, long *count, t_atom **atoms) {
   return KERR_NONE;
 }
 
-// A value held for an attribute is one of its marks.
+// After the write, so that a record made meanwhile is made again.
 struct MarkWrite {
-  void *owner;
+  bool isMark;
   ~MarkWrite() {
-    if (owner && isAttribute(static_cast<t_object *>(owner))) zel::classes::marksChanged();
+    if (isMark) zel::classes::marksChanged();
   }
 };
 
-t_zel_err storedSet(void *owner, t_attr_stored *x, long count, t_atom *atoms) {
+t_zel_err storedSet(void *, t_attr_stored *x, long count, t_atom *atoms) {
   if (!x) return KERR_BADPTR;
-  MarkWrite mark{owner};
+  MarkWrite mark{__atomic_load_n(&x->isMark, __ATOMIC_ACQUIRE)};
   zel::sys::MutexHold hold(x->lock);
   if (count <= 0 || !atoms) {
     sysmem_freeptr(x->block);
@@ -155,8 +158,14 @@ method storedSetDefault(t_attr_stored *) { return asMethod(storedSet); }
 
 }  // namespace
 
+void noteMark(t_object *attr) {
+  if (isAttribute(attr) && zel::classes::fromObject(attr) == storedClass())
+    __atomic_store_n(&reinterpret_cast<t_attr_stored *>(attr)->isMark, true, __ATOMIC_RELEASE);
+}
+
 bool readsOwnBlock(t_object *attr) {
-  return isAttribute(attr) && accessorOf(attr, ps_get) == asMethod(storedGet);
+  return isAttribute(attr) && zel::classes::fromObject(attr) == storedClass() &&
+         accessorOf(attr, ps_get) == asMethod(storedGet);
 }
 
 t_class *makeStoredClass() {
@@ -186,6 +195,7 @@ t_object *attribute_new(const char *name, t_symbol *type, long flags, method get
   x->count = 1;
   x->block = nullptr;
   x->lock = nullptr;
+  x->isMark = false;
   Kind kind;
   size_t width = sizedWidth(type, &kind);
   bool ok = systhread_mutex_new(&x->lock, 0) == 0;

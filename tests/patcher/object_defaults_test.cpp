@@ -332,14 +332,21 @@ struct LateSaveBox {
   t_atom_long first, second;
 };
 
+// A class of such boxes under name, "first" saved; with "second" too (not
+// saved) when asked.
+t_class *firstSavedClass(const char *name, bool withSecond) {
+  t_class *k = newBoxClass<LateSaveBox>(name);
+  class_addattr(k, attr_offset_new("first", gensym("long"), 0, nullptr, nullptr, (long)offsetof(LateSaveBox, first)));
+  if (withSecond)
+    class_addattr(k,
+                  attr_offset_new("second", gensym("long"), 0, nullptr, nullptr, (long)offsetof(LateSaveBox, second)));
+  class_attr_addattr_parse(k, "first", "save", gensym("long"), 0, "1");
+  class_register(gensym("box"), k);
+  return k;
+}
+
 t_class *lateSaveClass() {
-  static t_class *c = [] {
-    t_class *k = newBoxClass<LateSaveBox>("latesavebox");
-    class_addattr(k, attr_offset_new("first", gensym("long"), 0, nullptr, nullptr, (long)offsetof(LateSaveBox, first)));
-    class_attr_addattr_parse(k, "first", "save", gensym("long"), 0, "1");
-    class_register(gensym("box"), k);
-    return k;
-  }();
+  static t_class *c = firstSavedClass("latesavebox", false);
   return c;
 }
 
@@ -394,20 +401,9 @@ TEST_F(ObjectDefaultsTest, AttributesAndMarksChangedAfterTheFirstSaveAreWrittenA
 }
 
 
-struct MarkedBox {
-  zel::patcher::Box box;
-  t_atom_long first, second;
-};
-
+// Boxes of their own class, so that the marks changed here touch no other test.
 t_class *markedBoxClass() {
-  static t_class *c = [] {
-    t_class *k = newBoxClass<MarkedBox>("markedbox");
-    class_addattr(k, attr_offset_new("first", gensym("long"), 0, nullptr, nullptr, (long)offsetof(MarkedBox, first)));
-    class_addattr(k, attr_offset_new("second", gensym("long"), 0, nullptr, nullptr, (long)offsetof(MarkedBox, second)));
-    class_attr_addattr_parse(k, "first", "save", gensym("long"), 0, "1");
-    class_register(gensym("box"), k);
-    return k;
-  }();
+  static t_class *c = firstSavedClass("markedbox", true);
   return c;
 }
 
