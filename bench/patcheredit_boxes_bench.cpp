@@ -4,12 +4,14 @@
 // boxes from a document (goal: linear, within 2x of the load, and the load
 // under 0.2 s at 10,000); and making one object box ("bcell 1", "p sub", a
 // placeholder). Anchor: BM_LoadDocument. Today (RelWithDebInfo, 15 cores
-// under a load of 4 to 17): load 3.0 to 4.1 / 62 to 82 ms, paste with undo
-// and redo 46 / 608 ms at 1,000 / 10,000; callgrind at 1,000: 358 M
-// instructions against the load's 37 M. Not reached: three quarters of
-// the paste is writing each box's dictionary twice (the recorded
-// re-creation, and its refresh when undo removes the boxes), mostly the
-// look-up of every mark of every attribute.
+// under a load of 8 to 10): load 5.6 to 9.1 / 63 to 73 ms, paste with undo
+// and redo 32 to 39 / 366 to 397 ms at 1,000 / 10,000 (about 6 times the
+// load); callgrind at 1,000: 224 M instructions
+// (358 M before the per-class record of attribute marks) against the
+// load's 37 M. Not reached: what is left is mostly writing each box's
+// dictionary twice (the recorded re-creation, and its refresh when undo
+// removes the boxes), now spent in the dictionary stores, and making the
+// boxes for the paste and the redo.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
