@@ -283,7 +283,7 @@ __attribute__((noinline)) void lookUpAndCall(t_dll *l, V value) {
 }
 
 // The walk of "bang", "int" or "float" on the short road from its first
-// link on; the caller raised the depth, and this lowers it. A cached walk
+// link on. A cached walk
 // calls each link's method from connection time, an uncached one looks the
 // exact method up per link.
 template <bool Cached, t_symbol *const *S, zel::classes::FixedSelector K, typename V>
@@ -315,7 +315,6 @@ __attribute__((noinline)) void *walkValues(t_outlet *x, zel::outlet::ThreadRecor
       break;
     l = next;
   }
-  --r->depth;
   return reinterpret_cast<void *>(1);
 }
 
@@ -326,11 +325,12 @@ __attribute__((noinline)) void *sendValueFramed(t_outlet *x, V value) {
   return zel::outlet::deliverFramed<zel::outlet::kStopsOnOverflow>(x, ValueStep<false, V, S, K>{value});
 }
 
-// The short road from the depth on: a sole link that needs no monitor is
-// served here, anything more by walkValues.
+// The short road once the thread is inside a delivery: a sole link that
+// needs no monitor is served here, anything more by walkValues. The depth
+// is not counted: only whether it is 0 matters (the outermost delivery and
+// the framed road decide by it), and it is at least 1 throughout.
 template <bool Cached, t_symbol *const *S, zel::classes::FixedSelector K, typename V>
 inline void *serveValue(t_outlet *x, zel::outlet::ThreadRecord *r, V value) {
-  ++r->depth;
   if (t_dll *l = x->sole.load(std::memory_order_acquire)) {
     if (Cached) {
       value.call(l->fn, l->callee);
@@ -342,7 +342,6 @@ inline void *serveValue(t_outlet *x, zel::outlet::ThreadRecord *r, V value) {
   } else if (t_dll *first = x->connections.load(std::memory_order_acquire)) {
     return walkValues<Cached, S, K>(x, r, first, value);
   }
-  --r->depth;
   return reinterpret_cast<void *>(1);
 }
 
@@ -359,9 +358,11 @@ __attribute__((noinline)) void *sendValueRare(t_outlet *x, V value) {
   if (!zel::outlet::outermostRoad(r)) return sendValueFramed<S, K>(x, value);
   // The outermost delivery announces its walk's epoch and opens the short
   // road for the deliveries it nests.
+  r->depth = 1;
   zel::outlet::enterWalk(r);
   r->fastLimit = r->limit;
   road ? serveValue<false, S, K>(x, r, value) : serveValue<true, S, K>(x, r, value);
+  r->depth = 0;
   zel::outlet::lastExit(r);
   return reinterpret_cast<void *>(1);
 }

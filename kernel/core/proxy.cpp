@@ -82,7 +82,9 @@ inline bool servesOwner(t_proxy *p, t_object *x) {
 
 inline bool servesObject(t_proxy *p, t_object *x) { return p && (servesOwner(p, x) || servesAfterWalk(p, x)); }
 
-__attribute__((noinline)) t_atom_long numberAfterWalk(t_proxy *p, t_object *x) {
+// Given the slot's word, so that the question keeps no pointer of its own.
+__attribute__((noinline)) t_atom_long numberAfterWalk(uintptr_t w, t_object *x) {
+  auto *p = reinterpret_cast<t_proxy *>(w - kCounts);
   return servesAfterWalk(p, x) ? p->number : 0;
 }
 
@@ -295,12 +297,18 @@ void proxy_anythingmap(void *x, t_symbol *s) {
   if (x) static_cast<t_proxy *>(x)->anythingMap = s;
 }
 
+// The owner's question on its common answer: two tests after the slot,
+// each expected to hold, so that the answer leaves from the slot's
+// register and nothing else is kept for the rare roads.
 t_atom_long proxy_getinlet(t_object *object) {
   uintptr_t w = activeWord();
-  if (!(w & kCounts)) return 0;
-  auto *p = reinterpret_cast<t_proxy *>(w - kCounts);
-  if (__builtin_expect(servesOwner(p, object), 1)) return p->number;
-  return numberAfterWalk(p, object);
+  if (w & kCounts) {
+    auto *p = reinterpret_cast<t_proxy *>(w - kCounts);
+    if (__builtin_expect(p->owner == object, 1))
+      if (__builtin_expect(servesOwner(p, object), 1)) return p->number;
+    return numberAfterWalk(w, object);
+  }
+  return 0;
 }
 
 void *proxy_enteroutlet_formaster(t_object *owner) {

@@ -60,8 +60,13 @@ void packFree(t_pack *x) {
   sysmem_freeptr(x->slots);
 }
 
-// Stores a value converted to the slot's type.
+// Stores a value converted to the slot's type; a value of the slot's own
+// type (the common case) is taken as it is, with one test.
 void store(t_atom &slot, const t_atom &value) {
+  if (slot.a_type == value.a_type) {
+    slot.a_w = value.a_w;
+    return;
+  }
   switch (slot.a_type) {
     case atomtype_long: slot.a_w.w_long = longOf(&value); break;
     case atomtype_float: slot.a_w.w_float = floatOf(&value); break;

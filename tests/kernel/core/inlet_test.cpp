@@ -428,6 +428,71 @@ TEST_F(Proxies, TypedOutletIntoAnOwnerWithoutTheMethodReports) {
   }
 }
 
+// A monitored link from a typed outlet into a proxy's inlet, sent on from
+// outside any delivery and from inside one: the monitor hears each value
+// before the owner, which sees the proxy's number; once the monitor is
+// gone the owner alone, with the same number.
+TEST_F(Proxies, MonitoredLinkIntoTheInletTellsTheMonitorFirst) {
+  static t_class *monitors =
+      testClass("outlettest_proxy_monitor", sizeof(Monitor), {{"monitor", fn(monitorSees), atomtype_cant}});
+  for (bool nested : {false, true}) {
+    SCOPED_TRACE(nested ? "nested" : "outermost");
+    auto *m = own(static_cast<Monitor *>(object_alloc(monitors)));
+    auto *relay = own(static_cast<Multi *>(object_alloc(relayClass())));
+    auto *x = own(static_cast<Multi *>(object_alloc(valueOwnerClass())));
+    void *p = own(static_cast<t_object *>(proxy_new(x, 4, nullptr)));
+    void *in = proxy_getinletptr(p);
+    relay->out = intout(relay);
+    ASSERT_EQ(outlet_add(relay->out, in), 0);
+    void *head = intout(recv("src"));
+    ASSERT_EQ(outlet_add(head, relay), 0);
+    auto send = [&](t_atom_long v) { nested ? outlet_int(head, v) : outlet_int(relay->out, v); };
+    outlet_addmonitor(relay->out, &m->ob, in, gensym("monitor"), 1);
+    send(0);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"monitor int 0", "int 0 inlet 4 where 0"}));
+    outlet_removemonitor(relay->out, in, gensym("monitor"), 1);
+    send(0);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"int 0 inlet 4 where 0"}));
+    EXPECT_EQ(proxy_getinlet(&x->ob), 0);
+  }
+}
+
+// Asks which inlet for itself and for two other objects.
+struct Asker {
+  t_object ob;
+  t_object *other;
+  t_object *stranger;
+};
+void *askerInt(Asker *x, t_atom_long) {
+  recordf("self %lld other %lld stranger %lld", (long long)proxy_getinlet(&x->ob),
+          (long long)proxy_getinlet(x->other), (long long)proxy_getinlet(x->stranger));
+  return nullptr;
+}
+
+// Not only the owner: any object one of whose inlets targets the active
+// proxy hears its number, as long as that inlet does; an object without
+// such an inlet hears 0.
+TEST_F(Proxies, AnyObjectWithAnInletBeforeTheActiveProxyHearsItsNumber) {
+  static t_class *askers = testClass("outlettest_asker", sizeof(Asker), {{"int", fn(askerInt), atomtype_long}});
+  auto *x = own(static_cast<Asker *>(object_alloc(askers)));
+  Recv *other = recv("other");
+  x->other = &other->ob;
+  x->stranger = &recv("stranger")->ob;
+  void *p = own(static_cast<t_object *>(proxy_new(x, 6, nullptr)));
+  void *borrowed = inlet4(other, other, nullptr, nullptr);
+  ASSERT_NE(borrowed, nullptr);
+  inlet_to(borrowed, p);
+  void *o = intout(recv("src"));
+  ASSERT_EQ(outlet_add(o, proxy_getinletptr(p)), 0);
+  outlet_int(o, 0);
+  proxy_int(p, 0);
+  inlet_to(borrowed, other);
+  outlet_int(o, 0);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"self 6 other 6 stranger 0", "self 6 other 6 stranger 0",
+                                               "self 6 other 0 stranger 0"}));
+  EXPECT_EQ(proxy_getinlet(&x->ob), 0);
+}
+
 TEST_F(Proxies, DeleteRemovesItsInlet) {
   Recv *x = recv("x");
   void *p = proxy_append(x, 1, nullptr);

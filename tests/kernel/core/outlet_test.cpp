@@ -211,14 +211,6 @@ TEST_F(Outlets, EnableTogglesOnlyTheDisabledFlag) {
   EXPECT_EQ(o->flags.load(), OUTLET_TRUNCATED);
 }
 
-// A monitor object: records "monitor <selector> <atoms>".
-struct Monitor {
-  t_object ob;
-};
-void *monitorSees(Monitor *, t_symbol *s, long count, t_atom *atoms) {
-  record("monitor " + symText(s) + (count ? " " + atomsText(count, atoms) : ""));
-  return nullptr;
-}
 
 TEST_F(Outlets, MonitorSeesEachMessageOnItsLinkUntilRemoved) {
   static t_class *c = [] {

@@ -96,6 +96,15 @@ inline t_class *testClass(const char *name, long size, std::initializer_list<Tes
   return c;
 }
 
+// A monitor object: records "monitor <selector> <atoms>".
+struct Monitor {
+  t_object ob;
+};
+inline void *monitorSees(Monitor *, t_symbol *s, long count, t_atom *atoms) {
+  record("monitor " + symText(s) + (count ? " " + atomsText(count, atoms) : ""));
+  return nullptr;
+}
+
 inline Recv *newRecv(const char *tag, const std::string &kind = "full") {
   auto *x = static_cast<Recv *>(object_alloc(recvClass(kind)));
   x->tag = tag;
