@@ -78,6 +78,24 @@
 // owner's own deliveries hand its number over. A list of 8 pays per value
 // the outlet (22), the proxy (33), the question (15) and pack's store
 // (27), and unpack's turn (20), about 117 of the 48 the goal leaves.
+// Then a value sent on the short road inside a delivery came to leave the
+// thread's delivery depth alone (only whether it is 0 matters), the
+// question to keep nothing for its rare roads, the thread's record and
+// active proxy to share one thread slot (one offset kept across the
+// owner's call instead of two), a proxy with a location to take its
+// bracket out of line, and an owner's missing method to be stood in for
+// by its report at construction (no test per call):
+//   value into a proxy's inlet            83.9 ->  72.5
+//     the outlet's hop 22 -> 20, the proxy's 33 -> 26, the question 15 -> 12
+//   value into an "in1" inlet             43.5 ->  40.5
+//   proxy inlet hop (outermost)          176.2 -> 152.3
+//   list of 8 through unpack and pack    1,061 ->  942
+// Neither goal is reached: 72.5 against 40, of which the driver and the
+// owner are 13. Tried and dropped: the outlet making the proxy's bracket
+// itself for a sole link that caches a proxy's hop (a road bit on the
+// outlet). Out of line that road cost 89.5, since it tests the link's
+// method and sole link again and has a frame of its own; inlined into
+// each sender it gave every typed hop a second saved register.
 // Fan-out (goal: at most 32 instructions per receiver; anchor: the peer's
 // 29). The walk of "bang", "int" and "float" tests a link's gate byte once
 // for both its marks and calls the cached or remembered method straight

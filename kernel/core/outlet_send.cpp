@@ -350,7 +350,7 @@ inline void *serveValue(t_outlet *x, zel::outlet::ThreadRecord *r, V value) {
 // else needs it; anything else takes the framed steps.
 template <t_symbol *const *S, zel::classes::FixedSelector K, typename V>
 __attribute__((noinline)) void *sendValueRare(t_outlet *x, V value) {
-  zel::outlet::ThreadRecord *r = zel::outlet::t_record;
+  zel::outlet::ThreadRecord *r = zel::outlet::t_slots.record;
   uint8_t road = x->road[K].load(std::memory_order_relaxed);
   if ((zel::outlet::globalRare() | (road & ROAD_DISABLED)) != 0) return sendValueFramed<S, K>(x, value);
   if (zel::outlet::stackAbove(&r->fastLimit))
@@ -379,7 +379,7 @@ __attribute__((noinline)) void *serveUncached(t_outlet *x, zel::outlet::ThreadRe
 template <t_symbol *const *S, zel::classes::FixedSelector K, typename V>
 inline void *sendValue(t_outlet *x, V value) {
   if (!x) return nullptr;
-  zel::outlet::ThreadRecord *r = zel::outlet::t_record;
+  zel::outlet::ThreadRecord *r = zel::outlet::t_slots.record;
   uint64_t rare = zel::outlet::globalRare() | x->road[K].load(std::memory_order_relaxed);
   if (__builtin_expect(rare == 0, 1)) {
     if (__builtin_expect(zel::outlet::stackAbove(&r->fastLimit), 1)) return serveValue<true, S, K>(x, r, value);

@@ -186,7 +186,7 @@ inline void walkLinks(t_outlet *o, Step &step, ThreadRecord *r) {
 // has its record, runs no delivery and no proxy inlet, and the stack is
 // above its limit.
 inline bool outermostRoad(ThreadRecord *r) {
-  return r->depth == 0 && hasRecord() && !t_activeProxy && stackAbove(&r->limit);
+  return r->depth == 0 && hasRecord() && !t_slots.activeProxy && stackAbove(&r->limit);
 }
 
 template <WalkKind Kind, class StepArg>
@@ -217,7 +217,7 @@ __attribute__((noinline)) void walkFrom(t_outlet *o, Step &step, ThreadRecord *r
 // thread is already inside a delivery, so the depth only counts.
 template <WalkKind Kind = kStopsOnOverflow, class StepArg>
 inline void *deliver(t_outlet *o, StepArg arg) {
-  ThreadRecord *r = t_record;
+  ThreadRecord *r = t_slots.record;
   bool rare = (globalRare() | (o->flags.load(std::memory_order_relaxed) & OUTLET_DISABLED)) != 0;
   bool inner = stackAbove(&r->fastLimit);
   if (__builtin_expect(rare, 0) || !(inner || outermostRoad(r))) return deliverFramed<Kind>(o, arg);

@@ -44,7 +44,7 @@ struct Holder {
     if (!record) return;
     record->announced.store(0, std::memory_order_seq_cst);
     record->inUse.store(false, std::memory_order_release);
-    zel::outlet::t_record = &zel::outlet::g_standIn;
+    zel::outlet::t_slots.record = &zel::outlet::g_standIn;
   }
 };
 thread_local Holder t_holder;
@@ -102,7 +102,7 @@ namespace zel::outlet {
 
 uint64_t g_deliveryWord = 0;
 ThreadRecord g_standIn{0, reinterpret_cast<char *>(kNoFastRoad), nullptr, nullptr, 0, {0}, {true}, nullptr};
-__thread ThreadRecord *t_record __attribute__((tls_model("initial-exec"))) = &g_standIn;
+__thread ThreadSlots t_slots __attribute__((tls_model("initial-exec"))) = {&g_standIn, nullptr};
 
 t_atom_long mainStackSizeFor(t_atom_long softLimit, bool known) {
   return known && softLimit > 0 ? softLimit : kMainDefault;
@@ -136,12 +136,12 @@ ThreadRecord *makeThreadRecord(char *frame) {
   r->limit = stackLimit(frame, size, lowest);
   closeFastRoad(r);
   t_holder.record = r;
-  t_record = r;
+  t_slots.record = r;
   return r;
 }
 
 void openFastRoad(ThreadRecord *r) {
-  if (!t_activeProxy) r->fastLimit = r->limit;
+  if (!t_slots.activeProxy) r->fastLimit = r->limit;
 }
 
 void enterWalk(ThreadRecord *r) {

@@ -41,15 +41,15 @@ struct t_proxy {
   uint64_t servesOwnerAt;
 };
 
-// s_proxy_activeproxy and s_proxy_activeid in one initial-exec slot, as
-// the outlet's thread record is: read on every proxy call without a call.
+// s_proxy_activeproxy and s_proxy_activeid in one initial-exec slot beside
+// the outlet's thread record: read on every proxy call without a call.
 // The active proxy's number is the thread's inlet number, except while one
 // of its owner's outlets delivers and the number 0 is handed over to the
 // delivery: the slot's low bit is set while the number counts, so that one
 // test answers both "none" and "handed over".
 constexpr uintptr_t kCounts = 1;
-inline uintptr_t activeWord() { return reinterpret_cast<uintptr_t>(zel::outlet::t_activeProxy); }
-inline void setActiveWord(uintptr_t w) { zel::outlet::t_activeProxy = reinterpret_cast<void *>(w); }
+inline uintptr_t activeWord() { return reinterpret_cast<uintptr_t>(zel::outlet::t_slots.activeProxy); }
+inline void setActiveWord(uintptr_t w) { zel::outlet::t_slots.activeProxy = reinterpret_cast<void *>(w); }
 inline t_proxy *activeProxy() { return reinterpret_cast<t_proxy *>(activeWord() & ~kCounts); }
 inline t_atom_long activeId() { return activeWord() & kCounts ? activeProxy()->number : 0; }
 
@@ -103,7 +103,7 @@ __attribute__((noinline)) t_atom_long numberAfterWalk(uintptr_t w, t_object *x) 
 template <bool OnShortRoad, class Call>
 inline void bracket(t_proxy *p, Call call) {
   uintptr_t outer = OnShortRoad ? 0 : activeWord();
-  zel::outlet::ThreadRecord *r = zel::outlet::t_record;
+  zel::outlet::ThreadRecord *r = zel::outlet::t_slots.record;
   char *fastLimit = OnShortRoad ? nullptr : r->fastLimit;
   t_atom_long saved = 0;
   if (t_atom_long *at = OnShortRoad ? nullptr : p->location) {
@@ -116,7 +116,7 @@ inline void bracket(t_proxy *p, Call call) {
   auto restore = [&] {
     setActiveWord(outer);
     if (OnShortRoad) {
-      zel::outlet::ThreadRecord *own = zel::outlet::t_record;
+      zel::outlet::ThreadRecord *own = zel::outlet::t_slots.record;
       own->fastLimit = own->limit;
     } else if (open) {
       r->fastLimit = fastLimit;
@@ -132,7 +132,27 @@ inline void bracket(t_proxy *p, Call call) {
   restore();
 }
 
-void missing(t_proxy *p, t_symbol *s) { object_error(p->owner, "doesn't understand \"%s\"", s->s_name); }
+// In the place of an owner's missing "bang", "int" or "float" method, so
+// that a proxy's call needs no test: each reports on behalf of the owner.
+void missing(t_object *owner, t_symbol *s) { object_error(owner, "doesn't understand \"%s\"", s->s_name); }
+void *reportBang(t_object *owner) {
+  missing(owner, symBang());
+  return nullptr;
+}
+void *reportInt(t_object *owner, t_atom_long) {
+  missing(owner, ps_int);
+  return nullptr;
+}
+void *reportFloat(t_object *owner, double) {
+  missing(owner, ps_float);
+  return nullptr;
+}
+
+// The owner's method for a selector as construction finds it, or the report.
+method ownerMethod(t_object *owner, t_symbol *s, method report) {
+  method f = owner ? zgetfn(owner, s) : nullptr;
+  return f ? f : report;
+}
 
 t_proxy *attach(t_proxy *p, void *inlet) {
   if (!p) return nullptr;
@@ -144,15 +164,18 @@ t_proxy *attach(t_proxy *p, void *inlet) {
   return p;
 }
 
-// The owner's method for a single value through the bracket, or the report.
+// The owner's method for a single value (or the report) through the
+// bracket.
 template <bool OnShortRoad, typename... V>
-void callOwner(t_proxy *p, method t_proxy::*fn, t_symbol *s, V... value) {
-  bracket<OnShortRoad>(p, [=] {
-    if (method f = p->*fn)
-      invoke(f, p->owner, value...);
-    else
-      missing(p, s);
-  });
+void callOwner(t_proxy *p, method t_proxy::*fn, V... value) {
+  bracket<OnShortRoad>(p, [=] { invoke(p->*fn, p->owner, value...); });
+}
+
+// A proxy with a location reached on the short road: the full bracket, out
+// of line, so that the short road's hop keeps only what its own needs.
+template <typename... V>
+__attribute__((noinline)) void callLocated(t_proxy *p, method t_proxy::*fn, V... value) {
+  callOwner<false>(p, fn, value...);
 }
 
 // The methods links cache for a proxy's inlet (outlet_internal.h). A proxy
@@ -175,8 +198,9 @@ template <bool OnShortRoad, typename... V>
 inline void hop(t_object *x, method t_proxy::*fn, t_symbol *s, V... value) {
   if (__builtin_expect(!stillPlain(x), 0)) return byName(x, s, value...);
   auto *p = reinterpret_cast<t_proxy *>(x);
-  if (!OnShortRoad || p->location) return callOwner<false>(p, fn, s, value...);
-  callOwner<true>(p, fn, s, value...);
+  if (!OnShortRoad) return callOwner<false>(p, fn, value...);
+  if (p->location) return callLocated(p, fn, value...);
+  callOwner<true>(p, fn, value...);
 }
 
 template <bool OnShortRoad>
@@ -191,8 +215,7 @@ void hopFloat(t_object *x, double value) { hop<OnShortRoad>(x, &t_proxy::floatFn
 }  // namespace
 
 namespace zel::outlet {
-__thread void *t_activeProxy __attribute__((tls_model("initial-exec"))) = nullptr;
-bool proxyActive() { return t_activeProxy != nullptr; }
+bool proxyActive() { return t_slots.activeProxy != nullptr; }
 t_class *g_proxyClass = nullptr;
 
 method proxyHop(t_symbol *type) {
@@ -237,12 +260,10 @@ void *proxy_construct(void *owner, t_atom_long number, t_atom_long *location) {
   p->number = number;
   p->location = location;
   __atomic_store_n(&p->servesOwnerAt, 0, __ATOMIC_RELAXED);
-  if (o) {
-    p->intFn = zgetfn(o, ps_int);
-    p->bangFn = zgetfn(o, symBang());
-    p->floatFn = zgetfn(o, ps_float);
-    p->listFn = zgetfn(o, ps_list);
-  }
+  p->intFn = ownerMethod(o, ps_int, asMethod(reportInt));
+  p->bangFn = ownerMethod(o, symBang(), asMethod(reportBang));
+  p->floatFn = ownerMethod(o, ps_float, asMethod(reportFloat));
+  if (o) p->listFn = zgetfn(o, ps_list);
   if (location) *location = 0;
   if (o && zel::dispatch::isLive(o)) zel::classes::fromObject(o)->flags |= CLASS_FLAG_PROXYMASTER;
   return p;
@@ -325,12 +346,12 @@ void proxy_exitoutlet_formaster(t_object *owner, void *value) {
   if (value && activeProxy() && activeProxy()->owner == owner) setActiveWord(activeWord() | kCounts);
 }
 
-void proxy_bang(void *x) { callOwner<false>(static_cast<t_proxy *>(x), &t_proxy::bangFn, symBang()); }
+void proxy_bang(void *x) { callOwner<false>(static_cast<t_proxy *>(x), &t_proxy::bangFn); }
 
-void proxy_int(void *x, t_atom_long value) { callOwner<false>(static_cast<t_proxy *>(x), &t_proxy::intFn, ps_int, value); }
+void proxy_int(void *x, t_atom_long value) { callOwner<false>(static_cast<t_proxy *>(x), &t_proxy::intFn, value); }
 
 void proxy_float(void *x, double value) {
-  callOwner<false>(static_cast<t_proxy *>(x), &t_proxy::floatFn, ps_float, value);
+  callOwner<false>(static_cast<t_proxy *>(x), &t_proxy::floatFn, value);
 }
 
 void proxy_list(void *x, t_symbol *s, short count, t_atom *atoms) {

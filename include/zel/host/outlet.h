@@ -123,11 +123,19 @@ struct ThreadRecord {
 // A thread without a record of its own points at a shared stand-in whose
 // fastLimit is the highest address, so that the short road needs no null
 // test; nothing writes the stand-in.
+// The record and the thread's active proxy (null outside proxy calls, as
+// proxy.cpp keeps it; read by name where a delivery decides whether to
+// open the short road) share one slot, so that a proxy's call reaches both
+// from one offset, kept in one register across its owner's call.
 extern ThreadRecord g_standIn;
-extern __thread ThreadRecord *t_record __attribute__((tls_model("initial-exec")));
+struct ThreadSlots {
+  ThreadRecord *record;
+  void *activeProxy;
+};
+extern __thread ThreadSlots t_slots __attribute__((tls_model("initial-exec")));
 ThreadRecord *makeThreadRecord(char *frame);
-inline bool hasRecord() { return t_record != &g_standIn; }
-inline ThreadRecord *threadRecord(char *frame) { return hasRecord() ? t_record : makeThreadRecord(frame); }
+inline bool hasRecord() { return t_slots.record != &g_standIn; }
+inline ThreadRecord *threadRecord(char *frame) { return hasRecord() ? t_slots.record : makeThreadRecord(frame); }
 constexpr uintptr_t kNoFastRoad = UINTPTR_MAX;
 // The outermost delivery opens the short road for the deliveries it
 // nests (unless a proxy inlet is active on the thread); its end closes it.
@@ -135,9 +143,6 @@ void openFastRoad(ThreadRecord *r);
 inline void closeFastRoad(ThreadRecord *r) { r->fastLimit = reinterpret_cast<char *>(kNoFastRoad); }
 // Whether a proxy inlet's method runs on this thread (proxy.cpp).
 bool proxyActive();
-// The thread's active proxy (null outside proxy calls), as proxy.cpp keeps
-// it; read by name where a delivery decides whether to open the short road.
-extern __thread void *t_activeProxy __attribute__((tls_model("initial-exec")));
 // The listener told of each message the outlet's cache takes; dropping it
 // clears it only while it is still that listener.
 void setCacheListener(t_outlet *x, t_object *listener);
