@@ -84,8 +84,9 @@
 // active proxy to share one thread slot (one offset kept across the
 // owner's call instead of two), a proxy with a location to take its
 // bracket out of line, and an owner's missing method to be stood in for
-// by its report at construction (no test per call):
-//   value into a proxy's inlet            83.9 ->  72.5
+// by its report at construction (no test per call); before is measured
+// again at the start, at load 9 to 12:
+//   value into a proxy's inlet            84.4 ->  72.5
 //     the outlet's hop 22 -> 20, the proxy's 33 -> 26, the question 15 -> 12
 //   value into an "in1" inlet             43.5 ->  40.5
 //   proxy inlet hop (outermost)          176.2 -> 152.3
