@@ -99,6 +99,9 @@ namespace zel::outlet {
 // One per thread that delivers; reused by a later thread once its thread
 // ended. Reached through a thread_local pointer.
 struct ThreadRecord {
+  // 0 outside deliveries. The outermost delivery and the framed road count
+  // it; a value sent on the short road, inside a delivery by then, leaves
+  // it as it is, so only whether it is 0 tells anything.
   t_atom_long depth;
   // The limit the short road compares with: the stack limit while the
   // thread is inside a delivery and no proxy inlet is active, else the

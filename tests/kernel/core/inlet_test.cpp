@@ -3,6 +3,7 @@
 // a proxy records while its owner runs.
 
 #include <atomic>
+#include <functional>
 #include <thread>
 
 #include "tests/kernel/core/outlet_testing.h"
@@ -491,6 +492,46 @@ TEST_F(Proxies, AnyObjectWithAnInletBeforeTheActiveProxyHearsItsNumber) {
   EXPECT_EQ(calls(), (std::vector<std::string>{"self 6 other 6 stranger 0", "self 6 other 6 stranger 0",
                                                "self 6 other 0 stranger 0"}));
   EXPECT_EQ(proxy_getinlet(&x->ob), 0);
+}
+
+// An owner with none of the single-value methods: each value reports its
+// own selector on the owner's behalf, sent straight to the proxy or from
+// typed outlets inside a delivery, and the owner is not called.
+TEST_F(Proxies, EachMissingValueMethodReportsItsOwnSelector) {
+  Recv *x = recv("x", "anything");
+  void *p = own(static_cast<t_object *>(proxy_new(x, 1, nullptr)));
+  auto *relay = own(static_cast<Multi *>(object_alloc(relayClass())));
+  Recv *src = recv("src");
+  void *outs[] = {bangout(src), intout(src), floatout(src)};
+  for (void *o : outs) ASSERT_EQ(outlet_add(o, proxy_getinletptr(p)), 0);
+  struct Case {
+    const char *selector;
+    std::function<void()> send;
+  };
+  const Case cases[] = {
+      {"bang", [&] { proxy_bang(p); }},
+      {"int", [&] { proxy_int(p, 1); }},
+      {"float", [&] { proxy_float(p, 1.5); }},
+      {"bang", [&] { outlet_bang(outs[0]); }},
+      {"int", [&] { outlet_int(outs[1], 1); }},
+      {"float", [&] { outlet_float(outs[2], 1.5); }},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.selector);
+    lines();
+    c.send();
+    std::string text = std::string("doesn't understand \"") + c.selector + "\"";
+    EXPECT_EQ(lines(), (std::vector<ConsoleLine>{errorLine(&x->ob, text.c_str())}));
+  }
+  // Inside a delivery, on the short road, the same.
+  relay->out = intout(relay);
+  ASSERT_EQ(outlet_add(relay->out, proxy_getinletptr(p)), 0);
+  void *head = intout(recv("head"));
+  ASSERT_EQ(outlet_add(head, relay), 0);
+  lines();
+  outlet_int(head, 2);
+  EXPECT_EQ(lines(), (std::vector<ConsoleLine>{errorLine(&x->ob, "doesn't understand \"int\"")}));
+  EXPECT_TRUE(calls().empty());
 }
 
 TEST_F(Proxies, DeleteRemovesItsInlet) {
