@@ -90,7 +90,8 @@
 //     the outlet's hop 22 -> 20, the proxy's 33 -> 26, the question 15 -> 12
 //   value into an "in1" inlet             43.5 ->  40.5
 //   proxy inlet hop (outermost)          176.2 -> 152.3
-//   list of 8 through unpack and pack    1,061 ->  942
+//   list of 8 through unpack and pack    1,061 ->  942 to 981 between runs
+//     (the delivery's own functions 1,052 -> 948)
 // Neither goal is reached: 72.5 against 40, of which the driver and the
 // owner are 13. Tried and dropped: the outlet making the proxy's bracket
 // itself for a sole link that caches a proxy's hop (a road bit on the
