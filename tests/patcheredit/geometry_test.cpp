@@ -332,7 +332,7 @@ TEST_F(Geometry, LineHitTestAsksEachCordWithAFiveByFiveSquare) {
   asked.clear();
   object_addmethod(cord, zel::asMethod(+[](t_object *, t_symbol *, long argc, t_atom *argv, t_atom *rv) -> t_zel_err {
                      for (long i = 0; i < argc; ++i) asked.push_back(atom_getfloat(argv + i));
-                     // Part 3 when the square holds (120, 150), else a miss.
+                     // Answers part 3 of the cord when the square holds (120, 150), else a miss.
                      const bool holds = atom_getfloat(argv) <= 120 && 120 <= atom_getfloat(argv) + atom_getfloat(argv + 2) &&
                                         atom_getfloat(argv + 1) <= 150 &&
                                         150 <= atom_getfloat(argv + 1) + atom_getfloat(argv + 3);
