@@ -83,6 +83,15 @@ Record *make(t_object *x, t_class *c, uint32_t version) {
   return r;
 }
 
+bool sameMarks(const AttrMarks &a, const AttrMarks &b) {
+  if (a.count != b.count || a.listedOtherwise != b.listedOtherwise) return false;
+  for (long i = 0; i < a.count; ++i) {
+    const MarkedAttribute &p = a.attributes[i], &q = b.attributes[i];
+    if (p.name != q.name || p.attr != q.attr || p.marks != q.marks) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 void marksChanged() { __atomic_fetch_add(&g_marksVersion, 1u, __ATOMIC_ACQ_REL); }
@@ -108,6 +117,13 @@ const AttrMarks *class_attrmarks(t_object *x) {
   // Made under the version read before: a change meanwhile makes it again.
   Record *made = make(x, &cr->c, version);
   if (!made) return nullptr;
+  // Most changes concern other classes: a record that reads the same is
+  // restamped, so that replaced records pile up only as this class changes.
+  if (current && sameMarks(current->marks, made->marks)) {
+    sysmem_freeptr(made);
+    __atomic_store_n(&current->version, version, __ATOMIC_RELEASE);
+    return &current->marks;
+  }
   made->older = current;
   __atomic_store_n(&cr->marks, static_cast<void *>(made), __ATOMIC_RELEASE);
   return &made->marks;

@@ -148,4 +148,33 @@ TEST_F(ClassAttrMarks, TheRecordListsTheClassAttributesInTheOrderTheClassNamesTh
   EXPECT_EQ(class_attrmark_bit(gensym("label")), 0u) << "a name the record keeps no bit for";
 }
 
+// A change to another class's marks must not make this class's record anew
+// each time: replaced records stay allocated while the class lives.
+t_class *plainClass(const char *name) {
+  t_class *k = class_new(name, nullptr, nullptr, sizeof(Marked), nullptr, 0);
+  class_obexoffset_set(k, offsetof(Marked, store));
+  class_addattr(k, attr_offset_new("a", gensym("long"), 0, nullptr, nullptr, (long)offsetof(Marked, a)));
+  class_register(gensym("nobox"), k);
+  return k;
+}
+
+TEST_F(ClassAttrMarks, AChangeElsewhereKeepsTheRecordAndAChangeHereReplacesIt) {
+  t_class *here = plainClass("markstester_here");
+  t_class *elsewhere = plainClass("markstester_elsewhere");
+  t_object *ob = static_cast<t_object *>(object_alloc(here));
+  ASSERT_NE(ob, nullptr);
+  const AttrMarks *first = class_attrmarks(ob);
+  ASSERT_NE(first, nullptr);
+  for (int i = 0; i < 3; ++i) {
+    t_atom v;
+    atom_setlong(&v, i % 2);
+    class_attr_addattr_atoms(elsewhere, "a", "save", gensym("long"), 0, 1, &v);
+    EXPECT_EQ(class_attrmarks(ob), first) << "round " << i;
+  }
+  class_attr_addattr_parse(here, "a", "save", gensym("long"), 0, "1");
+  EXPECT_NE(class_attrmarks(ob), first);
+  EXPECT_EQ(marksOf(ob, "a"), (long long)kMarkSave);
+  freeobject(ob);
+}
+
 }  // namespace
