@@ -5,6 +5,7 @@
 #include "patcherview/PatcherComponent.h"
 
 #include "patcherview/BoxScalingComponent.h"
+#include "patcherview/PatchlineLayerComponent.h"
 #include "patcherview/TingeComponent.h"
 
 #include <algorithm>
@@ -172,7 +173,7 @@ PatcherComponent::PatcherComponent(t_object *patcher, t_object *view)
   content_->setFocusContainerType(juce::Component::FocusContainerType::keyboardFocusContainer);
   backgroundLayer_ = layer();
   boxLayer_ = layer();
-  cordLayer_ = layer();
+  cordLayer_ = std::make_unique<PatchlineLayerComponent>();
   toolsLayer_ = layer();
   hideWhenDraggingLayer_ = layer();
   patchingToolsLayer_ = layer();

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "patcherview/PatcherComponent.h"
+#include "patcherview/PatchlineLayerComponent.h"
 #include "zel/host/jgraphics.h"
 #include "zel/host/jpatchline_record.h"
 #include "zel/atom.h"
@@ -138,44 +139,114 @@ void PatchlineComponent::keepPaint(const juce::AffineTransform &t, const juce::A
   cache_.valid = true;
 }
 
+namespace {
+// Whether two paths, each through its own transform, lie on the same pixels.
+bool sameInView(const juce::Path &a, const juce::AffineTransform &ta, const juce::Path &b,
+                const juce::AffineTransform &tb) {
+  if (a.isUsingNonZeroWinding() != b.isUsingNonZeroWinding()) return false;
+  juce::Path::Iterator i(a), j(b);
+  for (;;) {
+    const bool more = i.next();
+    if (more != j.next()) return false;
+    if (!more) return true;
+    if (i.elementType != j.elementType) return false;
+    using E = juce::Path::Iterator::PathElementType;
+    const int n = i.elementType == E::closePath ? 0
+                  : i.elementType == E::cubicTo ? 3
+                  : i.elementType == E::quadraticTo ? 2
+                                                    : 1;
+    const float pa[] = {i.x1, i.y1, i.x2, i.y2, i.x3, i.y3}, pb[] = {j.x1, j.y1, j.x2, j.y2, j.x3, j.y3};
+    for (int k = 0; k < n; ++k) {
+      float ax = pa[2 * k], ay = pa[2 * k + 1], bx = pb[2 * k], by = pb[2 * k + 1];
+      ta.transformPoint(ax, ay);
+      tb.transformPoint(bx, by);
+      if (ax != bx || ay != by) return false;
+    }
+  }
+}
+
+bool sameTranslation(const juce::AffineTransform &a, const juce::AffineTransform &b) {
+  return a.mat02 == b.mat02 && a.mat12 == b.mat12;
+}
+}  // namespace
+
+PatchlineComponent::PaintPlan PatchlineComponent::planPaint(const juce::AffineTransform &t, bool keepable) {
+  PaintPlan p;
+  // Cords are drawn unselected while boxes are being moved.
+  p.selected = isSelected() && !pvlinks::canvas_moving_or_sizing(getCanvas()) ? 1 : 0;
+  p.toLocal = canvasToLocal();
+  if (!keepable) return p;
+  std::vector<double> ends;
+  p.key.reserve(48);
+  t_jpath *path = zel::patcherview::cords::paintInputs(cord_, p.key, ends);
+  if (!path) return p;
+  p.keyed = true;
+  // Everything in the view's pixels, so that a view moved with its whole
+  // cord keeps its paint.
+  const juce::AffineTransform &l = p.toLocal;
+  for (size_t i = 0; i + 1 < ends.size(); i += 2)
+    p.key.insert(p.key.end(), {ends[i] * l.mat00 + ends[i + 1] * l.mat01 + l.mat02,
+                               ends[i] * l.mat10 + ends[i + 1] * l.mat11 + l.mat12});
+  p.key.insert(p.key.end(), {(double)p.selected, mouseOver_ ? 1.0 : 0.0, t.mat00, t.mat01, t.mat10, t.mat11, l.mat00,
+                             l.mat01, l.mat10, l.mat11, (double)getWidth(), (double)getHeight()});
+  p.path = &jgraphics_juce_path_from_path(path);
+  const bool here = *p.path == cache_.path && sameTranslation(l, cache_.toLocal);
+  p.same = p.key == cache_.key && (here || sameInView(*p.path, l, cache_.path, cache_.toLocal));
+  p.moved = p.same && !here;
+  // A cord that changed since its last paint may be changing on every
+  // frame (dragged, or one of its boxes moved): it is kept once it has
+  // painted the same twice.
+  if (p.same && cache_.valid)
+    p.kind = PaintPlan::kept;
+  else if (p.same && (long)getWidth() * getHeight() <= kMostKeptPixels)
+    p.kind = PaintPlan::keep;
+  return p;
+}
+
+void PatchlineComponent::commit(PaintPlan &p, const juce::AffineTransform &t) {
+  if (!p.keyed) {
+    cache_ = PaintCache{};
+    return;
+  }
+  if (!p.same) {
+    cache_.kept.clear();
+    cache_.valid = false;
+    cache_.key = std::move(p.key);
+  }
+  if (!p.same || p.moved) {
+    cache_.path = *p.path;
+    cache_.toLocal = p.toLocal;
+  }
+  if (p.kind == PaintPlan::keep) keepPaint(t, p.toLocal, p.selected);
+}
+
 void PatchlineComponent::paint(juce::Graphics &g, const juce::AffineTransform &t) {
+  auto *layer = dynamic_cast<PatchlineLayerComponent *>(getParentComponent());
+  // Drawn already, with the cords before it in the layer.
+  if (layer && paintedByLayer_ != 0 && paintedByLayer_ == layer->currentPass()) return;
   paintedFromCache_ = false;
   t_object *view = getCanvas().getView();
   if (!view || !zgetfn(cord_, ps_paint)) return;
-  // Cords are drawn unselected while boxes are being moved.
-  const long selected = isSelected() && !pvlinks::canvas_moving_or_sizing(getCanvas()) ? 1 : 0;
-  const auto toLocal = canvasToLocal();
   // Kept pixels are drawn as they are only where one unit is one pixel.
-  if (paintCacheEnabled && g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f) {
-    std::vector<double> key;
-    key.reserve(48);
-    if (t_jpath *path = zel::patcherview::cords::paintInputs(cord_, key)) {
-      key.insert(key.end(), {(double)selected, mouseOver_ ? 1.0 : 0.0, t.mat00, t.mat01, t.mat10, t.mat11, toLocal.mat00,
-                             toLocal.mat01, toLocal.mat02, toLocal.mat10, toLocal.mat11, toLocal.mat12,
-                             (double)getWidth(), (double)getHeight()});
-      const juce::Path &now = jgraphics_juce_path_from_path(path);
-      const bool same = key == cache_.key && now == cache_.path;
-      // A cord that changed since its last paint may be changing on every
-      // frame (dragged, or its box moved): it is kept once it has painted
-      // the same twice.
-      const bool keepNow = same && !cache_.valid && (long)getWidth() * getHeight() <= kMostKeptPixels;
-      if (keepNow) keepPaint(t, toLocal, selected);
-      if (same && cache_.valid && cache_.kept.draw(g)) {
-        paintedFromCache_ = !keepNow;
-        return;
-      }
-      if (!same) {
-        cache_.kept.clear();
-        cache_.valid = false;
-        cache_.key = std::move(key);
-        cache_.path = now;
-      }
-      paintCord(g, t, toLocal, selected);
-      return;
-    }
+  PaintPlan p = planPaint(t, paintCacheEnabled && g.getInternalContext().getPhysicalPixelScaleFactor() == 1.0f);
+  commit(p, t);
+  if (p.kind != PaintPlan::fresh &&
+      ((layer && layer->paintKeptCords(*this, cache_.kept, g)) || cache_.kept.draw(g))) {
+    paintedFromCache_ = p.kind == PaintPlan::kept;
+    return;
   }
-  cache_ = PaintCache{};
-  paintCord(g, t, toLocal, selected);
+  paintCord(g, t, p.toLocal, p.selected);
+}
+
+const PatchlineKeptPaint *PatchlineComponent::keptPaintForLayer(std::uint64_t pass) {
+  if (!paintCacheEnabled || !getCanvas().getView() || !zgetfn(cord_, ps_paint)) return nullptr;
+  const juce::AffineTransform &t = getZoomController().getTransform();
+  PaintPlan p = planPaint(t, true);
+  if (p.kind == PaintPlan::fresh) return nullptr;
+  commit(p, t);
+  paintedByLayer_ = pass;
+  paintedFromCache_ = p.kind == PaintPlan::kept;
+  return &cache_.kept;
 }
 
 int PatchlineComponent::hitSquareSide(double zoom) {

@@ -4,6 +4,7 @@
 // with the view's graphics context set to one over its own Graphics.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -65,6 +66,11 @@ class PatchlineComponent : public SelectableComponent, public juce::ChangeBroadc
   // Whether this view's last paint came from what it kept.
   bool paintedFromCacheForTesting() const { return paintedFromCache_; }
 
+  // For the cord layer's batch in paint pass `pass`: what this view's paint
+  // would draw from what it kept, brought up to date, the view then marked
+  // painted for the pass; null, changing nothing, where it paints afresh.
+  const PatchlineKeptPaint *keptPaintForLayer(std::uint64_t pass);
+
  private:
   // Canvas coordinates to this view's pixels.
   juce::AffineTransform canvasToLocal() const;
@@ -75,14 +81,31 @@ class PatchlineComponent : public SelectableComponent, public juce::ChangeBroadc
   // Paints into an image of this view's size and keeps the pixels it drew.
   void keepPaint(const juce::AffineTransform &t, const juce::AffineTransform &toLocal, long selected);
 
+  // How the next paint is drawn, from the cord's state now.
+  struct PaintPlan {
+    enum Kind { fresh, keep, kept } kind = fresh;
+    bool keyed = false;  // key and path describe the paint
+    bool same = false;   // as what is kept
+    bool moved = false;  // the same in the view's pixels, at another place
+    std::vector<double> key;
+    const juce::Path *path = nullptr;  // canvas coordinates
+    juce::AffineTransform toLocal;
+    long selected = 0;
+  };
+  PaintPlan planPaint(const juce::AffineTransform &t, bool keepable);
+  // Brings what is kept up to the plan.
+  void commit(PaintPlan &plan, const juce::AffineTransform &t);
+
   struct PaintCache {
     bool valid = false;  // kept holds the paint of key and path
-    std::vector<double> key;
+    std::vector<double> key;  // in the view's pixels: it holds across a move of the view
     juce::Path path;
+    juce::AffineTransform toLocal;  // path's canvas coordinates to the view's pixels
     PatchlineKeptPaint kept;
   };
   PaintCache cache_;
   bool paintedFromCache_ = false;
+  std::uint64_t paintedByLayer_ = 0;  // the layer's pass that drew this view
 
   t_object *cord_;
   bool mouseOver_ = false;

@@ -72,10 +72,11 @@ void curvedAnimatorTickForTesting();
 // for a nearly horizontal cord without mid points.
 double curveAmountFor(Patchline *x);
 
-// Everything the built-in paint reads of the cord, appended to key, and
-// the path it strokes (refreshed as the paint refreshes it); null when the
-// paint cannot be kept (another class's paint method, or an animation).
-t_jpath *paintInputs(t_object *cord, std::vector<double> &key);
+// Everything the built-in paint reads of the cord, appended to key (its end
+// points, in canvas coordinates, to ends), and the path it strokes
+// (refreshed as the paint refreshes it); null when the paint cannot be kept
+// (another class's paint method, or an animation).
+t_jpath *paintInputs(t_object *cord, std::vector<double> &key, std::vector<double> &ends);
 
 // The dash array of probe stripes for counter c (32 entries).
 void probeDashes(long counter, double *out);

@@ -243,7 +243,7 @@ void addColour(std::vector<double> &key, const t_jrgba &c) { key.insert(key.end(
 
 }  // namespace
 
-t_jpath *paintInputs(t_object *cord, std::vector<double> &key) {
+t_jpath *paintInputs(t_object *cord, std::vector<double> &key, std::vector<double> &ends) {
   Patchline *x = cordOf(cord);
   if (!x) return nullptr;
   auto *m = static_cast<PaintMethod *>(x->paintfn);
@@ -269,8 +269,8 @@ t_jpath *paintInputs(t_object *cord, std::vector<double> &key) {
   else if (m && m->fn == paintMatrix)
     addColour(key, bodyColour(x, "default_matrixplcolor", patcherDefault(x, &Patcher::default_matrixplcolor)));
   double px = 0, py = 0;
-  if (jpatchline_getstartpoint(&x->ob, &px, &py) == KERR_NONE) key.insert(key.end(), {px, py});
-  if (jpatchline_getendpoint(&x->ob, &px, &py) == KERR_NONE) key.insert(key.end(), {px, py});
+  if (jpatchline_getstartpoint(&x->ob, &px, &py) == KERR_NONE) ends.insert(ends.end(), {px, py});
+  if (jpatchline_getendpoint(&x->ob, &px, &py) == KERR_NONE) ends.insert(ends.end(), {px, py});
   return path;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 
+#include "patcherview/PatchlineLayerComponent.h"
 #include "tests/patcherview/cords/cords_testing.h"
 
 namespace zel::test::gesture {
@@ -130,6 +131,105 @@ TEST_F(CordPaintCacheTest, AHoveredCordKeepsItsShadowUntilThePointerLeaves) {
   const juce::Image left = paintCanvas();
   EXPECT_TRUE(v->paintedFromCacheForTesting());
   EXPECT_LE(largestDifference(plain, left), 2);
+}
+
+// Kept cords are drawn together, row by row: crossing each other, over a box
+// and under a view of another kind in the cord layer, they paint what they
+// paint one by one, in the whole canvas and in a part of it, and what a
+// fresh paint draws.
+class Cover : public juce::Component {
+  void paint(juce::Graphics &g) override { g.fillAll(juce::Colours::orange.withAlpha(0.6f)); }
+};
+
+class CordBatchTest : public CordPaintCacheTest {
+ protected:
+  void TearDown() override {
+    PatchlineLayerComponent::setBatchesEnabledForTesting(true);
+    CordPaintCacheTest::TearDown();
+  }
+  PatchlineLayerComponent &layer() { return dynamic_cast<PatchlineLayerComponent &>(*canvas().getCordLayer()); }
+  juce::Image paintArea(juce::Rectangle<int> area) { return content().createComponentSnapshot(area); }
+  juce::Image oneByOne(juce::Rectangle<int> area) {
+    PatchlineLayerComponent::setBatchesEnabledForTesting(false);
+    juce::Image img = paintArea(area);
+    PatchlineLayerComponent::setBatchesEnabledForTesting(true);
+    return img;
+  }
+  juce::Image freshArea(juce::Rectangle<int> area) {
+    PatchlineComponent::setPaintCacheEnabledForTesting(false);
+    juce::Image img = paintArea(area);
+    PatchlineComponent::setPaintCacheEnabledForTesting(true);
+    return img;
+  }
+};
+
+TEST_F(CordBatchTest, CrossingKeptCordsPaintAsOneByOneAndAsAFreshPaint) {
+  t_object *a = box(40, 20, 60, 20), *b = box(340, 20, 60, 20), *c = box(190, 20, 60, 20);
+  t_object *d = box(40, 260, 60, 20), *e = box(340, 260, 60, 20), *f = box(190, 260, 60, 20);
+  box(170, 130, 100, 40);  // under the crossing, in the box layer
+  std::vector<t_object *> made = {connect(a, 0, e, 0), connect(b, 0, d, 0), connect(c, 0, f, 0), connect(a, 0, f, 0)};
+  for (t_object *cord : made) ASSERT_NE(cord, nullptr);
+  // Colours of their own, so that where they cross the order shows.
+  const t_jrgba colours[] = {{1, 0, 0, 1}, {0, 0, 1, 1}, {0, 0.7, 0, 1}, {0.2, 0.2, 0.2, 1}};
+  for (size_t i = 0; i < made.size(); ++i) jpatchline_set_color(made[i], &colours[i]);
+  show();
+  // A view of another kind between the second and third cords: the cords
+  // below it are drawn before it, those above after it.
+  Cover cover;
+  const auto mid = px(190, 150);
+  cover.setBounds(mid.x - 60, mid.y - 40, 120, 80);
+  layer().addAndMakeVisible(cover, layer().getIndexOfChildComponent(viewOfCord(made[2])));
+  const auto whole = content().getLocalBounds();
+  const auto part = juce::Rectangle<int>(px(120, 60), px(300, 220));
+  for (const auto &area : {whole, part}) {
+    SCOPED_TRACE(area.toString().toStdString());
+    paintArea(area);
+    paintArea(area);
+    const juce::Image batched = paintArea(area);
+    for (t_object *cord : made) EXPECT_TRUE(viewOfCord(cord)->paintedFromCacheForTesting());
+    EXPECT_EQ(layer().batchedInLastPassForTesting(), 4);
+    EXPECT_EQ(largestDifference(batched, oneByOne(area)), 0);
+    EXPECT_EQ(layer().batchedInLastPassForTesting(), 0);
+    // Drawn in JUCE's order: the cover over the first two cords and under
+    // the others.
+    EXPECT_LE(largestDifference(batched, freshArea(area)), 2);
+  }
+  layer().removeChildComponent(&cover);
+}
+
+// A cord whose two boxes move together keeps its paint through the drag;
+// a cord from a moved box to one that stays is painted in its new shape.
+TEST_F(CordBatchTest, ACordMovedWithBothItsBoxesKeepsItsPaintThroughADrag) {
+  t_object *a = box(40, 20, 60, 20), *b = box(340, 240, 60, 20), *c = box(340, 20, 60, 20);
+  t_object *both = connect(a, 0, b, 0), *one = connect(a, 0, c, 0);
+  ASSERT_NE(both, nullptr);
+  ASSERT_NE(one, nullptr);
+  show();
+  t_atom selected[2];
+  atom_setobj(selected, a);
+  atom_setobj(selected + 1, b);
+  canvas().setSelectedBoxes(2, selected);
+  for (int i = 0; i < 3; ++i) paintCanvas();
+  PatchlineComponent *v = viewOfCord(both);
+  const auto before = v->getBounds();
+  const auto boxBefore = viewOf(a)->getPosition();
+  press(70, 30);
+  for (int step = 1; step <= 4; ++step) {
+    drag(70 + 6 * step, 30 + 4 * step);
+    pumpPaint();
+    paintCanvas();
+  }
+  ASSERT_TRUE(canvas().isMovingBoxes());
+  const auto shift = viewOf(a)->getPosition() - boxBefore;
+  EXPECT_NE(shift, juce::Point<int>());
+  EXPECT_EQ(v->getBounds(), before + shift);
+  const juce::Image moved = paintCanvas();
+  EXPECT_TRUE(v->paintedFromCacheForTesting());
+  EXPECT_EQ(largestDifference(moved, paintCanvas()), 0);
+  EXPECT_LE(largestDifference(moved, freshPaint()), 2);
+  EXPECT_FALSE(near(middlePixel(moved, both), juce::Colours::white, 40)) << middlePixel(moved, both).toString();
+  EXPECT_FALSE(near(middlePixel(moved, one), juce::Colours::white, 40)) << middlePixel(moved, one).toString();
+  release(94, 46);
 }
 
 // The changes a cord's paint must follow, one per run.
