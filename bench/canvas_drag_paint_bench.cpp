@@ -9,7 +9,11 @@
 // marquee repaints only what a step changes: marquee 4.35 -> 0.84 ms
 // (273,000 -> 21,000 pixels painted per motion, "px"); one box 1.45 ->
 // 1.24 ms; 100 selected boxes 8.0 -> 7.6 ms, not reached: their cords are
-// painted afresh each motion and a third is the move's own snapping.
+// painted afresh each motion and a third is the move's own snapping. Cords
+// kept across a move of both their boxes (load 7 to 11, before -> after,
+// interleaved): 11.6 / 10.0 -> 9.5 / 9.9 ms, still not reached; by perf, the
+// cords' paint 2.75 -> 2.28 ms of it (the cords with one moved end are
+// painted afresh), the move 4.2 ms, the background's outline 1.4 ms.
 // Run under xvfb-run.
 #include <benchmark/benchmark.h>
 

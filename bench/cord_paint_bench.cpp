@@ -9,9 +9,11 @@
 // other builds, load 11 to 22, RelWithDebInfo, median of 3), cord layer,
 // kept as 32 x 32 tiles -> as runs of pixels: reach 0 2.7 -> 2.0 ms, reach 10
 // 15.0 -> 7.1 ms (5.9 ms at load 11); whole canvas 12.1 -> 13.6 and 24.8 ->
-// 18.1 ms; dirty area 0.27 -> 0.26 and 1.18 -> 0.48 ms. The 5 ms is not
-// reached for long diagonals on the loaded machine: the blend waits on the
-// target image's memory, a cord's rows lying an image row apart.
+// 18.1 ms; dirty area 0.27 -> 0.26 and 1.18 -> 0.48 ms. Drawn row by row
+// across the cord layer (load 7 to 11, median of 3, before -> after,
+// interleaved): reach 10 8.7 / 9.7 -> 4.9 / 3.4 ms, the 5 ms reached; reach 0
+// 3.1 / 2.6 -> 3.0 / 2.3 ms; dirty area, reach 10, 0.57 / 0.55 -> 0.47 /
+// 0.55 ms.
 // Run under xvfb-run.
 #include <benchmark/benchmark.h>
 
