@@ -13,7 +13,8 @@
 // kept across a move of both their boxes (load 7 to 11, before -> after,
 // interleaved): 11.6 / 10.0 -> 9.5 / 9.9 ms, still not reached; by perf, the
 // cords' paint 2.75 -> 2.28 ms of it (the cords with one moved end are
-// painted afresh), the move 4.2 ms, the background's outline 1.4 ms.
+// painted afresh), the move 4.2 ms, the background's outline 1.4 ms; that
+// outline filled side by side (load 3 to 7): 10.1 / 10.0 -> 9.1 / 7.6 ms.
 // Run under xvfb-run.
 #include <benchmark/benchmark.h>
 

@@ -64,6 +64,20 @@ juce::Colour PatcherContentComponent::editingBackground() const {
   return c;
 }
 
+namespace {
+// The sides that Graphics::drawRect fills, one by one: drawRect fills them as
+// one list, which the software renderer clips through an edge table of the
+// whole clip, and a dirty area of many rectangles (a drag of many boxes)
+// made that cost more than the rest of the background. A fill of one
+// rectangle takes the plain path to the same pixels.
+void fillOutline(juce::Graphics &g, juce::Rectangle<int> r) {
+  g.fillRect(r.removeFromTop(1));
+  g.fillRect(r.removeFromBottom(1));
+  g.fillRect(r.removeFromLeft(1));
+  g.fillRect(r.removeFromRight(1));
+}
+}  // namespace
+
 void PatcherContentComponent::paint(juce::Graphics &g) {
   t_object *patcher = canvas_.getPatcher();
   t_object *view = canvas_.getView();
@@ -120,7 +134,7 @@ void PatcherContentComponent::paint(juce::Graphics &g) {
   if (sameMode) {
     g.setColour(bg.contrasting(0.7f));
     const int w = std::max(0, corner.x - origin.x), h = std::max(0, corner.y - origin.y);
-    g.drawRect(origin.x - 1, origin.y - 1, w + 2, h + 2, 1);
+    fillOutline(g, {origin.x - 1, origin.y - 1, w + 2, h + 2});
   }
 }
 
