@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <new>
 
+#include "dataview/flattreeview.h"
 #include "dataview/uiboxes.h"
 #include "uikit/rowpainters.h"
 #include "zel/atom.h"
@@ -403,13 +404,7 @@ DictionaryViewComponent *dictview_component(t_object *box, t_object *view) {
 
 DictionaryViewComponent::DictionaryViewComponent(t_dict_view *b) : box(b) {
   root_ = std::make_unique<BranchItem>("root", 0);
-  tree_ = std::make_unique<juce::TreeView>();
-  tree_->setIndentSize(0);
-  tree_->setDefaultOpenness(true);
-  tree_->setRootItem(root_.get());
-  tree_->setRootItemVisible(false);
-  tree_->setMultiSelectEnabled(false);
-  tree_->setColour(juce::TreeView::backgroundColourId, juce::Colours::transparentBlack);
+  tree_ = makeFlatTreeView(*root_);
   addAndMakeVisible(*tree_);
   resized();
   root_->setOpen(true);

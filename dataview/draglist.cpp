@@ -9,6 +9,7 @@
 #include "dataview/cellmenu.h"
 #include "dataview/dataview_links_internal.h"
 #include "dataview/dataview_neighbours_internal.h"
+#include "dataview/flattreeview.h"
 #include "zel/host/jpopupmenu.h"
 #include "zel/host/jgraphics.h"
 #include "zel/host/symbols.h"
@@ -269,17 +270,11 @@ void PlaylistItemComponent::mouseDoubleClick(const juce::MouseEvent &e) { send("
 
 PlaylistComponent::PlaylistComponent(t_object *v, t_draglist *d, t_object *c) : view(v), draglist(d), client(c) {
   root_ = std::make_unique<PlaylistRootItem>(this, client, view);
-  tree_ = std::make_unique<juce::TreeView>();
-  tree_->setIndentSize(0);
-  tree_->setDefaultOpenness(true);
-  tree_->setRootItem(root_.get());
-  tree_->setRootItemVisible(false);
-  tree_->setMultiSelectEnabled(false);
+  tree_ = makeFlatTreeView(*root_);
   tree_->setMutuallyExclusiveDragHighlighting(true);
   juce::Colour indicator = juce::Colours::transparentBlack;
   jcolor_getjucecolor(ps_inspector_selectedrow, indicator);
   tree_->setColour(juce::TreeView::dragAndDropIndicatorColourId, indicator);
-  tree_->setColour(juce::TreeView::backgroundColourId, juce::Colours::transparentBlack);
   addAndMakeVisible(*tree_);
   root_->setOpen(true);
   regenerateTree();

@@ -40,6 +40,10 @@ struct BoxFill {
   long room;
 };
 
+void fillBox(void *box, BoxFill *f) {
+  if (box && f->count < f->room) atom_setobj(&f->out[f->count++], static_cast<t_object *>(box));
+}
+
 double edge(void *box, bool presentation, bool vertical) {
   Box *b = asBox(box);
   if (!b) return 0;
@@ -175,10 +179,7 @@ long jpatcher_sortboxes(t_object *patcher, long count, t_atom *atoms, t_jbox_cmp
   linklist_sort(list, cmp);
   // Written back in one walk; slots past the sorted boxes hold null.
   BoxFill fill{atoms, 0, count};
-  linklist_funall(list, zel::asMethod(+[](void *box, BoxFill *f) {
-                    if (f->count < f->room) atom_setobj(&f->out[f->count++], static_cast<t_object *>(box));
-                  }),
-                  &fill);
+  linklist_funall(list, zel::asMethod(fillBox), &fill);
   for (long i = fill.count; i < count; ++i) atom_setobj(&atoms[i], nullptr);
   linklist_chuck(list);
   return 0;
@@ -251,10 +252,7 @@ long jpatcher_getboxes(t_object *patcher, long *count, t_atom **atoms) {
   if (!out) return -1;
   // One walk of the list: asking for each index would walk it again.
   BoxFill fill{out, 0, n};
-  linklist_funall(x->boxes, zel::asMethod(+[](void *box, BoxFill *f) {
-                    if (box && f->count < f->room) atom_setobj(&f->out[f->count++], static_cast<t_object *>(box));
-                  }),
-                  &fill);
+  linklist_funall(x->boxes, zel::asMethod(fillBox), &fill);
   *atoms = out;
   *count = fill.count;
   return 0;
