@@ -21,6 +21,7 @@
 #include "patcheredit/patcheredit_links_internal.h"
 #include "zel/objdata.h"
 #include "zel/prototype.h"
+#include "zel/host/dictionary.h"
 #include "zel/host/dispatch.h"
 #include "zel/host/symbols.h"
 #include "zel/jgraphics_color.h"
@@ -322,10 +323,13 @@ t_object *createNewobjectsInvocation(Controller *x, long flags, long count, t_at
   std::vector<t_atom> args(1);
   atom_setlong(&args[0], flags);
   const std::vector<t_object *> order = zel::patcheredit::boxesInOrder(p);
+  // Boxes written together are mostly alike: each takes room for as many
+  // keys as the one before it wrote.
+  t_atom_long room = 0;
   for (size_t k = order.size(); k-- > 0;) {
     t_object *b = order[k];
     if (!jpatcher_box_checktemp(p, b)) continue;
-    t_dictionary *d = dictionary_new();
+    t_dictionary *d = zel::dictionary::newWithRoom(room);
     t_dictionary *entry = dictionary_new();
     if (!d || !entry) {
       if (d) freeobject(reinterpret_cast<t_object *>(d));
@@ -339,6 +343,7 @@ t_object *createNewobjectsInvocation(Controller *x, long flags, long count, t_at
       dictionary_appendsym(d, ps_orderbefore, jbox_get_id(order[k + 1]));
     else
       dictionary_appendlong(d, ps_orderfront, 1);
+    room = dictionary_getentrycount(d);
     dictionary_appenddictionary(entry, ps_box, reinterpret_cast<t_object *>(d));
     t_atom a;
     atom_setobj(&a, entry);

@@ -67,4 +67,11 @@ class Lock : public zel::sys::MutexHold {
 // keeps for visitors that add or remove entries.
 void eachEntryReading(t_dictionary *d, long (*visit)(t_dictionary_entry *e, void *arg), void *arg);
 
+// dictionary_new for a writer that knows about how many keys it will store:
+// the entries, table entries and order elements of the first `keys` keys
+// come from three blocks instead of one allocation each. Keys past them are
+// stored as usual; the dictionary behaves as any other. Null only when out
+// of memory.
+t_dictionary *newWithRoom(t_atom_long keys);
+
 }  // namespace zel::dictionary
