@@ -18,6 +18,7 @@
 #include "zel/atom.h"
 #include "zel/dictionary.h"
 #include "zel/hashtab.h"
+#include "zel/host/dictionary.h"
 #include "zel/host/symbols.h"
 #include "zel/jpatcher_lines.h"
 #include "zel/jpatcher_names.h"
@@ -329,7 +330,9 @@ t_object *jpatcher_objectformoniker(t_object *patcher, t_object *moniker) {
 
 t_object *jpatcher_monikerforobject(t_object *patcher, t_object *object) {
   if (!patcher || !object) return nullptr;
-  t_dictionary *d = dictionary_new();
+  // Undo records a moniker for every box and cord it touches: its few keys
+  // take one block each.
+  t_dictionary *d = zel::dictionary::newWithRoom(asPatchline(object) ? 5 : 2);
   if (!d) return nullptr;
   bool made = false;
   if (Patchline *l = asPatchline(object)) {

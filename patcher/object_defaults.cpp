@@ -97,8 +97,13 @@ bool recordedMarks(t_object *x, std::initializer_list<t_symbol *> marks, std::ve
       if (markedLive(x, name, mark)) out[k++].push_back(name);
       else ++k;
   };
+  uint32_t wanted = zel::classes::kMarkUnsure;
+  for (uint32_t bit : bits) wanted |= bit;
+  // Most attributes carry none of the marks and x holds no copy of its own.
+  const bool anyOwn = !own.empty();
   for (long i = 0; i < rec->count; ++i) {
     const MarkedAttribute &e = rec->attributes[i];
+    if (!anyOwn && !(e.marks & wanted)) continue;
     if ((e.marks & zel::classes::kMarkUnsure) || isOwnName(own, e.name)) {
       if (object_attr_get(x, e.name)) ask(e.name);
       continue;

@@ -330,7 +330,7 @@ t_object *createNewobjectsInvocation(Controller *x, long flags, long count, t_at
     t_object *b = order[k];
     if (!jpatcher_box_checktemp(p, b)) continue;
     t_dictionary *d = zel::dictionary::newWithRoom(room);
-    t_dictionary *entry = dictionary_new();
+    t_dictionary *entry = zel::dictionary::newWithRoom(1);
     if (!d || !entry) {
       if (d) freeobject(reinterpret_cast<t_object *>(d));
       if (entry) freeobject(reinterpret_cast<t_object *>(entry));

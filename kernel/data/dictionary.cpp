@@ -9,6 +9,7 @@
 
 #include "kernel/data/dictionary_internal.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <mutex>
@@ -645,7 +646,10 @@ t_zel_err dictionary_appendatoms_flags(t_dictionary *d, t_symbol *key, long coun
                                        long flags) {
   if (!d) return KERR_GENERIC;
   long n = count > 0 && atoms ? count : 0;
-  bool cloning = flags == dictflag_clone && n > 0;
+  // Atoms without objects clone as they are: no copy is made for them.
+  bool cloning = flags == dictflag_clone && n > 0 && std::any_of(atoms, atoms + n, [](const t_atom &a) {
+                   return a.a_type == atomtype_obj;
+                 });
   t_atom *clones = nullptr;
   if (cloning) {
     long made = 0;
