@@ -4,14 +4,15 @@
 // boxes from a document (goal: linear, within 2x of the load, and the load
 // under 0.2 s at 10,000); and making one object box ("bcell 1", "p sub", a
 // placeholder). Anchor: BM_LoadDocument. Today (RelWithDebInfo, 15 cores
-// under a load of 8 to 10): load 5.6 to 9.1 / 63 to 73 ms, paste with undo
-// and redo 32 to 39 / 366 to 397 ms at 1,000 / 10,000 (about 6 times the
-// load); callgrind at 1,000: 224 M instructions
-// (358 M before the per-class record of attribute marks) against the
-// load's 37 M. Not reached: what is left is mostly writing each box's
-// dictionary twice (the recorded re-creation, and its refresh when undo
-// removes the boxes), now spent in the dictionary stores, and making the
-// boxes for the paste and the redo.
+// under a load average of about 5): load 5.7 / 58 ms, paste with undo and
+// redo 23.4 / 276 ms at 1,000 / 10,000 (about 4 and 5 times the load);
+// callgrind at 1,000: 180 M instructions (224.7 M before the recorded
+// boxes' dictionaries took room for their keys, 358 M before the per-class
+// record of attribute marks) against the load's 37 M. Not reached: what is
+// left is writing each box's dictionary twice (the recorded re-creation,
+// and its refresh when undo removes the boxes), about 43 M each, and making
+// the boxes for the paste and the redo, about 24 M each, from a recorded
+// dictionary of 13 keys where the document holds 4.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
