@@ -5,15 +5,11 @@
 #include "kernel/core/class_internal.h"
 #include "kernel/core/typedmess_internal.h"
 #include "zel/host/outlet.h"
+#include "zel/host/proxy.h"
 
 namespace zel::outlet {
 
-// Raised whenever an inlet is made, freed or given another target, so that
-// what was found about which inlets target what stands while it holds.
-// Hidden: read by name on every question of which inlet, not through the
-// symbol table.
-extern uint64_t g_inletEpoch __attribute__((visibility("hidden")));
-inline uint64_t inletEpoch() { return __atomic_load_n(&g_inletEpoch, __ATOMIC_ACQUIRE); }
+// The inlet epoch (zel/host/proxy.h) moves on.
 inline void inletsChanged() { __atomic_fetch_add(&g_inletEpoch, 1, __ATOMIC_ACQ_REL); }
 
 // The proxy class, null until made (proxy.cpp).

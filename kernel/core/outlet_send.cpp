@@ -411,6 +411,15 @@ void *sendMessage(t_outlet *o, t_symbol *s, short count, t_atom *atoms) {
   return o ? deliver(o, MessageStep<Exact>{s, count, atoms}) : nullptr;
 }
 
+// "list" to one link: its remembered "list" method, else stdlist.
+inline void serveList(t_dll *l, short count, t_atom *atoms) {
+  method fn = count > 0 && atoms ? rememberedMethod<zel::classes::kFixedList>(l) : nullptr;
+  if (__builtin_expect(fn != nullptr, 1))
+    invoke(fn, l->receiver, s_list, (long)count, atoms);
+  else
+    listByStdlist(l, count, atoms);
+}
+
 // "list" to each receiver through stdlist; the debugger records the
 // selector as it was given.
 struct ListStep {
@@ -420,14 +429,30 @@ struct ListStep {
   Message message(t_atom *) { return Message{given, count, atoms, s_list}; }
   bool operator()(t_dll *l, Gate &g) {
     if (!g.pass(l, s_list, count, atoms)) return false;
-    method fn = count > 0 && atoms ? rememberedMethod<zel::classes::kFixedList>(l) : nullptr;
-    if (__builtin_expect(fn != nullptr, 1))
-      invoke(fn, l->receiver, s_list, (long)count, atoms);
-    else
-      listByStdlist(l, count, atoms);
+    serveList(l, count, atoms);
     return true;
   }
 };
+
+// Every "list" but the common one below: the walk with its frame or the
+// thread's outermost delivery.
+__attribute__((noinline)) void *sendListRare(t_outlet *x, t_symbol *s, short count, t_atom *atoms) {
+  return deliver(x, ListStep{s, count, atoms});
+}
+
+// A "list" inside a delivery on the short road to a sole link: nothing
+// rare is asked for and the depth is left alone, as for single values;
+// everything else goes through the one walk.
+inline void *sendList(t_outlet *x, t_symbol *s, short count, t_atom *atoms) {
+  zel::outlet::ThreadRecord *r = zel::outlet::t_slots.record;
+  uint64_t rare = zel::outlet::globalRare() | (x->flags.load(std::memory_order_relaxed) & OUTLET_DISABLED);
+  if (__builtin_expect(rare == 0, 1) && __builtin_expect(zel::outlet::stackAbove(&r->fastLimit), 1))
+    if (t_dll *l = x->sole.load(std::memory_order_acquire)) {
+      serveList(l, count, atoms);
+      return reinterpret_cast<void *>(1);
+    }
+  return sendListRare(x, s, count, atoms);
+}
 
 }  // namespace
 
@@ -444,7 +469,7 @@ void *outlet_int(void *x, t_atom_long value) { return sendValue<&s_int, zel::cla
 void *outlet_float(void *x, double value) { return sendValue<&s_float, zel::classes::kFixedFloat>(static_cast<t_outlet *>(x), Float{value}); }
 
 void *outlet_list(void *x, t_symbol *s, short count, t_atom *atoms) {
-  return x ? deliver(static_cast<t_outlet *>(x), ListStep{s, count, atoms}) : nullptr;
+  return x ? sendList(static_cast<t_outlet *>(x), s, count, atoms) : nullptr;
 }
 
 void *outlet_anything(void *x, t_symbol *s, short count, t_atom *atoms) {

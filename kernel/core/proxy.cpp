@@ -24,31 +24,25 @@ using zel::asMethod;
 using zel::outlet::g_proxyClass;
 using zel::invoke;
 
-struct t_proxy {
-  t_object ob;
+// The head (owner, number, the epoch it was last found serving its owner
+// under) is what the question reads, inline where it is asked.
+struct t_proxy : zel::proxy::Head {
   t_atom_long *location;
-  t_object *owner;
-  t_atom_long number;
   method intFn;
   method bangFn;
   method floatFn;
   method listFn;
   t_symbol *anythingMap;
   t_inlet *inlet;
-  // The inlet epoch under which the proxy was last found among its owner's
-  // inlet targets (0: never), so that asking which inlet walks the owner's
-  // list only after some inlet changed.
-  uint64_t servesOwnerAt;
 };
 
 // s_proxy_activeproxy and s_proxy_activeid in one initial-exec slot beside
-// the outlet's thread record: read on every proxy call without a call.
-// The active proxy's number is the thread's inlet number, except while one
-// of its owner's outlets delivers and the number 0 is handed over to the
-// delivery: the slot's low bit is set while the number counts, so that one
-// test answers both "none" and "handed over".
-constexpr uintptr_t kCounts = 1;
-inline uintptr_t activeWord() { return reinterpret_cast<uintptr_t>(zel::outlet::t_slots.activeProxy); }
+// the outlet's thread record (zel/host/proxy.h): read on every proxy call
+// without a call. The active proxy's number is the thread's inlet number,
+// except while one of its owner's outlets delivers and the number 0 is
+// handed over to the delivery.
+using zel::proxy::activeWord;
+using zel::proxy::kCounts;
 inline void setActiveWord(uintptr_t w) { zel::outlet::t_slots.activeProxy = reinterpret_cast<void *>(w); }
 inline t_proxy *activeProxy() { return reinterpret_cast<t_proxy *>(activeWord() & ~kCounts); }
 inline t_atom_long activeId() { return activeWord() & kCounts ? activeProxy()->number : 0; }
@@ -76,11 +70,9 @@ __attribute__((noinline)) bool servesAfterWalk(t_proxy *p, t_object *x) {
 
 // The owner's answer stands while no inlet anywhere was made, freed or
 // retargeted since it was found.
-inline bool servesOwner(t_proxy *p, t_object *x) {
-  return x == p->owner && __atomic_load_n(&p->servesOwnerAt, __ATOMIC_RELAXED) == zel::outlet::inletEpoch();
+inline bool servesObject(t_proxy *p, t_object *x) {
+  return p && (zel::proxy::servesOwner(p, x) || servesAfterWalk(p, x));
 }
-
-inline bool servesObject(t_proxy *p, t_object *x) { return p && (servesOwner(p, x) || servesAfterWalk(p, x)); }
 
 // Given the slot's word, so that the question keeps no pointer of its own.
 __attribute__((noinline)) t_atom_long numberAfterWalk(uintptr_t w, t_object *x) {
@@ -318,18 +310,12 @@ void proxy_anythingmap(void *x, t_symbol *s) {
   if (x) static_cast<t_proxy *>(x)->anythingMap = s;
 }
 
-// The owner's question on its common answer: two tests after the slot,
-// each expected to hold, so that the answer leaves from the slot's
-// register and nothing else is kept for the rare roads.
+// The owner's question: the word's answer, else the walk (given the slot's
+// word, so that nothing else is kept for the rare road).
 t_atom_long proxy_getinlet(t_object *object) {
-  uintptr_t w = activeWord();
-  if (w & kCounts) {
-    auto *p = reinterpret_cast<t_proxy *>(w - kCounts);
-    if (__builtin_expect(p->owner == object, 1))
-      if (__builtin_expect(servesOwner(p, object), 1)) return p->number;
-    return numberAfterWalk(w, object);
-  }
-  return 0;
+  t_atom_long number;
+  if (__builtin_expect(zel::proxy::inletFromWord(object, &number), 1)) return number;
+  return numberAfterWalk(activeWord(), object);
 }
 
 void *proxy_enteroutlet_formaster(t_object *owner) {

@@ -6,6 +6,7 @@
 
 #include "objects/message/message_internal.h"
 #include "zel/host/method.h"
+#include "zel/host/proxy.h"
 #include "zel/host/symbols.h"
 
 namespace zel::message {
@@ -60,13 +61,8 @@ void packFree(t_pack *x) {
   sysmem_freeptr(x->slots);
 }
 
-// Stores a value converted to the slot's type; a value of the slot's own
-// type (the common case) is taken as it is, with one test.
-void store(t_atom &slot, const t_atom &value) {
-  if (slot.a_type == value.a_type) {
-    slot.a_w = value.a_w;
-    return;
-  }
+// A value of another type than the slot's, converted to the slot's type.
+void convert(t_atom &slot, const t_atom &value) {
   switch (slot.a_type) {
     case atomtype_long: slot.a_w.w_long = longOf(&value); break;
     case atomtype_float: slot.a_w.w_float = floatOf(&value); break;
@@ -74,11 +70,22 @@ void store(t_atom &slot, const t_atom &value) {
   }
 }
 
-// A negative number reads as too large: one comparison for both ends.
-long inletOf(t_pack *x) {
-  auto in = (unsigned long)proxy_getinlet(&x->ob);
-  return in < (unsigned long)x->count ? (long)in : 0;
+// Stores a value converted to the slot's type; a value of the slot's own
+// type (the common case) is taken as it is, with one test.
+inline void store(t_atom &slot, const t_atom &value) {
+  if (__builtin_expect(slot.a_type == value.a_type, 1))
+    slot.a_w = value.a_w;
+  else
+    convert(slot, value);
 }
+
+// The slot of an inlet number: a negative number reads as too large, so
+// that one comparison serves both ends.
+inline long slotIndex(t_pack *x, t_atom_long in) {
+  return (unsigned long)in < (unsigned long)x->count ? (long)in : 0;
+}
+
+long inletOf(t_pack *x) { return slotIndex(x, proxy_getinlet(&x->ob)); }
 
 void output(t_pack *x) {
   if (x->slots[0].a_type == atomtype_sym)
@@ -87,35 +94,63 @@ void output(t_pack *x) {
     outlet_list(x->outlet, nullptr, x->count, x->slots);
 }
 
-// Whether the slot is the first is read again after the store, so that
-// the inlet number need not be kept across it.
-void storeOne(t_pack *x, const t_atom &value) {
-  long in = inletOf(x);
-  t_atom *slot = x->slots + in;
-  store(*slot, value);
+// A single value as an atom, and its word stored into a slot of its type.
+inline t_atom atomOf(t_atom_long n) {
+  t_atom a;
+  atom_setlong(&a, n);
+  return a;
+}
+inline t_atom atomOf(double f) {
+  t_atom a;
+  atom_setfloat(&a, f);
+  return a;
+}
+inline t_atom atomOf(t_symbol *s) {
+  t_atom a;
+  atom_setsym(&a, s);
+  return a;
+}
+constexpr short typeOf(t_atom_long) { return atomtype_long; }
+constexpr short typeOf(double) { return atomtype_float; }
+constexpr short typeOf(t_symbol *) { return atomtype_sym; }
+inline void setWord(t_atom *slot, t_atom_long n) { slot->a_w.w_long = n; }
+inline void setWord(t_atom *slot, double f) { slot->a_w.w_float = f; }
+inline void setWord(t_atom *slot, t_symbol *s) { slot->a_w.w_sym = s; }
+
+// A single value stored into its slot, then sent when the slot is the
+// first. The slot's own type and the common answer of which inlet keep
+// every call off the road but the output's, and the value in its register;
+// a conversion and the walk behind the question leave the road.
+template <typename V>
+__attribute__((noinline)) void storeConverted(t_pack *x, t_atom *slot, V v) {
+  convert(*slot, atomOf(v));
   if (slot == x->slots) output(x);
 }
 
-// A number's atom made in place: these are on the road of every value.
-void packInt(t_pack *x, t_atom_long n) {
-  t_atom a;
-  a.a_type = atomtype_long;
-  a.a_w.w_long = n;
-  storeOne(x, a);
+template <typename V>
+inline void storeAt(t_pack *x, t_atom *slot, V v) {
+  if (__builtin_expect(slot->a_type != typeOf(v), 0)) return storeConverted(x, slot, v);
+  setWord(slot, v);
+  if (slot == x->slots) output(x);
 }
 
-void packFloat(t_pack *x, double f) {
-  t_atom a;
-  a.a_type = atomtype_float;
-  a.a_w.w_float = f;
-  storeOne(x, a);
+template <typename V>
+__attribute__((noinline)) void storeAsked(t_pack *x, V v) {
+  storeAt(x, x->slots + inletOf(x), v);
 }
 
-void packSymbol(t_pack *x, t_symbol *s) {
-  t_atom a;
-  atom_setsym(&a, s);
-  storeOne(x, a);
+template <typename V>
+inline void storeOne(t_pack *x, V v) {
+  t_atom_long in;
+  if (__builtin_expect(!zel::proxy::inletFromWord(&x->ob, &in), 0)) return storeAsked(x, v);
+  storeAt(x, x->slots + slotIndex(x, in), v);
 }
+
+void packInt(t_pack *x, t_atom_long n) { storeOne(x, n); }
+
+void packFloat(t_pack *x, double f) { storeOne(x, f); }
+
+void packSymbol(t_pack *x, t_symbol *s) { storeOne(x, s); }
 
 // Stores atoms from the slot of the inlet on; the inlet number.
 long storeFrom(t_pack *x, long first, long argc, t_atom *argv) {
@@ -136,9 +171,7 @@ void packAnything(t_pack *x, t_symbol *s, long argc, t_atom *argv) {
   }
   long in = inletOf(x);
   storeFrom(x, in + 1, argc, argv);
-  t_atom a;
-  atom_setsym(&a, s);
-  store(x->slots[in], a);
+  store(x->slots[in], atomOf(s));
   if (in == 0) output(x);
 }
 

@@ -43,15 +43,27 @@ const char *outletType(short type) {
 
 void unpackFree(t_unpack *x) { sysmem_freeptr(x->elements); }
 
-// Sends one element with the atom as its new last value; inside each
-// sender's loop.
-inline __attribute__((always_inline)) void unpack_element(Element &e, const t_atom &a) {
-  e.value = a;
+// Sends an atom as the element's type asks.
+void sendAs(const Element &e, const t_atom &a) {
   switch (e.type) {
     case atomtype_long: outlet_int(e.outlet, longOf(&a)); break;
     case atomtype_float: outlet_float(e.outlet, floatOf(&a)); break;
     default: outletAtom(e.outlet, &a); break;
   }
+}
+
+// Sends one element with the atom as its new last value; inside each
+// sender's loop. An atom of the element's own type (the common case) needs
+// no conversion: one test, then its sender.
+inline __attribute__((always_inline)) void unpack_element(Element &e, const t_atom &a) {
+  e.value = a;
+  if (__builtin_expect(a.a_type != e.type, 0)) return sendAs(e, a);
+  if (e.type == atomtype_float)
+    outlet_float(e.outlet, a.a_w.w_float);
+  else if (e.type == atomtype_long)
+    outlet_int(e.outlet, a.a_w.w_long);
+  else
+    outletAtom(e.outlet, &a);
 }
 
 // The elements are read once: they stay where they are for the object's
