@@ -234,6 +234,39 @@ TEST_F(Proxies, OwnerSendingBackFromInsideADeliverySeesZero) {
   }
 }
 
+// An owner whose proxy's value, reached inside another delivery, makes it
+// send a list back into its own leftmost inlet: there the answer is 0, and
+// the proxy's number again once the list has gone.
+t_class *relayClass();
+void *listOwnerInt(Multi *x, t_atom_long v) {
+  t_atom a[2];
+  atom_setlong(&a[0], v);
+  atom_setlong(&a[1], v + 1);
+  outlet_list(x->out, nullptr, 2, a);
+  recordf("after list inlet %lld", (long long)proxy_getinlet(&x->ob));
+  return nullptr;
+}
+
+TEST_F(Proxies, OwnerSendingAListBackFromInsideADeliverySeesZero) {
+  static t_class *owners = testClass("outlettest_listowner", sizeof(Multi),
+                                     {{"int", fn(listOwnerInt), atomtype_long}, {"list", fn(multiGimme), atomtype_gimme}});
+  for (bool typed : {false, true}) {
+    SCOPED_TRACE(typed ? "typed" : "untyped");
+    auto *x = own(static_cast<Multi *>(object_alloc(owners)));
+    void *p = own(static_cast<t_object *>(proxy_new(x, 2, nullptr)));
+    x->out = outlet_new(x, nullptr);
+    ASSERT_EQ(outlet_add(x->out, x), 0);
+    auto *relay = own(static_cast<Multi *>(object_alloc(relayClass())));
+    relay->out = typed ? intout(relay) : outlet_new(relay, nullptr);
+    ASSERT_EQ(outlet_add(relay->out, proxy_getinletptr(p)), 0);
+    void *head = intout(recv("src"));
+    ASSERT_EQ(outlet_add(head, relay), 0);
+    outlet_int(head, 5);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"list 5 6 inlet 0", "after list inlet 2"}));
+    EXPECT_EQ(proxy_getinlet(&x->ob), 0);
+  }
+}
+
 // Which inlet is remembered once found; a proxy whose inlet is given
 // another target, or taken away, no longer counts for the owner, and one
 // given its inlet back counts again.

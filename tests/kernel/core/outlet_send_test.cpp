@@ -114,10 +114,11 @@ class RememberedMethods : public OutletTest, public ::testing::WithParamInterfac
     return x;
   }
   // The outlet to send through: the receiver's own, or the relay's in
-  // front of it.
-  void *sender(Recv *r) {
+  // front of it; last (when given) is the receiver's.
+  void *sender(Recv *r, void **last = nullptr) {
     void *o = outlet_new(recv("src"), nullptr);
     outlet_add(o, r);
+    if (last) *last = o;
     if (!GetParam().nested) return o;
     static t_class *relay = testClass("outlettest_relay", sizeof(Relay),
                                       {{"int", fn(relayInt), atomtype_long}, {"list", fn(relayList), atomtype_gimme}});
@@ -172,6 +173,39 @@ TEST_P(RememberedMethods, ReplacedListMethodIsCalledNext) {
   outlet_list(o, nullptr, 2, a);
   outlet_list(o, nullptr, 0, a);  // an empty list reaches nobody
   EXPECT_EQ(calls(), (std::vector<std::string>{"r list 1 2", "r again list 1 2"}));
+}
+
+TEST_P(RememberedMethods, PerObjectListMethodTakesOverFromTheRememberedOne) {
+  t_class *c = freshClass("list");
+  Recv *r = receiver(c);
+  void *o = sender(r);
+  t_atom a[2];
+  atom_setlong(&a[0], 1);
+  atom_setfloat(&a[1], 2.5);
+  outlet_list(o, nullptr, 2, a);
+  ASSERT_EQ(object_addmethod(r, fn(recvListAgain), "list", atomtype_gimme, 0), KERR_NONE);
+  outlet_list(o, nullptr, 2, a);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"r list 1 2.5", "r again list 1 2.5"}));
+}
+
+// A monitor on the only link of an outlet hears each list before the
+// receiver, also when the list is sent inside another delivery.
+TEST_P(RememberedMethods, MonitoredListLinkTellsTheMonitorFirst) {
+  static t_class *monitors =
+      testClass("outlettest_list_monitor", sizeof(Monitor), {{"monitor", fn(monitorSees), atomtype_cant}});
+  Recv *r = receiver(freshClass("list"));
+  void *last = nullptr;
+  void *o = sender(r, &last);
+  auto *m = own(static_cast<Monitor *>(object_alloc(monitors)));
+  t_atom a[2];
+  atom_setlong(&a[0], 3);
+  atom_setlong(&a[1], 4);
+  outlet_list(o, nullptr, 2, a);
+  outlet_addmonitor(last, &m->ob, r, gensym("monitor"), 1);
+  outlet_list(o, nullptr, 2, a);
+  outlet_removemonitor(last, r, gensym("monitor"), 1);
+  outlet_list(o, nullptr, 2, a);
+  EXPECT_EQ(calls(), (std::vector<std::string>{"r list 3 4", "monitor list 3 4", "r list 3 4", "r list 3 4"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sends, RememberedMethods,
@@ -298,6 +332,45 @@ TEST_F(Delivery, OverflowWithoutTopPatcherLeavesNoLastingState) {
   calls();
   EXPECT_NE(outlet_bang(loop->out), nullptr);
   EXPECT_EQ(calls(), (std::vector<std::string>{"loop bang"}));
+}
+
+// A list feedback loop: each list goes on out of its own outlet into its
+// own inlet, inside the delivery that brought it.
+struct ListLoop {
+  t_object ob;
+  void *out;
+  long calls;
+};
+void *listLoopList(ListLoop *x, t_symbol *, long count, t_atom *atoms) {
+  ++x->calls;
+  outlet_list(x->out, nullptr, (short)count, atoms);
+  return nullptr;
+}
+
+TEST_F(Delivery, ListFeedbackLoopIsStoppedByTheGuard) {
+  static t_class *loops =
+      testClass("outlettest_listloop", sizeof(ListLoop), {{"list", fn(listLoopList), atomtype_gimme}});
+  TestPatchers patchers;
+  Recv *patcher = recv("patcher");
+  auto *loop = own(static_cast<ListLoop *>(object_alloc(loops)));
+  loop->out = outlet_new(loop, nullptr);
+  ASSERT_EQ(outlet_add(loop->out, loop), 0);
+  placeIn(loop, patcher);
+  void *head = outlet_new(recv("src"), nullptr);
+  ASSERT_EQ(outlet_add(head, loop), 0);
+  t_atom a[2];
+  atom_setlong(&a[0], 1);
+  atom_setlong(&a[1], 2);
+  EXPECT_NE(outlet_list(head, nullptr, 2, a), nullptr);
+  EXPECT_GT(loop->calls, 100);
+  EXPECT_TRUE(patchers.disabled(&patcher->ob));
+  sched_dequeue();
+  auto errors = patchers.errors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].text, kOverflow);
+  EXPECT_EQ(errors[0].owner, &loop->ob);
+  object_method(errors[0].client, gensym("errordismissed"));
+  EXPECT_FALSE(patchers.disabled(&patcher->ob));
 }
 
 // Runs fn on a thread with the given stack size.

@@ -2,6 +2,8 @@
 // "set", "nth", "send" and "preset"; elements sent from the last to the first.
 
 #include "tests/objects/message/message_testing.h"
+#include "zel/host/method.h"
+#include "zel/host/outlet.h"
 
 namespace zel::test {
 namespace {
@@ -114,6 +116,105 @@ TEST_F(Pack, HelpNamesEachSlotsType) {
   EXPECT_STREQ(text, "symbol to be Element 3 In List");
   object_method(x, gensym("assist"), nullptr, (void *)2, (void *)0, text);
   EXPECT_STREQ(text, "Combined list from Inputs");
+}
+
+// An unpack whose outlets feed the inlets of a pack, driven from a kernel
+// outlet: each value reaches its slot inside the delivery of the list,
+// through the typed outlets' road into the pack's proxies, and the pack
+// sends once, when its first slot is filled last.
+TEST_F(Pack, ValuesFromAnUnpackFillTheirSlotsInsideOneDelivery) {
+  struct Row {
+    const char *args;
+    const char *list;
+    std::vector<std::string> heard;
+  };
+  std::vector<Row> rows = {
+      {"f 0 s f", "1.5 2 hey 3.5", {"0 list 1.5 2 hey 3.5"}},
+      {"f 0 s f", "1 2.5 3 4", {"0 list 1. 2  4."}},
+      {"0 0", "7 8 9", {"0 list 7 8"}},
+      {"s 0", "foo 5", {"0 foo 5"}},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(std::string(r.args) + " <- " + r.list);
+    t_object *pack = make("pack", r.args);
+    t_object *unpack = make("unpack", r.args);
+    ASSERT_TRUE(pack && unpack);
+    for (long k = 0; k < inlet_count(pack); ++k)
+      ASSERT_EQ(outlet_add(outlet_nth(unpack, k), k == 0 ? static_cast<void *>(pack) : inlet_nth(pack, k)), 0);
+    Probe heard(pack);
+    void *head = outlet_new(nullptr, nullptr);
+    ASSERT_EQ(outlet_add(head, unpack), 0);
+    sendText(head, r.list);
+    EXPECT_EQ(heard.take(), r.heard);
+    freeobject(static_cast<t_object *>(head));
+  }
+}
+
+// Another object's proxy call under way on the thread when a value reaches
+// a pack's leftmost inlet: that proxy's number (which its owner asked for
+// first) is not the pack's inlet, so the value fills the first slot and the
+// pack sends.
+struct Forwarder {
+  t_object ob;
+  t_object *to;
+  t_atom_long inlet;
+};
+void *forwarderInt(Forwarder *x, t_atom_long v) {
+  x->inlet = proxy_getinlet(&x->ob);
+  t_atom a;
+  atom_setlong(&a, v);
+  typedmess(x->to, gensym("int"), 1, &a);
+  return nullptr;
+}
+
+TEST_F(Pack, AnotherOwnersProxyCallLeavesTheValueInTheFirstSlot) {
+  static t_class *forwarders = [] {
+    t_class *c = class_new("packtest_forwarder", nullptr, nullptr, sizeof(Forwarder), nullptr, 0);
+    class_addmethod(c, asMethod(forwarderInt), "int", atomtype_long, 0);
+    class_register(gensym("nobox"), c);
+    return c;
+  }();
+  t_object *pack = make("pack", "0 0 0 0");
+  ASSERT_NE(pack, nullptr);
+  Probe heard(pack);
+  heard.send(3, "9");  // the pack's own proxy for inlet 3 answers first
+  auto *f = static_cast<Forwarder *>(object_alloc(forwarders));
+  f->to = pack;
+  void *proxy = proxy_new(f, 3, nullptr);
+  ASSERT_NE(proxy, nullptr);
+  proxy_int(proxy, 5);
+  EXPECT_EQ(f->inlet, 3);
+  EXPECT_EQ(heard.take(), (std::vector<std::string>{"0 list 5 0 0 9"}));
+  proxy_delete(proxy);
+  freeobject(&f->ob);
+}
+
+// A pack's proxy whose inlet was given another target no longer answers
+// for the pack: a value it still passes on fills the first slot.
+TEST_F(Pack, AProxyNoLongerBehindItsInletFillsTheFirstSlot) {
+  t_object *pack = make("pack", "0 0 0");
+  ASSERT_NE(pack, nullptr);
+  Probe heard(pack);
+  heard.send(2, "5");  // found behind inlet 2
+  auto *inlet = static_cast<t_inlet *>(inlet_nth(pack, 2));
+  ASSERT_NE(inlet, nullptr);
+  t_object *proxy = inlet->target;
+  inlet_to(inlet, pack);
+  proxy_int(proxy, 7);
+  EXPECT_EQ(heard.take(), (std::vector<std::string>{"0 list 7 0 5"}));
+  inlet_to(inlet, proxy);
+  proxy_int(proxy, 8);
+  heard.send(0, "bang");
+  EXPECT_EQ(heard.take(), (std::vector<std::string>{"0 list 7 0 8"}));
+}
+
+TEST_F(Unpack, AnAtomOfItsElementsTypeLeavesAsItIs) {
+  std::vector<Case> cases = {
+      {"f f", {{0, "1.5 2.5", {"1 float 2.5", "0 float 1.5"}}, {0, "bang", {"1 float 2.5", "0 float 1.5"}}}},
+      {"0 f", {{0, "3 4.5", {"1 float 4.5", "0 int 3"}}, {0, "-2", {"0 int -2"}}, {0, "0.5", {"0 int 0"}}}},
+      {"s s", {{0, "a b", {"1 b", "0 a"}}}},
+  };
+  runCases(this, "unpack", cases, [this](const char *k, const char *a) { return make(k, a); });
 }
 
 TEST_F(Unpack, ElementsLeaveFromTheLastToTheFirst) {
