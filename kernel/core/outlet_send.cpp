@@ -125,10 +125,10 @@ bool Frame::enter(t_outlet *x, const Message &m) {
   if (proxyMaster_) proxyValue_ = proxy_enteroutlet_formaster(owner_);
   if (++record_->depth == 1) {
     enterWalk(record_);
-    openFastRoad(record_);
+    openFastRoad();
   }
   if (zel::msgdebug::tracing() && !debugEnter(x, m)) return false;
-  if (stackPosition() <= record_->limit) {
+  if (stackPosition() <= t_slots.limit) {
     overflow();
     return false;
   }
@@ -287,8 +287,9 @@ __attribute__((noinline)) void lookUpAndCall(t_dll *l, V value) {
 // calls each link's method from connection time, an uncached one looks the
 // exact method up per link.
 template <bool Cached, t_symbol *const *S, zel::classes::FixedSelector K, typename V>
-__attribute__((noinline)) void *walkValues(t_outlet *x, zel::outlet::ThreadRecord *r, t_dll *l, V value) {
+__attribute__((noinline)) void *walkValues(t_outlet *x, t_dll *l, V value) {
   t_object *owner = x->owner;
+  zel::outlet::ThreadRecord *r = zel::outlet::t_slots.record;
   for (;;) {
     t_dll *next = l->next.load(std::memory_order_acquire);
     uint8_t gate = l->gate.load(std::memory_order_acquire);
@@ -330,7 +331,7 @@ __attribute__((noinline)) void *sendValueFramed(t_outlet *x, V value) {
 // is not counted: only whether it is 0 matters (the outermost delivery and
 // the framed road decide by it), and it is at least 1 throughout.
 template <bool Cached, t_symbol *const *S, zel::classes::FixedSelector K, typename V>
-inline void *serveValue(t_outlet *x, zel::outlet::ThreadRecord *r, V value) {
+inline void *serveValue(t_outlet *x, V value) {
   if (t_dll *l = x->sole.load(std::memory_order_acquire)) {
     if (Cached) {
       value.call(l->fn, l->callee);
@@ -340,7 +341,7 @@ inline void *serveValue(t_outlet *x, zel::outlet::ThreadRecord *r, V value) {
       lookUpAndCall<S, K>(l, value);
     }
   } else if (t_dll *first = x->connections.load(std::memory_order_acquire)) {
-    return walkValues<Cached, S, K>(x, r, first, value);
+    return walkValues<Cached, S, K>(x, first, value);
   }
   return reinterpret_cast<void *>(1);
 }
@@ -353,15 +354,15 @@ __attribute__((noinline)) void *sendValueRare(t_outlet *x, V value) {
   zel::outlet::ThreadRecord *r = zel::outlet::t_slots.record;
   uint8_t road = x->road[K].load(std::memory_order_relaxed);
   if ((zel::outlet::globalRare() | (road & ROAD_DISABLED)) != 0) return sendValueFramed<S, K>(x, value);
-  if (zel::outlet::stackAbove(&r->fastLimit))
-    return road ? serveValue<false, S, K>(x, r, value) : serveValue<true, S, K>(x, r, value);
+  if (zel::outlet::stackAbove(&zel::outlet::t_slots.fastLimit))
+    return road ? serveValue<false, S, K>(x, value) : serveValue<true, S, K>(x, value);
   if (!zel::outlet::outermostRoad(r)) return sendValueFramed<S, K>(x, value);
   // The outermost delivery announces its walk's epoch and opens the short
   // road for the deliveries it nests.
   r->depth = 1;
   zel::outlet::enterWalk(r);
-  r->fastLimit = r->limit;
-  road ? serveValue<false, S, K>(x, r, value) : serveValue<true, S, K>(x, r, value);
+  zel::outlet::t_slots.fastLimit = zel::outlet::t_slots.limit;
+  road ? serveValue<false, S, K>(x, value) : serveValue<true, S, K>(x, value);
   r->depth = 0;
   zel::outlet::lastExit(r);
   return reinterpret_cast<void *>(1);
@@ -369,8 +370,8 @@ __attribute__((noinline)) void *sendValueRare(t_outlet *x, V value) {
 
 // Out of line, so that the cached road keeps only what it needs.
 template <t_symbol *const *S, zel::classes::FixedSelector K, typename V>
-__attribute__((noinline)) void *serveUncached(t_outlet *x, zel::outlet::ThreadRecord *r, V value) {
-  return serveValue<false, S, K>(x, r, value);
+__attribute__((noinline)) void *serveUncached(t_outlet *x, V value) {
+  return serveValue<false, S, K>(x, value);
 }
 
 // A single-value message, inline in each sender. A typed outlet of the
@@ -379,12 +380,13 @@ __attribute__((noinline)) void *serveUncached(t_outlet *x, zel::outlet::ThreadRe
 template <t_symbol *const *S, zel::classes::FixedSelector K, typename V>
 inline void *sendValue(t_outlet *x, V value) {
   if (!x) return nullptr;
-  zel::outlet::ThreadRecord *r = zel::outlet::t_slots.record;
+  using zel::outlet::t_slots;
   uint64_t rare = zel::outlet::globalRare() | x->road[K].load(std::memory_order_relaxed);
   if (__builtin_expect(rare == 0, 1)) {
-    if (__builtin_expect(zel::outlet::stackAbove(&r->fastLimit), 1)) return serveValue<true, S, K>(x, r, value);
-  } else if (rare == ROAD_UNCACHED && zel::outlet::stackAbove(&r->fastLimit)) {
-    return serveUncached<S, K>(x, r, value);
+    if (__builtin_expect(zel::outlet::stackAbove(&t_slots.fastLimit), 1))
+      return serveValue<true, S, K>(x, value);
+  } else if (rare == ROAD_UNCACHED && zel::outlet::stackAbove(&t_slots.fastLimit)) {
+    return serveUncached<S, K>(x, value);
   }
   return sendValueRare<S, K>(x, value);
 }
@@ -444,9 +446,8 @@ __attribute__((noinline)) void *sendListRare(t_outlet *x, t_symbol *s, short cou
 // rare is asked for and the depth is left alone, as for single values;
 // everything else goes through the one walk.
 inline void *sendList(t_outlet *x, t_symbol *s, short count, t_atom *atoms) {
-  zel::outlet::ThreadRecord *r = zel::outlet::t_slots.record;
   uint64_t rare = zel::outlet::globalRare() | (x->flags.load(std::memory_order_relaxed) & OUTLET_DISABLED);
-  if (__builtin_expect(rare == 0, 1) && __builtin_expect(zel::outlet::stackAbove(&r->fastLimit), 1))
+  if (__builtin_expect(rare == 0, 1) && __builtin_expect(zel::outlet::stackAbove(&zel::outlet::t_slots.fastLimit), 1))
     if (t_dll *l = x->sole.load(std::memory_order_acquire)) {
       serveList(l, count, atoms);
       return reinterpret_cast<void *>(1);

@@ -116,7 +116,7 @@ bool stoppedBy(ThreadRecord *r, t_object *owner);
 void endOverflow(ThreadRecord *r);
 inline void lastExit(ThreadRecord *r) {
   r->announced.store(0, std::memory_order_release);
-  closeFastRoad(r);
+  closeFastRoad();
   if (__builtin_expect(r->overflow != 0, 0)) endOverflow(r);
 }
 
@@ -186,7 +186,7 @@ inline void walkLinks(t_outlet *o, Step &step, ThreadRecord *r) {
 // has its record, runs no delivery and no proxy inlet, and the stack is
 // above its limit.
 inline bool outermostRoad(ThreadRecord *r) {
-  return r->depth == 0 && hasRecord() && !t_slots.activeProxy && stackAbove(&r->limit);
+  return r->depth == 0 && hasRecord() && !t_slots.activeProxy && stackAbove(&t_slots.limit);
 }
 
 template <WalkKind Kind, class StepArg>
@@ -219,7 +219,7 @@ template <WalkKind Kind = kStopsOnOverflow, class StepArg>
 inline void *deliver(t_outlet *o, StepArg arg) {
   ThreadRecord *r = t_slots.record;
   bool rare = (globalRare() | (o->flags.load(std::memory_order_relaxed) & OUTLET_DISABLED)) != 0;
-  bool inner = stackAbove(&r->fastLimit);
+  bool inner = stackAbove(&t_slots.fastLimit);
   if (__builtin_expect(rare, 0) || !(inner || outermostRoad(r))) return deliverFramed<Kind>(o, arg);
   if (inner) {
     ++r->depth;
@@ -228,7 +228,7 @@ inline void *deliver(t_outlet *o, StepArg arg) {
     // short road for the deliveries it nests.
     r->depth = 1;
     enterWalk(r);
-    r->fastLimit = r->limit;
+    t_slots.fastLimit = t_slots.limit;
   }
   if (t_dll *l = o->sole.load(std::memory_order_acquire)) {
     Gate g{nullptr, 0};

@@ -101,8 +101,9 @@ void freeLink(t_dll *l) {
 namespace zel::outlet {
 
 uint64_t g_deliveryWord = 0;
-ThreadRecord g_standIn{0, reinterpret_cast<char *>(kNoFastRoad), nullptr, nullptr, 0, {0}, {true}, nullptr};
-__thread ThreadSlots t_slots __attribute__((tls_model("initial-exec"))) = {&g_standIn, nullptr};
+ThreadRecord g_standIn{0, nullptr, 0, {0}, {true}, nullptr};
+__thread ThreadSlots t_slots __attribute__((tls_model("initial-exec"))) = {&g_standIn, nullptr,
+                                                                           (char *)kNoFastRoad, nullptr};
 
 t_atom_long mainStackSizeFor(t_atom_long softLimit, bool known) {
   return known && softLimit > 0 ? softLimit : kMainDefault;
@@ -133,15 +134,15 @@ ThreadRecord *makeThreadRecord(char *frame) {
   r->depth = 0;
   r->overflowOwner = nullptr;
   r->overflow = 0;
-  r->limit = stackLimit(frame, size, lowest);
-  closeFastRoad(r);
+  t_slots.limit = stackLimit(frame, size, lowest);
+  closeFastRoad();
   t_holder.record = r;
   t_slots.record = r;
   return r;
 }
 
-void openFastRoad(ThreadRecord *r) {
-  if (!t_slots.activeProxy) r->fastLimit = r->limit;
+void openFastRoad() {
+  if (!t_slots.activeProxy) t_slots.fastLimit = t_slots.limit;
 }
 
 void enterWalk(ThreadRecord *r) {

@@ -85,34 +85,25 @@ __attribute__((noinline)) t_atom_long numberAfterWalk(uintptr_t w, t_object *x) 
 // also when the call throws. Deliveries the owner makes meanwhile take the
 // framed road, which hands the proxy bookkeeping to the owner's outlets:
 // the short road closes for the call and nothing opens it while a proxy is
-// active. A thread outside deliveries (or without its record) has it
-// closed already, so the shared stand-in record is never written; a record
-// that is open is the thread's own for the whole call. Few values live
-// across the call, so that they stay in registers. Called from the short
-// road (the hop of a proxy without a location), the state before is known:
-// no proxy active and the short road open at the thread's limit; nothing
-// is kept.
+// active. Few values live across the call, so that they stay in
+// registers. Called from the short road (the hop of a proxy without a
+// location), the state before is known: no proxy active and the short road
+// open at the thread's limit; nothing is kept.
 template <bool OnShortRoad, class Call>
 inline void bracket(t_proxy *p, Call call) {
+  using zel::outlet::t_slots;
   uintptr_t outer = OnShortRoad ? 0 : activeWord();
-  zel::outlet::ThreadRecord *r = zel::outlet::t_slots.record;
-  char *fastLimit = OnShortRoad ? nullptr : r->fastLimit;
+  char *fastLimit = OnShortRoad ? nullptr : t_slots.fastLimit;
   t_atom_long saved = 0;
   if (t_atom_long *at = OnShortRoad ? nullptr : p->location) {
     saved = *at;
     *at = p->number;
   }
   setActiveWord(reinterpret_cast<uintptr_t>(p) | kCounts);
-  bool open = OnShortRoad || fastLimit != reinterpret_cast<char *>(zel::outlet::kNoFastRoad);
-  if (open) zel::outlet::closeFastRoad(r);
+  zel::outlet::closeFastRoad();
   auto restore = [&] {
     setActiveWord(outer);
-    if (OnShortRoad) {
-      zel::outlet::ThreadRecord *own = zel::outlet::t_slots.record;
-      own->fastLimit = own->limit;
-    } else if (open) {
-      r->fastLimit = fastLimit;
-    }
+    t_slots.fastLimit = OnShortRoad ? t_slots.limit : fastLimit;
     if (t_atom_long *at = OnShortRoad ? nullptr : p->location) *at = saved;
   };
   try {

@@ -103,13 +103,6 @@ struct ThreadRecord {
   // it; a value sent on the short road, inside a delivery by then, leaves
   // it as it is, so only whether it is 0 tells anything.
   t_atom_long depth;
-  // The limit the short road compares with: the stack limit while the
-  // thread is inside a delivery and no proxy inlet is active, else the
-  // highest address, so that outermost deliveries (which announce the
-  // epoch and may end an overflow) and deliveries under a proxy take the
-  // framed road without a test of their own.
-  char *fastLimit;
-  char *limit;
   t_object *overflowOwner;
   t_atom_long overflow;
   // Epoch announced by the outermost delivery, 0 while none runs.
@@ -123,17 +116,27 @@ struct ThreadRecord {
 // Initial-exec: libzel is linked by the program, so the slot is static TLS
 // and each delivery reads it without a call.
 // __thread, not thread_local: a plain slot with no initialiser to call.
-// A thread without a record of its own points at a shared stand-in whose
-// fastLimit is the highest address, so that the short road needs no null
-// test; nothing writes the stand-in.
-// The record and the thread's active proxy (null outside proxy calls, as
+// A thread without a record of its own points at a shared stand-in;
+// nothing writes the stand-in.
+// The record, the thread's active proxy (null outside proxy calls, as
 // proxy.cpp keeps it; read by name where a delivery decides whether to
-// open the short road) share one slot, so that a proxy's call reaches both
-// from one offset, kept in one register across its owner's call.
+// open the short road) and the short road's limit share one slot, so that
+// a proxy's call reaches them from one offset, kept in one register across
+// its owner's call, and a sender compares with the limit without the
+// record.
 extern ThreadRecord g_standIn;
 struct ThreadSlots {
   ThreadRecord *record;
   void *activeProxy;
+  // The limit the short road compares with: the record's stack limit
+  // while the thread is inside a delivery and no proxy inlet is active,
+  // else the highest address, so that outermost deliveries (which announce
+  // the epoch and may end an overflow), deliveries under a proxy and
+  // threads without a record take the framed road without a test of
+  // their own.
+  char *fastLimit;
+  // The stack guard's limit, set with the thread's record.
+  char *limit;
 };
 extern __thread ThreadSlots t_slots __attribute__((tls_model("initial-exec")));
 ThreadRecord *makeThreadRecord(char *frame);
@@ -142,8 +145,8 @@ inline ThreadRecord *threadRecord(char *frame) { return hasRecord() ? t_slots.re
 constexpr uintptr_t kNoFastRoad = UINTPTR_MAX;
 // The outermost delivery opens the short road for the deliveries it
 // nests (unless a proxy inlet is active on the thread); its end closes it.
-void openFastRoad(ThreadRecord *r);
-inline void closeFastRoad(ThreadRecord *r) { r->fastLimit = reinterpret_cast<char *>(kNoFastRoad); }
+void openFastRoad();
+inline void closeFastRoad() { t_slots.fastLimit = reinterpret_cast<char *>(kNoFastRoad); }
 // Whether a proxy inlet's method runs on this thread (proxy.cpp).
 bool proxyActive();
 // The listener told of each message the outlet's cache takes; dropping it
