@@ -304,9 +304,7 @@ void proxy_anythingmap(void *x, t_symbol *s) {
 // The owner's question: the word's answer, else the walk (given the slot's
 // word, so that nothing else is kept for the rare road).
 t_atom_long proxy_getinlet(t_object *object) {
-  t_atom_long number;
-  if (__builtin_expect(zel::proxy::inletFromWord(object, &number), 1)) return number;
-  return numberAfterWalk(activeWord(), object);
+  return zel::proxy::whichInlet(object, [object](uintptr_t w) { return numberAfterWalk(w, object); });
 }
 
 void *proxy_enteroutlet_formaster(t_object *owner) {

@@ -48,18 +48,27 @@ inline bool servesOwner(const Head *p, const t_object *x) {
          __builtin_expect(__atomic_load_n(&p->servesOwnerAt, __ATOMIC_RELAXED) == zel::outlet::inletEpoch(), 1);
 }
 
-// The answer of proxy_getinlet when the word tells it alone: true with the
-// number set; false when only the walk can tell (proxy_getinlet walks).
-inline bool inletFromWord(const t_object *x, t_atom_long *number) {
+// Which inlet from the thread's word: 0 while no proxy's number counts,
+// the active proxy's number while it serves the object as last found, and
+// otherwise what walk (given the word) answers.
+template <class Walk>
+inline t_atom_long whichInlet(const t_object *x, Walk walk) {
   uintptr_t w = activeWord();
-  if (!(w & kCounts)) {
-    *number = 0;
-    return true;
-  }
+  if (__builtin_expect(!(w & kCounts), 0)) return 0;
   auto *p = reinterpret_cast<const Head *>(w - kCounts);
-  if (!servesOwner(p, x)) return false;
-  *number = p->number;
-  return true;
+  if (servesOwner(p, x)) return p->number;
+  return walk(w);
+}
+
+// The same when the word tells it alone: true with the number set; false
+// when only the walk can tell (proxy_getinlet walks).
+inline bool inletFromWord(const t_object *x, t_atom_long *number) {
+  bool told = true;
+  *number = whichInlet(x, [&](uintptr_t) {
+    told = false;
+    return t_atom_long(0);
+  });
+  return told;
 }
 
 }  // namespace zel::proxy
