@@ -5,6 +5,12 @@
 // kernel lets us count them, user-space instructions, plus allocations per
 // message after warm-up (a malloc that wraps glibc's counts every call of
 // the kernel allocator).
+//
+// unpack into pack (UnpackPack8/pack:1): goal at most 384 instructions per
+// list of 8 (48 per value); anchor: the peer's 192. Today 803
+// (bench/ir_per_hop.sh, RelWithDebInfo, GCC 12), split by function there;
+// the history is in outlet_bench.cpp's header and the README's Messaging
+// notes.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

@@ -98,6 +98,17 @@
 // outlet). Out of line that road cost 89.5, since it tests the link's
 // method and sole link again and has a frame of its own; inlined into
 // each sender it gave every typed hop a second saved register.
+// Then the short road's and the stack guard's limits came to live in the
+// thread's slots beside the record (a sender compares without loading
+// the record; the proxy's hop closes and reopens the road in its own
+// slots), which inlet to be answered by one inline that pack asks
+// directly, and a list inside a delivery to a sole link to go without
+// the frame (load 3 to 9):
+//   value into a proxy's inlet            72.6 ->  70.6
+//     the outlet's hop 20 -> 19, the proxy's 26 -> 24, the question 12 -> 13
+//   list of 8 through unpack and pack      953 ->  803
+//   list of 8 atoms (outermost)          142.2 -> 152.9
+// Neither goal is reached (70.6 against 40, 803 against 384).
 // Fan-out (goal: at most 32 instructions per receiver; anchor: the peer's
 // 29). The walk of "bang", "int" and "float" tests a link's gate byte once
 // for both its marks and calls the cached or remembered method straight
