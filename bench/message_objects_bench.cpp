@@ -7,7 +7,7 @@
 // the kernel allocator).
 //
 // unpack into pack (UnpackPack8/pack:1): goal at most 384 instructions per
-// list of 8 (48 per value); anchor: the peer's 192. Today 803
+// list of 8 (48 per value); anchor: the peer's 192. Today 789
 // (bench/ir_per_hop.sh, RelWithDebInfo, GCC 12), split by function there;
 // the history is in outlet_bench.cpp's header and the README's Messaging
 // notes.

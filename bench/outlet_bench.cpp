@@ -106,9 +106,9 @@
 // the frame (load 3 to 9):
 //   value into a proxy's inlet            72.6 ->  70.6
 //     the outlet's hop 20 -> 19, the proxy's 26 -> 24, the question 12 -> 13
-//   list of 8 through unpack and pack      953 ->  803
-//   list of 8 atoms (outermost)          142.2 -> 152.9
-// Neither goal is reached (70.6 against 40, 803 against 384).
+//   list of 8 through unpack and pack      953 ->  789
+//   list of 8 atoms (outermost)          142.2 -> 146.7
+// Neither goal is reached (70.6 against 40, 789 against 384).
 // Fan-out (goal: at most 32 instructions per receiver; anchor: the peer's
 // 29). The walk of "bang", "int" and "float" tests a link's gate byte once
 // for both its marks and calls the cached or remembered method straight

@@ -445,9 +445,13 @@ __attribute__((noinline)) void *sendListRare(t_outlet *x, t_symbol *s, short cou
 // A "list" inside a delivery on the short road to a sole link: nothing
 // rare is asked for and the depth is left alone, as for single values;
 // everything else goes through the one walk.
+// The limit is compared first, so that an outermost list leaves for the
+// walk after one test.
 inline void *sendList(t_outlet *x, t_symbol *s, short count, t_atom *atoms) {
+  if (__builtin_expect(!zel::outlet::stackAbove(&zel::outlet::t_slots.fastLimit), 0))
+    return sendListRare(x, s, count, atoms);
   uint64_t rare = zel::outlet::globalRare() | (x->flags.load(std::memory_order_relaxed) & OUTLET_DISABLED);
-  if (__builtin_expect(rare == 0, 1) && __builtin_expect(zel::outlet::stackAbove(&zel::outlet::t_slots.fastLimit), 1))
+  if (__builtin_expect(rare == 0, 1))
     if (t_dll *l = x->sole.load(std::memory_order_acquire)) {
       serveList(l, count, atoms);
       return reinterpret_cast<void *>(1);
