@@ -99,14 +99,16 @@ double dirtyPixels(const zel_bench::PaintOnAskPeer &peer) {
 // Steps the pointer through the points, button held, painting after each.
 void dragThrough(Scene &s, benchmark::State &state, const std::vector<juce::Point<int>> &points) {
   auto *peer = s.window.peer();
-  double painted = 0;
+  double painted = 0, rects = 0;
   size_t i = 0;
   for (auto _ : state) {
     peer->mouse(points[i++ % points.size()], kButton);
     painted += dirtyPixels(*peer);
+    rects += peer->getDirty().getNumRectangles();
     peer->performAnyPendingRepaintsNow();
   }
   state.counters["px"] = benchmark::Counter(painted, benchmark::Counter::kAvgIterations);
+  state.counters["rects"] = benchmark::Counter(rects, benchmark::Counter::kAvgIterations);
 }
 
 // The scene, or null with the run marked as skipped.

@@ -62,6 +62,7 @@ void MoveBoxesGesture::begin(long count, t_atom *boxes, const char *name, bool n
     transaction_.emplace(controller, text.toRawUTF8());
   }
   record(count, boxes);
+  recordCordViews();
   running_ = true;
   firstCordMove_ = true;
   canvas_.setSuspendBounds(true);
@@ -96,6 +97,7 @@ void MoveBoxesGesture::step(double dx, double dy) {
     }
   if (movePatching && reference) readRect(reference, patching, before);
 
+  repaintAhead(dx, dy);
   const double zoom = canvas_.getZoomFactor();
   const bool whole = patcher && object_attr_getchar(patcher, ps_integercoordinates) != 0;
   t_symbol *attr = canvas_.getRectAttribute();
@@ -120,6 +122,45 @@ void MoveBoxesGesture::step(double dx, double dy) {
 
   if (movePatching && reference && canvas_.getController()) moveCords(reference, before);
   canvas_.updateDragoverFeedback(boxes_, false);
+}
+
+void MoveBoxesGesture::recordCordViews() {
+  cordViews_.clear();
+  std::vector<t_atom> boxes = liveBoxAtoms();
+  long n = 0;
+  t_atom *cords = nullptr;
+  if (jpatcher_getsemiconnectedlines(canvas_.getPatcher(), (long)boxes.size(), boxes.data(), &n, &cords) == KERR_NONE)
+    for (long i = 0; i < n; ++i)
+      if (auto *v = canvas_.lineComponentFromLine(static_cast<t_object *>(atom_getobj(&cords[i]))))
+        cordViews_.emplace_back(v);
+  sysmem_freeptr(cords);
+}
+
+// Before the boxes move: their views and their cords' views repaint where
+// they are and where the step takes them, as a few merged rectangles. The
+// step is the first box's; a box the snapping puts elsewhere repaints its
+// own bounds as it moves.
+void MoveBoxesGesture::repaintAhead(double dx, double dy) {
+  auto *content = canvas_.getContentComponent();
+  BoxComponent *first = nullptr;
+  const MovingBox *entry = nullptr;
+  for (auto &b : boxes_)
+    if ((first = b.view.getComponent())) {
+      entry = &b;
+      break;
+    }
+  double cur[4];
+  if (!content || !first || !readRect(first->getObject(), canvas_.getRectAttribute(), cur)) return;
+  const double zoom = canvas_.getZoomFactor();
+  const bool whole = object_attr_getchar(canvas_.getPatcher(), ps_integercoordinates) != 0;
+  const juce::Point<int> step((int)std::lround((toWholePixels(entry->start.x + dx, zoom, whole) - cur[0]) * zoom),
+                              (int)std::lround((toWholePixels(entry->start.y + dy, zoom, whole) - cur[1]) * zoom));
+  if (step.isOrigin()) return;
+  for (auto &b : boxes_)
+    if (auto *v = b.view.getComponent()) repaintArea_.add(*v, *content, step);
+  for (auto &c : cordViews_)
+    if (auto *v = c.getComponent()) repaintArea_.add(*v, *content, step);
+  repaintArea_.repaint(*content);
 }
 
 // The mid points of the cords between the moved boxes go the way the

@@ -6,7 +6,10 @@
 // named entries.
 #pragma once
 
+#include <vector>
+
 #include "patcherview/BoxesGesture.h"
+#include "patcherview/MoveRepaintArea.h"
 
 class PatchlineComponent;
 
@@ -43,6 +46,8 @@ class MoveBoxesGesture final : public BoxesGesture {
   void moveCords(t_object *reference, const double before[4]);
   void dragOverCordHitTest();
   void clearDragoverCord();
+  void recordCordViews();
+  void repaintAhead(double dx, double dy);
 
   // Until the first step has moved the mid points of the cords between the
   // moved boxes.
@@ -50,6 +55,9 @@ class MoveBoxesGesture final : public BoxesGesture {
   bool duplicated_ = false;
   juce::Component::SafePointer<PatchlineComponent> dragoverCord_;
   int dragoverSegment_ = -1;
+  // The views of the cords with an end on a moved box, from the begin.
+  std::vector<juce::Component::SafePointer<PatchlineComponent>> cordViews_;
+  MoveRepaintArea repaintArea_;
 
   JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MoveBoxesGesture)
 };
