@@ -15,9 +15,17 @@
 // cords' paint 2.75 -> 2.28 ms of it (the cords with one moved end are
 // painted afresh), the move 4.2 ms, the background's outline 1.4 ms; that
 // outline filled side by side (load 3 to 7): 10.1 / 10.0 -> 9.1 / 7.6 ms.
+// A group move's step handing JUCE its views' old and new places as a few
+// merged rectangles first (load 5 to 6, median of 3), 1 / 10 / 100 / 300
+// selected boxes: 0.43 / 1.01 / 5.90 / 16.9 -> 0.39 / 0.88 / 4.33 / 9.4 ms,
+// dirty rectangles per motion ("rects") 8 / 50 / 423 / 1,242 -> 7 / 7 / 84
+// / 339, pixels 3 to 12 % more; 100 -> 300 boxes grew 2.9x, now 2.2x. The
+// goal is still not reached for 100 boxes: the move step, the 100 reshaped
+// cords stroked afresh and the pixels of the dirty area remain.
 // Run under xvfb-run.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "bench/bench_repaint.h"
@@ -156,16 +164,19 @@ void BM_MarqueeMotion(benchmark::State &state) {
 }
 BENCHMARK(BM_MarqueeMotion)->Unit(benchmark::kMillisecond);
 
-// One box (and its cords), or 100 selected boxes, dragged back and forth by
-// 4 x 3 units per motion.
+// One box (and its cords), or 10 / 100 / 300 selected boxes, dragged back
+// and forth by 4 x 3 units per motion.
 void BM_BoxDragMotion(benchmark::State &state) {
   Scene *s = sceneOrSkip(state);
   if (!s) return;
   auto *peer = s->window.peer();
   const int moved = (int)state.range(0);
-  t_object *grabbed = s->boxes[(size_t)(10 * kColumns + kColumns / 2)];
+  const int grabbedAt = 10 * kColumns + kColumns / 2;
+  t_object *grabbed = s->boxes[(size_t)grabbedAt];
+  // From the tenth row on, as far as the selection still holds the grabbed box.
+  const int first = std::clamp(9 * kColumns, grabbedAt - moved + 1, grabbedAt);
   std::vector<t_atom> selected((size_t)moved);
-  for (int i = 0; i < moved; ++i) atom_setobj(&selected[(size_t)i], s->boxes[(size_t)(9 * kColumns + i)]);
+  for (int i = 0; i < moved; ++i) atom_setobj(&selected[(size_t)i], s->boxes[(size_t)(first + i)]);
   if (moved > 1) s->view->canvas->setSelectedBoxes(moved, selected.data());
   t_rect r{};
   jbox_get_patching_rect(grabbed, &r);
@@ -186,6 +197,6 @@ void BM_BoxDragMotion(benchmark::State &state) {
   paintAll(*s);
   state.counters["boxes"] = moved;
 }
-BENCHMARK(BM_BoxDragMotion)->ArgName("boxes")->Arg(1)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BoxDragMotion)->ArgName("boxes")->Arg(1)->Arg(10)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
 
 }  // namespace
