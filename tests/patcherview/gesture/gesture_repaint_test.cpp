@@ -1,9 +1,11 @@
 // A marquee drawn through the window's peer repaints only what a step
 // changes: once the band has grown and shrunk over boxes and cords, the
 // window shows what a fresh paint of it shows, with no trace of the bands
-// drawn before.
+// drawn before. So does a drag of several selected boxes, whose steps
+// repaint their places and their cords' as a few merged rectangles.
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "tests/patcherview/gesture/gesture_testing.h"
 #include "tests/support/ui_x11.h"
@@ -12,6 +14,7 @@ namespace zel::test::gesture {
 namespace {
 
 class MarqueeRepaint : public GestureTest {};
+class DragRepaint : public GestureTest {};
 
 // The largest channel difference between what X shows of the window and
 // the image, inside the area (the window's pixels).
@@ -56,6 +59,45 @@ TEST_F(MarqueeRepaint, AfterTheBandGrewAndShrankTheWindowShowsAFreshPaint) {
   EXPECT_NE(shown.at(inside.x, inside.y), shown.at(outside.x, outside.y));
   EXPECT_EQ(selectedBoxes().size(), 1u);
   release(180, 130);
+}
+
+// A row of selected boxes, joined to boxes that stay above and below and to
+// each other, dragged out and back part of the way: no trace is left of
+// the places the boxes and the reshaped cords were at.
+TEST_F(DragRepaint, AfterAGroupDragTheWindowShowsAFreshPaint) {
+  std::vector<t_object *> moved, kept;
+  for (int i = 0; i < 4; ++i) {
+    moved.push_back(box(40 + 70 * i, 120, 50, 20));
+    kept.push_back(box(40 + 70 * i, 30, 50, 20));
+    kept.push_back(box(40 + 70 * i, 220, 50, 20));
+  }
+  for (int i = 0; i < 4; ++i) {
+    connect(kept[(size_t)(2 * i)], 0, moved[(size_t)i], 0);
+    connect(moved[(size_t)i], 0, kept[(size_t)(2 * i + 1)], 0);
+    if (i > 0) connect(moved[(size_t)(i - 1)], 0, moved[(size_t)i], 0);
+  }
+  show();
+  std::vector<t_atom> selected(moved.size());
+  for (size_t i = 0; i < moved.size(); ++i) atom_setobj(&selected[i], moved[i]);
+  canvas().setSelectedBoxes((long)selected.size(), selected.data());
+  ui::pump(60);
+  press(60, 130);
+  dragPath(60, 130, 95, 158, 7);
+  dragPath(95, 158, 72, 141, 4);
+  ASSERT_TRUE(canvas().isMovingBoxes());
+  ui::pump(60);
+  juce::Component &window = *content().getTopLevelComponent();
+  const ui::Pixels shown = ui::windowPixels(ui::xWindowOf(window));
+  const juce::Image fresh = ui::snapshot(window);
+  ASSERT_EQ(shown.width, fresh.getWidth());
+  ASSERT_EQ(shown.height, fresh.getHeight());
+  const auto area = window.getLocalArea(&content(), juce::Rectangle<int>(px(0, 0), px(340, 260)));
+  EXPECT_LE(largestDifference(shown, fresh, area), 2);
+  // The boxes went with the pointer.
+  t_rect r{};
+  jbox_get_patching_rect(moved.front(), &r);
+  EXPECT_GT(r.y, 120.0);
+  release(72, 141);
 }
 
 }  // namespace
