@@ -16,12 +16,13 @@
 // painted afresh), the move 4.2 ms, the background's outline 1.4 ms; that
 // outline filled side by side (load 3 to 7): 10.1 / 10.0 -> 9.1 / 7.6 ms.
 // A group move's step handing JUCE its views' old and new places as a few
-// merged rectangles first (load 5 to 6, median of 3), 1 / 10 / 100 / 300
-// selected boxes: 0.43 / 1.01 / 5.90 / 16.9 -> 0.39 / 0.88 / 4.33 / 9.4 ms,
+// merged rectangles first (load 3 to 6, median of 3, two rounds), 1 / 10 /
+// 100 / 300 selected boxes: 0.43 to 0.44 / 0.92 to 1.01 / 5.7 to 5.9 / 14.6
+// to 16.9 -> 0.38 to 0.39 / 0.88 to 0.90 / 3.7 to 4.3 / 8.3 to 9.4 ms,
 // dirty rectangles per motion ("rects") 8 / 50 / 423 / 1,242 -> 7 / 7 / 84
-// / 339, pixels 3 to 12 % more; 100 -> 300 boxes grew 2.9x, now 2.2x. The
-// goal is still not reached for 100 boxes: the move step, the 100 reshaped
-// cords stroked afresh and the pixels of the dirty area remain.
+// / 339, pixels 3 to 12 % more; 100 -> 300 boxes grew 2.6 to 2.9x, now 2.2
+// to 2.3x. The goal is still not reached for 100 boxes: the move step, the
+// 100 reshaped cords stroked afresh and the pixels of the dirty area remain.
 // Run under xvfb-run.
 #include <benchmark/benchmark.h>
 

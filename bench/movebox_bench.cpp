@@ -13,7 +13,11 @@
 // before -> after, 250 / 1,000 / 4,000 boxes: 0.83 / 4.5 / 42.8 -> 0.66 /
 // 2.5 / 12.9 ms, 5.4x and 9.5x -> 3.8x and 5.2x per fourfold: linear up to
 // 1,000 boxes, not beyond, where JUCE's dirty-region list merges each of a
-// motion's thousands of dirty rectangles against all it holds.
+// motion's thousands of dirty rectangles against all it holds. With a group
+// move's step repainting its views' places as a few merged rectangles
+// (load 3 to 4, median of 3): 0.26 / 1.20 / 8.2 -> 0.28 / 0.88 / 5.7 ms,
+// 4.6x and 6.9x -> 3.2x and 6.4x per fourfold: not linear at 4,000 yet
+// (that case not profiled again).
 #include <benchmark/benchmark.h>
 
 #include <map>
