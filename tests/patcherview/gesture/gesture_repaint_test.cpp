@@ -13,8 +13,6 @@
 namespace zel::test::gesture {
 namespace {
 
-class MarqueeRepaint : public GestureTest {};
-class DragRepaint : public GestureTest {};
 
 // The largest channel difference between what X shows of the window and
 // the image, inside the area (the window's pixels).
@@ -29,6 +27,21 @@ int largestDifference(const ui::Pixels &shown, const juce::Image &fresh, juce::R
     }
   return most;
 }
+
+class WindowRepaint : public GestureTest {
+ protected:
+  juce::Component &window() { return *content().getTopLevelComponent(); }
+  // The largest channel difference between what X shows of the window and
+  // a fresh paint of it, inside the canvas from (0, 0) to (w, h); 256 when
+  // their sizes differ.
+  int differenceFromFresh(const ui::Pixels &shown, double w, double h) {
+    const juce::Image fresh = ui::snapshot(window());
+    if (shown.width != fresh.getWidth() || shown.height != fresh.getHeight()) return 256;
+    return largestDifference(shown, fresh, window().getLocalArea(&content(), juce::Rectangle<int>(px(0, 0), px(w, h))));
+  }
+};
+class MarqueeRepaint : public WindowRepaint {};
+class DragRepaint : public WindowRepaint {};
 
 TEST_F(MarqueeRepaint, AfterTheBandGrewAndShrankTheWindowShowsAFreshPaint) {
   t_object *a = box(60, 40, 60, 20), *b = box(200, 40, 60, 20);
@@ -46,16 +59,11 @@ TEST_F(MarqueeRepaint, AfterTheBandGrewAndShrankTheWindowShowsAFreshPaint) {
   juce::Rectangle<int> band;
   ASSERT_TRUE(canvas().getMarquee(band));
   ui::pump(60);
-  juce::Component &window = *content().getTopLevelComponent();
-  const ui::Pixels shown = ui::windowPixels(ui::xWindowOf(window));
-  const juce::Image fresh = ui::snapshot(window);
-  ASSERT_EQ(shown.width, fresh.getWidth());
-  ASSERT_EQ(shown.height, fresh.getHeight());
-  const auto area = window.getLocalArea(&content(), juce::Rectangle<int>(px(0, 0), px(320, 240)));
-  EXPECT_LE(largestDifference(shown, fresh, area), 2);
+  const ui::Pixels shown = ui::windowPixels(ui::xWindowOf(window()));
+  ASSERT_LE(differenceFromFresh(shown, 320, 240), 2);
   // The band is there, and the boxes it touches are selected.
-  const auto inside = window.getLocalPoint(&content(), band.getCentre());
-  const auto outside = window.getLocalPoint(&content(), px(300, 220));
+  const auto inside = window().getLocalPoint(&content(), band.getCentre());
+  const auto outside = window().getLocalPoint(&content(), px(300, 220));
   EXPECT_NE(shown.at(inside.x, inside.y), shown.at(outside.x, outside.y));
   EXPECT_EQ(selectedBoxes().size(), 1u);
   release(180, 130);
@@ -86,13 +94,7 @@ TEST_F(DragRepaint, AfterAGroupDragTheWindowShowsAFreshPaint) {
   dragPath(95, 158, 72, 141, 4);
   ASSERT_TRUE(canvas().isMovingBoxes());
   ui::pump(60);
-  juce::Component &window = *content().getTopLevelComponent();
-  const ui::Pixels shown = ui::windowPixels(ui::xWindowOf(window));
-  const juce::Image fresh = ui::snapshot(window);
-  ASSERT_EQ(shown.width, fresh.getWidth());
-  ASSERT_EQ(shown.height, fresh.getHeight());
-  const auto area = window.getLocalArea(&content(), juce::Rectangle<int>(px(0, 0), px(340, 260)));
-  EXPECT_LE(largestDifference(shown, fresh, area), 2);
+  EXPECT_LE(differenceFromFresh(ui::windowPixels(ui::xWindowOf(window())), 340, 260), 2);
   // The boxes went with the pointer.
   t_rect r{};
   jbox_get_patching_rect(moved.front(), &r);
