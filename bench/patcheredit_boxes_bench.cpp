@@ -12,7 +12,9 @@
 // left is writing each box's dictionary twice (the recorded re-creation,
 // and its refresh when undo removes the boxes), about 43 M each, and making
 // the boxes for the paste and the redo, about 24 M each, from a recorded
-// dictionary of 13 keys where the document holds 4.
+// dictionary of 13 keys where the document holds 4. The writes read no
+// attribute value twice here (the stored attributes have no "default"
+// mark), so sharing one read between comparison and store gains nothing.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
