@@ -4,9 +4,11 @@
 // boxes from a document (goal: linear, within 2x of the load, and the load
 // under 0.2 s at 10,000); and making one object box ("bcell 1", "p sub", a
 // placeholder). Anchor: BM_LoadDocument. Today (RelWithDebInfo, 15 cores
-// under a load average of about 5): load 5.7 / 58 ms, paste with undo and
-// redo 23.4 / 276 ms at 1,000 / 10,000 (about 4 and 5 times the load);
-// callgrind at 1,000: 180 M instructions (224.7 M before the recorded
+// under a load average of 1 to 4): load 5.0 to 6.5 / 56 to 61 ms, paste
+// with undo and redo 26 to 33 / 325 to 343 ms at 1,000 / 10,000 (about 5
+// times the load);
+// callgrind at 1,000: 178.4 M instructions (180.3 M before the walk of
+// the marks kept its bits off the heap, 224.7 M before the recorded
 // boxes' dictionaries took room for their keys, 358 M before the per-class
 // record of attribute marks) against the load's 37 M. Not reached: what is
 // left is writing each box's dictionary twice (the recorded re-creation,

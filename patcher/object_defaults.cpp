@@ -28,6 +28,10 @@
 namespace zel::patcher {
 namespace {
 
+// Marks one walk of a class's record answers at once; the callers ask one
+// or two, and more fall back to asking every attribute.
+constexpr size_t kMostMarks = 4;
+
 struct Atoms {
   long n = 0;
   t_atom *av = nullptr;
@@ -87,9 +91,13 @@ void walkMarks(t_object *x, std::initializer_list<t_symbol *> marks, std::vector
 // object_attr_getnames lists them), are asked.
 bool recordedMarks(t_object *x, std::initializer_list<t_symbol *> marks, std::vector<std::vector<t_symbol *>> &out) {
   const AttrMarks *rec = zel::classes::class_attrmarks(x);
-  std::vector<uint32_t> bits;
-  for (t_symbol *mark : marks) bits.push_back(zel::classes::class_attrmark_bit(mark));
-  if (!rec || rec->listedOtherwise || std::find(bits.begin(), bits.end(), 0u) != bits.end()) return false;
+  // Asked for every written box: the bits stay off the heap.
+  uint32_t bits[kMostMarks] = {};
+  const size_t nbits = marks.size();
+  if (nbits > kMostMarks) return false;
+  size_t b = 0;
+  for (t_symbol *mark : marks) bits[b++] = zel::classes::class_attrmark_bit(mark);
+  if (!rec || rec->listedOtherwise || std::find(bits, bits + nbits, 0u) != bits + nbits) return false;
   const std::vector<t_symbol *> own = ownAttributeNames(x);
   auto ask = [&](t_symbol *name) {
     size_t k = 0;
@@ -98,7 +106,7 @@ bool recordedMarks(t_object *x, std::initializer_list<t_symbol *> marks, std::ve
       else ++k;
   };
   uint32_t wanted = zel::classes::kMarkUnsure;
-  for (uint32_t bit : bits) wanted |= bit;
+  for (size_t k = 0; k < nbits; ++k) wanted |= bits[k];
   // Most attributes carry none of the marks and x holds no copy of its own.
   const bool anyOwn = !own.empty();
   for (long i = 0; i < rec->count; ++i) {
@@ -108,7 +116,7 @@ bool recordedMarks(t_object *x, std::initializer_list<t_symbol *> marks, std::ve
       if (object_attr_get(x, e.name)) ask(e.name);
       continue;
     }
-    for (size_t k = 0; k < bits.size(); ++k)
+    for (size_t k = 0; k < nbits; ++k)
       if (e.marks & bits[k]) out[k].push_back(e.name);
   }
   for (t_symbol *name : own)
