@@ -121,10 +121,16 @@ T *takePooled(T *begin, t_atom_long room, std::atomic<t_atom_long> &used, bool u
   return i < 0 ? nullptr : begin + i;
 }
 
+// A writable table's list of the block keeps its lock in the block.
+void *lockRoom(const Pool *p, const t_linklist *list) {
+  return p->locks ? p->locks + (size_t)(list - p->lists) * zel::linklist::kLockBytes : nullptr;
+}
+
 t_linklist *newSlotList(t_hashtab *x, bool unseen) {
   if (Pool *p = x->pool)
     if (t_linklist *at = takePooled(p->lists, p->listRoom, p->listsUsed, unseen)) {
-      if (t_linklist *list = zel::linklist::placeReadonly(at, x->readonly)) return list;
+      void *lockAt = x->readonly ? nullptr : lockRoom(p, at);
+      if (t_linklist *list = zel::linklist::placeReadonly(at, x->readonly, lockAt)) return list;
       p->mixed.store(true, std::memory_order_relaxed);
     }
   return linklist_new_readonly(x->readonly);
@@ -155,7 +161,8 @@ bool appendToSlot(t_hashtab *x, t_hashtab_entry *entry, bool unseen = false) {
   if (!list) {
     t_linklist *made = newSlotList(x, unseen);
     if (!made) return false;
-    if (!x->readonly) noteSpread(x);  // the list has a lock
+    // A lock of the list's own must be freed with it.
+    if (!zel::linklist::lockKept(made)) noteSpread(x);
     // A slot mostly holds one key, whose element lives in the list; a table
     // expecting more keys than slots gives each list a block for its share.
     t_atom_long share = x->pool ? x->pool->entryRoom / x->slotcount : 0;
@@ -354,7 +361,8 @@ bool freePooledSlots(t_hashtab *x, bool keep, bool freed = false) {
 }
 
 // A going table whose values stay, ended without a visit to its slot
-// lists: each holds its one entry inside and took no lock, and no one else
+// lists: each holds its one entry inside and has no lock outside the
+// block, and no one else
 // reaches a slot list, so the block's entries (look-ups hand those out) are
 // all there is to end; an entry someone gave a store stays alive and pins
 // the block. Entries never handed out are not even visited. False, and
@@ -475,7 +483,7 @@ namespace {
 
 // Makes such a pool at `at` (poolBytes long), its slot array cleared.
 Pool *startPool(void *at, t_atom_long slotcount, t_atom_long keys, bool withSlots,
-                zel::records::SharedBlock *shared) {
+                zel::records::SharedBlock *shared, bool withLocks = false) {
   t_atom_long lists = keys < slotcount ? keys : slotcount;
   size_t slotBytes = withSlots ? (size_t)slotcount * sizeof(t_linklist *) : 0;
   auto *p = static_cast<Pool *>(at);
@@ -492,12 +500,14 @@ Pool *startPool(void *at, t_atom_long slotcount, t_atom_long keys, bool withSlot
   p->entries = reinterpret_cast<t_hashtab_entry *>(p->lists + lists);
   p->slots = withSlots ? reinterpret_cast<t_linklist **>(p->entries + keys) : nullptr;
   if (withSlots) std::memset(p->slots, 0, slotBytes);
+  char *end = reinterpret_cast<char *>(p->entries + keys) + slotBytes;
+  p->locks = withLocks ? end : nullptr;
   return p;
 }
 
-Pool *newPool(t_atom_long slotcount, t_atom_long keys, bool withSlots) {
-  void *at = sysmem_newptr((t_ptr_size)poolBytes(slotcount, keys, withSlots));
-  return at ? startPool(at, slotcount, keys, withSlots, nullptr) : nullptr;
+Pool *newPool(t_atom_long slotcount, t_atom_long keys, bool withSlots, bool withLocks = false) {
+  void *at = sysmem_newptr((t_ptr_size)poolBytes(slotcount, keys, withSlots, withLocks));
+  return at ? startPool(at, slotcount, keys, withSlots, nullptr, withLocks) : nullptr;
 }
 
 // Lets go of a table's pool: its own block is freed, a shared block loses
@@ -560,7 +570,7 @@ t_hashtab *newMovable(long slotcount) {
 
 void reserve(t_hashtab *x, t_atom_long keys) {
   if (!x || !hasSlots(x) || x->pool || keys <= 0) return;
-  x->pool = newPool(x->slotcount, keys, false);
+  x->pool = newPool(x->slotcount, keys, false, !x->readonly);
 }
 
 t_hashtab *makeReservedIn(long slotcount, t_atom_long keys, void *at, zel::records::SharedBlock *shared) {

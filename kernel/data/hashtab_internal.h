@@ -56,14 +56,17 @@ struct Pool {
   // freeing the pool. Null when the pool is a block of its own.
   zel::records::SharedBlock *shared;
   // Set once a slot list may hold more than its one element inside (a
-  // second key in its slot, a block for its share of the keys) or a lock,
-  // or an entry came from outside the block: ending the table must then
-  // visit its lists.
+  // second key in its slot, a block for its share of the keys) or a lock
+  // outside the block, or an entry came from outside the block: ending the
+  // table must then visit its lists.
   std::atomic<bool> spread;
   // Set once a caller was handed one of the table's entries (a look-up, a
   // walk, a list of them): until then no one can hold, watch or name one,
   // and a going table's entries go with their block untouched.
   std::atomic<bool> handedOut;
+  // Room for the locks of the block's lists, one each (kLockBytes), when
+  // the table was writable as the block was made; else null.
+  char *locks;
 };
 
 // The slot count when none is given; the table sizes of the kernel's own
@@ -77,11 +80,14 @@ inline long oddSlotCount(long n) {
 }
 
 // The bytes of a pool for the slot lists and entries of `keys` keys in a
-// table of slotcount slots, and with `withSlots` its slot array too.
-inline size_t poolBytes(t_atom_long slotcount, t_atom_long keys, bool withSlots) {
+// table of slotcount slots, with `withSlots` its slot array too and with
+// `withLocks` its lists' locks.
+inline size_t poolBytes(t_atom_long slotcount, t_atom_long keys, bool withSlots, bool withLocks = false) {
   t_atom_long lists = keys < slotcount ? keys : slotcount;
   size_t slotBytes = withSlots ? (size_t)slotcount * sizeof(t_linklist *) : 0;
-  return sizeof(Pool) + (size_t)lists * sizeof(t_linklist) + (size_t)keys * sizeof(t_hashtab_entry) + slotBytes;
+  size_t lockBytes = withLocks ? (size_t)lists * zel::linklist::kLockBytes : 0;
+  return sizeof(Pool) + (size_t)lists * sizeof(t_linklist) + (size_t)keys * sizeof(t_hashtab_entry) + slotBytes +
+         lockBytes;
 }
 
 // The slot of a key: its address modulo the slot count.

@@ -62,14 +62,26 @@ void *makeLock(t_atom_long locktype) {
   return nullptr;
 }
 
+static_assert(sizeof(MutexLock) == kLockBytes && alignof(MutexLock) <= alignof(int), "an owner's lock room fits");
+
 // A mutex list made on its own keeps its mutex right after it, in its block.
 void *lockAfter(t_linklist *x) { return x + 1; }
+
+// A mutex in memory the list's owner keeps is marked by the low bit of the
+// list's lock pointer, so that ending the list does not free it.
+constexpr uintptr_t kKeptMark = 1;
+
+bool kept(const void *lock) { return (reinterpret_cast<uintptr_t>(lock) & kKeptMark) != 0; }
+
+MutexLock *mutexAt(void *lock) {
+  return reinterpret_cast<MutexLock *>(reinterpret_cast<uintptr_t>(lock) & ~kKeptMark);
+}
 
 void destroyLock(t_linklist *x) {
   void *lock = x->lock;
   x->lock = nullptr;
-  if (lock && lock == lockAfter(x))
-    static_cast<MutexLock *>(lock)->~MutexLock();
+  if (lock && (kept(lock) || lock == lockAfter(x)))
+    mutexAt(lock)->~MutexLock();
   else if (x->locktype == 0)
     delete static_cast<MutexLock *>(lock);
   else if (x->locktype == 1)
@@ -82,7 +94,7 @@ void Guard::lockHeld() {
   void *l = x_->lock;
   if (x_->locktype == 0) {
     if (x_->readonly.load(std::memory_order_relaxed)) return;
-    static_cast<MutexLock *>(l)->m.lock();
+    mutexAt(l)->m.lock();
   } else if (x_->locktype == 1) {
     if (exclusive_)
       static_cast<RwLock *>(l)->rw.lock();
@@ -97,7 +109,7 @@ void Guard::lockHeld() {
 void Guard::unlockHeld() {
   held_ = false;
   if (x_->locktype == 0) {
-    static_cast<MutexLock *>(x_->lock)->m.unlock();
+    mutexAt(x_->lock)->m.unlock();
   } else if (exclusive_) {
     static_cast<RwLock *>(x_->lock)->rw.unlock();
   } else {
@@ -437,16 +449,19 @@ bool detachAll(t_linklist *x, t_llelem **chain, t_atom_long *flags) {
   return true;
 }
 
-t_linklist *placeReadonly(void *at, t_atom_long readonly) {
+t_linklist *placeReadonly(void *at, t_atom_long readonly, void *lockAt) {
   static t_class *const c = listClass();
   auto *x = static_cast<t_linklist *>(at);
   zel::records::placeHeader(&x->ob, c);
-  if (readonly) {
-    initFields(x, 0, readonly, nullptr);
+  if (readonly || lockAt) {
+    void *lock = readonly ? nullptr : reinterpret_cast<void *>(reinterpret_cast<uintptr_t>(new (lockAt) MutexLock) | kKeptMark);
+    initFields(x, 0, readonly, lock);
     return x;
   }
   return initList(x, 0, readonly, true) ? x : nullptr;
 }
+
+bool lockKept(const t_linklist *x) { return !x->lock || kept(x->lock); }
 
 void freeChain(t_linklist *x, t_llelem *chain) {
   for (t_llelem *e = chain, *next; e; e = next) {
@@ -640,7 +655,7 @@ void linklist_readonly(t_linklist *x, long readonly) {
     // turned on and off from different threads.
     if (!x->lock && !readonly) x->lock = makeLock(0);
     if (x->lock && !x->readonly.load(std::memory_order_relaxed)) {
-      std::lock_guard<zel::sys::QuickMutex> hold(static_cast<MutexLock *>(x->lock)->m);
+      std::lock_guard<zel::sys::QuickMutex> hold(mutexAt(x->lock)->m);
       x->readonly.store(readonly, std::memory_order_relaxed);
     } else {
       x->readonly.store(readonly, std::memory_order_relaxed);

@@ -8,6 +8,7 @@
 #include <new>
 
 #include "kernel/data/records_internal.h"
+#include "kernel/sys/quickmutex_internal.h"
 #include "zel/host/linklist.h"
 #include "zel/sysmem.h"
 
@@ -125,10 +126,19 @@ inline t_linklist *placeHolding(void *at, t_atom_long readonly, void *value, t_c
   return x;
 }
 
+// The bytes of a mutex list's lock that its owner keeps (placeReadonly's
+// lockAt), aligned as an int.
+constexpr size_t kLockBytes = sizeof(zel::sys::QuickMutex);
+
 // Makes a list in memory the caller provides (sizeof(t_linklist) bytes),
 // as linklist_new_readonly would, for the owner of a block of lists; the
-// list is ended with linklist_free and the caller keeps the memory.
-t_linklist *placeReadonly(void *at, t_atom_long readonly);
+// list is ended with linklist_free and the caller keeps the memory. A
+// list with a lock (readonly 0) makes it at lockAt when given (kLockBytes
+// bytes the caller keeps as long as the list), else on the heap.
+t_linklist *placeReadonly(void *at, t_atom_long readonly, void *lockAt = nullptr);
+// Whether the list's lock lives in memory its owner keeps (or it has none):
+// ending the list then frees nothing of its own.
+bool lockKept(const t_linklist *x);
 
 // Takes every element off a list that no walk is using, in one step under
 // its lock: the list is empty afterwards and the caller owns the chain
