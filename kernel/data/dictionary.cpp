@@ -45,9 +45,9 @@ namespace zel::dictionary {
 // Entries taken in turn and ended in place; the block goes when the
 // dictionary lets go of the order list they are in. An entry someone gave
 // an extension store (to register, retain or watch it) stays alive and
-// keeps the block, which then outlives the dictionary. A dictionary the
-// reader makes has its table's records and its order list in the same
-// block, after the entries.
+// keeps the block, which then outlives the dictionary. A dictionary made
+// for a known number of keys has its table's records and its order list
+// in the same block, after the entries.
 struct EntryPool {
   // The block's holds: the dictionary's, its table's while the table keeps
   // its records here, and one for each entry taken out under the lock and
@@ -91,24 +91,29 @@ EntryPool *newPool(t_atom_long room) {
   return at ? startPool(at, room) : nullptr;
 }
 
-// A read dictionary's records in one block: its entries, then its table's
-// slot array, slot lists and entries, then its order list and elements.
+// A sized dictionary's records in one block: its entries, then its table's
+// slot array, slot lists and entries, then its order list and elements,
+// and for a writable one the locks of its slot lists and order list.
 // False, and nothing made, without memory.
-bool makeShared(t_dictionary *d, long size, t_atom_long keys) {
+bool makeShared(t_dictionary *d, long size, t_atom_long keys, bool readonly) {
   size_t entryBytes = zel::records::aligned(poolBytes(keys));
-  size_t tableBytes = zel::records::aligned(zel::hashtab::reservedBytes(size, keys));
-  auto *at = static_cast<char *>(
-      sysmem_newptr((t_ptr_size)(entryBytes + tableBytes + zel::linklist::roomBytes(keys))));
+  size_t tableBytes = zel::records::aligned(zel::hashtab::reservedBytes(size, keys, !readonly));
+  size_t orderBytes = zel::records::aligned(zel::linklist::roomBytes(keys));
+  size_t lockBytes = readonly ? 0 : zel::linklist::kLockBytes;
+  auto *at = static_cast<char *>(sysmem_newptr((t_ptr_size)(entryBytes + tableBytes + orderBytes + lockBytes)));
   if (!at) return false;
   EntryPool *pool = startPool(at, keys);
-  t_hashtab *table = zel::hashtab::makeReservedIn(size, keys, at + entryBytes, &pool->shared);
-  t_linklist *order = table ? zel::linklist::placeWithRoom(at + entryBytes + tableBytes, 1, keys) : nullptr;
+  t_hashtab *table = zel::hashtab::makeReservedIn(size, keys, at + entryBytes, &pool->shared, !readonly);
+  char *orderAt = at + entryBytes + tableBytes;
+  t_linklist *order = table ? zel::linklist::placeWithRoom(orderAt, readonly ? 1 : 0, keys,
+                                                           readonly ? nullptr : orderAt + orderBytes)
+                            : nullptr;
   if (!order) {
     if (table) freeobject(&table->ob);
     pool->shared.drop();
     return false;
   }
-  table->readonly = 1;
+  table->readonly = readonly ? 1 : 0;
   d->table = table;
   d->order = pool->order = order;
   d->entries = pool;
@@ -402,24 +407,24 @@ t_dictionary *make(long size, bool readonly, t_atom_long keys) {
   classReady();
   t_dictionary *d = newRecord();
   if (!d) return nullptr;
-  // The reader knows about how many keys are coming: their records share
-  // blocks, with the table's slot array and the order list's elements.
-  bool sized = readonly && keys > 0;
-  if (sized && makeShared(d, size, keys)) {
-    d->locked = 0;
-    return d;
+  // The caller knows about how many keys are coming: their records share
+  // one block, with the table's slot array and the order list's elements.
+  bool sized = keys > 0;
+  bool shared = sized && makeShared(d, size, keys, readonly);
+  if (!shared) {
+    d->table = sized && readonly ? zel::hashtab::makeReserved(size, keys) : hashtab_new(size);
+    if (d->table) d->table->readonly = readonly ? 1 : 0;
+    d->order = sized && readonly ? zel::linklist::newReadonlyWithRoom(1, keys)
+                                 : readonly ? linklist_new_readonly(1) : linklist_new_locktype(0);
   }
-  d->table = sized ? zel::hashtab::makeReserved(size, keys) : hashtab_new(size);
-  if (d->table) d->table->readonly = readonly ? 1 : 0;
-  d->order = sized ? zel::linklist::newReadonlyWithRoom(1, keys)
-                   : readonly ? linklist_new_readonly(1) : linklist_new_locktype(0);
   if (!readonly) systhread_mutex_new(&d->mutex, SYSTHREAD_MUTEX_RECURSIVE);
   d->locked = readonly ? 0 : 1;
   if (!d->table || !d->order || (!readonly && !d->mutex)) {
     freeobject(&d->ob);
     return nullptr;
   }
-  if (keys > 0) d->entries = newPool(keys);
+  if (shared) return d;
+  if (sized) d->entries = newPool(keys);
   zel::hashtab::reserve(d->table, keys);
   zel::linklist::reserve(d->order, keys);
   return d;
@@ -656,7 +661,12 @@ t_zel_err dictionary_appendatoms_flags(t_dictionary *d, t_symbol *key, long coun
     if (cloneatoms(n, const_cast<t_atom *>(atoms), &made, &clones) != KERR_NONE) return KERR_GENERIC;
     dropUncloned(n, clones, atoms);
   }
-  t_atomarray *array = atomarray_new(n, const_cast<t_atom *>(cloning ? clones : atoms));
+  // The array and its atoms in one block, unless a subclass of the array
+  // class is being made on this thread (object_alloc then makes that).
+  const t_atom *source = cloning ? clones : atoms;
+  t_atomarray *array = zel::records::subclassPending(zel::atomarray::arrayClass())
+                           ? atomarray_new(n, const_cast<t_atom *>(source))
+                           : zel::atomarray::newWithAtoms(n, source);
   t_zel_err err = KERR_GENERIC;
   if (array) {
     bool owning = !(flags & kNotOwned);

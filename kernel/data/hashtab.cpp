@@ -573,10 +573,11 @@ void reserve(t_hashtab *x, t_atom_long keys) {
   x->pool = newPool(x->slotcount, keys, false, !x->readonly);
 }
 
-t_hashtab *makeReservedIn(long slotcount, t_atom_long keys, void *at, zel::records::SharedBlock *shared) {
+t_hashtab *makeReservedIn(long slotcount, t_atom_long keys, void *at, zel::records::SharedBlock *shared,
+                          bool withLocks) {
   t_hashtab *x = newRecord(slotcount, false);
   if (!x) return nullptr;
-  x->pool = startPool(at, x->slotcount, keys, true, shared);
+  x->pool = startPool(at, x->slotcount, keys, true, shared, withLocks);
   x->slots = x->pool->slots;
   shared->take();
   return x;

@@ -168,12 +168,15 @@ void reserve(t_hashtab *x, t_atom_long keys);
 // A new table whose slot array shares that block (one block fewer); as
 // hashtab_new when keys is 0 or the block cannot be had.
 t_hashtab *makeReserved(long slotcount, t_atom_long keys);
-// The same with that block at `at`, reservedBytes(slotcount, keys) bytes
-// inside a shared block: the table takes a hold on it, let go when the
-// table goes. Null (no hold taken) when the record cannot be made.
-inline size_t reservedBytes(long slotcount, t_atom_long keys) {
-  return poolBytes(oddSlotCount(slotcount), keys, true);
+// The same with that block at `at`, reservedBytes(slotcount, keys,
+// withLocks) bytes inside a shared block: the table takes a hold on it, let
+// go when the table goes. With `withLocks` the block has room for its slot
+// lists' locks, as a table that stays writable needs. Null (no hold taken)
+// when the record cannot be made.
+inline size_t reservedBytes(long slotcount, t_atom_long keys, bool withLocks = false) {
+  return poolBytes(oddSlotCount(slotcount), keys, true, withLocks);
 }
-t_hashtab *makeReservedIn(long slotcount, t_atom_long keys, void *at, zel::records::SharedBlock *shared);
+t_hashtab *makeReservedIn(long slotcount, t_atom_long keys, void *at, zel::records::SharedBlock *shared,
+                          bool withLocks = false);
 
 }  // namespace zel::hashtab

@@ -486,8 +486,8 @@ void useBlock(t_linklist *x, Block *b) {
 
 }  // namespace
 
-t_linklist *placeWithRoom(void *at, t_atom_long readonly, t_atom_long count) {
-  t_linklist *x = placeReadonly(at, readonly);
+t_linklist *placeWithRoom(void *at, t_atom_long readonly, t_atom_long count, void *lockAt) {
+  t_linklist *x = placeReadonly(at, readonly, lockAt);
   if (x && count > 1)
     useBlock(x, startBlock(x + 1, count));
   else if (x && count == 1)

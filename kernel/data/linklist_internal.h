@@ -170,10 +170,11 @@ void reserve(t_linklist *x, t_atom_long count);
 // freed with freeobject like any list. Null without memory.
 t_linklist *newReadonlyWithRoom(t_atom_long readonly, t_atom_long count);
 // The bytes of such a list with its room, and the list made in memory the
-// caller provides, ended with linklist_free like placeReadonly's.
+// caller provides, ended with linklist_free like placeReadonly's (a mutex
+// list's lock at lockAt when given, as there).
 inline size_t roomBytes(t_atom_long count) {
   return sizeof(t_linklist) + (count > 1 ? sizeof(Block) + (size_t)count * sizeof(t_llelem) : 0);
 }
-t_linklist *placeWithRoom(void *at, t_atom_long readonly, t_atom_long count);
+t_linklist *placeWithRoom(void *at, t_atom_long readonly, t_atom_long count, void *lockAt = nullptr);
 
 }  // namespace zel::linklist

@@ -197,56 +197,6 @@ TEST_F(ListRoom, ASlotEmptiedAndFilledAgainAnswersAsBefore) {
   }
 }
 
-// Two threads on one slot of a writable table made for a known number of
-// keys, whose slot lists keep their locks in the table's block: one stores,
-// replaces and deletes its key while the other stores its own, reads it
-// back and walks the table. Every step sees a whole list, the keys end with
-// the last values stored, and the table then goes without leaving anything.
-TEST_F(ListRoom, AReservedWritableTableKeepsItsSlotLockedUnderTwoThreads) {
-  constexpr int kRounds = 2000;
-  std::vector<t_symbol *> keys = keysOfOneSlot(59, 3, 3);
-  zel::object::releaseHeldBlocks();
-  long long before = zel::sysmem::liveAllocations();
-  for (t_atom_long reserved : {2, 8}) {
-    SCOPED_TRACE(reserved);
-    t_hashtab *x = hashtab_new(0);
-    zel::hashtab::reserve(x, reserved);
-    hashtab_flags(x, ownflag_data);
-    ASSERT_EQ(hashtab_storelong(x, keys[2], -1), 0);
-    std::atomic<int> walkedBad{0};
-    std::thread changer([&] {
-      for (int i = 0; i < kRounds; ++i) {
-        hashtab_storelong(x, keys[0], i);
-        hashtab_storelong(x, keys[0], i + 1);
-        if (i + 1 < kRounds) hashtab_delete(x, keys[0]);
-      }
-    });
-    std::thread reader([&] {
-      for (int i = 0; i < kRounds; ++i) {
-        hashtab_storelong(x, keys[1], i);
-        t_atom_long n = -1;
-        if (hashtab_lookuplong(x, keys[1], &n) != 0 || n != i) walkedBad.fetch_add(1);
-        long seen = 0;
-        hashtab_funall(x, zel::asMethod(+[](t_hashtab_entry *, long *count) { ++*count; }), &seen);
-        if (seen < 2 || seen > 3) walkedBad.fetch_add(1);
-      }
-    });
-    changer.join();
-    reader.join();
-    EXPECT_EQ(walkedBad.load(), 0);
-    EXPECT_EQ(hashtab_getsize(x), 3);
-    const t_atom_long expected[] = {kRounds, kRounds - 1, -1};
-    for (size_t i = 0; i < keys.size(); ++i) {
-      t_atom_long n = 0;
-      ASSERT_EQ(hashtab_lookuplong(x, keys[i], &n), 0);
-      EXPECT_EQ(n, expected[i]);
-    }
-    freeobject(asObject(x));
-  }
-  zel::object::releaseHeldBlocks();
-  EXPECT_EQ(zel::sysmem::liveAllocations(), before);
-}
-
 // A new slot count short of memory at any step, for a table whose slot
 // array is in its own block: every entry stays, with its value, at one slot
 // count or the other, and nothing is left behind.
@@ -315,6 +265,56 @@ TEST_F(ListRoom, ASubclassOfTheListOrTableClassGetsAnInstanceOfItsSize) {
     EXPECT_GE(sysmem_ptrsize(x), (t_ptr_size)c.size);
     freeobject(x);
   }
+}
+
+// Two threads on one slot of a writable table made for a known number of
+// keys, whose slot lists keep their locks in the table's block: one stores,
+// replaces and deletes its key while the other stores its own, reads it
+// back and walks the table. Every step sees a whole list, the keys end with
+// the last values stored, and the table then goes without leaving anything.
+TEST_F(ListRoom, AReservedWritableTableKeepsItsSlotLockedUnderTwoThreads) {
+  constexpr int kRounds = 2000;
+  std::vector<t_symbol *> keys = keysOfOneSlot(59, 3, 3);
+  zel::object::releaseHeldBlocks();
+  long long before = zel::sysmem::liveAllocations();
+  for (t_atom_long reserved : {2, 8}) {
+    SCOPED_TRACE(reserved);
+    t_hashtab *x = hashtab_new(0);
+    zel::hashtab::reserve(x, reserved);
+    hashtab_flags(x, ownflag_data);
+    ASSERT_EQ(hashtab_storelong(x, keys[2], -1), 0);
+    std::atomic<int> walkedBad{0};
+    std::thread changer([&] {
+      for (int i = 0; i < kRounds; ++i) {
+        hashtab_storelong(x, keys[0], i);
+        hashtab_storelong(x, keys[0], i + 1);
+        if (i + 1 < kRounds) hashtab_delete(x, keys[0]);
+      }
+    });
+    std::thread reader([&] {
+      for (int i = 0; i < kRounds; ++i) {
+        hashtab_storelong(x, keys[1], i);
+        t_atom_long n = -1;
+        if (hashtab_lookuplong(x, keys[1], &n) != 0 || n != i) walkedBad.fetch_add(1);
+        long seen = 0;
+        hashtab_funall(x, zel::asMethod(+[](t_hashtab_entry *, long *count) { ++*count; }), &seen);
+        if (seen < 2 || seen > 3) walkedBad.fetch_add(1);
+      }
+    });
+    changer.join();
+    reader.join();
+    EXPECT_EQ(walkedBad.load(), 0);
+    EXPECT_EQ(hashtab_getsize(x), 3);
+    const t_atom_long expected[] = {kRounds, kRounds - 1, -1};
+    for (size_t i = 0; i < keys.size(); ++i) {
+      t_atom_long n = 0;
+      ASSERT_EQ(hashtab_lookuplong(x, keys[i], &n), 0);
+      EXPECT_EQ(n, expected[i]);
+    }
+    freeobject(asObject(x));
+  }
+  zel::object::releaseHeldBlocks();
+  EXPECT_EQ(zel::sysmem::liveAllocations(), before);
 }
 
 }  // namespace
