@@ -360,20 +360,52 @@ bool freePooledSlots(t_hashtab *x, bool keep, bool freed = false) {
   return true;
 }
 
+// The slot lists of a going table none of whose entries was handed out,
+// when a slot holds more than one key or an entry came from outside the
+// block: only what those lists took beyond the block goes (elements past
+// the one inside, entries made on their own, values kept), and the lists,
+// whose locks the block holds, are not ended one by one. False, and
+// nothing done, when a list has a lock or a block of elements of its own,
+// or a walk on it.
+bool dropSpreadLists(Pool *p, t_atom_long lists) {
+  for (t_atom_long i = 0; i < lists; ++i) {
+    const t_linklist *l = p->lists + i;
+    if (!zel::linklist::lockKept(l) || l->room.load(std::memory_order_relaxed) == zel::linklist::kBlock ||
+        l->walkcount.load(std::memory_order_acquire) != 0)
+      return false;
+  }
+  for (t_atom_long i = 0; i < lists; ++i) {
+    t_linklist *l = p->lists + i;
+    for (t_llelem *e = l->first, *next; e; e = next) {
+      next = e->next;
+      auto *entry = static_cast<t_hashtab_entry *>(e->value);
+      if (entry && !within(p->entries, p->entryRoom, entry)) {
+        entry->value = nullptr;
+        freeobject(&entry->ob);
+      }
+      zel::linklist::releaseElement(l, e);
+    }
+  }
+  return true;
+}
+
 // A going table whose values stay, ended without a visit to its slot
 // lists: each holds its one entry inside and has no lock outside the
-// block, and no one else
-// reaches a slot list, so the block's entries (look-ups hand those out) are
-// all there is to end; an entry someone gave a store stays alive and pins
-// the block. Entries never handed out are not even visited. False, and
-// nothing done, when the lists must be visited, or entries were handed out
-// and this thread watches records or has contexts open (each must hear of
-// every record).
+// block, and no one else reaches a slot list, so the block's entries
+// (look-ups hand those out) are all there is to end; an entry someone gave
+// a store stays alive and pins the block. Entries never handed out are not
+// even visited, and lists that took more are let go of it by
+// dropSpreadLists. False, and nothing done, when the lists must be
+// visited, or entries were handed out and this thread watches records or
+// has contexts open (each must hear of every record).
 bool endPooledEntries(t_hashtab *x) {
   Pool *p = x->pool;
-  if (!p || p->mixed.load(std::memory_order_relaxed) || p->spread.load(std::memory_order_relaxed)) return false;
+  if (!p || p->mixed.load(std::memory_order_relaxed)) return false;
   t_atom_long lists = p->listsUsed.load(std::memory_order_relaxed);
   if (lists > p->listRoom || lists != __atomic_load_n(&x->lists, __ATOMIC_RELAXED)) return false;
+  if (p->spread.load(std::memory_order_relaxed) &&
+      (p->handedOut.load(std::memory_order_relaxed) || !dropSpreadLists(p, lists)))
+    return false;
   if (!p->handedOut.load(std::memory_order_relaxed)) {
     __atomic_store_n(&x->lists, 0, __ATOMIC_RELAXED);
     return true;

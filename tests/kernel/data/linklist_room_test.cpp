@@ -317,4 +317,65 @@ TEST_F(ListRoom, AReservedWritableTableKeepsItsSlotLockedUnderTwoThreads) {
   EXPECT_EQ(zel::sysmem::liveAllocations(), before);
 }
 
+// A table made for a known number of keys, chucked after keys shared a
+// slot, went past its room or the table was read or switched: its values
+// stay with their owners, and nothing it made is left behind.
+TEST_F(ListRoom, AChuckedTableWithSharedSlotsKeepsItsValuesAndLeavesNothing) {
+  struct Case {
+    const char *name;
+    t_atom_long reserved;
+    size_t sharing;  // keys stored in one slot
+    bool readonly;   // read-only before the stores
+    bool switched;   // read-only and back after the stores (the lists make locks)
+    bool looked;     // an entry handed out by a look-up
+  };
+  const Case cases[] = {
+      {"one key a slot", 4, 1, false, false, false},
+      {"keys sharing a slot", 4, 3, false, false, false},
+      {"more keys than room", 2, 4, false, false, false},
+      {"read-only, sharing", 4, 3, true, false, false},
+      {"switched after the stores", 4, 3, false, true, false},
+      {"an entry looked up", 4, 3, false, false, true},
+  };
+  std::vector<t_symbol *> shared = keysOfOneSlot(59, 4, 4);
+  t_symbol *alone = gensym("roomalone");
+  freeobject(ob(newProbe("first")));  // the probe class is made once
+  zel::object::releaseHeldBlocks();
+  long long before = zel::sysmem::liveAllocations();
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    events().clear();
+    t_hashtab *x = hashtab_new(0);
+    if (c.readonly) hashtab_readonly(x, 1);
+    zel::hashtab::reserve(x, c.reserved);
+    std::vector<Probe *> values;
+    for (size_t i = 0; i < c.sharing; ++i) {
+      values.push_back(newProbe("shared"));
+      ASSERT_EQ(hashtab_store(x, shared[i], ob(values.back())), 0);
+    }
+    values.push_back(newProbe("alone"));
+    ASSERT_EQ(hashtab_store(x, alone, ob(values.back())), 0);
+    if (c.switched) {
+      hashtab_readonly(x, 1);
+      hashtab_readonly(x, 0);
+    }
+    if (c.looked) {
+      t_hashtab_entry *entry = nullptr;
+      ASSERT_EQ(hashtab_lookupentry(x, shared[1], &entry), 0);
+      EXPECT_EQ(entry->value, ob(values[1]));
+    }
+    for (size_t i = 0; i < c.sharing; ++i) {
+      t_object *found = nullptr;
+      ASSERT_EQ(hashtab_lookup(x, shared[i], &found), 0);
+      EXPECT_EQ(found, ob(values[i]));
+    }
+    hashtab_chuck(x);
+    EXPECT_EQ(count(events(), "free shared") + count(events(), "free alone"), 0);
+    for (Probe *v : values) freeobject(ob(v));
+    EXPECT_EQ(count(events(), "free shared"), (int)c.sharing);
+    zel::object::releaseHeldBlocks();
+    EXPECT_EQ(zel::sysmem::liveAllocations(), before);
+  }
+}
+
 }  // namespace
