@@ -9,6 +9,7 @@
 
 #include "kernel/data/dictionary_internal.h"
 #include "tests/kernel/data/dictionary_testing.h"
+#include "zel/host/dictionary.h"
 
 namespace {
 
@@ -72,8 +73,8 @@ class DictionaryThreads : public ValuesTest {
   }
 };
 
-TEST_F(DictionaryThreads, TheRecursiveMutexHoldsUnderTwoThreads) {
-  t_dictionary *d = dictionary_new();
+// Runs the rounds on two threads and checks what they leave; frees d.
+void shareBetweenTwoThreads(t_dictionary *d) {
   dictionary_appendlong(d, k("counter"), 0);
   auto work = [d](t_atom_long tag) {
     for (int i = 0; i < kRounds; ++i) {
@@ -91,6 +92,19 @@ TEST_F(DictionaryThreads, TheRecursiveMutexHoldsUnderTwoThreads) {
   // multiple of 16, so each key was added and removed equally often.
   EXPECT_EQ(dictionary_getentrycount(d), 3);
   freeobject(reinterpret_cast<t_object *>(d));
+}
+
+TEST_F(DictionaryThreads, TheRecursiveMutexHoldsUnderTwoThreads) { shareBetweenTwoThreads(dictionary_new()); }
+
+// A dictionary made with room for some keys keeps its records, and the
+// locks of its table's slot lists and of its order list, in one block: with
+// fewer keys than the threads store, as many, or more, it holds the same.
+TEST_F(DictionaryThreads, ADictionaryMadeWithRoomHoldsUnderTwoThreads) {
+  for (t_atom_long room : {1, 4, 19, 40}) {
+    SCOPED_TRACE(room);
+    shareBetweenTwoThreads(zel::dictionary::newWithRoom(room));
+    if (HasFatalFailure()) return;
+  }
 }
 
 }  // namespace
