@@ -13,6 +13,7 @@
 #include "zel/host/atom.h"
 #include "zel/host/class_attrmarks.h"
 #include "zel/host/dictionary.h"
+#include "zel/host/dictionary_attr.h"
 #include "zel/host/object_attr.h"
 #include "patcher/jbox_internal.h"
 #include "patcher/jpatcher_internal.h"
@@ -119,7 +120,13 @@ struct MarksRead {
 };
 
 long isDefault(t_object *box, t_symbol *name, const MarksRead &m) {
-  return m.attr ? isDefaultWithMarks(box, name, m.attr, m.present) : object_isdefaultattribute(box, name);
+  return m.attr ? isDefaultWithMarks(box, name, m.attr, m.present, true) : object_isdefaultattribute(box, name);
+}
+
+// The class's attribute without a dynamic-colour default cannot be at one.
+long atDynamicDefault(t_object *box, t_symbol *name, const MarksRead &m) {
+  if (m.attr && !(m.present & zel::classes::kMarkHasDynamiccolorDefault)) return 0;
+  return object_attr_dynamiccolor_equalsdefault(box, name);
 }
 
 // One attribute of the attribute pass, by its marks; its name goes to frozen
@@ -132,14 +139,15 @@ void appendMarked(Box *b, t_dictionary *d, t_symbol *name, const MarksRead &m, b
     if (!m.autofrozen) frozen.push_back(name);
     return;
   }
-  if (!imprint && (isDefault(box, name, m) || object_attr_dynamiccolor_equalsdefault(box, name))) return;
+  if (!imprint && (isDefault(box, name, m) || atDynamicDefault(box, name, m))) return;
   // An outlet's types stay a list even for one outlet.
   if (name == ps_outlettype) {
-    Atoms v;
-    if (object_attr_getvalueof(box, name, &v.n, &v.av) == KERR_NONE && v.n > 0) dictionary_appendatoms(d, name, v.n, v.av);
+    zel::attr::ValueRead v;
+    if (zel::attr::readValue(box, name, m.attr, v) == KERR_NONE && v.count > 0)
+      dictionary_appendatoms(d, name, v.count, v.atoms);
     return;
   }
-  dictionary_appendattribute(d, name, name, box);
+  zel::dictionary::appendAttributeOf(d, name, name, 0, box, m.attr);
 }
 
 // The same, with the marks asked of the attribute the box answers.
@@ -172,7 +180,8 @@ void appendClassAttributes(Box *b, t_dictionary *d, const std::vector<t_symbol *
     }
     const bool isFrozen = (e.marks & kMarkFrozen) != 0;
     if (!isFrozen && !(e.marks & kMarkSave)) continue;
-    const uint32_t present = e.marks & (kMarkHasDefault | kMarkHasDefaultname | kMarkHasStylealias);
+    const uint32_t present =
+        e.marks & (kMarkHasDefault | kMarkHasDefaultname | kMarkHasStylealias | kMarkHasDynamiccolorDefault);
     appendMarked(b, d, e.name, {isFrozen, !isFrozen, isFrozen && (e.marks & kMarkAutofrozen), e.attr, present}, imprint,
                  frozen);
     stale = class_attrmarks(&b->ob) != rec;

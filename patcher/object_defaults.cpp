@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "zel/host/attr.h"
 #include "zel/host/class_attrmarks.h"
 #include "zel/host/dictionary.h"
 #include "zel/host/object_attr.h"
@@ -184,19 +185,18 @@ std::vector<t_symbol *> ownAttributeNames(t_object *x) {
   return out;
 }
 
-long isDefaultWithMarks(t_object *x, t_symbol *name, t_object *attr, uint32_t present) {
+long isDefaultWithMarks(t_object *x, t_symbol *name, t_object *attr, uint32_t present, bool own) {
   using namespace zel::classes;
-  if (object_attr_isstyleattr(x, name) && object_attr_getinherited(x, name)) return 1;
+  if (attribute_isstyleattr_named(attr, name) && object_attr_getinherited(x, name)) return 1;
   t_symbol *alias = (present & kMarkHasStylealias) ? object_attr_attr_getsym(x, name, ps_stylealias) : nullptr;
   if (alias && alias != empty() && object_attr_getinherited(x, alias)) return 1;
   if (present & kMarkHasDefaultname) return defaults_comparevalue(x, name);
-  Atoms def, value;
-  if (!(present & kMarkHasDefault) || object_attr_getvalueof(attr, ps_default, &def.n, &def.av) != KERR_NONE)
-    return 0;
-  if (object_attr_getvalueof(x, name, &value.n, &value.av) != KERR_NONE) return 0;
-  if (def.n != value.n) return 0;
-  for (long i = 0; i < def.n; ++i)
-    if (!sameAtom(def.av[i], value.av[i])) return 0;
+  zel::attr::ValueRead def, value;
+  if (!(present & kMarkHasDefault) || zel::attr::readValue(attr, ps_default, nullptr, def) != KERR_NONE) return 0;
+  if (zel::attr::readValue(x, name, own ? attr : nullptr, value) != KERR_NONE) return 0;
+  if (def.count != value.count) return 0;
+  for (long i = 0; i < def.count; ++i)
+    if (!sameAtom(def.atoms[i], value.atoms[i])) return 0;
   return 1;
 }
 
@@ -232,7 +232,9 @@ long object_isdefaultattribute(t_object *x, t_symbol *name) {
   const uint32_t present = (object_attr_get(attr, ps_stylealias) ? kMarkHasStylealias : 0) |
                            (object_attr_get(attr, ps_defaultname) ? kMarkHasDefaultname : 0) |
                            (object_attr_get(attr, ps_default) ? kMarkHasDefault : 0);
-  return zel::patcher::isDefaultWithMarks(x, name, attr, present);
+  // attr may be the attribute of the object a box holds: the value is
+  // looked up again.
+  return zel::patcher::isDefaultWithMarks(x, name, attr, present, false);
 }
 
 void object_removedefaultattributes(t_object *x, t_dictionary *d) {

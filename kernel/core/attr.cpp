@@ -445,6 +445,11 @@ long attribute_isstyleattr(t_object *attr) {
   return getter == g_styleGetter.load() || getter == g_fillGetter.load() ? 1 : 0;
 }
 
+long attribute_isstyleattr_named(t_object *attr, t_symbol *name) {
+  if (!name || name == ps_style || name == ps_parentstyle) return 0;
+  return attribute_isstyleattr(attr);
+}
+
 t_zel_err attr_init(void) {
   std::lock_guard<std::mutex> hold(g_initLock);
   if (g_initDone) return KERR_NONE;

@@ -75,6 +75,23 @@ void loadAtom(Kind k, const void *src, t_atom *out);
 // nothing to give, and with *err KERR_OUTOFMEM when no block could be had.
 t_atom *outArray(long *count, t_atom **atoms, long available, long *n, t_zel_err *err);
 
+// Where a kernel getter puts its atoms: by the getter protocol (outArray),
+// or into a reader's room, which a longer value leaves for a new block so
+// that it is never cut short (*atoms then no longer points at the room).
+struct OutStep {
+  long *count;
+  t_atom **atoms;
+  bool grows;
+  t_atom *take(long available, long *n, t_zel_err *err) const;
+};
+// A kernel getter that fills an OutStep; the getter method's own body.
+using RoomGetter = t_zel_err (*)(void *owner, t_object *attr, const OutStep &out);
+// The room form of the kernel's own getter f; null for any other getter,
+// whose array handling is its own.
+RoomGetter roomGetterOf(method f);
+RoomGetter storedRoomGetter(method f);
+RoomGetter offsetRoomGetter(method f);
+
 // Flags are read and marked from any thread.
 inline t_atom_long flagsOf(const t_attribute *x) { return __atomic_load_n(&x->flags, __ATOMIC_ACQUIRE); }
 // Most marks find the shared attribute marked already: no locked write then.

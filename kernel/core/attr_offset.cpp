@@ -37,11 +37,12 @@ char *field(void *owner, t_atom_long offset) { return static_cast<char *>(owner)
 
 // ---- one element
 
-t_zel_err offsetGet(void *owner, t_attr_offset *x, long *count, t_atom **atoms) {
-  if (!x || !count || !atoms) return KERR_BADPTR;
+t_zel_err offsetFill(void *owner, t_object *attr, const OutStep &step) {
+  auto *x = reinterpret_cast<t_attr_offset *>(attr);
+  if (!x || !step.count || !step.atoms) return KERR_BADPTR;
   long n = 0;
   t_zel_err err = KERR_NONE;
-  t_atom *out = outArray(count, atoms, 1, &n, &err);
+  t_atom *out = step.take(1, &n, &err);
   if (!out) return err;
   Kind kind = kindOf(x->a.type);
   if (owner)
@@ -49,6 +50,10 @@ t_zel_err offsetGet(void *owner, t_attr_offset *x, long *count, t_atom **atoms) 
   else
     atom_setlong(out, 0);
   return KERR_NONE;
+}
+
+t_zel_err offsetGet(void *owner, t_attr_offset *x, long *count, t_atom **atoms) {
+  return offsetFill(owner, reinterpret_cast<t_object *>(x), OutStep{count, atoms, false});
 }
 
 t_zel_err offsetSet(void *owner, t_attr_offset *x, long count, t_atom *atoms) {
@@ -99,11 +104,12 @@ t_atom_long currentCount(void *owner, const t_attr_offset_array *x) {
   return std::min(std::max(n, (t_atom_long)0), x->size);
 }
 
-t_zel_err arrayGet(void *owner, t_attr_offset_array *x, long *count, t_atom **atoms) {
-  if (!x || !count || !atoms) return KERR_BADPTR;
+t_zel_err arrayFill(void *owner, t_object *attr, const OutStep &step) {
+  auto *x = reinterpret_cast<t_attr_offset_array *>(attr);
+  if (!x || !step.count || !step.atoms) return KERR_BADPTR;
   long n = 0;
   t_zel_err err = KERR_NONE;
-  t_atom *out = outArray(count, atoms, (long)currentCount(owner, x), &n, &err);
+  t_atom *out = step.take((long)currentCount(owner, x), &n, &err);
   if (!out) return err;
   Kind kind = arrayKind(x->a.type);
   size_t width = widthOf(kind);
@@ -114,6 +120,10 @@ t_zel_err arrayGet(void *owner, t_attr_offset_array *x, long *count, t_atom **at
       atom_setlong(&out[i], 0);
   }
   return KERR_NONE;
+}
+
+t_zel_err arrayGet(void *owner, t_attr_offset_array *x, long *count, t_atom **atoms) {
+  return arrayFill(owner, reinterpret_cast<t_object *>(x), OutStep{count, atoms, false});
 }
 
 t_zel_err arraySet(void *owner, t_attr_offset_array *x, long count, t_atom *atoms) {
@@ -161,6 +171,11 @@ method arrayGetDefault(t_attribute *) { return asMethod(arrayGet); }
 method arraySetDefault(t_attribute *) { return asMethod(arraySet); }
 
 }  // namespace
+
+RoomGetter offsetRoomGetter(method f) {
+  if (f == asMethod(offsetGet)) return &offsetFill;
+  return f == asMethod(arrayGet) ? &arrayFill : nullptr;
+}
 
 t_class *makeOffsetClass() {
   return newAttributeClass("attr_offset", asMethod(attr_offset_new), asMethod(offsetFree), sizeof(t_attr_offset), true,

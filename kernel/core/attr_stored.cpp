@@ -41,15 +41,16 @@ size_t sizedWidth(const t_symbol *type, Kind *kind) {
   return width;
 }
 
-t_zel_err storedGet(void *, t_attr_stored *x, long *count, t_atom **atoms) {
+t_zel_err storedFill(void *, t_object *attr, const OutStep &step) {
+  auto *x = reinterpret_cast<t_attr_stored *>(attr);
   if (!x) return KERR_BADPTR;
-  if (!count || !atoms) return KERR_BADPTR;
+  if (!step.count || !step.atoms) return KERR_BADPTR;
   zel::sys::MutexHold hold(x->lock);
   Kind kind = kindOf(x->a.type);
   size_t width = widthOf(kind);
   long n = 0;
   t_zel_err err = KERR_NONE;
-  t_atom *out = outArray(count, atoms, (long)x->count, &n, &err);
+  t_atom *out = step.take((long)x->count, &n, &err);
   if (!out) return err;
   const auto *bytes = static_cast<const char *>(x->block);
   for (long i = 0; i < n; ++i) {
@@ -59,6 +60,10 @@ t_zel_err storedGet(void *, t_attr_stored *x, long *count, t_atom **atoms) {
       atom_setlong(&out[i], 0);
   }
   return KERR_NONE;
+}
+
+t_zel_err storedGet(void *owner, t_attr_stored *x, long *count, t_atom **atoms) {
+  return storedFill(owner, reinterpret_cast<t_object *>(x), OutStep{count, atoms, false});
 }
 
 // After the write, so that a record made meanwhile is made again.
@@ -162,6 +167,8 @@ void noteMark(t_object *attr) {
   if (isAttribute(attr) && zel::classes::fromObject(attr) == storedClass())
     __atomic_store_n(&reinterpret_cast<t_attr_stored *>(attr)->isMark, true, __ATOMIC_RELEASE);
 }
+
+RoomGetter storedRoomGetter(method f) { return f == asMethod(storedGet) ? &storedFill : nullptr; }
 
 bool readsOwnBlock(t_object *attr) {
   return isAttribute(attr) && zel::classes::fromObject(attr) == storedClass() &&

@@ -125,4 +125,21 @@ t_atom *outArray(long *count, t_atom **atoms, long available, long *n, t_zel_err
   return block;
 }
 
+t_atom *OutStep::take(long available, long *n, t_zel_err *err) const {
+  if (!grows || available <= *count) return outArray(count, atoms, available, n, err);
+  // Longer than the room: the room stays the reader's, the value gets a block.
+  long none = 0;
+  t_atom *block = nullptr;
+  t_atom *out = outArray(&none, &block, available, n, err);
+  if (!out) return nullptr;
+  *atoms = block;
+  *count = none;
+  return out;
+}
+
+RoomGetter roomGetterOf(method f) {
+  if (RoomGetter r = storedRoomGetter(f)) return r;
+  return offsetRoomGetter(f);
+}
+
 }  // namespace zel::attr

@@ -36,8 +36,10 @@ constexpr Recorded kRecorded[] = {{ps_save, kMarkSave},
                                   {ps_attr_attr_save, kMarkAttrAttrSave},
                                   {ps_instanceattr, kMarkInstanceattr},
                                   {ps_bogus, kMarkBogus}};
-constexpr Recorded kPresent[] = {
-    {ps_default, kMarkHasDefault}, {ps_defaultname, kMarkHasDefaultname}, {ps_stylealias, kMarkHasStylealias}};
+constexpr Recorded kPresent[] = {{ps_default, kMarkHasDefault},
+                                 {ps_defaultname, kMarkHasDefaultname},
+                                 {ps_stylealias, kMarkHasStylealias},
+                                 {ps_dynamiccolor_default, kMarkHasDynamiccolorDefault}};
 
 // Marks read through anything but plain tables and stored values cannot be
 // trusted to change only when the version does.

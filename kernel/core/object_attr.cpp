@@ -170,11 +170,10 @@ t_zel_err writeArray(void *x, t_symbol *name, long count, const T *values, Make 
   return object_attr_setvalueof_imp(x, name, n, atoms, 0);
 }
 
-}  // namespace
-
-t_zel_err object_attr_getvalueof_imp(void *x, t_symbol *name, long *count, t_atom **atoms, long external) {
-  if (!x || !count || !atoms) return KERR_GENERIC;
-  Found found = findWithBox(x, name);
+// The value of the attribute found, by its accessor. Into a reader's room
+// (*count atoms at *atoms) a kernel getter writes in place; any other
+// getter is handed an empty array as the protocol has it.
+t_zel_err readFound(const Found &found, t_symbol *name, long *count, t_atom **atoms, long external, bool room) {
   t_object *attr = found.attr;
   if (!attr) return KERR_GENERIC;
   void *target = targetOf(found.owner, found.c, name);
@@ -183,7 +182,40 @@ t_zel_err object_attr_getvalueof_imp(void *x, t_symbol *name, long *count, t_ato
   }
   method f = zel::attr::accessorOf(attr, ps_get);
   if (!f) return KERR_GENERIC;
+  if (room) {
+    if (zel::attr::RoomGetter r = zel::attr::roomGetterOf(f)) return r(target, attr, {count, atoms, true});
+    *count = 0;
+    *atoms = nullptr;
+  }
   return invoke<t_zel_err>(f, target, attr, count, atoms);
+}
+
+}  // namespace
+
+t_zel_err zel::attr::readValue(t_object *x, t_symbol *name, t_object *attr, ValueRead &v) {
+  v.release();
+  Found found;
+  if (attr && living(x)) {
+    found.attr = attr;
+    found.owner = x;
+    found.c = zel::classes::fromObject(x);
+  } else {
+    found = findWithBox(x, name);
+  }
+  long count = ValueRead::kRoom;
+  t_atom *atoms = v.room;
+  const t_zel_err err = readFound(found, name, &count, &atoms, 0, true);
+  if (atoms) {
+    v.atoms = atoms;
+    v.count = count;
+  }
+  if (err != KERR_NONE) v.release();
+  return err;
+}
+
+t_zel_err object_attr_getvalueof_imp(void *x, t_symbol *name, long *count, t_atom **atoms, long external) {
+  if (!x || !count || !atoms) return KERR_GENERIC;
+  return readFound(findWithBox(x, name), name, count, atoms, external, false);
 }
 
 t_zel_err object_attr_setvalueof_imp(void *x, t_symbol *name, long count, t_atom *atoms, long external) {

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "zel/attr_inspect.h"
+#include "zel/host/dictionary_attr.h"
 #include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_attr_internal.h"
 #include "kernel/core/object_method_internal.h"
@@ -73,6 +74,15 @@ bool fits(long count, const t_atom *atoms, t_symbol *style, const Atoms &current
   return true;
 }
 
+// An attribute's value as savers store it: an array attribute's stays a
+// list even of one atom.
+void storeValue(t_dictionary *d, t_symbol *key, t_object *attr, long count, const t_atom *atoms) {
+  if (count > 1 || object_classname(attr) == ps_attr_offset_array)
+    dictionary_appendatoms_flags(d, key, count, atoms, dictflag_clone);
+  else
+    dictionary_appendatom_flags(d, key, atoms, dictflag_clone);
+}
+
 // A dictionary of defaults: the prototype a loading patcher overrides, else
 // the class's own.
 t_dictionary *defaultsOf(t_class *c) {
@@ -131,6 +141,28 @@ void *copyDefault(t_dictionary_entry *e, DefaultsWalk *walk) {
 
 }  // namespace
 
+namespace zel::dictionary {
+
+t_zel_err appendAttributeOf(t_dictionary *d, t_symbol *key, t_symbol *attribute, long frozen, t_object *x,
+                            t_object *attr) {
+  t_object *found = attr ? attr : (x ? object_attr_get(x, attribute) : nullptr);
+  if (!d || !found) return KERR_GENERIC;
+  if (frozen) {
+    Atoms held;
+    const t_zel_err err = object_attr_getvalueof_frozen(x, attribute, 0, &held.count, &held.atoms);
+    if (err == KERR_NONE && held.count > 0 && held.atoms) storeValue(d, key, found, held.count, held.atoms);
+    return err;
+  }
+  // A box answers names of the object it holds too: without the caller's
+  // attribute the read finds its owner again.
+  zel::attr::ValueRead value;
+  const t_zel_err err = zel::attr::readValue(x, attribute, attr, value);
+  if (err == KERR_NONE && value.count > 0) storeValue(d, key, found, value.count, value.atoms);
+  return err;
+}
+
+}  // namespace zel::dictionary
+
 extern "C" {
 
 t_zel_err dictionary_appendattribute(t_dictionary *d, t_symbol *key, t_symbol *attribute, t_object *x) {
@@ -139,17 +171,7 @@ t_zel_err dictionary_appendattribute(t_dictionary *d, t_symbol *key, t_symbol *a
 
 t_zel_err dictionary_appendattribute_frozen(t_dictionary *d, t_symbol *key, t_symbol *attribute, long frozen,
                                             t_object *x) {
-  t_object *attr = x ? object_attr_get(x, attribute) : nullptr;
-  if (!d || !attr) return KERR_GENERIC;
-  Atoms value;
-  t_zel_err err = frozen ? object_attr_getvalueof_frozen(x, attribute, 0, &value.count, &value.atoms)
-                         : object_attr_getvalueof(x, attribute, &value.count, &value.atoms);
-  if (err != KERR_NONE || value.count < 1 || !value.atoms) return err;
-  if (value.count > 1 || object_classname(attr) == ps_attr_offset_array)
-    dictionary_appendatoms_flags(d, key, value.count, value.atoms, dictflag_clone);
-  else
-    dictionary_appendatom_flags(d, key, value.atoms, dictflag_clone);
-  return err;
+  return zel::dictionary::appendAttributeOf(d, key, attribute, frozen, x, nullptr);
 }
 
 t_zel_err dictionary_getattribute(t_dictionary *d, t_symbol *key, t_symbol *attribute, t_object *x) {

@@ -369,9 +369,8 @@ void object_attr_setinherited(t_object *x, t_symbol *attr, long inherited, long 
 }
 
 long object_attr_isstyleattr(t_object *x, t_symbol *attr) {
-  if (!x || !attr || attr == ps_style || attr == ps_parentstyle) return 0;
-  t_object *a = object_attr_get(x, attr);
-  return a && attribute_isstyleattr(a) ? 1 : 0;
+  if (!x || !attr) return 0;
+  return attribute_isstyleattr_named(object_attr_get(x, attr), attr) ? 1 : 0;
 }
 
 t_zel_err object_style_getter(t_object *o, t_object *attr, long *count, t_atom **atoms) {

@@ -7,6 +7,9 @@
 
 // 1 when the attribute reads through one of the style getters.
 long attribute_isstyleattr(t_object *attr);
+// The same for the attribute an object answers under name, found by the
+// caller; the style names themselves ("style", "parentstyle") never are.
+long attribute_isstyleattr_named(t_object *attr, t_symbol *name);
 // The patcher layer names its two style getters here (null clears them).
 void attribute_setstylegetters(method style_getter, method filldictionary_getter);
 

@@ -21,6 +21,8 @@ enum AttrMark : uint32_t {
   kMarkHasDefault = 1u << 8,
   kMarkHasDefaultname = 1u << 9,
   kMarkHasStylealias = 1u << 10,
+  // Without it the attribute has no dynamic-colour default to be at.
+  kMarkHasDynamiccolorDefault = 1u << 11,
   // The attribute's marks may read otherwise than last time (a getter or
   // hook of their own): ask the attribute itself.
   kMarkUnsure = 1u << 31,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "zel/object_attr.h"
+#include "zel/sysmem.h"
 
 // With the external flag the attribute's "get_ext"/"set_ext" accessor is
 // used when it has one, and an external write sends no notification.
@@ -34,3 +35,35 @@ long object_attr_instanceattr(void *x, t_symbol *name);
 long object_attr_jboxattr(void *x, t_symbol *name);
 long object_attr_disabled(void *x, t_symbol *name);
 long object_attr_frozen(void *x, t_symbol *name);
+
+namespace zel::attr {
+
+// An attribute's value read without a block of its own when it is short:
+// atoms points at the reading's room while the value fits, else at a block
+// that goes with the reading. A longer value is never cut short.
+class ValueRead {
+ public:
+  static constexpr long kRoom = 8;
+  ValueRead() = default;
+  ~ValueRead() { release(); }
+  ValueRead(const ValueRead &) = delete;
+  ValueRead &operator=(const ValueRead &) = delete;
+
+  long count = 0;
+  t_atom *atoms = room;
+
+  // Back to an empty reading in the room; a block goes.
+  void release() {
+    if (atoms != room) sysmem_freeptr(atoms);
+    atoms = room;
+    count = 0;
+  }
+  t_atom room[kRoom];
+};
+
+// object_attr_getvalueof(x, name) into v. attr: what x answers for name
+// from its own table or its class's (the caller found it), or null to look
+// it up here. An error leaves v empty.
+t_zel_err readValue(t_object *x, t_symbol *name, t_object *attr, ValueRead &v);
+
+}  // namespace zel::attr

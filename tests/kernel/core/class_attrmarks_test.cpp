@@ -132,6 +132,48 @@ TEST_F(ClassAttrMarks, EveryChangeOfAMarkIsSeenByTheNextLook) {
   }
 }
 
+TEST_F(ClassAttrMarks, WhatTheDefaultComparisonsAskIsRecordedByPresenceWhateverItsValue) {
+  // A class of its own, so that the marks given here touch no other test.
+  static t_class *k = [] {
+    t_class *c = class_new("markspresence", nullptr, nullptr, sizeof(Marked), nullptr, 0);
+    class_obexoffset_set(c, offsetof(Marked, store));
+    class_addattr(c, attr_offset_new("p", gensym("long"), 0, nullptr, nullptr, (long)offsetof(Marked, a)));
+    class_register(gensym("nobox"), c);
+    return c;
+  }();
+  auto *probe = static_cast<Marked *>(object_alloc(k));
+  constexpr long long kPresence =
+      kMarkHasDefault | kMarkHasDefaultname | kMarkHasStylealias | kMarkHasDynamiccolorDefault;
+  struct Row {
+    const char *step;
+    void (*change)(t_class *);
+    long long expected;
+  };
+  const Row rows[] = {
+      {"none yet", [](t_class *) {}, 0},
+      {"a default of 0", [](t_class *c) { class_attr_addattr_parse(c, "p", "default", gensym("long"), 0, "0"); },
+       kMarkHasDefault},
+      {"an empty dynamic-colour default",
+       [](t_class *c) { class_attr_addattr_parse(c, "p", "dynamiccolor_default", gensym("symbol"), 0, ""); },
+       kMarkHasDefault | kMarkHasDynamiccolorDefault},
+      {"a style alias and a default name",
+       [](t_class *c) {
+         class_attr_addattr_format(c, "p", "stylealias", gensym("symbol"), 0, "s", gensym("bgcolor"));
+         class_attr_addattr_format(c, "p", "defaultname", gensym("symbol"), 0, "s", gensym("p"));
+       },
+       kPresence},
+      {"the dynamic-colour default deleted",
+       [](t_class *c) { object_deleteattr(class_attr_get(c, gensym("p")), gensym("dynamiccolor_default")); },
+       kMarkHasDefault | kMarkHasDefaultname | kMarkHasStylealias},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.step);
+    r.change(k);
+    EXPECT_EQ(marksOf(&probe->ob, "p") & kPresence, r.expected);
+  }
+  freeobject(&probe->ob);
+}
+
 TEST_F(ClassAttrMarks, TheRecordListsTheClassAttributesInTheOrderTheClassNamesThem) {
   long n = 0;
   t_symbol **names = nullptr;

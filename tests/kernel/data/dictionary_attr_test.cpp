@@ -8,6 +8,7 @@
 #include "tests/kernel/core/attr_testing.h"
 #include "tests/kernel/data/dictionary_testing.h"
 #include "tests/support/log_capture.h"
+#include "zel/host/dictionary_attr.h"
 
 namespace {
 
@@ -95,6 +96,49 @@ TEST_F(DictionaryAttr, AppendAttributeStoresTheValue) {
 
   EXPECT_EQ(dictionary_appendattribute(d_, key("none"), gensym("nosuch"), x()), -1);
   EXPECT_EQ(dictionary_hasentry(d_, key("none")), 0);
+}
+
+TEST_F(DictionaryAttr, AStoredValueIsWholeHoweverLongAndAnObjectInItIsCloned) {
+  std::string twenty;
+  for (int i = 1; i <= 20; ++i) twenty += (i > 1 ? " " : "") + std::to_string(i);
+  ASSERT_EQ(object_addattr_parse(x(), "many", gensym("long"), 0, twenty.c_str()), 0);
+  ASSERT_EQ(object_addattr_parse(x(), "one", gensym("symbol"), 0, "solo"), 0);
+  t_dictionary *held = dictionary_new();
+  dictionary_appendlong(held, key("inner"), 12);
+  ASSERT_EQ(object_addattr(x(), attribute_new("held", gensym("object"), 0, nullptr, nullptr)), 0);
+  t_atom a;
+  atom_setobj(&a, held);
+  ASSERT_EQ(object_attr_setvalueof(x(), gensym("held"), 1, &a), 0);
+  // Each by the exported call and with the attribute handed on, as a saver
+  // walking its class's record stores it.
+  for (bool handed : {false, true}) {
+    SCOPED_TRACE(handed ? "handed" : "by name");
+    auto append = [&](const char *name) {
+      t_symbol *k = key(std::string(name) + (handed ? "_handed" : ""));
+      t_symbol *attr = gensym(name);
+      EXPECT_EQ(handed ? zel::dictionary::appendAttributeOf(d_, k, attr, 0, x(), object_attr_get(x(), attr))
+                       : dictionary_appendattribute(d_, k, attr, x()),
+                0);
+      return k;
+    };
+    t_symbol *many = append("many");
+    long n = 0;
+    t_atom *atoms = nullptr;
+    EXPECT_EQ(dictionary_entryisatomarray(d_, many), 1);
+    ASSERT_EQ(dictionary_getatoms(d_, many, &n, &atoms), 0);
+    EXPECT_EQ(textOf(std::vector<t_atom>(atoms, atoms + n)), twenty) << "longer than any room, never cut";
+    t_symbol *one = append("one"), *got = nullptr;
+    EXPECT_EQ(dictionary_entryisatomarray(d_, one), 0);
+    EXPECT_EQ(dictionary_getsym(d_, one, &got), 0);
+    EXPECT_EQ(got, gensym("solo"));
+    t_object *stored = nullptr;
+    ASSERT_EQ(dictionary_getdictionary(d_, append("held"), &stored), 0);
+    EXPECT_NE(stored, reinterpret_cast<t_object *>(held)) << "the dictionary holds a clone";
+    t_atom_long inner = 0;
+    EXPECT_EQ(dictionary_getlong(reinterpret_cast<t_dictionary *>(stored), key("inner"), &inner), 0);
+    EXPECT_EQ(inner, 12);
+  }
+  freeobject(reinterpret_cast<t_object *>(held));
 }
 
 TEST_F(DictionaryAttr, GetAttributeFallsBackToTheClassPrototype) {

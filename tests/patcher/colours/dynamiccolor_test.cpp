@@ -116,9 +116,10 @@ class Dynamic : public StyleTest {
     jcolor_newnotify(gensym("t_fill"), &fill, nullptr, 1, nullptr, nullptr, nullptr);
     jcolor_newnotify(gensym("t_other"), &fill, nullptr, 1, nullptr, nullptr, nullptr);
   }
-  // A dynbox made from its saved entry, post-processed as the loader does.
-  t_object *loaded(t_object *p, const std::string &json) {
-    t_object *b = boxOf(dynClass()->name, p, "{" + json + "}");
+  // A dynbox (or a box of class c) made from its saved entry,
+  // post-processed as the loader does.
+  t_object *loaded(t_object *p, const std::string &json, t_class *c = nullptr) {
+    t_object *b = boxOf((c ? c : dynClass())->name, p, "{" + json + "}");
     t_dictionary *d = dictFrom("{" + json + "}");
     object_process_saved_attr_attributes(b, d);
     object_dynamiccolor_postprocess(b, d);
@@ -305,6 +306,90 @@ TEST_F(Dynamic, ExtendedAccessorsAndInspectorCells) {
   EXPECT_EQ(object_attr_dynamiccolor_getname(b, gensym("fgcolor")), gensym("t_fg"));
   expectColour(colour(b, "fgcolor"), {0.2, 0.4, 0.6, 1});
   EXPECT_EQ((t_zel_err)(t_ptr_int)object_method(classattr, gensym("set_ext"), b, (void *)2, six), KERR_GENERIC);
+}
+
+// "dynsavebox": the colours a box saves. "fgcolor" follows "t_fg" unless
+// told otherwise, "plaincolor" has no theme colour, "bgcolor" is driven by
+// the box's style.
+struct DynSaveBox {
+  zel::patcher::Box box;
+  double fgcolor[4];
+  double plaincolor[4];
+  double bgcolor[4];
+};
+
+t_class *dynSaveClass() {
+  static t_class *c = [] {
+    auto make = +[](t_symbol *s, long argc, t_atom *argv) -> void * {
+      auto *x = static_cast<DynSaveBox *>(object_alloc(class_findbyname(gensym("box"), s)));
+      if (jbox_new(&x->box.ob, 0, argc, argv) != KERR_NONE) {
+        freeobject(&x->box.ob);
+        return nullptr;
+      }
+      x->box.object = &x->box.ob;
+      jbox_ready(&x->box.ob);
+      return x;
+    };
+    t_class *k = class_new("dynsavebox", zel::asMethod(make),
+                           zel::asMethod(+[](DynSaveBox *x) { jbox_free(&x->box.ob); }), sizeof(DynSaveBox), nullptr,
+                           atomtype_gimme, 0);
+    jbox_initclass(k, 0);
+    for (auto [name, offset] : {std::pair{"fgcolor", offsetof(DynSaveBox, fgcolor)},
+                                std::pair{"plaincolor", offsetof(DynSaveBox, plaincolor)},
+                                std::pair{"bgcolor", offsetof(DynSaveBox, bgcolor)}}) {
+      class_addattr(k, attr_offset_array_new(name, gensym("float64"), 4, 0, nullptr,
+                                             zel::asMethod(jgraphics_attr_setrgba), 0, offset));
+      class_attr_addattr_format(k, name, "style", gensym("symbol"), 0, "s", gensym("rgba"));
+      class_attr_addattr_parse(k, name, "save", gensym("long"), 0, "1");
+    }
+    class_attr_addattr_format(k, "fgcolor", "dynamiccolor_default", gensym("symbol"), 0, "s", gensym("t_fg"));
+    class_attr_dynamiccolor_init(k, "fgcolor", 0);
+    class_attr_setstyle(k, "bgcolor");
+    class_register(gensym("box"), k);
+    return k;
+  }();
+  return c;
+}
+
+TEST_F(Dynamic, ABoxWritesAColourOffItsThemeDefaultAndAStyleColourSetOnItself) {
+  t_object *p = empty();
+  t_object *b = loaded(p, "", dynSaveClass());
+  ASSERT_NE(b, nullptr);
+  drain();
+  // Each row changes the box, then says which colours its entry holds.
+  struct Row {
+    const char *step;
+    void (*change)(t_object *);
+    bool fgcolor, plaincolor, bgcolor;
+  } rows[] = {
+      {"as made", [](t_object *) {}, false, true, false},
+      {"fgcolor set to four numbers", [](t_object *x) { setColour(x, "fgcolor", {0.9, 0, 0, 1}); }, true, true,
+       false},
+      {"fgcolor bound to its theme colour again", [](t_object *x) { setName(x, "fgcolor", "t_fg"); }, false, true,
+       false},
+      {"fgcolor bound to another theme colour", [](t_object *x) { setName(x, "fgcolor", "t_other"); }, true, true,
+       false},
+      {"bgcolor set on the box itself",
+       [](t_object *x) {
+         setColour(x, "bgcolor", {0.1, 0.2, 0.3, 1});
+         object_attr_setinherited(x, gensym("bgcolor"), 0, 0);
+       },
+       true, true, true},
+      {"bgcolor inherited again", [](t_object *x) { object_attr_setinherited(x, gensym("bgcolor"), 1, 0); }, true,
+       true, false},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.step);
+    r.change(b);
+    drain();
+    t_dictionary *d = dictionary_new();
+    object_method(b, gensym("appendtodictionary"), d);
+    EXPECT_EQ(dictionary_hasentry(d, gensym("fgcolor")), r.fgcolor ? 1 : 0);
+    EXPECT_EQ(dictionary_hasentry(d, gensym("plaincolor")), r.plaincolor ? 1 : 0);
+    EXPECT_EQ(dictionary_hasentry(d, gensym("bgcolor")), r.bgcolor ? 1 : 0);
+    freeobject(reinterpret_cast<t_object *>(d));
+  }
+  freeobject(b);
 }
 
 TEST_F(Dynamic, APatchersLockedBackgroundNeverFollowsTheHostHere) {
