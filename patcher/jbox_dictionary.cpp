@@ -172,9 +172,12 @@ void appendClassAttributes(Box *b, t_dictionary *d, const std::vector<t_symbol *
     return;
   }
   bool stale = false;
-  for (long i = 0; i < rec->count; ++i) {
+  const bool anyOwn = !own.empty();
+  // While the record speaks for every name, entries without marks are passed over.
+  for (long i = anyOwn ? 0 : rec->firstMarked; i < rec->count;
+       i = stale || anyOwn ? i + 1 : rec->attributes[i].nextMarked) {
     const MarkedAttribute &e = rec->attributes[i];
-    if (stale || (e.marks & kMarkUnsure) || (!own.empty() && isOwnName(own, e.name))) {
+    if (stale || (e.marks & kMarkUnsure) || (anyOwn && isOwnName(own, e.name))) {
       appendOne(b, d, e.name, ps_save, imprint, frozen);
       continue;
     }

@@ -110,7 +110,7 @@ bool recordedMarks(t_object *x, std::initializer_list<t_symbol *> marks, std::ve
   for (size_t k = 0; k < nbits; ++k) wanted |= bits[k];
   // Most attributes carry none of the marks and x holds no copy of its own.
   const bool anyOwn = !own.empty();
-  for (long i = 0; i < rec->count; ++i) {
+  for (long i = anyOwn ? 0 : rec->firstMarked; i < rec->count; i = anyOwn ? i + 1 : rec->attributes[i].nextMarked) {
     const MarkedAttribute &e = rec->attributes[i];
     if (!anyOwn && !(e.marks & wanted)) continue;
     if ((e.marks & zel::classes::kMarkUnsure) || isOwnName(own, e.name)) {

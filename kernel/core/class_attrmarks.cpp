@@ -76,12 +76,19 @@ Record *make(t_object *x, t_class *c, uint32_t version) {
   r->version = version;
   for (long i = 0; i < n && names; ++i) {
     t_object *attr = class_attr_get(c, names[i]);
-    r->entries[i] = MarkedAttribute{names[i], attr, marksOf(attr)};
+    r->entries[i] = MarkedAttribute{names[i], attr, marksOf(attr), n};
   }
   sysmem_freeptr(names);
+  const long count = names ? n : 0;
+  // Linked from the end, so that each entry names the next marked one.
+  long next = count;
+  for (long i = count - 1; i >= 0; --i) {
+    r->entries[i].nextMarked = next;
+    if (r->entries[i].marks & kAnyRecordedMark) next = i;
+  }
   const bool listedOtherwise = (c->flags & CLASS_FLAG_NOATTRIBUTES) ||
                                object_attr_classhook(x, &c->attr_getnames_cache, ps_attr_getnames) != nullptr;
-  r->marks = AttrMarks{names ? n : 0, r->entries, listedOtherwise};
+  r->marks = AttrMarks{count, r->entries, listedOtherwise, next};
   return r;
 }
 

@@ -28,10 +28,17 @@ enum AttrMark : uint32_t {
   kMarkUnsure = 1u << 31,
 };
 
+// The recorded marks proper (not the presence bits): an entry without any
+// of them is passed over by a walk that the record speaks for.
+constexpr uint32_t kAnyRecordedMark =
+    kMarkSave | kMarkFrozen | kMarkAutofrozen | kMarkAttrAttrSave | kMarkInstanceattr | kMarkBogus | kMarkUnsure;
+
 struct MarkedAttribute {
   t_symbol *name;
   t_object *attr;  // the class's own entry
   uint32_t marks;
+  // The index of the next entry with any of kAnyRecordedMark (count at the end).
+  long nextMarked;
 };
 
 struct AttrMarks {
@@ -40,6 +47,8 @@ struct AttrMarks {
   // The class lists its attributes through a hook of its own, or lists
   // none: object_attr_getnames does not answer the table's names.
   bool listedOtherwise;
+  // The index of the first entry with any of kAnyRecordedMark.
+  long firstMarked;
 };
 
 // The record of x's class, made on first use and again after any change of

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "tests/kernel/core/attr_testing.h"
 #include "zel/host/class_attrmarks.h"
@@ -50,6 +51,19 @@ long long askedOf(t_object *x, const char *name) {
   for (const char *m : {"save", "frozen", "autofrozen", "attr_attr_save", "instanceattr"})
     if (object_attr_get(attr, gensym(m)) && object_attr_getlong(attr, gensym(m))) marks |= class_attrmark_bit(gensym(m));
   return marks;
+}
+
+// The entries the links from firstMarked visit, against those carrying a
+// recorded mark, both as "name,name,...".
+std::pair<std::string, std::string> linkedAndMarked(t_object *x) {
+  const AttrMarks *rec = class_attrmarks(x);
+  std::pair<std::string, std::string> out;
+  if (!rec) return out;
+  for (long i = rec->firstMarked; i < rec->count; i = rec->attributes[i].nextMarked)
+    out.first += std::string(rec->attributes[i].name->s_name) + ",";
+  for (long i = 0; i < rec->count; ++i)
+    if (rec->attributes[i].marks & kAnyRecordedMark) out.second += std::string(rec->attributes[i].name->s_name) + ",";
+  return out;
 }
 
 // A getter of a mark's own: always 1.
@@ -129,6 +143,8 @@ TEST_F(ClassAttrMarks, EveryChangeOfAMarkIsSeenByTheNextLook) {
     const long long recorded = marksOf(ob, r.attr);
     EXPECT_EQ(recorded, r.expected);
     if (!(recorded & kMarkUnsure)) EXPECT_EQ(recorded, askedOf(ob, r.attr)) << "the record agrees with the attribute";
+    const auto [linked, marked] = linkedAndMarked(ob);
+    EXPECT_EQ(linked, marked) << "the links pass over exactly the entries without marks";
   }
 }
 
