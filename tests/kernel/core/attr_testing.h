@@ -205,4 +205,15 @@ class AttrTest : public KernelTest {
   }
 };
 
+// An attribute test with a fresh attrtester t.
+class TesterTest : public AttrTest {
+ protected:
+  void SetUp() override {
+    AttrTest::SetUp();
+    t = newTester();
+  }
+  void TearDown() override { freeobject(&t->ob); }
+  Tester *t = nullptr;
+};
+
 }  // namespace zel::test

@@ -30,15 +30,7 @@ t_zel_err twelveGetter(void *, t_object *, long *count, t_atom **atoms) {
   return KERR_NONE;
 }
 
-class AttrValueRead : public AttrTest {
- protected:
-  void SetUp() override {
-    AttrTest::SetUp();
-    t = newTester();
-  }
-  void TearDown() override { freeobject(&t->ob); }
-  Tester *t = nullptr;
-};
+using AttrValueRead = TesterTest;
 
 TEST_F(AttrValueRead, ReadsWhatTheGetterProtocolReadsWithoutCuttingALongValue) {
   t->long_ = 5;

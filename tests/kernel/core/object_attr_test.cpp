@@ -13,15 +13,7 @@ namespace {
 
 using namespace zel::test;
 
-class ObjectAttr : public AttrTest {
- protected:
-  void SetUp() override {
-    AttrTest::SetUp();
-    t = newTester();
-  }
-  void TearDown() override { freeobject(&t->ob); }
-  Tester *t = nullptr;
-};
+using ObjectAttr = TesterTest;
 
 // ---- reading and writing by name
 

@@ -3,6 +3,7 @@
 #include "tests/patcher/styles/style_testing.h"
 #include <cstddef>
 #include <utility>
+#include <vector>
 
 #include "zel/defaults.h"
 #include "zel/jcolor.h"
@@ -69,41 +70,54 @@ namespace {
 
 // "dynbox": a box whose "fgcolor" follows the theme colour "t_fg" unless
 // told otherwise, and whose "plaincolor" has no theme colour at all.
+// "dynsavebox" saves both, and has a "bgcolor" driven by the box's style.
 struct DynBox {
   zel::patcher::Box box;
   double fgcolor[4];
   double plaincolor[4];
+  double bgcolor[4];
 };
 
-t_class *dynClass() {
-  static t_class *c = [] {
-    auto make = +[](t_symbol *s, long argc, t_atom *argv) -> void * {
-      auto *x = static_cast<DynBox *>(object_alloc(class_findbyname(gensym("box"), s)));
-      if (jbox_new(&x->box.ob, 0, argc, argv) != KERR_NONE) {
-        freeobject(&x->box.ob);
-        return nullptr;
-      }
-      x->box.object = &x->box.ob;
-      // Its own attributes, as a box class applies them after the box's.
-      for (long i = 0; i < argc; ++i)
-        if (auto *d = reinterpret_cast<t_dictionary *>(object_dictionaryarg(1, argv + i))) attr_dictionary_process(x, d);
-      jbox_ready(&x->box.ob);
-      return x;
-    };
-    t_class *k = class_new("dynbox", zel::asMethod(make), zel::asMethod(+[](DynBox *x) { jbox_free(&x->box.ob); }),
-                           sizeof(DynBox), nullptr, atomtype_gimme, 0);
-    jbox_initclass(k, 0);
-    for (auto [name, offset] : {std::pair{"fgcolor", offsetof(DynBox, fgcolor)},
-                                std::pair{"plaincolor", offsetof(DynBox, plaincolor)}}) {
-      class_addattr(k, attr_offset_array_new(name, gensym("float64"), 4, 0, nullptr,
-                                             zel::asMethod(jgraphics_attr_setrgba), 0, offset));
-      class_attr_addattr_format(k, name, "style", gensym("symbol"), 0, "s", gensym("rgba"));
+t_class *newDynClass(const char *name, bool saved) {
+  auto make = +[](t_symbol *s, long argc, t_atom *argv) -> void * {
+    auto *x = static_cast<DynBox *>(object_alloc(class_findbyname(gensym("box"), s)));
+    if (jbox_new(&x->box.ob, 0, argc, argv) != KERR_NONE) {
+      freeobject(&x->box.ob);
+      return nullptr;
     }
-    class_attr_addattr_format(k, "fgcolor", "dynamiccolor_default", gensym("symbol"), 0, "s", gensym("t_fg"));
-    class_attr_dynamiccolor_init(k, "fgcolor", 0);
-    class_register(gensym("box"), k);
-    return k;
-  }();
+    x->box.object = &x->box.ob;
+    // Its own attributes, as a box class applies them after the box's.
+    for (long i = 0; i < argc; ++i)
+      if (auto *d = reinterpret_cast<t_dictionary *>(object_dictionaryarg(1, argv + i))) attr_dictionary_process(x, d);
+    jbox_ready(&x->box.ob);
+    return x;
+  };
+  t_class *k = class_new(name, zel::asMethod(make), zel::asMethod(+[](DynBox *x) { jbox_free(&x->box.ob); }),
+                         sizeof(DynBox), nullptr, atomtype_gimme, 0);
+  jbox_initclass(k, 0);
+  std::vector<std::pair<const char *, size_t>> colours = {{"fgcolor", offsetof(DynBox, fgcolor)},
+                                                          {"plaincolor", offsetof(DynBox, plaincolor)}};
+  if (saved) colours.emplace_back("bgcolor", offsetof(DynBox, bgcolor));
+  for (auto [attr, offset] : colours) {
+    class_addattr(k, attr_offset_array_new(attr, gensym("float64"), 4, 0, nullptr,
+                                           zel::asMethod(jgraphics_attr_setrgba), 0, offset));
+    class_attr_addattr_format(k, attr, "style", gensym("symbol"), 0, "s", gensym("rgba"));
+    if (saved) class_attr_addattr_parse(k, attr, "save", gensym("long"), 0, "1");
+  }
+  class_attr_addattr_format(k, "fgcolor", "dynamiccolor_default", gensym("symbol"), 0, "s", gensym("t_fg"));
+  class_attr_dynamiccolor_init(k, "fgcolor", 0);
+  if (saved) class_attr_setstyle(k, "bgcolor");
+  class_register(gensym("box"), k);
+  return k;
+}
+
+t_class *dynClass() {
+  static t_class *c = newDynClass("dynbox", false);
+  return c;
+}
+
+t_class *dynSaveClass() {
+  static t_class *c = newDynClass("dynsavebox", true);
   return c;
 }
 
@@ -306,49 +320,6 @@ TEST_F(Dynamic, ExtendedAccessorsAndInspectorCells) {
   EXPECT_EQ(object_attr_dynamiccolor_getname(b, gensym("fgcolor")), gensym("t_fg"));
   expectColour(colour(b, "fgcolor"), {0.2, 0.4, 0.6, 1});
   EXPECT_EQ((t_zel_err)(t_ptr_int)object_method(classattr, gensym("set_ext"), b, (void *)2, six), KERR_GENERIC);
-}
-
-// "dynsavebox": the colours a box saves. "fgcolor" follows "t_fg" unless
-// told otherwise, "plaincolor" has no theme colour, "bgcolor" is driven by
-// the box's style.
-struct DynSaveBox {
-  zel::patcher::Box box;
-  double fgcolor[4];
-  double plaincolor[4];
-  double bgcolor[4];
-};
-
-t_class *dynSaveClass() {
-  static t_class *c = [] {
-    auto make = +[](t_symbol *s, long argc, t_atom *argv) -> void * {
-      auto *x = static_cast<DynSaveBox *>(object_alloc(class_findbyname(gensym("box"), s)));
-      if (jbox_new(&x->box.ob, 0, argc, argv) != KERR_NONE) {
-        freeobject(&x->box.ob);
-        return nullptr;
-      }
-      x->box.object = &x->box.ob;
-      jbox_ready(&x->box.ob);
-      return x;
-    };
-    t_class *k = class_new("dynsavebox", zel::asMethod(make),
-                           zel::asMethod(+[](DynSaveBox *x) { jbox_free(&x->box.ob); }), sizeof(DynSaveBox), nullptr,
-                           atomtype_gimme, 0);
-    jbox_initclass(k, 0);
-    for (auto [name, offset] : {std::pair{"fgcolor", offsetof(DynSaveBox, fgcolor)},
-                                std::pair{"plaincolor", offsetof(DynSaveBox, plaincolor)},
-                                std::pair{"bgcolor", offsetof(DynSaveBox, bgcolor)}}) {
-      class_addattr(k, attr_offset_array_new(name, gensym("float64"), 4, 0, nullptr,
-                                             zel::asMethod(jgraphics_attr_setrgba), 0, offset));
-      class_attr_addattr_format(k, name, "style", gensym("symbol"), 0, "s", gensym("rgba"));
-      class_attr_addattr_parse(k, name, "save", gensym("long"), 0, "1");
-    }
-    class_attr_addattr_format(k, "fgcolor", "dynamiccolor_default", gensym("symbol"), 0, "s", gensym("t_fg"));
-    class_attr_dynamiccolor_init(k, "fgcolor", 0);
-    class_attr_setstyle(k, "bgcolor");
-    class_register(gensym("box"), k);
-    return k;
-  }();
-  return c;
 }
 
 TEST_F(Dynamic, ABoxWritesAColourOffItsThemeDefaultAndAStyleColourSetOnItself) {
