@@ -4,6 +4,7 @@
 // "saved_attribute_attributes". Main thread.
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <initializer_list>
 #include <vector>
@@ -29,8 +30,7 @@
 namespace zel::patcher {
 namespace {
 
-// Marks one walk of a class's record answers at once; the callers ask one
-// or two, and more fall back to asking every attribute.
+// Marks one walk answers at once; the callers ask one or two.
 constexpr size_t kMostMarks = 4;
 
 struct Atoms {
@@ -64,14 +64,18 @@ bool markedLive(t_object *x, t_symbol *name, t_symbol *mark) {
   return attr && object_attr_get(attr, mark) && object_attr_getlong(attr, mark);
 }
 
-void sortByName(std::vector<std::vector<t_symbol *>> &out) {
+// The names carrying each mark asked, in the order asked; a fixed array, so
+// that a walk that finds none makes no block.
+using MarkedNames = std::array<std::vector<t_symbol *>, kMostMarks>;
+
+void sortByName(MarkedNames &out) {
   for (std::vector<t_symbol *> &marked : out)
     std::sort(marked.begin(), marked.end(),
               [](t_symbol *a, t_symbol *b) { return std::strcmp(a->s_name, b->s_name) < 0; });
 }
 
 // Every attribute of x asked for each mark.
-void walkMarks(t_object *x, std::initializer_list<t_symbol *> marks, std::vector<std::vector<t_symbol *>> &out) {
+void walkMarks(t_object *x, std::initializer_list<t_symbol *> marks, MarkedNames &out) {
   long count = 0;
   t_symbol **names = nullptr;
   if (object_attr_getnames(x, &count, &names) != KERR_NONE || !names) return;
@@ -90,7 +94,7 @@ void walkMarks(t_object *x, std::initializer_list<t_symbol *> marks, std::vector
 // The class's record answers for the names x's own table lacks; the others,
 // and the own names the class lacks (listed after the class's, as
 // object_attr_getnames lists them), are asked.
-bool recordedMarks(t_object *x, std::initializer_list<t_symbol *> marks, std::vector<std::vector<t_symbol *>> &out) {
+bool recordedMarks(t_object *x, std::initializer_list<t_symbol *> marks, MarkedNames &out) {
   const AttrMarks *rec = zel::classes::class_attrmarks(x);
   // Asked for every written box: the bits stay off the heap.
   uint32_t bits[kMostMarks] = {};
@@ -125,10 +129,12 @@ bool recordedMarks(t_object *x, std::initializer_list<t_symbol *> marks, std::ve
   return true;
 }
 
-// The names of x's attributes that carry each mark, sorted. Most carry none,
-// so the few marked ones are sorted rather than every name of every box.
-std::vector<std::vector<t_symbol *>> markedNames(t_object *x, std::initializer_list<t_symbol *> marks) {
-  std::vector<std::vector<t_symbol *>> out(marks.size());
+// The names of x's attributes that carry each of at most kMostMarks marks
+// (more answer none), sorted. Most carry none, so the few marked ones are
+// sorted rather than every name of every box.
+MarkedNames markedNames(t_object *x, std::initializer_list<t_symbol *> marks) {
+  MarkedNames out;
+  if (marks.size() > kMostMarks) return out;
   if (!recordedMarks(x, marks, out)) walkMarks(x, marks, out);
   sortByName(out);
   return out;
