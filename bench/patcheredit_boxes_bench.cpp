@@ -4,19 +4,20 @@
 // boxes from a document (goal: linear, within 2x of the load, and the load
 // under 0.2 s at 10,000); and making one object box ("bcell 1", "p sub", a
 // placeholder). Anchor: BM_LoadDocument. Today (RelWithDebInfo, 15 cores
-// under a load average of 1 to 4): load 5.0 to 6.5 / 56 to 61 ms, paste
-// with undo and redo 26 to 33 / 325 to 343 ms at 1,000 / 10,000 (about 5
-// times the load);
-// callgrind at 1,000: 178.4 M instructions (180.3 M before the walk of
-// the marks kept its bits off the heap, 224.7 M before the recorded
-// boxes' dictionaries took room for their keys, 358 M before the per-class
-// record of attribute marks) against the load's 37 M. Not reached: what is
-// left is writing each box's dictionary twice (the recorded re-creation,
-// and its refresh when undo removes the boxes), about 43 M each, and making
-// the boxes for the paste and the redo, about 24 M each, from a recorded
-// dictionary of 13 keys where the document holds 4. The writes read no
-// attribute value twice here (the stored attributes have no "default"
-// mark), so sharing one read between comparison and store gains nothing.
+// under a load average of 2 to 7): load 5.8 to 6.2 / 59 to 63 ms, paste
+// with undo and redo 26.5 to 31.6 / 296 to 478 ms at 1,000 / 10,000 (about
+// 5 times the load);
+// callgrind at 1,000: 139.7 M instructions (178.8 M before the box writes
+// read short values into a room of their own and the writable tables and
+// dictionaries kept their locks and parts in one block, 224.7 M before the
+// recorded boxes' dictionaries took room for their keys, 358 M before the
+// per-class record of attribute marks) against the load's 37 M. Not
+// reached: the round is bound by memory (the allocator, look-ups missing
+// the cache, the locks of every look-up and store). What is left is
+// writing each box's dictionary twice (the recorded re-creation, and its
+// refresh when undo removes the boxes), 68 M, and making the boxes for the
+// paste and the redo, 51 M, from a recorded dictionary of 13 keys where
+// the document holds 4, each further key an attribute set by name.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
