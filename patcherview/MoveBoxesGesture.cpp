@@ -88,19 +88,21 @@ void MoveBoxesGesture::step(double dx, double dy) {
   const bool movePatching = !presentation || duplicated_;
   const bool movePresentation = presentation || duplicated_;
   t_symbol *patching = ps_patching_rect, *pres = ps_presentation_rect;
+  const MovingBox *first = nullptr;
   t_object *reference = nullptr;
   double before[4] = {0, 0, 0, 0};
   for (auto &b : boxes_)
     if (auto *v = b.view.getComponent()) {
+      first = &b;
       reference = v->getObject();
       break;
     }
   if (movePatching && reference) readRect(reference, patching, before);
 
-  repaintAhead(dx, dy);
   const double zoom = canvas_.getZoomFactor();
   const bool whole = patcher && object_attr_getchar(patcher, ps_integercoordinates) != 0;
   t_symbol *attr = canvas_.getRectAttribute();
+  if (first) repaintAhead(*first, attr, dx, dy, zoom, whole);
   pvlinks::jpatcher_beginbulkupdate(patcher);
   for (auto &b : boxes_) {
     BoxComponent *v = b.view.getComponent();
@@ -138,23 +140,15 @@ void MoveBoxesGesture::recordCordViews() {
 
 // Before the boxes move: their views and their cords' views repaint where
 // they are and where the step takes them, as a few merged rectangles. The
-// step is the first box's; a box the snapping puts elsewhere repaints its
-// own bounds as it moves.
-void MoveBoxesGesture::repaintAhead(double dx, double dy) {
+// step is the first box's (given with a live view); a box the snapping
+// puts elsewhere repaints its own bounds as it moves.
+void MoveBoxesGesture::repaintAhead(const MovingBox &first, t_symbol *attr, double dx, double dy, double zoom,
+                                    bool whole) {
   auto *content = canvas_.getContentComponent();
-  BoxComponent *first = nullptr;
-  const MovingBox *entry = nullptr;
-  for (auto &b : boxes_)
-    if ((first = b.view.getComponent())) {
-      entry = &b;
-      break;
-    }
   double cur[4];
-  if (!content || !first || !readRect(first->getObject(), canvas_.getRectAttribute(), cur)) return;
-  const double zoom = canvas_.getZoomFactor();
-  const bool whole = object_attr_getchar(canvas_.getPatcher(), ps_integercoordinates) != 0;
-  const juce::Point<int> step((int)std::lround((toWholePixels(entry->start.x + dx, zoom, whole) - cur[0]) * zoom),
-                              (int)std::lround((toWholePixels(entry->start.y + dy, zoom, whole) - cur[1]) * zoom));
+  if (!content || !readRect(first.view.getComponent()->getObject(), attr, cur)) return;
+  const juce::Point<int> step((int)std::lround((toWholePixels(first.start.x + dx, zoom, whole) - cur[0]) * zoom),
+                              (int)std::lround((toWholePixels(first.start.y + dy, zoom, whole) - cur[1]) * zoom));
   if (step.isOrigin()) return;
   for (auto &b : boxes_)
     if (auto *v = b.view.getComponent()) repaintArea_.add(*v, *content, step);

@@ -47,7 +47,7 @@ class MoveBoxesGesture final : public BoxesGesture {
   void dragOverCordHitTest();
   void clearDragoverCord();
   void recordCordViews();
-  void repaintAhead(double dx, double dy);
+  void repaintAhead(const MovingBox &first, t_symbol *attr, double dx, double dy, double zoom, bool whole);
 
   // Until the first step has moved the mid points of the cords between the
   // moved boxes.
