@@ -35,6 +35,7 @@
 #include "patcherview/jbpatcher.h"
 #include "zel/host/patcherview.h"
 #include "zel/host/jaudiowrapper.h"
+#include "zel/host/jipcwrapper.h"
 #include "platform/keyboardnames.h"
 #include "zel/host/jsoundfile.h"
 #include "texteditor/editor/jed.h"
@@ -132,7 +133,7 @@ const Step kSteps[] = {
     {"projectview_initclass", "", nullptr},
     {"jpluginwrapper_initclass", "", nullptr},
     {"jaudiowrapper_initclass", "", jaudiowrapper_initclass},
-    {"jipcwrapper_initclass", "", nullptr},
+    {"jipcwrapper_initclass", "", jipcwrapper_initclass},
     {"colorpanel_initclass", "", colorpanel_initclass},
     {"markup_initclass", "", markup_initclass},
     {"dictionaryview_initclass", "", dictionaryview_initclass},
