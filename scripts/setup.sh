@@ -15,7 +15,7 @@ packages=(
   libutf8proc-dev libminizip-dev libyaml-cpp-dev libsqlite3-dev libassimp-dev
   liblua5.4-dev lua-lpeg lua-lpeg-dev
   libxtst-dev libxfixes-dev libxkbcommon-dev
-  xvfb xauth mesa-utils fonts-liberation fonts-lato fonts-dejavu-core locales
+  xvfb xauth x11-utils imagemagick mesa-utils fonts-liberation fonts-lato fonts-dejavu-core locales
 )
 
 missing=()

@@ -152,6 +152,42 @@ TEST_F(InOutBoxes, MessagesPassThroughTheContainingBoxBothWays) {
   EXPECT_EQ(heard(), std::vector<long>{9});
 }
 
+// A saved cord names the containing box's inlets from 0, and inlet 0 is the
+// leftmost inlet box's: the patcher itself is no inlet of its box.
+TEST_F(InOutBoxes, SavedCordsReachTheInletBoxesCountedFromTheLeft) {
+  const struct {
+    const char *what;
+    int inlet;  // of the containing box, as the document names it
+    std::vector<long> heard;
+  } rows[] = {
+      {"inlet 0 is the left inlet box, joined to the listener", 0, {7}},
+      {"inlet 1 is the right inlet box, joined to nothing", 1, {}},
+  };
+  for (const auto &r : rows) {
+    SCOPED_TRACE(r.what);
+    heard().clear();
+    const std::string inner = ioBox("inlet", "left", 10) + "," + ioBox("inlet", "right", 60) + "," +
+                              box("newobj", "zqheard", "inside", R"(,"patching_rect":[10,100,60,20])");
+    const std::string json =
+        R"({"patcher":{"boxes":[)" +
+        box("newobj", "p", "holder",
+            R"(,"patching_rect":[100,100,60,20],"patcher":{"boxes":[)" + inner +
+                R"(],"lines":[{"patchline":{"source":["left",0],"destination":["inside",0]}}]})") +
+        "," + box("newobj", "zqheard", "source", R"(,"patching_rect":[100,20,60,20])") +
+        R"(],"lines":[{"patchline":{"source":["source",0],"destination":["holder",)" + std::to_string(r.inlet) +
+        "]}}]}}";
+    t_object *parent = make(json);
+    ASSERT_NE(parent, nullptr);
+    t_object *holder = boxOf(parent, "holder");
+    ASSERT_NE(holder, nullptr);
+    EXPECT_EQ(jbox_numinlets(holder), 2) << "one inlet per inlet box";
+    EXPECT_EQ(jbox_getinlet(holder, 0), io(boxOf(sub(parent), "left"), "inlet"));
+    EXPECT_EQ(jbox_getinlet(holder, 1), io(boxOf(sub(parent), "right"), "inlet"));
+    outlet_int(reinterpret_cast<Heard *>(jbox_get_object(boxOf(parent, "source")))->out, 7);
+    EXPECT_EQ(heard(), r.heard);
+  }
+}
+
 TEST_F(InOutBoxes, DeletingAnInletBoxTakesTheParentsCordsAndUndoBringsThemBack) {
   t_object *parent = parentWith({ioBox("inlet", "left", 10), ioBox("inlet", "right", 60)});
   ASSERT_NE(parent, nullptr);
