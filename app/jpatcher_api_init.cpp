@@ -7,6 +7,7 @@
 #include "app/startup.h"
 #include "browser/categories/categoryowner.h"
 #include "browser/search/browsermodel.h"
+#include "browser/views/favoritesave.h"
 #include "browser/views/patcherbrowser.h"
 #include "browser/views/photogrid.h"
 #include "browser/views/results.h"
@@ -153,7 +154,7 @@ const Step kSteps[] = {
     {"playcircle_initclass", "", playcircle_initclass},
     {"photogrid2_initclass", "", photogrid2_initclass},
     {"colorwell_initclass", "", colorwell_initclass},
-    {"favoritesave_initclass", "", nullptr},
+    {"favoritesave_initclass", "", favoritesave_initclass},
     {"projectsave_initclass", "", nullptr},
     {"svgcolor_initclass", "", svgcolor_initclass},
     {"palettepopup_initclass", "", nullptr},

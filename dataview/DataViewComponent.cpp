@@ -172,6 +172,7 @@ void DataViewComponent::contentUpdate() {
 
 //==============================================================================
 void DataViewComponent::handleNotification(t_object *dataview, t_symbol *name, void *data) {
+  if (heard_.size() == heardLimit) heard_.pop_front();
   heard_.emplace_back(name ? name->s_name : "", data);
   if (!dataview_ || !table_ || !name) {
     if (name) object_notify(dataview, name, data);

@@ -8,6 +8,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <utility>
@@ -192,8 +193,10 @@ class DataViewComponent : public juce::Component,
   int getHoverRow() const { return hoverRow_; }
   int getHoverColumn() const { return hoverColumn_; }
 
-  /** What it was told, in order: the name and the argument. */
-  const std::vector<std::pair<std::string, void *>> &heard() const { return heard_; }
+  /** The newest notifications it was told, in order: the name and the
+      argument; at most heardLimit, so a long-lived view keeps no history. */
+  static constexpr size_t heardLimit = 256;
+  const std::deque<std::pair<std::string, void *>> &heard() const { return heard_; }
   void forgetHeard() { heard_.clear(); }
 
   // juce::Component
@@ -268,7 +271,7 @@ class DataViewComponent : public juce::Component,
   // A sort this component asked the header for, which the header reports back later.
   int ownSortColumn_ = 0;
   bool ownSortForwards_ = true;
-  std::vector<std::pair<std::string, void *>> heard_;
+  std::deque<std::pair<std::string, void *>> heard_;
   DataTableComponent *editingCell_ = nullptr;
   t_jdv_section *editedSection_ = nullptr;
   int editedColumn_ = 0;

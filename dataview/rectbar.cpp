@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "dataview/caption_leastform.h"
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include "dataview/uiboxes.h"
+#include "patcherframe/caption.h"
 #include "zel/host/jgraphics.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
@@ -52,8 +54,8 @@ void showCaption(t_rectbar *x, t_object *view, long i) {
   patcherview_get_rect(view, &v);
   jbox_get_rect_for_view(&x->box.ob, view, &b);
   t_rect r{v.x + b.x + x->starts[i], v.y + b.y, x->ends[i] - x->starts[i], b.height};
-  object_method(x->caption, ps_show, view, &r, gensym_tr("Set to Default Value"), nullptr, nullptr,
-                (void *)(t_ptr_int)0, (void *)(t_ptr_int)1);
+  object_method(x->caption, ps_show, view, &r, gensym_tr("Set to Default Value")->s_name, nullptr, nullptr,
+                (void *)(t_ptr_int)0, (void *)(t_ptr_int)0);
 }
 
 // The hovered rectangle under the point; true when it changed.
@@ -271,7 +273,7 @@ void addAttr(t_class *c, const char *name, const char *type, size_t offset) {
 int rectbar_colourindex(long state) { return state < 0 || state >= kRectbarColours ? 0 : (int)state; }
 
 extern "C" void rectbar_initclass(void) {
-  caption_leastform_initclass();
+  caption_initclass();
   if (g_class) return;
   t_class *c =
       class_new("rectbar", asMethod(rectbarNew), asMethod(rectbarFree), sizeof(t_rectbar), nullptr, atomtype_gimme, 0);

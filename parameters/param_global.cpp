@@ -9,6 +9,7 @@
 #include <cstring>
 #include <string>
 
+#include "parameters/param_global.h"
 #include "parameters/param_object_internal.h"
 #include "parameters/parameters_links_internal.h"
 #include "zel/atom.h"
@@ -299,6 +300,18 @@ void param_global_free_tables() {
   g_names = nullptr;
   // Shut-down may come without a start-up (the symbols are then not made).
   if (ps_trelo_current_colors) ps_trelo_current_colors->s_thing = nullptr;
+}
+
+const t_jrgba *param_global_get_legacy_rgba(t_object *, const char *name) {
+  // The defaults never change: made once, they outlive every caller.
+  static t_jrgba defaults[kCount];
+  static bool made = false;
+  if (!made) {
+    for (long i = 0; i < kCount; ++i) defaults[i] = defaultOf(g_table[i]);
+    made = true;
+  }
+  const HostColour *h = name ? byName(name) : nullptr;
+  return h ? &defaults[h - g_table] : nullptr;
 }
 
 void param_global_forget_nametable() {

@@ -30,6 +30,8 @@
 #include "zel/interface.h"
 #include "zel/jpatcher_lines.h"
 #include "zel/jpatcher_names.h"
+#include "zel/jpatchline.h"
+#include "zel/linklist.h"
 #include "zel/jsonwriter.h"
 #include "zel/obex.h"
 #include "zel/object.h"
@@ -261,6 +263,15 @@ t_zel_err appendArray(t_dictionary *d, const char *key, Accumulator &acc) {
 }
 
 // ---- sorting ----
+
+// The smaller x of a cord's two end points.
+double leftmostEnd(t_object *cord) {
+  double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  jpatchline_getstartpoint(cord, &x1, &y1);
+  jpatchline_getendpoint(cord, &x2, &y2);
+  return x1 < x2 ? x1 : x2;
+}
+
 long textBefore(const char *a, const char *b) {
   for (;; ++a, ++b) {
     const signed char ca = (signed char)*a, cb = (signed char)*b;
@@ -678,6 +689,23 @@ long jpatcher_dictionary_cmpfn_line(void *a, void *b) {
   if (sa == sb && ta == tb) return oa != ob ? (oa > ob ? 1 : 0) : (ia >= ib ? 1 : 0);
   if (sa == sb) return jpatcher_string_cmpfn(ta->s_name, tb->s_name);
   return jpatcher_string_cmpfn(sa->s_name, sb->s_name);
+}
+
+long jpatcher_sortlines_cmpfun(void *a, void *b) {
+  return leftmostEnd(static_cast<t_object *>(a)) < leftmostEnd(static_cast<t_object *>(b)) ? 1 : 0;
+}
+
+t_zel_err jpatcher_sortlines(t_object *, long count, t_atom *atoms) {
+  if (count <= 0 || !atoms) return KERR_NONE;
+  t_linklist *list = linklist_new();
+  if (!list) return KERR_OUTOFMEM;
+  for (long i = 0; i < count; ++i)
+    if (auto *cord = static_cast<t_object *>(atom_getobj(atoms + i))) linklist_append(list, cord);
+  linklist_sort(list, reinterpret_cast<t_cmpfn>(jpatcher_sortlines_cmpfun));
+  for (long i = 0, n = (long)linklist_getsize(list); i < n; ++i)
+    atom_setobj(atoms + i, linklist_getindex(list, i));
+  linklist_chuck(list);
+  return KERR_NONE;
 }
 
 t_zel_err jpatcher_sortnameddictionary(t_dictionary *d, t_symbol *name) { return sortNamed(d, name, 0); }

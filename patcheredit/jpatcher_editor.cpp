@@ -14,6 +14,7 @@
 #include "zel/class_registration.h"
 #include "zel/host/symbols.h"
 #include "zel/jpatcher.h"
+#include "zel/jpatcher_document.h"
 #include "zel/jpatcher_names.h"
 #include "zel/loadbang.h"
 #include "zel/jwind.h"
@@ -300,6 +301,21 @@ void jpatcher_register_zft_colorlink(t_class *c) {
     class_attr_addattr_parse(c, link.attr, "dynamiccolor_default", ps_symbol, 0, colour);
     zelcore_class_attr_dynamiccolor_init(c, link.attr, 2);
   }
+}
+
+// The box's "bgmode": 1 keeps the patcher's colour, 2 takes the box's
+// "bgcolor", anything else keeps it transparent.
+void jpatcher_bgcolor_override(t_object *patcher, t_jrgba *colour) {
+  t_object *box = patcher && colour ? jpatcher_get_box(patcher) : nullptr;
+  if (!box || !object_attr_getlong(box, ps_viewvisibility)) return;
+  const t_atom_long mode = object_attr_getlong(box, ps_bgmode);
+  if (mode == 1) return;
+  if (mode == 2) {
+    t_jrgba boxColour = *colour;
+    if (object_attr_getcolor(box, ps_bgcolor, &boxColour) == KERR_NONE) *colour = boxColour;
+    return;
+  }
+  colour->alpha = 0;
 }
 
 t_object *jpatcher_windowalreadyopen(const char *filename, short path) {

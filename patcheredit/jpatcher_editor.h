@@ -21,6 +21,9 @@ long jpatcher_toolbarmods_contains(t_object *patcher, long additions, t_symbol *
 t_object *jpatcher_newdefault(void);
 // The open top-level patcher of the file (path 0: any folder), or null.
 t_object *jpatcher_windowalreadyopen(const char *filename, short path);
+// The background of a patcher painted inside its box, by the box's "bgmode"
+// (only while the box shows the patcher, "viewvisibility" on).
+void jpatcher_bgcolor_override(t_object *patcher, t_jrgba *colour);
 
 }  // extern "C"
 

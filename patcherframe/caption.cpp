@@ -91,3 +91,9 @@ void caption_initclass(void) {
 }
 
 }  // extern "C"
+
+ToolbarCaptionComponent *caption_getshown(t_object *caption) {
+  if (!g_class || !caption || object_class(caption) != g_class) return nullptr;
+  auto *x = reinterpret_cast<t_caption *>(caption);
+  return x->container ? x->container->getCaption() : nullptr;
+}

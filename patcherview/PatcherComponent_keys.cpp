@@ -13,6 +13,7 @@
 #include "uikit/keycodes.h"
 #include "zel/host/symbols.h"
 #include "zel/jpatcher.h"
+#include "zel/jpatcher_document.h"
 #include "zel/keyobjects.h"
 #include "zel/jpatcher_lines.h"
 #include "zel/jpatchline.h"
@@ -68,6 +69,14 @@ bool isArrow(int code) {
          code == juce::KeyPress::rightKey;
 }
 
+// The patcher's order of cords by extent, leftmost end first.
+void sortCords(t_object *patcher, std::vector<t_object *> &cords) {
+  std::vector<t_atom> atoms(cords.size());
+  for (size_t i = 0; i < cords.size(); ++i) atom_setobj(&atoms[i], cords[i]);
+  jpatcher_sortlines(patcher, (long)atoms.size(), atoms.data());
+  for (size_t i = 0; i < cords.size(); ++i) cords[i] = static_cast<t_object *>(atom_getobj(&atoms[i]));
+}
+
 bool isOutermost(PatcherComponent &c) {
   return c.findParentComponentOfClass<PatcherComponent>() == nullptr;
 }
@@ -104,7 +113,7 @@ bool PatcherComponent::walkCords(int code) {
     if (up || down) {
       auto cords = cordsOf(selectedBoxes_.getSelectedItem(0)->getObject(), down);
       if (!cords.empty()) {
-        nb::jpatcher_sortlines(cords);
+        sortCords(patcher_, cords);
         selectCord(cords.front());
       }
     }
@@ -121,7 +130,7 @@ bool PatcherComponent::walkCords(int code) {
   if (to)
     for (t_object *c : cordsOf(to, false))
       if (std::find(around.begin(), around.end(), c) == around.end()) around.push_back(c);
-  nb::jpatcher_sortlines(around);
+  sortCords(patcher_, around);
   auto it = std::find(around.begin(), around.end(), cord);
   if (it == around.end()) return true;
   if (code == juce::KeyPress::leftKey && it != around.begin()) selectCord(*(it - 1));

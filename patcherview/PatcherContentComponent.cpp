@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "patcheredit/jpatcher_editor.h"
 #include "patcherframe/PatcherFrameComponent.h"
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/PatcherKeyboardFocusTraverser.h"
@@ -22,8 +23,6 @@ namespace pvlinks = zel::patcherview::links;
 
 namespace {
 
-namespace nb = zel::patcherview::neighbours;
-
 // Colours are made opaque when the window is opaque and this canvas is the
 // one its frame shows.
 bool forcedOpaque(const juce::Component &c, PatcherComponent &canvas) {
@@ -31,6 +30,14 @@ bool forcedOpaque(const juce::Component &c, PatcherComponent &canvas) {
   if (!top || !top->isOpaque()) return false;
   auto *frame = c.findParentComponentOfClass<PatcherFrameComponent>();
   return frame && pvlinks::frame_getActivePatcherComponent(frame) == &canvas;
+}
+
+// The colour of a patcher painted inside its box, as the box's mode says.
+juce::Colour boxOverride(t_object *patcher, juce::Colour c) {
+  t_jrgba rgba{c.getFloatRed(), c.getFloatGreen(), c.getFloatBlue(), c.getFloatAlpha()};
+  jpatcher_bgcolor_override(patcher, &rgba);
+  auto byte = [](double v) { return (juce::uint8)juce::roundToInt(juce::jlimit(0.0, 1.0, v) * 255.0); };
+  return juce::Colour(byte(rgba.red), byte(rgba.green), byte(rgba.blue), byte(rgba.alpha));
 }
 
 }  // namespace
@@ -86,7 +93,7 @@ void PatcherContentComponent::paint(juce::Graphics &g) {
     juce::Colour c = juce::Colours::white;
     patcherColour(patcher, ps_locked_bgcolor, c);
     const bool held = view && zgetfn(view, ps_getholder) && object_method(view, ps_getholder);
-    if (!held) c = nb::jpatcher_bgcolor_override(patcher, c);
+    if (!held) c = boxOverride(patcher, c);
     g.fillAll(forced ? c.withAlpha(1.0f) : c);
     return;
   }

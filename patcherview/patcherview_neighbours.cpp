@@ -30,9 +30,6 @@ int g_maxDeferredPaintRects = 0;
 void set_max_deferred_paint_rects(int n) { g_maxDeferredPaintRects = n; }
 int max_deferred_paint_rects() { return g_maxDeferredPaintRects; }
 
-// least form until the patcher's background override
-juce::Colour jpatcher_bgcolor_override(t_object *, juce::Colour c) { return c; }
-
 // least form until the drawer controller
 void drawercontroller_reference(t_object *controller) {
   if (controller && zgetfn(controller, ps_reference)) object_method(controller, ps_reference);

@@ -4,12 +4,10 @@
 //
 //   deferred painting      the limit of deferred paint rectangles is kept;
 //                          no window peer reads it
-//   background override    the patcher's colour as it is
 //   keys and focus         which box views take keys and focus, and how a
 //                          key reaches the box's object
 //   hover tracking         a point on a box's frame zone
 //   reference pages        no class has reference information
-//   cord sorting           by source position, outlet, destination, inlet
 //   drawer controller      its own messages, when it answers them
 #pragma once
 
@@ -39,9 +37,6 @@ namespace zel::patcherview::neighbours {
 // deferred paint rectangles is kept here, and no peer reads it yet.
 void set_max_deferred_paint_rects(int n);
 int max_deferred_paint_rects();
-
-// least form until the patcher's background override: the colour as it is.
-juce::Colour jpatcher_bgcolor_override(t_object *patcher, juce::Colour c);
 }  // namespace zel::patcherview::neighbours
 
 class BoxComponent;
@@ -79,9 +74,6 @@ class PatchlineHandleComponent;
 #include "patcherview/InspectorButtonComponent.h"
 
 namespace zel::patcherview::neighbours {
-// least form until the patcher's cord sorting: by source box position (top
-// to bottom, left to right), outlet, then destination position and inlet.
-void jpatcher_sortlines(std::vector<t_object *> &cords);
 // least form until the drawer controller: its reference tab, its default
 // tab and a click on a tab are the controller's own messages "reference",
 // "defaulttab" (answering the tab) and "clicked" (the tab), when it answers

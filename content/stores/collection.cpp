@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "content/stores/stores_internal.h"
-#include "content/stores/stores_neighbours_internal.h"
+#include "zel/zel.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/packages.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "content/stores/stores_internal.h"
-#include "content/stores/stores_neighbours_internal.h"
+#include "zel/b64.h"
 #include "zel/class_registration.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
@@ -139,6 +139,24 @@ bool isPatcherDocument(const char *name, short path) {
   return ok;
 }
 
+// The boxes as the view renders them, a PNG file in base64 text; the empty
+// text without a view, a box or an image.
+std::string previewOf(t_object *view, const std::vector<t_object *> &boxes) {
+  if (!view || boxes.empty()) return "";
+  std::vector<t_atom> atoms(boxes.size());
+  for (size_t i = 0; i < boxes.size(); ++i) atom_setobj(&atoms[i], boxes[i]);
+  size_t size = 0;
+  void *png = zel::content::links::patcherview_exportimage_png(view, (long)atoms.size(), atoms.data(), &size);
+  char *text = nullptr;
+  int32_t length = 0;
+  std::string out;
+  if (png && size > 0 && b64_encode_nonl(png, (int32_t)size, &text, &length) == KERR_NONE && text)
+    out = text;  // length counts the closing zero
+  sysmem_freeptr(text);
+  sysmem_freeptr(png);
+  return out;
+}
+
 long snippetGetinfo(t_object *patcher, t_object *view, t_dictionary *d, long count, t_object **boxes) {
   return jpatcher_getsnippetinfo(patcher, view, d, count, boxes);
 }
@@ -171,7 +189,6 @@ void jpatcher_register_snippet(t_class *c) {
 
 long jpatcher_getsnippetinfo(t_object *patcher, t_object *view, t_dictionary *d, long count, t_object **boxes) {
   if (!patcher || !d) return 0;
-  (void)view;
   std::vector<t_object *> all;
   if (!count || !boxes) {
     for (t_object *b = jpatcher_get_firstobject(patcher); b; b = jbox_get_nextobject(b)) all.push_back(b);
@@ -237,9 +254,8 @@ long jpatcher_getsnippetinfo(t_object *patcher, t_object *view, t_dictionary *d,
                 (int)(bottom - top), n, n == 1 ? "object" : "objects");
   setTextWhenMissing(d, "description", description);
 
-  // The export surface of the view is not built yet: no preview.
   dictionary_deleteentry(d, ps_image);
-  dictionary_appendstring(d, ps_image, neighbours::patcherview_exportimage_base64(patcher, view, all).c_str());
+  dictionary_appendstring(d, ps_image, previewOf(view, all).c_str());
   return 0;
 }
 

@@ -44,6 +44,11 @@ ZEL_API long jpatcher_string_cmpfn(const char *a, const char *b);
 ZEL_API long jpatcher_sortdictionary_bykeys_cmpfn(void *a, void *b);
 ZEL_API long jpatcher_dictionary_cmpfn_id(void *a, void *b);
 ZEL_API long jpatcher_dictionary_cmpfn_line(void *a, void *b);
+/* Cords by extent: the one whose leftmost end lies further left goes first. */
+ZEL_API long jpatcher_sortlines_cmpfun(void *a, void *b);
+/* Reorders the cord atoms (null objects skipped, the rest written back over
+   the first entries) by jpatcher_sortlines_cmpfun; 0. */
+ZEL_API t_zel_err jpatcher_sortlines(t_object *patcher, long count, t_atom *atoms);
 /* The switch "sortpatcherdictonsave" (off at start-up). */
 ZEL_API void jpatcher_set_sortpatcherdictonsave(long on);
 ZEL_API long jpatcher_get_sortpatcherdictonsave(void);

@@ -45,6 +45,12 @@ ZEL_API void *newinstance(t_symbol *s, short count, t_atom *atoms);
 /* The version number (0x860 until set). */
 ZEL_API long zelversion(void);
 ZEL_API void zelversion_set(short version);
+/* The current logical time in milliseconds: of the calling thread's
+   scheduler (else the global one), cut towards zero; of the object's
+   scheduler as a double. On the audio thread, the time of its vector. */
+ZEL_API t_atom_long gettime(void);
+ZEL_API t_atom_long getschedtime(void);
+ZEL_API double gettime_forobject(t_object *x);
 /* Retired: 0, and nothing. */
 ZEL_API long getexttime(void);
 ZEL_API void evnum_incr(void);

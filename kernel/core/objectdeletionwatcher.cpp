@@ -57,8 +57,9 @@ t_object *objectdeletionwatcher_new(t_object *x) {
   return &w->ob;
 }
 
+// The class's destructor detaches; freeing the object runs it once.
 void objectdeletionwatcher_free(t_object *watcher) {
-  if (watcher) watcherFree(cast(watcher));
+  if (watcher) freeobject(watcher);
 }
 
 t_zel_err objectdeletionwatcher_notify(t_object *watcher, t_symbol *, t_symbol *message, void *, void *) {

@@ -11,6 +11,8 @@
 #include "kernel/core/typedmess_internal.h"
 #include "zel/object.h"
 #include "zel/oldstyle.h"
+#include "zel/sched.h"
+#include "zel/systhread.h"
 
 namespace {
 
@@ -22,6 +24,24 @@ std::atomic<short> g_version{kInitialVersion};
 t_class *handleClass(t_messlist *handle) { return reinterpret_cast<t_class *>(handle[0].selector); }
 
 }  // namespace
+
+namespace zel::oldstyle {
+namespace {
+
+// The audio thread reads the time of the vector it computes (the list
+// owner's, so a chained scheduler gives the global one's); any other
+// thread reads afresh, past the cache.
+double logicalTime(t_scheduler *s) {
+  double t = 0;
+  if (systhread_isaudiothread())
+    scheduler_gettime(s, &t);
+  else
+    scheduler_gettime_nocache(s, &t);
+  return t;
+}
+
+}  // namespace
+}  // namespace zel::oldstyle
 
 extern "C" {
 
@@ -69,6 +89,12 @@ long zelversion(void) { return g_version.load(std::memory_order_relaxed); }
 void zelversion_set(short version) { g_version.store(version, std::memory_order_relaxed); }
 
 long getexttime(void) { return 0; }
+
+t_atom_long gettime(void) { return (t_atom_long)zel::oldstyle::logicalTime(scheduler_get()); }
+
+t_atom_long getschedtime(void) { return gettime(); }
+
+double gettime_forobject(t_object *x) { return zel::oldstyle::logicalTime(scheduler_fromobject(x)); }
 
 void evnum_incr(void) {}
 

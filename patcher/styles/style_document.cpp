@@ -11,7 +11,6 @@
 
 #include "patcher/jpatcher_internal.h"
 #include "patcher/styles/style_internal.h"
-#include "patcher/styles/styles_neighbours_internal.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/jpatcher_document.h"

@@ -12,7 +12,7 @@
 
 #include "zel/host/param_object.h"
 #include "patcher/styles/style_internal.h"
-#include "patcher/styles/styles_neighbours_internal.h"
+#include "parameters/param_global.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
 #include "zel/defaults.h"
@@ -763,7 +763,7 @@ void object_dynamiccolor_postprocess(t_object *x, struct _dictionary *d) {
       } else if (!sameColour(static_cast<long>(saved.size()), saved.data(), theme)) {
         bool legacy = false;
         if (r->name && !std::strncmp(r->name->s_name, "trelo_", 6))
-          if (const t_jrgba *old = neighbours::param_global_get_legacy_rgba(gensym(r->name->s_name + 6)))
+          if (const t_jrgba *old = zel::parameters::param_global_get_legacy_rgba(nullptr, r->name->s_name + 6))
             legacy = sameColour(static_cast<long>(saved.size()), saved.data(), *old);
         if (!legacy) turnOff(x, attr, r);
       }

@@ -9,7 +9,6 @@
 #include "patcher/jpatcher_internal.h"
 #include "patcher/jpatcher_load_internal.h"
 #include "patcher/styles/style_internal.h"
-#include "patcher/styles/styles_neighbours_internal.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
 #include "zel/filekind.h"

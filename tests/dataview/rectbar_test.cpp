@@ -1,7 +1,8 @@
 // The rectangle bar: its table of named rectangles, the hover with and
 // without "expand", clicks that toggle states, the caption and the state
 // supplier, seen in a real patcher view.
-#include "dataview/caption_leastform.h"
+#include "patcherframe/caption.h"
+#include "patcherframe/ToolbarCaptionComponent.h"
 #include "dataview/rectbar.h"
 #include "tests/dataview/uiboxes_testing.h"
 #include "tests/support/ui_support.h"
@@ -165,17 +166,17 @@ TEST_F(RectBar, TheCaptionShowsOverRectanglesWhoseStateIsNotZero) {
   t_object *caption = reinterpret_cast<t_rectbar *>(b)->caption;
   ASSERT_NE(caption, nullptr);
   move(*v, 25, 3);
-  ToolbarCaptionComponent *shown = caption_leastform_shown(caption);
+  ToolbarCaptionComponent *shown = caption_getshown(caption);
   ASSERT_NE(shown, nullptr);
   EXPECT_EQ(shown->getText(), "Set to Default Value");
   move(*v, 75, 3);
-  EXPECT_EQ(caption_leastform_shown(caption), nullptr) << "state 0 hides it";
+  EXPECT_EQ(caption_getshown(caption), nullptr) << "state 0 hides it";
   move(*v, 25, 3);
-  EXPECT_NE(caption_leastform_shown(caption), nullptr);
+  EXPECT_NE(caption_getshown(caption), nullptr);
   object_attr_setlong(b, gensym("showcaption"), 0);
   move(*v, 75, 3);
   move(*v, 25, 3);
-  EXPECT_EQ(caption_leastform_shown(caption), nullptr) << "showcaption off";
+  EXPECT_EQ(caption_getshown(caption), nullptr) << "showcaption off";
 }
 
 // The supplier answers states from a table and logs what it was asked.

@@ -153,6 +153,17 @@ TEST_F(TestBoxes, JdatatestCellTexts) {
   EXPECT_EQ(text(b, "one", 3, 3), "1-") << "bounded by the size given";
 }
 
+TEST_F(TestBoxes, AViewKeepsOnlyItsNewestNotifications) {
+  t_object *b = box("jdatatest");
+  t_object *v = dv(b);
+  DataViewComponent *c = component(v);
+  ASSERT_NE(c, nullptr);
+  const size_t told = 10 * DataViewComponent::heardLimit;
+  for (size_t i = 0; i < told; ++i) c->handleNotification(v, S(i + 1 == told ? "rowheightchanged" : "cellschanged"), nullptr);
+  EXPECT_EQ(c->heard().size(), DataViewComponent::heardLimit);
+  EXPECT_EQ(c->heard().back().first, "rowheightchanged");
+}
+
 TEST_F(TestBoxes, JdatatestAddsColumnsAndRowsAndRenamesThree) {
   t_object *b = box("jdatatest");
   t_object *v = dv(b);

@@ -1,6 +1,9 @@
 // The patcher animator on its main-thread clock: driven by the scheduler's
 // poll and the main queue, with the system timer held.
 
+#include <algorithm>
+#include <utility>
+
 #include "kernel/core/object_internal.h"
 #include "kernel/sys/systimer_internal.h"
 #include "patcheredit/jpatcheranimator.h"
@@ -180,17 +183,15 @@ TEST_F(Animator, ATargetFreedWithoutCancellingIsDroppedBeforeItIsCalled) {
   jpatcheranimator_addtask(anim(), kept, nullptr, 1000);
   advance(10);
   ASSERT_EQ(calls().size(), 2u);
-  // The freed block stays readable with its magic word cleared.
-  zel::object::holdFreedBlocks(true);
   freeobject(gone);
+  targets_.erase(std::find(targets_.begin(), targets_.end(), gone));
+  EXPECT_EQ(jpatcheranimator_taskcount(anim()), 1) << "its task went with it";
   advance(40);
   ASSERT_EQ(calls().size(), 3u);
   EXPECT_EQ(calls()[2].who, "kept");
   EXPECT_EQ(jpatcheranimator_taskcount(anim()), 1);
   jpatcheranimator_canceltasks(anim(), kept);
   advance(40);
-  zel::object::holdFreedBlocks(false);
-  zel::object::releaseHeldBlocks();
   EXPECT_EQ(told("jpatcheranimator_end"), 1);
 }
 
@@ -225,6 +226,43 @@ TEST_F(Animator, CallsMayCancelTheirOwnTaskOrAddOthers) {
   EXPECT_EQ(x->calls, 2);
   EXPECT_EQ(jpatcheranimator_taskcount(anim()), 0);
   EXPECT_EQ(told("jpatcheranimator_end"), 1);
+}
+
+// A call that frees the animator's patcher ends the tick there: the
+// animator went with its patcher, and the task after it is not called.
+struct PatcherKiller {
+  t_object ob;
+  t_object *patcher;
+};
+
+TEST_F(Animator, ACallThatFreesThePatcherEndsTheTick) {
+  static t_class *k = [] {
+    t_class *c = class_new("animpatcherkiller", nullptr, nullptr, sizeof(PatcherKiller), nullptr, 0);
+    class_addmethod(c, zel::asMethod(+[](PatcherKiller *x, void *, long, double) {
+                      calls().push_back({"killer", 0, 0});
+                      if (t_object *p = std::exchange(x->patcher, nullptr)) freeobject(p);
+                    }),
+                    "animate", atomtype_cant, 0);
+    class_register(gensym("nobox"), c);
+    return c;
+  }();
+  gensym("#P")->s_thing = nullptr;
+  t_object *doomed = jpatcher_load_frombuffer(nullptr, 0, "", 0, 0, nullptr);
+  gensym("#P")->s_thing = nullptr;
+  ASSERT_NE(doomed, nullptr);
+  t_object *animator = jpatcheranimator_get(doomed);
+  ASSERT_NE(animator, nullptr);
+  auto *killer = static_cast<PatcherKiller *>(object_alloc(k));
+  killer->patcher = doomed;
+  targets_.push_back(&killer->ob);
+  t_object *after = target("after");
+  jpatcheranimator_addtask(animator, &killer->ob, nullptr, 1000);
+  jpatcheranimator_addtask(animator, after, nullptr, 1000);
+  advance(10);
+  ASSERT_EQ(calls().size(), 1u);
+  EXPECT_EQ(calls()[0].who, "killer");
+  advance(40);
+  EXPECT_EQ(calls().size(), 1u) << "no animator is left to tick";
 }
 
 }  // namespace

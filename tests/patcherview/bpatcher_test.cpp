@@ -440,6 +440,38 @@ TEST_F(Bpatcher, ADoubleClickOnEmptyContentsOpensThePatcherButNotOneOnABox) {
   // The window's view goes with the patcher.
 }
 
+// A locked patcher shown in its box paints by the box's "bgmode": its own
+// colour (1), the box's "bgcolor" (2) or nothing, letting the outer patcher
+// show through (0).
+TEST_F(Bpatcher, ALockedPatcherInItsBoxPaintsTheBackgroundItsModeSays) {
+  const struct {
+    long mode;
+    juce::Colour want;
+  } rows[] = {{1, juce::Colour(255, 0, 0)}, {2, juce::Colour(0, 0, 255)}, {0, juce::Colour(0, 255, 0)}};
+  for (const auto &r : rows) {
+    SCOPED_TRACE(r.mode);
+    t_object *p = parent();
+    double outer[4] = {0, 1, 0, 1}, inner[4] = {1, 0, 0, 1}, boxColour[4] = {0, 0, 1, 1};
+    object_attr_setdouble_array(p, S("locked_bgcolor"), 4, outer);
+    t_object *b = bpatcher(p, R"(,"name":"bpinner.zelpat")", 40, 40, 200, 150);
+    t_object *held = jbpatcher_heldpatcher(b);
+    ASSERT_NE(held, nullptr);
+    object_attr_setdouble_array(held, S("locked_bgcolor"), 4, inner);
+    object_attr_setdouble_array(b, S("bgcolor"), 4, boxColour);
+    object_attr_setlong(b, S("bgmode"), r.mode);
+    object_attr_setlong(p, S("locked"), 1);
+    view(p, 500, 400);
+    const juce::Image shot = ui::snapshot(canvas());
+    // Inside the box, clear of the boxes of the patcher it holds.
+    EXPECT_EQ(shot.getPixelAt(190, 160).withAlpha((juce::uint8)255), r.want);
+    EXPECT_EQ(shot.getPixelAt(10, 10).withAlpha((juce::uint8)255), juce::Colour(0, 255, 0)) << "outside the box";
+    window_->removeChildComponent(view_->canvas);
+    freeobject(&view_->ob);
+    view_ = nullptr;
+    window_.reset();
+  }
+}
+
 TEST_F(Bpatcher, TransformToPatcherGivesItsThreeForms) {
   t_object *p = parent();
   t_object *empty = bpatcher(p, R"(,"name":"zqmissing.zelpat")");

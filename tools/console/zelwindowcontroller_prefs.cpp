@@ -1,8 +1,12 @@
 // The console's preferences on "zel": the stand-alone window's place, the
 // font, the queue sizes and the two options. Values below their limits
-// are refused with -1 and change nothing.
+// are refused with -1 and change nothing; a font size is held to the
+// sizes the font menu offers.
+
+#include <algorithm>
 
 #include "tools/console/consoleview.h"
+#include "tools/font/fontpanel.h"
 #include "tools/console/zelviewerbox.h"
 #include "tools/console/zelwindowcontroller_internal.h"
 #include "zel/atom.h"
@@ -84,8 +88,10 @@ t_zel_err fontsizeGet(t_object *, t_object *, long *argc, t_atom **argv) {
 
 t_zel_err fontsizeSet(t_object *, t_object *, long argc, t_atom *argv) {
   if (argc < 1 || !argv || !isNumber(argv)) return KERR_GENERIC;
-  const double size = atom_getfloat(argv);
-  if (size <= 0) return KERR_GENERIC;
+  // A saved or typed size may be anything: none, or one the font menu offers.
+  const double given = atom_getfloat(argv);
+  if (!(given > 0)) return KERR_GENERIC;
+  const double size = std::clamp(given, zel::font::kSmallestMenuSize, zel::font::kLargestMenuSize);
   g_settings.fontsize = size;
   tellFont(nullptr, size);
   return KERR_NONE;

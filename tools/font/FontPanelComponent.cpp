@@ -1,6 +1,7 @@
 // The font window's component and its lists, slider and colours.
 
 #include "tools/font/FontPanelComponent.h"
+#include "tools/font/fontpanel.h"
 
 #include <cmath>
 #include <cstdio>
@@ -20,7 +21,6 @@ namespace {
 
 constexpr int kHeader = 26;
 constexpr juce::int64 kTypingPauseMs = 1000;
-const char *const kSizes[] = {"9", "10", "11", "12", "13", "14", "18", "24", "36", "48", "64", "72", "96", "144", "288"};
 
 juce::Colour themeColour(const char *id) {
   t_jrgba c{0, 0, 0, 1};
@@ -209,7 +209,7 @@ FontPanelComponent::FontPanelComponent()
     const int i = names.indexOf(s);
     return i >= 0 && shown[i].isNotEmpty() ? shown[i] : s;
   };
-  for (const char *s : kSizes) sizeModel.items.add(s);
+  for (int s : kFontMenuSizes) sizeModel.items.add(juce::String(s));
   for (FontPanelListBox *l : {familyList.get(), typefaceList.get(), sizeList.get()}) l->updateContent();
 
   addAndMakeVisible(familyLabel);

@@ -5,6 +5,7 @@
 // targets take them as one undoable edit per patcher. Main thread only.
 #pragma once
 
+#include <iterator>
 #include <vector>
 
 #include "zel/class.h"
@@ -13,6 +14,11 @@
 struct _dictionary;
 
 namespace zel::font {
+
+// The sizes the font menus offer, smallest first.
+inline constexpr int kFontMenuSizes[] = {9, 10, 11, 12, 13, 14, 18, 24, 36, 48, 64, 72, 96, 144, 288};
+inline constexpr double kSmallestMenuSize = kFontMenuSizes[0];
+inline constexpr double kLargestMenuSize = kFontMenuSizes[std::size(kFontMenuSizes) - 1];
 
 // The font a client window shows; the window keeps one in its record at the
 // offset given to fontpanel_clientwindow_initclass.

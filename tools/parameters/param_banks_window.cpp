@@ -352,7 +352,10 @@ void *windowNotify(t_bankswindow *x, t_symbol *, t_symbol *msg, t_object *sender
       if (x->view && patcherview_get_rect(x->view, &r) == KERR_NONE && r.width > 0) g_saved = r;
       forget(x);
       defer_low(x, asMethod(freeLater), nullptr, 0, nullptr);
-    } else if (sender == x->hub && msg == ps_free) {
+    } else if (sender == x->hub) {
+      // The rows are the hub's bank records, freed with it: none is shown
+      // (or painted) while the window waits to close.
+      clearRows(x);
       object_detach_byptr(x, x->hub);
       x->hub = nullptr;
       defer_low(x, asMethod(freeLater), nullptr, 0, nullptr);

@@ -1,15 +1,18 @@
 // What content (packages, projects, snippets, collections) asks of the units
 // above it: the editor pastes a dropped snippet file into a view and keeps
-// each patcher's explicit dependencies, and the browser's search answers a
-// query collection. Each unit hands its calls over at program load
-// (patcheredit/content_links.cpp, browser/search/content_links.cpp), as the
+// each patcher's explicit dependencies, the canvas renders a snippet's
+// preview, and the browser's search answers a query collection. Each unit
+// hands its calls over at program load (patcheredit/content_links.cpp,
+// patcherview/content_links.cpp, browser/search/content_links.cpp), as the
 // class-registration hooks are installed; until then each call answers what
 // it answers for a null patcher or controller. Main thread only.
 #pragma once
 
+#include "zel/geometry.h"
 #include "zel/zel_types.h"
 
 struct _dictionary;
+struct _jsurface;
 
 namespace zel::content::links {
 
@@ -28,6 +31,20 @@ t_zel_err jpatchercontroller_pastefileat(t_object *controller, const char *filen
 long jpatcher_getnumdependencies(t_object *patcher);                                                          // 0
 // -1 with name null and type 0 without the table.
 long jpatcher_getdependencyat(t_object *patcher, long index, t_symbol **name, t_fourcc *type);
+
+// ---- the canvas ----
+struct ViewCalls {
+  struct _jsurface *(*patcherview_getexportimagesurface_ex)(t_object *view, long dpi, long count, t_atom *boxes,
+                                                             long selectedonly, long nofade, t_rect rect);
+  void (*jgraphics_write_image_surface_to_filedata)(struct _jsurface *s, long fileformat, void **data, size_t *size);
+  void (*jgraphics_surface_destroy)(struct _jsurface *s);
+};
+// Answers the table it replaces (tests put it back).
+const ViewCalls *set_view_calls(const ViewCalls *calls);
+
+// The boxes as the view renders them, a PNG file's bytes in a kernel block
+// the caller frees; null (size 0) without the table, a view or an image.
+void *patcherview_exportimage_png(t_object *view, long count, t_atom *boxes, size_t *size);
 
 // ---- the browser's search ----
 struct SearchCalls {

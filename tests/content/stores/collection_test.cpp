@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "content/stores/stores_neighbours_internal.h"
+#include "zel/zel.h"
 #include "tests/content/stores/stores_testing.h"
 #include "zel/collection.h"
 

@@ -132,7 +132,7 @@ TEST_F(Snippets, TheDescriptionGivesTheSpanAndTheCountOfBoxes) {
   t_dictionary *d = info(p);
   EXPECT_EQ(text(d, "description"), "140 x 70, containing 2 objects");
   EXPECT_EQ(text(d, "objects"), "edcell");
-  EXPECT_EQ(text(d, "image"), "") << "no export surface yet: the empty text";
+  EXPECT_EQ(text(d, "image"), "") << "no view to render it: the empty text";
   object_free(d);
   t_object *one = boxOf(p, "b");
   d = info(p, 1, &one);

@@ -427,6 +427,20 @@ TEST_F(Object, DeletionWatcherTellsWhetherItsObjectIsGone) {
   freeobject(none);
 }
 
+TEST_F(Object, DeletionWatcherFreeEndsTheWatcherItself) {
+  Probe *p = newProbe("watchedtoo");
+  t_object *w = objectdeletionwatcher_new(ob(p));
+  ASSERT_NE(w, nullptr);
+  zel::object::holdFreedBlocks(true);
+  objectdeletionwatcher_free(w);
+  EXPECT_TRUE(object_isnogood(w)) << "the watcher is freed, not only detached";
+  zel::object::holdFreedBlocks(false);
+  zel::object::releaseHeldBlocks();
+  freeobject(ob(p));
+  EXPECT_EQ(count(events(), "free watchedtoo"), 1);
+  objectdeletionwatcher_free(nullptr);
+}
+
 TEST_F(Object, AWatcherThatCouldNotAttachNeverTouchesItsObjectAgain) {
   // Without an extension store nothing can attach to the object.
   static t_class *storeless = [] {

@@ -78,7 +78,7 @@ struct DynBox {
   double bgcolor[4];
 };
 
-t_class *newDynClass(const char *name, bool saved) {
+t_class *newDynClass(const char *name, bool saved, const char *fgDefault = "t_fg") {
   auto make = +[](t_symbol *s, long argc, t_atom *argv) -> void * {
     auto *x = static_cast<DynBox *>(object_alloc(class_findbyname(gensym("box"), s)));
     if (jbox_new(&x->box.ob, 0, argc, argv) != KERR_NONE) {
@@ -104,7 +104,7 @@ t_class *newDynClass(const char *name, bool saved) {
     class_attr_addattr_format(k, attr, "style", gensym("symbol"), 0, "s", gensym("rgba"));
     if (saved) class_attr_addattr_parse(k, attr, "save", gensym("long"), 0, "1");
   }
-  class_attr_addattr_format(k, "fgcolor", "dynamiccolor_default", gensym("symbol"), 0, "s", gensym("t_fg"));
+  class_attr_addattr_format(k, "fgcolor", "dynamiccolor_default", gensym("symbol"), 0, "s", gensym(fgDefault));
   class_attr_dynamiccolor_init(k, "fgcolor", 0);
   if (saved) class_attr_setstyle(k, "bgcolor");
   class_register(gensym("box"), k);
@@ -113,6 +113,12 @@ t_class *newDynClass(const char *name, bool saved) {
 
 t_class *dynClass() {
   static t_class *c = newDynClass("dynbox", false);
+  return c;
+}
+
+// Its text colour follows a host colour ("trelo_" and the table's name).
+t_class *dynHostClass() {
+  static t_class *c = newDynClass("dynhostbox", false, "trelo_control_fg");
   return c;
 }
 
@@ -204,6 +210,25 @@ TEST_F(Dynamic, AGradientFillComesBackWhenFollowingStops) {
   t_dictionary *own = ownFill(b, "bgfillcolor");
   ASSERT_NE(own, nullptr);
   expectColour(fillColour(own, "color"), {0.1, 0.2, 0.3, 1});
+}
+
+// A document from before the themes saved the host colour's old default;
+// loaded under a theme that changed it, the colour keeps following.
+TEST_F(Dynamic, ALoadedColourEqualToTheHostColoursOldDefaultKeepsFollowing) {
+  const t_jrgba theme{0.2, 0.4, 0.6, 1};
+  jcolor_newnotify(gensym("trelo_control_fg"), &theme, nullptr, 1, nullptr, nullptr, nullptr);
+  t_object *p = empty();
+  const struct {
+    const char *saved;
+    long on;
+  } rows[] = {{R"("fgcolor":[0.0,0.0,0.0,1.0])", 1}, {R"("fgcolor":[0.9,0.0,0.0,1.0])", 0},
+              {R"("fgcolor":[0.2,0.4,0.6,1.0])", 1}};
+  for (const auto &r : rows) {
+    SCOPED_TRACE(r.saved);
+    t_object *b = loaded(p, r.saved, dynHostClass());
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(object_attr_dynamiccolor_geton(b, gensym("fgcolor")), r.on);
+  }
 }
 
 TEST_F(Dynamic, ALoadedColourEqualToItsThemeColourKeepsFollowing) {

@@ -298,7 +298,8 @@ TEST_F(KeysTest, EscapeDropsTheCordsBeingDrawnAndKeepsTheSelection) {
 }
 
 TEST_F(KeysTest, OptionArrowsWalkFromABoxAlongItsCords) {
-  t_object *src = box(100, 100, 40, 20, 1, 1);
+  // Every cord ends left of the outlet: their inlets order them.
+  t_object *src = box(300, 100, 40, 20, 1, 1);
   t_object *a = box(50, 250, 40, 20);
   t_object *b = box(150, 250, 40, 20);
   t_object *c = box(250, 250, 40, 20);
@@ -306,9 +307,9 @@ TEST_F(KeysTest, OptionArrowsWalkFromABoxAlongItsCords) {
   t_object *toA = connect(src, 0, a, 0);
   t_object *toB = connect(src, 0, b, 0);
   show();
-  click(110, 110);
+  click(310, 110);
   focus();
-  // The first in sorted order (by destination, left to right).
+  // The first in sorted order (by leftmost end, left to right).
   EXPECT_TRUE(key(juce::KeyPress::downKey, OPTION));
   EXPECT_TRUE(selectedBoxes().empty());
   EXPECT_EQ(selectedLines(), std::vector<t_object *>{toA});
@@ -325,6 +326,24 @@ TEST_F(KeysTest, OptionArrowsWalkFromABoxAlongItsCords) {
   EXPECT_TRUE(key(juce::KeyPress::upKey, OPTION));
   EXPECT_EQ(selectedBoxes(), std::vector<t_object *>{src});
   EXPECT_TRUE(selectedLines().empty());
+}
+
+// Cords go in the order of their leftmost ends, whatever their outlets.
+TEST_F(KeysTest, OptionArrowsVisitCordsByTheirLeftmostEnd) {
+  t_object *src = box(100, 100, 100, 20, 1, 2);
+  t_object *right = box(300, 200, 40, 20);
+  t_object *left = box(20, 250, 40, 20);
+  t_object *toRight = connect(src, 0, right, 0);
+  t_object *toLeft = connect(src, 1, left, 0);
+  show();
+  click(150, 110);
+  focus();
+  EXPECT_TRUE(key(juce::KeyPress::downKey, OPTION));
+  EXPECT_EQ(selectedLines(), std::vector<t_object *>{toLeft}) << "its end lies further left";
+  EXPECT_TRUE(key(juce::KeyPress::rightKey, OPTION));
+  EXPECT_EQ(selectedLines(), std::vector<t_object *>{toRight});
+  EXPECT_TRUE(key(juce::KeyPress::leftKey, OPTION));
+  EXPECT_EQ(selectedLines(), std::vector<t_object *>{toLeft});
 }
 
 struct Delegate {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -196,6 +197,36 @@ TEST_F(ExportImage, TwoSelectedBoxesExportOnlyTheirSpanInTheViewsMode) {
   ASSERT_TRUE(image.isValid());
   EXPECT_EQ(image.getWidth(), 370 - 300);
   EXPECT_EQ(image.getHeight(), 70 - 10);
+}
+
+// A snippet's metadata carries the given boxes as the view draws them.
+TEST_F(ExportImage, ASnippetsPreviewIsThePngOfItsBoxesInBase64) {
+  t_object *p = patcher();
+  t_object *a = box(p, 40, 50, 60, 30);
+  t_object *b = box(p, 150, 120, 50, 20);
+  box(p, 400, 400, 20, 20);
+  t_patcherview *v = shown(p);
+  t_object *boxes[] = {a, b};
+  t_dictionary *d = dictionary_new();
+  object_method(p, gensym("getsnippetinfo"), &v->ob, d, 2L, boxes);
+  const char *text = nullptr;
+  ASSERT_EQ(dictionary_getstring(d, gensym("image"), &text), KERR_NONE);
+  ASSERT_NE(text, nullptr);
+  void *data = nullptr;
+  int32_t size = 0;
+  ASSERT_EQ(b64_unencode_nonl(text, (int32_t)std::strlen(text), &data, &size), KERR_NONE);
+  const juce::Image image = pngImage(std::string(static_cast<const char *>(data), (size_t)size));
+  sysmem_freeptr(data);
+  ASSERT_TRUE(image.isValid());
+  EXPECT_EQ(image.getWidth(), 200 - 40);
+  EXPECT_EQ(image.getHeight(), 140 - 50);
+  object_free(d);
+
+  d = dictionary_new();
+  object_method(p, gensym("getsnippetinfo"), nullptr, d, 2L, boxes);
+  ASSERT_EQ(dictionary_getstring(d, gensym("image"), &text), KERR_NONE);
+  EXPECT_STREQ(text, "") << "without a view, no preview";
+  object_free(d);
 }
 
 TEST_F(ExportImage, SelectionAndZoomAreKeptAlsoWhenWritingFails) {

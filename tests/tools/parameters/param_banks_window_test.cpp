@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/zelapp_jpatchercontroller.h"
@@ -173,6 +174,31 @@ TEST_F(BanksWindow, ChoosingTheEmptyItemEmptiesTheSlotAndARefusedEditLeavesTheNe
   settle();
   ui::pump(30);
   EXPECT_EQ(column(table, "bankname"), (Texts{"lead"}));
+}
+
+// The hub goes with its patcher while the window is open: the window shows
+// none of the freed banks from that moment, paints, and closes.
+TEST_F(BanksWindow, FreeingTheHubEmptiesTheOpenWindowAndClosesIt) {
+  setBanks({{"main", "cutoff"}, {"fx", "drive"}});
+  t_object *w = open();
+  ASSERT_NE(w, nullptr);
+  t_object *table = tableOf(w);
+  ASSERT_EQ(column(table, "bankname").size(), 2u);
+  auto windows = [] {
+    int n = 0;
+    for (int i = 0; i < juce::TopLevelWindow::getNumTopLevelWindows(); ++i)
+      if (auto *tw = juce::TopLevelWindow::getTopLevelWindow(i); tw && tw->getName() == "Parameter Banks in synth") {
+        ++n;
+        ui::snapshot(*tw);
+      }
+    return n;
+  };
+  freeobject(std::exchange(top, nullptr));
+  EXPECT_EQ(column(table, "bankname"), Texts{}) << "before the window closes";
+  EXPECT_EQ(windows(), 1) << "painted once more, with no rows";
+  settle();
+  ui::pump(30);
+  EXPECT_EQ(windows(), 0);
 }
 
 TEST_F(BanksWindow, ClosingElsewhereOpensTheNextWindowThere) {

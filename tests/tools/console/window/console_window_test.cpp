@@ -1359,6 +1359,28 @@ TEST_F(ConsoleWindow, PreferenceLimitsRefuseAndChangeNothing) {
   object_attr_setvalueof(zel, sym("zelwindow_dequeuesize"), 1, &a);
 }
 
+TEST_F(ConsoleWindow, AFontSizePreferenceIsHeldToTheFontMenusSizes) {
+  t_object *zel = app();
+  struct Row {
+    double value;
+    t_zel_err err;
+    double after;
+  };
+  const Row rows[] = {{1e308, 0, 288},    {NAN, KERR_GENERIC, 288}, {1000, 0, 288},
+                      {0.5, 0, 9},        {INFINITY, 0, 288},      {-INFINITY, KERR_GENERIC, 288},
+                      {13.5, 0, 13.5}};
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.value);
+    t_atom a;
+    atom_setfloat(&a, r.value);
+    EXPECT_EQ(object_attr_setvalueof(zel, sym("zelwindow_fontsize"), 1, &a), r.err);
+    EXPECT_EQ(object_attr_getfloat(zel, sym("zelwindow_fontsize")), r.after);
+  }
+  t_atom a;
+  atom_setlong(&a, 12);
+  object_attr_setvalueof(zel, sym("zelwindow_fontsize"), 1, &a);
+}
+
 TEST_F(ConsoleWindow, AQueueSizeChangeKeepsTheWaitingLines) {
   Poster *p = poster("print");
   object_post(&p->ob, "waiting");

@@ -1,0 +1,22 @@
+# zel.h is all a plug-in includes: it must reach every public header.
+# Run with -DCC=<C compiler> -DINCLUDE=<include folder> -DOUT=<scratch file>.
+file(GLOB headers RELATIVE "${INCLUDE}/zel" "${INCLUDE}/zel/*.h")
+file(WRITE "${OUT}" "#include \"zel/zel.h\"\n")
+execute_process(COMMAND "${CC}" -fsyntax-only -H -I "${INCLUDE}" "${OUT}"
+                RESULT_VARIABLE rc ERROR_VARIABLE trace OUTPUT_QUIET)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "zel.h does not compile as C:\n${trace}")
+endif()
+set(missing "")
+foreach(h IN LISTS headers)
+  if(h STREQUAL "zel.h")
+    continue()
+  endif()
+  string(REGEX MATCH "[/\\\\]zel[/\\\\]${h}\n" found "${trace}")
+  if(NOT found)
+    list(APPEND missing "${h}")
+  endif()
+endforeach()
+if(missing)
+  message(FATAL_ERROR "zel.h does not reach: ${missing}")
+endif()
