@@ -4,6 +4,7 @@
 // Main thread only.
 #include "app/interface_commands_internal.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "app/app_neighbours_internal.h"
@@ -17,6 +18,9 @@
 #include "patcherview/PatcherMagnifierComponent.h"
 #include "texteditor/editor/jed.h"
 #include "zel/jclue.h"
+#include "zel/locatefile.h"
+#include "zel/path.h"
+#include "zel/post.h"
 #include "zel/host/symbols.h"
 #include "zel/zel_core.h"
 #include "zel/host/jmenu.h"
@@ -99,9 +103,28 @@ void zel_open(t_object *, t_symbol *, long, t_atom *) {
   eventcontext_set(was);
 }
 
-void zel_openastext(t_object *, t_symbol *, long, t_atom *) {
+// The folder and name of a file given by a full path or found on the
+// search path; false when there is none.
+bool findTextFile(const char *text, char *name, short *path) {
+  if (text[0] == '/') return path_frompathname(text, path, name) == 0 && name[0];
+  std::snprintf(name, MAX_PATH_CHARS, "%s", text);
+  t_fourcc type = 0;
+  return locatefile_extended(name, path, &type, nullptr, 0) == 0;
+}
+
+void zel_openastext(t_object *, t_symbol *, long argc, t_atom *argv) {
   t_eventcontext *was = eventcontext_set(nullptr);
-  jed_open();
+  t_symbol *file = argc > 0 && argv && atom_gettype(argv) == atomtype_sym ? atom_getsym(argv) : nullptr;
+  if (!file || !file->s_name[0]) {
+    jed_open();
+  } else {
+    char name[MAX_PATH_CHARS] = "";
+    short path = 0;
+    if (findTextFile(file->s_name, name, &path))
+      jed_openfile(name, path);
+    else
+      object_error(nullptr, "openastext: %s: can't find file", file->s_name);
+  }
   eventcontext_set(was);
 }
 

@@ -122,4 +122,32 @@ void BM_RunsLayout(benchmark::State &state) {
 }
 BENCHMARK(BM_RunsLayout)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 
+// A hostile text: 1 MB of font tags, each opened inside the one before
+// with a word in it, then all closed. Every run asks for the style in force,
+// so a style looked up by walking the tags made this cubic (4,600 tags took
+// 74 s). Target: parse and layout of the 1 MB well under a second.
+std::string nestedFonts() {
+  std::string open, close;
+  for (int i = 0; open.size() + close.size() < (1 << 20); ++i) {
+    open += i % 7 == 0 ? "<font size=\"13\">a " : "<font>a ";
+    close += "</font>";
+  }
+  return open + close;
+}
+
+void BM_NestedFontTags(benchmark::State &state) {
+  startOnce();
+  const std::string text = nestedFonts();
+  MarkupComponent view(nullptr, true);
+  view.setSize(300, 120);
+  for (auto _ : state) {
+    if (!layOut(view, text)) {
+      state.SkipWithError("the text did not parse");
+      break;
+    }
+  }
+  state.counters["bytes"] = (double)text.size();
+}
+BENCHMARK(BM_NestedFontTags)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 }  // namespace

@@ -123,7 +123,7 @@ void cleanUp(SnapshotList *x) {
         continue;
       }
     } else if (v) {
-      snapshot_setname(s, v);
+      snapshot_rename(x, s, v);
     } else if (!embedded && (!snapshot_fileexists(s) || !fitsSearch(search, s))) {
       delete_container(x, i);
       continue;

@@ -5,6 +5,8 @@
 
 #include <ctime>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "zel/hashtab.h"
 #include "zel/linklist.h"
@@ -111,7 +113,11 @@ struct SnapshotList {
   t_object *owner;
   t_symbol *listname;
   t_symbol *ownerclass;
-  t_linklist *containers;  // of dictionaries {"ID", "snapshot"}, owned
+  std::vector<t_dictionary *> *containers;  // {"ID", "snapshot"} dictionaries, owned
+  // How many snapshots of the list have each name: proposing a free name
+  // asks it instead of every snapshot. Kept by the container functions
+  // below and snapshot_rename.
+  std::unordered_map<t_symbol *, long> *names;
   t_hashtab *fileids;      // file id -> name, null or the duplicate marker
   t_atom_long current;
   long ntypes;
@@ -138,6 +144,8 @@ void append_container(SnapshotList *x, t_dictionary *container, bool notify);
 void insert_container(SnapshotList *x, t_dictionary *container, long index, bool ensure);
 void replace_container_at(SnapshotList *x, long index, t_dictionary *container);
 void delete_container(SnapshotList *x, long index);
+// Renames a snapshot of the list (from snapshot_at) and its name's count.
+void snapshot_rename(SnapshotList *x, t_dictionary *snapshot, t_symbol *name);
 
 // File snapshots (snapshot_filesync.cpp).
 void queue_refresh(SnapshotList *x);

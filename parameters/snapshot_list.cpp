@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,53 @@ void freeDict(t_dictionary *d) {
 t_symbol *storeKey() { return ps_snapshotlist; }
 
 bool inRange(SnapshotList *x, t_atom_long index) { return index >= 0 && index < container_count(x); }
+
+t_symbol *nameIn(t_dictionary *container) {
+  t_object *s = nullptr;
+  if (!container || dictionary_getdictionary(container, ps_snapshot, &s) != KERR_NONE || !s) return nullptr;
+  return snapshot_getname(reinterpret_cast<t_dictionary *>(s));
+}
+
+// Counts the container's name in or out of the list's name index.
+void countName(SnapshotList *x, t_dictionary *container, long delta) {
+  t_symbol *name = nameIn(container);
+  if (!name || !x->names) return;
+  try {
+    long &n = (*x->names)[name];
+    n += delta;
+    if (n <= 0) x->names->erase(name);
+  } catch (const std::bad_alloc &) {
+    // Without memory the name goes uncounted: a proposed name may then
+    // repeat one in use, nothing worse.
+  }
+}
+
+// Puts an adopted container at index (the end when out of range); false,
+// with the container freed, without memory.
+bool place(SnapshotList *x, t_dictionary *c, long index) {
+  auto &all = *x->containers;
+  try {
+    all.insert(index < 0 || index >= (long)all.size() ? all.end() : all.begin() + index, c);
+  } catch (const std::bad_alloc &) {
+    freeDict(c);
+    return false;
+  }
+  countName(x, c, 1);
+  return true;
+}
+
+void clearContainers(SnapshotList *x) {
+  for (t_dictionary *c : *x->containers) freeDict(c);
+  x->containers->clear();
+  x->names->clear();
+}
+
+long indexOf(SnapshotList *x, t_dictionary *c) {
+  const auto &all = *x->containers;
+  for (size_t i = 0; i < all.size(); ++i)
+    if (all[i] == c) return (long)i;
+  return -1;
+}
 
 // ---- the owner's side ----
 
@@ -222,7 +270,7 @@ void parseTake(short ac, t_atom *av, t_symbol **path, t_atom_long *index, bool *
 t_atom_long parseReader(SnapshotList *x, t_snapshotreader *r, t_atom_long index, t_dictionary **momentary) {
   if (momentary) *momentary = nullptr;
   if (snapshotreader_haslist(r)) {
-    linklist_clear(x->containers);
+    clearContainers(x);
     long count = 0;
     t_atom *entries = nullptr;
     if (dictionary_getatoms(r->list, ps_entries, &count, &entries) == KERR_NONE) {
@@ -331,15 +379,13 @@ void moveContainer(SnapshotList *x, t_symbol *id, t_atom_long to) {
   long from = position_of(x, id);
   if (from < 0) return;
   t_dictionary *current = container_at(x, x->current);
-  t_dictionary *c = container_at(x, from);
-  linklist_chuckindex(x->containers, from);
-  long count = container_count(x);
+  auto &all = *x->containers;
+  t_dictionary *c = all[(size_t)from];
+  all.erase(all.begin() + from);
   if (to < 0) to = 0;
-  if (to >= count)
-    linklist_append(x->containers, c);
-  else
-    linklist_insertindex(x->containers, c, (long)to);
-  if (current) x->current = linklist_objptr2index(x->containers, current);
+  // The erase made room: the insert below cannot allocate.
+  all.insert(to >= (t_atom_long)all.size() ? all.end() : all.begin() + to, c);
+  if (current) x->current = indexOf(x, current);
   list_notify(x);
 }
 
@@ -347,7 +393,7 @@ void nameContainer(SnapshotList *x, t_symbol *id, t_symbol *name) {
   long at = position_of(x, id);
   t_dictionary *s = snapshot_at(x, at);
   if (!s || !name) return;
-  snapshot_setname(s, name);
+  snapshot_rename(x, s, name);
   if (files_writable() && snapshot_fileexists(s)) {
     if (t_snapshotwriter *w = snapshotwriter_fromsnapshot(s)) {
       if (w->payload || w->list) snapshotwriter_writefilesnapshot(w);
@@ -391,11 +437,7 @@ void applySnapshot(SnapshotList *x, t_dictionary *d) {
 }
 
 // "proposename": a name no snapshot of the owner has.
-bool nameTaken(SnapshotList *x, t_symbol *name) {
-  for (long i = 0; i < container_count(x); ++i)
-    if (snapshot_getname(snapshot_at(x, i)) == name) return true;
-  return false;
-}
+bool nameTaken(SnapshotList *x, t_symbol *name) { return x->names && x->names->count(name) != 0; }
 
 // The trailing "[n...]" of a name: the length of that part and the number
 // to count from (1 when it is too large to count from).
@@ -785,8 +827,11 @@ void listFree(SnapshotList *x) {
   x->listener = nullptr;
   if (x->clock) object_free(x->clock);
   x->clock = nullptr;
-  if (x->containers) object_free(x->containers);
+  if (x->containers) clearContainers(x);
+  delete x->containers;
   x->containers = nullptr;
+  delete x->names;
+  x->names = nullptr;
   freeDict(x->momentary);
   x->momentary = nullptr;
   if (x->types) sysmem_freeptr(x->types);
@@ -820,7 +865,12 @@ SnapshotList *listNew(t_object *owner, long count, t_symbol **types) {
   x->owner = owner;
   x->listname = storeKey();
   x->ownerclass = object_classname(owner);
-  x->containers = linklist_new();
+  x->containers = new (std::nothrow) std::vector<t_dictionary *>();
+  x->names = new (std::nothrow) std::unordered_map<t_symbol *, long>();
+  if (!x->containers || !x->names) {
+    object_free(x);
+    return nullptr;
+  }
   x->fileids = hashtab_new(0);
   x->current = -1;
   x->valid = 1;
@@ -849,11 +899,11 @@ void list_notify(SnapshotList *x) {
   if (x && !x->updating) object_notify(x->owner, ps_snapshotlistchanged, nullptr);
 }
 
-long container_count(SnapshotList *x) { return x && x->containers ? (long)linklist_getsize(x->containers) : 0; }
+long container_count(SnapshotList *x) { return x && x->containers ? (long)x->containers->size() : 0; }
 
 t_dictionary *container_at(SnapshotList *x, t_atom_long index) {
   if (!x || index < 0 || index >= container_count(x)) return nullptr;
-  return static_cast<t_dictionary *>(linklist_getindex(x->containers, (long)index));
+  return (*x->containers)[(size_t)index];
 }
 
 t_dictionary *snapshot_at(SnapshotList *x, t_atom_long index) {
@@ -883,18 +933,13 @@ t_dictionary *new_container(t_dictionary *snapshot) {
 
 void append_container(SnapshotList *x, t_dictionary *container, bool notify) {
   t_dictionary *c = adopted(x, container);
-  if (!c) return;
-  linklist_append(x->containers, c);
+  if (!c || !place(x, c, -1)) return;
   if (notify) list_notify(x);
 }
 
 void insert_container(SnapshotList *x, t_dictionary *container, long index, bool ensure) {
   t_dictionary *c = adopted(x, container);
-  if (!c) return;
-  if (index < 0 || index >= container_count(x))
-    linklist_append(x->containers, c);
-  else
-    linklist_insertindex(x->containers, c, index);
+  if (!c || !place(x, c, index)) return;
   if (ensure) {
     t_object *s = nullptr;
     if (dictionary_getdictionary(c, ps_snapshot, &s) == KERR_NONE && s)
@@ -907,13 +952,13 @@ void replace_container_at(SnapshotList *x, long index, t_dictionary *container) 
   t_dictionary *c = adopted(x, container);
   if (!c) return;
   if (index >= 0 && index < container_count(x)) {
-    linklist_deleteindex(x->containers, index);
-    if (index < container_count(x))
-      linklist_insertindex(x->containers, c, index);
-    else
-      linklist_append(x->containers, c);
-  } else {
-    linklist_append(x->containers, c);
+    t_dictionary *&slot = (*x->containers)[(size_t)index];
+    countName(x, slot, -1);
+    freeDict(slot);
+    slot = c;
+    countName(x, c, 1);
+  } else if (!place(x, c, -1)) {
+    return;
   }
   list_notify(x);
 }
@@ -923,13 +968,30 @@ void delete_container(SnapshotList *x, long index) {
   t_dictionary *current = x->current == index ? nullptr : container_at(x, x->current);
   t_symbol *id = snapshot_getfileid(snapshot_at(x, index));
   if (id != ps_) hashtab_delete(x->fileids, id);
-  linklist_deleteindex(x->containers, index);
+  t_dictionary *gone = (*x->containers)[(size_t)index];
+  countName(x, gone, -1);
+  x->containers->erase(x->containers->begin() + index);
+  freeDict(gone);
   if (current)
-    x->current = linklist_objptr2index(x->containers, current);
+    x->current = indexOf(x, current);
   else
     x->current = 0;
   if (x->current < 0) x->current = 0;
   list_notify(x);
+}
+
+void snapshot_rename(SnapshotList *x, t_dictionary *snapshot, t_symbol *name) {
+  if (!snapshot || !name) return;
+  const t_symbol *was = snapshot_getname(snapshot);
+  if (was == name) return;
+  t_dictionary *holder = nullptr;
+  for (t_dictionary *c : *x->containers) {
+    t_object *s = nullptr;
+    if (dictionary_getdictionary(c, ps_snapshot, &s) == KERR_NONE && s == asObject(snapshot)) holder = c;
+  }
+  countName(x, holder, -1);
+  snapshot_setname(snapshot, name);
+  countName(x, holder, 1);
 }
 
 }  // namespace zel::snapshots

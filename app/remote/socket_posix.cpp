@@ -182,6 +182,10 @@ void closeFd(int fd) {
   if (fd >= 0) close(fd);
 }
 
+void shutdownFd(int fd) {
+  if (fd >= 0) shutdown(fd, SHUT_RDWR);
+}
+
 long localPeerUid(int fd) {
   ucred cred{};
   socklen_t len = sizeof cred;

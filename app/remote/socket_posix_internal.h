@@ -26,6 +26,9 @@ int waitReadable(int fd, long timeoutMs);
 long readSome(int fd, char *buffer, long length);
 long writeSome(int fd, const char *buffer, long length);
 void closeFd(int fd);
+// Ends both directions of a connected socket without closing it, so a
+// thread waiting on it wakes to an end of stream.
+void shutdownFd(int fd);
 
 // The user at the other end of a local socket, or -1.
 long localPeerUid(int fd);

@@ -4,7 +4,9 @@
 // thread, checks that the peer runs as our user, and hands each peer, as a
 // new connection, to its handler's "handleconnection". Reads go through a
 // buffer inside the connection, so a payload read after a line still gets
-// the bytes that came with it.
+// the bytes that came with it. When every connection thread is taken, the
+// accepted peer that has waited longest for bytes is closed to make room:
+// idle peers never lock others out.
 
 #include <juce_core/juce_core.h>
 
@@ -13,6 +15,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "app/remote/remote_internal.h"
@@ -27,6 +30,9 @@ using zel::asMethod;
 namespace px = posix;
 
 constexpr long kChunk = 64 * 1024;
+// How long a new peer waits for the thread of the idle one closed for it:
+// that thread only has to see the end of its stream and return.
+constexpr long kRoomWaitMs = 1000;
 
 long long nowMs() {
   using namespace std::chrono;
@@ -47,6 +53,10 @@ struct Connection {
   size_t start = 0;
   long idleMs = -1;
   long long deadline = -1;
+  // Since when its thread waits for bytes (-1: not waiting); read by the
+  // listener under g_peersLock to find the idlest accepted peer.
+  std::atomic<long long> waitingSince{-1};
+  std::atomic<bool> closing{false};  // its stream was ended to make room
 
   int fd() const {
     if (local >= 0) return local;
@@ -55,6 +65,14 @@ struct Connection {
   bool connected() const { return local >= 0 || (tcp && tcp->isConnected() && tcp->getRawSocketHandle() >= 0); }
   size_t buffered() const { return buffer.size() - start; }
 };
+
+// The accepted peers alive. Their sockets are closed under the lock, so a
+// shutdown from the listener never reaches a number already reused.
+std::mutex g_peersLock;
+std::vector<Connection *> &peers() {
+  static auto *list = new std::vector<Connection *>();
+  return *list;
+}
 
 }  // namespace
 }  // namespace zel::app::remote
@@ -72,11 +90,54 @@ namespace {
 t_class *g_class = nullptr;
 
 void closeAll(Connection *c) {
-  px::closeFd(c->local);
-  c->local = -1;
-  if (c->tcp) c->tcp->close();
+  {
+    std::lock_guard<std::mutex> hold(g_peersLock);
+    px::closeFd(c->local);
+    c->local = -1;
+    if (c->tcp) c->tcp->close();
+  }
   c->buffer.clear();
   c->start = 0;
+}
+
+void addPeer(Connection *c) {
+  std::lock_guard<std::mutex> hold(g_peersLock);
+  peers().push_back(c);
+}
+
+void removePeer(Connection *c) {
+  std::lock_guard<std::mutex> hold(g_peersLock);
+  auto &list = peers();
+  list.erase(std::remove(list.begin(), list.end(), c), list.end());
+}
+
+long waitLimit(const Connection *c);
+
+// Ends the stream of the accepted peer that has waited longest for bytes;
+// false when none is waiting.
+bool closeIdlest() {
+  std::lock_guard<std::mutex> hold(g_peersLock);
+  Connection *idlest = nullptr;
+  long long since = -1;
+  for (Connection *c : peers()) {
+    const long long w = c->waitingSince.load();
+    if (w >= 0 && !c->closing.load() && c->fd() >= 0 && (!idlest || w < since)) {
+      idlest = c;
+      since = w;
+    }
+  }
+  if (!idlest) return false;
+  idlest->closing.store(true);
+  px::shutdownFd(idlest->fd());
+  return true;
+}
+
+// waitReadable, marked as waiting while it lasts.
+int waitForBytes(Connection *c, int fd) {
+  c->waitingSince.store(nowMs());
+  const int ready = px::waitReadable(fd, waitLimit(c));
+  c->waitingSince.store(-1);
+  return ready;
 }
 
 // The wait before the next bytes: the idle limit, cut to the deadline.
@@ -93,7 +154,7 @@ long waitLimit(const Connection *c) {
 // on failure or time-out.
 long fill(Connection *c) {
   int fd = c->fd();
-  if (fd < 0 || px::waitReadable(fd, waitLimit(c)) != 1) return -1;
+  if (fd < 0 || waitForBytes(c, fd) != 1) return -1;
   if (c->start > 0) {  // what was handed out goes, so the buffer stays small
     c->buffer.erase(c->buffer.begin(), c->buffer.begin() + (long)c->start);
     c->start = 0;
@@ -131,6 +192,7 @@ t_tcpconnection *wrap(t_tcpconnection *listener, juce::StreamingSocket *tcp, int
   x->c->local = local;
   x->c->handler = listener->c->handler;
   x->wantsprefix = listener->wantsprefix;
+  addPeer(x->c);
   return x;
 }
 
@@ -158,14 +220,32 @@ void *handleThread(void *arg) {
   return nullptr;
 }
 
+bool takeThread() {
+  if (g_threads.fetch_add(1) < kMaxConnectionThreads) return true;
+  g_threads.fetch_sub(1);
+  return false;
+}
+
+// A connection thread for a new peer; when all are taken, one is freed by
+// closing the idlest peer.
+bool reserveThread() {
+  if (takeThread()) return true;
+  if (!closeIdlest()) return false;
+  zelremote_cpost(0, "tcpconnection: closed the longest idle connection to make room\n");
+  for (long waited = 0; waited < kRoomWaitMs; ++waited) {
+    systhread_sleep(1);
+    if (takeThread()) return true;
+  }
+  return false;
+}
+
 void handOver(t_tcpconnection *listener, t_tcpconnection *peer) {
   method m = handlerOf(listener->c->handler);
   if (listener->handleimmediate) {
     callHandler(m, listener->c->handler, peer);
     return;
   }
-  if (g_threads.fetch_add(1) >= kMaxConnectionThreads) {
-    g_threads.fetch_sub(1);
+  if (!reserveThread()) {
     cpost("tcpconnection: too many connections, one closed\n");
     object_free(peer);
     return;
@@ -348,7 +428,7 @@ long tcp_read(t_tcpconnection *x, char *buffer, long length) {
   if (!buffer || length < 0 || (c->fd() < 0 && c->buffered() == 0)) return -1;
   long done = takeBuffered(c, buffer, length);
   while (done < length) {
-    if (px::waitReadable(c->fd(), waitLimit(c)) != 1) return -1;
+    if (waitForBytes(c, c->fd()) != 1) return -1;
     long n = px::readSome(c->fd(), buffer + done, length - done);
     if (n <= 0) return -1;
     done += n;
@@ -424,6 +504,7 @@ void *tcp_new() {
 
 void tcp_free(t_tcpconnection *x) {
   if (!x->c) return;
+  removePeer(x->c);
   stopListening(x);
   closeAll(x->c);
   delete x->c;

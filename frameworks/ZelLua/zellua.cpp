@@ -32,7 +32,8 @@ class Entry {
     const std::thread::id self = std::this_thread::get_id();
     std::thread::id none;
     if (x->inside.compare_exchange_strong(none, self) || none == self) {
-      ++x->depth;
+      // The outermost entry starts the state's time limit.
+      if (++x->depth == 1) zellua::watchStart(x->L);
       entered_ = true;
       return;
     }
@@ -40,7 +41,9 @@ class Entry {
     error("lua: refused: another thread is running this Lua state");
   }
   ~Entry() {
-    if (entered_ && --x_->depth == 0) x_->inside.store(std::thread::id());
+    if (!entered_ || --x_->depth != 0) return;
+    zellua::watchEnd(x_->L);
+    x_->inside.store(std::thread::id());
   }
   Entry(const Entry &) = delete;
   Entry &operator=(const Entry &) = delete;
@@ -132,8 +135,16 @@ void *luaNew() {
 
 void luaFree(t_zellua *x) {
   Entry entry(x);
-  if (x->L && !entry.refused()) lua_close(x->L);
+  if (x->L && !entry.refused()) zellua::closeState(x->L);
   x->L = nullptr;
+}
+
+// Any thread: what runs now stops with an error.
+void luaInterrupt(t_zellua *x) { zellua::watchInterrupt(x->L); }
+
+void luaSettimelimit(t_zellua *x, long ms) {
+  Entry entry(x);
+  if (!entry.refused()) zellua::watchSetLimit(x->L, ms);
 }
 
 template <typename F>
@@ -147,6 +158,8 @@ bool registerLuaClass() {
   class_addmethod(c, asMethod(luaDolisting), "dolisting", atomtype_cant, 0);
   class_addmethod(c, asMethod(luaGetstate), "getstate", atomtype_cant, 0);
   class_addmethod(c, asMethod(luaDoPcall), "do_pcall", atomtype_cant, 0);
+  class_addmethod(c, asMethod(luaInterrupt), "interrupt", atomtype_cant, 0);
+  class_addmethod(c, asMethod(luaSettimelimit), "settimelimit", atomtype_cant, 0);
   s_luaClass = c;
   return class_register(gensym("nobox"), c) == KERR_NONE;
 }

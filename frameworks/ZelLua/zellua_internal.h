@@ -4,7 +4,9 @@
 // longjmp, which would jump over it.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "zellua.h"
@@ -44,8 +46,26 @@ int searchRegistered(lua_State *L);
 // kernel refuses.
 bool registerModuleClass();
 
+// What stops a running script: read by the state's count hook, set from
+// the object's thread (the deadline) or any thread (the interrupt).
+struct Watch {
+  std::atomic<bool> interrupted{false};
+  std::atomic<int64_t> deadline{0};  // steady-clock milliseconds, 0: none
+  std::atomic<long> limitMs{0};      // 0: no limit
+};
+
 // Makes a state over the kernel's blocks with the libraries, lpeg, require's
-// two places and the registry's "DEBUG_STACKTRACE"; null after posting why.
+// two places, the registry's "DEBUG_STACKTRACE" and its watch; null after
+// posting why. closeState closes it and frees its watch.
 lua_State *openState();
+void closeState(lua_State *L);
+// A call into the state begins (the time limit counts from now, an earlier
+// interrupt is forgotten) or ends (no limit until the next begins).
+void watchStart(lua_State *L);
+void watchEnd(lua_State *L);
+// Stops what runs in the state with an error; any thread.
+void watchInterrupt(lua_State *L);
+// The time limit of later calls in milliseconds; 0 or less: none.
+void watchSetLimit(lua_State *L, long ms);
 
 }  // namespace zellua

@@ -27,7 +27,9 @@ typedef struct _sndfileinfo {
 
 /* Fills info with the facts of the file name in the folder path; a type
    of 0 is looked up first. 0, or the look-up's or the wrapper's error code
-   with info left as it was. */
+   with info left as it was; -1, posted with the file's name, for a header
+   whose channel count (above 32767) or sample size (above 64 bits) no
+   file can have. */
 ZEL_API short sndfile_info(const char *name, short path, t_fourcc type, t_sndfileinfo *info);
 /* Writing a header is not supported: -1. */
 ZEL_API short sndfile_writeheader(const char *name, short path, t_fourcc type, t_sndfileinfo *info);

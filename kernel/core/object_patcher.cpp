@@ -1,7 +1,7 @@
 // An object's top-level patcher, and the recovery from a stack overflow:
 // the top-level patcher's outlets are disabled and an error listener puts
-// up an error in it on the main thread; dismissing the error frees the
-// listener, which enables the outlets again. The patcher itself is reached
+// up an error in it and posts one console line on the main thread;
+// dismissing the error frees the listener, which enables the outlets again. The patcher itself is reached
 // only through the patcher service table.
 
 #include <mutex>
@@ -15,6 +15,7 @@
 #include "zel/interface.h"
 #include "zel/obex.h"
 #include "zel/object.h"
+#include "zel/post.h"
 #include "zel/qelem.h"
 #include "zel/symbol.h"
 
@@ -117,6 +118,11 @@ void outlet_error_listener_errordismissed(t_object *listener) {
 
 void outlet_error_listener_putuperror(t_object *listener) {
   auto *l = reinterpret_cast<t_outlet_error_listener *>(listener);
+  // The console says it too: the patcher's error bar may be hidden behind
+  // another error or the patcher may have no window.
+  object_error(zel::dispatch::isLive(l->object) ? l->object : nullptr,
+               "stack overflow: the outlets of its top-level patcher are disabled until the patcher's error is "
+               "cleared");
   interface_jpatcher_error_obtrusive_owner(l->patcher, l->object,
                                            "stack overflow -- outlets are disabled until this message is cleared",
                                            listener, 0, nullptr, nullptr, nullptr);

@@ -411,8 +411,16 @@ unsigned long symbol_cutcount() { return t_textsCut; }
 
 void symbol_notecut() { ++t_textsCut; }
 
+thread_local int t_cutHolds = 0;
+
+void symbol_holdcutwarnings(bool on) { t_cutHolds += on ? 1 : (t_cutHolds > 0 ? -1 : 0); }
+
+void symbol_forgetcuts(unsigned long before) {
+  if (t_textsCut > before) t_textsCut = before;
+}
+
 void symbol_warnifcut(unsigned long before, const char *name) {
-  if (t_textsCut == before) return;
+  if (t_textsCut == before || t_cutHolds > 0) return;
   // Reported: a reader around this one (a patcher around its abstraction)
   // says nothing more of the same cuts.
   t_textsCut = before;

@@ -60,3 +60,8 @@ void symbol_notecut();
 // Posts one warning naming name when texts were cut since before, and takes
 // those cuts off the count, so each is reported once.
 void symbol_warnifcut(unsigned long before, const char *name);
+// While a hold is on (holds nest), symbol_warnifcut posts nothing and keeps
+// the count: the reader around decides, with symbol_warnifcut, or with
+// symbol_forgetcuts when what was cut is used whole from its file after all.
+void symbol_holdcutwarnings(bool on);
+void symbol_forgetcuts(unsigned long before);

@@ -13,6 +13,7 @@
 #include "kernel/core/atom_internal.h"
 #include "kernel/core/binbuf_internal.h"
 #include "kernel/core/common_symbols_internal.h"
+#include "kernel/core/symbol_internal.h"
 #include "kernel/files/devicedoc_internal.h"
 #include "kernel/files/loader_internal.h"
 #include "kernel/sys/systhread_internal.h"
@@ -312,13 +313,23 @@ void *readMessages(const char *name, short path, t_fourcc type, short argc, t_at
   const bool text = type != fourcc("zelb");
   long previous = 0;
   if (text && !g_noOldReader) previous = cmdlex_setoldreadatom(1);
+  // Whether a cut text is worth a warning depends on what becomes of the
+  // list: a file the editor then opens from disk is shown whole.
+  const unsigned long cut = symbol_cutcount();
+  symbol_holdcutwarnings(true);
   const short err = list ? binbuf_read(list.get(), name, path, text ? 0 : 1) : -1;
+  symbol_holdcutwarnings(false);
   if (text && !g_noOldReader) cmdlex_setoldreadatom(previous);
   if (err == 0 && binbuf_chkload(list.get())) {
+    symbol_warnifcut(cut, name);
     g_memIsLow = 0;
     kind = text ? 0 : 1;
     return binbuf_loadeval(list.get(), argc, argv, nullptr);
   }
+  if (editor && text && !plan.docPage)
+    symbol_forgetcuts(cut);
+  else
+    symbol_warnifcut(cut, name);
   if (!editor) return nullptr;
   if (!text && err == 0)
     interface_jed_binbuf(reinterpret_cast<t_object *>(list.get()));

@@ -25,6 +25,11 @@ constexpr long kPathTableInitialSlots = 1024;
 constexpr long kPathTableGrowth = 512;
 // Ids are 16-bit: -32768 is the last one a slot can have.
 constexpr long kPathTableMaxIndex = 32768;
+// Slots a folder walk may not take: whatever the search path holds, the
+// program's own folders and the documents it opens still get ids. A tenth
+// of the table (3,276 slots), far more folders than a session opens
+// documents from.
+constexpr long path_table_reserve(long limit) { return limit / 10; }
 
 // The table look-up: 0 becomes the head of the default list; a negative id
 // with a record gives a private copy of it. False otherwise.
@@ -35,6 +40,14 @@ bool path_allocate_internal(long size, long lock);
 // The table's capacity and highest used index (for tests).
 long path_table_size();
 long path_table_maxindex();
+// True while a folder walk may register one more folder: the reserve is
+// kept for folders asked for one by one.
+bool path_table_walkroom();
+// The last slot a record may take (kPathTableMaxIndex); tests set a lower
+// one to fill the table with a few thousand folders. Reset by
+// path_reset_for_tests.
+long path_table_limit();
+void path_table_setlimit_for_tests(long slots);
 
 // One of the three separators of path texts.
 inline bool path_issep(char c) { return c == '/' || c == ':' || c == '\\'; }

@@ -1,6 +1,7 @@
 // The path table: one process-wide array of folder records, slot i for path
 // id -i. Records only ever enter it, one after another from slot 1, so the
-// first free slot is always the one after the highest used index.
+// first free slot is always the one after the highest used index. Folder
+// walks stop short of the last kPathTableReserve slots (pathlist.cpp).
 
 #include <algorithm>
 #include <cstring>
@@ -20,6 +21,7 @@ std::mutex g_table_mutex;
 PathObject **g_slots = nullptr;
 long g_size = 0;      // capacity in slots
 long g_maxindex = 0;  // highest slot holding a record
+long g_limit = kPathTableMaxIndex;  // the last slot; lower only in tests
 
 // The slots by their records' keys, so a folder is found without comparing
 // it with every record (a long search path made start-up quadratic).
@@ -89,13 +91,21 @@ short findNolock(PathObject &po) {
   return 0;
 }
 
+// Once per process: every later folder asked for would say it again.
+bool g_postedFull = false;
+void postFullOnce() {
+  if (g_postedFull) return;
+  g_postedFull = true;
+  cpost("path_newfrompathobject: path table full (%ld folders)\n", g_limit);
+}
+
 short registerNolock(PathObject *record) {
   long index = g_maxindex + 1;
-  if (index > kPathTableMaxIndex) {
-    cpost("path_newfrompathobject: path table full (%ld folders)\n", kPathTableMaxIndex);
+  if (index > g_limit) {
+    postFullOnce();
     return 0;
   }
-  if (index >= g_size && !allocateNolock(std::min(g_size + kPathTableGrowth, kPathTableMaxIndex + 1)))
+  if (index >= g_size && !allocateNolock(std::min(g_size + kPathTableGrowth, g_limit + 1)))
     return 0;
   record->id = static_cast<short>(-index);
   g_slots[index] = record;
@@ -142,6 +152,21 @@ long path_table_size() {
 long path_table_maxindex() {
   std::lock_guard<std::mutex> guard(g_table_mutex);
   return g_maxindex;
+}
+
+bool path_table_walkroom() {
+  std::lock_guard<std::mutex> guard(g_table_mutex);
+  return g_maxindex < g_limit - path_table_reserve(g_limit);
+}
+
+long path_table_limit() {
+  std::lock_guard<std::mutex> guard(g_table_mutex);
+  return g_limit;
+}
+
+void path_table_setlimit_for_tests(long slots) {
+  std::lock_guard<std::mutex> guard(g_table_mutex);
+  g_limit = slots > 0 && slots < kPathTableMaxIndex ? slots : kPathTableMaxIndex;
 }
 
 bool path_indexlookup(short path, PathObject &copy) {
@@ -200,6 +225,8 @@ void path_reset_for_tests() {
     g_slots = nullptr;
     g_size = 0;
     g_maxindex = 0;
+    g_limit = kPathTableMaxIndex;
+    g_postedFull = false;
   }
   for (t_pathlink **list : {&g_path_pathlist_search, &g_path_pathlist_startup,
                             &g_path_pathlist_help, &g_path_pathlist_default,

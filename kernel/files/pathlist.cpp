@@ -131,7 +131,8 @@ struct Build {
   t_pathlink **tail = nullptr;
   std::unordered_set<short> ids;
   std::set<std::pair<uint64_t, uint64_t>> reached;
-  std::string top;  // the listed folder; a link never leads out of it
+  std::string top;    // the listed folder; a link never leads out of it
+  long leftOut = 0;   // folders found with no room left in the path table
 };
 thread_local Build *t_build = nullptr;
 
@@ -164,11 +165,39 @@ std::vector<PathObject> subFolders(PathObject &folder) {
   return found;
 }
 
+// The folder and every folder below it.
+long countTree(PathObject &folder) {
+  long n = 1;
+  for (PathObject &sub : subFolders(folder)) n += countTree(sub);
+  return n;
+}
+
+// A folder a walk may not add: the table's walk room is used up and the
+// folder has no id yet. Counted with what lies below it.
+bool leftOut(PathObject &sub) {
+  if (path_table_walkroom() || pathobject_lookup(sub)) return false;
+  if (t_build) t_build->leftOut += countTree(sub);
+  return true;
+}
+
 void walkSubFolders(PathObject &folder, t_pathlink_step step, t_pathlink **list, short root) {
   const short parent = pathobject_genpath_pack(folder);
   if (!parent) return;
   for (PathObject &sub : subFolders(folder))
-    if (step(list, &sub, root, parent)) walkSubFolders(sub, step, list, root);
+    if (!leftOut(sub) && step(list, &sub, root, parent)) walkSubFolders(sub, step, list, root);
+}
+
+// Once per listed folder, however often its tree is walked again.
+void reportLeftOut(const Build &build) {
+  static std::mutex lock;
+  static auto *reported = new std::set<std::string>();
+  if (build.leftOut == 0) return;
+  {
+    std::lock_guard<std::mutex> hold(lock);
+    if (!reported->insert(build.top).second) return;
+  }
+  error("search path: %ld folders below %s were left out: the path table is full (%ld folders)", build.leftOut,
+        build.top.c_str(), path_table_limit());
 }
 
 }  // namespace
@@ -236,6 +265,7 @@ void path_getsubdirectories(PathObject &folder, t_pathlink_step step, t_pathlink
   t_build = &build;
   walkSubFolders(folder, step, list, root);
   t_build = nullptr;
+  reportLeftOut(build);
 }
 
 }  // namespace zel::files

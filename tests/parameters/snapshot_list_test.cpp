@@ -23,6 +23,8 @@
 #include "zel/sched.h"
 #include "zel/sysmem.h"
 
+#include <set>
+
 namespace zel::test {
 namespace {
 
@@ -179,6 +181,37 @@ TEST_F(SnapshotLists, ProposedNamesCountUpInBrackets) {
   EXPECT_EQ(propose(2), "B[1]") << "a number too large starts again at 1";
   EXPECT_EQ(propose(3), "C[2]");
   EXPECT_EQ(propose(-1), "owner[2]");
+}
+
+// Names proposed one after another for a long list stay free while the
+// list grows, is renamed in and loses entries.
+TEST_F(SnapshotLists, ALongListProposesFreeNamesThroughAddsRenamesAndDeletes) {
+  constexpr long kEntries = 300;
+  SnapOwner *o = makeSnapOwner();
+  setup(o);
+  auto propose = [&] {
+    return std::string(static_cast<t_symbol *>(object_method(o, gensym("proposename"), (void *)-1))->s_name);
+  };
+  std::set<std::string> names;
+  for (long i = 0; i < kEntries; ++i) {
+    const std::string name = propose();
+    EXPECT_TRUE(names.insert(name).second) << name << " was proposed twice";
+    o->value = (double)i;
+    send(o, "addsnapshot " + std::to_string(i) + " " + name);
+  }
+  ASSERT_EQ(count(o), kEntries);
+  EXPECT_EQ(nameAt(o, 0), "owner");
+  EXPECT_EQ(nameAt(o, kEntries - 1), "owner[" + std::to_string(kEntries - 1) + "]");
+  EXPECT_EQ(propose(), "owner[" + std::to_string(kEntries) + "]");
+  // A renamed entry frees its name and takes the new one.
+  send(o, "setsnapshotname 5 renamed");
+  EXPECT_EQ(nameAt(o, 5), "renamed");
+  EXPECT_EQ(propose(), "owner[5]");
+  send(o, "addsnapshot 9999 owner[5]");
+  EXPECT_EQ(propose(), "owner[" + std::to_string(kEntries) + "]");
+  // A deleted one gives its name back.
+  send(o, "deletesnapshot 0");
+  EXPECT_EQ(propose(), "owner");
 }
 
 TEST_F(SnapshotLists, ExportAndImportReportWhatTheyCannotDo) {

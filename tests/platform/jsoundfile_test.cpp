@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/jsoundfile_internal.h"
 #include "tests/support/scratch_kernel.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/test_console.h"
 #include "zel/zel.h"
 
 namespace zel::test {
@@ -41,12 +43,39 @@ std::string wavBytes(uint32_t rate, uint16_t channels, uint16_t bits, uint32_t f
   return s;
 }
 
+void putBe16(std::string &s, uint16_t v) {
+  s += (char)(v >> 8);
+  s += (char)(v & 0xFF);
+}
+void putBe32(std::string &s, uint32_t v) {
+  for (int i = 3; i >= 0; --i) s += (char)((v >> (8 * i)) & 0xFF);
+}
+
+// An AIFF file at 44100 Hz whose header gives the channels and sample size
+// as written (a negative size as its 16-bit pattern), with no frames.
+std::string aiffBytes(uint16_t channels, uint16_t bits) {
+  std::string comm = "COMM";
+  putBe32(comm, 18);
+  putBe16(comm, channels);
+  putBe32(comm, 0);
+  putBe16(comm, bits);
+  comm += std::string("\x40\x0E\xAC\x44\0\0\0\0\0\0", 10);
+  std::string ssnd = "SSND";
+  putBe32(ssnd, 8);
+  putBe32(ssnd, 0);
+  putBe32(ssnd, 0);
+  std::string s = "FORM";
+  putBe32(s, (uint32_t)(4 + comm.size() + ssnd.size()));
+  return s + "AIFF" + comm + ssnd;
+}
+
 class SoundFile : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     startKernelInScratchHome(6, jsoundfile_initclass);
     // The program's audio formats are registered by the media services.
     fileformat_add(gensym(".wav"), gensym("WAVE"), 0, gensym("WAVE audio"), nullptr);
+    fileformat_add(gensym(".aif"), gensym("AIFF"), 0, gensym("AIFF audio"), nullptr);
   }
   void SetUp() override {
     char name[MAX_FILENAME_CHARS];
@@ -106,6 +135,37 @@ TEST_F(SoundFile, MissingOrUnreadableFilesLeaveTheRecord) {
     EXPECT_NE(sndfile_info(c.name, folder, c.type, &info), 0);
     EXPECT_EQ(std::memcmp(&info, &before, sizeof info), 0);
   }
+}
+
+// Headers no file can have are refused with one line naming the file,
+// not turned into negative channel counts or huge sample sizes.
+TEST_F(SoundFile, AHeaderOfImpossibleChannelsOrSampleSizeIsRefused) {
+  struct Case {
+    const char *name;
+    std::string bytes;
+    const char *reason;
+  } cases[] = {
+      {"many.wav", wavBytes(44100, 65535, 16, 0), "its channel count is out of range (0 to 32767)"},
+      {"negative.aif", aiffBytes(2, (uint16_t)-8), "its sample size is out of range (0 to 64 bits)"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(folder_.write(c.name, c.bytes));
+    t_sndfileinfo info;
+    std::memset(&info, 0x33, sizeof info);
+    const t_sndfileinfo before = info;
+    TestConsole console;
+    EXPECT_EQ(sndfile_info(c.name, folder, 0, &info), -1);
+    EXPECT_EQ(std::memcmp(&info, &before, sizeof info), 0) << "the record is left as it was";
+    const std::vector<ConsoleLine> lines = console.take();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, std::string("sndfile_info: ") + c.name + ": refused: " + c.reason);
+  }
+  ASSERT_TRUE(folder_.write("fine.aif", aiffBytes(2, 16)));
+  t_sndfileinfo info{};
+  ASSERT_EQ(sndfile_info("fine.aif", folder, 0, &info), 0) << "a sound AIFF header of the same shape reads";
+  EXPECT_EQ(info.channelcount, 2);
+  EXPECT_EQ(info.bytespersample, 2);
 }
 
 TEST_F(SoundFile, ALongNameIsCutTo127Characters) {

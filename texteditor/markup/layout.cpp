@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "zel/host/jgraphics.h"
 #include "zel/atom.h"
@@ -40,36 +42,37 @@ t_symbol *lowerName(const char *name) {
 
 bool equalsIgnoringCase(const char *a, const char *b) { return strcasecmp(a, b) == 0; }
 
-t_fonttag *fontAt(t_layout *x, long i) { return static_cast<t_fonttag *>(linklist_getindex(x->fonts, i)); }
-
 void freeFonts(t_layout *x) {
-  if (!x->fonts) return;
-  const long n = (long)linklist_getsize(x->fonts);
-  for (long i = 0; i < n; ++i) sysmem_freeptr(fontAt(x, i));
-  linklist_chuck(x->fonts);
+  delete x->fonts;
   x->fonts = nullptr;
 }
 
-t_fonttag *newFont(t_symbol *face, int32_t size, const t_jrgba &color) {
-  auto *f = static_cast<t_fonttag *>(sysmem_newptrclear(sizeof(t_fonttag)));
-  if (!f) return nullptr;
-  f->face = face ? face : ps_;
-  f->size = size;
-  f->color = color;
+// A font tag as it applies: what it leaves out comes from the tag below, so
+// the top of the stack is the current style and no run walks the stack.
+t_fonttag resolved(const std::vector<t_fonttag> &fonts, t_symbol *face, int32_t size, const t_jrgba &color) {
+  t_fonttag f{face ? face : ps_, size, color};
+  if (fonts.empty()) return f;
+  const t_fonttag &below = fonts.back();
+  if (!f.face->s_name[0]) f.face = below.face;
+  if (f.size == -1) f.size = below.size;
+  if (isZero(f.color)) f.color = below.color;
   return f;
 }
 
-juce::Font currentFont(t_layout *x, bool linkMode) {
-  t_symbol *face = nullptr;
-  long size = -1;
-  const long n = x->fonts ? (long)linklist_getsize(x->fonts) : 0;
-  for (long i = n - 1; i >= 0 && (!face || size < 0); --i) {
-    t_fonttag *f = fontAt(x, i);
-    if (!face && f->face && f->face->s_name[0]) face = f->face;
-    if (size < 0 && f->size != -1) size = f->size;
+bool pushFont(t_layout *x, t_symbol *face, int32_t size, const t_jrgba &color) {
+  if (!x->fonts) return false;
+  try {
+    x->fonts->push_back(resolved(*x->fonts, face, size, color));
+  } catch (const std::bad_alloc &) {
+    return false;
   }
-  if (!face) face = x->initialfontname;
-  if (size < 0) size = (long)x->initialfontsize;
+  return true;
+}
+
+juce::Font currentFont(t_layout *x, bool linkMode) {
+  const t_fonttag *top = x->fonts && !x->fonts->empty() ? &x->fonts->back() : nullptr;
+  t_symbol *face = top && top->face && top->face->s_name[0] ? top->face : x->initialfontname;
+  const long size = top && top->size != -1 ? (long)top->size : (long)x->initialfontsize;
   int style = juce::Font::plain;
   if (linkMode ? x->linkbold != 0 : x->boldcount != 0) style |= juce::Font::bold;
   if (x->italiccount != 0) style |= juce::Font::italic;
@@ -85,13 +88,8 @@ juce::Colour currentColour(t_layout *x, bool linkMode) {
     c = x->element->hascolor ? x->element->color : x->linkcolor;
   } else if (linkMode) {
     c = x->linkcolor;
-  } else {
-    const long n = x->fonts ? (long)linklist_getsize(x->fonts) : 0;
-    for (long i = n - 1; i >= 0; --i)
-      if (!isZero(fontAt(x, i)->color)) {
-        c = fontAt(x, i)->color;
-        break;
-      }
+  } else if (x->fonts && !x->fonts->empty()) {
+    c = x->fonts->back().color;
   }
   return juce_color_from_jrgba(&c);
 }
@@ -159,7 +157,7 @@ void startElement(void *data, const XML_Char *name, const XML_Char **atts) {
         if (!zel::markup::parseColour(atts[i + 1], &color)) color = t_jrgba{0, 0, 0, 0};
       }
     }
-    if (t_fonttag *f = newFont(face, size, color)) linklist_append(x->fonts, f);
+    pushFont(x, face, size, color);
   } else if (t == "link") {
     ++x->linkcount;
     std::string target = "link ";
@@ -207,12 +205,7 @@ void endElement(void *data, const XML_Char *name) {
   } else if (t == "br") {
     appendRun(x, "\r", currentFont(x, false), currentColour(x, false));
   } else if (t == "font") {
-    if (linklist_getsize(x->fonts) >= 2) {
-      const long last = (long)linklist_getsize(x->fonts) - 1;
-      t_fonttag *f = fontAt(x, last);
-      linklist_chuckindex(x->fonts, last);
-      sysmem_freeptr(f);
-    }
+    if (x->fonts->size() >= 2) x->fonts->pop_back();
   } else if (t == "link") {
     if (x->linkcount > 0) {
       --x->linkcount;
@@ -324,11 +317,8 @@ void initparsing(t_layout *x, const char *text, t_hashtab *elements) {
   x->linktarget->clear();
   x->element = nullptr;
   freeFonts(x);
-  x->fonts = linklist_new();
-  if (x->fonts) {
-    if (t_fonttag *f = newFont(x->initialfontname, (int32_t)x->initialfontsize, x->initialcolor))
-      linklist_append(x->fonts, f);
-  }
+  x->fonts = new (std::nothrow) std::vector<t_fonttag>();
+  if (x->fonts && !pushFont(x, x->initialfontname, (int32_t)x->initialfontsize, x->initialcolor)) freeFonts(x);
   x->elements = elements;
   if (x->component) {
     if (juce::Viewport *v = x->component->getViewport()) v->setViewPosition(0, 0);

@@ -1,6 +1,6 @@
 // "layout" (nobox): one parse of a markup text into a MarkupComponent's
 // hypertext view. The text is wrapped in a root element and read with
-// expat; a stack of fonts and counters of open style tags follow the tags,
+// expat; a stack of resolved fonts and counters of open style tags follow the tags,
 // and a run or a link is appended whenever a tag starts or ends. Made for
 // one layout and freed right after; main thread only.
 #pragma once
@@ -8,6 +8,7 @@
 #include <expat.h>
 
 #include <string>
+#include <vector>
 
 #include "texteditor/markup/markup.h"
 #include "zel/linklist.h"
@@ -21,7 +22,9 @@ struct t_fonttag {
 struct t_layout {
   t_object ob;
   int32_t justification;
-  t_linklist *fonts;  // of t_fonttag; the first is the initial font, never removed
+  // The font tags open, each with what it leaves out taken from the one
+  // below; the first is the initial font, never removed.
+  std::vector<t_fonttag> *fonts;
   XML_Parser parser;
   char *wrapped;  // owned copy of the source text inside the root element
   MarkupComponent *component;  // not owned

@@ -1,10 +1,13 @@
-// Writing a tree as XML: one tab of indentation per level, texts escaped and
-// on lines of their own, empty elements self-closing. Every piece goes out
-// whole through the owner document's converter; a failed write stops the
-// run and is posted once, as is text the converter had to leave out. A
-// comment's "--" and a CDATA section's "]]>" are written so the result
-// reads back. The walk keeps its own stack, so any depth can be written.
+// Writing a tree as XML: one tab of indentation per level up to a cap,
+// texts escaped and on lines of their own, empty elements self-closing.
+// Every piece goes out whole through the owner document's converter; a
+// failed write stops the run and is posted once, as is text the converter
+// had to leave out. A comment's "--" and a CDATA section's "]]>" are written
+// so the result reads back. The walk keeps its own stack, so any depth can
+// be written; past the cap every level gets the same indent, so the file
+// grows with the tree and not with the square of its depth.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -21,6 +24,9 @@ namespace {
 // Bytes of a file name given to "write" at most.
 constexpr size_t kWriteNameBytes = 511;
 constexpr t_fourcc kText = ('T' << 24) | ('E' << 16) | ('X' << 8) | 'T';
+// Tabs of indentation at most: deeper than any hand-written document goes,
+// and 20,000 nested elements then write under 2 MB instead of 400 MB.
+constexpr long kMaxIndentTabs = 32;
 
 struct Run {
   t_filehandle file;
@@ -59,7 +65,7 @@ t_ptr_size put(Run &run, t_xmltree_node *x, const char *bytes, size_t length) {
 
 void put(Run &run, t_xmltree_node *x, const std::string &s) { put(run, x, s.data(), s.size()); }
 
-std::string indent(long depth) { return std::string(size_t(depth > 0 ? depth : 0), '\t'); }
+std::string indent(long depth) { return std::string(size_t(std::clamp(depth, 0L, kMaxIndentTabs)), '\t'); }
 
 std::string escaped(const char *text, size_t length) {
   long n = long(length);

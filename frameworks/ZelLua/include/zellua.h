@@ -9,9 +9,17 @@
        "getstate": the object's lua_State, valid until the object is freed.
        "do_pcall" (long nargs, long nresults, long errfunc): lua_pcall on the
          object's state; answers its status.
-     Every state has the standard libraries, package.preload["lpeg"] and, in
+       "settimelimit" (long ms): how long a later "dolisting" or "do_pcall"
+         may run before it is stopped with an error (10000 ms unless set;
+         0: no limit).
+       "interrupt": from any thread, stops what runs in the state now with
+         the error "stopped: interrupted".
+     Every state has the base library without dofile and loadfile (load
+     reads text chunks only), string, table, math, utf8, coroutine, os with
+     only time, clock and date, require, package.preload["lpeg"] and, in
      its registry under "DEBUG_STACKTRACE", a message handler that turns an
-     error into one string holding the message and a traceback.
+     error into one string holding the message and a traceback. Nothing in
+     a state reaches files, other processes or the program's exit.
      require looks in package.preload and in the registered modules only:
      no file is ever read from disk.
    - "lua_module" (t_symbol *name, const char **lines): registers the text

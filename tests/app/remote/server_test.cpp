@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <vector>
 
 #include "tests/app/remote/remote_testing.h"
 #include "tests/app/remote/remote_testobject_testing.h"
@@ -236,6 +237,31 @@ TEST_F(Server, ASilentPeerIsClosedTenSecondsAfterTheAccept) {
   EXPECT_LT(waited, std::chrono::seconds(15));
   close(raw);
   EXPECT_TRUE(pumpUntil([] { return zel::app::remote::connectionThreads() == 0; }));
+}
+
+// Peers that connect and say nothing take every connection thread; the
+// next client is answered all the same, the idlest of them closed for it.
+TEST_F(Server, IdleConnectionsDoNotLockOtherClientsOut) {
+  const long p = freePortPair();
+  startServerOnPort(p);
+  std::vector<int> idle;
+  for (int i = 0; i < 40; ++i) {
+    int raw = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    a.sin_port = htons((uint16_t)p);
+    ASSERT_EQ(connect(raw, reinterpret_cast<sockaddr *>(&a), sizeof a), 0);
+    idle.push_back(raw);
+  }
+  EXPECT_TRUE(pumpUntil([] { return zel::app::remote::connectionThreads() == zel::app::remote::kMaxConnectionThreads; }));
+  const std::string log = logDuring([&] {
+    Reply r = request(ownAddress(), "object_get", {symAtom("nobody_bound_here")});
+    EXPECT_EQ(answerText(r), "object_get_response -1 0");
+  });
+  EXPECT_EQ(log.find("too many connections"), std::string::npos) << log;
+  for (int raw : idle) close(raw);
+  EXPECT_TRUE(pumpUntil([] { return zel::app::remote::connectionThreads() == 0; }, 15000));
 }
 
 TEST_F(Server, TheCommandLineStartsTheServerOnlyWithTheSwitchAndABlank) {

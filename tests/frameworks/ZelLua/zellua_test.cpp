@@ -174,9 +174,9 @@ TEST_F(LuaObject, DolistingJoinsTheLinesWithLineEnds) {
 TEST_F(LuaObject, DolistingTakesEmptyLines) {
   const char *single[] = {"", nullptr};
   EXPECT_EQ((long)(intptr_t)object_method(lua_, gensym("dolisting"), single), 0);
-  const char *gaps[] = {"", "a = 1", "", "", "b = debug.getinfo(1, 'l').currentline", "", nullptr};
+  const char *gaps[] = {"", "a = 1", "", "", "b = select(2, pcall(function() error('here') end))", "", nullptr};
   EXPECT_EQ((long)(intptr_t)object_method(lua_, gensym("dolisting"), gaps), 0);
-  EXPECT_EQ(eval(lua_, "return b"), "5");
+  EXPECT_EQ(eval(lua_, "return b"), "listing:5: here");
   const char *none[] = {nullptr};
   EXPECT_EQ((long)(intptr_t)object_method(lua_, gensym("dolisting"), none), 0);
 }
@@ -368,6 +368,80 @@ TEST_F(LuaObject, ASecondThreadIsCaught) {
   g_release = true;
   first.join();
   EXPECT_EQ(dolisting(lua_, "x = 1"), 0);
+}
+
+// A script reaches neither files nor other processes nor the program's end:
+// only the libraries a generator needs are there.
+TEST_F(LuaObject, AScriptSeesOnlyTheLibrariesThatStayInsideTheState) {
+  struct Case {
+    const char *chunk, *expected;
+  } cases[] = {
+      {"return type(io)", "nil"},
+      {"return type(debug)", "nil"},
+      {"return type(dofile)", "nil"},
+      {"return type(loadfile)", "nil"},
+      {"return type(package.searchpath)", "nil"},
+      {"return type(os.execute)", "nil"},
+      {"return type(os.exit)", "nil"},
+      {"return type(os.remove)", "nil"},
+      {"return type(os.rename)", "nil"},
+      {"return type(os.getenv)", "nil"},
+      {"return type(os.tmpname)", "nil"},
+      {"return type(os.time) .. type(os.clock) .. type(os.date)", "functionfunctionfunction"},
+      {"return string.format('%d', #'abc') .. table.concat({1, 2}) .. math.max(1, 2)", "3122"},
+      {"return utf8.char(72, 105)", "Hi"},
+      {"return coroutine.wrap(function() coroutine.yield('yielded') end)()", "yielded"},
+      {"return load('return 6 * 7')()", "42"},
+      {"return load('return math.max(2, 5)')()", "5"},
+      {"return select(2, load(string.dump(function() return 1 end)))",
+       "attempt to load a binary chunk (mode is 't')"},
+      {"return type(require)", "function"},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.chunk);
+    EXPECT_EQ(eval(lua_, c.chunk), c.expected);
+  }
+}
+
+// A loop that never ends is stopped at the time limit with one clear line,
+// also when it catches the error itself, and the state goes on.
+TEST_F(LuaObject, AListingPastItsTimeLimitStopsWithAClearError) {
+  object_method(lua_, gensym("settimelimit"), (void *)200L);
+  const char *loops[] = {"while true do end",
+                         "while true do pcall(function() while true do end end) end"};
+  for (const char *loop : loops) {
+    SCOPED_TRACE(loop);
+    TestConsole console;
+    EXPECT_NE(dolisting(lua_, loop), 0);
+    std::vector<ConsoleLine> lines = console.take();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, "lua: listing:1: stopped: ran longer than its time limit of 200 ms");
+    EXPECT_EQ(dolisting(lua_, "after = 'still running'"), 0);
+    EXPECT_EQ(eval(lua_, "return after"), "still running");
+  }
+}
+
+std::atomic<bool> g_looping{false};
+int looping(lua_State *) {
+  g_looping = true;
+  return 0;
+}
+
+TEST_F(LuaObject, AnInterruptFromAnotherThreadStopsTheListing) {
+  object_method(lua_, gensym("settimelimit"), (void *)0L);
+  lua_register(state(lua_), "looping", looping);
+  g_looping = false;
+  std::thread stopper([this] {
+    while (!g_looping) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    object_method(lua_, gensym("interrupt"));
+  });
+  TestConsole console;
+  EXPECT_NE(dolisting(lua_, "looping() while true do end"), 0);
+  stopper.join();
+  std::vector<ConsoleLine> lines = console.take();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].text, "lua: listing:1: stopped: interrupted");
+  EXPECT_EQ(dolisting(lua_, "x = 1"), 0) << "the next call starts afresh";
 }
 
 }  // namespace

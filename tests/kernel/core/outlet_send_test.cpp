@@ -9,6 +9,7 @@
 
 #include "kernel/core/outlet_send_internal.h"
 #include "tests/kernel/core/outlet_testing.h"
+#include "tests/support/test_console.h"
 #include "zel/qelem.h"
 
 namespace zel::test {
@@ -296,6 +297,7 @@ TEST_F(Delivery, FeedbackLoopDisablesItsTopPatcherUntilDismissed) {
   outlet_add(byOut, recv("listener"));
   placeIn(bystander, otherPatcher);
   int32_t before = zel::outlet::insideOverflow().load();
+  TestConsole console;
 
   EXPECT_NE(outlet_bang(loop->out), nullptr);  // the outermost walked; inner ones stopped
   EXPECT_GT(loop->calls, 100);
@@ -307,6 +309,16 @@ TEST_F(Delivery, FeedbackLoopDisablesItsTopPatcherUntilDismissed) {
   EXPECT_EQ(errors[0].text, kOverflow);
   EXPECT_EQ(errors[0].patcher, &patcher->ob);
   EXPECT_EQ(errors[0].owner, &loop->ob);
+  // Also one console line, from the looping object: the error bar may be
+  // hidden behind another or have no window to show in.
+  std::vector<ConsoleLine> lines;
+  for (const ConsoleLine &l : console.take())
+    if (l.text.find("stack overflow") != std::string::npos) lines.push_back(l);
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].kind, postkind_error);
+  EXPECT_EQ(lines[0].source, &loop->ob);
+  EXPECT_EQ(lines[0].text,
+            "stack overflow: the outlets of its top-level patcher are disabled until the patcher's error is cleared");
 
   loop->limit = 1;  // would stop at once if it were delivered
   EXPECT_EQ(outlet_bang(loop->out), nullptr);

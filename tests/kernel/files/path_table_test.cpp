@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <atomic>
 #include <random>
 #include <string>
@@ -10,6 +11,7 @@
 #include "kernel/core/interface_defaults.h"
 #include "tests/kernel/files/path_testing.h"
 #include "tests/support/log_capture.h"
+#include "tests/support/test_console.h"
 
 namespace {
 
@@ -194,6 +196,43 @@ TEST_F(PathTable, AFullTableGrowsBy512Slots) {
   EXPECT_EQ(id("g0"), -1);
   // A capacity below what is used is refused.
   EXPECT_FALSE(zel::files::path_allocate_internal(3, 1));
+}
+
+// A search path with more folders than the table holds: the walk stops
+// short of the table's end, so a document's folder still gets an id, and
+// what was left out is said once, with its count, however often the tree
+// is walked again.
+TEST_F(PathTable, ASearchPathTooLargeForTheTableLeavesRoomAndSaysSoOnce) {
+  // A table of 2,000 slots stands for the 32,768 of the program.
+  constexpr long kLimit = 2000;
+  zel::files::path_table_setlimit_for_tests(kLimit);
+  constexpr int kGroups = 50, kEach = 50;
+  for (int g = 0; g < kGroups; ++g)
+    for (int f = 0; f < kEach; ++f) mkdirs("many/g" + std::to_string(g) + "/f" + std::to_string(f));
+  const long below = kGroups + kGroups * kEach;
+  ASSERT_GT(below, kLimit);
+  const short many = id("many");
+  zel::test::TestConsole console;
+  ASSERT_EQ(path_build(&zel::files::g_path_pathlist_search, many, 1), 0);
+  long listed = 0;
+  for (const t_pathlink *l = zel::files::g_path_pathlist_search; l; l = l->pl_next)
+    if (l->pl_root == many && l->pl_path != many) ++listed;
+  EXPECT_GT(listed, kLimit / 2);
+  EXPECT_LT(zel::files::path_table_maxindex(), kLimit - 100) << "the walk left the table's last slots free";
+
+  mkdirs("documents/song");
+  EXPECT_LT(id("documents/song"), 0) << "a document's folder still gets an id";
+  touch("documents/song/a.zelpat");
+  short found = 0;
+  char name[MAX_PATH_CHARS] = "";
+  EXPECT_EQ(path_frompathname(text("documents/song/a.zelpat").c_str(), &found, name), 0);
+  EXPECT_STREQ(name, "a.zelpat");
+
+  ASSERT_EQ(path_build(&zel::files::g_path_pathlist_search, many, 1), 0);  // walked again
+  const std::vector<zel::test::ConsoleLine> lines = console.take();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].text, "search path: " + std::to_string(below - listed) + " folders below " + real("many") +
+                               " were left out: the path table is full (2000 folders)");
 }
 
 TEST_F(PathTable, AnIdOutlivesItsFolder) {

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "app/interface_commands_internal.h"
 #include "uikit/fileutils_internal.h"
 #include "tests/texteditor/editor/jed_testing.h"
 #include "texteditor/editor/jed_syntax.h"
@@ -553,6 +554,33 @@ TEST_F(JedWindowTest, OpenAsTextOpensTheChosenFileAndRemembersItsFolder) {
   textDialog().openName.clear();
   jed_open();
   EXPECT_EQ(jwind_getcount(), before + 1);
+}
+
+// "openastext" with a file opens that file, whole, without the panel; a
+// name that is nowhere says so in one line.
+TEST_F(JedWindowTest, OpenAsTextWithAFileOpensThatFileWhole) {
+  std::string big;
+  while (big.size() < 40000) big += "line " + std::to_string(big.size()) + " of a long text file\n";
+  ASSERT_TRUE(folder.write("long.txt", big));
+  const long before = jwind_getcount();
+  console.take();
+  t_atom a;
+  atom_setsym(&a, gensym(folder.file("long.txt").c_str()));
+  zel::app::commands::zel_openastext(nullptr, gensym("openastext"), 1, &a);
+  ASSERT_EQ(jwind_getcount(), before + 1) << "the panel answers nothing here: the file itself was opened";
+  auto *x = reinterpret_cast<t_jed *>(object_method(jwind_getat(jwind_getcount() - 1), gensym("getowner")));
+  ASSERT_NE(x, nullptr);
+  editors.push_back(&x->ob);
+  EXPECT_EQ(x->title, gensym("long.txt"));
+  EXPECT_EQ(text(x).toStdString(), big);
+  for (const ConsoleLine &l : console.take()) ADD_FAILURE() << "posted: " << l.text;
+
+  atom_setsym(&a, gensym("no_such_text_file_here.txt"));
+  zel::app::commands::zel_openastext(nullptr, gensym("openastext"), 1, &a);
+  EXPECT_EQ(jwind_getcount(), before + 1);
+  const std::vector<ConsoleLine> lines = console.take();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].text, "openastext: no_such_text_file_here.txt: can't find file");
 }
 
 }  // namespace

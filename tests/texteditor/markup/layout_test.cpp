@@ -200,5 +200,42 @@ TEST_F(Layout, AnAWithoutHrefDoesNotTakeThePreviousTarget) {
   EXPECT_EQ(view->getLayout()->getLink(1)->target.toStdString(), "");
 }
 
+// Each font tag takes what it leaves out from the tags around it, and a
+// closing tag gives back the style of the one below, at any depth.
+TEST_F(Layout, NestedFontTagsInheritAndCloseBackToTheStyleBelow) {
+  auto styled = [](const std::string &t, const std::string &face, float points, juce::uint32 argb) {
+    Want w{t};
+    w.face = face;
+    w.points = points;
+    w.argb = argb;
+    return w;
+  };
+  const std::string serif = "Liberation Serif";
+  ASSERT_TRUE(lay("<font color=\"#ff0000\">r <font size=\"20\">s <font face=\"Liberation Serif\">t "
+                  "<font color=\"#00ff00\">g </font>u </font>v </font>w </font>x"));
+  expectRuns(runsOf(*view->getLayout()),
+             {styled("r ", kFace, 12, 0xffff0000), styled("s ", kFace, 20, 0xffff0000),
+              styled("t ", serif, 20, 0xffff0000), styled("g ", serif, 20, 0xff00ff00),
+              styled("u ", serif, 20, 0xffff0000), styled("v ", kFace, 20, 0xffff0000),
+              styled("w ", kFace, 12, 0xffff0000), plain("x")},
+             "nested");
+
+  // Deep: a colour at the bottom, a size half way up, thousands of bare
+  // tags between, then every tag closed again.
+  constexpr int kDepth = 3000;
+  std::string deep = "<font color=\"#0000ff\">";
+  for (int i = 0; i < kDepth; ++i) deep += i == kDepth / 2 ? "<font size=\"30\">" : "<font>";
+  deep += "in ";
+  for (int i = 0; i < kDepth / 2; ++i) deep += "</font>";
+  deep += "half ";
+  for (int i = 0; i < kDepth / 2; ++i) deep += "</font>";
+  deep += "blue </font>out";
+  ASSERT_TRUE(lay(deep));
+  expectRuns(runsOf(*view->getLayout()),
+             {styled("in ", kFace, 30, 0xff0000ff), styled("half blue ", kFace, 12, 0xff0000ff),
+              plain("out")},
+             "deep");
+}
+
 }  // namespace
 }  // namespace zel::test::markup

@@ -87,6 +87,40 @@ TEST_F(XmltreeWrite, TheFileIsCutToWhatWasWritten) {
   EXPECT_EQ(doc_->filename, gensym(folder_.file("out.xml").c_str()));
 }
 
+// Deep trees: the indent stops growing, so the file grows with the number
+// of elements, and what is written reads back to the same depth.
+TEST_F(XmltreeWrite, ADeepTreeWritesInBoundedIndentAndReadsBack) {
+  constexpr long kDepth = 3000;
+  t_xmltree_node *at = &doc_->node;
+  for (long i = 0; i < kDepth; ++i) at = append(at, xmltree_document_createelement(doc_, gensym("n")));
+  append(at, &xmltree_document_createtextnode(doc_, "leaf")->node);
+  const std::string out = written(doc_);
+  // One tab per level would give 9 MB; "<n>" and "</n>" lines with a short
+  // indent give well under 100 bytes per level.
+  EXPECT_LT(out.size(), size_t(kDepth) * 100) << "bytes written";
+  EXPECT_EQ(out.substr(0, 4), "<n>\n");
+  EXPECT_EQ(out.substr(out.size() - 5), "</n>\n");
+  t_zel_err result = -1;
+  t_xmltree_document *back = parsed(out, &result);
+  ASSERT_EQ(result, 0);
+  // Down through the elements, past the blank texts the reader keeps.
+  auto element = [](t_xmltree_node *parent) {
+    t_xmltree_node *k = parent->firstchild;
+    while (k && k->nodename != gensym("n")) k = k->nextsibling;
+    return k;
+  };
+  long depth = 0;
+  t_xmltree_node *deepest = &back->node;
+  for (t_xmltree_node *e = element(deepest); e; e = element(e)) {
+    deepest = e;
+    ++depth;
+  }
+  EXPECT_EQ(depth, kDepth);
+  std::string text;
+  for (t_xmltree_node *k = deepest->firstchild; k; k = k->nextsibling) text += dataOf(k);
+  EXPECT_NE(text.find("leaf"), std::string::npos) << text;
+}
+
 TEST_F(XmltreeWrite, WithoutANameTheSaveDialogChooses) {
   ChoosingDialog dialog;
   append(&doc_->node, xmltree_document_createelement(doc_, gensym("d")));

@@ -137,6 +137,28 @@ TEST_F(Loader, TextWithoutThePatcherKeyOpensInTheTextEditor) {
   EXPECT_TRUE(jed.opened.empty());
 }
 
+// A text file that holds no messages opens in the text editor from disk,
+// whole: its words too long for symbols were never cut there, so no line
+// says so. A message file with such a word still warns.
+TEST_F(Loader, ALongWordInATextTheEditorOpensIsNotReportedAsCut) {
+  const std::string word(40000, 'w');
+  std::ofstream(real("sp/long.txt")) << "just some text, then " << word << "\n";
+  JedCapture jed;
+  console.take();
+  EXPECT_EQ(fileload("long.txt", id("sp")), nullptr);
+  EXPECT_EQ(jed.opened, (std::vector<std::string>{"long.txt"}));
+  for (const ConsoleLine &l : console.take())
+    EXPECT_EQ(l.text.find("were cut"), std::string::npos) << l.text;
+
+  // Loaded as an object nothing opens it, so the cut is said.
+  jed.opened.clear();
+  EXPECT_EQ(intload_type("long.txt", id("sp"), zel::files::fourcc("TEXT"), 0, nullptr), nullptr);
+  EXPECT_TRUE(jed.opened.empty());
+  bool said = false;
+  for (const ConsoleLine &l : console.take()) said = said || l.text == "long.txt: texts longer than 32767 bytes were cut";
+  EXPECT_TRUE(said);
+}
+
 TEST_F(Loader, ReferencePageGoesToTheDocumentationBrowser) {
   JedCapture jed;
   touch("sp/thing.zelref.xml", "<zelobject name=\"thing\"/>");

@@ -1,0 +1,78 @@
+// A snapshot list grown the way the sidebar grows it: for each new entry a
+// free name is proposed ("proposename") and the snapshot is added under it
+// ("addsnapshot"), at 1,000, 4,000 and 16,000 entries, with the heap bytes
+// the list holds per entry. Runtime edition: snapshots stay embedded, no
+// file is written.
+//
+// Before, each proposal compared its candidates with every snapshot,
+// reached by walking the list from its head: 16,000 entries took 10.4 s
+// (issue report). The names are now counted in an index and the entries
+// reached by position.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+
+#include <string>
+
+#include "bench/bench_support.h"
+#include "zel/snapshot.h"
+
+namespace {
+
+struct Owner {
+  t_object ob;
+  void *store;
+  double value;
+};
+
+void *canSnapshot(Owner *) { return (void *)1; }
+t_symbol *snapshotName(Owner *) { return gensym("owner"); }
+void createPayload(Owner *x, t_symbol **type, t_symbol **subtype, t_symbol **origin, t_dictionary **payload) {
+  *type = gensym("patcher");
+  *subtype = gensym("Undefined");
+  *origin = gensym("owner");
+  *payload = dictionary_new();
+  dictionary_appendfloat(*payload, gensym("value"), x->value);
+}
+void applyPayload(Owner *, t_dictionary *) {}
+
+t_class *ownerClass() {
+  static t_class *c = [] {
+    t_class *k = class_new("benchsnapowner", nullptr, nullptr, sizeof(Owner), nullptr, 0);
+    class_obexoffset_set(k, offsetof(Owner, store));
+    class_addmethod(k, zel_bench::asMethod(canSnapshot), "cansnapshot", atomtype_cant, 0);
+    class_addmethod(k, zel_bench::asMethod(snapshotName), "snapshotname", atomtype_cant, 0);
+    class_addmethod(k, zel_bench::asMethod(createPayload), "createsnapshotpayload", atomtype_cant, 0);
+    class_addmethod(k, zel_bench::asMethod(applyPayload), "applysnapshotpayload", atomtype_cant, 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  return c;
+}
+
+void BM_ProposeAndAdd(benchmark::State &state) {
+  zel_bench::startKernel(ZEL_TARGET_RUNTIMEAPP | ZEL_TARGET_RUNTIME, "/tmp/zel-snapshot-bench-XXXXXX");
+  const long entries = (long)state.range(0);
+  size_t held = 0;
+  for (auto _ : state) {
+    auto *o = static_cast<Owner *>(object_alloc(ownerClass()));
+    t_symbol *types[] = {gensym("patcher"), gensym("list")};
+    snapshotlist_setup(&o->ob, nullptr, nullptr, 2, types, nullptr, 0);
+    const size_t before = mallinfo2().uordblks;
+    for (long i = 0; i < entries; ++i) {
+      auto *name = static_cast<t_symbol *>(object_method(o, gensym("proposename"), (void *)-1));
+      o->value = (double)i;
+      t_atom a[2];
+      atom_setlong(&a[0], i);
+      atom_setsym(&a[1], name);
+      object_method_typed(o, gensym("addsnapshot"), 2, a, nullptr);
+    }
+    held = mallinfo2().uordblks - before;
+    state.PauseTiming();
+    object_free(o);
+    state.ResumeTiming();
+  }
+  state.counters["bytes_per_entry"] = (double)held / (double)entries;
+}
+BENCHMARK(BM_ProposeAndAdd)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
