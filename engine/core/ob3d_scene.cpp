@@ -293,7 +293,9 @@ t_zel_err rvx_gl_drawinfo_setup(t_object *x, t_rvx_gl_drawinfo *info) {
   info->state = nullptr;
   if (t_rvx_ob3d *r = rvx_ob3d_get_ob3d(x))
     if (t_rvx_gl_scenegraph *sg = ob3d_get_scenegraph(r)) info->state = sg->state;
-  return info->context ? kVekNone : kVekEror;
+  if (info->context) return kVekNone;
+  rvx_gl_object_error(x, "rvx_gl_drawinfo_setup: no context");
+  return kVekEror;
 }
 
 static bool answers(t_object *o, const char *message) {
