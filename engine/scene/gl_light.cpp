@@ -127,10 +127,10 @@ t_zel_err shadowCamOutNameGet(t_rvx_gl_light_ob *x, t_object *, long *count, t_a
 }
 
 t_zel_err viewprojGet(t_rvx_gl_light_ob *x, t_object *, long *count, t_atom **atoms) {
-  float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-  if (x->shadowcam) object_attr_getfloat_array(x->shadowcam, sym("viewproj_matrix"), 16, m);
   t_atom *a = answer(count, atoms, 16);
   if (!a) return kVekOmem;
+  float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+  if (x->shadowcam) object_attr_getfloat_array(x->shadowcam, sym("viewproj_matrix"), 16, m);
   for (int i = 0; i < 16; ++i) atom_setfloat(a + i, m[i]);
   return kVekNone;
 }

@@ -362,7 +362,10 @@ void sendOutput(t_rvx_gl_light_ob *x, long argc, t_atom *argv) {
   for (t_object *stage : x->blur)
     if (stage) object_method_typed(stage, sym("sendoutput"), argc, argv, nullptr);
   if (argc < 1 || !argv) return;
-  object_method_typed(x->shadowtex, atom_getsym(argv), argc - 1, argc > 1 ? argv + 1 : nullptr, nullptr);
+  t_symbol *selector = atom_getsym(argv);
+  t_atom *values = argc > 1 ? argv + 1 : nullptr;
+  if (object_attr_get(x->shadowtex, selector)) object_attr_setvalueof(x->shadowtex, selector, argc - 1, values);
+  else object_method_typed(x->shadowtex, selector, argc - 1, values, nullptr);
 }
 
 t_symbol *shadowTexOutName(t_rvx_gl_light_ob *x) {

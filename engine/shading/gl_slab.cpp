@@ -42,6 +42,9 @@ void *slabNew(t_symbol *context) {
     object_free(x);
     return nullptr;
   }
+  // Quads reach the screen through the state shaders' geometry stage; the
+  // slab's shader has none, so its quad is two triangles.
+  object_method(x->quad, sym("make_triangle_grid"), (void *)2L, (void *)2L);
   // The output is found by its name, like any texture.
   x->out_name = sym(("u" + std::to_string(++g_made) + "_slab_out").c_str());
   object_attr_setsym(x->output, sym("name"), x->out_name);
@@ -71,8 +74,10 @@ t_zel_err slabInput(t_rvx_gl_slab *x, t_symbol *, long argc, t_atom *argv) {
 // "sendoutput" selector values...: the message goes to the output texture.
 t_zel_err slabSendOutput(t_rvx_gl_slab *x, t_symbol *, long argc, t_atom *argv) {
   if (argc < 1 || !argv || atom_gettype(argv) != atomtype_sym) return kVekInvp;
-  return (t_zel_err)object_method_typed(x->output, atom_getsym(argv), argc - 1, argc > 1 ? argv + 1 : nullptr,
-                                        nullptr);
+  t_symbol *selector = atom_getsym(argv);
+  t_atom *values = argc > 1 ? argv + 1 : nullptr;
+  if (object_attr_get(x->output, selector)) return object_attr_setvalueof(x->output, selector, argc - 1, values);
+  return (t_zel_err)object_method_typed(x->output, selector, argc - 1, values, nullptr);
 }
 
 // The input at unit 0 under the shader, over the whole output. The output
@@ -89,8 +94,10 @@ t_zel_err slabDraw(t_rvx_gl_slab *x) {
   }
   t_atom_long dim[2] = {1, 1};
   object_attr_getlong_array(x->output, sym("dim"), 2, dim);
-  if ((t_zel_err)(t_ptr_int)object_method_typed(x->output, sym("begin_capture"), 0, nullptr, nullptr) != kVekNone)
-    return kVekEror;
+  t_atom began;
+  atom_setlong(&began, 0);
+  object_method_typed(x->output, sym("begin_capture"), 0, nullptr, &began);
+  if (atom_getlong(&began) != kVekNone) return kVekEror;
   rvx_gl_state_set_active_shader(x->state, x->shader);
   object_method(in, sym("bind"), (void *)0);
   const t_zel_err err = rvx_gl_fs_quad_draw(x->quad, x->state, (long)dim[0], (long)dim[1]);

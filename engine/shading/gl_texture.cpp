@@ -207,6 +207,19 @@ t_zel_err textureEndCapture(t_rvx_gl_texture *x, t_symbol *, long, t_atom *) {
   return kVekNone;
 }
 
+// As messages they also write their code into the caller's result atom:
+// a message's own return value does not reach the caller.
+t_zel_err beginCaptureMessage(t_rvx_gl_texture *x, t_symbol *s, long argc, t_atom *argv, t_atom *rv) {
+  const t_zel_err err = textureBeginCapture(x, s, argc, argv);
+  if (rv) atom_setlong(rv, err);
+  return err;
+}
+t_zel_err endCaptureMessage(t_rvx_gl_texture *x, t_symbol *s, long argc, t_atom *argv, t_atom *rv) {
+  const t_zel_err err = textureEndCapture(x, s, argc, argv);
+  if (rv) atom_setlong(rv, err);
+  return err;
+}
+
 t_zel_err textureBind(t_rvx_gl_texture *x, long unit) {
   if (unit < 0 || unit >= 32) return kVekInvp;
   if (!rvx_gl_get_context()) return kVekInob;
@@ -330,8 +343,8 @@ t_zel_err rvx_gl_texture_init(void) {
   sampling("bordercolor", "float32", 4, offsetof(t_rvx_gl_texture, bordercolor));
   rvx_class_addattr(c, vek::offsetAttr("defaultimage", "symbol", RVX_ATTR_FLAGS, nullptr,
                                        offsetof(t_rvx_gl_texture, defaultimage)));
-  rvx_class_addmethod(c, glMethod(textureBeginCapture), "begin_capture", RVX_METHOD_GIMME, 0L);
-  rvx_class_addmethod(c, glMethod(textureEndCapture), "end_capture", RVX_METHOD_GIMME, 0L);
+  rvx_class_addmethod(c, glMethod(beginCaptureMessage), "begin_capture", RVX_METHOD_GIMME, 0L);
+  rvx_class_addmethod(c, glMethod(endCaptureMessage), "end_capture", RVX_METHOD_GIMME, 0L);
   rvx_class_register(c);
   g_class = c;
   return kVekNone;

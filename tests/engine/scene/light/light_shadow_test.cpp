@@ -38,6 +38,9 @@ class ShadowMap : public lighttest::Lights {
     setText(l, "shadowquality", "lo");
     setText(l, "shadowblur", "0");
     setText(l, "shadows", "1");
+    // A light joins its scene graph's list once its context is ready, in
+    // its first frame.
+    frame();
     return l;
   }
   // The red (distance) of the map where the world point falls.
@@ -141,9 +144,11 @@ TEST_F(ShadowMap, TheBlurSmoothsBothWaysAndIsWhatIsPublished) {
     const float mid = b.at(e.first, e.second)[0];
     EXPECT_GT(mid, lo + 0.0005f) << "blurred across " << dx << "," << dy;
     EXPECT_LT(mid, hi - 0.0005f) << "blurred across " << dx << "," << dy;
-    // Inside the cube's top the blur keeps the value.
-    EXPECT_NEAR(b.at(c.first, c.second)[0], lo, 1e-4);
   }
+  // The flat floor far from the cube keeps its value.
+  const float far_floor[3] = {3, 0, 3};
+  const auto f = lighttest::texelOf(vp, far_floor, 512);
+  EXPECT_NEAR(b.at(f.first, f.second)[0], a.at(f.first, f.second)[0], 1e-3);
 }
 
 TEST_F(ShadowMap, QualityPicksSizeAndType) {
@@ -190,6 +195,7 @@ TEST_F(ShadowMap, WhichClientsCast) {
   setText(l, "shadowquality", "lo");
   setText(l, "shadowblur", "0");
   setText(l, "shadows", "1");
+  frame();
   scenetest::rectClass("lighttest_unlit_rect", OB3D_SKIP_LIGHTING);
   scenetest::rectClass("lighttest_nodepth_rect", OB3D_SKIP_DEPTH);
   const struct {
@@ -269,7 +275,10 @@ TEST_F(ShadowMap, AMapThatCannotBeMadeTurnsShadowsOffOnce) {
   for (const auto &line : console.lines()) posted += line.text.find("rvx.gl.light: no shadow map") != std::string::npos;
   EXPECT_EQ(posted, 1);
   EXPECT_EQ(object_attr_getlong(l, gensym("shadows")), 0);
-  // The frames go on drawing.
+  // The frames go on drawing: the cube shows in the ambient light.
+  setText(render_, "light_global_ambient", "0.5 0.5 0.5 1");
+  frame();
+  keep("after");
   EXPECT_NE(vek::test::allCells(matrix_, "255 0 0 0"), "255 0 0 0");
 }
 

@@ -209,8 +209,9 @@ TEST_F(LightObject, DrawtoReachesTheShadowParts) {
   setText(l, "shadowblur", "0.5");
   EXPECT_EQ(symOf(shadowMap(l), "drawto"), to) << "the blur's output";
   // The shadow camera never joins a camera list.
-  if (t_rvx_gl_scenegraph *sg = rvx_gl_scenegraph_getscenegraph_if_exists(to))
+  if (t_rvx_gl_scenegraph *sg = rvx_gl_scenegraph_getscenegraph_if_exists(to)) {
     EXPECT_LT(linklist_objptr2index(sg->cameras, cam), 0);
+  }
   frame();
   EXPECT_LT(linklist_objptr2index(scene()->cameras, cam), 0);
 }
@@ -241,10 +242,16 @@ TEST_F(LightObject, GettersWithoutABufferAnswerOmemWhenAllocationFails) {
   t_object *l = light();
   for (const char *attr : {"viewproj_matrix", "shadowtexoutname", "shadowcamoutname"}) {
     SCOPED_TRACE(attr);
+    // The getter itself, as the framework calls it without a buffer.
+    t_object *a = nullptr;
+    t_atom_long is_get = 0;
+    const method get = object_attr_method(l, gensym((std::string("get") + attr).c_str()), &a, &is_get);
+    ASSERT_TRUE(get && a && is_get);
+    using Getter = t_zel_err (*)(t_object *, t_object *, long *, t_atom **);
     long n = 0;
     t_atom *atoms = nullptr;
     zel::sysmem::failNextAllocations(1);
-    const t_zel_err err = object_attr_getvalueof(l, gensym(attr), &n, &atoms);
+    const t_zel_err err = reinterpret_cast<Getter>(reinterpret_cast<void (*)()>(get))(l, a, &n, &atoms);
     zel::sysmem::failNextAllocations(0);
     EXPECT_EQ(err, vekCode("OMEM"));
     EXPECT_EQ(n, 0);
@@ -378,6 +385,7 @@ class LitSphere : public lighttest::Lights {
     // The default light adds nothing but the global ambient.
     setText(render_, "light_diffuse", "0 0 0 1");
     setText(render_, "light_specular", "0 0 0 1");
+    setText(render_, "light_global_ambient", "0.2 0.2 0.2 1");
     sphere_ = shape("sphere");
     setText(sphere_, "dim", "40 40");
     setText(sphere_, "position", "0 0 -2");
@@ -395,6 +403,7 @@ class LitSphere : public lighttest::Lights {
 TEST_F(LitSphere, TheSideFacingADirectionalLightIsBrighter) {
   t_object *l = light();
   setText(l, "direction", "-1 0 0");  // shining from +x
+  frame();
   frame();
   keep("lit");
   const int lit = brightness(32 + 10, 24), dark = brightness(32 - 10, 24);
@@ -418,6 +427,7 @@ TEST_F(LitSphere, ASpotLightsOnlyItsCone) {
   setText(l, "position", "0 0 2");
   setText(l, "direction", "0.25 0 -1");  // aimed at the right part of the sphere
   setText(l, "spot_angle", "12");
+  frame();
   frame();
   keep("spot");
   EXPECT_GT(brightness(32 + 8, 24), brightness(32 - 8, 24) + 100);
