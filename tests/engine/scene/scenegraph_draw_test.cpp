@@ -264,10 +264,11 @@ TEST_F(ScenegraphDraw, CachestateCopiesTheCameraAndEachLightIntoTheState) {
   frame();
   t_rvx_gl_scenegraph *sg = scene();
   t_rvx_gl_state_parameters &p = sg->state->params;
-  p.light_range[0] = -7;
-  // No camera, lights or default light: nothing is read, nothing changes.
+  for (float &r : p.light_range) r = -7;
+  // Without lights of its own the default light fills every slot.
+  ASSERT_NE(sg->default_light, nullptr);
   rvx_gl_scenegraph_cachestate(sg);
-  EXPECT_EQ(p.light_range[0], -7);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(p.light_range[i], 50) << i;
   Prop *camera = newProp("camera");
   camera->ints[0] = 1;
   setFloats(camera, "position", {1, 2, 3});
