@@ -1,7 +1,9 @@
 // Shadow maps read back as numbers: a cube nearer the light than the floor
 // below it, the cleared and border texels, the GL state after a capture,
 // the blur, the quality table, which clients cast, and the failures.
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -49,6 +51,17 @@ class ShadowMap : public lighttest::Lights {
     if (at.first < 0) return -1;
     return t.at(at.first, at.second)[0];
   }
+  // The map's red channel as a PGM in the test temp folder, for a person to
+  // look at.
+  void keepMap(const Texels &t, const std::string &what) {
+    const std::string path = std::string(::testing::TempDir()) + name_ + "_" + what + ".pgm";
+    std::FILE *f = std::fopen(path.c_str(), "wb");
+    if (!f) return;
+    std::fprintf(f, "P5\n%ld %ld\n255\n", t.width, t.height);
+    for (long y = t.height - 1; y >= 0; --y)
+      for (long x = 0; x < t.width; ++x) std::fputc((int)(std::min(1.f, std::max(0.f, t.at(x, y)[0])) * 255), f);
+    std::fclose(f);
+  }
   long coveredTexels(const Texels &t) {
     long n = 0;
     for (long i = 0; i < t.width * t.height; ++i) n += t.data[(size_t)(i * 4)] < 1 ? 1 : 0;
@@ -67,6 +80,7 @@ TEST_F(ShadowMap, TheCubeIsNearerThanTheFloorAndGreenIsRedSquared) {
   ASSERT_NE(map, nullptr);
   const Texels t = readTexture(map);
   ASSERT_EQ(t.width, 512);
+  keepMap(t, "map");
   const float cube = redAt(l, t, {0, 1, 0}), floor = redAt(l, t, {3, 0, 3});
   EXPECT_GT(cube, 0);
   EXPECT_LT(cube, floor - 0.001f);
@@ -129,6 +143,7 @@ TEST_F(ShadowMap, TheBlurSmoothsBothWaysAndIsWhatIsPublished) {
   frame();
   const Texels a = readTexture(sharp), b = readTexture(blurred);
   ASSERT_EQ(b.width, 512);
+  keepMap(b, "blurred");
   // Along each axis across the cube's edge, the sharp map steps from cube to
   // floor while the blurred one passes through values in between.
   const auto vp = floats(l, "viewproj_matrix", 16);
