@@ -97,19 +97,7 @@ void lightFree(t_rvx_gl_light_ob *x) {
 
 // ---- attributes
 
-// The answer buffer of a getter: the caller's when it has one, else new.
-t_atom *answer(long *count, t_atom **atoms, long n) {
-  if (!count || !atoms) return nullptr;
-  if (!(*count >= n && *atoms)) {
-    *atoms = static_cast<t_atom *>(sysmem_newptr((long)sizeof(t_atom) * n));
-    if (!*atoms) {
-      *count = 0;
-      return nullptr;
-    }
-  }
-  *count = n;
-  return *atoms;
-}
+using vek::scene::answer;
 
 t_zel_err answerSym(long *count, t_atom **atoms, t_symbol *s) {
   t_atom *a = answer(count, atoms, 1);
