@@ -236,6 +236,10 @@ struct t_rvx_gl_state {
   char linewidth_va;
   char poly_cull;
   char back_material;
+  // Per light slot, as the light loaded it before the lighting matrix: the
+  // position (w 1) or negated direction (w 0), and a spot's direction.
+  float world_light[8][4];
+  float world_spot_direction[8][3];
   t_rvx_gl_state_parameters params;
 };
 

@@ -20,7 +20,9 @@ void lightsOff(t_rvx_gl_state *s, t_rvx_gl_scenegraph *sg) {
   rvx_gl_state_disable(s, 118);
 }
 
-// The render object stands for the scene's default light.
+// The render object's own light attributes on light 0: only when the scene
+// graph has no light at all, which happens when its default light could not
+// be made (every render scene graph makes one).
 void defaultLight(t_rvx_gl_state *s, const t_rvx_ob3d *r) {
   rvx_gl_state_lightfv(s, RVX_GL_LIGHT0, RVX_GL_AMBIENT, r->light_ambient);
   rvx_gl_state_lightfv(s, RVX_GL_LIGHT0, RVX_GL_DIFFUSE, r->light_diffuse);

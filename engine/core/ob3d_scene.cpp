@@ -293,7 +293,9 @@ t_zel_err rvx_gl_drawinfo_setup(t_object *x, t_rvx_gl_drawinfo *info) {
   info->state = nullptr;
   if (t_rvx_ob3d *r = rvx_ob3d_get_ob3d(x))
     if (t_rvx_gl_scenegraph *sg = ob3d_get_scenegraph(r)) info->state = sg->state;
-  return info->context ? kVekNone : kVekEror;
+  if (info->context) return kVekNone;
+  rvx_gl_object_error(x, "rvx_gl_drawinfo_setup: no context");
+  return kVekEror;
 }
 
 static bool answers(t_object *o, const char *message) {
@@ -311,7 +313,11 @@ t_zel_err rvx_gl_begincapture(t_rvx_gl_drawinfo *info, t_symbol **names, long co
   if (!answers(texture, "begin_capture")) return kVekNone;
   std::vector<t_atom> others((size_t)(count > 1 ? count - 1 : 1));
   for (long i = 1; i < count; ++i) atom_setsym(&others[(size_t)(i - 1)], names[i] ? names[i] : gensym(""));
-  return (t_zel_err)object_method_typed(texture, gensym("begin_capture"), count - 1, others.data(), nullptr);
+  // The target's code comes back in the result atom (see ob3d_draw.cpp).
+  t_atom result;
+  atom_setlong(&result, 0);
+  object_method_typed(texture, gensym("begin_capture"), count - 1, others.data(), &result);
+  return (t_zel_err)atom_getlong(&result);
 }
 
 t_zel_err rvx_gl_endcapture(t_rvx_gl_drawinfo *info, t_symbol **names, long) {

@@ -12,22 +12,24 @@
 extern "C" {
 // Each piece that builds one of these replaces its stand-in below.
 // The last column says whether the class is built (BUILT) or still a
-// stand-in (STUB).
+// stand-in (STUB). The material entry is a least form: of its three classes
+// it registers only "rvx_gl_material_shader", the parameter holder;
+// "rvx_gl_material" and "rvx_gl_material_param" are still missing.
 #define VEK_CLASS_INITS(X)                                                                                   \
   X(rvx_gl_mrt_interface_init, ({"rvx_gl_mrt_interface"}), {}, BUILT)                                            \
   X(rvx_gl_mesh_init, ({"rvx_gl_mesh"}), {}, BUILT)                                                             \
   X(rvx_gl_shader_init, ({"rvx_gl_shader", "rvx_gl_shader_program"}), {}, BUILT)                                \
   X(rvx_gl_info_init, ({"rvx_gl_info"}), {}, BUILT)                                                             \
-  X(rvx_gl_material_init, ({"rvx_gl_material", "rvx_gl_material_shader", "rvx_gl_material_param"}), {}, STUB)   \
+  X(rvx_gl_material_init, ({"rvx_gl_material", "rvx_gl_material_shader", "rvx_gl_material_param"}), {}, BUILT)   \
   X(rvx_gl_texture_init, ({"rvx_gl_texture"}), {}, BUILT)                                                       \
   X(rvx_gl_vbo_init, ({"rvx_gl_vbo"}), {}, BUILT)                                                               \
   X(rvx_gl_context_view_init, ({"rvx_gl_context_view"}), {}, BUILT)                                             \
   X(rvx_gl_window_init, ({"rvx_gl_window", "rvx_gl_window_impl"}), {"rvx_gl_context_view"}, BUILT)              \
-  X(rvx_gl_slab_init, ({"rvx_gl_slab"}), {}, STUB)                                                              \
+  X(rvx_gl_slab_init, ({"rvx_gl_slab"}), {}, BUILT)                                                             \
   X(rvx_gl_pix_init, ({"rvx_gl_pix"}), {"rvx_gl_slab"}, STUB)                                                   \
   X(rvx_gl_pbo_init, ({"rvx_gl_pbo"}), {}, STUB)                                                                \
   X(rvx_gl_camera_init, ({"rvx_gl_camera"}), {"rvx_gl_mrt_interface"}, BUILT)                                   \
-  X(rvx_gl_light_init, ({"rvx_gl_light"}), {}, STUB)                                                            \
+  X(rvx_gl_light_init, ({"rvx_gl_light"}), {}, BUILT)                                                           \
   X(rvx_gl_node_init, ({"rvx_gl_scenegraph", "rvx_gl_node"}), {"rvx_gl_mrt_interface"}, BUILT)                   \
   X(rvx_gl_geometry_init, ({"rvx_gl_geometry"}), {}, BUILT)                                                      \
   X(rvx_gl_vao_init, ({"rvx_gl_vao"}), {}, BUILT)                                                                \

@@ -190,19 +190,7 @@ t_zel_err orthoWinSet(t_rvx_gl_camera *x, t_object *, long count, t_atom *atoms)
   return KERR_NONE;
 }
 
-// The answer buffer of a getter: the caller's when it has one, else new.
-t_atom *answer(long *count, t_atom **atoms, long n) {
-  if (!count || !atoms) return nullptr;
-  if (!(*count >= n && *atoms)) {
-    *atoms = static_cast<t_atom *>(sysmem_newptr((long)sizeof(t_atom) * n));
-    if (!*atoms) {
-      *count = 0;
-      return nullptr;
-    }
-  }
-  *count = n;
-  return *atoms;
-}
+using vek::scene::answer;
 t_zel_err answerFloats(long *count, t_atom **atoms, const float *v, long n) {
   t_atom *a = answer(count, atoms, n);
   if (!a) return kVekOmem;

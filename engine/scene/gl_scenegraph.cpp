@@ -141,6 +141,23 @@ void *scenegraphNew() { return rvx_gl_scenegraph_new(); }
 
 namespace vek::scene {
 
+t_atom *answer(long *count, t_atom **atoms, long n) {
+  if (!count || !atoms) return nullptr;
+  if (!(*count >= n && *atoms)) {
+    *atoms = static_cast<t_atom *>(sysmem_newptr((long)sizeof(t_atom) * n));
+    if (!*atoms) {
+      *count = 0;
+      return nullptr;
+    }
+  }
+  *count = n;
+  return *atoms;
+}
+
+}  // namespace vek::scene
+
+namespace vek::scene {
+
 std::vector<t_object *> itemsOf(t_linklist *list) {
   std::vector<t_object *> out;
   const t_atom_long n = list ? linklist_getsize(list) : 0;

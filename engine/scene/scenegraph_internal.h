@@ -89,6 +89,10 @@ class ClientLock {
 
 // The elements of a list, in order.
 std::vector<t_object *> itemsOf(t_linklist *list);
+// The answer buffer of an attribute getter for n atoms: the caller's when
+// it holds n, else a new one (the caller frees it); null, with the count 0,
+// when that allocation fails.
+t_atom *answer(long *count, t_atom **atoms, long n);
 // A copy of the clients of draw_list and then capture_list, taken under the
 // mutex, for callers that walk them while clients may come and go.
 std::vector<t_object *> clientsOf(const t_rvx_gl_scenegraph *sg);

@@ -47,6 +47,9 @@ struct t_rvx_gl_shader {
   t_atom_long image_mipmaps;
   Program *program_object;
   char tex_rectangle[32];
+  // The drawing context's name, kept for its owner (every context shares
+  // the root's programs).
+  t_symbol *drawto;
 };
 
 namespace {
@@ -120,6 +123,7 @@ void *shaderNew(t_object *owner) {
   x->gp = new std::string();
   x->enable = 1;
   x->name = gensym("");
+  x->drawto = gensym("");
   x->program_object = static_cast<Program *>(rvx_object_alloc(g_program_class));
   if (x->program_object) x->program_object->shader = x;
   return x;
@@ -461,6 +465,22 @@ t_zel_err shaderSetparamsfromdict(t_rvx_gl_shader *x, t_dictionary *d) {
   return kVekNone;
 }
 
+// "param" name values...: the values of a parameter that has no state
+// (at most 16), used from the next bind on. An unknown name changes
+// nothing.
+t_zel_err shaderParam(t_rvx_gl_shader *x, t_symbol *, long argc, t_atom *argv) {
+  if (argc < 2 || !argv || atom_gettype(argv) != atomtype_sym) return kVekInvp;
+  t_symbol *name = atom_getsym(argv);
+  for (Param &p : *x->params) {
+    if (p.ps.name != name || p.ps.state) continue;
+    const long n = argc - 1 < 16 ? argc - 1 : 16;
+    p.values.resize((size_t)n);
+    for (long i = 0; i < n; ++i) p.values[(size_t)i] = (float)atom_getfloat(argv + 1 + i);
+    return kVekNone;
+  }
+  return kVekEror;
+}
+
 t_zel_err shaderBindTextures(t_rvx_gl_shader *x) { return rvx_gl_shader_bind_textures(&x->ob); }
 t_zel_err shaderUnbindTextures(t_rvx_gl_shader *x) { return rvx_gl_shader_unbind_textures(&x->ob); }
 
@@ -499,11 +519,13 @@ t_zel_err rvx_gl_shader_init(void) {
   rvx_class_addmethod(c, glMethod(shaderHastessprogram), "hastessprogram", RVX_METHOD_CANT, 0L);
   rvx_class_addmethod(c, glMethod(shaderGetparamdict), "getparamdict", RVX_METHOD_CANT, 0L);
   rvx_class_addmethod(c, glMethod(shaderSetparamsfromdict), "setparamsfromdict", RVX_METHOD_CANT, 0L);
+  rvx_class_addmethod(c, glMethod(shaderParam), "param", RVX_METHOD_GIMME, 0L);
   rvx_class_addmethod(c, glMethod(shaderBindTextures), "bind_textures", RVX_METHOD_CANT, 0L);
   rvx_class_addmethod(c, glMethod(shaderUnbindTextures), "unbind_textures", RVX_METHOD_CANT, 0L);
   rvx_class_addmethod(c, glMethod(shaderGetprogram), "getprogram", RVX_METHOD_CANT, 0L);
   rvx_class_addattr(c, vek::offsetAttr("enable", "long", RVX_ATTR_FLAGS, nullptr, offsetof(t_rvx_gl_shader, enable)));
   rvx_class_addattr(c, vek::offsetAttr("name", "symbol", RVX_ATTR_FLAGS, nullptr, offsetof(t_rvx_gl_shader, name)));
+  rvx_class_addattr(c, vek::offsetAttr("drawto", "symbol", RVX_ATTR_FLAGS, nullptr, offsetof(t_rvx_gl_shader, drawto)));
   rvx_class_addattr(c, vek::offsetAttr("image_mipmaps", "long", RVX_ATTR_FLAGS, nullptr,
                                        offsetof(t_rvx_gl_shader, image_mipmaps)));
   rvx_class_register(c);

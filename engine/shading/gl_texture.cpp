@@ -1,6 +1,8 @@
 // Least form of the texture object: one GL texture, bound and unbound at a
 // unit, filled from a matrix of four planes.
+#include <algorithm>
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 #include "engine/shading/shading_neighbours_internal.h"
@@ -21,6 +23,13 @@ struct t_rvx_gl_texture {
   t_atom_long adapt;
   t_symbol *type;
   float erase_color[4];
+  // Sampling: edge mode, border colour, anisotropy, filter, and the image
+  // named to stand in before content arrives (kept, not drawn).
+  t_symbol *wrap;
+  float bordercolor[4];
+  float anisotropy;
+  t_symbol *filter;
+  t_symbol *defaultimage;
   // The render target of a capture: a framebuffer with a depth buffer, and
   // the size and type the texture's storage was made with.
   GLuint fbo, depth;
@@ -38,6 +47,54 @@ void *g_class = nullptr;
 
 GLenum targetOf(const t_rvx_gl_texture *x) { return x->rectangle ? GL_TEXTURE_RECTANGLE : GL_TEXTURE_2D; }
 
+// The GL names of "wrap" and "filter"; anything else repeats and filters
+// linearly.
+GLint wrapOf(t_symbol *wrap) {
+  static const struct {
+    const char *name;
+    GLint mode;
+  } kModes[] = {{"clampborder", GL_CLAMP_TO_BORDER}, {"clamp", GL_CLAMP_TO_EDGE}, {"clampedge", GL_CLAMP_TO_EDGE},
+                {"mirroredrepeat", GL_MIRRORED_REPEAT}, {"repeat", GL_REPEAT}};
+  for (const auto &m : kModes)
+    if (wrap && !std::strcmp(wrap->s_name, m.name)) return m.mode;
+  return GL_REPEAT;
+}
+GLint filterOf(t_symbol *filter) {
+  return filter && !std::strcmp(filter->s_name, "nearest") ? GL_NEAREST : GL_LINEAR;
+}
+
+// Hands the sampling attributes to the GL texture, when there is one and a
+// context to do it in. A rectangle texture takes no repeating edge.
+void applySampling(t_rvx_gl_texture *x) {
+  if (!x->glid || !rvx_gl_get_context()) return;
+  const GLenum target = (GLenum)x->target;
+  glBindTexture(target, x->glid);
+  GLint wrap = wrapOf(x->wrap);
+  if (target == GL_TEXTURE_RECTANGLE && (wrap == GL_REPEAT || wrap == GL_MIRRORED_REPEAT)) wrap = GL_CLAMP_TO_EDGE;
+  glTexParameteri(target, GL_TEXTURE_WRAP_S, wrap);
+  glTexParameteri(target, GL_TEXTURE_WRAP_T, wrap);
+  glTexParameterfv(target, GL_TEXTURE_BORDER_COLOR, x->bordercolor);
+  glTexParameteri(target, GL_TEXTURE_MIN_FILTER, filterOf(x->filter));
+  glTexParameteri(target, GL_TEXTURE_MAG_FILTER, filterOf(x->filter));
+  GLfloat most = 0;
+  glGetFloatv(GL_MAX_TEXTURE_MAX_ANISOTROPY_EXT, &most);
+  if (most >= 1 && target == GL_TEXTURE_2D)
+    glTexParameterf(target, GL_TEXTURE_MAX_ANISOTROPY_EXT, std::clamp(x->anisotropy, 1.0f, most));
+  glBindTexture(target, 0);
+}
+
+t_zel_err samplingSet(t_rvx_gl_texture *x, t_object *attr, long argc, t_atom *argv) {
+  if (argc < 1 || !argv) return kVekNone;
+  t_symbol *name = attr ? reinterpret_cast<t_attribute *>(attr)->name : gensym("");
+  if (name == gensym("wrap")) x->wrap = atom_getsym(argv);
+  else if (name == gensym("filter")) x->filter = atom_getsym(argv);
+  else if (name == gensym("anisotropy")) x->anisotropy = (float)atom_getfloat(argv);
+  else if (name == gensym("bordercolor"))
+    for (long i = 0; i < argc && i < 4; ++i) x->bordercolor[i] = (float)atom_getfloat(argv + i);
+  applySampling(x);
+  return kVekNone;
+}
+
 // Made by class name with the drawing context's name, or with none.
 void *textureNew(t_symbol *context) {
   auto *x = static_cast<t_rvx_gl_texture *>(rvx_object_alloc(g_class));
@@ -51,6 +108,10 @@ void *textureNew(t_symbol *context) {
   x->type = gensym("char");
   x->erase_color[3] = 1;
   x->storage_type = gensym("");
+  x->wrap = gensym("repeat");
+  x->filter = gensym("linear");
+  x->anisotropy = 1;
+  x->defaultimage = gensym("");
   return x;
 }
 
@@ -100,9 +161,16 @@ t_zel_err textureBeginCapture(t_rvx_gl_texture *x, t_symbol *, long, t_atom *) {
     glTexImage2D(GL_TEXTURE_2D, 0, (GLint)internalFormatOf(x->type), w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     const GLint rgba[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
     glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, rgba);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    // Out of memory leaves the level without its size.
+    GLint made = 0;
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &made);
     glBindTexture(GL_TEXTURE_2D, 0);
+    if (made != w) {
+      x->storage[0] = x->storage[1] = 0;
+      rvx_object_error(x, "rvx.gl.texture: cannot capture into a texture of %ld x %ld", (long)w, (long)h);
+      return kVekEror;
+    }
+    applySampling(x);
     if (!x->depth) glGenRenderbuffers(1, &x->depth);
     glBindRenderbuffer(GL_RENDERBUFFER, x->depth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
@@ -137,6 +205,19 @@ t_zel_err textureEndCapture(t_rvx_gl_texture *x, t_symbol *, long, t_atom *) {
   glViewport(x->previous_viewport[0], x->previous_viewport[1], x->previous_viewport[2], x->previous_viewport[3]);
   x->captured = 1;
   return kVekNone;
+}
+
+// As messages they also write their code into the caller's result atom:
+// a message's own return value does not reach the caller.
+t_zel_err beginCaptureMessage(t_rvx_gl_texture *x, t_symbol *s, long argc, t_atom *argv, t_atom *rv) {
+  const t_zel_err err = textureBeginCapture(x, s, argc, argv);
+  if (rv) atom_setlong(rv, err);
+  return err;
+}
+t_zel_err endCaptureMessage(t_rvx_gl_texture *x, t_symbol *s, long argc, t_atom *argv, t_atom *rv) {
+  const t_zel_err err = textureEndCapture(x, s, argc, argv);
+  if (rv) atom_setlong(rv, err);
+  return err;
 }
 
 t_zel_err textureBind(t_rvx_gl_texture *x, long unit) {
@@ -203,9 +284,8 @@ t_zel_err textureMatrix(t_rvx_gl_texture *x, t_symbol *, long argc, t_atom *argv
     const GLint argb[4] = {GL_GREEN, GL_BLUE, GL_ALPHA, GL_RED};
     glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, argb);
   }
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glBindTexture(GL_TEXTURE_2D, 0);
+  applySampling(x);
   return rvx_gl_report_error("rvx.gl.texture: rvx_matrix") ? kVekEror : kVekNone;
 }
 
@@ -247,8 +327,24 @@ t_zel_err rvx_gl_texture_init(void) {
   rvx_class_addattr(c, vek::offsetAttr("adapt", "long", RVX_ATTR_FLAGS, nullptr, offsetof(t_rvx_gl_texture, adapt)));
   rvx_class_addattr(c, vek::offsetAttr("type", "symbol", RVX_ATTR_FLAGS, nullptr, offsetof(t_rvx_gl_texture, type)));
   rvx_class_addattr(c, vek::arrayAttr("erase_color", "float32", 4, offsetof(t_rvx_gl_texture, erase_color)));
-  rvx_class_addmethod(c, glMethod(textureBeginCapture), "begin_capture", RVX_METHOD_GIMME, 0L);
-  rvx_class_addmethod(c, glMethod(textureEndCapture), "end_capture", RVX_METHOD_GIMME, 0L);
+  auto sampling = [&](const char *name, const char *type, long size, long offset) {
+    rvx_class_addattr(c, size > 1 ? static_cast<t_object *>(rvx_object_new(
+                                        gensym("rvx_attr_offset_array"), gensym(name), gensym(type), (void *)size,
+                                        (void *)(long)RVX_ATTR_FLAGS, nullptr, (void *)glMethod(samplingSet),
+                                        (void *)0L, (void *)offset))
+                                  : static_cast<t_object *>(rvx_object_new(
+                                        gensym("rvx_attr_offset"), gensym(name), gensym(type),
+                                        (void *)(long)RVX_ATTR_FLAGS, nullptr, (void *)glMethod(samplingSet),
+                                        (void *)offset)));
+  };
+  sampling("wrap", "symbol", 1, offsetof(t_rvx_gl_texture, wrap));
+  sampling("filter", "symbol", 1, offsetof(t_rvx_gl_texture, filter));
+  sampling("anisotropy", "float32", 1, offsetof(t_rvx_gl_texture, anisotropy));
+  sampling("bordercolor", "float32", 4, offsetof(t_rvx_gl_texture, bordercolor));
+  rvx_class_addattr(c, vek::offsetAttr("defaultimage", "symbol", RVX_ATTR_FLAGS, nullptr,
+                                       offsetof(t_rvx_gl_texture, defaultimage)));
+  rvx_class_addmethod(c, glMethod(beginCaptureMessage), "begin_capture", RVX_METHOD_GIMME, 0L);
+  rvx_class_addmethod(c, glMethod(endCaptureMessage), "end_capture", RVX_METHOD_GIMME, 0L);
   rvx_class_register(c);
   g_class = c;
   return kVekNone;

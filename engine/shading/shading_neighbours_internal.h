@@ -12,10 +12,21 @@
 // has no tessellation stage.
 //
 // "rvx_gl_texture" holds one GL texture: attributes "flip", "autoscale",
-// "rectangle", "dim" and "target" (the GL target, read-only), the flag
-// whether its content came from a capture, "bind" and "unbind" with a unit,
-// "generate_image_mipmaps", and "rvx_matrix", which uploads a "char" (ARGB)
-// or "float32" matrix of four planes as a 2-D texture.
+// "rectangle", "dim" and "target" (the GL target, read-only), the sampling
+// attributes "wrap" (repeat, clamp, clampedge, clampborder, mirroredrepeat),
+// "bordercolor", "anisotropy", "filter" (linear or nearest) and the kept
+// "defaultimage", the flag whether its content came from a capture, "bind"
+// and "unbind" with a unit, "generate_image_mipmaps", "begin_capture" and
+// "end_capture", and "rvx_matrix", which uploads a "char" (ARGB) or
+// "float32" matrix of four planes as a 2-D texture.
+//
+// "rvx_gl_shader" also takes "param" name values for a parameter without a
+// state, and keeps a "drawto".
+//
+// "rvx_gl_slab" runs its own shader over one input texture into its own
+// output texture (gl_slab.cpp); "rvx_gl_material_shader" holds a parameter
+// table (gl_material_shader.cpp). "rvx_gl_material" and
+// "rvx_gl_material_param" are not built.
 //
 // The state-shader cache of the engine core makes "rvx_gl_shader" objects
 // from generated descriptions.
@@ -27,6 +38,8 @@ extern "C" {
 
 t_zel_err rvx_gl_shader_init(void);
 t_zel_err rvx_gl_texture_init(void);
+t_zel_err rvx_gl_slab_init(void);
+t_zel_err rvx_gl_material_init(void);
 
 // The state shader code draws with (one process-wide reference).
 void rvx_gl_shader_set_current_state(t_rvx_gl_state *state);

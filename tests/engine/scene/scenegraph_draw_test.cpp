@@ -264,10 +264,11 @@ TEST_F(ScenegraphDraw, CachestateCopiesTheCameraAndEachLightIntoTheState) {
   frame();
   t_rvx_gl_scenegraph *sg = scene();
   t_rvx_gl_state_parameters &p = sg->state->params;
-  p.light_range[0] = -7;
-  // No camera, lights or default light: nothing is read, nothing changes.
+  for (float &r : p.light_range) r = -7;
+  // Without lights of its own the default light fills every slot.
+  ASSERT_NE(sg->default_light, nullptr);
   rvx_gl_scenegraph_cachestate(sg);
-  EXPECT_EQ(p.light_range[0], -7);
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(p.light_range[i], 50) << i;
   Prop *camera = newProp("camera");
   camera->ints[0] = 1;
   setFloats(camera, "position", {1, 2, 3});
@@ -306,10 +307,9 @@ TEST_F(ScenegraphDraw, CachestateCopiesTheCameraAndEachLightIntoTheState) {
 
 namespace {
 
-// The engine has its camera class but no light class yet: the root camera
-// is made (disabled, so it answers only as the fallback of the look-ups),
-// the default light cannot be, and frames still draw.
-TEST_F(ScenegraphDraw, WithoutALightClassOnlyTheRootCameraIsMade) {
+// The root camera and the default light are made disabled: they answer
+// only as the fallbacks of the look-ups, and frames still draw.
+TEST_F(ScenegraphDraw, TheRootCameraAndTheDefaultLightAreMadeDisabled) {
   Rect *r = rect("r");
   frame();
   frame();
@@ -317,12 +317,14 @@ TEST_F(ScenegraphDraw, WithoutALightClassOnlyTheRootCameraIsMade) {
   ASSERT_NE(sg->root_camera, nullptr);
   EXPECT_EQ(object_classname(sg->root_camera), gensym("rvx_gl_camera"));
   EXPECT_EQ(object_attr_getlong(sg->root_camera, gensym("enable")), 0);
-  EXPECT_EQ(sg->default_light, nullptr);
+  ASSERT_NE(sg->default_light, nullptr);
+  EXPECT_EQ(object_classname(sg->default_light), gensym("rvx_gl_light"));
+  EXPECT_EQ(object_attr_getlong(sg->default_light, gensym("enable")), 0);
   EXPECT_EQ(rvx_gl_scenegraph_first_active_camera(sg), sg->root_camera);
   EXPECT_EQ(rvx_gl_scenegraph_first_active_camera_recurse(sg), sg->root_camera);
-  EXPECT_EQ(rvx_gl_scenegraph_get_light(sg, 0), nullptr);
+  EXPECT_EQ(rvx_gl_scenegraph_get_light(sg, 0), sg->default_light);
   EXPECT_EQ(rvx_gl_scenegraph_nlights(sg), 1);
-  EXPECT_EQ(rvx_gl_scenegraph_setup_lights(sg), 0);
+  EXPECT_EQ(rvx_gl_scenegraph_setup_lights(sg), 1);
   EXPECT_EQ(rvx_gl_scenegraph_get_camera_with_coord(sg, 3, 3), nullptr);
   EXPECT_EQ(r->draws, 2);
 }

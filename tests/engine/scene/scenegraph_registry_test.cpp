@@ -376,6 +376,10 @@ TEST_F(ScenegraphPatcherMap, AFreedSceneGraphIsNeverReported) {
   object_method(render_, gensym("setworldnode"), world);
   frame();
   EXPECT_EQ(rvx_gl_scenegraph_checkscenegraphmap(&sub_->ob), gensym("patchermap_world"));
+  // The render's default light lights the world: as a client of the world's
+  // scene graph it would keep it. It moves to the render's own context.
+  ASSERT_NE(scene()->default_light, nullptr);
+  setText(scene()->default_light, "drawto", name_.c_str());
   // The reported scene graph goes: its entry no longer names it.
   rvx_gl_scenegraph_close(reported);
   EXPECT_EQ(gensym("rvx_r3nd3r_patchermap_world")->s_thing, nullptr);

@@ -119,7 +119,7 @@ inline void *standinNewOf(t_symbol *cls, t_symbol *context) {
 #define LISTSTEST_CTOR(NAME) \
   inline void *standinNew_##NAME(t_symbol *context) { return standinNewOf(gensym(#NAME), context); }
 LISTSTEST_CTOR(liststest_camera)
-LISTSTEST_CTOR(rvx_gl_light)
+LISTSTEST_CTOR(liststest_light)
 LISTSTEST_CTOR(rvx_gl_material)
 LISTSTEST_CTOR(rvx_gl_environment)
 LISTSTEST_CTOR(rvx_gl_pass)
@@ -132,7 +132,7 @@ inline void registerStandins() {
     const char *name;
     method ctor;
   } kClasses[] = {{"liststest_camera", vek::glMethod(standinNew_liststest_camera)},
-                  {"rvx_gl_light", vek::glMethod(standinNew_rvx_gl_light)},
+                  {"liststest_light", vek::glMethod(standinNew_liststest_light)},
                   {"rvx_gl_material", vek::glMethod(standinNew_rvx_gl_material)},
                   {"rvx_gl_environment", vek::glMethod(standinNew_rvx_gl_environment)},
                   {"rvx_gl_pass", vek::glMethod(standinNew_rvx_gl_pass)}};

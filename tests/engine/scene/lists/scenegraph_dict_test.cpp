@@ -145,7 +145,7 @@ TEST_F(ScenegraphDict, ScenesAndTheirDescriptions) {
          t_rvx_gl_scenegraph *sg = scene();
          rvx_gl_scenegraph_add_pass(sg, &member("rvx_gl_pass", "p", sg)->ob);
          rvx_gl_scenegraph_add_material(sg, &member("rvx_gl_material", "m", sg)->ob);
-         rvx_gl_scenegraph_add_light(sg, &member("rvx_gl_light", "l", sg)->ob);
+         rvx_gl_scenegraph_add_light(sg, &member("liststest_light", "l", sg)->ob);
          // A camera joins the camera list and, as any drawable, the draw
          // list; it is described as a camera only.
          auto *c = static_cast<t_object *>(rvx_object_new(gensym("rvx_gl_camera"), sg->context_name));

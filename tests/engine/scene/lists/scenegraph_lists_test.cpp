@@ -32,7 +32,7 @@ TEST_F(ScenegraphLists, MembershipOfEveryList) {
     Fn add, remove;
     t_linklist *t_rvx_gl_scenegraph::*list;
   } kLists[] = {
-      {"rvx_gl_light", rvx_gl_scenegraph_add_light, rvx_gl_scenegraph_remove_light, &t_rvx_gl_scenegraph::lights},
+      {"liststest_light", rvx_gl_scenegraph_add_light, rvx_gl_scenegraph_remove_light, &t_rvx_gl_scenegraph::lights},
       {"rvx_gl_material", rvx_gl_scenegraph_add_material, rvx_gl_scenegraph_remove_material,
        &t_rvx_gl_scenegraph::materials},
       {"rvx_gl_environment", rvx_gl_scenegraph_add_environment, rvx_gl_scenegraph_remove_environment,
@@ -68,9 +68,9 @@ TEST_F(ScenegraphLists, MembershipOfEveryList) {
 
 TEST_F(ScenegraphLists, LightsSortByLayerAndThenByTheLowerAddress) {
   t_rvx_gl_scenegraph *sg = scene();
-  Standin *x = standin("rvx_gl_light", "x");
-  Standin *y = standin("rvx_gl_light", "y");
-  Standin *z = standin("rvx_gl_light", "z");
+  Standin *x = standin("liststest_light", "x");
+  Standin *y = standin("liststest_light", "y");
+  Standin *z = standin("liststest_light", "z");
   x->layer = y->layer = 1;
   z->layer = 0;
   // Added in falling address order: the sort still puts the lower first.
@@ -118,25 +118,27 @@ TEST_F(ScenegraphLists, WithNoLightsAnywhereTheDefaultLightStandsInForEverySlot)
   EXPECT_EQ(rvx_gl_scenegraph_nlights(sg), 1);
   EXPECT_EQ(rvx_gl_scenegraph_nlights(nullptr), 1);
   for (long i : {0L, 1L, 7L, 12L}) EXPECT_EQ(rvx_gl_scenegraph_get_light(sg, i), sg->default_light) << i;
-  events().clear();
+  // It loads itself into slot 0 of the state.
+  t_rvx_gl_state *state = rvx_gl_scenegraph_get_state(sg);
+  ASSERT_NE(state, nullptr);
+  setText(sg->default_light, "diffuse", "0.5 0.25 0.125 1");
   EXPECT_EQ(rvx_gl_scenegraph_setup_lights(sg), 1);
-  auto *light = reinterpret_cast<Standin *>(sg->default_light);
-  EXPECT_EQ(heardBy(light->label), std::vector<std::string>{"setup_light 0 " + name_});
+  const float *diffuse = state->params.lighting.lights[0].diffuse;
+  EXPECT_EQ(std::vector<float>(diffuse, diffuse + 4), (std::vector<float>{0.5f, 0.25f, 0.125f, 1}));
   EXPECT_EQ(rvx_gl_scenegraph_setup_lights(nullptr), 0);
   // A frame lights its clients with it.
   rect("r");
-  events().clear();
+  setText(sg->default_light, "diffuse", "0 1 0 1");
   frame();
-  const auto heard = heardBy(light->label);
-  EXPECT_NE(std::find(heard.begin(), heard.end(), "setup_light 0 " + name_), heard.end());
+  EXPECT_EQ(std::vector<float>(diffuse, diffuse + 4), (std::vector<float>{0, 1, 0, 1}));
 }
 
 TEST_F(ScenegraphLists, LightsTakeTheSlotsInLayerOrderAndALayerChangeAtTheNextSetUp) {
   frame();
   t_rvx_gl_scenegraph *sg = scene();
-  Standin *two = standin("rvx_gl_light", "two");
-  Standin *zero = standin("rvx_gl_light", "zero");
-  Standin *one = standin("rvx_gl_light", "one");
+  Standin *two = standin("liststest_light", "two");
+  Standin *zero = standin("liststest_light", "zero");
+  Standin *one = standin("liststest_light", "one");
   two->layer = 2;
   one->layer = 1;
   for (Standin *l : {two, zero, one}) rvx_gl_scenegraph_add_light(sg, &l->ob);
@@ -175,14 +177,14 @@ TEST_F(ScenegraphLists, ANodeWithoutLightsUsesItsParentsUntilOneDrawsToIt) {
   t_rvx_gl_scenegraph *q = sceneOfNode(n);
   ASSERT_NE(q, nullptr);
   const std::string inner = q->context_name->s_name;
-  Standin *outer = standin("rvx_gl_light", "outer");
+  Standin *outer = standin("liststest_light", "outer");
   rvx_gl_scenegraph_add_light(sg, &outer->ob);
   EXPECT_EQ(rvx_gl_scenegraph_get_light(q, 0), &outer->ob);
   EXPECT_EQ(rvx_gl_scenegraph_nlights(q), 1);
   events().clear();
   EXPECT_EQ(rvx_gl_scenegraph_setup_lights(q), 1);
   EXPECT_EQ(events(), std::vector<std::string>{"outer setup_light 0 " + inner});
-  Standin *own = standin("rvx_gl_light", "own", inner.c_str());
+  Standin *own = standin("liststest_light", "own", inner.c_str());
   rvx_gl_scenegraph_add_light(q, &own->ob);
   EXPECT_EQ(rvx_gl_scenegraph_get_light(q, 0), &own->ob);
   EXPECT_EQ(rvx_gl_scenegraph_get_light(q, 1), nullptr);
@@ -211,7 +213,7 @@ TEST_F(ScenegraphLists, ALightChangeRebuildsTheMaterialsOfTheRootAndEveryNodeBel
   rvx_gl_scenegraph_add_material(q, &m1->ob);
   rvx_gl_scenegraph_add_material(q2, &m2->ob);
   rvx_gl_scenegraph_add_material(other, &m3->ob);
-  Standin *l = standin("rvx_gl_light", "l");
+  Standin *l = standin("liststest_light", "l");
   const std::vector<std::string> once{"m0 rebuild", "m1 rebuild", "m2 rebuild"};
   const struct {
     const char *what;
@@ -238,9 +240,9 @@ TEST_F(ScenegraphLists, DefinitionBroadcastsRebuildOnlyWhereALightOrMaterialOfTh
   frame();
   t_rvx_gl_scenegraph *a = scene();
   t_rvx_gl_scenegraph *b = rvx_gl_scenegraph_getscenegraph(gensym((name_ + "_b").c_str()));
-  Standin *spot = standin("rvx_gl_light", "spot");
+  Standin *spot = standin("liststest_light", "spot");
   spot->type = gensym("spot");
-  Standin *point = standin("rvx_gl_light", "point");
+  Standin *point = standin("liststest_light", "point");
   point->type = gensym("point");
   Standin *ma = standin("rvx_gl_material", "ma");
   ma->type = gensym("mat.plain");
@@ -439,13 +441,13 @@ TEST_F(ScenegraphLists, ShadowCastersCaptureOncePerFrameBeforeAnyClientDraws) {
   frame();
   t_rvx_gl_scenegraph *sg = scene();
   Rect *r = rect("r");
-  Standin *caster = standin("rvx_gl_light", "caster");
+  Standin *caster = standin("liststest_light", "caster");
   caster->shadows = 1;
-  Standin *plain = standin("rvx_gl_light", "plain");
+  Standin *plain = standin("liststest_light", "plain");
   t_object *n = node();
   t_rvx_gl_scenegraph *q = sceneOfNode(n);
   const std::string inner = q->context_name->s_name;
-  Standin *deep = standin("rvx_gl_light", "deep", inner.c_str());
+  Standin *deep = standin("liststest_light", "deep", inner.c_str());
   deep->shadows = 1;
   rvx_gl_scenegraph_add_light(sg, &caster->ob);
   rvx_gl_scenegraph_add_light(sg, &plain->ob);
@@ -499,7 +501,7 @@ TEST_F(ScenegraphLists, TheRootCameraAndDefaultLightComeFromTheRenderObject) {
   EXPECT_EQ(sg->root_camera, nullptr);
   frame();
   t_object *cam = sg->root_camera;
-  auto *light = reinterpret_cast<Standin *>(sg->default_light);
+  t_object *light = sg->default_light;
   ASSERT_TRUE(cam && light);
   EXPECT_EQ(object_classname(cam), gensym("rvx_gl_camera"));
   EXPECT_EQ(object_attr_getsym(cam, gensym("drawto")), gensym(name_.c_str()));
@@ -521,13 +523,14 @@ TEST_F(ScenegraphLists, TheRootCameraAndDefaultLightComeFromTheRenderObject) {
   auto *node = static_cast<t_object *>(rvx_object_findregistered(object_attr_getsym(cam, gensym("anim"))));
   ASSERT_NE(node, nullptr);
   EXPECT_EQ(floats(node, "up", 3), (std::vector<float>{1, 0, 0}));
-  EXPECT_EQ(light->context, gensym(name_.c_str()));
-  EXPECT_EQ(light->enable, 0);
-  EXPECT_EQ(std::vector<float>(light->ambient, light->ambient + 4), (std::vector<float>{0.1f, 0.2f, 0.3f, 1}));
-  EXPECT_EQ(std::vector<float>(light->diffuse, light->diffuse + 4), (std::vector<float>{0.5f, 0.5f, 0.5f, 1}));
-  EXPECT_EQ(std::vector<float>(light->specular, light->specular + 4), (std::vector<float>{0.25f, 0.25f, 0.25f, 1}));
-  EXPECT_EQ(std::vector<float>(light->direction, light->direction + 3), (std::vector<float>{-1, -2, -3}));
-  EXPECT_EQ(light->type, gensym("directional"));
+  EXPECT_EQ(object_classname(light), gensym("rvx_gl_light"));
+  EXPECT_EQ(object_attr_getsym(light, gensym("drawto")), gensym(name_.c_str()));
+  EXPECT_EQ(object_attr_getlong(light, gensym("enable")), 0);
+  EXPECT_EQ(floats(light, "ambient", 4), (std::vector<float>{0.1f, 0.2f, 0.3f, 1}));
+  EXPECT_EQ(floats(light, "diffuse", 4), (std::vector<float>{0.5f, 0.5f, 0.5f, 1}));
+  EXPECT_EQ(floats(light, "specular", 4), (std::vector<float>{0.25f, 0.25f, 0.25f, 1}));
+  EXPECT_EQ(floats(light, "direction", 3), (std::vector<float>{-1, -2, -3}));
+  EXPECT_EQ(object_attr_getsym(light, gensym("type")), gensym("directional"));
   // Neither is listed: the root camera is held apart, the light is disabled.
   EXPECT_TRUE(listOf(sg->cameras).empty());
   EXPECT_TRUE(listOf(sg->lights).empty());
@@ -538,7 +541,7 @@ TEST_F(ScenegraphLists, TheRootCameraAndDefaultLightComeFromTheRenderObject) {
   // Made once: later frames keep them, and later changes reach them.
   frame();
   EXPECT_EQ(sg->root_camera, cam);
-  EXPECT_EQ(sg->default_light, &light->ob);
+  EXPECT_EQ(sg->default_light, light);
   setText(render_, "lens_angle", "50");
   setText(render_, "camera", "0 0 9");
   setText(render_, "up", "0 1 0");
@@ -546,20 +549,19 @@ TEST_F(ScenegraphLists, TheRootCameraAndDefaultLightComeFromTheRenderObject) {
   EXPECT_FLOAT_EQ((float)object_attr_getfloat(cam, gensym("lens_angle")), 50);
   EXPECT_EQ(floats(cam, "position", 3), (std::vector<float>{0, 0, 9}));
   EXPECT_EQ(floats(node, "up", 3), (std::vector<float>{0, 1, 0}));
-  EXPECT_EQ(std::vector<float>(light->diffuse, light->diffuse + 4), (std::vector<float>{1, 0, 0, 1}));
-  // Close frees both (and the scene graph with them, the root camera
-  // having been its last client).
-  const std::string light_label = light->label;
+  EXPECT_EQ(floats(light, "diffuse", 4), (std::vector<float>{1, 0, 0, 1}));
+  // Close frees both (and the scene graph with them).
   t_symbol *cam_name = object_attr_getsym(cam, gensym("name"));
+  t_symbol *light_name = object_attr_getsym(light, gensym("name"));
   ASSERT_EQ(rvx_object_findregistered(cam_name), cam);
-  events().clear();
+  ASSERT_EQ(rvx_object_findregistered(light_name), light);
   rvx_gl_scenegraph_close(sg);
   EXPECT_EQ(rvx_object_findregistered(cam_name), nullptr);
+  EXPECT_EQ(rvx_object_findregistered(light_name), nullptr);
   if (t_rvx_gl_scenegraph *after = rvx_gl_scenegraph_getscenegraph_if_exists(gensym(name_.c_str()))) {
     EXPECT_EQ(after->root_camera, nullptr);
     EXPECT_EQ(after->default_light, nullptr);
   }
-  EXPECT_EQ(heardBy(light_label), std::vector<std::string>{"freed"});
 }
 
 TEST_F(ScenegraphLists, TheDefaultLightOfARenderWithAWorldNodeLightsTheWorld) {
@@ -573,10 +575,10 @@ TEST_F(ScenegraphLists, TheDefaultLightOfARenderWithAWorldNodeLightsTheWorld) {
   ASSERT_EQ(vek::test::call(render, "erase"), KERR_NONE);
   t_rvx_gl_scenegraph *sg = scenetest::sceneOf(other.c_str());
   ASSERT_NE(sg, nullptr);
-  auto *light = reinterpret_cast<Standin *>(sg->default_light);
+  t_object *light = sg->default_light;
   t_object *cam = sg->root_camera;
   ASSERT_TRUE(light && cam);
-  EXPECT_EQ(light->context, world->name);
+  EXPECT_EQ(object_attr_getsym(light, gensym("drawto")), world->name);
   EXPECT_EQ(object_attr_getsym(cam, gensym("drawto")), gensym(other.c_str()));
   object_free(render);
   object_free(matrix);

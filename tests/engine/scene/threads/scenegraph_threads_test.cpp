@@ -35,7 +35,7 @@ TEST_F(ScenegraphThreads, LightsAndCamerasComeAndGoWhileAnotherThreadDrawsFrames
   });
   long made = 0;
   while (made < 200 || frames < 5) {
-    Standin *light = liststest::make("rvx_gl_light", name_.c_str(), "passing light");
+    Standin *light = liststest::make("liststest_light", name_.c_str(), "passing light");
     Standin *camera = liststest::make("liststest_camera", name_.c_str(), "passing camera");
     light->shadows = made & 1;
     rvx_gl_scenegraph_add_light(sg, &light->ob);
