@@ -125,7 +125,9 @@ BENCHMARK(BM_RunsLayout)->Unit(benchmark::kMillisecond)->MinTime(0.2);
 // A hostile text: 1 MB of font tags, each opened inside the one before
 // with a word in it, then all closed. Every run asks for the style in force,
 // so a style looked up by walking the tags made this cubic (4,600 tags took
-// 74 s). Target: parse and layout of the 1 MB well under a second.
+// 74 s). Target: parse and layout of the 1 MB well under a second; with the
+// resolved style on top of the stack, 232 ms (207 ms CPU) on the shared
+// machine under load, RelWithDebInfo.
 std::string nestedFonts() {
   std::string open, close;
   for (int i = 0; open.size() + close.size() < (1 << 20); ++i) {

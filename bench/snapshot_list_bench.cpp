@@ -5,9 +5,13 @@
 // file is written.
 //
 // Before, each proposal compared its candidates with every snapshot,
-// reached by walking the list from its head: 16,000 entries took 10.4 s
-// (issue report). The names are now counted in an index and the entries
-// reached by position.
+// reached by walking the list from its head, and counted its candidates up
+// from 1: 16,000 entries took 10.4 s (issue report). The names are now
+// counted in an index, the entries reached by position and the count goes
+// on from the last number found. RelWithDebInfo on the shared machine
+// under load (about 30), with the test suite running: 1,000 / 4,000 /
+// 16,000 entries 86 / 264 / 1,268 ms (27 / 100 / 455 ms CPU), about 8.8 KB
+// held per entry, which is unchanged.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 

@@ -118,6 +118,10 @@ struct SnapshotList {
   // asks it instead of every snapshot. Kept by the container functions
   // below and snapshot_rename.
   std::unordered_map<t_symbol *, long> *names;
+  // Per stem of "stem[n]" names, a number below which every such name is
+  // taken: a proposal counts on from there, not from 1. Lowered when a name
+  // of the stem is given up.
+  std::unordered_map<std::string, long long> *hints;
   t_hashtab *fileids;      // file id -> name, null or the duplicate marker
   t_atom_long current;
   long ntypes;

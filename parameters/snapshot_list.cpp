@@ -2,6 +2,7 @@
 // attributes and messages it gives its owner, taking and restoring
 // snapshots, and saving the list with the owner's document.
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -49,6 +50,30 @@ t_symbol *nameIn(t_dictionary *container) {
   return snapshot_getname(reinterpret_cast<t_dictionary *>(s));
 }
 
+// "stem[n...]" as the proposals read it: the first "[" before a digit, in
+// a name that ends with "]".
+bool numbered(const char *name, std::string &stem, long long &n) {
+  const size_t length = std::strlen(name);
+  if (length < 3 || name[length - 1] != ']') return false;
+  const char *open = name;
+  while ((open = std::strchr(open, '[')) && !std::isdigit((unsigned char)open[1])) ++open;
+  if (!open) return false;
+  errno = 0;
+  n = std::strtoll(open + 1, nullptr, 10);
+  if (errno == ERANGE) n = 1;
+  stem.assign(name, (size_t)(open - name));
+  return true;
+}
+
+// A name given up: proposals for its stem may need to count from it again.
+void freeName(SnapshotList *x, t_symbol *name) {
+  std::string stem;
+  long long n = 0;
+  if (!x->hints || !numbered(name->s_name, stem, n)) return;
+  auto hint = x->hints->find(stem);
+  if (hint != x->hints->end() && n < hint->second) hint->second = n < 1 ? 1 : n;
+}
+
 // Counts the container's name in or out of the list's name index.
 void countName(SnapshotList *x, t_dictionary *container, long delta) {
   t_symbol *name = nameIn(container);
@@ -56,7 +81,10 @@ void countName(SnapshotList *x, t_dictionary *container, long delta) {
   try {
     long &n = (*x->names)[name];
     n += delta;
-    if (n <= 0) x->names->erase(name);
+    if (n <= 0) {
+      x->names->erase(name);
+      freeName(x, name);
+    }
   } catch (const std::bad_alloc &) {
     // Without memory the name goes uncounted: a proposed name may then
     // repeat one in use, nothing worse.
@@ -80,7 +108,8 @@ bool place(SnapshotList *x, t_dictionary *c, long index) {
 void clearContainers(SnapshotList *x) {
   for (t_dictionary *c : *x->containers) freeDict(c);
   x->containers->clear();
-  x->names->clear();
+  if (x->names) x->names->clear();
+  if (x->hints) x->hints->clear();
 }
 
 long indexOf(SnapshotList *x, t_dictionary *c) {
@@ -491,9 +520,22 @@ t_symbol *proposeName(SnapshotList *x, t_atom_long index) {
   long long start = 1;
   size_t length = 0;
   if (trailingNumber(stem.c_str(), &length, &start)) stem.resize(stem.size() - length);
-  for (long long k = start;; ++k) {
+  // Below the hint every number is taken; a search that began at or under
+  // it moves it to the number found.
+  auto hint = x->hints->find(stem);
+  const long long from = hint != x->hints->end() ? hint->second : 1;
+  const bool fromHint = start <= from;
+  for (long long k = fromHint ? from : start;; ++k) {
     t_symbol *candidate = gensym((stem + "[" + std::to_string(k) + "]").c_str());
-    if (!nameTaken(x, candidate)) return candidate;
+    if (nameTaken(x, candidate)) continue;
+    if (fromHint) {
+      try {
+        (*x->hints)[stem] = k;
+      } catch (const std::bad_alloc &) {
+        // Without the hint the next proposal counts from the start again.
+      }
+    }
+    return candidate;
   }
 }
 
@@ -832,6 +874,8 @@ void listFree(SnapshotList *x) {
   x->containers = nullptr;
   delete x->names;
   x->names = nullptr;
+  delete x->hints;
+  x->hints = nullptr;
   freeDict(x->momentary);
   x->momentary = nullptr;
   if (x->types) sysmem_freeptr(x->types);
@@ -867,7 +911,8 @@ SnapshotList *listNew(t_object *owner, long count, t_symbol **types) {
   x->ownerclass = object_classname(owner);
   x->containers = new (std::nothrow) std::vector<t_dictionary *>();
   x->names = new (std::nothrow) std::unordered_map<t_symbol *, long>();
-  if (!x->containers || !x->names) {
+  x->hints = new (std::nothrow) std::unordered_map<std::string, long long>();
+  if (!x->containers || !x->names || !x->hints) {
     object_free(x);
     return nullptr;
   }
