@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/interface_commands_internal.h"
+#include "zel/host/owner_methods.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/jdataview.h"
@@ -276,7 +277,7 @@ long revealEnabled(t_filepreferences *x, t_symbol *) { return selectedSlots(x).e
 
 // ---- messages
 
-void *updateCommand(t_filepreferences *x, t_symbol *command, long *flag) {
+void *updateCommand(t_filepreferences *x, t_symbol *command, t_atom_long *flag) {
   if (flag) *flag = 1;
   return reinterpret_cast<void *>(static_cast<t_ptr_int>(object_commandenabled(x, command)));
 }
@@ -342,7 +343,7 @@ void initWindowClass() {
                          nullptr, atomtype_gimme, 0);
   auto cant = [c](auto f, const char *name) { class_addmethod(c, asMethod(f), name, atomtype_cant, 0); };
   cant(notify, "notify");
-  cant(updateCommand, "updatecommand");
+  zel::class_addupdatecommand(c, updateCommand);
   cant(refreshCommands, "refreshcommands");
   cant(doShow, "doshow");
   class_addcommand(c, asMethod(addPath), asMethod(alwaysEnabled), nullptr, "addpath");

@@ -69,7 +69,12 @@ void zel_newtext(t_object *, t_symbol *, long, t_atom *) {
 // document; without a file its first save asks for one.
 void zel_newpatcher(t_object *, t_symbol *, long, t_atom *) {
   if (!editorEdition()) return;
+  // Made outside the patcher in front, which would otherwise be its parent
+  // (and its crash-recovery log name that patcher's file).
+  t_object *building = ps_pound_P->s_thing;
+  ps_pound_P->s_thing = nullptr;
   auto *p = static_cast<t_object *>(object_new_typed(ps_nobox, ps_jpatcher, 0, nullptr));
+  ps_pound_P->s_thing = building;
   if (!p) return;
   object_attr_setsym(p, ps_title, jwind_nextuntitled());
   object_attr_setlong(p, ps_locked, 0);

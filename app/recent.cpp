@@ -69,7 +69,8 @@ void recent_openfile(const char *name, short path, t_fourcc type) {
     xpcoll_open(name, path, type, 1, 0, nullptr);
   } else if (isLesson(name)) {
     lesson_open(name, path, 1);
-  } else if (t_object *made = static_cast<t_object *>(fileload(name, path))) {
+  } else if (t_object *made = static_cast<t_object *>(fileload_unique(name, path, 0, 1))) {
+    // A document already open is brought forward, not loaded again.
     object_method(made, ps_vis);
   }
 }

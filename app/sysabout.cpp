@@ -12,6 +12,7 @@
 
 #include "app/leastforms.h"
 #include "uikit/contrast.h"
+#include "zel/host/owner_methods.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/jpatcher_script.h"
@@ -169,8 +170,8 @@ t_zel_err sysabout_notify(t_sysabout *x, t_symbol *, t_symbol *msg, void *sender
 }
 
 // Every menu command stays available while the about window is in front.
-long sysabout_updatecommand(t_sysabout *x, t_object *, t_symbol *command, long *enabled) {
-  if (enabled) *enabled = 1;
+long sysabout_updatecommand(t_sysabout *x, t_symbol *command, t_atom_long *handled) {
+  if (handled) *handled = 1;
   return object_commandenabled(x, command);
 }
 
@@ -178,7 +179,7 @@ void registerClass() {
   if (g_class) return;
   t_class *c = class_new("sysabout", asMethod(sysabout_new), asMethod(sysabout_free), sizeof(t_sysabout), nullptr, 0);
   class_addmethod(c, asMethod(sysabout_notify), "notify", atomtype_cant, 0);
-  class_addmethod(c, asMethod(sysabout_updatecommand), "updatecommand", atomtype_cant, 0);
+  zel::class_addupdatecommand(c, sysabout_updatecommand);
   class_register(ps_nobox, c);
   g_class = c;
 }

@@ -82,7 +82,8 @@ long showDeferredBox(Box *b, void *) {
 t_object *box_new(Patcher *x, t_dictionary *d) {
   t_symbol *zelclass = dictSym(d, ps_zelclass);
   t_class *c = zelclass != empty() ? class_findbyname(ps_box, zelclass) : nullptr;
-  if (c && boxClassFlags(c) != 0 && c != boxClass()) return newClassBox(x, c, d);
+  // A box class may have no box flags; it is an interface class all the same.
+  if (c && c != boxClass() && ((c->flags & CLASS_FLAG_UI) || boxClassFlags(c) != 0)) return newClassBox(x, c, d);
   return newObjectBox(x, d);
 }
 

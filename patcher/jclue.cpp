@@ -1,6 +1,7 @@
 // The Clue window: one Clue object while the window exists, the last texts
 // kept while it does not, and the named clues of the clue file.
 
+#include "zel/host/owner_methods.h"
 #include "zel/jclue.h"
 
 #include <algorithm>
@@ -256,7 +257,7 @@ void updateLookAndFeel(Clue *x) {
     if (box && font) object_attr_setsym(box, ps_fontname, font);
 }
 
-long updateCommand(Clue *x, t_symbol *name, long *handled) {
+long updateCommand(Clue *x, t_symbol *name, t_atom_long *handled) {
   if (handled) *handled = 1;
   return object_commandenabled(x, name);
 }
@@ -321,7 +322,7 @@ void jclue_initclass(void) {
   t_class *c = class_new("jclue", nullptr, asMethod(clueFree), sizeof(Clue), nullptr, 0);
   class_addmethod(c, asMethod(clueNotify), "notify", atomtype_cant, 0);
   class_addmethod(c, asMethod(updateLookAndFeel), "updatelookandfeel", atomtype_cant, 0);
-  class_addmethod(c, asMethod(updateCommand), "updatecommand", atomtype_cant, 0);
+  zel::class_addupdatecommand(c, updateCommand);
   class_addattr(c, attribute_new("headline", ps_symbol, 0, asMethod(getHeadline), asMethod(refuse)));
   class_addattr(c, attribute_new("text", ps_symbol, 0, asMethod(getText), asMethod(refuse)));
   class_register(ps_nobox, c);

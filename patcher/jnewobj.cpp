@@ -118,6 +118,13 @@ bool isUiClass(t_class *c) {
   return c && c != g_class && ((c->flags & CLASS_FLAG_UI) || boxClassFlags(c) != 0);
 }
 
+// The user-interface class the text's first word names, or null.
+t_class *uiClassOf(Patcher *p, const std::string &word) {
+  if (word.empty() || isSubpatcherWord(word)) return nullptr;
+  t_class *c = class_findbyname_casefree(p->classnamespace ? p->classnamespace : ps_box, gensym(word.c_str()));
+  return isUiClass(c) ? c : nullptr;
+}
+
 // A word that reads as one symbol, its own: a letter, then letters,
 // digits or "_~.-+/" (no number, separator, quote, escape or placeholder).
 bool plainWord(const char *s) {
@@ -200,6 +207,12 @@ t_object *evaluate(Patcher *p, ObjectBox *x, const char *, const TextAtoms &pars
     }
   }
   if (!parsed.first()) return nullptr;
+  // Its box could not be made (else it would stand here instead): such a
+  // class reads a box dictionary, never the words of a text.
+  if (uiClassOf(p, parsed.first()->s_name)) {
+    object_error(&x->box.ob, "%s: its box could not be made", parsed.first()->s_name);
+    return nullptr;
+  }
   // The arguments are replaced in a copy, on the stack for a few words.
   t_atom few[kFewAtoms];
   std::vector<t_atom> many;
@@ -639,20 +652,27 @@ t_dictionary *objectBoxSaved(t_object *box) {
   return x ? x->saved : nullptr;
 }
 
+namespace {
+
+// An object box whose first word names a user-interface class is made as
+// that box: its class could not be held by an object box. A loading
+// document names each box's own class, so there only the first word is
+// looked at, and the whole text parsed when it names such a class.
+t_object *uiBoxFor(Patcher *p, t_dictionary *d) {
+  if (dictLongOf(d, ps_donewobj)) return nullptr;
+  const std::string text = dictSym(d, ps_text)->s_name;
+  const bool loading = documentReads() != 0 || loader_document();
+  if (loading && !uiClassOf(p, firstWord(text.c_str()))) return nullptr;
+  const std::vector<t_atom> atoms = parse(text);
+  const std::string word = !atoms.empty() && atoms[0].a_type == atomtype_sym ? atom_getsym(&atoms[0])->s_name : "";
+  t_class *c = uiClassOf(p, word);
+  return c ? uiBoxInstead(p, c, d, atoms, text) : nullptr;
+}
+
+}  // namespace
+
 t_object *newObjectBox(Patcher *p, t_dictionary *d, t_symbol *knownClass) {
-  // A first word naming a user-interface class makes that box instead
-  // (not while a document loads, which says what each box is, so the text
-  // is read twice only outside a load).
-  if (documentReads() == 0 && !loader_document() && !dictLongOf(d, ps_donewobj)) {
-    const std::string text = dictSym(d, ps_text)->s_name;
-    const std::vector<t_atom> atoms = parse(text);
-    const std::string word = !atoms.empty() && atoms[0].a_type == atomtype_sym ? atom_getsym(&atoms[0])->s_name : "";
-    t_symbol *space = p->classnamespace ? p->classnamespace : ps_box;
-    if (!word.empty() && !isSubpatcherWord(word)) {
-      t_class *c = class_findbyname_casefree(space, gensym(word.c_str()));
-      if (isUiClass(c)) return uiBoxInstead(p, c, d, atoms, text);
-    }
-  }
+  if (t_object *box = uiBoxFor(p, d)) return box;
   auto *x = static_cast<ObjectBox *>(object_alloc(g_class));
   if (!x) return nullptr;
   x->bgcolor[0] = x->bgcolor[1] = x->bgcolor[2] = x->bgcolor[3] = 1;

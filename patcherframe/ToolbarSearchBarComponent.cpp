@@ -46,7 +46,7 @@ void ToolbarSearchBarComponent::resized() {
 }
 
 void ToolbarSearchBarComponent::search() {
-  if (control_) object_method(control_, sym_performsearch(), getEditor().getText().toRawUTF8());
+  if (control_) object_method(control_, sym_performsearch(), gensym(getEditor().getText().toRawUTF8()));
 }
 
 void ToolbarSearchBarComponent::textEditorTextChanged(juce::TextEditor &) {

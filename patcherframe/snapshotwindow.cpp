@@ -11,6 +11,7 @@
 
 #include "patcheredit/jpatchercontroller.h"
 #include "patcherframe/snapshots_internal.h"
+#include "zel/host/owner_methods.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
@@ -577,7 +578,7 @@ void snapshotwindow_initclass(void) {
   cant(getautosave, "getautosavesnapshotstate");
   cant(setautosave, "setautosavesnapshotstate");
   cant(toolbarcommandvisible, "toolbarcommandvisible");
-  cant(updatecommand, "updatecommand");
+  zel::class_addupdatecommand(c, updatecommand);
   cant(refreshcommands, "refreshcommands");
   class_addmethod(c, asMethod(doubleclicked), "doubleclicked", 0);
   struct Command {

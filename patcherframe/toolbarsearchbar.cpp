@@ -1,6 +1,7 @@
 // The class "toolbarsearchbar": the search field control. A search goes to
 // the owner of the frame's own patcher view when that owner has a
-// "performsearch" method of its own, else to the unified browser as
+// "performsearch" method of its own (given the text as a symbol, as every
+// owner registers it through class_addperformsearch), else to the unified browser as
 // "#search/<the text, URL-encoded>".
 #include <string>
 
@@ -70,14 +71,14 @@ void openBrowserOn(const char *text) {
   if (t_object *made = static_cast<t_object *>(object_new_typed(ps_nobox, ps_unibrowser, 1, &a))) object_free(made);
 }
 
-void toolbarsearchbar_performsearch(t_toolbarsearchbar *x, const char *text) {
-  if (!text) text = "";
+void toolbarsearchbar_performsearch(t_toolbarsearchbar *x, t_symbol *text) {
+  if (!text) text = ps_;
   t_object *owner = nullptr;
   if (method m = ownerSearch(x, &owner)) {
     zel::invoke<void>(m, owner, text);
     return;
   }
-  openBrowserOn(text);
+  openBrowserOn(text->s_name);
 }
 
 void toolbarsearchbar_setsearchtext(t_toolbarsearchbar *x, const char *text) {

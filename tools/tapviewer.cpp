@@ -15,6 +15,7 @@
 #include "patcheredit/jpatchercontroller.h"
 #include "tools/tapviewer.h"
 #include "tools/tapviewer_internal.h"
+#include "zel/host/owner_methods.h"
 #include "zel/host/inspector.h"
 #include "zel/host/method.h"
 #include "zel/host/msgdebug.h"
@@ -591,7 +592,7 @@ void controllerFree(t_tapcontroller *x) {
   if (p) freeobject(p);
 }
 
-void *controllerUpdateCommand(t_tapcontroller *x, t_symbol *command, long *flag) {
+void *controllerUpdateCommand(t_tapcontroller *x, t_symbol *command, t_atom_long *flag) {
   if (flag) *flag = 1;
   return (void *)(t_ptr_int)object_commandenabled(x, command);
 }
@@ -711,7 +712,7 @@ void viewerInitClasses() {
 
   t_class *k = class_new("tapcontroller", nullptr, asMethod(controllerFree), sizeof(t_tapcontroller), nullptr, 0);
   cant(k, controllerNotify, "notify");
-  cant(k, controllerUpdateCommand, "updatecommand");
+  zel::class_addupdatecommand(k, controllerUpdateCommand);
   class_register(ps_nobox, k);
   g_controllerClass = k;
 

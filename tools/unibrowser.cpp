@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "zel/host/owner_methods.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
@@ -207,7 +208,7 @@ void unibrowser_initclass(void) {
                          atomtype_gimme, 0);
   if (!c) return;
   class_addmethod(c, zel::asMethod(unibrowserNotify), "notify", atomtype_cant, 0);
-  class_addmethod(c, zel::asMethod(unibrowserUpdateCommand), "updatecommand", atomtype_cant, 0);
+  zel::class_addupdatecommand(c, unibrowserUpdateCommand);
   for (const char *command : {"browser_fwd", "browser_back", "find", "findnext", "findprev", "browser_home"})
     class_addcommand(c, zel::asMethod(browserCommand), zel::asMethod(browserEnabler), nullptr, command);
   class_addattr(c, attr_offset_new("view", ps_object, 0, nullptr, nullptr, (long)offsetof(t_unibrowser, view)));

@@ -17,11 +17,10 @@ void *g_impl_class = nullptr;
 
 t_object *patcherOf(t_rvx_gl_window *x) { return x && x->impl ? x->impl->patcher : nullptr; }
 
-void implUpdatecommand(t_rvx_gl_window_impl *x, void *command) {
-  // Every command is enabled; the host's enabler has the last word.
-  object_method(command, gensym("enable"), (void *)1);
-  (void)x;
-}
+// Called by the window's patcher view with (command, handled flag), as
+// every owner of a view is. The flag stays clear: the view's own enabler
+// answers for every command.
+long implUpdatecommand(t_rvx_gl_window_impl *, t_symbol *, t_atom_long *) { return 0; }
 
 const t_atom_long *createRect(t_rvx_gl_window *x) { return x->fullscreen ? x->fsrect : x->winrect; }
 

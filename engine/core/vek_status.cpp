@@ -171,8 +171,9 @@ t_zel_err vekstatus_notify(t_vekstatus *x, t_symbol *, t_symbol *msg, void *send
   return KERR_NONE;
 }
 
-long vekstatus_updatecommand(t_vekstatus *x, t_object *, t_symbol *command, long *enabled) {
-  if (enabled) *enabled = 1;
+// Called with (command, handled flag), as every owner of a patcher view is.
+long vekstatus_updatecommand(t_vekstatus *x, t_symbol *command, t_atom_long *handled) {
+  if (handled) *handled = 1;
   return object_commandenabled(x, command);
 }
 

@@ -369,6 +369,25 @@ void tellFilename(void *made, t_symbol *file, short path, long kind) {
     object_method(made, ps_filename, file, (void *)(t_ptr_int)path, (void *)(t_ptr_int)kind);
 }
 
+// Clears "#P" and "#B" for its lifetime and puts back what they held.
+class OutsideAnyPatcher {
+ public:
+  OutsideAnyPatcher() : patcher_(ps_pound_P->s_thing), box_(ps_pound_B->s_thing) {
+    ps_pound_P->s_thing = nullptr;
+    ps_pound_B->s_thing = nullptr;
+  }
+  ~OutsideAnyPatcher() {
+    ps_pound_P->s_thing = patcher_;
+    ps_pound_B->s_thing = box_;
+  }
+  OutsideAnyPatcher(const OutsideAnyPatcher &) = delete;
+  OutsideAnyPatcher &operator=(const OutsideAnyPatcher &) = delete;
+
+ private:
+  t_object *patcher_;
+  t_object *box_;
+};
+
 }  // namespace
 
 namespace zel::files::loader {
@@ -445,6 +464,10 @@ void *fileload_extended(const char *name, short path, t_fourcc type, short argc,
   path_setdefault(path, 0);
   if (!type) path_getzelfiletype(name, path, &type);
   freshRecursionList();
+  // A document opened on its own has no creator: the patcher and box being
+  // built (or left current by an earlier load or a window's event) would
+  // otherwise become its parent, and its workspace and recovery data theirs.
+  OutsideAnyPatcher outside;
   return lowload_type(name, path, type, argc, argv, 1);
 }
 

@@ -8,6 +8,7 @@
 #include "tests/patcherframe/control_testing.h"
 #include "zel/jcolor.h"
 #include "zel/object_attr.h"
+#include "zel/host/owner_methods.h"
 
 namespace zel::test::frame {
 namespace {
@@ -233,7 +234,7 @@ struct SearchOwner {
 
 t_class *g_searchOwner = nullptr, *g_anythingOwner = nullptr;
 
-void ownerSearch(SearchOwner *o, const char *text) { o->searches->push_back(text); }
+void ownerSearch(SearchOwner *o, t_symbol *text) { o->searches->push_back(text->s_name); }
 void ownerAnything(SearchOwner *o, t_symbol *s, long, t_atom *) { o->searches->push_back(std::string("any ") + s->s_name); }
 
 class ToolbarSearch : public ToolbarControls {
@@ -242,8 +243,7 @@ class ToolbarSearch : public ToolbarControls {
     ToolbarControls::SetUp();
     if (!g_searchOwner) {
       g_searchOwner = class_new("tbsearchowner", nullptr, nullptr, sizeof(SearchOwner), nullptr, 0);
-      class_addmethod(g_searchOwner, reinterpret_cast<method>(reinterpret_cast<void (*)()>(ownerSearch)),
-                      "performsearch", atomtype_cant, 0);
+      zel::class_addperformsearch(g_searchOwner, ownerSearch);
       class_register(gensym("nobox"), g_searchOwner);
       g_anythingOwner = class_new("tbanythingowner", nullptr, nullptr, sizeof(SearchOwner), nullptr, 0);
       class_addmethod(g_anythingOwner, reinterpret_cast<method>(reinterpret_cast<void (*)()>(ownerAnything)),

@@ -152,6 +152,27 @@ Window findNamedBelow(Window w, const std::string &name) {
   return found;
 }
 
+void collectNamedBelow(Window w, const std::string &name, std::vector<unsigned long> &out) {
+  if (isViewable(w) && windowName(w) == name) out.push_back(w);
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(xdisplay(), w, &root, &parent, &children, &n)) return;
+  for (unsigned i = 0; i < n; ++i) collectNamedBelow(children[i], name, out);
+  if (children) XFree(children);
+}
+
+// The child of the root that holds the window (itself when it is one).
+Window topLevelOf(Window w) {
+  for (;;) {
+    Window root = 0, parent = 0, *children = nullptr;
+    unsigned n = 0;
+    if (!XQueryTree(xdisplay(), w, &root, &parent, &children, &n)) return 0;
+    if (children) XFree(children);
+    if (parent == root || parent == 0) return w;
+    w = parent;
+  }
+}
+
 // A pause between synthetic events, so the program reads them as a hand's.
 void pace() { usleep(15000); }
 
@@ -161,6 +182,45 @@ unsigned long findWindowNamed(const std::string &name) {
   XSync(xdisplay(), False);
   IgnoreXErrors guard;
   return findNamedBelow(DefaultRootWindow(xdisplay()), name);
+}
+
+std::vector<unsigned long> windowsNamed(const std::string &name) {
+  XSync(xdisplay(), False);
+  IgnoreXErrors guard;
+  std::vector<unsigned long> out;
+  collectNamedBelow(DefaultRootWindow(xdisplay()), name, out);
+  return out;
+}
+
+std::vector<unsigned long> topLevelWindows() {
+  XSync(xdisplay(), False);
+  IgnoreXErrors guard;
+  std::vector<unsigned long> out;
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned n = 0;
+  if (!XQueryTree(xdisplay(), DefaultRootWindow(xdisplay()), &root, &parent, &children, &n)) return out;
+  for (unsigned i = 0; i < n; ++i)
+    if (isViewable(children[i])) out.push_back(children[i]);
+  if (children) XFree(children);
+  return out;
+}
+
+bool stackedAbove(unsigned long upper, unsigned long lower) {
+  XSync(xdisplay(), False);
+  IgnoreXErrors guard;
+  const Window a = topLevelOf((Window)upper), b = topLevelOf((Window)lower);
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned n = 0;
+  if (!a || !b || a == b || !XQueryTree(xdisplay(), DefaultRootWindow(xdisplay()), &root, &parent, &children, &n))
+    return false;
+  // The root's children come bottom first.
+  int at = -1, bt = -1;
+  for (unsigned i = 0; i < n; ++i) {
+    if (children[i] == a) at = (int)i;
+    if (children[i] == b) bt = (int)i;
+  }
+  if (children) XFree(children);
+  return at >= 0 && bt >= 0 && at > bt;
 }
 
 bool rootOrigin(unsigned long window, int &x, int &y) {

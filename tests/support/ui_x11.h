@@ -27,6 +27,13 @@ std::string windowName(unsigned long window);
 // The first viewable window, anywhere in the tree, whose name
 // (as windowName reads it) is exactly name; 0 when none.
 unsigned long findWindowNamed(const std::string &name);
+// Every viewable window of that name, in tree order.
+std::vector<unsigned long> windowsNamed(const std::string &name);
+// The viewable children of the root, bottom first.
+std::vector<unsigned long> topLevelWindows();
+// True when the top-level window holding upper is stacked above the one
+// holding lower.
+bool stackedAbove(unsigned long upper, unsigned long lower);
 // The root position of the window's top left corner (XTranslateCoordinates).
 bool rootOrigin(unsigned long window, int &x, int &y);
 

@@ -6,6 +6,7 @@
 #include "texteditor/editor/JedFrameComponent.h"
 #include "texteditor/editor/jed_internal.h"
 #include "texteditor/editor/jed_syntax.h"
+#include "zel/host/owner_methods.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
@@ -349,7 +350,7 @@ extern "C" void jed_initclass(void) {
   cant(closeMessage, "close");
   cant(wclose, "wclose");
   cant(savetoMessage, "saveto");
-  cant(updatecommand, "updatecommand");
+  zel::class_addupdatecommand(c, updatecommand);
   cant(fontinfochangedMessage, "fontinfochanged");
   cant(errorstatuschanged, "errorstatuschanged");
   cant(geterrorstatus, "geterrorstatus");

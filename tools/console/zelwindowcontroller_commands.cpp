@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "tools/console/consoleview.h"
+#include "zel/host/owner_methods.h"
 #include "zel/host/files.h"
 #include "tools/console/zelviewerbox.h"
 #include "tools/console/zelwindowcontroller_internal.h"
@@ -315,14 +316,14 @@ void addControllerCommands(t_class *c) {
 }
 
 void addControllerMethods(t_class *c) {
-  class_addmethod(c, asMethod(updatecommand), "updatecommand", atomtype_cant, 0);
+  zel::class_addupdatecommand(c, updatecommand);
   class_addmethod(c, asMethod(saveto), "saveto", atomtype_cant, 0);
   class_addmethod(c, asMethod(caninspect), "caninspect", atomtype_cant, 0);
   class_addmethod(c, asMethod(gettypelist), "gettypelist", atomtype_cant, 0);
   class_addmethod(c, asMethod(getdefext), "getdefext", atomtype_cant, 0);
   class_addmethod(c, asMethod(getdeftype), "getdeftype", atomtype_cant, 0);
   class_addmethod(c, asMethod(refreshcommands), "refreshcommands", atomtype_cant, 0);
-  class_addmethod(c, asMethod(performsearch), "performsearch", atomtype_sym, 0);
+  zel::class_addperformsearch(c, performsearch, atomtype_sym);
   class_addmethod(c, asMethod(fontinfochanged), "fontinfochanged", atomtype_cant, 0);
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "tools/font/FontPanelComponent.h"
+#include "zel/host/owner_methods.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
@@ -187,7 +188,7 @@ void jucefontpanel_initclass() {
   t_class *c = class_new("jucefontpanel", asMethod(panelNew), asMethod(panelFree), sizeof(t_jucefontpanel), nullptr, 0);
   class_addmethod(c, asMethod(getcomponent), "getcomponent", atomtype_cant, 0);
   class_addmethod(c, asMethod(panelNotify), "notify", atomtype_cant, 0);
-  class_addmethod(c, asMethod(updatecommand), "updatecommand", atomtype_cant, 0);
+  zel::class_addupdatecommand(c, updatecommand);
   class_addattr(c, attribute_new("windowrect", ps_float64, 0, asMethod(windowrectGet), asMethod(windowrectSet)));
   class_addattr(c, attribute_new("bgcolor", ps_float64, 0, asMethod(bgcolorGet), asMethod(refused)));
   class_attr_addattr_parse(c, "bgcolor", "paint", ps_long, 0, "1");

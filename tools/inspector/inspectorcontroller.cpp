@@ -10,6 +10,7 @@
 
 #include "dataview/jdataview.h"
 #include "tools/inspector/inspectorcontroller_internal.h"
+#include "zel/host/owner_methods.h"
 #include "zel/atom.h"
 #include "zel/class.h"
 #include "zel/defer.h"
@@ -523,9 +524,9 @@ void initclass() {
   if (!c) return;
   auto cant = [c](auto f, const char *name) { class_addmethod(c, asMethod(f), name, atomtype_cant, 0); };
   cant(controllerNotify, "notify");
-  cant(updatecommand, "updatecommand");
+  zel::class_addupdatecommand(c, updatecommand);
   cant(patcherviewInvis, "patcherview_invis");
-  cant(performsearch, "performsearch");
+  zel::class_addperformsearch(c, performsearch);
   cant(getcommontabname, "getcommontabname");
   cant(getcommontabfiltermethod, "getcommontabfiltermethod");
   cant(matchinspectees, "matchinspectees");

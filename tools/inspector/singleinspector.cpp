@@ -15,6 +15,7 @@
 #include "dataview/jdataview.h"
 #include "tools/font/fontpanel.h"
 #include "tools/inspector/inspectorcontroller_internal.h"
+#include "zel/host/owner_methods.h"
 #include "zel/atom.h"
 #include "zel/class.h"
 #include "zel/defer.h"
@@ -628,9 +629,9 @@ void initclass() {
   if (!c) return;
   auto cant = [c](auto f, const char *name) { class_addmethod(c, asMethod(f), name, atomtype_cant, 0); };
   cant(singleNotify, "notify");
-  cant(updatecommand, "updatecommand");
+  zel::class_addupdatecommand(c, updatecommand);
   cant(patcherviewInvis, "patcherview_invis");
-  cant(performsearch, "performsearch");
+  zel::class_addperformsearch(c, performsearch);
   cant(selectrow, "selectrow");
   cant(getcommontabname, "getcommontabname");
   cant(getcommontabfiltermethod, "getcommontabfiltermethod");

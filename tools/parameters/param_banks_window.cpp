@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "dataview/jdataview.h"
+#include "zel/host/owner_methods.h"
 #include "zel/host/param_banks.h"
 #include "zel/host/param_hub.h"
 #include "zel/host/method.h"
@@ -376,7 +377,7 @@ void *getViewer(t_bankswindow *x, t_object **out) {
 }
 void *getPatcherView(t_bankswindow *x) { return x->view; }
 
-void *updateCommand(t_bankswindow *x, t_symbol *command, long *flag) {
+void *updateCommand(t_bankswindow *x, t_symbol *command, t_atom_long *flag) {
   if (flag) *flag = 1;
   return (void *)(t_ptr_int)object_commandenabled(x, command);
 }
@@ -438,7 +439,7 @@ void initWindowClass() {
   cant(editBank, "editbank");
   cant(getViewer, "getviewer");
   cant(getPatcherView, "getpatcherview");
-  cant(updateCommand, "updatecommand");
+  zel::class_addupdatecommand(c, updateCommand);
   class_addcommand(c, asMethod(addBankCommand), asMethod(alwaysEnabled), nullptr, "addbank");
   class_addcommand(c, asMethod(removeBankCommand), asMethod(removeEnabled), nullptr, "removebank");
   class_addcommand(c, asMethod(undoCommand), asMethod(undoEnabled), nullptr, "undo");

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "zel/host/owner_methods.h"
 #include "zel/host/param_banks.h"
 #include "zel/host/param_hub.h"
 #include "tools/parameters/param_banks_window.h"
@@ -252,7 +253,7 @@ long floatPrecisionEnabled(t_hubwindow *x, t_symbol *) {
 }
 long alwaysEnabled(t_hubwindow *, t_symbol *) { return 1; }
 
-void *updateCommand(t_hubwindow *x, t_symbol *command, long *flag) {
+void *updateCommand(t_hubwindow *x, t_symbol *command, t_atom_long *flag) {
   if (flag) *flag = 1;
   return (void *)(t_ptr_int)object_commandenabled(x, command);
 }
@@ -368,8 +369,8 @@ void param_hub_window_initclass(void) {
   class_addmethod(c, zel::asMethod(windowNotify), "notify", atomtype_cant, 0);
   class_addmethod(c, zel::asMethod(getViewer), "getviewer", atomtype_cant, 0);
   class_addmethod(c, zel::asMethod(getPatcherView), "getpatcherview", atomtype_cant, 0);
-  class_addmethod(c, zel::asMethod(performSearch), "performsearch", atomtype_defsym, 0);
-  class_addmethod(c, zel::asMethod(updateCommand), "updatecommand", atomtype_cant, 0);
+  zel::class_addperformsearch(c, performSearch, atomtype_defsym);
+  zel::class_addupdatecommand(c, updateCommand);
   class_addmethod(c, zel::asMethod(getAutosaveState), "getautosavesnapshotstate", atomtype_cant, 0);
   class_addmethod(c, zel::asMethod(setAutosaveState), "setautosavesnapshotstate", atomtype_long, 0);
   addCommands(c);

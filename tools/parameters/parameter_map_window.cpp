@@ -18,6 +18,7 @@
 
 #include "dataview/jdataview.h"
 #include "parameters/mapping/parameter_map.h"
+#include "zel/host/owner_methods.h"
 #include "zel/host/parameter_map.h"
 #include "zel/host/param_api.h"
 #include "patcheredit/jpatchercontroller.h"
@@ -716,7 +717,7 @@ void *getViewer(t_mapwindow *x, t_object **out) {
 }
 void *getPatcherView(t_mapwindow *x) { return x->view; }
 
-void *updateCommand(t_mapwindow *x, t_symbol *command, long *flag) {
+void *updateCommand(t_mapwindow *x, t_symbol *command, t_atom_long *flag) {
   if (flag) *flag = 1;
   return (void *)(t_ptr_int)object_commandenabled(x, command);
 }
@@ -810,7 +811,7 @@ void initWindowClass() {
   cant(getViewer, "getviewer");
   cant(getPatcherView, "getpatcherview");
   cant(makePatcherView, "makepatcherview");
-  cant(updateCommand, "updatecommand");
+  zel::class_addupdatecommand(c, updateCommand);
   cant(clearRows, "clear");
   struct Command {
     const char *name;

@@ -153,4 +153,14 @@ class Program {
 };
 
 
+// How often the program printed a line of exactly this text (its log keeps
+// a printed line as its text alone).
+inline int printedLines(const Program &zel, const std::string &text) {
+  const std::string log = zel.log(), tail = "] " + text + "\n";
+  int n = 0;
+  for (size_t at = log.find(tail); at != std::string::npos; at = log.find(tail, at + 1))
+    if (at > 0 && log[at - 1] != '[') ++n;
+  return n;
+}
+
 }  // namespace zel::test::launch

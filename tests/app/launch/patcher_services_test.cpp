@@ -31,14 +31,8 @@ class PatcherServices : public zel::test::launch::ExampleSuite {
     fs::copy_file(fs::path(ZEL_SOURCE_DIR) / "tests" / "fixtures" / "patchers" / "scripted_window.zelpat", patcher);
   }
 
-  // How often a line of exactly this text was printed (the log keeps a
-  // printed line as its text alone).
   static int printed(const Program &zel, const std::string &text) {
-    const std::string log = zel.log(), tail = "] " + text + "\n";
-    int n = 0;
-    for (size_t at = log.find(tail); at != std::string::npos; at = log.find(tail, at + 1))
-      if (at > 0 && log[at - 1] != '[') ++n;
-    return n;
+    return zel::test::launch::printedLines(zel, text);
   }
 
   fs::path patcher = docs / "scripted_window.zelpat";

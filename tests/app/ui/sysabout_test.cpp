@@ -245,10 +245,10 @@ TEST_F(About, EveryMenuCommandStaysAvailable) {
   ASSERT_NE(holder, nullptr);
   method update = zgetfn(holder, gensym("updatecommand"));
   ASSERT_NE(update, nullptr);
-  long enabled = 0;
-  reinterpret_cast<long (*)(t_object *, t_object *, t_symbol *, long *)>(update)(holder, nullptr, gensym("save"),
-                                                                               &enabled);
-  EXPECT_EQ(enabled, 1);
+  // Asked as a patcher view asks its owner: (command, handled flag).
+  t_atom_long handled = 0;
+  object_method(holder, gensym("updatecommand"), gensym("save"), &handled);
+  EXPECT_EQ(handled, 1);
 }
 
 }  // namespace

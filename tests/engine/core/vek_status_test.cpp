@@ -160,9 +160,10 @@ namespace {
 TEST_F(VekStatus, MenuCommandsStayEnabledWhileTheWindowIsInFront) {
   t_object *status = vekstatus_show(1);
   ASSERT_NE(status, nullptr);
-  long enabled = 0;
-  object_method(status, gensym("updatecommand"), nullptr, gensym("copy"), &enabled);
-  EXPECT_EQ(enabled, 1);
+  // Asked as a patcher view asks its owner: (command, handled flag).
+  t_atom_long handled = 0;
+  object_method(status, gensym("updatecommand"), gensym("copy"), &handled);
+  EXPECT_EQ(handled, 1);
 }
 
 TEST_F(VekStatus, CopyWithoutAWindowKeepsTheDictionary) {
