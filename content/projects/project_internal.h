@@ -220,5 +220,7 @@ bool subpatcherFile(t_symbol *pathname, t_symbol *filename, short *folder, char 
 
 // ---- default folders (project_folders.cpp)
 void resetDefaultFoldersForTests();
+// The most folders one walk of a slot enters; 0 restores the default.
+void setMostWalkFoldersForTests(size_t most);
 
 }  // namespace zel::projects
