@@ -136,6 +136,8 @@ void destroy(Project *x) {
   clearItems(x);
   delete x->items;
   x->items = nullptr;
+  delete x->index;
+  x->index = nullptr;
   openingEnd(x);
   pathcacheFree(x);
   freeSlots(x);

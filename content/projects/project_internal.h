@@ -30,6 +30,7 @@ struct ItemRecord {
   t_object *embeddedPatcher = nullptr;
   std::string lowerName;
   t_object *watcher = nullptr;  // of the item's file, where it was found
+  long category = -1;           // once filed
 };
 
 // One entry of the category table.
@@ -61,6 +62,14 @@ struct Category {
   std::vector<ItemRecord *> items;
 };
 
+// Every filed item by its name and by its lower-case name, so that a look-up
+// by name takes constant time in a project of many items. Kept by
+// addItemRecord and each removal; a record's name does not change once filed.
+struct ItemIndex {
+  std::unordered_multimap<t_symbol *, ItemRecord *> byName;
+  std::unordered_multimap<std::string, ItemRecord *> byLowerName;
+};
+
 struct Project {
   t_object ob;
   t_symbol *name;
@@ -71,6 +80,7 @@ struct Project {
   char pathCacheStale;
   t_object *viewBox;
   std::vector<Category> *items;
+  ItemIndex *index;  // of items, made with the first item filed
   t_object *windowPatcher;
   char preferLocal, autoorganize, savedAutoorganize, hideprojectwindow, showdependencies,
       autolocalize;
