@@ -117,6 +117,7 @@ struct Project {
   std::unordered_map<t_symbol *, Missed> *missed;
   std::unordered_map<short, char> *verdicts;
   char listingSearchPath;  // getsearchpath is running (no re-entry)
+  char unreadFile;         // the file could not be read: set aside before a write
 };
 
 inline Project *P(t_object *x) { return reinterpret_cast<Project *>(x); }
