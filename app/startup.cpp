@@ -295,6 +295,8 @@ std::string setProgramLocale() {
 
 std::vector<Step> &shutdownSteps() {
   static std::vector<Step> steps = {
+      // Backups still zipping an old package copy finish first.
+      {"packages_shutdown", "", packages_shutdown},
       {"obex_shutdown", "", obexShutdown},
       {"object_refpage_free", "", object_refpage_free},
       {"project_shutdown", "", project_shutdown},

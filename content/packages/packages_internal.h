@@ -70,6 +70,11 @@ void makeWatcher();
 void notifyManager();
 // Carries out "packages_install.json" of the last run and deletes it.
 void carryOutDeferred();
+// At start-up, before the deferred list: removes what killed installs left
+// and finishes interrupted backups.
+void sweepInterrupted();
+// Joins every backup thread, posting while one runs; main thread.
+void waitForBackups();
 
 // Test hooks: the roots in place of the program's own folders (0 for none),
 // and the unit-test mode.
