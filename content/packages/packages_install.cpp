@@ -717,7 +717,8 @@ Deferred deferredOf(short folder, const t_atom &a) {
       d.chosen = d.unpacked;
     else if (d.archive && plainFolderName(d.archive) && path_exists(folder, d.archive))
       d.chosen = d.archive;
-    if (d.unpacked && !plainFolderName(d.unpacked)) cpost("package installer: '%s' is not a package name\n", d.unpacked);
+    if (d.unpacked && !plainFolderName(d.unpacked))
+      cpost("package installer: '%s' is not a package name\n", d.unpacked);
   }
   if (d.chosen && !plainFolderName(d.chosen)) {
     cpost("package installer: '%s' is not a package name, not installed\n", d.chosen);
@@ -790,7 +791,9 @@ void waitForBackups() {
 
 namespace {
 
-bool startsWith(const std::string &text, const std::string &prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+bool startsWith(const std::string &text, const std::string &prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
 
 bool isRealFolder(const std::filesystem::directory_entry &entry) {
   std::error_code e;

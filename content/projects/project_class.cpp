@@ -60,7 +60,7 @@ void initload(Project *x) {
   if (dictionary_read(file.c_str(), folder, &d) != KERR_NONE || !d) {
     char text[MAX_PATH_CHARS] = "";
     path_topathname(folder, file.c_str(), text);
-    object_error(&x->ob, "project %s: %s is not a JSON object and cannot be read; the project opens empty", x->name->s_name,
+    object_error(&x->ob, "project %s: %s cannot be read as a JSON object; the project opens empty", x->name->s_name,
                  text);
     x->unreadFile = 1;
     return;

@@ -341,7 +341,7 @@ TEST_F(ProjectFile, AFileThatIsNotAJsonObjectIsSaidAndKept) {
     long errors = 0;
     for (const ConsoleLine &l : console.take())
       errors += l.kind == postkind_error && l.text.find(real(name + "/" + name + ".zelproj")) != std::string::npos &&
-                l.text.find("is not a JSON object") != std::string::npos;
+                l.text.find("cannot be read as a JSON object") != std::string::npos;
     EXPECT_EQ(errors, 1);
     drainQueues();
     EXPECT_EQ(bytes(name + "/" + name + ".zelproj"), content);
