@@ -570,8 +570,6 @@ void packages_backup_package(short folder, const char *name) {
     cpost("package installer: could not archive the old package %s; it stays in %s\n", name, where.c_str());
 }
 
-void packages_shutdown(void) { waitForBackups(); }
-
 long packages_unpack(short folder, const char *entry, long replace, long mark) {
   State &s = state();
   char full[MAX_PATH_CHARS] = "";

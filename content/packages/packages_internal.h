@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "zel/host/packages.h"
 #include "zel/packages.h"
 #include "zel/zel.h"
 
@@ -73,8 +74,7 @@ void carryOutDeferred();
 // At start-up, before the deferred list: removes what killed installs left
 // and finishes interrupted backups.
 void sweepInterrupted();
-// Joins every backup thread, posting while one runs; main thread.
-void waitForBackups();
+
 
 // Test hooks: the roots in place of the program's own folders (0 for none),
 // and the unit-test mode.

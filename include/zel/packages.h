@@ -65,9 +65,6 @@ ZEL_API void packages_unpack_defertorestart(short folder, const char *archive, t
 /* Moves the package folder name of folder to "Packages (removed)" and zips
    it there on a thread of its own. */
 ZEL_API void packages_backup_package(short folder, const char *name);
-/* At quit: waits for the backups still zipping, posting a line a second
-   while one runs. Main thread. */
-ZEL_API void packages_shutdown(void);
 /* 1 when a file of the installed package is newer than its install. */
 ZEL_API long packages_ismodified(t_symbol *name);
 /* 1 when a kind folder of the package holds externals or Java archives. */

@@ -465,7 +465,7 @@ TEST_F(PackageInstall, BackupsMadeInTheSameSecondKeepEveryArchive) {
   ASSERT_EQ(installFrom(id("src"), "v2.zelpack"), 0);
   installedLongAgo("Pkg");
   ASSERT_EQ(installFrom(id("src"), "v3.zelpack"), 0);
-  packages_shutdown();
+  zel::packages::waitForBackups();
   const std::string removed = real("Packages (removed)");
   const std::vector<std::string> names = archivesIn(removed, "Pkg_");
   ASSERT_EQ(names.size(), 2u);
@@ -487,7 +487,7 @@ TEST_F(PackageInstall, QuitWaitsForTheBackupInProgress) {
   ASSERT_EQ(installFrom(id("src"), "v1.zelpack"), 0);
   installedLongAgo("Pkg");
   ASSERT_EQ(installFrom(id("src"), "v2.zelpack"), 0);
-  packages_shutdown();
+  zel::packages::waitForBackups();
   EXPECT_FALSE(exists("Packages (removed)/Pkg"));
   const std::vector<std::string> names = archivesIn(real("Packages (removed)"), "Pkg_");
   ASSERT_EQ(names.size(), 1u);
@@ -504,7 +504,7 @@ TEST_F(PackageInstall, AStartFinishesAnInterruptedBackup) {
   touch("Packages (removed)/Pkg_1_1_27_6_09_PM_41.zelpack.partAb12Cd", "half an archive");
   touch("Packages (removed)/Other_earlier.zelpack", "an earlier archive");
   nextStart();
-  packages_shutdown();
+  zel::packages::waitForBackups();
   EXPECT_FALSE(exists("Packages (removed)/Pkg"));
   EXPECT_FALSE(exists("Packages (removed)/Pkg_1_1_27_6_09_PM_41.zelpack.partAb12Cd"));
   EXPECT_EQ(read("Packages (removed)/Other_earlier.zelpack"), "an earlier archive");
@@ -517,7 +517,7 @@ TEST_F(PackageInstall, AStartFinishesAnInterruptedBackup) {
   ASSERT_EQ(installFrom(id("src"), "v1.zelpack"), 0);
   installedLongAgo("Pkg");
   ASSERT_EQ(installFrom(id("src"), "v2.zelpack"), 0);
-  packages_shutdown();
+  zel::packages::waitForBackups();
   EXPECT_FALSE(said("could not move old package"));
   EXPECT_EQ(archivesIn(real("Packages (removed)"), "Pkg_").size(), 2u);
 }
