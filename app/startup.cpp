@@ -28,6 +28,7 @@
 #include "app/runner.h"
 #include "app/zelobj_internal.h"
 #include "content/packages/zelzlib.h"
+#include "zel/host/packages.h"
 #include "zel/host/projects.h"
 #include "content/stores/sqlite.h"
 #include "dataview/uiboxes.h"
@@ -295,6 +296,8 @@ std::string setProgramLocale() {
 
 std::vector<Step> &shutdownSteps() {
   static std::vector<Step> steps = {
+      // Backups still zipping an old package copy finish first.
+      {"packages_waitforbackups", "", zel::packages::waitForBackups},
       {"obex_shutdown", "", obexShutdown},
       {"object_refpage_free", "", object_refpage_free},
       {"project_shutdown", "", project_shutdown},

@@ -9,9 +9,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -34,6 +36,9 @@ constexpr const char *kInstallList = "packages_install.json";
 constexpr const char *kRemovedFolder = "Packages (removed)";
 constexpr const char *kExtension = ".zelpack";
 constexpr t_ptr_uint kModifiedSlack = 5;  // seconds after the install time
+constexpr long kBackupReportMs = 1000;     // a line a second while quit waits
+constexpr int kMostArchiveNames = 1000;    // backups of one package in one second
+constexpr const char *kStagingPrefix = ".packages_staging-";
 
 std::string platformPath(short folder, const char *name = "") {
   char text[MAX_PATH_CHARS] = "";
@@ -91,7 +96,7 @@ struct Staging {
     const std::string install = platformPath(installRoot);
     if (install.empty()) return;
     const std::string parent = std::filesystem::path(install).parent_path().string();
-    std::string pattern = parent + "/.packages_staging-XXXXXX";
+    std::string pattern = parent + "/" + kStagingPrefix + "XXXXXX";
     std::vector<char> text(pattern.begin(), pattern.end());
     text.push_back(0);
     if (!::mkdtemp(text.data())) return;
@@ -206,12 +211,60 @@ void forget(t_symbol *name) {
   notifyManager();
 }
 
-// ---- the backup thread
+// ---- the backup threads
 
+// One backup in progress: the moved copy target/name is zipped beside it and
+// deleted once the archive is whole. Quit, and a later backup of the same
+// name, wait for it; the thread only sets done.
 struct BackupJob {
   std::string target;  // platform path of the folder the package was moved to
   std::string name;
+  t_systhread thread = nullptr;
+  std::atomic<bool> done{false};
 };
+
+// Started and joined on the main thread only.
+std::vector<std::unique_ptr<BackupJob>> &backups() {
+  static std::vector<std::unique_ptr<BackupJob>> jobs;
+  return jobs;
+}
+
+void joinFinishedBackups() {
+  auto &jobs = backups();
+  for (auto it = jobs.begin(); it != jobs.end();) {
+    if ((*it)->done.load()) {
+      systhread_join((*it)->thread, nullptr);
+      it = jobs.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+// Waits for one backup, posting how long it has taken every second.
+void waitForBackup(BackupJob &job, const char *why) {
+  long waited = 0;
+  if (job.done.load()) {
+    systhread_join(job.thread, nullptr);
+    return;
+  }
+  cpost("package installer: waiting for the backup of %s to finish %s\n", job.name.c_str(), why);
+  while (systhread_timedjoin(job.thread, nullptr, kBackupReportMs) == SYSTHREAD_TIMEDOUT) {
+    waited += kBackupReportMs / 1000;
+    cpost("package installer: still backing up %s (%ld s)\n", job.name.c_str(), waited);
+  }
+  cpost("package installer: the backup of %s has finished\n", job.name.c_str());
+}
+
+void waitForBackupOf(const std::string &target, const std::string &name) {
+  auto &jobs = backups();
+  for (auto it = jobs.begin(); it != jobs.end(); ++it)
+    if ((*it)->target == target && (*it)->name == name) {
+      waitForBackup(**it, "before the next one");
+      jobs.erase(it);
+      return;
+    }
+}
 
 // Spaces and punctuation become "_", the Unicode spaces that locales put
 // into dates and times too.
@@ -238,16 +291,34 @@ std::string underscored(const char *text) {
   return out;
 }
 
-void *backupThread(BackupJob *job) {
-  t_object *z = newZipper();
+// The archive's name without its extension: the package's name and the
+// date down to the second, with a counter when an archive of that name is
+// already there. zipext never replaces one either.
+std::string archiveBase(const BackupJob &job, int counter) {
   t_datetime now{};
   systime_datetime(&now);
   char date[64] = "";
   sysdateformat_formatdatetime(&now, 0, nullptr, date, sizeof date);
-  char base[512];
-  std::snprintf(base, sizeof base, "%s_%s", job->name.c_str(), underscored(date).c_str());
-  const std::string moved = job->target + "/" + job->name, archive = job->target + "/" + base;
-  const long made = zipCall(z, "zipext", moved.c_str(), archive.c_str(), kExtension);
+  char base[640];
+  std::snprintf(base, sizeof base, "%s_%s_%02d", job.name.c_str(), underscored(date).c_str(),
+                static_cast<int>(now.second));
+  std::string out = base;
+  if (counter > 1) out += "_" + std::to_string(counter);
+  return out;
+}
+
+void *backupThread(BackupJob *job) {
+  t_object *z = newZipper();
+  const std::string moved = job->target + "/" + job->name;
+  long made = 1;
+  for (int counter = 1; made != 0 && counter <= kMostArchiveNames; ++counter) {
+    const std::string archive = job->target + "/" + archiveBase(*job, counter);
+    std::error_code e;
+    if (std::filesystem::exists(std::filesystem::symlink_status(archive + kExtension, e))) continue;
+    made = zipCall(z, "zipext", moved.c_str(), archive.c_str(), kExtension);
+    // Only a name taken meanwhile is worth another try.
+    if (made != 0 && !std::filesystem::exists(std::filesystem::symlink_status(archive + kExtension, e))) break;
+  }
   if (z) object_free(z);
   if (made == 0) {
     std::error_code ignored;
@@ -256,8 +327,21 @@ void *backupThread(BackupJob *job) {
     cpost("package installer: could not archive the old package %s; it stays in %s\n", job->name.c_str(),
           job->target.c_str());
   }
-  delete job;
+  job->done.store(true);
   return nullptr;
+}
+
+// Starts the backup of target/name; false when no thread could start.
+bool startBackup(const std::string &target, const std::string &name) {
+  joinFinishedBackups();
+  auto job = std::make_unique<BackupJob>();
+  job->target = target;
+  job->name = name.size() > 511 ? name.substr(0, 511) : name;
+  if (target.empty() ||
+      systhread_create(reinterpret_cast<t_systhread_entry>(backupThread), job.get(), 0, 0, 0, &job->thread) != 0)
+    return false;
+  backups().push_back(std::move(job));
+  return true;
 }
 
 // ---- install steps
@@ -268,8 +352,10 @@ struct Old {
   long enable = 1;
 };
 
-// Gives the old copy its enable state back after a failed install.
-long failed(t_symbol *name, const Old &old) {
+// Gives the old copy its enable state back after a failed install, posting
+// why unless that was said already.
+long failed(t_symbol *name, const Old &old, const char *from = nullptr, const char *why = nullptr) {
+  if (why) error("package installer: %s was not installed from %s: %s", name->s_name, from, why);
   if (old.present && old.enable != 0) packages_enablepackage_internal(name, old.enable, 0);
   return -1;
 }
@@ -470,6 +556,9 @@ void packages_backup_package(short folder, const char *name) {
       path_createfolder(parent, kRemovedFolder, &target) != 0 || !target)
     target = path_desktopfolder();
   short moved = 0;
+  const std::string where = platformPath(target);
+  // An earlier backup of this package may still be zipping its copy there.
+  waitForBackupOf(where, name);
   // The move replaces what it finds, and an earlier backup left there is
   // not lost for this one.
   if (!target || path_exists(target, name) || path_movefolder(package, target, name, &moved) != 0) {
@@ -477,17 +566,8 @@ void packages_backup_package(short folder, const char *name) {
     object_warn(nullptr, "could not move old package %s out of the way when updating", name);
     return;
   }
-  auto *job = new BackupJob{platformPath(target), name};
-  if (job->name.size() > 511) job->name.resize(511);
-  t_systhread thread = nullptr;
-  if (job->target.empty() ||
-      systhread_create(reinterpret_cast<t_systhread_entry>(backupThread), job, 0, 0, 0, &thread) != 0) {
-    cpost("package installer: could not archive the old package %s; it stays in %s\n", name,
-          job->target.c_str());
-    delete job;
-    return;
-  }
-  systhread_detach(thread);
+  if (!startBackup(where, name))
+    cpost("package installer: could not archive the old package %s; it stays in %s\n", name, where.c_str());
 }
 
 long packages_unpack(short folder, const char *entry, long replace, long mark) {
@@ -501,7 +581,12 @@ long packages_unpack(short folder, const char *entry, long replace, long mark) {
   const std::string archive = fromFolder ? std::string() : platformPath(folder, entry);
   t_dictionary *info = fromFolder ? packages_getpackageinfo_fromfolder(folder, entry, &moving)
                                   : packages_getpackageinfo_fromzelpack(archive.c_str(), top, &atTop);
-  if (!info) return -1;
+  if (!info) {
+    error("package installer: %s was not installed: no package-info.json can be read from it (not a package, or a "
+          "damaged archive)",
+          full);
+    return -1;
+  }
   const char *given = textIn(info, "name");
   if (!given) {
     cpost("package installer: package-info.json is missing package name. Can't extract.\n");
@@ -529,7 +614,7 @@ long packages_unpack(short folder, const char *entry, long replace, long mark) {
   }
   const bool isNew = !old.vol;
   const short dest = s.installRoot;
-  if (dest == kNoRoot || !dest) return failed(name, old);
+  if (dest == kNoRoot || !dest) return failed(name, old, full, "there is no package install folder");
   if (!s.inStartup && (forceRestart || (!isNew && packages_needsrestart(old.vol)))) {
     packages_unpack_defertorestart(folder, entry, name);
     return 1;
@@ -538,27 +623,30 @@ long packages_unpack(short folder, const char *entry, long replace, long mark) {
   {
     WatchersStopped quiet;
     Staging staging(dest);
-    if (!staging.id) return failed(name, old);
+    if (!staging.id) return failed(name, old, full, "no staging folder can be made beside the install folder");
     // The new copy first, as "<staging>/<name>".
     if (fromFolder) {
       short placed = 0;
-      if (!moving || path_movefolder(moving, staging.id, name->s_name, &placed) != 0) return failed(name, old);
+      if (!moving || path_movefolder(moving, staging.id, name->s_name, &placed) != 0)
+        return failed(name, old, full, "the folder cannot be moved");
     } else {
       t_object *z = newZipper();
       const std::string into = atTop ? staging.path + "/" + name->s_name : staging.path;
       const long unzipped = zipCall(z, "unzip", archive.c_str(), into.c_str());
       if (z) object_free(z);
-      if (unzipped != 0) return failed(name, old);
-      if (!atTop && !renameTop(staging.path, top, name->s_name)) return failed(name, old);
+      if (unzipped != 0) return failed(name, old);  // the zip object said why
+      if (!atTop && !renameTop(staging.path, top, name->s_name))
+        return failed(name, old, full, "its top folder cannot take the package's name");
     }
     const std::string staged = staging.path + "/" + name->s_name;
     struct stat st {};
-    if (::lstat(staged.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return failed(name, old);
+    if (::lstat(staged.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+      return failed(name, old, full, "it holds no folder of the package");
     // Only now does the old copy make room.
     if (!isNew) clearOld(dest, name->s_name, old);
     const std::string placedAt = platformPath(dest, name->s_name);
     if (path_exists(dest, name->s_name) || placedAt.empty() || ::rename(staged.c_str(), placedAt.c_str()) != 0)
-      return failed(name, old);
+      return failed(name, old, full, "the old copy is still in the way");
   }
   if (mark) markInstalled(subfolder(dest, name->s_name));
   s.removed.erase(name);
@@ -605,14 +693,69 @@ long packages_removepackage(t_symbol *name) {
 
 namespace zel::packages {
 
-// The deferred list of the last run, carried out at start-up; the list and
-// its folder go whatever each entry gives.
+namespace {
+
+// One deferred install as the list names it: the archive or folder copied
+// into the list's folder, and the folder it was unpacked into then.
+struct Deferred {
+  const char *chosen = nullptr;  // what is installed from
+  const char *archive = nullptr, *unpacked = nullptr;
+};
+
+Deferred deferredOf(short folder, const t_atom &a) {
+  Deferred d;
+  if (atom_gettype(&a) == atomtype_sym) {
+    d.archive = atom_getsym(&a)->s_name;
+    if (path_exists(folder, d.archive)) d.chosen = d.archive;
+  } else if (atom_gettype(&a) == atomtype_obj) {
+    auto *entry = static_cast<t_dictionary *>(atom_getobj(&a));
+    d.unpacked = textIn(entry, "unpacked");
+    d.archive = textIn(entry, "name");
+    if (d.unpacked && plainFolderName(d.unpacked) && isFolderEntry(folder, d.unpacked))
+      d.chosen = d.unpacked;
+    else if (d.archive && plainFolderName(d.archive) && path_exists(folder, d.archive))
+      d.chosen = d.archive;
+    if (d.unpacked && !plainFolderName(d.unpacked))
+      cpost("package installer: '%s' is not a package name\n", d.unpacked);
+  }
+  if (d.chosen && !plainFolderName(d.chosen)) {
+    cpost("package installer: '%s' is not a package name, not installed\n", d.chosen);
+    d.chosen = nullptr;
+  }
+  return d;
+}
+
+void deleteEntry(short folder, const char *name) {
+  if (!name || !plainFolderName(name) || !path_exists(folder, name)) return;
+  if (isFolderEntry(folder, name))
+    path_deletefolder(folder, name);
+  else
+    path_deletefile(name, folder);
+}
+
+bool isEmptyFolder(short folder) {
+  t_folderstate *f = path_openfolder(folder);
+  if (!f) return false;
+  char name[MAX_FILENAME_CHARS];
+  t_fourcc type = 0;
+  const bool empty = !path_foldernextfile(f, &type, name, 0);
+  path_closefolder(f);
+  return empty;
+}
+
+}  // namespace
+
+// The deferred list of the last run, carried out at start-up. The list goes
+// whatever each entry gives, and with it what it named, except an archive
+// whose install failed: that stays for the user, the error naming it. The
+// folder goes once nothing is left in it.
 void carryOutDeferred() {
   const short folder = installListFolder(false);
   if (!folder) return;
   short prefs = 0;
   preferences_path(nullptr, 0, &prefs);
   t_dictionary *list = nullptr;
+  std::vector<std::string> done;
   if (path_exists(folder, kInstallList) && dictionary_read(kInstallList, folder, &list) == KERR_NONE && list) {
     if (!state().infos) packages_path_build();
     std::vector<t_atom> removals = entriesOf(list, "remove"), installs = entriesOf(list, "install");
@@ -624,31 +767,90 @@ void carryOutDeferred() {
         cpost("package installer: '%s' is not a package name, not removed\n", n);
     }
     for (t_atom &a : installs) {
-      const char *chosen = nullptr;
-      if (atom_gettype(&a) == atomtype_sym) {
-        chosen = atom_getsym(&a)->s_name;
-        if (!path_exists(folder, chosen)) chosen = nullptr;
-      } else if (atom_gettype(&a) == atomtype_obj) {
-        auto *d = static_cast<t_dictionary *>(atom_getobj(&a));
-        const char *unpacked = textIn(d, "unpacked"), *n = textIn(d, "name");
-        if (unpacked && plainFolderName(unpacked) && isFolderEntry(folder, unpacked))
-          chosen = unpacked;
-        else if (n && plainFolderName(n) && path_exists(folder, n))
-          chosen = n;
-        if (unpacked && !plainFolderName(unpacked)) cpost("package installer: '%s' is not a package name\n", unpacked);
-      }
-      if (chosen && !plainFolderName(chosen)) {
-        cpost("package installer: '%s' is not a package name, not installed\n", chosen);
-        chosen = nullptr;
-      }
-      if (chosen) packages_unpack(folder, chosen, 1, 1);
+      const Deferred d = deferredOf(folder, a);
+      const bool installed = d.chosen && packages_unpack(folder, d.chosen, 1, 1) == 0;
+      if (d.unpacked) done.push_back(d.unpacked);
+      if (d.archive && (installed || !d.chosen || isFolderEntry(folder, d.archive))) done.push_back(d.archive);
     }
     for (t_atom &a : installs)
       if (atom_gettype(&a) == atomtype_obj) object_free(atom_getobj(&a));
     object_free(list);
   }
   path_deletefile(kInstallList, folder);
-  if (prefs) path_deletefolder(prefs, kInstallFolder);
+  for (const std::string &name : done) deleteEntry(folder, name.c_str());
+  if (prefs && isEmptyFolder(folder)) path_deletefolder(prefs, kInstallFolder);
+}
+
+void waitForBackups() {
+  auto &jobs = backups();
+  for (auto &job : jobs) waitForBackup(*job, "before quitting");
+  jobs.clear();
+}
+
+namespace {
+
+bool startsWith(const std::string &text, const std::string &prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool isRealFolder(const std::filesystem::directory_entry &entry) {
+  std::error_code e;
+  return entry.symlink_status(e).type() == std::filesystem::file_type::directory;
+}
+
+// Staging folders of installs that never ended, and the unzip staging
+// folders made beside them.
+void sweepStaging(const std::string &parent) {
+  const std::string unzipping = std::string(".") + kStagingPrefix;
+  std::error_code e;
+  std::vector<std::filesystem::path> left;
+  for (const auto &entry : std::filesystem::directory_iterator(parent, e)) {
+    const std::string name = entry.path().filename().string();
+    if ((startsWith(name, kStagingPrefix) || startsWith(name, unzipping)) && isRealFolder(entry))
+      left.push_back(entry.path());
+  }
+  for (const auto &path : left) {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+    cpost("package installer: removed %s, left by an install that did not finish\n", path.c_str());
+  }
+}
+
+// A backup that did not finish left its archive's part and the moved copy:
+// the part goes and the copy's backup starts again.
+void resumeBackups(const std::string &removed) {
+  std::error_code e;
+  std::vector<std::string> copies;
+  std::vector<std::filesystem::path> parts;
+  for (const auto &entry : std::filesystem::directory_iterator(removed, e)) {
+    const std::string name = entry.path().filename().string();
+    if (isRealFolder(entry))
+      copies.push_back(name);
+    else if (name.find(std::string(kExtension) + ".part") != std::string::npos && entry.is_regular_file(e))
+      parts.push_back(entry.path());
+  }
+  for (const auto &part : parts) {
+    std::error_code ignored;
+    std::filesystem::remove(part, ignored);
+  }
+  for (const std::string &name : copies) {
+    cpost("package installer: finishing the interrupted backup of %s in %s\n", name.c_str(), removed.c_str());
+    if (!startBackup(removed, name))
+      cpost("package installer: could not archive the old package %s; it stays in %s\n", name.c_str(),
+            removed.c_str());
+  }
+}
+
+}  // namespace
+
+void sweepInterrupted() {
+  const State &s = state();
+  if (s.installRoot == kNoRoot || !s.installRoot) return;
+  const std::string install = platformPath(s.installRoot);
+  if (install.empty()) return;
+  const std::string parent = std::filesystem::path(install).parent_path().string();
+  sweepStaging(parent);
+  resumeBackups(parent + "/" + kRemovedFolder);
 }
 
 }  // namespace zel::packages

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "zel/host/packages.h"
 #include "zel/packages.h"
 #include "zel/zel.h"
 
@@ -70,6 +71,10 @@ void makeWatcher();
 void notifyManager();
 // Carries out "packages_install.json" of the last run and deletes it.
 void carryOutDeferred();
+// At start-up, before the deferred list: removes what killed installs left
+// and finishes interrupted backups.
+void sweepInterrupted();
+
 
 // Test hooks: the roots in place of the program's own folders (0 for none),
 // and the unit-test mode.

@@ -56,6 +56,7 @@ void packages_startup(void) {
   s.started = true;
   initPaths();
   s.inStartup = true;
+  sweepInterrupted();
   carryOutDeferred();
   s.inStartup = false;
   callBound("##zelapplication_addpackagefonts##");

@@ -365,6 +365,7 @@ void setUnitTestMode(bool on) { state().unitTestMode = on; }
 
 void resetForTests() {
   State &s = state();
+  waitForBackups();
   freeWatcher();
   resetExtrasForTests();
   if (s.infos) object_free(s.infos);

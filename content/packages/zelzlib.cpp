@@ -192,32 +192,45 @@ std::string key(const std::vector<std::string> &parts) {
   return k;
 }
 
-// Reads every entry's record; false on the first refusal.
-bool survey(unzFile uf, const Limits &limits, std::vector<Entry> &entries) {
+// The entry's name as a reason shows it: cut, and without control bytes.
+std::string shown(const char *name) {
+  std::string out;
+  for (const char *p = name; *p && out.size() < 200; ++p)
+    out += static_cast<unsigned char>(*p) < 0x20 ? '?' : *p;
+  return "\"" + out + "\"";
+}
+
+// Reads every entry's record; false on the first refusal, with its reason.
+bool survey(unzFile uf, const Limits &limits, std::vector<Entry> &entries, std::string &why) {
   unz_global_info64 global{};
-  if (mz().unzGetGlobalInfo64(uf, &global) != UNZ_OK || global.number_entry > limits.entries) return false;
+  if (mz().unzGetGlobalInfo64(uf, &global) != UNZ_OK) return (why = "its directory cannot be read"), false;
+  if (global.number_entry > limits.entries) return (why = "it holds more entries than allowed"), false;
   std::set<std::string> files, folders;
   static thread_local std::vector<char> name(65537);
-  for (int r = mz().unzGoToFirstFile(uf); r == UNZ_OK; r = mz().unzGoToNextFile(uf)) {
+  int r = mz().unzGoToFirstFile(uf);
+  for (; r == UNZ_OK; r = mz().unzGoToNextFile(uf)) {
     unz_file_info64 info{};
     if (mz().unzGetCurrentFileInfo64(uf, &info, name.data(), static_cast<uLong>(name.size()), nullptr, 0, nullptr, 0) !=
         UNZ_OK)
-      return false;
-    if (entries.size() + 1 > limits.entries) return false;
+      return (why = "an entry's record cannot be read"), false;
+    if (entries.size() + 1 > limits.entries) return (why = "it holds more entries than allowed"), false;
     Entry e;
-    if (!splitName(name.data(), info.size_filename, e.parts) || !typeOf(info, name.data(), e.folder, e.mode))
-      return false;
+    if (!splitName(name.data(), info.size_filename, e.parts))
+      return (why = "the entry " + shown(name.data()) + " would land outside the folder"), false;
+    if (!typeOf(info, name.data(), e.folder, e.mode))
+      return (why = "the entry " + shown(name.data()) + " is a link, a special file or encrypted"), false;
     if (e.parts.empty()) {
-      if (!e.folder) return false;
+      if (!e.folder) return (why = "an entry has no name"), false;
       continue;  // "./": the destination itself
     }
     const std::string k = key(e.parts);
-    if (files.count(k) || (!e.folder && folders.count(k))) return false;
+    if (files.count(k) || (!e.folder && folders.count(k)))
+      return (why = "the entry " + shown(name.data()) + " comes twice"), false;
     // A folder named by a file before, or a file inside one, is refused too.
     std::vector<std::string> up;
     for (size_t i = 0; i + 1 < e.parts.size(); ++i) {
       up.push_back(e.parts[i]);
-      if (files.count(key(up))) return false;
+      if (files.count(key(up))) return (why = "the entry " + shown(name.data()) + " lies inside a file"), false;
       folders.insert(key(up));
     }
     (e.folder ? folders : files).insert(k);
@@ -225,6 +238,7 @@ bool survey(unzFile uf, const Limits &limits, std::vector<Entry> &entries) {
     e.position = mz().unzGetOffset64(uf);
     entries.push_back(std::move(e));
   }
+  if (r != UNZ_END_OF_LIST_OF_FILE) return (why = "its directory is damaged"), false;
   return true;
 }
 
@@ -249,7 +263,8 @@ struct LastFolder {
 };
 
 bool writeEntry(unzFile uf, int staging, const Entry &e, const Limits &limits, uint64_t &total,
-                std::vector<char> &buffer, LastFolder &last) {
+                std::vector<char> &buffer, LastFolder &last, std::string &why) {
+  why = "the entry \"" + key(e.parts) + "\" cannot be written";
   if (e.folder) return static_cast<bool>(folderFor(staging, e.parts, e.parts.size()));
   const std::vector<std::string> up(e.parts.begin(), e.parts.end() - 1);
   const std::string upKey = key(up);
@@ -269,6 +284,8 @@ bool writeEntry(unzFile uf, int staging, const Entry &e, const Limits &limits, u
     if (n == 0) break;
     written += static_cast<uint64_t>(std::max(n, 0));
     total += static_cast<uint64_t>(std::max(n, 0));
+    if (n < 0) why = "the entry \"" + key(e.parts) + "\" is damaged";
+    else if (written > allowed || total > limits.totalBytes) why = "it inflates past the size allowed";
     if (n < 0 || written > allowed || total > limits.totalBytes ||
         !writeAll(out.fd, buffer.data(), static_cast<size_t>(n))) {
       ok = false;
@@ -276,7 +293,9 @@ bool writeEntry(unzFile uf, int staging, const Entry &e, const Limits &limits, u
     }
   }
   // A CRC that does not match is an error too (sizes claimed falsely).
-  return mz().unzCloseCurrentFile(uf) == UNZ_OK && ok;
+  const bool closed = mz().unzCloseCurrentFile(uf) == UNZ_OK;
+  if (ok && !closed) why = "the entry \"" + key(e.parts) + "\" fails its CRC check";
+  return closed && ok;
 }
 
 // ---- moving into place
@@ -318,24 +337,26 @@ std::string makeStaging(const std::string &dest) {
 }
 
 // The one unpacking routine. placed gets the top-level names that reached
-// the destination.
-long unpack(const Limits &limits, const char *archive, const char *destination, std::vector<std::string> *placed) {
-  if (!archive || !destination || !*destination || !available()) return 1;
+// the destination; why, the reason of a refusal.
+long unpackOrRefuse(const Limits &limits, const char *archive, const char *destination,
+                    std::vector<std::string> *placed, std::string &why) {
+  if (!archive || !destination || !*destination) return (why = "no archive or folder was named"), 1;
+  if (!available()) return (why = "the zip library cannot be loaded"), 1;
   const std::string dest = withoutTrailingSlashes(destination);
   struct stat ds{};
   const bool destExists = ::stat(dest.c_str(), &ds) == 0;
-  if (destExists && !S_ISDIR(ds.st_mode)) return 1;
+  if (destExists && !S_ISDIR(ds.st_mode)) return (why = dest + " is not a folder"), 1;
   unzFile uf = mz().unzOpen64(archive);
-  if (!uf) return 1;
+  if (!uf) return (why = "it cannot be read as a zip archive (missing or damaged)"), 1;
   std::vector<Entry> entries;
-  if (!survey(uf, limits, entries)) {
+  if (!survey(uf, limits, entries, why)) {
     mz().unzClose(uf);
     return 1;
   }
   const std::string staging = makeStaging(dest);
   if (staging.empty()) {
     mz().unzClose(uf);
-    return 1;
+    return (why = "no folder can be made beside " + dest), 1;
   }
   bool ok = true;
   {
@@ -345,7 +366,8 @@ long unpack(const Limits &limits, const char *archive, const char *destination, 
     std::vector<char> buffer(kChunk);
     LastFolder last;
     for (size_t i = 0; ok && i < entries.size(); ++i)
-      ok = writeEntry(uf, stagingFd.fd, entries[i], limits, total, buffer, last);
+      ok = writeEntry(uf, stagingFd.fd, entries[i], limits, total, buffer, last, why);
+    if (ok) why.clear();
   }
   mz().unzClose(uf);
   if (ok && !destExists) {
@@ -362,11 +384,21 @@ long unpack(const Limits &limits, const char *archive, const char *destination, 
     ok = s && d;
     const std::vector<std::string> top = ok ? namesIn(s.fd) : std::vector<std::string>();
     for (const std::string &name : top) ok = ok && mayPlace(s.fd, d.fd, name);
+    if (!ok) why = "an entry would replace a link or a different kind of item in " + dest;
     for (const std::string &name : top) ok = ok && place(s.fd, d.fd, name);
     if (ok && placed) *placed = top;
   }
+  if (!ok && why.empty()) why = "its entries cannot be moved into " + dest;
   removeTree(staging);
   return ok ? 0 : 1;
+}
+
+// As unpackOrRefuse, posting one error that names the archive and the reason.
+long unpack(const Limits &limits, const char *archive, const char *destination, std::vector<std::string> *placed) {
+  std::string why;
+  const long r = unpackOrRefuse(limits, archive, destination, placed, why);
+  if (r != 0) error("zelzlib: %s was not unpacked: %s", archive ? archive : "(no archive)", why.c_str());
+  return r;
 }
 
 // ---- zipping
@@ -444,9 +476,11 @@ bool addTree(Writer &w, int dirfd, const std::string &prefix, const std::string 
   return true;
 }
 
-// Writes the archive under a temporary name beside it, renamed when whole.
-// The source (a file or folder) is stored under its own name.
-long zipTo(const char *source, const std::string &archive) {
+// Writes the archive under a temporary name beside it, renamed when whole;
+// without replace an archive already there is never replaced (the whole
+// one is linked into place, which fails when the name is taken). The source
+// (a file or folder) is stored under its own name.
+long zipTo(const char *source, const std::string &archive, bool replace = true) {
   if (!source || !*source || archive.empty() || !available()) return 1;
   const std::string src = withoutTrailingSlashes(source);
   struct stat st{};
@@ -474,7 +508,13 @@ long zipTo(const char *source, const std::string &archive) {
     ok = parent && addFile(w, parent.fd, top, top, st);
   }
   if (w.zf && mz().zipClose(w.zf, nullptr) != ZIP_OK) ok = false;
-  ok = ok && ::chmod(temp.c_str(), 0644) == 0 && ::rename(temp.c_str(), archive.c_str()) == 0;
+  ok = ok && ::chmod(temp.c_str(), 0644) == 0;
+  if (ok && replace) {
+    ok = ::rename(temp.c_str(), archive.c_str()) == 0;
+  } else if (ok) {
+    ok = ::link(temp.c_str(), archive.c_str()) == 0;
+    ::unlink(temp.c_str());
+  }
   if (!ok) ::unlink(temp.c_str());
   return ok ? 0 : 1;
 }
@@ -552,7 +592,7 @@ void *unzipMessage(Zelzlib *x, const char *archive, const char *destination) {
 
 void *zipext(Zelzlib *, const char *source, const char *destination, const char *extension) {
   if (!destination) return answer(1);
-  return answer(zipTo(source, std::string(destination) + (extension ? extension : "")));
+  return answer(zipTo(source, std::string(destination) + (extension ? extension : ""), false));
 }
 
 void *zelzip(Zelzlib *, const char *source, const char *archive) {

@@ -4,7 +4,8 @@
 //   "getfilelist" archive                    -> atom array of texts, or null
 //   "getfiledata" archive entry char** long* -> 0 with a new memory block
 //   "unzip" archive folder                   -> 0
-//   "zipext" folder destination extension    -> 0 (destination has no extension)
+//   "zipext" folder destination extension    -> 0 (destination has no extension;
+//                                               an archive already there stays)
 //   "zelzip" folder archive                  -> 0
 //   "unzelzip" archive folder char[2048] short* -> 0 with the project file
 //   "zip" file-or-folder archive             -> 0

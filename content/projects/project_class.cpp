@@ -3,9 +3,13 @@
 // attributes and notifications. The project file is written back after
 // each change, coalesced through a queue element.
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstring>
+#include <string>
 #include <new>
 #include <map>
 
@@ -51,7 +55,16 @@ void initload(Project *x) {
   short folder = projectFolder(x);
   if (!folder) return;
   t_dictionary *d = nullptr;
-  if (dictionary_read(fileName(x).c_str(), folder, &d) != KERR_NONE || !d) return;
+  const std::string file = fileName(x);
+  if (!path_exists(folder, file.c_str())) return;
+  if (dictionary_read(file.c_str(), folder, &d) != KERR_NONE || !d) {
+    char text[MAX_PATH_CHARS] = "";
+    path_topathname(folder, file.c_str(), text);
+    object_error(&x->ob, "project %s: %s cannot be read as a JSON object; the project opens empty", x->name->s_name,
+                 text);
+    x->unreadFile = 1;
+    return;
+  }
   clearItems(x);
   project_setup_itemdict(&x->ob);
   project_deserialize(&x->ob, d);
@@ -136,6 +149,8 @@ void destroy(Project *x) {
   clearItems(x);
   delete x->items;
   x->items = nullptr;
+  delete x->index;
+  x->index = nullptr;
   openingEnd(x);
   pathcacheFree(x);
   freeSlots(x);
@@ -596,12 +611,44 @@ void scheduleSave(Project *x) {
   qelem_set(x->saveElement);
 }
 
+namespace {
+
+// The file that could not be read is renamed "<file>.unread" (or
+// "<file>.unread-2", ...) rather than written over; false when it stays.
+bool setAsideUnread(Project *x, short folder) {
+  const std::string file = fileName(x);
+  char dir[MAX_PATH_CHARS] = "";
+  if (path_toabsoluteplatformpath(folder, "", dir, 0) != 0) return false;
+  const std::string from = std::string(dir) + "/" + file;
+  for (int n = 1; n <= 100; ++n) {
+    const std::string to = from + ".unread" + (n > 1 ? "-" + std::to_string(n) : "");
+    if (::link(from.c_str(), to.c_str()) != 0) {
+      if (errno == EEXIST) continue;
+      return errno == ENOENT;
+    }
+    ::unlink(from.c_str());
+    object_post(&x->ob, "project %s: the file that could not be read is kept as %s", x->name->s_name, to.c_str());
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void saveNow(Project *x) {
   if (!g_alive.count(x) || x->freeing || x->loading || isDevice(x) || !x->dirty) return;
   x->dirty = 0;
   if (!hasPath(x, "project_save()")) return;
   short folder = projectFolder(x);
   if (!folder) return;
+  if (x->unreadFile) {
+    if (!setAsideUnread(x, folder)) {
+      object_error(&x->ob, "could not write %s: the file there could not be read and cannot be set aside",
+                   fileName(x).c_str());
+      return;
+    }
+    x->unreadFile = 0;
+  }
   t_dictionary *d = project_serialize(&x->ob);
   if (!d) return;
   if (dictionary_write(d, fileName(x).c_str(), folder) != KERR_NONE)

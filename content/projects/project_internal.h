@@ -30,6 +30,7 @@ struct ItemRecord {
   t_object *embeddedPatcher = nullptr;
   std::string lowerName;
   t_object *watcher = nullptr;  // of the item's file, where it was found
+  long category = -1;           // once filed
 };
 
 // One entry of the category table.
@@ -61,6 +62,14 @@ struct Category {
   std::vector<ItemRecord *> items;
 };
 
+// Every filed item by its name and by its lower-case name, so that a look-up
+// by name takes constant time in a project of many items. Kept by
+// addItemRecord and each removal; a record's name does not change once filed.
+struct ItemIndex {
+  std::unordered_multimap<t_symbol *, ItemRecord *> byName;
+  std::unordered_multimap<std::string, ItemRecord *> byLowerName;
+};
+
 struct Project {
   t_object ob;
   t_symbol *name;
@@ -71,6 +80,7 @@ struct Project {
   char pathCacheStale;
   t_object *viewBox;
   std::vector<Category> *items;
+  ItemIndex *index;  // of items, made with the first item filed
   t_object *windowPatcher;
   char preferLocal, autoorganize, savedAutoorganize, hideprojectwindow, showdependencies,
       autolocalize;
@@ -107,6 +117,7 @@ struct Project {
   std::unordered_map<t_symbol *, Missed> *missed;
   std::unordered_map<short, char> *verdicts;
   char listingSearchPath;  // getsearchpath is running (no re-entry)
+  char unreadFile;         // the file could not be read: set aside before a write
 };
 
 inline Project *P(t_object *x) { return reinterpret_cast<Project *>(x); }
@@ -220,5 +231,7 @@ bool subpatcherFile(t_symbol *pathname, t_symbol *filename, short *folder, char 
 
 // ---- default folders (project_folders.cpp)
 void resetDefaultFoldersForTests();
+// The most folders one walk of a slot enters; 0 restores the default.
+void setMostWalkFoldersForTests(size_t most);
 
 }  // namespace zel::projects

@@ -45,6 +45,56 @@ void dropParent(Project *x, ItemRecord *parent) {
     for (ItemRecord *s : c.items) s->parents.erase(std::remove(s->parents.begin(), s->parents.end(), parent), s->parents.end());
 }
 
+void indexAdd(Project *x, ItemRecord *record) {
+  if (!x->index) x->index = new ItemIndex();
+  x->index->byName.emplace(record->name, record);
+  x->index->byLowerName.emplace(record->lowerName, record);
+}
+
+template <typename Map, typename Key>
+void eraseFrom(Map &map, const Key &key, ItemRecord *record) {
+  auto [from, to] = map.equal_range(key);
+  for (auto it = from; it != to; ++it)
+    if (it->second == record) {
+      map.erase(it);
+      return;
+    }
+}
+
+void indexRemove(Project *x, ItemRecord *record) {
+  if (!x->index) return;
+  eraseFrom(x->index->byName, record->name, record);
+  eraseFrom(x->index->byLowerName, record->lowerName, record);
+}
+
+// Of several records sharing a name, the one a walk over the categories
+// in order meets first.
+ItemRecord *firstInOrder(Project *x, const std::vector<ItemRecord *> &found) {
+  ItemRecord *best = nullptr;
+  long bestCategory = 0;
+  size_t bestPosition = 0;
+  for (ItemRecord *s : found) {
+    const auto &items = (*x->items)[static_cast<size_t>(s->category)].items;
+    const size_t position = static_cast<size_t>(std::find(items.begin(), items.end(), s) - items.begin());
+    if (!best || s->category < bestCategory || (s->category == bestCategory && position < bestPosition)) {
+      best = s;
+      bestCategory = s->category;
+      bestPosition = position;
+    }
+  }
+  return best;
+}
+
+template <typename Map, typename Key>
+ItemRecord *lookUp(Project *x, const Map &map, const Key &key, long first, long last) {
+  std::vector<ItemRecord *> found;
+  auto [from, to] = map.equal_range(key);
+  for (auto it = from; it != to; ++it)
+    if (it->second->category >= first && it->second->category <= last) found.push_back(it->second);
+  if (found.size() <= 1) return found.empty() ? nullptr : found[0];
+  return firstInOrder(x, found);
+}
+
 long categoryIndexOf(Project *x, ItemRecord *record, size_t *position) {
   for (long i = 0; i < static_cast<long>(x->items->size()); ++i) {
     auto &items = (*x->items)[i].items;
@@ -167,6 +217,8 @@ long addItemRecord(Project *x, ItemRecord *record) {
   long c = categoryOfKind(record->kind.c_str());
   if (c < 0) return -1;
   (*x->items)[c].items.push_back(record);
+  record->category = c;
+  indexAdd(x, record);
   watchItemRecord(x, record, 0);
   notifyClients(x, "add", record);
   scheduleSave(x);
@@ -189,16 +241,11 @@ void freeItemRecord(Project *x, ItemRecord *record) {
 
 ItemRecord *findItemRecord(Project *x, long category, t_symbol *name, bool caseless) {
   if (!x->items || !name) return nullptr;
+  if (!x->index) return nullptr;
   long first = category < 0 ? 0 : category, last = category < 0 ? static_cast<long>(x->items->size()) - 1 : category;
-  for (long c = first; c <= last; ++c)
-    for (ItemRecord *s : (*x->items)[c].items)
-      if (s->name == name) return s;
+  if (ItemRecord *s = lookUp(x, x->index->byName, name, first, last)) return s;
   if (!caseless) return nullptr;
-  const std::string wanted = lower(name->s_name);
-  for (long c = first; c <= last; ++c)
-    for (ItemRecord *s : (*x->items)[c].items)
-      if (s->lowerName == wanted) return s;
-  return nullptr;
+  return lookUp(x, x->index->byLowerName, lower(name->s_name), first, last);
 }
 
 long iterateItemRecords(Project *x, long (*fn)(Project *, ItemRecord *, void *), void *arg) {
@@ -209,6 +256,7 @@ long iterateItemRecords(Project *x, long (*fn)(Project *, ItemRecord *, void *),
       long r = fn(x, s, arg);
       if (r == 1) {
         c.items.erase(c.items.begin() + static_cast<long>(i));
+        indexRemove(x, s);
         dropParent(x, s);
         freeItemRecord(x, s);
         scheduleSave(x);
@@ -233,6 +281,7 @@ void deleteItemRecord(Project *x, ItemRecord *record, bool force) {
   if (c < 0) return;
   auto &items = (*x->items)[c].items;
   items.erase(items.begin() + static_cast<long>(position));
+  indexRemove(x, record);
   // Implicit items used only by this one go with it.
   std::vector<ItemRecord *> orphans;
   for (Category &cat : *x->items)
@@ -251,7 +300,10 @@ void clearItems(Project *x) {
   for (Category &c : *x->items) {
     std::vector<ItemRecord *> items;
     items.swap(c.items);
-    for (ItemRecord *s : items) freeItemRecord(x, s);
+    for (ItemRecord *s : items) {
+      indexRemove(x, s);
+      freeItemRecord(x, s);
+    }
   }
 }
 

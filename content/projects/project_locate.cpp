@@ -24,10 +24,17 @@ namespace {
 
 constexpr long kMaxSuffixes = 64;
 
-void copyName(char *to, const char *from) {
-  std::strncpy(to, from, MAX_PATH_CHARS - 1);
-  to[MAX_PATH_CHARS - 1] = 0;
+// Copies only the text and its end, never padding: a caller's name may sit
+// in a buffer shorter than MAX_PATH_CHARS. Internal buffers are that long.
+void copyName(char *to, const char *from, size_t size = MAX_PATH_CHARS) {
+  const size_t n = strnlen(from, size - 1);
+  std::memmove(to, from, n);
+  to[n] = 0;
 }
+
+// Callers of the search hand in a file-name buffer at least (class names
+// come in MAX_FILENAME_CHARS bytes), or one as long as the name it holds.
+size_t callerRoom(const char *name) { return std::max<size_t>(MAX_FILENAME_CHARS, std::strlen(name) + 1); }
 
 // name + suffix into out; false when it would not fit.
 bool withSuffix(char *out, const char *name, const char *suffix) {
@@ -443,7 +450,16 @@ short objectLocatefile(Project *x, char *name, short *path, t_fourcc *type, cons
     }
   }
   t_symbol *asked = x->missed ? gensym(name) : nullptr;
-  if (locateFileFlags(x, name, path, type, types, count, nullptr, flags) == 0) return 0;
+  // The search works in a buffer of its own; a found name that would not
+  // fit the caller's counts as not found.
+  const size_t room = callerRoom(name);
+  char work[MAX_PATH_CHARS];
+  if (std::strlen(name) >= sizeof work) return 1;
+  copyName(work, name);
+  if (locateFileFlags(x, work, path, type, types, count, nullptr, flags) == 0 && std::strlen(work) < room) {
+    copyName(name, work, room);
+    return 0;
+  }
   if (x->missed) {
     if (!entry) {
       (*x->missed)[asked];  // types are recorded from its next miss on

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <new>
@@ -29,18 +30,82 @@ using zel::files::fourcc;
 
 namespace {
 
+// Folders one slot's walk enters at most: a quarter of the kernel's path
+// table (32,768 folders), so that no slot fills it for the rest.
+constexpr size_t kMostWalkFolders = 8192;
+// Slots of the project's path cache, whose tables do not grow: a project of
+// 100,000 files keeps its chains a few entries long (the default's 59 slots
+// made each look-up walk thousands).
+constexpr long kPathCacheSlots = 16381;
+
 t_symbol *none() { return ps_bracket_none; }
 
-// Folders entered on one walk, by file identity: a link back to a parent
-// folder is entered once.
+size_t g_mostWalkFolders = kMostWalkFolders;
+
+// The folder's place on disk with every link resolved; "" when it has none.
+std::string realFolder(short folder) {
+  char sys[MAX_PATH_CHARS];
+  if (path_toabsoluteplatformpath(folder, "", sys, 0) != 0) return "";
+  char *real = ::realpath(sys, nullptr);
+  if (!real) return "";
+  std::string out = real;
+  std::free(real);
+  return out;
+}
+
+bool inside(const std::string &path, const std::string &root) {
+  if (root == "/") return true;
+  return path.compare(0, root.size(), root) == 0 && (path.size() == root.size() || path[root.size()] == '/');
+}
+
+// Folders entered on walks from one folder down, by file identity: a link
+// back to a parent folder is entered once, a link leading out of the
+// walk's first folder is not followed, and a walk enters at most
+// g_mostWalkFolders folders. A walk that says who it is for reports once
+// when it stops there.
 struct Walk {
   std::set<std::pair<dev_t, ino_t>> seen;
+  std::string root, named;  // where the walk started: on disk, and as shown
+  size_t entered = 0;
+  bool full = false;
+  const Project *reportFor = nullptr;
+
+  // Starts a walk from the folder (shown: the slot's own text for it);
+  // false when it was entered before.
+  bool begin(short folder, const char *shown = nullptr) {
+    root = realFolder(folder);
+    char sys[MAX_PATH_CHARS] = "";
+    if (!shown || !*shown) {
+      path_toabsoluteplatformpath(folder, "", sys, 0);
+      shown = sys;
+    }
+    named = shown;
+    while (named.size() > 1 && named.back() == '/') named.pop_back();
+    if (named != root) named += " (" + root + ")";
+    entered = 0;
+    full = false;
+    return !root.empty() && enterFolder(folder, root);
+  }
   bool enter(short folder) {
-    char sys[MAX_PATH_CHARS];
-    if (path_toabsoluteplatformpath(folder, "", sys, 0) != 0) return false;
+    if (full) return false;
+    const std::string real = realFolder(folder);
+    if (real.empty() || !inside(real, root)) return false;
+    if (entered >= g_mostWalkFolders) {
+      full = true;
+      if (reportFor)
+        error("project %s: the search path folder %s holds more than %zu folders; those past them are not searched",
+              reportFor->name ? reportFor->name->s_name : "", named.c_str(), g_mostWalkFolders);
+      return false;
+    }
+    return enterFolder(folder, real);
+  }
+
+ private:
+  bool enterFolder(short, const std::string &real) {
     struct stat st {};
-    if (::stat(sys, &st) != 0) return false;
-    return seen.insert({st.st_dev, st.st_ino}).second;
+    if (::stat(real.c_str(), &st) != 0 || !seen.insert({st.st_dev, st.st_ino}).second) return false;
+    ++entered;
+    return true;
   }
 };
 
@@ -288,7 +353,7 @@ char *listpaths(Project *x) {
       text += "\n";
       if (!s.recursive) continue;
       Walk walk;
-      walk.enter(s.folder);
+      walk.begin(s.folder);
       eachSubfolder(x, s.folder, walk, [&](short sub) {
         if (path_toabsoluteplatformpath(sub, "", sys, 0) == 0) text += std::string(sys) + "\n";
       });
@@ -334,7 +399,7 @@ void listFolders(Project *x, std::vector<short> &list) {
       add(s.folder);
       if (!s.recursive) continue;
       Walk walk;
-      walk.enter(s.folder);
+      walk.begin(s.folder);
       eachSubfolder(x, s.folder, walk, add);
     }
 }
@@ -527,10 +592,11 @@ void pathcacheRebuild(Project *x) {
   short pf = project_getprojectfolder_impl(&x->ob, 1);
   const bool pfIsFolder = pf < 0;
   pathcacheFree(x);
-  x->pathCache = pathcache_fast_new(0);
+  x->pathCache = pathcache_fast_new(kPathCacheSlots);
   x->pathCacheStale = 0;
   if (!x->pathCache || !x->slots) return;
   Walk walk;
+  walk.reportFor = x;
   for (Pathslot &slot : *x->slots) {
     retry(x, slot);
     if (pfIsFolder && ((!slot.folder) || (slot.folder && slot.relative && !folderInside(slot.folder, pf)))) {
@@ -547,7 +613,7 @@ void pathcacheRebuild(Project *x) {
     if (!slot.folder) continue;
     if (!slot.own && pfIsFolder && folderInside(slot.folder, pf)) continue;
     if (!pathcache_fast_containsfolder(x->pathCache, slot.folder) && slot.enabled && slot.resolved) {
-      walk.enter(slot.folder);
+      walk.begin(slot.folder, slot.path ? slot.path->s_name : nullptr);
       addfolder(x, slot.folder, slot.recursive != 0, walk);
     }
   }
@@ -560,15 +626,17 @@ void pathcacheRebuild(Project *x) {
     if (!knownPackage(n, package) || !kinds) continue;
     for (const char *const *k = kinds; *k; ++k) {
       short kf = 0;
-      if (path_getpath(package, *k, &kf) == 0 && kf && walk.enter(kf)) addfolder(x, kf, true, walk);
+      if (path_getpath(package, *k, &kf) == 0 && kf && walk.begin(kf)) addfolder(x, kf, true, walk);
     }
   }
 }
 
+void setMostWalkFoldersForTests(size_t most) { g_mostWalkFolders = most ? most : kMostWalkFolders; }
+
 short resolveFileRecursive(const char *name, short folder, short *out) {
   if (!name || !folder || !out) return -1;
   Walk walk;
-  walk.enter(folder);
+  walk.begin(folder);
   std::function<bool(short)> find = [&](short f) -> bool {
     if (path_exists(f, name)) {
       *out = f;

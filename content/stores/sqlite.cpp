@@ -21,6 +21,11 @@ namespace zel::stores {
 
 namespace {
 
+// How long a statement waits for another connection's lock before it fails:
+// a commit on a local disk takes milliseconds, and two seconds outlasts a
+// long write without holding the caller for good.
+constexpr int kBusyTimeoutMs = 2000;
+
 struct Sqlite {
   t_object ob;
   sqlite3 *db;
@@ -215,6 +220,7 @@ void *sqliteNew(t_symbol *, long argc, t_atom *argv) {
     object_free(x);
     return nullptr;
   }
+  sqlite3_busy_timeout(x->db, kBusyTimeoutMs);
   return x;
 }
 

@@ -76,6 +76,7 @@ std::vector<std::string> g_shutdownRan;
 
 TEST(Shutdown, RunsItsStepsInOrderWithFilesWrittenBeforeTheSchedulerStops) {
   const std::vector<std::string> expected = {
+      "packages_waitforbackups",
       "obex_shutdown",       "object_refpage_free",     "project_shutdown",
       "unibrowser_communicator_shutdown", "preferences_shutdown", "simpleprefs_shutdown", "defaults_shutdown",
       "swatches_shutdown",   "fontpanel_shutdown",      "fileutils_saveprefs",

@@ -4,6 +4,9 @@
 #include <sys/stat.h>
 #include <utime.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <thread>
@@ -68,6 +71,26 @@ class PackageInstall : public PackageWorld {
     preferences_path(nullptr, 1, &folder);
     path_toabsoluteplatformpath(folder, "", text, 0);
     return text;
+  }
+  // The deferred list's folder, made; its platform path.
+  static std::string listFolder() {
+    short prefs = 0, folder = 0;
+    EXPECT_EQ(preferences_path(nullptr, 1, &prefs), 0);
+    EXPECT_EQ(path_createfolder(prefs, "packages_install", &folder), 0);
+    return settings() + "/packages_install";
+  }
+  // The program's next start, as far as packages go.
+  void nextStart() {
+    zel::packages::resetForTests();
+    useRoots();
+    packages_startup();
+  }
+  // The errors posted since the last call.
+  std::vector<std::string> errorsPosted() {
+    std::vector<std::string> out;
+    for (const ConsoleLine &l : console.take())
+      if (l.kind == postkind_error) out.push_back(l.text);
+    return out;
   }
   // Sets the installed copy's install time back, as if installed long ago.
   void installedLongAgo(const std::string &name) {
@@ -290,10 +313,7 @@ TEST_F(PackageInstall, AnOldCopyWithExternalsDefersTheInstall) {
 
 TEST_F(PackageInstall, TheNextStartRefusesNamesLeavingTheInstallFolderAndClearsTheList) {
   mkdirs("home/elsewhere");
-  short prefs = 0, folder = 0;
-  ASSERT_EQ(preferences_path(nullptr, 1, &prefs), 0);
-  ASSERT_EQ(path_createfolder(prefs, "packages_install", &folder), 0);
-  const std::string list = settings() + "/packages_install";
+  const std::string list = listFolder();
   std::ofstream(list + "/packages_install.json")
       << R"({"remove":["../Zel"],"install":["../../elsewhere",{"name":"x","unpacked":"../.."}]})";
   touch("install/Keep/package-info.json", descriptor("Keep"));
@@ -310,10 +330,7 @@ TEST_F(PackageInstall, TheNextStartRefusesNamesLeavingTheInstallFolderAndClearsT
 }
 
 TEST_F(PackageInstall, AnUnreadableListIsDeletedAllTheSame) {
-  short prefs = 0, folder = 0;
-  ASSERT_EQ(preferences_path(nullptr, 1, &prefs), 0);
-  ASSERT_EQ(path_createfolder(prefs, "packages_install", &folder), 0);
-  const std::string list = settings() + "/packages_install";
+  const std::string list = listFolder();
   std::ofstream(list + "/packages_install.json") << "{ not json";
   zel::packages::resetForTests();
   useRoots();
@@ -413,6 +430,193 @@ TEST_F(PackageInstall, AFailedBackupMoveKeepsTheChangedCopyWhereItIs) {
   EXPECT_EQ(installFrom(id("src"), "v2.zelpack"), -1);
   EXPECT_TRUE(exists("install/Pkg/package-info.json"));
   EXPECT_EQ(packages_getenable(gensym("Pkg")), 1);
+}
+
+// The archives of "Packages (removed)" whose names start with the prefix.
+std::vector<std::string> archivesIn(const std::string &folder, const std::string &prefix) {
+  std::vector<std::string> out;
+  std::error_code e;
+  for (const auto &item : fs::directory_iterator(folder, e)) {
+    const std::string name = item.path().filename().string();
+    if (name.rfind(prefix, 0) == 0 && item.path().extension() == ".zelpack") out.push_back(name);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::string entryOf(const std::string &archive, const char *entry) {
+  t_object *z = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("zelzlib"), 0, nullptr));
+  char *bytes = nullptr;
+  long size = 0;
+  const bool got = object_method(z, gensym("getfiledata"), archive.c_str(), entry, &bytes, &size) == nullptr;
+  std::string out = got && bytes ? std::string(bytes, static_cast<size_t>(size)) : "<none>";
+  if (bytes) sysmem_freeptr(bytes);
+  object_free(z);
+  return out;
+}
+
+// Two updates of a changed package in one second back up both old copies.
+TEST_F(PackageInstall, BackupsMadeInTheSameSecondKeepEveryArchive) {
+  archive("src/v1.zelpack", {fileEntry("package-info.json", descriptor("Pkg")), fileEntry("first.txt", "1")});
+  archive("src/v2.zelpack", {fileEntry("package-info.json", descriptor("Pkg")), fileEntry("second.txt", "2")});
+  archive("src/v3.zelpack", {fileEntry("package-info.json", descriptor("Pkg")), fileEntry("third.txt", "3")});
+  ASSERT_EQ(installFrom(id("src"), "v1.zelpack"), 0);
+  installedLongAgo("Pkg");
+  ASSERT_EQ(installFrom(id("src"), "v2.zelpack"), 0);
+  installedLongAgo("Pkg");
+  ASSERT_EQ(installFrom(id("src"), "v3.zelpack"), 0);
+  zel::packages::waitForBackups();
+  const std::string removed = real("Packages (removed)");
+  const std::vector<std::string> names = archivesIn(removed, "Pkg_");
+  ASSERT_EQ(names.size(), 2u);
+  std::vector<std::string> kept;
+  for (const std::string &n : names)
+    kept.push_back(entryOf(removed + "/" + n, "Pkg/first.txt") + entryOf(removed + "/" + n, "Pkg/second.txt"));
+  std::sort(kept.begin(), kept.end());
+  EXPECT_EQ(kept, (std::vector<std::string>{"1<none>", "<none>2"}));
+  EXPECT_FALSE(exists("Packages (removed)/Pkg"));
+}
+
+// Quit returns once the backup is whole: the moved copy is gone and its
+// archive there.
+TEST_F(PackageInstall, QuitWaitsForTheBackupInProgress) {
+  std::vector<ZipEntry> entries{fileEntry("package-info.json", descriptor("Pkg"))};
+  for (int i = 0; i < 300; ++i) entries.push_back(fileEntry("many/f" + std::to_string(i) + ".txt", std::string(4096, 'a' + i % 26)));
+  archive("src/v1.zelpack", entries);
+  archive("src/v2.zelpack", {fileEntry("package-info.json", descriptor("Pkg"))});
+  ASSERT_EQ(installFrom(id("src"), "v1.zelpack"), 0);
+  installedLongAgo("Pkg");
+  ASSERT_EQ(installFrom(id("src"), "v2.zelpack"), 0);
+  zel::packages::waitForBackups();
+  EXPECT_FALSE(exists("Packages (removed)/Pkg"));
+  const std::vector<std::string> names = archivesIn(real("Packages (removed)"), "Pkg_");
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(entryOf(real("Packages (removed)/" + names[0]), "Pkg/many/f299.txt"), std::string(4096, 'a' + 299 % 26));
+  std::error_code e;
+  for (const auto &item : fs::directory_iterator(real("Packages (removed)"), e))
+    EXPECT_EQ(item.path().filename().string().find(".part"), std::string::npos) << item.path();
+}
+
+// A backup the last run did not finish: its part goes, its moved copy is
+// archived, and the next update backs up as usual.
+TEST_F(PackageInstall, AStartFinishesAnInterruptedBackup) {
+  touch("Packages (removed)/Pkg/mine.txt", "the user's change");
+  touch("Packages (removed)/Pkg_1_1_27_6_09_PM_41.zelpack.partAb12Cd", "half an archive");
+  touch("Packages (removed)/Other_earlier.zelpack", "an earlier archive");
+  nextStart();
+  zel::packages::waitForBackups();
+  EXPECT_FALSE(exists("Packages (removed)/Pkg"));
+  EXPECT_FALSE(exists("Packages (removed)/Pkg_1_1_27_6_09_PM_41.zelpack.partAb12Cd"));
+  EXPECT_EQ(read("Packages (removed)/Other_earlier.zelpack"), "an earlier archive");
+  std::vector<std::string> names = archivesIn(real("Packages (removed)"), "Pkg_");
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_EQ(entryOf(real("Packages (removed)/" + names[0]), "Pkg/mine.txt"), "the user's change");
+  // The next update of a changed copy is not blocked.
+  archive("src/v1.zelpack", {fileEntry("package-info.json", descriptor("Pkg")), fileEntry("a.txt", "a")});
+  archive("src/v2.zelpack", {fileEntry("package-info.json", descriptor("Pkg"))});
+  ASSERT_EQ(installFrom(id("src"), "v1.zelpack"), 0);
+  installedLongAgo("Pkg");
+  ASSERT_EQ(installFrom(id("src"), "v2.zelpack"), 0);
+  zel::packages::waitForBackups();
+  EXPECT_FALSE(said("could not move old package"));
+  EXPECT_EQ(archivesIn(real("Packages (removed)"), "Pkg_").size(), 2u);
+}
+
+// Staging folders of installs killed half way go at the next start; what
+// merely looks like one (a link, a name without the mark) stays.
+TEST_F(PackageInstall, AStartSweepsTheStagingFoldersOfKilledInstalls) {
+  touch(".packages_staging-Ab12Cd/Pkg/big.bin", std::string(1024, 'x'));
+  touch("..packages_staging-Ef34Gh.unzip-Ij56Kl/Pkg/part.bin", "y");
+  touch("keep/mine.txt", "mine");
+  ASSERT_EQ(symlink(real("keep").c_str(), real(".packages_staging-link").c_str()), 0);
+  touch("packages_staging-Mn78Op/theirs.txt", "theirs");
+  nextStart();
+  EXPECT_FALSE(exists(".packages_staging-Ab12Cd"));
+  EXPECT_FALSE(exists("..packages_staging-Ef34Gh.unzip-Ij56Kl"));
+  EXPECT_EQ(read("keep/mine.txt"), "mine");
+  EXPECT_TRUE(fs::is_symlink(real(".packages_staging-link")));
+  EXPECT_EQ(read("packages_staging-Mn78Op/theirs.txt"), "theirs");
+}
+
+// Adds one to the CRC the central directory records for the entry.
+bool spoilCrc(const std::string &path, const std::string &entry) {
+  std::fstream f(path, std::ios::in | std::ios::out | std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(f)), {});
+  const std::string mark("PK\x01\x02", 4);
+  for (size_t at = bytes.find(mark); at != std::string::npos; at = bytes.find(mark, at + 4)) {
+    if (bytes.compare(at + 46, entry.size(), entry) != 0) continue;
+    bytes[at + 16] = static_cast<char>(bytes[at + 16] + 1);
+    // The local header says the same.
+    const std::string local("PK\x03\x04", 4);
+    for (size_t l = bytes.find(local); l != std::string::npos; l = bytes.find(local, l + 4))
+      if (bytes.compare(l + 30, entry.size(), entry) == 0) bytes[l + 14] = static_cast<char>(bytes[l + 14] + 1);
+    f.seekp(0);
+    f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(f);
+  }
+  return false;
+}
+
+// Each refused archive: one error naming the file and the reason, nothing
+// installed, the archive where it was.
+TEST_F(PackageInstall, ARefusedArchivePostsOneErrorWithItsReason) {
+  const std::string info = descriptor("Pkg");
+  struct Row {
+    const char *file;
+    std::vector<ZipEntry> entries;
+    const char *reason;
+  } rows[] = {
+      {"parent.zelpack", {fileEntry("package-info.json", info), fileEntry("../evil", "x")}, "would land outside"},
+      {"absolute.zelpack", {fileEntry("package-info.json", info), fileEntry("/abs", "x")}, "would land outside"},
+      {"backslash.zelpack", {fileEntry("package-info.json", info), fileEntry("a\\..\\b", "x")}, "would land outside"},
+      {"link.zelpack", {fileEntry("package-info.json", info), linkEntry("etc", "/etc")}, "is a link"},
+      {"crc.zelpack", {fileEntry("package-info.json", info), fileEntry("data.txt", std::string(3000, 'd'))},
+       "fails its CRC check"},
+      {"damaged.zelpack", {}, "no package-info.json can be read"},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.file);
+    const std::string file = std::string("src/") + r.file;
+    if (r.entries.empty()) {
+      touch(file, "PK\x03\x04 not really an archive");
+    } else {
+      archive(file, r.entries);
+      if (std::string(r.file) == "crc.zelpack") ASSERT_TRUE(spoilCrc(real(file), "data.txt"));
+    }
+    const std::string before = read(file);
+    console.take();
+    EXPECT_EQ(installFrom(id("src"), r.file), -1);
+    const std::vector<std::string> errors = errorsPosted();
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(r.file), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(r.reason), std::string::npos) << errors[0];
+    EXPECT_EQ(read(file), before);
+    EXPECT_TRUE(fs::is_empty(real("install")));
+    EXPECT_FALSE(exists("evil"));
+  }
+}
+
+// A deferred archive refused at the next start stays in the list's folder,
+// the error naming it; the list goes.
+TEST_F(PackageInstall, ADeferredArchiveRefusedAtTheNextStartIsKept) {
+  const std::string list = listFolder();
+  ASSERT_TRUE(writeZip(list + "/bad.zelpack", {fileEntry("package-info.json", descriptor("Pkg")), fileEntry("../evil", "x")}));
+  ASSERT_TRUE(writeZip(list + "/good.zelpack", {fileEntry("package-info.json", descriptor("Good"))}));
+  std::ofstream(list + "/packages_install.json") << R"({"install":[{"name":"bad.zelpack"},{"name":"good.zelpack"}]})";
+  console.take();
+  nextStart();
+  const std::vector<std::string> errors = errorsPosted();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_NE(errors[0].find(list + "/bad.zelpack"), std::string::npos) << errors[0];
+  EXPECT_NE(errors[0].find("would land outside"), std::string::npos) << errors[0];
+  EXPECT_TRUE(fs::exists(list + "/bad.zelpack"));
+  EXPECT_FALSE(fs::exists(list + "/good.zelpack"));
+  EXPECT_FALSE(fs::exists(list + "/packages_install.json"));
+  EXPECT_TRUE(exists("install/Good/package-info.json"));
+  EXPECT_FALSE(exists("install/Pkg"));
+  // The start after that finds nothing to do and keeps it still.
+  nextStart();
+  EXPECT_TRUE(fs::exists(list + "/bad.zelpack"));
 }
 
 }  // namespace

@@ -193,6 +193,54 @@ TEST_F(Zelzlib, ZippedFoldersComeBackTheSameAndLinksAreLeftOut) {
   EXPECT_EQ(tree(real("back/Pkg")), expected);
 }
 
+// A backup's archive never replaces one of the same name; "zelzip" still
+// writes over its target as a save does.
+TEST_F(Zelzlib, ZipextNeverReplacesAnArchiveAlreadyThere) {
+  touch("src/Pkg/package-info.json", R"({"name":"Pkg"})");
+  touch("out/Pkg_1.zelpack", "an earlier backup");
+  EXPECT_NE(call("zipext", real("src/Pkg").c_str(), real("out/Pkg_1").c_str(), ".zelpack"), 0);
+  EXPECT_EQ(tree(real("out")), (std::map<std::string, std::string>{{"Pkg_1.zelpack", "f-:an earlier backup"}}))
+      << "the earlier archive stays and no temporary file is left";
+  ASSERT_EQ(call("zelzip", real("src/Pkg").c_str(), real("out/Pkg_1.zelpack").c_str()), 0);
+  EXPECT_EQ(list(real("out/Pkg_1.zelpack")).front(), "Pkg/");
+}
+
+// Each refusal of an unpacking posts one error naming the archive and why.
+TEST_F(Zelzlib, EachRefusalPostsOneErrorWithTheArchiveAndTheReason) {
+  Limits small = zel::zlib::defaultLimits();
+  small.totalBytes = 1024;
+  const Limits normal = zel::zlib::defaultLimits();
+  struct Row {
+    const char *file;
+    std::vector<ZipEntry> entries;
+    Limits limits;
+    const char *reason;
+  } rows[] = {
+      {"parent.zip", {fileEntry("../evil", "x")}, normal, "\"../evil\" would land outside the folder"},
+      {"fifo.zip", {ZipEntry{"pipe", "", 010644}}, normal, "\"pipe\" is a link, a special file or encrypted"},
+      {"twice.zip", {fileEntry("a", "1"), fileEntry("a", "2")}, normal, "\"a\" comes twice"},
+      {"bomb.zip", {fileEntry("bomb", std::string(200 * 1024, '\0'))}, small, "inflates past the size allowed"},
+      {"junk.zip", {}, normal, "cannot be read as a zip archive"},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.file);
+    const std::string archive = real(r.file);
+    if (r.entries.empty())
+      touch(r.file, "not an archive");
+    else
+      ASSERT_TRUE(writeZip(archive, r.entries));
+    zel::zlib::setLimits(r.limits);
+    console.take();
+    EXPECT_NE(call("unzip", archive.c_str(), real("dest").c_str()), 0);
+    std::vector<std::string> errors;
+    for (const ConsoleLine &l : console.take())
+      if (l.kind == postkind_error) errors.push_back(l.text);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(archive), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find(r.reason), std::string::npos) << errors[0];
+  }
+}
+
 TEST_F(Zelzlib, AnEntryTooLargeForFileDataIsRefused) {
   const std::string archive = real("big.zip");
   ASSERT_TRUE(writeZip(archive, {fileEntry("package-info.json", std::string(5000, ' ') + "{}")}));

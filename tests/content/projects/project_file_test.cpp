@@ -326,5 +326,31 @@ TEST_F(ProjectFile, AFileThatCannotBeReadLeavesAnEmptyProject) {
   EXPECT_TRUE(itemNames(x, 0).empty());
 }
 
+// A project file that is not a JSON object: one error naming it, an empty
+// project, and the file kept; the first save sets it aside, never over it.
+TEST_F(ProjectFile, AFileThatIsNotAJsonObjectIsSaidAndKept) {
+  const char *rows[] = {"{ not json", "[1, 2, 3]", "42", "\"a text\"", ""};
+  int n = 0;
+  for (const char *content : rows) {
+    SCOPED_TRACE(content);
+    const std::string name = "P" + std::to_string(n++);
+    projectFile(name, name, content);
+    console.take();
+    t_object *x = newProject(name.c_str(), name);
+    ASSERT_NE(x, nullptr);
+    long errors = 0;
+    for (const ConsoleLine &l : console.take())
+      errors += l.kind == postkind_error && l.text.find(real(name + "/" + name + ".zelproj")) != std::string::npos &&
+                l.text.find("cannot be read as a JSON object") != std::string::npos;
+    EXPECT_EQ(errors, 1);
+    drainQueues();
+    EXPECT_EQ(bytes(name + "/" + name + ".zelproj"), content);
+    P(x)->dirty = 1;
+    zel::projects::saveNow(P(x));
+    EXPECT_EQ(bytes(name + "/" + name + ".zelproj.unread"), content);
+    EXPECT_NE(bytes(name + "/" + name + ".zelproj").find("\"name\""), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace zel::test

@@ -104,6 +104,59 @@ TEST_F(ProjectItems, LookUpIsExactFirstThenIgnoringCase) {
   EXPECT_EQ(zel::projects::findItemRecord(P(x), 0, gensym("MAIN.ZELPAT"), true)->name, gensym("Main.zelpat"));
 }
 
+// Look-ups answer as a walk over the categories in order would, through
+// every change of the items: filing, reordering, deleting, the walk's
+// removals and clearing.
+TEST_F(ProjectItems, LookUpsFollowEveryChangeOfTheItems) {
+  using zel::projects::findItemRecord;
+  ItemRecord *upper = item(x, "Main.zelpat", "patcher");
+  ItemRecord *lower = item(x, "main.zelpat", "patcher");
+  ItemRecord *beep = item(x, "Beep.WAV", "audiofile");
+  ItemRecord *data = item(x, "data.json", "json");
+  struct Row {
+    const char *name;
+    long category;
+    bool caseless;
+    ItemRecord *want;
+  };
+  auto check = [&](const std::vector<Row> &rows) {
+    for (const Row &r : rows) {
+      SCOPED_TRACE(std::string(r.name) + " in " + std::to_string(r.category) + (r.caseless ? " ignoring case" : ""));
+      EXPECT_EQ(findItemRecord(P(x), r.category, gensym(r.name), r.caseless), r.want);
+    }
+  };
+  check({{"main.zelpat", -1, false, lower},
+         {"Main.zelpat", -1, false, upper},
+         {"MAIN.ZELPAT", -1, false, nullptr},
+         {"MAIN.ZELPAT", -1, true, upper},
+         {"beep.wav", -1, true, beep},
+         {"beep.wav", 1, true, beep},
+         {"beep.wav", 0, true, nullptr},
+         {"Beep.WAV", 3, false, nullptr},
+         {"DATA.JSON", 3, true, data},
+         {"missing.json", -1, true, nullptr}});
+  // The second of two names equal but for case moved first.
+  ASSERT_EQ(project_reorderitem(x, const_cast<zel::projects::Catref *>(&zel::projects::catrefs()[0]),
+                                gensym("main.zelpat"), 0),
+            0);
+  check({{"MAIN.ZELPAT", -1, true, lower}, {"Main.zelpat", -1, true, upper}});
+  zel::projects::deleteItemRecord(P(x), beep, true);
+  check({{"beep.wav", -1, true, nullptr}, {"Beep.WAV", -1, false, nullptr}});
+  zel::projects::iterateItemRecords(
+      P(x), [](zel::projects::Project *, ItemRecord *s, void *) -> long { return s->kind == "json" ? 1 : 0; }, nullptr);
+  check({{"data.json", -1, true, nullptr}, {"main.zelpat", -1, false, lower}});
+  zel::projects::clearItems(P(x));
+  check({{"main.zelpat", -1, true, nullptr}, {"Main.zelpat", -1, false, nullptr}});
+  // Filed again after clearing, and many of them.
+  std::vector<ItemRecord *> many;
+  for (int i = 0; i < 2000; ++i) many.push_back(item(x, ("Item" + std::to_string(i) + ".txt").c_str(), "textfile"));
+  for (int i = 0; i < 2000; i += 97) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(findItemRecord(P(x), -1, gensym(("ITEM" + std::to_string(i) + ".TXT").c_str()), true), many[i]);
+    EXPECT_EQ(findItemRecord(P(x), -1, gensym(("ITEM" + std::to_string(i) + ".TXT").c_str()), false), nullptr);
+  }
+}
+
 TEST_F(ProjectItems, AddingAndFreeingNotifyClients) {
   struct Client {
     t_object ob;

@@ -3,8 +3,6 @@
 // being loaded, with the local flag telling which one answered.
 #include <cstring>
 
-#include "kernel/core/interface_defaults.h"
-#include "kernel/core/interfaces.h"
 #include "tests/content/projects/project_testing.h"
 #include "zel/host/files.h"
 #include "zel/locatefile.h"
@@ -14,25 +12,6 @@ namespace {
 
 using zel::files::fourcc;
 using zel::projects::P;
-
-// The kernel asks projects through its service tables, as the application
-// sets them.
-class Wired : public zel::DefaultZelcoreInterface, public zel::DefaultProjectInterface {
- public:
-  Wired() {
-    zelcore_set_interface(this);
-    set_project_interface(this);
-  }
-  ~Wired() {
-    set_project_interface(nullptr);
-    zelcore_set_interface(nullptr);
-  }
-  t_object *event_getproject(t_object **top) override { return ::event_getproject(top); }
-  short project_object_locatefile(t_object *x, char *name, short *path, t_fourcc *type, const t_fourcc *types,
-                                  long count, long flags) override {
-    return ::project_object_locatefile(x, name, path, type, types, count, flags);
-  }
-};
 
 class ProjectLocate : public ProjectWorld {
  protected:
@@ -124,7 +103,7 @@ TEST_F(ProjectLocate, LookUps) {
 }
 
 TEST_F(ProjectLocate, TheKernelsLocatorAsksTheCurrentProject) {
-  Wired wired;
+  WiredProjects wired;
   short folder = 0;
   std::string found;
   EXPECT_EQ(viaKernel("main.pat", patchers, &folder, &found), 0);
@@ -137,7 +116,7 @@ TEST_F(ProjectLocate, TheKernelsLocatorAsksTheCurrentProject) {
 }
 
 TEST_F(ProjectLocate, TheKernelAsksTheCurrentProjectForItsFolders) {
-  Wired wired;
+  WiredProjects wired;
   short count = 0, *ids = nullptr;
   eventcontext_begin(EVENTCONTEXT_CLASS_UNKNOWN, 0, 0, x);
   path_getsearchpath_forcontext(&count, &ids);

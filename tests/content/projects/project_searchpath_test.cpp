@@ -321,6 +321,52 @@ TEST_F(SearchPaths, ALinkBackToAParentIsWalkedOnce) {
   EXPECT_EQ(zel::projects::resolveFileRecursive("x", 0, &out), -1);
 }
 
+// A link from the project's folder to a folder elsewhere is not followed by
+// the walk of the slot: what lies there is not the project's.
+TEST_F(SearchPaths, ALinkLeadingOutOfTheWalksFolderIsNotFollowed) {
+  touch("other/deeper/main.zelpat", "{}");
+  ASSERT_EQ(symlink(real("other").c_str(), real("Song/media/away").c_str()), 0);
+  ASSERT_EQ(symlink(real("Song/patchers").c_str(), real("Song/media/near").c_str()), 0);
+  t_object *x = song();
+  ASSERT_NE(x, nullptr);
+  EXPECT_FALSE(cached(x, "Song/media/away"));
+  EXPECT_FALSE(cached(x, "Song/media/away/deeper"));
+  EXPECT_TRUE(cached(x, "Song/media/deep"));
+  char *block = static_cast<char *>(object_method(x, gensym("pathslot_listpaths")));
+  ASSERT_NE(block, nullptr);
+  const std::string listed = block;
+  sysmem_freeptr(block);
+  EXPECT_EQ(listed.find("away"), std::string::npos) << listed;
+  char name[MAX_PATH_CHARS] = "o.txt";
+  short folder = 0;
+  EXPECT_NE(zel::projects::doresolveFile(P(x), name, &folder, false), 0);
+  short out = 0;
+  EXPECT_EQ(zel::projects::resolveFileRecursive("o.txt", id("Song"), &out), 1);
+}
+
+// A recursive slot that is a link to "/" walks a bounded number of folders
+// and says so once.
+TEST_F(SearchPaths, ARecursiveSlotLinkedToTheRootIsWalkedBoundedWithOneError) {
+  struct Bound {
+    Bound() { zel::projects::setMostWalkFoldersForTests(40); }
+    ~Bound() { zel::projects::setMostWalkFoldersForTests(0); }
+  } bound;
+  ASSERT_EQ(symlink("/", real("rootlink").c_str()), 0);
+  t_object *x = song();
+  ASSERT_NE(x, nullptr);
+  ASSERT_GE(add(x, "rootlink", -1, 1), 0);
+  console.take();
+  zel::projects::pathcacheRebuild(P(x));
+  long errors = 0;
+  for (const ConsoleLine &l : console.take())
+    errors += l.text.find("rootlink (/) holds more than 40 folders") != std::string::npos;
+  EXPECT_EQ(errors, 1);
+  t_linklist *paths = pathcache_fast_getpaths(P(x)->pathCache);
+  ASSERT_NE(paths, nullptr);
+  EXPECT_LE(linklist_getsize(paths), 2 * 40);
+  linklist_chuck(paths);
+}
+
 TEST_F(SearchPaths, FolderWatchersExistOnlyWhileAutoorganizeIsOn) {
   mkdirs("Song/externals");
   mkdirs("Song/code");

@@ -10,12 +10,33 @@
 #include <vector>
 
 #include "content/projects/project_internal.h"
+#include "kernel/core/interface_defaults.h"
+#include "kernel/core/interfaces.h"
 #include "tests/content/projects/projects_testing.h"
 #include "tests/kernel/files/loading/loader_testing.h"
 #include "tests/kernel/sys/sched_testing.h"
 #include "tests/support/test_console.h"
 
 namespace zel::test {
+
+// The kernel asks projects through its service tables, as the application
+// sets them.
+class WiredProjects : public zel::DefaultZelcoreInterface, public zel::DefaultProjectInterface {
+ public:
+  WiredProjects() {
+    zelcore_set_interface(this);
+    set_project_interface(this);
+  }
+  ~WiredProjects() {
+    set_project_interface(nullptr);
+    zelcore_set_interface(nullptr);
+  }
+  t_object *event_getproject(t_object **top) override { return ::event_getproject(top); }
+  short project_object_locatefile(t_object *x, char *name, short *path, t_fourcc *type, const t_fourcc *types,
+                                  long count, long flags) override {
+    return ::project_object_locatefile(x, name, path, type, types, count, flags);
+  }
+};
 
 class ProjectWorld : public LoaderWorld {
  protected:

@@ -4,8 +4,10 @@
 // absent.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "content/stores/sqlite.h"
@@ -183,6 +185,38 @@ TEST_F(Db, AFileDatabaseKeepsItsRowsAndReadOnlyRefusesWrites) {
   object_attr_setlong(disk, gensym("log"), 0);
   EXPECT_EQ(db_query_direct(disk, nullptr, "INSERT INTO k VALUES ('no')"), -1);
   db_close(&disk);
+}
+
+// Another connection's write lock makes a statement wait for it, a bounded
+// time: released soon, the statement runs; held on, it fails with an error.
+TEST_F(Db, ALockedFileDatabaseIsWaitedForABoundedTime) {
+  TempFolder folder;
+  const std::string file = folder.file("shared.db");
+  t_database *holder = nullptr, *waiter = nullptr;
+  ASSERT_EQ(db_open(gensym("holder"), file.c_str(), &holder), 0);
+  ASSERT_EQ(db_query_direct(holder, nullptr, "CREATE TABLE k (a TEXT)"), 0);
+  ASSERT_EQ(db_open(gensym("waiter"), file.c_str(), &waiter), 0);
+  ASSERT_EQ(db_query_direct(holder, nullptr, "BEGIN EXCLUSIVE"), 0);
+  std::thread release([holder] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    db_query_direct(holder, nullptr, "COMMIT");
+  });
+  EXPECT_EQ(db_query_direct(waiter, nullptr, "INSERT INTO k VALUES ('after the lock')"), 0);
+  release.join();
+  {
+    ASSERT_EQ(db_query_direct(holder, nullptr, "BEGIN EXCLUSIVE"), 0);
+    LogCapture log;
+    EXPECT_EQ(db_query_direct(waiter, nullptr, "INSERT INTO k VALUES ('never')"), -1);
+    EXPECT_NE(log.take().find("locked"), std::string::npos) << "the reason is posted";
+    ASSERT_EQ(db_query_direct(holder, nullptr, "COMMIT"), 0);
+  }
+  t_db_result *r = nullptr;
+  ASSERT_EQ(db_query_direct(holder, &r, "SELECT a FROM k"), 0);
+  EXPECT_EQ(db_result_numrecords(r), 1);
+  EXPECT_STREQ(db_result_string(r, 0, 0), "after the lock");
+  object_free(r);
+  db_close(&waiter);
+  db_close(&holder);
 }
 
 TEST_F(Db, ViewsGiveTheResultOfTheirQuery) {
