@@ -501,7 +501,10 @@ long packages_unpack(short folder, const char *entry, long replace, long mark) {
   const std::string archive = fromFolder ? std::string() : platformPath(folder, entry);
   t_dictionary *info = fromFolder ? packages_getpackageinfo_fromfolder(folder, entry, &moving)
                                   : packages_getpackageinfo_fromzelpack(archive.c_str(), top, &atTop);
-  if (!info) return -1;
+  if (!info) {
+    cpost("package installer: '%s' holds no readable package-info.json. Can't extract.\n", entry);
+    return -1;
+  }
   const char *given = textIn(info, "name");
   if (!given) {
     cpost("package installer: package-info.json is missing package name. Can't extract.\n");
@@ -528,8 +531,11 @@ long packages_unpack(short folder, const char *entry, long replace, long mark) {
     if (!replace && old.vol) return failed(name, old);
   }
   const bool isNew = !old.vol;
-  const short dest = s.installRoot;
-  if (dest == kNoRoot || !dest) return failed(name, old);
+  const short dest = makeInstallRoot();
+  if (!dest) {
+    cpost("package installer: cannot make the folder Packages in the user folder; '%s' not installed\n", name->s_name);
+    return failed(name, old);
+  }
   if (!s.inStartup && (forceRestart || (!isNew && packages_needsrestart(old.vol)))) {
     packages_unpack_defertorestart(folder, entry, name);
     return 1;
@@ -605,14 +611,59 @@ long packages_removepackage(t_symbol *name) {
 
 namespace zel::packages {
 
+namespace {
+
+// The entry of a queued install that names what to install, null when it
+// names nothing there (or something outside the folder).
+const char *queuedEntry(short folder, const t_atom &a) {
+  const char *chosen = nullptr;
+  if (atom_gettype(&a) == atomtype_sym) {
+    chosen = atom_getsym(&a)->s_name;
+    if (!path_exists(folder, chosen)) chosen = nullptr;
+  } else if (atom_gettype(&a) == atomtype_obj) {
+    auto *d = static_cast<t_dictionary *>(atom_getobj(&a));
+    const char *unpacked = textIn(d, "unpacked"), *n = textIn(d, "name");
+    if (unpacked && plainFolderName(unpacked) && isFolderEntry(folder, unpacked))
+      chosen = unpacked;
+    else if (n && plainFolderName(n) && path_exists(folder, n))
+      chosen = n;
+    if (unpacked && !plainFolderName(unpacked)) cpost("package installer: '%s' is not a package name\n", unpacked);
+  }
+  if (chosen && !plainFolderName(chosen)) {
+    cpost("package installer: '%s' is not a package name, not installed\n", chosen);
+    chosen = nullptr;
+  }
+  return chosen;
+}
+
+// Installs the queued entries; those that fail are handed back, so that
+// their archives wait for the next start rather than being deleted.
+std::vector<t_atom> installQueued(short folder, std::vector<t_atom> &installs) {
+  std::vector<t_atom> kept;
+  for (t_atom &a : installs) {
+    const char *chosen = queuedEntry(folder, a);
+    if (chosen && packages_unpack(folder, chosen, 1, 1) < 0) {
+      cpost("package installer: could not install '%s'; it stays in %s for the next start\n", chosen,
+            platformPath(folder).c_str());
+      kept.push_back(a);
+    } else if (atom_gettype(&a) == atomtype_obj) {
+      object_free(atom_getobj(&a));
+    }
+  }
+  return kept;
+}
+
+}  // namespace
+
 // The deferred list of the last run, carried out at start-up; the list and
-// its folder go whatever each entry gives.
+// its folder go unless an install failed, which keeps its entry queued.
 void carryOutDeferred() {
   const short folder = installListFolder(false);
   if (!folder) return;
   short prefs = 0;
   preferences_path(nullptr, 0, &prefs);
   t_dictionary *list = nullptr;
+  std::vector<t_atom> kept;
   if (path_exists(folder, kInstallList) && dictionary_read(kInstallList, folder, &list) == KERR_NONE && list) {
     if (!state().infos) packages_path_build();
     std::vector<t_atom> removals = entriesOf(list, "remove"), installs = entriesOf(list, "install");
@@ -623,29 +674,15 @@ void carryOutDeferred() {
       else if (n)
         cpost("package installer: '%s' is not a package name, not removed\n", n);
     }
-    for (t_atom &a : installs) {
-      const char *chosen = nullptr;
-      if (atom_gettype(&a) == atomtype_sym) {
-        chosen = atom_getsym(&a)->s_name;
-        if (!path_exists(folder, chosen)) chosen = nullptr;
-      } else if (atom_gettype(&a) == atomtype_obj) {
-        auto *d = static_cast<t_dictionary *>(atom_getobj(&a));
-        const char *unpacked = textIn(d, "unpacked"), *n = textIn(d, "name");
-        if (unpacked && plainFolderName(unpacked) && isFolderEntry(folder, unpacked))
-          chosen = unpacked;
-        else if (n && plainFolderName(n) && path_exists(folder, n))
-          chosen = n;
-        if (unpacked && !plainFolderName(unpacked)) cpost("package installer: '%s' is not a package name\n", unpacked);
-      }
-      if (chosen && !plainFolderName(chosen)) {
-        cpost("package installer: '%s' is not a package name, not installed\n", chosen);
-        chosen = nullptr;
-      }
-      if (chosen) packages_unpack(folder, chosen, 1, 1);
-    }
-    for (t_atom &a : installs)
-      if (atom_gettype(&a) == atomtype_obj) object_free(atom_getobj(&a));
+    kept = installQueued(folder, installs);
     object_free(list);
+  }
+  if (!kept.empty()) {
+    t_dictionary *again = dictionary_new();
+    setEntries(again, "install", kept);
+    dictionary_write(again, kInstallList, folder);
+    object_free(again);
+    return;
   }
   path_deletefile(kInstallList, folder);
   if (prefs) path_deletefolder(prefs, kInstallFolder);
