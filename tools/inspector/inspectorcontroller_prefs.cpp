@@ -128,8 +128,26 @@ t_zel_err viewInspector(t_object *view, t_symbol *, long argc, t_atom *argv, t_a
   return KERR_NONE;
 }
 
+t_patcherview *rootView(t_object *view) {
+  t_object *root =
+      zgetfn(view, ps_rootpatcherview) ? static_cast<t_object *>(object_method(view, ps_rootpatcherview)) : nullptr;
+  return zel::patcherview::asView(root ? root : view);
+}
+
+// Whether the window's open sidebar shows the inspector.
+bool sidebarShowsInspector(t_object *view) {
+  t_object *shown = zel::patcherview::patcherview_drawerview(rootView(view));
+  return shown && isController(static_cast<t_object *>(object_attr_getobj(shown, ps_owner)));
+}
+
+// The command opens the inspector and, given again while the sidebar shows
+// it, closes the sidebar: the way in is also the way out.
 t_zel_err viewDialog(t_object *view, t_symbol *, long, t_atom *, t_atom *result) {
-  inspectorcontroller_open(view, 0, hasFrameDrawer(view) ? 1 : 0);
+  const bool sidebar = hasFrameDrawer(view);
+  if (sidebar && sidebarShowsInspector(view))
+    zel::patcherview::patcherview_closedrawer(rootView(view));
+  else
+    inspectorcontroller_open(view, 0, sidebar ? 1 : 0);
   if (result) atom_setlong(result, 1);
   return KERR_NONE;
 }
@@ -137,10 +155,7 @@ t_zel_err viewDialog(t_object *view, t_symbol *, long, t_atom *, t_atom *result)
 // Closes the drawer of the view's window (the tool sidebars' "closesidebar").
 // Plain: its callers send it without arguments.
 void viewCloseSidebar(t_object *view) {
-  t_object *root =
-      zgetfn(view, ps_rootpatcherview) ? static_cast<t_object *>(object_method(view, ps_rootpatcherview)) : nullptr;
-  if (t_patcherview *v = zel::patcherview::asView(root ? root : view))
-    zel::patcherview::patcherview_closedrawer(v);
+  if (t_patcherview *v = rootView(view)) zel::patcherview::patcherview_closedrawer(v);
 }
 
 long viewDialogEnabler(t_object *view, t_symbol *) {
