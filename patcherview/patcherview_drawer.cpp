@@ -112,10 +112,6 @@ void colors_changed(t_patcherview *x, t_object *) {
 
 }  // namespace
 
-t_object *patcherview_drawerview(t_patcherview *x) {
-  return x && x->frame && x->frame->isDrawerOpen() ? drawerView(x) : nullptr;
-}
-
 void patcherview_closedrawer(t_patcherview *x) {
   if (!x || !x->frame) return;
   t_object *current = pvlinks::frame_shownview(x->frame);

@@ -4,6 +4,7 @@
 // tools, so the class gets them here.
 #include <cstring>
 
+#include "patcherframe/PatcherFrameComponent.h"
 #include "zel/host/patcherview.h"
 #include "tools/inspector/inspectorcontroller_internal.h"
 #include "zel/atom.h"
@@ -134,10 +135,13 @@ t_patcherview *rootView(t_object *view) {
   return zel::patcherview::asView(root ? root : view);
 }
 
-// Whether the window's open sidebar shows the inspector.
+// Whether the window's sidebar is open on its inspector.
 bool sidebarShowsInspector(t_object *view) {
-  t_object *shown = zel::patcherview::patcherview_drawerview(rootView(view));
-  return shown && isController(static_cast<t_object *>(object_attr_getobj(shown, ps_owner)));
+  t_patcherview *root = rootView(view);
+  if (!root || !root->frame || !root->frame->isDrawerOpen()) return false;
+  t_object *holder = zgetfn(view, ps_getholder) ? static_cast<t_object *>(object_method(view, ps_getholder)) : nullptr;
+  t_inspectorcontroller *x = holder ? inspectorcontroller_forholder(holder) : nullptr;
+  return x && x->patcherview && patcherview_get_visible(x->patcherview);
 }
 
 // The command opens the inspector and, given again while the sidebar shows
@@ -153,8 +157,9 @@ t_zel_err viewDialog(t_object *view, t_symbol *, long, t_atom *, t_atom *result)
 }
 
 // Closes the drawer of the view's window (the tool sidebars' "closesidebar").
-// Plain: its callers send it without arguments.
-void viewCloseSidebar(t_object *view) {
+// Code sends it without arguments, the sidebars' close button as a command
+// with the item's id, which is not needed here.
+void viewCloseSidebar(t_object *view, t_atom_long) {
   if (t_patcherview *v = rootView(view)) zel::patcherview::patcherview_closedrawer(v);
 }
 
@@ -190,7 +195,7 @@ void addPatcherViewMethods() {
   class_addmethod(c, asMethod(viewInspector), "inspector", atomtype_gimmeback, 0);
   class_addcommand(c, asMethod(viewDialog), asMethod(viewDialogEnabler), nullptr, "dialog");
   // The view has no "closesidebar" of its own yet.
-  if (!class_getmethod_object(c, ps_closesidebar)) class_addmethod(c, asMethod(viewCloseSidebar), "closesidebar", 0);
+  if (!class_getmethod_object(c, ps_closesidebar)) class_addmethod(c, asMethod(viewCloseSidebar), "closesidebar", atomtype_deflong, 0);
 }
 
 }  // namespace zel::inspector::controller

@@ -101,7 +101,5 @@ void patcherview_get_rect(t_patcherview *x, double r[4]);
 // Closes the frame's drawer, hides the view it showed unless that is the
 // current tab's, and activates the current tab's view.
 void patcherview_closedrawer(t_patcherview *x);
-// The view the frame's open drawer shows; null while the drawer is closed.
-t_object *patcherview_drawerview(t_patcherview *x);
 
 }  // namespace zel::patcherview

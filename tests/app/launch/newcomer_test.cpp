@@ -28,6 +28,7 @@
 #include "tests/app/launch/launch_program.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/ui_x11.h"
+#include "tests/support/zip_writer.h"
 
 namespace fs = std::filesystem;
 namespace ui = zel::test::ui;
@@ -480,6 +481,58 @@ TEST_F(Newcomer, AWindowSavedNearTheTopOpensWithItsMenuBarOnTheScreen) {
   const ui::Pixels before = ui::screenPixels();
   ui::xtestClick(x + 20, y + 10);
   EXPECT_TRUE(waitFor([&] { return changedWithin(before, ui::screenPixels(), x + 4, y + 30, 60, 40); }));
+}
+
+// File > Open (Ctrl+O) on a package archive installs the package into the
+// user's Packages folder and says so in the console.
+TEST_F(Newcomer, OpeningAPackageArchiveInstallsIt) {
+  const fs::path archive = docs / "p.zelpack";
+  ASSERT_TRUE(zel::test::writeZip(archive.string(), {zel::test::fileEntry("package-info.json", R"({"name":"Pkg"})"),
+                                                     zel::test::fileEntry("help/a.txt", "a")}));
+  Program zel(fs::path(tmp.path()) / "package", false);
+  zel.start({"--log", "info", file.string()});
+  const unsigned long window = awaitWindow("hello.zelpat");
+  ASSERT_NE(window, 0u) << zel.err();
+  ui::setInputFocus(window);
+  ui::xtestChord("o", true);
+  const unsigned long panel = awaitWindow("Open");
+  ASSERT_NE(panel, 0u) << "Ctrl+O opened no panel";
+  int x = 0, y = 0;
+  ASSERT_TRUE(ui::rootOrigin(panel, x, y));
+  const ui::Pixels p = ui::windowPixels(panel);
+  // The name field runs along the panel's foot, above its buttons.
+  ui::xtestClick(x + p.width / 2, y + p.height - 82);
+  ui::xtestType(archive.string());
+  ui::xtestChord("Return", false);  // into the archive's folder, its name in the field
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ui::xtestChord("Return", false);
+  const fs::path installed = zel.home() / "Documents" / "Zel" / "Packages" / "Pkg" / "help" / "a.txt";
+  EXPECT_TRUE(waitFor([&] { return fs::exists(installed); })) << zel.log();
+  EXPECT_TRUE(waitFor([&] { return zel.log().find("package installer: installed 'p.zelpack'") != std::string::npos; }))
+      << zel.log();
+}
+
+// The console's bottom toolbar shows its four commands as icons, and its
+// first start says nothing about MIDI drivers a new user has no use for.
+TEST_F(Newcomer, TheConsoleShowsItsToolbarIconsAndNoDriverError) {
+  Program zel(fs::path(tmp.path()) / "console", false);
+  zel.start({"--log", "info", file.string()});
+  const unsigned long console = awaitWindow("Zel Console");
+  ASSERT_NE(console, 0u) << zel.err();
+  // Each icon inks the strip along the window's foot in a colour of its
+  // own; an empty strip is one flat colour.
+  auto iconColours = [&] {
+    const ui::Pixels p = ui::windowPixels(console);
+    std::vector<uint32_t> seen;
+    for (int y = p.height - 22; y < p.height - 4; ++y)
+      for (int x = 4; x < 120; ++x)
+        if (std::find(seen.begin(), seen.end(), p.at(x, y)) == seen.end()) seen.push_back(p.at(x, y));
+    return seen.size();
+  };
+  EXPECT_TRUE(waitFor([&] { return iconColours() > 3; })) << "the toolbar strip is empty";
+  for (const std::string &line : linesOf(zel::test::launch::logFileBelow(zel.home())))
+    if (line.find("No midi driver") != std::string::npos)
+      EXPECT_EQ(line.find("error]"), std::string::npos) << "a console error: " << line;
 }
 
 // Started on the saved kind of file with a start-up item that quits, the
