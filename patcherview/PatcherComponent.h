@@ -548,9 +548,9 @@ class PatcherComponent : public juce::Component,
   bool beginOpenRectSize(const juce::MouseEvent &e);
   void selectPressedBox(const juce::MouseEvent &e, BoxComponent *box, bool allowEditOnClick);
   void chooseBoxGesture();
-  /** Pops up the unlocked patcher's context menu (the interface file's
+  /** Pops up the unlocked patcher's box context menu (the interface file's
       "patchercontextmenu_<class name space>") at the mouse, for a context
-      click released on a box or on the empty canvas. */
+      click released on a box. */
   void showPatcherContextMenu();
 };
 

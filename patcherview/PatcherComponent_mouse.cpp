@@ -420,7 +420,6 @@ void PatcherComponent::mouseUp(const juce::MouseEvent &e) {
   const bool pending = hasPendingLines();
   if (context && !pending && hit == HIT_NOTHING) {
     press_.contextClickPending = !press_.contextClickPending;
-    if (press_.contextClickPending) showPatcherContextMenu();
     return;
   }
   if (gs::command(e.mods) && !press_.endedCords) return;
