@@ -4,6 +4,8 @@
 // Main thread only.
 #include "app/interface_commands_internal.h"
 
+#include <strings.h>
+
 #include <cstdio>
 #include <cstring>
 
@@ -24,6 +26,7 @@
 #include "zel/host/symbols.h"
 #include "zel/zel_core.h"
 #include "zel/host/jmenu.h"
+#include "zel/packages.h"
 
 namespace zel::app::commands {
 namespace {
@@ -212,6 +215,22 @@ void zel_relaunchzel(t_object *) { ::cocoa_utils_relaunchzel(); }
 
 void zel_checkforupdates(t_object *, t_symbol *, long, t_atom *) {}
 
+bool isPackageArchive(const char *name) {
+  constexpr char kSuffix[] = ".zelpack";
+  const size_t n = std::strlen(name), k = sizeof kSuffix - 1;
+  return n > k && strcasecmp(name + n - k, kSuffix) == 0;
+}
+
+// Opening a package archive installs it; the installer posts why when it
+// cannot, and says when it waits for the next start.
+void installPackageArchive(const char *name, short path) {
+  const long done = packages_unpack(path, name, 1, 1);
+  if (done == 0)
+    cpost("package installer: installed '%s'\n", name);
+  else if (done < 0)
+    object_error(nullptr, "package installer: could not install '%s'", name);
+}
+
 }  // namespace zel::app::commands
 
 using zel::app::commands::fourcc;
@@ -232,6 +251,10 @@ void menuload(void) {
   t_fileinfo info = {};
   path_extendedfileinfo(name, path, &info, types, count, 1);
   const t_fourcc found = info.type ? info.type : chosen;
+  if (zel::app::commands::isPackageArchive(name)) {
+    zel::app::commands::installPackageArchive(name, path);
+    return;
+  }
   if (chosen == fourcc("mLsn")) {
     lesson_open(name, path, 1);
   } else if (chosen == fourcc("mPrj")) {

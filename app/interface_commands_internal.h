@@ -116,4 +116,9 @@ void zel_installglengine(t_object *x, t_symbol *s, long argc, t_atom *argv);
 // program's own site.
 std::string siteAddress(const char *key);
 
+// File > Open on a ".zelpack" installs the package it holds, posting what
+// came of it.
+bool isPackageArchive(const char *name);
+void installPackageArchive(const char *name, short path);
+
 }  // namespace zel::app::commands

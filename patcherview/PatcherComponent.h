@@ -548,6 +548,10 @@ class PatcherComponent : public juce::Component,
   bool beginOpenRectSize(const juce::MouseEvent &e);
   void selectPressedBox(const juce::MouseEvent &e, BoxComponent *box, bool allowEditOnClick);
   void chooseBoxGesture();
+  /** Pops up the unlocked patcher's box context menu (the interface file's
+      "patchercontextmenu_<class name space>") at the mouse, for a context
+      click released on a box. */
+  void showPatcherContextMenu();
 };
 
 // A box can be taken out of its chain when it has inlets and outlets, cords

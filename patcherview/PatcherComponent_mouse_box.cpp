@@ -22,6 +22,9 @@
 #include "zel/preferences.h"
 #include "zel/symbol.h"
 #include "zel/jboxgroup.h"
+#include "zel/jmenu.h"
+
+#include <cstdio>
 
 namespace nb = zel::patcherview::neighbours;
 namespace gs = zel::patcherview::gesture;
@@ -293,6 +296,7 @@ bool PatcherComponent::mouseUp(const juce::MouseEvent &e, BoxComponent *box) {
   }
   if (context && boxHit && !gs::option(e.mods) && !hasPendingLines())
     press_.contextClickPending = !press_.contextClickPending;
+  const bool showMenu = press_.contextClickPending && !getLocked();
   press_.previousHit = press_.hit;
   press_.hit = HIT_NOTHING;
   press_.hitDetail = 0;
@@ -306,7 +310,20 @@ bool PatcherComponent::mouseUp(const juce::MouseEvent &e, BoxComponent *box) {
   if (!hasPendingLines()) notifyListeners(&PatcherComponentListener::mouseUpOverBox);
   if (boundsPending_) doUpdateBounds(false);
   release();
+  if (showMenu) showPatcherContextMenu();
   return false;
+}
+
+void PatcherComponent::showPatcherContextMenu() {
+  // The menu runs its own loop: the click that opened it is done with.
+  press_.contextClickPending = false;
+  t_symbol *space = patcher_ ? object_attr_getsym(patcher_, ps_classnamespace) : nullptr;
+  char name[128];
+  std::snprintf(name, sizeof name, "patchercontextmenu_%s", space && space->s_name[0] ? space->s_name : "box");
+  _jmenu *menu = jmenu_lookup(gensym(name));
+  if (!menu || !view_) return;
+  const juce::Point<int> at = juce::Desktop::getMousePosition();
+  object_method(view_, ps_popupmenu, menu, (void *)(t_ptr_int)at.x, (void *)(t_ptr_int)at.y);
 }
 
 bool PatcherComponent::mouseDoubleClick(const juce::MouseEvent &e, BoxComponent *box) {

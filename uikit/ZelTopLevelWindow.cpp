@@ -82,7 +82,7 @@ ZelTopLevelWindow::ZelTopLevelWindow(t_jwind *w, t_object *owner)
     slot = smallestSlot();
     content.setPosition(mainUsableArea().getTopLeft() + juce::Point<int>(25 + 25 * slot, 47 + 25 * slot));
   }
-  setBounds(getBoundsForContentComponentBounds(content));
+  setBoundsForContent(content);
   if (cascade) {
     ++s_wind_canons[slot];
     cascadeSlot = slot;
@@ -271,9 +271,11 @@ void ZelTopLevelWindow::applyMenuBar() {
   const bool changes = content && want != (getMenuBarComponent() != nullptr);
   const juce::Rectangle<int> kept = changes ? content->getScreenBounds() : juce::Rectangle<int>();
   setMenuBar(want ? s_menuModel : nullptr);
-  if (changes) setBounds(getBoundsForContentComponentBounds(kept));
+  if (changes) setBoundsForContent(kept);
+  // The shortcuts belong to the application, not to the bar: a window that
+  // shows none (a tool window, full screen) still closes with Ctrl+W.
   if (menuKeys_) removeKeyListener(menuKeys_);
-  menuKeys_ = want ? s_menuKeys : nullptr;
+  menuKeys_ = s_menuModel ? s_menuKeys : nullptr;
   if (menuKeys_) addKeyListener(menuKeys_);
 }
 
@@ -371,6 +373,15 @@ void ZelTopLevelWindow::releaseCascadeSlot() {
 void ZelTopLevelWindow::moved() {
   juce::DocumentWindow::moved();
   releaseCascadeSlot();
+}
+
+// A window whose top (its title and menu bar) would be above the display it
+// is on comes down onto it, so it can still be grabbed and its menus reached.
+void ZelTopLevelWindow::setBoundsForContent(juce::Rectangle<int> content) {
+  juce::Rectangle<int> bounds = getBoundsForContentComponentBounds(content);
+  const auto *d = juce::Desktop::getInstance().getDisplays().getDisplayForRect(bounds);
+  if (d && bounds.getY() < d->userArea.getY()) bounds.setY(d->userArea.getY());
+  setBounds(bounds);
 }
 
 void ZelTopLevelWindow::moveIfOffDisplay() {

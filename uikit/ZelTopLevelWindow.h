@@ -49,6 +49,9 @@ class ZelTopLevelWindow : public juce::DocumentWindow, private juce::AsyncUpdate
   void setTopmost(bool topmost);
   bool isFullScreen() const;
   void moveIfOffDisplay();
+  /** Places the window around content bounds in screen coordinates, lower
+      when its top would be above the display it is on. */
+  void setBoundsForContent(juce::Rectangle<int> content);
   /** The window bounds that put the content at this rectangle. */
   juce::Rectangle<int> getBoundsForContentComponentBounds(juce::Rectangle<int> content) const;
   /** The owner's "bgcolor", opaque unless the window may be transparent. */

@@ -140,7 +140,7 @@ long setrect(t_jwind *w, double *r) {
   if (!w->window || !r) return 0;
   const juce::Rectangle<int> content((int)std::lround(r[0]), (int)std::lround(r[1]), (int)std::lround(r[2]),
                                      (int)std::lround(r[3]));
-  w->window->setBounds(w->window->getBoundsForContentComponentBounds(content));
+  w->window->setBoundsForContent(content);
   return -1;
 }
 

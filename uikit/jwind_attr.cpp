@@ -218,7 +218,7 @@ t_zel_err rectGet(t_jwind *w, t_object *, long *ac, t_atom **av) {
 t_zel_err rectSet(t_jwind *w, t_object *, long ac, t_atom *av) {
   if (!w->window || ac < 4 || !av) return kFail;
   const juce::Rectangle<int> r(rounded(av), rounded(av + 1), rounded(av + 2), rounded(av + 3));
-  w->window->setBounds(w->window->getBoundsForContentComponentBounds(r));
+  w->window->setBoundsForContent(r);
   return KERR_NONE;
 }
 

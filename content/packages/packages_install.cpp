@@ -613,8 +613,8 @@ long packages_unpack(short folder, const char *entry, long replace, long mark) {
     if (!replace && old.vol) return failed(name, old);
   }
   const bool isNew = !old.vol;
-  const short dest = s.installRoot;
-  if (dest == kNoRoot || !dest) return failed(name, old, full, "there is no package install folder");
+  const short dest = makeInstallRoot();
+  if (!dest) return failed(name, old, full, "the folder Packages cannot be made in the user folder");
   if (!s.inStartup && (forceRestart || (!isNew && packages_needsrestart(old.vol)))) {
     packages_unpack_defertorestart(folder, entry, name);
     return 1;

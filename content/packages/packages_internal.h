@@ -44,6 +44,9 @@ State &state();
 // Safe mode, postponed start-up or unit-test mode: packages stay inert.
 bool inert();
 void initPaths();
+// The install root, made (with the user folder) when a fresh home has none;
+// 0 when it cannot be made.
+short makeInstallRoot();
 t_dictionary *infoOf(t_symbol *name);
 // One plain folder name: not empty, ".", "..", nor holding a separator.
 bool plainFolderName(const char *name);

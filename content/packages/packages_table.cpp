@@ -348,6 +348,17 @@ void initPaths() {
   if (!s.watcher) makeWatcher();
 }
 
+short makeInstallRoot() {
+  State &s = state();
+  if (s.installRoot != kNoRoot) return s.installRoot;
+  const short user = zel::files::path_makeuserzelfolder();
+  short made = 0;
+  if (!user || path_createfolder(user, "Packages", &made) != 0 || !made) return 0;
+  s.installRoot = made;
+  if (std::find(s.roots.begin(), s.roots.end(), made) == s.roots.end()) s.roots.push_back(made);
+  return made;
+}
+
 void setRootsForTests(short factory, short application, short install) {
   State &s = state();
   s.factoryRoot = factory ? factory : kNoRoot;

@@ -103,6 +103,11 @@ const char *path_getappname() { return g_app.name.c_str(); }
 
 const char *path_getappfilename() { return g_app.filename.c_str(); }
 
+short path_makeuserzelfolder() {
+  if (const short found = path_userzelfolder()) return found;
+  return subfolder(folderId(platform::documentsFolder()), path_userfoldername().c_str(), true);
+}
+
 void path_folders_reset_for_tests() {
   g_app = AppState{};
   std::lock_guard<std::mutex> guard(g_userfolder_mutex);

@@ -435,7 +435,9 @@ void sysmidi_initdrivers(void) {
     fileformat_cstrtofiletype(kPluginTypeText, types);
     if (locatefile_extended(name, &path, &type, types, 1) == 0) sysmidi_tryfolder(path);
   }
-  if (!sysmidi_hasdriver()) error("No midi driver folder or default driver");
+  // MIDI is optional: a machine without a driver (no sequencer, no driver
+  // folder) runs without it, so this is for the log, not the console.
+  if (!sysmidi_hasdriver()) zellogger_log(nullptr, 0, "No midi driver folder or default driver");
 }
 
 void sysmidi_adddriver(t_object *, t_sysmididriver *driver) {

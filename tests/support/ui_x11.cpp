@@ -245,6 +245,8 @@ Pixels windowPixels(unsigned long window) {
   return p;
 }
 
+Pixels screenPixels() { return windowPixels(DefaultRootWindow(xdisplay())); }
+
 void xtestGlide(int fromX, int fromY, int toX, int toY) {
   const int steps = 12;
   for (int i = 1; i <= steps; ++i) {

@@ -46,6 +46,8 @@ struct Pixels {
   }
 };
 Pixels windowPixels(unsigned long window);
+// The whole screen as a person sees it: every window on it, menus too.
+Pixels screenPixels();
 
 // XTest gestures at root coordinates: the pointer goes there in small
 // steps, as a hand moves it, so the program sees motion between press and

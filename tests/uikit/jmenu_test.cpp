@@ -614,7 +614,14 @@ TEST_F(Menus, TheShippedInterfaceFileLoadsCleanly) {
     ASSERT_NE(item->command, nullptr);
     EXPECT_FALSE(isEmpty(item->command->enummsg)) << item->command->message->s_name;
   }
-  EXPECT_EQ(jm_getbar()->getMenuBarNames(), juce::StringArray({"Zel", "File", "Edit", "Window"}));
+  // Every menu the file defines for the bar is in it, Help last.
+  EXPECT_EQ(jm_getbar()->getMenuBarNames(),
+            juce::StringArray({"Zel", "File", "Edit", "Options", "Debug", "Extras", "Window", "Help"}));
+  // The key of Preferences is Ctrl+, (the file escapes the comma, which a
+  // plain JSON "," would read back as a comma atom, not as a text).
+  EXPECT_EQ(command("preferences")->shortcut.kind, 1);
+  EXPECT_EQ(command("preferences")->shortcut.key, ',');
+  EXPECT_NE(menu("patchercontextmenu_box"), nullptr) << "the box context menu";
 }
 
 }  // namespace

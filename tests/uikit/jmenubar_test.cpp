@@ -130,5 +130,18 @@ TEST_F(MenuBar, AShortcutRunsItsCommandUnlessTheItemIsDisabled) {
   EXPECT_TRUE(target->heard->empty());
 }
 
+TEST_F(MenuBar, AWindowWithoutABarStillRunsTheShortcuts) {
+  TestOwner *o = make();
+  tlw(o).makeVisible();
+  ASSERT_TRUE(ui::pumpUntil([&] { return barOf(o) != nullptr && tlw(o).isShowing(); }));
+  jw(o)->userwantsmenu = 0;
+  tlw(o).recreateDesktopWindow();
+  ASSERT_TRUE(ui::pumpUntil([&] { return barOf(o) == nullptr && tlw(o).isShowing(); })) << "a tool window shows no bar";
+  ui::pump(50);
+  ui::keyPress(tlw(o), juce::KeyPress('o', juce::ModifierKeys::commandModifier, 'o'));
+  ASSERT_TRUE(ui::pumpUntil([&] { return !target->heard->empty(); }));
+  EXPECT_EQ(target->heard->front().message.rfind("open ", 0), 0u);
+}
+
 }  // namespace
 }  // namespace zel::test::jw

@@ -4,6 +4,7 @@
 // tools, so the class gets them here.
 #include <cstring>
 
+#include "patcherframe/PatcherFrameComponent.h"
 #include "zel/host/patcherview.h"
 #include "tools/inspector/inspectorcontroller_internal.h"
 #include "zel/atom.h"
@@ -128,19 +129,38 @@ t_zel_err viewInspector(t_object *view, t_symbol *, long argc, t_atom *argv, t_a
   return KERR_NONE;
 }
 
+t_patcherview *rootView(t_object *view) {
+  t_object *root =
+      zgetfn(view, ps_rootpatcherview) ? static_cast<t_object *>(object_method(view, ps_rootpatcherview)) : nullptr;
+  return zel::patcherview::asView(root ? root : view);
+}
+
+// Whether the window's sidebar is open on its inspector.
+bool sidebarShowsInspector(t_object *view) {
+  t_patcherview *root = rootView(view);
+  if (!root || !root->frame || !root->frame->isDrawerOpen()) return false;
+  t_object *holder = zgetfn(view, ps_getholder) ? static_cast<t_object *>(object_method(view, ps_getholder)) : nullptr;
+  t_inspectorcontroller *x = holder ? inspectorcontroller_forholder(holder) : nullptr;
+  return x && x->patcherview && patcherview_get_visible(x->patcherview);
+}
+
+// The command opens the inspector and, given again while the sidebar shows
+// it, closes the sidebar: the way in is also the way out.
 t_zel_err viewDialog(t_object *view, t_symbol *, long, t_atom *, t_atom *result) {
-  inspectorcontroller_open(view, 0, hasFrameDrawer(view) ? 1 : 0);
+  const bool sidebar = hasFrameDrawer(view);
+  if (sidebar && sidebarShowsInspector(view))
+    zel::patcherview::patcherview_closedrawer(rootView(view));
+  else
+    inspectorcontroller_open(view, 0, sidebar ? 1 : 0);
   if (result) atom_setlong(result, 1);
   return KERR_NONE;
 }
 
 // Closes the drawer of the view's window (the tool sidebars' "closesidebar").
-// Plain: its callers send it without arguments.
-void viewCloseSidebar(t_object *view) {
-  t_object *root =
-      zgetfn(view, ps_rootpatcherview) ? static_cast<t_object *>(object_method(view, ps_rootpatcherview)) : nullptr;
-  if (t_patcherview *v = zel::patcherview::asView(root ? root : view))
-    zel::patcherview::patcherview_closedrawer(v);
+// Code sends it without arguments, the sidebars' close button as a command
+// with the item's id, which is not needed here.
+void viewCloseSidebar(t_object *view, t_atom_long) {
+  if (t_patcherview *v = rootView(view)) zel::patcherview::patcherview_closedrawer(v);
 }
 
 long viewDialogEnabler(t_object *view, t_symbol *) {
@@ -175,7 +195,7 @@ void addPatcherViewMethods() {
   class_addmethod(c, asMethod(viewInspector), "inspector", atomtype_gimmeback, 0);
   class_addcommand(c, asMethod(viewDialog), asMethod(viewDialogEnabler), nullptr, "dialog");
   // The view has no "closesidebar" of its own yet.
-  if (!class_getmethod_object(c, ps_closesidebar)) class_addmethod(c, asMethod(viewCloseSidebar), "closesidebar", 0);
+  if (!class_getmethod_object(c, ps_closesidebar)) class_addmethod(c, asMethod(viewCloseSidebar), "closesidebar", atomtype_deflong, 0);
 }
 
 }  // namespace zel::inspector::controller

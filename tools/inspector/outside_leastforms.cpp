@@ -23,6 +23,7 @@
 #include "zel/jgraphics_color.h"
 #include "zel/jgraphics_path.h"
 #include "zel/jgraphics_pattern.h"
+#include "zel/jpatcher_document.h"
 #include "zel/jtextlayout.h"
 #include "zel/patcherview.h"
 #include "zel/zel.h"
@@ -227,6 +228,35 @@ t_zel_err flonumGetvalueof(t_flonum *x, long *count, t_atom **atoms) {
   return giveAtoms(count, atoms, &a, 1);
 }
 
+// Only a least form: it shows as a box whose class is missing does (an
+// outline, hatching in the placeholder colour and its name), so it is seen
+// and can be selected, moved and deleted.
+void flonumPaint(t_flonum *x, t_object *view) {
+  t_jgraphics *g = patcherview_get_jgraphics(view);
+  if (!g) return;
+  const t_rect r = rectIn(&x->box.ob, view);
+  jgraphics_set_source_rgba(g, 0.8, 0.8, 0.8, 1);
+  jgraphics_rectangle(g, 0, 0, r.width, r.height);
+  jgraphics_stroke(g);
+  t_jrgba hatch{0.8, 0.3, 0.3, 1};
+  jcolor_getcolor(ps_object_bogus_color, &hatch, nullptr);
+  hatch.alpha = 0.6;
+  jgraphics_set_source_jrgba(g, &hatch);
+  jgraphics_diagonal_line_fill(g, 5, 0, 0, r.width, r.height);
+  t_jfont *font = jfont_create(systemfontname(), JGRAPHICS_FONT_SLANT_NORMAL,
+                               JGRAPHICS_FONT_WEIGHT_BOLD, std::min(12.0, std::max(8.0, r.height * 0.5)));
+  t_jtextlayout *layout = font ? jtextlayout_create() : nullptr;
+  if (layout) {
+    const t_jrgba grey{0.4, 0.4, 0.4, 1};
+    jtextlayout_set(layout, "(flonum)", font, 2, 0, r.width - 4, r.height, JGRAPHICS_TEXT_JUSTIFICATION_CENTERED,
+                    JGRAPHICS_TEXTLAYOUT_NOWRAP);
+    jtextlayout_settextcolor(layout, &grey);
+    jtextlayout_draw(layout, g);
+    jtextlayout_destroy(layout);
+  }
+  if (font) jfont_destroy(font);
+}
+
 void registerFlonum() {
   t_class *c = boxClass("flonum", asMethod(+[](t_symbol *, long argc, t_atom *argv) -> void * {
                           return makeBox(s_flonum, kBoxFlags, argc, argv, [](t_object *o) {
@@ -235,6 +265,7 @@ void registerFlonum() {
                         }),
                         asMethod(freeBox), sizeof(t_flonum), 0);
   if (!c) return;
+  class_addmethod(c, asMethod(flonumPaint), "paint", atomtype_cant, 0);
   class_addmethod(c, asMethod(flonumFloat), "float", atomtype_float, 0);
   class_addmethod(c, asMethod(flonumInt), "int", atomtype_long, 0);
   class_addmethod(c, asMethod(flonumGetvalueof), "getvalueof", atomtype_cant, 0);

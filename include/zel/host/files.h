@@ -23,6 +23,10 @@ constexpr t_fourcc fourcc(const char (&s)[5]) {
 // The application's name (set by path_initappname).
 const char *path_getappname();
 
+// The user folder in Documents, made when missing (with Documents); 0 on
+// failure. For what must be written there on a first run.
+short path_makeuserzelfolder();
+
 // Whether new files are created without type and creator codes (the
 // application's "notypeinfo"). Files here never carry such codes, so the
 // flag is kept for readers and changes nothing on its own; off at start.

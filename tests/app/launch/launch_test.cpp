@@ -14,6 +14,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -21,6 +22,7 @@
 
 #include "tests/app/launch/launch_files.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/zip_writer.h"
 
 namespace fs = std::filesystem;
 
@@ -42,6 +44,7 @@ struct Scenario {
   std::vector<std::string> args;
   std::string cwd;  // the folder the program starts in ("" keeps the test's)
   std::vector<std::pair<std::string, std::string>> initItems;  // more start-up items: name, text
+  std::function<void(const fs::path &home)> prepareHome;  // what the home holds before the start
 };
 
 using zel::test::launch::linesOf;
@@ -54,6 +57,7 @@ Outcome launchOnce(const zel::test::TempFolder &tmp, const Scenario &sc) {
   fs::create_directories(bin / "resources" / "init");
   fs::create_directories(bin / "resources" / "interfaces");
   fs::create_directories(home);
+  if (sc.prepareHome) sc.prepareHome(home);
   fs::create_directories(runtime);
   chmod(runtime.c_str(), 0700);
   fs::copy_file(ZEL_PROGRAM, bin / "Zel", fs::copy_options::overwrite_existing);
@@ -282,6 +286,41 @@ TEST_F(Launch, NormalLaunchLogsEveryStepInOrderAndQuitsByItsStartupItem) {
   EXPECT_LT(quit, run.log.size());
   EXPECT_LT(find(run.log, "zelapplication_finishquit", quit), run.log.size());
   EXPECT_NE(run.log.back().find("Zel is quitting"), std::string::npos) << run.log.back();
+}
+
+// A package queued for the next start on a fresh home (no Documents/Zel
+// yet) is installed there, and the queue goes; one that cannot be installed
+// is reported in the console and its archive kept for the next start.
+TEST_F(Launch, AQueuedPackageInstallOnAFreshHomeIsCarriedOutOrReported) {
+  struct Row {
+    const char *what;
+    bool archive;  // a real archive, else bytes that are none
+  } rows[] = {{"a package", true}, {"not an archive", false}};
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.what);
+    const fs::path queue = fs::path("data") / "Tarvo" / "Zel" / "Settings" / "packages_install";
+    Scenario sc;
+    sc.prepareHome = [&](const fs::path &home) {
+      fs::create_directories(home / queue);
+      std::ofstream(home / queue / "packages_install.json") << R"({"install":[{"name":"p.zelpack"}]})";
+      if (r.archive)
+        ASSERT_TRUE(zel::test::writeZip((home / queue / "p.zelpack").string(),
+                                        {zel::test::fileEntry("package-info.json", R"({"name":"Pkg"})"),
+                                         zel::test::fileEntry("help/a.txt", "a")}));
+      else
+        std::ofstream(home / queue / "p.zelpack") << "not an archive";
+    };
+    Outcome run = launch(tmp, sc);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const fs::path home = fs::path(tmp.path()) / "home";
+    if (r.archive) {
+      EXPECT_TRUE(fs::exists(home / "Documents" / "Zel" / "Packages" / "Pkg" / "help" / "a.txt")) << run.logText;
+      EXPECT_FALSE(fs::exists(home / queue)) << "carried out, the queue goes";
+    } else {
+      EXPECT_NE(run.logText.find("p.zelpack was not installed"), std::string::npos) << run.logText;
+      EXPECT_TRUE(fs::exists(home / queue / "p.zelpack")) << "the archive that failed is kept";
+    }
+  }
 }
 
 TEST_F(Launch, APreferenceChangedByAStartupItemIsInTheFileAfterQuitting) {

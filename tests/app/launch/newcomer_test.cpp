@@ -29,6 +29,7 @@
 #include "tests/app/launch/launch_screen.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/ui_x11.h"
+#include "tests/support/zip_writer.h"
 
 namespace fs = std::filesystem;
 namespace ui = zel::test::ui;
@@ -249,6 +250,146 @@ TEST_F(Newcomer, ClicksTheMessageBoxesOfTheSecondExampleAndTheSumsArePrinted) {
   // Clicks change nothing to save: quitting asks nothing.
   ui::xtestChord("q", true);
   EXPECT_EQ(zel.exitStatus(), 0) << zel.err();
+}
+
+// Ctrl+, opens the preferences, which show no menu bar of their own; Ctrl+W
+// closes them again, as it closes any window.
+TEST_F(Newcomer, PreferencesOpenWithCtrlCommaAndCloseWithCtrlW) {
+  Program zel(fs::path(tmp.path()) / "preferences", false);
+  zel.start({file.string()});
+  const unsigned long window = awaitWindow("hello.zelpat");
+  ASSERT_NE(window, 0u) << zel.err();
+  ui::setInputFocus(window);
+  ui::xtestChord("comma", true);
+  const unsigned long preferences = awaitWindow("Preferences");
+  ASSERT_NE(preferences, 0u) << "Ctrl+, opened no preferences window";
+  ui::setInputFocus(preferences);
+  ui::xtestChord("w", true);
+  EXPECT_TRUE(waitFor([&] { return ui::findWindowNamed("Preferences") == 0; })) << "Ctrl+W left them open";
+  EXPECT_NE(ui::findWindowNamed("hello.zelpat"), 0u);
+  ui::setInputFocus(window);
+  ui::xtestChord("q", true);
+  EXPECT_EQ(zel.exitStatus(), 0) << zel.err();
+}
+
+// The screen's pixels inside a rectangle of root coordinates differ.
+bool changedWithin(const ui::Pixels &before, const ui::Pixels &after, int x, int y, int w, int h) {
+  for (int j = y; j < y + h; ++j)
+    for (int i = x; i < x + w; ++i)
+      if (before.at(i, j) != after.at(i, j)) return true;
+  return false;
+}
+
+// In the unlocked window a right click on a box opens the box's menu at the
+// pointer; its first item, Cut, takes the box away, and the title shows the
+// change.
+TEST_F(Newcomer, ARightClickOnABoxOpensItsMenuWhoseCutTakesTheBox) {
+  const Document original = readDocument(textOf(file));
+  const Box *plus = boxWithText(original, "+ 1");
+  ASSERT_NE(plus, nullptr);
+  Program zel(fs::path(tmp.path()) / "contextmenu", false);
+  zel.start({file.string()});
+  const unsigned long window = awaitWindow("hello.zelpat");
+  ASSERT_NE(window, 0u) << zel.err();
+  Screen screen(window);
+  ASSERT_TRUE(waitFor([&] { return screen.locateCanvas() && shows(screen, original); }));
+  ui::setInputFocus(window);
+  const ui::Pixels locked = screen.pixels();
+  ui::xtestChord("e", true);
+  ASSERT_TRUE(waitFor([&] { return screen.pixels().rgb != locked.rgb; })) << "Ctrl+E did not unlock";
+
+  const int x = screen.rootX(plus->rect.x + 10), y = screen.rootY(plus->rect.y + 11);
+  ui::xtestMoveTo(x, y);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const ui::Pixels before = ui::screenPixels();
+  ui::xtestButton(3, true);
+  ui::xtestButton(3, false);
+  // The menu opens beside the pointer, over the canvas right of the box.
+  ASSERT_TRUE(waitFor([&] { return changedWithin(before, ui::screenPixels(), x + 60, y + 4, 40, 30); }))
+      << (screen.keep("contextmenu"), "no menu opened");
+  // A hand comes to rest on the item before it clicks.
+  ui::xtestGlide(x, y, x + 30, y + 12);
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ui::xtestClick(x + 30, y + 12);
+  EXPECT_TRUE(waitFor([&] { return screen.empty(inside(plus->rect)); }))
+      << (screen.keep("after-cut"), "the box is still there");
+  EXPECT_TRUE(waitFor([&] { return ui::windowName(window) == "*hello.zelpat"; })) << ui::windowName(window);
+  // Left unsaved on purpose: the test ends the program itself.
+}
+
+// A window saved near the top of the screen opens with its menu bar on the
+// screen, where a person can reach it.
+TEST_F(Newcomer, AWindowSavedNearTheTopOpensWithItsMenuBarOnTheScreen) {
+  std::string text = textOf(file);
+  const std::string rect = "\"rect\" : [ 100.0, 100.0, 480.0, 320.0 ]";
+  const size_t at = text.find(rect);
+  ASSERT_NE(at, std::string::npos);
+  text.replace(at, rect.size(), "\"rect\" : [ 100.0, 40.0, 480.0, 320.0 ]");
+  const fs::path high = docs / "high.zelpat";
+  std::ofstream(high) << text;
+  Program zel(fs::path(tmp.path()) / "high", false);
+  zel.start({high.string()});
+  const unsigned long window = awaitWindow("high.zelpat");
+  ASSERT_NE(window, 0u) << zel.err();
+  int x = 0, y = -1;
+  ASSERT_TRUE(waitFor([&] { return ui::isViewable(window) && ui::rootOrigin(window, x, y); }));
+  EXPECT_GE(y, 0) << "the window's top is above the screen";
+  // The menu bar's first title answers a click: its menu opens.
+  const ui::Pixels before = ui::screenPixels();
+  ui::xtestClick(x + 20, y + 10);
+  EXPECT_TRUE(waitFor([&] { return changedWithin(before, ui::screenPixels(), x + 4, y + 30, 60, 40); }));
+}
+
+// File > Open (Ctrl+O) on a package archive installs the package into the
+// user's Packages folder and says so in the console.
+TEST_F(Newcomer, OpeningAPackageArchiveInstallsIt) {
+  const fs::path archive = docs / "p.zelpack";
+  ASSERT_TRUE(zel::test::writeZip(archive.string(), {zel::test::fileEntry("package-info.json", R"({"name":"Pkg"})"),
+                                                     zel::test::fileEntry("help/a.txt", "a")}));
+  Program zel(fs::path(tmp.path()) / "package", false);
+  zel.start({"--log", "info", file.string()});
+  const unsigned long window = awaitWindow("hello.zelpat");
+  ASSERT_NE(window, 0u) << zel.err();
+  ui::setInputFocus(window);
+  ui::xtestChord("o", true);
+  const unsigned long panel = awaitWindow("Open");
+  ASSERT_NE(panel, 0u) << "Ctrl+O opened no panel";
+  int x = 0, y = 0;
+  ASSERT_TRUE(ui::rootOrigin(panel, x, y));
+  const ui::Pixels p = ui::windowPixels(panel);
+  // The name field runs along the panel's foot, above its buttons.
+  ui::xtestClick(x + p.width / 2, y + p.height - 82);
+  ui::xtestType(archive.string());
+  ui::xtestChord("Return", false);  // into the archive's folder, its name in the field
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  ui::xtestChord("Return", false);
+  const fs::path installed = zel.home() / "Documents" / "Zel" / "Packages" / "Pkg" / "help" / "a.txt";
+  EXPECT_TRUE(waitFor([&] { return fs::exists(installed); })) << zel.log();
+  EXPECT_TRUE(waitFor([&] { return zel.log().find("package installer: installed 'p.zelpack'") != std::string::npos; }))
+      << zel.log();
+}
+
+// The console's bottom toolbar shows its four commands as icons, and its
+// first start says nothing about MIDI drivers a new user has no use for.
+TEST_F(Newcomer, TheConsoleShowsItsToolbarIconsAndNoDriverError) {
+  Program zel(fs::path(tmp.path()) / "console", false);
+  zel.start({"--log", "info", file.string()});
+  const unsigned long console = awaitWindow("Zel Console");
+  ASSERT_NE(console, 0u) << zel.err();
+  // Each icon inks the strip along the window's foot in a colour of its
+  // own; an empty strip is one flat colour.
+  auto iconColours = [&] {
+    const ui::Pixels p = ui::windowPixels(console);
+    std::vector<uint32_t> seen;
+    for (int y = p.height - 22; y < p.height - 4; ++y)
+      for (int x = 4; x < 120; ++x)
+        if (std::find(seen.begin(), seen.end(), p.at(x, y)) == seen.end()) seen.push_back(p.at(x, y));
+    return seen.size();
+  };
+  EXPECT_TRUE(waitFor([&] { return iconColours() > 3; })) << "the toolbar strip is empty";
+  for (const std::string &line : linesOf(zel::test::launch::logFileBelow(zel.home())))
+    if (line.find("No midi driver") != std::string::npos)
+      EXPECT_EQ(line.find("error]"), std::string::npos) << "a console error: " << line;
 }
 
 // Started on the saved kind of file with a start-up item that quits, the

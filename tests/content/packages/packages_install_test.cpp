@@ -329,6 +329,60 @@ TEST_F(PackageInstall, TheNextStartRefusesNamesLeavingTheInstallFolderAndClearsT
   EXPECT_TRUE(exists("install/Keep/package-info.json"));
 }
 
+// The queue of the last run, as the package manager leaves it: the list
+// and the archives it names in the settings' "packages_install".
+std::string queue(const std::string &json) {
+  short prefs = 0, folder = 0;
+  char text[MAX_PATH_CHARS] = "";
+  if (preferences_path(nullptr, 1, &prefs) != 0 || path_createfolder(prefs, "packages_install", &folder) != 0 ||
+      path_toabsoluteplatformpath(folder, "", text, 0) != 0)
+    return "";
+  std::ofstream(std::string(text) + "/packages_install.json") << json;
+  return text;
+}
+
+std::string userFolder() {
+  char text[MAX_PATH_CHARS] = "";
+  const short user = path_userzelfolder();
+  return user && path_toabsoluteplatformpath(user, "", text, 0) == 0 ? text : "";
+}
+
+TEST_F(PackageInstall, AQueuedInstallOnAFreshHomeMakesThePackagesFolder) {
+  zel::packages::resetForTests();
+  useRoots(false);
+  ASSERT_EQ(userFolder(), "") << "a fresh home has no user folder";
+  const std::string list = queue(R"({"install":[{"name":"p.zelpack"}]})");
+  ASSERT_FALSE(list.empty());
+  ASSERT_TRUE(writeZip(list + "/p.zelpack", {fileEntry("package-info.json", descriptor("Pkg")),
+                                             fileEntry("help/a.txt", "a")}));
+  packages_startup();
+  const std::string user = userFolder();
+  ASSERT_FALSE(user.empty());
+  std::ifstream in(user + "/Packages/Pkg/help/a.txt");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "a");
+  EXPECT_FALSE(fs::exists(list)) << "carried out, the queue goes";
+  EXPECT_EQ(number("Pkg", "domain"), 4);
+}
+
+TEST_F(PackageInstall, AFailedQueuedInstallIsPostedAndItsArchiveKept) {
+  const std::string list = queue(R"({"install":[{"name":"bad.zelpack"},{"name":"good.zelpack"}]})");
+  ASSERT_FALSE(list.empty());
+  std::ofstream(list + "/bad.zelpack") << "not an archive";
+  ASSERT_TRUE(writeZip(list + "/good.zelpack", {fileEntry("package-info.json", descriptor("Good"))}));
+  zel::packages::resetForTests();
+  useRoots();
+  console.take();
+  packages_startup();
+  std::string lines;
+  for (const ConsoleLine &l : console.take()) lines += l.text + "\n";
+  EXPECT_NE(lines.find("bad.zelpack was not installed: no package-info.json can be read from it"), std::string::npos)
+      << lines;
+  EXPECT_TRUE(exists("install/Good/package-info.json"));
+  EXPECT_TRUE(fs::exists(list + "/bad.zelpack")) << "the archive that failed is kept for the user";
+  EXPECT_FALSE(fs::exists(list + "/good.zelpack"));
+  EXPECT_FALSE(fs::exists(list + "/packages_install.json")) << "a refused archive is not tried at every start";
+}
+
 TEST_F(PackageInstall, AnUnreadableListIsDeletedAllTheSame) {
   const std::string list = listFolder();
   std::ofstream(list + "/packages_install.json") << "{ not json";

@@ -63,4 +63,11 @@ TEST_F(MidiDriverFolder, DriversAreLoadedFromTheMididriversFolderOfTheSearchPath
   EXPECT_NE(zel::midi::findDriver(gensym("loopback")), nullptr);
 }
 
+TEST_F(MidiDriverFolder, WithNoDriverToFindMidiIsOffWithoutAConsoleError) {
+  console.take();
+  sysmidi_initdrivers();
+  EXPECT_EQ(sysmidi_hasdriver(), 0);
+  EXPECT_TRUE(console.take().empty()) << "a missing optional driver is not the user's error";
+}
+
 }  // namespace

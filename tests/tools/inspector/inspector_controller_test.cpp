@@ -602,6 +602,30 @@ TEST_F(Following, CloseSidebarClosesTheWindowsDrawer) {
   EXPECT_TRUE(ui::pumpUntil([&] { return !v->frame->isDrawerOpen(); }));
 }
 
+// Window > Inspector opens the sidebar and, chosen again, closes it; the
+// sidebar's close button (the command sent with its item's id) closes it too.
+TEST_F(Following, TheInspectorCommandAndTheCloseButtonCloseTheSidebar) {
+  select(doc, {a});
+  t_patcherview *v = zel::patcherview::asView(doc);
+  ASSERT_NE(v, nullptr);
+  t_atom id, result;
+  atom_setlong(&id, 7);
+  auto command = [&](const char *name) {
+    atom_setlong(&result, 0);
+    object_method_typed(doc, sym(name), 1, &id, &result);
+    drainMain();
+  };
+  command("dialog");
+  ASSERT_NE(v->frame, nullptr);
+  EXPECT_TRUE(ui::pumpUntil([&] { return v->frame->isDrawerOpen(); }));
+  command("dialog");
+  EXPECT_TRUE(ui::pumpUntil([&] { return !v->frame->isDrawerOpen(); })) << "chosen again, it stays open";
+  command("dialog");
+  EXPECT_TRUE(ui::pumpUntil([&] { return v->frame->isDrawerOpen(); })) << "and opens once more";
+  command("closesidebar");
+  EXPECT_TRUE(ui::pumpUntil([&] { return !v->frame->isDrawerOpen(); })) << "the close button left it open";
+}
+
 TEST_F(Following, FreeingTheSidebarsPatcherTakesItOutOfTheTable) {
   t_inspectorcontroller *s = openSidebar();
   select(doc, {a});

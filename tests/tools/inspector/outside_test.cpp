@@ -14,6 +14,7 @@
 #include "tests/support/test_console.h"
 #include "tests/support/ui_support.h"
 #include "tools/inspector/outside.h"
+#include "tools/inspector/outside_leastforms.h"
 #include "tools/inspector/tab.h"
 #include "zel/jfont.h"
 #include "zel/jpatcher_script.h"
@@ -606,6 +607,33 @@ TEST_F(Outside, ATextButtonShowsATextLongerThanItselfWhole) {
     EXPECT_NEAR(ink.left, v->getWidth() - 1 - ink.right, 3);
     ui::saveSnapshotIfAsked(*v, ("textbutton_" + std::to_string(i)).c_str());
   }
+}
+
+// The least form of the number box draws as a placeholder does: a box
+// that drew nothing could not be seen, selected or deleted.
+TEST_F(Outside, TheFlonumLeastFormIsSeenAsAPlaceholder) {
+  outside_leastforms_initclass();
+  t_object *b = make("@zelclass flonum @patching_rect 10 10 80 22");
+  ASSERT_NE(b, nullptr);
+  t_object *pv = show();
+  settle();
+  BoxComponent *v = boxView(pv, b);
+  ASSERT_NE(v, nullptr);
+  const juce::Image shot = ui::snapshot(*v);
+  std::vector<juce::Colour> colours;
+  for (int y = 0; y < shot.getHeight(); ++y)
+    for (int x = 0; x < shot.getWidth(); ++x)
+      if (std::find(colours.begin(), colours.end(), shot.getPixelAt(x, y)) == colours.end())
+        colours.push_back(shot.getPixelAt(x, y));
+  EXPECT_GT(colours.size(), 3u) << "hatching, outline and name, not one flat colour";
+  long reddish = 0;
+  for (int y = 0; y < shot.getHeight(); ++y)
+    for (int x = 0; x < shot.getWidth(); ++x) {
+      const juce::Colour c = shot.getPixelAt(x, y);
+      if (c.getRed() > c.getGreen() + 20) ++reddish;
+    }
+  EXPECT_GT(reddish, 0) << "the placeholder's hatching";
+  ui::saveSnapshotIfAsked(*v, "flonum_leastform");
 }
 
 TEST_F(Outside, NoBoxIsMadeWithoutADictionary) {
