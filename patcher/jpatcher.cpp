@@ -28,7 +28,6 @@
 #include "zel/object.h"
 #include "zel/object_attr.h"
 #include "zel/object_method.h"
-#include "zel/oldstyle.h"
 #include "zel/object_register.h"
 #include "zel/path.h"
 #include "zel/qelem.h"
@@ -384,9 +383,6 @@ t_class *makeClass() {
                          atomtype_gimme, 0);
   if (!c) return nullptr;
   class_obexoffset_set(c, offsetof(Patcher, obex));
-  // A patcher takes messages only through its inlet boxes: its box's
-  // leftmost inlet is the first inlet box's, not the patcher itself.
-  class_setnoinlet(c);
   c->flags |= CLASS_FLAG_VALUEREFERENCE;
   addAttributes(c);
   jpatcher_class_style_init(c);

@@ -36,8 +36,13 @@ void patcherImbed(Patcher *x, t_object *box) {
       },
       box);
   // The box skipped its own inlet set-up for a held patcher: do it now the
-  // inlet and outlet boxes have spoken.
-  if (asBox(box) && asBox(box)->object == &x->ob) jbox_iosetup(box, &x->ob);
+  // inlet and outlet boxes have spoken. The patcher takes messages only
+  // through its inlet boxes, so it is no inlet of its box: box inlet 0 is
+  // the leftmost inlet box's.
+  if (Box *b = asBox(box); b && b->object == &x->ob) {
+    b->drawfirstin = 0;
+    jbox_io(box);
+  }
   jpatcher_patchernotify(&x->ob, ps_imbed);
   object_notify(&x->ob, ps_imbed, box);
   if (Box *b = asBox(box); b && b->patcher)

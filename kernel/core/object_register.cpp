@@ -327,6 +327,8 @@ void *object_register(t_symbol *space, t_symbol *name, void *x) {
     return x;
   }
   if (!name) name = symbol_unique();
+  // A unique name that could not be made registers nothing.
+  if (!name) return nullptr;
   if (!space) space = zel::classes::symNobox();
   if (debugOn()) object_post(static_cast<t_object *>(x), "registering: %s in %p", name->s_name, (void *)space);
   if (std::strncmp(name->s_name, "obj:", 4) == 0) {

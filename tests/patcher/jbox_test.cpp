@@ -613,16 +613,18 @@ TEST_F(Jbox, MovingAnInletBoxLeftOfAnotherSwapsTheHoldersInlets) {
   reinterpret_cast<InletBox *>(first)->inlet = static_cast<t_object *>(left);
   reinterpret_cast<InletBox *>(second)->inlet = static_cast<t_object *>(right);
   jbox_io(holder);
-  ASSERT_EQ(jbox_getinlet(holder, 1), left);
+  // The patcher is no inlet of its box: box inlet 0 is the leftmost inlet box's.
+  ASSERT_EQ(jbox_numinlets(holder), 2);
+  ASSERT_EQ(jbox_getinlet(holder, 0), left);
   // A placeholder source grows the outlet the cord needs.
   t_object *source = placeholder(outer);
-  t_object *cord = jpatcher_newline(outer, source, 0, holder, 1);
+  t_object *cord = jpatcher_newline(outer, source, 0, holder, 0);
   ASSERT_NE(cord, nullptr);
   jbox_setrect(second, gensym("patching_rect"), 0, 0, 20, 20);
-  EXPECT_EQ(jbox_getinlet(holder, 1), right);
-  EXPECT_EQ(jbox_getinlet(holder, 2), left);
+  EXPECT_EQ(jbox_getinlet(holder, 0), right);
+  EXPECT_EQ(jbox_getinlet(holder, 1), left);
   EXPECT_EQ(inlet_nth(sub, 1), right);
-  EXPECT_EQ(jpatchline_get_inletnum(cord), 2) << "the cord follows its inlet";
+  EXPECT_EQ(jpatchline_get_inletnum(cord), 1) << "the cord follows its inlet";
 }
 
 // ---- connection order and rules ----
