@@ -42,7 +42,7 @@ using zel::test::launch::waitFor;
 namespace {
 
 // The menus of the bar, as the interface file orders them.
-enum Title : size_t { kZelMenu, kFileMenu, kEditMenu, kWindowMenu };
+enum Title : size_t { kZelMenu, kFileMenu, kEditMenu, kOptionsMenu, kDebugMenu, kExtrasMenu, kWindowMenu, kHelpMenu };
 // Rows of those menus, counted from the top without separators.
 constexpr size_t kAboutRow = 0;
 constexpr size_t kOpenRecentRow = 2;
@@ -173,7 +173,7 @@ TEST_F(Roads, EveryMenuOpensOverEveryKindOfWindow) {
     return shown;
   };
   auto everyMenuOpens = [&](const char *kind, unsigned long window) {
-    for (size_t title : {kZelMenu, kFileMenu, kEditMenu, kWindowMenu}) {
+    for (size_t title : {kZelMenu, kFileMenu, kEditMenu, kOptionsMenu, kDebugMenu, kExtrasMenu, kWindowMenu, kHelpMenu}) {
       SCOPED_TRACE(std::string(kind) + ", menu " + std::to_string(title));
       ui::setInputFocus(window);
       const unsigned long menu = openMenu(window, title);
