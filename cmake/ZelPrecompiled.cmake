@@ -67,8 +67,6 @@ function(zel_links_transitively target wanted out)
   set(${out} ${found} PARENT_SCOPE)
 endfunction()
 
-set(ZEL_PCH_TEST_HOST zel_pch_tests CACHE INTERNAL "")
-
 # Every module reuses the header of its kind. Called once every module is declared.
 function(zel_precompile_modules)
   if(NOT ZEL_PCH)
