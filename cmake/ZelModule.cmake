@@ -72,3 +72,35 @@ function(zel_add_shared_library)
   target_link_options(zel PRIVATE "LINKER:-O1" "LINKER:-Bsymbolic-functions"
                       "SHELL:-Wl,--push-state,--no-as-needed -lstdc++ -Wl,--pop-state")
 endfunction()
+
+# zel_program: everything bin/Zel loads (the program, libzel, the plug-ins,
+# frameworks, engine modules and the support folder), that is every program,
+# library and generated folder declared outside tests/, bench/ and fuzz/, but
+# the build's checks (named *_check; the link check comes with libzel).
+function(zel_collect_targets dir out)
+  get_property(targets DIRECTORY "${dir}" PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY "${dir}" PROPERTY SUBDIRECTORIES)
+  foreach(sub IN LISTS subdirs)
+    zel_collect_targets("${sub}" more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
+function(zel_add_program_target)
+  zel_collect_targets("${PROJECT_SOURCE_DIR}" targets)
+  set(parts "")
+  foreach(t IN LISTS targets)
+    get_target_property(type ${t} TYPE)
+    get_target_property(dir ${t} SOURCE_DIR)
+    get_target_property(apart ${t} EXCLUDE_FROM_ALL)
+    file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${dir}")
+    if(rel MATCHES "^(tests|bench|fuzz)(/|$)" OR apart OR t MATCHES "_check$"
+       OR NOT type MATCHES "^(EXECUTABLE|SHARED_LIBRARY|MODULE_LIBRARY|UTILITY)$")
+      continue()
+    endif()
+    list(APPEND parts ${t})
+  endforeach()
+  add_custom_target(zel_program)
+  add_dependencies(zel_program ${parts})
+endfunction()

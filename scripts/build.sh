@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Configures and builds Zel into ./build (or $ZEL_BUILD_DIR).
-# Extra arguments go to cmake's configure step; ZEL_BUILD_TARGET builds one target.
+# Extra arguments go to cmake's configure step. ZEL_BUILD_TARGET builds one
+# target: zel_program is the program with all it loads and no tests
+# (scripts/run.sh); unset, everything is built (scripts/test.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${ZEL_BUILD_DIR:-build}

@@ -5,7 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-bash scripts/build.sh
+# Only what the program loads: no test, benchmark or fuzz program.
+ZEL_BUILD_TARGET=zel_program bash scripts/build.sh
 if [ "$#" -eq 0 ]; then set -- examples/hello.zelpat; fi
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1440x900x24" ./build/bin/Zel "$@"

@@ -15,8 +15,19 @@ packages=(
   libutf8proc-dev libminizip-dev libyaml-cpp-dev libsqlite3-dev libassimp-dev
   liblua5.4-dev lua-lpeg lua-lpeg-dev
   libxtst-dev libxfixes-dev libxkbcommon-dev
-  xvfb xauth x11-utils imagemagick mesa-utils fonts-liberation fonts-lato fonts-dejavu-core locales
+  xvfb xauth x11-utils imagemagick mesa-utils locales
+  # The test and benchmark programs' linker.
+  lld
 )
+# The faces the program's defaults and the tests name (tests/support/faces.h).
+# CI runs the tests with a font configuration holding only these packages'
+# faces (tests/support/fonts_conf.sh).
+font_packages=(fonts-liberation fonts-lato fonts-dejavu-core)
+if [[ "${1:-}" == "--font-packages" ]]; then
+  echo "${font_packages[@]}"
+  exit 0
+fi
+packages+=("${font_packages[@]}")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -8,6 +8,7 @@
 
 #include <cstring>
 #include <set>
+#include <string>
 
 #include "app/zelapp_interfaces.h"
 #include "graphics/jfont_internal.h"
@@ -29,6 +30,14 @@ struct FontPtr {
 // Asked when a test runs: a font made by a static initialiser would leave
 // JUCE's typeface cache behind when the program only lists its tests.
 juce::String defaultFamily() { return juce::Font().getTypefaceName(); }
+
+TEST(FontFaces, AFaceOfNoPackageTheSetupInstallsIsRefusedByName) {
+  const ::testing::AssertionResult r = zel::test::faceInstalled("No Such Face 123");
+  EXPECT_FALSE(r);
+  EXPECT_NE(std::string(r.message()).find("\"No Such Face 123\" comes from no package"), std::string::npos)
+      << r.message();
+  EXPECT_TRUE(zel::test::faceInstalled("Liberation Sans")) << "fonts-liberation, installed by the setup";
+}
 
 TEST_F(Graphics, FontCreationTable) {
   struct Case {

@@ -11,6 +11,7 @@
 
 #include "graphics/jgraphics_internal.h"
 #include "kernel/core/obex_internal.h"
+#include "tests/support/faces.h"
 #include "zel/zel.h"
 
 namespace zel::test {
@@ -58,6 +59,9 @@ inline void savePicture(t_jsurface *s, const std::string &name) {
 class Graphics : public ::testing::Test {
  protected:
   void SetUp() override {
+    // The faces the drawing and text tests name.
+    for (const char *face : {"Liberation Sans", "Liberation Serif", "Lato", "DejaVu Sans Mono"})
+      ASSERT_TRUE(faceInstalled(face));
     ASSERT_EQ(obex_init(), KERR_NONE);
     // As the start-up of the user-interface classes will: once.
     static const bool started = (jgraphics_init(), true);

@@ -9,6 +9,7 @@
 
 #include "platform/cocoa_utils.h"
 #include "platform/fontpanel_internal.h"
+#include "tests/support/faces.h"
 #include "tests/support/ui_support.h"
 #include "zel/host/symbols.h"
 #include "zel/qelem.h"
@@ -84,6 +85,8 @@ class FontPanel : public ::testing::Test {
     g_refreshTarget = zel;
     g_refreshes = 0;
     fp::setRefreshHook(refreshInstance, reinterpret_cast<method>(refresh));
+    for (const char *face : {"DejaVu Sans", "DejaVu Serif", "DejaVu Sans Mono", "Liberation Mono"})
+      ASSERT_TRUE(zel::test::faceInstalled(face));
   }
   void TearDown() override {
     fp::resetForTests();
@@ -181,8 +184,9 @@ TEST_F(FontPanel, FixedWidthOnlyKeepsTheOldFontAndAsksForARefresh) {
   EXPECT_EQ(g_refreshes, 1);
   EXPECT_EQ(fp::families()->getSelectedRow(), fp::familyNames().indexOf("DejaVu Sans Mono"));
   // A fixed-width face is taken.
-  chooseFamily("Noto Sans Mono");
-  EXPECT_TRUE(ui::pumpUntil([&] { return z().name == gensym("Noto Sans Mono"); }));
+  ASSERT_TRUE(fp::isFixedPitch("Liberation Mono"));
+  chooseFamily("Liberation Mono");
+  EXPECT_TRUE(ui::pumpUntil([&] { return z().name == gensym("Liberation Mono"); }));
 }
 
 TEST_F(FontPanel, AChangeBeforeAnySelectionChangesNothing) {

@@ -6,6 +6,7 @@
 
 #include "app/PatcherLookAndFeel.h"
 #include "tests/app/lookandfeel/lookandfeel_testing.h"
+#include "tests/support/faces.h"
 #include "uikit/lookandfeels.h"
 #include "uikit/rowpainters.h"
 #include "uikit/theme.h"
@@ -21,6 +22,7 @@ class LookAndFeel : public LookAndFeelTest {
  protected:
   void SetUp() override {
     LookAndFeelTest::SetUp();
+    for (const char *face : {"Liberation Sans", "Lato"}) ASSERT_TRUE(zel::test::faceInstalled(face));
     setThemeColour("zelwindow_posttext", kPostText);
     laf.setColour(juce::PopupMenu::textColourId, juce::Colours::black);
   }

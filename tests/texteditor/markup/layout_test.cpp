@@ -2,6 +2,7 @@
 // hypertext view, read back from the view.
 #include <gtest/gtest.h>
 
+#include "tests/support/faces.h"
 #include "tests/support/ui_support.h"
 #include "tests/texteditor/markup/markup_testing.h"
 #include "tests/texteditor/markup/runs_testing.h"
@@ -52,6 +53,7 @@ class Layout : public MarkupTest {
  protected:
   void SetUp() override {
     MarkupTest::SetUp();
+    for (const char *face : {kFace, "Liberation Serif"}) ASSERT_TRUE(zel::test::faceInstalled(face));
     view = std::make_unique<MarkupComponent>(nullptr, false);
     view->setSize(400, 300);
     elements = hashtab_new(59);

@@ -19,6 +19,7 @@
 #include "objects/message/internals.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "patcherview/patcherview_internal.h"
+#include "tests/support/faces.h"
 #include "tests/support/scratch_kernel.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/ui_support.h"
@@ -158,6 +159,8 @@ inline t_class *plainClass() {
 class FontTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    for (const char *face : {"Liberation Sans", "Liberation Mono", "Lato", "DejaVu Sans Mono"})
+      ASSERT_TRUE(zel::test::faceInstalled(face));
     cellClass();
     clientWindowClass();
     inspectorOwnerClass();
