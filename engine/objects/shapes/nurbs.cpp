@@ -21,6 +21,7 @@ void *g_class = nullptr;
 
 t_symbol *sym(const char *s) { return gensym(s); }
 
+// The largest "order"; the orders themselves run one higher.
 constexpr long kMaxOrder = 64;
 // Past this the reciprocal knot table (it grows with the square of the
 // control grid's width) is refused rather than allocated.
@@ -164,7 +165,7 @@ struct Job {
 void rowFn(void *data, long, const long *dim, long, const t_rvx_matrix_info *info, char *bp, long first) {
   const Job &j = *static_cast<const Job *>(data);
   const long rows = dim[1];
-  double Nu[kMaxOrder + 1], dNu[kMaxOrder + 1], Nv[kMaxOrder + 1], dNv[kMaxOrder + 1];
+  double Nu[kMaxOrder + 2], dNu[kMaxOrder + 2], Nv[kMaxOrder + 2], dNv[kMaxOrder + 2];
   for (long row = 0; row < rows; ++row) {
     const long r = first + row;
     const double t = j.height > 1 ? (double)r / (double)(j.height - 1) : 0.0;
@@ -315,7 +316,7 @@ t_zel_err setOrder(t_rvx_gl_nurbs *x, t_object *, long count, t_atom *atoms) {
   t_atom_long o[2];
   for (int d = 0; d < 2; ++d) {
     t_atom_long v = atom_getlong(atoms + (d < count ? d : 0));
-    o[d] = v < 1 ? 1 : v > kMaxOrder - 1 ? kMaxOrder - 1 : v;
+    o[d] = v < 1 ? 1 : v > kMaxOrder ? kMaxOrder : v;
   }
   if (!rebuildKnots(x, o[0] + 1, o[1] + 1, x->nu, x->nv)) return kVekEror;
   x->ku = o[0] + 1;

@@ -173,7 +173,7 @@ TEST_F(Nurbs, AnOrderAboveTheControlPointsPostsAndKeepsTheSurface) {
 
 TEST_F(Nurbs, OrderIsClippedAndOneValueSetsBoth) {
   t_rvx_gl_nurbs *x = surface();
-  for (const auto &c : {std::pair<const char *, const char *>{"2", "2 2"}, {"0 70", "1 63"}, {"1 2", "1 2"}}) {
+  for (const auto &c : {std::pair<const char *, const char *>{"2", "2 2"}, {"0 70", "1 64"}, {"1 2", "1 2"}}) {
     setText(x, "order", c.first);
     EXPECT_EQ(getText(x, "order"), c.second) << c.first;
   }
