@@ -209,6 +209,8 @@ t_zel_err setEpsilon(t_rvx_gl_isosurf *x, t_object *, long count, t_atom *atoms)
   return kVekNone;
 }
 
+t_zel_err refuseSet(t_rvx_gl_isosurf *, t_object *, long, t_atom *) { return kVekEror; }
+
 // ---- messages
 
 void *mDraw(t_rvx_gl_isosurf *x) { return (void *)(t_ptr_int)rvx_gl_isosurf_draw(x); }
@@ -330,8 +332,9 @@ void addAttributes(t_class *c) {
   class_attr_addattr_parse(c, "displaylist", "obsolete", sym("long"), 0, "1");
   class_attr_addattr_parse(c, "displaylist", "invisible", sym("long"), 0, "1");
 
+  // Written by the polygonisation alone: a set from outside is refused.
   class_addattr(c, attr_offset_new("trianglecount", sym("long"), RVX_ATTR_FLAGS | RVX_ATTR_SET_OPAQUE_USER | RVX_ATTR_SET_OPAQUE,
-                                   nullptr, nullptr, offsetof(t_rvx_gl_isosurf, trianglecount)));
+                                   nullptr, glMethod(refuseSet), offsetof(t_rvx_gl_isosurf, trianglecount)));
 }
 
 }  // namespace

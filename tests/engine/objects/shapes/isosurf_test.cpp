@@ -349,6 +349,8 @@ TEST_F(Isosurf, TrianglecountCountsVertices) {
   send(x, "ob3d_draw");
   EXPECT_EQ(getText(x, "trianglecount"), "600");
   EXPECT_EQ(viewsOf(geometryOf(x)).vertices(), 600);
+  setText(x, "trianglecount", "5");
+  EXPECT_EQ(getText(x, "trianglecount"), "600") << "read-only";
 }
 
 TEST_F(Isosurf, TetraModeWritesEdgeNumbersAsTextureCoordinates) {
