@@ -48,13 +48,13 @@ extern "C" {
   X(rvx_gl_handle_init, ({"rvx_gl_handle"}), {"rvx_anim_animator"}, STUB)                                       \
   X(rvx_gl_videoplane_init, ({"rvx_gl_videoplane"}), {}, STUB)                                                  \
   X(rvx_gl_cornerpin_init, ({"rvx_gl_cornerpin"}), {}, STUB)                                                    \
-  X(rvx_gl_plato_init, ({"rvx_gl_plato"}), {}, STUB)                                                            \
+  X(rvx_gl_plato_init, ({"rvx_gl_plato"}), {}, BUILT)                                                           \
   X(rvx_gl_multiple_init, ({"rvx_gl_multiple"}), {}, STUB)                                                      \
   X(rvx_gl_text_init, ({"rvx_gl_text"}), {}, STUB)                                                              \
-  X(rvx_gl_nurbs_init, ({"rvx_gl_nurbs"}), {}, STUB)                                                            \
+  X(rvx_gl_nurbs_init, ({"rvx_gl_nurbs"}), {}, BUILT)                                                           \
   X(rvx_gl_model_init, ({"rvx_gl_model"}), {}, STUB)                                                            \
   X(rvx_gl_bfg_init, ({"rvx_gl_bfg"}), {"rvx_gl_slab"}, STUB)                                                   \
-  X(rvx_gl_isosurf_init, ({"rvx_gl_isosurf"}), {}, STUB)                                                        \
+  X(rvx_gl_isosurf_init, ({"rvx_gl_isosurf"}), {}, BUILT)                                                       \
   X(rvx_gl_picker_init, ({"rvx_gl_picker"}), {"rvx_anim_animator"}, STUB)                                       \
   X(rvx_gl_cubemap_init, ({"rvx_gl_cubemap"}), {}, STUB)                                                        \
   X(rvx_gl_volume_init, ({"rvx_gl_volume"}), {}, STUB)                                                          \
