@@ -298,6 +298,8 @@ TEST_F(Launch, AQueuedPackageInstallOnAFreshHomeIsCarriedOutOrReported) {
   } rows[] = {{"a package", true}, {"not an archive", false}};
   for (const Row &r : rows) {
     SCOPED_TRACE(r.what);
+    // A folder of its own: the last row's program may still be going away.
+    zel::test::TempFolder rowTmp;
     const fs::path queue = fs::path("data") / "Tarvo" / "Zel" / "Settings" / "packages_install";
     Scenario sc;
     sc.prepareHome = [&](const fs::path &home) {
@@ -310,9 +312,9 @@ TEST_F(Launch, AQueuedPackageInstallOnAFreshHomeIsCarriedOutOrReported) {
       else
         std::ofstream(home / queue / "p.zelpack") << "not an archive";
     };
-    Outcome run = launch(tmp, sc);
+    Outcome run = launch(rowTmp, sc);
     ASSERT_EQ(run.status, 0) << run.err;
-    const fs::path home = fs::path(tmp.path()) / "home";
+    const fs::path home = fs::path(rowTmp.path()) / "home";
     if (r.archive) {
       EXPECT_TRUE(fs::exists(home / "Documents" / "Zel" / "Packages" / "Pkg" / "help" / "a.txt")) << run.logText;
       EXPECT_FALSE(fs::exists(home / queue)) << "carried out, the queue goes";
