@@ -683,7 +683,8 @@ void *mapBang(t_map *x) {
   return nullptr;
 }
 
-t_atom_long mapAtomproc(t_map *x, long count, t_atom *atoms, long kind) {
+t_atom_long mapAtomproc(t_object *ob, long count, t_atom *atoms, long kind) {
+  auto *x = reinterpret_cast<t_map *>(ob);
   if (currentInlet(&x->ob) != 1) return arrayobj_atomproc_default(&x->ob, count, atoms, kind);
   Engine &e = *x->e;
   Hold h(e);

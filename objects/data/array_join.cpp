@@ -541,7 +541,8 @@ void joinTake(t_strop *x, long count, t_atom *atoms) {
   joinBang(x);
 }
 
-t_atom_long joinAtomproc(t_strop *x, long count, t_atom *atoms, long kind) {
+t_atom_long joinAtomproc(t_object *ob, long count, t_atom *atoms, long kind) {
+  auto *x = reinterpret_cast<t_strop *>(ob);
   if (proxy_getinlet(&x->ob) == 1) return stringobj_atomproc_default(&x->ob, count, atoms, kind);
   joinTake(x, count, atoms);
   return 0;

@@ -39,7 +39,8 @@ void *wrapNew() {
   return x;
 }
 
-t_atom_long wrapAtomproc(t_wrap *x, long count, t_atom *atoms, long kind) {
+t_atom_long wrapAtomproc(t_object *ob, long count, t_atom *atoms, long kind) {
+  auto *x = reinterpret_cast<t_wrap *>(ob);
   t_atomarray *wrapped = atomarray_new(0, nullptr);
   if (!wrapped) return 0;
   atomarray_flags(wrapped, ATOMARRAY_FLAG_FREECHILDREN);
@@ -94,7 +95,8 @@ void *pushNew(t_symbol *s, long argc, t_atom *argv) {
   return x;
 }
 
-t_atom_long pushAtomproc(t_push *x, long count, t_atom *atoms, long kind) {
+t_atom_long pushAtomproc(t_object *ob, long count, t_atom *atoms, long kind) {
+  auto *x = reinterpret_cast<t_push *>(ob);
   if (currentInlet(&x->ob) == 1) {
     x->pending = 1;
     x->rightLast = 1;

@@ -110,7 +110,8 @@ t_symbol *emptySymbolFor(const t_atom &a) {
   return nullptr;
 }
 
-t_atom_long routepassAtomproc(t_routepass *x, long count, t_atom *atoms, long kind) {
+t_atom_long routepassAtomproc(t_object *ob, long count, t_atom *atoms, long kind) {
+  auto *x = reinterpret_cast<t_routepass *>(ob);
   long inlet = currentInlet(&x->ob);
   if (inlet < 1) return arrayobj_atomproc_default(&x->ob, count, atoms, kind);
   if (x->mutex) systhread_mutex_lock(x->mutex);

@@ -151,7 +151,8 @@ void *shuffleNew(t_symbol *s, long, t_atom *) {
   return x;
 }
 
-t_atom_long shuffleAtomproc(t_shuffle *x, long count, t_atom *atoms, long kind) {
+t_atom_long shuffleAtomproc(t_object *ob, long count, t_atom *atoms, long kind) {
+  auto *x = reinterpret_cast<t_shuffle *>(ob);
   x->lastInlet = currentInlet(&x->ob) == 1 ? 1 : 0;
   return arrayobj_atomproc_default(&x->ob, count, atoms, kind);
 }
@@ -223,7 +224,8 @@ void *subarrayNew(t_symbol *s, long argc, t_atom *argv) {
   return x;
 }
 
-t_atom_long subarrayAtomproc(t_subarray *x, long count, t_atom *atoms, long kind) {
+t_atom_long subarrayAtomproc(t_object *ob, long count, t_atom *atoms, long kind) {
+  auto *x = reinterpret_cast<t_subarray *>(ob);
   if (currentInlet(&x->ob) != 1) return arrayobj_atomproc_default(&x->ob, count, atoms, kind);
   if (kind != ARRAYOBJ_KIND_INT && kind != ARRAYOBJ_KIND_FLOAT && kind != ARRAYOBJ_KIND_LIST) return 1;
   arrayobj_lock_direct(&x->ob, nullptr, 0, 0);

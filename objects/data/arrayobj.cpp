@@ -302,7 +302,8 @@ t_zel_err arraySetvalueof(t_arrayobj *x, long count, t_atom *atoms) {
   return KERR_NONE;
 }
 
-t_atom_long arrayAtomproc(t_arrayobj *x, long count, t_atom *atoms, long) {
+t_atom_long arrayAtomproc(t_object *ob, long count, t_atom *atoms, long) {
+  auto *x = reinterpret_cast<t_arrayobj *>(ob);
   if (!x->value) return 0;
   atomarray_setatoms_clone(x->value, atoms ? count : 0, atoms);
   valueChanged(&x->ob);

@@ -119,7 +119,8 @@ void toarrayFree(t_strop *x) {
 }
 
 // Input at the separator inlet ends the "whole text" state of "clear".
-t_atom_long toarrayAtomproc(t_strop *x, long count, t_atom *atoms, long kind) {
+t_atom_long toarrayAtomproc(t_object *ob, long count, t_atom *atoms, long kind) {
+  auto *x = reinterpret_cast<t_strop *>(ob);
   if (proxy_getinlet(&x->ob) == 1) x->flag = 0;
   return stringobj_atomproc_default(&x->ob, count, atoms, kind);
 }

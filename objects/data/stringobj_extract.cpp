@@ -101,7 +101,8 @@ void *substringNew(t_symbol *s, long argc, t_atom *argv) {
 }
 
 // The right inlet takes the indices; messages and texts there are ignored.
-t_atom_long substringAtomproc(t_strop *x, long count, t_atom *atoms, long kind) {
+t_atom_long substringAtomproc(t_object *ob, long count, t_atom *atoms, long kind) {
+  auto *x = reinterpret_cast<t_strop *>(ob);
   if (proxy_getinlet(&x->ob) != 1) return stringobj_atomproc_default(&x->ob, count, atoms, kind);
   if (kind < STRINGOBJ_KIND_INT || kind > STRINGOBJ_KIND_LIST || count <= 0 || !atoms) return 0;
   x->a = atom_getlong(atoms);
