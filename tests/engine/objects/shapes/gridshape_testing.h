@@ -16,6 +16,7 @@
 #include "rvx/rvx_global.h"
 #include "tests/engine/core/gl_testing.h"
 #include "tests/engine/scene/scenegraph_testing.h"
+#include "tests/support/test_console.h"
 
 namespace gridtest {
 
@@ -121,21 +122,30 @@ inline ::testing::AssertionResult allFinite(const GridCopy &g) {
   return ::testing::AssertionSuccess();
 }
 
+// A fixture whose objects, made by class name, are freed newest first after
+// each test; owned_ may also take objects made otherwise.
+template <class T>
+class OwningTest : public testing::Test {
+ protected:
+  void TearDown() override {
+    for (auto it = owned_.rbegin(); it != owned_.rend(); ++it) object_free(*it);
+  }
+  T *make(const char *className, const char *context) {
+    auto *x = static_cast<T *>(rvx_object_new(gensym(className), gensym(context)));
+    if (x) owned_.push_back(&x->ob);
+    return x;
+  }
+  std::vector<t_object *> owned_;
+};
+
 // Grid shapes made by the test and freed at its end.
-class Shapes : public testing::Test {
+class Shapes : public OwningTest<t_rvx_gl_gridshape> {
  protected:
   void SetUp() override {
     vek::test::startGl();
     ASSERT_EQ(rvx_gl_gridshape_init(), KERR_NONE);
   }
-  void TearDown() override {
-    for (auto it = owned_.rbegin(); it != owned_.rend(); ++it) object_free(*it);
-  }
-  t_rvx_gl_gridshape *shape(const char *context = "") {
-    t_rvx_gl_gridshape *x = newShape(context);
-    if (x) owned_.push_back(&x->ob);
-    return x;
-  }
+  t_rvx_gl_gridshape *shape(const char *context = "") { return make("rvx_gl_gridshape", context); }
   // Set shape and dim, then rebuild as the multiple object asks for it.
   GridCopy built(t_rvx_gl_gridshape *x, const char *shapeName, long columns, long rows) {
     setText(x, "shape", shapeName);
@@ -143,7 +153,14 @@ class Shapes : public testing::Test {
     send(x, "multiple_draw_begin");
     return gridOf(x);
   }
-  std::vector<t_object *> owned_;
 };
+
+// The texts of the console's lines so far.
+inline std::vector<std::string> consoleTexts(const zel::test::TestConsole &console) {
+  std::vector<std::string> out;
+  for (const auto &line : console.lines()) out.push_back(line.text);
+  return out;
+}
+
 
 }  // namespace gridtest

@@ -31,20 +31,13 @@ struct Row {
   float v[kIsosurfPlanes];
 };
 
-class Isosurf : public testing::Test {
+class Isosurf : public gridtest::OwningTest<t_rvx_gl_isosurf> {
  protected:
   void SetUp() override {
     vek::test::startGl();
     ASSERT_EQ(rvx_gl_isosurf_init(), KERR_NONE);
   }
-  void TearDown() override {
-    for (auto it = owned_.rbegin(); it != owned_.rend(); ++it) object_free(*it);
-  }
-  t_rvx_gl_isosurf *surface(const char *context = "") {
-    auto *x = static_cast<t_rvx_gl_isosurf *>(rvx_object_new(gensym("rvx_gl_isosurf"), gensym(context)));
-    if (x) owned_.push_back(&x->ob);
-    return x;
-  }
+  t_rvx_gl_isosurf *surface(const char *context = "") { return make("rvx_gl_isosurf", context); }
   // A one-plane field of dx x dy x dz cells, registered under `name`.
   t_object *field(const char *name, long dx, long dy, long dz, const Fill &f, t_symbol *type = _rvx_sym_float32) {
     t_rvx_matrix_info info;
@@ -115,14 +108,7 @@ class Isosurf : public testing::Test {
     send(x, "ob3d_draw");
     return rows(x);
   }
-  std::vector<t_object *> owned_;
 };
-
-std::vector<std::string> texts(const zel::test::TestConsole &console) {
-  std::vector<std::string> out;
-  for (const auto &line : console.lines()) out.push_back(line.text);
-  return out;
-}
 
 // ---- setters and flags
 
@@ -266,7 +252,7 @@ TEST_F(Isosurf, ANameWithNoMatrixPostsAndKeepsTheOldField) {
   ASSERT_NE(old, nullptr);
   zel::test::TestConsole console;
   give(x, "iso_nothing_registered_here");
-  EXPECT_EQ(texts(console), std::vector<std::string>{"rvx.gl.isosurf: couldn't get matrix object!"});
+  EXPECT_EQ(gridtest::consoleTexts(console), std::vector<std::string>{"rvx.gl.isosurf: couldn't get matrix object!"});
   EXPECT_EQ(x->field, old);
 }
 
@@ -523,7 +509,7 @@ TEST_F(Isosurf, DisplaylistWarnsAndReadsNothing) {
   t_rvx_gl_isosurf *x = surface();
   zel::test::TestConsole console;
   EXPECT_EQ(setText(x, "displaylist", "1"), KERR_NONE);
-  EXPECT_EQ(texts(console), std::vector<std::string>{"displaylist is obsolete when using the glcore engine"});
+  EXPECT_EQ(gridtest::consoleTexts(console), std::vector<std::string>{"displaylist is obsolete when using the glcore engine"});
   EXPECT_EQ(getText(x, "displaylist"), "");
 }
 

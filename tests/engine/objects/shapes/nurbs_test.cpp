@@ -30,20 +30,13 @@ struct Cell {
 
 using Ctl = std::function<std::array<float, 4>(long, long)>;
 
-class Nurbs : public testing::Test {
+class Nurbs : public gridtest::OwningTest<t_rvx_gl_nurbs> {
  protected:
   void SetUp() override {
     vek::test::startGl();
     ASSERT_EQ(rvx_gl_nurbs_init(), KERR_NONE);
   }
-  void TearDown() override {
-    for (auto it = owned_.rbegin(); it != owned_.rend(); ++it) object_free(*it);
-  }
-  t_rvx_gl_nurbs *surface(const char *context = "") {
-    auto *x = static_cast<t_rvx_gl_nurbs *>(rvx_object_new(gensym("rvx_gl_nurbs"), gensym(context)));
-    if (x) owned_.push_back(&x->ob);
-    return x;
-  }
+  t_rvx_gl_nurbs *surface(const char *context = "") { return make("rvx_gl_nurbs", context); }
   // A control matrix of nu x nv points, registered under `name`.
   t_object *control(const char *name, long nu, long nv, long planes, const Ctl &f) {
     t_rvx_matrix_info info;
@@ -89,18 +82,11 @@ class Nurbs : public testing::Test {
     return out;
   }
   std::vector<Cell> surfaceOf(t_rvx_gl_nurbs *x, long *width = nullptr) { return cells(x->chunk->m_vertex, width); }
-  std::vector<t_object *> owned_;
 };
 
 // A bumpy 4 x 4 grid over the unit square.
 std::array<float, 4> bumpy(long j, long i) {
   return {(float)j / 3 - 0.5f, (float)i / 3 - 0.5f, (float)((j * 7 + i * 3) % 5) * 0.1f, 1.f};
-}
-
-std::vector<std::string> texts(const zel::test::TestConsole &console) {
-  std::vector<std::string> out;
-  for (const auto &line : console.lines()) out.push_back(line.text);
-  return out;
 }
 
 TEST_F(Nurbs, TheDefaultsReadBack) {
@@ -152,7 +138,7 @@ TEST_F(Nurbs, AnOrderAboveTheControlPointsPostsAndKeepsTheSurface) {
     setText(x, "order", "5");
     EXPECT_EQ(getText(x, "order"), "5 5");
     send(x, "ob3d_draw");
-    EXPECT_EQ(texts(console), std::vector<std::string>{"rvx.gl.nurbs: requires order <= number of control points"});
+    EXPECT_EQ(gridtest::consoleTexts(console), std::vector<std::string>{"rvx.gl.nurbs: requires order <= number of control points"});
     const std::vector<Cell> after = surfaceOf(x);
     ASSERT_EQ(after.size(), before.size());
     EXPECT_EQ(std::memcmp(after.data(), before.data(), after.size() * sizeof(Cell)), 0);
@@ -359,7 +345,7 @@ TEST_F(Nurbs, DisplaylistWarnsAndReadsNothing) {
   t_rvx_gl_nurbs *x = surface();
   zel::test::TestConsole console;
   EXPECT_EQ(setText(x, "displaylist", "1"), KERR_NONE);
-  EXPECT_EQ(texts(console), std::vector<std::string>{"displaylist is obsolete when using the glcore engine"});
+  EXPECT_EQ(gridtest::consoleTexts(console), std::vector<std::string>{"displaylist is obsolete when using the glcore engine"});
   EXPECT_EQ(getText(x, "displaylist"), "");
 }
 

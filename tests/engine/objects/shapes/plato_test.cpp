@@ -22,31 +22,17 @@ using gridtest::send;
 using gridtest::setText;
 using gridtest::viewsOf;
 
-class Plato : public testing::Test {
+class Plato : public gridtest::OwningTest<t_rvx_gl_plato> {
  protected:
   void SetUp() override {
     vek::test::startGl();
     ASSERT_EQ(rvx_gl_plato_init(), KERR_NONE);
   }
-  void TearDown() override {
-    for (auto it = owned_.rbegin(); it != owned_.rend(); ++it) object_free(*it);
-  }
-  t_rvx_gl_plato *solid(const char *context = "") {
-    auto *x = static_cast<t_rvx_gl_plato *>(rvx_object_new(gensym("rvx_gl_plato"), gensym(context)));
-    if (x) owned_.push_back(&x->ob);
-    return x;
-  }
-  std::vector<t_object *> owned_;
+  t_rvx_gl_plato *solid(const char *context = "") { return make("rvx_gl_plato", context); }
 };
 
 constexpr float g = 0.618034f, G = 1.618034f, a = 0.707107f;
 const long kVertices[5] = {12, 36, 24, 108, 60};
-
-std::vector<std::string> errorsOf(const zel::test::TestConsole &console) {
-  std::vector<std::string> out;
-  for (const auto &line : console.lines()) out.push_back(line.text);
-  return out;
-}
 
 TEST_F(Plato, ANewObjectIsATetrahedronBuiltAtOnce) {
   t_rvx_gl_plato *x = solid();
@@ -90,7 +76,7 @@ TEST_F(Plato, AnObjectAtomPostsTheErrorAndKeepsTheShape) {
   t_atom atom;
   atom_setobj(&atom, x);
   object_attr_setvalueof(x, gensym("shape"), 1, &atom);
-  EXPECT_EQ(errorsOf(console),
+  EXPECT_EQ(gridtest::consoleTexts(console),
             std::vector<std::string>{"rvx.gl.plato: shape argument must be the platonic solid's name or number (1-5)."});
   EXPECT_EQ(getText(x, "shape"), "5");
 }
@@ -215,7 +201,7 @@ TEST_F(Plato, AFailedChunkAtCreationPostsAndStillGivesTheObject) {
     zel::sysmem::failAllocationAfter(skip);
     auto *x = static_cast<t_rvx_gl_plato *>(rvx_object_new(gensym("rvx_gl_plato"), gensym("")));
     zel::sysmem::failAllocationAfter(-1);
-    const std::vector<std::string> lines = errorsOf(console);
+    const std::vector<std::string> lines = gridtest::consoleTexts(console);
     const bool posted = std::find(lines.begin(), lines.end(), message) != lines.end();
     if (x && posted) {
       seen = true;
