@@ -330,6 +330,36 @@ TEST_F(TreloRouting, ChoosingAPositionSendsItsEntryAsQuotedJson) {
   EXPECT_TRUE(g_requests.empty());
 }
 
+TEST_F(TreloRouting, ChangingThePortRebuildsAndRetiresTheOldObservers) {
+  scriptFullDevice();
+  t_object *x = make("trelo.routing midi_in 2");
+  ASSERT_NE(x, nullptr);
+  std::vector<std::string> oldIds;
+  for (const std::string &r : g_requests) {
+    const std::string address = r.substr(0, r.find(" | "));
+    const std::string id = address.substr(address.find(' ') + 1);
+    if (address.find(" trelo_routing_") != std::string::npos && id != "trelo_routing_obs_port") oldIds.push_back(id);
+  }
+  ASSERT_FALSE(oldIds.empty());
+  g_requests.clear();
+  object_attr_setsym(x, gensym("port"), gensym("audio_out"));
+  EXPECT_EQ(object_attr_getsym(x, gensym("port")), gensym("audio_outputs"));
+  const std::vector<std::string> sent = selectorsOf(g_requests);
+  EXPECT_NE(std::find(sent.begin(), sent.end(), "obs_set_prop | audio_outputs"), sent.end());
+  // The entry at index 2 of a list of two does not exist: no new
+  // information object, and the old one's observers left the box's table.
+  EXPECT_EQ(std::find(sent.begin(), sent.end(), "obj_set_id | 22"), sent.end());
+  for (const std::string &id : oldIds) {
+    t_object *o = nullptr;
+    EXPECT_NE(object_obex_lookup(x, gensym(id.c_str()), &o), KERR_NONE) << id;
+  }
+  // A list holding the index makes one again.
+  g_requests.clear();
+  object_attr_setlong(x, gensym("index"), 1);
+  const std::vector<std::string> again = selectorsOf(g_requests);
+  EXPECT_NE(std::find(again.begin(), again.end(), "obj_set_id | 21"), again.end());
+}
+
 TEST_F(TreloRouting, TheIndexIsLimitedToThePortList) {
   scriptFullDevice();
   t_object *x = make("trelo.routing midi_in 9");
