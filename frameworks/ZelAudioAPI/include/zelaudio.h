@@ -112,6 +112,31 @@ ZELAUDIO_API long zelaudio_chainvectorsize(void);
    for drivers and benchmarks that feed it themselves. Device's thread. */
 ZELAUDIO_API void zelaudio_runchain(t_atom_long frames);
 
+/* ---- the host's plug-in interface
+
+   Inside a device of the host application the patcher's hub holder keeps
+   the host's plug-in interface under "##pluginterface##". These calls act on
+   whatever object is stored there: the interface answers "audiobuffer" and
+   "automationoutput_audio" with its audio buffer and automation output, the
+   buffer answers "getschedtime" (a pointer to a double), the output
+   "write" (flag, count, events). Null or nothing when an object does not
+   answer. Safe on the audio thread: they allocate nothing. */
+
+/* One timed automation event, 40 bytes. */
+typedef struct _parambuffer_event {
+  double time;        /* ms on the scheduler clock of the interface's audio buffer */
+  int64_t parameter;  /* the modulation index */
+  float value;
+  int32_t padding;
+  double ramp;        /* ms */
+  int64_t reserved;   /* 0 */
+} t_parambuffer_event;
+
+ZELAUDIO_API t_object *pluginterface_audiobuffer(t_object *pluginterface);
+ZELAUDIO_API void audiobuffer_server_getschedtime(t_object *audiobuffer, double *time);
+ZELAUDIO_API t_object *pluginterface_automationoutput_audio(t_object *pluginterface);
+ZELAUDIO_API long parambuffer_write(t_object *output, long flag, long count, t_parambuffer_event *events);
+
 /* ---- the transport record that hosted plug-ins read */
 
 /* The record an owner of a plug-in wrapper hands out in answer to

@@ -125,12 +125,14 @@ void SignalTest::SetUpTestSuite() {
     g_source = signalClass("tsrc", fn(source_new), fn(source_free), sizeof(Source), fn(source_dsp64));
     g_sink = signalClass("tsink", fn(sink_new), fn(sink_free), sizeof(Sink), fn(sink_dsp64));
   }
+#ifdef SPECTA_BUNDLE
   if (!class_findbyname(gensym("box"), gensym("specta~"))) {
     short path = 0;
     char name[MAX_FILENAME_CHARS];
     ASSERT_EQ(path_frompathname(SPECTA_BUNDLE, &path, name), 0);
     ASSERT_EQ(external_bundleload(name, "specta~", path), 0);
   }
+#endif
 }
 
 void SignalTest::SetUp() {

@@ -1,5 +1,6 @@
-// The specta~ tests' world: the kernel with the toolkit's audio wrapper and
-// the audio framework, the specta~ bundle loaded, and two test signal
+// The signal tests' world: the kernel with the toolkit's audio wrapper and
+// the audio framework, the specta~ bundle loaded when the program names it
+// (SPECTA_BUNDLE; other signal plug-ins' tests share this), and two test signal
 // classes: "tsrc" (a source of a constant, a sine or a shared test signal)
 // and "tsink" (records what reaches its one inlet).
 #pragma once
