@@ -162,26 +162,17 @@ void replyDeferred(Routing *x, t_symbol *, long argc, t_atom *argv) {
 }
 
 t_atom_long trelo_routing_api_sendmessage(Routing *x, const char *selector, const char *text) {
-  char *converted = trelo::replyText(text);
-  if (!converted) return -1;
-  const bool handed = x->pending->defer(&x->ob, fn(replyDeferred), selector, converted);
-  sysmem_freeptr(converted);
-  return handed ? 0 : -1;
+  return x->pending->hand(&x->ob, fn(replyDeferred), selector, text);
 }
 
 t_atom_long trelo_routing_sendmessage_fromobserver(Routing *x, long channel, const char *selector, const char *text) {
-  const int32_t was = x->channel;
-  x->channel = (int32_t)channel;
-  const t_atom_long r = trelo_routing_api_sendmessage(x, selector, text);
-  x->channel = was;
-  return r;
+  trelo::ChannelScope scope(x->channel, channel);
+  return trelo_routing_api_sendmessage(x, selector, text);
 }
 
 void trelo_routing_handlemessage_fromobserver(Routing *x, long channel, const char *selector, const char *text) {
-  const int32_t was = x->channel;
-  x->channel = (int32_t)channel;
+  trelo::ChannelScope scope(x->channel, channel);
   request(x, selector, text);
-  x->channel = was;
 }
 
 // ---- what the information object reports

@@ -18,8 +18,18 @@ method fn(F f) {
 // text in a t_string freed after the call.
 void sendRequest(t_object *device, const char *address, const char *selector, const char *text);
 
-// A reply text in the system's form, or null when it cannot be converted.
-char *replyText(const char *text);
+// The request channel set for one request or reply, the previous one back
+// afterwards.
+struct ChannelScope {
+  ChannelScope(int32_t &channel, long to) : channel_(channel), was_(channel) { channel_ = (int32_t)to; }
+  ~ChannelScope() { channel_ = was_; }
+  ChannelScope(const ChannelScope &) = delete;
+  ChannelScope &operator=(const ChannelScope &) = delete;
+
+ private:
+  int32_t &channel_;
+  int32_t was_;
+};
 
 // "api_sendmessage" hands its reply to a deferred call tied to the object;
 // the strings it made are kept here until the call frees them, so that a
@@ -27,7 +37,10 @@ char *replyText(const char *text);
 struct PendingReplies {
   std::mutex lock;  // a reply may come from another thread
   std::vector<t_object *> strings;
-  bool defer(t_object *target, method fn, const char *selector, const char *text);
+  // The reply converted to the system's form (a null text counts as
+  // empty) and deferred to fn(target, selector string, text string): 0, or
+  // -1 when it cannot be converted or made.
+  t_atom_long hand(t_object *target, method fn, const char *selector, const char *text);
   void take(t_object *s);
   void freeAll();
 };

@@ -21,15 +21,16 @@ void sendRequest(t_object *device, const char *address, const char *selector, co
   object_free(s);
 }
 
-char *replyText(const char *text) { return trelo_api_restring_fromtrelo(text ? text : ""); }
-
-bool PendingReplies::defer(t_object *target, method f, const char *selector, const char *text) {
+t_atom_long PendingReplies::hand(t_object *target, method f, const char *selector, const char *text) {
+  char *converted = trelo_api_restring_fromtrelo(text ? text : "");
+  if (!converted) return -1;
   t_string *sel = string_new(selector ? selector : "");
-  t_string *txt = string_new(text);
+  t_string *txt = string_new(converted);
+  sysmem_freeptr(converted);
   if (!sel || !txt) {
     if (sel) object_free(sel);
     if (txt) object_free(txt);
-    return false;
+    return -1;
   }
   {
     std::lock_guard<std::mutex> hold(lock);
@@ -40,7 +41,7 @@ bool PendingReplies::defer(t_object *target, method f, const char *selector, con
   atom_setobj(a, reinterpret_cast<t_object *>(sel));
   atom_setobj(a + 1, reinterpret_cast<t_object *>(txt));
   ::defer(target, f, nullptr, 2, a);
-  return true;
+  return 0;
 }
 
 void PendingReplies::take(t_object *s) {

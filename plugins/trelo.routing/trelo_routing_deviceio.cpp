@@ -120,27 +120,14 @@ void replyDeferred(Info *x, t_symbol *, long argc, t_atom *argv) {
   x->replies->take(txt);
 }
 
-t_atom_long handleReply(Info *x, const char *selector, const char *text) {
-  char *converted = trelo::replyText(text);
-  if (!converted) return -1;
-  const bool handed = x->replies->defer(&x->ob, fn(replyDeferred), selector, converted);
-  sysmem_freeptr(converted);
-  return handed ? 0 : -1;
-}
-
 t_atom_long infoSendmessageFromObserver(Info *x, long channel, const char *selector, const char *text) {
-  const int32_t was = x->channel;
-  x->channel = (int32_t)channel;
-  const t_atom_long r = handleReply(x, selector, text);
-  x->channel = was;
-  return r;
+  trelo::ChannelScope scope(x->channel, channel);
+  return x->replies->hand(&x->ob, fn(replyDeferred), selector, text);
 }
 
 void infoHandlemessageFromObserver(Info *x, long channel, const char *selector, const char *text) {
-  const int32_t was = x->channel;
-  x->channel = (int32_t)channel;
+  trelo::ChannelScope scope(x->channel, channel);
   request(x, selector, text);
-  x->channel = was;
 }
 
 // The entry as "<key> \"<its JSON, quotes as &quot;, white space collapsed>\"".
