@@ -203,11 +203,13 @@ void *mReplace(t_rvx_gl_sketch *x, t_symbol *, long argc, t_atom *argv) {
   return nullptr;
 }
 
+// The draw items go at the next replay, on the thread that draws with the
+// context current: their GL names cannot be freed from here.
 void *mReset(t_rvx_gl_sketch *x, t_symbol *, long, t_atom *) {
   std::lock_guard<std::mutex> hold(*x->lock);
   if (x->cmdlist) object_free(x->cmdlist);
   x->cmdlist = static_cast<t_linklist *>(rvx_object_new(sym("rvx_linklist")));
-  resetDrawState(x);
+  x->rebuild = 1;
   rvx_gl_cmd_state_reset(&x->state);
   return nullptr;
 }
@@ -408,7 +410,19 @@ void sketchFree(t_rvx_gl_sketch *x) {
   if (c->stroke) object_free(c->stroke);
   c->stroke = nullptr;
   rvx_gl_cmd_state_freebuilders(c);
-  freeItems(c->geometry_list);
+  if (linklist_getsize(c->geometry_list) > 0) {
+    // GL names are freed in the context that made them; without it they
+    // are only forgotten.
+    t_rvx_gl_context *previous = rvx_gl_get_context();
+    const bool current = x->ob3d && rvx_ob3d_set_context(&x->ob) == kVekNone;
+    if (!current)
+      for (long i = 0; auto *d = static_cast<t_rvx_gl_sketch_drawitem *>(linklist_getindex(c->geometry_list, i)); ++i)
+        if (d->geometry) rvx_gl_geometry_forget_names(d->geometry);
+    freeItems(c->geometry_list);
+    if (current) rvx_gl_set_context(previous);
+  } else {
+    freeItems(c->geometry_list);
+  }
   c->geometry_list = nullptr;
   freeStack(c->matrix_stack);
   c->matrix_stack = nullptr;

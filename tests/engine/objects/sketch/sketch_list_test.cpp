@@ -160,3 +160,33 @@ TEST_F(SketchList, DestClosingFreesTheGeometryAndTheNextDrawReplays) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(SketchList, TheObsoleteAttributesWarnAndKeepNothing) {
+  for (const char *name : {"autonormal", "displaylist", "immediate", "pushstate"}) {
+    SCOPED_TRACE(name);
+    zel::test::TestConsole console;
+    setText(sketch_, name, "1");
+    EXPECT_EQ(sketchtest::consoleTexts(console),
+              (Names{std::string(name) + " is obsolete when using the glcore engine"}));
+  }
+  // The commands still draw as before.
+  send({"point 0 0 0"});
+  frame();
+  EXPECT_EQ(sketchtest::itemsOf(sketch_).size(), 1u);
+}
+
+TEST_F(SketchList, AResetListDrawsNothingAtTheNextFrame) {
+  send({"glcullface 2", "point 0 0 0", "sphere"});
+  frame();
+  ASSERT_EQ(sketchtest::itemsOf(sketch_).size(), 3u);
+  sendText(sketch_, "reset");
+  send({"point 1 0 0"});
+  frame();
+  const std::vector<Item> items = sketchtest::itemsOf(sketch_);
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0].geometry.position, (std::vector<float>{1, 0, 0}));
+}
+
+}  // namespace
