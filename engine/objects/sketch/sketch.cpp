@@ -7,6 +7,7 @@
 #include "engine/core/gl_internal.h"
 #include "engine/core/gl_mesh_internal.h"
 #include "engine/objects/sketch/sketch_internal.h"
+#include "engine/objects/sketch/stroke_internal.h"
 #include "engine/scene/scenegraph_internal.h"
 #include "rvx/rvx_attr.h"
 #include "rvx/rvx_global.h"
@@ -569,6 +570,7 @@ t_zel_err rvx_vek_sketch_init(void) {
   rvx_class_register(e);
   g_elem_class = e;
   rvx_gl_cmd_sym_init();
+  if (rvx_gl_stroke_init() != kVekNone) return kVekEror;
   g_class = c;
   return kVekNone;
 }

@@ -358,7 +358,7 @@ void *cmdEndstroke(t_rvx_gl_cmd_state *c, t_symbol *, long, t_atom *) {
 }
 
 void *cmdStrokeForward(t_rvx_gl_cmd_state *c, t_symbol *s, long argc, t_atom *argv) {
-  if (c->stroke) object_method_typed(c->stroke, s, argc, argv, nullptr);
+  if (c->stroke) object_method(c->stroke, s, (void *)(t_ptr_int)argc, argv);
   return nullptr;
 }
 
