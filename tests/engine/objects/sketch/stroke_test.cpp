@@ -212,3 +212,33 @@ TEST_F(Strokes, AThickRibbonShowsOnTheScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+// A texture on the sketch: ribbons get (t, 0) on the left edge and (t, 1)
+// on the right; without one they get no texture coordinates.
+TEST_F(Strokes, ATextureOnTheSketchGivesRibbonsTheirSides) {
+  std::vector<Item> items = drawn(stroke("basic2d", {"strokeparam outline 0"}, {"strokepoint 0 0", "strokepoint 1 0"}));
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_TRUE(items[0].geometry.texcoord.empty());
+  auto *tex = static_cast<t_object *>(rvx_object_new(gensym("rvx_gl_texture"), nullptr));
+  ASSERT_NE(tex, nullptr);
+  keep(tex);
+  rvx_object_register(tex, gensym("stroke_texture"));
+  setText(sketch_, "texture", "stroke_texture");
+  for (const char *style : {"basic2d", "basic3d"}) {
+    SCOPED_TRACE(style);
+    const bool flat = std::string(style) == "basic2d";
+    items = drawn(stroke(style, {"strokeparam outline 0", "strokeparam texture 0.25"},
+                         {flat ? "strokepoint 0 0" : "strokepoint 0 0 0", flat ? "strokepoint 1 0" : "strokepoint 1 0 0"},
+                         {"strokeparam texture 0.75"}));
+    ASSERT_EQ(items.size(), 1u);
+    const std::vector<float> &st = items[0].geometry.texcoord;
+    ASSERT_EQ(st.size(), 21u * 2 * 2);
+    for (size_t k = 0; k < 42; ++k) EXPECT_EQ(st[k * 2 + 1], (float)(k % 2)) << k;
+    EXPECT_NEAR(st[0], 0.25f, 1e-6);
+    EXPECT_NEAR(st[41 * 2], 0.25f, 1e-6) << "the points keep the value they were added with";
+  }
+}
+
+}  // namespace
