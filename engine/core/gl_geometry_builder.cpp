@@ -12,7 +12,9 @@ namespace {
 void *g_class = nullptr;
 constexpr long kFirstCapacity = 40;
 constexpr int64_t kFirstTriangles = 64;
-constexpr uint32_t kRestart = 0xFFFF;
+// GL's fixed restart index for 32-bit indices, so no vertex number is lost
+// to it.
+constexpr uint32_t kRestart = 0xFFFFFFFFu;
 
 bool isIndexed(long primitive) {
   switch (primitive) {

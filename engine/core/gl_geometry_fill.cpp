@@ -63,7 +63,7 @@ void noteMaxIndex(t_rvx_gl_geometry *x, const uint32_t *values, int64_t count) {
   for (int64_t i = 0; i < count; ++i) {
     const int64_t v = values[i];
     if (v > maxRestart) maxRestart = v;
-    if (v != 65535 && v > max) max = v;
+    if (v != 0xFFFFFFFFll && v > max) max = v;
   }
   x->max_index = max;
   x->max_index_restart = maxRestart;

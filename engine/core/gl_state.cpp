@@ -152,7 +152,7 @@ t_zel_err rvx_gl_state_enter(t_rvx_gl_state *x) {
   }
   if (x->primitive_restart) {
     glEnable(GL_PRIMITIVE_RESTART);
-    glPrimitiveRestartIndex(65535);
+    glPrimitiveRestartIndex(0xFFFFFFFFu);
   }
   g_drawing = x;
   return kVekNone;

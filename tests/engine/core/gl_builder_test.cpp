@@ -143,7 +143,7 @@ TEST_F(GlBuilder, RestartMarkersSplitIndexedPrimitives) {
   for (int i = 0; i < 3; ++i) vertex3((float)i, 1, 0);
   rvx_gl_geometry_builder_end(b_);
   t_rvx_gl_geometry *g = rvx_gl_geometry_builder_getgeometry(b_, 1);
-  EXPECT_EQ(indices(g), (std::vector<uint32_t>{0, 1, 2, 65535, 3, 4, 5}));
+  EXPECT_EQ(indices(g), (std::vector<uint32_t>{0, 1, 2, 0xFFFFFFFFu, 3, 4, 5}));
   rvx_gl_geometry_free(g);
 
   rvx_gl_geometry_builder_begin(b_, 8);  // quad strip
@@ -152,7 +152,7 @@ TEST_F(GlBuilder, RestartMarkersSplitIndexedPrimitives) {
   for (int i = 0; i < 2; ++i) vertex3((float)i, 1, 0);
   rvx_gl_geometry_builder_end(b_);
   g = rvx_gl_geometry_builder_getgeometry(b_, 1);
-  EXPECT_EQ(indices(g), (std::vector<uint32_t>{0, 1, 2, 3, 65535, 4, 4, 5}));
+  EXPECT_EQ(indices(g), (std::vector<uint32_t>{0, 1, 2, 3, 0xFFFFFFFFu, 4, 4, 5}));
   rvx_gl_geometry_free(g);
   // Not indexed: a restart adds nothing.
   rvx_gl_geometry_builder_begin(b_, GL_TRIANGLES);

@@ -375,12 +375,13 @@ TEST_F(GlStateGl, EnteringAppliesCullingAndPrimitiveRestart) {
   EXPECT_EQ(rvx_gl_state_enter(s), KERR_NONE);
   EXPECT_EQ(rvx_gl_state_get_drawing(), s);
   EXPECT_TRUE(glIsEnabled(GL_CULL_FACE));
-  GLint face = 0, index = 0;
+  GLint face = 0;
+  GLuint index = 0;
   glGetIntegerv(GL_CULL_FACE_MODE, &face);
-  glGetIntegerv(GL_PRIMITIVE_RESTART_INDEX, &index);
+  glGetIntegerv(GL_PRIMITIVE_RESTART_INDEX, reinterpret_cast<GLint *>(&index));
   EXPECT_EQ(face, GL_BACK);
   EXPECT_TRUE(glIsEnabled(GL_PRIMITIVE_RESTART));
-  EXPECT_EQ(index, 65535);
+  EXPECT_EQ(index, 0xFFFFFFFFu);
   EXPECT_EQ(rvx_gl_state_leave(s), KERR_NONE);
   EXPECT_FALSE(glIsEnabled(GL_PRIMITIVE_RESTART));
   EXPECT_EQ(rvx_gl_state_get_drawing(), nullptr);
