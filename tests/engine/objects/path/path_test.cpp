@@ -12,6 +12,7 @@
 #include "engine/objects/path/path_internal.h"
 #include "engine/objects/path/path_links_internal.h"
 #include "engine/objects/path/path_neighbours_internal.h"
+#include "kernel/sys/sysmem_internal.h"
 #include "tests/engine/objects/shapes/gridshape_testing.h"
 #include "tests/engine/scene/scenegraph_testing.h"
 #include "tests/support/test_console.h"
@@ -459,6 +460,27 @@ TEST_F(Path, AFlatPathGetsBoundsOfTheExtrudeScaleAcrossItsPlane) {
   frame();
   EXPECT_EQ(boundsOf(x), (std::vector<float>{-1, 0, -0.5f, 1, 2, 0.5f}));
   EXPECT_EQ(x->bounds_pending, 0);
+}
+
+TEST_F(Path, ASampleBufferThatCannotBeHadLeavesTheChangePending) {
+  t_rvx_gl_path *x = twoPoints();
+  frame();
+  ASSERT_NE(geometryOf(x), nullptr);
+  // Fail each allocation of a rebuilding draw in turn until the draw that
+  // failed leaves the change pending: that is the sample buffer's.
+  bool seen = false;
+  for (int skip = 0; skip < 200 && !seen; ++skip) {
+    setText(x, "segments", "10");
+    zel::sysmem::failAllocationAfter(skip);
+    send(x, "ob3d_draw");
+    zel::sysmem::failAllocationAfter(-1);
+    seen = x->dirty == 1;
+    if (seen) EXPECT_EQ(geometryOf(x), nullptr);
+  }
+  ASSERT_TRUE(seen);
+  frame();
+  EXPECT_EQ(viewsOf(geometryOf(x)).vertices(), 11);
+  EXPECT_EQ(x->dirty, 0);
 }
 
 TEST_F(Path, SampleBoundsOverflowingALongAreRefused) {
