@@ -11,7 +11,7 @@
 #include "zel/zel.h"
 
 struct t_libtess2_helper {
-  TESStesselator *tess;
+  t_tess *tess;
   t_linklist *points;  // blocks of three floats, owned by the list
 };
 

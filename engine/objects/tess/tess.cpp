@@ -12,7 +12,7 @@
 #include <cstring>
 #include <vector>
 
-struct TESStesselator {
+struct t_tess {
   std::vector<std::vector<std::array<GLdouble, 3>>> contours;
   std::vector<float> vertices;
   std::vector<int> elements;
@@ -32,7 +32,7 @@ void onEdgeFlag(GLboolean, void *) {}
 void onEnd(void *) {}
 
 void onVertex(void *data, void *owner) {
-  auto *t = static_cast<TESStesselator *>(owner);
+  auto *t = static_cast<t_tess *>(owner);
   t->pending.push_back((int)(intptr_t)data);
   if (t->pending.size() == 3) {
     t->elements.insert(t->elements.end(), t->pending.begin(), t->pending.end());
@@ -41,14 +41,14 @@ void onVertex(void *data, void *owner) {
 }
 
 void onCombine(GLdouble coords[3], void *[4], GLfloat[4], void **out, void *owner) {
-  auto *t = static_cast<TESStesselator *>(owner);
+  auto *t = static_cast<t_tess *>(owner);
   t->points.push_back({coords[0], coords[1], coords[2]});
   *out = (void *)(intptr_t)(t->points.size() - 1);
 }
 
-void onError(GLenum, void *owner) { static_cast<TESStesselator *>(owner)->failed = true; }
+void onError(GLenum, void *owner) { static_cast<t_tess *>(owner)->failed = true; }
 
-void clearResult(TESStesselator *t) {
+void clearResult(t_tess *t) {
   t->vertices.clear();
   t->elements.clear();
 }
@@ -57,14 +57,14 @@ void clearResult(TESStesselator *t) {
 
 extern "C" {
 
-TESStesselator *tessNewTess(void *allocator) {
+t_tess *tessNewTess(void *allocator) {
   if (allocator) return nullptr;
-  return new TESStesselator();
+  return new t_tess();
 }
 
-void tessDeleteTess(TESStesselator *t) { delete t; }
+void tessDeleteTess(t_tess *t) { delete t; }
 
-void tessAddContour(TESStesselator *t, int size, const void *points, int stride, int count) {
+void tessAddContour(t_tess *t, int size, const void *points, int stride, int count) {
   if (!t || !points || count < 1 || (size != 2 && size != 3) || stride < size * (int)sizeof(float)) return;
   std::vector<std::array<GLdouble, 3>> contour;
   contour.reserve((size_t)count);
@@ -77,7 +77,7 @@ void tessAddContour(TESStesselator *t, int size, const void *points, int stride,
   t->contours.push_back(std::move(contour));
 }
 
-int tessTesselate(TESStesselator *t, int windingRule, int elementType, int polySize, int vertexSize,
+int tessTesselate(t_tess *t, int windingRule, int elementType, int polySize, int vertexSize,
                   const float *normal) {
   if (!t) return 0;
   clearResult(t);
@@ -134,9 +134,9 @@ int tessTesselate(TESStesselator *t, int windingRule, int elementType, int polyS
   return 1;
 }
 
-int tessVertexCount(const TESStesselator *t) { return t ? (int)(t->vertices.size() / (size_t)t->vertexSize) : 0; }
-const float *tessVertices(const TESStesselator *t) { return t && !t->vertices.empty() ? t->vertices.data() : nullptr; }
-int tessElementCount(const TESStesselator *t) { return t ? (int)(t->elements.size() / 3) : 0; }
-const int *tessElements(const TESStesselator *t) { return t && !t->elements.empty() ? t->elements.data() : nullptr; }
+int tessVertexCount(const t_tess *t) { return t ? (int)(t->vertices.size() / (size_t)t->vertexSize) : 0; }
+const float *tessVertices(const t_tess *t) { return t && !t->vertices.empty() ? t->vertices.data() : nullptr; }
+int tessElementCount(const t_tess *t) { return t ? (int)(t->elements.size() / 3) : 0; }
+const int *tessElements(const t_tess *t) { return t && !t->elements.empty() ? t->elements.data() : nullptr; }
 
 }  // extern "C"

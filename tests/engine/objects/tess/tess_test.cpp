@@ -20,7 +20,7 @@ struct Result {
 };
 
 Result tessellate(const std::vector<Outline> &outlines, int rule, const float *normal = nullptr, int polySize = 3) {
-  TESStesselator *t = tessNewTess(nullptr);
+  t_tess *t = tessNewTess(nullptr);
   EXPECT_NE(t, nullptr);
   Result r;
   if (!t) return r;
@@ -180,7 +180,7 @@ TEST(Tess, RefusedInputLeavesNothing) {
 TEST(Tess, ThreeCoordinatesKeepTheirPlane) {
   // A square in the plane x = 2, facing +x.
   const float pts[4][3] = {{2, 0, 0}, {2, 1, 0}, {2, 1, 1}, {2, 0, 1}};
-  TESStesselator *t = tessNewTess(nullptr);
+  t_tess *t = tessNewTess(nullptr);
   tessAddContour(t, 3, pts, (int)sizeof pts[0], 4);
   ASSERT_EQ(tessTesselate(t, kTessWindingPositive, kTessPolygons, 3, 3, nullptr), 1);
   EXPECT_EQ(tessVertexCount(t), 4);
