@@ -58,7 +58,7 @@ extern "C" {
   X(rvx_gl_picker_init, ({"rvx_gl_picker"}), {"rvx_anim_animator"}, STUB)                                       \
   X(rvx_gl_cubemap_init, ({"rvx_gl_cubemap"}), {}, STUB)                                                        \
   X(rvx_gl_volume_init, ({"rvx_gl_volume"}), {}, STUB)                                                          \
-  X(rvx_gl_path_init, ({"rvx_gl_path"}), {}, STUB)                                                              \
+  X(rvx_gl_path_init, ({"rvx_gl_path"}), {}, BUILT)                                                             \
   X(rvx_vek_sketch_init, ({"rvx_gl_sketch", "rvx_gl_cmd_elem"}), {}, BUILT)
 
 // Stand-ins: the class is not built yet, so nothing is registered. Built

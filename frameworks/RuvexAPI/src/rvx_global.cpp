@@ -235,6 +235,7 @@ void setup() {
     attrOffsetInit();
     matrixInit();
     animInit();
+    pathInit();
     linklistInit();
     makeRuvexClass();
   });

@@ -30,6 +30,7 @@ t_symbol *spaceNobox();
 void attrOffsetInit();
 void matrixInit();
 void animInit();
+void pathInit();
 void ruvexObjectInit();
 void linklistInit();
 

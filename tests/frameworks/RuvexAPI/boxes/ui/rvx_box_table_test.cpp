@@ -31,7 +31,7 @@ const Entry kTable[] = {
     {"rvx.gl.nurbs", "rvx_gl_nurbs"},         {"rvx.window", "rvx_window"},
     {"rvx.gl.tf", "rvx_gl_tf"},               {"rvx.world", "rvx_gl_render"},
     {"rvx.matrix", "rvx_matrix"},           {"rvx.anim.node", "rvx_anim_node"},
-    {"rvx.gl.buffer", "rvx_gl_buffer_wrapper"},
+    {"rvx.gl.buffer", "rvx_gl_buffer_wrapper"}, {"rvx.path", "rvx_path"},
 };
 
 class RvxBoxTable : public testing::TestWithParam<Entry> {
