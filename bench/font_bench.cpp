@@ -16,6 +16,10 @@
 
 namespace {
 
+// The text object's default "fontsize": faces made without a target size
+// their glyph image for it, so glyphs are laid out whole at this size.
+constexpr unsigned kSize = 9;
+
 // A glyph of the host's measures that draws nothing.
 class MeasuredGlyph : public vek::FTGlyph {
  public:
@@ -54,7 +58,7 @@ std::string printable() {
 void BM_FontAdvance(benchmark::State &state) {
   start();
   MeasuredFont font("Liberation Sans");
-  font.FaceSize(24);
+  font.FaceSize(kSize);
   const std::string t = text();
   font.Advance(t.c_str());
   for (auto _ : state) benchmark::DoNotOptimize(font.Advance(t.c_str()));
@@ -64,7 +68,7 @@ BENCHMARK(BM_FontAdvance)->Unit(benchmark::kMillisecond);
 void BM_FontBBox(benchmark::State &state) {
   start();
   MeasuredFont font("Liberation Sans");
-  font.FaceSize(24);
+  font.FaceSize(kSize);
   const std::string t = text();
   font.BBox(t.c_str());
   for (auto _ : state) benchmark::DoNotOptimize(font.BBox(t.c_str()));
@@ -74,7 +78,7 @@ BENCHMARK(BM_FontBBox)->Unit(benchmark::kMillisecond);
 void BM_LayoutAtLineLength500(benchmark::State &state) {
   start();
   MeasuredFont font("Liberation Sans");
-  font.FaceSize(24);
+  font.FaceSize(kSize);
   vek::FTSimpleLayout layout;
   layout.SetFont(&font);
   layout.SetLineLength(500);
@@ -89,7 +93,7 @@ void BM_FirstUseOfThePrintableGlyphs(benchmark::State &state) {
   MeasuredFont font("Liberation Sans");
   const std::string p = printable();
   for (auto _ : state) {
-    font.FaceSize(24);  // drops every glyph
+    font.FaceSize(kSize);  // drops every glyph
     benchmark::DoNotOptimize(font.Advance(p.c_str()));
   }
 }
