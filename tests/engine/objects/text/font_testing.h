@@ -1,4 +1,4 @@
-// The font engine's tests: the kernel and the host's fonts started once, a
+// The font engine's tests: the kernel, the engine and the host's fonts started once, a
 // target object with the attributes a face reads, and fonts whose glyph
 // kind records where each glyph renders: glyphs of the host's measures, or
 // glyphs all 10 wide that advance 10 (so line breaks come out exact).
@@ -12,8 +12,8 @@
 #include "engine/objects/text/FTFont.h"
 #include "engine/objects/text/FTFontImpl.h"
 #include "engine/objects/text/ft_source.h"
+#include "tests/engine/core/vek_testing.h"
 #include "tests/support/faces.h"
-#include "tests/support/scratch_kernel.h"
 #include "zel/host/jgraphics.h"
 #include "zel/zel.h"
 
@@ -21,20 +21,35 @@ namespace fonttest {
 
 inline void startFonts() {
   static const bool started = [] {
-    zel::test::startKernelInScratchHome(ZEL_TARGET_EDITOR | ZEL_TARGET_EDITOR2);
+    vek::test::startEngine();
+    // The matrix framework makes its classes and symbols (the chunks'
+    // "float32") on its first object call, which the program makes long
+    // before any text: ask it for a class it does not have.
+    EXPECT_EQ(rvx_object_new(gensym("fonttest_no_such_class")), nullptr);
     jgraphics_init();
     return true;
   }();
   (void)started;
 }
 
-// The attributes of the text object that a face reads.
+// The attributes of the text object that a face reads, and what its
+// "addgeometrydata" was last given (it makes no geometry).
 struct Target {
   t_object ob;
   t_symbol *mode;
   t_atom_long slant, weight, fontsize;
   float precision, tracking;
+  long geometryCalls;
+  t_ptr_int vertexBytes, indexBytes, normalZ;
 };
+
+inline void *targetAddGeometryData(Target *x, float *, t_ptr_int vbytes, int *, t_ptr_int ibytes, t_ptr_int nz) {
+  ++x->geometryCalls;
+  x->vertexBytes = vbytes;
+  x->indexBytes = ibytes;
+  x->normalZ = nz;
+  return nullptr;
+}
 
 inline t_class *targetClass() {
   static t_class *c = [] {
@@ -46,6 +61,7 @@ inline t_class *targetClass() {
     class_addattr(k, attr_offset_new("precision", gensym("float32"), 0, nullptr, nullptr,
                                      offsetof(Target, precision)));
     class_addattr(k, attr_offset_new("tracking", gensym("float32"), 0, nullptr, nullptr, offsetof(Target, tracking)));
+    class_addmethod(k, reinterpret_cast<method>(targetAddGeometryData), "addgeometrydata", atomtype_cant, 0);
     class_register(gensym("nobox"), k);
     return k;
   }();
@@ -61,6 +77,8 @@ inline Target *makeTarget(const char *mode = "2d", t_atom_long fontsize = 9) {
   t->fontsize = fontsize;
   t->precision = 1.0f;
   t->tracking = 1.0f;
+  t->geometryCalls = 0;
+  t->vertexBytes = t->indexBytes = t->normalZ = 0;
   vek::setFontTarget(&t->ob);
   return t;
 }
