@@ -8,7 +8,8 @@
 # the file's unit sees, and a header ending "_internal.h" only from inside
 # its own unit. Includes of the other top-level folders (tests, bench, ...)
 # are refused too, and so are the host's C++ helpers (zel/host/) in
-# plug-ins and in the public headers under include/zel. An include listed
+# plug-ins and in the public headers under include/zel, and FreeType's
+# headers in the engine. An include listed
 # in the exception file ("<file> <included path>" a line) passes; a listed
 # include that is gone is reported so the line can go. The files of web/engine and web/extension,
 # modules loaded apart from libzel, may include web/common/ only.
@@ -40,6 +41,15 @@ foreach(unit IN LISTS ZEL_LAYER_UNITS)
     zel_layer_unit_of("${dir}" owner)
     if(NOT owner STREQUAL unit)
       continue()
+    endif()
+    # The engine's font source defines FT_* names of its own: FreeType's
+    # headers (and so its declarations of the same names) never enter it.
+    if(unit STREQUAL "engine")
+      file(STRINGS "${SOURCE_DIR}/${f}" freetype REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](ft2build\\.h|freetype/)")
+      foreach(inc IN LISTS freetype)
+        string(STRIP "${inc}" inc)
+        list(APPEND violations "${f}: ${inc}, FreeType's headers in the engine")
+      endforeach()
     endif()
     file(STRINGS "${SOURCE_DIR}/${f}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
     foreach(inc IN LISTS includes)

@@ -52,6 +52,9 @@ set(cases
   "frame_up_to_canvas|patcherframe/a.cpp|patcherview/b.h|0|a layer above patcherframe"
   "canvas_down_to_frame|patcherview/a.cpp|patcherframe/b.h|0|"
   "frame_down_to_edit|patcherframe/a.cpp|patcheredit/b.h|0|"
+  # The engine defines FT_* names of its own.
+  "freetype_in_the_engine|engine/objects/text/a.cpp|ft2build.h|0|FreeType's headers in the engine"
+  "freetype_folder_in_the_engine|engine/core/a.cpp|freetype/freetype.h|0|FreeType's headers in the engine"
 )
 set(failures "")
 foreach(c IN LISTS cases)
@@ -100,6 +103,19 @@ execute_process(COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${tree}" "-DTABLE=${TAB
 string(FIND "${err}" "no longer needed" at)
 if(NOT rc EQUAL 0 OR at EQUAL -1)
   list(APPEND failures "stale_exception: expected a passing check that names the stale line, got (${rc}):\n${err}")
+endif()
+
+# FreeType's header through the system include path is refused as well.
+set(tree "${WORK}/freetype_angled")
+file(REMOVE_RECURSE "${tree}")
+file(WRITE "${tree}/engine/objects/text/a.cpp" "#include <ft2build.h>\nint x;\n")
+file(WRITE "${tree}/exceptions.txt" "# none\n")
+execute_process(COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${tree}" "-DTABLE=${TABLE}"
+                        "-DEXCEPTIONS=${tree}/exceptions.txt" -P "${CHECK}"
+                RESULT_VARIABLE rc ERROR_VARIABLE err)
+string(FIND "${err}" "FreeType's headers in the engine" at)
+if(rc EQUAL 0 OR at EQUAL -1)
+  list(APPEND failures "freetype_angled: expected the engine's <ft2build.h> refused, got (${rc}):\n${err}")
 endif()
 
 if(failures)

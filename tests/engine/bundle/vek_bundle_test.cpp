@@ -8,6 +8,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -65,6 +67,24 @@ std::string resolve(const Dynamic &d, const std::string &name) {
   return "";
 }
 
+// The names of the file's dynamic symbol table, read from its sections.
+std::vector<std::string> dynamicSymbols(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> names;
+  if (bytes.size() < sizeof(ElfW(Ehdr))) return names;
+  const auto *eh = reinterpret_cast<const ElfW(Ehdr) *>(bytes.data());
+  const auto *sections = reinterpret_cast<const ElfW(Shdr) *>(bytes.data() + eh->e_shoff);
+  for (int i = 0; i < eh->e_shnum; ++i) {
+    if (sections[i].sh_type != SHT_DYNSYM) continue;
+    const ElfW(Shdr) &strings = sections[sections[i].sh_link];
+    const auto *syms = reinterpret_cast<const ElfW(Sym) *>(bytes.data() + sections[i].sh_offset);
+    for (size_t k = 0; k < sections[i].sh_size / sizeof(ElfW(Sym)); ++k)
+      names.emplace_back(bytes.data() + strings.sh_offset + syms[k].st_name);
+  }
+  return names;
+}
+
 bool sameFile(const std::string &a, const std::string &b) {
   struct stat sa, sb;
   return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
@@ -94,6 +114,14 @@ TEST_F(VekBundle, ExportsOnlyItsEntry) {
       EXPECT_FALSE(sameFile(info.dli_fname, kEngine));
     }
   }
+}
+
+// The font source's FT_* names stay inside the engine, so neither the
+// engine nor the host's FreeType can bind to the other's.
+TEST(VekBundleSymbols, NoFontSourceNameIsDynamic) {
+  const std::vector<std::string> names = dynamicSymbols(kEngine);
+  ASSERT_NE(std::find(names.begin(), names.end(), "ext_main"), names.end()) << "no dynamic symbols read";
+  for (const std::string &name : names) EXPECT_EQ(name.find("FT_"), std::string::npos) << name;
 }
 
 TEST_F(VekBundle, LinksBothFrameworksFromTheFrameworksFolder) {
