@@ -439,6 +439,7 @@ t_zel_err mGetanimDict(t_rvx_gl_model *x, t_symbol *s, long argc, t_atom *argv, 
 
 // A name from the model file inside a quoted atom: quotes and backslashes
 // escaped, so that it stays one atom and adds no attribute to the box.
+// Plain names stay as they are.
 std::string quoted(const std::string &s) {
   std::string out = "\"";
   for (char c : s) {
@@ -450,7 +451,9 @@ std::string quoted(const std::string &s) {
 
 void nodeBoxes(t_rvx_gl_model *x, t_rvx_gl_model_node *node, t_object *parent, long &px, long &py) {
   if (!node || !x->patcher) return;
-  const std::string text = quoted("rvx.anim.node @name " + quoted(node->name ? node->name->s_name : ""));
+  const std::string name = node->name ? node->name->s_name : "";
+  const bool plain = !name.empty() && name.find_first_of(" \t\r\n\"\\,;$@{}[]") == std::string::npos;
+  const std::string text = quoted("rvx.anim.node @name " + (plain ? name : quoted(name)));
   t_object *box = newobject_sprintf(x->patcher, "@zelclass newobj @text %s @patching_position %ld %ld", text.c_str(),
                                     px, py);
   if (box) object_method(box, sym("bfixwidth"));

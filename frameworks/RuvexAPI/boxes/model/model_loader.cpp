@@ -129,6 +129,50 @@ bool locate(const char *given, std::string &full) {
   return true;
 }
 
+// Assimp's glTF import dereferences a skin's missing inverse bind matrices
+// (optional in the format): such a file is refused before the import.
+bool skinsHaveInverseBindMatrices(const std::string &full) {
+  FILE *f = std::fopen(full.c_str(), "rb");
+  if (!f) return true;
+  std::string bytes;
+  char chunk[65536];
+  size_t n = 0;
+  while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0) bytes.append(chunk, n);
+  std::fclose(f);
+  std::string json;
+  if (bytes.size() >= 20 && bytes.compare(0, 4, "glTF") == 0) {
+    uint32_t length = 0;
+    std::memcpy(&length, bytes.data() + 12, 4);
+    if (bytes.compare(16, 4, "JSON") != 0 || length > bytes.size() - 20) return true;
+    json = bytes.substr(20, length);
+  } else {
+    const size_t start = bytes.find_first_not_of(" \t\r\n");
+    if (start == std::string::npos || bytes[start] != '{' || bytes.find("\"skins\"") == std::string::npos) return true;
+    json = bytes;
+  }
+  t_jsonreader *reader = jsonreader_new();
+  if (!reader) return false;
+  t_atom result;
+  atom_setlong(&result, 0);
+  const bool parsed = jsonreader_parse_len(reader, json.data(), (t_atom_long)json.size(), &result) == 0;
+  jsonreader_free(reader);
+  if (!parsed || atom_gettype(&result) != atomtype_obj) return true;
+  auto *d = static_cast<t_dictionary *>(atom_getobj(&result));
+  bool ok = true;
+  t_object *skins = nullptr;
+  if (d && dictionary_getatomarray(d, sym("skins"), &skins) == KERR_NONE && skins) {
+    long count = 0;
+    t_atom *atoms = nullptr;
+    atomarray_getatoms(reinterpret_cast<t_atomarray *>(skins), &count, &atoms);
+    for (long i = 0; i < count && ok; ++i) {
+      auto *skin = atom_gettype(atoms + i) == atomtype_obj ? static_cast<t_dictionary *>(atom_getobj(atoms + i)) : nullptr;
+      if (!skin || !dictionary_hasentry(skin, sym("inverseBindMatrices"))) ok = false;
+    }
+  }
+  if (d) object_free(d);
+  return ok;
+}
+
 t_ptr_int loaderRead(Loader *x, t_symbol *, long argc, t_atom *argv, t_atom *slot) {
   t_symbol *given = argc > 0 && argv && atom_gettype(argv) == atomtype_sym ? atom_getsym(argv) : sym("");
   freeNodes(x);
@@ -136,7 +180,9 @@ t_ptr_int loaderRead(Loader *x, t_symbol *, long argc, t_atom *argv, t_atom *slo
   std::string full;
   bool ok = false;
   try {
-    if (locate(given->s_name, full)) {
+    if (locate(given->s_name, full) && !skinsHaveInverseBindMatrices(full)) {
+      rvx_object_error(x->model, "rvx.gl.model: can't read %s: a skin has no inverse bind matrices", given->s_name);
+    } else if (!full.empty()) {
       unsigned flags = aiProcess_Triangulate | aiProcess_JoinIdenticalVertices | aiProcess_ValidateDataStructure;
       if (x->gen_normals) flags |= aiProcess_GenSmoothNormals;
       if (x->gen_tangents) flags |= aiProcess_CalcTangentSpace;

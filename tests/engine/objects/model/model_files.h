@@ -125,7 +125,8 @@ inline std::string gltf(const std::vector<Node> &nodes) {
 // A root "bar" (a triangle skinned to two bones) and the bone chain
 // "./arm" (at y 1) -> "hand", whose one animation "lift" moves "hand"
 // from (0, 0, 0) at 0 s to (0, 2, 0) at 1 s.
-inline std::string skinnedBar() {
+// Without `inverse` the skin leaves out its (optional) inverse bind matrices.
+inline std::string skinnedBar(bool inverse = true) {
   Buffer b;
   const int pos = b.add(kTriangle, sizeof kTriangle, 5126, "VEC3", 3, kTriangleBounds);
   const uint16_t joints[12] = {0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0};
@@ -142,14 +143,14 @@ inline std::string skinnedBar() {
     for (int d = 0; d < 4; ++d) ibm[m * 16 + d * 5] = 1;
     ibm[m * 16 + 13] = -1;
   }
-  const int inverse = b.add(ibm, sizeof ibm, 5126, "MAT4", 2);
+  const int ibmAccessor = b.add(ibm, sizeof ibm, 5126, "MAT4", 2);
   return "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],\"nodes\":["
          "{\"name\":\"bar\",\"children\":[1,3]},"
          "{\"name\":\"./arm\",\"translation\":[0,1,0],\"children\":[2]},"
          "{\"name\":\"hand\"},"
          "{\"name\":\"skin_holder\",\"mesh\":0,\"skin\":0}],"
-         "\"skins\":[{\"joints\":[1,2],\"inverseBindMatrices\":" +
-         std::to_string(inverse) + "}],"
+         "\"skins\":[{\"joints\":[1,2]" +
+         (inverse ? ",\"inverseBindMatrices\":" + std::to_string(ibmAccessor) : std::string()) + "}],"
          "\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":" +
          std::to_string(pos) + ",\"JOINTS_0\":" + std::to_string(jt) + ",\"WEIGHTS_0\":" + std::to_string(wt) +
          "}}]}],"

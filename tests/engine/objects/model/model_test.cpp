@@ -465,6 +465,9 @@ struct ClipBox {
 
 std::vector<ClipBox> clipBoxes(t_dictionary *d, std::vector<std::pair<std::string, std::string>> &lines) {
   std::vector<ClipBox> out;
+  t_object *patcher = nullptr;
+  if (dictionary_getdictionary(d, gensym("patcher"), &patcher) == KERR_NONE && patcher)
+    d = reinterpret_cast<t_dictionary *>(patcher);
   t_object *boxes = nullptr;
   if (dictionary_getatomarray(d, gensym("boxes"), &boxes) != KERR_NONE || !boxes) return out;
   long n = 0;
@@ -576,40 +579,99 @@ TEST_F(Model, AHostileNodeNameStaysOneNameInItsBox) {
 
 TEST_F(Model, BrokenFilesAreRefusedWithoutAScene) {
   const std::string gltf = modeltest::gltf(nested());
+  std::vector<Node> chain;
+  for (int i = 0; i < 2000; ++i) chain.push_back({"d" + std::to_string(i), {}});
+  for (int i = 0; i + 1 < 2000; ++i) chain[(size_t)i].children = {i + 1};
   const struct {
     const char *name;
     std::string bytes;
+    long names;  // -1: refused
   } kFiles[] = {
-      {"garbage.obj", std::string("\x01\x02\xff\xfe garbage \x00\x7f", 16)},
-      {"truncated.gltf", gltf.substr(0, gltf.size() / 2)},
-      {"empty.gltf", ""},
-      {"badindex.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 99\n"},
-      {"badbuffer.gltf", "{\"asset\":{\"version\":\"2.0\"},\"scenes\":[{\"nodes\":[0]}],\"nodes\":[{\"mesh\":0}],"
-                         "\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0}}]}],"
-                         "\"accessors\":[{\"bufferView\":7,\"componentType\":5126,\"count\":99999,\"type\":\"VEC3\"}]}"},
-      {"deep.gltf", [] {
-         std::vector<Node> chain;
-         for (int i = 0; i < 2000; ++i) chain.push_back({"d" + std::to_string(i), {}});
-         for (int i = 0; i + 1 < 2000; ++i) chain[(size_t)i].children = {i + 1};
-         return modeltest::gltf(chain);
-       }()},
+      {"garbage.obj", std::string("\x01\x02\xff\xfe garbage \x00\x7f", 16), -1},
+      {"truncated.gltf", gltf.substr(0, gltf.size() / 2), -1},
+      {"empty.gltf", "", -1},
+      {"badindex.obj", "v 0 0 0\nv 1 0 0\nv 0 1 0\nf 1 2 99\n", -1},
+      {"badbuffer.gltf",
+       "{\"asset\":{\"version\":\"2.0\"},\"scenes\":[{\"nodes\":[0]}],\"nodes\":[{\"mesh\":0}],"
+       "\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0}}]}],"
+       "\"accessors\":[{\"bufferView\":7,\"componentType\":5126,\"count\":99999,\"type\":\"VEC3\"}]}",
+       -1},
+      {"skin_without_inverse.gltf", modeltest::skinnedBar(false), -1},
+      // Nodes deeper than 256 levels are left out.
+      {"deep.gltf", modeltest::gltf(chain), 257},
   };
   for (const auto &f : kFiles) {
     dir_.write(f.name, f.bytes);
     zel::test::TestConsole console;
     t_rvx_gl_model *x = model("broken");
     read(x, f.name);
-    if (!x->built) {
+    if (f.names < 0) {
+      EXPECT_FALSE(x->built) << f.name;
       EXPECT_FALSE(x->read) << f.name;
       EXPECT_EQ(attrLong(x, "numgroups"), 0) << f.name;
       EXPECT_EQ(x->meshes, nullptr) << f.name;
+      EXPECT_FALSE(vek::test::texts(console).empty()) << f.name << ": says why";
     } else {
-      // What was read is a scene the model can walk.
-      EXPECT_LE(linklist_getsize(x->scene.nodenames), 2000) << f.name;
-      ask(x, "getnodenames");
-      send(x, "copynodestoclipboard");
+      ASSERT_TRUE(x->built) << f.name;
+      EXPECT_EQ(linklist_getsize(x->scene.nodenames), f.names) << f.name;
+      EXPECT_EQ(ask(x, "getnodenames").size(), (size_t)f.names) << f.name;
     }
   }
+}
+
+TEST_F(Model, AMaterialIndexPastTheListLeavesTheGroupWithoutAMaterial) {
+  t_rvx_gl_model *x = objModel("index", 2, 2, false);
+  ASSERT_TRUE(x->built);
+  // Assimp's validation refuses such an index in a file; the import is
+  // changed in place, and the rename builds the scene from it again.
+  aiMesh *mesh = x->scene.scene->mMeshes[1];
+  const unsigned kept = mesh->mMaterialIndex;
+  mesh->mMaterialIndex = 99;
+  object_attr_setsym(x, gensym("name"), gensym("index2"));
+  rvx_gl_model_draw(x);
+  ASSERT_TRUE(x->built);
+  EXPECT_NE(x->meshes[0]->material, nullptr);
+  EXPECT_EQ(x->meshes[1]->material, nullptr);
+  EXPECT_EQ(x->meshes[1]->filetextures, 0);
+  send(x, "sendmaterial", {whole(2), sym("diffuse"), num(1), num(1), num(1), num(1)});
+  EXPECT_TRUE(ask(x, "getmaterial_dict", {whole(2)}).empty());
+  mesh->mMaterialIndex = kept;
+}
+
+}  // namespace
+
+namespace {
+
+// Without the loader class (this program registers it only in the tests
+// above; each case runs in a process of its own) and with no
+// "rvx.gl.model" bundle on the search path.
+class ModelWithoutLoader : public testing::Test {
+ protected:
+  void SetUp() override {
+    vek::test::startEngineWithWindows();
+    vekstatus_initgl();
+    if (rvx_class_findbyname(gensym("rvx_gl_model_assimp")))
+      GTEST_SKIP() << "the loader class is registered in this process";
+  }
+  zel::test::TempFolder dir_;
+};
+
+TEST_F(ModelWithoutLoader, IsMadeButNeverBuildsAScene) {
+  modeltest::writeObj(dir_, "two_groups", 2, 2, false);
+  auto *x = static_cast<t_rvx_gl_model *>(rvx_object_new(gensym("rvx_gl_model"), gensym("")));
+  ASSERT_NE(x, nullptr);
+  EXPECT_EQ(x->loader, nullptr);
+  t_atom a;
+  atom_setsym(&a, gensym(dir_.file("two_groups.obj").c_str()));
+  t_atom rv;
+  atom_setlong(&rv, 0);
+  object_method_typed(x, gensym("read"), 1, &a, &rv);
+  if (atom_gettype(&rv) == atomtype_obj) object_free(atom_getobj(&rv));
+  rvx_gl_model_draw(x);
+  EXPECT_FALSE(x->read);
+  EXPECT_FALSE(x->built);
+  EXPECT_EQ(object_attr_getlong(x, gensym("numgroups")), 0);
+  object_free(x);
 }
 
 }  // namespace
