@@ -13,9 +13,8 @@ extern "C" {
 // Each piece that builds one of these replaces its stand-in below.
 // The last column says whether the class is built (BUILT) or still a
 // stand-in (STUB). The material entry is a least form: of its three classes
-// it registers "rvx_gl_material_shader", the parameter holder, and
-// "rvx_gl_material", a carrier of colours; "rvx_gl_material_param" is
-// still missing.
+// it registers only "rvx_gl_material_shader", the parameter holder;
+// "rvx_gl_material" and "rvx_gl_material_param" are still missing.
 #define VEK_CLASS_INITS(X)                                                                                   \
   X(rvx_gl_mrt_interface_init, ({"rvx_gl_mrt_interface"}), {}, BUILT)                                            \
   X(rvx_gl_mesh_init, ({"rvx_gl_mesh"}), {}, BUILT)                                                             \
@@ -53,7 +52,7 @@ extern "C" {
   X(rvx_gl_multiple_init, ({"rvx_gl_multiple"}), {}, STUB)                                                      \
   X(rvx_gl_text_init, ({"rvx_gl_text"}), {}, STUB)                                                              \
   X(rvx_gl_nurbs_init, ({"rvx_gl_nurbs"}), {}, BUILT)                                                           \
-  X(rvx_gl_model_init, ({"rvx_gl_model", "rvx_gl_model_mat", "rvx_gl_model_bone"}), {}, BUILT)                   \
+  X(rvx_gl_model_init, ({"rvx_gl_model", "rvx_gl_model_mat", "rvx_gl_model_bone", "rvx_gl_model_colors"}), {}, BUILT) \
   X(rvx_gl_bfg_init, ({"rvx_gl_bfg"}), {"rvx_gl_slab"}, STUB)                                                   \
   X(rvx_gl_isosurf_init, ({"rvx_gl_isosurf"}), {}, BUILT)                                                       \
   X(rvx_gl_picker_init, ({"rvx_gl_picker"}), {"rvx_anim_animator"}, STUB)                                       \

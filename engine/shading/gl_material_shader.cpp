@@ -1,8 +1,8 @@
 // Least form of the material subsystem: of the three classes of its
-// initialisation "rvx_gl_material_shader" is registered as a holder of one
-// parameter table (a dictionary of name -> values) that it owns, and
-// "rvx_gl_material" as a carrier of colours (gl_material.cpp).
-// "rvx_gl_material_param" is not built: making one by name answers null.
+// initialisation only "rvx_gl_material_shader" is registered, as a holder
+// of one parameter table (a dictionary of name -> values) that it owns.
+// "rvx_gl_material" and "rvx_gl_material_param" are not built: making one
+// by name answers null.
 #include "engine/shading/shading_neighbours_internal.h"
 
 struct t_rvx_gl_material_shader {
@@ -64,7 +64,7 @@ t_zel_err rvx_gl_material_init(void) {
   rvx_class_addmethod(c, glMethod(holderGetParams), "get_params", RVX_METHOD_CANT, 0L);
   rvx_class_register(c);
   g_class = c;
-  return rvx_gl_material_object_init();
+  return kVekNone;
 }
 
 }  // extern "C"

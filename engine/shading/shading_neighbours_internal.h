@@ -25,9 +25,8 @@
 //
 // "rvx_gl_slab" runs its own shader over one input texture into its own
 // output texture (gl_slab.cpp); "rvx_gl_material_shader" holds a parameter
-// table (gl_material_shader.cpp); "rvx_gl_material" carries colours in its
-// 3D-object record and describes them, with no shader (gl_material.cpp).
-// "rvx_gl_material_param" is not built.
+// table (gl_material_shader.cpp). "rvx_gl_material" and
+// "rvx_gl_material_param" are not built.
 //
 // The state-shader cache of the engine core makes "rvx_gl_shader" objects
 // from generated descriptions.
@@ -41,7 +40,6 @@ t_zel_err rvx_gl_shader_init(void);
 t_zel_err rvx_gl_texture_init(void);
 t_zel_err rvx_gl_slab_init(void);
 t_zel_err rvx_gl_material_init(void);
-t_zel_err rvx_gl_material_object_init(void);
 
 // The state shader code draws with (one process-wide reference).
 void rvx_gl_shader_set_current_state(t_rvx_gl_state *state);

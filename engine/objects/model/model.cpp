@@ -686,9 +686,12 @@ void model_load_scene(t_rvx_gl_model *x) {
 void model_unload_scene(t_rvx_gl_model *x) {
   if (!x) return;
   if (x->meshes) {
-    if (x->ob3d) rvx_ob3d_set_context(&x->ob);
+    // GPU data goes with the object's own context current.
+    t_rvx_gl_context *previous = rvx_gl_get_context();
+    const bool current = x->ob3d && rvx_ob3d_set_context(&x->ob) == kVekNone;
     for (long i = 0; i < (long)x->scene.numgroups; ++i) rvx_gl_model_mesh_free(x->meshes[i]);
     rvx_freebytes(x->meshes, (t_ptr_size)(x->scene.numgroups * (long)sizeof(void *)));
+    if (current) rvx_gl_set_context(previous);
   }
   x->meshes = nullptr;
   x->scene.numgroups = 0;

@@ -55,6 +55,8 @@ extern "C" {
 
 t_zel_err rvx_gl_model_init(void);
 t_zel_err rvx_gl_model_mesh_init(void);
+// The material objects the loader builds (model_colors.cpp).
+t_zel_err rvx_gl_model_colors_init(void);
 
 // The model's name for an imported node, bone or material text: the model
 // name, "_" and the text without a leading "./" (texts of three characters

@@ -132,7 +132,7 @@ t_zel_err rvx_gl_model_mesh_init(void) {
   rvx_class_register(b);
   g_mat = m;
   g_bone = b;
-  return kVekNone;
+  return rvx_gl_model_colors_init();
 }
 
 t_rvx_ob3d *rvx_gl_model_mat_getob3d(t_rvx_gl_model_mat *m) {

@@ -388,7 +388,7 @@ void *loaderMatBuild(Loader *x, t_rvx_gl_model_mat *mat) {
   if (!mat) return nullptr;
   try {
     t_symbol *drawto = x->model ? object_attr_getsym(x->model, sym("drawto")) : nullptr;
-    auto *o = static_cast<t_object *>(rvx_object_new(sym("rvx_gl_material"), drawto ? drawto : sym("")));
+    auto *o = static_cast<t_object *>(rvx_object_new(sym("rvx_gl_model_colors"), drawto ? drawto : sym("")));
     mat->material = o;
     mat->wrapper = 0;
     const aiMaterial *m = mat->aimaterial;

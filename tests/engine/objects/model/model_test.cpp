@@ -376,6 +376,7 @@ TEST_F(Model, TheMaterialDictionaryHoldsTheDescriptionAndTheColours) {
   ASSERT_NE(d, nullptr);
   t_symbol *type = nullptr;
   EXPECT_EQ(dictionary_getsym(d, gensym("type"), &type), KERR_NONE);
+  EXPECT_EQ(type, gensym("rvx_gl_model_colors")) << "the description first";
   for (const char *key : {"mat_diffuse", "mat_specular", "mat_ambient", "mat_emission"}) {
     long n = 0;
     t_atom *atoms = nullptr;

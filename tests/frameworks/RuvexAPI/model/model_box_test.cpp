@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "rvx/rvx.h"
 #include "tests/engine/objects/model/model_files.h"
 #include "tests/frameworks/RuvexAPI/boxes/ui/rvx_boxes_testing.h"
 #include "tests/support/temp_folder.h"
@@ -76,6 +77,28 @@ TEST_F(ModelBox, PlaysAnimationsThroughTheBundlesAnimator) {
   const auto dict = ask(x, "getanim_dict");
   ASSERT_EQ(dict.size(), 2u);
   EXPECT_EQ(dict[0], "dictionary");
+}
+
+// Engine code may make a model before any "rvx.gl.model" box exists (each
+// case runs in a process of its own): the model makes one box of that
+// class, which loads the bundle and so the loader class.
+TEST_F(ModelBox, AModelMadeBeforeAnyModelBoxLoadsTheBundle) {
+  t_atom ctx;
+  atom_setsym(&ctx, gensym("modelctx"));
+  // Another box loads the framework and the engine.
+  box_ = static_cast<t_object *>(object_new_typed(gensym("box"), gensym("rvx.gl.gridshape"), 1, &ctx));
+  ASSERT_NE(box_, nullptr);
+  if (rvx_class_findbyname(gensym("rvx_gl_model_assimp")))
+    GTEST_SKIP() << "the model's bundle is loaded in this process";
+  auto *x = static_cast<t_object *>(rvx_object_new(gensym("rvx_gl_model"), gensym("")));
+  ASSERT_NE(x, nullptr);
+  EXPECT_NE(rvx_class_findbyname(gensym("rvx_gl_model_assimp")), nullptr);
+  EXPECT_NE(rvx_class_findbyname(gensym("rvx_gl_model_animator")), nullptr);
+  modeltest::writeObj(dir_, "two_groups", 2, 2, false);
+  const std::string file = dir_.file("two_groups.obj");
+  EXPECT_EQ(ask(x, "read", file), (std::vector<std::string>{file, "1"}));
+  EXPECT_EQ(object_attr_getlong(x, gensym("numgroups")), 2);
+  object_free(x);
 }
 
 }  // namespace
