@@ -397,6 +397,34 @@ TEST_F(Model, TheMaterialDictionaryHoldsTheDescriptionAndTheColours) {
   EXPECT_TRUE(ask(x, "getmaterial_dict", {whole(5)}).empty());
 }
 
+TEST_F(Model, MatrixOutputColoursFollowTheDrawFlags) {
+  t_rvx_gl_model *x = objModel("out", 2, 2, false);
+  t_rvx_gl_model_mat *m = x->meshes[0]->material;
+  ASSERT_NE(rvx_gl_model_mat_getob3d(m), nullptr);
+  const struct {
+    long flags, on;
+    bool color, all;
+  } kCases[] = {
+      {0x8, 1, true, false},   // diffuse only
+      {0x10, 1, false, true},  // all colour values
+      {0x20, 1, false, true},
+      {0x18, 1, false, true},  // all wins over diffuse
+      {0x10, 0, false, false}, // switched off
+      {0x1, 1, false, false},  // neither
+  };
+  for (const auto &c : kCases) {
+    t_rvx_ob3d *r = x->ob3d;
+    for (int i = 0; i < 4; ++i) r->color[i] = r->mat_diffuse[i] = r->mat_specular[i] = 0.9f;
+    r->shininess = 1;
+    rvx_gl_model_mat_apply(m, r, c.flags, c.on);
+    // The base's "color" also sets "mat_diffuse"; the other colours are the material's alone.
+    EXPECT_FLOAT_EQ(r->color[0], c.color ? 0.25f : 0.9f) << c.flags << " " << c.on;
+    EXPECT_FLOAT_EQ(r->mat_diffuse[0], c.all || c.color ? 0.25f : 0.9f) << c.flags << " " << c.on;
+    EXPECT_FLOAT_EQ(r->mat_specular[0], c.all ? 0.1f : 0.9f) << c.flags << " " << c.on;
+    EXPECT_FLOAT_EQ(r->shininess, c.all ? 12.f : 1.f) << c.flags << " " << c.on;
+  }
+}
+
 TEST_F(Model, TheAnimatorPutsTheBonesAtTheirKeysAndStopsWhenDisabled) {
   t_rvx_gl_model *x = gltfModel("robot", "skinned_bar.gltf", modeltest::skinnedBar());
   ASSERT_TRUE(x->built);
