@@ -11,6 +11,9 @@
 
 #include "rvx/rvx.h"
 #include "zel/zel.h"
+#ifdef ZEL_BOX_MODEL
+#include "model/model_bundle_internal.h"
+#endif
 
 #define ZEL_BOX_KIND_OB3D 1    // a 3D object drawn in a context
 #define ZEL_BOX_KIND_RENDER 2  // the render object: "bang" erases, draws and swaps
@@ -180,6 +183,10 @@ void boxAssist(t_rvxbox *, void *, long io, long index, char *text) {
 extern "C" ZEL_API void ext_main(void *) {
   if (g_class) return;
   rvx_init();
+#ifdef ZEL_BOX_MODEL
+  // The model object creates its loader and animator by class name.
+  if (!rvxmodel::registerClasses()) error("%s: could not register the model loader", ZEL_BOX_NAME);
+#endif
   void *engine = rvx_class_findbyname(gensym(ZEL_BOX_ENGINE));
   if (!engine) {
     error("%s: engine class %s not found", ZEL_BOX_NAME, ZEL_BOX_ENGINE);
