@@ -78,10 +78,16 @@ class PluginHostEditor : public PluginHostTest {
   t_object *was_ = nullptr;
 };
 
-TEST_F(PluginHostEditor, WithoutAWindowTheRectIsTheDefaultSize) {
+TEST_F(PluginHostEditor, WithoutAWindowTheRectIsTheDefaultSizeAndSettingItChangesNothing) {
   t_object *x = gain();
   ASSERT_TRUE(x);
   EXPECT_EQ(rect(x), (std::vector<double>{0, 0, 500, 200}));
+  const double r[4] = {10, 20, 30, 40};
+  EXPECT_EQ(object_attr_setdouble_array(x, gensym("windowrect"), 4, r), 0);
+  EXPECT_EQ(rect(x), (std::vector<double>{0, 0, 500, 200}));
+  object_method(x, gensym("openeditor"), arg(0), arg(0), arg(0));
+  EXPECT_EQ(object_attr_setdouble_array(x, gensym("windowrect"), 4, r), 0);
+  EXPECT_EQ(rect(x), (std::vector<double>{100, 100, 400, 300}));
 }
 
 TEST_F(PluginHostEditor, OpeneditorShowsThePluginsEditorInAWindowOfItsOwn) {

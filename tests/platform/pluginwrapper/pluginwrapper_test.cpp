@@ -209,6 +209,7 @@ TEST_F(PluginHostCreation, FailuresPostAndMakeNothing) {
   } const rows[] = {
       {"vst", "ZelTestGain.vst3", true, "vst: not a valid plug-in format"},
       {"VST3", "missing.vst3", false, "missing.vst3: plugin file not found"},
+      {"lv2", "missing.lv2", false, "missing.lv2: plugin file not found"},
       {"VST3", "notaplugin.vst3", false, "notaplugin.vst3: no format VST3 exists"},
   };
   for (const Row &r : rows) {
