@@ -94,6 +94,7 @@ void *jpluginwrapper_new(t_symbol *formatname, const char *filename, long path, 
   if (given.isNotEmpty()) cached = descriptionFromCache(*format, given, file, id);
 
   juce::OwnedArray<juce::PluginDescription> types;
+  juce::String scanned = given;  // what the types were collected from
   if (!cached) {
     juce::File existing;
     if (given.startsWith("AudioUnit:")) {
@@ -112,7 +113,10 @@ void *jpluginwrapper_new(t_symbol *formatname, const char *filename, long path, 
         return nullptr;
       }
     }
-    if (types.isEmpty()) findTypes(*format, types, existing.getFullPathName());
+    if (types.isEmpty()) {
+      scanned = existing.getFullPathName();
+      findTypes(*format, types, scanned);
+    }
     if (types.isEmpty()) {
       error(str_tr("%s: no format %s exists"), fname, formatname->s_name);
       return nullptr;
@@ -152,7 +156,7 @@ void *jpluginwrapper_new(t_symbol *formatname, const char *filename, long path, 
     hashtab_flags(x->idtab, 2);
     if (!cached) {
       juce::OwnedArray<juce::PluginDescription> inside;
-      findTypes(*format, inside, given);
+      findTypes(*format, inside, scanned);
       for (auto *d : inside) {
         addDescriptionToCache(*format, *d);
         hashtab_storelong(x->idtab, interned(d->name), d->deprecatedUid);

@@ -1,6 +1,7 @@
 // Processing for the audio framework: blocks in place with the MIDI queues,
 // the calls back into the owner and the play head read from the owner's
 // transport record. Nothing here allocates once the wrapper is prepared.
+#include <algorithm>
 #include <cstring>
 
 #include "platform/jpluginwrapper_internal.h"
@@ -37,8 +38,9 @@ void process(t_jpluginwrapper *x, Sample **channels, long numChannels, long fram
   midi.clear();
   if (in) {
     MidiItem item;
+    // A plug-in is promised events within the block.
     while (lockfreequeue_pop(in, &item) == 0)
-      midi.addEvent(item.bytes, midiLength(item.bytes[0]), (int)item.offset);
+      midi.addEvent(item.bytes, midiLength(item.bytes[0]), (int)std::clamp<long>(item.offset, 0, frames - 1));
   }
   p->processBlock(buffer, midi);
   if (out && !midi.isEmpty()) {
@@ -49,10 +51,10 @@ void process(t_jpluginwrapper *x, Sample **channels, long numChannels, long fram
       item.offset = m.samplePosition;
       if (lockfreequeue_push(out, &item) != 0) ++dropped;
     }
-    if (dropped) {
-      x->mididrops->fetch_add(dropped, std::memory_order_relaxed);
-      if (x->interface) x->interface->triggerAsyncUpdate();
-    }
+    // The first drop posts the one report; posting may allocate, so later
+    // drops only count.
+    if (dropped && x->mididrops->fetch_add(dropped, std::memory_order_relaxed) == 0 && x->interface)
+      x->interface->triggerAsyncUpdate();
   }
 }
 

@@ -306,6 +306,21 @@ TEST_F(PluginHostProcessing, QueuedItemsReachThePluginWithTheLengthOfTheirStatus
   EXPECT_NE(std::find(got.begin(), got.end(), std::vector<int>{0xC3, 5, 0, 0, 12}), got.end());
 }
 
+TEST_F(PluginHostProcessing, OffsetsOutsideTheBlockAreKeptWithinIt) {
+  t_object *x = testPlugin();
+  ASSERT_TRUE(x);
+  prepare(x);
+  Queue in;
+  const ph::MidiItem items[] = {item(0x90, 1, 1, -5), item(0x90, 2, 1, 63), item(0x90, 3, 1, 64),
+                                item(0x90, 4, 1, 1 << 30)};
+  for (const auto &i : items) lockfreequeue_push(in.q, &i);
+  Block b(64);
+  perform(x, b, 2, in.q, nullptr);
+  std::vector<int> positions;
+  for (const auto &e : seen().midi) positions.push_back(e.position);
+  EXPECT_EQ(positions, (std::vector<int>{0, 63, 63, 63}));
+}
+
 TEST_F(PluginHostProcessing, EventsAFullOutputQueueDropsAreCountedAndReportedOnce) {
   t_object *x = testPlugin();
   ASSERT_TRUE(x);
@@ -437,6 +452,17 @@ TEST_F(PluginHostParameters, RefreshparametersUpdatesTheCount) {
   EXPECT_EQ(object_attr_getlong(x, gensym("parametercount")), 1);
   object_method(x, gensym("refreshparameters"));
   EXPECT_EQ(object_attr_getlong(x, gensym("parametercount")), 2);
+}
+
+TEST_F(PluginHostParameters, ALongNameIsCutBeforeACharacterThatWouldNotFit) {
+  t_object *x = testPlugin(22);
+  ASSERT_TRUE(x);
+  char *name = nullptr;
+  object_method(x, gensym("getparametername"), arg(1), &name);
+  ASSERT_TRUE(name);
+  EXPECT_EQ(std::strlen(name), 1023u);
+  EXPECT_TRUE(juce::CharPointer_UTF8::isValidString(name, 2000));
+  EXPECT_EQ(answer(object_method(x, gensym("getparameterindex"), gensym(name))), 1);
 }
 
 TEST_F(PluginHostParameters, LongTextsAreCutBeforeACharacterThatWouldNotFit) {

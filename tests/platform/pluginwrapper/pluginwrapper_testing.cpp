@@ -84,6 +84,10 @@ class Instance : public juce::AudioPluginInstance {
     auto p = std::make_unique<Param>("Level", 1.0f);
     level = p.get();
     addHostedParameter(std::move(p));
+    // A name whose 1,024th byte falls inside a two-byte character.
+    if (d.deprecatedUid == 22)
+      addHostedParameter(std::make_unique<Param>(
+          juce::String::repeatedString("a", 1023) + juce::String::fromUTF8("\xC3\xA9") + "tail", 0.0f));
   }
   ~Instance() override { ++seen().deleted; }
 
