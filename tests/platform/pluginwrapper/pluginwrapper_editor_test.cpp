@@ -8,6 +8,7 @@
 
 #include "tests/platform/pluginwrapper/pluginwrapper_testing.h"
 #include "tests/support/ui_support.h"
+#include "tests/support/ui_x11.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
@@ -110,8 +111,19 @@ TEST_F(PluginHostEditor, OpeneditorShowsThePluginsEditorInAWindowOfItsOwn) {
   EXPECT_NE(dynamic_cast<juce::AudioProcessorEditor *>(editor), nullptr);
   EXPECT_EQ(dynamic_cast<juce::GenericAudioProcessorEditor *>(editor), nullptr);
   EXPECT_EQ(rect(x), (std::vector<double>{100, 100, 400, 300}));
-  ui::pump(300);
-  const juce::Image shot = ui::snapshot(*w);
+  // The plug-in draws its own editor (an orange block at 20, 20 on dark
+  // blue) into the window: read it off the screen, and keep the window's
+  // part of the screen as an artefact.
+  ui::Pixels screen;
+  EXPECT_TRUE(ui::pumpUntil([&] {
+    screen = ui::screenPixels();
+    return screen.at(130, 130) == 0xFFA500u && screen.at(100 + 390, 100 + 290) == 0xADD8E6u;
+  }));
+  EXPECT_EQ(screen.at(110, 110), 0x203040u);          // the editor's ground
+  EXPECT_EQ(screen.at(100 + 390, 100 + 290), 0xADD8E6u);  // the window's, beyond the editor
+  juce::Image shot(juce::Image::RGB, 400, 300, false);
+  for (int y = 0; y < 300; ++y)
+    for (int x = 0; x < 400; ++x) shot.setPixelAt(x, y, juce::Colour(0xFF000000u | screen.at(100 + x, 100 + y)));
   juce::File artefacts(ZEL_TEST_ARTEFACTS);
   artefacts.createDirectory();
   juce::File png = artefacts.getChildFile("pluginwrapper_editor.png");

@@ -63,7 +63,7 @@ class PluginHostTest : public testing::Test {
   // An in-process instance of the "ZelTest" format: id 11 "First" (stereo,
   // double precision), 22 "Second" (no input bus, a second parameter with a
   // name of over 1,024 bytes).
-  t_object *testPlugin(t_atom_long id = 0);
+  t_object *testPlugin(t_atom_long id = 11);
   void release(t_object *x);
   static t_jpluginwrapper *of(t_object *x) { return reinterpret_cast<t_jpluginwrapper *>(x); }
 
