@@ -316,10 +316,9 @@ void jpluginwrapper_setprogramname(t_jpluginwrapper *x, t_symbol *name) {
   if (x->instance && name)
     x->instance->changeProgramName(x->instance->getCurrentProgram(), juce::CharPointer_UTF8(name->s_name));
 }
-void jpluginwrapper_getpresetname(t_jpluginwrapper *x, long, char **name) {
+void jpluginwrapper_getpresetname(t_jpluginwrapper *, long, char **name) {
   // No instance here keeps user presets of its own (AudioUnit only).
   if (name) *name = nullptr;
-  (void)x;
 }
 void jpluginwrapper_getpluginname(t_jpluginwrapper *x, char **name) {
   if (name) *name = x->instance ? textOf(x->instance->getName()) : nullptr;
