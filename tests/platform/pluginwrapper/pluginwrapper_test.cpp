@@ -550,6 +550,19 @@ TEST_F(PluginHostPresets, FileNamesKeepTheExtensionAndLoseTrailingDots) {
   }
 }
 
+TEST_F(PluginHostPresets, ABankOfAFormatWithoutBanksIsSavedAsAPresetFile) {
+  t_object *x = gain();
+  ASSERT_TRUE(x);
+  PresetFolder f;
+  object_method(x, gensym("savepresetfile"), (void *)"all", arg(f.path), arg(1));
+  auto files = juce::File(f.folder.path()).findChildFiles(juce::File::findFiles, false);
+  ASSERT_EQ(files.size(), 1);
+  EXPECT_EQ(files[0].getFileName(), "all.vst3preset");
+  juce::MemoryBlock onDisk;
+  ASSERT_TRUE(files[0].loadFileAsData(onDisk));
+  EXPECT_EQ(onDisk, stateOf(x));
+}
+
 TEST_F(PluginHostPresets, TheStateAsTextIsJucesFormAndRestores) {
   t_object *x = gain();
   ASSERT_TRUE(x);
