@@ -36,6 +36,7 @@
 #include "patcherview/jbpatcher.h"
 #include "zel/host/patcherview.h"
 #include "zel/host/jaudiowrapper.h"
+#include "zel/host/jpluginwrapper.h"
 #include "zel/host/jipcwrapper.h"
 #include "platform/keyboardnames.h"
 #include "zel/host/jsoundfile.h"
@@ -132,7 +133,7 @@ const Step kSteps[] = {
     {"obc_initclass", "", nullptr},
     {"parameter_map_init", "", parameterMapInit},
     {"projectview_initclass", "", nullptr},
-    {"jpluginwrapper_initclass", "", nullptr},
+    {"jpluginwrapper_initclass", "", jpluginwrapper_initclass},
     {"jaudiowrapper_initclass", "", jaudiowrapper_initclass},
     {"jipcwrapper_initclass", "", jipcwrapper_initclass},
     {"colorpanel_initclass", "", colorpanel_initclass},

@@ -11,10 +11,15 @@
 set(ZEL_JUCE_SOURCE_DIR "/usr/share/juce/modules" CACHE PATH "Debian's JUCE modules")
 set(ZEL_JUCE_CMAKE_DIR "/usr/lib/x86_64-linux-gnu/cmake/JUCE-7.0.5" CACHE PATH "Debian's JUCE CMake helpers")
 set(ZEL_JUCE_MODULES juce_core juce_events juce_data_structures juce_graphics juce_gui_basics juce_gui_extra)
-# Audio modules compiled into zel_juce for the platform layer's sound files
-# and audio devices only; their availability flags stay private, so the
-# other layers' JUCE headers are unchanged. Devices: ALSA, without JACK.
-set(ZEL_JUCE_AUDIO_MODULES juce_audio_basics juce_audio_formats juce_audio_devices)
+# Audio modules compiled into zel_juce for the platform layer's sound files,
+# audio devices and plug-in hosting only; their availability flags stay
+# private, so the other layers' JUCE headers are unchanged. Devices: ALSA,
+# without JACK. Hosting: VST3 and LV2, whose SDKs Debian's modules carry.
+set(ZEL_JUCE_AUDIO_MODULES juce_audio_basics juce_audio_formats juce_audio_devices juce_audio_processors)
+# The hosting flags go to the hosting module's own sources and to the files
+# that include its header, so no other JUCE source is rebuilt for them.
+set(ZEL_JUCE_PLUGINHOST_DEFINITIONS JUCE_PLUGINHOST_VST3=1 JUCE_PLUGINHOST_LV2=1 JUCE_PLUGINHOST_VST=0
+    JUCE_PLUGINHOST_AU=0 JUCE_PLUGINHOST_LADSPA=0 JUCE_PLUGINHOST_ARA=0)
 
 include("${ZEL_JUCE_CMAKE_DIR}/JUCEModuleSupport.cmake")
 
@@ -104,6 +109,9 @@ target_compile_definitions(zel_juce PUBLIC JUCE_GLOBAL_MODULE_SETTINGS_INCLUDED=
 foreach(m IN LISTS ZEL_JUCE_MODULES)
   target_compile_definitions(zel_juce PUBLIC JUCE_MODULE_AVAILABLE_${m}=1)
 endforeach()
+file(GLOB zel_juce_processors_sources "${ZEL_JUCE_MODULES_DIR}/juce_audio_processors/juce_audio_processors*.cpp")
+set_source_files_properties(${zel_juce_processors_sources} PROPERTIES
+  COMPILE_DEFINITIONS "${ZEL_JUCE_PLUGINHOST_DEFINITIONS}")
 # JUCE's own sources warn under -Wextra; they are not ours to fix.
 target_compile_options(zel_juce PRIVATE -w)
 target_link_libraries(zel_juce PUBLIC PkgConfig::ZEL_JUCE_SYSTEM Threads::Threads ${CMAKE_DL_LIBS} rt)

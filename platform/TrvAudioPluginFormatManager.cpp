@@ -1,0 +1,3 @@
+#include "platform/TrvAudioPluginFormatManager.h"
+
+JUCE_IMPLEMENT_SINGLETON(TrvAudioPluginFormatManager)
