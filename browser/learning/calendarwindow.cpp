@@ -11,6 +11,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "browser/learning/calendar.h"
+#include "patcherview/JPopupHolderComponent.h"
 #include "tools/toplevelpatcher.h"
 #include "zel/atom.h"
 #include "zel/class.h"
@@ -114,6 +115,9 @@ t_object *makePatcher(t_object *owner) {
   t_object *p = zel::tools::toplevelpatcher_new(d);
   if (d) freeobject(reinterpret_cast<t_object *>(d));
   if (!p) return nullptr;
+  // The view in its holder takes the patcher's rectangle.
+  const double rect[4] = {o.x + o.width - kWidth, o.y + kBelowTop, kWidth, kHeight};
+  jpatcher_set_defrect(p, rect);
   object_attr_setlong(p, ps_locked, 1);
   object_attr_setlong(p, gensym("enablehscroll"), 0);
   object_attr_setlong(p, gensym("enablevscroll"), 0);
@@ -133,7 +137,17 @@ t_object *makeView(t_calendarwindow *x) {
   atom_setobj(a + 2, d);
   auto *view = static_cast<t_object *>(object_new_typed(ps_nobox, ps_patcherview, 3, a));
   freeobject(reinterpret_cast<t_object *>(d));
-  if (view) object_attr_setobj(view, ps_owner, x);
+  if (!view) return nullptr;
+  object_attr_setobj(view, ps_owner, x);
+  // The holder starts where the view's canvas starts: put it at the
+  // patcher's rectangle on the screen.
+  double r[4] = {0, 0, 0, 0};
+  jpatcher_get_defrect(x->patcher, r);
+  if (auto *h = zel::patcherview::jpopupholder_component(static_cast<t_object *>(object_method(view, gensym("getholder"))))) {
+    h->setRect(r[0], r[1], r[2], r[3]);
+    h->deleteFollower();
+    h->makeFollower();
+  }
   return view;
 }
 
