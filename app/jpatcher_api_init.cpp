@@ -67,14 +67,17 @@
 #include "zel/patcherview.h"
 #include "zel/projects.h"
 #include "zel/qd.h"
+#include "zel/recent.h"
 
 namespace zel::app {
 namespace {
 
 void patcherviewInitclass() { zel::patcherview::patcherview_initclass(); }
 void zelwindowInitclass() { zel::console::zelwindow_initclass(); }
-// The calendar's start-up registers the save-as-template panel after it.
+// The calendar's start-up registers the save-as-template panel after it;
+// its entries open as the recent files do.
 void calendarInit() {
+  zel::learning::calendar_setfileopener(recent_openfile);
   calendar_init();
   saveastemplatewindow_initclass();
 }

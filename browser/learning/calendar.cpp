@@ -23,6 +23,7 @@
 #include "zel/object.h"
 #include "zel/object_method.h"
 #include "zel/object_register.h"
+#include "zel/fileformat.h"
 #include "zel/path.h"
 #include "zel/post.h"
 #include "zel/zel_core.h"
@@ -56,6 +57,7 @@ t_class *g_class = nullptr;
 t_calendar *g_store = nullptr;
 bool g_loading = false;
 uint64_t (*g_clock)() = nullptr;
+zel::learning::CalendarFileOpener g_opener = nullptr;
 
 struct Range {
   const char *name;
@@ -263,6 +265,18 @@ void calendar_close() {
 }
 
 t_calendar *calendar_get() { return g_store; }
+
+CalendarFileOpener calendar_setfileopener(CalendarFileOpener open) { return std::exchange(g_opener, open); }
+
+void calendar_openentry(const t_datedevent *e) {
+  if (!e || !g_opener) return;
+  t_fourcc type = 0;
+  fileformat_symtofiletype(e->type, &type);
+  short path = 0;
+  char name[MAX_PATH_CHARS];
+  if (path_frompathname(e->pathname.c_str(), &path, name) != 0) return;
+  g_opener(name, path, type);
+}
 
 const std::vector<t_datedevent *> *calendar_dayentries(long year, long month, long day) {
   if (!g_store) return nullptr;

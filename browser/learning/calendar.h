@@ -52,4 +52,12 @@ t_calendar *calendar_get();
 // The entries of a local date in recording order (null when the day has none).
 const std::vector<t_datedevent *> *calendar_dayentries(long year, long month, long day);
 
+// Opens an entry's file as the recent files do: its type name as a file type,
+// nothing when the path no longer resolves. The application hands its opener
+// over at start-up; without one nothing opens.
+void calendar_openentry(const t_datedevent *e);
+using CalendarFileOpener = void (*)(const char *name, short path, t_fourcc type);
+// Answers the opener it replaces (tests put it back).
+CalendarFileOpener calendar_setfileopener(CalendarFileOpener open);
+
 }  // namespace zel::learning

@@ -11,7 +11,6 @@
 #include "zel/attribute.h"
 #include "zel/class.h"
 #include "zel/dictionary.h"
-#include "zel/fileformat.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/localize.h"
@@ -19,8 +18,6 @@
 #include "zel/object_attr.h"
 #include "zel/object_method.h"
 #include "zel/object_register.h"
-#include "zel/path.h"
-#include "zel/recent.h"
 #include "zel/symbol.h"
 
 namespace {
@@ -186,14 +183,7 @@ const char *calendarstream_headername(t_symbol *category) {
 }
 
 void calendarstream_open(t_calendarstream_datamodel *m, t_symbol *category, long index) {
-  const t_datedevent *e = calendarstream_item(m, category, index);
-  if (!e) return;
-  t_fourcc type = 0;
-  fileformat_symtofiletype(e->type, &type);
-  short path = 0;
-  char name[MAX_PATH_CHARS];
-  if (path_frompathname(e->pathname.c_str(), &path, name) != 0) return;
-  recent_openfile(name, path, type);
+  zel::learning::calendar_openentry(calendarstream_item(m, category, index));
 }
 
 extern "C" void calendarstream_initclass(void) {

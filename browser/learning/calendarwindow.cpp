@@ -17,7 +17,6 @@
 #include "zel/class.h"
 #include "zel/dictionary.h"
 #include "zel/dictionary_access.h"
-#include "zel/fileformat.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/jbox.h"
@@ -32,7 +31,6 @@
 #include "zel/object_register.h"
 #include "zel/path.h"
 #include "zel/patcherview.h"
-#include "zel/recent.h"
 #include "zel/symbol.h"
 
 struct t_calendarwindow {
@@ -336,13 +334,7 @@ void calendarwindowCalendarmenu(t_calendarwindow *x, long year, long month, long
 void calendarwindowMenuresult(t_calendarwindow *x, long item) {
   auto it = x->items->find(item);
   if (it == x->items->end()) return;
-  const t_datedevent *e = it->second;
-  t_fourcc type = 0;
-  fileformat_symtofiletype(e->type, &type);
-  short path = 0;
-  char name[MAX_PATH_CHARS];
-  if (path_frompathname(e->pathname.c_str(), &path, name) != 0) return;
-  recent_openfile(name, path, type);
+  zel::learning::calendar_openentry(it->second);
 }
 
 void calendarwindowClickscreenMousedown(t_calendarwindow *x, t_object *tab) {

@@ -75,7 +75,8 @@ TEST_F(CalendarStream, HeadersKeepTheirOrderAndEachEntryShowsOnce) {
   recordAgo(0, "fresh.zellesson", 9);
   EXPECT_EQ(headers(c), (std::vector<std::string>{"today:3", "7daysago:1", "last2weeks:1", "morethan30days:1"}))
       << "rebuilt at once";
-  ui::saveSnapshotIfAsked(*c, "calendar_stream");
+  settle();
+  ui::saveSnapshotIfAsked(c->getTree(), "calendar_stream");
 }
 
 TEST_F(CalendarStream, EntriesOlderThanTwentyNineDaysShowOnlyUnderTheOldestHeader) {
