@@ -94,6 +94,22 @@ TEST_F(CalendarWindow, AShowOpensAndASecondClosesStandingAtTheOwnersRightEdge) {
   EXPECT_EQ(shownHolder(), nullptr);
 }
 
+TEST_F(CalendarWindow, AClickElsewhereInTheOwnersWindowClosesItAndAQuickToggleLeavesNothing) {
+  t_object *pv = show();
+  ASSERT_EQ(calendarwindow_show(pv), 1);
+  EXPECT_EQ(calendarwindow_show(pv), 0) << "closed while it grows open";
+  ui::pump(700);
+  EXPECT_EQ(shownHolder(), nullptr);
+  ASSERT_EQ(calendarwindow_show(pv), 1);
+  ui::pump(700);
+  juce::Component *owner = componentOf(pv);
+  ASSERT_NE(owner, nullptr);
+  ui::click(*owner->getTopLevelComponent(), {20, 200});
+  settle();
+  EXPECT_EQ(calendarwindow_isshowing(pv), 0);
+  EXPECT_EQ(shownHolder(), nullptr);
+}
+
 TEST_F(CalendarWindow, TheOwnersLockedChangeItsFreeingAndAClickElsewhereCloseIt) {
   t_object *pv = show();
   ASSERT_EQ(calendarwindow_show(pv), 1);
