@@ -3,6 +3,9 @@
 // entry rewrites the whole file (about 4 MB); counting "last30days" visits
 // sixteen day keys. Anchor: json_bench's write rate on the same machine.
 // Goals: a recording within 50 ms, a range count within 50 us.
+//
+// Before -> after keeping the file's dictionary between saves (a recording
+// replaces only its day's array): recording 149 -> 19 ms; the count 2.8 us.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

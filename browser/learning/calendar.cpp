@@ -47,6 +47,9 @@ constexpr long kOldestCountedDay = 30;
 struct t_calendar {
   t_object ob;
   DayTable *days;
+  // The file's dictionary, kept between saves: a recording replaces only its
+  // day's array (null until the first save).
+  t_dictionary *mirror;
   bool dirty;
   bool warned;  // about a failed write, once
 };
@@ -127,27 +130,29 @@ t_dictionary *entryToDictionary(const t_datedevent &e) {
   return d;
 }
 
+void putDay(t_dictionary *d, const std::string &key, const std::vector<t_datedevent *> &day) {
+  t_atomarray *entries = atomarray_new(0, nullptr);
+  atomarray_flags(entries, ATOMARRAY_FLAG_FREECHILDREN);
+  for (const t_datedevent *e : day) {
+    t_atom a;
+    atom_setobj(&a, entryToDictionary(*e));
+    atomarray_appendatom(entries, &a);
+  }
+  dictionary_appendatomarray(d, gensym(key.c_str()), reinterpret_cast<t_object *>(entries));
+}
+
 t_dictionary *calendar_todictionary(t_calendar *x) {
   t_dictionary *d = dictionary_new();
-  for (const auto &[key, day] : *x->days) {
-    t_atomarray *entries = atomarray_new(0, nullptr);
-    atomarray_flags(entries, ATOMARRAY_FLAG_FREECHILDREN);
-    for (const t_datedevent *e : day) {
-      t_atom a;
-      atom_setobj(&a, entryToDictionary(*e));
-      atomarray_appendatom(entries, &a);
-    }
-    dictionary_appendatomarray(d, gensym(key.c_str()), reinterpret_cast<t_object *>(entries));
-  }
+  for (const auto &[key, day] : *x->days) putDay(d, key, day);
   return d;
 }
 
 void calendar_autosave(t_calendar *x) {
   if (!x->dirty) return;
-  t_dictionary *d = calendar_todictionary(x);
+  if (!x->mirror) x->mirror = calendar_todictionary(x);
   short path = 0;
-  const bool written = preferences_path(nullptr, 1, &path) == 0 && dictionary_write(d, kFileName, path) == KERR_NONE;
-  dictionary_free(d);
+  const bool written =
+      preferences_path(nullptr, 1, &path) == 0 && dictionary_write(x->mirror, kFileName, path) == KERR_NONE;
   if (written) {
     x->dirty = false;
   } else if (!x->warned) {
@@ -235,12 +240,14 @@ void *calendar_new() {
   auto *x = static_cast<t_calendar *>(object_alloc(g_class));
   if (!x) return nullptr;
   x->days = new DayTable;
+  x->mirror = nullptr;
   x->dirty = false;
   x->warned = false;
   return x;
 }
 
 void calendar_free(t_calendar *x) {
+  if (x->mirror) dictionary_free(x->mirror);
   for (auto &entry : *x->days) freeDay(entry.second);
   delete x->days;
 }
@@ -323,7 +330,8 @@ void calendar_addevent(const char *pathname, const char *name, t_symbol *type, t
   if (path_frompathname(pathname, &path, file) != 0) return;
   auto *e = new t_datedevent{now, kind, pathname, name ? name : "", type, nullptr};
   filekind_getname(file, path, &e->filekind);
-  std::vector<t_datedevent *> &day = (*x->days)[dayKeyOf(now)];
+  const std::string key = dayKeyOf(now);
+  std::vector<t_datedevent *> &day = (*x->days)[key];
   for (auto it = day.begin(); it != day.end(); ++it)
     if ((*it)->type == type && (*it)->pathname == e->pathname) {
       delete *it;
@@ -331,6 +339,7 @@ void calendar_addevent(const char *pathname, const char *name, t_symbol *type, t
       break;
     }
   day.push_back(e);
+  if (x->mirror) putDay(x->mirror, key, day);
   if (g_loading) return;
   x->dirty = true;
   calendar_autosave(x);

@@ -117,6 +117,9 @@ TEST_F(CalendarTest, TheFileHoldsOneArrayPerDayWithTheEntriesKeysInOrder) {
   calendar_init();
   setNow(at(2026, 3, 5, 9, 30, 15));
   record("a.zellesson");
+  // Shown in the morning, completed at noon: the file keeps the one entry.
+  setNow(at(2026, 3, 15, 8));
+  record("b.zellesson", "lesson");
   setNow(at(2026, 3, 15, 12));
   record("b.zellesson", "completed_lesson");
   const std::string a = folder.file("a.zellesson"), b = folder.file("b.zellesson");
