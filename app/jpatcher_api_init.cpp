@@ -5,6 +5,10 @@
 
 #include "app/leastforms.h"
 #include "app/startup.h"
+#include "app/templates.h"
+#include "browser/learning/calendar.h"
+#include "browser/learning/calendargrid.h"
+#include "browser/learning/calendarstream.h"
 #include "browser/categories/categoryowner.h"
 #include "browser/search/browsermodel.h"
 #include "browser/views/favoritesave.h"
@@ -64,12 +68,20 @@
 #include "zel/patcherview.h"
 #include "zel/projects.h"
 #include "zel/qd.h"
+#include "zel/recent.h"
 
 namespace zel::app {
 namespace {
 
 void patcherviewInitclass() { zel::patcherview::patcherview_initclass(); }
 void zelwindowInitclass() { zel::console::zelwindow_initclass(); }
+// The calendar's start-up registers the save-as-template panel after it;
+// its entries open as the recent files do.
+void calendarInit() {
+  zel::learning::calendar_setfileopener(recent_openfile);
+  calendar_init();
+  saveastemplatewindow_initclass();
+}
 // Without the category table the palette and object lists are empty; the
 // step goes on.
 void objdataInit() { objdata_init(); }
@@ -164,9 +176,9 @@ const Step kSteps[] = {
     {"lessonwindow_initclass", "", nullptr},
     {"lessonbrowser_initclass", "", nullptr},
     {"closebutton_initclass", "", closebutton_initclass},
-    {"calendargrid_initclass", "", nullptr},
-    {"calendar_init", "", nullptr},
-    {"calendarstream_initclass", "", nullptr},
+    {"calendargrid_initclass", "", calendargrid_initclass},
+    {"calendar_init", "", calendarInit},
+    {"calendarstream_initclass", "", calendarstream_initclass},
     {"coloreditor_initclass", "", coloreditor_initclass},
     {"colorpopup_initclass", "", colorpopup_initclass},
     {"objectsearch_initclass", "", nullptr},

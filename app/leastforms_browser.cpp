@@ -1,7 +1,6 @@
 // Least forms of documentation and learning: lessons are recorded, not shown.
 
 #include "app/leastforms.h"
-#include "app/templates.h"
 
 namespace zel::app::leastforms {
 
@@ -14,8 +13,8 @@ std::vector<std::string> &lessonsOpened() {
 
 extern "C" {
 
-// The documentation start-up registers the save-as-template panel.
-void object_refpage_init(void) { saveastemplatewindow_initclass(); }
+// The documentation start-up has nothing to register yet.
+void object_refpage_init(void) {}
 void object_refpage_free(void) {}
 void lesson_open(const char *name, short, long) {
   // Whether it came through a drop load is part of the record.

@@ -1,6 +1,6 @@
 #include "patcherframe/ToolbarCalendarComponent.h"
 
-#include "patcherframe/patcherframe_neighbours_internal.h"
+#include "zel/host/calendar_links.h"
 #include "zel/host/symbols.h"
 #include "zel/object_method.h"
 #include "zel/symbol.h"
@@ -18,7 +18,7 @@ int ToolbarCalendarComponent::firstColumn(long firstWeekday, long userFirst) {
 }
 
 void ToolbarCalendarComponent::drawMonth(juce::Graphics &g, int year, int month, int today, long userFirst) {
-  using namespace zel::patcherframe;
+  using namespace zel::patcherframe::calendar;
   long first = 0, previous = 0, length = 0;
   calendargrid_firstdayofmonth(year, month, &first, &previous, &length);
   juce::Colour on, off;

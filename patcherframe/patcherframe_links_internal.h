@@ -1,8 +1,7 @@
 // What the frame takes from the built parts around it (bodies in
 // patcherframe_links.cpp): the animator the toolbars slide with, whether a
 // window looks active, and the insert-object keys of the application's key
-// command table (a test may replace the look-up). These are no least forms;
-// those are in patcherframe_neighbours_internal.h.
+// command table (a test may replace the look-up). These are no least forms.
 #pragma once
 
 #include <vector>

@@ -1,9 +1,9 @@
 // The class "toolbarcalendar": the calendar control; "clicked" toggles the
 // calendar pop-up of the item's patcher view.
 #include "patcherframe/ToolbarCalendarComponent.h"
-#include "patcherframe/patcherframe_neighbours_internal.h"
 #include "patcherframe/toolbarcontrol.h"
 #include "zel/class.h"
+#include "zel/host/calendar_links.h"
 #include "zel/host/method.h"
 
 using namespace zel::patcherframe::controls;
@@ -19,7 +19,7 @@ void toolbarcalendar_createcomponent(t_toolbarcontrol *x, juce::Component **out)
 }
 
 t_atom_long toolbarcalendar_clicked(t_toolbarcontrol *x) {
-  return zel::patcherframe::calendarwindow_show(toolbarcontrol_currentview(x->item));
+  return zel::patcherframe::calendar::calendarwindow_show(toolbarcontrol_currentview(x->item));
 }
 
 }  // namespace

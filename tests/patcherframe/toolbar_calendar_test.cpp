@@ -1,12 +1,43 @@
 // The calendar control: the month grid, today's mark and the click that
-// toggles the calendar pop-up (a least form that records the request).
+// toggles the calendar pop-up, through the calendar's table of calls (a
+// table of the test's own records the requests).
 #include "patcherframe/ToolbarCalendarComponent.h"
-#include "patcherframe/patcherframe_neighbours_internal.h"
 #include "tests/patcherframe/control_testing.h"
+#include "zel/host/calendar_links.h"
 #include "zel/jcolor.h"
 
 namespace zel::test::frame {
 namespace {
+
+namespace calendar = zel::patcherframe::calendar;
+
+long g_todayIsSpecial = 0;
+std::vector<t_object *> g_showRequests;
+
+const calendar::CalendarCalls kRecordingCalls = {
+    [](t_object *view) {
+      g_showRequests.push_back(view);
+      return 1L;
+    },
+    [](t_object *) { return 0L; },
+    [] { return g_todayIsSpecial; },
+    calendar::civil_firstdayofmonth,
+};
+
+TEST(CalendarLinks, WithoutTheTableNoPopUpOpensAndTodayIsOrdinary) {
+  const calendar::CalendarCalls *before = calendar::set_calendar_calls(nullptr);
+  EXPECT_EQ(calendar::calendarwindow_show(nullptr), 0);
+  EXPECT_EQ(calendar::calendarwindow_isshowing(nullptr), 0);
+  EXPECT_EQ(calendar::calendar_todayisspecial(), 0);
+  long first = -1, previous = -1, length = -1;
+  calendar::calendargrid_firstdayofmonth(2026, 3, &first, &previous, &length);
+  EXPECT_EQ(first, 0) << "the civil calendar: 1 March 2026 is a Sunday";
+  EXPECT_EQ(length, 31);
+  calendar::set_calendar_calls(&kRecordingCalls);
+  EXPECT_EQ(calendar::calendarwindow_show(nullptr), 1) << "the table answers";
+  calendar::set_calendar_calls(before);
+  g_showRequests.clear();
+}
 
 TEST(CalendarGrid, TheMonthsFirstWeekdayAndLengthsComeFromTheCivilCalendar) {
   struct Row {
@@ -18,7 +49,7 @@ TEST(CalendarGrid, TheMonthsFirstWeekdayAndLengthsComeFromTheCivilCalendar) {
                       Row{2026, 12, 2, 30, 31}}) {
     SCOPED_TRACE(testing::Message() << r.year << "-" << r.month);
     long first = -1, previous = -1, length = -1;
-    zel::patcherframe::calendargrid_firstdayofmonth(r.year, r.month, &first, &previous, &length);
+    calendar::civil_firstdayofmonth(r.year, r.month, &first, &previous, &length);
     EXPECT_EQ(first, r.first);
     EXPECT_EQ(previous, r.previous);
     EXPECT_EQ(length, r.length);
@@ -27,11 +58,17 @@ TEST(CalendarGrid, TheMonthsFirstWeekdayAndLengthsComeFromTheCivilCalendar) {
 
 class ToolbarCalendar : public ControlTest {
  protected:
+  void SetUp() override {
+    ControlTest::SetUp();
+    before = calendar::set_calendar_calls(&kRecordingCalls);
+  }
   void TearDown() override {
-    zel::patcherframe::setTodayIsSpecial(0);
-    zel::patcherframe::calendarShowRequests().clear();
+    calendar::set_calendar_calls(before);
+    g_todayIsSpecial = 0;
+    g_showRequests.clear();
     ControlTest::TearDown();
   }
+  const calendar::CalendarCalls *before = nullptr;
   static juce::Image month(ToolbarCalendarComponent &c, int year, int m, int today, long userFirst) {
     juce::Image image(juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
     juce::Graphics g(image);
@@ -82,9 +119,9 @@ TEST_F(ToolbarCalendar, TodayIsTheCellColourAtEightyPercentOrTheSpecialDaysColou
     const t_jrgba a{k.getFloatRed(), k.getFloatGreen(), k.getFloatBlue(), 1.0};
     jcolor_new(gensym(name), &a, nullptr, 0, nullptr, nullptr, nullptr);
   }
-  zel::patcherframe::setTodayIsSpecial(2);
+  g_todayIsSpecial = 2;
   EXPECT_EQ(cell(month(*c, 2026, 3, 3, 1), 2, 0), success);
-  zel::patcherframe::setTodayIsSpecial(1);
+  g_todayIsSpecial = 1;
   EXPECT_EQ(cell(month(*c, 2026, 3, 3, 1), 2, 0), step);
 }
 
@@ -92,7 +129,7 @@ TEST_F(ToolbarCalendar, AClickTogglesTheCalendarOfTheItemsViewAndModifiersDoNoth
   openWindow("ctlcal");
   auto *c = controlOf<ToolbarCalendarComponent>(frame->getBottomToolbar(), "ctl_calendar");
   ASSERT_NE(c, nullptr);
-  auto &requests = zel::patcherframe::calendarShowRequests();
+  auto &requests = g_showRequests;
   requests.clear();
   const juce::ModifierKeys left(juce::ModifierKeys::leftButtonModifier);
   for (const juce::ModifierKeys mods : {juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier),
@@ -105,8 +142,8 @@ TEST_F(ToolbarCalendar, AClickTogglesTheCalendarOfTheItemsViewAndModifiersDoNoth
   EXPECT_TRUE(requests.empty());
   ui::click(*c, c->getLocalBounds().getCentre());
   EXPECT_EQ(requests, (std::vector<t_object *>{&view->ob}));
-  // No pop-up is built yet, so the click answers that none was shown.
-  EXPECT_EQ((t_atom_long)object_method(c->getControlObject(), gensym("clicked")), 0) << "the pop-up's answer";
+  // The click answers what the calendar answers.
+  EXPECT_EQ((t_atom_long)object_method(c->getControlObject(), gensym("clicked")), 1) << "the pop-up's answer";
 }
 
 }  // namespace

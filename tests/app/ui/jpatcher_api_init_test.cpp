@@ -89,12 +89,13 @@ TEST_F(UiClassStartup, TheClassesBuiltSoFarAreFoundByName) {
                            "zelcefbrowser", "jboxview", "colorpanel", "colorproxy", "colorpopup", "toolbartitle",
                            "toolbarsearchbar", "toolbartransport", "viewzoommenu", "quoxtargetmenu", "toolbaraudiopower",
                            "toolbarcalendar", "toolbarquoxstatus", "toolbarmeterslider", "snapshotwindow",
-                           "toolbarautosavesnapshot"})
+                           "toolbarautosavesnapshot", "calendar", "calendarwindow", "calendarstream_datamodel"})
     EXPECT_NE(class_findbyname(gensym("nobox"), gensym(name)), nullptr) << name;
   for (const char *name : {"newobj", "jdatatest", "fcb", "radiogroup", "rslider", "comment", "markup", "chooser",
                            "dict.view", "dictionaryview", "dvwindow", "codebox", "codebox~", "patcherbrowser",
                            "bbbang", "jweb", "inlet", "outlet", "colorselector", "colorwell", "clickscreen",
-                           "snapshotlistview", "toolbarsnapshotmenu"})
+                           "snapshotlistview", "toolbarsnapshotmenu", "calendargrid", "calendarstream",
+                           "saveastemplatewindow"})
     EXPECT_NE(class_findbyname(gensym("box"), gensym(name)), nullptr) << name;
 }
 
