@@ -171,7 +171,8 @@ long doOrganizeFolder(Project *x, short folder, const char *folderName, long *ch
       long subChanged = 0;
       long empty = doOrganizeFolder(x, sub, n, &subChanged, dupName, force);
       *changed += subChanged;
-      if (empty && categoryNamed(lower(n).c_str()) >= 0 && catrefs()[categoryNamed(n)].name->s_name == lower(n))
+      // Only a folder this pass emptied goes, not one that was empty.
+      if (empty && subChanged && categoryNamed(n) >= 0 && catrefs()[categoryNamed(n)].name->s_name == lower(n))
         queue.push_back({l.name, folder, nullptr});
       continue;
     }
