@@ -19,9 +19,12 @@
 
 namespace {
 
-constexpr int kFilesPerFolder = 400;
-const char *const kCategories[] = {"patchers", "media", "code", "data", "other"};
-const char *const kSuffixes[] = {".zelpat", ".wav", ".js", ".json", ".bin"};
+// Kinds the benchmark registers: patchers, sound files, and files of no
+// known kind ("other"); 2,000 files in all.
+constexpr int kFolders = 3;
+const int kFilesPerFolder[kFolders] = {700, 700, 600};
+const char *const kCategories[kFolders] = {"patchers", "media", "other"};
+const char *const kSuffixes[kFolders] = {".zelpat", ".wav", ".bin"};
 
 short folderOf(const std::string &text) {
   short path = 0;
@@ -41,10 +44,10 @@ struct World {
     std::string pattern = (std::filesystem::temp_directory_path() / "zelorganizebench-XXXXXX").string();
     root = std::filesystem::canonical(mkdtemp(pattern.data())).string();
     const std::string base = root + "/Bench";
-    for (int c = 0; c < 5; ++c) {
+    for (int c = 0; c < kFolders; ++c) {
       const std::string dir = base + "/" + kCategories[c];
       std::filesystem::create_directories(dir);
-      for (int i = 0; i < kFilesPerFolder; ++i) std::ofstream(dir + "/f" + std::to_string(i) + kSuffixes[c]) << "{}";
+      for (int i = 0; i < kFilesPerFolder[c]; ++i) std::ofstream(dir + "/f" + std::to_string(i) + kSuffixes[c]) << "{}";
     }
     std::ofstream(base + "/Bench.zelproj") << R"({"name": "Bench", "autoorganize": 0})";
     project_init();
@@ -53,8 +56,8 @@ struct World {
     if (!project) return;
     // Every file is an item: a pass without force looks at each.
     auto *x = zel::projects::P(project);
-    for (int c = 0; c < 5; ++c)
-      for (int i = 0; i < kFilesPerFolder; ++i) {
+    for (int c = 0; c < kFolders; ++c)
+      for (int i = 0; i < kFilesPerFolder[c]; ++i) {
         const std::string name = "f" + std::to_string(i) + kSuffixes[c];
         auto *record = zel::projects::initItemRecord(gensym(name.c_str()), nullptr, 1, 1, 0, 0);
         if (zel::projects::addItemRecord(x, record) != 0) delete record;

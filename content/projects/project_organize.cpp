@@ -348,6 +348,9 @@ bool putBack(Project *x, short temp, short project) {
       if (path_getpath(project, n, &there) == 0 && there) {
         ok = putBack(x, sub, there) && ok;
         removeIfEmpty(temp, n);
+      } else if (path_exists(project, n)) {
+        // A file of that name is back in its place: never replaced.
+        ok = failed(x, "put back", temp, n);
       } else {
         short moved = 0;
         if (path_movefolder(sub, project, n, &moved) != 0) ok = failed(x, "put back", temp, n);

@@ -298,6 +298,24 @@ TEST_F(Consolidating, ADocumentThatRefusesToCloseStopsBeforeAnythingMoves) {
   object_free(doc);
 }
 
+TEST_F(Consolidating, AFailedMoveStopsReportsAndPutsTheFilesBack) {
+  touch("Song/a.wav", "A");
+  touch("Song/b.wav", "B");
+  touch("Song/c.wav", "C");
+  // A folder in the way: b.wav cannot move into the temporary folder.
+  mkdirs("Song/_ConsolidateTemp/b.wav");
+  item(x, "a.wav", nullptr, 1);
+  EXPECT_EQ(project_consolidate(x, 1, 0), -1);
+  EXPECT_TRUE(said("could not move")) << dump();
+  EXPECT_EQ(bytes("Song/a.wav"), "A") << "put back";
+  ASSERT_TRUE(fs::is_regular_file(real("Song/b.wav")));
+  EXPECT_EQ(bytes("Song/b.wav"), "B");
+  EXPECT_EQ(bytes("Song/c.wav"), "C") << "never moved";
+  EXPECT_TRUE(fs::is_directory(real("Song/_ConsolidateTemp/b.wav"))) << "what was in the way stays";
+  EXPECT_FALSE(exists("Song/media/a.wav"));
+  EXPECT_EQ(P(x)->autoorganize, 1);
+}
+
 TEST_F(Consolidating, ALeftOverTemporaryFolderIsReportedWhenTheProjectIsRead) {
   projectFile("Old", "Old", "{\"name\":\"Old\"}");
   touch("Old/_ConsolidateTemp/a.wav", "RIFF");
