@@ -25,9 +25,7 @@ void object_refpage_free(void);
 void lesson_open(const char *name, short path, long flags);
 void zel_showtour(const char *name);  // recorded
 
-// ---- project archives (leastforms_packages.cpp); packages and projects are
-// content/packages and content/projects
-void project_unpack(const char *name, short path);  // recorded as "unpack <name>"
+// ---- stores (content/stores)
 void snippet_init(void);
 void prototype_init5(void);
 
@@ -41,8 +39,6 @@ namespace zel::app::leastforms {
 
 // "<name>" of every lesson_open (with " (dropped)" during a drop load).
 std::vector<std::string> &lessonsOpened();
-// "unpack <name>" of every project_unpack.
-std::vector<std::string> &projectsUnpacked();
 // What the menu commands asked of least forms, one line each:
 // "showtour <name>".
 std::vector<std::string> &menuRequests();

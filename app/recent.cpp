@@ -11,6 +11,7 @@
 #include "zel/host/method.h"
 #include "zel/host/recent.h"
 #include "zel/host/symbols.h"
+#include "zel/projects.h"
 
 namespace {
 

@@ -15,6 +15,7 @@
 #include "zel/classfilename.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
+#include "zel/projects.h"
 #include "zel/jsonwriter.h"
 #include "zel/path_folder.h"
 #include "zel/sysinfo.h"

@@ -359,7 +359,8 @@ long jpatcher_fromdictionary(t_object *patcher, t_dictionary *d) {
     object_obex_storeflags(x, ps_hashbox, creatingbox, ownflag_reference);
   else
     creatingbox = nullptr;
-  if (fileutils_is_lowload_tzdv(patcher)) x->toolbarid = ps_projectpatcher;
+  const bool device = fileutils_is_lowload_tzdv(patcher) != 0;
+  if (device) x->toolbarid = ps_projectpatcher;
   addArguments(x, d);
   x->fileversion = dictLong(d, "fileversion");
   t_symbol *space = dictSym(d, "classnamespace");
@@ -413,6 +414,17 @@ long jpatcher_fromdictionary(t_object *patcher, t_dictionary *d) {
     --documentReads();
   }
   if (imprint) imprintDefaults(x);
+  if (device) {
+    // The device's project travels in its patcher: read back, or a new one.
+    t_object *stored = nullptr;
+    if (d && dictionary_getdictionary(d, ps_project, &stored) == KERR_NONE && stored) {
+      interface_project_newfrompatcherdictionary(patcher, stored);
+    } else {
+      t_symbol *name = nullptr;
+      object_obex_lookupsym(patcher, ps_hashdevicename, &name);
+      interface_project_newfromdevicepatcher(name, patcher);
+    }
+  }
   if (creatingbox) {
     if (t_hashtab *store = object_obex_get(x)) hashtab_chuckkey(store, ps_hashbox);
   }

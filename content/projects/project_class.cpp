@@ -69,8 +69,14 @@ void initload(Project *x) {
   project_setup_itemdict(&x->ob);
   project_deserialize(&x->ob, d);
   object_free(d);
+  // A consolidation that did not end leaves its folder behind.
+  if (path_exists(folder, "_ConsolidateTemp"))
+    object_error(&x->ob, "project %s: the folder _ConsolidateTemp was left by an unfinished consolidation; its files "
+                         "are not items until moved back",
+                 x->name->s_name);
   scheduleViewUpdate(x);
   openActionsRead(x);
+  x->organizeAfterLoad = 1;
 }
 
 void viewUpdate(Project *x) {
@@ -199,14 +205,24 @@ t_zel_err notify(Project *x, t_symbol *, t_symbol *msg, void *sender, void *) {
       for (ItemRecord *s : c.items)
         if (s->openDocument == sender) {
           s->openDocument = nullptr;
+          if (s->embeddedPatcher == sender) s->embeddedPatcher = nullptr;
           if (x->openItems > 0) --x->openItems;
           if (!x->windowPatcher && x->openItems <= 0) freeLater(x);
+          else projectOrganizeSetup(x, false);
           return KERR_NONE;
         }
   return KERR_NONE;
 }
 
-t_dictionary *serializeMethod(Project *x) { return project_serialize(&x->ob); }
+// With a dictionary the project is written into it (a patcher keeping its
+// device's project asks so); without one a new dictionary is the answer.
+t_dictionary *serializeMethod(Project *x, t_dictionary *into) {
+  t_dictionary *d = project_serialize(&x->ob);
+  if (!into || !d) return d;
+  dictionary_copyunique(into, d);
+  object_free(d);
+  return into;
+}
 void deserializeMethod(Project *x, t_dictionary *d) { project_deserialize(&x->ob, d); }
 long getnumcategories(Project *) { return kCategoryCount; }
 const Catref *getcategoryreference(Project *, long index) {
@@ -322,9 +338,25 @@ t_zel_err projectsearchpaths(Project *x, t_symbol *, long, t_atom *, t_atom *) {
   return KERR_NONE;
 }
 
-// Later parts (search-path window, organising, archives, devices, adding
-// files) hook in here; until then the commands do nothing.
+// The search bar of the sidebar is not the project's.
 t_zel_err notYet(Project *, t_symbol *, long, t_atom *, t_atom *) { return KERR_NONE; }
+
+t_zel_err consolidate(Project *x, t_symbol *, long, t_atom *, t_atom *result) {
+  answer(result, project_consolidate(&x->ob, 1, 0));
+  return KERR_NONE;
+}
+t_zel_err deconsolidate(Project *x, t_symbol *, long, t_atom *, t_atom *result) {
+  answer(result, project_consolidate(&x->ob, 0, 0));
+  return KERR_NONE;
+}
+t_zel_err archive(Project *x, t_symbol *, long, t_atom *, t_atom *result) {
+  answer(result, project_consolidate(&x->ob, 1, 1));
+  return KERR_NONE;
+}
+t_zel_err exporttzdv(Project *x, t_symbol *, long, t_atom *, t_atom *result) {
+  answer(result, project_do_exporttzdv(&x->ob));
+  return KERR_NONE;
+}
 
 void reloadNow(Project *x, t_symbol *, long argc, t_atom *argv) {
   if (!sameProject(x, argc, argv)) return;
@@ -357,7 +389,9 @@ t_zel_err reloadproject(Project *x, t_symbol *, long, t_atom *, t_atom *) {
 long always(Project *, t_symbol *) { return 1; }
 long withPath(Project *x, t_symbol *) { return hasPath(x, "project_has_path()") ? 1 : 0; }
 long notDevice(Project *x, t_symbol *) { return isDevice(x) ? 0 : 1; }
-long never(Project *, t_symbol *) { return 0; }
+long canExport(Project *x, t_symbol *) { return exporttzdvEnabled(x); }
+// A device archives its own document, without a project folder.
+long canArchive(Project *x, t_symbol *s) { return isDevice(x) ? project_is_device(&x->ob) : withPath(x, s); }
 
 struct Command {
   const char *name;
@@ -370,12 +404,12 @@ const Command kCommands[] = {
     {"showprojectinspector", showprojectinspector, always},
     {"projectsearchpaths", projectsearchpaths, always},
     {"showopenactions", showopenactions, withPath},
-    {"consolidate", notYet, withPath},
-    {"archive", notYet, withPath},
-    {"deconsolidate", notYet, withPath},
+    {"consolidate", consolidate, withPath},
+    {"archive", archive, canArchive},
+    {"deconsolidate", deconsolidate, withPath},
     {"savecoll", savecoll, always},
     {"dupeproject", dupeproject, notDevice},
-    {"exporttzdv", notYet, never},
+    {"exporttzdv", exporttzdv, canExport},
     {"projectviewmode", projectviewmode, always},
     {"addnewfile", commandAddnewfile, always},
     {"addexistingfile", commandAddexistingfile, always},
@@ -398,6 +432,7 @@ t_zel_err setFlag(Project *x, t_object *attr, long argc, t_atom *argv) {
 t_zel_err setAutoorganize(Project *x, t_object *, long argc, t_atom *argv) {
   x->autoorganize = (argc && atom_getlong(argv)) ? 1 : 0;
   filewatchersStart(x);
+  projectOrganizeSetup(x, false);
   scheduleSave(x);
   return KERR_NONE;
 }
@@ -441,12 +476,6 @@ t_zel_err setLong(Project *x, t_object *attr, long argc, t_atom *argv) {
   return KERR_NONE;
 }
 
-t_zel_err setDevpath(Project *x, t_object *, long argc, t_atom *argv) {
-  t_symbol *s = argc ? atom_getsym(argv) : nullptr;
-  x->devpath = s && s->s_name[0] ? s : ps_sign_dot;
-  scheduleSave(x);
-  return KERR_NONE;
-}
 
 t_zel_err getFilepath(Project *x, t_object *, long *argc, t_atom **argv) {
   if (!argc || !argv) return KERR_GENERIC;
@@ -510,18 +539,20 @@ void addAttributes(t_class *c) {
   text(c, "viewmode", "default", "0");
   flag(c, "viewmode", "save");
   flag(c, "viewmode", "invisible");
-  add("devpathtype", ps_long, 0, setLong, offsetof(Project, devpathtype), "enumindex", "Development Path Type",
+  add("devpathtype", ps_long, 0, setDevpathtype, offsetof(Project, devpathtype), "enumindex", "Development Path Type",
       "#Zel for Trelo");
   enumvals(c, "devpathtype", {"disabled", "relative to device", "absolute"});
   text(c, "devpathtype", "default", "0");
   flag(c, "devpathtype", "save");
   flag(c, "devpathtype", "order", -1);
-  add("devpath", ps_symbol, 0, setDevpath, offsetof(Project, devpath), "filefolder", "Development Path", "#Zel for Trelo");
+  add("devpath", ps_symbol, 0, setDevpathText, offsetof(Project, devpath), "filefolder", "Development Path", "#Zel for Trelo");
   text(c, "devpath", "default", ".");
   flag(c, "devpath", "save");
   flag(c, "devpath", "order", -2);
-  add("tzdvtype", ps_long, 0, setLong, offsetof(Project, tzdvtype), "enumindex", "Zel for Trelo Device Type",
-      "#Zel for Trelo");
+  class_addattr(c, attribute_new("tzdvtype", ps_long, 0, zel::asMethod(getTzdvtype), zel::asMethod(setTzdvtype)));
+  text(c, "tzdvtype", "style", "enumindex");
+  label(c, "tzdvtype", "Zel for Trelo Device Type");
+  text(c, "tzdvtype", "category", "#Zel for Trelo");
   enumvals(c, "tzdvtype", {"None", "Audio", "MIDI", "Instrument", "MIDI Generator", "MIDI Transformation"});
   flag(c, "tzdvtype", "save");
   class_addattr(c, attr_offset_new("pluginvol", ps_symbol, 0x202, nullptr, nullptr, offsetof(Project, pluginvol)));
@@ -568,6 +599,7 @@ void addMethods(t_class *c) {
   addSearchPathMethods(c);
   addLocateMethods(c);
   addItemMethods(c);
+  addDeviceMethods(c);
   for (const Command &k : kCommands)
     class_addcommand(c, zel::asMethod(k.action), zel::asMethod(k.enabler), nullptr, k.name);
   class_sticky_clear(c, ps_sticky_method, nullptr);
@@ -758,6 +790,11 @@ t_object *project_new(t_symbol *name, short folder, long flags) {
     x->loading = 1;
     initload(x);
     x->loading = 0;
+    if (x->organizeAfterLoad) {
+      x->organizeAfterLoad = 0;
+      pathcacheRebuild(x);
+      projectOrganizeSetup(x, true);
+    }
     if (!x->noOpenOnLoad) later(x, zel::asMethod(openToplevel));
   }
   if (!x->pathCache || folder == kNoFolder) pathcacheRebuild(x);
@@ -831,6 +868,7 @@ t_object *project_newatpath(char *name, short parent, long flags, long replace) 
   P(x)->dirty = 1;
   saveNow(P(x));
   recent_add((std::string(name) + ".zelproj").c_str(), folder, fourcc("mPrj"), 0);
+  projectOrganizeSetup(P(x), false);
   return x;
 }
 

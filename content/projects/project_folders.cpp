@@ -253,8 +253,6 @@ short project_object_locatefile(t_object *x, char *name, short *path, t_fourcc *
   return objectLocatefile(P(x), name, path, type, typelist, count, flags);
 }
 
-t_object *project_newfrompatcherdictionary(t_object *, t_object *) { return nullptr; }
-t_object *project_newfromdevicepatcher(t_symbol *, t_object *) { return nullptr; }
 
 void project_shutdown(void) {
   cleanDefaultPath(0);

@@ -2,6 +2,7 @@
 // the files of the folder. Main thread only.
 #pragma once
 
+#include <ctime>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -118,6 +119,7 @@ struct Project {
   std::unordered_map<short, char> *verdicts;
   char listingSearchPath;  // getsearchpath is running (no re-entry)
   char unreadFile;         // the file could not be read: set aside before a write
+  char organizeAfterLoad;  // the file was read: sort the folder once
 };
 
 inline Project *P(t_object *x) { return reinterpret_cast<Project *>(x); }
@@ -228,6 +230,25 @@ t_zel_err commandAddtemplatepatcher(Project *x, t_symbol *, long, t_atom *, t_at
 // name (MAX_PATH_CHARS bytes). False when the joined text exceeds the path
 // limits.
 bool subpatcherFile(t_symbol *pathname, t_symbol *filename, short *folder, char *name);
+
+// ---- organising, consolidating, archives (project_organize.cpp)
+// Names organising and consolidating never move.
+bool neverMoved(const char *name);
+long projectOrganize(Project *x, bool force);
+void projectOrganizeSetup(Project *x, bool force);
+// 0, or -1 when a file could not be moved (what moved is put back).
+long projectConsolidate(Project *x, bool consolidate);
+long projectArchive(Project *x);
+// The moment archive names are stamped with; null: the clock.
+void setArchiveTimeForTests(const std::tm *t);
+
+// ---- device projects (project_device.cpp)
+void addDeviceMethods(t_class *c);
+long exporttzdvEnabled(Project *x);
+t_zel_err setTzdvtype(Project *x, t_object *, long argc, t_atom *argv);
+t_zel_err getTzdvtype(Project *x, t_object *, long *argc, t_atom **argv);
+t_zel_err setDevpathtype(Project *x, t_object *, long argc, t_atom *argv);
+t_zel_err setDevpathText(Project *x, t_object *, long argc, t_atom *argv);
 
 // ---- default folders (project_folders.cpp)
 void resetDefaultFoldersForTests();

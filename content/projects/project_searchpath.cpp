@@ -429,10 +429,12 @@ t_linklist *getpathlist(Project *x) { return x->pathCache ? pathcache_fast_getpa
 void filechanged(Project *x, char *name, t_ptr_int) {
   if (!isAlive(x) || x->freeing) return;
   if (!name || !*name) {
-    // Organising comes later; until then a folder change rebuilds the cache.
+    // A folder changed: sort it (the pass stops the watchers around its own
+    // moves, so they report nothing).
     filewatchersStop(x);
     pathcacheRebuild(x);
     filewatchersStart(x);
+    projectOrganizeSetup(x, false);
     return;
   }
   ItemRecord *record = findItemRecord(x, -1, gensym(name), true);

@@ -64,6 +64,40 @@ ZEL_API short project_object_locatefile(t_object *x, char *name, short *path, t_
                                         const t_fourcc *typelist, long count, long flags);
 ZEL_API t_object *project_newfrompatcherdictionary(t_object *patcher, t_object *d);
 ZEL_API t_object *project_newfromdevicepatcher(t_symbol *s, t_object *patcher);
+/* Organising: sorts the project folder's files into the category folders
+   (force: files that are not items too); 1 when files moved. */
+ZEL_API long project_organize(t_object *x, long force);
+/* With "autoorganize" on an organise pass, else the folder watchers go. */
+ZEL_API void project_organize_setup(t_object *x, long force);
+/* consolidate 1: every item's file into the project; 0: project copies out
+   where the file is found outside. archive 1: a ".zelzip" of a consolidated
+   copy (a device: a zip of the frozen device). 0, or -1 on failure. */
+ZEL_API long project_consolidate(t_object *x, long consolidate, long archive);
+/* Unpacks a ".zelzip" archive into a fresh folder of the default projects
+   folder; the project loaded from it when "openzelzip" of "zel" is on, else
+   null. */
+ZEL_API t_object *project_unpack(const char *filename, short folder);
+
+/* Device projects: the project a device document carries. */
+ZEL_API long project_embed_in_existing_patcher(t_object *x, t_object *patcher);
+/* The host's device object (or the "##tzdv##" entry, flag set to 1). */
+ZEL_API t_object *project_get_device(t_object *x, long *flag);
+ZEL_API long project_is_device(t_object *x);
+ZEL_API long project_is_frozendevice(t_object *x, t_object **collective);
+/* True when the device runs in the host application. */
+ZEL_API long project_is_in_Trelo(t_object *x);
+/* Stores the development path (null: "."); writemarker makes
+   ".tzdv_devpath" in the folder it names. */
+ZEL_API void project_set_devpath(t_object *x, const char *text, long writemarker);
+/* The development folder, or 0. */
+ZEL_API short project_get_devpath(t_object *x);
+/* Exports the project's one top-level patcher as a device document. 0, or
+   -1. */
+ZEL_API long project_do_exporttzdv(t_object *x);
+/* The device's header with its patcher as the frozen device (named frozen,
+   in the temporary folder), zipped into archive in folder. 0, or -1. */
+ZEL_API long project_freezedevice_and_ziptofile(t_object *x, const char *frozen, short folder,
+                                                const char *archive);
 /* The package folder of that name inside the current project, 0 when none. */
 ZEL_API short project_getpackagepath(const char *name);
 

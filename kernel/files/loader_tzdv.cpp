@@ -147,6 +147,9 @@ t_object *load(const char *name, short path) {
       hashtab_storelong(table, ps_hashpluginvol, path);
       hashtab_storesym(table, ps_hashpluginfilename, file);
       hashtab_storeflags(table, ps_hashattributedefiner, nullptr, ownflag_reference);
+      // The device's patcher knows it is one, and its name, for its project.
+      hashtab_storesym(table, ps_hashdevicename, file);
+      hashtab_storeflags(table, ps_hashtzdv, nullptr, ownflag_reference);
       dictionary_appendsym(info, ps_name, file);
       made = lowload_jpatcher_fromtzdv_data(file, *data, (long)sysmem_handlesize(data), table);
       freeobject(reinterpret_cast<t_object *>(table));

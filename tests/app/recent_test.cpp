@@ -2,6 +2,8 @@
 // runs in the preferences folder; choosing one opens it by its type.
 #include "app/leastforms.h"
 #include "app/recent.h"
+#include "content/packages/zelzlib.h"
+#include "content/projects/project_internal.h"
 #include "zel/host/recent.h"
 #include "app/zelobj_internal.h"
 #include "tests/app/zel_app_testing.h"
@@ -24,12 +26,11 @@ class Recent : public LoaderWorld {
     m_obj_init();
     zel::recent::reset();
     zel::app::leastforms::lessonsOpened().clear();
-    zel::app::leastforms::projectsUnpacked().clear();
   }
   void TearDown() override {
     closeOpenProjects();
     zel::app::leastforms::lessonsOpened().clear();
-    zel::app::leastforms::projectsUnpacked().clear();
+    zel::projects::resetDefaultFoldersForTests();
     LoaderWorld::TearDown();
   }
 };
@@ -163,13 +164,27 @@ TEST_F(Recent, OpenfileByType) {
     return t;
   };
   touch("p/p.zelproj", "{}");
+  // A project archive as the archiving writes it, unpacked into the
+  // default projects folder of the user folder (looked up, never made).
+  mkdirs("home/Documents/Zel");
+  zel::projects::resetDefaultFoldersForTests();
+  zel::zlib::registerClass();
+  touch("src/z/z.zelproj", "{}");
+  auto *zip = static_cast<t_object *>(object_new(gensym("nobox"), gensym("zelzlib")));
+  ASSERT_NE(zip, nullptr);
+  EXPECT_EQ(object_method(zip, gensym("zelzip"), const_cast<char *>(real("src/z").c_str()),
+                          const_cast<char *>(real("sp/z.zelzip").c_str())),
+            nullptr);
+  object_free(zip);
   recent_openfile("p.zelproj", id("p"), type("mPrj"));
   recent_openfile("z.zelzip", id("sp"), type("mZip"));
   recent_openfile("tour.zellesson", id("sp"), type("TEXT"));
   recent_openfile("l.zellesson", id("sp"), type("mLsn"));
   recent_openfile("nothing", id("sp"), 0);
-  EXPECT_EQ(openProjectNames(), std::vector<std::string>{"p"});
-  EXPECT_EQ(zel::app::leastforms::projectsUnpacked(), std::vector<std::string>{"unpack z.zelzip"});
+  EXPECT_EQ(openProjectNames(), (std::vector<std::string>{"p", "z"})) << "the archive's project is loaded";
+  char unpacked[MAX_PATH_CHARS] = "";
+  path_toabsoluteplatformpath(project_get_defaultpath(nullptr), "z/z.zelproj", unpacked, 0);
+  EXPECT_TRUE(std::ifstream(unpacked).good()) << unpacked;
   EXPECT_EQ(zel::app::leastforms::lessonsOpened(), (std::vector<std::string>{"tour.zellesson", "l.zellesson"}));
 }
 

@@ -98,7 +98,13 @@ TEST_F(AppInterfaces, TheKernelFindsTheProjectOfTheCurrentEvent) {
   EXPECT_EQ(zelcore_event_getproject(nullptr), nullptr) << "the least form knows no projects";
   register_zelcore_interface();
   EXPECT_EQ(zelcore_event_getproject(nullptr), project);
-  EXPECT_EQ(interface_project_newfromdevicepatcher(gensym("x"), nullptr), nullptr);
+  // Without a patcher a device project of that name is made all the same.
+  t_object *device = interface_project_newfromdevicepatcher(gensym("x"), nullptr);
+  ASSERT_NE(device, nullptr);
+  EXPECT_EQ(object_attr_getsym(device, gensym("name")), gensym("x"));
+  EXPECT_EQ(object_attr_getlong(device, gensym("hideprojectwindow")), 1);
+  EXPECT_EQ(interface_project_newfromdevicepatcher(gensym(""), nullptr), nullptr) << "a device needs a name";
+  object_free(device);
   eventcontext_end();
   object_free(project);
 }

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -14,28 +15,51 @@
 #include <string>
 #include <thread>
 
-#include "app/leastforms.h"
 #include "app/zelurl.h"
+#include "content/packages/zelzlib.h"
+#include "content/projects/project_internal.h"
 #include "tests/app/preferences_testing.h"
+#include "tests/content/projects/projects_testing.h"
 #include "tests/support/temp_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
+// What the default projects folder holds.
+std::vector<std::string> unpacked() {
+  char text[MAX_PATH_CHARS] = "";
+  std::vector<std::string> out;
+  if (path_toabsoluteplatformpath(project_get_defaultpath(nullptr), "", text, 0) != 0) return out;
+  if (fs::is_directory(text))
+    for (const auto &e : fs::directory_iterator(text)) out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
 class Download : public zel::test::PrefsTest {
  protected:
   void SetUp() override {
     PrefsTest::SetUp();
     settingsPath();
-    zel::app::leastforms::projectsUnpacked().clear();
+    // The downloaded project unpacks into the default projects folder of
+    // the user folder, which is looked up, never made.
+    const char *home = std::getenv("HOME");
+    ASSERT_NE(home, nullptr);
+    fs::create_directories(std::string(home) + "/Documents/Zel");
+    zel::projects::resetDefaultFoldersForTests();
+    zel::zlib::registerClass();
+    const std::string archive = makeArchive();
+    ASSERT_FALSE(archive.empty());
     const std::string key = tmp.file("key.pem"), cert = tmp.file("cert.pem");
     const std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 "
                              "-addext subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + cert + " >/dev/null 2>&1";
     ASSERT_EQ(std::system(make.c_str()), 0) << "openssl could not make a certificate";
     // Served whole as the answer ("-HTTP"): "-WWW" answers 200 even for a
     // missing file.
-    ASSERT_TRUE(tmp.write("project.zelzip", "HTTP/1.0 200 OK\r\nContent-Length: 16\r\n\r\nPK archive bytes"));
+    ASSERT_TRUE(tmp.write("project.zelzip", "HTTP/1.0 200 OK\r\nContent-Length: " + std::to_string(archive.size()) +
+                                                "\r\n\r\n" + archive));
+    served = archive;
     ASSERT_TRUE(tmp.write("missing.zelzip", "HTTP/1.0 404 Not Found\r\nContent-Length: 9\r\n\r\nnot found"));
     zelurl_settrustedcertificate(cert.c_str());
     startServer(key, cert);
@@ -46,8 +70,9 @@ class Download : public zel::test::PrefsTest {
       waitpid(server, nullptr, 0);
     }
     zelurl_settrustedcertificate(nullptr);
-    zel::app::leastforms::projectsUnpacked().clear();
     fs::remove(fs::path(tempFolder()) / "project.zelzip");
+    zel::test::closeOpenProjects();
+    zel::projects::resetDefaultFoldersForTests();
     PrefsTest::TearDown();
   }
   void startServer(const std::string &key, const std::string &cert) {
@@ -99,6 +124,21 @@ class Download : public zel::test::PrefsTest {
     for (const auto &l : console.lines()) out.push_back(l.text);
     return out;
   }
+  // A real archive of a project "Fetched", as the archiving writes it.
+  std::string makeArchive() {
+    fs::create_directories(tmp.file("src/Fetched"));
+    std::ofstream(tmp.file("src/Fetched/Fetched.zelproj")) << "{\"name\": \"Fetched\"}";
+    auto *zip = static_cast<t_object *>(object_new(gensym("nobox"), gensym("zelzlib")));
+    if (!zip) return std::string();
+    const std::string file = tmp.file("fetched.zip");
+    void *r = object_method(zip, gensym("zelzip"), const_cast<char *>(tmp.file("src/Fetched").c_str()),
+                            const_cast<char *>(file.c_str()));
+    object_free(zip);
+    if (r) return std::string();
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  }
+  std::string served;
   zel::test::TempFolder tmp;
   zel::test::TestConsole console;
   pid_t server = -1;
@@ -112,11 +152,14 @@ TEST_F(Download, AnAnswerOf200UnpacksTheArchive) {
   ASSERT_EQ(zel_openurl(url("project.zelzip").c_str(), "project.zelzip", record), 0) << ::testing::PrintToString(errors());
   waitForCompletion();
   ASSERT_TRUE(done);
-  EXPECT_EQ(zel::app::leastforms::projectsUnpacked(), std::vector<std::string>{"unpack project.zelzip"})
-      << ::testing::PrintToString(errors());
-  std::ifstream fetched(fs::path(tempFolder()) / "project.zelzip");
+  EXPECT_EQ(unpacked(), std::vector<std::string>{"Fetched"}) << ::testing::PrintToString(errors());
+  char text[MAX_PATH_CHARS] = "";
+  path_toabsoluteplatformpath(project_get_defaultpath(nullptr), "Fetched/Fetched.zelproj", text, 0);
+  EXPECT_TRUE(fs::exists(text));
+  EXPECT_EQ(zel::test::openProjectNames(), std::vector<std::string>{"Fetched"}) << "loaded, as openzelzip is on";
+  std::ifstream fetched(fs::path(tempFolder()) / "project.zelzip", std::ios::binary);
   std::string bytes((std::istreambuf_iterator<char>(fetched)), std::istreambuf_iterator<char>());
-  EXPECT_EQ(bytes, "PK archive bytes");
+  EXPECT_EQ(bytes, served);
 }
 
 TEST_F(Download, AnAnswerOf404UnpacksNothing) {
@@ -124,7 +167,7 @@ TEST_F(Download, AnAnswerOf404UnpacksNothing) {
   ASSERT_EQ(zel_openurl(url("missing.zelzip").c_str(), "project.zelzip", record), 0);
   waitForCompletion();
   ASSERT_TRUE(done);
-  EXPECT_TRUE(zel::app::leastforms::projectsUnpacked().empty());
+  EXPECT_TRUE(unpacked().empty());
   auto lines = errors();
   EXPECT_NE(std::find(lines.begin(), lines.end(), "url: status reponse 404"), lines.end())
       << ::testing::PrintToString(lines);
@@ -137,7 +180,7 @@ TEST_F(Download, PlainHttpIsRefusedWithItsReason) {
             0);
   waitForCompletion();
   ASSERT_TRUE(done);
-  EXPECT_TRUE(zel::app::leastforms::projectsUnpacked().empty());
+  EXPECT_TRUE(unpacked().empty());
   bool said = false;
   for (const auto &l : errors()) said = said || l.find("only https") != std::string::npos;
   EXPECT_TRUE(said) << ::testing::PrintToString(errors());
@@ -149,7 +192,7 @@ TEST_F(Download, AnUntrustedCertificateFetchesNothing) {
   ASSERT_EQ(zel_openurl(url("project.zelzip").c_str(), "project.zelzip", record), 0) << ::testing::PrintToString(errors());
   waitForCompletion();
   ASSERT_TRUE(done);
-  EXPECT_TRUE(zel::app::leastforms::projectsUnpacked().empty());
+  EXPECT_TRUE(unpacked().empty());
   EXPECT_FALSE(fs::exists(fs::path(tempFolder()) / "project.zelzip"));
 }
 
@@ -160,13 +203,12 @@ TEST_F(Download, NamesThatLeaveTheTemporaryFolderAreRefused) {
 
 TEST(DownloadCompletion, AResponseWithoutStatusOrBodyDoesNothing) {
   zel::test::TestConsole console;
-  zel::app::leastforms::projectsUnpacked().clear();
   t_dictionary *noStatus = dictionary_new();
   dictionary_appendsym(noStatus, gensym("body"), gensym("x"));
   t_dictionary *noBody = dictionary_new();
   dictionary_appendlong(noBody, gensym("status"), 404);
   for (t_dictionary *d : {noStatus, noBody}) zel_urlcompletion_project(nullptr, d, gensym("project.zelzip"));
-  EXPECT_TRUE(zel::app::leastforms::projectsUnpacked().empty());
+  EXPECT_TRUE(unpacked().empty());
   EXPECT_TRUE(console.lines().empty());
   object_free(noStatus);
   object_free(noBody);

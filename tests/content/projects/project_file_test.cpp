@@ -279,7 +279,9 @@ TEST_F(ProjectFile, TwoItemKeysDifferingInCaseAreOneItem) {
 
 TEST_F(ProjectFile, AMissingAbsoluteFolderResolvesThroughTheRelativePath) {
   touch("Song/media/b.wav", "x");
-  projectFile("Song", "Song", R"({"name": "Song", "contents": {"media": {
+  // Organising is off: this world has no kind for ".wav", so a read
+  // project file would sort it into "other".
+  projectFile("Song", "Song", R"({"name": "Song", "autoorganize": 0, "contents": {"media": {
     "b.wav": {"kind": "audiofile", "singleton": {"bootpath": "Root:/moved/away/media", "projectrelativepath": "./media"}}}}})");
   t_object *x = newProject("Song", "Song");
   ASSERT_EQ(itemNames(x, 1), std::vector<std::string>{"b.wav"});

@@ -22,7 +22,8 @@ class ProjectLocate : public ProjectWorld {
     touch("Song/media/beep.wav");
     touch("Song/media/both.txt");
     touch("Song/media/deep/inner.txt");
-    projectFile("Song", "Song", R"({"name": "Song"})");
+    // Organising is off: a read project file would sort the fixture.
+    projectFile("Song", "Song", R"({"name": "Song", "autoorganize": 0})");
     x = newProject("Song", "Song");
     ASSERT_NE(x, nullptr);
   }

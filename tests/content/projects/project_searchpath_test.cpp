@@ -41,7 +41,9 @@ class SearchPaths : public ProjectWorld {
     zel::packages::resetForTests();
     ProjectWorld::TearDown();
   }
-  t_object *song(const std::string &json = R"({"name": "Song"})") {
+  // Organising is off: this world knows few file kinds, and a read project
+  // file sorts the folder.
+  t_object *song(const std::string &json = R"({"name": "Song", "autoorganize": 0})") {
     projectFile("Song", "Song", json);
     return newProject("Song", "Song");
   }
@@ -372,6 +374,8 @@ TEST_F(SearchPaths, FolderWatchersExistOnlyWhileAutoorganizeIsOn) {
   mkdirs("Song/code");
   t_object *x = song();
   t_object **w = P(x)->folderWatchers;
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(w[i], nullptr) << i;
+  object_attr_setlong(x, gensym("autoorganize"), 1);
   EXPECT_NE(w[0], nullptr);  // the project folder
   EXPECT_NE(w[1], nullptr);  // patchers
   EXPECT_NE(w[2], nullptr);  // media

@@ -36,6 +36,12 @@ class WiredProjects : public zel::DefaultZelcoreInterface, public zel::DefaultPr
                                   long count, long flags) override {
     return ::project_object_locatefile(x, name, path, type, types, count, flags);
   }
+  t_object *project_newfrompatcherdictionary(t_object *patcher, t_object *d) override {
+    return ::project_newfrompatcherdictionary(patcher, d);
+  }
+  t_object *project_newfromdevicepatcher(t_symbol *s, t_object *patcher) override {
+    return ::project_newfromdevicepatcher(s, patcher);
+  }
 };
 
 class ProjectWorld : public LoaderWorld {
