@@ -5,8 +5,10 @@
 
 #include "app/leastforms.h"
 #include "app/startup.h"
+#include "app/templates.h"
 #include "browser/categories/categoryowner.h"
 #include "browser/search/browsermodel.h"
+#include "browser/search/jdatatree.h"
 #include "browser/views/favoritesave.h"
 #include "browser/views/patcherbrowser.h"
 #include "browser/views/photogrid.h"
@@ -80,6 +82,9 @@ void parameterMapInit() {
                                      names[4].c_str());
   parameter_map_init();
 }
+// The activity calendar is not built; its start-up registers the
+// save-as-template panel, once.
+void calendarInit() { saveastemplatewindow_initclass(); }
 
 const Step kSteps[] = {
     {"jboxview_init", "", jboxview_init},
@@ -109,7 +114,7 @@ const Step kSteps[] = {
     {"jdatatest_initclass", "", jdatatest_initclass},
     {"indexmap_initclass", "", indexmap_initclass},
     {"jdataview_initclass", "", jdataview_initclass},
-    {"jdatatree_initclass", "", nullptr},
+    {"jdatatree_initclass", "", jdatatree_initclass},
       {"jinspector_initclass", "", jinspector_initclass},
       {"jdrag_initclass", "", jdrag_initclass},
     {"wiretap_initclass", "", wiretap_initclass},
@@ -164,7 +169,7 @@ const Step kSteps[] = {
     {"lessonbrowser_initclass", "", nullptr},
     {"closebutton_initclass", "", closebutton_initclass},
     {"calendargrid_initclass", "", nullptr},
-    {"calendar_init", "", nullptr},
+    {"calendar_init", "", calendarInit},
     {"calendarstream_initclass", "", nullptr},
     {"coloreditor_initclass", "", coloreditor_initclass},
     {"colorpopup_initclass", "", colorpopup_initclass},

@@ -14,9 +14,6 @@ std::vector<std::string> &lessonsOpened() {
 
 extern "C" {
 
-// The documentation start-up registers the save-as-template panel.
-void object_refpage_init(void) { saveastemplatewindow_initclass(); }
-void object_refpage_free(void) {}
 void lesson_open(const char *name, short, long) {
   // Whether it came through a drop load is part of the record.
   std::string entry = name ? name : "";
