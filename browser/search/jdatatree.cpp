@@ -29,6 +29,7 @@ struct t_jdatatree {
   std::vector<juce::Component::SafePointer<DataTreeComponent>> *shown;  // every view's
   char showroot;
   char defaultopen;
+  char settingUp;  // the component opens and closes items of its own then
 };
 
 struct t_jdtquery {
@@ -161,7 +162,9 @@ template <typename Box>
 void boxShowroot(Box *x, long on) {
   if (!x->model) return;
   x->model->showroot = on != 0;
+  x->model->settingUp = 1;
   if (DataTreeComponent *c = componentOf(x->model)) c->setRootItemVisible(on != 0);
+  x->model->settingUp = 0;
 }
 
 template <typename Box>
@@ -241,6 +244,8 @@ void queryOnselect(t_jdtquery *x, t_object *item, long flag) {
 }
 
 void queryOnopenclose(t_jdtquery *x, t_object *item, long flag) {
+  // The tree view opens a hidden root of its own: no one opened it.
+  if (!x->model || x->model->settingUp || (x->root && item == &x->root->ob && !x->model->showroot)) return;
   object_notify(x, flag ? sym("itemopened") : sym("itemclosed"), item);
 }
 
@@ -367,12 +372,14 @@ t_object *jdatatree_new(t_object *owner) {
   x->shown = new std::vector<juce::Component::SafePointer<DataTreeComponent>>();
   x->showroot = 0;
   x->defaultopen = 0;
+  x->settingUp = 0;
   return &x->ob;
 }
 
 void jdatatree_patchervis(t_object *tree, t_object *view, t_object *root) {
   auto *x = reinterpret_cast<t_jdatatree *>(tree);
   if (!x || !view) return;
+  x->settingUp = 1;
   auto *c = new DataTreeComponent(tree, x->owner);
   c->setVisible(true);
   object_method(view, ps_setcontainedcomponent, x->owner, c);
@@ -392,6 +399,7 @@ void jdatatree_patchervis(t_object *tree, t_object *view, t_object *root) {
     c->setRootItem(nullptr);
   }
   applyFlags(x);
+  x->settingUp = 0;
 }
 
 void jdatatree_initclass(void) {
