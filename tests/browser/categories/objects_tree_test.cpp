@@ -231,6 +231,20 @@ TEST_F(ObjectsTree, AReopenedPanelSelectsAndOpensTheSameRows) {
   EXPECT_EQ(rows(t), (Strings{"All", "Ext", "Zel"}));
 }
 
+TEST_F(ObjectsTree, APackageNameWithABlankChoosesItsOwnClasses) {
+  row("my.osc", "My Pack", "sound");
+  baseCycle("browser_objects", "box");
+  EXPECT_EQ(tabs(objects), (Strings{"All", "Ext", "\"My Pack\"", "Zel"}));
+  show();
+  layout();
+  DataTreeComponent *t = tree();
+  ASSERT_NE(t, nullptr);
+  // The row is the package itself, without the label's quotes.
+  ASSERT_NE(item(t, "My Pack"), nullptr);
+  clickRow(t, item(t, "My Pack"), false);
+  EXPECT_EQ(query(""), Strings{"my.osc"});
+}
+
 TEST_F(ObjectsTree, HelpAndReferenceOpenForTheLastClassShown) {
   TestConsole console;
   object_method_typed(objects, gensym("help"), 0, nullptr, nullptr);
