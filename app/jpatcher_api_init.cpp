@@ -11,6 +11,7 @@
 #include "browser/learning/calendarstream.h"
 #include "browser/categories/categoryowner.h"
 #include "browser/search/browsermodel.h"
+#include "browser/search/jdatatree.h"
 #include "browser/views/favoritesave.h"
 #include "browser/views/patcherbrowser.h"
 #include "browser/views/photogrid.h"
@@ -122,7 +123,7 @@ const Step kSteps[] = {
     {"jdatatest_initclass", "", jdatatest_initclass},
     {"indexmap_initclass", "", indexmap_initclass},
     {"jdataview_initclass", "", jdataview_initclass},
-    {"jdatatree_initclass", "", nullptr},
+    {"jdatatree_initclass", "", jdatatree_initclass},
       {"jinspector_initclass", "", jinspector_initclass},
       {"jdrag_initclass", "", jdrag_initclass},
     {"wiretap_initclass", "", wiretap_initclass},

@@ -20,8 +20,6 @@ void jpatcher_api_init(void);
 
 
 // ---- documentation and learning (leastforms_browser.cpp)
-void object_refpage_init(void);
-void object_refpage_free(void);
 void lesson_open(const char *name, short path, long flags);
 void zel_showtour(const char *name);  // recorded
 

@@ -13,9 +13,6 @@ std::vector<std::string> &lessonsOpened() {
 
 extern "C" {
 
-// The documentation start-up has nothing to register yet.
-void object_refpage_init(void) {}
-void object_refpage_free(void) {}
 void lesson_open(const char *name, short, long) {
   // Whether it came through a drop load is part of the record.
   std::string entry = name ? name : "";

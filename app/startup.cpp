@@ -15,6 +15,7 @@
 #include "app/interface.h"
 #include "app/platform_hooks.h"
 #include "app/leastforms.h"
+#include "browser/learning/refpage.h"
 #include "tools/inspector/singleinspector.h"
 #include "app/preferences_internal.h"
 #include "app/recent.h"

@@ -11,6 +11,7 @@
 
 #include "app/filepreferences.h"
 #include "app/zelobj_internal.h"
+#include "browser/learning/refpage.h"
 #include "tools/console/reveal.h"
 #include "zel/host/wiretap.h"
 #include "zel/host/attr.h"
@@ -101,3 +102,7 @@ t_object *zelapp_zelcore_interface::event_getproject(t_object **toppatcher) {
   return ::event_getproject(toppatcher);
 }
 void zelapp_zelcore_interface::filepreferences_update() { ::filepreferences_update(); }
+// Through the class-information provider (which knows no class here).
+t_object *zelapp_zelcore_interface::object_refpage_get_class_info_fromclassname(t_symbol *classname) {
+  return ::object_refpage_get_class_info_fromclassname(classname);
+}

@@ -41,4 +41,5 @@ class zelapp_zelcore_interface final : public zel::DefaultZelcoreInterface {
   t_object *packages_createsubpathlist(const char *kind, short lead) override;
   t_object *event_getproject(t_object **toppatcher) override;
   void filepreferences_update() override;
+  t_object *object_refpage_get_class_info_fromclassname(t_symbol *classname) override;
 };

@@ -13,6 +13,7 @@
 #include "app/remote/remote_internal.h"
 #include "app/supportinfo.h"
 #include "app/zelobj_internal.h"
+#include "browser/learning/refpage.h"
 #include "zel/classfilename.h"
 #include "zel/collective.h"
 #include "zel/defer.h"
@@ -293,8 +294,7 @@ void zelNotypeinfo(t_zelobj *, t_atom_long on) { zel::files::setNoTypeInfo(on !=
 void zelDebugrepaints(t_zelobj *, t_atom_long on) { jgraphics_setdebugrepaints((long)on); }
 void zelCoalescerepaints(t_zelobj *, t_atom_long on) { jgraphics_setcoalescerepaintrectangles((long)on); }
 void zelTriggerrepaints(t_zelobj *, t_atom_long on) { jgraphics_settriggerrepaintsfrommainthread((long)on); }
-// No class-information provider keeps a cache yet: nothing to clear.
-void zelInvalidaterefcache(t_zelobj *) {}
+void zelInvalidaterefcache(t_zelobj *) { classinfo_provider_invalidate(classinfo_provider_get()); }
 void zelPathtest(t_zelobj *, t_symbol *name, t_atom_long) { path_test(name ? name->s_name : ""); }
 
 }  // namespace

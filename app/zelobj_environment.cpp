@@ -349,6 +349,8 @@ void *zel_vstscan_getprogress(t_zelobj *) {
 void *zel_vstscan_gettooltip(t_zelobj *) { return scanHook("##setplugpath_vstscan_progressmsg##", nullptr); }
 
 void ignored(t_zelobj *) {}
+// Nothing to export in this system.
+long zel_exportobjects(t_zelobj *, t_symbol *) { return 0; }
 
 }  // namespace
 
@@ -439,7 +441,8 @@ void addEnvironmentMessages(t_class *c) {
       {"within_freeobject", asMethod(zel_within_freeobject), N, {C}},
   };
   addMessages(c, rows);
-  // Settings of older versions, accepted and left alone.
+  // Settings of older versions, accepted and left alone ("exportobjects"
+  // keeps its place and answers 0).
   static const char *const kIgnored[] = {
       "modifiers", "enabledspstatus", "setzelwindowsize", "setfinderwindowsize", "setcollwindowsize",
       "setencrypt", "portenforce", "setfloatzelwindow", "getfloatzelwindow", "importfontscale", "enablepathcache",
@@ -447,6 +450,11 @@ void addEnvironmentMessages(t_class *c) {
       "showmatrixprobe", "showwiretaps", "showwatchpoints", "exportobjects", "setscrollmultiplier"};
   for (const char *name : kIgnored) {
     const MessageRow row[] = {{name, asMethod(ignored), std::string(name) == "enablepathcache" ? Y : N, {G}}};
+    const MessageRow exportRow[] = {{name, asMethod(zel_exportobjects), N, {DS}}};
+    if (std::string(name) == "exportobjects") {
+      addMessages(c, exportRow);
+      continue;
+    }
     addMessages(c, row);
   }
   const MessageRow last[] = {

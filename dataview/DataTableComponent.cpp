@@ -98,9 +98,12 @@ DataTreeComponent::~DataTreeComponent() {
 DataTreeItemComponent::DataTreeItemComponent(t_object *item, t_symbol *name, void *data)
     : item_(item), name_(name), data_(data) {}
 
-// The model item frees itself when told.
+// The model item frees itself when told; it finds this item already
+// forgotten, so it does not delete it again.
 DataTreeItemComponent::~DataTreeItemComponent() {
-  if (item_) object_method(item_, ps_free_cb);
+  t_object *item = item_;
+  item_ = nullptr;
+  if (item) object_method(item, ps_free_cb);
 }
 
 t_object *DataTreeItemComponent::client() const {

@@ -122,6 +122,8 @@ class DataTreeItemComponent : public juce::TreeViewItem {
   void itemSelectionChanged(bool isNowSelected) override;
 
   t_object *getModelItem() const { return item_; }
+  /** The model item is going away on its own: no free_cb from here. */
+  void forgetModelItem() { item_ = nullptr; }
   t_symbol *getName() const { return name_; }
   void *getData() const { return data_; }
   /** Where the text starts: 22 under the root, 30 deeper. */

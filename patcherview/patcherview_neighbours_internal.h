@@ -22,6 +22,7 @@
 #include "zel/geometry.h"
 #include "zel/jgraphics.h"
 #include "zel/jpatcher_bulk.h"
+#include "zel/host/refpage_hooks.h"
 #include "zel/zel_types.h"
 
 #include "patcherview/AlignmentGuideComponent.h"
@@ -63,9 +64,9 @@ namespace zel::patcherview::neighbours {
 // box's frame zone (within 3 units of its edge).
 bool canvas_hover_on_frame(PatcherComponent &canvas, BoxComponent *box, const juce::MouseEvent &e);
 
-// least form until the reference pages: no class has reference
-// information.
-inline t_object *refpage_class_info(t_symbol *, t_symbol *) { return nullptr; }
+// The class's reference information, through the documentation's bound
+// look-up (none while nothing is bound).
+inline t_object *refpage_class_info(t_symbol *cls, t_symbol *space) { return refpagehooks::classInfo(space, cls); }
 
 }  // namespace zel::patcherview::neighbours
 

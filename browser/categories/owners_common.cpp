@@ -14,7 +14,7 @@ char s_audiobrowser_factorycontent = 1;
 char s_imagesbrowser_factorycontent = 1;
 char s_videobrowser_factorycontent = 1;
 
-t_class *fileowner_class(const char *name, bool detailsheight, bool resultsclass) {
+t_class *fileowner_class(const char *name, bool detailsheight, bool resultsclass, bool prefix) {
   t_class *c = class_new(name, nullptr, nullptr, sizeof(t_fileowner), nullptr, 0);
   auto attr = [c](const char *attr, t_symbol *type, size_t offset) {
     class_addattr(c, attr_offset_new(attr, type, 0, nullptr, nullptr, static_cast<long>(offset)));
@@ -24,7 +24,7 @@ t_class *fileowner_class(const char *name, bool detailsheight, bool resultsclass
   attr("label", ps_symbol, offsetof(t_fileowner, label));
   attr("description", ps_symbol, offsetof(t_fileowner, description));
   attr("omnistring", ps_symbol, offsetof(t_fileowner, omnistring));
-  attr("prefix", ps_symbol, offsetof(t_fileowner, prefix));
+  if (prefix) attr("prefix", ps_symbol, offsetof(t_fileowner, prefix));
   attr("kind", ps_symbol, offsetof(t_fileowner, kind));
   attr("multiselect", ps_char, offsetof(t_fileowner, multiselect));
   if (resultsclass) attr("results_classname", ps_symbol, offsetof(t_fileowner, results_classname));
@@ -39,6 +39,8 @@ t_fileowner *fileowner_alloc(t_class *c, OwnerKind kind, t_symbol *category, t_s
   t_symbol *empty = ps_;
   x->label = x->description = x->omnistring = x->prefix = x->kind = x->results_classname = empty;
   x->multiselect = 0;
+  x->rolename = empty;
+  x->operators = 0;
   x->category = category;
   x->subkey = subkey;
   x->st = new OwnerState;
@@ -73,6 +75,11 @@ void browsercategories_initclass(void) {
   plugin_categoryowner_initclass();
   keldsp_categoryowner_initclass();
   kelrvx_categoryowner_initclass();
+  // Classes and package contents.
+  objects_categoryowner_initclass();
+  kelop_categoryowner_initclass();
+  quox_categoryowner_initclass();
+  package_categoryowner_initclass();
 }
 
 }  // extern "C"

@@ -21,7 +21,13 @@ namespace zel::categories {
 // The names of the collections of the sources in flags, in text order.
 std::vector<t_symbol *> sortedCollectionNames(long flags);
 
-enum class OwnerKind { Image, Video, Snippet, Audio, Plugin, KelDsp, KelRvx, Collections };
+enum class OwnerKind {
+  Image, Video, Snippet, Audio, Plugin, KelDsp, KelRvx, Collections,
+  Objects, OperatorDsp, OperatorRvx, Quox, Modra, Glimmo, Zelfortrelo
+};
+
+// What the owners of classes and of package contents keep (class_owners.h).
+struct ClassOwnerState;
 
 struct OwnerState {
   OwnerKind kind;
@@ -68,6 +74,8 @@ struct OwnerState {
   std::string metaPattern;
   // Buffers handed out until the next call.
   std::string details, display, field0;
+  // Objects, operators, code export and package contents.
+  ClassOwnerState *classes = nullptr;
 };
 
 struct t_fileowner {
@@ -84,6 +92,9 @@ struct t_fileowner {
   t_symbol *category;
   t_symbol *subkey;
   OwnerState *st;
+  // The objects owner's own attributes.
+  t_symbol *rolename;
+  char operators;
 };
 
 // Process-wide flags of the three built-in-content preferences and the
@@ -144,9 +155,13 @@ void plugin_categoryowner_initclass();
 void keldsp_categoryowner_initclass();
 void kelrvx_categoryowner_initclass();
 void collections_categoryowner_initclass();
+void objects_categoryowner_initclass();
+void kelop_categoryowner_initclass();
+void quox_categoryowner_initclass();
+void package_categoryowner_initclass();
 
 // The shared class set-up: attributes as the owner declares them.
-t_class *fileowner_class(const char *name, bool detailsheight, bool resultsclass);
+t_class *fileowner_class(const char *name, bool detailsheight, bool resultsclass, bool prefix = true);
 t_fileowner *fileowner_alloc(t_class *c, OwnerKind kind, t_symbol *category, t_symbol *subkey);
 // Each row field as text (null stays null).
 inline char *field(char **row, long count, long i) { return i < count && row ? row[i] : nullptr; }

@@ -122,6 +122,7 @@
 #include "zel/qelem.h"
 #include "zel/quickmap.h"
 #include "zel/random.h"
+#include "zel/refpage.h"
 #include "zel/remote.h"
 #include "zel/sched.h"
 #include "zel/searchpath.h"

@@ -13,6 +13,7 @@
 #include "app/remote/remote_internal.h"
 #include "app/zelapp_interfaces.h"
 #include "app/zelobj_internal.h"
+#include "browser/learning/refpage.h"
 #include "tests/app/zel_app_testing.h"
 #include "uikit/jdialog.h"
 #include "zel/jdialog.h"
@@ -340,6 +341,33 @@ TEST_F(Developer, WithDebuggingOnAPatcherAndItsBoxesArePublished) {
   object_detach_byptr(client, channel());
   object_free(p);
   EXPECT_EQ(object_attr_getlong(channel(), gensym("jbox_instances")), boxesBefore - 2);
+}
+
+}  // namespace
+
+namespace {
+
+class DeveloperDocumentation : public Developer {};
+
+// "invalidaterefcache" empties the class-information provider's cache, and
+// "exportobjects" answers 0 and does nothing.
+TEST_F(DeveloperDocumentation, InvalidaterefcacheEmptiesTheProviderAndExportobjectsAnswersZero) {
+  object_refpage_init();
+  t_object *provider = classinfo_provider_get();
+  ASSERT_NE(provider, nullptr);
+  zel::learning::classinfo_provider_fill(provider, gensym("metro"), reinterpret_cast<t_object *>(dictionary_new()), 0,
+                                         reinterpret_cast<t_object *>(dictionary_new()));
+  ASSERT_EQ(zel::learning::classinfo_provider_cachecount(provider), 1);
+  EXPECT_EQ(linesOf("invalidaterefcache"), std::vector<std::string>{});
+  EXPECT_EQ(zel::learning::classinfo_provider_cachecount(provider), 0);
+  EXPECT_EQ(zel::learning::classinfo_provider_collectioncount(provider), 0);
+  t_atom arg, result;
+  atom_setsym(&arg, gensym("somewhere"));
+  atom_setlong(&result, 99);
+  ASSERT_EQ(object_method_typed(appObject(), gensym("exportobjects"), 1, &arg, &result), KERR_NONE);
+  EXPECT_EQ(atom_getlong(&result), 0);
+  EXPECT_EQ(console.take().size(), 0u);
+  object_refpage_free();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // A command that needs a selected row and finds none does nothing and is
 // disabled; a handler that sets the result atom to 1 keeps the forwarding
 // view from handling the command too.
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "zel/external.h"
 #include "zel/host/method.h"
 #include "zel/host/object_attr.h"
+#include "zel/host/refpage_hooks.h"
 #include "zel/host/symbols.h"
 #include "zel/jdataview.h"
 #include "zel/jmenu.h"
@@ -202,7 +204,8 @@ t_zel_err pasteCmd(X *x, t_symbol *, long, t_atom *, Result res) {
 }
 
 // The reference page's name: "patcher" for a shown patcher, else the
-// name the row's box answers; null for one that could name another path.
+// page the row's object names (its class name when it names none); null
+// for one that could name another path.
 t_symbol *pageName(X *x, t_attreditor *r) {
   if (x->fallback) return ps_patcher;
   t_object *o = rowFirst(r);
@@ -213,6 +216,9 @@ t_symbol *pageName(X *x, t_attreditor *r) {
   t_object *named = held ? held : box;
   t_symbol *name = object_classname(named);
   if (!name || !*name->s_name) return nullptr;
+  char page[MAX_FILENAME_CHARS];
+  std::snprintf(page, sizeof page, "%s", name->s_name);
+  if (zel::refpagehooks::refpageFile(named, page) && page[0]) name = gensym(page);
   if (std::strchr(name->s_name, '/') || std::strchr(name->s_name, '\\') || !std::strcmp(name->s_name, "..") ||
       !std::strcmp(name->s_name, "."))
     return nullptr;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -20,7 +21,9 @@
 #include "tests/tools/inspector/inspector_controller_testing.h"
 #include "uikit/jmenu_internal.h"
 #include "zel/jpatcher_bulk.h"
+#include "zel/host/method.h"
 #include "zel/host/object_attr.h"
+#include "zel/host/refpage_hooks.h"
 #include "zel/host/symbols.h"
 #include "zel/jpatcher_script.h"
 #include "zel/obex.h"
@@ -518,6 +521,40 @@ TEST_F(Following, CopyRelabelsItsItemAndTheReferenceGoesToShowdoc) {
   run(s, "attr_ref");
   EXPECT_EQ(said("showdoc"), (std::vector<std::string>{"showdoc patcher.zelref.xml reference boxanimatetime"}));
   EXPECT_EQ(enabled(s, "makeselectedattr"), 0);
+}
+
+// The page an object names through the documentation's bound function;
+// one that could name another folder is refused as before.
+const char *g_boundPage = nullptr;
+void boundRefpageFile(t_object *, void *, char *buffer) {
+  if (g_boundPage) std::strcpy(buffer, g_boundPage);
+}
+
+TEST_F(Following, TheReferenceNamesThePageTheObjectNames) {
+  t_symbol *hook = zel::refpagehooks::refpageFileSymbol();
+  t_object *previous = hook->s_thing;
+  hook->s_thing = reinterpret_cast<t_object *>(zel::asMethod(boundRefpageFile));
+  t_inspectorcontroller *s = openSidebar();
+  select(doc, {a});
+  ASSERT_NE(pick(s, "alpha"), nullptr);
+  struct Case {
+    const char *page;
+    std::vector<std::string> said;
+  } cases[] = {
+      {"insptest_page", {"showdoc insptest_page.zelref.xml reference alpha"}},
+      // Naming nothing keeps the class name.
+      {nullptr, {"showdoc insptest.zelref.xml reference alpha"}},
+      {"../elsewhere", {}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.page ? c.page : "(none)");
+    g_boundPage = c.page;
+    record.clear();
+    EXPECT_EQ(run(s, "attr_ref"), KERR_NONE);
+    EXPECT_EQ(said("showdoc"), c.said);
+  }
+  g_boundPage = nullptr;
+  hook->s_thing = previous;
 }
 
 TEST_F(Following, UndoGoesToTheFollowedView) {
