@@ -1,0 +1,254 @@
+#include "engine/objects/text/gl_text_collect.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/core/gl_internal.h"
+#include "engine/core/gl_state_internal.h"
+#include "rvx/rvx.h"
+
+namespace {
+
+constexpr long kPlanes = 8;
+
+struct Symbols {
+  t_symbol *triangles, *tri_strip, *tri_fan, *geometry, *setdata;
+};
+
+const Symbols &symbols() {
+  static const Symbols s = {gensym("triangles"), gensym("tri_strip"), gensym("tri_fan"), gensym("rvx_gl_geometry"),
+                            gensym("setdata")};
+  return s;
+}
+
+const int32_t text_vbuffer_tags[] = {2, 22, 0};
+const int32_t text_ibuffer_tags[] = {6, 18, 0};
+const int32_t text_nbuffer_tags[] = {4, 22, 0};
+const int32_t text_tcbuffer_tags[] = {3, 21, 0};
+
+struct Vertices {
+  char *data = nullptr;
+  t_rvx_matrix_info info{};
+  long count = 0;
+};
+
+Vertices verticesOf(t_object *matrix) {
+  Vertices v;
+  if (!matrix) return v;
+  object_method(matrix, _rvx_sym_getdata, &v.data);
+  object_method(matrix, _rvx_sym_getinfo, &v.info);
+  if (v.info.dimcount < 1) return v;
+  v.count = v.info.dim[0];
+  for (long d = 1; d < v.info.dimcount; ++d) v.count *= v.info.dim[d];
+  return v;
+}
+
+// A packed one-row matrix like `like` of `count` vertices.
+t_object *matrixLike(const t_rvx_matrix_info &like, long count) {
+  t_rvx_matrix_info info = like;
+  info.dimcount = 1;
+  info.dim[0] = count;
+  info.dim[1] = 1;
+  info.flags = RVX_MATRIX_FLAG_PACKED;
+  if (rvx_matrix_info_calcsize(&info) != KERR_NONE) return nullptr;
+  return static_cast<t_object *>(rvx_object_new(gensym("rvx_matrix"), &info));
+}
+
+void replaceVertices(t_rvx_glchunk *c, t_object *m) {
+  if (c->m_vertex) object_free(c->m_vertex);
+  c->m_vertex = m;
+}
+
+// Gives the geometry one block described by the tags; the geometry copies it.
+void setBlock(t_object *g, const int32_t *tags, int64_t bytes, void *data) {
+  t_rvx_gl_buffer_data r{};
+  rvx_gl_buffer_data_create_tagged(&r, tags, bytes, data);
+  t_rvx_gl_buffer_data *records[] = {&r};
+  object_method(g, symbols().setdata, (void *)1, records);
+  rvx_gl_buffer_data_destroy_tagged(&r);
+}
+
+}  // namespace
+
+extern "C" {
+
+void glchunk_translate(t_rvx_glchunk *chain, float x, float y, float z) {
+  const float offset[3] = {x, y, z};
+  for (t_rvx_glchunk *c = chain; c; c = c->next_chunk) {
+    Vertices v = verticesOf(c->m_vertex);
+    if (!v.data || v.info.planecount < 3 || v.info.dimcount != 1) continue;
+    for (long i = 0; i < v.count; ++i) {
+      auto *f = reinterpret_cast<float *>(v.data + i * v.info.dimstride[0]);
+      for (int p = 0; p < 3; ++p) f[p] += offset[p];
+    }
+  }
+}
+
+void glchunk_convert_to_triangles(t_rvx_glchunk *chain) {
+  const Symbols &s = symbols();
+  for (t_rvx_glchunk *c = chain; c; c = c->next_chunk) {
+    const bool fan = c->prim == s.tri_fan;
+    if (!fan && c->prim != s.tri_strip) continue;
+    Vertices v = verticesOf(c->m_vertex);
+    if (!v.data || v.count <= 2 || v.info.dimcount != 1) continue;
+    const long triangles = v.count - 2;
+    t_object *m = matrixLike(v.info, triangles * 3);
+    if (!m) return;
+    Vertices out = verticesOf(m);
+    if (!out.data) {
+      object_free(m);
+      return;
+    }
+    const long stride = v.info.dimstride[0];
+    const long bytes = v.info.planecount * (long)sizeof(float) < stride ? v.info.planecount * (long)sizeof(float) : stride;
+    char *to = out.data;
+    for (long t = 0; t < triangles; ++t) {
+      long corner[3];
+      if (fan) {
+        corner[0] = 0, corner[1] = t + 1, corner[2] = t + 2;
+      } else if (t % 2 == 0) {
+        corner[0] = t, corner[1] = t + 1, corner[2] = t + 2;
+      } else {
+        corner[0] = t + 1, corner[1] = t, corner[2] = t + 2;
+      }
+      for (long k : corner) {
+        std::memcpy(to, v.data + k * stride, (size_t)bytes);
+        to += out.info.dimstride[0];
+      }
+    }
+    replaceVertices(c, m);
+    c->prim = s.triangles;
+  }
+}
+
+t_zel_err glchunk_flatten(t_rvx_glchunk *chain) {
+  if (!chain) return kVekInvp;
+  glchunk_convert_to_triangles(chain);
+  long total = 0;
+  t_rvx_glchunk *last = chain;
+  bool unconverted = false;
+  for (t_rvx_glchunk *c = chain; c; c = c->next_chunk) {
+    const Vertices v = verticesOf(c->m_vertex);
+    total += v.count;
+    unconverted = unconverted || ((c->prim == symbols().tri_strip || c->prim == symbols().tri_fan) && v.data && v.count > 2);
+    last = c;
+  }
+  // A strip left unconverted would be read as triangles once joined.
+  if (unconverted) {
+    error("rvx.gl.text: out of memory!");
+    return kVekOmem;
+  }
+  const Vertices lastVertices = verticesOf(last->m_vertex);
+  t_object *m = total > 0 && last->m_vertex ? matrixLike(lastVertices.info, total) : nullptr;
+  Vertices out = verticesOf(m);
+  if (!out.data) {
+    if (m) object_free(m);
+    error("rvx.gl.text: out of memory!");
+    return kVekOmem;
+  }
+  char *to = out.data;
+  const char *end = out.data + out.info.size;
+  for (t_rvx_glchunk *c = chain; c; c = c->next_chunk) {
+    Vertices v = verticesOf(c->m_vertex);
+    if (!v.data) continue;
+    // Chunks of another vertex layout would not fit the joined matrix.
+    const size_t bytes = (size_t)v.count * (size_t)v.info.dimstride[0];
+    if (v.info.dimstride[0] != out.info.dimstride[0] || to + bytes > end) continue;
+    std::memcpy(to, v.data, bytes);
+    to += bytes;
+  }
+  rvx_glchunk_delete(chain->next_chunk);
+  chain->next_chunk = nullptr;
+  replaceVertices(chain, m);
+  chain->prim = symbols().triangles;
+  return kVekNone;
+}
+
+void rvx_gl_text_addchunks(t_rvx_gl_text *x, t_rvx_glchunk *chain, float px, float py) {
+  if (!x || !chain) return;
+  t_rvx_glchunk *copy = nullptr;
+  if (rvx_glchunk_copy(&copy, chain) != kVekNone || !copy) return;
+  glchunk_translate(copy, px, py, 0);
+  glchunk_flatten(copy);
+  t_rvx_glchunk **tail = &x->chunk_chain;
+  while (*tail) tail = &(*tail)->next_chunk;
+  *tail = copy;
+}
+
+t_rvx_gl_geometry *rvx_gl_text_addgeometrydata(t_rvx_gl_text *x, const float *vertices, t_ptr_int vertexBytes,
+                                               const int *indices, t_ptr_int indexBytes, t_ptr_int nz) {
+  if (!x || !vertices || vertexBytes <= 0) return nullptr;
+  auto *g = static_cast<t_object *>(rvx_object_new(symbols().geometry));
+  if (!g) return nullptr;
+  setBlock(g, text_vbuffer_tags, vertexBytes, const_cast<float *>(vertices));
+  if (indices && indexBytes > 0) setBlock(g, text_ibuffer_tags, indexBytes, const_cast<int *>(indices));
+  // Whole vertices only: a byte size short of one is not read past.
+  const size_t count = ((size_t)vertexBytes + 11) / 12;
+  const size_t readable = (size_t)vertexBytes / 12;
+  auto *normals = static_cast<float *>(sysmem_newptrclear((t_ptr_size)(count * 12)));
+  auto *texcoords = static_cast<float *>(sysmem_newptrclear((t_ptr_size)(count * 8)));
+  if (normals && texcoords) {
+    for (size_t i = 0; i < count; ++i) {
+      normals[3 * i + 2] = (float)nz;
+      if (i < readable) {
+        texcoords[2 * i] = vertices[3 * i];
+        texcoords[2 * i + 1] = vertices[3 * i + 1];
+      }
+    }
+    setBlock(g, text_nbuffer_tags, vertexBytes, normals);
+    setBlock(g, text_tcbuffer_tags, vertexBytes / 3 * 2, texcoords);
+  }
+  if (normals) sysmem_freeptr(normals);
+  if (texcoords) sysmem_freeptr(texcoords);
+  rvx_gl_text_addgeometry(x, g);
+  return reinterpret_cast<t_rvx_gl_geometry *>(g);
+}
+
+void rvx_gl_text_addgeometry(t_rvx_gl_text *x, t_object *geometry) {
+  if (!x || !geometry) return;
+  if (!x->geometry_list) x->geometry_list = linklist_new();
+  if (x->geometry_list) linklist_append(x->geometry_list, geometry);
+}
+
+void rvx_gl_text_collect_free(t_rvx_gl_text *x) {
+  if (!x) return;
+  if (x->geometry_list) object_free(x->geometry_list);
+  x->geometry_list = nullptr;
+  rvx_glchunk_delete(x->chunk_chain);
+  x->chunk_chain = nullptr;
+}
+
+}  // extern "C"
+
+namespace {
+
+void *g_class = nullptr;
+
+void *textNew() {
+  auto *x = static_cast<t_rvx_gl_text *>(rvx_object_alloc(g_class));
+  if (!x) return nullptr;
+  x->chunk_chain = nullptr;
+  x->geometry_list = nullptr;
+  return x;
+}
+
+void *mAddGeometry(t_rvx_gl_text *x, t_object *geometry) {
+  rvx_gl_text_addgeometry(x, geometry);
+  return nullptr;
+}
+
+}  // namespace
+
+extern "C" t_zel_err rvx_gl_text_collect_register(void) {
+  if (g_class) return kVekNone;
+  using vek::glMethod;
+  void *c = rvx_class_new(gensym("rvx_gl_text"), glMethod(textNew), glMethod(rvx_gl_text_collect_free),
+                          sizeof(t_rvx_gl_text), 0L);
+  if (!c) return kVekEror;
+  rvx_class_addmethod(c, glMethod(rvx_gl_text_addchunks), "addchunks", RVX_METHOD_CANT, 0L);
+  rvx_class_addmethod(c, glMethod(rvx_gl_text_addgeometrydata), "addgeometrydata", RVX_METHOD_CANT, 0L);
+  rvx_class_addmethod(c, glMethod(mAddGeometry), "addgeometry", RVX_METHOD_CANT, 0L);
+  rvx_class_register(c);
+  g_class = c;
+  return kVekNone;
+}
