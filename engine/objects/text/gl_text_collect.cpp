@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "engine/core/gl_internal.h"
+#include "engine/core/gl_ffp_internal.h"
 #include "engine/core/gl_state_internal.h"
+#include "engine/shading/shading_neighbours_internal.h"
 #include "rvx/rvx.h"
 
 namespace {
@@ -210,8 +212,68 @@ void rvx_gl_text_addgeometry(t_rvx_gl_text *x, t_object *geometry) {
   if (x->geometry_list) linklist_append(x->geometry_list, geometry);
 }
 
+namespace {
+
+long isTexid(void *texture, void *glid) {
+  return static_cast<t_rvx_gl_texture_ex *>(texture)->glid == (GLuint)(t_ptr_int)glid;
+}
+
+t_object *find_texid(t_rvx_gl_text *x, t_atom_long glid) {
+  void *found = nullptr;
+  if (x->texture_list) linklist_findfirst(x->texture_list, &found, isTexid, (void *)(t_ptr_int)glid);
+  return static_cast<t_object *>(found);
+}
+
+constexpr long kQuads = 9;
+
+}  // namespace
+
+t_object *rvx_gl_text_addtexid(t_rvx_gl_text *x, t_atom_long glid, t_atom_long width, t_atom_long height) {
+  if (!x) return nullptr;
+  auto *t = static_cast<t_rvx_gl_texture_ex *>(rvx_object_new(gensym("rvx_gl_texture_ex")));
+  if (!t) return nullptr;
+  t->owner = &x->ob;
+  t->glid = (GLuint)glid;
+  t->target = GL_TEXTURE_2D;
+  t->dim[0] = width;
+  t->dim[1] = height;
+  t->dim[2] = 1;
+  t->rectangle = 0;
+  t->reserved = 0;
+  t->name = rvx_symbol_unique();
+  if (!x->texture_list) x->texture_list = linklist_new();
+  if (!x->texture_list) {
+    object_free(&t->ob);
+    return nullptr;
+  }
+  linklist_append(x->texture_list, t);
+  return &t->ob;
+}
+
+void rvx_gl_text_bindtexid(t_rvx_gl_text *x, t_atom_long glid) {
+  if (!x) return;
+  if (t_object *t = find_texid(x, glid)) rvx_gl_bind_texture(0, t);
+}
+
+void rvx_gl_text_addglyphpoints(t_rvx_gl_text *x, t_atom_long glid, const float *points) {
+  if (!x || !points) return;
+  if (x->bound_texid && x->bound_texid != glid) {
+    rvx_gl_immediate_end();
+    rvx_gl_immediate_begin(kQuads);
+  }
+  if (!x->bound_texid || x->bound_texid != glid) rvx_gl_text_bindtexid(x, glid);
+  x->bound_texid = glid;
+  for (int corner = 0; corner < 4; ++corner) {
+    const float *p = points + 4 * corner;
+    rvx_gl_immediate_texcoord2f(p[0], p[1]);
+    rvx_gl_immediate_vertex2f(p[2], p[3]);
+  }
+}
+
 void rvx_gl_text_collect_free(t_rvx_gl_text *x) {
   if (!x) return;
+  if (x->texture_list) object_free(x->texture_list);
+  x->texture_list = nullptr;
   if (x->geometry_list) object_free(x->geometry_list);
   x->geometry_list = nullptr;
   rvx_glchunk_delete(x->chunk_chain);
@@ -229,11 +291,24 @@ void *textNew() {
   if (!x) return nullptr;
   x->chunk_chain = nullptr;
   x->geometry_list = nullptr;
+  x->texture_list = nullptr;
+  x->bound_texid = 0;
   return x;
 }
 
 void *mAddGeometry(t_rvx_gl_text *x, t_object *geometry) {
   rvx_gl_text_addgeometry(x, geometry);
+  return nullptr;
+}
+void *mAddTexid(t_rvx_gl_text *x, t_atom_long glid, t_atom_long width, t_atom_long height) {
+  return rvx_gl_text_addtexid(x, glid, width, height);
+}
+void *mBindTexid(t_rvx_gl_text *x, t_atom_long glid) {
+  rvx_gl_text_bindtexid(x, glid);
+  return nullptr;
+}
+void *mAddGlyphPoints(t_rvx_gl_text *x, t_atom_long glid, const float *points) {
+  rvx_gl_text_addglyphpoints(x, glid, points);
   return nullptr;
 }
 
@@ -248,6 +323,9 @@ extern "C" t_zel_err rvx_gl_text_collect_register(void) {
   rvx_class_addmethod(c, glMethod(rvx_gl_text_addchunks), "addchunks", RVX_METHOD_CANT, 0L);
   rvx_class_addmethod(c, glMethod(rvx_gl_text_addgeometrydata), "addgeometrydata", RVX_METHOD_CANT, 0L);
   rvx_class_addmethod(c, glMethod(mAddGeometry), "addgeometry", RVX_METHOD_CANT, 0L);
+  rvx_class_addmethod(c, glMethod(mAddTexid), "addtexid", RVX_METHOD_CANT, 0L);
+  rvx_class_addmethod(c, glMethod(mBindTexid), "bindtexid", RVX_METHOD_CANT, 0L);
+  rvx_class_addmethod(c, glMethod(mAddGlyphPoints), "addglyphpoints", RVX_METHOD_CANT, 0L);
   rvx_class_register(c);
   g_class = c;
   return kVekNone;

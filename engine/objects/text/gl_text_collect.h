@@ -12,6 +12,8 @@ struct t_rvx_gl_text {
   t_object ob;
   t_rvx_glchunk *chunk_chain;
   t_linklist *geometry_list;
+  t_linklist *texture_list;  // "rvx_gl_texture_ex" wrappers of the glyph atlases
+  t_atom_long bound_texid;   // the atlas of the quads being emitted; 0 after a draw
 };
 
 extern "C" {
@@ -35,7 +37,14 @@ void rvx_gl_text_addchunks(t_rvx_gl_text *x, t_rvx_glchunk *chain, float px, flo
 t_rvx_gl_geometry *rvx_gl_text_addgeometrydata(t_rvx_gl_text *x, const float *vertices, t_ptr_int vertexBytes,
                                                const int *indices, t_ptr_int indexBytes, t_ptr_int nz);
 void rvx_gl_text_addgeometry(t_rvx_gl_text *x, t_object *geometry);
-// Frees the geometry list and the chunk chain.
+// Wraps a glyph atlas texture (GL_TEXTURE_2D, w x h) and keeps the wrapper.
+t_object *rvx_gl_text_addtexid(t_rvx_gl_text *x, t_atom_long glid, t_atom_long width, t_atom_long height);
+// Binds the kept wrapper of that name on unit 0; nothing for another name.
+void rvx_gl_text_bindtexid(t_rvx_gl_text *x, t_atom_long glid);
+// One glyph quad of 4 corners (s, t, x, y) in the open immediate-mode
+// primitive; a change of atlas ends it and begins the next.
+void rvx_gl_text_addglyphpoints(t_rvx_gl_text *x, t_atom_long glid, const float *points);
+// Frees the geometry and texture lists and the chunk chain.
 void rvx_gl_text_collect_free(t_rvx_gl_text *x);
 
 // Registers "rvx_gl_text" with the collection's messages only; kept out of

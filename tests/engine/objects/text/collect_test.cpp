@@ -7,7 +7,9 @@
 
 #include "engine/core/gl_geometry_internal.h"
 #include "engine/core/gl_state_internal.h"
+#include "engine/core/gl_ffp_internal.h"
 #include "engine/objects/text/gl_text_collect.h"
+#include "engine/shading/shading_neighbours_internal.h"
 #include "kernel/sys/sysmem_internal.h"
 #include "tests/engine/core/gl_testing.h"
 #include "tests/engine/objects/text/font_testing.h"
@@ -285,6 +287,96 @@ TEST(TextGeometry, APartialLastVertexIsNotWrittenPastItsBlock) {
   const auto *t = static_cast<const float *>(tc->data.data);
   EXPECT_EQ(std::vector<float>(t, t + 6), (std::vector<float>{1, 2, 3, 4, 5, 6}));
   object_free(text);
+}
+
+}  // namespace
+
+namespace {
+
+// A text object of the collection with a context current and a state bound,
+// as while it draws.
+class TextDrawing : public vek::test::CurrentContext {
+ protected:
+  void SetUp() override {
+    fonttest::startFonts();
+    vek::test::CurrentContext::SetUp();
+    ASSERT_EQ(rvx_gl_text_collect_register(), kVekNone);
+    text_ = static_cast<t_rvx_gl_text *>(rvx_object_new(gensym("rvx_gl_text")));
+    ASSERT_NE(text_, nullptr);
+    state_ = rvx_gl_state_create(nullptr);
+    ASSERT_NE(state_, nullptr);
+    rvx_gl_state_begin(state_);
+  }
+  void TearDown() override {
+    rvx_gl_state_end();
+    if (state_) rvx_gl_state_destroy(state_);
+    if (text_) object_free(text_);
+    vek::test::CurrentContext::TearDown();
+  }
+  t_object *addTexid(t_atom_long glid, t_atom_long w, t_atom_long h) {
+    return static_cast<t_object *>(object_method(&text_->ob, gensym("addtexid"), (void *)glid, (void *)w, (void *)h));
+  }
+  t_rvx_gl_text *text_ = nullptr;
+  t_rvx_gl_state *state_ = nullptr;
+};
+
+TEST_F(TextDrawing, AnAtlasIsWrappedAndKept) {
+  t_object *a = addTexid(7, 64, 32);
+  t_object *b = addTexid(9, 16, 16);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(rvx_object_classname(a), gensym("rvx_gl_texture_ex"));
+  const auto *t = reinterpret_cast<const t_rvx_gl_texture_ex *>(a);
+  EXPECT_EQ(t->owner, &text_->ob);
+  EXPECT_EQ(t->glid, 7u);
+  EXPECT_EQ(t->target, 3553);
+  EXPECT_EQ(t->dim[0], 64);
+  EXPECT_EQ(t->dim[1], 32);
+  EXPECT_EQ(t->dim[2], 1);
+  EXPECT_EQ(t->rectangle, 0);
+  ASSERT_NE(t->name, nullptr);
+  EXPECT_NE(t->name, reinterpret_cast<const t_rvx_gl_texture_ex *>(b)->name);
+  EXPECT_EQ(linklist_getsize(text_->texture_list), 2);
+  EXPECT_EQ(linklist_getindex(text_->texture_list, 1), (void *)b);
+}
+
+TEST_F(TextDrawing, OnlyAKeptAtlasIsBound) {
+  t_object *a = addTexid(7, 64, 32);
+  object_method(&text_->ob, gensym("bindtexid"), (void *)(t_ptr_int)8);
+  EXPECT_EQ(state_->textures[0], nullptr);
+  object_method(&text_->ob, gensym("bindtexid"), (void *)(t_ptr_int)7);
+  EXPECT_EQ(state_->textures[0], a);
+}
+
+// Quads of atlases A B A: the atlas changes twice, so the draw's open
+// primitive is ended and another begun twice (three primitives), and each
+// change binds the atlas of the quads that follow.
+TEST_F(TextDrawing, EachChangeOfAtlasStartsAPrimitive) {
+  t_object *a = addTexid(7, 64, 32);
+  t_object *b = addTexid(8, 64, 32);
+  const float quad[16] = {0, 0, 0, 0, 1, 0, 10, 0, 1, 1, 10, 10, 0, 1, 0, 10};
+  struct Step {
+    t_atom_long glid;
+    t_object *bound;
+  };
+  const Step steps[] = {{7, a}, {7, a}, {8, b}, {7, a}};
+  rvx_gl_immediate_begin(9);
+  for (const Step &s : steps) {
+    object_method(&text_->ob, gensym("addglyphpoints"), (void *)s.glid, (void *)quad);
+    EXPECT_EQ(state_->textures[0], s.bound);
+    EXPECT_EQ(text_->bound_texid, s.glid);
+    EXPECT_NE(rvx_gl_immediate_get_begin(), 0) << "a primitive is open";
+  }
+  rvx_gl_immediate_end();
+  // Without a state every immediate call says so: the calls show.
+  rvx_gl_state_end();
+  text_->bound_texid = 0;
+  zel::test::TestConsole console;
+  for (const Step &s : steps) object_method(&text_->ob, gensym("addglyphpoints"), (void *)s.glid, (void *)quad);
+  EXPECT_EQ(said(console, "rvx_gl_end: state not bound"), 2);
+  EXPECT_EQ(said(console, "rvx_gl_begin: state not bound"), 2);
+  EXPECT_EQ(said(console, "rvx_gl_bind_texture: state not bound"), 3);
+  EXPECT_EQ(said(console, "rvx_gl_vertex2f: state not bound"), 16);
 }
 
 }  // namespace
