@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/gl_state_internal.h"
 #include "engine/objects/text/FTExtrudeFont.h"
 #include "engine/objects/text/FTExtrudeGlyph.h"
 #include "engine/objects/text/gl_text_collect.h"
@@ -300,6 +301,54 @@ TEST_F(Extruded, EveryFailedAllocationLeavesAWellFormedChain) {
     delete glyph;
   }
   EXPECT_TRUE(completed);
+}
+
+// A context current and a state bound, as while the text object draws.
+struct BoundState {
+  BoundState() {
+    context = rvx_gl_create_context(nullptr, RVX_GL_CONTEXT_ONSCREEN, nullptr, 64, 48, 0);
+    if (context) rvx_gl_set_context(context);
+    state = context ? rvx_gl_state_create(nullptr) : nullptr;
+    if (state) rvx_gl_state_begin(state);
+  }
+  ~BoundState() {
+    rvx_gl_state_end();
+    if (state) rvx_gl_state_destroy(state);
+    rvx_gl_set_context(nullptr);
+    if (context) rvx_gl_destroy_context(context);
+  }
+  t_rvx_gl_context *context;
+  t_rvx_gl_state *state;
+};
+
+int64_t positionsOf(t_rvx_gl_geometry *g) {
+  for (int64_t i = 0; i < g->list->own_count; ++i) {
+    const t_rvx_gl_buffer *b = g->list->own[i];
+    if (b->data.view_count > 0 && b->data.views[0]->name == gensym("POSITION")) return b->element_count;
+  }
+  return -1;
+}
+
+// While a state is bound every contour gets its wall, a strip of the same
+// vertices as its chunk, kept in the target's geometry list.
+TEST_F(Extruded, WhileAStateIsBoundEveryContourHasItsWall) {
+  BoundState bound;
+  ASSERT_NE(bound.state, nullptr);
+  zel::test::TestConsole console;
+  FTExtrudeGlyph glyph(load('O'), 0.2f, 0, 0, true);
+  const std::vector<t_rvx_gl_geometry *> &sides = glyph.Impl()->SideGeometries();
+  const std::vector<t_rvx_glchunk *> chain = links(glyph.Impl()->Chunks());
+  ASSERT_EQ(sides.size(), 2u);
+  ASSERT_EQ(chain.size(), 4u);
+  for (size_t c = 0; c < 2; ++c) {
+    SCOPED_TRACE(c);
+    ASSERT_NE(sides[c], nullptr);
+    EXPECT_EQ(positionsOf(sides[c]), (int64_t)verticesOf(chain[2 + c]).size());
+  }
+  ASSERT_NE(target_->text.geometry_list, nullptr);
+  EXPECT_EQ(linklist_getsize(target_->text.geometry_list), 4);
+  EXPECT_EQ(linklist_getindex(target_->text.geometry_list, 2), (void *)sides[0]);
+  EXPECT_TRUE(console.lines().empty());
 }
 
 }  // namespace
