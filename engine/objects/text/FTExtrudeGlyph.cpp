@@ -117,7 +117,12 @@ void FTExtrudeGlyphImpl::MakeSideGeometries() {
       rvx_gl_immediate_vertex3f(f.X(), f.Y(), zf);
     }
     sides_[c] = rvx_gl_immediate_getgeometry();
-    if (sides_[c] && target_) object_method(target_, symbols().addgeometry, sides_[c]);
+    // The target's list owns the walls; without a target nobody would.
+    if (sides_[c] && !target_) {
+      object_free(sides_[c]);
+      sides_[c] = nullptr;
+    }
+    if (sides_[c]) object_method(target_, symbols().addgeometry, sides_[c]);
   }
 }
 
