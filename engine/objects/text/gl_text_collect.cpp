@@ -166,15 +166,96 @@ t_zel_err glchunk_flatten(t_rvx_glchunk *chain) {
   return kVekNone;
 }
 
+}  // extern "C"
+
+namespace {
+
+// The vertices a chunk has once triangulated.
+long triangulatedCount(const t_rvx_glchunk *c, long n) {
+  const bool strip = c->prim == symbols().tri_strip, fan = c->prim == symbols().tri_fan;
+  return (strip || fan) && n > 2 ? 3 * (n - 2) : n;
+}
+
+// Whether every chunk is a packed row of the same float layout without
+// indices, which the chain can be gathered from in one pass.
+bool gatherable(t_rvx_glchunk *chain, long *total, long *planes) {
+  *total = 0;
+  *planes = 0;
+  for (t_rvx_glchunk *c = chain; c; c = c->next_chunk) {
+    const Vertices v = verticesOf(c->m_vertex);
+    if (!v.data || c->m_index || v.info.dimcount != 1 || v.info.type != _rvx_sym_float32 || v.info.planecount < 3 ||
+        v.info.dimstride[0] != v.info.planecount * (long)sizeof(float))
+      return false;
+    if (*planes && v.info.planecount != *planes) return false;
+    *planes = v.info.planecount;
+    *total += triangulatedCount(c, v.count);
+  }
+  return *total > 0;
+}
+
+// Writes the chain moved by (px, py, 0) and triangulated into `out`: what
+// copying, moving and flattening give, without the copies between.
+void gatherInto(float *out, t_rvx_glchunk *chain, long planes, float px, float py) {
+  const size_t bytes = (size_t)planes * sizeof(float);
+  for (t_rvx_glchunk *c = chain; c; c = c->next_chunk) {
+    const Vertices v = verticesOf(c->m_vertex);
+    const auto *in = reinterpret_cast<const float *>(v.data);
+    const bool fan = c->prim == symbols().tri_fan;
+    const bool converted = (fan || c->prim == symbols().tri_strip) && v.count > 2;
+    auto put = [&](long k) {
+      std::memcpy(out, in + k * planes, bytes);
+      out[0] += px;
+      out[1] += py;
+      out += planes;
+    };
+    if (!converted) {
+      for (long k = 0; k < v.count; ++k) put(k);
+      continue;
+    }
+    for (long t = 0; t + 2 < v.count; ++t) {
+      if (fan) {
+        put(0), put(t + 1), put(t + 2);
+      } else if (t % 2 == 0) {
+        put(t), put(t + 1), put(t + 2);
+      } else {
+        put(t + 1), put(t), put(t + 2);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+extern "C" {
+
 void rvx_gl_text_addchunks(t_rvx_gl_text *x, t_rvx_glchunk *chain, float px, float py) {
   if (!x || !chain) return;
-  t_rvx_glchunk *copy = nullptr;
-  if (rvx_glchunk_copy(&copy, chain) != kVekNone || !copy) return;
-  glchunk_translate(copy, px, py, 0);
-  glchunk_flatten(copy);
+  t_rvx_glchunk *result = nullptr;
+  long total = 0, planes = 0;
+  if (gatherable(chain, &total, &planes)) {
+    result = rvx_glchunk_new(symbols().triangles, planes, total, 0);
+    Vertices out = verticesOf(result ? result->m_vertex : nullptr);
+    if (out.data && out.info.dimstride[0] == planes * (long)sizeof(float)) {
+      gatherInto(reinterpret_cast<float *>(out.data), chain, planes, px, py);
+      result->m_vertex_name = chain->m_vertex_name ? chain->m_vertex_name : gensym("");
+      result->m_flags = chain->m_flags;
+    } else {
+      rvx_glchunk_delete(result);
+      result = nullptr;
+      // As a failed join: the chunks apart, each triangulated.
+      if (rvx_glchunk_copy(&result, chain) != kVekNone || !result) return;
+      glchunk_translate(result, px, py, 0);
+      glchunk_convert_to_triangles(result);
+      error("rvx.gl.text: out of memory!");
+    }
+  } else {
+    if (rvx_glchunk_copy(&result, chain) != kVekNone || !result) return;
+    glchunk_translate(result, px, py, 0);
+    glchunk_flatten(result);
+  }
   t_rvx_glchunk **tail = &x->chunk_chain;
   while (*tail) tail = &(*tail)->next_chunk;
-  *tail = copy;
+  *tail = result;
 }
 
 t_rvx_gl_geometry *rvx_gl_text_addgeometrydata(t_rvx_gl_text *x, const float *vertices, t_ptr_int vertexBytes,

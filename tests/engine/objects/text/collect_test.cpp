@@ -152,6 +152,46 @@ TEST(TextChunks, AddChunksMovesACopyAndAppendsIt) {
   object_free(text);
 }
 
+// Every float of what "addchunks" appends is what copying, moving and
+// flattening the chain give, for chains of every primitive it meets.
+TEST(TextChunks, AddChunksGivesWhatCopyMoveAndFlattenGive) {
+  fonttest::startFonts();
+  vek::test::startGl();
+  ASSERT_EQ(rvx_gl_text_collect_register(), kVekNone);
+  struct Case {
+    const char *what;
+    std::vector<std::pair<const char *, long>> chunks;
+  };
+  const Case cases[] = {
+      {"a glyph", {{"triangles", 6}, {"triangles", 6}, {"tri_strip", 10}, {"tri_strip", 4}}},
+      {"fans and short strips", {{"tri_fan", 5}, {"tri_strip", 2}, {"tri_strip", 3}, {"tri_fan", 3}}},
+      {"other primitives", {{"lines", 4}, {"tri_strip", 5}, {"points", 1}}},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.what);
+    t_rvx_glchunk *chain = nullptr;
+    t_rvx_glchunk **tail = &chain;
+    for (const auto &k : c.chunks) {
+      *tail = numberedChunk(k.first, k.second);
+      tail = &(*tail)->next_chunk;
+    }
+    t_rvx_glchunk *expected = nullptr;
+    ASSERT_EQ(rvx_glchunk_copy(&expected, chain), kVekNone);
+    glchunk_translate(expected, 3.5f, -1.25f, 0);
+    ASSERT_EQ(glchunk_flatten(expected), kVekNone);
+    auto *text = static_cast<t_rvx_gl_text *>(rvx_object_new(gensym("rvx_gl_text")));
+    rvx_gl_text_addchunks(text, chain, 3.5f, -1.25f);
+    ASSERT_EQ(chainLength(text->chunk_chain), 1);
+    EXPECT_EQ(text->chunk_chain->prim, expected->prim);
+    const long n = vertexCount(expected);
+    ASSERT_EQ(vertexCount(text->chunk_chain), n);
+    for (long i = 0; i < n; ++i) EXPECT_EQ(vertex(text->chunk_chain, i), vertex(expected, i)) << "vertex " << i;
+    object_free(text);
+    rvx_glchunk_delete(expected);
+    rvx_glchunk_delete(chain);
+  }
+}
+
 TEST(TextChunks, AFailedJoinSaysSoAndLeavesTheChunksApart) {
   fonttest::startFonts();
   vek::test::startGl();
