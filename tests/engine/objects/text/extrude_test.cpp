@@ -39,6 +39,10 @@ void *solidAddGeometry(SolidTarget *x, t_object *g) {
 void solidAddChunks(SolidTarget *x, t_rvx_glchunk *chain, float px, float py) {
   rvx_gl_text_addchunks(&x->text, chain, px, py);
 }
+// The state the target draws with, as its "get_state" answers.
+t_rvx_gl_state *g_drawState = nullptr;
+void *solidGetState(SolidTarget *) { return g_drawState; }
+
 void *solidFree(SolidTarget *x) {
   rvx_gl_text_collect_free(&x->text);
   return nullptr;
@@ -70,6 +74,7 @@ t_class *solidClass() {
     class_addmethod(k, asMethod(solidAddGeometryData), "addgeometrydata", atomtype_cant, 0);
     class_addmethod(k, asMethod(solidAddGeometry), "addgeometry", atomtype_cant, 0);
     class_addmethod(k, asMethod(solidAddChunks), "addchunks", atomtype_cant, 0);
+    class_addmethod(k, asMethod(solidGetState), "get_state", atomtype_cant, 0);
     class_register(gensym("nobox"), k);
     return k;
   }();
@@ -349,6 +354,31 @@ TEST_F(Extruded, WhileAStateIsBoundEveryContourHasItsWall) {
   EXPECT_EQ(linklist_getsize(target_->text.geometry_list), 4);
   EXPECT_EQ(linklist_getindex(target_->text.geometry_list, 2), (void *)sides[0]);
   EXPECT_TRUE(console.lines().empty());
+}
+
+// Drawn without matrix output, the mode's bits choose the geometries: a
+// geometry is uploaded (no longer dirty) at its first draw.
+TEST_F(Extruded, TheRenderModeChoosesTheFacesAndWallsDrawn) {
+  BoundState bound;
+  ASSERT_NE(bound.state, nullptr);
+  g_drawState = bound.state;
+  target_->matrixoutput = 0;
+  target_->boundcalc = 0;
+  FTExtrudeGlyph glyph(load('O'), 0.2f, 0, 0, true);
+  const vek::FTExtrudeGlyphImpl *g = glyph.Impl();
+  ASSERT_NE(g->FrontGeometry(), nullptr);
+  ASSERT_NE(g->BackGeometry(), nullptr);
+  ASSERT_NE(g->SideGeometries()[0], nullptr);
+  auto dirty = [&] {
+    return std::vector<long>{(long)g->FrontGeometry()->dirty, (long)g->BackGeometry()->dirty,
+                             (long)g->SideGeometries()[0]->dirty, (long)g->SideGeometries()[1]->dirty};
+  };
+  EXPECT_EQ(dirty(), (std::vector<long>{1, 1, 1, 1}));
+  glyph.Render(vek::FTPoint(0, 0, 0), vek::RENDER_FRONT);
+  EXPECT_EQ(dirty(), (std::vector<long>{0, 1, 1, 1}));
+  glyph.Render(vek::FTPoint(0, 0, 0), vek::RENDER_ALL);
+  EXPECT_EQ(dirty(), (std::vector<long>{0, 0, 0, 0}));
+  g_drawState = nullptr;
 }
 
 }  // namespace
