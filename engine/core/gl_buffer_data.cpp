@@ -75,11 +75,21 @@ void freeViews(t_rvx_gl_buffer_data *r) {
   r->view_count = 0;
 }
 
-void allocViews(t_rvx_gl_buffer_data *r, int64_t count) {
+// Without room for every view the record has none.
+bool allocViews(t_rvx_gl_buffer_data *r, int64_t count) {
+  r->view_count = 0;
   r->views = static_cast<t_rvx_gl_buffer_view **>(sysmem_newptrclear((t_ptr_size)count * sizeof(void *)));
-  for (int64_t i = 0; i < count; ++i)
+  if (!r->views) return false;
+  for (int64_t i = 0; i < count; ++i) {
     r->views[i] = static_cast<t_rvx_gl_buffer_view *>(sysmem_newptrclear(sizeof(t_rvx_gl_buffer_view)));
+    if (!r->views[i]) {
+      r->view_count = i;
+      freeViews(r);
+      return false;
+    }
+  }
   r->view_count = count;
+  return true;
 }
 
 // Bytes of one value of a GL type.
@@ -145,8 +155,7 @@ void rvx_gl_buffer_data_create_tagged(t_rvx_gl_buffer_data *r, const int32_t *ta
   if (!r || !tags) return;
   int64_t pairs = 0;
   while (tags[pairs * 2] != 0) ++pairs;
-  if (pairs == 0) return;
-  allocViews(r, pairs);
+  if (pairs == 0 || !allocViews(r, pairs)) return;
   int64_t offset = 0;
   for (int64_t j = 0; j < pairs; ++j) offset += process_view_tags(tags + j * 2, offset, nullptr, r->views[j]);
   for (int64_t j = 0; j < pairs; ++j) r->views[j]->stride = (int32_t)offset;
@@ -179,8 +188,7 @@ long rvx_gl_buffer_data_create_from_matrix_data(t_rvx_gl_buffer_data *r, const t
 void rvx_gl_buffer_data_create_views(t_rvx_gl_buffer_data *r, int64_t count, t_rvx_gl_buffer_view *const *views) {
   if (!r) return;
   freeViews(r);
-  if (count < 1) return;
-  allocViews(r, count);
+  if (count < 1 || !allocViews(r, count)) return;
   for (int64_t i = 0; i < count; ++i) {
     if (views && views[i]) *r->views[i] = *views[i];
     r->views[i]->attached = 0;

@@ -93,13 +93,17 @@ t_zel_err rvx_glchunk_copy(t_rvx_glchunk **destination, t_rvx_glchunk *chunk) {
   t_rvx_glchunk **tail = destination;
   for (t_rvx_glchunk *c = chunk; c; c = c->next_chunk) {
     t_rvx_glchunk *copy = newChunk(c->prim);
-    if (!copy) {
+    if (copy) {
+      copy->m_vertex = copyMatrix(c->m_vertex);
+      copy->m_index = copyMatrix(c->m_index);
+    }
+    // A copy missing a matrix is no copy: it would hand on fewer vertices.
+    if (!copy || (c->m_vertex && !copy->m_vertex) || (c->m_index && !copy->m_index)) {
+      if (copy) freeOne(copy);
       rvx_glchunk_delete(*destination);
       *destination = nullptr;
       return kVekOmem;
     }
-    copy->m_vertex = copyMatrix(c->m_vertex);
-    copy->m_index = copyMatrix(c->m_index);
     copy->m_vertex_name = c->m_vertex_name ? c->m_vertex_name : empty();
     copy->m_index_name = c->m_index_name ? c->m_index_name : empty();
     copy->m_flags = c->m_flags;

@@ -33,7 +33,7 @@ extern "C" {
   X(rvx_gl_node_init, ({"rvx_gl_scenegraph", "rvx_gl_node"}), {"rvx_gl_mrt_interface"}, BUILT)                   \
   X(rvx_gl_geometry_init, ({"rvx_gl_geometry"}), {}, BUILT)                                                      \
   X(rvx_gl_vao_init, ({"rvx_gl_vao"}), {}, BUILT)                                                                \
-  X(rvx_gl_texture_ex_init, ({"rvx_gl_texture_ex"}), {}, STUB)                                                  \
+  X(rvx_gl_texture_ex_init, ({"rvx_gl_texture_ex"}), {}, BUILT)                                                 \
   X(rvx_gl_buffer_wrapper_init, ({"rvx_gl_buffer_wrapper"}), {}, BUILT)                                          \
   X(rvx_gl_tf_init, ({"rvx_gl_tf"}), {}, BUILT)                                                                  \
   X(rvx_gl_pbr_init, ({"rvx_gl_pbr"}), {"rvx_gl_material"}, STUB)                                               \

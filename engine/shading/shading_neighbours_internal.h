@@ -28,13 +28,33 @@
 // table (gl_material_shader.cpp). "rvx_gl_material" and
 // "rvx_gl_material_param" are not built.
 //
+// "rvx_gl_texture_ex" wraps a GL texture someone else owns (a text
+// object's glyph atlas): attributes "flip", "rectangle" and "dim", and
+// "bind" and "unbind" with a unit, which bind its name on its target. It
+// never makes or deletes the GL texture.
+//
 // The state-shader cache of the engine core makes "rvx_gl_shader" objects
 // from generated descriptions.
 #pragma once
 
 #include "engine/core/gl_state_internal.h"
 
+// The owner fills the fields directly.
+struct t_rvx_gl_texture_ex {
+  t_object ob;
+  t_object *owner;
+  GLuint glid;
+  t_atom_long target;
+  t_atom_long dim[3];
+  t_atom_long rectangle;
+  t_atom_long reserved;
+  t_symbol *name;
+  t_atom_long flip;
+};
+
 extern "C" {
+
+t_zel_err rvx_gl_texture_ex_init(void);
 
 t_zel_err rvx_gl_shader_init(void);
 t_zel_err rvx_gl_texture_init(void);
