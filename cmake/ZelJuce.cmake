@@ -112,6 +112,12 @@ endforeach()
 file(GLOB zel_juce_processors_sources "${ZEL_JUCE_MODULES_DIR}/juce_audio_processors/juce_audio_processors*.cpp")
 set_source_files_properties(${zel_juce_processors_sources} PROPERTIES
   COMPILE_DEFINITIONS "${ZEL_JUCE_PLUGINHOST_DEFINITIONS}")
+# The LV2 libraries JUCE bundles call their sinks through pointers of
+# another function type; the sanitizer's function check would stop every
+# program that makes the LV2 format at its first read.
+if(ZEL_SANITIZE)
+  set_property(SOURCE ${zel_juce_processors_sources} APPEND PROPERTY COMPILE_OPTIONS -fno-sanitize=function)
+endif()
 # JUCE's own sources warn under -Wextra; they are not ours to fix.
 target_compile_options(zel_juce PRIVATE -w)
 target_link_libraries(zel_juce PUBLIC PkgConfig::ZEL_JUCE_SYSTEM Threads::Threads ${CMAKE_DL_LIBS} rt)

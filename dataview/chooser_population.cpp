@@ -154,7 +154,7 @@ long dbPopulate(t_chooser *x) {
                         dictionary_hasentry(answer, ps_sqlresult);
   clearItems(x);
   if (!answered) {
-    if (answer) dictionary_free(answer);
+    if (answer) object_free(answer);
     return 0;
   }
   long argc = 0;
@@ -181,7 +181,7 @@ long dbPopulate(t_chooser *x) {
     }
     ++count;
   }
-  dictionary_free(answer);
+  object_free(answer);
   queueUpdate(x);
   return count;
 }

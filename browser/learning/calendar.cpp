@@ -231,7 +231,7 @@ void load(t_calendar *x) {
   t_dictionary *d = nullptr;
   if (dictionary_read(kFileName, path, &d) != KERR_NONE || !d) return;
   calendar_fromdictionary(x, d);
-  dictionary_free(d);
+  object_free(d);
 }
 
 // ---- the class ----
@@ -247,7 +247,7 @@ void *calendar_new() {
 }
 
 void calendar_free(t_calendar *x) {
-  if (x->mirror) dictionary_free(x->mirror);
+  if (x->mirror) object_free(x->mirror);
   for (auto &entry : *x->days) freeDay(entry.second);
   delete x->days;
 }

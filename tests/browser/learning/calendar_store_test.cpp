@@ -298,6 +298,8 @@ TEST_F(CalendarTest, SearchGoesNewestFirstUnlessAskedAndMatchesFileNamesWithoutF
   setNow(at(2026, 3, 5, 9));
   record("s.zellesson", "lesson");
   record("s.zellesson", "document", "JSON");
+  // The full path of the file in the other folder lives as long as the rows.
+  const std::string elsewhere = folder.file("s.zellesson");
   struct Row {
     const char *file, *type;
     int flags;
@@ -312,7 +314,7 @@ TEST_F(CalendarTest, SearchGoesNewestFirstUnlessAskedAndMatchesFileNamesWithoutF
       {"s.zellesson", "JSON", 0, nullptr, "document", 5},
       {"s.zellesson", "lesson", 2, "helpfile", "completed_lesson", 1},  // the last one visited
       {"S.zellesson", "lesson", 0, nullptr, nullptr, 0},
-      {folder.file("s.zellesson").c_str(), "lesson", 0, nullptr, nullptr, 0},
+      {elsewhere.c_str(), "lesson", 0, nullptr, nullptr, 0},
       {"s.zellesson", "other", 0, nullptr, nullptr, 0},
   };
   for (const Row &r : rows) {
