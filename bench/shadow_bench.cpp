@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_support.h"
+#include "bench/bench_gl.h"
 #include "engine/core/vek_internal.h"
 #include "engine/objects/shapes/gridshape_internal.h"
 #include "engine/scene/gl_light_internal.h"
@@ -35,20 +35,8 @@ void setText(t_object *x, const char *name, const char *text) {
 // drawn so that every shape is built.
 bool ready() {
   static bool ok = [] {
-    zel_bench::startKernel(ZEL_TARGET_RUNTIMEAPP | ZEL_TARGET_RUNTIME, "/tmp/zel-shadow-bench-XXXXXX");
-    m_obj_init();
-    ext_main(nullptr);
-    if (vekstatus_initgl() != KERR_NONE || !rvx_gl_available()) return false;
-    t_rvx_matrix_info info;
-    rvx_matrix_info_default(&info);
-    info.dimcount = 2;
-    info.dim[0] = 64;
-    info.dim[1] = 48;
-    auto *matrix = static_cast<t_object *>(rvx_object_new(gensym("rvx_matrix"), &info));
-    if (!matrix) return false;
-    rvx_object_register(matrix, gensym(kContext));
-    g_render = static_cast<t_object *>(rvx_object_new(gensym("rvx_gl_render"), gensym(kContext)));
-    if (!g_render || object_method(g_render, gensym("setup")) != nullptr) return false;
+    g_render = zel_bench::startOffscreenRender(kContext, "/tmp/zel-shadow-bench-XXXXXX");
+    if (!g_render) return false;
     for (int i = 0; i < kShapes; ++i) {
       auto *s = static_cast<t_object *>(rvx_object_new(gensym("rvx_gl_gridshape"), gensym(kContext)));
       if (!s) return false;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_support.h"
+#include "bench/bench_gl.h"
 #include "engine/core/vek_internal.h"
 #include "engine/objects/sketch/sketch_internal.h"
 #include "engine/scene/scenegraph_internal.h"
@@ -23,20 +23,8 @@ t_object *g_render = nullptr;
 
 bool ready() {
   static bool ok = [] {
-    zel_bench::startKernel(ZEL_TARGET_RUNTIMEAPP | ZEL_TARGET_RUNTIME, "/tmp/zel-sketch-bench-XXXXXX");
-    m_obj_init();
-    ext_main(nullptr);
-    if (vekstatus_initgl() != KERR_NONE || !rvx_gl_available()) return false;
-    t_rvx_matrix_info info;
-    rvx_matrix_info_default(&info);
-    info.dimcount = 2;
-    info.dim[0] = 64;
-    info.dim[1] = 48;
-    auto *matrix = static_cast<t_object *>(rvx_object_new(gensym("rvx_matrix"), &info));
-    if (!matrix) return false;
-    rvx_object_register(matrix, gensym(kContext));
-    g_render = static_cast<t_object *>(rvx_object_new(gensym("rvx_gl_render"), gensym(kContext)));
-    return g_render && object_method(g_render, gensym("setup")) == nullptr;
+    g_render = zel_bench::startOffscreenRender(kContext, "/tmp/zel-sketch-bench-XXXXXX");
+    return g_render != nullptr;
   }();
   return ok;
 }
