@@ -94,10 +94,6 @@ void nullQueryRemember(t_fileowner *x, t_symbol *text, t_dictionary *options, Se
   s.category = optionCategory(options);
   *out = nullptr;
 }
-void noBaseresult(t_fileowner *, long, long, long, char **) {}
-void noPreview(t_fileowner *, t_object *, void **out) {
-  if (out) *out = nullptr;
-}
 
 void nthresult(t_fileowner *x, long index, char **row) {
   const auto &rows = classState(x).rows;
@@ -494,22 +490,9 @@ void packageOuc(t_fileowner *x, long tab, long, t_dictionary **out) {
   *out = tab >= 1 && tab <= static_cast<long>(names.size()) ? categoryOptions(names[tab - 1]) : dictionary_new();
 }
 
-void addProtocol(t_class *c, method finalize, method basequery, method baseresult, method query, method filter,
-                 method makedetails, method filtertab, method ouc) {
-  class_addmethod(c, finalize, "finalize", atomtype_cant, 0);
-  class_addmethod(c, basequery, "basequery", atomtype_cant, 0);
-  class_addmethod(c, baseresult, "baseresult", atomtype_cant, 0);
-  class_addmethod(c, query, "query", atomtype_cant, 0);
-  class_addmethod(c, filter, "filter", atomtype_cant, 0);
-  class_addmethod(c, makedetails, "makedetails", atomtype_cant, 0);
-  class_addmethod(c, filtertab, "filtertab", atomtype_cant, 0);
-  class_addmethod(c, ouc, "ouc_dictionary", atomtype_cant, 0);
-  class_addmethod(c, asMethod(noPreview), "createpreviewcomponent", atomtype_cant, 0);
-}
-
 t_class *operatorClass(const char *name) {
   t_class *c = fileowner_class(name, true, false);
-  addProtocol(c, asMethod(operatorFinalize), asMethod(nullBasequery), asMethod(noBaseresult),
+  fileowner_addprotocol(c, asMethod(operatorFinalize), asMethod(nullBasequery), asMethod(fileowner_nobaseresult),
               asMethod(nullQueryRemember), asMethod(operatorFilter), asMethod(operatorMakedetails),
               asMethod(operatorFiltertab), asMethod(operatorOuc));
   class_addmethod(c, asMethod(operatorResults), "results", atomtype_cant, 0);
@@ -520,7 +503,7 @@ t_class *operatorClass(const char *name) {
 
 t_class *packageClass(const char *name) {
   t_class *c = fileowner_class(name, true, false);
-  addProtocol(c, asMethod(packageFinalize), asMethod(packageBasequery), asMethod(packageBaseresult),
+  fileowner_addprotocol(c, asMethod(packageFinalize), asMethod(packageBasequery), asMethod(packageBaseresult),
               asMethod(packageQuery), asMethod(packageFilter), asMethod(packageMakedetails),
               asMethod(packageFiltertab), asMethod(packageOuc));
   class_register(ps_nobox, c);
@@ -550,7 +533,7 @@ void kelop_categoryowner_initclass() {
 void quox_categoryowner_initclass() {
   if (s_quox) return;
   t_class *c = fileowner_class("quox_categoryowner", true, false);
-  addProtocol(c, asMethod(quoxFinalize), asMethod(nullBasequery), asMethod(noBaseresult), asMethod(nullQueryRemember),
+  fileowner_addprotocol(c, asMethod(quoxFinalize), asMethod(nullBasequery), asMethod(fileowner_nobaseresult), asMethod(nullQueryRemember),
               asMethod(quoxFilter), asMethod(quoxMakedetails), asMethod(quoxFiltertab), asMethod(quoxOuc));
   class_addmethod(c, asMethod(quoxResults), "results", atomtype_cant, 0);
   class_addmethod(c, asMethod(nthresult), "nthresult", atomtype_cant, 0);

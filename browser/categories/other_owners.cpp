@@ -20,25 +20,8 @@ t_class *s_keldsp_class = nullptr;
 t_class *s_kelrvx_class = nullptr;
 t_class *s_collections_class = nullptr;
 
-void noPreview(t_fileowner *, t_object *, void **out) {
-  if (out) *out = nullptr;
-}
-void noBaseresult(t_fileowner *, long, long, long, char **) {}
 void noBasequery(t_fileowner *, long, Selection **out) { *out = nullptr; }
 void noFinalize(t_fileowner *, long) {}
-
-void addCommon(t_class *c, method finalize, method basequery, method baseresult, method query, method filter,
-               method makedetails, method filtertab, method ouc) {
-  class_addmethod(c, finalize, "finalize", atomtype_cant, 0);
-  class_addmethod(c, basequery, "basequery", atomtype_cant, 0);
-  class_addmethod(c, baseresult, "baseresult", atomtype_cant, 0);
-  class_addmethod(c, query, "query", atomtype_cant, 0);
-  class_addmethod(c, filter, "filter", atomtype_cant, 0);
-  class_addmethod(c, makedetails, "makedetails", atomtype_cant, 0);
-  class_addmethod(c, filtertab, "filtertab", atomtype_cant, 0);
-  class_addmethod(c, ouc, "ouc_dictionary", atomtype_cant, 0);
-  class_addmethod(c, asMethod(noPreview), "createpreviewcomponent", atomtype_cant, 0);
-}
 
 t_fileowner *makeOwner(t_class *c, OwnerKind kind, t_symbol *category, t_symbol *subkey, const char *label,
                        const char *description, const char *omnistring) {
@@ -393,7 +376,7 @@ void collectionsNotify(t_fileowner *x, t_symbol *, t_symbol *msg, t_object *send
 void plugin_categoryowner_initclass() {
   if (s_plugin_class) return;
   t_class *c = fileowner_class("plugin_categoryowner", true, false);
-  addCommon(c, asMethod(pluginFinalize), asMethod(pluginBasequery), asMethod(pluginBaseresult), asMethod(pluginQuery),
+  fileowner_addprotocol(c, asMethod(pluginFinalize), asMethod(pluginBasequery), asMethod(pluginBaseresult), asMethod(pluginQuery),
             asMethod(pluginFilter), asMethod(pluginMakedetails), asMethod(pluginFiltertab), asMethod(pluginOuc));
   class_register(ps_nobox, c);
   s_plugin_class = c;
@@ -406,7 +389,7 @@ void plugin_categoryowner_initclass() {
 void keldsp_categoryowner_initclass() {
   if (s_keldsp_class) return;
   t_class *c = fileowner_class("keldsp_categoryowner", true, false);
-  addCommon(c, asMethod(noFinalize), asMethod(noBasequery), asMethod(noBaseresult), asMethod(keldspQuery),
+  fileowner_addprotocol(c, asMethod(noFinalize), asMethod(noBasequery), asMethod(fileowner_nobaseresult), asMethod(keldspQuery),
             asMethod(kelFilter), asMethod(kelMakedetails), asMethod(allOnlyFiltertab), asMethod(emptyOuc));
   class_register(ps_nobox, c);
   s_keldsp_class = c;
@@ -419,7 +402,7 @@ void keldsp_categoryowner_initclass() {
 void kelrvx_categoryowner_initclass() {
   if (s_kelrvx_class) return;
   t_class *c = fileowner_class("kelrvx_categoryowner", true, false);
-  addCommon(c, asMethod(noFinalize), asMethod(noBasequery), asMethod(noBaseresult), asMethod(kelrvxQuery),
+  fileowner_addprotocol(c, asMethod(noFinalize), asMethod(noBasequery), asMethod(fileowner_nobaseresult), asMethod(kelrvxQuery),
             asMethod(kelFilter), asMethod(kelMakedetails), asMethod(allOnlyFiltertab), asMethod(emptyOuc));
   class_register(ps_nobox, c);
   s_kelrvx_class = c;
@@ -433,7 +416,7 @@ void kelrvx_categoryowner_initclass() {
 void collections_categoryowner_initclass() {
   if (s_collections_class) return;
   t_class *c = fileowner_class("collections_categoryowner", true, false);
-  addCommon(c, asMethod(collectionsFinalize), asMethod(noBasequery), asMethod(noBaseresult), asMethod(collectionsQuery),
+  fileowner_addprotocol(c, asMethod(collectionsFinalize), asMethod(noBasequery), asMethod(fileowner_nobaseresult), asMethod(collectionsQuery),
             asMethod(collectionsFilter), asMethod(collectionsMakedetails), asMethod(collectionsFiltertab),
             asMethod(collectionsOuc));
   class_addmethod(c, asMethod(collectionsResults), "results", atomtype_cant, 0);

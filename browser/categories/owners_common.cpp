@@ -31,6 +31,27 @@ t_class *fileowner_class(const char *name, bool detailsheight, bool resultsclass
   return c;
 }
 
+namespace {
+void noPreview(t_fileowner *, t_object *, void **out) {
+  if (out) *out = nullptr;
+}
+}  // namespace
+
+void fileowner_nobaseresult(t_fileowner *, long, long, long, char **) {}
+
+void fileowner_addprotocol(t_class *c, method finalize, method basequery, method baseresult, method query,
+                           method filter, method makedetails, method filtertab, method ouc) {
+  class_addmethod(c, finalize, "finalize", atomtype_cant, 0);
+  class_addmethod(c, basequery, "basequery", atomtype_cant, 0);
+  class_addmethod(c, baseresult, "baseresult", atomtype_cant, 0);
+  class_addmethod(c, query, "query", atomtype_cant, 0);
+  class_addmethod(c, filter, "filter", atomtype_cant, 0);
+  class_addmethod(c, makedetails, "makedetails", atomtype_cant, 0);
+  class_addmethod(c, filtertab, "filtertab", atomtype_cant, 0);
+  class_addmethod(c, ouc, "ouc_dictionary", atomtype_cant, 0);
+  class_addmethod(c, asMethod(noPreview), "createpreviewcomponent", atomtype_cant, 0);
+}
+
 t_fileowner *fileowner_alloc(t_class *c, OwnerKind kind, t_symbol *category, t_symbol *subkey) {
   auto *x = static_cast<t_fileowner *>(object_alloc(c));
   if (!x) return nullptr;

@@ -163,6 +163,10 @@ void package_categoryowner_initclass();
 // The shared class set-up: attributes as the owner declares them.
 t_class *fileowner_class(const char *name, bool detailsheight, bool resultsclass, bool prefix = true);
 t_fileowner *fileowner_alloc(t_class *c, OwnerKind kind, t_symbol *category, t_symbol *subkey);
+// The owner protocol's methods; no owner of these kinds makes a preview.
+void fileowner_addprotocol(t_class *c, method finalize, method basequery, method baseresult, method query,
+                           method filter, method makedetails, method filtertab, method ouc);
+void fileowner_nobaseresult(t_fileowner *, long, long, long, char **);
 // Each row field as text (null stays null).
 inline char *field(char **row, long count, long i) { return i < count && row ? row[i] : nullptr; }
 // The selection's "_status is empty" opening.
