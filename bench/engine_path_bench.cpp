@@ -2,7 +2,8 @@
 // evaluator's "evaltoarray" alone, and a line-style rebuild (evaluation,
 // the immediate-mode strip and its geometry), as a patch that animates a
 // path point by point pays each frame. Target: each within 2 ms. Run under
-// xvfb-run.
+// xvfb-run. The kept-strip draw splits the rebuild into our work and the
+// driver's.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -78,6 +79,21 @@ void BM_LineRebuildSpline1000x20(benchmark::State &state) {
   object_free(x);
 }
 BENCHMARK(BM_LineRebuildSpline1000x20)->Unit(benchmark::kMillisecond);
+
+// The same path drawn with nothing changed: its kept strip only. The rebuild
+// above less this is what the change itself costs; the rest is the GL
+// driver's drawing of 19,981 vertices.
+void BM_LineDrawKeptSpline1000x20(benchmark::State &state) {
+  if (!ready()) return state.SkipWithError("no GL display");
+  t_rvx_gl_path *x = newPath();
+  if (!x) return state.SkipWithError("no path");
+  object_method(x, gensym("ob3d_draw"));
+  const long before = (long)x->builds;
+  for (auto _ : state) object_method(x, gensym("ob3d_draw"));
+  if ((long)x->builds != before) state.SkipWithError("a draw without a change rebuilt");
+  object_free(x);
+}
+BENCHMARK(BM_LineDrawKeptSpline1000x20)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
