@@ -80,5 +80,7 @@ void rvx_gl_text_collect_free(t_rvx_gl_text *x);
 
 // Registers "rvx_gl_text" (gl_text.cpp).
 t_zel_err rvx_gl_text_init(void);
+// The object's "ob3d_draw": 0, or "EROR" when no font or layout can be had.
+t_zel_err rvx_gl_text_draw(t_rvx_gl_text *x);
 
 }  // extern "C"

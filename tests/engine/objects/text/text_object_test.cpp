@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 
 #include <algorithm>
+#include <cmath>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -460,6 +461,43 @@ TEST_F(TextFrame, TwoDimensionalGlyphsCoverTheHostsInkAtTheProjectedOrigin) {
   EXPECT_EQ(linklist_getsize(x->texture_list), 1);
 }
 
+// Off screen mode a glyph pixel is 0.005 world units: at the camera's
+// distance of 2 with its 45 degree lens, 24 / (2 tan(22.5)) pixels a unit.
+TEST_F(TextFrame, OffScreenModeAGlyphPixelIsAFractionOfAWorldUnit) {
+  t_rvx_gl_text *x = drawn("2d", "T");
+  setValue(x, "fontsize", "24");
+  setValue(x, "screenmode", "0");
+  setValue(x, "scale", "10 10 10");
+  frame();
+  const Box ink = inkOf(matrix_);
+  const Box host = hostInk("T", 24, &x->ob);
+  const double pixelsPerUnit = 24.0 / (2.0 * std::tan(22.5 * M_PI / 180.0));
+  EXPECT_NEAR(ink.height(), host.height() * 0.005 * 10 * pixelsPerUnit, 1.5);
+  EXPECT_NEAR(ink.width(), host.width() * 0.005 * 10 * pixelsPerUnit, 1.5);
+}
+
+// Without a destination size there is no screen projection: the draw must
+// pop only what it pushed, or the scene would stop drawing.
+TEST_F(TextFrame, WithoutADestinationSizeTheMatrixStacksStayPaired) {
+  t_rvx_gl_text *x = drawn("2d", "T");
+  frame();
+  ASSERT_GT(inkOf(matrix_).count, 0);
+  auto *state = static_cast<t_rvx_gl_state *>(object_method(x, gensym("get_state")));
+  ASSERT_NE(state, nullptr);
+  const t_atom_long modelview = linklist_getsize(state->modelview_stack);
+  const t_atom_long projection = linklist_getsize(state->projection_stack);
+  setValue(x, "dest_dim", "0 0");
+  {
+    zel::test::TestConsole console;
+    EXPECT_EQ(rvx_gl_text_draw(x), KERR_NONE);
+    EXPECT_FALSE(saidPart(console, "underflow"));
+  }
+  EXPECT_EQ(linklist_getsize(state->modelview_stack), modelview);
+  EXPECT_EQ(linklist_getsize(state->projection_stack), projection);
+  frame();
+  EXPECT_GT(inkOf(matrix_).count, 0) << "the scene still draws";
+}
+
 TEST_F(TextFrame, OutlineTextDrawsNothing) {
   t_rvx_gl_text *x = drawn("outline", "TTT");
   setValue(x, "scale", "0.5 0.5 0.5");
@@ -561,6 +599,30 @@ TEST_F(TextFrame, ThreeDimensionalTextGathersItsTrianglesForBounds) {
   sendTyped(x, "text", "lo lo");
   frame();
   ASSERT_NE(x->chunk_chain, nullptr);
+}
+
+// Matrix output 2 puts out the laid-out triangles moved by the object's
+// transform, and draws nothing itself.
+TEST_F(TextFrame, MatrixOutputSendsTheLaidOutTriangles) {
+  t_rvx_gl_text *x = drawn("3d", "l");
+  setValue(x, "matrixoutput", "2");
+  setValue(x, "position", "1 0 0");
+  frame();
+  ASSERT_NE(x->chunk_chain, nullptr);
+  auto *out = static_cast<t_rvx_glchunk *>(x->ob3d->transformed_chunk);
+  ASSERT_NE(out, nullptr);
+  t_rvx_matrix_info in, moved;
+  object_method(x->chunk_chain->m_vertex, _rvx_sym_getinfo, &in);
+  object_method(out->m_vertex, _rvx_sym_getinfo, &moved);
+  ASSERT_EQ(moved.dim[0], in.dim[0]);
+  ASSERT_GT(in.dim[0], 0);
+  char *a = nullptr, *b = nullptr;
+  object_method(x->chunk_chain->m_vertex, _rvx_sym_getdata, &a);
+  object_method(out->m_vertex, _rvx_sym_getdata, &b);
+  const auto *p = reinterpret_cast<const float *>(a), *q = reinterpret_cast<const float *>(b);
+  EXPECT_NEAR(q[0], p[0] + 1.0f, 1e-5);
+  EXPECT_NEAR(q[1], p[1], 1e-5);
+  EXPECT_EQ(inkOf(matrix_).count, 0);
 }
 
 TEST_F(TextFrame, MultipleDrawMakesOneOutputGeometryOfTheChain) {
