@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "engine/core/gl_ffp_internal.h"
 #include "engine/core/gl_internal.h"
@@ -118,25 +119,27 @@ void chomp(char *s) {
 }
 
 void doappend(t_rvx_gl_text *x, long argc, t_atom *argv) {
-  static char scratch[kTextBytes];
+  std::vector<char> buffer(kTextBytes, 0);
+  char *scratch = buffer.data();
+  const size_t size = buffer.size();
   const long n = argc < kMaxAtoms ? argc : kMaxAtoms;
   for (long i = 0; i < n; ++i) {
     scratch[0] = 0;
     switch (atom_gettype(argv + i)) {
       case atomtype_long:
-        std::snprintf(scratch, sizeof scratch, "%ld", (long)atom_getlong(argv + i));
+        std::snprintf(scratch, size, "%ld", (long)atom_getlong(argv + i));
         break;
       case atomtype_float: {
         const t_atom_long places = x->floatplaces < 0 ? 0 : x->floatplaces > 32 ? 32 : x->floatplaces;
         x->floatplaces = places;
         char format[16];
         std::snprintf(format, sizeof format, "%%.%dlf", (int)places);
-        std::snprintf(scratch, sizeof scratch, format, (double)atom_getfloat(argv + i));
+        std::snprintf(scratch, size, format, (double)atom_getfloat(argv + i));
         if (x->floatchomp) chomp(scratch);
         break;
       }
       case atomtype_sym:
-        std::snprintf(scratch, sizeof scratch, "%s", atom_getsym(argv + i)->s_name);
+        std::snprintf(scratch, size, "%s", atom_getsym(argv + i)->s_name);
         break;
       default:
         break;

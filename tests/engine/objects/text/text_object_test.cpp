@@ -65,12 +65,12 @@ t_atom symAtom(const char *s) {
   return a;
 }
 
-bool said(const zel::test::TestConsole &console, const std::string &text) {
+bool textSaid(const zel::test::TestConsole &console, const std::string &text) {
   const std::vector<std::string> lines = vek::test::texts(console);
   return std::find(lines.begin(), lines.end(), text) != lines.end();
 }
 
-bool saidPart(const zel::test::TestConsole &console, const std::string &part) {
+bool textSaidPart(const zel::test::TestConsole &console, const std::string &part) {
   for (const std::string &l : vek::test::texts(console))
     if (l.find(part) != std::string::npos) return true;
   return false;
@@ -315,13 +315,13 @@ TEST_F(TextObject, MatrixErrorsKeepTheOldText) {
   {
     zel::test::TestConsole console;
     EXPECT_NE(sendTyped(x, "rvx_matrix", "textfloats"), nullptr);
-    EXPECT_TRUE(said(console, "rvx.gl.text: please give me matrices of type char."));
+    EXPECT_TRUE(textSaid(console, "rvx.gl.text: please give me matrices of type char."));
   }
   EXPECT_EQ(current(x), "kept");
   {
     zel::test::TestConsole console;
     EXPECT_NE(sendTyped(x, "rvx_matrix", "textnosuchmatrix"), nullptr);
-    EXPECT_TRUE(said(console, "rvx.gl.text: couldn't get matrix object textnosuchmatrix."));
+    EXPECT_TRUE(textSaid(console, "rvx.gl.text: couldn't get matrix object textnosuchmatrix."));
   }
   EXPECT_EQ(current(x), "kept");
 }
@@ -490,7 +490,7 @@ TEST_F(TextFrame, WithoutADestinationSizeTheMatrixStacksStayPaired) {
   {
     zel::test::TestConsole console;
     EXPECT_EQ(rvx_gl_text_draw(x), KERR_NONE);
-    EXPECT_FALSE(saidPart(console, "underflow"));
+    EXPECT_FALSE(textSaidPart(console, "underflow"));
   }
   EXPECT_EQ(linklist_getsize(state->modelview_stack), modelview);
   EXPECT_EQ(linklist_getsize(state->projection_stack), projection);
@@ -513,9 +513,9 @@ TEST_F(TextFrame, EveryModeDrawsWithoutAnEngineError) {
     t_rvx_gl_text *x = drawn(mode, "ab");
     zel::test::TestConsole console;
     frame();
-    EXPECT_FALSE(saidPart(console, "rvx_gl_text_draw")) << "no GL error";
-    EXPECT_FALSE(saidPart(console, "underflow"));
-    EXPECT_FALSE(saidPart(console, "not bound"));
+    EXPECT_FALSE(textSaidPart(console, "rvx_gl_text_draw")) << "no GL error";
+    EXPECT_FALSE(textSaidPart(console, "underflow"));
+    EXPECT_FALSE(textSaidPart(console, "not bound"));
     setValue(x, "enable", "0");
   }
 }
@@ -646,7 +646,7 @@ TEST_F(TextFrame, AFontThatCannotBeMadeFailsTheDraw) {
   setValue(x, "mode", "flat");
   zel::test::TestConsole console;
   EXPECT_EQ(vek::test::call(x, "ob3d_draw"), (t_zel_err)RVX_ERR_EROR);
-  EXPECT_TRUE(said(console, "rvx.gl.text: error creating font"));
+  EXPECT_TRUE(textSaid(console, "rvx.gl.text: error creating font"));
   EXPECT_EQ(x->font, nullptr);
 }
 

@@ -44,7 +44,7 @@ void *atlasAddGlyphPoints(AtlasTarget *x, t_atom_long glid, const float *points)
 }
 
 template <typename F>
-method asMethod(F f) {
+method atlasMethod(F f) {
   return reinterpret_cast<method>(reinterpret_cast<void (*)()>(f));
 }
 
@@ -62,8 +62,8 @@ t_class *atlasClass() {
                        {"precision", "float32", offsetof(AtlasTarget, precision)},
                        {"tracking", "float32", offsetof(AtlasTarget, tracking)}};
     for (const A &a : attrs) class_addattr(k, attr_offset_new(a.name, gensym(a.type), 0, nullptr, nullptr, a.offset));
-    class_addmethod(k, asMethod(atlasAddTexid), "addtexid", atomtype_cant, 0);
-    class_addmethod(k, asMethod(atlasAddGlyphPoints), "addglyphpoints", atomtype_cant, 0);
+    class_addmethod(k, atlasMethod(atlasAddTexid), "addtexid", atomtype_cant, 0);
+    class_addmethod(k, atlasMethod(atlasAddGlyphPoints), "addglyphpoints", atomtype_cant, 0);
     class_register(gensym("nobox"), k);
     return k;
   }();
