@@ -291,6 +291,9 @@ TEST_F(Flat, ACustomGlyphOverAFailedBaseIsDestroyedAtOnce) {
   Calls calls;
   EXPECT_EQ(ftglCreateCustomGlyph(base, &calls, renderCustom, destroyCustom), nullptr);
   EXPECT_EQ(calls.destroyed, 1) << "the destroy callback took the base";
+  // Without a base there is nothing to measure or destroy.
+  EXPECT_EQ(ftglCreateCustomGlyph(nullptr, &calls, renderCustom, destroyCustom), nullptr);
+  EXPECT_EQ(calls.destroyed, 1);
 }
 
 }  // namespace

@@ -672,6 +672,23 @@ TEST_F(TextFrame, ClosingTheContextFreesEverythingAndTheNextDrawStartsAfresh) {
   EXPECT_GT(inkOf(matrix_).count, 0);
 }
 
+// A new context drops the font and its layout together (a layout must not
+// outlive the font it was given); the next draw makes both again.
+TEST_F(TextFrame, ANewContextRemakesTheFontAtTheNextDraw) {
+  t_rvx_gl_text *x = drawn("2d", "ab");
+  frame();
+  ASSERT_NE(x->font, nullptr);
+  object_method(x, gensym("dest_changed"));
+  EXPECT_EQ(x->font, nullptr);
+  EXPECT_EQ(x->layout, nullptr);
+  EXPECT_EQ(x->font_dirty, 1);
+  EXPECT_EQ(x->layout_dirty, 1);
+  frame();
+  EXPECT_NE(x->font, nullptr);
+  EXPECT_NE(x->layout, nullptr);
+  EXPECT_GT(inkOf(matrix_).count, 0);
+}
+
 TEST_F(TextFrame, NoTextDrawsNothingAndSucceeds) {
   t_rvx_gl_text *x = text("textframe");
   EXPECT_EQ(vek::test::call(x, "ob3d_draw"), KERR_NONE);
