@@ -7,13 +7,44 @@
 #include "engine/core/gl_geometry_internal.h"
 #include "zel/linklist.h"
 
-// The fields of the text object these messages use.
+struct FTGLfont;
+struct FTGLlayout;
+struct t_rvx_ob3d;
+
+// The text object "rvx_gl_text" (gl_text.cpp).
 struct t_rvx_gl_text {
   t_object ob;
+  t_rvx_ob3d *ob3d;
+  t_symbol *mode;
+  t_atom_long screenmode;
+  t_symbol *fontname;
+  t_atom_long use_display_lists;
+  float depth, leadscale, tracking;
+  t_atom_long layout_dirty, font_dirty;
+  char *message_text;
+  char *matrix_text;
+  char *current_text;
+  int32_t text_length, row_count;
+  int32_t cell_stride, row_stride;
+  float precision;
+  t_atom_long align, plane, floatchomp, floatplaces;
+  float line_length;
+  t_atom_long fontsize;
+  t_object *matrix_copy;
+  char *matrix_data;
+  char from_matrix;
+  t_rvx_matrix_info matrix_info;
   t_rvx_glchunk *chunk_chain;
+  FTGLfont *font;
+  FTGLlayout *layout;
+  t_atom_long slant, weight;
   t_linklist *geometry_list;
-  t_linklist *texture_list;  // "rvx_gl_texture_ex" wrappers of the glyph atlases
+  t_atom_long multiple_draw;
+  t_object *output_geometry;
+  void *output_geometry_data;
   t_atom_long bound_texid;   // the atlas of the quads being emitted; 0 after a draw
+  t_linklist *texture_list;  // "rvx_gl_texture_ex" wrappers of the glyph atlases
+  t_object *text_shader;
 };
 
 extern "C" {
@@ -47,8 +78,9 @@ void rvx_gl_text_addglyphpoints(t_rvx_gl_text *x, t_atom_long glid, const float 
 // Frees the geometry and texture lists and the chunk chain.
 void rvx_gl_text_collect_free(t_rvx_gl_text *x);
 
-// Registers "rvx_gl_text" with the collection's messages only; kept out of
-// the engine's class start-up until the class is complete.
-t_zel_err rvx_gl_text_collect_register(void);
+// Registers "rvx_gl_text" (gl_text.cpp).
+t_zel_err rvx_gl_text_init(void);
+// The object's "ob3d_draw": 0, or "EROR" when no font or layout can be had.
+t_zel_err rvx_gl_text_draw(t_rvx_gl_text *x);
 
 }  // extern "C"

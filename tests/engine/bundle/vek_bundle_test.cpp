@@ -85,6 +85,25 @@ std::vector<std::string> dynamicSymbols(const std::string &path) {
   return names;
 }
 
+// The names the file defines in its dynamic symbol table.
+std::vector<std::string> definedDynamicSymbols(const std::string &path) {
+  std::ifstream in(path, std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> names;
+  if (bytes.size() < sizeof(ElfW(Ehdr))) return names;
+  const auto *eh = reinterpret_cast<const ElfW(Ehdr) *>(bytes.data());
+  const auto *sections = reinterpret_cast<const ElfW(Shdr) *>(bytes.data() + eh->e_shoff);
+  for (int i = 0; i < eh->e_shnum; ++i) {
+    if (sections[i].sh_type != SHT_DYNSYM) continue;
+    const ElfW(Shdr) &strings = sections[sections[i].sh_link];
+    const auto *syms = reinterpret_cast<const ElfW(Sym) *>(bytes.data() + sections[i].sh_offset);
+    for (size_t k = 0; k < sections[i].sh_size / sizeof(ElfW(Sym)); ++k)
+      if (syms[k].st_shndx != SHN_UNDEF && syms[k].st_name)
+        names.emplace_back(bytes.data() + strings.sh_offset + syms[k].st_name);
+  }
+  return names;
+}
+
 bool sameFile(const std::string &a, const std::string &b) {
   struct stat sa, sb;
   return stat(a.c_str(), &sa) == 0 && stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
@@ -102,8 +121,70 @@ class VekBundle : public testing::Test {
   void *handle_ = nullptr;
 };
 
-TEST_F(VekBundle, ExportsOnlyItsEntry) {
-  EXPECT_NE(dlsym(handle_, "ext_main"), nullptr);
+// Its entry and the font engine's flat functions, and nothing else.
+const char *const kExports[] = {
+    "ext_main",
+    "ftglCreateExtrudeFont",
+    "ftglCreateOutlineFont",
+    "ftglCreateTextureFont",
+    "ftglCreateCustomFont",
+    "ftglDestroyFont",
+    "ftglAttachFile",
+    "ftglAttachData",
+    "ftglSetFontGlyphLoadFlags",
+    "ftglSetFontCharMap",
+    "ftglGetFontCharMapCount",
+    "ftglGetFontCharMapList",
+    "ftglSetFontFaceSize",
+    "ftglGetFontFaceSize",
+    "ftglSetFontDepth",
+    "ftglSetFontOutset",
+    "ftglSetFontDisplayList",
+    "ftglGetFontAscender",
+    "ftglGetFontDescender",
+    "ftglGetFontLineHeight",
+    "ftglGetFontBBox",
+    "ftglGetFontAdvance",
+    "ftglRenderFont",
+    "ftglGetFontError",
+    "ftglSetRvxob",
+    "ftglCreateSimpleLayout",
+    "ftglDestroyLayout",
+    "ftglGetLayoutBBox",
+    "ftglRenderLayout",
+    "ftglGetLayoutError",
+    "ftglSetLayoutFont",
+    "ftglGetLayoutFont",
+    "ftglSetLayoutLineLength",
+    "ftglGetLayoutLineLength",
+    "ftglSetLayoutAlignment",
+    "ftglGetLayoutAlignement",
+    "ftglSetLayoutLineSpacing",
+    "ftglSetLayoutTracking",
+    "ftglCreateExtrudeGlyph",
+    "ftglCreateOutlineGlyph",
+    "ftglCreateTextureGlyph",
+    "ftglCreateCustomGlyph",
+    "ftglDestroyGlyph",
+    "ftglRenderGlyph",
+    "ftglGetGlyphAdvance",
+    "ftglGetGlyphBBox",
+    "ftglGetGlyphError"};
+
+TEST_F(VekBundle, ExportsOnlyItsEntryAndTheFontFunctions) {
+  for (const char *name : kExports) {
+    SCOPED_TRACE(name);
+    void *found = dlsym(handle_, name);
+    ASSERT_NE(found, nullptr);
+    Dl_info info = {};
+    ASSERT_NE(dladdr(found, &info), 0);
+    EXPECT_TRUE(sameFile(info.dli_fname, kEngine)) << info.dli_fname;
+  }
+  std::vector<std::string> defined = definedDynamicSymbols(kEngine);
+  std::sort(defined.begin(), defined.end());
+  std::vector<std::string> expected(std::begin(kExports), std::end(kExports));
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(defined, expected);
   for (const char *hidden : {"vekstatus_initgl", "vekstatus_gl_function", "vekstatus_show", "rvx_gl_enable",
                              "vek_unsupported_function", "framework_load"}) {
     SCOPED_TRACE(hidden);

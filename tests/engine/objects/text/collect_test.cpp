@@ -131,8 +131,8 @@ TEST(TextChunks, AGlyphChainFlattensIntoOneTriangleChunkInOrder) {
 TEST(TextChunks, AddChunksMovesACopyAndAppendsIt) {
   fonttest::startFonts();
   vek::test::startGl();
-  ASSERT_EQ(rvx_gl_text_collect_register(), kVekNone);
-  auto *text = static_cast<t_rvx_gl_text *>(rvx_object_new(gensym("rvx_gl_text")));
+  ASSERT_EQ(rvx_gl_text_init(), kVekNone);
+  auto *text = static_cast<t_rvx_gl_text *>(rvx_object_new(gensym("rvx_gl_text"), gensym("")));
   ASSERT_NE(text, nullptr);
   t_rvx_glchunk *chain = glyphChain();
   rvx_gl_text_addchunks(text, chain, 5.0f, -2.0f);
@@ -157,7 +157,7 @@ TEST(TextChunks, AddChunksMovesACopyAndAppendsIt) {
 TEST(TextChunks, AddChunksGivesWhatCopyMoveAndFlattenGive) {
   fonttest::startFonts();
   vek::test::startGl();
-  ASSERT_EQ(rvx_gl_text_collect_register(), kVekNone);
+  ASSERT_EQ(rvx_gl_text_init(), kVekNone);
   struct Case {
     const char *what;
     std::vector<std::pair<const char *, long>> chunks;
@@ -179,7 +179,7 @@ TEST(TextChunks, AddChunksGivesWhatCopyMoveAndFlattenGive) {
     ASSERT_EQ(rvx_glchunk_copy(&expected, chain), kVekNone);
     glchunk_translate(expected, 3.5f, -1.25f, 0);
     ASSERT_EQ(glchunk_flatten(expected), kVekNone);
-    auto *text = static_cast<t_rvx_gl_text *>(rvx_object_new(gensym("rvx_gl_text")));
+    auto *text = static_cast<t_rvx_gl_text *>(rvx_object_new(gensym("rvx_gl_text"), gensym("")));
     rvx_gl_text_addchunks(text, chain, 3.5f, -1.25f);
     ASSERT_EQ(chainLength(text->chunk_chain), 1);
     EXPECT_EQ(text->chunk_chain->prim, expected->prim);
@@ -215,12 +215,12 @@ TEST(TextChunks, AFailedJoinSaysSoAndLeavesTheChunksApart) {
 TEST(TextChunks, EveryFailedAllocationOfAddChunksLeavesASoundChain) {
   fonttest::startFonts();
   vek::test::startGl();
-  ASSERT_EQ(rvx_gl_text_collect_register(), kVekNone);
+  ASSERT_EQ(rvx_gl_text_init(), kVekNone);
   t_rvx_glchunk *chain = glyphChain();
   bool sawApart = false, sawWhole = false;
   for (int skip = 0; skip < 400; ++skip) {
     SCOPED_TRACE(skip);
-    auto *text = static_cast<t_rvx_gl_text *>(rvx_object_new(gensym("rvx_gl_text")));
+    auto *text = static_cast<t_rvx_gl_text *>(rvx_object_new(gensym("rvx_gl_text"), gensym("")));
     ASSERT_NE(text, nullptr);
     zel::test::TestConsole console;
     zel::sysmem::failAllocationAfter(skip);
@@ -264,8 +264,8 @@ const t_rvx_gl_buffer *bufferNamed(t_rvx_gl_geometry *g, const char *name) {
 TEST(TextGeometry, AMeshBecomesAGeometryWithNormalsAndTextureCoordinates) {
   fonttest::startFonts();
   vek::test::startGl();
-  ASSERT_EQ(rvx_gl_text_collect_register(), kVekNone);
-  auto *text = static_cast<t_rvx_gl_text *>(rvx_object_new(gensym("rvx_gl_text")));
+  ASSERT_EQ(rvx_gl_text_init(), kVekNone);
+  auto *text = static_cast<t_rvx_gl_text *>(rvx_object_new(gensym("rvx_gl_text"), gensym("")));
   const float vertices[] = {0, 0, 0, 4, 0, 0, 4, 5, 0, 0, 5, 0};
   const int indices[] = {0, 1, 2, 0, 2, 3};
   auto *g = static_cast<t_rvx_gl_geometry *>(object_method(
@@ -311,8 +311,8 @@ TEST(TextGeometry, AMeshBecomesAGeometryWithNormalsAndTextureCoordinates) {
 TEST(TextGeometry, APartialLastVertexIsNotWrittenPastItsBlock) {
   fonttest::startFonts();
   vek::test::startGl();
-  ASSERT_EQ(rvx_gl_text_collect_register(), kVekNone);
-  auto *text = static_cast<t_rvx_gl_text *>(rvx_object_new(gensym("rvx_gl_text")));
+  ASSERT_EQ(rvx_gl_text_init(), kVekNone);
+  auto *text = static_cast<t_rvx_gl_text *>(rvx_object_new(gensym("rvx_gl_text"), gensym("")));
   const float vertices[10] = {1, 2, 0, 3, 4, 0, 5, 6, 0, 7};
   t_rvx_gl_geometry *g = rvx_gl_text_addgeometrydata(text, vertices, 40, nullptr, 0, 1);
   ASSERT_NE(g, nullptr);
@@ -340,8 +340,8 @@ class TextDrawing : public vek::test::CurrentContext {
   void SetUp() override {
     fonttest::startFonts();
     vek::test::CurrentContext::SetUp();
-    ASSERT_EQ(rvx_gl_text_collect_register(), kVekNone);
-    text_ = static_cast<t_rvx_gl_text *>(rvx_object_new(gensym("rvx_gl_text")));
+    ASSERT_EQ(rvx_gl_text_init(), kVekNone);
+    text_ = static_cast<t_rvx_gl_text *>(rvx_object_new(gensym("rvx_gl_text"), gensym("")));
     ASSERT_NE(text_, nullptr);
     state_ = rvx_gl_state_create(nullptr);
     ASSERT_NE(state_, nullptr);
