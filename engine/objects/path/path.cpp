@@ -10,9 +10,9 @@
 #include "engine/core/gl_internal.h"
 #include "engine/core/gl_state_internal.h"
 #include "engine/core/ob3d_internal.h"
+#include "engine/objects/path/extrusion_internal.h"
 #include "engine/objects/path/path_internal.h"
 #include "engine/objects/path/path_links_internal.h"
-#include "engine/objects/path/path_neighbours_internal.h"
 #include "rvx/rvx_global.h"
 
 namespace {
@@ -363,7 +363,7 @@ void *mDraw(t_rvx_gl_path *x) {
     rvx_gl_scale_texture_matrix(0, x->texscale[0], x->texscale[1], x->texscale[2]);
     mode = (long)x->texturemode | 0x10000;
   }
-  vek::pathneighbours::gleTextureMode(mode);
+  gleTextureMode(mode);
   bool built = true;
   if (!x->geometry) built = path_draw(x);
   if (x->geometry) rvx_gl_geometry_draw(x->geometry, state);

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/objects/path/extrusion_internal.h"
 #include "engine/objects/path/path_internal.h"
 #include "engine/objects/path/path_links_internal.h"
-#include "engine/objects/path/path_neighbours_internal.h"
 #include "kernel/sys/sysmem_internal.h"
 #include "tests/engine/objects/shapes/gridshape_testing.h"
 #include "tests/engine/scene/scenegraph_testing.h"
@@ -434,14 +434,27 @@ TEST_F(Path, OnePointDrawsNothingAndAnUnknownStyleAnEmptyStrip) {
   EXPECT_EQ(viewsOf(geometryOf(y)).vertices(), 0);
 }
 
+void textureBegin(int32_t, double) {}
+
+// A texture mode puts the extrusion's callbacks in place; mode 0 puts them
+// aside until a mode comes back.
 TEST_F(Path, TheTextureModeIsHandedOnAtEveryDraw) {
   t_rvx_gl_path *x = twoPoints();
+  ASSERT_NE(gleContext(), nullptr);
+  _gle_gc->begin = nullptr;
+  _gle_gc->saved_begin = textureBegin;
   setText(x, "texturemode", "3");
   frame();
-  EXPECT_EQ(vek::pathneighbours::gleTextureModeGet(), 0x10003);
+  EXPECT_EQ(_gle_gc->begin, textureBegin);
   setText(x, "texturemode", "0");
   frame();
-  EXPECT_EQ(vek::pathneighbours::gleTextureModeGet(), 0);
+  EXPECT_EQ(_gle_gc->begin, nullptr);
+  EXPECT_EQ(_gle_gc->saved_begin, textureBegin);
+  setText(x, "texturemode", "2");
+  frame();
+  EXPECT_EQ(_gle_gc->begin, textureBegin);
+  gleTextureMode(0);
+  _gle_gc->saved_begin = nullptr;
 }
 
 std::vector<float> boundsOf(void *x) {
