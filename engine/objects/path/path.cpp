@@ -590,6 +590,21 @@ long rvx_gl_path_sample_bound(long pointcount, long segments) {
   return bound;
 }
 
+}  // extern "C"
+
+namespace {
+
+bool extrude(t_rvx_gl_path *x, long count, const double *samples) {
+  if (x->pathstyle == s_contour) return path_draw_contour(x, count, samples);
+  if (x->pathstyle == s_tube) return path_draw_tube(x, count, samples);
+  if (x->pathstyle == s_ribbon) return path_draw_ribbon(x, count, samples);
+  return true;
+}
+
+}  // namespace
+
+extern "C" {
+
 bool path_draw(t_rvx_gl_path *x) {
   const long bound = rvx_gl_path_sample_bound((long)x->pointcount, (long)x->segments);
   if (bound == 0) return true;
@@ -614,8 +629,12 @@ bool path_draw(t_rvx_gl_path *x) {
       }
       g = rvx_gl_immediate_getgeometry();
     } else {
-      // The extruded styles emit nothing until the extrusion engine is
-      // built; any other style emits nothing either.
+      // A fresh strip: an unknown style takes it empty.
+      rvx_gl_indexed_tristrip_begin();
+      if (!extrude(x, count, samples)) {
+        sysmem_freeptr(samples);
+        return false;
+      }
       g = rvx_gl_indexed_tristrip_getgeometry();
     }
     x->geometry = g;

@@ -431,7 +431,12 @@ TEST_F(Path, OnePointDrawsNothingAndAnUnknownStyleAnEmptyStrip) {
   t_rvx_gl_path *y = twoPoints();
   setText(y, "pathstyle", "tube");
   frame();
-  EXPECT_EQ(viewsOf(geometryOf(y)).vertices(), 0);
+  EXPECT_GT(viewsOf(geometryOf(y)).vertices(), 0);
+  y->pathstyle = gensym("spiral");
+  y->dirty = 1;
+  frame();
+  ASSERT_NE(geometryOf(y), nullptr);
+  EXPECT_EQ(viewsOf(geometryOf(y)).vertices(), 0) << "an unknown style takes a fresh, empty strip";
 }
 
 void textureBegin(int32_t, double) {}
