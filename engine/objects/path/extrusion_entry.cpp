@@ -1,5 +1,5 @@
-// The extrusion engine's entry points: the general sweep, the tube of
-// circles and the texture mode. The context is one unlocked global, so an
+// The extrusion engine's entry points: the general sweep and the tube of
+// circles. The context is one unlocked global, so an
 // extrusion runs on the drawing thread alone, one at a time; a guard notes
 // the thread inside an extrusion and refuses any other meanwhile.
 #include <atomic>
@@ -114,23 +114,6 @@ void gen_polycone(int npoints, const double (*point_array)[3], const float (*col
   gc->join_style |= TUBE_CONTOUR_CLOSED;
   gleSuperExtrusion(kGleSlices, circle, normals, up, npoints, point_array, color_array, xform_array);
   gc->join_style = saved;
-}
-
-void gleTextureMode(long mode) {
-  t_gle_context *gc = gleContext();
-  if (!gc) return;
-  gc->begin = gc->saved_begin;
-  gc->normal = gc->saved_normal;
-  gc->vertex = gc->saved_vertex;
-  // Modes 1 to 12 set their generators here once they exist; until then a
-  // mode sets no callback.
-  if (mode & 0x10000) return;
-  gc->saved_begin = gc->begin;
-  gc->saved_normal = gc->normal;
-  gc->saved_vertex = gc->vertex;
-  gc->begin = nullptr;
-  gc->normal = nullptr;
-  gc->vertex = nullptr;
 }
 
 }  // extern "C"

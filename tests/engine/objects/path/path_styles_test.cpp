@@ -213,3 +213,17 @@ TEST_F(PathStyles, ARibbonCoversABandOfItsWidthOnScreen) {
   ASSERT_GT(heights[0], 2);
   EXPECT_NEAR((double)heights[1] / heights[0], 2, 0.25);
 }
+
+// The path's texture mode reaches the coordinates of its surface: the
+// cylinder mode wraps past the seam; mode 0 gives none.
+TEST_F(PathStyles, TheTextureModeReachesTheSurface) {
+  t_rvx_gl_path *x = path("tube", "1");
+  scenetest::setText(x, "texturemode", "3");
+  gridtest::Views v = built(x);
+  ASSERT_FALSE(v.texcoord.empty());
+  EXPECT_LT(*std::min_element(v.texcoord.begin(), v.texcoord.end()), 0) << "u goes on below 0";
+  scenetest::setText(x, "texturemode", "0");
+  v = built(x);
+  ASSERT_GT(v.vertices(), 0);
+  EXPECT_TRUE(v.texcoord.empty());
+}

@@ -439,27 +439,24 @@ TEST_F(Path, OnePointDrawsNothingAndAnUnknownStyleAnEmptyStrip) {
   EXPECT_EQ(viewsOf(geometryOf(y)).vertices(), 0) << "an unknown style takes a fresh, empty strip";
 }
 
-void textureBegin(int32_t, double) {}
-
-// A texture mode puts the extrusion's callbacks in place; mode 0 puts them
-// aside until a mode comes back.
+// The mode's callbacks are in place while a texture mode is on; mode 0 puts
+// them aside.
 TEST_F(Path, TheTextureModeIsHandedOnAtEveryDraw) {
   t_rvx_gl_path *x = twoPoints();
-  ASSERT_NE(gleContext(), nullptr);
-  _gle_gc->begin = nullptr;
-  _gle_gc->saved_begin = textureBegin;
   setText(x, "texturemode", "3");
   frame();
-  EXPECT_EQ(_gle_gc->begin, textureBegin);
+  ASSERT_NE(_gle_gc, nullptr);
+  const t_gle_vertex_callback cylinder = _gle_gc->vertex;
+  EXPECT_NE(cylinder, nullptr);
   setText(x, "texturemode", "0");
   frame();
-  EXPECT_EQ(_gle_gc->begin, nullptr);
-  EXPECT_EQ(_gle_gc->saved_begin, textureBegin);
-  setText(x, "texturemode", "2");
+  EXPECT_EQ(_gle_gc->vertex, nullptr);
+  EXPECT_EQ(_gle_gc->saved_vertex, cylinder);
+  setText(x, "texturemode", "1");
   frame();
-  EXPECT_EQ(_gle_gc->begin, textureBegin);
+  EXPECT_NE(_gle_gc->vertex, nullptr);
+  EXPECT_NE(_gle_gc->vertex, cylinder);
   gleTextureMode(0);
-  _gle_gc->saved_begin = nullptr;
 }
 
 std::vector<float> boundsOf(void *x) {
