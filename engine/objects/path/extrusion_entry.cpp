@@ -87,6 +87,10 @@ void gleSuperExtrusion(int ncp, const double (*contour)[2], const double (*cont_
     case TUBE_JN_ANGLE:
       extrusion_angle_join(ncp, contour, cont_normal, up, npoints, point_array, color_array, xform_array);
       break;
+    case TUBE_JN_CUT:
+    case TUBE_JN_ROUND:
+      extrusion_round_or_cut_join(ncp, contour, cont_normal, up, npoints, point_array, color_array, xform_array);
+      break;
     default:
       break;
   }

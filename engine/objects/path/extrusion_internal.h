@@ -114,5 +114,9 @@ void extrusion_raw_join(int ncp, const double (*contour)[2], const double (*cont
 void extrusion_angle_join(int ncp, const double (*contour)[2], const double (*cont_normal)[2], const double *up,
                           int npoints, const double (*points)[3], const float (*colors)[4],
                           const double (*xform)[2][3]);
+// Cut when the join value has a bit of 0x3, else round.
+void extrusion_round_or_cut_join(int ncp, const double (*contour)[2], const double (*cont_normal)[2],
+                                 const double *up, int npoints, const double (*points)[3], const float (*colors)[4],
+                                 const double (*xform)[2][3]);
 
 }  // extern "C"

@@ -13,42 +13,12 @@
 #include "engine/objects/path/extrusion_caps_internal.h"
 #include "engine/objects/path/extrusion_internal.h"
 #include "engine/objects/path/extrusion_strips_internal.h"
+#include "engine/objects/path/extrusion_walk_internal.h"
 
 namespace {
 
+using namespace vek::extrusion;
 using Loop = double (*)[3];
-
-double dot3(const double a[3], const double b[3]) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
-
-double distance(const double a[3], const double b[3]) {
-  const double d[3] = {b[0] - a[0], b[1] - a[1], b[2] - a[2]};
-  return std::sqrt(dot3(d, d));
-}
-
-void reflect(double up[3], const double n[3]) {
-  const double k = 2 * dot3(up, n);
-  for (int i = 0; i < 3; ++i) up[i] -= k * n[i];
-}
-
-// A world direction in the frame m: its components along x, y and z.
-void toLocal(double out[3], const double m[16], const double n[3]) {
-  for (int i = 0; i < 3; ++i) out[i] = n[0] * m[4 * i] + n[1] * m[4 * i + 1] + n[2] * m[4 * i + 2];
-}
-
-void loadFrame(const double m[16]) {
-  float f[16];
-  for (int i = 0; i < 16; ++i) f[i] = (float)m[i];
-  rvx_gl_push_matrix();
-  rvx_gl_load_matrix(f);
-}
-
-// The depth at which the vertical line through (x, y) meets the plane with
-// normal n through (0, 0, z0). A plane holding that line has no such point:
-// the point then stays on the perpendicular plane.
-double lift(const double n[3], double x, double y, double z0) {
-  if (n[2] == 0) return z0;
-  return z0 - (n[0] * x + n[1] * y) / n[2];
-}
 
 // N bent into the plane with normal n, unit length (zero stays zero).
 void bend(double N[3], const double n[3]) {

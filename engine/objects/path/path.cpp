@@ -428,6 +428,7 @@ void *rvx_gl_path_new(t_symbol *context) {
   const double transform[2][3] = {{1, 0, 0}, {0, 1, 0}};
   std::memcpy(x->transform, transform, sizeof transform);
   x->builds = 0;
+  x->told_no_room = 0;
   x->evaluator = static_cast<t_object *>(rvx_object_new(g_evaluator_class));
   if (!x->evaluator) {
     rvx_gl_object_error(&x->ob, "could not allocate internal rvx.path!");

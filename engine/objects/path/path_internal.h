@@ -54,6 +54,8 @@ struct t_rvx_gl_path {
   double transform[2][3];
   // Geometries built so far, for seeing that draws between changes reuse one.
   t_atom_long builds;
+  // Set once a build's arrays could not be had and the console was told.
+  t_atom_long told_no_room;
 };
 
 // The evaluator's "evaltoarray", called directly: segments, the sample

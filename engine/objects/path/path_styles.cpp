@@ -35,11 +35,11 @@ using Xform = double[2][3];
 // The sample behind extrusion point k of b + 2.
 long sampleOf(long k, long b) { return k == 0 ? 0 : (k == b + 1 ? b - 1 : k - 1); }
 
-// Reported once: an allocation failing every frame would flood the console.
+// Told once an object: an allocation failing every frame would flood the
+// console.
 bool noRoom(t_rvx_gl_path *x) {
-  static bool told = false;
-  if (!told) rvx_gl_object_error(&x->ob, "rvx.gl.path: no memory for the extrusion of the path");
-  told = true;
+  if (!x->told_no_room) rvx_gl_object_error(&x->ob, "rvx.gl.path: no memory for the extrusion of the path");
+  x->told_no_room = 1;
   return false;
 }
 

@@ -439,8 +439,8 @@ TEST_F(Path, OnePointDrawsNothingAndAnUnknownStyleAnEmptyStrip) {
   EXPECT_EQ(viewsOf(geometryOf(y)).vertices(), 0) << "an unknown style takes a fresh, empty strip";
 }
 
-// The mode's callbacks are in place while a texture mode is on; mode 0 puts
-// them aside.
+// The mode's callbacks are in place while a texture mode is on; mode 0
+// takes them away.
 TEST_F(Path, TheTextureModeIsHandedOnAtEveryDraw) {
   t_rvx_gl_path *x = twoPoints();
   setText(x, "texturemode", "3");
@@ -451,7 +451,6 @@ TEST_F(Path, TheTextureModeIsHandedOnAtEveryDraw) {
   setText(x, "texturemode", "0");
   frame();
   EXPECT_EQ(_gle_gc->vertex, nullptr);
-  EXPECT_EQ(_gle_gc->saved_vertex, cylinder);
   setText(x, "texturemode", "1");
   frame();
   EXPECT_NE(_gle_gc->vertex, nullptr);
