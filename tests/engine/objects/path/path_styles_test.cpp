@@ -2,6 +2,8 @@
 // tube and contour leave in the cached geometry, the join and normal words,
 // a build whose arrays cannot be had, and a ribbon on screen.
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -226,4 +228,58 @@ TEST_F(PathStyles, TheTextureModeReachesTheSurface) {
   v = built(x);
   ASSERT_GT(v.vertices(), 0);
   EXPECT_TRUE(v.texcoord.empty());
+}
+
+// A tube across the view, turned so that its contour's +y faces the
+// camera, with the cylinder mode and a texture whose left half is red and
+// right half green: the two sides of the tube on screen show the two halves.
+TEST_F(PathStyles, ATexturedTubeShowsBothHalvesOfItsTexture) {
+  const std::string matrixName = name_ + "_pixels", textureName = name_ + "_texture";
+  t_object *pixels = vek::test::newMatrix(matrixName.c_str(), 4, 1);
+  ASSERT_NE(pixels, nullptr);
+  owned_.push_back(pixels);
+  char *data = nullptr;
+  object_method(pixels, _rvx_sym_getdata, &data);
+  ASSERT_NE(data, nullptr);
+  for (int x = 0; x < 4; ++x) {
+    const unsigned char argb[4] = {255, (unsigned char)(x < 2 ? 255 : 0), (unsigned char)(x < 2 ? 0 : 255), 0};
+    std::memcpy(data + 4 * x, argb, 4);
+  }
+  auto *texture = static_cast<t_object *>(rvx_object_new(gensym("rvx_gl_texture"), gensym(name_.c_str())));
+  ASSERT_NE(texture, nullptr);
+  owned_.push_back(texture);
+  rvx_object_register(texture, gensym(textureName.c_str()));
+  frame();
+  t_atom a;
+  atom_setsym(&a, gensym(matrixName.c_str()));
+  ASSERT_EQ(object_method_typed(texture, gensym("rvx_matrix"), 1, &a, nullptr), KERR_NONE);
+  auto *x = static_cast<t_rvx_gl_path *>(rvx_object_new(gensym("rvx_gl_path"), gensym(name_.c_str())));
+  ASSERT_NE(x, nullptr);
+  owned_.push_back(&x->ob);
+  ASSERT_EQ(say(x, "append", "-3 0 0"), KERR_NONE);
+  ASSERT_EQ(say(x, "append", "3 0 0"), KERR_NONE);
+  scenetest::setText(x, "pathstyle", "tube");
+  scenetest::setText(x, "texturemode", "3");
+  scenetest::setText(x, "extrudescale", "0.6 1");
+  scenetest::setText(x, "position", "0 0 -2");
+  scenetest::setText(x, "rotatexyz", "90 0 0");
+  scenetest::setText(x, "color", "1 1 1 1");
+  scenetest::setText(x, "texture", textureName.c_str());
+  frame();
+  keep("tube");
+  std::vector<long> rows;
+  for (long py = 0; py < 48; ++py)
+    if (!near(32, py, 255, 0, 0, 0)) rows.push_back(py);
+  ASSERT_GT(rows.size(), 6u);
+  const long top = rows[rows.size() / 5], bottom = rows[rows.size() - 1 - rows.size() / 5];
+  // The texture is sampled with blending: a side is mostly one colour.
+  auto mostly = [&](long py, int channel) {
+    int v[4] = {0, 0, 0, 0};
+    std::sscanf(vek::test::cell(matrix_, 32, py).c_str(), "%d %d %d %d", v, v + 1, v + 2, v + 3);
+    return v[channel] > 180 && v[channel == 1 ? 2 : 1] < 80 && v[3] < 80;
+  };
+  const bool redTop = mostly(top, 1), greenTop = mostly(top, 2);
+  const bool redBottom = mostly(bottom, 1), greenBottom = mostly(bottom, 2);
+  EXPECT_TRUE((redTop && greenBottom) || (greenTop && redBottom))
+      << vek::test::cell(matrix_, 32, top) << " above, " << vek::test::cell(matrix_, 32, bottom) << " below";
 }
