@@ -232,7 +232,8 @@ TEST_F(PathStyles, TheTextureModeReachesTheSurface) {
 
 // A tube across the view, turned so that its contour's +y faces the
 // camera, with the cylinder mode and a texture whose left half is red and
-// right half green: the two sides of the tube on screen show the two halves.
+// right half green: the two sides of the tube on screen show the two
+// halves; "texscale" scales the coordinates at draw time.
 TEST_F(PathStyles, ATexturedTubeShowsBothHalvesOfItsTexture) {
   const std::string matrixName = name_ + "_pixels", textureName = name_ + "_texture";
   t_object *pixels = vek::test::newMatrix(matrixName.c_str(), 4, 1);
@@ -282,4 +283,10 @@ TEST_F(PathStyles, ATexturedTubeShowsBothHalvesOfItsTexture) {
   const bool redBottom = mostly(bottom, 1), greenBottom = mostly(bottom, 2);
   EXPECT_TRUE((redTop && greenBottom) || (greenTop && redBottom))
       << vek::test::cell(matrix_, 32, top) << " above, " << vek::test::cell(matrix_, 32, bottom) << " below";
+  // Half the texture scale in u keeps the visible side within the red half.
+  scenetest::setText(x, "texscale", "0.5 1 1");
+  frame();
+  keep("tube_texscale");
+  EXPECT_TRUE(mostly(top, 1)) << vek::test::cell(matrix_, 32, top);
+  EXPECT_TRUE(mostly(bottom, 1)) << vek::test::cell(matrix_, 32, bottom);
 }
