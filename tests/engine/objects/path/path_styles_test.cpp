@@ -290,3 +290,20 @@ TEST_F(PathStyles, ATexturedTubeShowsBothHalvesOfItsTexture) {
   EXPECT_TRUE(mostly(top, 1)) << vek::test::cell(matrix_, 32, top);
   EXPECT_TRUE(mostly(bottom, 1)) << vek::test::cell(matrix_, 32, bottom);
 }
+
+// An open contour of three points keeps two edge normals; the extrusion
+// reads one a point, and the last point takes the last edge's.
+TEST_F(PathStyles, AnOpenContoursLastPointTakesTheLastEdgesNormal) {
+  t_rvx_gl_path *x = path("contour", "1");
+  ASSERT_EQ(say(x, "addcontour", "0 0 1 0 1 1"), KERR_NONE);
+  scenetest::setText(x, "pathstyle", "contour");
+  scenetest::setText(x, "normgen", "edge");
+  scenetest::setText(x, "endcap", "0");
+  const gridtest::Views v = built(x);
+  ASSERT_EQ(v.vertices(), 6) << "one segment, three points front and back";
+  auto normal = [&](long k) { return std::vector<float>(v.normal.begin() + 3 * k, v.normal.begin() + 3 * k + 3); };
+  EXPECT_EQ(normal(4), normal(2));
+  EXPECT_NE(normal(2), normal(0));
+  const std::vector<float> n = normal(4);
+  EXPECT_NEAR(n[0] * n[0] + n[1] * n[1] + n[2] * n[2], 1, 1e-5);
+}
