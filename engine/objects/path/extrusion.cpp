@@ -58,6 +58,12 @@ bool gle_coincident(const double a[3], const double b[3]) {
   return length(d) <= kGleEpsilon * length(s);
 }
 
+int gle_segment_end(int npoints, const double (*points)[3], int start) {
+  int e = start;
+  while (e < npoints - 1 && gle_coincident(points[e - 1], points[e])) ++e;
+  return e < npoints - 1 ? e : npoints - 1;
+}
+
 void up_sanity_check(double up[3], int npoints, const double (*points)[3]) {
   if (npoints < 2 || !points) return;
   double d[3];

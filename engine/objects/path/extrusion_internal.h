@@ -65,6 +65,9 @@ int32_t gleGetJoinStyle(void);
 
 // Whether b is coincident with a: |b - a| <= eps |a + b|.
 bool gle_coincident(const double a[3], const double b[3]);
+// The walk's next segment end from start on: the first i >= start whose
+// point is not coincident with the one before, npoints - 1 at the latest.
+int gle_segment_end(int npoints, const double (*points)[3], int start);
 // Makes up perpendicular to the polyline's first direction (that direction
 // when up is parallel to it).
 void up_sanity_check(double up[3], int npoints, const double (*points)[3]);
@@ -81,5 +84,39 @@ void uviewpoint_d(double m[16], const double p1[3], const double p2[3], const do
 // A contour point and normal under the affine transform m.
 void gle_xform_point(double out[2], const double m[2][3], const double p[2]);
 void gle_xform_normal(double out[3], const double m[2][3], const double n[2]);
+
+// ---- entry points
+
+// Sweeps the contour (ncp points, optional normals) along points (at least
+// 3; the first and last give only directions) into the current GL state's
+// indexed strip, with the join of the context's flags. Colours (four floats
+// a point), transforms (one 2 x 3 matrix a point) and up may be null. The
+// arguments stay the caller's; the context keeps pointers to them. Runs on
+// the drawing thread only: a call while another thread extrudes draws
+// nothing (and asserts in debug builds).
+void gleSuperExtrusion(int ncp, const double (*contour)[2], const double (*cont_normal)[2], const double *up,
+                       int npoints, const double (*point_array)[3], const float (*color_array)[4],
+                       const double (*xform_array)[2][3]);
+// A tube of 20 sides along the points: the circle has the radius, or 1 when
+// transforms scale it.
+void gen_polycone(int npoints, const double (*point_array)[3], const float (*color_array)[4],
+                  const double (*xform_array)[2][3], double radius);
+// Chooses the texture coordinates' mode (low byte 1 to 12); without bit
+// 0x10000 the mode's callbacks are put aside until a call with the bit.
+void gleTextureMode(long mode);
+// 1 unless another thread is inside an extrusion now.
+int gle_on_drawing_thread(void);
+
+// The join drivers gleSuperExtrusion runs.
+void extrusion_raw_join(int ncp, const double (*contour)[2], const double (*cont_normal)[2], const double *up,
+                        int npoints, const double (*points)[3], const float (*colors)[4],
+                        const double (*xform)[2][3]);
+void extrusion_angle_join(int ncp, const double (*contour)[2], const double (*cont_normal)[2], const double *up,
+                          int npoints, const double (*points)[3], const float (*colors)[4],
+                          const double (*xform)[2][3]);
+// Cut when the join value has a bit of 0x3, else round.
+void extrusion_round_or_cut_join(int ncp, const double (*contour)[2], const double (*cont_normal)[2],
+                                 const double *up, int npoints, const double (*points)[3], const float (*colors)[4],
+                                 const double (*xform)[2][3]);
 
 }  // extern "C"

@@ -10,9 +10,9 @@
 #include "engine/core/gl_internal.h"
 #include "engine/core/gl_state_internal.h"
 #include "engine/core/ob3d_internal.h"
+#include "engine/objects/path/extrusion_internal.h"
 #include "engine/objects/path/path_internal.h"
 #include "engine/objects/path/path_links_internal.h"
-#include "engine/objects/path/path_neighbours_internal.h"
 #include "rvx/rvx_global.h"
 
 namespace {
@@ -363,7 +363,7 @@ void *mDraw(t_rvx_gl_path *x) {
     rvx_gl_scale_texture_matrix(0, x->texscale[0], x->texscale[1], x->texscale[2]);
     mode = (long)x->texturemode | 0x10000;
   }
-  vek::pathneighbours::gleTextureMode(mode);
+  gleTextureMode(mode);
   bool built = true;
   if (!x->geometry) built = path_draw(x);
   if (x->geometry) rvx_gl_geometry_draw(x->geometry, state);
@@ -428,6 +428,7 @@ void *rvx_gl_path_new(t_symbol *context) {
   const double transform[2][3] = {{1, 0, 0}, {0, 1, 0}};
   std::memcpy(x->transform, transform, sizeof transform);
   x->builds = 0;
+  x->told_no_room = 0;
   x->evaluator = static_cast<t_object *>(rvx_object_new(g_evaluator_class));
   if (!x->evaluator) {
     rvx_gl_object_error(&x->ob, "could not allocate internal rvx.path!");
@@ -590,6 +591,21 @@ long rvx_gl_path_sample_bound(long pointcount, long segments) {
   return bound;
 }
 
+}  // extern "C"
+
+namespace {
+
+bool extrude(t_rvx_gl_path *x, long count, const double *samples) {
+  if (x->pathstyle == s_contour) return path_draw_contour(x, count, samples);
+  if (x->pathstyle == s_tube) return path_draw_tube(x, count, samples);
+  if (x->pathstyle == s_ribbon) return path_draw_ribbon(x, count, samples);
+  return true;
+}
+
+}  // namespace
+
+extern "C" {
+
 bool path_draw(t_rvx_gl_path *x) {
   const long bound = rvx_gl_path_sample_bound((long)x->pointcount, (long)x->segments);
   if (bound == 0) return true;
@@ -614,8 +630,12 @@ bool path_draw(t_rvx_gl_path *x) {
       }
       g = rvx_gl_immediate_getgeometry();
     } else {
-      // The extruded styles emit nothing until the extrusion engine is
-      // built; any other style emits nothing either.
+      // A fresh strip: an unknown style takes it empty.
+      rvx_gl_indexed_tristrip_begin();
+      if (!extrude(x, count, samples)) {
+        sysmem_freeptr(samples);
+        return false;
+      }
       g = rvx_gl_indexed_tristrip_getgeometry();
     }
     x->geometry = g;

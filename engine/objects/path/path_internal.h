@@ -54,6 +54,8 @@ struct t_rvx_gl_path {
   double transform[2][3];
   // Geometries built so far, for seeing that draws between changes reuse one.
   t_atom_long builds;
+  // Set once a build's arrays could not be had and the console was told.
+  t_atom_long told_no_room;
 };
 
 // The evaluator's "evaltoarray", called directly: segments, the sample
@@ -71,6 +73,15 @@ long rvx_gl_path_sample_bound(long pointcount, long segments);
 // buffer could not be had (nothing is cached then).
 bool path_draw(t_rvx_gl_path *x);
 void path_draw_handles(t_rvx_gl_path *x);
+// The extruded styles over count doubles of samples, into the current
+// indexed strip; false (nothing emitted, an error posted once) when one of
+// the build's arrays cannot be had.
+bool path_draw_contour(t_rvx_gl_path *x, long count, const double *samples);
+bool path_draw_tube(t_rvx_gl_path *x, long count, const double *samples);
+bool path_draw_ribbon(t_rvx_gl_path *x, long count, const double *samples);
+// Writes the extrusion's join flags from "normgen", "joinstyle" and
+// "endcap" (an unknown word is rewritten: "none", or empty for the join).
+void path_set_joinstyle(t_rvx_gl_path *x, long closed);
 t_zel_err rvx_gl_path_doboundcalc(t_rvx_gl_path *x);
 
 }  // extern "C"

@@ -11,32 +11,13 @@
 #include "engine/objects/path/extrusion_caps_internal.h"
 #include "engine/objects/path/extrusion_internal.h"
 #include "tests/engine/core/gl_testing.h"
+#include "tests/engine/objects/path/extrusion_testing.h"
 #include "tests/engine/objects/shapes/gridshape_testing.h"
 
 namespace capstest {
 
-class Caps : public vek::test::CurrentContext {
- protected:
-  void SetUp() override {
-    vek::test::CurrentContext::SetUp();
-    state_ = rvx_gl_state_create(nullptr);
-    ASSERT_NE(state_, nullptr);
-    rvx_gl_state_begin(state_);
-  }
-  void TearDown() override {
-    for (t_rvx_gl_geometry *g : taken_) rvx_gl_geometry_free(g);
-    rvx_gl_state_end();
-    rvx_gl_state_destroy(state_);
-    vek::test::CurrentContext::TearDown();
-  }
-  gridtest::Views take() {
-    t_rvx_gl_geometry *g = rvx_gl_indexed_tristrip_getgeometry();
-    if (g) taken_.push_back(g);
-    return gridtest::viewsOf(g);
-  }
-  t_rvx_gl_state *state_ = nullptr;
-  std::vector<t_rvx_gl_geometry *> taken_;
-};
+// The shared fixture: a current state whose strip geometry is read back.
+class Caps : public extrusiontesting::Extrusion {};
 
 // Signed areas of the triangles seen from +z, summed.
 double signedArea(const gridtest::Views &v) {

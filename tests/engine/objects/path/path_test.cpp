@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/objects/path/extrusion_internal.h"
 #include "engine/objects/path/path_internal.h"
 #include "engine/objects/path/path_links_internal.h"
-#include "engine/objects/path/path_neighbours_internal.h"
 #include "kernel/sys/sysmem_internal.h"
 #include "tests/engine/objects/shapes/gridshape_testing.h"
 #include "tests/engine/scene/scenegraph_testing.h"
@@ -431,17 +431,31 @@ TEST_F(Path, OnePointDrawsNothingAndAnUnknownStyleAnEmptyStrip) {
   t_rvx_gl_path *y = twoPoints();
   setText(y, "pathstyle", "tube");
   frame();
-  EXPECT_EQ(viewsOf(geometryOf(y)).vertices(), 0);
+  EXPECT_GT(viewsOf(geometryOf(y)).vertices(), 0);
+  y->pathstyle = gensym("spiral");
+  y->dirty = 1;
+  frame();
+  ASSERT_NE(geometryOf(y), nullptr);
+  EXPECT_EQ(viewsOf(geometryOf(y)).vertices(), 0) << "an unknown style takes a fresh, empty strip";
 }
 
+// The mode's callbacks are in place while a texture mode is on; mode 0
+// takes them away.
 TEST_F(Path, TheTextureModeIsHandedOnAtEveryDraw) {
   t_rvx_gl_path *x = twoPoints();
   setText(x, "texturemode", "3");
   frame();
-  EXPECT_EQ(vek::pathneighbours::gleTextureModeGet(), 0x10003);
+  ASSERT_NE(_gle_gc, nullptr);
+  const t_gle_vertex_callback cylinder = _gle_gc->vertex;
+  EXPECT_NE(cylinder, nullptr);
   setText(x, "texturemode", "0");
   frame();
-  EXPECT_EQ(vek::pathneighbours::gleTextureModeGet(), 0);
+  EXPECT_EQ(_gle_gc->vertex, nullptr);
+  setText(x, "texturemode", "1");
+  frame();
+  EXPECT_NE(_gle_gc->vertex, nullptr);
+  EXPECT_NE(_gle_gc->vertex, cylinder);
+  gleTextureMode(0);
 }
 
 std::vector<float> boundsOf(void *x) {
