@@ -32,10 +32,12 @@
 #include "zel/collective.h"
 #include "zel/fileformat.h"
 #include "zel/host/collective_entries.h"
+#include "zel/host/content_links.h"
 #include "zel/host/files.h"
 #include "zel/host/symbols.h"
 #include "zel/jbox.h"
 #include "zel/jdataview.h"
+#include "zel/jpatcher.h"
 #include "zel/loader.h"
 #include "zel/service_tables.h"
 #include "zel/systime.h"
@@ -398,6 +400,32 @@ TEST_F(ResolveConflicts, APatcherWithoutCollectiveShowsNoRows) {
   EXPECT_EQ(text(viewer(x), "name", 1), "");
 }
 
+TEST_F(ResolveConflicts, WithoutTheDataViewTheWindowHasNoTable) {
+  usualWorld();
+  const zel::content::links::DataviewCalls *kept = zel::content::links::set_dataview_calls(nullptr);
+  t_object *p = owner();
+  t_object *x = open(p);
+  zel::content::links::set_dataview_calls(kept);
+  ASSERT_NE(x, nullptr);
+  EXPECT_EQ(rc::dataviewOf(x), nullptr);
+  ASSERT_NE(viewer(x), nullptr);
+  object_method(x, sym("refreshconflicts"));
+  // The cells still answer from the collective.
+  EXPECT_EQ(text(viewer(x), "name", 2), "kick.wav");
+}
+
+TEST_F(ResolveConflicts, AMenuWithoutRoomForItsThreeItemsGivesNone) {
+  usualWorld();
+  t_object *v = viewer(open(owner()));
+  ASSERT_NE(v, nullptr);
+  t_atom atoms[2];
+  t_atom_long count = 2, ticked = -1;
+  char *enabled = nullptr;
+  object_method(v, sym("getcellmenu"), sym("action"), rowOf(1), &count, atoms, &enabled, &ticked);
+  EXPECT_EQ(count, 0);
+  EXPECT_EQ(enabled, nullptr);
+}
+
 // ---- cells
 
 TEST_F(ResolveConflicts, VersionTextsGiveTheDateThenTheSizeInItsUnit) {
@@ -555,6 +583,9 @@ TEST_F(ResolveConflicts, OpeningTwiceShowsTheSameWindowTitledWithTheName) {
   EXPECT_STREQ(object_attr_getsym(w, sym("title"))->s_name, "my \"song\" @rect 1 2 Conflicts");
   EXPECT_EQ(rectOf(w), (std::vector<double>{200, 100, 660, 380}));
   EXPECT_EQ(object_attr_getlong(w, sym("locked")), 1);
+  t_object *view = jpatcher_get_firstview(w);
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(object_attr_getobj(view, sym("owner")), x) << "the window's commands reach the controller";
   drain();
   EXPECT_NE(windowNamed(juce::String::fromUTF8("my \"song\" @rect 1 2 Conflicts")), nullptr);
 }
@@ -649,6 +680,9 @@ TEST_F(ResolveConflicts, RevealInFinderNeedsASelectedRowAndShowsItsDiskFile) {
   jdataview_selectcell(dv, sym("name"), rowOf(2));
   drain();
   EXPECT_TRUE(object_commandenabled(x, sym("revealinfinder")));
+  t_atom_long handled = 0;
+  EXPECT_EQ(object_method(x, sym("updatecommand"), sym("revealinfinder"), &handled), (void *)1);
+  EXPECT_EQ(handled, 1);
   FileManagerRecorder files;
   object_method(x, sym("revealinfinder"));
   const std::vector<std::string> call = files.call();
