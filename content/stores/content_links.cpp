@@ -16,12 +16,15 @@ constexpr long kPng = 0;
 const EditorCalls *g_editor = nullptr;
 const ViewCalls *g_view = nullptr;
 const SearchCalls *g_search = nullptr;
+const DataviewCalls *g_dataview = nullptr;
 
 }  // namespace
 
 const EditorCalls *set_editor_calls(const EditorCalls *calls) { return std::exchange(g_editor, calls); }
 const SearchCalls *set_search_calls(const SearchCalls *calls) { return std::exchange(g_search, calls); }
 const ViewCalls *set_view_calls(const ViewCalls *calls) { return std::exchange(g_view, calls); }
+const DataviewCalls *set_dataview_calls(const DataviewCalls *calls) { return std::exchange(g_dataview, calls); }
+const DataviewCalls *dataview_calls() { return g_dataview; }
 
 void jpatchercontroller_setpatcherview(t_object *controller, t_object *view) {
   if (g_editor) g_editor->jpatchercontroller_setpatcherview(controller, view);

@@ -11,6 +11,7 @@
 
 #include "kernel/core/common_symbols_internal.h"
 #include "kernel/files/collective_volume_internal.h"
+#include "zel/host/collective_entries.h"
 #include "zel/locatefile.h"
 #include "zel/object_attr.h"
 #include "zel/object_method.h"
@@ -243,6 +244,26 @@ short projectPath(t_object *project, const char *message) {
 }
 
 }  // namespace
+
+long entryCount(t_xpcoll *x) { return x ? (long)x->c.entries.size() : 0; }
+
+t_xpcentry *entryAt(t_xpcoll *x, long index) {
+  if (!x || index < 0 || (size_t)index >= x->c.entries.size()) return nullptr;
+  return x->c.entries[(size_t)index];
+}
+
+bool entryInfo(t_xpcentry *e, EntryInfo *info) {
+  if (!e || !info) return false;
+  info->name = e->e.name;
+  info->type = e->e.type;
+  info->size = e->e.size;
+  info->moddate = e->e.modified;
+  info->diskpath = e->disk.folder;
+  info->diskmoddate = (t_ptr_uint)e->disk.date;
+  // A negative size never comes from a file the comparison read.
+  info->disksize = e->disk.size < 0 ? 0 : (t_ptr_uint)e->disk.size;
+  return true;
+}
 
 }  // namespace zel::collective
 

@@ -1,9 +1,11 @@
 // What content (packages, projects, snippets, collections) asks of the units
 // above it: the editor pastes a dropped snippet file into a view and keeps
 // each patcher's explicit dependencies, the canvas renders a snippet's
-// preview, and the browser's search answers a query collection. Each unit
-// hands its calls over at program load (patcheredit/content_links.cpp,
-// patcherview/content_links.cpp, browser/search/content_links.cpp), as the
+// preview, the browser's search answers a query collection, and the data
+// view shows the tables of content's windows. Each unit hands its calls over
+// at program load (patcheredit/content_links.cpp,
+// patcherview/content_links.cpp, browser/search/content_links.cpp,
+// dataview/content_links.cpp), as the
 // class-registration hooks are installed; until then each call answers what
 // it answers for a null patcher or controller. Main thread only.
 #pragma once
@@ -13,6 +15,7 @@
 
 struct _dictionary;
 struct _jsurface;
+struct _jcolumn;
 
 namespace zel::content::links {
 
@@ -55,5 +58,45 @@ const SearchCalls *set_search_calls(const SearchCalls *calls);
 
 // 0 when the search ran; -1 without the table.
 long unibrowser_search_dosearch(const char *text, struct _dictionary *result);
+
+// ---- the data view ----
+struct DataviewCalls {
+  t_object *(*jdataview_new)(void);
+  void (*jdataview_setclient)(t_object *x, t_object *client);
+  void (*jdataview_patchervis)(t_object *x, t_object *pv, t_object *box);
+  void (*jdataview_patcherinvis)(t_object *x, t_object *pv);
+  long (*jdataview_containersizechange)(t_object *box, double *width, double *height, int autosizeright,
+                                        int autosizebottom, double containerwidth, double containerheight);
+  void (*jdataview_setheight)(t_object *x, t_atom_long height);
+  void (*jdataview_setfontname)(t_object *x, t_symbol *name);
+  void (*jdataview_setfontsize)(t_object *x, double size);
+  void (*jdataview_setautosizeright)(t_object *x, t_atom_long flag);
+  void (*jdataview_setautosizebottom)(t_object *x, t_atom_long flag);
+  void (*jdataview_setautosizerightcolumn)(t_object *x, t_atom_long flag);
+  void (*jdataview_setdragenabled)(t_object *x, t_atom_long flag);
+  void (*jdataview_setcanselectmultiple)(t_object *x, t_atom_long flag);
+  struct _jcolumn *(*jdataview_addcolumn)(t_object *x, t_symbol *name, t_symbol *before);
+  void (*jcolumn_setlabel)(struct _jcolumn *c, t_symbol *label);
+  void (*jcolumn_setwidth)(struct _jcolumn *c, t_atom_long width);
+  void (*jcolumn_setminwidth)(struct _jcolumn *c, t_atom_long width);
+  void (*jcolumn_setmaxwidth)(struct _jcolumn *c, t_atom_long width);
+  void (*jcolumn_sethideable)(struct _jcolumn *c, t_atom_long flag);
+  void (*jcolumn_setrowcomponentmsg)(struct _jcolumn *c, t_symbol *msg);
+  void (*jcolumn_setvaluemsg)(struct _jcolumn *c, t_symbol *msg, t_symbol *beginmsg, t_symbol *endmsg);
+  void (*jcolumn_setcelltextcolormsg)(struct _jcolumn *c, t_symbol *msg);
+  void (*jcolumn_setcelltextstylemsg)(struct _jcolumn *c, t_symbol *msg);
+  void (*jdataview_addrow)(t_object *x, void *row);
+  void (*jdataview_deleterow)(t_object *x, void *row);
+  void (*jdataview_redrawrow)(t_object *x, void *row);
+  void (*jdataview_showrow)(t_object *x, void *row);
+  t_atom_long (*jdataview_getnumrows)(t_object *x);
+  void **(*jdataview_getselectedrowsforview)(t_object *x, t_object *pv);
+  void (*jdataview_resort)(t_object *x);
+};
+// Answers the table it replaces (tests put it back).
+const DataviewCalls *set_dataview_calls(const DataviewCalls *calls);
+// The table handed over, or null: without it every call answers "none"
+// (null, 0) and does nothing.
+const DataviewCalls *dataview_calls();
 
 }  // namespace zel::content::links
