@@ -112,27 +112,64 @@ bool prepareArrays(t_rvx_gl_multiple *x, bool motion) {
 
 // ---- the cells
 
+enum Op { kNone, kTranslate, kScale, kRotate, kRotateXyz, kColor };
+
+Op opOf(t_symbol *name) {
+  static t_symbol *const names[] = {gensym("position"), gensym("scale"), gensym("rotate"), gensym("rotatexyz"),
+                                    gensym("color")};
+  static const Op ops[] = {kTranslate, kScale, kRotate, kRotateXyz, kColor};
+  for (int k = 0; k < 5; ++k)
+    if (names[k] == name) return ops[k];
+  return kNone;
+}
+
 struct Walk {
   t_rvx_gl_multiple *x;
   t_rvx_gl_state *state;
   const char *at[kMultipleSlots];
+  Op op[kMultipleSlots];
+  t_symbol *texture;
   bool keys;
   bool model;
   float meshxform[16];
 };
 
+// T x M for the operations of the state's matrices: translations and
+// scales touch only columns, so they skip the full product.
+void translateBy(t_rvx_mat4 &t, const float v[3]) {
+  for (int r = 0; r < 4; ++r) t.m[12 + r] += t.m[r] * v[0] + t.m[4 + r] * v[1] + t.m[8 + r] * v[2];
+}
+void scaleBy(t_rvx_mat4 &t, const float v[3]) {
+  for (int c = 0; c < 3; ++c)
+    for (int r = 0; r < 4; ++r) t.m[c * 4 + r] *= v[c];
+}
+void rotateBy(t_rvx_mat4 &t, const float v[4]) {
+  t_rvx_vec3 axis = {v[1], v[2], v[3]};
+  rvx_vec3_normalize(&axis, &axis);
+  t_rvx_mat4 m;
+  rvx_mat4_axisangle(&m, v[0] * kDegreesToRadians, axis.x, axis.y, axis.z);
+  rvx_mat4_mult(&t, &t, &m);
+}
+void rotatexyzBy(t_rvx_mat4 &t, const float v[3]) {
+  t_rvx_quat q;
+  rvx_quat_from_xyz(&q, v[0] * kDegreesToRadians, v[1] * kDegreesToRadians, v[2] * kDegreesToRadians);
+  t_rvx_mat4 m;
+  rvx_quat_to_mat4(&m, &q);
+  rvx_mat4_mult(&t, &t, &m);
+}
+
+// One cell: its texture key, then its transform (the model-view matrix the
+// state's operations would leave on an identity, in "glparams" order) and
+// colour.
 void computeCell(Walk &w) {
   t_rvx_gl_multiple *x = w.x;
-  t_rvx_gl_state *s = w.state;
   const int64_t i = x->running;
   if (i >= x->capacity) return;
-  rvx_gl_state_push_matrix(s);
-  rvx_gl_state_load_identity(s);
   auto &keys = x->lists->keys;
   if (w.keys) {
     for (long k = 0; k < x->numattribs; ++k) {
       const t_rvx_gl_multiple_slot &slot = x->slots[k];
-      if (x->glparams[k] != sym("texture") || slot.info.type != _rvx_sym_char || !w.at[k]) continue;
+      if (x->glparams[k] != w.texture || slot.info.type != _rvx_sym_char || !w.at[k]) continue;
       if ((size_t)i >= keys.size()) keys.resize((size_t)i + 1);
       t_rvx_gl_multiple_key &e = keys[(size_t)i];
       const long length = std::min<long>(slot.info.planecount, kMultipleKeyBytes);
@@ -144,45 +181,43 @@ void computeCell(Walk &w) {
       x->lists->has_keys = true;
     }
   }
+  t_rvx_mat4 t;
+  rvx_mat4_identity(&t);
   for (long k = 0; k < x->numattribs; ++k) {
     const t_rvx_gl_multiple_slot &slot = x->slots[k];
     if (slot.info.type != _rvx_sym_float32 || !w.at[k]) continue;
     float v[4];
     vek::multiple::cellVector(slot, w.at[k], v);
-    t_symbol *name = x->glparams[k];
-    if (name == sym("position")) {
-      rvx_gl_state_translate(s, v);
-    } else if (name == sym("scale")) {
-      rvx_gl_state_scale(s, v);
-    } else if (name == sym("rotate")) {
-      rvx_gl_state_rotate(s, v);
-    } else if (name == sym("rotatexyz")) {
-      // The state's Euler rotation takes degrees itself.
-      rvx_gl_state_rotatexyz(s, v[0], v[1], v[2]);
-    } else if (name == sym("color")) {
-      if (!x->colors) x->colors = newFloats(x->capacity, 4);
-      if (x->colors) {
-        float *c = x->colors + i * 4;
-        c[0] = v[0], c[1] = v[1], c[2] = v[2];
-        c[3] = slot.info.planecount < 4 ? 1.f : v[3];
-      }
+    switch (w.op[k]) {
+      case kTranslate: translateBy(t, v); break;
+      case kScale: scaleBy(t, v); break;
+      case kRotate: rotateBy(t, v); break;
+      case kRotateXyz: rotatexyzBy(t, v); break;
+      case kColor:
+        if (!x->colors) x->colors = newFloats(x->capacity, 4);
+        if (x->colors) {
+          float *c = x->colors + i * 4;
+          c[0] = v[0], c[1] = v[1], c[2] = v[2];
+          c[3] = slot.info.planecount < 4 ? 1.f : v[3];
+        }
+        break;
+      default: break;
     }
   }
   if (w.model) {
     t_rvx_mat4 m;
     std::memcpy(m.m, w.meshxform, sizeof m.m);
-    rvx_gl_state_mult_matrix(s, &m);
+    rvx_mat4_mult(&t, &t, &m);
   }
-  float *t = x->transforms + i * 16;
+  float *out = x->transforms + i * 16;
   if (x->prev) {
-    t_rvx_mat4 pv, old, out;
+    t_rvx_mat4 pv, old, p;
     std::memcpy(pv.m, x->prev_pv, sizeof pv.m);
-    std::memcpy(old.m, t, sizeof old.m);
-    rvx_mat4_mult(&out, &pv, &old);
-    std::memcpy(x->prev + i * 16, out.m, sizeof out.m);
+    std::memcpy(old.m, out, sizeof old.m);
+    rvx_mat4_mult(&p, &pv, &old);
+    std::memcpy(x->prev + i * 16, p.m, sizeof p.m);
   }
-  std::memcpy(t, rvx_gl_state_modelview_matrix(s)->m, 16 * sizeof(float));
-  rvx_gl_state_pop_matrix(s);
+  std::memcpy(out, t.m, sizeof t.m);
   x->running = i + 1;
 }
 
@@ -396,7 +431,11 @@ t_zel_err drawCycle(t_rvx_gl_multiple *x, t_object *target, t_rvx_gl_state *stat
     std::memcpy(w.meshxform, id.m, sizeof w.meshxform);
     object_method(target, sym("get_meshxform"), w.meshxform);
   }
-  for (long k = 0; k < x->numattribs; ++k) w.at[k] = x->slots[k].data;
+  w.texture = sym("texture");
+  for (long k = 0; k < x->numattribs; ++k) {
+    w.at[k] = x->slots[k].data;
+    w.op[k] = opOf(x->glparams[k]);
+  }
   try {
     if (x->ref.dimcount > 0 && x->capacity > 0) walk(w, x->ref.dimcount - 1);
     dodraw(x, target, state);
