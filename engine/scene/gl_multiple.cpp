@@ -250,8 +250,9 @@ void drawCell(NodeWalk &w) {
     vek::multiple::cellVector(s, w.at[i], v);
     object_attr_setfloat_array(w.target, x->glparams[i], std::min<long>(s.info.planecount, 4), v);
   }
-  object_method(w.node, sym("update"), (void *)1);
-  object_method(w.target, sym("draw"));
+  static t_symbol *const s_update = gensym("update"), *const s_draw = gensym("draw");
+  object_method(w.node, s_update, (void *)1);
+  object_method(w.target, s_draw);
 }
 
 void walkNodes(NodeWalk &w, long d) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/sys/sysmem_internal.h"
 #include "tests/engine/scene/multiple/multiple_testing.h"
 
 namespace {
@@ -620,6 +621,47 @@ TEST_F(MultipleObject, TooManyInstancesAreRefusedKeepingTheLastArrays) {
   info.dimcount = 3;
   info.dim[0] = info.dim[1] = info.dim[2] = 1048576;
   EXPECT_FALSE(vek::multiple::instanceCount(info, &n));
+}
+
+// Each allocation of a draw after a change of count fails in turn: a
+// refused draw keeps the arrays and records it had, and the records never
+// point past their arrays.
+TEST_F(MultipleObject, AFailedAllocationKeepsTheLastArrays) {
+  auto *x = multiple();
+  target(nameOf("t"));
+  setText(x, "targetname", nameOf("t").c_str());
+  setText(x, "glparams", "position color");
+  setText(x, "targetmode", "1");
+  matrix("p2", _rvx_sym_float32, 3, {2, 2}, [](long, long) { return 0; });
+  matrix("p3", _rvx_sym_float32, 3, {3, 3}, [](long, long) { return 0; });
+  matrix("c3", _rvx_sym_float32, 4, {3, 3}, [](long, long) { return 1; });
+  send(x, "color_matrix", nameOf("c3"));
+  long failures = 0;
+  for (int skip = 0; skip < 200; ++skip) {
+    send(x, "position_matrix", nameOf("p2"));
+    frame();
+    ASSERT_EQ(x->capacity, 4);
+    send(x, "position_matrix", nameOf("p3"));
+    zel::sysmem::failAllocationAfter(skip);
+    rvx_gl_multiple_draw(x);
+    const bool failed = zel::sysmem::failAllocationAfter(-1) == -1;
+    SCOPED_TRACE(skip);
+    EXPECT_EQ(x->capacity, x->count);
+    EXPECT_TRUE(x->capacity == 4 || x->capacity == 9);
+    for (int k = 0; k < 3; ++k) {
+      if (!x->has_record[k]) continue;
+      const float *a = k == 0 ? x->transforms : k == 1 ? x->colors : x->prev;
+      EXPECT_EQ(x->records[k].data, a) << k;
+      EXPECT_EQ(x->records[k].size, x->capacity * (k == 1 ? 16 : 64)) << k;
+    }
+    if (!failed) break;
+    ++failures;
+  }
+  EXPECT_GT(failures, 0);
+  // With memory again the next frame draws the nine.
+  calls_.clear();
+  frame();
+  EXPECT_EQ(instancedCalls(), (std::vector<long>{9}));
 }
 
 TEST_F(MultipleObject, TheGridMayChangeOnEveryFrame) {
