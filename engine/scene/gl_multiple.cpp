@@ -300,11 +300,17 @@ void drawNodes(t_rvx_gl_multiple *x, t_object *target) {
 
 // ---- the draw
 
-void copyDrawto(t_rvx_gl_multiple *x, t_object *target) {
-  t_atom names[kOb3dMaxNames];
+// Only a different list is set: a new "drawto" moves the target between
+// scene graphs.
+void copyDrawto(t_rvx_gl_multiple *x, t_object *target, const t_rvx_ob3d *tr) {
   const long n = std::min<long>(x->ob3d->drawto_count, kOb3dMaxNames);
+  if (n < 1) return;
+  bool same = tr->drawto_count == n;
+  for (long i = 0; same && i < n; ++i) same = tr->drawto[i] == x->ob3d->drawto[i];
+  if (same) return;
+  t_atom names[kOb3dMaxNames];
   for (long i = 0; i < n; ++i) atom_setsym(names + i, x->ob3d->drawto[i]);
-  if (n > 0) object_attr_setvalueof(target, sym("drawto"), n, names);
+  object_attr_setvalueof(target, sym("drawto"), n, names);
 }
 
 void shareMaterial(t_rvx_gl_multiple *x, t_object *target) {
@@ -576,7 +582,7 @@ t_zel_err rvx_gl_multiple_draw(t_rvx_gl_multiple *x) {
   }
   t_rvx_ob3d *tr = rvx_ob3d_get_ob3d(target);
   if (!tr) return kVekEror;
-  copyDrawto(x, target);
+  copyDrawto(x, target, tr);
   const bool resampled = prepare(x);
   tr->shadow_pass = x->ob3d->shadow_pass;
   tr->shadow_state = x->ob3d->shadow_state;
