@@ -82,7 +82,8 @@ struct Setup {
       return pl == 0 ? (double)(i % w) / w - 0.5 : pl == 1 ? (double)(i / w) / h - 0.5 : 0;
     }));
     matrices.push_back(gridMatrix(s, _rvx_sym_float32, 3, w, h, [](long, long) { return 0.004; }));
-    matrices.push_back(gridMatrix(c, _rvx_sym_float32, 4, w, h, [](long i, long pl) { return pl == 3 ? 1 : (i % 7) / 7.0; }));
+    matrices.push_back(
+        gridMatrix(c, _rvx_sym_float32, 4, w, h, [](long i, long pl) { return pl == 3 ? 1 : (i % 7) / 7.0; }));
     input(multiple, "position_matrix", p);
     input(multiple, "scale_matrix", s);
     input(multiple, "color_matrix", c);

@@ -255,21 +255,6 @@ void drawCell(NodeWalk &w) {
   object_method(w.target, s_draw);
 }
 
-void walkNodes(NodeWalk &w, long d) {
-  t_rvx_gl_multiple *x = w.x;
-  const char *saved[kMultipleSlots];
-  std::memcpy(saved, w.at, sizeof saved);
-  for (long k = 0; k < x->ref.dim[d]; ++k) {
-    if (d == 0)
-      drawCell(w);
-    else
-      walkNodes(w, d - 1);
-    for (long i = 0; i < x->numattribs; ++i)
-      if (w.at[i] && d < x->slots[i].info.dimcount) w.at[i] += x->slots[i].info.dimstride[d];
-  }
-  std::memcpy(w.at, saved, sizeof saved);
-}
-
 void drawNodes(t_rvx_gl_multiple *x, t_object *target) {
   t_rvx_ob3d *r = rvx_ob3d_get_ob3d(target);
   t_object *node = r ? vek::ob3d::nodeInUse(r) : nullptr;
@@ -290,7 +275,8 @@ void drawNodes(t_rvx_gl_multiple *x, t_object *target) {
                     name == sym("rotatexyz") || name == sym("color"));
     if (w.applies[i] && name == sym("color")) colored = true;
   }
-  if (x->ref.dimcount > 0 && x->count > 0) walkNodes(w, x->ref.dimcount - 1);
+  if (x->ref.dimcount > 0 && x->count > 0)
+    vek::multiple::walkCells(x, x->ref.dimcount - 1, w.at, [&w] { drawCell(w); });
   object_attr_setfloat_array(target, sym("position"), 3, position);
   object_attr_setfloat_array(target, sym("scale"), 3, scale);
   object_attr_setfloat_array(target, sym("quat"), 4, quat);

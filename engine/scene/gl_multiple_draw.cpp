@@ -221,21 +221,6 @@ void computeCell(Walk &w) {
   x->running = i + 1;
 }
 
-void walk(Walk &w, long d) {
-  t_rvx_gl_multiple *x = w.x;
-  const char *saved[kMultipleSlots];
-  std::memcpy(saved, w.at, sizeof saved);
-  for (long k = 0; k < x->ref.dim[d]; ++k) {
-    if (d == 0)
-      computeCell(w);
-    else
-      walk(w, d - 1);
-    for (long j = 0; j < x->numattribs; ++j)
-      if (w.at[j] && d < x->slots[j].info.dimcount) w.at[j] += x->slots[j].info.dimstride[d];
-  }
-  std::memcpy(w.at, saved, sizeof saved);
-}
-
 // ---- texture groups
 
 bool hasTextureSlot(const t_rvx_gl_multiple *x) {
@@ -437,7 +422,8 @@ t_zel_err drawCycle(t_rvx_gl_multiple *x, t_object *target, t_rvx_gl_state *stat
     w.op[k] = opOf(x->glparams[k]);
   }
   try {
-    if (x->ref.dimcount > 0 && x->capacity > 0) walk(w, x->ref.dimcount - 1);
+    if (x->ref.dimcount > 0 && x->capacity > 0)
+      walkCells(x, x->ref.dimcount - 1, w.at, [&w] { computeCell(w); });
     dodraw(x, target, state);
   } catch (const std::bad_alloc &) {
     rvx_object_error(&x->ob, "rvx.gl.multiple: out of memory for the texture groups");

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "engine/core/gl_state_internal.h"
@@ -112,6 +113,23 @@ void freeKeys(t_rvx_gl_multiple *x);
 void cellVector(const t_rvx_gl_multiple_slot &slot, const char *cell, float v[4]);
 // The instance count of the grid, false when it overflows or passes the limit.
 bool instanceCount(const t_rvx_matrix_info &ref, int64_t *count);
+// Visits the cells of the reference grid, first dimension fastest (more
+// than two by recursion over the last), each slot's address in at moving
+// by that slot's own strides; cell() runs at each.
+template <typename F>
+void walkCells(const t_rvx_gl_multiple *x, long d, const char **at, F &&cell) {
+  const char *saved[kMultipleSlots];
+  std::memcpy(saved, at, sizeof saved);
+  for (long k = 0; k < x->ref.dim[d]; ++k) {
+    if (d == 0)
+      cell();
+    else
+      walkCells(x, d - 1, at, cell);
+    for (long j = 0; j < x->numattribs && j < kMultipleSlots; ++j)
+      if (at[j] && d < x->slots[j].info.dimcount) at[j] += x->slots[j].info.dimstride[d];
+  }
+  std::memcpy(at, saved, sizeof saved);
+}
 // The most instances one multiple draws: their transforms fit in the
 // largest matrix block.
 constexpr int64_t kMaxInstances = RVX_MATRIX_MAX_BYTES / 64;

@@ -343,6 +343,27 @@ TEST_F(MultipleObject, AGridOfTwelveWithOnePlaneScales) {
   EXPECT_TRUE(nearFloats(x->transforms + 5 * 16, {5.5f, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 7, 1}));
 }
 
+TEST_F(MultipleObject, AGridOfThreeDimensionsIsWalkedFirstDimensionFastest) {
+  auto *x = multiple();
+  target(nameOf("t"));
+  setText(x, "targetname", nameOf("t").c_str());
+  setText(x, "glparams", "position scale");
+  matrix("p", _rvx_sym_float32, 3, {2, 3, 2}, [](long c, long p) {
+    return p == 0 ? c % 2 : p == 1 ? (c / 2) % 3 : c / 6;
+  });
+  // A one-dimensional scale of two is wrapped along the first dimension.
+  matrix("s", _rvx_sym_float32, 1, {2}, [](long c, long) { return c + 1; });
+  send(x, "position_matrix", nameOf("p"));
+  send(x, "scale_matrix", nameOf("s"));
+  frame();
+  EXPECT_EQ(instancedCalls(), (std::vector<long>{12}));
+  for (long i = 0; i < 12; ++i) {
+    const float *m = x->transforms + i * 16;
+    EXPECT_TRUE(nearFloats(m + 12, {(float)(i % 2), (float)((i / 2) % 3), (float)(i / 6), 1})) << i;
+    EXPECT_FLOAT_EQ(m[0], (float)(i % 2 + 1)) << i;
+  }
+}
+
 TEST_F(MultipleObject, AThreePlaneColourHasAlphaOne) {
   auto *x = multiple();
   target(nameOf("t"));
