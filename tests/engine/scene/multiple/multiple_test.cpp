@@ -530,6 +530,47 @@ TEST_F(MultipleTextures, EqualKeysShareOneDraw) {
   for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(x->transforms[i * 16 + 12], want[i]) << i;
 }
 
+// A material stand-in of our own name recording what the groups tell it.
+struct Material {
+  t_object ob;
+  std::vector<std::string> *heard;
+};
+void materialHeard(Material *x, t_symbol *s, long argc, t_atom *argv) {
+  std::string line = s->s_name;
+  if (argc > 0) line += " " + std::string(atom_gettype(argv) == atomtype_sym ? atom_getsym(argv)->s_name
+                                                                            : std::to_string(atom_getlong(argv)));
+  x->heard->push_back(line);
+}
+t_class *materialClass() {
+  static t_class *c = [] {
+    t_class *k = class_new("multipletest_material", nullptr, nullptr, sizeof(Material), nullptr, 0L);
+    for (const char *m : {"activeinput", "rvx_gl_texture"})
+      class_addmethod(k, vek::glMethod(materialHeard), m, atomtype_gimme, 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  return c;
+}
+
+TEST_F(MultipleTextures, TheMaterialHearsEachGroupsTextures) {
+  texture("tex0");
+  texture("tex1");
+  std::vector<std::string> heard;
+  auto *m = static_cast<Material *>(object_alloc(materialClass()));
+  m->heard = &heard;
+  rvx_object_register(m, gensym(nameOf("mat").c_str()));
+  auto *x = textured({2}, 2, [](long c, long p) { return c == 0 ? p : 1 - p; });
+  setText(x, "material", nameOf("mat").c_str());
+  frame();
+  const std::string t0 = nameOf("tex0"), t1 = nameOf("tex1");
+  EXPECT_EQ(heard, (std::vector<std::string>{"activeinput 0", "rvx_gl_texture " + t0, "activeinput 1",
+                                             "rvx_gl_texture " + t1, "activeinput 0", "rvx_gl_texture " + t1,
+                                             "activeinput 1", "rvx_gl_texture " + t0}));
+  // The target takes the multiple's material.
+  EXPECT_EQ(object_attr_getsym(t_, gensym("material")), gensym(nameOf("mat").c_str()));
+  object_free(m);
+}
+
 TEST_F(MultipleTextures, AKeyPastTheNamesBindsNothing) {
   t_object *t1 = texture("tex1");
   texture("tex0");
