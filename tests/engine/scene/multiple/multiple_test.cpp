@@ -94,6 +94,11 @@ TEST_F(MultipleObject, InletIsClampedAndTextureKeepsUpTo256Names) {
     object_attr_setlong(x, gensym("inlet"), i.set);
     EXPECT_EQ(object_attr_getlong(x, gensym("inlet")), i.reads) << i.set;
   }
+  // The slots in use stay within the ten.
+  for (const auto &n : {std::pair<long, long>{-1, 0}, {4, 4}, {11, 10}}) {
+    object_attr_setlong(x, gensym("numattribs"), n.first);
+    EXPECT_EQ(object_attr_getlong(x, gensym("numattribs")), n.second) << n.first;
+  }
   std::string names;
   for (int i = 0; i < 300; ++i) names += "t" + std::to_string(i) + " ";
   setText(x, "texture", names.c_str());
