@@ -304,6 +304,28 @@ struct Product {
   std::vector<float> want;  // transform of instance 0
 };
 
+// The GL state bound around the multiple's draw (the enclosing object's)
+// is bound again afterwards, with instancing and vertex colours off.
+TEST_F(MultipleObject, TheStateBoundBeforeIsBoundAfter) {
+  auto *x = multiple();
+  target(nameOf("t"));
+  setText(x, "targetname", nameOf("t").c_str());
+  setText(x, "glparams", "position color");
+  setText(x, "targetmode", "1");
+  matrix("p", _rvx_sym_float32, 3, {2}, [](long, long) { return 0; });
+  matrix("c", _rvx_sym_float32, 3, {2}, [](long, long) { return 1; });
+  send(x, "position_matrix", nameOf("p"));
+  send(x, "color_matrix", nameOf("c"));
+  frame();
+  t_rvx_gl_state *state = rvx_gl_scenegraph_get_state(scene());
+  rvx_gl_state_begin(state);
+  EXPECT_EQ(rvx_gl_multiple_draw(x), KERR_NONE);
+  EXPECT_EQ(rvx_gl_state_get_current(), state);
+  EXPECT_FALSE(state->instancing);
+  EXPECT_EQ(state->color_vao, 0);
+  rvx_gl_state_end();
+}
+
 TEST_F(MultipleObject, TheOrderOfGlparamsIsTheOrderOfTheProducts) {
   const Product cases[] = {
       {"translate then scale", "position scale", {2, 0, 0, 0, 0, 2, 0, 0, 0, 0, 2, 0, 1, 0, 0, 1}},
