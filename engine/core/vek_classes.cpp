@@ -49,7 +49,7 @@ extern "C" {
   X(rvx_gl_videoplane_init, ({"rvx_gl_videoplane"}), {}, STUB)                                                  \
   X(rvx_gl_cornerpin_init, ({"rvx_gl_cornerpin"}), {}, STUB)                                                    \
   X(rvx_gl_plato_init, ({"rvx_gl_plato"}), {}, BUILT)                                                           \
-  X(rvx_gl_multiple_init, ({"rvx_gl_multiple"}), {}, STUB)                                                      \
+  X(rvx_gl_multiple_init, ({"rvx_gl_multiple"}), {}, BUILT)                                                     \
   X(rvx_gl_text_init, ({"rvx_gl_text"}), {}, BUILT)                                                             \
   X(rvx_gl_nurbs_init, ({"rvx_gl_nurbs"}), {}, BUILT)                                                           \
   X(rvx_gl_model_init, ({"rvx_gl_model", "rvx_gl_model_mat", "rvx_gl_model_bone", "rvx_gl_model_colors"}), {}, BUILT) \

@@ -22,6 +22,7 @@
 #define ZEL_BOX_KIND_WORLD 5   // a window and a render of one context name
 #define ZEL_BOX_KIND_MATRIX 6  // a framework matrix, sent on by name
 #define ZEL_BOX_KIND_ANIMNODE 7  // an animation node; outlet 0 to inlet 0 parents the receiving node
+#define ZEL_BOX_KIND_MOP 8       // a matrix operator: a matrix in, "matrix_calc", its output sent on by name
 
 #if !defined(ZEL_BOX_NAME) || !defined(ZEL_BOX_ENGINE) || !defined(ZEL_BOX_KIND)
 #error "a box bundle needs its box name, engine class and kind"
@@ -41,6 +42,7 @@ struct t_rvxbox {
   t_object *window;  // the world's own window
   void *dumpout;
   void *left;
+  t_object *output;  // a matrix operator's output, registered under a unique name
 };
 
 t_class *g_class = nullptr;
@@ -100,6 +102,31 @@ t_object *newMatrix(long argc, t_atom *argv) {
 }
 #endif
 
+#if ZEL_BOX_KIND == ZEL_BOX_KIND_MOP
+void mopSend(t_rvxbox *x) {
+  t_symbol *name = x->output ? rvx_object_findregisteredbyptr(x->output) : nullptr;
+  if (!name || !x->left) return;
+  t_atom a;
+  atom_setsym(&a, name);
+  outlet_anything(x->left, gensym("rvx_matrix"), 1, &a);
+}
+
+// "rvx_matrix <name>": the operator fills the output from that matrix.
+void mopMatrixIn(t_rvxbox *x, t_symbol *, long argc, t_atom *argv) {
+  t_symbol *name = argc > 0 && atom_gettype(argv) == atomtype_sym ? atom_getsym(argv) : nullptr;
+  void *in = name ? rvx_object_findregistered(name) : nullptr;
+  if (!in || rvx_object_classname(in) != gensym("rvx_matrix")) {
+    object_error(&x->ob, "rvx_matrix: no matrix named %s", name ? name->s_name : "");
+    return;
+  }
+  if ((t_zel_err)(t_ptr_int)rvx_object_method(x->engine, gensym("matrix_calc"), in, x->output) != KERR_NONE) {
+    object_error(&x->ob, "%s: could not calculate from %s", ZEL_BOX_NAME, name->s_name);
+    return;
+  }
+  mopSend(x);
+}
+#endif
+
 #if ZEL_BOX_KIND == ZEL_BOX_KIND_ANIMNODE
 t_symbol *nodeName(t_object *box) {
   t_object *node = static_cast<t_object *>(zel_rvx_obex_rvxob_get(box));
@@ -126,6 +153,7 @@ void *boxNew(t_symbol *, long argc, t_atom *argv) {
   if (!x) return nullptr;
   x->engine = nullptr;
   x->window = nullptr;
+  x->output = nullptr;
   const long plain = zel_rvx_attr_args_offset(argc, argv);
 #if ZEL_BOX_KIND == ZEL_BOX_KIND_MATRIX
   x->engine = newMatrix(plain, argv);
@@ -137,6 +165,17 @@ void *boxNew(t_symbol *, long argc, t_atom *argv) {
   if (!*name->s_name) name = rvx_symbol_unique();
   x->window = static_cast<t_object *>(rvx_object_new(gensym("rvx_window"), name, 0L));
   if (x->window) x->engine = static_cast<t_object *>(rvx_object_new(gensym(ZEL_BOX_ENGINE), name));
+#elif ZEL_BOX_KIND == ZEL_BOX_KIND_MOP
+  x->engine = static_cast<t_object *>(rvx_object_new(gensym(ZEL_BOX_ENGINE)));
+  if (x->engine) {
+    auto *out = static_cast<t_object *>(rvx_object_new(gensym("rvx_matrix"), nullptr));
+    x->output = out ? static_cast<t_object *>(rvx_object_register(out, rvx_symbol_unique())) : nullptr;
+    if (!x->output) {
+      if (out) object_free(out);
+      object_free(x->engine);
+      x->engine = nullptr;
+    }
+  }
 #else
   x->engine = static_cast<t_object *>(rvx_object_new(gensym(ZEL_BOX_ENGINE), contextName(argc, argv)));
 #endif
@@ -165,6 +204,8 @@ void *boxNew(t_symbol *, long argc, t_atom *argv) {
 void boxFree(t_rvxbox *x) {
   if (x->engine) object_free(x->engine);
   x->engine = nullptr;
+  if (x->output) object_free(x->output);
+  x->output = nullptr;
   if (x->window) object_free(x->window);
   x->window = nullptr;
   zel_rvx_object_free(x);
@@ -204,6 +245,11 @@ extern "C" ZEL_API void ext_main(void *) {
 #endif
 #if ZEL_BOX_KIND == ZEL_BOX_KIND_MATRIX
   zel_rvx_class_mop_wrap(c, 0);
+#endif
+#if ZEL_BOX_KIND == ZEL_BOX_KIND_MOP
+  class_addmethod(c, asMethod(mopMatrixIn), "rvx_matrix", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(mopSend), "bang", 0);
+  class_addmethod(c, asMethod(mopSend), "outputmatrix", 0);
 #endif
 #if ZEL_BOX_KIND == ZEL_BOX_KIND_ANIMNODE
   class_addmethod(c, asMethod(animPatchlineupdate), "patchlineupdate", atomtype_cant, 0);

@@ -234,6 +234,7 @@ void setup() {
     makeSymbols();
     attrOffsetInit();
     matrixInit();
+    scanwrapInit();
     animInit();
     pathInit();
     linklistInit();

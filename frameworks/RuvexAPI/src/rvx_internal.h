@@ -29,6 +29,7 @@ t_symbol *spaceNobox();
 
 void attrOffsetInit();
 void matrixInit();
+void scanwrapInit();
 void animInit();
 void pathInit();
 void ruvexObjectInit();

@@ -32,6 +32,8 @@ const Entry kTable[] = {
     {"rvx.gl.tf", "rvx_gl_tf"},               {"rvx.world", "rvx_gl_render"},
     {"rvx.matrix", "rvx_matrix"},           {"rvx.anim.node", "rvx_anim_node"},
     {"rvx.gl.buffer", "rvx_gl_buffer_wrapper"}, {"rvx.path", "rvx_path"},
+    // Matrix operators.
+    {"rvx.scanwrap", "rvx_scanwrap"},
 };
 
 class RvxBoxTable : public testing::TestWithParam<Entry> {
