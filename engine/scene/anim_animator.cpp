@@ -33,6 +33,8 @@ struct t_rvx_anim_animator {
   float camdistance;
   t_atom_long firstclick, mousedown;
   t_object *box;
+  // A loop of "anim" links was posted once.
+  char loop_reported;
 };
 
 void *g_class = nullptr;
@@ -115,8 +117,10 @@ constexpr int kMaxDrawtoLinks = 64;
 t_symbol *recursive_get_drawto(t_rvx_anim_animator *x, t_object *o) {
   for (int step = 0; o; ++step) {
     if (step == kMaxDrawtoLinks) {
-      rvx_object_error(&x->ob, "the \"anim\" links from %s loop: no drawing context",
-                       named(x->name) ? x->name->s_name : "?");
+      if (!x->loop_reported)
+        rvx_object_error(&x->ob, "the \"anim\" links from %s loop: no drawing context",
+                         named(x->targetname) ? x->targetname->s_name : "?");
+      x->loop_reported = 1;
       return nullptr;
     }
     if (object_attr_get(o, sym("drawto"))) {
@@ -376,6 +380,7 @@ void *animatorNew(t_object *target, t_symbol *name) {
   x->camdistance = 0;
   x->firstclick = x->mousedown = 0;
   x->box = nullptr;
+  x->loop_reported = 0;
   if (target) {
     std::lock_guard<std::recursive_mutex> hold(g_wait_mutex);
     g_by_target[target] = x;

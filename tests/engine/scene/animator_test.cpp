@@ -401,4 +401,42 @@ TEST_F(Animator, AWaitingAnimatorFreedWhileTheListIsWalkedIsNotTouched) {
   freeobject(&killer->ob);
 }
 
+// An object whose "anim" names an object, as an animation node does.
+struct Linked {
+  t_object ob;
+  t_symbol *anim;
+};
+t_class *linkedClass() {
+  static t_class *c = [] {
+    t_class *k = class_new("animtest_linked", nullptr, nullptr, sizeof(Linked), 0L, 0);
+    class_addattr(k, attr_offset_new("anim", gensym("symbol"), 0, nullptr, nullptr, offsetof(Linked, anim)));
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  return c;
+}
+
+TEST_F(Animator, AnAnimLinkLoopEndsTheSearchWithOneError) {
+  // Two objects whose "anim" links name each other.
+  auto *a = static_cast<Linked *>(object_alloc(linkedClass()));
+  auto *b = static_cast<Linked *>(object_alloc(linkedClass()));
+  a->anim = gensym("animtest_loop_b");
+  b->anim = gensym("animtest_loop_a");
+  ASSERT_EQ(rvx_object_register(a, gensym("animtest_loop_a")), a);
+  ASSERT_EQ(rvx_object_register(b, gensym("animtest_loop_b")), b);
+  auto [t, animator] = animated("looped");
+  zel::test::TestConsole console;
+  object_attr_setsym(animator, gensym("targetname"), gensym("animtest_loop_a"));
+  frames(3);
+  EXPECT_TRUE(updatesOf("looped").empty()) << "no drawing context was found";
+  long loops = 0;
+  for (const auto &l : console.lines()) loops += l.text.find("loop") != std::string::npos ? 1 : 0;
+  EXPECT_EQ(loops, 1);
+  rvx_object_unregister(a);
+  rvx_object_unregister(b);
+  freeobject(&a->ob);
+  freeobject(&b->ob);
+  (void)t;
+}
+
 }  // namespace

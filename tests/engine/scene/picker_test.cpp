@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/engine/scene/mouse_testing.h"
+#include "tests/support/test_console.h"
 
 namespace {
 
@@ -214,6 +215,31 @@ TEST_F(Picker, EveryDrawTurnsBoundsOnThroughTheWholeScene) {
   setText(outer, "boundcalc", "0");
   frames(1);
   EXPECT_EQ(object_attr_getlong(outer, gensym("boundcalc")), 1);
+}
+
+TEST_F(Picker, TouchStopsWhereTheDrawingContextsAboveLoop) {
+  // The picker draws into node b's scene, b into node a's, a into the render.
+  auto *a = static_cast<t_object *>(rvx_object_new(gensym("rvx_gl_node"), gensym(name_.c_str())));
+  owned_.push_back(a);
+  t_symbol *in_a = scenetest::rec(a)->name;
+  auto *b = static_cast<t_object *>(rvx_object_new(gensym("rvx_gl_node"), in_a));
+  owned_.push_back(b);
+  t_symbol *in_b = scenetest::rec(b)->name;
+  object_free(picker_);
+  picker_ = static_cast<t_object *>(rvx_object_new(gensym("rvx_gl_picker"), in_b));
+  object_free(camera_);
+  camera_ = nullptr;
+  square("thing", 0, 0.5f, in_b->s_name);
+  frames(3);
+  ASSERT_EQ(rvx_gl_scenegraph_getscenegraph_if_exists(in_b)->owner, b);
+  // Now a names b's scene as its context: the owners' contexts loop.
+  scenetest::rec(a)->drawto[0] = in_b;
+  zel::test::TestConsole console;
+  EXPECT_EQ(touch("touch", {32, 24}), "-");
+  bool posted = false;
+  for (const auto &l : console.lines()) posted = posted || l.text.find("loop") != std::string::npos;
+  EXPECT_TRUE(posted);
+  scenetest::rec(a)->drawto[0] = gensym(name_.c_str());
 }
 
 }  // namespace
