@@ -129,19 +129,25 @@ TEST_F(Animator, ThePriorityChoosesTheUpdatePass) {
   EXPECT_TRUE(scene()->priority_animators);
 }
 
-TEST_F(Animator, APassTwoAnimatorUpdatesAfterThePassOneOnes) {
+TEST_F(Animator, APassTwoAnimatorUpdatesAfterTheRendersNodeMoved) {
   auto [early, a1] = animated("early", name_.c_str());
   auto [late, a2] = animated("late", name_.c_str());
   object_attr_setlong(a2, gensym("priority"), 1000);
+  early->watch = late->watch = render_;
   frames();
+  // The render's animation node moves after the erase; the draw's set-up
+  // reads it between the passes.
+  auto *node = static_cast<t_object *>(rvx_object_findregistered(scenetest::rec(render_)->anim));
+  ASSERT_NE(node, nullptr);
   scenetest::events().clear();
-  frames();
-  std::vector<std::string> order;
+  ASSERT_EQ(vek::test::call(render_, "erase"), KERR_NONE);
+  setText(node, "position", "3 0 0");
+  ASSERT_EQ(vek::test::call(render_, "draw"), KERR_NONE);
+  ASSERT_EQ(vek::test::call(render_, "swap"), KERR_NONE);
+  std::vector<std::string> seen;
   for (const auto &e : scenetest::events())
-    if (e.find("update_anim") != std::string::npos) order.push_back(e.substr(0, e.find(' ')));
-  EXPECT_EQ(order, (std::vector<std::string>{"early", "late"}));
-  (void)early;
-  (void)late;
+    if (e.find("sees") != std::string::npos) seen.push_back(e);
+  EXPECT_EQ(seen, (std::vector<std::string>{"early sees x 0", "late sees x 3"}));
   (void)a1;
 }
 

@@ -97,6 +97,7 @@ struct Target {
   t_object *animator;
   t_atom_long mousedown_after;
   t_symbol *drawto;  // told when the animator's context changes
+  t_object *watch;   // an object whose x position each update records
   char label[32];
 };
 
@@ -112,6 +113,8 @@ inline t_class *targetClass() {
       char text[32];
       std::snprintf(text, sizeof text, "%.3f", argc > 0 ? atom_getfloat(argv) : -1.0);
       targetHeard(x, std::string("update_anim ") + text);
+      if (t_rvx_ob3d *r = x->watch ? scenetest::rec(x->watch) : nullptr)
+        targetHeard(x, "sees x " + std::to_string((int)r->model_matrix[12]));
     };
     auto mouse = +[](Target *x, float *, t_rvx_gl_mouse_record *m) -> void * {
       targetHeard(x, "anim_mouse " + std::to_string(m ? (long)atom_getlong(m->atoms) : -1));
@@ -142,6 +145,7 @@ inline Target *newTarget(const char *label) {
   x->animator = nullptr;
   x->mousedown_after = 0;
   x->drawto = gensym("");
+  x->watch = nullptr;
   std::snprintf(x->label, sizeof x->label, "%s", label);
   return x;
 }

@@ -180,16 +180,23 @@ TEST_F(SceneUi, AClientWithoutAnOwnedSceneGraphIsSkipped) {
   client("kept");
   Rect *stray = client("stray", "sceneui_nowhere");
   frames();
-  // Put into the render's list by hand: its own scene graph has no owner.
+  // Put into the render's list by hand: the stray's own scene graph has no
+  // owner, and the plain object draws into no scene graph at all.
+  scenetest::Prop *plain = scenetest::newProp("plain");
   t_rvx_gl_scenegraph *sg = scene();
   {
     vek::scene::ClientLock hold(sg);
-    linklist_append(sg->clients->ui_list, &stray->ob);
+    linklist_insertindex(sg->clients->ui_list, &stray->ob, 0);
+    linklist_insertindex(sg->clients->ui_list, &plain->ob, 0);
   }
   ASSERT_EQ(ui(32, 24), KERR_NONE);
   EXPECT_EQ(order(), (std::vector<std::string>{"kept"}));
-  vek::scene::ClientLock hold(sg);
-  linklist_chuckobject(sg->clients->ui_list, &stray->ob);
+  {
+    vek::scene::ClientLock hold(sg);
+    linklist_chuckobject(sg->clients->ui_list, &stray->ob);
+    linklist_chuckobject(sg->clients->ui_list, &plain->ob);
+  }
+  freeobject(&plain->ob);
 }
 
 TEST_F(SceneUi, ANodeWithoutCameraGivesTheParentsRayAndTheRootCameraTakesOver) {
