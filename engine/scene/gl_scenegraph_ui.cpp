@@ -99,6 +99,8 @@ void dispatchClients(t_rvx_gl_scenegraph *d, t_rvx_gl_scenegraph *s, t_rvx_gl_mo
   scenegraph_clients *c = s->clients;
   if (!c) return;
   {
+    // A client's camera may be its parent's: the parent is locked first.
+    ClientLock parent(d != s ? d : nullptr);
     ClientLock hold(s);
     if (!linklist_getsize(c->ui_list)) return;
     if (c->ui_order_dirty && linklist_getsize(c->ui_list) > 1) linklist_sort(c->ui_list, ui_client_cmpfn);

@@ -1,6 +1,7 @@
 // The picker's box in a patcher, as a user has it: a world with a sphere
 // and a picker of its context; the mouse moved over the world's engine
-// window; the picker's "mouse" messages read from a cord into a recorder.
+// window with the X pointer; the picker's "mouse" messages read from a cord
+// into a recorder.
 #include <string>
 #include <vector>
 
@@ -95,14 +96,19 @@ TEST_F(RvxPickerBox, HoveringOverTheSphereSendsItsNameEveryFrame) {
     return mouse;
   };
   frames(2);
-  const juce::Rectangle<int> area = canvas->getLocalBounds();
-  ui::mouseMove(*canvas, area.getCentre());
-  ui::pump(20);
+  // The pointer itself moves, as a user's hand moves it.
+  auto pointTo = [&](juce::Point<int> local) {
+    const auto at = canvas->localPointToGlobal(local);
+    ui::xtestMoveTo(at.x - 1, at.y);
+    ui::pump(50);
+    ui::xtestMoveTo(at.x, at.y);
+    ui::pump(50);
+  };
+  pointTo(canvas->getLocalBounds().getCentre());
   const std::string name = symAttr(sphere, "name");
   ASSERT_FALSE(name.empty());
   EXPECT_EQ(frames(3), std::vector<std::string>(3, "mouse " + name + " 0"));
-  ui::mouseMove(*canvas, {2, 2});
-  ui::pump(20);
+  pointTo({3, 3});
   EXPECT_TRUE(frames(2).empty()) << "off the sphere, hovering sends nothing";
   object_free(heard);
   object_free(picker);
