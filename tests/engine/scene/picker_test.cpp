@@ -242,4 +242,11 @@ TEST_F(Picker, TouchStopsWhereTheDrawingContextsAboveLoop) {
   scenetest::rec(a)->drawto[0] = gensym(name_.c_str());
 }
 
+TEST_F(Picker, ItsAnimatorDoesNotAskItForUpdatesItCannotTake) {
+  square("thing", 0);
+  zel::test::TestConsole console;
+  frames(3);
+  for (const auto &l : console.lines()) EXPECT_EQ(l.text.find("update_anim"), std::string::npos) << l.text;
+}
+
 }  // namespace
