@@ -263,10 +263,14 @@ extern "C" t_zel_err rvx_gl_picker_init(void) {
   rvx_class_addmethod(c, glMethod(mTouch), "touch_ray", RVX_METHOD_GIMMEBACK, 0L);
   rvx_class_addmethod(c, glMethod(mSetMaxobj), "setmaxobj", RVX_METHOD_CANT, 0L);
   if (rvx_class_addinterface(c, sym("rvx_anim_animator"), OFF(animator), 0) != KERR_NONE) return kVekEror;
-  for (const char *name : {"targetname", "automatic", "filterclass"})
+  // Patchers see neither the animator's nor the base's attributes of these
+  // names; the base's "filterclass" stays for code, out of sight.
+  for (const char *name : {"targetname", "automatic", "filterclass"}) {
     if (!class_attr_get(cls, sym(name)))
       if (t_object *a = attribute_new(name, sym("symbol"), 0x300, glMethod(noValue), glMethod(ignoreValue)))
         class_addattr(cls, a);
+    class_attr_addattr_parse(cls, name, "invisible", sym("long"), 0, "1");
+  }
   if (t_object *drawto = class_attr_get(cls, sym("drawto"))) attr_addfilterset_proc(drawto, glMethod(drawtoFilter));
   rvx_class_register(c);
   g_class = c;

@@ -249,4 +249,18 @@ TEST_F(Picker, ItsAnimatorDoesNotAskItForUpdatesItCannotTake) {
   for (const auto &l : console.lines()) EXPECT_EQ(l.text.find("update_anim"), std::string::npos) << l.text;
 }
 
+TEST_F(Picker, TargetnameAutomaticAndFilterclassStayOutOfSight) {
+  auto *cls = static_cast<t_class *>(rvx_class_findbyname(gensym("rvx_gl_picker")));
+  ASSERT_NE(cls, nullptr);
+  for (const char *name : {"targetname", "automatic", "filterclass"}) {
+    long n = 0;
+    t_atom *a = nullptr;
+    ASSERT_EQ(class_attr_attr_getvalueof(cls, gensym(name), gensym("invisible"), &n, &a), KERR_NONE) << name;
+    ASSERT_GE(n, 1) << name;
+    EXPECT_EQ(atom_getlong(a), 1) << name;
+    sysmem_freeptr(a);
+  }
+  EXPECT_EQ(object_attr_getlong(picker_, gensym("hover")), 1) << "hovering by default";
+}
+
 }  // namespace
