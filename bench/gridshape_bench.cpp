@@ -11,7 +11,6 @@
 #include "bench/bench_gl.h"
 #include "engine/core/vek_internal.h"
 #include "engine/objects/shapes/gridshape_internal.h"
-#include "engine/scene/scene_neighbours_internal.h"
 #include "engine/scene/scenegraph_internal.h"
 #include "zel/application.h"
 

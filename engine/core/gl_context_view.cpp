@@ -27,6 +27,7 @@ struct t_rvx_gl_context_view {
   t_rvx_gl_context *ctx;
   t_atom_long doublebuffer, fsaa, depthbuffer, stereo, shared;
   float scalefactor;
+  t_rvx_gl_mouse_record mouse;
 };
 
 void *g_class = nullptr;
@@ -84,6 +85,11 @@ void *viewNew() {
   x->stereo = 0;
   x->shared = 1;
   x->scalefactor = 1;
+  x->mouse = {};
+  for (t_atom &a : x->mouse.atoms) atom_setlong(&a, 0);
+  x->mouse.count = 8;
+  x->mouse.message = gensym("");
+  x->mouse.scalefactor = 1;
   std::lock_guard<std::mutex> hold(g_views_mutex);
   g_views.push_back(&x->ob);
   return x;
@@ -116,6 +122,26 @@ extern "C" {
 t_object *rvx_gl_context_view_new(void) {
   if (!g_class && rvx_gl_context_view_init() != KERR_NONE) return nullptr;
   return static_cast<t_object *>(rvx_object_new(gensym("rvx_gl_context_view")));
+}
+
+t_rvx_gl_mouse_record *rvx_gl_context_view_set_mouse(t_object *view, t_symbol *message, long button, long x,
+                                                    long y, long modifiers) {
+  t_rvx_gl_context_view *v = viewOf(view);
+  if (!v) return nullptr;
+  t_rvx_gl_mouse_record &m = v->mouse;
+  atom_setlong(m.atoms, x);
+  atom_setlong(m.atoms + 1, y);
+  atom_setlong(m.atoms + 2, button);
+  for (int bit = 0; bit < 5; ++bit) atom_setlong(m.atoms + 3 + bit, (modifiers >> bit) & 1);
+  m.count = 8;
+  m.message = message ? message : gensym("");
+  m.scalefactor = v->scalefactor;
+  return &m;
+}
+
+t_rvx_gl_mouse_record *rvx_gl_context_view_get_mouse(t_object *view) {
+  t_rvx_gl_context_view *v = viewOf(view);
+  return v ? &v->mouse : nullptr;
 }
 
 t_zel_err rvx_gl_context_view_attach(t_object *view, t_object *target) {

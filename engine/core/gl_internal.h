@@ -44,6 +44,18 @@ struct t_rvx_gl_context {
   t_object *readback;
 };
 
+// A context view's last mouse event, handed with "do_ui" to the scene
+// graph, its cameras and its mouse clients: the atoms (0 x and 1 y in
+// pixels, 2 the buttons, 3 to 7 the modifiers command, shift, caps lock,
+// option and control, 0 or 1 each), their count, the message and the
+// view's scale factor (0: no scaling).
+struct t_rvx_gl_mouse_record {
+  t_atom atoms[8];
+  long count;
+  t_symbol *message;
+  double scalefactor;
+};
+
 // Saved buffer attributes of a context view across a rebuild.
 struct t_rvx_gl_context_view_cache {
   long doublebuffer, fsaa, depthbuffer, stereo, shared;
@@ -180,6 +192,12 @@ t_rect rvx_gl_context_view_get_frame(t_object *view);
 // The views made so far and not freed.
 long rvx_gl_context_view_count(void);
 t_object *rvx_gl_context_view_nth(long index);
+// Fills the view's mouse record from an engine window's event (the
+// modifier bits as rvx_gl_window_convert_modifiers gives them) and answers
+// it; null for no view.
+t_rvx_gl_mouse_record *rvx_gl_context_view_set_mouse(t_object *view, t_symbol *message, long button, long x, long y,
+                                                    long modifiers);
+t_rvx_gl_mouse_record *rvx_gl_context_view_get_mouse(t_object *view);
 
 }  // extern "C"
 

@@ -314,7 +314,31 @@ void *renderGetcontextview(t_rvx_gl_render *x) {
 }
 
 // The context's object going: clients hear "dest_closing" first.
-t_zel_err renderNotify(t_rvx_gl_render *x, t_symbol *, t_symbol *msg, void *sender, void *) {
+// A mouse event of the window: the context view keeps it as its record,
+// and the scene graph dispatches it to its mouse clients.
+void renderMouse(t_rvx_gl_render *x, void *data) {
+  static t_symbol *s_mouse = gensym("mouse"), *s_mouseidle = gensym("mouseidle"), *s_aa = gensym("atomarray");
+  if (!data || object_classname(data) != s_aa) return;
+  long n = 0;
+  t_atom *av = nullptr;
+  atomarray_getatoms(static_cast<t_atomarray *>(data), &n, &av);
+  if (n < 5 || atom_gettype(av) != atomtype_sym) return;
+  t_symbol *message = atom_getsym(av);
+  if (message != s_mouse && message != s_mouseidle) return;
+  auto *view = static_cast<t_object *>(renderGetcontextview(x));
+  t_rvx_gl_mouse_record *mouse = rvx_gl_context_view_set_mouse(
+      view, message, (long)atom_getlong(av + 1), (long)atom_getlong(av + 2), (long)atom_getlong(av + 3),
+      (long)atom_getlong(av + 4));
+  t_rvx_gl_scenegraph *sg = rvx_gl_scenegraph_getscenegraph_if_exists(x->name);
+  if (mouse && sg && sg->owner == &x->ob) rvx_gl_scenegraph_do_ui(sg, mouse, nullptr);
+}
+
+t_zel_err renderNotify(t_rvx_gl_render *x, t_symbol *, t_symbol *msg, void *sender, void *data) {
+  static t_symbol *s_handle_mouse = gensym("handle_mouse");
+  if (msg == s_handle_mouse && sender == x->window && x->window) {
+    renderMouse(x, data);
+    return KERR_NONE;
+  }
   // A rebuild of the window's context: the thread must let go of it first.
   static t_symbol *s_block = gensym("block");
   if ((msg == s_block || msg == s_dest_closing || msg == s_free) && sender == x->window) closeThreaded(x);

@@ -356,6 +356,8 @@ struct t_rvx_window {
   t_symbol *name;
   long flag;
   t_rvx_gl_window *window;
+  // The last key event: code, character, modifier bits ("get_key_info").
+  t_atom_long key[3];
 };
 
 void *rvxWindowNew(t_symbol *name, long flag) {
@@ -363,6 +365,7 @@ void *rvxWindowNew(t_symbol *name, long flag) {
   if (!x) return nullptr;
   x->name = name && name->s_name[0] ? name : rvx_symbol_unique();
   x->flag = flag;
+  x->key[0] = x->key[1] = x->key[2] = 0;
   t_atom args[2];
   atom_setobj(args, x);
   atom_setlong(args + 1, 1);
@@ -420,6 +423,22 @@ void rvxWindowHandleKey(t_rvx_window *x, t_symbol *s, long down, long code, long
   atom_setlong(a + 3, character);
   atom_setlong(a + 4, mods);
   rvxWindowHandle(x, "handle_key", 5, a);
+  // Clients that only need the key ask "get_key_info" when told.
+  x->key[0] = code;
+  x->key[1] = character;
+  x->key[2] = mods;
+  object_notify(x, vw::sym(down ? "keydown" : "keyup"), nullptr);
+}
+
+// The last key event as atoms: code, character, modifier bits.
+t_zel_err rvxWindowGetKeyInfo(t_rvx_window *x, t_symbol *, long, t_atom *, t_atom *rv) {
+  if (!rv) return kVekInvp;
+  t_atom out[3];
+  for (int i = 0; i < 3; ++i) atom_setlong(out + i, x->key[i]);
+  t_atomarray *array = atomarray_new(3, out);
+  if (!array) return kVekOmem;
+  atom_setobj(rv, array);
+  return KERR_NONE;
 }
 void rvxWindowHandleMouse(t_rvx_window *x, t_symbol *s, long flag, long px, long py, long mods) {
   t_atom a[5];
@@ -686,6 +705,7 @@ t_zel_err rvx_window_init(void) {
   rvx_class_addmethod(c, glMethod(rvxWindowNotify), "notify", RVX_METHOD_CANT, 0L);
   rvx_class_addmethod(c, glMethod(rvxWindowHandleKey), "handle_key", RVX_METHOD_CANT, 0L);
   rvx_class_addmethod(c, glMethod(rvxWindowHandleMouse), "handle_mouse", RVX_METHOD_CANT, 0L);
+  rvx_class_addmethod(c, glMethod(rvxWindowGetKeyInfo), "get_key_info", RVX_METHOD_GIMMEBACK, 0L);
   rvx_class_addmethod(c, glMethod(rvxWindowHandleMousewheel), "handle_mousewheel", RVX_METHOD_CANT, 0L);
   rvx_class_addattr(c, static_cast<t_object *>(rvx_object_new(gensym("rvx_attr_offset"), gensym("name"),
                                                               gensym("symbol"), (void *)(long)RVX_ATTR_READONLY,

@@ -40,7 +40,7 @@ extern "C" {
   X(rvx_gl_environment_init, ({"rvx_gl_environment"}), {}, STUB)                                                \
   X(rvx_gl_fbo_texture_init, ({"rvx_gl_fbo_texture"}), {}, STUB)                                                \
   X(rvx_gl_pass_init, ({"rvx_gl_pass"}), {}, STUB)                                                              \
-  X(rvx_anim_animator_init, ({"rvx_anim_animator"}), {}, STUB)                                                  \
+  X(rvx_anim_animator_init, ({"rvx_anim_animator"}), {}, BUILT)                                                 \
   X(rvx_window_init, ({"rvx_window"}), {"rvx_gl_window"}, BUILT)                                                \
   X(rvx_pwindow_init, ({"rvx_pwindow"}), {"rvx_gl_context_view"}, BUILT)                                        \
   X(rvx_gl_render_init, ({"rvx_gl_render"}), {}, BUILT)                                                         \
@@ -55,7 +55,7 @@ extern "C" {
   X(rvx_gl_model_init, ({"rvx_gl_model", "rvx_gl_model_mat", "rvx_gl_model_bone", "rvx_gl_model_colors"}), {}, BUILT) \
   X(rvx_gl_bfg_init, ({"rvx_gl_bfg"}), {"rvx_gl_slab"}, STUB)                                                   \
   X(rvx_gl_isosurf_init, ({"rvx_gl_isosurf"}), {}, BUILT)                                                       \
-  X(rvx_gl_picker_init, ({"rvx_gl_picker"}), {"rvx_anim_animator"}, STUB)                                       \
+  X(rvx_gl_picker_init, ({"rvx_gl_picker"}), {"rvx_anim_animator"}, BUILT)                                      \
   X(rvx_gl_cubemap_init, ({"rvx_gl_cubemap"}), {}, STUB)                                                        \
   X(rvx_gl_volume_init, ({"rvx_gl_volume"}), {}, STUB)                                                          \
   X(rvx_gl_path_init, ({"rvx_gl_path"}), {}, BUILT)                                                             \

@@ -5,6 +5,7 @@
 // they run without a context or a node.
 #pragma once
 
+#include "engine/core/gl_internal.h"
 #include "rvx/rvx.h"
 #include "zel/zel.h"
 
@@ -35,16 +36,6 @@ struct t_rvx_gl_camera {
   float ui_ray[6];
   t_atom_long adapt_pending;
   t_object *mrt_interface;
-};
-
-// What mouse dispatch hands a camera with "set_ui_ray": the context view's
-// atoms (0 x and 1 y in pixels, 2 the buttons, 3 to 7 the modifiers), their
-// count, the message and the context view's scale factor (0: no scaling).
-struct t_rvx_gl_mouse_record {
-  t_atom atoms[8];
-  long count;
-  t_symbol *message;
-  double scalefactor;
 };
 
 extern "C" {

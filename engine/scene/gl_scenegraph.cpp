@@ -9,7 +9,6 @@
 #include "engine/core/gl_internal.h"
 #include "engine/core/gl_state_internal.h"
 #include "engine/core/ob3d_internal.h"
-#include "engine/scene/scene_neighbours_internal.h"
 #include "engine/scene/scenegraph_internal.h"
 
 t_linklist *g_scenegraphs = nullptr;

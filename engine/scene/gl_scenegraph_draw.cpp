@@ -12,7 +12,6 @@
 #include "engine/core/gl_internal.h"
 #include "engine/core/gl_state_internal.h"
 #include "engine/core/ob3d_internal.h"
-#include "engine/scene/scene_neighbours_internal.h"
 #include "engine/scene/scenegraph_internal.h"
 
 namespace {
@@ -396,7 +395,7 @@ t_zel_err rvx_gl_scenegraph_setup(t_rvx_gl_scenegraph *sg, t_object *render, t_a
   if (render && rvx_object_classname(render) == sym("rvx_gl_render")) {
     sg->owner_kind = SCENEGRAPH_OWNER_RENDER;
     vek::scene::registerPatcher(sg, render);
-    rvx_gl_scenegraph_check_animators(sg);
+    rvx_gl_scenegraph_check_animators();
     const long waiting = vek::ob3d::waitingCount();
     rvx_gl_ob3d_freelist_check();
     attached = vek::ob3d::waitingCount() < waiting;

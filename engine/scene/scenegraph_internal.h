@@ -17,6 +17,7 @@
 
 struct t_rvx_gl_state;
 struct t_rvx_ob3d;
+struct t_rvx_gl_mouse_record;
 
 struct scenegraph_clients {
   t_linklist *nodes;
@@ -241,6 +242,26 @@ t_zel_err rvx_gl_scenegraph_setboundcalc(t_rvx_gl_scenegraph *sg);
 // sorted, here and down the nodes.
 void rvx_gl_scenegraph_update_passes(t_rvx_gl_scenegraph *sg);
 void scenegraph_init_root_objects(t_rvx_gl_scenegraph *sg, t_object *render);
+
+// Mouse dispatch, focus and ray tests (gl_scenegraph_ui.cpp).
+// "do_ui": 0, or "EROR" when no camera (nor a root camera) is found.
+t_zel_err rvx_gl_scenegraph_do_ui(t_rvx_gl_scenegraph *sg, t_rvx_gl_mouse_record *mouse, void *unused);
+t_object *rvx_gl_scenegraph_get_uicam(t_rvx_gl_scenegraph *sg);
+// The holder when another object holds the focus, else the object.
+t_object *rvx_gl_scenegraph_grab_uifocus(t_rvx_gl_scenegraph *sg, t_object *o);
+t_zel_err rvx_gl_scenegraph_release_uifocus(t_rvx_gl_scenegraph *sg, t_object *o);
+t_zel_err rvx_gl_scenegraph_dirty_ui(t_rvx_gl_scenegraph *sg);
+// The nearest drawn object whose "aabb" the ray (near point, far point)
+// meets, or null.
+t_object *rvx_gl_scenegraph_raytest_closest(t_rvx_gl_scenegraph *sg, const float *ray);
+
+// Animators (anim_animator.cpp).
+// Tries every waiting animator; non-null when one joined.
+void *rvx_gl_scenegraph_check_animators(void);
+t_zel_err rvx_gl_scenegraph_add_animator(t_rvx_gl_scenegraph *sg, t_object *animator, t_symbol **context);
+t_zel_err rvx_gl_scenegraph_remove_animator(t_rvx_gl_scenegraph *sg, t_object *animator);
+t_zel_err rvx_anim_animator_init(void);
+t_zel_err rvx_gl_picker_init(void);
 
 // Scene descriptions (gl_scenegraph_dict.cpp). One request serves a whole
 // walk: the dictionary being written, the options, and the typed section

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/gl_window_internal.h"
 #include "tests/engine/core/gl_testing.h"
 
 namespace {
@@ -126,6 +127,43 @@ TEST_F(GlContextView, ClearLeavesBlackAndDestroyTellsClients) {
   EXPECT_EQ(heard_.back(), "dest_closing");
   EXPECT_EQ(rvx_gl_context_view_get_context(view_), nullptr);
   EXPECT_EQ(rvx_gl_get_context(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The record's modifier atoms are command, shift, caps lock, option and
+// control, from the engine window's converted host bits.
+TEST_F(GlContextView, TheMouseRecordKeepsTheEventAndTheModifiersInOrder) {
+  const struct {
+    long host;
+    std::vector<long> atoms;
+  } rows[] = {
+      {0, {0, 0, 0, 0, 0}},
+      {ZEL_MODIFIER_COMMAND, {1, 0, 0, 0, 0}},
+      {ZEL_MODIFIER_SHIFT, {0, 1, 0, 0, 0}},
+      {ZEL_MODIFIER_BACKBUTTON, {0, 0, 1, 0, 0}},
+      {ZEL_MODIFIER_OPTION, {0, 0, 0, 1, 0}},
+      {ZEL_MODIFIER_CONTROL, {0, 0, 0, 0, 1}},
+      {ZEL_MODIFIER_SHIFT | ZEL_MODIFIER_CONTROL | ZEL_MODIFIER_LEFTBUTTON, {0, 1, 0, 0, 1}},
+  };
+  for (const auto &r : rows) {
+    t_rvx_gl_mouse_record *m =
+        rvx_gl_context_view_set_mouse(view_, gensym("mouse"), 1, 12, 34, rvx_gl_window_convert_modifiers(r.host));
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(m, rvx_gl_context_view_get_mouse(view_));
+    EXPECT_EQ(m->count, 8);
+    EXPECT_EQ(m->message, gensym("mouse"));
+    EXPECT_EQ(atom_getlong(m->atoms), 12);
+    EXPECT_EQ(atom_getlong(m->atoms + 1), 34);
+    EXPECT_EQ(atom_getlong(m->atoms + 2), 1);
+    std::vector<long> mods;
+    for (int i = 3; i < 8; ++i) mods.push_back((long)atom_getlong(m->atoms + i));
+    EXPECT_EQ(mods, r.atoms) << r.host;
+    EXPECT_EQ(m->scalefactor, object_attr_getfloat(view_, gensym("scalefactor")));
+  }
+  EXPECT_EQ(rvx_gl_context_view_set_mouse(nullptr, gensym("mouse"), 0, 0, 0, 0), nullptr);
 }
 
 }  // namespace

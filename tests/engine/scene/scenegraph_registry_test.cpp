@@ -72,10 +72,20 @@ TEST_F(ScenegraphRegistry, TheClassAnswersItsCodeOnlyMessages) {
   EXPECT_EQ(object_method(sg, gensym("getstate")), sg->state);
   EXPECT_EQ(object_method(sg, gensym("camera_count")), nullptr);
   EXPECT_EQ(object_method(sg, gensym("has_active_camera")), nullptr);
-  // Mouse dispatch and animators are not there yet: refused, or none.
-  for (const char *s : {"do_ui", "add_animator", "remove_animator", "grab_uifocus", "release_uifocus", "dirty_ui"})
-    EXPECT_EQ((t_zel_err)(t_ptr_int)object_method(sg, gensym(s)), vekCode("EROR")) << s;
-  for (const char *s : {"get_uicam", "raytest_closest"}) EXPECT_EQ(object_method(sg, gensym(s)), nullptr) << s;
+  // Mouse dispatch, the focus and animators by their selectors.
+  auto code = [&](const char *s, void *a = nullptr, void *b = nullptr) {
+    return (t_zel_err)(t_ptr_int)object_method(sg, gensym(s), a, b);
+  };
+  EXPECT_EQ(code("do_ui"), vekCode("EROR")) << "no record";
+  EXPECT_EQ(code("add_animator"), vekCode("EROR")) << "no animator";
+  EXPECT_EQ(code("remove_animator"), vekCode("EROR")) << "no animator";
+  EXPECT_EQ(code("dirty_ui"), KERR_NONE);
+  EXPECT_EQ(object_method(sg, gensym("grab_uifocus"), render), render);
+  EXPECT_EQ(code("release_uifocus", sg), vekCode("EROR")) << "not the holder";
+  EXPECT_EQ(code("release_uifocus", render), KERR_NONE);
+  EXPECT_EQ(object_method(sg, gensym("get_uicam")), nullptr);
+  float ray[6] = {0, 0, 1, 0, 0, -1};
+  EXPECT_EQ(object_method(sg, gensym("raytest_closest"), ray), nullptr) << "nothing drawn";
   // The scene description holds the name alone.
   t_dictionary *d = rvx_gl_scenegraph_getscenedict(sg, 0, nullptr);
   ASSERT_NE(d, nullptr);

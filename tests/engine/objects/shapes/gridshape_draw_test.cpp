@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "engine/core/gl_state_internal.h"
-#include "engine/scene/scene_neighbours_internal.h"
 #include "engine/scene/scenegraph_internal.h"
 #include "tests/engine/objects/shapes/gridshape_testing.h"
 

@@ -1,0 +1,278 @@
+// The picker ("rvx_gl_picker"): tells a patcher which drawable object lies
+// under the mouse. Its animator hands it each mouse event with the world
+// ray; the picker ray-tests its scene graph and, on every draw, sends
+// "mouse" with the name under the mouse and the button state out of its
+// box. "touch" and "touch_ray" answer the object under a point or along a
+// ray. Each draw turns bounds calculation on, which ray tests need.
+#include <cstddef>
+#include <string>
+
+#include "engine/core/gl_internal.h"
+#include "engine/core/ob3d_internal.h"
+#include "engine/scene/scenegraph_internal.h"
+
+namespace {
+
+t_symbol *sym(const char *s) { return gensym(s); }
+bool named(t_symbol *s) { return s && s->s_name[0]; }
+
+constexpr int kFilters = 10;
+
+struct t_rvx_gl_picker {
+  t_object ob;
+  t_rvx_ob3d *ob3d;
+  float mouse_ray[6];
+  t_atom_long hover;
+  t_atom_long hit_found;
+  t_atom_long button;
+  t_symbol *release_name;
+  t_symbol *filters[kFilters];
+  t_rvx_gl_scenegraph *cached_scenegraph;
+  t_symbol *hit_name;
+  t_object *animator;
+};
+
+void *g_class = nullptr;
+t_symbol *s_empty;
+
+void resetFilters(t_rvx_gl_picker *x) {
+  x->filters[0] = sym("all");
+  for (int i = 1; i < kFilters; ++i) x->filters[i] = s_empty;
+}
+
+t_symbol *drawtoOf(t_rvx_gl_picker *x) { return x->ob3d && named(x->ob3d->drawto[0]) ? x->ob3d->drawto[0] : s_empty; }
+
+void *pickerNew(t_symbol *context) {
+  auto *x = static_cast<t_rvx_gl_picker *>(rvx_object_alloc(g_class));
+  if (!x) return nullptr;
+  x->ob3d = nullptr;
+  rvx_ob3d_new(&x->ob, context ? context : s_empty);
+  for (float &v : x->mouse_ray) v = 0;
+  x->hover = 1;
+  x->button = x->hit_found = 0;
+  x->cached_scenegraph = nullptr;
+  x->hit_name = x->release_name = s_empty;
+  resetFilters(x);
+  x->animator = static_cast<t_object *>(
+      rvx_object_new(sym("rvx_anim_animator"), &x->ob, object_attr_getsym(&x->ob, sym("name"))));
+  if (x->animator) {
+    object_attr_setsym(x->animator, sym("drawto"), context ? context : s_empty);
+    // Before ordinary mouse clients in the UI order.
+    object_attr_setlong(x->animator, sym("sendmouse"), 1);
+    object_attr_setlong(x->animator, sym("ui_priority"), -1000);
+  }
+  return x;
+}
+
+void pickerFree(t_rvx_gl_picker *x) {
+  if (x->animator) object_free(x->animator);
+  x->animator = nullptr;
+  rvx_ob3d_free(&x->ob);
+}
+
+bool passes(t_rvx_gl_picker *x, t_object *o) {
+  if (!o || x->filters[0] == sym("all")) return true;
+  t_rvx_ob3d *r = rvx_ob3d_get_ob3d(o);
+  t_symbol *cls = r ? r->filterclass : object_attr_getsym(o, sym("filterclass"));
+  // The base stores an unset class as "default".
+  if (!named(cls) || cls == sym("default")) return true;
+  for (t_symbol *f : x->filters)
+    if (f == cls) return true;
+  return false;
+}
+
+t_symbol *nameOf(t_object *o) {
+  t_rvx_ob3d *r = rvx_ob3d_get_ob3d(o);
+  t_symbol *n = r && named(r->name) ? r->name : object_attr_getsym(o, sym("name"));
+  return n ? n : s_empty;
+}
+
+void send(t_rvx_gl_picker *x, t_symbol *name, t_atom_long button) {
+  void *out = ob3d_outlet_get(x->ob3d);
+  if (!out) return;
+  t_atom a[2];
+  atom_setsym(a, name);
+  atom_setlong(a + 1, button);
+  outlet_anything(out, sym("mouse"), 2, a);
+}
+
+void updateClients(t_rvx_gl_picker *x) {
+  if (x->hit_found == 1 && (x->button || x->hover)) {
+    send(x, x->hit_name, x->button);
+    return;
+  }
+  if (named(x->release_name)) {
+    t_symbol *name = x->release_name;
+    x->release_name = s_empty;
+    send(x, name, 0);
+  }
+}
+
+void *mDraw(t_rvx_gl_picker *x) {
+  updateClients(x);
+  if (!x->cached_scenegraph) x->cached_scenegraph = rvx_gl_getscenegraph(drawtoOf(x));
+  if (!x->cached_scenegraph) return nullptr;
+  rvx_gl_scenegraph_setboundcalc(x->cached_scenegraph);
+  return nullptr;
+}
+
+void *mDest(t_rvx_gl_picker *x) {
+  x->cached_scenegraph = nullptr;
+  if (x->animator) object_attr_setsym(x->animator, sym("drawto"), drawtoOf(x));
+  return nullptr;
+}
+
+void *mRegister(t_rvx_gl_picker *x, t_symbol *name) { return rvx_object_register(x, name); }
+
+void *mSetMaxobj(t_rvx_gl_picker *x, t_object *box) {
+  if (x->animator) object_method(x->animator, sym("setmaxobj"), box);
+  return nullptr;
+}
+
+void *mAnimMouse(t_rvx_gl_picker *x, const float *ray, const t_rvx_gl_mouse_record *mouse) {
+  if (!x->ob3d || !x->ob3d->enable || !ray) return nullptr;
+  x->button = mouse && mouse->count > 2 ? atom_getlong(mouse->atoms + 2) : 0;
+  for (int i = 0; i < 6; ++i) x->mouse_ray[i] = ray[i];
+  x->hit_found = 0;
+  if (!x->button && !x->hover) {
+    if (named(x->hit_name)) x->release_name = x->hit_name;
+    x->hit_name = s_empty;
+    return nullptr;
+  }
+  t_object *h = rvx_gl_scenegraph_raytest_closest(x->cached_scenegraph, x->mouse_ray);
+  if (h && passes(x, h)) {
+    x->hit_found = 1;
+    x->hit_name = nameOf(h);
+    float p[3] = {0, 0, 0};
+    if (object_attr_getfloat_array(h, sym("position"), 3, p) == 3)
+      object_attr_setfloat_array(&x->ob, sym("position"), 3, p);
+  } else {
+    x->hit_name = s_empty;
+  }
+  return nullptr;
+}
+
+// Scene graphs followed up the owners before a chain counts as a loop.
+constexpr int kMaxParents = 64;
+
+// The camera under the point, searched from the picker's scene graph up
+// through the owners' contexts; a render's root camera ends the search.
+t_object *touchCamera(t_rvx_gl_picker *x, long px, long py) {
+  t_rvx_gl_scenegraph *s = x->cached_scenegraph;
+  if (!s || !s->owner) return nullptr;
+  for (int step = 0; step < kMaxParents; ++step) {
+    if (t_object *c = rvx_gl_scenegraph_get_camera_with_coord(s, px, py)) return c;
+    if (s->owner_kind == SCENEGRAPH_OWNER_RENDER) {
+      t_object *root = s->root_camera;
+      if (t_rvx_ob3d *r = root ? rvx_ob3d_get_ob3d(root) : nullptr) r->drawto[0] = s->context_name;
+      return root;
+    }
+    t_rvx_ob3d *owner = rvx_ob3d_get_ob3d(s->owner);
+    t_symbol *up = owner ? owner->drawto[0] : object_attr_getsym(s->owner, sym("drawto"));
+    s = named(up) ? rvx_gl_scenegraph_getscenegraph_if_exists(up) : nullptr;
+    if (!s || !s->owner) return nullptr;
+  }
+  rvx_object_error(&x->ob, "the drawing contexts above %s loop: no camera", drawtoOf(x)->s_name);
+  return nullptr;
+}
+
+t_zel_err mTouch(t_rvx_gl_picker *x, t_symbol *s, long argc, t_atom *argv, t_atom *rv) {
+  if (!rv || !x->ob3d || !x->ob3d->enable || !x->cached_scenegraph) return KERR_NONE;
+  float ray[6];
+  if (s == sym("touch") && argc >= 2 && argv) {
+    t_object *c = touchCamera(x, (long)atom_getlong(argv), (long)atom_getlong(argv + 1));
+    if (!c) return KERR_NONE;
+    t_rvx_gl_mouse_record mouse = {};
+    for (t_atom &a : mouse.atoms) atom_setlong(&a, 0);
+    atom_setlong(mouse.atoms, atom_getlong(argv));
+    atom_setlong(mouse.atoms + 1, atom_getlong(argv + 1));
+    mouse.count = 2;
+    mouse.message = s_empty;
+    mouse.scalefactor = 0;
+    object_method(c, sym("set_ui_ray"), x->cached_scenegraph, &mouse);
+    if (object_attr_getfloat_array(c, sym("ui_ray"), 6, ray) != 6) return KERR_NONE;
+  } else {
+    if (argc < 6 || !argv) return KERR_NONE;
+    for (int i = 0; i < 6; ++i) ray[i] = (float)atom_getfloat(argv + i);
+  }
+  t_object *h = rvx_gl_scenegraph_raytest_closest(x->cached_scenegraph, ray);
+  if (h && passes(x, h)) atom_setsym(rv, nameOf(h));
+  return KERR_NONE;
+}
+
+t_zel_err filtersSet(t_rvx_gl_picker *x, t_object *, long argc, t_atom *argv) {
+  resetFilters(x);
+  for (long i = 0; i < argc && i < kFilters && argv; ++i) x->filters[i] = atom_getsym(argv + i);
+  return KERR_NONE;
+}
+
+t_zel_err filtersGet(t_rvx_gl_picker *x, t_object *, long *argc, t_atom **argv) {
+  t_atom *out = vek::scene::answer(argc, argv, kFilters);
+  if (!out) return kVekOmem;
+  for (int i = 0; i < kFilters; ++i) atom_setsym(out + i, x->filters[i]);
+  *argc = kFilters;
+  return KERR_NONE;
+}
+
+// The animator's "drawto" follows the picker's.
+t_zel_err drawtoFilter(t_rvx_gl_picker *x, t_object *, long argc, t_atom *argv) {
+  t_symbol *name = argc > 0 && argv && atom_gettype(argv) == atomtype_sym ? atom_getsym(argv) : s_empty;
+  if (x->animator) object_attr_setsym(x->animator, sym("drawto"), name);
+  return KERR_NONE;
+}
+
+// Answer and refuse nothing: they keep the animator's and the base's
+// attributes of those names from patchers.
+t_zel_err noValue(t_object *, t_object *, long *argc, t_atom **) {
+  if (argc) *argc = 0;
+  return KERR_NONE;
+}
+t_zel_err ignoreValue(t_object *, t_object *, long, t_atom *) { return KERR_NONE; }
+
+#define OFF(f) ((long)offsetof(t_rvx_gl_picker, f))
+
+}  // namespace
+
+extern "C" t_zel_err rvx_gl_picker_init(void) {
+  if (g_class) return KERR_NONE;
+  s_empty = gensym("");
+  using vek::glMethod;
+  void *c = rvx_class_new(sym("rvx_gl_picker"), glMethod(pickerNew), glMethod(pickerFree), sizeof(t_rvx_gl_picker),
+                          (long)atomtype_defsym, 0L);
+  if (!c) return kVekEror;
+  if (!rvx_ob3d_setup(c, OFF(ob3d), 0x947FF)) return kVekEror;
+  auto *cls = static_cast<t_class *>(c);
+  auto *hover = static_cast<t_object *>(rvx_object_new(sym("rvx_attr_offset"), sym("hover"), sym("long"),
+                                                       (void *)(long)RVX_ATTR_FLAGS, nullptr, nullptr,
+                                                       (void *)OFF(hover)));
+  if (hover && class_addattr(cls, hover) == KERR_NONE) {
+    class_attr_addattr_parse(cls, "hover", "label", sym("symbol"), 0, "\"Hover\"");
+    class_attr_addattr_parse(cls, "hover", "style", sym("symbol"), 0, "onoff");
+  }
+  if (t_object *filters = attribute_new("filters", sym("symbol"), RVX_ATTR_FLAGS, glMethod(filtersGet),
+                                        glMethod(filtersSet))) {
+    if (class_addattr(cls, filters) == KERR_NONE)
+      class_attr_addattr_parse(cls, "filters", "label", sym("symbol"), 0, "\"Filters\"");
+  }
+  rvx_class_addmethod(c, glMethod(mDraw), "ob3d_draw", RVX_METHOD_CANT, 0L);
+  rvx_class_addmethod(c, glMethod(mDest), "dest_changed", RVX_METHOD_CANT, 0L);
+  rvx_class_addmethod(c, glMethod(mDest), "dest_closing", RVX_METHOD_CANT, 0L);
+  rvx_class_addmethod(c, glMethod(mRegister), "register", RVX_METHOD_CANT, 0L);
+  rvx_class_addmethod(c, glMethod(mAnimMouse), "anim_mouse", RVX_METHOD_CANT, 0L);
+  rvx_class_addmethod(c, glMethod(mTouch), "touch", RVX_METHOD_GIMMEBACK, 0L);
+  rvx_class_addmethod(c, glMethod(mTouch), "touch_ray", RVX_METHOD_GIMMEBACK, 0L);
+  rvx_class_addmethod(c, glMethod(mSetMaxobj), "setmaxobj", RVX_METHOD_CANT, 0L);
+  if (rvx_class_addinterface(c, sym("rvx_anim_animator"), OFF(animator), 0) != KERR_NONE) return kVekEror;
+  // Patchers see neither the animator's nor the base's attributes of these
+  // names; the base's "filterclass" stays for code, out of sight.
+  for (const char *name : {"targetname", "automatic", "filterclass"}) {
+    if (!class_attr_get(cls, sym(name)))
+      if (t_object *a = attribute_new(name, sym("symbol"), 0x300, glMethod(noValue), glMethod(ignoreValue)))
+        class_addattr(cls, a);
+    class_attr_addattr_parse(cls, name, "invisible", sym("long"), 0, "1");
+  }
+  if (t_object *drawto = class_attr_get(cls, sym("drawto"))) attr_addfilterset_proc(drawto, glMethod(drawtoFilter));
+  rvx_class_register(c);
+  g_class = c;
+  return KERR_NONE;
+}
