@@ -313,6 +313,15 @@ bool prepareItem(Project *x, ItemRecord *s) {
   return true;
 }
 
+// Each item leaves the parents sets; implicit items left without a user go.
+// Named first: a removal may free records further on in the list.
+void updateDependencies(Project *x) {
+  std::vector<std::pair<long, t_symbol *>> names;
+  for (ItemRecord *s : allItems(x)) names.push_back({s->category, s->name});
+  for (const auto &n : names)
+    if (ItemRecord *s = findItemRecord(x, n.first, n.second, false)) removeFromParents(x, s);
+}
+
 // Reports a failed file; false.
 bool failed(Project *x, const char *what, short folder, const char *name) {
   object_error(&x->ob, "%s: could not %s %s", x->name->s_name, what, absolute(folder, name).c_str());
@@ -491,6 +500,7 @@ long projectConsolidate(Project *x, bool consolidate) {
   std::vector<ItemRecord *> items = allItems(x);
   for (ItemRecord *s : items)
     if (!prepareItem(x, s)) return 0;
+  updateDependencies(x);
   items = allItems(x);
   for (ItemRecord *s : items) unwatchItemRecord(s);
   const char wasOrganizing = x->autoorganize;
