@@ -75,6 +75,7 @@ void removeIfEmpty(short folder, const std::string &name) {
 struct Listed {
   std::string name;
   bool folder;
+  t_fourcc type;  // as the listing gave it
 };
 
 std::vector<Listed> listing(short folder) {
@@ -83,7 +84,7 @@ std::vector<Listed> listing(short folder) {
   if (!s) return out;
   char name[MAX_PATH_CHARS];
   t_fourcc type = 0;
-  while (path_foldernextfile(s, &type, name, 0)) out.push_back({name, type == fourcc("fold")});
+  while (path_foldernextfile(s, &type, name, 0)) out.push_back({name, type == fourcc("fold"), type});
   path_closefolder(s);
   return out;
 }
@@ -179,7 +180,8 @@ long doOrganizeFolder(Project *x, short folder, const char *folderName, long *ch
     if (neverMoved(n)) continue;
     if (!force && !findItemRecord(x, -1, gensym(n), true)) continue;
     t_symbol *kind = nullptr;
-    filekind_getname(n, folder, &kind);
+    // The listing's type spares the disk where the suffix settles the kind.
+    filekind_getname_listed(n, folder, l.type, &kind);
     long c = categoryOfKind(kind && kind->s_name[0] ? kind->s_name : "file");
     t_symbol *cat = catrefs()[static_cast<size_t>(c)].name;
     if (std::strcmp(cat->s_name, folderName)) queue.push_back({l.name, folder, cat});
