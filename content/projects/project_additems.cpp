@@ -519,6 +519,8 @@ void project_do_add_newfile(t_object *ob, void *category, t_object *templatepatc
     pathcacheRebuild(x);
     ItemRecord *record = nullptr;
     if (addFile(x, name, path, nullptr, &record) && record) {
+      // Sorted before it opens: an open item holds every pass back.
+      projectOrganizeSetup(x, false);
       if (openItem(x, record, 1) && record->openDocument && (kind == ps_patcher || kind == ps_helpfile))
         if (t_object *view = jpatcher_get_firstview(record->openDocument)) object_attr_setlong(view, ps_locked, 0);
       scheduleViewUpdate(x);

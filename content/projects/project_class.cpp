@@ -180,7 +180,6 @@ void unvis(Project *x) {
   object_method(w, ps_wclose);
 }
 
-long buildtohandle(Project *) { return 0; }
 void parentpatcherChanged(Project *) {}
 void releaseresources(Project *) {}
 
@@ -585,7 +584,6 @@ void addMethods(t_class *c) {
       {"notify", zel::asMethod(notify)},
       {"vis", zel::asMethod(vis)},
       {"unvis", zel::asMethod(unvis)},
-      {"buildtohandle", zel::asMethod(buildtohandle)},
       {"parentpatcher_changed", zel::asMethod(parentpatcherChanged)},
       {"releaseresources", zel::asMethod(releaseresources)},
       {"updatecommand", zel::asMethod(updatecommand)},

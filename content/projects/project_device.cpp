@@ -2,6 +2,7 @@
 // device type and development path, exporting a project as a device
 // document, and archiving a device.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "content/projects/project_internal.h"
 #include "zel/class.h"
+#include "zel/collective.h"
 #include "zel/devicedoc.h"
 #include "zel/filedialog.h"
 #include "zel/filekind.h"
@@ -117,6 +119,83 @@ bool patcherBytes(t_object *patcher, std::vector<char> &out) {
   return !out.empty() && out.size() <= UINT32_MAX;
 }
 
+// The device's patcher as it is now and every item file of files that it
+// finds (top-level items left out when asked: the patcher stands for them),
+// packed as a collective whose main patcher is the device's, named name.
+bool frozenBytes(Project *files, t_object *patcher, t_symbol *name, bool skipToplevel, std::vector<char> &out) {
+  Project *x = files;
+  std::vector<char> json;
+  if (!patcher || !name || !patcherBytes(patcher, json)) return false;
+  t_handle memory = sysmem_newhandle(0);
+  t_filehandle f = nullptr;
+  if (!memory || sysfile_openhandle(memory, SYSFILE_WRITABLE | SYSFILE_GROWABLE, &f) != 0 || !f) {
+    if (memory) sysmem_freehandle(memory);
+    return false;
+  }
+  t_xpcoll *coll = nullptr;
+  if (xpcoll_beginwritetofilehandle(name->s_name, 0, f, &coll) != 0 || !coll) {
+    sysfile_close(f);
+    sysmem_freehandle(memory);
+    return false;
+  }
+  bool ok = false;
+  if (t_handle h = sysmem_newhandle(static_cast<t_ptr_size>(json.size()))) {
+    std::memcpy(*h, json.data(), json.size());
+    // Flags 17: opened as a document, the main patcher.
+    ok = xpcoll_addhandle(coll, h, name->s_name, fourcc("JSON"), 0, 0, 17, 0) != nullptr;
+    sysmem_freehandle(h);
+  }
+  std::vector<std::string> added;
+  if (x->items)
+    for (Category &c : *x->items)
+      for (ItemRecord *s : c.items) {
+        if (!ok) break;
+        if (s->folder == kNoFolder || s->embeddedPatcher || (skipToplevel && s->toplevel)) continue;
+        char file[MAX_PATH_CHARS];
+        short folder = 0;
+        if (locateItemRecord(x, s, file, &folder, nullptr) != 0 || !folder || folder == kNoFolder) continue;
+        if (std::find(added.begin(), added.end(), file) != added.end()) continue;
+        t_fileinfo info{};
+        t_fourcc type = path_extendedfileinfo(file, folder, &info, nullptr, 0, 1) == 0 ? info.type : 0;
+        t_ptr_uint created = 0, modified = 0, accessed = 0, size = 0;
+        path_getfiledatesandsize(file, folder, &created, &modified, &accessed, &size);
+        t_filehandle in = nullptr;
+        if (path_opensysfile(file, folder, &in, READ_PERM) != 0 || !in) {
+          object_error(&x->ob, "%s: could not read %s for the frozen device", name->s_name, file);
+          ok = false;
+          break;
+        }
+        ok = xpcoll_addfilehandle(coll, file, in, type, modified, 0) != nullptr;
+        sysfile_close(in);
+        if (!ok) object_error(&x->ob, "%s: could not freeze %s", name->s_name, file);
+        added.push_back(file);
+      }
+  xpcoll_endwrite(coll);
+  xpcoll_free(coll);
+  const size_t n = static_cast<size_t>(sysmem_handlesize(memory));
+  if (ok) out.assign(*memory, *memory + n);
+  sysmem_freehandle(memory);
+  return ok && n > 0 && n <= UINT32_MAX;
+}
+
+// "buildtohandle" (out handle, flags, unused): the frozen device in a new
+// handle the caller frees; only a device project has one.
+t_zel_err buildtohandle(Project *x, t_handle *out, long, long) {
+  if (!out) return KERR_GENERIC;
+  *out = nullptr;
+  if (!project_is_device(&x->ob)) {
+    object_error(&x->ob, "%s: only a device can be frozen", x->name ? x->name->s_name : "");
+    return KERR_GENERIC;
+  }
+  std::vector<char> bytes;
+  if (!frozenBytes(x, x->ownerPatcher, x->name, false, bytes)) return KERR_GENERIC;
+  t_handle h = sysmem_newhandle(static_cast<t_ptr_size>(bytes.size()));
+  if (!h) return KERR_GENERIC;
+  std::memcpy(*h, bytes.data(), bytes.size());
+  *out = h;
+  return KERR_NONE;
+}
+
 }  // namespace
 
 t_zel_err setTzdvtype(Project *x, t_object *, long argc, t_atom *argv) {
@@ -211,6 +290,7 @@ void addDeviceMethods(t_class *c) {
   class_addmethod(c, zel::asMethod(ensuredevpath), "ensuredevpath", atomtype_cant, 0);
   class_addmethod(c, zel::asMethod(exportInternal), "exporttzdv_internal", atomtype_cant, 0);
   class_addmethod(c, zel::asMethod(exportEnabled), "exporttzdvenable_internal", atomtype_cant, 0);
+  class_addmethod(c, zel::asMethod(buildtohandle), "buildtohandle", atomtype_cant, 0);
 }
 
 long exporttzdvEnabled(Project *x) { return exportEnabled(x); }
@@ -432,9 +512,13 @@ long project_do_exporttzdv(t_object *o) {
     searchpathAddself(d);
     pathcacheRebuild(d);
     if (contents) project_deserialize_contents(&d->ob, contents);
-    // The document: the device type, then the patcher with its project.
+    // The document: the device type, then the frozen device, whose main
+    // patcher carries its project.
+    // A mark, not an object: stored as a reference so that nothing frees it.
+    object_obex_storeflags(patcher, ps_frozen, reinterpret_cast<t_object *>(static_cast<t_ptr_int>(1)),
+                           ownflag_reference);
     std::vector<char> data, doc;
-    if (patcherBytes(patcher, data)) {
+    if (frozenBytes(x, patcher, d->name, true, data)) {
       putTag(doc, fourcc("tzpf"));
       putLength(doc, 4);
       putTag(doc, static_cast<t_fourcc>(type));
@@ -490,7 +574,7 @@ long project_freezedevice_and_ziptofile(t_object *o, const char *frozen, short f
   sysfile_close(f);
   if (!reached) return -1;
   std::vector<char> data;
-  if (!patcherBytes(x->ownerPatcher, data)) return -1;
+  if (!frozenBytes(x, x->ownerPatcher, x->name, false, data)) return -1;
   putTag(header, fourcc("ptch"));
   putLength(header, static_cast<uint32_t>(data.size()));
   header.insert(header.end(), data.begin(), data.end());

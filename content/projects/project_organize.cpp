@@ -75,6 +75,7 @@ void removeIfEmpty(short folder, const std::string &name) {
 struct Listed {
   std::string name;
   bool folder;
+  t_fourcc type;  // as the listing gave it
 };
 
 std::vector<Listed> listing(short folder) {
@@ -83,7 +84,7 @@ std::vector<Listed> listing(short folder) {
   if (!s) return out;
   char name[MAX_PATH_CHARS];
   t_fourcc type = 0;
-  while (path_foldernextfile(s, &type, name, 0)) out.push_back({name, type == fourcc("fold")});
+  while (path_foldernextfile(s, &type, name, 0)) out.push_back({name, type == fourcc("fold"), type});
   path_closefolder(s);
   return out;
 }
@@ -179,7 +180,8 @@ long doOrganizeFolder(Project *x, short folder, const char *folderName, long *ch
     if (neverMoved(n)) continue;
     if (!force && !findItemRecord(x, -1, gensym(n), true)) continue;
     t_symbol *kind = nullptr;
-    filekind_getname(n, folder, &kind);
+    // The listing's type spares the disk where the suffix settles the kind.
+    filekind_getname_listed(n, folder, l.type, &kind);
     long c = categoryOfKind(kind && kind->s_name[0] ? kind->s_name : "file");
     t_symbol *cat = catrefs()[static_cast<size_t>(c)].name;
     if (std::strcmp(cat->s_name, folderName)) queue.push_back({l.name, folder, cat});
@@ -311,6 +313,15 @@ bool prepareItem(Project *x, ItemRecord *s) {
   if (ownDevicePatcher(x, s) && jpatcher_get_dirty(s->embeddedPatcher))
     if (t_object *view = jpatcher_get_firstview(s->embeddedPatcher)) object_method(view, ps_rawsave);
   return true;
+}
+
+// Each item leaves the parents sets; implicit items left without a user go.
+// Named first: a removal may free records further on in the list.
+void updateDependencies(Project *x) {
+  std::vector<std::pair<long, t_symbol *>> names;
+  for (ItemRecord *s : allItems(x)) names.push_back({s->category, s->name});
+  for (const auto &n : names)
+    if (ItemRecord *s = findItemRecord(x, n.first, n.second, false)) removeFromParents(x, s);
 }
 
 // Reports a failed file; false.
@@ -491,6 +502,7 @@ long projectConsolidate(Project *x, bool consolidate) {
   std::vector<ItemRecord *> items = allItems(x);
   for (ItemRecord *s : items)
     if (!prepareItem(x, s)) return 0;
+  updateDependencies(x);
   items = allItems(x);
   for (ItemRecord *s : items) unwatchItemRecord(s);
   const char wasOrganizing = x->autoorganize;

@@ -28,6 +28,10 @@ ZEL_API void filekind_dump(void);
 ZEL_API long filekind_getobj(const char *name, short path, t_object **kind);
 /* The kind's name: 0; else -1 with "folder" or "file". */
 ZEL_API long filekind_getname(const char *name, short path, t_symbol **kindname);
+/* As filekind_getname for a file a folder listing gave with its type
+   (never "fold"): the disk is read only when the suffix does not settle
+   the type. */
+ZEL_API long filekind_getname_listed(const char *name, short path, t_fourcc listed, t_symbol **kindname);
 /* The kind of a bare name (type may be 0), reading nothing from disk: 0
    with its name, else -1 (kindname "file" or the empty symbol). */
 ZEL_API long filekind_getname_fromfilename(const char *name, t_fourcc type, t_symbol **kindname);

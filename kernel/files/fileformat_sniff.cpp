@@ -337,12 +337,19 @@ short fileformat_filetype_foldertest(const char *name, short path, t_fourcc *typ
   bool havesuffix = false;
   bool sniffing = sniff != 0;
   if (foldertest) {
-    if (fileformat_ispkg(name, path, suffix, &system)) {
-      havesuffix = suffix[0] != 0;
-      sniffing = false;
-    } else if (path_namesfolder(path, name, 0)) {
-      if (type) *type = fourcc("fold");
-      return 1;
+    // One look-up answers both: a package, or a plain folder.
+    PathObject po;
+    FileRef ref;
+    if (path_indexlookup(path, po) && pathobject_getfileref_name_doit(po, ref, name, true) == 0 &&
+        (ref.flags & FILEREF_FOLDER)) {
+      if (fileref_ispackage(ref)) {
+        std::strcpy(suffix, suffixOf(ref.wasalias ? ref.ref.path.c_str() : name).c_str());
+        havesuffix = suffix[0] != 0;
+        sniffing = false;
+      } else if (!(ref.flags & FILEREF_PACKAGE)) {
+        if (type) *type = fourcc("fold");
+        return 1;
+      }
     }
   }
   if (!havesuffix) {

@@ -247,6 +247,10 @@ void resetForTests() {
   t.iconfolder = 0;
 }
 
+// The kind of a file in its folder; foldertest 0 when the caller knows it
+// is no folder. 0, or -1 when none.
+long kindOf(const char *name, short path, bool foldertest, t_object **kind);
+
 }  // namespace zel::files::kind
 
 using namespace zel::files::kind;
@@ -322,19 +326,9 @@ void filekind_dump(void) {
 }
 
 long filekind_getobj(const char *name, short path, t_object **kind) {
-  if (kind) *kind = nullptr;
-  if (!name) return -1;
-  t_fourcc type = 0;
-  if (!fileformat_filetype_foldertest(name, path, &type, nullptr, 0, 1, 1)) type = 0;
-  char suffix[FILEFORMAT_SUFFIX_CHARS] = "";
-  if (type) fileformat_typesuffix(name, suffix, &type, 1);
-  std::string s = suffix[0] ? std::string(suffix) : zel::files::format::lowerAscii(zel::files::format::suffixOf(name));
-  t_filekind *k = lookupPair(s.c_str(), typeText(type).c_str());
-  if (!k) return -1;
-  if (linklist_getsize(k->children) > 0) k = childFor(k, path);
-  if (kind) *kind = &k->ob;
-  return 0;
+  return zel::files::kind::kindOf(name, path, true, kind);
 }
+
 
 long filekind_getname(const char *name, short path, t_symbol **kindname) {
   t_object *k = nullptr;
@@ -344,6 +338,43 @@ long filekind_getname(const char *name, short path, t_symbol **kindname) {
   }
   if (kindname) *kindname = gensym(name && path_namesfolder(path, name, 0) ? "folder" : "file");
   return -1;
+}
+
+long filekind_getname_listed(const char *name, short path, t_fourcc listed, t_symbol **kindname) {
+  // Only a suffix of one known type settles the kind without the disk; an
+  // ambiguous or unknown one is read (sniffed) as filekind_getname does.
+  if (!name || listed == 0x666f6c64 /* fold */) return filekind_getname(name, path, kindname);
+  if (!listed) {
+    // No type by its suffix and not a folder (a folder lists as "fold", a
+    // package as its type): its data may still tell.
+    t_object *k = nullptr;
+    if (zel::files::kind::kindOf(name, path, false, &k) == 0) {
+      if (kindname) *kindname = reinterpret_cast<t_filekind *>(k)->name;
+      return 0;
+    }
+    if (kindname) *kindname = ps_file;
+    return -1;
+  }
+  std::string suffix = zel::files::format::suffixOf(name);
+  char text[FILEFORMAT_SUFFIX_CHARS] = "";
+  if (suffix.empty() || suffix.size() >= sizeof(text)) return filekind_getname(name, path, kindname);
+  std::strcpy(text, suffix.c_str());
+  fileformat_isxml_doublesuffix(name, text);
+  const t_fileformat *f = zel::files::format::findSuffix(zel::files::format::lowerAscii(text));
+  if (!f || f->ambiguous || !listed || f->type != listed) return filekind_getname(name, path, kindname);
+  t_fourcc type = f->type;
+  char typed[FILEFORMAT_SUFFIX_CHARS] = "";
+  fileformat_typesuffix(name, typed, &type, 1);
+  const std::string s = typed[0] ? std::string(typed) : zel::files::format::lowerAscii(suffix);
+  t_filekind *k = lookupPair(s.c_str(), typeText(type).c_str());
+  if (!k) {
+    // Listed as a file: not a folder.
+    if (kindname) *kindname = ps_file;
+    return -1;
+  }
+  if (linklist_getsize(k->children) > 0) k = childFor(k, path);
+  if (kindname) *kindname = k->name;
+  return 0;
 }
 
 long filekind_getname_fromfilename(const char *name, t_fourcc type, t_symbol **kindname) {
@@ -432,3 +463,22 @@ void *filekind_nametoicon(t_symbol *kindname) {
 }
 
 }  // extern "C"
+
+namespace zel::files::kind {
+
+long kindOf(const char *name, short path, bool foldertest, t_object **kind) {
+  if (kind) *kind = nullptr;
+  if (!name) return -1;
+  t_fourcc type = 0;
+  if (!fileformat_filetype_foldertest(name, path, &type, nullptr, 0, 1, foldertest ? 1 : 0)) type = 0;
+  char suffix[FILEFORMAT_SUFFIX_CHARS] = "";
+  if (type) fileformat_typesuffix(name, suffix, &type, 1);
+  std::string s = suffix[0] ? std::string(suffix) : zel::files::format::lowerAscii(zel::files::format::suffixOf(name));
+  t_filekind *k = lookupPair(s.c_str(), typeText(type).c_str());
+  if (!k) return -1;
+  if (linklist_getsize(k->children) > 0) k = childFor(k, path);
+  if (kind) *kind = &k->ob;
+  return 0;
+}
+
+}  // namespace zel::files::kind

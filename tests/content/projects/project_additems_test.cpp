@@ -324,6 +324,8 @@ TEST_F(NewFiles, TheProjectFolderItselfSavesIntoPatchersFromAnEmptyPatcher) {
 }
 
 TEST_F(NewFiles, AnExistingNameAsksAndNoShowsTheDialogAgain) {
+  // Kept where it was made, to see the folder the dialog gave.
+  object_attr_setlong(x, gensym("autoorganize"), 0);
   touch("Song/media/take.txt", "KEEP");
   answers.choices.push_back({"take.txt", id("Song/media"), fourcc("TEXT")});
   answers.choices.push_back({"other.txt", id("Song/media"), fourcc("TEXT")});
@@ -335,6 +337,24 @@ TEST_F(NewFiles, AnExistingNameAsksAndNoShowsTheDialogAgain) {
   EXPECT_EQ(bytes("Song/media/take.txt"), "KEEP");
   EXPECT_TRUE(exists("Song/media/other.txt"));
   EXPECT_EQ(itemNames(x, category("data")), (std::vector<std::string>{"other.txt"}));
+}
+
+TEST_F(NewFiles, ANewFileInAnotherCategorysFolderIsSortedWhileOrganising) {
+  for (long organise : {1L, 0L}) {
+    SCOPED_TRACE(organise);
+    mkdirs("Song/media");  // a pass that empties it removes it
+    const std::string name = "notes" + std::to_string(organise) + ".txt";
+    object_attr_setlong(x, gensym("autoorganize"), organise);
+    answers.choices.push_back({name, id("Song/media"), fourcc("TEXT")});
+    project_do_add_newfile(x, nullptr, nullptr);
+    EXPECT_EQ(exists("Song/data/" + name), organise == 1);
+    EXPECT_EQ(exists("Song/media/" + name), organise == 0);
+    char found[MAX_PATH_CHARS];
+    std::strcpy(found, name.c_str());
+    short folder = 0;
+    ASSERT_EQ(project_object_locatefile(x, found, &folder, nullptr, nullptr, 0, 0), 0) << "the project still finds it";
+    EXPECT_EQ(folder, id(organise ? "Song/data" : "Song/media"));
+  }
 }
 
 TEST_F(NewFiles, ACancelledQuestionTruncatesNothingAndYesDoes) {

@@ -8,6 +8,7 @@
 #include "kernel/core/interface_defaults.h"
 #include "tests/content/projects/project_testing.h"
 #include "tests/kernel/files/loading/devicedoc_testing.h"
+#include "zel/collective.h"
 #include "zel/fileformat.h"
 #include "zel/filekind.h"
 #include "zel/host/method.h"
@@ -294,12 +295,20 @@ TEST_F(Exporting, AnExportedDeviceLoadsWithItsProject) {
   ASSERT_GE(doc.size(), 24u);
   EXPECT_EQ(doc.substr(0, 12), tzdvBlock("tzpf", "aaaa"));
   EXPECT_EQ(doc.substr(12, 4), "ptch");
+  EXPECT_EQ(doc.substr(20, 4), "zl@c") << "the device is frozen";
   drainQueues();
 
   t_object *device = loadDevice("out/Lead.tzdv");
   ASSERT_NE(device, nullptr);
   t_object *project = projectOf(device);
   ASSERT_NE(project, nullptr) << "the loader asked for the device's project";
+  t_object *coll = nullptr;
+  EXPECT_TRUE(project_is_frozendevice(project, &coll));
+  ASSERT_NE(coll, nullptr);
+  EXPECT_NE(xpcoll_getnamedentry(reinterpret_cast<t_xpcoll *>(coll), gensym("other.zelpat")), nullptr)
+      << "the item's file is frozen in";
+  EXPECT_EQ(xpcoll_getnamedentry(reinterpret_cast<t_xpcoll *>(coll), gensym("main.zelpat")), nullptr)
+      << "the top-level patcher is the device's own";
   EXPECT_EQ(std::string(P(project)->name->s_name), "Lead.tzdv");
   EXPECT_EQ(P(project)->browsertext, gensym("a bright lead"));
   EXPECT_EQ(P(project)->viewmode, 1);
@@ -356,6 +365,42 @@ TEST_F(Exporting, ArchivingADeviceZipsItsFrozenDocument) {
   uint32_t length = 0;
   for (int i = 0; i < 4; ++i) length |= (uint32_t)(unsigned char)frozen[header.size() + 4 + i] << (8 * i);
   EXPECT_EQ(length, frozen.size() - header.size() - 8) << "the block's size is its data's";
+  EXPECT_EQ(frozen.substr(header.size() + 8, 4), "zl@c") << "the patcher is frozen, not its text";
+
+  t_object *thawed = loadDevice("unzipped/Plain_20240302_140509.tzdv");
+  ASSERT_NE(thawed, nullptr) << "the frozen device loads";
+  EXPECT_NE(jpatcher_get_collective(thawed), nullptr);
+}
+
+TEST_F(Exporting, OnlyADeviceProjectBuildsAFrozenDevice) {
+  t_handle h = reinterpret_cast<t_handle>(&h);
+  EXPECT_NE((t_zel_err)(t_ptr_int)object_method(x, ps_buildtohandle, &h, (void *)1, (void *)0), KERR_NONE);
+  EXPECT_EQ(h, nullptr);
+
+  t_object *p = devicePatcher("Dev.tzdv");
+  t_object *dev = project_newfromdevicepatcher(gensym("Dev.tzdv"), p);
+  ASSERT_NE(dev, nullptr);
+  touch("F/dev/kick.wav", "RIFF");
+  ASSERT_EQ(path_addpath(id("F/dev"), 0, 0), 0);
+  item(dev, "kick.wav", nullptr, 0);
+  ASSERT_EQ((t_zel_err)(t_ptr_int)object_method(dev, ps_buildtohandle, &h, (void *)1, (void *)0), KERR_NONE);
+  ASSERT_NE(h, nullptr);
+  // Read back as the loader would.
+  t_filehandle f = nullptr;
+  ASSERT_EQ(sysfile_openhandle(h, SYSFILE_DISPOSEHANDLE, &f), 0);
+  t_xpcoll *coll = xpcoll_opensysfile("Dev.tzdv", code("zl@c"), f, 0, 0, nullptr);
+  ASSERT_NE(coll, nullptr);
+  EXPECT_NE(xpcoll_getnamedentry(coll, gensym("kick.wav")), nullptr);
+  t_filehandle main = nullptr;
+  ASSERT_EQ(xpcoll_openfile(nullptr, xpcoll_getvol(coll), &main, READ_PERM), 0) << "it has a main patcher";
+  uint64_t size = 0;
+  char *text = nullptr;
+  ASSERT_EQ(sysfile_geteof_64(main, &size), 0);
+  ASSERT_EQ(sysfile_readtoptr(main, &text), 0);
+  sysfile_close(main);
+  EXPECT_NE(std::string(text, size).find("\"patcher\""), std::string::npos);
+  sysmem_freeptr(text);
+  xpcoll_free(coll);
 }
 
 TEST_F(Exporting, ADeviceHeaderWithAHugeLengthIsRefused) {

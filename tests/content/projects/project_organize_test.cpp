@@ -270,6 +270,24 @@ TEST_F(Consolidating, GlobalItemsAreCopiedInAndDeconsolidatingMovesTheCopiesOut)
   EXPECT_FALSE(exists("Song/_ConsolidateTemp"));
 }
 
+TEST_F(Consolidating, EachItemsDependenciesAreUpdatedBeforeFilesMove) {
+  touch("global/gsnare.wav", "SNARE");
+  ItemRecord *main = item(x, "gmain.zelpat", nullptr, 0, 1);
+  ItemRecord *kick = item(x, "gkick.wav", nullptr, 0, 0, 0, 0);
+  ItemRecord *snare = item(x, "gsnare.wav", nullptr, 0, 0, 0, 1);
+  ASSERT_TRUE(main && kick && snare);
+  kick->parents = {main};
+  snare->parents = {main};
+  EXPECT_EQ(project_consolidate(x, 1, 0), 0);
+  const long media = zel::projects::categoryNamed("media");
+  EXPECT_EQ(itemNames(x, media), (std::vector<std::string>{"gsnare.wav"}))
+      << "the implicit item left without a user went";
+  EXPECT_TRUE(snare->parents.empty());
+  EXPECT_EQ(bytes("Song/media/gsnare.wav"), "SNARE");
+  EXPECT_FALSE(exists("Song/media/gkick.wav"));
+  EXPECT_EQ(bytes("Song/patchers/gmain.zelpat"), "{}");
+}
+
 TEST_F(Consolidating, ALocalFileInTheWrongFolderEndsInItsCategoryFolder) {
   touch("Song/stuff/snare.wav", "SNARE");
   ItemRecord *snare = item(x, "snare.wav", nullptr, 1);

@@ -8,6 +8,7 @@
 #include "zel/atom.h"
 #include "zel/filekind.h"
 #include "zel/object_attr.h"
+#include "zel/path_folder.h"
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
 
@@ -79,6 +80,42 @@ TEST_F(FileKind, ChildKindsApplyInsideTheirFolder) {
   ASSERT_EQ(filekind_getobj("one.zelsnap", id("lib/Presets"), &kind), 0);
   EXPECT_EQ(object_attr_getsym(kind, gensym("parent")), gensym("zelsnapshot"));
   EXPECT_EQ(object_attr_getsym(kind, gensym("definedfoldername")), gensym("Presets"));
+}
+
+// The kind of a listed file, from the listing's type, is the kind the disk
+// gives: by suffix, by data where the suffix does not settle it, and a
+// child kind inside its folder.
+TEST_F(FileKind, AListedFileHasTheKindItsFolderGives) {
+  define({"presets", "@parent", "zelsnapshot", "@folder", "Presets"});
+  touch("d/Presets/one.zelsnap", "x");
+  touch("d/Presets/song.zelpat", "{}");
+  touch("d/Presets/notes.txt", "x");
+  touch("d/Presets/bin.pat", std::string("\x02\0x", 3));
+  touch("d/Presets/odd.qqq", "\x01\x05\x07\x09\x0b\x0d\x0f\x11\x13");
+  touch("d/Presets/noext", "{\"patcher\": {}}");
+  touch("d/Presets/two.zelsnap", "x");
+  mkdirs("d/Presets/sub.zelpat");
+  const short folder = id("d/Presets");
+  t_folderstate *listing = path_openfolder(folder);
+  ASSERT_NE(listing, nullptr);
+  char name[MAX_PATH_CHARS];
+  t_fourcc listed = 0;
+  long files = 0;
+  while (path_foldernextfile(listing, &listed, name, 0)) {
+    if (listed == type("fold")) continue;
+    SCOPED_TRACE(name);
+    ++files;
+    t_symbol *fromDisk = nullptr, *fromListing = nullptr;
+    const long r = filekind_getname(name, folder, &fromDisk);
+    EXPECT_EQ(filekind_getname_listed(name, folder, listed, &fromListing), r);
+    EXPECT_EQ(fromListing, fromDisk) << (fromDisk ? fromDisk->s_name : "") << " / "
+                                     << (fromListing ? fromListing->s_name : "");
+  }
+  path_closefolder(listing);
+  EXPECT_EQ(files, 7) << "every file was compared";
+  t_symbol *k = nullptr;
+  EXPECT_EQ(filekind_getname_listed("one.zelsnap", folder, type("zl@s"), &k), 0);
+  EXPECT_EQ(k, gensym("presets"));
 }
 
 TEST_F(FileKind, ASecondParentTakesTheKindOver) {
