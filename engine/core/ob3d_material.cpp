@@ -112,11 +112,12 @@ t_zel_err rvx_ob3d_export_material(t_object *x, t_symbol *, long count, t_atom *
     if (saveasdialog_extended(name, &path, &type, types, 1)) return kVekNone;
   }
   t_symbol *full = fullPath(path, name);
-  if (!x || !r) return kVekEror;
+  // A material object need not be a 3D object.
+  if (!x || (!r && !isMaterial(x))) return kVekEror;
   t_object *material = nullptr;
   if (isMaterial(x)) {
     material = x;
-  } else if (r->material && r->material->s_name[0]) {
+  } else if (r && r->material && r->material->s_name[0]) {
     auto *named = static_cast<t_object *>(rvx_object_findregistered(r->material));
     if (isMaterial(named)) material = named;
   }
@@ -155,7 +156,7 @@ t_zel_err rvx_ob3d_import_material(t_object *x, t_symbol *, long count, t_atom *
   } else if (open_dialog(name, &path, &type, nullptr, 0)) {
     return kVekNone;
   }
-  if (!x || !r) return kVekEror;
+  if (!x || (!r && !isMaterial(x))) return kVekEror;
   // The file is read before anything changes: a file that cannot be read
   // leaves the object drawing as it did.
   t_dictionary *d = nullptr;
@@ -177,7 +178,7 @@ t_zel_err rvx_ob3d_import_material(t_object *x, t_symbol *, long count, t_atom *
     }
     target = r->internal_material;
   }
-  r->matfile = sym(name);
+  if (r) r->matfile = sym(name);
   if (target == x) {
     object_attr_setlong(x, sym("override"), 1);
   } else {

@@ -6,6 +6,7 @@
 // the import set. "rvx_gl_material_param" is not built.
 #include <cstddef>
 
+#include "engine/core/ob3d_internal.h"
 #include "engine/shading/shading_neighbours_internal.h"
 #include "zel/zellogger.h"
 
@@ -171,6 +172,8 @@ t_zel_err rvx_gl_material_init(void) {
   rvx_class_addmethod(mc, glMethod(materialLoaded), "rxs_loaded", RVX_METHOD_CANT, 0L);
   rvx_class_addmethod(mc, glMethod(materialUnbindTextures), "unbind_textures", RVX_METHOD_CANT, 0L);
   rvx_class_addmethod(mc, glMethod(materialWriteThumbnail), "write_thumbnail", RVX_METHOD_CANT, 0L);
+  rvx_class_addmethod(mc, glMethod(rvx_ob3d_import_material), "import_material", RVX_METHOD_PUBLIC, 0L);
+  rvx_class_addmethod(mc, glMethod(rvx_ob3d_export_material), "export_material", RVX_METHOD_PUBLIC, 0L);
   using M = LeastMaterial;
   rvx_class_addattr(mc, vek::offsetAttr("drawto", "symbol", RVX_ATTR_FLAGS, nullptr, offsetof(M, drawto)));
   rvx_class_addattr(mc, vek::offsetAttr("override", "long", RVX_ATTR_FLAGS, nullptr, offsetof(M, override_)));
