@@ -2,6 +2,7 @@
 // the material it names), read back into an internal material or into a
 // material object, and a plain object drawing in the imported colour.
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 #include <vector>
