@@ -303,6 +303,15 @@ TEST_F(Ob3dMaterial, TheMaterialsClientsHearTheImportAndItGoesWithItsObject) {
   EXPECT_TRUE(vek::test::heard(w, "free")) << "no material is left behind";
 }
 
+TEST_F(Ob3dMaterial, TheImportedAttributesReachTheObjectsClientsAsAUsersSetWould) {
+  Ob3dThing *x = thing();
+  vek::test::Watcher *w = vek::test::watch(x);
+  ASSERT_NE(w, nullptr);
+  owned_.insert(owned_.begin(), &w->ob);
+  ASSERT_EQ(send(x, "import_material", fixture("brick.rvxmtl")), KERR_NONE);
+  EXPECT_TRUE(vek::test::heard(w, "attr_modified"));
+}
+
 // Obsolete attributes stay quiet while a description is applied (the
 // material hears the import inside that span), and warn again after it.
 TEST_F(Ob3dMaterial, ObsoleteAttributeWarningsAreSilentDuringTheImportOnly) {
