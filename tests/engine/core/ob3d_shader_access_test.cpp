@@ -111,6 +111,9 @@ TEST_F(Ob3dShaderAccess, AfterADrawTheEditorShowsTheGeneratedProgramAndASecondCa
   EXPECT_EQ(valueOf(first, "title"), "rvx_gl_gridshape");
   EXPECT_NE(valueOf(first, "visible"), "0") << "the window is shown";
   EXPECT_EQ(valueOf(first, "dirty"), "0");
+  void *window = nullptr;
+  object_method(first, gensym("getcomponent"), &window);
+  ASSERT_NE(window, nullptr) << "the editor has its window";
   const std::string text = editorText(first);
   EXPECT_NE(text.find("#version"), std::string::npos) << text;
   EXPECT_NE(text.find("main"), std::string::npos) << text;
