@@ -10,6 +10,7 @@
 #include "engine/core/gl_mesh_internal.h"
 #include "tests/engine/core/ob3d_testing.h"
 #include "tests/engine/core/ob3d_watch_testing.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 #include "zel/dictionary_access.h"
 #include "zel/path.h"
@@ -151,7 +152,17 @@ TEST_F(Ob3dMaterial, ExportFromAnObjectNamingAMaterialPutsTheMaterialsDescriptio
   setText(m, "diffuse_model", "toon");
   Ob3dThing *x = thing();
   setText(x, "material", "exportmat");
-  ASSERT_EQ(send(x, "export_material", "named.rvxmtl"), KERR_NONE);
+  std::string logged;
+  {
+    // The program log is off in the tests; on for the thumbnail's line.
+    unsetenv("ZEL_LOGGING");
+    zel::test::LogCapture log;
+    ASSERT_EQ(send(x, "export_material", "named.rvxmtl"), KERR_NONE);
+    logged = log.take();
+    setenv("ZEL_LOGGING", "disabled", 1);
+  }
+  EXPECT_NE(logged.find("no thumbnail written for " + folder_.file("named.rvxmtl")), std::string::npos)
+      << "the thumbnail is asked for with the full path: " << logged;
   const std::string bytes = folder_.read("named.rvxmtl");
   const size_t model = bytes.find("\"diffuse_model\"");
   ASSERT_NE(model, std::string::npos) << bytes;
