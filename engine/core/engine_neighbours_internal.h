@@ -16,9 +16,6 @@
 // legacy-shader transform: their functions answer their input unchanged and
 // log a line.
 //
-// The 3D-object setter of "matfile" stores the name only: importing the
-// material it names comes with the material piece.
-//
 // The read-back of an off-screen context belongs to the texture subsystem.
 // Its least form, "rvx_gl_readback", reads the framebuffer with
 // glReadPixels at each swap into the "rvx_matrix" registered under the name

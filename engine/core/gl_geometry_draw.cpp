@@ -97,8 +97,20 @@ void bindWith(t_rvx_gl_geometry *x, t_object *shader, long skipColor) {
 }
 
 void rememberShader(t_rvx_gl_geometry *x, t_object *shader) {
-  x->last_shader = shader;
   t_symbol *name = shader && object_attr_get(shader, sym("name")) ? object_attr_getsym(shader, sym("name")) : nullptr;
+  // A generated shader has no name: it is found again through a unique
+  // registration, which its freeing undoes, so a freed one is never answered.
+  if (shader && (!name || name == sym(""))) {
+    if (shader == x->last_shader && x->last_shader_name != sym("") &&
+        rvx_object_findregistered(x->last_shader_name) == shader)
+      return;
+    name = rvx_object_findregisteredbyptr(shader);
+    if (!name) {
+      t_symbol *unique = rvx_symbol_unique();
+      name = rvx_object_register(shader, unique) == shader ? unique : nullptr;
+    }
+  }
+  x->last_shader = shader;
   x->last_shader_name = name ? name : sym("");
 }
 

@@ -318,6 +318,21 @@ t_zel_err rvx_ob3d_boundcalc_set(t_object *x, t_object *attr, long count, t_atom
 t_zel_err rvx_ob3d_bounds_set(t_object *x, t_object *attr, long count, t_atom *atoms);
 t_zel_err rvx_ob3d_setattr_matfile(t_object *x, t_object *attr, long count, t_atom *atoms);
 
+// Material description files (ob3d_material.cpp). Both answer 0 on success
+// or a cancelled dialog.
+t_zel_err rvx_ob3d_import_material(t_object *x, t_symbol *s, long count, t_atom *atoms);
+t_zel_err rvx_ob3d_export_material(t_object *x, t_symbol *s, long count, t_atom *atoms);
+// Sets the colour, material colours, shininess and fog parameters the
+// description holds on x, as a user would.
+void rvx_ob3d_apply_material_state(t_object *x, t_dictionary *description);
+// One "params" entry as the message "param" key values... to the material.
+void rvx_ob3d_set_internal_material_params(t_dictionary_entry *entry, t_object *material);
+
+// The GLSL text an object last drew with, in a text editor (ob3d_shader_access.cpp).
+void rvx_ob3d_get_vek_shader(t_object *x);
+void *rvx_ob3d_edclose(t_object *x, char **text, long size, t_object *editor);
+long rvx_ob3d_edsave(t_object *x, char **text, long size, const char *name, short path);
+
 // Propagation (ob3d_propagate.cpp).
 t_zel_err rvx_ob3d_attr_propagate_init(void *c, method setter, method array_setter);
 t_zel_err rvx_ob3d_set_override_attr(t_object *x, t_object *attr, long on);

@@ -393,12 +393,4 @@ t_zel_err rvx_ob3d_bounds_set(t_object *x, t_object *, long count, t_atom *atoms
   return kVekNone;
 }
 
-t_zel_err rvx_ob3d_setattr_matfile(t_object *x, t_object *, long count, t_atom *atoms) {
-  t_rvx_ob3d *r = rvx_ob3d_get_ob3d(x);
-  if (!r) return kVekEror;
-  t_symbol *s = count > 0 && atoms ? atom_getsym(atoms) : nullptr;
-  r->matfile = s ? s : sym("");
-  return kVekNone;
-}
-
 }  // extern "C"

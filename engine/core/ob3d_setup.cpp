@@ -24,24 +24,6 @@ constexpr long kVisible = RVX_ATTR_FLAGS;
 constexpr long kHidden = RVX_ATTR_HIDDEN;
 constexpr long kReadonly = RVX_ATTR_READONLY;
 
-// Methods of later pieces: a clear failure, posted once per name.
-#define OB3D_NOT_BUILT(fn, text)                                             \
-  void *fn(t_object *x) {                                                    \
-    static bool posted = false;                                              \
-    if (!posted) {                                                           \
-      posted = true;                                                         \
-      rvx_gl_object_error(x, "ob3d: %s is not available in this build", text); \
-    }                                                                        \
-    return (void *)(t_ptr_int)kVekEror;                                      \
-  }
-OB3D_NOT_BUILT(importMaterial, "import_material")
-OB3D_NOT_BUILT(exportMaterial, "export_material")
-OB3D_NOT_BUILT(getVekShader, "get_vek_shader")
-OB3D_NOT_BUILT(getShader, "get_shader")
-OB3D_NOT_BUILT(edClose, "edclose")
-OB3D_NOT_BUILT(edSave, "edsave")
-#undef OB3D_NOT_BUILT
-
 void *getOffset(t_object *x) { return (void *)(t_ptr_int)rvx_ob3d_get_offset(x); }
 void *getRecord(t_object *x) { return rvx_ob3d_get(x); }
 void *getState(t_object *x) { return rvx_ob3d_state_get(x); }
@@ -229,8 +211,8 @@ void addMethods(t_class *c, t_rvx_ob3d_class *record, long flags) {
   addMethod(c, m(drawraw), "drawraw", RVX_METHOD_PUBLIC, {"groupreference"});
   addMethod(c, m(drawimmediate), "drawimmediate", RVX_METHOD_PUBLIC, {"groupreference"});
   if (!(flags & OB3D_SKIP_LIGHTING)) {
-    addMethod(c, m(importMaterial), "import_material", RVX_METHOD_PUBLIC, {"groupreference"});
-    addMethod(c, m(exportMaterial), "export_material", RVX_METHOD_PUBLIC, {"groupreference"});
+    addMethod(c, m(rvx_ob3d_import_material), "import_material", RVX_METHOD_PUBLIC, {"groupreference"});
+    addMethod(c, m(rvx_ob3d_export_material), "export_material", RVX_METHOD_PUBLIC, {"groupreference"});
   }
   if (node || !(flags & (OB3D_SKIP_TEXTURE | OB3D_SKIP_TEXTURE_METHOD)))
     addMethod(c, m(rvx_ob3d_rvx_gl_texture), "rvx_gl_texture", RVX_METHOD_PUBLIC, {"groupreference"});
@@ -239,10 +221,10 @@ void addMethods(t_class *c, t_rvx_ob3d_class *record, long flags) {
   addMethod(c, m(renderPtrGet), "get_render_ptr", RVX_METHOD_CANT);
   addMethod(c, m(getState), "get_state", RVX_METHOD_CANT);
   if (!(flags & OB3D_SKIP_SHADER)) {
-    addMethod(c, m(getVekShader), "get_vek_shader", RVX_METHOD_PUBLIC, {"undocumented"});
-    addMethod(c, m(getShader), "get_shader", RVX_METHOD_PUBLIC, {"groupreference"});
-    addMethod(c, m(edClose), "edclose", RVX_METHOD_CANT);
-    addMethod(c, m(edSave), "edsave", RVX_METHOD_CANT);
+    addMethod(c, m(rvx_ob3d_get_vek_shader), "get_vek_shader", RVX_METHOD_PUBLIC, {"undocumented"});
+    addMethod(c, m(rvx_ob3d_get_vek_shader), "get_shader", RVX_METHOD_PUBLIC, {"groupreference"});
+    addMethod(c, m(rvx_ob3d_edclose), "edclose", RVX_METHOD_CANT);
+    addMethod(c, m(rvx_ob3d_edsave), "edsave", RVX_METHOD_CANT);
   }
   addMethod(c, m(getChunk), "get_chunk", RVX_METHOD_CANT);
   addMethod(c, m(getPatcher), "getpatcher", RVX_METHOD_CANT);

@@ -13,8 +13,8 @@ extern "C" {
 // Each piece that builds one of these replaces its stand-in below.
 // The last column says whether the class is built (BUILT) or still a
 // stand-in (STUB). The material entry is a least form: of its three classes
-// it registers only "rvx_gl_material_shader", the parameter holder;
-// "rvx_gl_material" and "rvx_gl_material_param" are still missing.
+// it registers "rvx_gl_material_shader", the parameter holder, and a least
+// "rvx_gl_material"; "rvx_gl_material_param" is still missing.
 #define VEK_CLASS_INITS(X)                                                                                   \
   X(rvx_gl_mrt_interface_init, ({"rvx_gl_mrt_interface"}), {}, BUILT)                                            \
   X(rvx_gl_mesh_init, ({"rvx_gl_mesh"}), {}, BUILT)                                                             \

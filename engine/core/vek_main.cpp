@@ -4,6 +4,7 @@
 
 #include "engine/core/vek_internal.h"
 #include "zel/commonsyms.h"
+#include "zel/fileformat.h"
 #include "zel/object_attr.h"
 #include "zel/preferences.h"
 #include "zel/zellogger.h"
@@ -76,6 +77,8 @@ void ext_main(void *bundle) {
   gensym("vekstatus_gl_function")->s_thing = reinterpret_cast<t_object *>(&vekstatus_gl_function);
   vek::readbackInit();
   definePreference();
+  // Material description files, so that the file dialogs filter by them.
+  fileformat_add(gensym(".rvxmtl"), gensym("Rmtl"), 0, gensym("Ruvex Material"), nullptr);
   auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   zellogger_log(nullptr, 2, "vek: ext_main took %.2f ms", ms);
 }

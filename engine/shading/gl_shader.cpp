@@ -431,6 +431,8 @@ void *shaderGetparamstate(t_rvx_gl_shader *x, t_symbol *state) {
 long shaderRxsLoaded(t_rvx_gl_shader *x) { return x->loaded; }
 long shaderNeedsTransform(t_rvx_gl_shader *) { return 0; }
 void *shaderTransform(t_rvx_gl_shader *, long, t_object *) { return nullptr; }
+// It never transforms, so there is no transformed copy to show.
+void *shaderGetlasttransformedshader(t_rvx_gl_shader *) { return nullptr; }
 long shaderHastessprogram(t_rvx_gl_shader *) { return 0; }
 void *shaderGetprogram(t_rvx_gl_shader *x) { return x->program_object; }
 
@@ -516,6 +518,7 @@ t_zel_err rvx_gl_shader_init(void) {
   rvx_class_addmethod(c, glMethod(shaderRxsLoaded), "rxs_loaded", RVX_METHOD_CANT, 0L);
   rvx_class_addmethod(c, glMethod(shaderNeedsTransform), "needs_transform", RVX_METHOD_CANT, 0L);
   rvx_class_addmethod(c, glMethod(shaderTransform), "transform", RVX_METHOD_CANT, 0L);
+  rvx_class_addmethod(c, glMethod(shaderGetlasttransformedshader), "getlasttransformedshader", RVX_METHOD_CANT, 0L);
   rvx_class_addmethod(c, glMethod(shaderHastessprogram), "hastessprogram", RVX_METHOD_CANT, 0L);
   rvx_class_addmethod(c, glMethod(shaderGetparamdict), "getparamdict", RVX_METHOD_CANT, 0L);
   rvx_class_addmethod(c, glMethod(shaderSetparamsfromdict), "setparamsfromdict", RVX_METHOD_CANT, 0L);

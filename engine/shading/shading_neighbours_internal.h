@@ -25,8 +25,15 @@
 //
 // "rvx_gl_slab" runs its own shader over one input texture into its own
 // output texture (gl_slab.cpp); "rvx_gl_material_shader" holds a parameter
-// table (gl_material_shader.cpp). "rvx_gl_material" and
-// "rvx_gl_material_param" are not built.
+// table (gl_material_shader.cpp). "rvx_gl_material" (same file), made with
+// a context name, keeps "drawto", "override", "enable", "diffuse_model",
+// "specular_model", "fog" and "heightmap_mode", the "param" values and the
+// "set_textures" table it is handed ("reset_generator" forgets the
+// parameters) and answers them from "get_description"; it has no record of
+// a 3D object. "generate" makes no shader and "transform" answers null, so
+// what draws with it uses the state's generated shader; "write_thumbnail"
+// writes nothing and logs one line. "rvx_gl_material_param" is not built.
+// "getlasttransformedshader" of the least shader answers null.
 //
 // "rvx_gl_texture_ex" wraps a GL texture someone else owns (a text
 // object's glyph atlas): attributes "flip", "rectangle" and "dim", and

@@ -190,7 +190,10 @@ inline void registerStandins() {
 }
 
 inline Standin *make(const char *cls, const char *context, const char *label) {
-  auto *x = static_cast<Standin *>(rvx_object_new(gensym(cls), gensym(context)));
+  // Made from the stand-in's own class: the engine registers a real
+  // "rvx_gl_material" under the same name first.
+  auto *x = static_cast<Standin *>(standinClasses().count(cls) ? standinNewOf(gensym(cls), gensym(context))
+                                                               : rvx_object_new(gensym(cls), gensym(context)));
   if (x) std::snprintf(x->label, sizeof x->label, "%s", label);
   return x;
 }
