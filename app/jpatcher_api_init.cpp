@@ -13,6 +13,7 @@
 #include "browser/search/browsermodel.h"
 #include "browser/search/jdatatree.h"
 #include "browser/views/favoritesave.h"
+#include "browser/views/objectlists.h"
 #include "browser/views/patcherbrowser.h"
 #include "browser/views/photogrid.h"
 #include "browser/views/results.h"
@@ -141,9 +142,9 @@ const Step kSteps[] = {
     {"dependency_initclass", "", dependency_initclass},
     {"objdata_init", "", objdataInit},
     {"querykind_initclass", "", querykind_initclass},
-    {"querylist_initclass", "", nullptr},
-    {"refbar_initclass", "", nullptr},
-    {"obc_initclass", "", nullptr},
+    {"querylist_initclass", "", querylist_initclass},
+    {"refbar_initclass", "", refbar_initclass},
+    {"obc_initclass", "", obc_initclass},
     {"parameter_map_init", "", parameterMapInit},
     {"projectview_initclass", "", nullptr},
     {"jpluginwrapper_initclass", "", jpluginwrapper_initclass},
