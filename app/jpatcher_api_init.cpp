@@ -14,6 +14,7 @@
 #include "browser/search/jdatatree.h"
 #include "browser/views/favoritesave.h"
 #include "browser/views/objectlists.h"
+#include "browser/views/palettepopup.h"
 #include "browser/views/patcherbrowser.h"
 #include "browser/views/photogrid.h"
 #include "browser/views/results.h"
@@ -172,7 +173,7 @@ const Step kSteps[] = {
     {"favoritesave_initclass", "", favoritesave_initclass},
     {"projectsave_initclass", "", nullptr},
     {"svgcolor_initclass", "", svgcolor_initclass},
-    {"palettepopup_initclass", "", nullptr},
+    {"palettepopup_initclass", "", palettepopup_initclass},
     {"collection_initclass", "", collection_initclass},
     {"lesson_initclass", "", nullptr},
     {"lessonwindow_initclass", "", nullptr},
@@ -183,7 +184,7 @@ const Step kSteps[] = {
     {"calendarstream_initclass", "", calendarstream_initclass},
     {"coloreditor_initclass", "", coloreditor_initclass},
     {"colorpopup_initclass", "", colorpopup_initclass},
-    {"objectsearch_initclass", "", nullptr},
+    {"objectsearch_initclass", "", objectsearch_initclass},
     {"objectcollection_initclass", "", objectcollection_initclass},
     {"caption_initclass", "", caption_initclass},
     {"rectbar_initclass", "", rectbar_initclass},
