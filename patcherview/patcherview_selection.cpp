@@ -221,6 +221,17 @@ t_zel_err newmessageboxCommand(t_patcherview *x, t_symbol *, long, t_atom *, t_a
   return KERR_NONE;
 }
 
+t_zel_err objectpaletteCommand(t_patcherview *x, t_symbol *s, long, t_atom *, t_atom *) {
+  using Show = long (*)(t_object *, t_symbol *);
+  auto show = reinterpret_cast<Show>(gensym("palettepopup_show")->s_thing);
+  if (show && x->canvas) show(&x->ob, s ? s : gensym("objectpalette"));
+  return KERR_NONE;
+}
+
+long objectpaletteEnable(t_patcherview *x, t_symbol *) {
+  return x->canvas && gensym("palettepopup_show")->s_thing ? 1 : 0;
+}
+
 long newmessageboxEnable(t_patcherview *x, t_symbol *) { return x->canvas && x->patcher && !x->locked ? 1 : 0; }
 
 void addSelectionMethods(t_class *c) {

@@ -5,7 +5,9 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "patcherview/JPopupHolderComponent.h"
@@ -15,10 +17,13 @@
 #include "zel/class.h"
 #include "zel/dictionary.h"
 #include "zel/dictionary_access.h"
+#include "zel/hashtab.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/interface_keycommand.h"
 #include "zel/jcolor.h"
+#include "zel/jmenu.h"
+#include "zel/objdata.h"
 #include "zel/jpatcher.h"
 #include "zel/jpatcher_document.h"
 #include "zel/jpatcher_script.h"
@@ -338,10 +343,12 @@ void open(t_palettepopup *x, t_symbol *toolbarcmd) {
     if (x->view) layout(x, false);
   }
   if (x->view) object_attach_byptr_register(x, x->view, ps_nobox);
+  if (x->toolbarcmd) jmenu_command_setstate(x->toolbarcmd, 1);
 }
 
 void toolbarOff(t_palettepopup *x) {
   if (!x->toolbarcmd) return;
+  jmenu_command_setstate(x->toolbarcmd, 0);
   if (ok(x->ownerview)) object_method(x->ownerview, gensym("commandupdate"));
 }
 
@@ -461,7 +468,12 @@ void *paletteNew(t_symbol *, long argc, t_atom *argv) {
   x->count = x->current = x->most = x->rows = x->columns = 0;
   x->width = x->height = 0;
   x->toolbarcmd = nullptr;
-  x->release = sysqelem_new(x, asMethod(+[](t_palettepopup *p, t_sysqelem *) { releaseWindow(p); }), nullptr, nullptr);
+  // The hidden pop-up's window goes; its command was turned off when it hid.
+  x->release = sysqelem_new(x, asMethod(+[](t_palettepopup *p, t_sysqelem *) {
+                              releaseWindow(p);
+                              p->toolbarcmd = nullptr;
+                            }),
+                            nullptr, nullptr);
   if (jbox_new(&x->box.ob, 0, argc, argv) != KERR_NONE) {
     freeobject(&x->box.ob);
     return nullptr;
@@ -574,7 +586,109 @@ namespace zel::views {
 long paletteRememberedCategory() { return g_remembered; }
 }  // namespace zel::views
 
+namespace {
+
+// The palettes opened from toolbar buttons, by owner view, with the
+// categories dictionary each one shows.
+struct Opened {
+  t_object *host;
+  t_object *palette;
+  t_dictionary *categories;
+};
+std::map<t_object *, Opened> &opened() {
+  static std::map<t_object *, Opened> table;
+  return table;
+}
+
+void closeOpened(t_object *owner) {
+  auto it = opened().find(owner);
+  if (it == opened().end()) return;
+  const Opened o = it->second;
+  opened().erase(it);
+  freeobject(o.host);  // with the palette box
+  if (o.categories) freeobject(reinterpret_cast<t_object *>(o.categories));
+}
+
+long takeAll(void *, t_symbol *, t_symbol *, long flags, t_symbol *) { return (flags & OBJDATA_FLAG_PALETTE) != 0; }
+
+// The categories of the object table's palette entries: at most six, in
+// their display order, each with its classes as primary classes.
+t_dictionary *tableCategories() {
+  t_dictionary *d = dictionary_new();
+  t_hashtab *table = objdata_performfilter(takeAll, nullptr, 0, 0, nullptr);
+  std::vector<t_object *> records;
+  if (table) {
+    long n = 0;
+    t_symbol **keys = nullptr;
+    if (hashtab_getkeys(table, &n, &keys) == KERR_NONE && keys) {
+      for (long i = 0; i < n; ++i) {
+        t_object *r = nullptr;
+        if (hashtab_lookup(table, keys[i], &r) == KERR_NONE && r) records.push_back(r);
+      }
+      sysmem_freeptr(keys);
+    }
+    std::sort(records.begin(), records.end(),
+              [](t_object *a, t_object *b) { return objdata_categoryname_sort(a, b) < 0; });
+  }
+  if (records.size() > (size_t)kPaletteCategories) records.resize((size_t)kPaletteCategories);
+  std::vector<t_atom> cats;
+  for (t_object *r : records) {
+    t_dictionary *c = dictionary_new();
+    dictionary_appendsym(c, ps_name, objdata_category_getname(r));
+    std::vector<t_atom> names;
+    for (long i = 0; i < objdata_category_getcount(r); ++i) {
+      t_symbol *name = nullptr;
+      if (t_dictionary *e = objdata_category_getentry(r, i); e && dictionary_getsym(e, ps_name, &name) == KERR_NONE) {
+        t_atom a;
+        atom_setsym(&a, name);
+        names.push_back(a);
+      }
+    }
+    dictionary_appendatoms(c, gensym("primary_classes"), (long)names.size(), names.data());
+    dictionary_appendatoms(c, gensym("secondary_classes"), 0, nullptr);
+    t_atom a;
+    atom_setobj(&a, c);
+    cats.push_back(a);
+  }
+  dictionary_appendatoms(d, gensym("categories"), (long)cats.size(), cats.data());
+  if (table) object_free(table);
+  return d;
+}
+
+}  // namespace
+
 extern "C" {
+
+long palettepopup_show(t_object *ownerview, t_symbol *command) {
+  if (!ownerview || !command) return 0;
+  auto it = opened().find(ownerview);
+  if (it != opened().end()) {
+    auto *x = reinterpret_cast<t_palettepopup *>(it->second.palette);
+    const bool showing = x->patcher != nullptr;
+    closeOpened(ownerview);
+    // A second press closes the palette it opened.
+    if (showing) return 0;
+  }
+  palettepopup_initclass();
+  // The palette box lives in a patcher of its own that no window shows.
+  t_dictionary *hd = dictionary_new();
+  t_object *host = hd ? zel::tools::toplevelpatcher_new(hd) : nullptr;
+  if (hd) freeobject(reinterpret_cast<t_object *>(hd));
+  t_object *palette = host ? newobject_sprintf(host, "@zelclass palettepopup @patching_rect 0 0 20 20") : nullptr;
+  if (!palette) {
+    if (host) freeobject(host);
+    return 0;
+  }
+  t_dictionary *cats = tableCategories();
+  opened()[ownerview] = {host, palette, cats};
+  palettepopup_open(palette, ownerview, cats, command);
+  return 1;
+}
+
+t_object *palettepopup_find(t_object *ownerview) {
+  auto it = opened().find(ownerview);
+  return it == opened().end() ? nullptr : it->second.palette;
+}
 
 void palettepopup_open(t_object *palette, t_object *ownerview, t_dictionary *categories, t_symbol *toolbarcmd) {
   if (!palette || object_classname(palette) != gensym("palettepopup")) return;
@@ -598,6 +712,8 @@ void palettepopup_initclass(void) {
   class_addmethod(c, asMethod(paletteNotify), "notify", atomtype_cant, 0);
   class_register(ps_box, c);
   g_palette = c;
+  // The patcher view's toolbar command reaches the palette through this.
+  gensym("palettepopup_show")->s_thing = reinterpret_cast<t_object *>(palettepopup_show);
 
   t_class *w = class_new("webtest", asMethod(webtestNew), asMethod(webtestFree), sizeof(t_jbox), nullptr,
                          atomtype_gimme, 0);

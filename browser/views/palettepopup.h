@@ -45,6 +45,12 @@ void objectsearch_initclass(void);
 // dictionary alive while the palette is open) and opens it: with a toolbar
 // command as a pop-up below that toolbar item, else as a window.
 void palettepopup_open(t_object *palette, t_object *ownerview, t_dictionary *categories, t_symbol *toolbarcmd);
+// The toolbar command of a patcher window: opens a pop-up of the object
+// table's palette categories for the view below the command's item, or
+// closes the one it opened. 1 when one opened.
+long palettepopup_show(t_object *ownerview, t_symbol *command);
+// The palette the toolbar command opened for the view, or null.
+t_object *palettepopup_find(t_object *ownerview);
 }
 
 namespace zel::views {

@@ -2,11 +2,14 @@
 // labels and switching, the title shown while pointing at an icon, the
 // class inserted at the owner view's centre, and the object search's
 // placeholder rows.
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "browser/views/palettepopup.h"
 #include "tests/browser/views/views_fixture.h"
+#include "tests/support/temp_folder.h"
 #include "tests/support/ui_support.h"
 #include "tools/console/clickscreen.h"
 #include "tools/inspector/outside.h"
@@ -14,6 +17,9 @@
 #include "zel/host/keycommands.h"
 #include "zel/host/symbols.h"
 #include "zel/jpatcher.h"
+#include "zel/objdata.h"
+#include "zel/path.h"
+#include "zel/patcherview.h"
 #include "zel/sysmem.h"
 #include "zel/zel.h"
 
@@ -254,6 +260,53 @@ TEST_F(Palette, ADoubleClickedPaletteWithoutCategoriesOpensAnEmptyWindowAndFrees
   freeobject(window);
   EXPECT_EQ(p->patcher, nullptr) << "the palette forgets a patcher that went away";
   EXPECT_EQ(p->view, nullptr);
+}
+
+TEST_F(Palette, TheViewsCommandOpensTheTablesPaletteCategoriesAsAPopupAndTheReleaseFreesIt) {
+  TempFolder tables;
+  std::filesystem::create_directories(tables.path() + "/interfaces");
+  std::ofstream(tables.path() + "/interfaces/obj-qlookup.json") << R"({
+    "metro":{"palette":{"category":["Timing"]},"category":["Timing"]},
+    "delay":{"palette":{"category":["Timing"]},"category":["Timing"]},
+    "toggle":{"palette":{"category":["Basic"]},"category":["Basic"]},
+    "line":{"category":["Math"]}})";
+  path_addnamed(1, tables.path().c_str(), 1);
+  ASSERT_EQ(objdata_init(), 0);
+  t_object *owner = show(false);
+  EXPECT_NE(object_commandenabled(owner, gensym("objectpalette")), 0);
+  t_atom rv;
+  object_method_typed(owner, gensym("objectpalette"), 0, nullptr, &rv);
+  settle();
+  auto *p = reinterpret_cast<t_palettepopup *>(palettepopup_find(owner));
+  ASSERT_NE(p, nullptr);
+  ASSERT_NE(p->patcher, nullptr);
+  ASSERT_NE(p->view, nullptr) << "a pop-up view of its own";
+  EXPECT_EQ(p->toolbarcmd, gensym("objectpalette"));
+  EXPECT_EQ(p->count, 2) << "only the categories of palette entries";
+  EXPECT_EQ(textOf(p->labels[0]), "Basic");
+  EXPECT_EQ(textOf(p->labels[1]), "Timing");
+  ASSERT_EQ(p->icons[1].size(), 2u);
+  EXPECT_EQ(object_attr_getsym(p->icons[1][0], ps_dataname), gensym("delay"));
+  EXPECT_EQ(p->ownerview, owner);
+
+  // The pop-up hidden: its patcher is freed from the queue.
+  patcherview_set_visible(p->view, 0);
+  ASSERT_TRUE(ui::pumpUntil([&] {
+    settle();
+    return p->patcher == nullptr;
+  }));
+  EXPECT_EQ(p->toolbarcmd, nullptr) << "the command is forgotten";
+  // The command again opens a new one.
+  object_method_typed(owner, gensym("objectpalette"), 0, nullptr, &rv);
+  settle();
+  auto *again = reinterpret_cast<t_palettepopup *>(palettepopup_find(owner));
+  ASSERT_NE(again, nullptr);
+  EXPECT_NE(again->patcher, nullptr);
+  // And once more closes it.
+  object_method_typed(owner, gensym("objectpalette"), 0, nullptr, &rv);
+  settle();
+  EXPECT_EQ(palettepopup_find(owner), nullptr);
+  path_removenamed(1, tables.path().c_str());
 }
 
 TEST_F(Palette, TheObjectSearchAnswersThreePlaceholderRowsOfTheText) {
