@@ -490,6 +490,8 @@ void paletteFree(t_palettepopup *x) {
     object_free(reinterpret_cast<t_object *>(x->release));
     x->release = nullptr;
   }
+  // A pop-up freed while it shows turns its toolbar item off.
+  if (x->patcher) toolbarOff(x);
   x->toolbarcmd = nullptr;
   releaseWindow(x);
   jbox_free(&x->box.ob);

@@ -265,10 +265,11 @@ TEST_F(Palette, ADoubleClickedPaletteWithoutCategoriesOpensAnEmptyWindowAndFrees
 TEST_F(Palette, TheViewsCommandOpensTheTablesPaletteCategoriesAsAPopupAndTheReleaseFreesIt) {
   TempFolder tables;
   std::filesystem::create_directories(tables.path() + "/interfaces");
+  // Class names of the program's own pictures, so the icons show.
   std::ofstream(tables.path() + "/interfaces/obj-qlookup.json") << R"({
-    "metro":{"palette":{"category":["Timing"]},"category":["Timing"]},
-    "delay":{"palette":{"category":["Timing"]},"category":["Timing"]},
-    "toggle":{"palette":{"category":["Basic"]},"category":["Basic"]},
+    "plus":{"palette":{"category":["Timing"]},"category":["Timing"]},
+    "minus":{"palette":{"category":["Timing"]},"category":["Timing"]},
+    "folder":{"palette":{"category":["Basic"]},"category":["Basic"]},
     "line":{"category":["Math"]}})";
   path_addnamed(1, tables.path().c_str(), 1);
   ASSERT_EQ(objdata_init(), 0);
@@ -286,7 +287,7 @@ TEST_F(Palette, TheViewsCommandOpensTheTablesPaletteCategoriesAsAPopupAndTheRele
   EXPECT_EQ(textOf(p->labels[0]), "Basic");
   EXPECT_EQ(textOf(p->labels[1]), "Timing");
   ASSERT_EQ(p->icons[1].size(), 2u);
-  EXPECT_EQ(object_attr_getsym(p->icons[1][0], ps_dataname), gensym("delay"));
+  EXPECT_EQ(object_attr_getsym(p->icons[1][0], ps_dataname), gensym("minus"));
   EXPECT_EQ(p->ownerview, owner);
 
   // The pop-up hidden: its patcher is freed from the queue.
