@@ -44,6 +44,7 @@ t_class *g_palette = nullptr;
 t_class *g_search = nullptr;
 t_class *g_webtest = nullptr;
 long g_remembered = 0;
+constexpr double kCommentMargins = 12;
 
 std::string format(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
 std::string format(const char *fmt, ...) {
@@ -162,7 +163,9 @@ void labels(t_palettepopup *x) {
   double lx = 8;
   for (long i = 0; i < x->count; ++i) {
     const double w = widths[i] + 3;
-    place(x->labels[i], lx, y, w, 30);
+    // The comment draws inside margins of its own: wider by them, the name
+    // stays on one line.
+    place(x->labels[i], lx, y, w + kCommentMargins, 30);
     place(x->clickareas[i], lx, y, w, 30);
     setText(x->labels[i], translated(categoryName(x, i)));
     x->labelx[i] = lx;
