@@ -13,6 +13,8 @@
 #include "browser/search/browsermodel.h"
 #include "browser/search/jdatatree.h"
 #include "browser/views/favoritesave.h"
+#include "browser/views/objectlists.h"
+#include "browser/views/palettepopup.h"
 #include "browser/views/patcherbrowser.h"
 #include "browser/views/photogrid.h"
 #include "browser/views/results.h"
@@ -141,9 +143,9 @@ const Step kSteps[] = {
     {"dependency_initclass", "", dependency_initclass},
     {"objdata_init", "", objdataInit},
     {"querykind_initclass", "", querykind_initclass},
-    {"querylist_initclass", "", nullptr},
-    {"refbar_initclass", "", nullptr},
-    {"obc_initclass", "", nullptr},
+    {"querylist_initclass", "", querylist_initclass},
+    {"refbar_initclass", "", refbar_initclass},
+    {"obc_initclass", "", obc_initclass},
     {"parameter_map_init", "", parameterMapInit},
     {"projectview_initclass", "", nullptr},
     {"jpluginwrapper_initclass", "", jpluginwrapper_initclass},
@@ -171,7 +173,7 @@ const Step kSteps[] = {
     {"favoritesave_initclass", "", favoritesave_initclass},
     {"projectsave_initclass", "", nullptr},
     {"svgcolor_initclass", "", svgcolor_initclass},
-    {"palettepopup_initclass", "", nullptr},
+    {"palettepopup_initclass", "", palettepopup_initclass},
     {"collection_initclass", "", collection_initclass},
     {"lesson_initclass", "", nullptr},
     {"lessonwindow_initclass", "", nullptr},
@@ -182,7 +184,7 @@ const Step kSteps[] = {
     {"calendarstream_initclass", "", calendarstream_initclass},
     {"coloreditor_initclass", "", coloreditor_initclass},
     {"colorpopup_initclass", "", colorpopup_initclass},
-    {"objectsearch_initclass", "", nullptr},
+    {"objectsearch_initclass", "", objectsearch_initclass},
     {"objectcollection_initclass", "", objectcollection_initclass},
     {"caption_initclass", "", caption_initclass},
     {"rectbar_initclass", "", rectbar_initclass},

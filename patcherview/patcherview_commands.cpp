@@ -479,6 +479,7 @@ void addCommandMethods(t_class *c) {
       {"redo", asMethod(undoCommand), asMethod(undoEnable)},
       {"lock", asMethod(lockCommand), asMethod(lockEnable)},
       {"newmessagebox", asMethod(newmessageboxCommand), asMethod(newmessageboxEnable)},
+      {"objectpalette", asMethod(objectpaletteCommand), asMethod(objectpaletteEnable)},
       {"find", asMethod(findCommand), asMethod(findEnable)},
       {"findnext", asMethod(findnextCommand), asMethod(findstepEnable)},
       {"findprev", asMethod(findprevCommand), asMethod(findstepEnable)},

@@ -14,6 +14,10 @@ void addCommandMethods(t_class *c);
 // typing, under the mouse or inside the visible canvas; enabled unlocked.
 t_zel_err newmessageboxCommand(t_patcherview *x, t_symbol *s, long argc, t_atom *argv, t_atom *rv);
 long newmessageboxEnable(t_patcherview *x, t_symbol *s);
+// The object palette below the command's toolbar item (opened through the
+// function bound to "palettepopup_show"); enabled while one is bound.
+t_zel_err objectpaletteCommand(t_patcherview *x, t_symbol *s, long argc, t_atom *argv, t_atom *rv);
+long objectpaletteEnable(t_patcherview *x, t_symbol *s);
 
 // "find", "findnext" and "findprev" (patcherview_find.cpp): open the main
 // view's find bar, enabled with a bar to open (a locked view needs its find

@@ -177,6 +177,22 @@ t_pt menuInsertPoint(PatcherComponent *c) {
   return p;
 }
 
+// "insertincenter": an object box holding the text at the centre of the
+// visible canvas, inserted as one undoable edit (the object palette's icons).
+void insertincenterMessage(t_patcherview *x, t_symbol *text) {
+  if (!x || !x->canvas || !x->patcher || !text || !text->s_name[0]) return;
+  PatcherComponent *c = x->canvas;
+  juce::Component *visible = c->getViewport() ? static_cast<juce::Component *>(c->getViewport()) : c;
+  const juce::Point<int> centre = visible->getScreenBounds().getCentre();
+  t_pt p{0, 0};
+  c->screenToCanvas(centre.x, centre.y, p.x, p.y);
+  t_dictionary *d = dictionary_sprintf("@patching_position %.2f %.2f @zelclass newobj", p.x, p.y);
+  if (!d) return;
+  // The box's whole text, class name and arguments, as its one symbol.
+  dictionary_appendsym(d, ps_text, text);
+  patcherview_doinsert(&x->ob, d);
+  freeobject(reinterpret_cast<t_object *>(d));
+}
 
 }  // namespace
 
@@ -205,10 +221,22 @@ t_zel_err newmessageboxCommand(t_patcherview *x, t_symbol *, long, t_atom *, t_a
   return KERR_NONE;
 }
 
+t_zel_err objectpaletteCommand(t_patcherview *x, t_symbol *s, long, t_atom *, t_atom *) {
+  using Show = long (*)(t_object *, t_symbol *);
+  auto show = reinterpret_cast<Show>(gensym("palettepopup_show")->s_thing);
+  if (show && x->canvas) show(&x->ob, s ? s : gensym("objectpalette"));
+  return KERR_NONE;
+}
+
+long objectpaletteEnable(t_patcherview *x, t_symbol *) {
+  return x->canvas && gensym("palettepopup_show")->s_thing ? 1 : 0;
+}
+
 long newmessageboxEnable(t_patcherview *x, t_symbol *) { return x->canvas && x->patcher && !x->locked ? 1 : 0; }
 
 void addSelectionMethods(t_class *c) {
   addPrivateMethod(c, insertobjKey, "insertobj");
+  addPrivateMethod(c, insertincenterMessage, "insertincenter");
   addPrivateMethod(c, getboxlayer, "getboxlayer");
   addPrivateMethod(c, invalidateboxlayer, "invalidateboxlayer");
   addPrivateMethod(c, removeboxlayer, "removeboxlayer");

@@ -89,13 +89,15 @@ TEST_F(UiClassStartup, TheClassesBuiltSoFarAreFoundByName) {
                            "zelcefbrowser", "jboxview", "colorpanel", "colorproxy", "colorpopup", "toolbartitle",
                            "toolbarsearchbar", "toolbartransport", "viewzoommenu", "quoxtargetmenu", "toolbaraudiopower",
                            "toolbarcalendar", "toolbarquoxstatus", "toolbarmeterslider", "snapshotwindow",
-                           "toolbarautosavesnapshot", "calendar", "calendarwindow", "calendarstream_datamodel"})
+                           "toolbarautosavesnapshot", "calendar", "calendarwindow", "calendarstream_datamodel",
+                           "obc_objectinfo", "objectsearch"})
     EXPECT_NE(class_findbyname(gensym("nobox"), gensym(name)), nullptr) << name;
   for (const char *name : {"newobj", "jdatatest", "fcb", "radiogroup", "rslider", "comment", "markup", "chooser",
                            "dict.view", "dictionaryview", "dvwindow", "codebox", "codebox~", "patcherbrowser",
                            "bbbang", "jweb", "inlet", "outlet", "colorselector", "colorwell", "clickscreen",
                            "snapshotlistview", "toolbarsnapshotmenu", "calendargrid", "calendarstream",
-                           "saveastemplatewindow"})
+                           "saveastemplatewindow", "obc", "querylist", "refbar",
+                           "palettepopup", "webtest"})
     EXPECT_NE(class_findbyname(gensym("box"), gensym(name)), nullptr) << name;
 }
 
