@@ -134,8 +134,15 @@ TEST_F(Roads, TypingInTheInspectorsSearchFieldFiltersItsRows) {
     const ui::Pixels p = ui::windowPixels(window);
     return textBands(p, narrow + 6, 100, p.width - 20, p.height - 45).size();
   };
-  ASSERT_TRUE(waitFor([&] { return rows() >= 8; })) << rows() << " rows in the inspector";
-  const size_t all = rows();
+  // The sidebar fills its rows over several paints: count them once two
+  // readings apart agree.
+  size_t all = 0;
+  ASSERT_TRUE(waitFor([&] {
+    const size_t before = rows();
+    pause(300);
+    all = rows();
+    return all >= 8 && all == before;
+  })) << rows() << " rows in the inspector";
 
   int x = 0, y = 0;
   ASSERT_TRUE(ui::rootOrigin(window, x, y));

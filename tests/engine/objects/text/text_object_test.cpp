@@ -467,13 +467,16 @@ TEST_F(TextFrame, OffScreenModeAGlyphPixelIsAFractionOfAWorldUnit) {
   t_rvx_gl_text *x = drawn("2d", "T");
   setValue(x, "fontsize", "24");
   setValue(x, "screenmode", "0");
-  setValue(x, "scale", "10 10 10");
+  // Small enough that a tall face's glyph, hanging up from the middle of
+  // the 48-pixel frame, is not cut at its top edge.
+  setValue(x, "scale", "6 6 6");
   frame();
   const Box ink = inkOf(matrix_);
   const Box host = hostInk("T", 24, &x->ob);
   const double pixelsPerUnit = 24.0 / (2.0 * std::tan(22.5 * M_PI / 180.0));
-  EXPECT_NEAR(ink.height(), host.height() * 0.005 * 10 * pixelsPerUnit, 1.5);
-  EXPECT_NEAR(ink.width(), host.width() * 0.005 * 10 * pixelsPerUnit, 1.5);
+  ASSERT_LT(host.height() * 0.005 * 6 * pixelsPerUnit, 22) << "the glyph fits above the middle";
+  EXPECT_NEAR(ink.height(), host.height() * 0.005 * 6 * pixelsPerUnit, 1.5);
+  EXPECT_NEAR(ink.width(), host.width() * 0.005 * 6 * pixelsPerUnit, 1.5);
 }
 
 // Without a destination size there is no screen projection: the draw must
