@@ -203,7 +203,8 @@ void loadPage(t_lessonwindow *x, t_symbol *page) {
     sendSym(x->media, "url", page);
     return;
   }
-  if (!std::strncmp(name, "http", 4) || !safePageName(name)) return;
+  // Anything else is a file that must stay inside the lesson's page folder.
+  if (!safePageName(name)) return;
   t_lesson *l = x->lesson;
   if (!l->htmlpath) {
     short out = 0;

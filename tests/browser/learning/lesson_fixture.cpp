@@ -79,7 +79,50 @@ void movieRegister() {
   g_movie = c;
 }
 
+struct FakeWeb {
+  t_jbox box;
+  std::vector<std::string> *log;
+};
+t_class *g_web = nullptr;
+std::vector<std::string> *g_webLog = nullptr;
+
+void webLog(FakeWeb *x, t_symbol *s, long argc, t_atom *argv) {
+  std::string line = s->s_name;
+  if (argc > 0 && atom_gettype(argv) == atomtype_sym) line += std::string(" ") + atom_getsym(argv)->s_name;
+  if (x->log) x->log->push_back(line);
+}
+
+void *webNew(t_symbol *, long argc, t_atom *argv) {
+  auto *d = reinterpret_cast<t_dictionary *>(object_dictionaryarg(argc, argv));
+  if (!d) return nullptr;
+  auto *x = static_cast<FakeWeb *>(object_alloc(g_web));
+  if (jbox_new(&x->box.ob, boxflag_nodrawbox, argc, argv) != KERR_NONE) {
+    freeobject(&x->box.ob);
+    return nullptr;
+  }
+  x->box.object = &x->box.ob;
+  x->log = g_webLog;
+  attr_dictionary_process(x, d);
+  jbox_ready(&x->box.ob);
+  return x;
+}
+
 }  // namespace
+
+void fakeweb_register(std::vector<std::string> *log) {
+  g_webLog = log;
+  if (g_web) return;
+  t_class *c = class_new("jweb", zel::asMethod(webNew), zel::asMethod(+[](FakeWeb *x) { jbox_free(&x->box.ob); }),
+                         sizeof(FakeWeb), nullptr, atomtype_gimme, 0);
+  c->flags |= CLASS_FLAG_NEWDICTIONARY;
+  jbox_initclass(c, 0);
+  class_addmethod(c, zel::asMethod(webLog), "url", atomtype_gimme, 0);
+  class_addmethod(c, zel::asMethod(webLog), "readfile", atomtype_gimme, 0);
+  class_addmethod(c, zel::asMethod(jbox_notify), "notify", atomtype_cant, 0);
+  uibox_setdefaultsize(c, 320, 240);
+  class_register(gensym("box"), c);
+  g_web = c;
+}
 
 void fakemovie_register(const FakeMovieSetup &setup) {
   g_setup = setup;

@@ -25,6 +25,8 @@ struct FakeMovieSetup {
   double duration = 600000, width = 1920, height = 1080;
 };
 void fakemovie_register(const FakeMovieSetup &setup);
+// A "jweb" box that logs "url <address>" and "readfile <path>".
+void fakeweb_register(std::vector<std::string> *log);
 
 class LessonTest : public CalendarUiTest {
  protected:

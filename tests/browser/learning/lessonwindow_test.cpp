@@ -3,6 +3,7 @@
 // scrubber, the completion and what freeing the work patcher does.
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 
 #include "browser/learning/lessonwindow.h"
 #include "patcherview/BoxComponent.h"
@@ -353,6 +354,73 @@ TEST_F(LessonWindowTest, AnUnreadableVideoCountsAsNone) {
   jbox_get_patching_rect(zel::learning::lessonwindow_box(l->window, "media"), &r);
   EXPECT_TRUE(std::isfinite(r.width) && std::isfinite(r.height));
   EXPECT_EQ(s.timetext, "00:00 / 00:00");
+}
+
+}  // namespace
+}  // namespace zel::test::learning
+
+namespace zel::test::learning {
+namespace {
+
+class WebLesson : public LessonTest {
+ protected:
+  void beforeClasses() override { fakeweb_register(&pages); }
+  t_lesson *showWeb(const std::string &steps) {
+    putPatcher("start.zelpat");
+    put("web.zellesson", R"({"metadata":{"title":"Pages"},"files":{"start_patcher":"start.zelpat","html":"html",)"
+                         R"("htmlintro":"intro.html"},"steps":)" +
+                             steps + "}");
+    std::filesystem::create_directories(folder.file("html"));
+    put("html/intro.html", "<p>intro</p>");
+    put("html/one.html", "<p>one</p>");
+    put("html/httpish.html", "<p>a file, not an address</p>");
+    t_lesson *l = lesson_open("web.zellesson", folderPath(), 0);
+    if (!l) return nullptr;
+    lessons.push_back(l);
+    lesson_show(l);
+    settle();
+    return l;
+  }
+  static void release(t_lesson *l, const char *part) {
+    t_object *box = zel::learning::lessonwindow_box(l->window, part);
+    ASSERT_NE(box, nullptr) << part;
+    object_notify(jbox_get_object(box), gensym("mouseup"), nullptr);
+  }
+  std::string htmlFile(const std::string &name) {
+    short path = 0;
+    char full[MAX_PATH_CHARS] = "";
+    path_getpath(folderPath(), "html", &path);
+    path_topathname(path, name.c_str(), full);
+    return full;
+  }
+  std::vector<std::string> pages;
+};
+
+TEST_F(WebLesson, PagesLoadAsAddressesOrFilesInsideTheFolder) {
+  t_lesson *l = showWeb(R"([{"name":"one.html"},{"name":"https://example.org/two"},{"name":"../../etc/passwd"},)"
+                        R"({"name":"/etc/passwd"},{"name":"httpish.html"},{"name":"sub/../one.html"}])");
+  ASSERT_NE(l, nullptr);
+  ASSERT_NE(l->window, nullptr);
+  for (const char *part : {"heading", "steplabel", "steptext", "prev", "next", "media"})
+    EXPECT_NE(zel::learning::lessonwindow_box(l->window, part), nullptr) << part;
+  for (const char *part : {"scrubber", "range", "play", "replay", "time"})
+    EXPECT_EQ(zel::learning::lessonwindow_box(l->window, part), nullptr) << part;
+  // The introduction page at once.
+  EXPECT_EQ(pages, (std::vector<std::string>{"readfile " + htmlFile("intro.html")}));
+  pages.clear();
+  // Next leaves the introduction and shows the first step's page.
+  release(l, "next");
+  EXPECT_FALSE(zel::learning::lessonwindow_state(l->window).introduction);
+  EXPECT_EQ(pages, (std::vector<std::string>{"readfile " + htmlFile("one.html")}));
+  const std::vector<std::vector<std::string>> want = {
+      {"url https://example.org/two"}, {}, {}, {"readfile " + htmlFile("httpish.html")}, {}};
+  for (size_t i = 0; i < want.size(); ++i) {
+    SCOPED_TRACE(i);
+    pages.clear();
+    release(l, "next");
+    EXPECT_EQ(pages, want[i]);
+  }
+  EXPECT_EQ(zel::learning::lessonwindow_state(l->window).step, 5);
 }
 
 }  // namespace
