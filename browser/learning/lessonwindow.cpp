@@ -13,6 +13,7 @@
 #include <string>
 
 #include "browser/learning/calendar.h"
+#include "browser/learning/lessondesc.h"
 #include "dataview/uiboxes.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
@@ -877,6 +878,7 @@ LessonWindowState lessonwindow_state(t_object *window) {
   s.steplabel = *x->steplabeltext;
   s.steptext = *x->steptexttext;
   s.timetext = *x->timetext;
+  s.panel = x->panel;
   return s;
 }
 
@@ -919,6 +921,7 @@ void lessonwindow_initclass(void) {
   class_register(ps_nobox, c);
   g_class = c;
   scrubberInitclass();
+  lessondesc_initclass();
 }
 
 t_object *lessonwindow_new(t_lesson *lesson, t_object *ownerview) {

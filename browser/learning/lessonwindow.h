@@ -32,6 +32,7 @@ struct LessonWindowState {
   double position, duration;
   bool playing, introduction, completed, autostop;
   std::string steplabel, steptext, timetext;
+  t_object *panel;  // the open step panel, or null
 };
 LessonWindowState lessonwindow_state(t_object *window);
 // The box of a part: "heading", "steplabel", "steptext", "scrubber", "range",

@@ -425,3 +425,127 @@ TEST_F(WebLesson, PagesLoadAsAddressesOrFilesInsideTheFolder) {
 
 }  // namespace
 }  // namespace zel::test::learning
+
+#include "browser/learning/lessondesc.h"
+#include "patcherview/JPopupHolderComponent.h"
+
+namespace zel::test::learning {
+namespace {
+
+using zel::learning::lessondesc_panelsize;
+
+TEST_F(LessonWindowTest, PanelSizes) {
+  struct Case {
+    long step, lines;
+    double lineheight, pw, ph, width, height;
+  } cases[] = {
+      {2, 3, 14.6, 0, 0, 220, 92},    {1, 1, 14.4, 0, 0, 220, 60},   {-1, 0, 0, 0, 0, 20, 46},
+      {-1, 0, 0, 200, 120, 220, 166}, {1000, 0, 0, 0, 0, 385, 142},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.step);
+    const t_rect r = lessondesc_panelsize(c.step, c.lines, c.lineheight, c.pw, c.ph);
+    EXPECT_DOUBLE_EQ(r.width, c.width);
+    EXPECT_DOUBLE_EQ(r.height, c.height);
+  }
+}
+
+// The window's step panel, by the panel's attribute.
+t_object *panelOf(t_lesson *l) {
+  return l && l->window ? lessonwindow_state(l->window).panel : nullptr;
+}
+
+TEST_F(LessonPlaying, StepPanelsFollowTheSteps) {
+  t_object *panel = panelOf(l);
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(object_attr_getlong(panel, gensym("step")), -1) << "the introduction panel";
+  JPopupHolderComponent *h = zel::patcherview::jpopupholder_component(
+      static_cast<t_object *>(object_method(zel::learning::lessondesc_view(panel), gensym("getholder"))));
+  ASSERT_NE(h, nullptr);
+  EXPECT_TRUE(h->isVisible());
+  ui::saveSnapshotIfAsked(*h, "lesson_intro_panel");
+  release(l, "play");
+  panel = panelOf(l);
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(object_attr_getlong(panel, gensym("step")), 1);
+  h = zel::patcherview::jpopupholder_component(
+      static_cast<t_object *>(object_method(zel::learning::lessondesc_view(panel), gensym("getholder"))));
+  ASSERT_NE(h, nullptr);
+  ui::saveSnapshotIfAsked(*h, "lesson_step_panel");
+  // It stands by the owner view's right edge less the drawer, at the offset.
+  juce::Component *owner = nullptr;
+  object_method(l->workview, gensym("getcomponent"), &owner);
+  ASSERT_NE(owner, nullptr);
+  double r[4] = {0, 0, 0, 0};
+  jpatcher_get_defrect(l->workpatcher, r);
+  t_atom_long drawer = 0;
+  object_method(l->workview, gensym("getdrawerwidth"), &drawer);
+  const int ownerRight = owner->getScreenX() + (int)(r[2] - drawer);
+  const t_pt origin = zel::learning::lessondesc_userorigin();
+  EXPECT_EQ(h->getScreenBounds().getRight(), ownerRight + (int)origin.x);
+  // Dragged 40 pixels left, the next step's panel stands 40 pixels further left.
+  t_object *bg = zel::learning::lessondesc_box(panel, "background");
+  ASSERT_NE(bg, nullptr);
+  const juce::Point<int> start = h->getScreenBounds().getCentre();
+  const int before = h->getScreenBounds().getRight();
+  juce::Desktop::getInstance().getMainMouseSource().setScreenPosition(start.toFloat());
+  object_method(jbox_get_object(bg), gensym("mousedown"), nullptr, (void *)0, 5.0, 5.0);
+  juce::Desktop::getInstance().getMainMouseSource().setScreenPosition(start.toFloat() - juce::Point<float>(40, 0));
+  object_method(jbox_get_object(bg), gensym("mouseup"), nullptr, (void *)0, 5.0, 5.0);
+  EXPECT_EQ(h->getScreenBounds().getRight(), before - 40);
+  release(l, "next");
+  panel = panelOf(l);
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(object_attr_getlong(panel, gensym("step")), 2);
+  h = zel::patcherview::jpopupholder_component(
+      static_cast<t_object *>(object_method(zel::learning::lessondesc_view(panel), gensym("getholder"))));
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(h->getScreenBounds().getRight(), before - 40);
+  zel::learning::lessondesc_setuserorigin({20, 10});
+}
+
+TEST_F(LessonPlaying, TheCompletedPanelSavesClosesAndReplays) {
+  release(l, "play");
+  release(l, "next");
+  release(l, "next");
+  at(l, 599950, true);
+  t_object *panel = panelOf(l);
+  ASSERT_NE(panel, nullptr);
+  ASSERT_EQ(object_attr_getlong(panel, gensym("step")), 1000);
+  for (const char *part : {"save", "close", "replay", "closebutton"})
+    EXPECT_NE(zel::learning::lessondesc_box(panel, part), nullptr) << part;
+  JPopupHolderComponent *h = zel::patcherview::jpopupholder_component(
+      static_cast<t_object *>(object_method(zel::learning::lessondesc_view(panel), gensym("getholder"))));
+  ASSERT_NE(h, nullptr);
+  ui::saveSnapshotIfAsked(*h, "lesson_completed_panel");
+  // Replay starts the lesson again from 0 ms, playing.
+  movieLog.clear();
+  object_notify(jbox_get_object(zel::learning::lessondesc_box(panel, "replay")), gensym("mousedown"), nullptr);
+  EXPECT_EQ(lessonwindow_state(l->window).step, 0);
+  EXPECT_EQ(movieLog, (std::vector<std::string>{"pos 0", "resume"}));
+  // The close button frees the panel and leaves the work patcher open.
+  panel = panelOf(l);
+  ASSERT_NE(panel, nullptr);
+  object_notify(jbox_get_object(zel::learning::lessondesc_box(panel, "closebutton")), gensym("mousedown"), nullptr);
+  settle();
+  EXPECT_EQ(panelOf(l), nullptr);
+  EXPECT_NE(l->workpatcher, nullptr);
+}
+
+TEST_F(LessonPlaying, CloseLeavesWithoutAskingToSave) {
+  jpatcher_set_dirty(l->workpatcher, 1);
+  t_object *p = l->workpatcher;
+  juce::Component *c = nullptr;
+  object_method(l->workview, gensym("getcomponent"), &c);
+  ASSERT_NE(c, nullptr);
+  juce::Component::SafePointer<juce::Component> top(c->getTopLevelComponent());
+  ASSERT_TRUE(top && top->isShowing());
+  lessonwindow_closeworkpatcher(l->window);
+  settle();
+  // Its window closes without a question: nothing is left to save.
+  EXPECT_TRUE(!l->workpatcher || object_attr_getlong(p, gensym("dirty")) == 0);
+  EXPECT_TRUE(!top || !top->isShowing());
+}
+
+}  // namespace
+}  // namespace zel::test::learning
