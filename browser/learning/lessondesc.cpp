@@ -225,11 +225,7 @@ void makePatcher(t_lessondesc *x) {
     if (picture) object_method(picture, ps_bringtofront);
   } else if (x->step != 1000) {
     if (x->markup) object_method(x->markup, ps_bringtofront);
-    if (t_object *m = objOf(x->markup)) {
-      t_atom t;
-      atom_setsym(&t, x->text);
-      object_method_typed(m, gensym("prepend2"), 1, &t, nullptr);
-    }
+    if (t_object *m = objOf(x->markup)) object_method(m, gensym("prepend2"), x->text->s_name);
   }
   if (x->closebutton) object_method(x->closebutton, ps_bringtofront);
 }

@@ -109,6 +109,8 @@ TEST_F(LessonWindowTest, AVideoLessonOpensItsWorkPatcherWithTheWindowInTheDrawer
   ASSERT_NE(c->getTopLevelComponent(), nullptr);
   const juce::Rectangle<int> w = c->getTopLevelComponent()->getScreenBounds();
   EXPECT_LE(w.getRight(), display.x + display.width) << w.toString();
+  settle();
+  ui::saveSnapshotIfAsked(*c->getTopLevelComponent(), "lesson_workpatcher");
   // Every box of a video lesson is there.
   for (const char *part : {"heading", "steplabel", "steptext", "scrubber", "range", "prev", "next", "play", "replay",
                            "media", "time"})
