@@ -417,9 +417,10 @@ void lesson_makeworkpatcher(t_lesson *x) {
   long width = g_drawerwidth;
   if (x->minwidth > 0 && x->minwidth > room) width = (long)x->minwidth;
   if (x->maxwidth > 0 && x->maxwidth < room) width = (long)x->maxwidth;
-  // The window grows by the drawer: narrow the view so that both fit.
-  if (vr.width + width > g_displayrect.width && g_displayrect.width - width > 0) {
-    const double r[4] = {vr.x, vr.y, g_displayrect.width - width, vr.height};
+  // The window grows by the drawer: narrow the view so that both fit, with
+  // the same 64 pixels the work patcher leaves for the window's own edges.
+  if (vr.width + width + 64 > g_displayrect.width && g_displayrect.width - width - 64 > 0) {
+    const double r[4] = {vr.x, vr.y, g_displayrect.width - width - 64, vr.height};
     object_attr_setdouble_array(view, ps_rect, 4, r);
   }
   object_attr_setlong(view, gensym("drawerwidth"), width);

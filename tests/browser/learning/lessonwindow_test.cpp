@@ -551,3 +551,69 @@ TEST_F(LessonPlaying, CloseLeavesWithoutAskingToSave) {
 
 }  // namespace
 }  // namespace zel::test::learning
+
+namespace zel::test::learning {
+namespace {
+
+// The drawer starts at the default width; a minimum larger than the room
+// beside the view raises it, a maximum smaller than the room lowers it, and
+// the window with its drawer stays on the display.
+TEST_F(LessonWindowTest, DrawerWidthsFollowTheLessonsLimits) {
+  const t_rect display = zel::learning::lesson_displayrect();
+  // The work patcher's view is wider than 300, so the room beside it is
+  // less than the display less 300, and more than 40.
+  const long wide = (long)display.width - 300;
+  struct Case {
+    std::string metadata;
+    long want;
+  } cases[] = {
+      {"", zel::learning::lesson_defaultdrawerwidth()},
+      {",\"minwidth\":" + std::to_string(wide), wide},
+      {",\"minwidth\":20", zel::learning::lesson_defaultdrawerwidth()},
+      {",\"maxwidth\":40", 40},
+      {",\"maxwidth\":" + std::to_string((long)display.width * 2), zel::learning::lesson_defaultdrawerwidth()},
+  };
+  int n = 0;
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.metadata);
+    t_lesson *l = showVideoLesson("w" + std::to_string(n++) + ".zellesson", {{0, -1}}, c.metadata);
+    ASSERT_NE(l, nullptr);
+    ASSERT_NE(l->workview, nullptr);
+    t_atom_long drawer = 0;
+    object_method(l->workview, gensym("getdrawerwidth"), &drawer);
+    EXPECT_EQ(drawer, c.want);
+    juce::Component *v = nullptr;
+    object_method(l->workview, gensym("getcomponent"), &v);
+    ASSERT_NE(v, nullptr);
+    EXPECT_LE(v->getTopLevelComponent()->getScreenBounds().getRight(), display.x + display.width);
+    freeobject(l->workpatcher);
+    settle();
+  }
+}
+
+}  // namespace
+}  // namespace zel::test::learning
+
+namespace zel::test::learning {
+namespace {
+
+// The video's file name is one value of the player's dictionary: "@" and
+// quotes in it set nothing else.
+TEST_F(LessonWindowTest, AVideoNameIsNeverReadAsAttributes) {
+  putPatcher("start.zelpat");
+  put("odd.zellesson", R"({"files":{"start_patcher":"start.zelpat","movie":"a @moviedim 1 1 \"b\".webm"},)"
+                       R"("steps":[{"start":0}]})");
+  t_lesson *l = lesson_open("odd.zellesson", folderPath(), 0);
+  ASSERT_NE(l, nullptr);
+  lessons.push_back(l);
+  lesson_show(l);
+  settle();
+  FakeMovie *m = movieOf(l);
+  ASSERT_NE(m, nullptr);
+  EXPECT_STREQ(m->name->s_name, "a @moviedim 1 1 \"b\".webm");
+  EXPECT_DOUBLE_EQ(m->dim[0], 1920);
+  EXPECT_DOUBLE_EQ(m->dim[1], 1080);
+}
+
+}  // namespace
+}  // namespace zel::test::learning
