@@ -541,6 +541,7 @@ TEST_F(Outside, ATextButtonBangsOnAClickInALockedPatcher) {
 // "list" low high sets the range within "min" to "min" + "size" and tells
 // the clients; without those attributes the range is 0 to 127.
 TEST_F(Outside, TheRangeSliderTakesAListWithinItsRange) {
+  outside_leastforms_initclass();
   struct Case {
     const char *attrs;
     double lo, hi;
@@ -565,7 +566,7 @@ TEST_F(Outside, TheRangeSliderTakesAListWithinItsRange) {
     object_method_typed(jbox_get_object(b), gensym("list"), 2, a, nullptr);
     long count = 0;
     t_atom *values = nullptr;
-    ASSERT_EQ(object_getvalueof(jbox_get_object(b), &count, &values), KERR_NONE);
+    object_method(jbox_get_object(b), gensym("getvalueof"), &count, &values);
     ASSERT_EQ(count, 2);
     EXPECT_EQ(atom_getlong(values), c.wantLo);
     EXPECT_EQ(atom_getlong(values + 1), c.wantHi);
