@@ -401,7 +401,20 @@ void lesson_makeworkpatcher(t_lesson *x) {
     std::snprintf(arg, sizeof arg, "#%d", i + 1);
     atom_setsym(args + i, gensym(arg));
   }
-  auto *patcher = name[0] ? static_cast<t_object *>(nameload(name, 9, args, 1)) : nullptr;
+  t_object *patcher = nullptr;
+  if (name[0]) {
+    char found[MAX_PATH_CHARS];
+    std::snprintf(found, sizeof found, "%s", name);
+    short where = 0;
+    t_fourcc type = 0;
+    // A lesson outside the search path keeps its patchers beside itself.
+    t_fileinfo info{};
+    if (locatefile_extended(found, &where, &type, nullptr, 0) != 0 && path_exists(x->path, name) == 1 &&
+        path_extendedfileinfo(name, x->path, &info, nullptr, 0, 1) == 0)
+      patcher = static_cast<t_object *>(nameload_unique_internal(name, x->path, info.type, 9, args, 1, 0));
+    else
+      patcher = static_cast<t_object *>(nameload(name, 9, args, 1));
+  }
   if (patcher && object_isnogood(patcher)) patcher = nullptr;
   x->workpatcher = patcher;
   if (!patcher) return;
