@@ -617,3 +617,30 @@ TEST_F(LessonWindowTest, AVideoNameIsNeverReadAsAttributes) {
 
 }  // namespace
 }  // namespace zel::test::learning
+
+namespace zel::test::learning {
+namespace {
+
+// A lesson opened from a folder outside the search path finds its start
+// patcher beside itself.
+TEST_F(LessonWindowTest, AStartPatcherBesideTheLessonIsFound) {
+  std::filesystem::create_directories(folder.file("elsewhere"));
+  put("elsewhere/beside.zelpat", R"({ "patcher" : { "rect" : [ 40, 40, 600, 400 ], "boxes" : [ ], "lines" : [ ] } })");
+  put("elsewhere/beside.zellesson", R"({"files":{"start_patcher":"beside.zelpat","movie":"v.webm"},"steps":[{}]})");
+  short sub = 0;
+  ASSERT_EQ(path_getpath(folderPath(), "elsewhere", &sub), 0);
+  char name[MAX_PATH_CHARS] = "beside.zelpat";
+  short where = 0;
+  t_fourcc type = 0;
+  ASSERT_NE(locatefile_extended(name, &where, &type, nullptr, 0), 0) << "not in the search path";
+  t_lesson *l = lesson_open("beside.zellesson", sub, 0);
+  ASSERT_NE(l, nullptr);
+  lessons.push_back(l);
+  lesson_show(l);
+  settle();
+  EXPECT_NE(l->workpatcher, nullptr);
+  EXPECT_NE(l->window, nullptr);
+}
+
+}  // namespace
+}  // namespace zel::test::learning
