@@ -407,13 +407,14 @@ void lesson_makeworkpatcher(t_lesson *x) {
     std::snprintf(found, sizeof found, "%s", name);
     short where = 0;
     t_fourcc type = 0;
-    // A lesson outside the search path keeps its patchers beside itself.
+    // Loaded hidden: the window opens at "vis", on the rectangle set below.
+  // A lesson outside the search path keeps its patchers beside itself.
     t_fileinfo info{};
     if (locatefile_extended(found, &where, &type, nullptr, 0) != 0 && path_exists(x->path, name) == 1 &&
         path_extendedfileinfo(name, x->path, &info, nullptr, 0, 1) == 0)
-      patcher = static_cast<t_object *>(nameload_unique_internal(name, x->path, info.type, 9, args, 1, 0));
+      patcher = static_cast<t_object *>(nameload_unique_internal(name, x->path, info.type, 9, args, 0, 0));
     else
-      patcher = static_cast<t_object *>(nameload(name, 9, args, 1));
+      patcher = static_cast<t_object *>(nameload(name, 9, args, 0));
   }
   if (patcher && object_isnogood(patcher)) patcher = nullptr;
   x->workpatcher = patcher;
