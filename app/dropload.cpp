@@ -5,6 +5,7 @@
 #include "app/dropload.h"
 
 #include "app/leastforms.h"
+#include "browser/learning/lesson.h"
 #include "app/recent.h"
 #include "tools/console/zelwindow.h"
 #include "zel/host/files.h"

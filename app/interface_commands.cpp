@@ -14,6 +14,7 @@
 #include "app/interface.h"
 #include "app/zelobj_internal.h"
 #include "app/leastforms.h"
+#include "browser/learning/lesson.h"
 #include "tools/inspector/singleinspector.h"
 #include "app/recent.h"
 #include "app/sysabout.h"

@@ -9,6 +9,8 @@
 #include "browser/learning/calendar.h"
 #include "browser/learning/calendargrid.h"
 #include "browser/learning/calendarstream.h"
+#include "browser/learning/lesson.h"
+#include "browser/learning/lessonwindow.h"
 #include "browser/categories/categoryowner.h"
 #include "browser/search/browsermodel.h"
 #include "browser/search/jdatatree.h"
@@ -175,8 +177,8 @@ const Step kSteps[] = {
     {"svgcolor_initclass", "", svgcolor_initclass},
     {"palettepopup_initclass", "", palettepopup_initclass},
     {"collection_initclass", "", collection_initclass},
-    {"lesson_initclass", "", nullptr},
-    {"lessonwindow_initclass", "", nullptr},
+    {"lesson_initclass", "", lesson_initclass},
+    {"lessonwindow_initclass", "", lessonwindow_initclass},
     {"lessonbrowser_initclass", "", nullptr},
     {"closebutton_initclass", "", closebutton_initclass},
     {"calendargrid_initclass", "", calendargrid_initclass},

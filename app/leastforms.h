@@ -20,7 +20,6 @@ void jpatcher_api_init(void);
 
 
 // ---- documentation and learning (leastforms_browser.cpp)
-void lesson_open(const char *name, short path, long flags);
 void zel_showtour(const char *name);  // recorded
 
 // ---- stores (content/stores)
@@ -35,8 +34,6 @@ void prototype_init5(void);
 // What the least forms were asked, for tests.
 namespace zel::app::leastforms {
 
-// "<name>" of every lesson_open (with " (dropped)" during a drop load).
-std::vector<std::string> &lessonsOpened();
 // What the menu commands asked of least forms, one line each:
 // "showtour <name>".
 std::vector<std::string> &menuRequests();

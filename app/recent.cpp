@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/leastforms.h"
+#include "browser/learning/lesson.h"
 #include "app/zelobj_internal.h"
 #include "zel/host/files.h"
 #include "zel/host/method.h"

@@ -12,6 +12,7 @@
 #include "app/dropload.h"
 #include "uikit/launch.h"
 #include "app/leastforms.h"
+#include "browser/learning/lesson.h"
 #include "app/zelobj_documents.h"
 #include "app/zelurl.h"
 #include "app/zelobj_internal.h"
@@ -475,6 +476,7 @@ void addDocumentMessages(t_class *c) {
       {"reveal_resources", asMethod(zel_reveal_resources), Listed::no, {L}},
       {"opentzdv", asMethod(zel_opentzdv), Listed::no, {L}},
       {"maketzdv", asMethod(zel_maketzdv), Listed::no, {L}},
+      {"openlesson", asMethod(zel_openlesson), Listed::yes, {L}},
   };
   addMessages(c, rows);
 }

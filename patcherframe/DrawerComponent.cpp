@@ -8,8 +8,10 @@
 DrawerComponent::DrawerComponent(PatcherFrameComponent &f) : frame(f) {
   if (t_object *view = frame.getPatcherView())
     controller = static_cast<t_object *>(object_attr_getobj(view, ps_drawercontroller));
-  if (controller) {
-    const t_atom_long w = object_attr_getlong(controller, ps_drawerwidth);
+  // Without a controller the view's own "drawerwidth" asks for the width.
+  t_object *source = controller ? controller : frame.getPatcherView();
+  if (source) {
+    const t_atom_long w = object_attr_getlong(source, ps_drawerwidth);
     if (w > 0) storedWidth = (int)w;
   }
   setSize(storedWidth, frame.getHeight());

@@ -18,6 +18,7 @@
 #include "zel/fileformat.h"
 #include "zel/jpatcher_document.h"
 #include "zel/object.h"
+#include "zel/obex.h"
 #include "zel/object_method.h"
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
@@ -138,6 +139,12 @@ t_object *subpatcher(t_patcherview *x, long index, void *) { return index == 0 &
 long rawwindsave(t_patcherview *x) { return windowSave(x, ps_save); }
 long rawwindsaveas(t_patcherview *x) { return windowSave(x, ps_saveas); }
 
+// No audio runs here: the state is kept for the toolbar to show.
+void audiomute(t_patcherview *x, t_atom_long on) {
+  object_obex_storelong(x, gensym("audiomute"), on ? 1 : 0);
+  object_method(x, gensym("commandupdate"));
+}
+
 }  // namespace
 
 void addDocumentMethods(t_class *c) {
@@ -148,6 +155,8 @@ void addDocumentMethods(t_class *c) {
   addPrivateMethod(c, saveto, "saveto");
   addPrivateMethod(c, rawwindsave, "rawwindsave");
   addPrivateMethod(c, rawwindsaveas, "rawwindsaveas");
+  addPrivateMethod(c, rawwindsaveas, "windsaveas");
+  addPrivateMethod(c, audiomute, "audiomute");
   addPrivateMethod(c, listparents, "listparents");
   addPrivateMethod(c, popupmenu, "popupmenu");
   addPrivateMethod(c, subpatcher, "subpatcher");

@@ -43,7 +43,6 @@ class Documents : public LoaderWorld {
     drain();
     jdialog_setsuppress(0);
     zel::packages::resetForTests();
-    zel::app::leastforms::lessonsOpened().clear();
     LoaderWorld::TearDown();
   }
   static void drain() {

@@ -1,5 +1,6 @@
 // Recent items: the files opened and saved, most recent first, kept across
 // runs in the preferences folder; choosing one opens it by its type.
+#include "tests/support/lessons_shown.h"
 #include "app/leastforms.h"
 #include "app/recent.h"
 #include "content/packages/zelzlib.h"
@@ -25,11 +26,9 @@ class Recent : public LoaderWorld {
     LoaderWorld::SetUp();
     m_obj_init();
     zel::recent::reset();
-    zel::app::leastforms::lessonsOpened().clear();
   }
   void TearDown() override {
     closeOpenProjects();
-    zel::app::leastforms::lessonsOpened().clear();
     zel::projects::resetDefaultFoldersForTests();
     LoaderWorld::TearDown();
   }
@@ -150,11 +149,12 @@ TEST_F(RecentKept, SendrecentlistSendsEachPathInOrder) {
 TEST_F(RecentKept, ChoosingAnEntryOpensItsFile) {
   recent_add("l.zellesson", id("sp"), typeOf("mLsn"), 0);
   recent_add("a.zelpat", id("sp"), typeOf("JSON"), 0);
+  LessonsShown lessons;
   recent_fromname(gensym(path("l.zellesson").c_str()));
-  EXPECT_EQ(zel::app::leastforms::lessonsOpened(), (std::vector<std::string>{"l.zellesson"}));
+  EXPECT_EQ(lessons.names(), (std::vector<std::string>{"l.zellesson"}));
   EXPECT_EQ(listed().front(), path("l.zellesson"));
   recent_fromname(gensym("/no/such/entry.zelpat"));
-  EXPECT_EQ(zel::app::leastforms::lessonsOpened().size(), 1u);
+  EXPECT_EQ(lessons.names().size(), 1u);
 }
 
 TEST_F(Recent, OpenfileByType) {
@@ -176,6 +176,9 @@ TEST_F(Recent, OpenfileByType) {
                           const_cast<char *>(real("sp/z.zelzip").c_str())),
             nullptr);
   object_free(zip);
+  touch("sp/tour.zellesson", "{}");
+  touch("sp/l.zellesson", "{}");
+  LessonsShown lessons;
   recent_openfile("p.zelproj", id("p"), type("mPrj"));
   recent_openfile("z.zelzip", id("sp"), type("mZip"));
   recent_openfile("tour.zellesson", id("sp"), type("TEXT"));
@@ -185,7 +188,7 @@ TEST_F(Recent, OpenfileByType) {
   char unpacked[MAX_PATH_CHARS] = "";
   path_toabsoluteplatformpath(project_get_defaultpath(nullptr), "z/z.zelproj", unpacked, 0);
   EXPECT_TRUE(std::ifstream(unpacked).good()) << unpacked;
-  EXPECT_EQ(zel::app::leastforms::lessonsOpened(), (std::vector<std::string>{"tour.zellesson", "l.zellesson"}));
+  EXPECT_EQ(lessons.names(), (std::vector<std::string>{"tour.zellesson", "l.zellesson"}));
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 
 #include <sys/utsname.h>
 
+#include "tests/support/lessons_shown.h"
 #include "app/ZelApplication.h"
 #include "app/dropload.h"
 #include "app/leastforms.h"
@@ -430,12 +431,12 @@ TEST_F(CommandLine, ALessonOpensWhileDroppedAndAnswersZero) {
   fileformat_add(gensym(".zelspinepack"), gensym("mPak"), 0, gensym("Package"), nullptr);
   const std::string lesson = write("intro.zelspinelesson");
   const std::string pack = write("stuff.zelspinepack");
-  zel::app::leastforms::lessonsOpened().clear();
+  zel::test::LessonsShown lessons;
   short path = 0;
   char name[MAX_FILENAME_CHARS];
   ASSERT_EQ(path_frompathname(lesson.c_str(), &path, name), 0);
   EXPECT_EQ(dropload(name, path), 0);
-  EXPECT_EQ(zel::app::leastforms::lessonsOpened(), (std::vector<std::string>{"intro.zelspinelesson (dropped)"}));
+  EXPECT_EQ(lessons.names(), (std::vector<std::string>{"intro.zelspinelesson"}));
   EXPECT_EQ(loader_in_dropload(), 0);
   // The lesson also reaches the opened object, which reports the last file
   // it took from its name outlet.
@@ -453,7 +454,7 @@ TEST_F(CommandLine, ALessonOpensWhileDroppedAndAnswersZero) {
   EXPECT_EQ(lastName(), "intro.zelspinelesson");
   ASSERT_EQ(path_frompathname(pack.c_str(), &path, name), 0);
   EXPECT_EQ(dropload(name, path), 0);
-  EXPECT_EQ(zel::app::leastforms::lessonsOpened().size(), 1u) << "a package archive is no lesson";
+  EXPECT_EQ(lessons.names().size(), 1u) << "a package archive is no lesson";
   EXPECT_TRUE(zel::test::openProjectNames().empty());
   EXPECT_EQ(lastName(), "stuff.zelspinepack") << "only the opened object takes a package archive";
   outlet_rm(outlet_nth(opened, 1), names);

@@ -2,7 +2,9 @@
 // panel or its audio preview patcher: "radiogroup" (here only its check-box
 // form), "rslider" (a vertical range slider of two values from 0 at the
 // bottom to 127 at the top) and "flonum" (a number box holding one float);
-// its labels are the inspector's "comment". Each draws and answers just what
+// its labels are the inspector's "comment". The range slider's values run
+// from "min" to "min" + "size" (0 to 127 unless set); a box wider than tall
+// lies on its side, low values at the left. Each draws and answers just what
 // the browser uses; a class already registered under the name is left alone.
 #include "tools/inspector/outside_leastforms.h"
 
@@ -47,6 +49,7 @@ struct t_radiogroup {
 struct t_rslider {
   t_jbox box;
   t_atom_long lo, hi;
+  t_atom_long min, size;
   t_jrgba bgcolor, fgcolor, bordercolor;
   int dragging;  // 0 lower end, 1 upper end
 };
@@ -101,7 +104,17 @@ t_atom_long radiogroupMousedown(t_object *self, t_object *, long, double, double
 
 // ---- rslider
 
-double positionY(const t_rect &r, t_atom_long position) { return r.height - r.height * position / 127.0; }
+double span(const t_rslider *x) { return x->size > 0 ? (double)x->size : 1.0; }
+bool sideways(const t_rect &r) { return r.width > r.height; }
+t_atom_long limited(const t_rslider *x, t_atom_long v) {
+  return std::clamp<t_atom_long>(v, x->min, x->min + std::max<t_atom_long>(x->size, 1));
+}
+double positionY(const t_rslider *x, const t_rect &r, t_atom_long position) {
+  return r.height - r.height * (position - x->min) / span(x);
+}
+double positionX(const t_rslider *x, const t_rect &r, t_atom_long position) {
+  return r.width * (position - x->min) / span(x);
+}
 
 void rsliderPaint(t_rslider *x, t_object *view) {
   t_jgraphics *g = patcherview_get_jgraphics(view);
@@ -110,9 +123,14 @@ void rsliderPaint(t_rslider *x, t_object *view) {
   jgraphics_set_source_jrgba(g, &x->bgcolor);
   jgraphics_rectangle(g, 0, 0, r.width, r.height);
   jgraphics_fill(g);
-  const double top = positionY(r, std::max(x->lo, x->hi)), bottom = positionY(r, std::min(x->lo, x->hi));
   jgraphics_set_source_jrgba(g, &x->fgcolor);
-  jgraphics_rectangle(g, 2, top, r.width - 4, std::max(1.0, bottom - top));
+  if (sideways(r)) {
+    const double left = positionX(x, r, std::min(x->lo, x->hi)), right = positionX(x, r, std::max(x->lo, x->hi));
+    jgraphics_rectangle(g, left, 2, std::max(1.0, right - left), r.height - 4);
+  } else {
+    const double top = positionY(x, r, std::max(x->lo, x->hi)), bottom = positionY(x, r, std::min(x->lo, x->hi));
+    jgraphics_rectangle(g, 2, top, r.width - 4, std::max(1.0, bottom - top));
+  }
   jgraphics_fill(g);
   jgraphics_set_source_jrgba(g, &x->bordercolor);
   jgraphics_set_line_width(g, 1);
@@ -122,9 +140,16 @@ void rsliderPaint(t_rslider *x, t_object *view) {
 
 void rsliderSet(t_rslider *x, t_symbol *, long argc, t_atom *argv) {
   if (argc < 2) return;
-  x->lo = std::clamp<t_atom_long>(atom_getlong(argv), 0, 127);
-  x->hi = std::clamp<t_atom_long>(atom_getlong(argv + 1), 0, 127);
+  x->lo = limited(x, std::lround(atom_getfloat(argv)));
+  x->hi = limited(x, std::lround(atom_getfloat(argv + 1)));
   jbox_redraw(&x->box.ob);
+}
+
+// "list" low high: as "set", and the clients are told.
+void rsliderList(t_rslider *x, t_symbol *s, long argc, t_atom *argv) {
+  if (argc < 2) return;
+  rsliderSet(x, s, argc, argv);
+  object_notify(x, ps_modified, nullptr);
 }
 
 t_zel_err rsliderGetvalueof(t_rslider *x, long *count, t_atom **atoms) {
@@ -134,15 +159,16 @@ t_zel_err rsliderGetvalueof(t_rslider *x, long *count, t_atom **atoms) {
   return giveAtoms(count, atoms, values, 2);
 }
 
-t_atom_long pointed(t_rslider *x, t_object *view, double py) {
+t_atom_long pointed(t_rslider *x, t_object *view, double px, double py) {
   const t_rect r = rectIn(&x->box.ob, view);
-  if (r.height <= 0) return 0;
-  return std::clamp<t_atom_long>(std::lround(127.0 * (r.height - py) / r.height), 0, 127);
+  if (sideways(r)) return r.width > 0 ? limited(x, x->min + std::lround(span(x) * px / r.width)) : x->min;
+  if (r.height <= 0) return x->min;
+  return limited(x, x->min + std::lround(span(x) * (r.height - py) / r.height));
 }
 
-t_atom_long rsliderMousedown(t_object *self, t_object *view, long, double, double py) {
+t_atom_long rsliderMousedown(t_object *self, t_object *view, long, double px, double py) {
   auto *x = reinterpret_cast<t_rslider *>(self);
-  const t_atom_long p = pointed(x, view, py);
+  const t_atom_long p = pointed(x, view, px, py);
   x->dragging = std::abs(p - x->hi) < std::abs(p - x->lo) ? 1 : 0;
   (x->dragging ? x->hi : x->lo) = p;
   if (x->lo > x->hi) std::swap(x->lo, x->hi);
@@ -151,9 +177,9 @@ t_atom_long rsliderMousedown(t_object *self, t_object *view, long, double, doubl
   return 1;
 }
 
-t_atom_long rsliderMousedrag(t_object *self, t_object *view, long, double, double py) {
+t_atom_long rsliderMousedrag(t_object *self, t_object *view, long, double px, double py) {
   auto *x = reinterpret_cast<t_rslider *>(self);
-  const t_atom_long p = pointed(x, view, py);
+  const t_atom_long p = pointed(x, view, px, py);
   (x->dragging ? x->hi : x->lo) = p;
   if (x->lo > x->hi) {
     std::swap(x->lo, x->hi);
@@ -195,6 +221,8 @@ void registerRslider() {
                             auto *x = reinterpret_cast<t_rslider *>(o);
                             x->lo = 0;
                             x->hi = 127;
+                            x->min = 0;
+                            x->size = 127;
                             x->dragging = 0;
                             jrgba_set(&x->bgcolor, 0, 0, 0, 0);
                             jrgba_set(&x->fgcolor, 0.5, 0.5, 0.5, 1);
@@ -208,8 +236,12 @@ void registerRslider() {
   class_addmethod(c, asMethod(rsliderMousedrag), "mousedrag", atomtype_cant, 0);
   class_addmethod(c, asMethod(rsliderGetvalueof), "getvalueof", atomtype_cant, 0);
   class_addmethod(c, asMethod(rsliderSet), "set", atomtype_gimme, 0);
+  class_addmethod(c, asMethod(rsliderList), "list", atomtype_gimme, 0);
+  addLong(c, "min", offsetof(t_rslider, min));
+  addLong(c, "size", offsetof(t_rslider, size));
   addColour(c, "bgcolor", offsetof(t_rslider, bgcolor));
   addColour(c, "fgcolor", offsetof(t_rslider, fgcolor));
+  addColour(c, "color", offsetof(t_rslider, fgcolor));
   addColour(c, "bordercolor", offsetof(t_rslider, bordercolor));
   registerBox(c, 30, 128);
   s_rslider = c;

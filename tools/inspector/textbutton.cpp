@@ -8,6 +8,7 @@
 #include "zel/jgraphics_path.h"
 #include "zel/jtextlayout.h"
 #include "zel/object_attr.h"
+#include "zel/object_register.h"
 #include "zel/outlet.h"
 #include "zel/symbol.h"
 
@@ -43,6 +44,8 @@ void buttonPaint(t_textbutton *x, t_object *view) {
 
 t_atom_long buttonMousedown(t_textbutton *x, t_object *view, long, double, double) {
   if (!view || !object_attr_getlong(view, ps_locked)) return 0;
+  // Panels that hold buttons listen instead of wiring the outlet.
+  object_notify(x, ps_mousedown, nullptr);
   outlet_bang(x->outlet);
   return 1;
 }

@@ -43,6 +43,7 @@ void CalendarUiTest::SetUp() {
   UiBoxesTest::SetUp();
   g_uiNow = systime_seconds();
   zel::learning::calendar_setclock(uiClockNow);
+  beforeClasses();
   jpatcher_api_init();
   long count = 0;
   t_atom *atoms = nullptr;

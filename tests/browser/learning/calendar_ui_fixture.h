@@ -25,6 +25,9 @@ class CalendarUiTest : public zel::test::dataview::UiBoxesTest {
  protected:
   void SetUp() override;
   void TearDown() override;
+  // Runs before the program's classes are registered: a class registered
+  // here stands in for the program's own of that name.
+  virtual void beforeClasses() {}
 
   static uint64_t instant(int year, int month, int day, int hour = 12);
   static void setNow(uint64_t seconds);

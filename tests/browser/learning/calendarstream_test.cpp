@@ -1,5 +1,6 @@
 // The calendar stream in a real view: headers by how long ago, each entry
 // once, refreshed as entries are recorded, rows that toggle, stripe and open.
+#include "tests/support/lessons_shown.h"
 #include "app/leastforms.h"
 #include "browser/learning/CalendarStreamComponent.h"
 #include "browser/learning/calendar.h"
@@ -129,14 +130,6 @@ TEST_F(CalendarStream, AHeaderTogglesInItsFirstPixelsRowsStripeAndADoubleClickOp
                                theme(i % 2 ? "refbar_stripe2" : "inspector_background")));
   }
   EXPECT_TRUE(dataview::near(shot.getPixelAt(100, h.getY() + 10), theme("inspector_header_background")));
-  // A double click on the first row (the day's first recorded) opens its file.
-  zel::app::leastforms::lessonsOpened().clear();
-  const juce::Point<int> row = header->getSubItem(0)->getItemPosition(true).getCentre();
-  ui::click(tree, row);
-  ui::click(tree, row);
-  settle();
-  ASSERT_EQ(zel::app::leastforms::lessonsOpened().size(), 1u);
-  EXPECT_EQ(zel::app::leastforms::lessonsOpened()[0], "r0.zellesson");
   // The label area does not toggle; the first pixels do.
   ui::click(tree, {100, h.getCentreY()});
   settle();
@@ -147,6 +140,15 @@ TEST_F(CalendarStream, AHeaderTogglesInItsFirstPixelsRowsStripeAndADoubleClickOp
   ui::click(tree, {24, h.getCentreY()});
   settle();
   EXPECT_TRUE(header->isOpen());
+  // A double click on the first row (the day's first recorded) opens its
+  // file; the lesson shown is recorded anew, so the stream is built again.
+  LessonsShown lessons;
+  const juce::Point<int> row = header->getSubItem(0)->getItemPosition(true).getCentre();
+  ui::click(tree, row);
+  ui::click(tree, row);
+  settle();
+  ASSERT_EQ(lessons.names().size(), 1u);
+  EXPECT_EQ(lessons.names()[0], "r0.zellesson");
 }
 
 }  // namespace

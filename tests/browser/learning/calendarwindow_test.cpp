@@ -1,5 +1,6 @@
 // The calendar pop-up of a patcher view: opening and closing, its place
 // beside the owner, what closes it, the tabs and the day menu.
+#include "tests/support/lessons_shown.h"
 #include "app/leastforms.h"
 #include "browser/learning/calendarwindow.h"
 #include "patcherview/JPopupHolderComponent.h"
@@ -182,10 +183,10 @@ TEST_F(CalendarWindow, TheDayMenuHasASectionPerKindNumberedAcrossAndOpensTheChos
                                       "2 Title of second.zellesson", "# Documents", "3 Title of doc.json",
                                       "# Help Files", "4 Title of help.zelhelp"}));
   jpopupmenu_destroy(menu);
-  zel::app::leastforms::lessonsOpened().clear();
+  LessonsShown lessons;
   object_method(w, gensym("menuresult"), (void *)(t_ptr_int)2);
-  ASSERT_EQ(zel::app::leastforms::lessonsOpened().size(), 1u);
-  EXPECT_EQ(zel::app::leastforms::lessonsOpened()[0], "second.zellesson");
+  ASSERT_EQ(lessons.names().size(), 1u);
+  EXPECT_EQ(lessons.names()[0], "second.zellesson");
   // A day without entries of the five kinds gives no menu.
   setNow(systime_seconds() - 3 * 86400);
   record("other.txt", "somethingelse", "TEXT");

@@ -25,6 +25,7 @@
 #include "zel/fileformat.h"
 #include "zel/jpatcher_document.h"
 #include "zel/loader.h"
+#include "zel/obex.h"
 
 namespace zel::test::view {
 namespace {
@@ -342,6 +343,30 @@ TEST_F(Saving, AFolderThatRefusesTheWriteKeepsTheOldFile) {
     if (!row.vanish) {
       EXPECT_TRUE(hasError("jpatcher_saveto: error")) << "the writer says why";
     }
+  }
+}
+
+// "windsaveas" (what a lesson's completed panel sends) asks as "rawwindsaveas".
+TEST_F(Saving, WindsaveasAsksWhereToSave) {
+  t_patcherview *v = open();
+  ASSERT_NE(v, nullptr);
+  edit(v);
+  dialog.shown = 0;
+  EXPECT_EQ(send(&v->ob, "windsaveas"), -1);
+  EXPECT_EQ(dialog.shown, 1);
+  EXPECT_EQ(dialog.proposed, "saving.zelpat");
+  EXPECT_EQ(bytes(), original);
+}
+
+// No audio runs here: "audiomute" keeps the state for the toolbar.
+TEST_F(Saving, AudiomuteKeepsItsState) {
+  t_patcherview *v = open();
+  ASSERT_NE(v, nullptr);
+  for (long on : {1L, 0L, 1L}) {
+    object_method(&v->ob, gensym("audiomute"), (void *)(t_ptr_int)on);
+    t_atom_long kept = -1;
+    ASSERT_EQ(object_obex_lookuplong(&v->ob, gensym("audiomute"), &kept), KERR_NONE);
+    EXPECT_EQ(kept, on);
   }
 }
 

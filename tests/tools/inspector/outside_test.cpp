@@ -530,9 +530,49 @@ TEST_F(Outside, ATextButtonBangsOnAClickInALockedPatcher) {
   t_object *pv = show(true);
   v = boxView(pv, b);
   ASSERT_NE(v, nullptr);
+  listen(b);
   ui::click(*v, at(*v, 60, 12));
   settle();
   EXPECT_EQ(said, (std::vector<std::string>{"bang"}));
+  // Panels that hold buttons hear the press instead.
+  EXPECT_EQ(heardCount("mousedown"), 1);
+}
+
+// "list" low high sets the range within "min" to "min" + "size" and tells
+// the clients; without those attributes the range is 0 to 127.
+TEST_F(Outside, TheRangeSliderTakesAListWithinItsRange) {
+  outside_leastforms_initclass();
+  struct Case {
+    const char *attrs;
+    double lo, hi;
+    long wantLo, wantHi;
+  } cases[] = {
+      {"@min 0 @size 200", 50.4, 149.6, 50, 150},
+      {"@min 0 @size 200", -5, 260, 0, 200},
+      {"", 10, 300, 10, 127},
+      {"@min 100 @size 20", 90, 115, 100, 115},
+  };
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.attrs);
+    char text[256];
+    std::snprintf(text, sizeof text, "@zelclass rslider @patching_rect 10 10 200 27 %s", c.attrs);
+    t_object *b = make(text);
+    ASSERT_NE(b, nullptr);
+    heard().clear();
+    listen(b);
+    t_atom a[2];
+    atom_setfloat(a, c.lo);
+    atom_setfloat(a + 1, c.hi);
+    object_method_typed(jbox_get_object(b), gensym("list"), 2, a, nullptr);
+    long count = 0;
+    t_atom *values = nullptr;
+    object_method(jbox_get_object(b), gensym("getvalueof"), &count, &values);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(atom_getlong(values), c.wantLo);
+    EXPECT_EQ(atom_getlong(values + 1), c.wantHi);
+    sysmem_freeptr(values);
+    EXPECT_EQ(heardCount("modified"), 1);
+  }
 }
 
 // A text longer than its button is drawn smaller, so that all of it shows
