@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdio>
 
+#include "browser/learning/boxtext_internal.h"
 #include "dataview/uiboxes.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
@@ -41,11 +42,7 @@ constexpr double kArrowSlop = 4;
 const char *const kMonthNames[12] = {"January", "February", "March",     "April",   "May",      "June",
                                      "July",    "August",   "September", "October", "November", "December"};
 
-t_jrgba theme(const char *name) {
-  t_jrgba c{0, 0, 0, 1};
-  jcolor_getcolor(gensym(name), &c, nullptr);
-  return c;
-}
+using zel::learning::boxtext::theme;
 
 void setColour(t_jgraphics *g, const char *name) {
   const t_jrgba c = theme(name);

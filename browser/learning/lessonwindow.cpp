@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "browser/learning/boxtext_internal.h"
 #include "browser/learning/calendar.h"
 #include "browser/learning/lessondesc.h"
 #include "dataview/uiboxes.h"
@@ -79,32 +80,9 @@ using zel::asMethod;
 t_class *g_class = nullptr, *g_scrubber = nullptr;
 t_symbol *const kExtensionKey = gensym("##lessonview##");
 
-std::string format(const char *fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char *fmt, ...) {
-  char buf[2048];
-  va_list ap;
-  va_start(ap, fmt);
-  std::vsnprintf(buf, sizeof buf, fmt, ap);
-  va_end(ap);
-  return buf;
-}
-
-std::string quoted(const char *s) {
-  std::string t = s ? s : "";
-  if (!t.empty() && t.find_first_of(" \t\";,\\@") == std::string::npos) return t;
-  std::string out = "\"";
-  for (char c : t) {
-    if (c == '"' || c == '\\') out += '\\';
-    out += c;
-  }
-  return out + "\"";
-}
-
-t_jrgba theme(const char *name) {
-  t_jrgba c{0, 0, 0, 1};
-  jcolor_getcolor(gensym(name), &c, nullptr);
-  return c;
-}
+using zel::learning::boxtext::format;
+using zel::learning::boxtext::quoted;
+using zel::learning::boxtext::theme;
 
 bool ok(t_object *o) { return o && !object_isnogood(o); }
 t_object *objOf(t_object *box) { return ok(box) ? jbox_get_object(box) : nullptr; }

@@ -8,7 +8,6 @@
 
 #include "kernel/files/path_internal.h"
 #include "kernel/files/path_links_internal.h"
-#include "kernel/files/path_neighbours_internal.h"
 #include "kernel/files/unicode_internal.h"
 #include "zel/symbol.h"
 
@@ -154,12 +153,9 @@ long fileref_ispackage(FileRef &ref) {
         return 1;
       }
   }
-  t_fourcc type = 0;
-  if (neighbours::fileformat_ispackage(ref, type)) {
-    ref.packagestate = FILEREF_PKG_YES;
-    if (type) ref.type = type;
-    return 1;
-  }
+  // What the format table would add comes from the system's package flag,
+  // which Linux does not have: `fileformat_ispackage` itself answers with
+  // this test, so the suffixes above are the only packages.
   ref.packagestate = FILEREF_PKG_NO;
   return 0;
 }

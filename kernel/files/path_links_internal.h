@@ -1,8 +1,7 @@
 // What the path code takes from built parts outside it (bodies in
 // path_links.cpp): the remote path sync object, event contexts, the current
 // project, the format table, the temporary folder and the program log; the
-// search-path cache calls have their bodies in pathcache_main.cpp. The least
-// forms of parts not built yet are in path_neighbours_internal.h.
+// search-path cache calls have their bodies in pathcache_main.cpp.
 #pragma once
 
 #include <string>

@@ -176,7 +176,8 @@ class FileManagerRecorder {
   std::string old_;
 };
 
-struct Spec {
+// One entry of the test collective: its name, type and stored bytes.
+struct StoredEntry {
   const char *name;
   const char *type;
   std::string bytes;
@@ -184,7 +185,7 @@ struct Spec {
 
 // The six entries in directory order; what their disk copies become is
 // set by each test's disk() calls.
-const std::vector<Spec> kEntries = {
+const std::vector<StoredEntry> kEntries = {
     {"main.zelpat", "JSON", kPatcherText},
     {"kick.wav", "WAVE", std::string(1500, 'k')},
     {"snare.aif", "AIFF", std::string(300, 's')},
@@ -233,7 +234,7 @@ class ResolveConflicts : public ::testing::Test {
   // modification time.
   void disk(const char *name, const std::string &extra, t_ptr_uint date) {
     std::string bytes;
-    for (const Spec &s : kEntries)
+    for (const StoredEntry &s : kEntries)
       if (std::strcmp(s.name, name) == 0) bytes = s.bytes;
     std::ofstream(root.path() + "/disk/" + name, std::ios::binary) << bytes << extra;
     ASSERT_EQ(path_setfilemoddate(name, diskFolder, date), 0);
@@ -244,7 +245,7 @@ class ResolveConflicts : public ::testing::Test {
   void openCollective() {
     t_xpcoll *w = nullptr;
     ASSERT_EQ(xpcoll_beginwrite("song.zlf", collFolder, &w), 0);
-    for (const Spec &s : kEntries) {
+    for (const StoredEntry &s : kEntries) {
       t_handle h = sysmem_newhandle((t_ptr_size)s.bytes.size());
       std::memcpy(*h, s.bytes.data(), s.bytes.size());
       ASSERT_NE(xpcoll_addhandle(w, h, s.name, code(s.type), 0, 0, 0, kStored),
