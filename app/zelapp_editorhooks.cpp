@@ -29,6 +29,7 @@ namespace {
   register_class_registration_hook("parameter_map_source_key", parameter_map_source_key_register_window);
   register_class_registration_hook("param_hub", param_hub_register_window);
   register_class_registration_hook("param_tester", param_tester_register_editor);
+  register_class_registration_hook("patcherview", param_hub_window_register_view);
   return true;
 }();
 

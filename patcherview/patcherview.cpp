@@ -24,6 +24,7 @@
 #include "zel/host/symbols.h"
 #include "zel/jboxgroup.h"
 #include "zel/class.h"
+#include "zel/class_registration.h"
 #include "zel/jmenu.h"
 #include "zel/jbox.h"
 #include "zel/jpatcher.h"
@@ -506,6 +507,9 @@ void patcherview_initclass() {
   BoxGroupComponent::installFrameHooks();
   addSelectionMethods(c);
   addEditBoxMethods(c);
+  // The tool windows add their commands to the view through hooks: the
+  // view's folder cannot reach them.
+  run_class_registration(c);
   class_register(ps_nobox, c);
   g_class = c;
 }

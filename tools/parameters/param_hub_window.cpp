@@ -328,6 +328,25 @@ void showBanksWindow(t_object *hub) {
   object_method(w, ps_addsomerows, banks);
 }
 
+// ---- the patcher view's "parameterswindow" command (the Window menu) ----
+
+// The hub of the view's patcher tree, never made here: a tree without
+// parameters has nothing to list, and its command stays disabled.
+t_object *hubOfView(t_object *view) {
+  t_object *patcher = view ? patcherview_get_patcher(view) : nullptr;
+  t_object *holder = patcher ? jpatcher_get_hubholder(patcher) : nullptr;
+  return holder ? parameter_get_hub_for_patcher(holder, 0) : nullptr;
+}
+
+t_zel_err viewParametersWindow(t_object *view, t_symbol *, long, t_atom *, t_atom *result) {
+  t_object *hub = hubOfView(view);
+  if (hub) showWindow(hub);
+  if (result) atom_setlong(result, hub ? 1 : 0);
+  return hub ? KERR_NONE : KERR_GENERIC;
+}
+
+long viewParametersWindowEnabler(t_object *view, t_symbol *) { return hubOfView(view) ? 1 : 0; }
+
 }  // namespace
 
 t_rect param_hub_window_saved_rect() { return g_saved; }
@@ -354,6 +373,11 @@ void param_hub_summon(t_object *x) {
     return;
   }
   showWindow(hub);
+}
+
+void param_hub_window_register_view(t_class *c) {
+  class_addcommand(c, zel::asMethod(viewParametersWindow), zel::asMethod(viewParametersWindowEnabler), nullptr,
+                   "parameterswindow");
 }
 
 void param_tester_register_editor(t_class *c) {

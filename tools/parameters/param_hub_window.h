@@ -14,6 +14,9 @@ void param_hub_register_window(t_class *c);
 // Opens the Parameters window of the object's hub holder; without a hub,
 // the obtrusive error "parameter: missing parameter hub.".
 void param_hub_summon(t_object *x);
+// The patcher view's hook: adds the command "parameterswindow", which opens
+// the Parameters window of the view's patcher tree (disabled without a hub).
+void param_hub_window_register_view(t_class *c);
 // The "param_tester" class's hook: its "dblclick" is param_hub_summon.
 void param_tester_register_editor(t_class *c);
 }

@@ -48,9 +48,13 @@ struct Example {
   const char *file;
   std::vector<Point> clicks;        // in order, each after the lines before it came
   std::vector<std::string> atLoad;  // console lines posted while it opens
-  std::vector<std::string> afterClicks;
+  std::vector<std::string> afterClicks;  // one per click; empty for none
   Engine engine = Engine::none;
   bool lastClickOpensAWindow = false;  // a pop-up of its own
+  // A key pressed with Ctrl and Shift after the clicks, and the window of
+  // that name it shows.
+  const char *chordKey = nullptr;
+  const char *chordOpens = nullptr;
 };
 
 // gtest names a failing row by its file.
@@ -129,6 +133,8 @@ const Example kExamples[] = {
     {"web-page.zelpat", {{70, 215}}, {"loaded \"A page in a patcher\""}, {"clicked 1"}},
     {"torus.zelpat", {{510, 260}}, {}, {}, Engine::drawn},
     {"torus-spinning.zelpat", {}, {}, {}, Engine::moving},
+    {"parameters.zelpat", {{245, 41}, {345, 41}}, {}, {"", "*= \"blue\""}, Engine::none, false, "p",
+     "Parameter Objects in parameters"},
 };
 
 class Examples : public testing::TestWithParam<Example> {
@@ -216,8 +222,16 @@ TEST_P(Examples, OpensAndShowsWhatItsRowPromises) {
     ui::xtestClick(origin.x + e.clicks[i].x, origin.y + e.clicks[i].y);
     if (last && e.lastClickOpensAWindow)
       EXPECT_TRUE(waitFor([&] { return viewableTopLevels() > before; })) << "a window opens at the last click";
-    if (i < e.afterClicks.size())
+    if (i < e.afterClicks.size() && !e.afterClicks[i].empty())
       EXPECT_TRUE(waitFor([&] { return posted(e.afterClicks[i]); })) << "after click " << i << ": " << e.afterClicks[i];
+  }
+
+  if (e.chordKey) {
+    ui::setInputFocus(window);
+    ui::xtestChord(e.chordKey, true, true);
+    unsigned long shown = 0;
+    EXPECT_TRUE(waitFor([&] { return (shown = ui::findWindowNamed(e.chordOpens)) != 0 && ui::isViewable(shown); }))
+        << "the key showed no window " << e.chordOpens;
   }
 
   if (e.engine != Engine::none) {

@@ -1,7 +1,8 @@
 // The roads a newcomer walks, played on the real program with XTest: the
 // inspector's search field, every menu over every kind of window, crash
 // recovery of two edited windows, patchers whose object boxes name an
-// interface class, and Open Recent on a patcher already open. Each step
+// interface class, Open Recent on a patcher already open, and the ways into
+// the Parameters window and the file browser panel. Each step
 // waits for what a person would see (windows, pixels, the log, the files).
 
 #include <gtest/gtest.h>
@@ -47,6 +48,8 @@ enum Title : size_t { kZelMenu, kFileMenu, kEditMenu, kOptionsMenu, kDebugMenu, 
 constexpr size_t kAboutRow = 0;
 constexpr size_t kOpenRecentRow = 2;
 constexpr size_t kInspectorRow = 9;
+constexpr size_t kParametersRow = 10;
+constexpr size_t kFileBrowserRow = 11;
 
 void pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
@@ -368,6 +371,90 @@ TEST_F(Roads, OpenRecentOnAnOpenPatcherBringsItsWindowForward) {
   pause(1000);
   EXPECT_EQ(ui::windowsNamed("hello.zelpat").size(), 1u);
   EXPECT_EQ(printedLines(zel, "1"), 1) << "the patcher was loaded again";
+  zel.signal(SIGTERM);
+  EXPECT_EQ(zel.exitStatus(), 0);
+}
+
+//==============================================================================
+// Window > Parameters opens the Parameters window of the front patcher's
+// parameters; Ctrl+Shift+P brings the same window back rather than a
+// second one. A patcher without parameters has none to show.
+TEST_F(Roads, WindowParametersOpensTheParametersWindowOfTheFrontPatcher) {
+  const fs::path parameters = docs / "parameters.zelpat";
+  fs::copy_file(fs::path(ZEL_SOURCE_DIR) / "examples" / "parameters.zelpat", parameters);
+  const std::string title = "Parameter Objects in parameters";
+  Program zel(fs::path(tmp.path()) / "parameters", false);
+  const unsigned long window = startOn(zel, {parameters.string()}, "parameters.zelpat");
+  ASSERT_NE(window, 0u) << zel.err();
+  ui::setInputFocus(window);
+  const unsigned long menu = openMenu(window, kWindowMenu);
+  ASSERT_NE(menu, 0u) << "the Window menu did not open";
+  ASSERT_TRUE(chooseRow(menu, kParametersRow));
+  unsigned long shown = 0;
+  ASSERT_TRUE(waitFor([&] { return (shown = ui::findWindowNamed(title)) != 0 && ui::isViewable(shown); }, 10.0))
+      << "Window > Parameters showed no window";
+  // The table's header and the row of the parameter "colour".
+  EXPECT_TRUE(waitFor([&] {
+    const ui::Pixels p = ui::windowPixels(shown);
+    return textBands(p, 30, 0, std::min(p.width, 400), p.height / 2).size() >= 2;
+  })) << "the table shows no row";
+
+  ui::setInputFocus(window);
+  pause(300);
+  ui::xtestChord("p", true, true);
+  pause(1500);
+  EXPECT_EQ(ui::windowsNamed(title).size(), 1u) << "the key made a second window";
+
+  // hello.zelpat has no parameter: the key opens nothing for it.
+  const fs::path other = secondExample("hello-again.zelpat");
+  ui::setInputFocus(window);
+  const unsigned long second = openWithDialog(window, other);
+  ASSERT_NE(second, 0u);
+  ui::setInputFocus(second);
+  pause(300);
+  ui::xtestChord("p", true, true);
+  pause(1500);
+  EXPECT_EQ(ui::findWindowNamed("Parameter Objects in hello-again"), 0u);
+  ASSERT_TRUE(zel.running()) << zel.err();
+  zel.signal(SIGTERM);
+  EXPECT_EQ(zel.exitStatus(), 0);
+}
+
+//==============================================================================
+// Window > File Browser > Objects opens the file browser panel over the
+// left of the canvas, and choosing it again closes the panel.
+TEST_F(Roads, WindowFileBrowserOpensAndClosesThePanel) {
+  Program zel(fs::path(tmp.path()) / "browser", false);
+  const unsigned long window = startOn(zel, {file.string()}, "hello.zelpat");
+  ASSERT_NE(window, 0u) << zel.err();
+  Screen screen(window);
+  ASSERT_TRUE(waitFor([&] { return screen.locateCanvas(); }));
+  pause(500);
+  // The panel's background is not the canvas's: count the pixels of the
+  // canvas's left part that differ from the canvas colour.
+  const ui::Pixels before = ui::windowPixels(window);
+  const uint32_t canvas = before.at(before.width - 20, before.height / 2);
+  auto covered = [&] {
+    const ui::Pixels p = ui::windowPixels(window);
+    long n = 0;
+    for (int y = 120; y < p.height - 60; y += 4)
+      for (int x = 20; x < 300 && x < p.width; x += 4) n += p.at(x, y) != canvas;
+    return n;
+  };
+  const long bare = covered();
+  auto chooseObjects = [&] {
+    ui::setInputFocus(window);
+    const unsigned long menu = openMenu(window, kWindowMenu);
+    if (!menu) return false;
+    const unsigned long browser = openSubmenu(menu, kFileBrowserRow);
+    return browser && chooseRow(browser, 0);
+  };
+  ASSERT_TRUE(chooseObjects()) << "Window > File Browser showed no submenu";
+  EXPECT_TRUE(waitFor([&] { return covered() > bare + 1000; }, 10.0)) << "no panel over the canvas";
+  ASSERT_TRUE(zel.running()) << zel.err();
+  ASSERT_TRUE(chooseObjects());
+  EXPECT_TRUE(waitFor([&] { return covered() < bare + 200; }, 10.0)) << "the panel stayed";
+  ASSERT_TRUE(zel.running()) << zel.err();
   zel.signal(SIGTERM);
   EXPECT_EQ(zel.exitStatus(), 0);
 }
