@@ -68,9 +68,14 @@ void AssistancePatcherComponentListener::mouseConnectBegin(PatcherComponent *) {
   assistance_.reset();
 }
 
+// A cord dropped (Escape) or made ends its hints: a bubble still waiting for
+// its rest would otherwise come up over an inlet the pointer never leaves.
 void AssistancePatcherComponentListener::mouseConnectEnd(PatcherComponent *) {
   connecting_ = false;
+  stopTimer();
+  pending_ = nullptr;
   assistance_.reset();
+  clue::jclue_clear();
 }
 
 void AssistancePatcherComponentListener::timerCallback() {

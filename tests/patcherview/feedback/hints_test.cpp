@@ -168,6 +168,26 @@ TEST_F(Hints, ACordDrawnFromTheLeftPutsTheInletsHintOnTheRight) {
   EXPECT_EQ(hints().getAssistanceComponent(), nullptr) << "ending the cord ends the hint";
 }
 
+// Escape drops a cord resting on an inlet: neither the bubble waiting for
+// the rest nor the Clue's "release" text stays behind.
+TEST_F(Hints, EscapeOverAnInletLeavesNoHint) {
+  t_object *a = box(20, 40, 60, 30, 1, 1);
+  t_object *b = box(260, 250, 80, 30, 1, 1);
+  show();
+  content().grabKeyboardFocus();
+  ui::pumpUntil([&] { return content().hasKeyboardFocus(false); }, 3000);
+  const auto from = ioCentre(a, 0, true), to = ioCentre(b, 0, false);
+  press(from.x, from.y);
+  dragPath(from.x, from.y, to.x, to.y, 8);
+  ASSERT_TRUE(hints().isTimerRunning()) << "the bubble waits for its rest";
+  EXPECT_TRUE(ui::keyPress(content(), juce::KeyPress(juce::KeyPress::escapeKey)));
+  EXPECT_FALSE(canvas().hasPendingLines());
+  EXPECT_FALSE(ui::pumpUntil([&] { return hintShowing(); }, 1500)) << "a bubble came after the cord was dropped";
+  EXPECT_EQ(clue(), std::make_pair(std::string(), std::string()));
+  release(to.x, to.y);
+  EXPECT_TRUE(cords().empty());
+}
+
 TEST_F(Hints, TheStatusMarkIsTheOutletsOrTheInletsTemperature) {
   const t_jrgba outC{0.9, 0.1, 0.1, 1}, coolC{0.1, 0.8, 0.1, 1}, hotC{0.1, 0.1, 0.9, 1};
   for (const char *name : {"patcher_outlet", "patcher_cool_inlet", "patcher_hot_inlet"}) {
