@@ -5,8 +5,10 @@
 #include "patcherframe/PatcherFrameComponent.h"
 #include "patcherframe/PatcherToolbarItemComponent.h"
 #include "patcherframe/PatcherToolbarItemFactory.h"
+#include "patcherframe/ToolbarSearchBarComponent.h"
 #include "patcherview/patcherview_internal.h"
 #include "zel/host/jmenu.h"
+#include "zel/host/patcherview.h"
 #include "zel/host/method.h"
 #include "uikit/theme.h"
 #include "zel/external.h"
@@ -170,13 +172,33 @@ void patcherview_drawprogress(t_object *, t_symbol *, juce::Graphics *g, int w, 
                                      colourName ? juce::String::fromUTF8(colourName->s_name) : juce::String());
 }
 
-long patcherview_setsearchbartext(t_object *view, const char *text) {
+namespace {
+
+// The toolbar item of the frame's Search field, else null.
+PatcherToolbarItemComponent *searchBarItem(t_object *view) {
   t_patcherview *x = asView(view);
   PatcherFrameComponent *f = x ? frameOf(x) : nullptr;
-  auto *item = f ? dynamic_cast<PatcherToolbarItemComponent *>(f->getToolbarItemForCommand(ps_sidebarsearchbar))
-                 : nullptr;
+  return f ? dynamic_cast<PatcherToolbarItemComponent *>(f->getToolbarItemForCommand(ps_sidebarsearchbar)) : nullptr;
+}
+
+}  // namespace
+
+long patcherview_setsearchbartext(t_object *view, const char *text) {
+  PatcherToolbarItemComponent *item = searchBarItem(view);
   t_object *control = item ? item->getControlObject() : nullptr;
   if (!control || object_classname(control) != ps_toolbarsearchbar) return 0;
   object_method(control, ps_setsearchtext, (void *)(text ? text : ""));
   return 1;
+}
+
+bool zel::patcherview::patcherview_focussearchbar(t_object *view) {
+  PatcherToolbarItemComponent *item = searchBarItem(view);
+  auto *bar = item ? dynamic_cast<ToolbarSearchBarComponent *>(item->getControlComponent()) : nullptr;
+  if (!bar || !bar->isShowing()) return false;
+  // The field takes the focus only when asked, as a click on it does.
+  juce::TextEditor &editor = bar->getEditor();
+  editor.setWantsKeyboardFocus(true);
+  editor.grabKeyboardFocus();
+  editor.selectAll();
+  return true;
 }

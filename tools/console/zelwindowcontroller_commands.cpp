@@ -13,6 +13,7 @@
 #include "zel/class.h"
 #include "zel/console.h"
 #include "zel/host/method.h"
+#include "zel/host/patcherview.h"
 #include "zel/host/symbols.h"
 #include "zel/jmenu.h"
 #include "zel/jpatcher.h"
@@ -164,6 +165,11 @@ t_zel_err clearallCommand(Controller *, t_symbol *, long, t_atom *, t_atom *) {
   return KERR_NONE;
 }
 
+// Find puts the cursor into the console's Search field.
+t_zel_err findCommand(Controller *x, t_symbol *, long, t_atom *, t_atom *) {
+  return x->patcherview && zel::patcherview::patcherview_focussearchbar(x->patcherview) ? KERR_NONE : KERR_GENERIC;
+}
+
 t_zel_err closesidebarCommand(Controller *, t_symbol *, long, t_atom *, t_atom *) {
   if (t_object *root = rootViewOf(commandTarget())) object_method(root, ps_closesidebar);
   return KERR_NONE;
@@ -247,6 +253,7 @@ const Command kCommands[] = {
     {"dialog", dialogCommand, dialogEnabler},
     {"zelclearall", clearallCommand, always},
     {"closesidebar", closesidebarCommand, always},
+    {"find", findCommand, always},
     {"sidebarpatcherzelwindow", sidebarpatcherCommand, sidebarpatcherEnabler},
     {"sidebarsearchbarenabler", nothingCommand, always},
     {"titleenabler", nothingCommand, titleEnabler},

@@ -101,5 +101,8 @@ void patcherview_get_rect(t_patcherview *x, double r[4]);
 // Closes the frame's drawer, hides the view it showed unless that is the
 // current tab's, and activates the current tab's view.
 void patcherview_closedrawer(t_patcherview *x);
+// Puts the keyboard focus into the Search field of the view's toolbars,
+// its text selected; false when the view's frame has none.
+bool patcherview_focussearchbar(t_object *view);
 
 }  // namespace zel::patcherview

@@ -459,4 +459,40 @@ TEST_F(Roads, WindowFileBrowserOpensAndClosesThePanel) {
   EXPECT_EQ(zel.exitStatus(), 0);
 }
 
+//==============================================================================
+// Ctrl+F in the console puts the cursor into its Search field: what is
+// typed then keeps only the lines that hold it.
+TEST_F(Roads, FindInTheConsoleSearchesItsLines) {
+  Program zel(fs::path(tmp.path()) / "find", false);
+  const unsigned long window = startOn(zel, {file.string()}, "hello.zelpat");
+  ASSERT_NE(window, 0u) << zel.err();
+  const unsigned long console = awaitWindow("Zel Console");
+  ASSERT_NE(console, 0u);
+  // The ink of the console's lines (light text on its dark striped rows),
+  // below its top toolbar and above its bottom one.
+  auto lines = [&] {
+    const ui::Pixels p = ui::windowPixels(console);
+    long n = 0;
+    for (int y = 60; y < p.height - 45; ++y)
+      for (int x = 10; x < p.width - 20; ++x) {
+        const uint32_t c = p.at(x, y);
+        n += ((c >> 16) & 0xff) > 170 || ((c >> 8) & 0xff) > 170 || (c & 0xff) > 170;
+      }
+    return n;
+  };
+  ASSERT_TRUE(waitFor([&] { return lines() > 20; })) << "the console shows no line";
+  const long all = lines();
+  ui::setInputFocus(console);
+  pause(300);
+  ui::xtestChord("f", true);
+  pause(300);
+  ui::xtestType("zzq");
+  EXPECT_TRUE(waitFor([&] { return lines() == 0; }, 5.0)) << "lines without \"zzq\" still show";
+  for (int i = 0; i < 3; ++i) ui::xtestChord("BackSpace", false);
+  EXPECT_TRUE(waitFor([&] { return lines() == all; }, 5.0)) << "the lines did not come back";
+  ASSERT_TRUE(zel.running()) << zel.err();
+  zel.signal(SIGTERM);
+  EXPECT_EQ(zel.exitStatus(), 0);
+}
+
 }  // namespace
