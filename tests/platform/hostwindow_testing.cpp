@@ -51,11 +51,10 @@ void destroyWindow(unsigned long window) {
   XDestroyWindow(dpy(), (Window)window);
 }
 
-unsigned long unusedWindowId() {
-  Display *d = dpy();
-  // Our own next id, never created: the server knows no window by it.
-  const XID id = XAllocID(d);
-  return id;
+unsigned long staleWindowId() {
+  const unsigned long w = makeHostWindow(0, 0, 10, 10);
+  destroyWindow(w);
+  return w;
 }
 
 bool windowExists(unsigned long window) {

@@ -11,8 +11,8 @@ namespace zel::test::hostx {
 unsigned long makeHostWindow(int x, int y, int width, int height);
 void moveHostWindow(unsigned long window, int x, int y);
 void destroyWindow(unsigned long window);
-// A window id no window has (one past the connection's last, never made).
-unsigned long unusedWindowId();
+// The id of a window that was made and destroyed again.
+unsigned long staleWindowId();
 
 bool windowExists(unsigned long window);
 bool isMapped(unsigned long window);
