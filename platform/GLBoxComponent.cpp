@@ -38,7 +38,11 @@ GLBoxComponent::GLBoxComponent(t_object *jglbox, t_object *view, juce::Component
   setVisible(false);
 }
 
-GLBoxComponent::~GLBoxComponent() { native_.onMovedInWindow = nullptr; }
+GLBoxComponent::~GLBoxComponent() {
+  native_.onMovedInWindow = nullptr;
+  // The box view may go without "freepatcherview" reaching the jglbox.
+  jglbox_forget(jglbox_, this);
+}
 
 BoxComponent *GLBoxComponent::forwardTarget(const juce::MouseEvent &e) const {
   if (!boxView_ || e.originalComponent == boxView_.getComponent()) return nullptr;

@@ -21,6 +21,8 @@ class GLBoxComponent : public juce::Component, public juce::ComponentMovementWat
 
   ZelNSView &nativeView() { return native_; }
   t_object *patcherView() const { return view_; }
+  // The jglbox is going: nothing more is told to it.
+  void forgetJglbox() { jglbox_ = nullptr; }
 
   void mouseMove(const juce::MouseEvent &e) override;
   void mouseEnter(const juce::MouseEvent &e) override;
@@ -57,5 +59,7 @@ class GLBoxComponent : public juce::Component, public juce::ComponentMovementWat
 // still its current one.
 t_object *jglbox_owner(t_object *jglbox);
 bool jglbox_holds(t_object *jglbox, const GLBoxComponent *component);
+// The component is going: the jglbox forgets it when it is its current one.
+void jglbox_forget(t_object *jglbox, const GLBoxComponent *component);
 
 }  // namespace zel::platform

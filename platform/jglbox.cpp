@@ -35,7 +35,9 @@ void *jglboxNew(t_object *owner) {
 void jglboxFree(t_jglbox *x) {
   if (x->owner) object_detach_byptr(x, x->owner);
   x->owner = nullptr;
-  // The patcher view owns the component with the box's view.
+  // The patcher view owns the component with the box's view; it must not
+  // call back into a freed jglbox.
+  if (x->component) x->component->forgetJglbox();
   x->component = nullptr;
 }
 
@@ -45,7 +47,10 @@ void newpatcherview(t_jglbox *x, t_object *view) {
   juce::Component *boxView = nullptr;
   object_method(view, gensym("getcomponent"), &viewComponent);
   object_method(view, gensym("boxcomponent"), x->owner, &boxView);
-  if (x->component) error("ERROR GLBoxComponent should be NULL");
+  if (x->component) {
+    error("ERROR GLBoxComponent should be NULL");
+    x->component->forgetJglbox();
+  }
   auto *box = dynamic_cast<BoxComponent *>(boxView);
   // Without a box view or a component to watch the view could not hold it.
   if (!viewComponent || !box) {
@@ -57,7 +62,11 @@ void newpatcherview(t_jglbox *x, t_object *view) {
   x->component->setVisible(false);
 }
 
-void freepatcherview(t_jglbox *x, t_object *) { x->component = nullptr; }
+// A component already deleted has cleared the pointer itself.
+void freepatcherview(t_jglbox *x, t_object *) {
+  if (x->component) x->component->forgetJglbox();
+  x->component = nullptr;
+}
 
 void patcherviewNotifyLocked(t_jglbox *, t_object *) {}
 
@@ -87,6 +96,11 @@ t_object *jglbox_owner(t_object *jglbox) { return jglbox ? reinterpret_cast<t_jg
 
 bool jglbox_holds(t_object *jglbox, const GLBoxComponent *component) {
   return jglbox && component && reinterpret_cast<t_jglbox *>(jglbox)->component == component;
+}
+
+void jglbox_forget(t_object *jglbox, const GLBoxComponent *component) {
+  auto *x = reinterpret_cast<t_jglbox *>(jglbox);
+  if (x && component && x->component == component) x->component = nullptr;
 }
 
 }  // namespace zel::platform

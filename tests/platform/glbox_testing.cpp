@@ -14,7 +14,7 @@ struct GLTestBox {
   t_object *gl;
 };
 
-void record(t_object *, t_object *view, const char *what) { heard().push_back({what, view}); }
+void record(t_object *box, t_object *view, const char *what) { heard().push_back({what, view, box}); }
 
 t_class *makeBoxClass(const char *name, bool hears) {
   t_class *k = class_new(
@@ -45,6 +45,11 @@ t_class *makeBoxClass(const char *name, bool hears) {
                   }),
                   "freepatcherview", atomtype_cant, 0);
   class_addmethod(k, zel::asMethod(+[](GLTestBox *x) -> void * { return x->gl; }), "testgl", atomtype_cant, 0);
+  class_addmethod(k, zel::asMethod(+[](GLTestBox *x) {
+                    if (x->gl) object_free(x->gl);
+                    x->gl = nullptr;
+                  }),
+                  "testfreegl", atomtype_cant, 0);
   if (hears) {
     class_addmethod(k, zel::asMethod(+[](t_object *x, t_object *v) { record(x, v, "boxscreenrectchanged"); }),
                     "boxscreenrectchanged", atomtype_cant, 0);
@@ -97,12 +102,17 @@ long heardCount(const std::string &what) {
   return n;
 }
 
-t_object *newBox(t_object *patcher, const char *zelclass, double x, double y, double w, double h) {
+t_object *newBox(t_object *patcher, const char *zelclass, double x, double y, double w, double h,
+                 const std::string &extra) {
   return newObjectFromJson(patcher, std::string(R"({"box":{"zelclass":")") + zelclass + R"(","patching_rect":)" +
-                                        rect(x, y, w, h) + "}}");
+                                        rect(x, y, w, h) + extra + "}}");
 }
 
 t_object *jglboxOf(t_object *box) { return box ? static_cast<t_object *>(object_method(box, gensym("testgl"))) : nullptr; }
+
+void freeJglboxOf(t_object *box) {
+  if (box) object_method(box, gensym("testfreegl"));
+}
 
 t_object *newPatcher(bool locked) {
   gensym("#P")->s_thing = nullptr;

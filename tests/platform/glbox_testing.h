@@ -18,19 +18,22 @@ namespace zel::test::glbox {
 void startWorld();
 
 // What a test box heard, one line each: "boxscreenrectchanged",
-// "patcherview_vis", "patcherview_invis", "boxcontextmenu", with the view.
+// "patcherview_vis", "patcherview_invis", "boxcontextmenu", with the view and the box.
 struct Heard {
   std::string what;
   t_object *view;
+  t_object *box;
 };
 std::vector<Heard> &heard();
 long heardCount(const std::string &what);
 
 // A box of the class "glboxtest" (hears everything) or "glboxquiet" (has no
 // "boxscreenrectchanged", "patcherview_vis" or "patcherview_invis").
-t_object *newBox(t_object *patcher, const char *zelclass, double x, double y, double w, double h);
-// The box's jglbox.
+t_object *newBox(t_object *patcher, const char *zelclass, double x, double y, double w, double h,
+                 const std::string &extra = "");
+// The box's jglbox, and freeing it before the box.
 t_object *jglboxOf(t_object *box);
+void freeJglboxOf(t_object *box);
 
 t_object *newPatcher(bool locked = false);
 

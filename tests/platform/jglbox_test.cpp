@@ -158,28 +158,44 @@ TEST_F(GLBoxTest, ASecondViewWhileOneIsActivePostsAnErrorAndReplacesTheComponent
   EXPECT_NE(gb::nativeWindowOf(gl), before);
 }
 
+// The box views tell their boxes of screen moves too: a box whose jglbox is
+// gone hears only those, so the jglbox's own reports are what one box hears
+// beyond the other.
 TEST_F(GLBoxTest, MovingTheWindowOrScrollingTheCanvasTellsTheOwner) {
   patcher_ = gb::newPatcher();
-  // A second box far out makes the canvas scroll.
+  // A box far out makes the canvas scroll.
   gb::newBox(patcher_, "glboxquiet", 1200, 1000, 40, 20);
   t_object *box = gb::newBox(patcher_, "glboxtest", 40, 30, 120, 80);
+  t_object *bare = gb::newBox(patcher_, "glboxtest", 200, 30, 120, 80);
   view_ = zel::patcherview::patcherview_new(patcher_);
   window_ = std::make_unique<juce::Component>();
   window_->addAndMakeVisible(view_->canvas);
   view_->canvas->setBounds(0, 0, 400, 300);
   ui::showOnDesktop(*window_, {50, 50, 400, 300});
   ui::pump(80);
+  gb::freeJglboxOf(bare);
   t_object *gl = gb::jglboxOf(box);
   GLBoxComponent *c = componentOf(box);
   ASSERT_NE(c, nullptr);
   setvisible(gl, 1);
   const unsigned long w = gb::nativeWindowOf(gl);
   ASSERT_TRUE(ui::pumpUntil([&] { return hx::isMapped(w); }));
+  auto counts = [&] {
+    long own = 0, other = 0;
+    for (auto &h : gb::heard()) {
+      if (h.what != "boxscreenrectchanged") continue;
+      EXPECT_EQ(h.view, &view_->ob);
+      if (h.box == box) ++own;
+      if (h.box == bare) ++other;
+    }
+    return std::make_pair(own, other);
+  };
 
   gb::heard().clear();
   window_->setTopLeftPosition(130, 90);
-  ASSERT_TRUE(ui::pumpUntil([] { return gb::heardCount("boxscreenrectchanged") > 0; }));
-  for (auto &h : gb::heard()) EXPECT_EQ(h.view, &view_->ob);
+  ui::pump(80);
+  auto moved = counts();
+  EXPECT_GT(moved.first, moved.second) << "the jglbox told its owner of the window's move";
   ASSERT_TRUE(ui::pumpUntil([&] {
     int x = 0, y = 0, wd = 0, ht = 0;
     return hx::geometry(w, x, y, wd, ht) && juce::Point<int>(x, y) == c->getScreenPosition();
@@ -191,7 +207,8 @@ TEST_F(GLBoxTest, MovingTheWindowOrScrollingTheCanvasTellsTheOwner) {
   object_method(&view_->ob, gensym("scrollto"), &to, (void *)0);
   ui::pump(80);
   ASSERT_NE(c->getScreenPosition(), screenBefore) << "the canvas scrolled";
-  EXPECT_GT(gb::heardCount("boxscreenrectchanged"), 0);
+  auto scrolled = counts();
+  EXPECT_GT(scrolled.first, scrolled.second) << "the jglbox told its owner of the scroll";
   // Within the window the child follows the box.
   int x = 0, y = 0;
   ASSERT_TRUE(hx::originIn(w, ui::xWindowOf(*window_), x, y));
@@ -364,6 +381,79 @@ TEST_F(GLBoxTest, ClosingThePatcherWindowLeavesNoOrphanAndFreeingDestroysTheWind
   closeView();
   ui::pump(30);
   EXPECT_FALSE(hx::windowExists(w));
+}
+
+TEST_F(GLBoxTest, ZoomAndPresentationKeepTheWindowOverItsBox) {
+  patcher_ = gb::newPatcher();
+  t_object *shown = gb::newBox(patcher_, "glboxtest", 40, 30, 120, 80, R"(,"presentation":1,"presentation_rect":[150,100,60,40])");
+  t_object *left = gb::newBox(patcher_, "glboxtest", 40, 150, 60, 40);
+  view_ = zel::patcherview::patcherview_new(patcher_);
+  window_ = std::make_unique<juce::Component>();
+  window_->addAndMakeVisible(view_->canvas);
+  view_->canvas->setBounds(0, 0, 500, 400);
+  ui::showOnDesktop(*window_, {50, 50, 500, 400});
+  ui::pump(80);
+  GLBoxComponent *a = componentOf(shown), *b = componentOf(left);
+  ASSERT_NE(a, nullptr);
+  ASSERT_NE(b, nullptr);
+  setvisible(gb::jglboxOf(shown), 1);
+  setvisible(gb::jglboxOf(left), 1);
+  const unsigned long wa = gb::nativeWindowOf(gb::jglboxOf(shown)), wb = gb::nativeWindowOf(gb::jglboxOf(left));
+  ASSERT_TRUE(ui::pumpUntil([&] { return hx::isMapped(wa) && hx::isMapped(wb); }));
+  const int widthBefore = a->getWidth();
+
+  auto over = [&](unsigned long w, juce::Component &c) {
+    int x = 0, y = 0, wd = 0, ht = 0;
+    return hx::geometry(w, x, y, wd, ht) && juce::Rectangle<int>(x, y, wd, ht) == c.getScreenBounds();
+  };
+  object_attr_setfloat(&view_->ob, gensym("zoomfactor"), 2.0);
+  ASSERT_TRUE(ui::pumpUntil([&] { return a->getWidth() > widthBefore * 3 / 2; }));
+  EXPECT_TRUE(ui::pumpUntil([&] { return over(wa, *a); }));
+  object_attr_setfloat(&view_->ob, gensym("zoomfactor"), 1.0);
+  ASSERT_TRUE(ui::pumpUntil([&] { return a->getWidth() == widthBefore; }));
+
+  object_attr_setlong(&view_->ob, gensym("presentation"), 1);
+  // The box left out of the presentation hides its window; the other's
+  // follows its presentation rectangle.
+  EXPECT_TRUE(ui::pumpUntil([&] { return !hx::isMapped(wb); }, 5000));
+  EXPECT_TRUE(ui::pumpUntil([&] { return hx::isMapped(wa) && over(wa, *a) && a->getWidth() < 100; }, 5000));
+}
+
+TEST_F(GLBoxTest, AJglboxOutlivingItsComponentAndAComponentOutlivingItsJglboxAreSafe) {
+  t_object *box = boxInShownView();
+  t_object *gl = gb::jglboxOf(box);
+  ASSERT_NE(componentOf(box), nullptr);
+  // The component goes with the view, whether or not "freepatcherview" came.
+  closeView();
+  void *place = reinterpret_cast<void *>(0x99);
+  object_method(gl, gensym("nativewindow"), &place);
+  EXPECT_EQ(place, reinterpret_cast<void *>(0x99));
+  setvisible(gl, 1);
+  setrect(gl, {1, 2, 3, 4});
+
+  // A jglbox freed while its component still shows tells nothing more.
+  t_object *again = gb::newBox(patcher_, "glboxtest", 200, 30, 60, 40);
+  view_ = zel::patcherview::patcherview_new(patcher_);
+  window_ = std::make_unique<juce::Component>();
+  window_->addAndMakeVisible(view_->canvas);
+  view_->canvas->setBounds(0, 0, 400, 300);
+  ui::showOnDesktop(*window_, {50, 50, 400, 300});
+  GLBoxComponent *c = componentOf(again);
+  ASSERT_NE(c, nullptr);
+  gb::freeJglboxOf(again);
+  gb::heard().clear();
+  window_->setTopLeftPosition(120, 80);
+  view_->canvas->setVisible(false);
+  view_->canvas->setVisible(true);
+  ui::pump(80);
+  // The box views tell their boxes of screen moves themselves; showing and
+  // hiding the view comes from the jglbox alone.
+  long fromFreed = 0, fromOther = 0;
+  for (auto &h : gb::heard())
+    if (h.what == "patcherview_vis" || h.what == "patcherview_invis") ++(h.box == again ? fromFreed : fromOther);
+  EXPECT_EQ(fromFreed, 0);
+  EXPECT_GT(fromOther, 0) << "the other box, whose jglbox lives, still hears";
+  EXPECT_EQ(componentOf(again), c) << "the view keeps its component";
 }
 
 }  // namespace
