@@ -405,4 +405,41 @@ TEST_F(TrelowindTest, AStaleNativeHandleIsLeftAlone) {
   host_ = hx::makeHostWindow(0, 0, 10, 10);
 }
 
+// The patcher view's own showing and hiding reach the device window.
+TEST_F(TrelowindTest, TheViewsVisAndInvisShowAndHideTheDeviceWindow) {
+  t_object *view = deviceView();
+  t_object *wind = windOf(view);
+  attachTo(wind, host_);
+  setRects(wind, {10, 20, 300, 200, 0, 0, 300, 200});
+  console_.take();
+  object_method(view, gensym("vis"));
+  ASSERT_NE(theWindowAbove(), 0u);
+  object_method(view, gensym("invis"));
+  EXPECT_TRUE(ui::pumpUntil([&] { return hx::windowsAbove(host_).empty(); }));
+  for (auto &line : console_.take()) EXPECT_NE(line.kind, (long)postkind_error) << line.text;
+}
+
+// One event selection on the host for all its devices: the first to go
+// leaves the others following the host.
+TEST_F(TrelowindTest, TwoDevicesOnOneHostShareItsWatch) {
+  t_object *first = windOf(deviceView()), *second = windOf(deviceView());
+  for (t_object *wind : {first, second}) {
+    attachTo(wind, host_);
+    setRects(wind, {10, 20, 300, 200, 0, 0, 300, 200});
+  }
+  setRects(second, {400, 20, 200, 100, 0, 0, 200, 100});
+  vis(first);
+  vis(second);
+  ASSERT_TRUE(ui::pumpUntil([&] { return hx::windowsAbove(host_).size() == 2; }));
+  invis(first);
+  const unsigned long w = theWindowAbove();
+  ASSERT_NE(w, 0u);
+  EXPECT_TRUE(hx::anyoneWatchesStructure(host_));
+  hx::moveHostWindow(host_, 100, 100);
+  EXPECT_TRUE(ui::pumpUntil([&] {
+    int x = 0, y = 0, width = 0, height = 0;
+    return hx::geometry(w, x, y, width, height) && x == 500 && y == 120;
+  }));
+}
+
 }  // namespace
