@@ -174,6 +174,12 @@ unsigned long createChild(unsigned long parent, int x, int y, int width, int hei
 void placeChild(unsigned long child, unsigned long parent, int x, int y, int width, int height, bool mapped) {
   ::Display *dpy = display();
   if (!dpy || child == 0 || parent == 0) return;
+  // The protocol carries 16-bit positions and sizes: beyond them a value
+  // would wrap round to somewhere inside the window.
+  x = std::clamp(x, -32768, 32767);
+  y = std::clamp(y, -32768, 32767);
+  width = std::clamp(width, 1, 32767);
+  height = std::clamp(height, 1, 32767);
   ErrorTrap trap;
   ::Window root = 0, current = 0, *children = nullptr;
   unsigned n = 0;

@@ -138,6 +138,12 @@ TEST_F(GLBoxTest, SetRectPlacesTheWindowWithTruncatedValues) {
     ASSERT_TRUE(ui::pumpUntil([&] { return hx::isMapped(w) == k.mapped; }));
     if (k.mapped && k.bounds.getWidth() < 1000) expectOver(w, *c);
   }
+  // Far out, the window stays far out instead of wrapping round into view.
+  setrect(gl, {70000, 5, 40, 30});
+  ui::pump(30);
+  int x = 0, y = 0;
+  ASSERT_TRUE(hx::originIn(w, ui::xWindowOf(*window_), x, y));
+  EXPECT_GE(x, 32767);
 }
 
 TEST_F(GLBoxTest, ASecondViewWhileOneIsActivePostsAnErrorAndReplacesTheComponent) {
