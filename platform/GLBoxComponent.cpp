@@ -12,7 +12,8 @@ namespace {
 void tellOwner(t_object *jglbox, const char *message, t_object *view) {
   t_object *owner = jglbox_owner(jglbox);
   if (!owner) return;
-  if (method m = zgetfn(owner, gensym(message))) reinterpret_cast<void (*)(t_object *, t_object *)>(reinterpret_cast<void *>(m))(owner, view);
+  using Report = void (*)(t_object *, t_object *);
+  if (method m = zgetfn(owner, gensym(message))) reinterpret_cast<Report>(reinterpret_cast<void *>(m))(owner, view);
 }
 
 }  // namespace

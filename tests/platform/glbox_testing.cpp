@@ -108,7 +108,9 @@ t_object *newBox(t_object *patcher, const char *zelclass, double x, double y, do
                                         rect(x, y, w, h) + extra + "}}");
 }
 
-t_object *jglboxOf(t_object *box) { return box ? static_cast<t_object *>(object_method(box, gensym("testgl"))) : nullptr; }
+t_object *jglboxOf(t_object *box) {
+  return box ? static_cast<t_object *>(object_method(box, gensym("testgl"))) : nullptr;
+}
 
 void freeJglboxOf(t_object *box) {
   if (box) object_method(box, gensym("testfreegl"));

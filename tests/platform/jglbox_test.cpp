@@ -44,20 +44,32 @@ class GLBoxTest : public ::testing::Test {
                            int height = 300) {
     patcher_ = gb::newPatcher(locked);
     t_object *box = gb::newBox(patcher_, zelclass, 40, 30, 120, 80);
+    showView(width, height);
+    return box;
+  }
+
+  // The patcher's view, its canvas shown in a window at (50, 50).
+  void showView(int width, int height) {
     view_ = zel::patcherview::patcherview_new(patcher_);
     window_ = std::make_unique<juce::Component>();
     window_->setOpaque(true);
     window_->addAndMakeVisible(view_->canvas);
     view_->canvas->setBounds(0, 0, width, height);
     ui::showOnDesktop(*window_, {50, 50, width, height});
-    ui::pump(60);
-    return box;
+    ui::pump(80);
   }
 
   GLBoxComponent *componentOf(t_object *box) {
     juce::Component *c = nullptr;
     object_method(&view_->ob, gensym("getcontainedcomponent"), box, &c);
     return dynamic_cast<GLBoxComponent *>(c);
+  }
+
+  // Shown by the owner: the native window, once X maps it (else 0).
+  static unsigned long shownWindow(t_object *gl) {
+    setvisible(gl, 1);
+    const unsigned long w = gb::nativeWindowOf(gl);
+    return ui::pumpUntil([&] { return hx::isMapped(w); }) ? w : 0;
   }
 
   static void setvisible(t_object *gl, long v) { object_method(gl, gensym("setvisible"), (void *)(t_ptr_int)v); }
@@ -173,19 +185,13 @@ TEST_F(GLBoxTest, MovingTheWindowOrScrollingTheCanvasTellsTheOwner) {
   gb::newBox(patcher_, "glboxquiet", 1200, 1000, 40, 20);
   t_object *box = gb::newBox(patcher_, "glboxtest", 40, 30, 120, 80);
   t_object *bare = gb::newBox(patcher_, "glboxtest", 200, 30, 120, 80);
-  view_ = zel::patcherview::patcherview_new(patcher_);
-  window_ = std::make_unique<juce::Component>();
-  window_->addAndMakeVisible(view_->canvas);
-  view_->canvas->setBounds(0, 0, 400, 300);
-  ui::showOnDesktop(*window_, {50, 50, 400, 300});
-  ui::pump(80);
+  showView(400, 300);
   gb::freeJglboxOf(bare);
   t_object *gl = gb::jglboxOf(box);
   GLBoxComponent *c = componentOf(box);
   ASSERT_NE(c, nullptr);
-  setvisible(gl, 1);
-  const unsigned long w = gb::nativeWindowOf(gl);
-  ASSERT_TRUE(ui::pumpUntil([&] { return hx::isMapped(w); }));
+  const unsigned long w = shownWindow(gl);
+  ASSERT_NE(w, 0u);
   auto counts = [&] {
     long own = 0, other = 0;
     for (auto &h : gb::heard()) {
@@ -238,9 +244,8 @@ TEST_F(GLBoxTest, AnOwnerWithoutTheMethodHearsNothing) {
 TEST_F(GLBoxTest, HidingAndShowingTheViewsComponentTellsTheOwnerInOrder) {
   t_object *box = boxInShownView();
   t_object *gl = gb::jglboxOf(box);
-  setvisible(gl, 1);
-  const unsigned long w = gb::nativeWindowOf(gl);
-  ASSERT_TRUE(ui::pumpUntil([&] { return hx::isMapped(w); }));
+  const unsigned long w = shownWindow(gl);
+  ASSERT_NE(w, 0u);
   gb::heard().clear();
   view_->canvas->setVisible(false);
   EXPECT_TRUE(ui::pumpUntil([&] { return !hx::isMapped(w); })) << "the window hides with the view";
@@ -257,9 +262,8 @@ TEST_F(GLBoxTest, ARightClickOnTheNativeWindowReachesTheBox) {
   t_object *gl = gb::jglboxOf(box);
   GLBoxComponent *c = componentOf(box);
   ASSERT_NE(c, nullptr);
-  setvisible(gl, 1);
-  const unsigned long w = gb::nativeWindowOf(gl);
-  ASSERT_TRUE(ui::pumpUntil([&] { return hx::isMapped(w); }));
+  const unsigned long w = shownWindow(gl);
+  ASSERT_NE(w, 0u);
   int x = 0, y = 0, wd = 0, ht = 0;
   ASSERT_TRUE(hx::geometry(w, x, y, wd, ht));
   gb::heard().clear();
@@ -288,8 +292,9 @@ TEST_F(GLBoxTest, EventsFromTheBoxViewAreNotForwardedAgain) {
   const Case cases[] = {{c, 1}, {boxView, 0}};
   for (const Case &k : cases) {
     gb::heard().clear();
-    const juce::MouseEvent e(source, {5, 5}, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, c, k.origin, juce::Time::getCurrentTime(),
-                             {5, 5}, juce::Time::getCurrentTime(), 1, false);
+    const auto now = juce::Time::getCurrentTime();
+    const juce::MouseEvent e(source, {5, 5}, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, c, k.origin, now, {5, 5}, now, 1,
+                             false);
     c->mouseDown(e);
     EXPECT_EQ(gb::heardCount("boxcontextmenu"), k.heard) << (k.origin == c ? "own event" : "the box view's");
   }
@@ -299,9 +304,8 @@ TEST_F(GLBoxTest, EventsFromTheBoxViewAreNotForwardedAgain) {
 TEST_F(GLBoxTest, AClickInAnUnlockedPatcherEndsInTheBoxView) {
   t_object *box = boxInShownView("glboxtest", false);
   t_object *gl = gb::jglboxOf(box);
-  setvisible(gl, 1);
-  const unsigned long w = gb::nativeWindowOf(gl);
-  ASSERT_TRUE(ui::pumpUntil([&] { return hx::isMapped(w); }));
+  const unsigned long w = shownWindow(gl);
+  ASSERT_NE(w, 0u);
   int x = 0, y = 0, wd = 0, ht = 0;
   ASSERT_TRUE(hx::geometry(w, x, y, wd, ht));
   ui::xtestMoveTo(x + wd / 2, y + ht / 2);
@@ -320,9 +324,8 @@ TEST_F(GLBoxTest, AtTwiceTheBackingPixelsTheContentsScaleIsTwo) {
   t_object *gl = gb::jglboxOf(box);
   GLBoxComponent *c = componentOf(box);
   ASSERT_NE(c, nullptr);
-  setvisible(gl, 1);
-  const unsigned long w = gb::nativeWindowOf(gl);
-  ASSERT_TRUE(ui::pumpUntil([&] { return hx::isMapped(w); }));
+  const unsigned long w = shownWindow(gl);
+  ASSERT_NE(w, 0u);
   EXPECT_DOUBLE_EQ(c->nativeView().contentsScale(), 2.0);
   int x = 0, y = 0, wd = 0, ht = 0;
   ASSERT_TRUE(hx::geometry(w, x, y, wd, ht));
@@ -391,14 +394,10 @@ TEST_F(GLBoxTest, ClosingThePatcherWindowLeavesNoOrphanAndFreeingDestroysTheWind
 
 TEST_F(GLBoxTest, ZoomAndPresentationKeepTheWindowOverItsBox) {
   patcher_ = gb::newPatcher();
-  t_object *shown = gb::newBox(patcher_, "glboxtest", 40, 30, 120, 80, R"(,"presentation":1,"presentation_rect":[150,100,60,40])");
+  t_object *shown =
+      gb::newBox(patcher_, "glboxtest", 40, 30, 120, 80, R"(,"presentation":1,"presentation_rect":[150,100,60,40])");
   t_object *left = gb::newBox(patcher_, "glboxtest", 40, 150, 60, 40);
-  view_ = zel::patcherview::patcherview_new(patcher_);
-  window_ = std::make_unique<juce::Component>();
-  window_->addAndMakeVisible(view_->canvas);
-  view_->canvas->setBounds(0, 0, 500, 400);
-  ui::showOnDesktop(*window_, {50, 50, 500, 400});
-  ui::pump(80);
+  showView(500, 400);
   GLBoxComponent *a = componentOf(shown), *b = componentOf(left);
   ASSERT_NE(a, nullptr);
   ASSERT_NE(b, nullptr);
@@ -439,11 +438,7 @@ TEST_F(GLBoxTest, AJglboxOutlivingItsComponentAndAComponentOutlivingItsJglboxAre
 
   // A jglbox freed while its component still shows tells nothing more.
   t_object *again = gb::newBox(patcher_, "glboxtest", 200, 30, 60, 40);
-  view_ = zel::patcherview::patcherview_new(patcher_);
-  window_ = std::make_unique<juce::Component>();
-  window_->addAndMakeVisible(view_->canvas);
-  view_->canvas->setBounds(0, 0, 400, 300);
-  ui::showOnDesktop(*window_, {50, 50, 400, 300});
+  showView(400, 300);
   GLBoxComponent *c = componentOf(again);
   ASSERT_NE(c, nullptr);
   gb::freeJglboxOf(again);

@@ -73,6 +73,14 @@ class TrelowindTest : public ::testing::Test {
   static void vis(t_object *wind) { object_method(wind, gensym("vis"), nullptr); }
   static void invis(t_object *wind) { object_method(wind, gensym("invis"), nullptr); }
 
+  // Attached to the host at the rectangles and shown; the window above it.
+  unsigned long showOverHost(t_object *wind, std::vector<t_atom_long> rects = {10, 20, 300, 200, 0, 0, 300, 200}) {
+    attachTo(wind, host_);
+    setRects(wind, std::move(rects));
+    vis(wind);
+    return theWindowAbove();
+  }
+
   // The one window above the host, once there is exactly one.
   unsigned long theWindowAbove() {
     unsigned long w = 0;
@@ -229,13 +237,12 @@ TEST_F(TrelowindTest, InViewModeTheCanvasSitsInTheHostsWindowAtItsOrigin) {
 
 TEST_F(TrelowindTest, CanvasAndScreenPointsConvertBothWays) {
   t_object *wind = windOf(deviceView());
-  attachTo(wind, host_);
-  setRects(wind, {10, 20, 300, 200, 0, 50, 300, 100});
-  vis(wind);
-  ASSERT_NE(theWindowAbove(), 0u);
+  ASSERT_NE(showOverHost(wind, {10, 20, 300, 200, 0, 50, 300, 100}), 0u);
   TreloDeviceComponent *c = componentOf(wind);
-  auto toScreen = directMethod<void (*)(t_object *, double, double, t_atom_long *, t_atom_long *)>(wind, "canvastoscreen");
-  auto toCanvas = directMethod<void (*)(t_object *, t_atom_long, t_atom_long, double *, double *)>(wind, "screentocanvas");
+  using ToScreen = void (*)(t_object *, double, double, t_atom_long *, t_atom_long *);
+  using ToCanvas = void (*)(t_object *, t_atom_long, t_atom_long, double *, double *);
+  auto toScreen = directMethod<ToScreen>(wind, "canvastoscreen");
+  auto toCanvas = directMethod<ToCanvas>(wind, "screentocanvas");
   ASSERT_NE(toScreen, nullptr);
   ASSERT_NE(toCanvas, nullptr);
   t_atom_long sx = 0, sy = 0;
@@ -350,10 +357,7 @@ TEST_F(TrelowindTest, NegativeAndHugeDeviceRectsStayInRange) {
 
 TEST_F(TrelowindTest, TheDeviceIsTheEventContextOfItsWindowsPeer) {
   t_object *wind = windOf(deviceView());
-  attachTo(wind, host_);
-  setRects(wind, {10, 20, 300, 200, 0, 0, 300, 200});
-  vis(wind);
-  ASSERT_NE(theWindowAbove(), 0u);
+  ASSERT_NE(showOverHost(wind), 0u);
   juce::ComponentPeer *peer = nullptr;
   object_method(wind, gensym("getcomponentpeer"), &peer);
   ASSERT_NE(peer, nullptr);
@@ -365,10 +369,7 @@ TEST_F(TrelowindTest, TheDeviceIsTheEventContextOfItsWindowsPeer) {
 TEST_F(TrelowindTest, ADeviceFreedWhileVisibleLeavesNothingOnTheHost) {
   t_object *view = deviceView();
   t_object *wind = windOf(view);
-  attachTo(wind, host_);
-  setRects(wind, {10, 20, 300, 200, 0, 0, 300, 200});
-  vis(wind);
-  ASSERT_NE(theWindowAbove(), 0u);
+  ASSERT_NE(showOverHost(wind), 0u);
   ASSERT_TRUE(hx::anyoneWatchesStructure(host_));
   object_free(view);
   views_.clear();
@@ -391,10 +392,7 @@ TEST_F(TrelowindTest, AStaleNativeHandleIsLeftAlone) {
     EXPECT_FALSE(componentOf(wind)->isOnDesktop());
   }
   t_object *wind = windOf(deviceView());
-  attachTo(wind, host_);
-  setRects(wind, {10, 20, 300, 200, 0, 0, 300, 200});
-  vis(wind);
-  ASSERT_NE(theWindowAbove(), 0u);
+  ASSERT_NE(showOverHost(wind), 0u);
   hx::destroyWindow(host_);
   ui::pump(80);
   // Moving the device afterwards places it without a host.
