@@ -127,10 +127,7 @@ TEST_F(TrelowindTest, AWindowModeDeviceIsHiddenAndSizedFromTheWindowRect) {
 TEST_F(TrelowindTest, DeviceRectsPlaceAClippedChildWindowOverTheHost) {
   t_object *view = deviceView();
   t_object *wind = windOf(view);
-  attachTo(wind, host_);
-  setRects(wind, {10, 20, 300, 200, 0, 50, 300, 100});
-  vis(wind);
-  const unsigned long w = theWindowAbove();
+  const unsigned long w = showOverHost(wind, {10, 20, 300, 200, 0, 50, 300, 100});
   ASSERT_NE(w, 0u);
   int x = 0, y = 0, width = 0, height = 0, hxp = 0, hyp = 0, hw = 0, hh = 0;
   ASSERT_TRUE(hx::geometry(w, x, y, width, height));
@@ -149,10 +146,7 @@ TEST_F(TrelowindTest, DeviceRectsPlaceAClippedChildWindowOverTheHost) {
 
 TEST_F(TrelowindTest, MovingTheHostMovesTheChildWindow) {
   t_object *wind = windOf(deviceView());
-  attachTo(wind, host_);
-  setRects(wind, {10, 20, 300, 200, 0, 50, 300, 100});
-  vis(wind);
-  const unsigned long w = theWindowAbove();
+  const unsigned long w = showOverHost(wind, {10, 20, 300, 200, 0, 50, 300, 100});
   ASSERT_NE(w, 0u);
   hx::moveHostWindow(host_, 320, 260);
   EXPECT_TRUE(ui::pumpUntil([&] {
@@ -298,10 +292,7 @@ TEST_F(TrelowindTest, IterateVisitsEveryDeviceInCreationOrderAndStopsAtANonZeroA
 
 TEST_F(TrelowindTest, UnselectDeviceHandsTheFocusToTheHost) {
   t_object *wind = windOf(deviceView());
-  attachTo(wind, host_);
-  setRects(wind, {10, 20, 300, 200, 0, 0, 300, 200});
-  vis(wind);
-  const unsigned long w = theWindowAbove();
+  const unsigned long w = showOverHost(wind);
   ASSERT_NE(w, 0u);
   TreloDeviceComponent *c = componentOf(wind);
   c->setWantsKeyboardFocus(true);
