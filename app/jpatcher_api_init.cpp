@@ -47,6 +47,7 @@
 #include "zel/host/jaudiowrapper.h"
 #include "zel/host/jpluginwrapper.h"
 #include "zel/host/jipcwrapper.h"
+#include "platform/jglbox.h"
 #include "platform/keyboardnames.h"
 #include "zel/host/jsoundfile.h"
 #include "texteditor/editor/jed.h"
@@ -119,7 +120,7 @@ const Step kSteps[] = {
     {"clipboard_initclass", "", zel::patcheredit::clipboard_initclass},
     {"zelwindow_initclass", "", zelwindowInitclass},
     {"cweb_initclass", "", cweb_initclass},
-    {"jglbox_initclass", "", nullptr},
+    {"jglbox_initclass", "", jglbox_initclass},
     {"qd_initclass", "", qd_initclass},
     {"jbpatcher_initclass", "", jbpatcher_initclass},
     {"jpopupholder_initclass", "", jpopupholder_initclass},
@@ -140,7 +141,7 @@ const Step kSteps[] = {
     {"drawercontroller_initclass", "", nullptr},
     {"jpreset_initclass", "", zel::presets::jpreset_initclass},
     {"boxlayer_initclass", "", zel::graphics::boxlayer_initclass},
-    {"trelowind_initclass", "", nullptr},
+    {"trelowind_initclass", "", trelowind_initclass},
     {"dependencylist_initclass", "", dependencylist_initclass},
     {"dependency_initclass", "", dependency_initclass},
     {"objdata_init", "", objdataInit},

@@ -70,7 +70,7 @@ zel_layer_unit(tools/parameters 8 dataview patcheredit parameters uikit)
 zel_layer_unit(texteditor 8 uikit dataview tools tools/console tools/font)
 zel_layer_unit(browser 8 patcherview patcheredit patcherframe dataview ${zel_tool_folders} texteditor content)
 zel_layer_unit(web 8 objects uikit patcherview platform)
-zel_layer_unit(platform 8 uikit objects)
+zel_layer_unit(platform 8 uikit objects patcherview)
 zel_layer_unit(app 9 kernel app/preferences graphics ${zel_patcher_library} uikit ${zel_editor_folders})
 zel_layer_unit(plugins 10)
 # Our own layers for the maker's closed frameworks: plug-in rank, include/ only.

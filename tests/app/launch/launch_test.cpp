@@ -251,7 +251,8 @@ TEST_F(Launch, NormalLaunchLogsEveryStepInOrderAndQuitsByItsStartupItem) {
     const char *close;
     bool built;
   } closes[] = {{"<- jboxview_init(): ", true}, {"<- mgraphics_initclass(): ", true},
-                {"<- jpatcher_kernel_syms_init(): ", true}, {"<- jglbox_initclass(): ", false},
+                {"<- jpatcher_kernel_syms_init(): ", true}, {"<- jglbox_initclass(): ", true},
+                {"<- refbarwindow_initclass(): ", false},
                 {"<- chooser_initclass(): ", true}, {"<- jgraphics_init(): ", true}};
   for (const auto &c : closes) {
     SCOPED_TRACE(c.close);
