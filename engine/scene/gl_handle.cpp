@@ -201,19 +201,21 @@ bool passesFilters(t_rvx_gl_handle *x, t_object *o) {
 }
 
 // The radius of a picked object: its bounds scaled to the world, each
-// axis' farther corner; the handle's own "radius" for an object without
-// bounds.
+// axis' farther corner; the handle's own "radius" for an object whose
+// bounds were never computed (all 0), whose sphere could never be met.
 float pickedRadius(t_rvx_gl_handle *x, t_object *o, t_object *node) {
   t_rvx_ob3d *r = rvx_ob3d_get_ob3d(o);
   float b[6] = {0, 0, 0, 0, 0, 0};
-  const bool valid = r ? r->bounds_valid != 0 : floats(o, "bounds", 6, b) == 6;
-  if (r) std::memcpy(b, r->bounds, sizeof b);
+  if (r)
+    std::memcpy(b, r->bounds, sizeof b);
+  else
+    floats(o, "bounds", 6, b);
   float scale[3] = {1, 1, 1};
   floats(node, "worldscale", 3, scale);
   float e[3];
   for (int i = 0; i < 3; ++i) e[i] = std::fmax(std::fabs(b[i] * scale[i]), std::fabs(b[i + 3] * scale[i]));
   const float radius = len3(e);
-  return valid && radius > 0 && std::isfinite(radius) ? radius : x->radius;
+  return radius > 0 && std::isfinite(radius) ? radius : x->radius;
 }
 
 bool autoPick(t_rvx_gl_handle *x, const CameraView &cam) {
@@ -475,7 +477,8 @@ void updateClients(t_rvx_gl_handle *x) {
   x->position_changed = x->rotation_changed = 0;
 }
 
-t_zel_err mUpdateAnim(t_rvx_gl_handle *x, t_symbol *, long argc, t_atom *argv) {
+// Typed with a result, so that the animator hears a failure.
+t_zel_err mUpdateAnim(t_rvx_gl_handle *x, t_symbol *, long argc, t_atom *argv, t_atom *) {
   if (!x->ob3d || !x->ob3d->enable) return kVekNone;
   if (!x->scenegraph) {
     t_symbol *d = named(x->ob3d->drawto[0]) ? x->ob3d->drawto[0] : s_empty;
@@ -624,7 +627,14 @@ t_zel_err rotatexyzFilter(t_rvx_gl_handle *x, t_object *, long argc, t_atom *arg
   if (x->in_gesture) return kVekNone;
   float r[3];
   for (int i = 0; i < 3; ++i) r[i] = (i < argc && argv ? (float)atom_getfloat(argv + i) : 0) * (float)(M_PI / 180.0);
+  // The node takes its order from the renderer as this value lands: the
+  // same order, read before it does.
   t_symbol *order = object_attr_getsym(nodeOf(&x->ob), sym("rotate_order"));
+  if (t_object *render = x->ob3d ? x->ob3d->render_ptr : nullptr) {
+    if (object_classname(render) != sym("rvx_gl_render"))
+      render = rvx_gl_scenegraph_get_root_owner(rvx_gl_scenegraph_get_root_fromptr(render));
+    if (t_symbol *o = render ? object_attr_getsym(render, sym("rotate_order")) : nullptr) order = o;
+  }
   t_rvx_quat q;
   if (!order || order == sym("auto"))
     rvx_quat_from_xyz(&q, r[0], r[1], r[2]);
@@ -765,7 +775,7 @@ extern "C" t_zel_err rvx_gl_handle_init(void) {
   addAttributes(cls);
   rvx_class_addmethod(c, glMethod(mReset), "reset", RVX_METHOD_GIMME, 0L);
   rvx_class_addmethod(c, glMethod(mAnimMouse), "anim_mouse", RVX_METHOD_CANT, 0L);
-  rvx_class_addmethod(c, glMethod(mUpdateAnim), "update_anim", RVX_METHOD_GIMME, 0L);
+  rvx_class_addmethod(c, glMethod(mUpdateAnim), "update_anim", RVX_METHOD_GIMMEBACK, 0L);
   rvx_class_addmethod(c, glMethod(mPatchlineUpdateAh), "patchlineupdate_ah", RVX_METHOD_GIMME, 0L);
   rvx_class_addmethod(c, glMethod(vek::handle::draw), "ob3d_draw", RVX_METHOD_CANT, 0L);
   rvx_class_addmethod(c, glMethod(vek::handle::destClosing), "dest_closing", RVX_METHOD_CANT, 0L);
