@@ -614,6 +614,57 @@ TEST_F(AutoHandle, AFreedPickIsForgottenAtTheNextFrame) {
   frames();
 }
 
+// Sets the handle's transform whenever the object it watches changes.
+struct Meddler {
+  t_object ob;
+  t_object *handle;
+};
+t_class *meddlerClass() {
+  static t_class *c = [] {
+    t_class *k = class_new("handletest_meddler", nullptr, nullptr, sizeof(Meddler), nullptr, 0);
+    auto notify = +[](Meddler *x, t_symbol *, t_symbol *msg, void *, void *) -> t_zel_err {
+      if (msg != gensym("attr_modified") || !x->handle) return KERR_NONE;
+      t_object *h = x->handle;
+      x->handle = nullptr;
+      setText(h, "position", "5 5 5");
+      setText(h, "rotate", "90 1 0 0");
+      setText(h, "rotatexyz", "10 20 30");
+      x->handle = h;
+      return KERR_NONE;
+    };
+    class_addmethod(k, reinterpret_cast<method>(reinterpret_cast<void (*)()>(notify)), "notify", atomtype_cant, 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  return c;
+}
+
+TEST_F(AutoHandle, TheTransformSetDuringAGestureIsIgnored) {
+  Rect *x = square("thing");
+  setText(handle_, "select_mode", "hilite");
+  frames(2);
+  auto *meddler = static_cast<Meddler *>(object_alloc(meddlerClass()));
+  meddler->handle = handle_;
+  ASSERT_EQ(object_attach_byptr(meddler, x), KERR_NONE);
+  out().lines.clear();
+  // The pick marks the object, and the meddler hears it mid-gesture.
+  mouse(32, 24, 1);
+  ASSERT_EQ(picked(), nameOf(x));
+  mouse(32, 24, 0);
+  frames(2);
+  EXPECT_EQ(out().count("rotate"), 0);
+  EXPECT_EQ(out().count("position"), 0);
+  std::vector<float> p = floats(x, "position", 3);
+  EXPECT_NEAR(p[0], 0, 1e-6) << "the object did not follow";
+  // Outside a gesture the same values land.
+  setText(x, "color", "0 1 0 1");
+  frames();
+  EXPECT_EQ(out().last("position"), (std::vector<double>{5, 5, 5}));
+  EXPECT_EQ(out().count("rotate"), 1);
+  object_detach_byptr(meddler, x);
+  freeobject(&meddler->ob);
+}
+
 // ---- the gizmo
 
 TEST_F(Handle, ThePiecesHaveTheirCountsPrimitivesAndReach) {
