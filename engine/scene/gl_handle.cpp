@@ -545,9 +545,16 @@ void *mReset(t_rvx_gl_handle *x, t_symbol *, long, t_atom *) {
   return nullptr;
 }
 
+// n is the number of cords leaving the box's left outlet. A handle with
+// none picks and moves objects itself; one with cords drives what they
+// reach.
 void *mPatchlineUpdateAh(t_rvx_gl_handle *x, t_symbol *, long argc, t_atom *argv) {
   if (x->auto_handle_user || argc < 1 || !argv) return nullptr;
-  x->auto_handle = atom_getlong(argv) < 1 ? 0 : 1;
+  x->auto_handle = atom_getlong(argv) < 1 ? 1 : 0;
+  if (!x->auto_handle) {
+    x->current_radius = x->radius;
+    forgetPick(x);
+  }
   return nullptr;
 }
 

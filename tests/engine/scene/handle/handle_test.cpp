@@ -146,6 +146,8 @@ TEST_F(Handle, FiltersResetToAllAndKeepTheFirstTen) {
   EXPECT_EQ(filters(), (std::vector<std::string>{"x", "", "", "", "", "", "", "", "", ""}));
 }
 
+// A handle without cords picks and moves objects itself; one whose cords
+// reach another object drives that object instead.
 TEST_F(Handle, CordsSetAutoHandleOnlyWhileTheUserNeverDid) {
   auto cords = [&](long n) {
     t_atom a;
@@ -153,14 +155,30 @@ TEST_F(Handle, CordsSetAutoHandleOnlyWhileTheUserNeverDid) {
     object_method_typed(handle_, gensym("patchlineupdate_ah"), 1, &a, nullptr);
   };
   cords(0);
-  EXPECT_EQ(object_attr_getlong(handle_, gensym("auto_handle")), 0);
+  EXPECT_EQ(object_attr_getlong(handle_, gensym("auto_handle")), 1) << "no cord: it picks itself";
   cords(2);
-  EXPECT_EQ(object_attr_getlong(handle_, gensym("auto_handle")), 1) << "no cord from the outlet: 1";
+  EXPECT_EQ(object_attr_getlong(handle_, gensym("auto_handle")), 0) << "corded: it drives the cords";
   cords(0);
-  EXPECT_EQ(object_attr_getlong(handle_, gensym("auto_handle")), 0) << "still not the user's";
-  setText(handle_, "auto_handle", "1");
+  EXPECT_EQ(object_attr_getlong(handle_, gensym("auto_handle")), 1) << "still not the user's";
+  setText(handle_, "auto_handle", "0");
   cords(0);
-  EXPECT_EQ(object_attr_getlong(handle_, gensym("auto_handle")), 1) << "the user's value stays";
+  EXPECT_EQ(object_attr_getlong(handle_, gensym("auto_handle")), 0) << "the user's value stays";
+}
+
+TEST_F(Handle, AHandleWhoseBoxGainsACordForgetsItsPick) {
+  Rect *x = rect("thing");
+  setText(x, "scale", "0.5 0.5 1");
+  t_atom a;
+  atom_setlong(&a, 0);
+  object_method_typed(handle_, gensym("patchlineupdate_ah"), 1, &a, nullptr);
+  frames(2);
+  mouse(32, 24, 1);
+  mouse(32, 24, 0);
+  ASSERT_EQ(std::string(handletest::rec(handle_)->picked->s_name), scenetest::rec(x)->name->s_name);
+  atom_setlong(&a, 1);
+  object_method_typed(handle_, gensym("patchlineupdate_ah"), 1, &a, nullptr);
+  EXPECT_EQ(std::string(handletest::rec(handle_)->picked->s_name), "");
+  EXPECT_FLOAT_EQ(handletest::rec(handle_)->current_radius, 1);
 }
 
 // ---- set filters
