@@ -138,9 +138,13 @@ void setOwnPosition(t_rvx_gl_handle *x, const float *p) {
 
 // ---- select mode of a picked object
 
+// The mode applied at the pick is undone, whatever "select_mode" became
+// since.
 void undoSelect(t_rvx_gl_handle *x) {
   t_object *o = findNamed(x->picked);
-  if (!o || x->select_mode == sym("none")) return;
+  t_symbol *mode = x->applied_mode;
+  x->applied_mode = sym("none");
+  if (!o || !mode || mode == sym("none")) return;
   setFloats(o, "color", 4, x->saved_color);
   object_attr_setlong_array(o, sym("poly_mode"), 2, x->saved_poly);
   object_attr_setlong(o, sym("depth_enable"), x->saved_depth);
@@ -156,6 +160,7 @@ void applySelect(t_rvx_gl_handle *x, t_object *o) {
   x->saved_layer = object_attr_getlong(o, sym("layer"));
   x->saved_drawbounds = object_attr_getlong(o, sym("drawbounds"));
   t_symbol *mode = x->select_mode;
+  x->applied_mode = mode;
   if (mode == sym("wireframe")) {
     const t_atom_long p[2] = {1, 1};
     object_attr_setlong_array(o, sym("poly_mode"), 2, const_cast<t_atom_long *>(p));
@@ -171,8 +176,15 @@ void applySelect(t_rvx_gl_handle *x, t_object *o) {
 
 void forgetPick(t_rvx_gl_handle *x) {
   x->picked = s_empty;
+  x->applied_mode = sym("none");
   x->ref_node = nullptr;
   x->ref_name = s_empty;
+}
+
+// A pick let go of on purpose gives the object its marked attributes back.
+void dropPick(t_rvx_gl_handle *x) {
+  if (named(x->picked)) undoSelect(x);
+  forgetPick(x);
 }
 
 // ---- the gesture
@@ -394,10 +406,7 @@ t_zel_err gesture(t_rvx_gl_handle *x, const float *ray, const t_rvx_gl_mouse_rec
     rvx_gl_scenegraph_release_uifocus(x->scenegraph, &x->ob);
   }
 
-  if (x->auto_handle && named(x->picked) && !x->hit && !x->button) {
-    undoSelect(x);
-    forgetPick(x);
-  }
+  if (x->auto_handle && named(x->picked) && !x->hit && !x->button) dropPick(x);
 
   if (x->hit) {
     if (x->reset_anchor) {
@@ -526,8 +535,7 @@ t_zel_err mUpdateAnim(t_rvx_gl_handle *x, t_symbol *, long argc, t_atom *argv, t
 // ---- messages
 
 void *mReset(t_rvx_gl_handle *x, t_symbol *, long, t_atom *) {
-  if (named(x->picked) && x->auto_handle) undoSelect(x);
-  forgetPick(x);
+  dropPick(x);
   x->current_radius = x->radius;
   for (float &v : x->ray) v = 0;
   for (float &v : x->prev_ray) v = 0;
@@ -553,7 +561,7 @@ void *mPatchlineUpdateAh(t_rvx_gl_handle *x, t_symbol *, long argc, t_atom *argv
   x->auto_handle = atom_getlong(argv) < 1 ? 1 : 0;
   if (!x->auto_handle) {
     x->current_radius = x->radius;
-    forgetPick(x);
+    dropPick(x);
   }
   return nullptr;
 }
@@ -581,7 +589,7 @@ t_zel_err autoHandleSet(t_rvx_gl_handle *x, t_object *, long argc, t_atom *argv)
   x->auto_handle_user = 1;
   if (!x->auto_handle) {
     x->current_radius = x->radius;
-    forgetPick(x);
+    dropPick(x);
   }
   return kVekNone;
 }
@@ -698,6 +706,7 @@ void *handleNew(t_symbol *context) {
   x->axis_lock = 0;
   x->scenegraph = nullptr;
   x->picked = x->ref_name = s_empty;
+  x->applied_mode = sym("none");
   x->ref_node = nullptr;
   for (float &c : x->saved_color) c = 1;
   x->saved_poly[0] = x->saved_poly[1] = 0;

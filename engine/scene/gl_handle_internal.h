@@ -41,6 +41,8 @@ struct t_rvx_gl_handle {
   t_symbol *picked;
   t_object *ref_node;
   t_symbol *ref_name;
+  // The select mode applied to the pick, undone with it.
+  t_symbol *applied_mode;
   float saved_color[4];
   t_atom_long saved_poly[2], saved_depth, saved_layer, saved_drawbounds;
 };

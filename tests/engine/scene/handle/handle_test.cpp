@@ -2,6 +2,7 @@
 // view makes them, what leaves its outlet at each frame, auto-handle picks,
 // spinning, the frame its output is given in, and the gizmo it draws.
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -614,6 +615,38 @@ TEST_F(AutoHandle, SelectModesMarkThePickAndGiveItBackWhenTheMouseLeaves) {
     mouse(2, 2, 0);
     EXPECT_EQ(picked(), "");
     EXPECT_EQ(text(r.attr), before) << r.mode << " " << r.attr << " given back";
+  }
+}
+
+TEST_F(AutoHandle, LettingGoOfAPickGivesItsColourBack) {
+  Rect *x = square("thing");
+  setText(x, "color", "0.2 0.4 0.6 1");
+  setText(handle_, "select_mode", "hilite");
+  frames(2);
+  auto colour = [&] { return floats(x, "color", 4); };
+  const std::vector<float> own = colour(), hilite = {1, 1, 0, 1};
+  const struct {
+    const char *what;
+    std::function<void()> let_go;
+  } rows[] = {
+      {"auto_handle 0", [&] { setText(handle_, "auto_handle", "0"); }},
+      {"reset", [&] { object_method(handle_, gensym("reset")); }},
+      {"select_mode changed, then the mouse leaves",
+       [&] {
+         setText(handle_, "select_mode", "none");
+         mouse(2, 2, 0);
+       }},
+  };
+  for (const auto &r : rows) {
+    setText(handle_, "auto_handle", "1");
+    setText(handle_, "select_mode", "hilite");
+    mouse(32, 24, 1);
+    mouse(32, 24, 0);
+    ASSERT_EQ(picked(), nameOf(x)) << r.what;
+    EXPECT_EQ(colour(), hilite) << r.what;
+    r.let_go();
+    EXPECT_EQ(picked(), "") << r.what;
+    EXPECT_EQ(colour(), own) << r.what;
   }
 }
 
