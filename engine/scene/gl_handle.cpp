@@ -201,17 +201,6 @@ bool insideViewport(const CameraView &c, double px, double py, bool edges) {
   return px > v[0] && px < v[0] + v[2] && py > v[1] && py < v[1] + v[3];
 }
 
-bool passesFilters(t_rvx_gl_handle *x, t_object *o) {
-  if (x->filters[0] == sym("all")) return true;
-  t_rvx_ob3d *r = rvx_ob3d_get_ob3d(o);
-  t_symbol *cls = r ? r->filterclass : object_attr_getsym(o, sym("filterclass"));
-  // The base stores an unset class as "default".
-  if (!named(cls) || cls == sym("default")) return true;
-  for (t_symbol *f : x->filters)
-    if (f == cls) return true;
-  return false;
-}
-
 // The radius of a picked object: its bounds scaled to the world, each
 // axis' farther corner; the handle's own "radius" for an object whose
 // bounds were never computed (all 0), whose sphere could never be met.
@@ -233,7 +222,7 @@ float pickedRadius(t_rvx_gl_handle *x, t_object *o, t_object *node) {
 bool autoPick(t_rvx_gl_handle *x, const CameraView &cam) {
   if (!insideViewport(cam, (double)x->mx, (double)x->my, true)) return false;
   t_object *o = rvx_gl_scenegraph_raytest_closest(x->scenegraph, x->ray);
-  if (!o || !passesFilters(x, o)) return false;
+  if (!o || !vek::scene::passesClassFilter(x->filters, o)) return false;
   t_object *node = nodeOf(o);
   float p[3] = {0, 0, 0}, q[4] = {0, 0, 0, 1};
   floats(node, "worldpos", 3, p);
@@ -603,21 +592,12 @@ t_zel_err radiusSet(t_rvx_gl_handle *x, t_object *, long argc, t_atom *argv) {
   if (!x->auto_handle) x->current_radius = x->radius;
   return kVekNone;
 }
-void resetFilters(t_rvx_gl_handle *x) {
-  x->filters[0] = sym("all");
-  for (int i = 1; i < kHandleFilters; ++i) x->filters[i] = s_empty;
-}
 t_zel_err filtersSet(t_rvx_gl_handle *x, t_object *, long argc, t_atom *argv) {
-  resetFilters(x);
-  for (long i = 0; i < argc && i < kHandleFilters && argv; ++i) x->filters[i] = atom_getsym(argv + i);
+  vek::scene::setClassFilters(x->filters, argc, argv);
   return kVekNone;
 }
 t_zel_err filtersGet(t_rvx_gl_handle *x, t_object *, long *argc, t_atom **argv) {
-  t_atom *out = vek::scene::answer(argc, argv, kHandleFilters);
-  if (!out) return kVekOmem;
-  for (int i = 0; i < kHandleFilters; ++i) atom_setsym(out + i, x->filters[i]);
-  *argc = kHandleFilters;
-  return kVekNone;
+  return vek::scene::getClassFilters(x->filters, argc, argv);
 }
 
 // ---- set filters of the inherited transform
@@ -665,12 +645,6 @@ t_zel_err drawtoFilter(t_rvx_gl_handle *x, t_object *, long argc, t_atom *argv) 
   return kVekNone;
 }
 
-t_zel_err noValue(t_object *, t_object *, long *argc, t_atom **) {
-  if (argc) *argc = 0;
-  return kVekNone;
-}
-t_zel_err ignoreValue(t_object *, t_object *, long, t_atom *) { return kVekNone; }
-
 // ---- life cycle
 
 void *handleNew(t_symbol *context) {
@@ -697,7 +671,7 @@ void *handleNew(t_symbol *context) {
   x->auto_time = 20;
   x->select_mode = sym("none");
   x->hilite_color[0] = x->hilite_color[1] = 1, x->hilite_color[2] = 0, x->hilite_color[3] = 1;
-  resetFilters(x);
+  vek::scene::resetClassFilters(x->filters);
   x->auto_handle_user = 0;
   x->mx = x->my = x->button = x->command = x->shift = x->option = 0;
   x->prev_mx = x->prev_my = x->prev_button = 0;
@@ -799,12 +773,7 @@ extern "C" t_zel_err rvx_gl_handle_init(void) {
   rvx_class_addmethod(c, glMethod(mRegister), "register", RVX_METHOD_CANT, 0L);
   rvx_class_addmethod(c, glMethod(mSetMaxobj), "setmaxobj", RVX_METHOD_CANT, 0L);
   if (rvx_class_addinterface(c, sym("rvx_anim_animator"), OFF(animator), 0) != KERR_NONE) return kVekEror;
-  for (const char *name : {"targetname", "automatic", "filterclass"}) {
-    if (!class_attr_get(cls, sym(name)))
-      if (t_object *a = attribute_new(name, sym("symbol"), 0x300, glMethod(noValue), glMethod(ignoreValue)))
-        class_addattr(cls, a);
-    class_attr_addattr_parse(cls, name, "invisible", sym("long"), 0, "1");
-  }
+  vek::scene::hideBorrowedAttributes(cls);
   const struct {
     const char *name;
     method filter;

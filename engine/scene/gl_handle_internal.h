@@ -10,7 +10,6 @@
 
 struct t_rvx_gl_geometry;
 
-constexpr int kHandleFilters = 10;
 constexpr int kHandlePieces = 9;
 
 struct t_rvx_gl_handle {
@@ -31,7 +30,7 @@ struct t_rvx_gl_handle {
   t_atom_long auto_rotate, auto_time;
   t_symbol *select_mode;
   float hilite_color[4];
-  t_symbol *filters[kHandleFilters];
+  t_symbol *filters[vek::scene::kClassFilters];
   char auto_handle_user;
   float current_radius;
   t_atom_long mx, my, button, command, shift, option, prev_mx, prev_my, prev_button;
