@@ -321,7 +321,7 @@ void setAnimLong(t_rvx_gl_handle *x, const char *name, t_atom_long v) {
   if (x->animator) object_attr_setlong(x->animator, sym(name), v);
 }
 
-t_zel_err gesture(t_rvx_gl_handle *x, const float *ray, const t_rvx_gl_mouse_record *mouse) {
+void readMouse(t_rvx_gl_handle *x, const t_rvx_gl_mouse_record *mouse) {
   x->prev_button = x->button;
   x->prev_mx = x->mx;
   x->prev_my = x->my;
@@ -332,27 +332,15 @@ t_zel_err gesture(t_rvx_gl_handle *x, const float *ray, const t_rvx_gl_mouse_rec
   x->command = at(3);
   x->shift = at(4);
   x->option = at(6);
-  const bool same_place = x->mx == x->prev_mx && x->my == x->prev_my;
-  if (!x->hit && !x->grabbed && x->button && x->prev_button) {
-    // A drag that began elsewhere.
-    setAnimLong(x, "firstclick", 0);
-    return kVekNone;
-  }
-  const bool was_grabbed = x->grabbed != 0;
-  const bool interest = x->hover || x->button || (x->grabbed != 0) != (x->prev_button != 0);
-  std::memcpy(x->prev_ray, x->ray, sizeof x->ray);
-  if (ray) std::memcpy(x->ray, ray, sizeof x->ray);
-  float ref[3] = {0, 0, 0};
-  if (x->position_changed)
-    std::memcpy(ref, x->position, sizeof ref);
-  else
-    floats(&x->ob, "position", 3, ref);
+}
 
-  CameraView cam{};
+// The mouse camera, its place and viewport; the view direction is taken
+// only while the mouse lies inside the viewport.
+bool cameraView(t_rvx_gl_handle *x, CameraView &cam) {
   cam.camera = rvx_gl_scenegraph_get_uicam(x->scenegraph);
   if (!cam.camera) {
     rvx_object_error(&x->ob, "ui camera is null!");
-    return kVekEror;
+    return false;
   }
   floats(cam.camera, "position", 3, cam.position);
   float dir[3] = {0, 0, 0};
@@ -362,31 +350,28 @@ t_zel_err gesture(t_rvx_gl_handle *x, const float *ray, const t_rvx_gl_mouse_rec
   for (int i = 0; i < 4; ++i) cam.viewport[i] = (long)vp[i];
   if (insideViewport(cam, (double)x->mx, (double)x->my, false) && len3(dir) > 0)
     for (int i = 0; i < 3; ++i) x->view_dir[i] = -dir[i];
+  return true;
+}
 
-  float hit_point[3] = {0, 0, 0};
-  x->hit = 0;
-  if (interest) {
-    if (!x->auto_handle || named(x->picked)) {
-      x->hit = vek::handle::raySphere(x->ray, ref, x->current_radius, hit_point);
-    } else if (!x->grabbed && autoPick(x, cam)) {
-      x->hit = 1;
-      floats(&x->ob, "position", 3, ref);
-      vek::handle::raySphere(x->ray, ref, x->current_radius, hit_point);
-    }
-    if (x->hit && was_grabbed != (x->prev_button != 0) && same_place) x->spinning = 0;
-  }
-  float to_camera[3];
-  sub3(ref, cam.position, to_camera);
-  const float camdistance = len3(to_camera);
-  if (x->animator) object_attr_setfloat(x->animator, sym("camdistance"), camdistance);
-  setAnimLong(x, "firstclick", x->button && !x->prev_button ? 1 : 0);
+// Whether the ray meets the sphere (picking first in auto-handle mode);
+// ref becomes the picked place.
+bool hitTest(t_rvx_gl_handle *x, const CameraView &cam, float *ref, float *hit_point) {
+  if (!x->auto_handle || named(x->picked)) return vek::handle::raySphere(x->ray, ref, x->current_radius, hit_point);
+  if (x->grabbed || !autoPick(x, cam)) return false;
+  floats(&x->ob, "position", 3, ref);
+  vek::handle::raySphere(x->ray, ref, x->current_radius, hit_point);
+  return true;
+}
 
+// The focus and the drag state; false when the focus was refused.
+bool takeFocus(t_rvx_gl_handle *x) {
   if (x->hit && x->button) {
     if (!x->animator || !object_method(x->animator, sym("grabifcloser"), x->scenegraph)) {
       x->hit = x->grabbed = 0;
       setAnimLong(x, "firstclick", 0);
-      return kVekNone;
+      return false;
     }
+    // The press only anchors; the next event moves.
     x->grabbed = x->prev_button ? 1 : 0;
   } else if (x->hit) {
     x->grabbed = 0;
@@ -394,38 +379,78 @@ t_zel_err gesture(t_rvx_gl_handle *x, const float *ray, const t_rvx_gl_mouse_rec
     x->grabbed = 0;
     rvx_gl_scenegraph_release_uifocus(x->scenegraph, &x->ob);
   }
+  return true;
+}
 
-  if (x->auto_handle && named(x->picked) && !x->hit && !x->button) dropPick(x);
-
+// The previous and current points on the sphere; false when there is
+// nothing to move.
+bool movePoints(t_rvx_gl_handle *x, const float *ref, const float *hit_point) {
   if (x->hit) {
     if (x->reset_anchor) {
-      std::memcpy(x->prev_point, hit_point, sizeof hit_point);
+      std::memcpy(x->prev_point, hit_point, sizeof x->prev_point);
       x->reset_anchor = 0;
     } else {
       std::memcpy(x->prev_point, x->point, sizeof x->point);
     }
-    std::memcpy(x->point, hit_point, sizeof hit_point);
-  } else if (x->grabbed) {
-    std::memcpy(x->prev_point, x->point, sizeof x->point);
-    closestOnSphere(x->ray, ref, x->current_radius, x->point);
-  } else {
+    std::memcpy(x->point, hit_point, sizeof x->point);
+    return true;
+  }
+  if (!x->grabbed) return false;
+  std::memcpy(x->prev_point, x->point, sizeof x->point);
+  closestOnSphere(x->ray, ref, x->current_radius, x->point);
+  return true;
+}
+
+// A drag step: a move with option or command, else a turn; the turn's size.
+float dragStep(t_rvx_gl_handle *x, const CameraView &cam, bool first, bool same_place, float camdistance) {
+  if (x->option) {
+    moveInDepth(x, cam, camdistance);
+    x->position_changed = 1;
+    return 0;
+  }
+  if (x->command) {
+    moveInPlane(x, cam, first);
+    x->position_changed = 1;
+    return 0;
+  }
+  if (same_place) return 0;
+  const float s = rotationStep(x, first, camdistance);
+  turnBy(x->quat, q4(x->delta));
+  x->rotation_changed = 1;
+  return s;
+}
+
+t_zel_err gesture(t_rvx_gl_handle *x, const float *ray, const t_rvx_gl_mouse_record *mouse) {
+  readMouse(x, mouse);
+  const bool same_place = x->mx == x->prev_mx && x->my == x->prev_my;
+  if (!x->hit && !x->grabbed && x->button && x->prev_button) {
+    // A drag that began elsewhere.
+    setAnimLong(x, "firstclick", 0);
     return kVekNone;
   }
-
-  float s = 0;
-  if (x->grabbed) {
-    if (x->option) {
-      moveInDepth(x, cam, camdistance);
-      x->position_changed = 1;
-    } else if (x->command) {
-      moveInPlane(x, cam, !was_grabbed);
-      x->position_changed = 1;
-    } else if (!same_place) {
-      s = rotationStep(x, !was_grabbed, camdistance);
-      turnBy(x->quat, q4(x->delta));
-      x->rotation_changed = 1;
-    }
-  }
+  const bool was_grabbed = x->grabbed != 0;
+  const bool interest = x->hover || x->button || was_grabbed != (x->prev_button != 0);
+  std::memcpy(x->prev_ray, x->ray, sizeof x->ray);
+  if (ray) std::memcpy(x->ray, ray, sizeof x->ray);
+  float ref[3] = {0, 0, 0};
+  if (x->position_changed)
+    std::memcpy(ref, x->position, sizeof ref);
+  else
+    floats(&x->ob, "position", 3, ref);
+  CameraView cam{};
+  if (!cameraView(x, cam)) return kVekEror;
+  float hit_point[3] = {0, 0, 0};
+  x->hit = interest && hitTest(x, cam, ref, hit_point);
+  if (x->hit && was_grabbed != (x->prev_button != 0) && same_place) x->spinning = 0;
+  float to_camera[3];
+  sub3(ref, cam.position, to_camera);
+  const float camdistance = len3(to_camera);
+  if (x->animator) object_attr_setfloat(x->animator, sym("camdistance"), camdistance);
+  setAnimLong(x, "firstclick", x->button && !x->prev_button ? 1 : 0);
+  if (!takeFocus(x)) return kVekNone;
+  if (x->auto_handle && named(x->picked) && !x->hit && !x->button) dropPick(x);
+  if (!movePoints(x, ref, hit_point)) return kVekNone;
+  const float s = x->grabbed ? dragStep(x, cam, !was_grabbed, same_place, camdistance) : 0;
   x->spinning = x->auto_rotate && (std::fabs(s) > 1e-7f || (x->spinning && same_place)) ? 1 : 0;
   return kVekNone;
 }

@@ -26,6 +26,36 @@ void drawPiece(t_rvx_gl_handle *x, t_rvx_gl_state *state, int piece, const float
   if (g_hook) g_hook(&x->ob, piece, rgba);
 }
 
+// The pieces in the colours of the gesture: moving (command or option),
+// turning (pressed or dragging) or hovering.
+void drawPieces(t_rvx_gl_handle *x, t_rvx_gl_state *state, bool active) {
+  const bool translating = x->command || x->option;
+  const bool rgb = x->rgb_axes != 0;
+  if (translating) {
+    for (int a = 0; a < 3; ++a) {
+      const float *c = rgb ? kAxisColour[a] : kGrey;
+      drawPiece(x, state, kAxisX + a, c);
+      drawPiece(x, state, kConeX + a, c);
+    }
+    if (rgb)
+      for (int a = 0; a < 3; ++a) drawPiece(x, state, kRingX + a, kGrey);
+  } else if (active || x->grabbed) {
+    for (int a = 0; a < 3; ++a) drawPiece(x, state, kRingX + a, rgb ? kAxisColour[a] : kGrey);
+    if (rgb)
+      for (int a = 0; a < 3; ++a) {
+        drawPiece(x, state, kAxisX + a, kGrey);
+        drawPiece(x, state, kConeX + a, kGrey);
+      }
+  } else {
+    for (int a = 0; a < 3; ++a) {
+      const float *c = rgb ? kAxisColour[a] : kGrey;
+      drawPiece(x, state, kRingX + a, c);
+      drawPiece(x, state, kAxisX + a, c);
+      drawPiece(x, state, kConeX + a, c);
+    }
+  }
+}
+
 }  // namespace
 
 void setPieceHook(PieceHook hook) { g_hook = hook; }
@@ -117,31 +147,7 @@ void *draw(t_rvx_gl_handle *x) {
   rvx_gl_state_scale(state, k);
   t_rvx_gl_state *was = rvx_gl_state_get_current();
   rvx_gl_state_begin(state);
-  const bool translating = x->command || x->option;
-  const bool rgb = x->rgb_axes != 0;
-  if (translating) {
-    for (int a = 0; a < 3; ++a) {
-      const float *c = rgb ? kAxisColour[a] : kGrey;
-      drawPiece(x, state, kAxisX + a, c);
-      drawPiece(x, state, kConeX + a, c);
-    }
-    if (rgb)
-      for (int a = 0; a < 3; ++a) drawPiece(x, state, kRingX + a, kGrey);
-  } else if (active || x->grabbed) {
-    for (int a = 0; a < 3; ++a) drawPiece(x, state, kRingX + a, rgb ? kAxisColour[a] : kGrey);
-    if (rgb)
-      for (int a = 0; a < 3; ++a) {
-        drawPiece(x, state, kAxisX + a, kGrey);
-        drawPiece(x, state, kConeX + a, kGrey);
-      }
-  } else {
-    for (int a = 0; a < 3; ++a) {
-      const float *c = rgb ? kAxisColour[a] : kGrey;
-      drawPiece(x, state, kRingX + a, c);
-      drawPiece(x, state, kAxisX + a, c);
-      drawPiece(x, state, kConeX + a, c);
-    }
-  }
+  drawPieces(x, state, active);
   if (was)
     rvx_gl_state_begin(was);
   else
