@@ -116,8 +116,10 @@ void destroyGeometry(t_rvx_gl_handle *x) {
   }
 }
 
+// The context's scene graph may go with it: the next frame looks it up.
 void *destClosing(t_rvx_gl_handle *x) {
   destroyGeometry(x);
+  x->scenegraph = nullptr;
   return nullptr;
 }
 
