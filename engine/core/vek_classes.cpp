@@ -45,7 +45,7 @@ extern "C" {
   X(rvx_pwindow_init, ({"rvx_pwindow"}), {"rvx_gl_context_view"}, BUILT)                                        \
   X(rvx_gl_render_init, ({"rvx_gl_render"}), {}, BUILT)                                                         \
   X(rvx_gl_gridshape_init, ({"rvx_gl_gridshape"}), {}, BUILT)                                                   \
-  X(rvx_gl_handle_init, ({"rvx_gl_handle"}), {"rvx_anim_animator"}, STUB)                                       \
+  X(rvx_gl_handle_init, ({"rvx_gl_handle"}), {"rvx_anim_animator"}, BUILT)                                      \
   X(rvx_gl_videoplane_init, ({"rvx_gl_videoplane"}), {}, STUB)                                                  \
   X(rvx_gl_cornerpin_init, ({"rvx_gl_cornerpin"}), {}, STUB)                                                    \
   X(rvx_gl_plato_init, ({"rvx_gl_plato"}), {}, BUILT)                                                           \

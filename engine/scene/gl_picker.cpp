@@ -16,8 +16,6 @@ namespace {
 t_symbol *sym(const char *s) { return gensym(s); }
 bool named(t_symbol *s) { return s && s->s_name[0]; }
 
-constexpr int kFilters = 10;
-
 struct t_rvx_gl_picker {
   t_object ob;
   t_rvx_ob3d *ob3d;
@@ -26,7 +24,7 @@ struct t_rvx_gl_picker {
   t_atom_long hit_found;
   t_atom_long button;
   t_symbol *release_name;
-  t_symbol *filters[kFilters];
+  t_symbol *filters[vek::scene::kClassFilters];
   t_rvx_gl_scenegraph *cached_scenegraph;
   t_symbol *hit_name;
   t_object *animator;
@@ -34,11 +32,6 @@ struct t_rvx_gl_picker {
 
 void *g_class = nullptr;
 t_symbol *s_empty;
-
-void resetFilters(t_rvx_gl_picker *x) {
-  x->filters[0] = sym("all");
-  for (int i = 1; i < kFilters; ++i) x->filters[i] = s_empty;
-}
 
 t_symbol *drawtoOf(t_rvx_gl_picker *x) { return x->ob3d && named(x->ob3d->drawto[0]) ? x->ob3d->drawto[0] : s_empty; }
 
@@ -52,7 +45,7 @@ void *pickerNew(t_symbol *context) {
   x->button = x->hit_found = 0;
   x->cached_scenegraph = nullptr;
   x->hit_name = x->release_name = s_empty;
-  resetFilters(x);
+  vek::scene::resetClassFilters(x->filters);
   x->animator = static_cast<t_object *>(
       rvx_object_new(sym("rvx_anim_animator"), &x->ob, object_attr_getsym(&x->ob, sym("name"))));
   if (x->animator) {
@@ -70,16 +63,7 @@ void pickerFree(t_rvx_gl_picker *x) {
   rvx_ob3d_free(&x->ob);
 }
 
-bool passes(t_rvx_gl_picker *x, t_object *o) {
-  if (!o || x->filters[0] == sym("all")) return true;
-  t_rvx_ob3d *r = rvx_ob3d_get_ob3d(o);
-  t_symbol *cls = r ? r->filterclass : object_attr_getsym(o, sym("filterclass"));
-  // The base stores an unset class as "default".
-  if (!named(cls) || cls == sym("default")) return true;
-  for (t_symbol *f : x->filters)
-    if (f == cls) return true;
-  return false;
-}
+bool passes(t_rvx_gl_picker *x, t_object *o) { return vek::scene::passesClassFilter(x->filters, o); }
 
 t_symbol *nameOf(t_object *o) {
   t_rvx_ob3d *r = rvx_ob3d_get_ob3d(o);
@@ -201,17 +185,12 @@ t_zel_err mTouch(t_rvx_gl_picker *x, t_symbol *s, long argc, t_atom *argv, t_ato
 }
 
 t_zel_err filtersSet(t_rvx_gl_picker *x, t_object *, long argc, t_atom *argv) {
-  resetFilters(x);
-  for (long i = 0; i < argc && i < kFilters && argv; ++i) x->filters[i] = atom_getsym(argv + i);
+  vek::scene::setClassFilters(x->filters, argc, argv);
   return KERR_NONE;
 }
 
 t_zel_err filtersGet(t_rvx_gl_picker *x, t_object *, long *argc, t_atom **argv) {
-  t_atom *out = vek::scene::answer(argc, argv, kFilters);
-  if (!out) return kVekOmem;
-  for (int i = 0; i < kFilters; ++i) atom_setsym(out + i, x->filters[i]);
-  *argc = kFilters;
-  return KERR_NONE;
+  return vek::scene::getClassFilters(x->filters, argc, argv);
 }
 
 // The animator's "drawto" follows the picker's.
@@ -220,14 +199,6 @@ t_zel_err drawtoFilter(t_rvx_gl_picker *x, t_object *, long argc, t_atom *argv) 
   if (x->animator) object_attr_setsym(x->animator, sym("drawto"), name);
   return KERR_NONE;
 }
-
-// Answer and refuse nothing: they keep the animator's and the base's
-// attributes of those names from patchers.
-t_zel_err noValue(t_object *, t_object *, long *argc, t_atom **) {
-  if (argc) *argc = 0;
-  return KERR_NONE;
-}
-t_zel_err ignoreValue(t_object *, t_object *, long, t_atom *) { return KERR_NONE; }
 
 #define OFF(f) ((long)offsetof(t_rvx_gl_picker, f))
 
@@ -263,14 +234,8 @@ extern "C" t_zel_err rvx_gl_picker_init(void) {
   rvx_class_addmethod(c, glMethod(mTouch), "touch_ray", RVX_METHOD_GIMMEBACK, 0L);
   rvx_class_addmethod(c, glMethod(mSetMaxobj), "setmaxobj", RVX_METHOD_CANT, 0L);
   if (rvx_class_addinterface(c, sym("rvx_anim_animator"), OFF(animator), 0) != KERR_NONE) return kVekEror;
-  // Patchers see neither the animator's nor the base's attributes of these
-  // names; the base's "filterclass" stays for code, out of sight.
-  for (const char *name : {"targetname", "automatic", "filterclass"}) {
-    if (!class_attr_get(cls, sym(name)))
-      if (t_object *a = attribute_new(name, sym("symbol"), 0x300, glMethod(noValue), glMethod(ignoreValue)))
-        class_addattr(cls, a);
-    class_attr_addattr_parse(cls, name, "invisible", sym("long"), 0, "1");
-  }
+  // The base's "filterclass" stays for code, out of sight.
+  vek::scene::hideBorrowedAttributes(cls);
   if (t_object *drawto = class_attr_get(cls, sym("drawto"))) attr_addfilterset_proc(drawto, glMethod(drawtoFilter));
   rvx_class_register(c);
   g_class = c;

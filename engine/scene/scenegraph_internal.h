@@ -144,6 +144,21 @@ class NodeWalk {
   std::vector<t_rvx_gl_scenegraph *> seen_;
 };
 
+// The filter classes of the picker and the handle: "all" and nine empty
+// names at first. An object passes when the first is "all", when it has no
+// class (or the base's "default"), or when its class is among them; null
+// passes.
+constexpr int kClassFilters = 10;
+void resetClassFilters(t_symbol **filters);
+// Resets, then stores up to ten of the symbols given.
+void setClassFilters(t_symbol **filters, long argc, t_atom *argv);
+t_zel_err getClassFilters(t_symbol *const *filters, long *argc, t_atom **argv);
+bool passesClassFilter(t_symbol *const *filters, t_object *o);
+// Marks "targetname", "automatic" and "filterclass" invisible, adding
+// valueless ones where the class has none, so that a class carrying an
+// animator shows patchers neither the animator's nor the base's.
+void hideBorrowedAttributes(t_class *c);
+
 // "getscene_dict" of a render or node object: the description of the
 // scene graph, kept by the object in *kept (the previous one freed),
 // registered under a unique name and answered as "dictionary <name>" in
