@@ -48,7 +48,9 @@ t_class *g_class = nullptr;
 t_atom_long g_snipserial = 1;
 t_atom_long g_disappeartime = 0;
 
-t_atom_long nowMs() { return (t_atom_long)juce::Time::currentTimeMillis(); }
+t_atom_long systemMs() { return (t_atom_long)juce::Time::currentTimeMillis(); }
+t_atom_long (*g_clock)() = systemMs;
+t_atom_long nowMs() { return g_clock(); }
 
 t_object *firstBox(long count, t_atom *atoms) {
   if (count < 1 || !atoms || atom_gettype(atoms) != atomtype_obj) return nullptr;
@@ -140,6 +142,8 @@ void favoritesave_initclass(void) {
   class_register(ps_nobox, c);
   g_class = c;
 }
+
+void favoritesave_setclockfortests(t_atom_long (*now)()) { g_clock = now ? now : systemMs; }
 
 void favoritesave_setserialfortests(t_atom_long serial, t_atom_long disappeartime) {
   g_snipserial = serial;

@@ -9,6 +9,7 @@
 #include "patcherview/patcherview_internal.h"
 #include "tests/browser/views/views_fixture.h"
 #include "tests/support/temp_folder.h"
+#include "tests/support/ui_support.h"
 #include "zel/jmenu.h"
 #include "zel/path.h"
 #include "zel/zel.h"
@@ -26,6 +27,7 @@ class FavoriteSave : public ViewsTest {
     ASSERT_NE(grid, nullptr);
   }
   void TearDown() override {
+    favoritesave_setclockfortests(nullptr);
     favoritesave_setserialfortests(1, 0);
     ViewsTest::TearDown();
   }
@@ -159,6 +161,25 @@ TEST_F(FavoriteSave, NoClientWithinASecondOfABarDisappearing) {
   }
 }
 
+t_atom_long g_testNow = 0;
+
+TEST_F(FavoriteSave, TheReopeningPauseIsOneSecondToTheMillisecond) {
+  favoritesave_setclockfortests(+[] { return g_testNow; });
+  const struct {
+    t_atom_long after;
+    bool made;
+  } rows[] = {{0, false}, {999, false}, {1000, true}, {1001, true}};
+  for (const auto &r : rows) {
+    SCOPED_TRACE(r.after);
+    favoritesave_setserialfortests(1, 50000);
+    g_testNow = 50000 + r.after;
+    t_object *c = client(nullptr, nullptr);
+    EXPECT_EQ(c != nullptr, r.made);
+    if (c) object_method(c, gensym("cleanup"));
+  }
+  favoritesave_setclockfortests(nullptr);
+}
+
 TEST_F(FavoriteSave, TheDisappearanceTheBarReportsHoldsTheNextClientBack) {
   t_object *c = client(nullptr, nullptr);
   ASSERT_NE(c, nullptr);
@@ -177,8 +198,29 @@ TEST_F(FavoriteSave, OpensTheWindowsBarWithTheProposedNameAndCleanupFreesIt) {
   ASSERT_NE(bar, nullptr);
   EXPECT_EQ(bar->getSaver(), c);
   EXPECT_EQ(bar->getTextField().getEditor().getText(), "snippet-photogrid001");
+  EXPECT_EQ(bar->textForPhase(), "Save Snippet");
   t_object *watcher = objectdeletionwatcher_new(c);
   bar->setSaver(nullptr);  // the bar done with it: "cleanup"
+  EXPECT_TRUE(objectdeletionwatcher_wasobjectdeleted(watcher));
+  objectdeletionwatcher_free(watcher);
+}
+
+TEST_F(FavoriteSave, AfterReturnTheBarSaysTheSaveDidNotHappen) {
+  t_object *pv = show();
+  PatcherFrameComponent *frame = zel::patcherview::asView(pv)->frame;
+  ASSERT_NE(frame, nullptr);
+  t_object *c = client(pv, frame);
+  ASSERT_NE(c, nullptr);
+  SaveByNameComponent *bar = frame->getSaveByNameComponent();
+  ASSERT_NE(bar, nullptr);
+  juce::TextEditor &field = bar->getTextField().getEditor();
+  field.setText("mine", true);
+  field.keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+  ui::pump(30);
+  EXPECT_TRUE(bar->isFinished());
+  EXPECT_EQ(bar->textForPhase(), "Save cancelled") << "the snippet store saved nothing";
+  t_object *watcher = objectdeletionwatcher_new(c);
+  bar->setSaver(nullptr);
   EXPECT_TRUE(objectdeletionwatcher_wasobjectdeleted(watcher));
   objectdeletionwatcher_free(watcher);
 }
