@@ -103,7 +103,7 @@ TEST_F(FavoriteSave, ABoxWithoutObjectGivesItsOwnClassName) {
 }
 
 // The view hears "commandupdate" when the client is done.
-struct Listener {
+struct CommandView {
   t_object ob;
   long updates;
 };
@@ -118,12 +118,12 @@ TEST_F(FavoriteSave, CleanupClearsTheCommandsStateTellsTheViewAndFreesTheClient)
   ASSERT_EQ(jmenu_interface_fromfile(name, path), 0);
   ASSERT_EQ(jmenu_command_setstate(gensym("favsavetest"), 1), 0);
   static t_class *listenerClass = [] {
-    t_class *k = class_new("favsavetestview", nullptr, nullptr, sizeof(Listener), nullptr, 0);
-    class_addmethod(k, zel::asMethod(+[](Listener *x) { ++x->updates; }), "commandupdate", atomtype_cant, 0);
+    t_class *k = class_new("favsavetestview", nullptr, nullptr, sizeof(CommandView), nullptr, 0);
+    class_addmethod(k, zel::asMethod(+[](CommandView *x) { ++x->updates; }), "commandupdate", atomtype_cant, 0);
     class_register(gensym("nobox"), k);
     return k;
   }();
-  auto *view = static_cast<Listener *>(object_alloc(listenerClass));
+  auto *view = static_cast<CommandView *>(object_alloc(listenerClass));
   view->updates = 0;
   t_atom a;
   atom_setobj(&a, grid);
