@@ -9,6 +9,7 @@
 #include "browser/learning/calendar.h"
 #include "browser/learning/calendargrid.h"
 #include "browser/learning/calendarstream.h"
+#include "browser/learning/helpover.h"
 #include "browser/learning/lesson.h"
 #include "browser/learning/lessonwindow.h"
 #include "browser/categories/categoryowner.h"
@@ -157,7 +158,7 @@ const Step kSteps[] = {
     {"colorpanel_initclass", "", colorpanel_initclass},
     {"markup_initclass", "", markup_initclass},
     {"dictionaryview_initclass", "", dictionaryview_initclass},
-    {"helpover_initclass", "", nullptr},
+    {"helpover_initclass", "", helpover_initclass},
     {"draglist_initclass", "", draglist_initclass},
     {"toolbarmeterslider_initclass", "", toolbarmeterslider_initclass},
     {"toolbarquoxstatus_initclass", "", toolbarquoxstatus_initclass},

@@ -8,7 +8,7 @@
 
 #include "dataview/cellmenu.h"
 #include "dataview/dataview_links_internal.h"
-#include "dataview/dataview_neighbours_internal.h"
+#include "dataview/PhotoGridComponent.h"
 #include "dataview/flattreeview.h"
 #include "zel/host/jpopupmenu.h"
 #include "zel/host/jgraphics.h"
@@ -79,7 +79,7 @@ void draglistNewPatcherView(t_draglist *x, t_object *view) {
   list->setItemHeight(x->itemheight);
   list->setVisible(true);
   if (x->photogrid) {
-    juce::Component *grid = zel::dataview::neighbours::photogrid_new(&x->ob, x->client, view);
+    juce::Component *grid = new PhotoGridComponent(&x->ob, x->client, view);
     grid->setVisible(false);
     auto *holder = new DoubleHolderComponent(list, grid);
     *x->holder = holder;
@@ -105,7 +105,7 @@ void draglistSize(t_draglist *x, double v) {
 
 void draglistRefresh(t_draglist *x) {
   if (PlaylistComponent *list = listOf(x)) list->regenerateTree();
-  if (juce::Component *grid = x->grid->getComponent()) zel::dataview::neighbours::photogrid_refresh(grid);
+  if (auto *grid = dynamic_cast<PhotoGridComponent *>(x->grid->getComponent())) grid->regenerateContent();
   if (x->client) jbox_redraw(x->client);
 }
 

@@ -41,13 +41,16 @@ struct t_favoritesave {
   long count;
   t_object *first;  // the first selected box
   t_atom_long snippetid;
+  long saved;  // the last save's result, -1 before one
 };
 
 t_class *g_class = nullptr;
 t_atom_long g_snipserial = 1;
 t_atom_long g_disappeartime = 0;
 
-t_atom_long nowMs() { return (t_atom_long)juce::Time::currentTimeMillis(); }
+t_atom_long systemMs() { return (t_atom_long)juce::Time::currentTimeMillis(); }
+t_atom_long (*g_clock)() = systemMs;
+t_atom_long nowMs() { return g_clock(); }
 
 t_object *firstBox(long count, t_atom *atoms) {
   if (count < 1 || !atoms || atom_gettype(atoms) != atomtype_obj) return nullptr;
@@ -63,6 +66,7 @@ void *favoritesaveNew(t_object *view, PatcherFrameComponent *frame, t_symbol *co
   x->count = count;
   x->first = firstBox(count, atoms);
   x->snippetid = -1;
+  x->saved = -1;
   if (frame) frame->showSaveByName(&x->ob);
   return x;
 }
@@ -88,14 +92,16 @@ void getCount(t_favoritesave *x, long *count) {
 }
 
 void returnKey(t_favoritesave *x, const char *text) {
-  patcherview_savesnippetwithname(x->view, gensym(text ? text : ""), &x->snippetid);
+  x->saved = patcherview_savesnippetwithname(x->view, gensym(text ? text : ""), &x->snippetid);
   ++g_snipserial;
 }
 
 void focusLost(t_favoritesave *, const char *) {}
 
 const char *descriptionString(t_favoritesave *) { return str_tr("Save Snippet"); }
-const char *successString(t_favoritesave *) { return str_tr("Snippet Saved!"); }
+// A save that failed is not reported as one that worked: the bar then shows
+// the text it uses for a cancel.
+const char *successString(t_favoritesave *x) { return str_tr(x->saved == 0 ? "Snippet Saved!" : "Save cancelled"); }
 
 void editClicked(t_favoritesave *x) {
   if (x->snippetid != -1) snippet_showbrowserforid(x->snippetid);
@@ -136,6 +142,8 @@ void favoritesave_initclass(void) {
   class_register(ps_nobox, c);
   g_class = c;
 }
+
+void favoritesave_setclockfortests(t_atom_long (*now)()) { g_clock = now ? now : systemMs; }
 
 void favoritesave_setserialfortests(t_atom_long serial, t_atom_long disappeartime) {
   g_snipserial = serial;

@@ -6,6 +6,7 @@
 // from "min" to "min" + "size" (0 to 127 unless set); a box wider than tall
 // lies on its side, low values at the left. Each draws and answers just what
 // the browser uses; a class already registered under the name is left alone.
+// "trelo.button" is the help overlay's small round documentation button.
 #include "tools/inspector/outside_leastforms.h"
 
 #include <algorithm>
@@ -62,9 +63,18 @@ struct t_flonum {
   std::atomic<double> value;
 };
 
+// "trelo.button": a small round button that tells its clients "modified"
+// when pressed; its hint is kept for whoever shows hints.
+struct t_trelobutton {
+  t_jbox box;
+  t_symbol *hint;
+  t_jrgba activebgcolor;
+};
+
 t_class *s_flonum = nullptr;
 t_class *s_radiogroup = nullptr;
 t_class *s_rslider = nullptr;
+t_class *s_trelobutton = nullptr;
 
 // ---- radiogroup: a check box
 
@@ -305,6 +315,39 @@ void registerFlonum() {
   s_flonum = c;
 }
 
+void trelobuttonPaint(t_trelobutton *x, t_object *view) {
+  t_jgraphics *g = patcherview_get_jgraphics(view);
+  if (!g) return;
+  const t_rect r = rectIn(&x->box.ob, view);
+  const double side = std::max(1.0, std::min(r.width, r.height) - 1);
+  jgraphics_ellipse(g, (r.width - side) / 2, (r.height - side) / 2, side, side);
+  jgraphics_set_source_jrgba(g, &x->activebgcolor);
+  jgraphics_fill(g);
+}
+
+t_atom_long trelobuttonMousedown(t_object *self, t_object *, long, double, double) {
+  object_notify(self, ps_modified, nullptr);
+  return 1;
+}
+
+void registerTrelobutton() {
+  t_class *c = boxClass("trelo.button", asMethod(+[](t_symbol *, long argc, t_atom *argv) -> void * {
+                          return makeBox(s_trelobutton, kBoxFlags, argc, argv, [](t_object *o) {
+                            auto *x = reinterpret_cast<t_trelobutton *>(o);
+                            x->hint = gensym("");
+                            jrgba_set(&x->activebgcolor, 0.62, 0.66, 0.74, 1);
+                          });
+                        }),
+                        asMethod(freeBox), sizeof(t_trelobutton), 0);
+  if (!c) return;
+  class_addmethod(c, asMethod(trelobuttonPaint), "paint", atomtype_cant, 0);
+  class_addmethod(c, asMethod(trelobuttonMousedown), "mousedown", atomtype_cant, 0);
+  addSymbol(c, "hint", offsetof(t_trelobutton, hint));
+  addColour(c, "activebgcolor", offsetof(t_trelobutton, activebgcolor));
+  registerBox(c, 13, 13);
+  s_trelobutton = c;
+}
+
 bool registered(const char *name) { return class_findbyname(ps_box, gensym(name)) != nullptr; }
 
 }  // namespace
@@ -315,4 +358,5 @@ extern "C" void outside_leastforms_initclass(void) {
   // The label is the inspector's own class.
   zel::inspector::comment_initclass();
   if (!registered("flonum")) registerFlonum();
+  if (!registered("trelo.button")) registerTrelobutton();
 }

@@ -683,6 +683,25 @@ TEST_F(Outside, NoBoxIsMadeWithoutADictionary) {
   }
 }
 
+// The round documentation button: its colour from "@activebgcolor", its
+// hint kept, and a press tells its clients "modified".
+TEST_F(Outside, TheRoundButtonShowsItsColourAndTellsOfAPress) {
+  outside_leastforms_initclass();
+  t_object *b = make("@zelclass trelo.button @patching_rect 10 10 13 13 @hint \"Open the page\" @activebgcolor 1. 0. 0. 1.");
+  ASSERT_NE(b, nullptr);
+  EXPECT_EQ(object_attr_getsym(jbox_get_object(b), gensym("hint")), gensym("Open the page"));
+  t_object *pv = show(true);
+  BoxComponent *v = boxView(pv, b);
+  ASSERT_NE(v, nullptr);
+  EXPECT_TRUE(near(pixel(*v, 6.5, 6.5), juce::Colour(255, 0, 0)));
+  EXPECT_FALSE(near(pixel(*v, 0.5, 0.5), juce::Colour(255, 0, 0))) << "round, not square";
+  heard().clear();
+  listen(b);
+  ui::click(*v, at(*v, 6.5, 6.5));
+  settle();
+  EXPECT_EQ(heardCount("modified"), 1);
+}
+
 }  // namespace
 }  // namespace zel::test::inspector
 
