@@ -121,6 +121,23 @@ t_rvx_mat4 instanceTransform(const t_rvx_gl_model *x, const t_rvx_gl_model_mesh 
   return out;
 }
 
+// Through the base, which records the draw when a draw thread plays the
+// frame and draws a shadow caster in a shadow pass. The bounds come from
+// the chunks at the rebuild, not from one mesh's geometry.
+void drawGeometry(t_rvx_gl_model *x, t_rvx_gl_model_mesh *m, t_rvx_gl_state *state) {
+  t_rvx_ob3d *r = x->ob3d;
+  if (!m->geometry) return;
+  if (rvx_gl_model_draw_observer) rvx_gl_model_draw_observer(x, m, state, (x->drawflags & kShadow) ? 's' : 'd');
+  if (!r) {
+    object_method(m->geometry, sym((x->drawflags & kShadow) ? "drawshadow" : "draw"), state);
+    return;
+  }
+  const t_atom_long boundcalc = r->boundcalc;
+  r->boundcalc = 0;
+  rvx_ob3d_draw_geometry(r, &m->geometry->ob);
+  r->boundcalc = boundcalc;
+}
+
 void renderMesh(t_rvx_gl_model *x, t_rvx_gl_model_mesh *m, t_rvx_gl_state *state) {
   if (!m->geometry) return;
   const long n = (long)linklist_getsize(m->instances);
@@ -137,8 +154,7 @@ void renderMesh(t_rvx_gl_model *x, t_rvx_gl_model_mesh *m, t_rvx_gl_state *state
     }
     if ((x->drawflags & kPrevious) && x->ob3d)
       std::memcpy(x->ob3d->saved_modelview, m->prevmodelview, sizeof m->prevmodelview);
-    if (rvx_gl_model_draw_observer) rvx_gl_model_draw_observer(x, m, state, (x->drawflags & kShadow) ? 's' : 'd');
-    object_method(m->geometry, sym((x->drawflags & kShadow) ? "drawshadow" : "draw"), state);
+    drawGeometry(x, m, state);
     if (state) {
       if (x->drawflags & kPrevious)
         std::memcpy(m->prevmodelview, rvx_gl_state_modelview_matrix(state)->m, sizeof m->prevmodelview);
@@ -193,10 +209,9 @@ void renderScene(t_rvx_gl_model *x, t_rvx_gl_state *state, bool matrixOutput) {
     }
     if (matrixOutput)
       rvx_gl_model_mesh_drawchunk(m);
-    else if (x->multiple_draw) {
-      if (rvx_gl_model_draw_observer) rvx_gl_model_draw_observer(x, m, state, 'd');
-      if (m->geometry) object_method(m->geometry, sym("draw"), state);
-    } else
+    else if (x->multiple_draw)
+      drawGeometry(x, m, state);
+    else
       renderMesh(x, m, state);
     if (state && !shadow) {
       if ((flags & kGroupTextures) && !(flags & kMaterialObject)) {

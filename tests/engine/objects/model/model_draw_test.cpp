@@ -619,29 +619,46 @@ TEST_F(ModelFrame, TurningABoneBendsTheSkinnedBar) {
 }
 
 TEST_F(ModelFrame, NodeAxesDrawOneTripleANodeScaledByTheStepFromTheLast) {
-  t_rvx_gl_model *x = gltf("pair", "shared.gltf", modeltest::sharedMesh(), false, context_.c_str());
-  std::vector<vek::geometry::DrawCall> calls;
-  frame();
-  vek::geometry::draw_calls = &calls;
-  frame();
-  const size_t plain = calls.size();
-  calls.clear();
-  object_attr_setlong(x, gensym("drawskeleton"), 1);
-  frame();
-  EXPECT_EQ(calls.size(), plain) << "no bones: nothing more";
-  calls.clear();
-  object_attr_setlong(x, gensym("nodeaxes"), 1);
-  frame();
-  size_t lines = 0;
-  for (const auto &c : calls) lines += c.mode == GL_LINES && c.count == 6;
-  EXPECT_EQ(lines, 3u) << "one triple a node";
-  vek::geometry::draw_calls = nullptr;
-  // The last triple, the right node's: 0.75 of its step from the left one.
-  t_rvx_gl_geometry *g = rvx_gl_immediate_getgeometry();
-  const auto p = view(g, "POSITION");
-  ASSERT_EQ(p.size(), 18u);
-  EXPECT_NEAR(p[3], 0.75 * std::sqrt(5.0), 1e-5);
-  EXPECT_NEAR(p[10], 0.75 * std::sqrt(5.0), 1e-5);
+  const struct {
+    const char *file;
+    std::string json;
+    size_t triples;
+    double last;  // the length of the last triple drawn
+  } kCases[] = {
+      {"single.gltf", modeltest::gltf({{"root", {}}}), 1, 0.75},
+      // pair at 0, left at x -1, right at y 2: the right one's step is sqrt 5.
+      {"shared.gltf", modeltest::sharedMesh(), 3, 0.75 * std::sqrt(5.0)},
+  };
+  for (const auto &c : kCases) {
+    t_rvx_gl_model *x = gltf("axes", c.file, c.json, false, context_.c_str());
+    ASSERT_TRUE(x->built) << c.file;
+    std::vector<vek::geometry::DrawCall> calls;
+    frame();
+    vek::geometry::draw_calls = &calls;
+    frame();
+    const size_t plain = calls.size();
+    calls.clear();
+    object_attr_setlong(x, gensym("drawskeleton"), 1);
+    frame();
+    EXPECT_EQ(calls.size(), plain) << c.file << ": no bones, nothing more";
+    calls.clear();
+    object_attr_setlong(x, gensym("nodeaxes"), 1);
+    frame();
+    size_t lines = 0;
+    for (const auto &d : calls) lines += d.mode == GL_LINES && d.count == 6;
+    EXPECT_EQ(lines, c.triples) << c.file << ": one triple a node";
+    vek::geometry::draw_calls = nullptr;
+    t_rvx_gl_geometry *g = rvx_gl_immediate_getgeometry();
+    const auto p = view(g, "POSITION");
+    ASSERT_EQ(p.size(), 18u) << c.file;
+    EXPECT_NEAR(p[3], c.last, 1e-5) << c.file << ": x axis";
+    EXPECT_NEAR(p[10], c.last, 1e-5) << c.file << ": y axis";
+    EXPECT_NEAR(p[17], c.last, 1e-5) << c.file << ": z axis";
+    object_attr_setlong(x, gensym("nodeaxes"), 0);
+    object_attr_setlong(x, gensym("drawskeleton"), 0);
+    object_free(&x->ob);
+    owned_.pop_back();
+  }
 }
 
 TEST_F(ModelFrame, MatrixOutputSetsTheGroupColoursWhileItGoesOutAndRestoresThem) {
