@@ -439,6 +439,10 @@ t_zel_err rvx_gl_model_draw(t_rvx_gl_model *x) {
   const bool skeleton = x->scene.hasbones && x->drawskeleton && x->skeleton;
   if (skeleton || x->nodeaxes) {
     rvx_ob3d_state_begin(&x->ob);
+    // Immediate-mode colours switch the state to vertex colours; the
+    // objects drawn after this one must not inherit that.
+    const char colorVao = state->color_vao;
+    const t_atom_long lighting = state->lighting;
     rvx_gl_disable(RVX_GL_LIGHTING);
     rvx_gl_state_push_matrix(state);
     const t_rvx_mat4 inv = mat(x->invxform);
@@ -451,6 +455,8 @@ t_zel_err rvx_gl_model_draw(t_rvx_gl_model *x) {
       drawAxes(w, x->scene.root, 0);
     }
     rvx_gl_state_pop_matrix(state);
+    state->color_vao = colorVao;
+    state->lighting = lighting;
   }
   return kVekNone;
 }

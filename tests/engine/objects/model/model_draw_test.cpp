@@ -618,6 +618,20 @@ TEST_F(ModelFrame, TurningABoneBendsTheSkinnedBar) {
   EXPECT_EQ(rgb(29, 24), (std::array<int, 3>{0, 255, 0}));
 }
 
+TEST_F(ModelFrame, TheSkeletonAndAxesLeaveTheNextFramesColoursAlone) {
+  t_rvx_gl_model *x = gltf("robot", "skinned_bar.gltf", modeltest::skinnedBar(), false, context_.c_str());
+  ASSERT_TRUE(x->built);
+  set(x, "scale", "0.4 0.4 0.4");
+  set(x, "position", "-0.2 -0.4 0");
+  set(x, "color", "0 1 0 1");
+  object_attr_setlong(x, gensym("drawskeleton"), 1);
+  object_attr_setlong(x, gensym("nodeaxes"), 1);
+  frame();
+  frame();
+  // Inside the bar, away from the bones' spheres and the axes.
+  EXPECT_EQ(rgb(35, 33), (std::array<int, 3>{0, 255, 0}));
+}
+
 TEST_F(ModelFrame, NodeAxesDrawOneTripleANodeScaledByTheStepFromTheLast) {
   const struct {
     const char *file;
