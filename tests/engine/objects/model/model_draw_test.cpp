@@ -409,6 +409,26 @@ TEST_F(ModelDraw, GeometryAndMeshxformWithoutASceneAreNullAndTheIdentity) {
   EXPECT_FLOAT_EQ(m[13], 0.f);
 }
 
+TEST_F(ModelDraw, GetCacheAnswersTheChosenGroupsTangentCaches) {
+  t_rvx_gl_model *x = obj("caches", 3);
+  ASSERT_EQ(x->scene.numgroups, 3);
+  object_attr_setlong(x, gensym("drawgroup"), 2);
+  const struct {
+    const char *name;
+    t_rvx_gl_cache *want;
+  } kCases[] = {{"tangent", x->meshes[1]->tangentcache},
+                {"TANGENT", x->meshes[1]->tangentcache},
+                {"bitangent", x->meshes[1]->bitangentcache},
+                {"BITANGENT", x->meshes[1]->bitangentcache},
+                {"normal", nullptr}};
+  for (const auto &c : kCases) {
+    EXPECT_NE(x->meshes[1]->tangentcache, nullptr);
+    EXPECT_EQ(object_method(x, gensym("get_cache"), gensym(c.name)), c.want) << c.name;
+  }
+  object_attr_setlong(x, gensym("drawgroup"), 0);
+  EXPECT_EQ(object_method(x, gensym("get_cache"), gensym("tangent")), x->meshes[0]->tangentcache) << "the first";
+}
+
 class ModelFrame : public ModelDraw {
  protected:
   void SetUp() override {
@@ -544,6 +564,23 @@ TEST_F(ModelFrame, ThreeFileTexturesGoToUnitsZeroToTwoWhileTheirGroupDraws) {
     EXPECT_EQ(seen_[0].unit[u], rvx_object_findregistered(name)) << u;
   }
   EXPECT_EQ(x->ob3d->texture_count, 0) << "back to the object's own";
+}
+
+TEST_F(ModelFrame, AFileTextureShowsOnItsGroup) {
+  writePng(dir_, "red.png", 1.0);
+  dir_.write("red.mtl", "newmtl red\nKd 1 1 1\nmap_Kd red.png\n");
+  dir_.write("red.obj", "mtllib red.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nusemtl red\nf 1/1 2/2 3/3\n");
+  t_rvx_gl_model *x = model("red", context_.c_str());
+  object_attr_setlong(x, gensym("material_mode"), 0);
+  read(x, "red.obj");
+  ASSERT_TRUE(x->built);
+  set(x, "scale", "0.5 0.5 0.5");
+  set(x, "color", "1 1 1 1");
+  frame();
+  EXPECT_EQ(x->meshes[0]->texmode, 3);
+  // A white object under a red texture.
+  EXPECT_EQ(rgb(27, 29), (std::array<int, 3>{255, 0, 0}));
+  EXPECT_EQ(rgb(2, 2), (std::array<int, 3>{0, 0, 0}));
 }
 
 TEST_F(ModelFrame, AMeshOfTwoNodesIsDrawnUnderEachNodesTransform) {
