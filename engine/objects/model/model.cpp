@@ -715,7 +715,11 @@ void model_unload_scene(t_rvx_gl_model *x) {
       rvx_glchunk_delete(m->chunk);
       m->chunk = nullptr;
     }
-    for (long i = 0; i < (long)x->scene.numgroups; ++i) rvx_gl_model_mesh_free(x->meshes[i]);
+    for (long i = 0; i < (long)x->scene.numgroups; ++i) {
+      // Without the context its GL names are not ours to delete.
+      if (!current && x->meshes[i] && x->meshes[i]->geometry) rvx_gl_geometry_forget_names(x->meshes[i]->geometry);
+      rvx_gl_model_mesh_free(x->meshes[i]);
+    }
     rvx_freebytes(x->meshes, (t_ptr_size)(x->scene.numgroups * (long)sizeof(void *)));
     if (current) rvx_gl_set_context(previous);
   }
