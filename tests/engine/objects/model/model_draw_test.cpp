@@ -525,6 +525,17 @@ TEST_F(ModelFrame, DiffuseModeShowsEachGroupsDiffuseColour) {
   EXPECT_EQ(rgb(2, 2), (std::array<int, 3>{0, 0, 0}));
 }
 
+TEST_F(ModelFrame, MaterialObjectModeDrawsEveryGroup) {
+  t_rvx_gl_model *x = obj("rmtl", 2, context_.c_str());
+  set(x, "scale", "0.5 0.5 0.5");
+  object_attr_setlong(x, gensym("material_mode"), 3);
+  frame();
+  EXPECT_TRUE(x->drawflags & 0x20);
+  ASSERT_EQ(seen_.size(), 2u);
+  EXPECT_NE(rgb(20, 25), (std::array<int, 3>{0, 0, 0}));
+  EXPECT_NE(rgb(40, 25), (std::array<int, 3>{0, 0, 0}));
+}
+
 TEST_F(ModelFrame, AGroupTextureReplacesTheObjectsForItsGroupAlone) {
   t_rvx_gl_model *x = obj("tex", 2, context_.c_str());
   auto *objTex = static_cast<t_object *>(rvx_object_new(gensym("rvx_gl_texture"), gensym(context_.c_str())));
