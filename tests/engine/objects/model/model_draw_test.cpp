@@ -35,6 +35,7 @@ struct Seen {
   bool chunkAlone;
   std::array<float, 4> diffuse;
   float shininess;
+  std::array<float, 16> modelview, saved;  // the state's, and the record's previous one
 };
 
 std::vector<Seen> *g_seen = nullptr;
@@ -48,11 +49,13 @@ void observe(t_rvx_gl_model *, t_rvx_gl_model_mesh *m, t_rvx_gl_state *state, ch
   if (state) {
     for (int u = 0; u < 3; ++u) s.unit[u] = state->textures[u];
     std::memcpy(s.world.data(), state->params.world.m, sizeof s.world);
+    std::memcpy(s.modelview.data(), rvx_gl_state_modelview_matrix(state)->m, sizeof s.modelview);
   }
   if (g_record) {
     s.objectTextures = (long)g_record->texture_count;
     std::memcpy(s.diffuse.data(), g_record->mat_diffuse, sizeof s.diffuse);
     s.shininess = g_record->shininess;
+    std::memcpy(s.saved.data(), g_record->saved_modelview, sizeof s.saved);
   }
   s.chunkAlone = m->chunk && !m->chunk->next_chunk;
   g_seen->push_back(s);
@@ -610,6 +613,41 @@ TEST_F(ModelFrame, AMeshOfTwoNodesIsDrawnUnderEachNodesTransform) {
   EXPECT_NEAR(seen_[1].world[12], 0.5, 1e-5);
   EXPECT_NEAR(seen_[1].world[13], 2, 1e-5);
   EXPECT_NEAR(seen_[0].world[12], -0.5, 1e-5);
+}
+
+TEST_F(ModelFrame, WithMaterialObjectsAndKeptMatricesTheInstancesShareOnePreviousModelview) {
+  t_rvx_gl_model *x = gltf("pair", "shared.gltf", modeltest::sharedMesh(), false, context_.c_str());
+  ASSERT_TRUE(x->built);
+  object_attr_setlong(x, gensym("material_mode"), 3);
+  g_record = x->ob3d;
+  frame();
+  // A pass that keeps the previous matrices (the scene graph sets the flag
+  // for each draw of such a pass).
+  seen_.clear();
+  x->ob3d->keep_matrices = 1;
+  EXPECT_EQ(rvx_gl_model_draw(x), kVekNone);
+  ASSERT_EQ(seen_.size(), 2u);
+  EXPECT_TRUE(x->drawflags & 0x400);
+  // The second node is handed the first one's modelview, and the mesh keeps the last.
+  EXPECT_EQ(seen_[1].saved, seen_[0].modelview);
+  EXPECT_NE(seen_[1].modelview, seen_[0].modelview);
+  std::array<float, 16> kept;
+  std::memcpy(kept.data(), x->meshes[0]->prevmodelview, sizeof kept);
+  EXPECT_EQ(kept, seen_[1].modelview);
+
+  // Without the flag nothing is stored or handed over.
+  for (float &f : x->meshes[0]->prevmodelview) f = 7;
+  for (float &f : x->ob3d->saved_modelview) f = 5;
+  seen_.clear();
+  x->ob3d->keep_matrices = 0;
+  EXPECT_EQ(rvx_gl_model_draw(x), kVekNone);
+  EXPECT_FALSE(x->drawflags & 0x400);
+  ASSERT_EQ(seen_.size(), 2u);
+  for (int i = 0; i < 16; ++i) {
+    EXPECT_EQ(x->meshes[0]->prevmodelview[i], 7.f) << i;
+    EXPECT_EQ(seen_[1].saved[i], 5.f) << i;
+  }
+  x->ob3d->keep_matrices = 0;
 }
 
 TEST_F(ModelFrame, ASkinnedMeshUnderASingularParentTakesTheNodesWorldMatrix) {
