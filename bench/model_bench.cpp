@@ -2,17 +2,25 @@
 // triangles (generated here as OBJ text) with Assimp's import and the
 // scene build, the scene build alone from the kept import, and the
 // animator's update of 50 bones (one animation moving each bone of a
-// chain, with the world matrices of every node after it).
-// Anchor: models are loaded while a patch runs and animated every frame.
+// chain, with the world matrices of every node after it); the skinning
+// and upload of a 10,000-vertex mesh with four weights a vertex over 30
+// bones, as every draw does it, and the draw of an unskinned 100-mesh
+// model into an off-screen frame.
+// Anchor: models are loaded while a patch runs and animated every frame;
+// skinned models are skinned on the processor at every draw.
 // Targets: the scene build (excluding Assimp's import) within 100 ms, the
-// bone update within 0.2 ms. Run under xvfb-run.
+// bone update within 0.2 ms, the skinning within 1 ms a draw, and no
+// buffer rebuild in an unchanged draw (the "rebuilds" counter). Run under
+// xvfb-run.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "bench/bench_support.h"
+#include "engine/core/gl_internal.h"
 #include "engine/core/vek_internal.h"
 #include "engine/objects/model/model_internal.h"
 #include "frameworks/RuvexAPI/boxes/model/model_bundle_internal.h"
@@ -188,5 +196,125 @@ void BM_AnimatorUpdate50Bones(benchmark::State &state) {
   object_free(x);
 }
 BENCHMARK(BM_AnimatorUpdate50Bones)->Unit(benchmark::kMicrosecond);
+
+// A grid of 100 x 100 vertices in two triangles a cell, each vertex
+// weighted 0.25 by four of a chain of 30 bones; the buffer in a file of
+// its own.
+std::string skinnedGrid() {
+  constexpr int kSide = 100, kVertices = kSide * kSide, kBones = 30;
+  std::string bytes;
+  auto add = [&](const void *p, size_t n) {
+    while (bytes.size() % 4) bytes += '\0';
+    const size_t at = bytes.size();
+    bytes.append(static_cast<const char *>(p), n);
+    return at;
+  };
+  std::vector<float> pos;
+  std::vector<uint16_t> joints;
+  std::vector<float> weights;
+  for (int v = 0; v < kVertices; ++v) {
+    pos.insert(pos.end(), {(float)(v % kSide) / kSide, (float)(v / kSide) / kSide, 0.f});
+    for (int j = 0; j < 4; ++j) {
+      joints.push_back((uint16_t)((v + j * 7) % kBones));
+      weights.push_back(0.25f);
+    }
+  }
+  std::vector<uint32_t> index;
+  for (int y = 0; y + 1 < kSide; ++y)
+    for (int x = 0; x + 1 < kSide; ++x) {
+      const uint32_t a = (uint32_t)(y * kSide + x);
+      index.insert(index.end(), {a, a + 1, a + kSide, a + 1, a + kSide + 1, a + kSide});
+    }
+  std::vector<float> ibm(16 * kBones, 0.f);
+  for (int b = 0; b < kBones; ++b)
+    for (int d = 0; d < 4; ++d) ibm[(size_t)(b * 16 + d * 5)] = 1;
+  const size_t o[5] = {add(pos.data(), pos.size() * 4), add(joints.data(), joints.size() * 2),
+                       add(weights.data(), weights.size() * 4), add(ibm.data(), ibm.size() * 4),
+                       add(index.data(), index.size() * 4)};
+  const size_t len[5] = {pos.size() * 4, joints.size() * 2, weights.size() * 4, ibm.size() * 4, index.size() * 4};
+  if (!writeFile("grid.bin", bytes)) return "";
+  std::string views, nodes = "{\"name\":\"holder\",\"mesh\":0,\"skin\":0},", jointList;
+  for (int i = 0; i < 5; ++i)
+    views += std::string(i ? "," : "") + "{\"buffer\":0,\"byteOffset\":" + std::to_string(o[i]) +
+             ",\"byteLength\":" + std::to_string(len[i]) + "}";
+  for (int b = 0; b < kBones; ++b) {
+    nodes += "{\"name\":\"bone" + std::to_string(b) + "\",\"translation\":[0,0.01,0]" +
+             (b + 1 < kBones ? ",\"children\":[" + std::to_string(b + 2) + "]" : std::string()) + "}" +
+             (b + 1 < kBones ? "," : "");
+    jointList += std::string(b ? "," : "") + std::to_string(b + 1);
+  }
+  const std::string n = std::to_string(kVertices);
+  return "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[0,1]}],\"nodes\":[" + nodes +
+         "],\"skins\":[{\"joints\":[" + jointList +
+         "],\"inverseBindMatrices\":3}],\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":0,"
+         "\"JOINTS_0\":1,\"WEIGHTS_0\":2},\"indices\":4}]}],\"buffers\":[{\"byteLength\":" +
+         std::to_string(bytes.size()) + ",\"uri\":\"grid.bin\"}],\"bufferViews\":[" + views +
+         "],\"accessors\":[{\"bufferView\":0,\"componentType\":5126,\"count\":" + n +
+         ",\"type\":\"VEC3\",\"min\":[0,0,0],\"max\":[1,1,0]},{\"bufferView\":1,\"componentType\":5123,\"count\":" + n +
+         ",\"type\":\"VEC4\"},{\"bufferView\":2,\"componentType\":5126,\"count\":" + n +
+         ",\"type\":\"VEC4\"},{\"bufferView\":3,\"componentType\":5126,\"count\":" + std::to_string(kBones) +
+         ",\"type\":\"MAT4\"},{\"bufferView\":4,\"componentType\":5125,\"count\":" + std::to_string(index.size()) +
+         ",\"type\":\"SCALAR\"}]}";
+}
+
+void BM_SkinAndUpload10kVertices30Bones(benchmark::State &state) {
+  if (!ready()) return state.SkipWithError("no engine");
+  static const bool written = writeFile("grid.gltf", skinnedGrid());
+  if (!written) return state.SkipWithError("cannot write the model");
+  t_rvx_gl_model *x = readModel("grid.gltf");
+  if (!x || !x->built || x->scene.numgroups < 1) return state.SkipWithError("no skinned model");
+  t_rvx_gl_model_mesh *m = x->meshes[0];
+  if (!m || !m->aimesh || m->aimesh->mNumVertices != 10000 || linklist_getsize(m->bonenames) != 30)
+    return state.SkipWithError("the mesh is not 10,000 vertices over 30 bones");
+  for (auto _ : state) {
+    rvx_gl_model_mesh_doskinning(m, x->scene.nodetable, x->invxform);
+    rvx_gl_model_resubmit_buffers(m);
+    benchmark::DoNotOptimize(m->skinpos[0]);
+  }
+  object_free(x);
+}
+BENCHMARK(BM_SkinAndUpload10kVertices30Bones)->Unit(benchmark::kMicrosecond);
+
+void BM_Draw100UnskinnedMeshes(benchmark::State &state) {
+  if (!ready()) return state.SkipWithError("no engine");
+  if (rvx_gl_available() != 1) return state.SkipWithError("no GLX display");
+  static const bool written = writeFile("big.obj", bigObj());
+  if (!written) return state.SkipWithError("cannot write the model");
+  t_rvx_matrix_info info;
+  rvx_matrix_info_default(&info);
+  info.dimcount = 2;
+  info.dim[0] = 64;
+  info.dim[1] = 48;
+  auto *frame = static_cast<t_object *>(rvx_object_new(gensym("rvx_matrix"), &info));
+  frame = frame ? static_cast<t_object *>(rvx_object_register(frame, gensym("model_bench_frame"))) : nullptr;
+  auto *render = static_cast<t_object *>(rvx_object_new(gensym("rvx_gl_render"), gensym("model_bench_frame")));
+  if (!frame || !render || object_method(render, gensym("setup")) != nullptr) {
+    if (render) object_free(render);
+    if (frame) object_free(frame);
+    return state.SkipWithError("no off-screen frame");
+  }
+  auto *x = static_cast<t_rvx_gl_model *>(rvx_object_new(gensym("rvx_gl_model"), gensym("model_bench_frame")));
+  t_atom a;
+  atom_setsym(&a, gensym((g_folder + "/big.obj").c_str()));
+  if (x) read(x, &a);
+  if (!x || x->scene.numgroups != 100) {
+    if (x) object_free(x);
+    object_free(render);
+    object_free(frame);
+    return state.SkipWithError("the model did not build its 100 groups");
+  }
+  object_method(render, gensym("erase"));
+  object_method(render, gensym("draw"));
+  const long builds = x->meshes[0]->builds;
+  for (auto _ : state) {
+    object_method(render, gensym("erase"));
+    object_method(render, gensym("draw"));
+  }
+  state.counters["rebuilds"] = (double)(x->meshes[0]->builds - builds);
+  object_free(x);
+  object_free(render);
+  object_free(frame);
+}
+BENCHMARK(BM_Draw100UnskinnedMeshes)->Unit(benchmark::kMillisecond);
 
 }  // namespace

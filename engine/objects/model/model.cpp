@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/gl_geometry_internal.h"
 #include "engine/core/gl_internal.h"
+#include "engine/core/gl_state_internal.h"
 #include "engine/objects/model/model_internal.h"
 
 namespace {
@@ -403,9 +405,21 @@ t_zel_err mGetnodenames(t_rvx_gl_model *x, t_symbol *s, long, t_atom *, t_atom *
   return kVekNone;
 }
 
-void *mGetCache(t_rvx_gl_model *x, t_symbol *) {
-  // The mesh records keep no caches yet.
-  (void)x;
+void *mGetCache(t_rvx_gl_model *x, t_symbol *name) {
+  if (!x->built || !x->meshes || x->scene.numgroups < 1 || !name) return nullptr;
+  long g = x->drawgroup >= 2 ? (long)x->drawgroup - 1 : 0;
+  if (g >= (long)x->scene.numgroups) g = (long)x->scene.numgroups - 1;
+  t_rvx_gl_model_mesh *m = x->meshes[g];
+  if (!m) return nullptr;
+  if (name == sym("tangent") || name == sym("TANGENT")) return m->tangentcache;
+  if (name == sym("bitangent") || name == sym("BITANGENT")) return m->bitangentcache;
+  return nullptr;
+}
+
+void *mGetGeometry(t_rvx_gl_model *x) { return rvx_gl_model_get_geometry(x); }
+
+void *mGetMeshxform(t_rvx_gl_model *x, float *out) {
+  rvx_gl_model_get_meshxform(x, out);
   return nullptr;
 }
 
@@ -626,6 +640,8 @@ void addMethods(void *c) {
   rvx_class_addmethod(c, glMethod(mGetnodenames), "getnodenames", RVX_METHOD_GIMMEBACK, 0L);
   rvx_class_addmethod(c, glMethod(mGetnodenames), "getbonenames", RVX_METHOD_GIMMEBACK, 0L);
   rvx_class_addmethod(c, glMethod(mGetCache), "get_cache", RVX_METHOD_CANT, 0L);
+  rvx_class_addmethod(c, glMethod(mGetGeometry), "get_geometry", RVX_METHOD_CANT, 0L);
+  rvx_class_addmethod(c, glMethod(mGetMeshxform), "get_meshxform", RVX_METHOD_CANT, 0L);
   rvx_class_addmethod(c, glMethod(mGetmaterialDict), "getmaterial_dict", RVX_METHOD_GIMMEBACK, 0L);
   rvx_class_addmethod(c, glMethod(mGetanimDict), "getanim_dict", RVX_METHOD_GIMMEBACK, 0L);
   rvx_class_addmethod(c, glMethod(mCopynodes), "copynodestoclipboard", RVX_METHOD_PUBLIC, 0L);
@@ -645,6 +661,7 @@ t_zel_err rvx_gl_model_init(void) {
   addMethods(c);
   rvx_class_register(c);
   g_class = c;
+  if (rvx_gl_geometry_init() != kVekNone || rvx_gl_vbo_init() != kVekNone) return kVekEror;
   return rvx_gl_model_mesh_init();
 }
 
@@ -675,7 +692,8 @@ void model_load_scene(t_rvx_gl_model *x) {
       return;
     }
     for (long i = 0; i < groups; ++i) x->meshes[i] = rvx_gl_model_mesh_new(x->ob3d, x->loader);
-    rvx_gl_model_mesh_build_groups(x->meshes, groups, x->scene.scene, x->scene.root, modelName(x));
+    rvx_gl_model_mesh_build_groups(x->meshes, groups, x->scene.scene, x->scene.root, modelName(x),
+                                   (long)x->normalize, x->scene.normmatrix);
   }
   initGroups(x, drawtoName(x));
   x->drawto_changed = 1;
@@ -689,7 +707,19 @@ void model_unload_scene(t_rvx_gl_model *x) {
     // GPU data goes with the object's own context current.
     t_rvx_gl_context *previous = rvx_gl_get_context();
     const bool current = x->ob3d && rvx_ob3d_set_context(&x->ob) == kVekNone;
-    for (long i = 0; i < (long)x->scene.numgroups; ++i) rvx_gl_model_mesh_free(x->meshes[i]);
+    // The chunks are chained; each goes alone.
+    for (long i = 0; i < (long)x->scene.numgroups; ++i) {
+      t_rvx_gl_model_mesh *m = x->meshes[i];
+      if (!m || !m->chunk) continue;
+      m->chunk->next_chunk = nullptr;
+      rvx_glchunk_delete(m->chunk);
+      m->chunk = nullptr;
+    }
+    for (long i = 0; i < (long)x->scene.numgroups; ++i) {
+      // Without the context its GL names are not ours to delete.
+      if (!current && x->meshes[i] && x->meshes[i]->geometry) rvx_gl_geometry_forget_names(x->meshes[i]->geometry);
+      rvx_gl_model_mesh_free(x->meshes[i]);
+    }
     rvx_freebytes(x->meshes, (t_ptr_size)(x->scene.numgroups * (long)sizeof(void *)));
     if (current) rvx_gl_set_context(previous);
   }
@@ -703,15 +733,6 @@ void model_unload_scene(t_rvx_gl_model *x) {
   if (x->loader) rvx_object_method(x->loader, sym("unload_scene"));
   clearScene(x);
   x->built = 0;
-}
-
-t_zel_err rvx_gl_model_draw(t_rvx_gl_model *x) {
-  if (!x) return kVekInvp;
-  if (x->read && !x->built) model_load_scene(x);
-  if (!x->built) return kVekNone;
-  if (x->loader) rvx_object_method(x->loader, sym("getinvxform"), x->invxform);
-  // The groups' GPU data is not built yet: nothing is drawn.
-  return x->scene.numgroups > 0 ? kVekEror : kVekNone;
 }
 
 }  // extern "C"

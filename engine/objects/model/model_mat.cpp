@@ -1,5 +1,5 @@
-// The model's material and bone classes, the naming rule of imported
-// names, and the least mesh records.
+// The model's material and bone classes and the naming rule of imported
+// names.
 #include <assimp/scene.h>
 
 #include <cstdio>
@@ -71,41 +71,6 @@ void appendFloats(t_dictionary *d, const char *name, const float *v, long n) {
   dictionary_appendatoms(d, sym(name), n, a);
 }
 
-t_rvx_gl_model_node *findNode(t_rvx_gl_model_node *node, t_symbol *name) {
-  if (!node) return nullptr;
-  if (node->name == name) return node;
-  const long n = node->children ? (long)linklist_getsize(node->children) : 0;
-  for (long i = 0; i < n; ++i)
-    if (t_rvx_gl_model_node *found = findNode(static_cast<t_rvx_gl_model_node *>(linklist_getindex(node->children, i)), name))
-      return found;
-  return nullptr;
-}
-
-void buildBones(t_rvx_gl_model_mesh *m, t_rvx_gl_model_node *root, t_symbol *model) {
-  const aiMesh *mesh = m->aimesh;
-  if (!mesh || !mesh->mBones) return;
-  for (unsigned b = 0; b < mesh->mNumBones; ++b) {
-    aiBone *bone = mesh->mBones[b];
-    if (!bone || bone->mName.length == 0) continue;
-    t_symbol *name = rvx_gl_model_name(model, bone->mName.C_Str());
-    auto *rec = static_cast<t_rvx_gl_model_bone *>(rvx_object_new(sym("rvx_gl_model_bone"), name));
-    if (!rec) continue;
-    t_rvx_gl_model_node *node = findNode(root, name);
-    if (!node || hashtab_lookup(m->bones, name, nullptr) == KERR_NONE) {
-      object_free(rec);
-      continue;
-    }
-    rec->ainode = node->ainode;
-    rec->aibone = bone;
-    if (m->loader) rvx_object_method(m->loader, sym("aimat4_to_rvxmat4"), &bone->mOffsetMatrix, rec->offset);
-    std::memcpy(rec->skin, rec->offset, sizeof rec->skin);
-    for (int c = 0; c < 3; ++c)
-      for (int r = 0; r < 3; ++r) rec->normal[c * 3 + r] = rec->skin[c * 4 + r];
-    hashtab_store(m->bones, name, &rec->ob);
-    linklist_append(m->bonenames, name);
-  }
-}
-
 }  // namespace
 
 extern "C" {
@@ -169,45 +134,6 @@ void rvx_gl_model_mat_write_dict(t_rvx_gl_model_mat *m, t_dictionary *d) {
 
 void set_material_drawto(t_rvx_gl_model_mat *m, t_symbol *name) {
   if (m && m->material) object_attr_setsym(m->material, sym("drawto"), name);
-}
-
-t_rvx_gl_model_mesh *rvx_gl_model_mesh_new(t_rvx_ob3d *ob3d, t_object *loader) {
-  auto *m = static_cast<t_rvx_gl_model_mesh *>(rvx_getbytes(sizeof(t_rvx_gl_model_mesh)));
-  if (!m) return nullptr;
-  std::memset(m, 0, sizeof *m);
-  m->ob3d = ob3d;
-  m->loader = loader;
-  m->texturenames = linklist_new();
-  m->instances = linklist_new();
-  m->bones = hashtab_new(0);
-  m->bonenames = linklist_new();
-  if (m->texturenames) linklist_flags(m->texturenames, ownflag_data);
-  if (m->instances) linklist_flags(m->instances, ownflag_data);
-  if (m->bonenames) linklist_flags(m->bonenames, ownflag_data);
-  if (!m->texturenames || !m->instances || !m->bones || !m->bonenames) {
-    rvx_gl_model_mesh_free(m);
-    return nullptr;
-  }
-  return m;
-}
-
-void rvx_gl_model_mesh_free(t_rvx_gl_model_mesh *m) {
-  if (!m) return;
-  if (m->texturenames) object_free(m->texturenames);
-  if (m->instances) object_free(m->instances);
-  if (m->bones) object_free(m->bones);  // frees the bones
-  if (m->bonenames) object_free(m->bonenames);
-  rvx_freebytes(m, sizeof *m);
-}
-
-void rvx_gl_model_mesh_build_groups(t_rvx_gl_model_mesh **meshes, long count, const aiScene *scene,
-                                    t_rvx_gl_model_node *root, t_symbol *model) {
-  if (!meshes || !scene) return;
-  for (long i = 0; i < count && i < (long)scene->mNumMeshes; ++i) {
-    if (!meshes[i] || !scene->mMeshes) continue;
-    meshes[i]->aimesh = scene->mMeshes[i];
-    buildBones(meshes[i], root, model);
-  }
 }
 
 }  // extern "C"

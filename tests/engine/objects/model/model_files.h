@@ -162,4 +162,75 @@ inline std::string skinnedBar(bool inverse = true) {
          "],\"accessors\":[" + b.accessors + "]}";
 }
 
+// One indexed triangle mesh: `vertices` positions (and normals when asked)
+// and `faces` triangles through every vertex; its node is the root
+// "shape". Vertex i lies at (i / 10, i % 2, i / 100).
+inline std::string indexedMesh(int vertices, int faces, bool normals) {
+  Buffer b;
+  std::vector<float> pos, nor;
+  for (int i = 0; i < vertices; ++i) {
+    pos.insert(pos.end(), {i / 10.f, (float)(i % 2), i / 100.f});
+    nor.insert(nor.end(), {0.f, 0.f, 1.f});
+  }
+  std::vector<uint32_t> index;
+  for (int f = 0; f < faces; ++f)
+    index.insert(index.end(), {(uint32_t)((2 * f) % vertices), (uint32_t)((2 * f + 1) % vertices),
+                               (uint32_t)((2 * f + 2) % vertices)});
+  const std::string bounds = ",\"min\":[0,0,0],\"max\":[" + std::to_string((vertices - 1) / 10.f) + ",1," +
+                             std::to_string((vertices - 1) / 100.f) + "]";
+  const int p = b.add(pos.data(), pos.size() * sizeof(float), 5126, "VEC3", vertices, bounds);
+  std::string attributes = "\"POSITION\":" + std::to_string(p);
+  if (normals) attributes += ",\"NORMAL\":" + std::to_string(b.add(nor.data(), nor.size() * sizeof(float), 5126, "VEC3", vertices));
+  const int ix = b.add(index.data(), index.size() * sizeof(uint32_t), 5125, "SCALAR", (int)index.size());
+  return "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],\"nodes\":[{\"name\":\"shape\","
+         "\"mesh\":0}],\"meshes\":[{\"primitives\":[{\"attributes\":{" +
+         attributes + "},\"indices\":" + std::to_string(ix) + "}]}],\"buffers\":[{\"byteLength\":" +
+         std::to_string(b.bytes.size()) + ",\"uri\":\"" + b.uri() + "\"}],\"bufferViews\":[" + b.views +
+         "],\"accessors\":[" + b.accessors + "]}";
+}
+
+// One triangle mesh used by two nodes: "left" at x -1 and "right" at
+// y 2, both children of the root "pair".
+inline std::string sharedMesh() {
+  Buffer b;
+  const int pos = b.add(kTriangle, sizeof kTriangle, 5126, "VEC3", 3, kTriangleBounds);
+  return "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],\"nodes\":["
+         "{\"name\":\"pair\",\"children\":[1,2]},"
+         "{\"name\":\"left\",\"mesh\":0,\"translation\":[-1,0,0]},"
+         "{\"name\":\"right\",\"mesh\":0,\"translation\":[0,2,0]}],"
+         "\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":" +
+         std::to_string(pos) + "}}]}],\"buffers\":[{\"byteLength\":" + std::to_string(b.bytes.size()) +
+         ",\"uri\":\"" + b.uri() + "\"}],\"bufferViews\":[" + b.views + "],\"accessors\":[" + b.accessors + "]}";
+}
+
+// Four vertices, (1, 0, 0), (0, 1, 0), (0, 0, 1) and (1, 1, 1), skinned to
+// the bones "a" (at y 1) and "b" (at x 2), children of the root "body",
+// with identity inverse bind matrices: vertex 0 by a 0.25 and b 0.75,
+// vertex 1 by a alone, vertex 2 by b alone, vertex 3 by no bone.
+inline std::string twoBoneSkin() {
+  Buffer b;
+  const float pos[12] = {1, 0, 0, 0, 1, 0, 0, 0, 1, 1, 1, 1};
+  const int p = b.add(pos, sizeof pos, 5126, "VEC3", 4, ",\"min\":[0,0,0],\"max\":[1,1,1]");
+  const uint16_t joints[16] = {0, 1, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+  const int jt = b.add(joints, sizeof joints, 5123, "VEC4", 4);
+  const float weights[16] = {0.25f, 0.75f, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0};
+  const int wt = b.add(weights, sizeof weights, 5126, "VEC4", 4);
+  float ibm[32] = {};
+  for (int m = 0; m < 2; ++m)
+    for (int d = 0; d < 4; ++d) ibm[m * 16 + d * 5] = 1;
+  const int ib = b.add(ibm, sizeof ibm, 5126, "MAT4", 2);
+  const uint16_t index[6] = {0, 1, 2, 1, 2, 3};
+  const int ix = b.add(index, sizeof index, 5123, "SCALAR", 6);
+  return "{\"asset\":{\"version\":\"2.0\"},\"scene\":0,\"scenes\":[{\"nodes\":[0]}],\"nodes\":["
+         "{\"name\":\"body\",\"children\":[1,2,3]},"
+         "{\"name\":\"a\",\"translation\":[0,1,0]},"
+         "{\"name\":\"b\",\"translation\":[2,0,0]},"
+         "{\"name\":\"holder\",\"mesh\":0,\"skin\":0}],"
+         "\"skins\":[{\"joints\":[1,2],\"inverseBindMatrices\":" +
+         std::to_string(ib) + "}],\"meshes\":[{\"primitives\":[{\"attributes\":{\"POSITION\":" + std::to_string(p) +
+         ",\"JOINTS_0\":" + std::to_string(jt) + ",\"WEIGHTS_0\":" + std::to_string(wt) + "},\"indices\":" +
+         std::to_string(ix) + "}]}],\"buffers\":[{\"byteLength\":" + std::to_string(b.bytes.size()) + ",\"uri\":\"" +
+         b.uri() + "\"}],\"bufferViews\":[" + b.views + "],\"accessors\":[" + b.accessors + "]}";
+}
+
 }  // namespace modeltest
