@@ -46,7 +46,7 @@ extern "C" {
   X(rvx_gl_render_init, ({"rvx_gl_render"}), {}, BUILT)                                                         \
   X(rvx_gl_gridshape_init, ({"rvx_gl_gridshape"}), {}, BUILT)                                                   \
   X(rvx_gl_handle_init, ({"rvx_gl_handle"}), {"rvx_anim_animator"}, STUB)                                       \
-  X(rvx_gl_videoplane_init, ({"rvx_gl_videoplane"}), {}, STUB)                                                  \
+  X(rvx_gl_videoplane_init, ({"rvx_gl_videoplane"}), {}, BUILT)                                                 \
   X(rvx_gl_cornerpin_init, ({"rvx_gl_cornerpin"}), {}, STUB)                                                    \
   X(rvx_gl_plato_init, ({"rvx_gl_plato"}), {}, BUILT)                                                           \
   X(rvx_gl_multiple_init, ({"rvx_gl_multiple"}), {}, BUILT)                                                     \
