@@ -47,7 +47,7 @@ extern "C" {
   X(rvx_gl_gridshape_init, ({"rvx_gl_gridshape"}), {}, BUILT)                                                   \
   X(rvx_gl_handle_init, ({"rvx_gl_handle"}), {"rvx_anim_animator"}, STUB)                                       \
   X(rvx_gl_videoplane_init, ({"rvx_gl_videoplane"}), {}, BUILT)                                                 \
-  X(rvx_gl_cornerpin_init, ({"rvx_gl_cornerpin"}), {}, STUB)                                                    \
+  X(rvx_gl_cornerpin_init, ({"rvx_gl_cornerpin"}), {}, BUILT)                                                   \
   X(rvx_gl_plato_init, ({"rvx_gl_plato"}), {}, BUILT)                                                           \
   X(rvx_gl_multiple_init, ({"rvx_gl_multiple"}), {}, BUILT)                                                     \
   X(rvx_gl_text_init, ({"rvx_gl_text"}), {}, BUILT)                                                             \
