@@ -57,7 +57,7 @@ extern "C" {
   X(rvx_gl_isosurf_init, ({"rvx_gl_isosurf"}), {}, BUILT)                                                       \
   X(rvx_gl_picker_init, ({"rvx_gl_picker"}), {"rvx_anim_animator"}, BUILT)                                      \
   X(rvx_gl_cubemap_init, ({"rvx_gl_cubemap"}), {}, STUB)                                                        \
-  X(rvx_gl_volume_init, ({"rvx_gl_volume"}), {}, STUB)                                                          \
+  X(rvx_gl_volume_init, ({"rvx_gl_volume"}), {}, BUILT)                                                         \
   X(rvx_gl_path_init, ({"rvx_gl_path"}), {}, BUILT)                                                             \
   X(rvx_vek_sketch_init, ({"rvx_gl_sketch", "rvx_gl_cmd_elem"}), {}, BUILT)
 

@@ -2,6 +2,8 @@
 // the volume) share with their tests.
 #pragma once
 
+#include <vector>
+
 #include "zel/zel.h"
 
 namespace vek::surfaces {
@@ -9,6 +11,26 @@ namespace vek::surfaces {
 // The class the video plane and the corner pin make their texture from;
 // a test names a class that does not exist to see them do without one.
 t_symbol *&textureClass();
+
+// The class the volume makes its bounding box from (a test names one that
+// does not exist to see it fail).
+t_symbol *&geometryClass();
+
+// When set, every slice draw of a volume records the GL state it ran
+// with: the clip distances, the four uniforms as the program holds them,
+// the instance count and the 3-D texture bound on unit 0.
+struct VolumeDraw {
+  struct Call {
+    long instances;
+    bool clip[6];
+    bool found[4];
+    float instance_count, volume_color[3], intensity, density;
+    unsigned volume_texture;
+  };
+  std::vector<Call> calls;
+  void record(unsigned program, long slices);
+};
+VolumeDraw *&volumeDraws();
 
 }  // namespace vek::surfaces
 
