@@ -462,6 +462,27 @@ TEST_F(CornerPinMouse, ReleasingAfterADragReportsOnceEvenOutside) {
   EXPECT_EQ(g_reports, (std::vector<std::string>{"mouse 0"}));
 }
 
+TEST_F(CornerPinMouse, OnHoverAndOnClickShowTheHandlesAsTheMouseSays) {
+  const struct {
+    const char *mode;
+    long x, y, button;
+    long show;
+  } steps[] = {
+      {"2", 32, 24, 0, 1},   // on hover: moving in shows them
+      {"2", 33, 24, 0, 1},   // still inside
+      {"2", 300, 24, 0, 0},  // moving out hides them
+      {"3", 32, 24, 0, 0},   // on click: a move shows nothing (the hover is not tested)
+      {"3", 32, 24, 1, 1},   // a press inside shows them
+      {"3", 32, 24, 0, 1},   // letting go inside keeps them
+      {"3", 300, 24, 0, 0},  // moving out hides them
+  };
+  for (const auto &s : steps) {
+    setText(x_, "drawcorners", s.mode);
+    press(s.x, s.y, s.button);
+    EXPECT_EQ(x_->show_handles, s.show) << "drawcorners " << s.mode << " at " << s.x << " button " << s.button;
+  }
+}
+
 TEST_F(CornerPinMouse, DisabledMouseEditingReleasesAndGrabsNothing) {
   press(2, 2, 1);
   ASSERT_EQ(x_->dragging, 1);
