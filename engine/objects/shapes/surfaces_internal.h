@@ -16,6 +16,10 @@ t_symbol *&textureClass();
 // does not exist to see it fail).
 t_symbol *&geometryClass();
 
+// The first three values of the object's "color", white when it answers
+// none or fewer than three.
+void colourOf(t_object *x, float rgb[3]);
+
 // When set, every slice draw of a volume records the GL state it ran
 // with: the clip distances, the four uniforms as the program holds them,
 // the instance count and the 3-D texture bound on unit 0.

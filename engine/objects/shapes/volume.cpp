@@ -147,16 +147,6 @@ void *mDestClosing(t_rvx_gl_volume *x) {
 }
 void *mRegister(t_rvx_gl_volume *x, t_symbol *name) { return rvx_object_register(x, name); }
 
-// The first three colour values, white when the object answers fewer.
-void colourOf(t_rvx_gl_volume *x, float rgb[3]) {
-  rgb[0] = rgb[1] = rgb[2] = 1;
-  long n = 0;
-  t_atom *a = nullptr;
-  if (object_attr_getvalueof(x, sym("color"), &n, &a) == KERR_NONE && a && n >= 3)
-    for (int i = 0; i < 3; ++i) rgb[i] = (float)atom_getfloat(a + i);
-  if (a) sysmem_freeptr(a);
-}
-
 t_zel_err draw(t_rvx_gl_volume *x) {
   t_atom self;
   atom_setobj(&self, x);
@@ -195,7 +185,7 @@ t_zel_err draw(t_rvx_gl_volume *x) {
     auto *tex = texname && texname->s_name[0] ? static_cast<t_object *>(rvx_object_findregistered(texname)) : nullptr;
     if (tex) object_method(tex, sym("bind"), (void *)0);
     float rgb[3];
-    colourOf(x, rgb);
+    vek::surfaces::colourOf(&x->ob, rgb);
     glUniform3fv(x->loc_volume_color, 1, rgb);
     glUniform1f(x->loc_instance_count, (float)x->slices);
     glUniform1f(x->loc_intensity, x->intensity);
@@ -305,6 +295,15 @@ namespace vek::surfaces {
 t_symbol *&geometryClass() {
   static t_symbol *name = gensym("rvx_gl_geometry");
   return name;
+}
+
+void colourOf(t_object *x, float rgb[3]) {
+  rgb[0] = rgb[1] = rgb[2] = 1;
+  long n = 0;
+  t_atom *a = nullptr;
+  if (x && object_attr_getvalueof(x, gensym("color"), &n, &a) == KERR_NONE && a && n >= 3)
+    for (int i = 0; i < 3; ++i) rgb[i] = (float)atom_getfloat(a + i);
+  if (a) sysmem_freeptr(a);
 }
 
 VolumeDraw *&volumeDraws() {

@@ -186,4 +186,40 @@ TEST_F(Volume, AFailedBoundingBoxSaysSoAndAnswersInob) {
   EXPECT_EQ(calls_.size(), 2u);
 }
 
+// Objects answering "color" with fewer values than a colour, or none.
+struct ShortColour {
+  t_object ob;
+  float color[2];
+  t_atom_long count;
+};
+
+TEST(VolumeColour, AShortOrMissingColourLeavesWhite) {
+  vek::test::startGl();
+  static t_class *c = [] {
+    t_class *k = class_new("volumetest_shortcolour", nullptr, nullptr, sizeof(ShortColour), nullptr, 0);
+    class_addattr(k, attr_offset_array_new("color", gensym("float32"), 2, 0, nullptr, nullptr,
+                                           offsetof(ShortColour, count), offsetof(ShortColour, color)));
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  auto *x = static_cast<ShortColour *>(object_alloc(c));
+  ASSERT_NE(x, nullptr);
+  x->color[0] = 0.25f;
+  x->color[1] = 0.5f;
+  const struct {
+    t_atom_long count;
+    t_object *object;
+  } cases[] = {{2, &x->ob}, {0, &x->ob}};
+  for (const auto &k : cases) {
+    x->count = k.count;
+    float rgb[3] = {0, 0, 0};
+    vek::surfaces::colourOf(k.object, rgb);
+    EXPECT_EQ(std::vector<float>(rgb, rgb + 3), (std::vector<float>{1, 1, 1})) << k.count;
+  }
+  float rgb[3] = {0, 0, 0};
+  vek::surfaces::colourOf(nullptr, rgb);
+  EXPECT_EQ(std::vector<float>(rgb, rgb + 3), (std::vector<float>{1, 1, 1}));
+  object_free(x);
+}
+
 }  // namespace
