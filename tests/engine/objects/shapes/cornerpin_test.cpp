@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,47 @@ TEST_F(CornerPin, ZeroSizesStoreNoInfinities) {
   sizes(x, 60, 80);
   EXPECT_FLOAT_EQ(x->corners[1].relative[0], 0.5f);
   EXPECT_FLOAT_EQ(x->corners[1].relative[1], 0.5f);
+}
+
+TEST_F(CornerPin, MessagesThatChangeTheGeometryRaiseTheRecalculation) {
+  t_rvx_gl_cornerpin *x = pin();
+  sizes(x, 640, 480);
+  const struct {
+    const char *what;
+    std::function<void()> act;
+  } cases[] = {{"dest_changed", [&] { object_method(x, gensym("dest_changed")); }},
+               {"rebuild_geometry", [&] { typed(x, "rebuild_geometry", {}); }},
+               {"invert_corners", [&] { setText(x, "invert_corners", "1"); }},
+               {"corner_color", [&] { setText(x, "corner_color", "1 0 0 1"); }},
+               {"position", [&] { setText(x, "position", "3 4 0"); }},
+               {"corner", [&] { setText(x, "lower_left", "0 0.9"); }}};
+  for (const auto &c : cases) {
+    x->recalc = 0;
+    c.act();
+    EXPECT_EQ(x->recalc, 1) << c.what;
+  }
+}
+
+TEST_F(CornerPin, MatrixNamesAndAMissingTextureAreReported) {
+  t_rvx_gl_cornerpin *x = pin();
+  {
+    zel::test::TestConsole console;
+    typed(x, "rvx_matrix", {"cornerpintest_no_such_matrix"});
+    EXPECT_TRUE(surfacetest::saw(console, "rvx.gl.cornerpin: couldn't get matrix object!"));
+  }
+  EXPECT_EQ(typed(x, "sendtexture", {"wrap", "clampborder"}), KERR_NONE);
+  EXPECT_EQ(getText(x->texture, "wrap"), "clampborder");
+  vek::surfaces::textureClass() = gensym("surfacetest_no_texture_class");
+  zel::test::TestConsole console;
+  t_rvx_gl_cornerpin *bare = pin();
+  ASSERT_NE(bare, nullptr);
+  EXPECT_TRUE(surfacetest::saw(console, "rvx.gl.cornerpin: could not create texture"));
+  EXPECT_EQ(getText(bare, "texturename"), "");
+  setText(bare, "interp", "0");
+  EXPECT_EQ(getText(bare, "interp"), "0");
+  // Without a texture the sizes are 0 and nothing divides by them.
+  sizes(bare, 640, 480);
+  for (float v : bare->homography) EXPECT_TRUE(std::isfinite(v));
 }
 
 // ---- homography
