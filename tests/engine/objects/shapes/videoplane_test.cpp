@@ -131,6 +131,49 @@ TEST_F(VideoPlane, MatrixNamesAreCheckedBeforeTheTextureHearsThem) {
   EXPECT_EQ(getText(x, "texture"), getText(x, "texturename"));
 }
 
+// A texture stand-in that records the typed messages it hears as
+// "<selector> <atom count> <first atom>".
+std::vector<std::string> g_heard;
+struct Recorder {
+  t_object ob;
+};
+void *recorderNew(t_symbol *) { return rvx_object_alloc(rvx_class_findbyname(gensym("surfacetest_recorder"))); }
+void recorderHeard(Recorder *, t_symbol *s, long argc, t_atom *argv) {
+  std::string first = argc > 0 && atom_gettype(argv) == atomtype_sym ? std::string(atom_getsym(argv)->s_name) : "-";
+  g_heard.push_back(std::string(s->s_name) + " " + std::to_string(argc) + " [" + first + "]");
+}
+void recorderClass() {
+  static bool made = [] {
+    void *c = rvx_class_new(gensym("surfacetest_recorder"), vek::glMethod(recorderNew), nullptr, sizeof(Recorder),
+                            (long)atomtype_defsym, 0L);
+    for (const char *m : {"rvx_matrix", "filter", "wrap"})
+      rvx_class_addmethod(c, vek::glMethod(recorderHeard), m, RVX_METHOD_GIMME, 0L);
+    rvx_class_register(c);
+    return true;
+  }();
+  (void)made;
+}
+
+TEST_F(VideoPlane, TheTextureHearsMessagesAsTheyWereSent) {
+  recorderClass();
+  vek::surfaces::textureClass() = gensym("surfacetest_recorder");
+  t_object *x = plane();
+  ASSERT_NE(x, nullptr);
+  g_heard.clear();
+  const struct {
+    const char *selector;
+    std::vector<std::string> words;
+    const char *heard;
+  } cases[] = {{"sendtexture", {"filter"}, "filter 0 [-]"},
+               {"sendtexture", {"wrap", "clamp"}, "wrap 1 [clamp]"},
+               {"rvx_matrix", {""}, "rvx_matrix 1 []"}};
+  for (const auto &c : cases) {
+    g_heard.clear();
+    EXPECT_EQ(typed(x, c.selector, c.words), KERR_NONE);
+    EXPECT_EQ(g_heard, std::vector<std::string>{c.heard}) << c.selector;
+  }
+}
+
 TEST_F(VideoPlane, MakeLayerBlendsWithoutDepthAndKeepsTheAspect) {
   t_object *x = plane();
   object_method(x, gensym("make_layer"));
