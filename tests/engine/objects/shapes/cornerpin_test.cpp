@@ -525,6 +525,41 @@ TEST_F(CornerPinMouse, OnHoverAndOnClickShowTheHandlesAsTheMouseSays) {
   }
 }
 
+// In a capturing node's scene of another size, the press is scaled from
+// the window's pixels into that scene's.
+TEST_F(CornerPin, APressIntoACapturingSceneOfAnotherSizeIsScaled) {
+  auto *n = static_cast<t_object *>(rvx_object_new(gensym("rvx_gl_node"), gensym(name_.c_str())));
+  ASSERT_NE(n, nullptr);
+  owned_.push_back(n);
+  t_symbol *inner = scenetest::rec(n)->name;
+  auto *x = reinterpret_cast<t_rvx_gl_cornerpin *>(rvx_object_new(gensym("rvx_gl_cornerpin"), inner));
+  ASSERT_NE(x, nullptr);
+  owned_.push_back(&x->ob);
+  for (int i = 0; i < 3; ++i) {
+    frame();
+    sched_dequeue();
+  }
+  t_rvx_gl_scenegraph *sg = rvx_gl_scenegraph_getscenegraph_if_exists(inner);
+  ASSERT_NE(sg, nullptr);
+  ASSERT_NE(sg, scene());
+  setText(x, "corner_radius", "5");
+  setText(x, "cornermode", "absolute");
+  setText(x, "lower_right", "120 90");
+  const struct {
+    long capture, width, height;
+    bool grabbed;
+  } cases[] = {{0, 128, 96, false}, {1, 128, 96, true}, {1, 64, 48, false}};
+  for (const auto &c : cases) {
+    sg->capture_mode = c.capture;
+    sg->width = c.width;
+    sg->height = c.height;
+    press(60, 45, 1);
+    EXPECT_EQ(x->corners[2].grabbed != 0, c.grabbed) << "capture " << c.capture << " width " << c.width;
+    press(60, 45, 0);
+  }
+  sg->capture_mode = 0;
+}
+
 TEST_F(CornerPinMouse, DisabledMouseEditingReleasesAndGrabsNothing) {
   press(2, 2, 1);
   ASSERT_EQ(x_->dragging, 1);
