@@ -409,7 +409,7 @@ void rvx_gl_cornerpin_free(t_rvx_gl_cornerpin *x) {
   if (x->quad || x->circle || x->cross) {
     t_rvx_gl_context *previous = rvx_gl_get_context();
     const bool current = x->ob3d && rvx_ob3d_set_context(&x->ob) == kVekNone;
-    cp::free_geometries(x, !current && !previous);
+    cp::free_geometries(x, !current);
     if (current) rvx_gl_set_context(previous);
   }
   if (x->ob3d) rvx_ob3d_free(&x->ob);

@@ -234,19 +234,14 @@ void *rvx_gl_volume_new(t_symbol *context) {
 void rvx_gl_volume_free(t_rvx_gl_volume *x) {
   t_rvx_gl_context *previous = rvx_gl_get_context();
   const bool current = x->ob3d && rvx_ob3d_set_context(&x->ob) == kVekNone;
-  if (!current && x->bbox) {
-    // Without a context its GL names are left to the context's end.
-    rvx_gl_geometry_forget_names(x->bbox);
+  if (!current) {
+    // Vertex arrays are not shared between contexts: without our own one
+    // current, their names are left to the context's end, not deleted in
+    // whichever context happens to be current.
+    if (x->bbox) rvx_gl_geometry_forget_names(x->bbox);
+    if (x->vao) x->vao->names[0] = x->vao->names[1] = 0;
   }
-  freeGl(x, current || previous);
-  if (x->bbox) rvx_gl_geometry_free(x->bbox);
-  x->bbox = nullptr;
-  if (x->vao && !current && !previous) {
-    // Nothing to delete it in: only its record goes.
-    x->vao->names[0] = x->vao->names[1] = 0;
-    rvx_gl_vao_free(x->vao);
-    x->vao = nullptr;
-  }
+  freeGl(x, true);
   if (current) rvx_gl_set_context(previous);
   if (x->ob3d) rvx_ob3d_free(&x->ob);
 }
