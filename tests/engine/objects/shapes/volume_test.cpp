@@ -142,6 +142,38 @@ TEST_F(Volume, ABrightVolumeLightsTheCentreOfTheFrame) {
   EXPECT_EQ(corner, (std::vector<int>{0, 0, 0})) << "outside the cube stays erased";
 }
 
+// The slices sample the volume where they cross it: a ball of density
+// inside the cube lights the centre and leaves the cube's corners dark.
+TEST_F(Volume, ABallInsideTheCubeShowsRound) {
+  t_object *x = volume();
+  setText(x, "bounds", "0");
+  const long n = 16;
+  t_object *m = field("_ball", 0, n);
+  ASSERT_NE(m, nullptr);
+  t_rvx_matrix_info info = vek::test::infoOf(m);
+  char *data = nullptr;
+  object_method(m, _rvx_sym_getdata, &data);
+  for (long k = 0; k < n; ++k)
+    for (long j = 0; j < n; ++j)
+      for (long i = 0; i < n; ++i) {
+        const double dx = (i + 0.5) / n - 0.5, dy = (j + 0.5) / n - 0.5, dz = (k + 0.5) / n - 0.5;
+        if (dx * dx + dy * dy + dz * dz < 0.3 * 0.3)
+          data[k * info.dimstride[2] + j * info.dimstride[1] + i * info.dimstride[0]] = (char)255;
+      }
+  give(x, "_ball");
+  draw();
+  keep("ball");
+  auto sum = [&](long px, long py) {
+    const auto c = rgb(px, py);
+    return c[0] + c[1] + c[2];
+  };
+  EXPECT_GT(sum(32, 24), 150) << "the ball's centre";
+  // The cube's face spans about x 13 to 51 and y 5 to 43; its corners lie
+  // outside the ball.
+  for (const auto &p : {std::pair<long, long>{16, 8}, {48, 8}, {16, 40}, {48, 40}})
+    EXPECT_LT(sum(p.first, p.second), 30) << p.first << "," << p.second;
+}
+
 TEST_F(Volume, AMatrixMessageWithANumberKeepsTheTexture) {
   t_object *x = volume();
   ASSERT_NE(field("_keep", 200), nullptr);
