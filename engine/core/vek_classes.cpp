@@ -46,8 +46,8 @@ extern "C" {
   X(rvx_gl_render_init, ({"rvx_gl_render"}), {}, BUILT)                                                         \
   X(rvx_gl_gridshape_init, ({"rvx_gl_gridshape"}), {}, BUILT)                                                   \
   X(rvx_gl_handle_init, ({"rvx_gl_handle"}), {"rvx_anim_animator"}, BUILT)                                      \
-  X(rvx_gl_videoplane_init, ({"rvx_gl_videoplane"}), {}, STUB)                                                  \
-  X(rvx_gl_cornerpin_init, ({"rvx_gl_cornerpin"}), {}, STUB)                                                    \
+  X(rvx_gl_videoplane_init, ({"rvx_gl_videoplane"}), {}, BUILT)                                                 \
+  X(rvx_gl_cornerpin_init, ({"rvx_gl_cornerpin"}), {}, BUILT)                                                   \
   X(rvx_gl_plato_init, ({"rvx_gl_plato"}), {}, BUILT)                                                           \
   X(rvx_gl_multiple_init, ({"rvx_gl_multiple"}), {}, BUILT)                                                     \
   X(rvx_gl_text_init, ({"rvx_gl_text"}), {}, BUILT)                                                             \
@@ -57,7 +57,7 @@ extern "C" {
   X(rvx_gl_isosurf_init, ({"rvx_gl_isosurf"}), {}, BUILT)                                                       \
   X(rvx_gl_picker_init, ({"rvx_gl_picker"}), {"rvx_anim_animator"}, BUILT)                                      \
   X(rvx_gl_cubemap_init, ({"rvx_gl_cubemap"}), {}, STUB)                                                        \
-  X(rvx_gl_volume_init, ({"rvx_gl_volume"}), {}, STUB)                                                          \
+  X(rvx_gl_volume_init, ({"rvx_gl_volume"}), {}, BUILT)                                                         \
   X(rvx_gl_path_init, ({"rvx_gl_path"}), {}, BUILT)                                                             \
   X(rvx_vek_sketch_init, ({"rvx_gl_sketch", "rvx_gl_cmd_elem"}), {}, BUILT)
 

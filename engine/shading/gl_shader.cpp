@@ -2,12 +2,17 @@
 // framework's XML calls, GLSL 330 core compiled and linked, and every
 // parameter with a state set from the emulated GL state at "bind".
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "engine/shading/shading_neighbours_internal.h"
 #include "rvx/rvx_xml.h"
+#include "zel/locatefile.h"
+#include "zel/path_file.h"
+#include "zel/sysfile.h"
+#include "zel/sysmem.h"
 #include "zel/zelstring.h"
 
 struct t_rvx_gl_shader;
@@ -50,6 +55,8 @@ struct t_rvx_gl_shader {
   // The drawing context's name, kept for its owner (every context shares
   // the root's programs).
   t_symbol *drawto;
+  // The description file last read by "file" (the empty symbol for none).
+  t_symbol *file;
 };
 
 namespace {
@@ -124,6 +131,7 @@ void *shaderNew(t_object *owner) {
   x->enable = 1;
   x->name = gensym("");
   x->drawto = gensym("");
+  x->file = gensym("");
   x->program_object = static_cast<Program *>(rvx_object_alloc(g_program_class));
   if (x->program_object) x->program_object->shader = x;
   return x;
@@ -204,6 +212,39 @@ t_zel_err shaderReadbuffer(t_rvx_gl_shader *x, const char *text) {
   x->loaded = !x->vp->empty() && !x->fp->empty();
   if (!x->loaded) rvx_object_error(x, "rvx.gl.shader: the description has no vp and fp programs");
   return x->loaded ? kVekNone : kVekEror;
+}
+
+// "file": the description is found by name in the search path and read as
+// "readbuffer" reads one held in memory.
+t_zel_err shaderFileSet(t_rvx_gl_shader *x, t_object *, long argc, t_atom *argv) {
+  if (argc < 1 || !argv || atom_gettype(argv) != atomtype_sym) return kVekInvp;
+  t_symbol *name = atom_getsym(argv);
+  char found[MAX_PATH_CHARS] = {0};
+  std::snprintf(found, sizeof found, "%s", name->s_name);
+  short path = 0;
+  t_fourcc type = 0;
+  if (!found[0] || locatefile_extended(found, &path, &type, nullptr, 0)) {
+    rvx_object_error(x, "rvx.gl.shader: can't find the shader file %s", name->s_name);
+    return kVekEror;
+  }
+  t_filehandle f = nullptr;
+  if (path_opensysfile(found, path, &f, READ_PERM) || !f) {
+    rvx_object_error(x, "rvx.gl.shader: can't open the shader file %s", name->s_name);
+    return kVekEror;
+  }
+  char *text = nullptr;
+  const t_zel_err read = sysfile_readtoptr(f, &text);
+  sysfile_close(f);
+  if (read != KERR_NONE || !text) {
+    if (text) sysmem_freeptr(text);
+    rvx_object_error(x, "rvx.gl.shader: can't read the shader file %s", name->s_name);
+    return kVekEror;
+  }
+  // The block has no end mark of its own.
+  std::string description(text, (size_t)sysmem_ptrsize(text));
+  sysmem_freeptr(text);
+  x->file = name;
+  return shaderReadbuffer(x, description.c_str());
 }
 
 }  // namespace
@@ -529,6 +570,10 @@ t_zel_err rvx_gl_shader_init(void) {
   rvx_class_addattr(c, vek::offsetAttr("enable", "long", RVX_ATTR_FLAGS, nullptr, offsetof(t_rvx_gl_shader, enable)));
   rvx_class_addattr(c, vek::offsetAttr("name", "symbol", RVX_ATTR_FLAGS, nullptr, offsetof(t_rvx_gl_shader, name)));
   rvx_class_addattr(c, vek::offsetAttr("drawto", "symbol", RVX_ATTR_FLAGS, nullptr, offsetof(t_rvx_gl_shader, drawto)));
+  rvx_class_addattr(c, static_cast<t_object *>(rvx_object_new(gensym("rvx_attr_offset"), gensym("file"),
+                                                              gensym("symbol"), (void *)(long)RVX_ATTR_FLAGS, nullptr,
+                                                              (void *)glMethod(shaderFileSet),
+                                                              (void *)offsetof(t_rvx_gl_shader, file))));
   rvx_class_addattr(c, vek::offsetAttr("image_mipmaps", "long", RVX_ATTR_FLAGS, nullptr,
                                        offsetof(t_rvx_gl_shader, image_mipmaps)));
   rvx_class_register(c);
@@ -576,6 +621,23 @@ long rvx_gl_shader_error_glsl_program(t_object *shader, GLuint program, const ch
   if (log.empty()) return 0;
   rvx_gl_object_error(shader, "rvx.gl.shader: %s: %s", name ? name : "", log.c_str());
   return 1;
+}
+
+t_zel_err rvx_gl_shader_bind(t_object *shader, t_symbol *, long count, t_atom *atoms) {
+  if (!shader || rvx_object_classname(shader) != gensym("rvx_gl_shader")) return kVekInvp;
+  auto *x = reinterpret_cast<t_rvx_gl_shader *>(shader);
+  t_object *owner = count > 0 && atoms && atom_gettype(atoms) == atomtype_obj
+                        ? static_cast<t_object *>(atom_getobj(atoms))
+                        : nullptr;
+  // A disabled shader binds nothing, so it cannot answer success here.
+  if (!x->enable) return kVekEror;
+  return shaderBind(x, owner);
+}
+
+t_zel_err rvx_gl_shader_unbind(t_object *shader, t_symbol *, long, t_atom *) {
+  if (!shader || rvx_object_classname(shader) != gensym("rvx_gl_shader")) return kVekInvp;
+  rvx_gl_shader_unbind_textures(shader);
+  return shaderUnbind(reinterpret_cast<t_rvx_gl_shader *>(shader), nullptr);
 }
 
 long rvx_gl_shader_pending_deletions(void) { return (long)g_pending.size(); }

@@ -39,6 +39,13 @@ struct t_rvx_gl_texture {
   GLint previous_fbo;
   GLint previous_viewport[4];
   char capturing;
+  // Depth of a volume (1 otherwise), the colour mode, and what the last
+  // matrix upload made, so that one of the same size only replaces texels.
+  t_atom_long volume_depth;
+  t_symbol *colormode;
+  t_atom_long upload_target;
+  GLint upload_internal;
+  t_atom_long upload_dim[3];
 };
 
 namespace {
@@ -73,6 +80,7 @@ void applySampling(t_rvx_gl_texture *x) {
   if (target == GL_TEXTURE_RECTANGLE && (wrap == GL_REPEAT || wrap == GL_MIRRORED_REPEAT)) wrap = GL_CLAMP_TO_EDGE;
   glTexParameteri(target, GL_TEXTURE_WRAP_S, wrap);
   glTexParameteri(target, GL_TEXTURE_WRAP_T, wrap);
+  if (target == GL_TEXTURE_3D) glTexParameteri(target, GL_TEXTURE_WRAP_R, wrap);
   glTexParameterfv(target, GL_TEXTURE_BORDER_COLOR, x->bordercolor);
   glTexParameteri(target, GL_TEXTURE_MIN_FILTER, filterOf(x->filter));
   glTexParameteri(target, GL_TEXTURE_MAG_FILTER, filterOf(x->filter));
@@ -112,6 +120,8 @@ void *textureNew(t_symbol *context) {
   x->filter = gensym("linear");
   x->anisotropy = 1;
   x->defaultimage = gensym("");
+  x->volume_depth = 1;
+  x->colormode = gensym("argb");
   return x;
 }
 
@@ -155,6 +165,11 @@ t_zel_err textureBeginCapture(t_rvx_gl_texture *x, t_symbol *, long, t_atom *) {
   glGetIntegerv(GL_VIEWPORT, x->previous_viewport);
   if (remake) {
     x->rectangle = 0;
+    x->upload_target = 0;
+    if (x->glid && x->target != GL_TEXTURE_2D) {
+      glDeleteTextures(1, &x->glid);
+      x->glid = 0;
+    }
     x->target = GL_TEXTURE_2D;
     if (!x->glid) glGenTextures(1, &x->glid);
     glBindTexture(GL_TEXTURE_2D, x->glid);
@@ -245,7 +260,28 @@ t_zel_err textureMipmaps(t_rvx_gl_texture *x) {
   return kVekNone;
 }
 
-// "char" planes are A R G B bytes; "float32" planes the same order.
+// What an upload needs to know to reuse the storage it made last time.
+struct Upload {
+  GLenum target;
+  GLint internal;
+  GLenum format, type;
+  long w, h, d;
+};
+
+// The largest texture the GL takes on the target, or 0 when it cannot say.
+GLint largestFor(GLenum target) {
+  GLint most = 0;
+  glGetIntegerv(target == GL_TEXTURE_3D          ? GL_MAX_3D_TEXTURE_SIZE
+                : target == GL_TEXTURE_RECTANGLE ? GL_MAX_RECTANGLE_TEXTURE_SIZE
+                                                 : GL_MAX_TEXTURE_SIZE,
+                &most);
+  return most;
+}
+
+// "char" planes are A R G B bytes, "float32" planes the same order; a
+// single plane is read as grey with the same alpha. In "uyvy" the four
+// bytes of a cell are two pixels, so the texture reports twice the width.
+// One dimension is one row, three a volume.
 t_zel_err textureMatrix(t_rvx_gl_texture *x, t_symbol *, long argc, t_atom *argv) {
   if (argc < 1 || !argv) return kVekInvp;
   auto *m = static_cast<t_object *>(atom_getobj(argv));
@@ -255,43 +291,105 @@ t_zel_err textureMatrix(t_rvx_gl_texture *x, t_symbol *, long argc, t_atom *argv
   t_rvx_matrix_info info;
   object_method(m, _rvx_sym_getinfo, &info);
   const bool isChar = info.type == _rvx_sym_char, isFloat = info.type == _rvx_sym_float32;
-  if (info.planecount != 4 || info.dimcount < 1 || (!isChar && !isFloat)) {
-    rvx_object_error(x, "rvx.gl.texture: needs a char or float32 matrix of 4 planes");
+  if ((info.planecount != 4 && info.planecount != 1) || info.dimcount < 1 || info.dimcount > 3 ||
+      (!isChar && !isFloat)) {
+    rvx_object_error(x, "rvx.gl.texture: needs a char or float32 matrix of 1 or 4 planes and 1 to 3 dimensions");
     return kVekEror;
   }
   char *data = nullptr;
   object_method(m, _rvx_sym_getdata, &data);
   if (!data) return kVekEror;
-  const long w = info.dim[0], h = info.dimcount > 1 ? info.dim[1] : 1;
-  const long cell = isChar ? 4 : 16;
-  // Rows are copied tight: a matrix row may be padded.
-  std::vector<char> rows((size_t)(w * h * cell));
-  const long stride = info.dimcount > 1 ? info.dimstride[1] : w * cell;
-  for (long y = 0; y < h; ++y)
-    for (long b = 0; b < w * cell; ++b) rows[(size_t)(y * w * cell + b)] = data[y * stride + b];
-  x->rectangle = 0;
-  x->target = GL_TEXTURE_2D;
-  x->dim[0] = w;
-  x->dim[1] = h;
-  if (!x->glid) glGenTextures(1, &x->glid);
-  glBindTexture(GL_TEXTURE_2D, x->glid);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  if (isChar) {
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, (GLsizei)w, (GLsizei)h, 0, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8,
-                 rows.data());
+  const long w = info.dim[0], h = info.dimcount > 1 ? info.dim[1] : 1, d = info.dimcount > 2 ? info.dim[2] : 1;
+  if (w < 1 || h < 1 || d < 1) return kVekEror;
+  const bool uyvy = x->colormode == gensym("uyvy") && isChar && info.planecount == 4;
+  Upload u{};
+  u.target = info.dimcount > 2 ? GL_TEXTURE_3D : x->rectangle ? GL_TEXTURE_RECTANGLE : GL_TEXTURE_2D;
+  u.w = w;
+  u.h = h;
+  u.d = d;
+  if (info.planecount == 4) {
+    u.internal = isChar ? GL_RGBA8 : GL_RGBA32F;
+    u.format = isChar && !uyvy ? GL_BGRA : GL_RGBA;
+    u.type = isChar ? (uyvy ? GL_UNSIGNED_BYTE : GL_UNSIGNED_INT_8_8_8_8) : GL_FLOAT;
   } else {
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, (GLsizei)w, (GLsizei)h, 0, GL_RGBA, GL_FLOAT, rows.data());
-    const GLint argb[4] = {GL_GREEN, GL_BLUE, GL_ALPHA, GL_RED};
-    glTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_SWIZZLE_RGBA, argb);
+    u.internal = isChar ? GL_R8 : GL_R32F;
+    u.format = GL_RED;
+    u.type = isChar ? GL_UNSIGNED_BYTE : GL_FLOAT;
   }
-  glBindTexture(GL_TEXTURE_2D, 0);
-  applySampling(x);
+  const GLint most = largestFor(u.target);
+  if (most > 0 && (w > most || h > most || d > most)) {
+    rvx_object_error(x, "rvx.gl.texture: a matrix of %ld x %ld x %ld is larger than the largest texture, %ld", w, h,
+                     d, (long)most);
+    return kVekEror;
+  }
+  const long cell = info.planecount * (isChar ? 1 : 4);
+  // Padded rows are passed as a row length when they hold whole cells;
+  // anything else is copied tight.
+  const long rowStride = info.dimcount > 1 ? info.dimstride[1] : w * cell;
+  const long planeStride = info.dimcount > 2 ? info.dimstride[2] : rowStride * h;
+  const bool direct = rowStride % cell == 0 && planeStride % rowStride == 0 && info.dimstride[0] == cell;
+  std::vector<char> tight;
+  const char *pixels = data;
+  if (!direct) {
+    tight.resize((size_t)(w * h * d * cell));
+    for (long z = 0; z < d; ++z)
+      for (long y = 0; y < h; ++y)
+        for (long k = 0; k < w; ++k)
+          std::memcpy(&tight[(size_t)(((z * h + y) * w + k) * cell)],
+                      data + z * planeStride + y * rowStride + k * info.dimstride[0], (size_t)cell);
+    pixels = tight.data();
+  }
+  const bool reuse = x->glid && x->upload_target == (t_atom_long)u.target && x->upload_internal == u.internal &&
+                     x->upload_dim[0] == w && x->upload_dim[1] == h && x->upload_dim[2] == d;
+  // A GL texture keeps the kind it was first bound as.
+  if (x->glid && (GLenum)x->target != u.target) {
+    glDeleteTextures(1, &x->glid);
+    x->glid = 0;
+  }
+  x->target = u.target;
+  x->dim[0] = uyvy ? 2 * w : w;
+  x->dim[1] = h;
+  x->volume_depth = d;
+  if (!x->glid) glGenTextures(1, &x->glid);
+  glBindTexture(u.target, x->glid);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, direct ? (GLint)(rowStride / cell) : 0);
+  glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, direct ? (GLint)(planeStride / rowStride) : 0);
+  if (u.target == GL_TEXTURE_3D) {
+    if (reuse)
+      glTexSubImage3D(u.target, 0, 0, 0, 0, (GLsizei)w, (GLsizei)h, (GLsizei)d, u.format, u.type, pixels);
+    else
+      glTexImage3D(u.target, 0, u.internal, (GLsizei)w, (GLsizei)h, (GLsizei)d, 0, u.format, u.type, pixels);
+  } else if (reuse) {
+    glTexSubImage2D(u.target, 0, 0, 0, (GLsizei)w, (GLsizei)h, u.format, u.type, pixels);
+  } else {
+    glTexImage2D(u.target, 0, u.internal, (GLsizei)w, (GLsizei)h, 0, u.format, u.type, pixels);
+  }
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, 0);
+  if (!reuse) {
+    // Float planes come as A R G B in R G B A; one plane is grey.
+    const GLint argb[4] = {GL_GREEN, GL_BLUE, GL_ALPHA, GL_RED}, rgba[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA},
+                grey[4] = {GL_RED, GL_RED, GL_RED, GL_RED};
+    glTexParameteriv(u.target, GL_TEXTURE_SWIZZLE_RGBA,
+                     info.planecount == 1 ? grey : (isFloat ? argb : rgba));
+    x->upload_target = (t_atom_long)u.target;
+    x->upload_internal = u.internal;
+    x->upload_dim[0] = w;
+    x->upload_dim[1] = h;
+    x->upload_dim[2] = d;
+    glBindTexture(u.target, 0);
+    applySampling(x);
+  } else {
+    glBindTexture(u.target, 0);
+  }
   return rvx_gl_report_error("rvx.gl.texture: rvx_matrix") ? kVekEror : kVekNone;
 }
 
 t_zel_err rectangleSet(t_rvx_gl_texture *x, t_object *, long argc, t_atom *argv) {
   if (argc > 0 && argv) x->rectangle = atom_getlong(argv) ? 1 : 0;
-  x->target = targetOf(x);
+  // A volume stays one; a plane texture changes kind at its next upload.
+  if (x->target != GL_TEXTURE_3D && !x->glid) x->target = targetOf(x);
   return kVekNone;
 }
 
@@ -341,6 +439,8 @@ t_zel_err rvx_gl_texture_init(void) {
   sampling("filter", "symbol", 1, offsetof(t_rvx_gl_texture, filter));
   sampling("anisotropy", "float32", 1, offsetof(t_rvx_gl_texture, anisotropy));
   sampling("bordercolor", "float32", 4, offsetof(t_rvx_gl_texture, bordercolor));
+  rvx_class_addattr(c, vek::offsetAttr("colormode", "symbol", RVX_ATTR_FLAGS, nullptr,
+                                       offsetof(t_rvx_gl_texture, colormode)));
   rvx_class_addattr(c, vek::offsetAttr("defaultimage", "symbol", RVX_ATTR_FLAGS, nullptr,
                                        offsetof(t_rvx_gl_texture, defaultimage)));
   rvx_class_addmethod(c, glMethod(beginCaptureMessage), "begin_capture", RVX_METHOD_GIMME, 0L);
@@ -358,6 +458,11 @@ long rvx_gl_texture_get_captured(t_object *texture) {
 void rvx_gl_texture_set_captured(t_object *texture, long captured) {
   if (texture && rvx_object_classname(texture) == gensym("rvx_gl_texture"))
     reinterpret_cast<t_rvx_gl_texture *>(texture)->captured = captured ? 1 : 0;
+}
+
+t_zel_err rvx_gl_texture_rvx_matrix(t_object *texture, t_symbol *s, long count, t_atom *atoms) {
+  if (!texture || rvx_object_classname(texture) != gensym("rvx_gl_texture")) return kVekInvp;
+  return textureMatrix(reinterpret_cast<t_rvx_gl_texture *>(texture), s, count, atoms);
 }
 
 GLuint rvx_gl_texture_get_glid(t_object *texture) {

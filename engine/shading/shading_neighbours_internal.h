@@ -18,10 +18,15 @@
 // "defaultimage", the flag whether its content came from a capture, "bind"
 // and "unbind" with a unit, "generate_image_mipmaps", "begin_capture" and
 // "end_capture", and "rvx_matrix", which uploads a "char" (ARGB) or
-// "float32" matrix of four planes as a 2-D texture.
+// "float32" matrix of one or four planes and one to three dimensions (a
+// 2-D, rectangle when "rectangle" is 1, or 3-D texture); "colormode"
+// "uyvy" keeps the bytes as they come and reports twice the width, its
+// conversion shader is not built. A matrix larger than the GL takes is
+// refused with an error.
 //
 // "rvx_gl_shader" also takes "param" name values for a parameter without a
-// state, and keeps a "drawto".
+// state, keeps a "drawto", and reads a description found in the search
+// path by "file".
 //
 // "rvx_gl_slab" runs its own shader over one input texture into its own
 // output texture (gl_slab.cpp); "rvx_gl_material_shader" holds a parameter
@@ -85,6 +90,11 @@ long rvx_gl_shader_error_glsl_program(t_object *shader, GLuint program, const ch
 // its captured outputs and links again).
 GLuint rvx_gl_shader_get_glprogram(t_object *shader);
 void rvx_gl_shader_relinked(t_object *shader);
+// The typed forms of "bind" and "unbind" (one object atom, the object
+// being drawn): 0 with the program current. The code-only "bind" method
+// stays what the GL state calls.
+t_zel_err rvx_gl_shader_bind(t_object *shader, t_symbol *s, long count, t_atom *atoms);
+t_zel_err rvx_gl_shader_unbind(t_object *shader, t_symbol *s, long count, t_atom *atoms);
 // Programs of freed shaders wait here when no context is current; they are
 // deleted at the next bind with a context.
 long rvx_gl_shader_pending_deletions(void);
@@ -94,6 +104,8 @@ t_zel_err rvx_gl_texture_ex_set_transform(t_object *texture, t_rvx_gl_state *sta
 // object that is not a texture).
 long rvx_gl_texture_get_captured(t_object *texture);
 void rvx_gl_texture_set_captured(t_object *texture, long captured);
+// Uploads the matrix named by the first atom, as "rvx_matrix" does.
+t_zel_err rvx_gl_texture_rvx_matrix(t_object *texture, t_symbol *s, long count, t_atom *atoms);
 // The texture's GL name (0 without content).
 GLuint rvx_gl_texture_get_glid(t_object *texture);
 

@@ -1,0 +1,60 @@
+// What the textured-surface objects (the video plane, the corner pin and
+// the volume) share with their tests.
+#pragma once
+
+#include <vector>
+
+#include "zel/zel.h"
+
+namespace vek::surfaces {
+
+// The class the video plane and the corner pin make their texture from;
+// a test names a class that does not exist to see them do without one.
+t_symbol *&textureClass();
+
+// The class the volume makes its bounding box from (a test names one that
+// does not exist to see it fail).
+t_symbol *&geometryClass();
+
+// The first three values of the object's "color", white when it answers
+// none or fewer than three.
+void colourOf(t_object *x, float rgb[3]);
+
+// When set, every slice draw of a volume records the GL state it ran
+// with: the clip distances, the four uniforms as the program holds them,
+// the instance count and the 3-D texture bound on unit 0.
+struct VolumeDraw {
+  struct Call {
+    long instances;
+    bool clip[6];
+    bool found[4];
+    float instance_count, volume_color[3], intensity, density;
+    unsigned volume_texture;
+  };
+  std::vector<Call> calls;
+  void record(unsigned program, long slices);
+};
+VolumeDraw *&volumeDraws();
+
+}  // namespace vek::surfaces
+
+struct t_rvx_gl_context;
+
+namespace vek::surfaces {
+
+// Makes the GL context of the object's destination current for an upload
+// between frames: the one current already, else its render's. The
+// destructor gives the previous one back.
+class UploadContext {
+ public:
+  explicit UploadContext(t_object *x);
+  ~UploadContext();
+  UploadContext(const UploadContext &) = delete;
+  UploadContext &operator=(const UploadContext &) = delete;
+
+ private:
+  t_rvx_gl_context *previous_;
+  bool switched_;
+};
+
+}  // namespace vek::surfaces
