@@ -35,6 +35,7 @@
 #include "zel/typedmess.h"
 #include "zel/defer.h"
 #include "zel/jmenu.h"
+#include "zel/qelem.h"
 
 namespace zel::tools::refbar {
 namespace {
@@ -70,6 +71,7 @@ struct t_refbarwindow {
   char goingback;
   char goingforward;
   t_object *ownerpatcherview;
+  t_qelem *selectionq;  // one check per burst of selection changes
 };
 
 t_class *g_class = nullptr;
@@ -350,7 +352,9 @@ void showOperators(t_refbarwindow *x, bool onRequest) {
 
 void showObject(t_refbarwindow *x, t_symbol *name, t_symbol *ref) {
   if (!name) return;
-  if (name == x->objectname && (ref ? ref : ps_) == (x->refname ? x->refname : ps_)) return;
+  // Asked again without a reference name: the shown one stands, whatever
+  // name found its information.
+  if (name == x->objectname && (!ref || ref == ps_ || ref == x->refname)) return;
   pushHistory(x);
   x->objectname = refpagehooks::pageName(name);
   takeNamespace(x);
@@ -419,6 +423,8 @@ void checkSelection(t_refbarwindow *x) {
   if (boxes) sysmem_freeptr(boxes);
 }
 
+void checkSelectionLater(t_refbarwindow *x) { checkSelection(x); }
+
 void follow(t_refbarwindow *x, t_object *window) {
   if (!window || !x->ownerpatcherview) return;
   t_object *assoc = askObject(window, "getassoc");
@@ -480,6 +486,7 @@ t_object *makeView(t_refbarwindow *x, t_atom_long windowless) {
 void *windowNew(t_symbol *name, t_symbol *ref, void *, t_object *ownerview) {
   auto *x = static_cast<t_refbarwindow *>(object_alloc(g_class));
   if (!x) return nullptr;
+  x->selectionq = qelem_new(x, asMethod(checkSelectionLater));
   x->back = new History();
   x->forward = new History();
   x->showdetails = 1;
@@ -519,6 +526,8 @@ void *windowNew(t_symbol *name, t_symbol *ref, void *, t_object *ownerview) {
 }
 
 void windowFree(t_refbarwindow *x) {
+  if (x->selectionq) qelem_free(x->selectionq);
+  x->selectionq = nullptr;
   if (x->ownerpatcherview) detach(x, x->ownerpatcherview);
   if (x->watched && x->watched != x->ownerpatcherview) detach(x, x->watched);
   x->ownerpatcherview = x->watched = nullptr;
@@ -618,7 +627,9 @@ t_zel_err windowNotify(t_refbarwindow *x, t_symbol *, t_symbol *msg, void *sende
       follow(x, static_cast<t_object *>(object_attr_getobj(x->app, ps_activewindow)));
       takeNamespace(x);
     } else if (s == x->watched && name == ps_selectedboxes) {
-      if (!x->dragging) checkSelection(x);
+      // The canvas tells each box of a new selection; the check reads the
+      // selection once they are all in.
+      if (!x->dragging && x->selectionq) qelem_set(x->selectionq);
     } else if (s == x->view && name == ps_rect) {
       layout(x);
     } else if (s == x->sectionbox && name == sym("selecteditem")) {

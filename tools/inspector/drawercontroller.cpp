@@ -107,9 +107,10 @@ t_object *patcherOf(t_object *view) {
 
 t_object *assocOf(t_object *patcher) {
   if (!patcher || !zgetfn(patcher, sym("getassoc"))) return nullptr;
+  // The patcher answers it as the result; a view writes it through the pointer.
   t_object *out = nullptr;
-  object_method(patcher, sym("getassoc"), &out);
-  return out;
+  void *r = object_method(patcher, sym("getassoc"), &out);
+  return out ? out : static_cast<t_object *>(r);
 }
 
 void open(t_drawercontroller *x, t_object *view) {
@@ -281,7 +282,7 @@ t_atom_long viewOwnWidth(t_drawercontroller *x) {
 
 t_zel_err drawerwidthGet(t_drawercontroller *x, t_object *, long *ac, t_atom **av) {
   t_atom_long w = viewOwnWidth(x);
-  if (w == 0) w = preferences_getlong("drawerwidth");
+  if (w == 0) w = g_drawerWidth;
   if (!*ac || !*av) {
     *av = static_cast<t_atom *>(sysmem_newptr(sizeof(t_atom)));
     if (!*av) return KERR_OUTOFMEM;
@@ -293,7 +294,10 @@ t_zel_err drawerwidthGet(t_drawercontroller *x, t_object *, long *ac, t_atom **a
 
 t_zel_err drawerwidthSet(t_drawercontroller *x, t_object *, long ac, t_atom *av) {
   if (ac < 1 || !av) return KERR_GENERIC;
-  if (viewOwnWidth(x) == 0) preferences_setlong("drawerwidth", atom_getlong(av));
+  if (viewOwnWidth(x) != 0) return KERR_NONE;
+  // Through the application, so that the preference is saved; the value
+  // is kept even where the application holds no such preference.
+  if (preferences_setlong("drawerwidth", atom_getlong(av)) != KERR_NONE) g_drawerWidth = atom_getlong(av);
   return KERR_NONE;
 }
 
