@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/files/locatefile_internal.h"
 #include "patcherframe/DrawerComponent.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/ui_support.h"
@@ -127,8 +128,8 @@ TEST_F(Reference, TheDetailsEscapeTheNameAndShowTheDescription) {
 
 TEST_F(Reference, AnEmptySelectionInAnOperatorSpaceShowsTheOperators) {
   OperatorSpace ops("drawertestops");
-  object_attr_setsym(patcher, sym("classnamespace"), sym("drawertestops"));
   t_object *a = newBox("insptest");
+  object_attr_setsym(patcher, sym("classnamespace"), sym("drawertestops"));
   t_object *s = openReference();
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(title(s), "Operators");
@@ -233,16 +234,24 @@ TEST_F(Reference, DocumentLinksAskTheApplicationForTheLocatedFile) {
   for (const char *f : {"tourstart.zeltut.xml", "sketch.zelvig.xml"}) std::ofstream(folder.path() + "/" + f) << "<x/>";
   short path = 0;
   char name[MAX_FILENAME_CHARS] = "";
-  ASSERT_EQ(path_frompathname((folder.path() + "/tourstart.zeltut.xml").c_str(), &path, name), 0);
-  path_addpath(path, 0, 0);
+  ASSERT_EQ(path_frompathname(folder.path().c_str(), &path, name), 0);
+  ASSERT_EQ(path_addpath(path, 1, 0), 0);
+  // The search path's cache is not built in the test program.
+  zel::files::locate::setSlowButCompleteSearching(true);
   t_object *s = openReference();
   ASSERT_NE(s, nullptr);
+  // The full names in the system's own form.
+  const auto full = [path](const char *file) {
+    char text[MAX_PATH_CHARS] = "";
+    path_topathname(path, file, text);
+    return std::string("showdoc ") + text;
+  };
   struct Case {
     const char *link;
     std::string said;
   } cases[] = {
-      {"link type tutorial name tourstart", "showdoc " + folder.path() + "/tourstart.zeltut.xml"},
-      {"link type vignette name sketch", "showdoc " + folder.path() + "/sketch.zelvig.xml"},
+      {"link type tutorial name tourstart", full("tourstart.zeltut.xml")},
+      {"link type vignette name sketch", full("sketch.zelvig.xml")},
       // A name is a file name, never a path.
       {"link type tutorial name ../tourstart", ""},
       {"link type vignette name missing", ""},
