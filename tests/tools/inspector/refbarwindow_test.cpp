@@ -138,6 +138,7 @@ TEST_F(Reference, AnEmptySelectionInAnOperatorSpaceShowsTheOperators) {
   ASSERT_NE(section, nullptr);
   EXPECT_EQ(symText(object_attr_getsym(jbox_get_object(section), sym("classnamespace"))), "drawertestops");
   EXPECT_EQ(symText(object_attr_getsym(jbox_get_object(section), sym("objectname"))), "");
+  ui::saveSnapshotIfAsked(*frameOf(doc), "sidebar_operators");
   // Leaving the list for an object files the list; coming back files
   // the place left.
   select(doc, {a});
