@@ -16,6 +16,7 @@
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/jmenu.h"
+#include "zel/parameter.h"
 #include "zel/preferences.h"
 
 namespace zel::test::inspector {
@@ -271,6 +272,27 @@ TEST_F(Drawer, WithoutABoundSearchTheSearchTabOpensNothing) {
 TEST_F(Drawer, TheMappingsCommandNeedsAParameterHub) {
   document();
   EXPECT_EQ(runCommand(doc, "showmappings"), 0);
+}
+
+TEST_F(Drawer, TheMappingsCommandOpensTheMappingsViewOnceAndClosesItsTab) {
+  ASSERT_TRUE(withMappings());
+  ASSERT_NE(parameter_get_hub_for_patcher(patcher, 1), nullptr);
+  document();
+  EXPECT_EQ(runCommand(doc, "showmappings"), 1);
+  EXPECT_EQ(checked("showmappings"), 0);
+  doCommand(doc, "showmappings");
+  EXPECT_EQ(activeName(doc), "Mappings");
+  t_object *mappings = active(doc);
+  ASSERT_NE(mappings, nullptr);
+  EXPECT_EQ(object_attr_getsym(patcherOfView(mappings), sym("toolbarid")), sym("mappings"));
+  EXPECT_TRUE(drawerShows(doc, mappings));
+  EXPECT_EQ(runCommand(doc, "showmappings"), 1);
+  EXPECT_EQ(checked("showmappings"), 1);
+  doCommand(doc, "showmappings");
+  EXPECT_FALSE(frameOf(doc)->isDrawerOpen());
+  doCommand(doc, "showmappings");
+  EXPECT_EQ(active(doc), mappings);
+  EXPECT_TRUE(drawerShows(doc, mappings));
 }
 
 }  // namespace

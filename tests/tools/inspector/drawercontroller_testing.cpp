@@ -6,7 +6,9 @@
 
 #include "browser/views/objectlists.h"
 #include "patcherframe/DrawerComponent.h"
+#include "parameters/mapping/parameter_map.h"
 #include "patcherframe/snapshots.h"
+#include "tools/parameters/parameter_map_window.h"
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/patcherview_internal.h"
 #include "tests/support/ui_support.h"
@@ -131,6 +133,12 @@ void SidebarTest::TearDown() {
   for (t_object *o : owned) freeobject(o);
   owned.clear();
   ControllerTest::TearDown();
+}
+
+bool SidebarTest::withMappings() {
+  parameter_map_init();
+  parameter_map_window_initclass();
+  return class_findbyname(gensym("nobox"), gensym("parameter_map_window")) != nullptr;
 }
 
 t_object *SidebarTest::controllerOf(t_object *view) {

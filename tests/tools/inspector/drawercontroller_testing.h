@@ -56,6 +56,8 @@ class SidebarTest : public ControllerTest {
   void doCommand(t_object *view, const char *command);
   // Runs the view's enabler for the command.
   static long runCommand(t_object *view, const char *command);
+  // The parameter mappings and their window's classes, once.
+  static bool withMappings();
   // The "refbarwindow" class is left unmade: the Reference tab makes nothing.
   void hideRefbarClass() { withRefbar = false; }
 
