@@ -337,8 +337,12 @@ void controllerFree(t_drawercontroller *x) {
   x->activeview = nullptr;
   if (x->view) unwatch(x, x->view);
   x->view = nullptr;
-  if (x->snapshotwindow) unwatch(x, x->snapshotwindow);
-  x->snapshotwindow = nullptr;
+  // The snapshot sidebar goes with its patcher, which its view's close frees.
+  if (t_object *w = x->snapshotwindow) {
+    x->snapshotwindow = nullptr;
+    unwatch(x, w);
+    if (t_object *v = static_cast<t_object *>(object_attr_getobj(w, ps_patcherview))) object_method(v, ps_close);
+  }
   x->inspectorview = nullptr;
   // Only views still alive are closed: each one freed since was forgotten.
   t_object **made[] = {&x->consoleview, &x->referenceview, &x->mappingsview, &x->searchview};

@@ -106,6 +106,11 @@ TEST_F(Drawer, TheConsoleAndSnapshotViewsAreMadeOnceAndShownAgain) {
   click(doc, "Snapshots");
   EXPECT_EQ(active(doc), snapshots);
   EXPECT_TRUE(drawerShows(doc, snapshots));
+  // The window's close takes the snapshot sidebar with it.
+  closeView(doc);
+  doc = nullptr;
+  drainMain();
+  EXPECT_TRUE(object_isnogood(snapshots));
 }
 
 TEST_F(Drawer, TheLessonsTabOpensNothingHere) {

@@ -107,6 +107,16 @@ TEST_F(Reference, TwoBoxesOrNoneInABoxPatcherLeaveItUnchanged) {
   EXPECT_EQ(title(s), "insptest reference");
 }
 
+TEST_F(Reference, TheTitleNamesTheObjectAsText) {
+  const char *name = "50%s%n%d";
+  ClassInfoHook info({name});
+  t_object *s = openReference();
+  ASSERT_NE(s, nullptr);
+  link(s, std::string("object ") + name);
+  EXPECT_EQ(shown(s), name);
+  EXPECT_EQ(title(s), std::string(name) + " reference");
+}
+
 TEST_F(Reference, TheDetailsEscapeTheNameAndShowTheDescription) {
   ClassInfoHook info({"insptest"});
   t_object *a = newBox("insptest");
