@@ -396,13 +396,12 @@ void checkSelection(t_refbarwindow *x) {
     t_object *o = boxObject(static_cast<t_object *>(atom_getobj(boxes)));
     if (o) {
       t_symbol *name = nullptr;
-      if (object_classname(o) == ps_jpatcher) {
-        name = object_attr_getsym(o, ps_helpname);
-        if (!name || name == ps_) {
-          char help[512] = "";
-          if (zgetfn(o, ps_helpname)) object_method(o, ps_helpname, help);
-          if (help[0]) name = gensym(help);
-        }
+      if (object_classname(o) == ps_jpatcher && zgetfn(o, ps_helpname)) {
+        // A buffer as large as any path, cut at its end whatever is written.
+        char help[MAX_PATH_CHARS] = "";
+        object_method(o, ps_helpname, help);
+        help[sizeof help - 1] = 0;
+        if (help[0]) name = gensym(help);
       }
       if (!name || name == ps_) {
         t_object *box = static_cast<t_object *>(atom_getobj(boxes));

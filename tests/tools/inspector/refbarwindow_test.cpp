@@ -90,6 +90,23 @@ TEST_F(Reference, OneSelectedBoxIsRecordedWithoutChangingThePane) {
   EXPECT_EQ(boxOf(s, "markup"), nullptr);
 }
 
+TEST_F(Reference, ASubpatcherIsNamedByThePatchersHelpName) {
+  t_object *sub = box(R"({"zelclass": "newobj", "text": "p mysub", "patching_rect": [20, 20, 60, 20],
+                          "patcher": {"boxes": []}})");
+  ASSERT_NE(sub, nullptr);
+  t_object *inner = jbox_get_object(sub);
+  ASSERT_NE(inner, nullptr);
+  ASSERT_EQ(object_classname(inner), sym("jpatcher"));
+  char help[MAX_PATH_CHARS] = "";
+  object_method(inner, sym("helpname"), help);
+  ASSERT_NE(help[0], 0);
+  ASSERT_STRNE(help, "jpatcher") << "the help name must differ from the class name";
+  t_object *s = openReference();
+  ASSERT_NE(s, nullptr);
+  select(doc, {sub});
+  EXPECT_EQ(shown(s), help);
+}
+
 TEST_F(Reference, TwoBoxesOrNoneInABoxPatcherLeaveItUnchanged) {
   ClassInfoHook info({"insptest", "inspbasic1"});
   t_object *a = newBox("insptest");
