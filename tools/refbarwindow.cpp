@@ -277,8 +277,14 @@ void fillDetails(t_refbarwindow *x, t_dictionary *d, t_symbol *name, bool reinit
   else if (target == name)
     head = "<o>" + n + "</o><br />";
   else {
-    const std::string t = escaped(x, target->s_name);
-    head = "<link type=\"refpage\" name=\"" + t + "\" display=\"" + n + "\">" + n + "</link><br />";
+    // In an attribute value a quote would end it early.
+    const auto quoted = [](std::string v) {
+      std::string out;
+      for (char c : v) out += c == '"' ? std::string("&#0034;") : std::string(1, c);
+      return out;
+    };
+    const std::string t = quoted(escaped(x, target->s_name));
+    head = "<link type=\"refpage\" name=\"" + t + "\" display=\"" + quoted(n) + "\">" + n + "</link><br />";
   }
   prependDetails(x, head);
 }

@@ -182,6 +182,29 @@ TEST_F(Reference, AnEmptySelectionInAnOperatorSpaceShowsTheOperators) {
   EXPECT_EQ(shown(s), "insptest");
 }
 
+TEST_F(Reference, AnItemOfTheSectionsShowsItsInformationUnderItsEscapedName) {
+  OperatorSpace ops("drawertestops");
+  ClassInfoHook info({"a<b"});
+  object_attr_setsym(patcher, sym("classnamespace"), sym("drawertestops"));
+  t_object *s = openReference();
+  ASSERT_NE(s, nullptr);
+  t_object *section = boxOf(s, "refbar");
+  ASSERT_NE(section, nullptr);
+  t_atom item[2];
+  atom_setsym(item, sym("Arithmetic"));
+  atom_setsym(item + 1, sym("a<b"));
+  object_attr_setvalueof(jbox_get_object(section), sym("selecteditem"), 2, item);
+  drainMain();
+  t_object *details = boxOf(s, "markup");
+  ASSERT_NE(details, nullptr);
+  long n = 0;
+  t_atom *av = nullptr;
+  object_attr_getvalueof(jbox_get_object(details), sym("text"), &n, &av);
+  ASSERT_GT(n, 0);
+  EXPECT_EQ(symText(atom_getsym(av)), "<o>a&#0060;b</o><br /> About a<b & more");
+  sysmem_freeptr(av);
+}
+
 TEST_F(Reference, BackAndForwardWalkTheHistory) {
   ClassInfoHook info({"insptest", "inspbasic1", "inspbasic4"});
   t_object *a = newBox("insptest");
