@@ -173,8 +173,8 @@ TEST_F(Reference, AnEmptySelectionInAnOperatorSpaceShowsTheOperators) {
   select(doc, {});
   EXPECT_EQ(title(s), "Operators");
   EXPECT_EQ(history(s, false), (std::vector<std::string>{"operators", "operators"}));
-  // Shown on request it still follows the window: another window's
-  // activation and back again re-watches the document.
+  // After the list, another window's activation changes nothing and the
+  // document's selection is still followed.
   t_object *other = otherView();
   activate(other);
   activate(doc);
