@@ -205,6 +205,33 @@ TEST_F(Reference, AnItemOfTheSectionsShowsItsInformationUnderItsEscapedName) {
   sysmem_freeptr(av);
 }
 
+// The pixels that differ between two pictures of one size.
+int differing(const juce::Image &a, const juce::Image &b) {
+  if (a.getBounds() != b.getBounds()) return -1;
+  int n = 0;
+  for (int y = 0; y < a.getHeight(); ++y)
+    for (int x = 0; x < a.getWidth(); ++x)
+      if (a.getPixelAt(x, y) != b.getPixelAt(x, y)) ++n;
+  return n;
+}
+
+TEST_F(Reference, ASearchFiltersTheOperatorsTheDrawerShows) {
+  OperatorSpace ops("drawertestops");
+  object_attr_setsym(patcher, sym("classnamespace"), sym("drawertestops"));
+  t_object *s = openReference();
+  ASSERT_NE(s, nullptr);
+  DrawerComponent *drawer = frameOf(doc)->getDrawer();
+  ASSERT_NE(drawer, nullptr);
+  const juce::Image all = ui::snapshot(*drawer);
+  object_method(s, sym("performsearch"), sym("zzz"));
+  drainMain();
+  const juce::Image none = ui::snapshot(*drawer);
+  EXPECT_GT(differing(all, none), 100) << "the rows went";
+  object_method(s, sym("performsearch"), sym(""));
+  drainMain();
+  EXPECT_EQ(differing(all, ui::snapshot(*drawer)), 0) << "all rows are back";
+}
+
 TEST_F(Reference, BackAndForwardWalkTheHistory) {
   ClassInfoHook info({"insptest", "inspbasic1", "inspbasic4"});
   t_object *a = newBox("insptest");
