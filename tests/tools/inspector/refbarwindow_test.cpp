@@ -361,6 +361,25 @@ TEST_F(Reference, HelpAndReferenceNeedAShownObject) {
   EXPECT_EQ(enabled(s, "refbar_ref"), 0);
 }
 
+TEST_F(Reference, HelpNeedsABoxNameSpaceAndReferenceAShownObject) {
+  ClassInfoHook info({"insptest"});
+  const struct {
+    const char *space;
+    long help, ref;
+  } cases[] = {{"box", 1, 1}, {"drawertestother", 0, 1}};
+  document();
+  for (const auto &k : cases) {
+    SCOPED_TRACE(k.space);
+    object_attr_setsym(patcher, sym("classnamespace"), sym(k.space));
+    t_object *s = openReference();
+    ASSERT_NE(s, nullptr);
+    link(s, "object insptest");
+    EXPECT_EQ(shown(s), "insptest");
+    EXPECT_EQ(enabled(s, "refbar_help"), k.help);
+    EXPECT_EQ(enabled(s, "refbar_ref"), k.ref);
+  }
+}
+
 TEST_F(Reference, ItFollowsOnlyItsOwnWindow) {
   t_object *a = newBox("insptest");
   t_object *s = openReference();
