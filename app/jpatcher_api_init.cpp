@@ -58,6 +58,8 @@
 #include "tools/colour/colorpopup.h"
 #include "tools/colour/colorwell.h"
 #include "tools/console/zelwindow.h"
+#include "tools/inspector/drawercontroller.h"
+#include "tools/refbarwindow.h"
 #include "tools/textfield.h"
 #include "zel/host/wiretap.h"
 #include "web/jweb.h"
@@ -136,10 +138,10 @@ const Step kSteps[] = {
     {"unibrowser_initclass", "", unibrowser_initclass},
     {"unibrowser_search_initclass", "", unibrowser_search_initclass},
     {"unibrowser_communicator_initclass", "", unibrowser_communicator_initclass},
-    {"refbarwindow_initclass", "", nullptr},
+    {"refbarwindow_initclass", "", refbarwindow_initclass},
     {"snapshotwindow_initclass", "", snapshotwindow_initclass},
     {"jed_initclass", "", jed_initclass},
-    {"drawercontroller_initclass", "", nullptr},
+    {"drawercontroller_initclass", "", drawercontroller_initclass},
     {"jpreset_initclass", "", zel::presets::jpreset_initclass},
     {"boxlayer_initclass", "", zel::graphics::boxlayer_initclass},
     {"trelowind_initclass", "", trelowind_initclass},

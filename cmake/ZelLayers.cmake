@@ -63,7 +63,9 @@ zel_layer_unit(dataview 8 graphics uikit patcherview)
 # parameter windows.
 zel_layer_unit(tools 8 patcherview patcheredit patcherframe dataview platform)
 zel_layer_unit(tools/console 8 tools tools/font dataview uikit objects)
-zel_layer_unit(tools/inspector 8 tools tools/font dataview patcherview patcheredit uikit)
+# The inspector folder holds the sidebar's drawer controller, which makes the
+# console's sidebar view.
+zel_layer_unit(tools/inspector 8 tools tools/console tools/font dataview patcherview patcheredit uikit)
 zel_layer_unit(tools/font 8 dataview patcheredit graphics)
 zel_layer_unit(tools/colour 8 tools tools/console patcherview patcheredit platform uikit)
 zel_layer_unit(tools/parameters 8 dataview patcheredit parameters uikit)

@@ -428,6 +428,8 @@ void *patcherviewNew(t_symbol *, long argc, t_atom *argv) {
   x->canvas->resized();
   x->canvas->updateVisibilityOfContent(false);
   if (x->frame) pvlinks::frame_updateTabs(x->frame);
+  // A window with a frame has a sidebar, and so a drawer controller.
+  if (x->frame) x->drawercontroller = pvlinks::drawercontroller_new(&x->ob);
   jboxgroup_attach_patcherview(&x->ob);
   ++g_instances;
   zeldebug_setformat(ps_patcherview_instances, "x", ++g_viewCount);

@@ -36,6 +36,9 @@
 #include "zel/systemclip.h"
 #include "zel/typedmess.h"
 #include "patcherview/patcherview_links_internal.h"
+#include "patcherframe/PatcherFrameComponent.h"
+#include "zel/external.h"
+#include "zel/obex.h"
 
 namespace pvlinks = zel::patcherview::links;
 
@@ -359,8 +362,70 @@ long lockEnable(t_patcherview *x, t_symbol *s) {
   return patcherEditable(x) ? 1 : 0;
 }
 
-// Without a drawer controller there is no sidebar to show a tab in.
-long sidebarTabEnable(t_patcherview *x, t_symbol *) { return targetFor(x, ps_showmappings)->drawercontroller ? 1 : 0; }
+// The sidebar-tab rule: enabled when the main view's window can grow (the
+// sidebar widens it); checked while the sidebar shows that tab.
+long sidebartabEnable(t_patcherview *x, t_symbol *command, t_symbol *tab, bool needsSelection, bool *tabOpen,
+                      bool setCheck, bool editingOnly) {
+  t_patcherview *main = targetFor(x, ps_showmappings);
+  if (!main->frame) return 0;
+  t_object *window = main->window;
+  t_object *wind = window ? (zgetfn(window, ps_getwind) ? static_cast<t_object *>(object_method(window, ps_getwind))
+                                                        : nullptr)
+                          : &main->ob;
+  if (!wind || (object_attr_get(wind, ps_hasgrow) && object_attr_getlong(wind, ps_hasgrow) == 0)) return 0;
+  t_symbol *open = main->frame->isDrawerOpen() && main->drawercontroller
+                       ? object_attr_getsym(main->drawercontroller, ps_activeviewname)
+                       : nullptr;
+  const long state = needsSelection ? selectedCount(x, false) : 1;
+  if (editingOnly && ((x->patcher && object_attr_getlong(x->patcher, ps_noedit)) || !window ||
+                      object_classname(window) != ps_jwind))
+    return 0;
+  if (!open || open != tab) {
+    if (setCheck) jmenu_command_setstate(command, 0);
+    return state;
+  }
+  if (setCheck) jmenu_command_setstate(command, state);
+  if (tabOpen) *tabOpen = true;
+  return 1;
+}
+
+t_symbol *trSym(const char *text) { return gensym(str_tr(text)); }
+
+long showmappingsEnable(t_patcherview *x, t_symbol *s) {
+  t_object *holder = x->patcher ? jpatcher_get_hubholder(x->patcher) : nullptr;
+  t_object *hub = nullptr;
+  if (!holder || object_obex_lookup(holder, gensym("_parameter_hub"), &hub) != KERR_NONE || !hub) {
+    jmenu_command_setstate(s, 0);
+    return 0;
+  }
+  return sidebartabEnable(x, s, trSym("Mappings"), false, nullptr, true, false);
+}
+
+long showsidebarsearchEnable(t_patcherview *x, t_symbol *s) {
+  return sidebartabEnable(x, s, trSym("Search"), false, nullptr, true, false);
+}
+
+// The tab's command closes the sidebar while it shows that tab, else opens it.
+bool sidebarShows(t_patcherview *main, t_symbol *tab) {
+  return main->frame && main->frame->isDrawerOpen() && main->drawercontroller &&
+         object_attr_getsym(main->drawercontroller, ps_activeviewname) == tab;
+}
+
+t_zel_err showmappingsCommand(t_patcherview *x, t_symbol *, long, t_atom *, t_atom *) {
+  if (sidebarShows(x, trSym("Mappings")))
+    patcherview_closedrawer(x);
+  else
+    pvlinks::drawercontroller_mappings(x->drawercontroller);
+  return KERR_NONE;
+}
+
+t_zel_err showsidebarsearchCommand(t_patcherview *x, t_symbol *, long, t_atom *, t_atom *) {
+  if (sidebarShows(x, trSym("Search")))
+    patcherview_closedrawer(x);
+  else
+    pvlinks::drawercontroller_search(x->drawercontroller);
+  return KERR_NONE;
+}
 
 // ---- text editing of a box
 
@@ -483,8 +548,8 @@ void addCommandMethods(t_class *c) {
       {"find", asMethod(findCommand), asMethod(findEnable)},
       {"findnext", asMethod(findnextCommand), asMethod(findstepEnable)},
       {"findprev", asMethod(findprevCommand), asMethod(findstepEnable)},
-      {"showmappings", asMethod(nothingCommand), asMethod(sidebarTabEnable)},
-      {"showsidebarsearch", asMethod(nothingCommand), asMethod(sidebarTabEnable)},
+      {"showmappings", asMethod(showmappingsCommand), asMethod(showmappingsEnable)},
+      {"showsidebarsearch", asMethod(showsidebarsearchCommand), asMethod(showsidebarsearchEnable)},
   };
   for (const Command &k : commands) class_addcommand(c, k.handler, k.enabler, asMethod(dispatch), k.name);
   class_addmethod(c, asMethod(commandMessage), "command", atomtype_gimmeback, 0);

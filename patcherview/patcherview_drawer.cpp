@@ -17,7 +17,6 @@ namespace zel::patcherview {
 namespace {
 
 namespace pvlinks = zel::patcherview::links;
-namespace nb = zel::patcherview::neighbours;
 
 // The disabled canvas is covered in a light grey.
 const juce::Colour kDisableColour = juce::Colour(245, 245, 245).withAlpha(0.7f);
@@ -50,9 +49,9 @@ void opendrawerwithpatcherview(t_patcherview *x, t_object *view) {
   t_object *shown = view ? view : active;
   if (!shown) {
     if (x->patcher && object_attr_getlong(x->patcher, ps_ishelpfile))
-      nb::drawercontroller_reference(x->drawercontroller);
+      pvlinks::drawercontroller_reference(x->drawercontroller);
     else
-      nb::drawercontroller_clicked(x->drawercontroller, nb::drawercontroller_defaulttab(x->drawercontroller));
+      pvlinks::drawercontroller_clicked(x->drawercontroller, pvlinks::drawercontroller_defaulttab(x->drawercontroller));
     return;
   }
   if (active && active != shown) deactivateAndHide(active);

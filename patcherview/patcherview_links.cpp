@@ -150,4 +150,27 @@ int &max_buffer_to_image_size() {
   return limit;
 }
 
+t_object *drawercontroller_new(t_object *view) {
+  return static_cast<t_object *>(object_new(ps_nobox, gensym("drawercontroller"), view));
+}
+
+namespace {
+void sendController(t_object *controller, t_symbol *message) {
+  if (controller && zgetfn(controller, message)) object_method(controller, message);
+}
+}  // namespace
+
+t_symbol *drawercontroller_defaulttab(t_object *controller) {
+  if (!controller || !zgetfn(controller, ps_defaulttab)) return nullptr;
+  return static_cast<t_symbol *>(object_method(controller, ps_defaulttab));
+}
+
+void drawercontroller_clicked(t_object *controller, t_symbol *title) {
+  if (controller && title && zgetfn(controller, ps_clicked)) object_method(controller, ps_clicked, title);
+}
+
+void drawercontroller_reference(t_object *controller) { sendController(controller, ps_reference); }
+void drawercontroller_mappings(t_object *controller) { sendController(controller, ps_mappings); }
+void drawercontroller_search(t_object *controller) { sendController(controller, gensym("search")); }
+
 }  // namespace zel::patcherview::links

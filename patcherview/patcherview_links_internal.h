@@ -83,4 +83,15 @@ void set_canvas_moving_for_testing(bool moving);
 // deleting and text editing wait.
 inline bool debugger_holding_execution() { return zel::msgdebug::state().stepping.load() != 0; }
 
+// The window's drawer controller (made by class name: the tools lie above
+// the canvas), reached by its private messages: the first tab to show, a
+// click on a tab (its title), and the Reference, Mappings and Search tabs.
+// Without a controller nothing opens.
+t_object *drawercontroller_new(t_object *view);
+t_symbol *drawercontroller_defaulttab(t_object *controller);
+void drawercontroller_clicked(t_object *controller, t_symbol *title);
+void drawercontroller_reference(t_object *controller);
+void drawercontroller_mappings(t_object *controller);
+void drawercontroller_search(t_object *controller);
+
 }  // namespace zel::patcherview::links

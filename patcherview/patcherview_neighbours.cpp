@@ -30,18 +30,4 @@ int g_maxDeferredPaintRects = 0;
 void set_max_deferred_paint_rects(int n) { g_maxDeferredPaintRects = n; }
 int max_deferred_paint_rects() { return g_maxDeferredPaintRects; }
 
-// least form until the drawer controller
-void drawercontroller_reference(t_object *controller) {
-  if (controller && zgetfn(controller, ps_reference)) object_method(controller, ps_reference);
-}
-
-t_object *drawercontroller_defaulttab(t_object *controller) {
-  if (!controller || !zgetfn(controller, ps_defaulttab)) return nullptr;
-  return static_cast<t_object *>(object_method(controller, ps_defaulttab));
-}
-
-void drawercontroller_clicked(t_object *controller, t_object *tab) {
-  if (controller && zgetfn(controller, ps_clicked)) object_method(controller, ps_clicked, tab);
-}
-
 }  // namespace zel::patcherview::neighbours

@@ -8,7 +8,6 @@
 //                          key reaches the box's object
 //   hover tracking         a point on a box's frame zone
 //   reference pages        no class has reference information
-//   drawer controller      its own messages, when it answers them
 #pragma once
 
 #include <string>
@@ -73,17 +72,6 @@ inline t_object *refpage_class_info(t_symbol *cls, t_symbol *space) { return ref
 class PatchlineComponent;
 class PatchlineHandleComponent;
 #include "patcherview/InspectorButtonComponent.h"
-
-namespace zel::patcherview::neighbours {
-// least form until the drawer controller: its reference tab, its default
-// tab and a click on a tab are the controller's own messages "reference",
-// "defaulttab" (answering the tab) and "clicked" (the tab), when it answers
-// them; without a controller nothing opens.
-void drawercontroller_reference(t_object *controller);
-t_object *drawercontroller_defaulttab(t_object *controller);
-void drawercontroller_clicked(t_object *controller, t_object *tab);
-
-}  // namespace zel::patcherview::neighbours
 
 #include "patcherview/DragoverFeedbackBadgeComponent.h"
 

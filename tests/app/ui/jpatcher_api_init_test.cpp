@@ -90,7 +90,8 @@ TEST_F(UiClassStartup, TheClassesBuiltSoFarAreFoundByName) {
                            "toolbarsearchbar", "toolbartransport", "viewzoommenu", "quoxtargetmenu", "toolbaraudiopower",
                            "toolbarcalendar", "toolbarquoxstatus", "toolbarmeterslider", "snapshotwindow",
                            "toolbarautosavesnapshot", "calendar", "calendarwindow", "calendarstream_datamodel",
-                           "obc_objectinfo", "objectsearch", "jglbox", "trelowind"})
+                           "obc_objectinfo", "objectsearch", "jglbox", "trelowind", "drawercontroller",
+                           "refbarwindow"})
     EXPECT_NE(class_findbyname(gensym("nobox"), gensym(name)), nullptr) << name;
   for (const char *name : {"newobj", "jdatatest", "fcb", "radiogroup", "rslider", "comment", "markup", "chooser",
                            "dict.view", "dictionaryview", "dvwindow", "codebox", "codebox~", "patcherbrowser",

@@ -134,6 +134,8 @@ class DrawerView : public ViewTest {
   Drawer *drawerOf(t_patcherview *v) {
     auto *d = static_cast<Drawer *>(object_alloc(drawerClass()));
     d->asked = &asked;
+    // The double takes the place of the view's own controller.
+    if (v->drawercontroller) freeobject(v->drawercontroller);
     v->drawercontroller = &d->ob;  // the view frees it
     return d;
   }
