@@ -18,7 +18,6 @@
 #include "zel/jbox.h"
 #include "zel/jcolor.h"
 #include "zel/jpatcher.h"
-#include "zel/recent.h"
 #include "zel/sidebarsearch.h"
 #include "zel/zel.h"
 #include "zel/zeldb.h"
@@ -63,9 +62,10 @@ t_class *g_sidebar = nullptr, *g_server = nullptr, *g_serverHandler = nullptr, *
 t_sidebarsearchserver *g_shared = nullptr;
 long g_firstPort = 8080;
 
-const SearchOpeners kOpeners = {classname_openrefpage, classname_openrefpage_ex, classname_openhelp,
-                                recent_openfile};
-const SearchOpeners *g_openers = &kOpeners;
+void noFileOpener(const char *, short, t_fourcc) {}
+SearchOpeners g_programOpeners = {classname_openrefpage, classname_openrefpage_ex, classname_openhelp,
+                                  noFileOpener};
+const SearchOpeners *g_openers = &g_programOpeners;
 
 t_symbol *sym(const char *s) { return gensym(s); }
 
@@ -464,7 +464,9 @@ void initclasses() {
 }  // namespace
 
 void sidebarsearchserver_setfirstport(long port) { g_firstPort = port; }
-void sidebarsearch_setopenersfortests(const SearchOpeners *openers) { g_openers = openers ? openers : &kOpeners; }
+void sidebarsearch_setopenersfortests(const SearchOpeners *openers) {
+  g_openers = openers ? openers : &g_programOpeners;
+}
 t_object *sidebarsearch_server() { return g_shared ? &g_shared->ob : nullptr; }
 t_object *sidebarsearchserver_patcher(t_object *server) {
   return server ? reinterpret_cast<t_sidebarsearchserver *>(server)->patcher : nullptr;
@@ -499,6 +501,10 @@ extern "C" {
 t_object *sidebarsearch_new(void) {
   zel::search::initclasses();
   return static_cast<t_object *>(object_new_typed(ps_nobox, gensym("sidebarsearch"), 0, nullptr));
+}
+
+void sidebarsearch_setfileopener(void (*open)(const char *name, short path, t_fourcc type)) {
+  zel::search::g_programOpeners.openfile = open ? open : zel::search::noFileOpener;
 }
 
 t_object *sidebarsearch_create_and_make_view(void) {

@@ -23,7 +23,7 @@ struct SearchOpeners {
   long (*help)(const char *name);
   void (*openfile)(const char *name, short path, t_fourcc type);
 };
-// Null puts the editing layer's openers and the recent list's back.
+// Null puts the program's openers back.
 void sidebarsearch_setopenersfortests(const SearchOpeners *openers);
 
 // The shared server, null before the first sidebar.

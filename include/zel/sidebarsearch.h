@@ -16,6 +16,10 @@ ZEL_API t_object *sidebarsearch_new(void);
    callers that may not include this header. */
 ZEL_API t_object *sidebarsearch_create_and_make_view(void);
 
+/* How a file the page names is opened (the program hands in the recent
+   list's opener at start-up); without one such requests open nothing. */
+ZEL_API void sidebarsearch_setfileopener(void (*open)(const char *name, short path, t_fourcc type));
+
 ZEL_END_DECLS
 
 #endif

@@ -18,6 +18,8 @@
 
 #include "browser/search/sidebarsearch_internal.h"
 #include "tests/dataview/uiboxes_testing.h"
+#include "tests/support/free_port.h"
+#include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_console.h"
 #include "zel/host/method.h"
@@ -139,18 +141,7 @@ void registerPackageBrowser() {
 const std::string kInterfaces =
     (std::filesystem::path(__FILE__).parent_path() / "../../../resources/interfaces").lexically_normal().string();
 
-// A port nothing listens on just now.
-long freePort() {
-  const int s = socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in a{};
-  a.sin_family = AF_INET;
-  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  bind(s, reinterpret_cast<sockaddr *>(&a), sizeof a);
-  socklen_t n = sizeof a;
-  getsockname(s, reinterpret_cast<sockaddr *>(&a), &n);
-  close(s);
-  return ntohs(a.sin_port);
-}
+long freePort() { return zel::test::freeLoopbackPort(); }
 
 // One GET over loopback; the whole answer, empty when none came.
 std::string get(long port, const std::string &target) {
@@ -533,6 +524,33 @@ TEST_F(Sidebars, PageRequests) {
     send(handler, "list", atoms);
     EXPECT_EQ(heard, r.heard);
   }
+  // Every file request is logged, the refused ones too (the scratch kernel
+  // turns the program log off; on for these).
+  unsetenv("ZEL_LOGGING");
+  for (const char *name : {"tour.zelpat", "../docs/tour.zelpat"}) {
+    LogCapture log;
+    send(handler, "list", {sym("openfile"), sym(name)});
+    EXPECT_NE(log.take().find(std::string("searchhandler_openfile: [") + name + "]"), std::string::npos) << name;
+  }
+  setenv("ZEL_LOGGING", "disabled", 1);
+  g_opened = nullptr;
+}
+
+TEST_F(Sidebars, AFileOpensThroughTheProgramsOpener) {
+  t_object *x = sidebar();
+  ASSERT_NE(x, nullptr);
+  std::filesystem::create_directories(tmp.file("docs"));
+  std::ofstream(tmp.file("docs/tour.zelpat")) << R"({"patcher":{"boxes":[],"lines":[]}})";
+  path_setdefault(folderId("Root:" + tmp.file("docs")), 0);
+  g_opened = &heard;
+  sidebarsearch_setfileopener([](const char *name, short, t_fourcc) { g_opened->push_back(std::string("opened ") + name); });
+  heard.clear();
+  send(zel::search::sidebarsearch_handler(x), "list", {sym("openfile"), sym("tour.zelpat")});
+  EXPECT_EQ(heard, Lines{"opened tour.zelpat"});
+  sidebarsearch_setfileopener(nullptr);
+  heard.clear();
+  send(zel::search::sidebarsearch_handler(x), "list", {sym("openfile"), sym("tour.zelpat")});
+  EXPECT_TRUE(heard.empty());
   g_opened = nullptr;
 }
 
