@@ -309,7 +309,8 @@ void *handlerNew(t_symbol *, long, t_atom *) { return object_alloc(g_handler); }
 // ---- the sidebar
 
 void sendPort(t_sidebarsearch *x, bool withToken) {
-  if (!x->pagebox || !x->server) return;
+  // The server may have gone at the end of the program before the sidebar.
+  if (!x->pagebox || !x->server || x->server != g_shared) return;
   t_atom a;
   if (withToken) {
     atom_setsym(&a, x->server->token);

@@ -447,6 +447,19 @@ TEST_F(Sidebars, ThePageIsShownWithTheTokenAndPortOnceLoaded) {
   EXPECT_EQ(object_attr_getlong(page, gensym("hidden")), 0);
 }
 
+TEST_F(Sidebars, ASidebarOutlivingTheServerTellsItsPageNothing) {
+  t_object *x = sidebar();
+  ASSERT_NE(x, nullptr);
+  zel::search::sidebarsearchserver_release();
+  heard.clear();
+  send(zel::search::sidebarsearch_handler(x), "onloadend", {num(1)});
+  drain();
+  for (const std::string &line : heard) EXPECT_EQ(line.rfind("page: port", 0), std::string::npos) << line;
+  EXPECT_EQ(object_attr_getlong(zel::search::sidebarsearch_pagebox(x), gensym("hidden")), 0);
+  ASSERT_NE(sidebar(), nullptr);
+  EXPECT_NE(zel::search::sidebarsearch_server(), nullptr) << "the next sidebar makes a new server";
+}
+
 TEST_F(Sidebars, ThePageFillsTheResizedView) {
   t_object *x = sidebar();
   ASSERT_NE(x, nullptr);
