@@ -35,6 +35,7 @@ namespace zel::search {
 namespace {
 
 constexpr long kMaxArgs = 32;
+constexpr size_t kMaxLine = 65536;
 
 struct Reader {
   std::mutex lock;
@@ -72,6 +73,8 @@ void readLines(int fd, Reader *shared, t_qelem *q) {
     pending.append(buffer, static_cast<size_t>(n));
     size_t at;
     bool any = false;
+    // A child that never ends its line still hands its text over in pieces.
+    if (pending.find('\n') == std::string::npos && pending.size() > kMaxLine) pending += '\n';
     while ((at = pending.find('\n')) != std::string::npos) {
       std::string line = pending.substr(0, at);
       if (!line.empty() && line.back() == '\r') line.pop_back();

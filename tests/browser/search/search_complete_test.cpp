@@ -99,6 +99,9 @@ TEST_F(SearchCompletion, FileNamesCompleteByBeginningWordAndContainment) {
     fileRow(f, "");
   fileRow("abfolder", "", "folder");
   fileRow("abother.zelpat", "", "patcher", "project:Closed");
+  // Factory content stays out as in any search without "factory:true".
+  insert({"abfactory.zelpat", "TRV:/packages/core", "patcher", "abfactory", "", "", "Zel", "", nullptr, nullptr,
+          nullptr});
   struct Row {
     const char *text;
     std::set<std::string> files;
