@@ -15,6 +15,7 @@
 #include "browser/categories/categoryowner.h"
 #include "browser/search/browsermodel.h"
 #include "browser/search/jdatatree.h"
+#include "zel/sidebarsearch.h"
 #include "browser/views/favoritesave.h"
 #include "browser/views/objectlists.h"
 #include "browser/views/palettepopup.h"
@@ -91,6 +92,11 @@ void calendarInit() {
   calendar_init();
   saveastemplatewindow_initclass();
 }
+// The sidebar search opens the files a page asks for as the recent files do.
+void unibrowserSearchInit() {
+  sidebarsearch_setfileopener(recent_openfile);
+  unibrowser_search_initclass();
+}
 // Without the category table the palette and object lists are empty; the
 // step goes on.
 void objdataInit() { objdata_init(); }
@@ -136,7 +142,7 @@ const Step kSteps[] = {
       {"jdrag_initclass", "", jdrag_initclass},
     {"wiretap_initclass", "", wiretap_initclass},
     {"unibrowser_initclass", "", unibrowser_initclass},
-    {"unibrowser_search_initclass", "", unibrowser_search_initclass},
+    {"unibrowser_search_initclass", "", unibrowserSearchInit},
     {"unibrowser_communicator_initclass", "", unibrowser_communicator_initclass},
     {"refbarwindow_initclass", "", refbarwindow_initclass},
     {"snapshotwindow_initclass", "", snapshotwindow_initclass},

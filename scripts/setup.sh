@@ -18,6 +18,8 @@ packages=(
   xvfb xauth x11-utils imagemagick mesa-utils locales
   # The test and benchmark programs' linker.
   lld
+  # Runs the sidebar search's local server ("node.script").
+  nodejs
 )
 # The faces the program's defaults and the tests name (tests/support/faces.h).
 # CI runs the tests with a font configuration holding only these packages'

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "browser/search/search_links_internal.h"
-#include "browser/search/search_neighbours_internal.h"
 #include "browser/search/unibrowser_search_internal.h"
 
 namespace zel::search {

@@ -9,12 +9,13 @@
 #include <memory>
 
 #include "browser/search/search_links_internal.h"
-#include "browser/search/search_neighbours_internal.h"
+#include "browser/search/sidebarsearch_internal.h"
 #include "browser/search/unibrowser_search_internal.h"
 #include "zel/collection.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/recent.h"
+#include "zel/sidebarsearch.h"
 #include "zel/zeldb.h"
 
 namespace zel::search {
@@ -35,12 +36,6 @@ std::vector<std::string> openProjectNames() {
     if (name && *name->s_name) names.emplace_back(name->s_name);
   }
   return names;
-}
-
-void addProjectStatus(Sql &s) {
-  s.add(" AND (_status IS NULL OR LENGTH(_status) = 0");
-  for (const std::string &name : openProjectNames()) s.add(" OR _status = ").bind("project:" + name);
-  s.add(")");
 }
 
 bool namesDocumentation(const std::string &normalised) {
@@ -116,6 +111,12 @@ Sql collectionOf(t_object *collection, t_unibrowser_queryinfo &info) {
 
 }  // namespace
 
+void addProjectStatus(Sql &s) {
+  s.add(" AND (_status IS NULL OR LENGTH(_status) = 0");
+  for (const std::string &name : openProjectNames()) s.add(" OR _status = ").bind("project:" + name);
+  s.add(")");
+}
+
 long unibrowser_search_run(const Sql &selection, t_db_result **result) {
   t_atomarray *values = atomarray_new(static_cast<long>(selection.values.size()),
                                       const_cast<t_atom *>(selection.values.data()));
@@ -184,6 +185,9 @@ void unibrowser_search_initclass(void) {
                                          "file",             "docs",      "unibrowser", "gensnippet"};
   for (const char *s : kSymbols) gensym(s);
   ps_hashunibrowser_search_ootd->s_thing = reinterpret_cast<t_object *>(zel::asMethod(unibrowser_search_ootd));
+  gensym("##sidebarsearch_create_and_make_view##")->s_thing =
+      reinterpret_cast<t_object *>(zel::asMethod(sidebarsearch_create_and_make_view));
+  nodescript_initclass();
 }
 
 long unibrowser_search_dosearch(const char *text, t_dictionary *result) {

@@ -101,6 +101,10 @@ const Sql &unibrowser_search_factory_query();
 // Runs the selection through the file database with its values bound: 0
 // with a result, else the database's answer.
 long unibrowser_search_run(const Sql &selection, t_db_result **result);
+// " AND" the status scope: empty, or the status of an open project.
+void addProjectStatus(Sql &s);
+// The object of the day appended to the dictionary; the query's answer.
+long unibrowser_search_ootd(t_dictionary *d);
 // The selection head up to its last fixed condition (no trailing joiner).
 Sql unibrowser_search_head();
 

@@ -19,6 +19,27 @@ ZEL_API void unibrowser_search_initclass(void);
    file database is present). */
 ZEL_API long unibrowser_search_dosearch(const char *text, t_dictionary *result);
 
+
+/* Completions of the term being typed (the piece after the last comma) for
+   a search field. Mode 0 files: "sqlresult" holds the records (_filename,
+   _desc, _kind); mode 1 tags: "sqlresult" holds the matching tags as they
+   stand; both 0, or -1 with d unchanged (always, while no file database
+   is present). Mode 2 collections: "sqlresult" holds a dictionary of the
+   matching names under "collections" (the user's), "tarvo" (the factory's)
+   and "packages" (one dictionary per package folder); answers 1. An empty
+   text, one without pieces, or another mode: -1, d untouched. */
+ZEL_API long unibrowser_search_autocomplete_dosearch(long mode, const char *text, t_dictionary *d);
+/* "factory", "collections" (the collection objects, each when there is
+   one) and "packages" (container dictionaries); always -1. */
+ZEL_API long unibrowser_search_collection_getall(t_dictionary *d);
+/* Snippet files by database id (text ignored) or by name and references;
+   each found file's "snippetinfo" copy stored under its file name, with
+   "id", "readonly" and "gensnippet". 0 when one was stored, else -1. */
+ZEL_API long unibrowser_search_snippets_dosearch(t_atom_ulong id, const char *text, t_dictionary *d, long exact);
+/* A new copy of the named snippet file's "snippetinfo" with its database
+   id, or null when the file, the entry or its database row is missing. */
+ZEL_API t_dictionary *unibrowser_search_getsnippetdictionary(const char *filename);
+
 ZEL_END_DECLS
 
 #endif
