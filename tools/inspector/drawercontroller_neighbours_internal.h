@@ -5,8 +5,8 @@
 //
 //   help file names    the object's help-file name; none while unbound
 //   reference pages    the object's "refpagename" answer
-//   sidebar search     least form: the bound maker of the Search tab's
-//                      view, else no view (the tab opens nothing)
+//   sidebar search     the bound maker of the Search tab's view
+//                      (`sidebarsearch_create_and_make_view`)
 #pragma once
 
 #include <cstddef>
@@ -47,8 +47,8 @@ inline void refpageFileName(t_object *x, t_symbol *, char *out, size_t size) {
   }
 }
 
-// least form until the sidebar search: the function bound to this symbol
-// makes the search object and answers its patcher view; unbound, no view.
+// The function the sidebar search binds to this symbol makes its object and
+// answers its patcher view; unbound (a program without it), no view.
 inline t_symbol *sidebarsearchSymbol() { return gensym("##sidebarsearch_create_and_make_view##"); }
 inline t_object *sidebarsearchView() {
   void *fn = sidebarsearchSymbol()->s_thing;
