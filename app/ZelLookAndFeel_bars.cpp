@@ -1,6 +1,8 @@
 // The application look-and-feel's tabs, table headers and toolbars.
 #include "app/ZelLookAndFeel.h"
 
+#include <cmath>
+
 #include "uikit/rowpainters.h"
 #include "uikit/theme.h"
 
@@ -8,6 +10,9 @@ using zel::uikit::interfaceFont;
 using zel::uikit::themeColour;
 
 namespace {
+
+constexpr juce::juce_wchar kPopupArrow = 0x25BE;
+constexpr float kArrowGap = 4, kArrowWidth = 7;
 
 bool isSideways(const juce::TabBarButton &button) {
   const auto o = button.getTabbedButtonBar().getOrientation();
@@ -60,7 +65,21 @@ void ZelLookAndFeel::drawTabButtonText(juce::TabBarButton &button, juce::Graphic
   }
   g.setColour(c);
   g.setFont(font);
-  g.drawFittedText(button.getButtonText().trim(), 0, 0, w, h, juce::Justification::centred, juce::jmax(1, h / 12));
+  juce::String text = button.getButtonText().trim();
+  // A title ending in the pop-up arrow (the inspector's "All" tab) gets the
+  // arrow drawn, since the interface faces have no glyph for it.
+  if (text.getLastCharacter() != kPopupArrow) {
+    g.drawFittedText(text, 0, 0, w, h, juce::Justification::centred, juce::jmax(1, h / 12));
+    return;
+  }
+  text = text.dropLastCharacters(1).trimEnd();
+  const float textWidth = font.getStringWidthFloat(text);
+  const float left = std::floor(((float)w - textWidth - kArrowGap - kArrowWidth) / 2);
+  g.drawText(text, juce::Rectangle<float>(left, 0, textWidth + 1, (float)h), juce::Justification::centredLeft, false);
+  const float ax = left + textWidth + kArrowGap, ay = std::floor((float)h / 2) - 1;
+  juce::Path arrow;
+  arrow.addTriangle(ax, ay, ax + kArrowWidth, ay, ax + kArrowWidth / 2, ay + kArrowWidth * 0.6f);
+  g.fillPath(arrow);
 }
 
 void ZelLookAndFeel::drawTabAreaBehindFrontButton(juce::TabbedButtonBar &, juce::Graphics &, int, int) {}

@@ -236,6 +236,42 @@ TEST_F(LookAndFeel, FrontTabIsFilledWithTheActiveTabColour) {
   EXPECT_PRED3(near, ui::snapshot(*bar.getTabButton(0)).getPixelAt(3, 12), juce::Colour(40, 200, 40), 2);
 }
 
+// The inspector's "All ▾" tab: the faces have no glyph for the arrow, so it
+// is drawn as a triangle pointing down right of the title, not as a box.
+TEST_F(LookAndFeel, APopupTabTitleEndsInADrawnDownArrow) {
+  juce::TabbedButtonBar bar(juce::TabbedButtonBar::TabsAtTop);
+  bar.setLookAndFeel(&laf);
+  bar.addTab(juce::String::fromUTF8("All \xE2\x96\xBE"), juce::Colours::white, -1);
+  bar.setBounds(0, 0, 120, 24);
+  setThemeColour("patcher_active_tab", juce::Colours::white);
+  setThemeColour("patcher_tab_text_active", juce::Colours::black);
+  juce::TabBarButton &button = *bar.getTabButton(0);
+  button.setBounds(0, 0, 120, 24);
+  const juce::Image img = ui::snapshot(button);
+  // Ink per row, left of and right of the gap after the title's last letter.
+  auto dark = [&](int x, int y) { return img.getPixelAt(x, y).getPerceivedBrightness() < 0.5f; };
+  int lastTextColumn = -1, firstArrowColumn = -1;
+  for (int x = 0; x < img.getWidth(); ++x) {
+    bool ink = false;
+    for (int y = 3; y < img.getHeight() - 3 && !ink; ++y) ink = dark(x, y);
+    if (!ink) continue;
+    if (firstArrowColumn < 0 && lastTextColumn >= 0 && x > lastTextColumn + 2) firstArrowColumn = x;
+    if (firstArrowColumn < 0) lastTextColumn = x;
+  }
+  ASSERT_GT(firstArrowColumn, 0) << "nothing right of the title";
+  std::vector<int> widths;
+  for (int y = 3; y < img.getHeight() - 3; ++y) {
+    int n = 0;
+    for (int x = firstArrowColumn; x < img.getWidth(); ++x) n += dark(x, y);
+    if (n) widths.push_back(n);
+  }
+  ASSERT_GE(widths.size(), 2u);
+  EXPECT_LE(widths.size(), 6u) << "taller than an arrow";
+  EXPECT_GT(widths.front(), widths.back()) << "not a triangle pointing down";
+  EXPECT_LE(widths.front(), 8);
+  bar.setLookAndFeel(nullptr);
+}
+
 TEST_F(LookAndFeel, SortedColumnDrawsItsTriangleInTheEnabledColour) {
   const juce::Colour on(230, 120, 10);
   setThemeColour("toolbar_enabled_on", on);
