@@ -141,7 +141,7 @@ void destroy(Project *x) {
   if (x->windowPatcher) {
     t_object *w = x->windowPatcher;
     x->windowPatcher = nullptr;
-    x->viewBox = nullptr;
+    x->viewBox = x->detailsBox = x->dividerBox = nullptr;
     object_detach_byptr(x, w);
     object_free(w);
   }
@@ -176,7 +176,7 @@ void unvis(Project *x) {
   t_object *w = x->windowPatcher;
   if (x->viewBox) object_detach_byptr(x, x->viewBox);
   object_detach_byptr(x, w);
-  x->windowPatcher = x->viewBox = nullptr;
+  x->windowPatcher = x->viewBox = x->detailsBox = x->dividerBox = nullptr;
   object_method(w, ps_wclose);
 }
 
@@ -194,7 +194,7 @@ t_zel_err notify(Project *x, t_symbol *, t_symbol *msg, void *sender, void *) {
     return KERR_NONE;
   }
   if (sender && sender == x->windowPatcher) {
-    x->windowPatcher = x->viewBox = nullptr;
+    x->windowPatcher = x->viewBox = x->detailsBox = x->dividerBox = nullptr;
     if (x->openItems <= 0) freeLater(x);
     return KERR_NONE;
   }
@@ -315,6 +315,7 @@ t_zel_err projectviewmode(Project *x, t_symbol *, long, t_atom *, t_atom *) {
 
 t_zel_err showitemdetails(Project *x, t_symbol *, long, t_atom *, t_atom *) {
   x->detailsVisible = x->detailsVisible ? 0 : 1;
+  layoutWindow(x);
   scheduleSave(x);
   scheduleViewUpdate(x);
   return KERR_NONE;
@@ -598,6 +599,7 @@ void addMethods(t_class *c) {
   addLocateMethods(c);
   addItemMethods(c);
   addDeviceMethods(c);
+  addWindowMethods(c);
   for (const Command &k : kCommands)
     class_addcommand(c, zel::asMethod(k.action), zel::asMethod(k.enabler), nullptr, k.name);
   class_sticky_clear(c, ps_sticky_method, nullptr);
