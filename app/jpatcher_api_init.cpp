@@ -21,6 +21,7 @@
 #include "browser/views/photogrid.h"
 #include "browser/views/results.h"
 #include "browser/views/svgcolor.h"
+#include "content/projects/projectsave.h"
 #include "dataview/chooser.h"
 #include "dataview/dictview.h"
 #include "dataview/draglist.h"
@@ -173,7 +174,7 @@ const Step kSteps[] = {
     {"photogrid2_initclass", "", photogrid2_initclass},
     {"colorwell_initclass", "", colorwell_initclass},
     {"favoritesave_initclass", "", favoritesave_initclass},
-    {"projectsave_initclass", "", nullptr},
+    {"projectsave_initclass", "", projectsave_initclass},
     {"svgcolor_initclass", "", svgcolor_initclass},
     {"palettepopup_initclass", "", palettepopup_initclass},
     {"collection_initclass", "", collection_initclass},

@@ -14,6 +14,8 @@
 #include <map>
 
 #include "content/projects/project_internal.h"
+#include "content/projects/projectsave.h"
+#include "zel/jpatcher.h"
 #include "zel/host/attr.h"
 #include "zel/recent.h"
 #include "zel/host/files.h"
@@ -303,7 +305,10 @@ t_zel_err savecoll(Project *x, t_symbol *, long, t_atom *, t_atom *result) {
   return KERR_NONE;
 }
 
-t_zel_err dupeproject(Project *, t_symbol *, long, t_atom *, t_atom *result) {
+// The bar of the project window's frame asks for the copy's name.
+t_zel_err dupeproject(Project *x, t_symbol *, long, t_atom *, t_atom *result) {
+  t_object *view = x->windowPatcher ? jpatcher_get_firstview(x->windowPatcher) : nullptr;
+  if (view) projectsave_new(view, view, gensym("dupeproject"), &x->ob);
   answer(result, 1);
   return KERR_NONE;
 }
