@@ -22,6 +22,7 @@
 #include "browser/views/results.h"
 #include "browser/views/svgcolor.h"
 #include "content/projects/projectsave.h"
+#include "content/projects/projectview.h"
 #include "dataview/chooser.h"
 #include "dataview/dictview.h"
 #include "dataview/draglist.h"
@@ -150,7 +151,7 @@ const Step kSteps[] = {
     {"refbar_initclass", "", refbar_initclass},
     {"obc_initclass", "", obc_initclass},
     {"parameter_map_init", "", parameterMapInit},
-    {"projectview_initclass", "", nullptr},
+    {"projectview_initclass", "", projectview_initclass},
     {"jpluginwrapper_initclass", "", jpluginwrapper_initclass},
     {"jaudiowrapper_initclass", "", jaudiowrapper_initclass},
     {"jipcwrapper_initclass", "", jipcwrapper_initclass},

@@ -171,7 +171,7 @@ void destroy(Project *x) {
 
 // ---- methods
 
-void vis(Project *) {}
+void vis(Project *x) { makeWindow(x); }
 
 void unvis(Project *x) {
   if (!x->windowPatcher) return;

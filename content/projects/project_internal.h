@@ -261,6 +261,8 @@ void addWindowMethods(t_class *c);
 // details flag.
 void layoutWindow(Project *x);
 void windowRectChanged(Project *x, const double *rect);
+// Shows the window, made the first time.
+void makeWindow(Project *x);
 
 // ---- default folders (project_folders.cpp)
 void resetDefaultFoldersForTests();

@@ -16,6 +16,7 @@
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/jdrag.h"
+#include "zel/jpatcher_script.h"
 
 namespace zel::projects {
 
@@ -654,6 +655,44 @@ void layoutWindow(Project *x) {
   const double details[4] = {0, h - 117, w + 1, 119};
   if (x->dividerBox) object_attr_setdouble_array(x->dividerBox, ps_patching_rect, 4, divider);
   if (x->detailsBox) object_attr_setdouble_array(x->detailsBox, ps_patching_rect, 4, details);
+}
+
+// The window: a patcher holding the tree, a divider and the details box.
+void makeWindow(Project *x) {
+  if (x->windowPatcher) {
+    object_method(x->windowPatcher, ps_front);
+    return;
+  }
+  char text[512];
+  std::snprintf(text, sizeof(text), "@defrect %.6f %.6f %.6f %.6f @noedit 1 @toolbarid projectwindow", x->viewrect[0],
+                x->viewrect[1], x->viewrect[2], x->viewrect[3]);
+  long ac = 0;
+  t_atom *av = nullptr;
+  if (atom_setparse(&ac, &av, text) != KERR_NONE) return;
+  t_dictionary *d = dictionary_new();
+  attr_args_dictionary(d, ac, av);
+  sysmem_freeptr(av);
+  t_atom a;
+  atom_setobj(&a, d);
+  auto *patcher = static_cast<t_object *>(object_new_typed(ps_nobox, ps_jpatcher, 1, &a));
+  object_free(d);
+  if (!patcher) return;
+  const double w = x->viewrect[2], h = x->viewrect[3];
+  t_object *tree = newobject_sprintf(patcher, "@zelclass projectview @patching_rect 0 1 %.2f %.2f", w, h);
+  if (!tree) {
+    object_free(patcher);
+    return;
+  }
+  object_attr_setsym(patcher, ps_title, x->name);
+  object_attr_setlong(patcher, ps_locked, 1);
+  x->dividerBox = newobject_sprintf(patcher, "@zelclass trelo.line @patching_rect 0 %.2f %.2f 1", h - 118, w + 1);
+  x->detailsBox = newobject_sprintf(patcher, "@zelclass markup @patching_rect 0 %.2f %.2f 119", h - 117, w + 1);
+  x->windowPatcher = patcher;
+  x->viewBox = tree;
+  object_attach_byptr(x, patcher);
+  object_attr_setobj(tree, gensym("model"), &x->ob);
+  layoutWindow(x);
+  object_method(patcher, ps_vis);
 }
 
 void windowRectChanged(Project *x, const double *rect) {

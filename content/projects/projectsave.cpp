@@ -61,7 +61,7 @@ const char *proposal(Saver *x) {
 }
 
 // A new block the bar frees.
-void gettext(Saver *x, char **text) {
+void getText(Saver *x, char **text) {
   if (!text) return;
   const char *p = proposal(x);
   *text = static_cast<char *>(sysmem_newptr(static_cast<t_ptr_size>(std::strlen(p) + 1)));
@@ -131,7 +131,7 @@ void projectsave_initclass(void) {
     method fn;
     const char *name;
   } methods[] = {{zel::asMethod(getcount), "getcount"},
-                 {zel::asMethod(gettext), "gettext"},
+                 {zel::asMethod(getText), "gettext"},
                  {zel::asMethod(getcmd), "getcmd"},
                  {zel::asMethod(description), "savebynamedescriptionstring"},
                  {zel::asMethod(success), "savebynamesuccessstring"},

@@ -1,0 +1,212 @@
+// The project window's tree on the desktop: the rows a person sees for a
+// project (filtered, sorted, with dependencies under their parents), the
+// painted rows, the empty window's "+", Delete, and the selection.
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include "content/projects/projectview.h"
+#include "tests/content/projects/project_testing.h"
+#include "tests/support/ui_support.h"
+#include "zel/jcolor.h"
+
+namespace zel::test {
+namespace {
+
+using zel::projects::ItemRecord;
+using zel::projects::P;
+
+void setColour(const char *name, juce::Colour c) {
+  const t_jrgba a{c.getFloatRed(), c.getFloatGreen(), c.getFloatBlue(), c.getFloatAlpha()};
+  jcolor_new(gensym(name), &a, nullptr, 0, nullptr, nullptr, nullptr);
+}
+
+class ProjectView : public ProjectWorld {
+ protected:
+  void SetUp() override {
+    ui::startGui();
+    ProjectWorld::SetUp();
+    filekind_add(gensym("patcher"), gensym(".zelpat"), gensym("JSON"));
+    setColour("inspector_header_background", juce::Colour(0xff203040));
+    setColour("inspector_headerline", juce::Colour(0xff506070));
+    setColour("inspector_background", juce::Colour(0xff101010));
+    setColour("refbar_stripe2", juce::Colour(0xff181818));
+    setColour("inspector_selectedrow", juce::Colour(0xff0060c0));
+    setColour("zelwindow_posttext", juce::Colour(0xffe0e0e0));
+    setColour("toolbar_enabled_off", juce::Colour(0xff40ff40));
+    mkdirs("Song");
+    x = newProject("Song", "Song");
+    ASSERT_NE(x, nullptr);
+    box = {};
+    box.filtertext = gensym("");
+  }
+  void TearDown() override {
+    view.reset();
+    ProjectWorld::TearDown();
+  }
+  void show(int w = 300, int h = 400) {
+    view = std::make_unique<ProjectViewComponent>(&box, nullptr, x);
+    ui::showOnDesktop(*view, {40, 40, w, h});
+    ui::pump(50);
+  }
+  void filter(const char *text) {
+    box.filtertext = gensym(text);
+    view->rebuild();
+  }
+  // The rows as they are shown, headers as "# Name", sub-rows indented.
+  std::vector<std::string> rows() {
+    std::vector<std::string> out;
+    auto &root = view->rootItem();
+    for (int i = 0; i < root.getNumSubItems(); ++i) {
+      auto *header = dynamic_cast<ProjectCategoryHeaderItem *>(root.getSubItem(i));
+      t_symbol *title = nullptr;
+      object_method(x, gensym("getcategoryheadername"), const_cast<void *>(header->category), &title);
+      out.push_back(std::string("# ") + title->s_name);
+      for (int k = 0; k < header->getNumSubItems(); ++k) {
+        auto *row = dynamic_cast<ProjectItem *>(header->getSubItem(k));
+        out.push_back(row->item->s_name);
+        for (int j = 0; j < row->getNumSubItems(); ++j)
+          out.push_back(std::string("  ") + dynamic_cast<ProjectItem *>(row->getSubItem(j))->item->s_name);
+      }
+    }
+    return out;
+  }
+  juce::Image shot() { return ui::snapshot(*view); }
+
+  t_object *x = nullptr;
+  t_projectview box;
+  std::unique_ptr<ProjectViewComponent> view;
+};
+
+TEST_F(ProjectView, AFilterIgnoresSpaceAndCaseOnBothSides) {
+  item(x, "bigdrum.wav", "audiofile");
+  item(x, "BIG DRUM 2.wav", "audiofile");
+  item(x, "snare.wav", "audiofile");
+  item(x, "notes.txt", "textfile");
+  show();
+  filter("Big Drum");
+  EXPECT_EQ(rows(), (std::vector<std::string>{"# Media", "bigdrum.wav", "BIG DRUM 2.wav"}))
+      << "and the data category, all filtered out, has no header";
+  filter("");
+  EXPECT_EQ(rows(), (std::vector<std::string>{"# Media", "bigdrum.wav", "BIG DRUM 2.wav", "snare.wav", "# Data",
+                                              "notes.txt"}));
+}
+
+TEST_F(ProjectView, DependenciesSitUnderTheirParentAndAFilterKeepsAParentForAMatchingOne) {
+  ItemRecord *main = item(x, "tune.zelpat", "patcher");
+  ItemRecord *kick = item(x, "kick.wav", "audiofile", 0, 0, 0, 0);
+  ItemRecord *bass = item(x, "Bass.wav", "audiofile", 0, 0, 0, 0);
+  ItemRecord *sub = item(x, "sub.zelpat", "patcher", 0, 0, 0, 0);
+  ASSERT_TRUE(main && kick && bass && sub);
+  for (ItemRecord *s : {kick, bass, sub}) s->parents.push_back(main);
+  show();
+  // Runs of one category, each sorted by name without case.
+  EXPECT_EQ(rows(), (std::vector<std::string>{"# Patchers", "tune.zelpat", "  sub.zelpat", "  Bass.wav",
+                                              "  kick.wav"}));
+  filter("kick");
+  EXPECT_EQ(rows(), (std::vector<std::string>{"# Patchers", "tune.zelpat", "  kick.wav"}));
+  // Flat: every item in its own category, nothing under another.
+  object_attr_setlong(x, gensym("viewmode"), 1);
+  filter("");
+  EXPECT_EQ(rows(), (std::vector<std::string>{"# Patchers", "tune.zelpat", "sub.zelpat", "# Media", "kick.wav",
+                                              "Bass.wav"}));
+}
+
+TEST_F(ProjectView, SortModesOrderTheRowsOfEachCategory) {
+  for (const char *n : {"b.wav", "A.wav", "a.wav", "c.wav"}) item(x, n, "audiofile");
+  show();
+  const std::pair<long, std::vector<std::string>> table[] = {
+      {0, {"# Media", "b.wav", "A.wav", "a.wav", "c.wav"}},
+      {1, {"# Media", "A.wav", "a.wav", "b.wav", "c.wav"}},
+      {2, {"# Media", "c.wav", "b.wav", "A.wav", "a.wav"}},
+  };
+  for (const auto &[mode, want] : table) {
+    object_attr_setlong(x, gensym("sortmode"), mode);
+    view->rebuild();
+    EXPECT_EQ(rows(), want) << "sort mode " << mode;
+  }
+}
+
+TEST_F(ProjectView, RowsArePaintedInTheirColours) {
+  ItemRecord *a = item(x, "a.wav", "audiofile");
+  item(x, "b.wav", "audiofile");
+  ItemRecord *c = item(x, "c.wav", "audiofile");
+  ASSERT_TRUE(a && c);
+  c->mark = true;
+  show();
+  juce::Image img = shot();
+  // Header: top line, then its fill; the title starts at x 29.
+  EXPECT_EQ(img.getPixelAt(200, 0), juce::Colour(0xff506070));
+  EXPECT_EQ(img.getPixelAt(200, 5), juce::Colour(0xff203040));
+  // Rows 1, 2, 3 of the tree: odd rows striped.
+  EXPECT_EQ(img.getPixelAt(250, 24 + 12), juce::Colour(0xff181818));
+  EXPECT_EQ(img.getPixelAt(250, 48 + 12), juce::Colour(0xff101010));
+  // The marked row's border.
+  EXPECT_EQ(img.getPixelAt(0, 72 + 12), juce::Colour(0xff8b0000));
+  EXPECT_EQ(img.getPixelAt(250, 72 + 1), juce::Colour(0xff8b0000));
+  EXPECT_EQ(img.getPixelAt(250, 72 + 12), juce::Colour(0xff181818));
+  // Selected, without keyboard focus: the selection colour at half opacity.
+  ASSERT_TRUE(view->restoreSelection(
+      &zel::projects::catrefs()[static_cast<size_t>(zel::projects::categoryNamed("media"))], gensym("b.wav")));
+  ui::pump(30);
+  img = shot();
+  const juce::Colour selected = img.getPixelAt(250, 48 + 12);
+  const float share = view->tree().hasKeyboardFocus(true) ? 1.0f : 0.5f;
+  const juce::Colour want = juce::Colour(0xff101010).interpolatedWith(juce::Colour(0xff0060c0), share);
+  EXPECT_LE(std::abs(selected.getBlue() - want.getBlue()), 2) << selected.toDisplayString(true);
+  EXPECT_LE(std::abs(selected.getGreen() - want.getGreen()), 2) << selected.toDisplayString(true);
+  ui::saveSnapshotIfAsked(*view, "projectview_rows");
+}
+
+TEST_F(ProjectView, TheEmptyWindowShowsAPlusOnlyWhenTallEnough) {
+  show(200, 200);
+  ASSERT_EQ(view->rootItem().getNumSubItems(), 0);
+  juce::Image img = shot();
+  int green = 0;
+  for (int y = 0; y < img.getHeight(); ++y)
+    for (int xx = 0; xx < img.getWidth(); ++xx)
+      if (img.getPixelAt(xx, y) == juce::Colour(0xff40ff40)) ++green;
+  EXPECT_GT(green, 100) << "the plus";
+  ui::saveSnapshotIfAsked(*view, "projectview_empty");
+  view->setSize(200, 20);
+  ui::pump(30);
+  img = shot();
+  green = 0;
+  for (int y = 0; y < img.getHeight(); ++y)
+    for (int xx = 0; xx < img.getWidth(); ++xx)
+      if (img.getPixelAt(xx, y) == juce::Colour(0xff40ff40)) ++green;
+  EXPECT_EQ(green, 0);
+}
+
+TEST_F(ProjectView, DeleteRemovesTheSelectedItemAndIsNotConsumed) {
+  item(x, "a.wav", "audiofile");
+  item(x, "b.wav", "audiofile");
+  show();
+  const void *media = &zel::projects::catrefs()[static_cast<size_t>(zel::projects::categoryNamed("media"))];
+  ASSERT_TRUE(view->restoreSelection(media, gensym("a.wav")));
+  EXPECT_FALSE(view->keyPressed(juce::KeyPress(juce::KeyPress::deleteKey)));
+  EXPECT_EQ(itemNames(x, 1), std::vector<std::string>{"b.wav"});
+  EXPECT_EQ(view->selectedItemRow(), nullptr);
+  // Nothing selected: nothing goes.
+  EXPECT_FALSE(view->keyPressed(juce::KeyPress(juce::KeyPress::backspaceKey)));
+  EXPECT_EQ(itemNames(x, 1), std::vector<std::string>{"b.wav"});
+}
+
+TEST_F(ProjectView, RestoringASelectionFindsTheItemRowOfItsOwnCategory) {
+  item(x, "a.wav", "audiofile");
+  item(x, "b.wav", "audiofile");
+  show();
+  const auto &table = zel::projects::catrefs();
+  const void *media = &table[static_cast<size_t>(zel::projects::categoryNamed("media"))];
+  const void *data = &table[static_cast<size_t>(zel::projects::categoryNamed("data"))];
+  EXPECT_FALSE(view->restoreSelection(data, gensym("b.wav")));
+  EXPECT_FALSE(view->restoreSelection(media, gensym("zzz.wav")));
+  EXPECT_EQ(view->selectedItemRow(), nullptr);
+  EXPECT_TRUE(view->restoreSelection(media, gensym("b.wav")));
+  ASSERT_NE(view->selectedItemRow(), nullptr);
+  EXPECT_EQ(view->selectedItemRow()->item, gensym("b.wav"));
+  // A rebuild makes new rows: the old selection is gone with them.
+  view->rebuild();
+  EXPECT_EQ(view->selectedItemRow(), nullptr);
+}
+
+}  // namespace
+}  // namespace zel::test
