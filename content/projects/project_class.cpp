@@ -114,6 +114,11 @@ void openToplevel(Project *x, t_symbol *, long argc, t_atom *argv) {
     if (s->toplevel && !s->openDocument && (s->kind == "patcher" || s->kind == "helpfile")) openItem(x, s, 1);
 }
 
+// A loaded or new project shows its window once it is set up.
+void showWindow(Project *x, t_symbol *, long argc, t_atom *argv) {
+  if (sameProject(x, argc, argv) && !x->hideprojectwindow) makeWindow(x);
+}
+
 void deferredFree(Project *x, t_symbol *, long argc, t_atom *argv) {
   if (sameProject(x, argc, argv)) object_free(x);
 }
@@ -842,6 +847,7 @@ t_object *project_load(const char *filename, short folder) {
                                                static_cast<t_ptr_int>(folder), static_cast<t_ptr_int>(0)));
   if (!x) return nullptr;
   appendOpen(P(x));
+  later(P(x), zel::asMethod(showWindow));
   return x;
 }
 
@@ -874,6 +880,7 @@ t_object *project_newatpath(char *name, short parent, long flags, long replace) 
   saveNow(P(x));
   recent_add((std::string(name) + ".zelproj").c_str(), folder, fourcc("mPrj"), 0);
   projectOrganizeSetup(P(x), false);
+  later(P(x), zel::asMethod(showWindow));
   return x;
 }
 

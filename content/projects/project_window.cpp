@@ -685,6 +685,8 @@ void makeWindow(Project *x) {
   }
   object_attr_setsym(patcher, ps_title, x->name);
   object_attr_setlong(patcher, ps_locked, 1);
+  object_attr_setlong(patcher, ps_enablehscroll, 0);
+  object_attr_setlong(patcher, ps_enablevscroll, 0);
   x->dividerBox = newobject_sprintf(patcher, "@zelclass trelo.line @patching_rect 0 %.2f %.2f 1", h - 118, w + 1);
   x->detailsBox = newobject_sprintf(patcher, "@zelclass markup @patching_rect 0 %.2f %.2f 119", h - 117, w + 1);
   x->windowPatcher = patcher;
