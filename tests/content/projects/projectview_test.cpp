@@ -7,6 +7,8 @@
 #include "tests/content/projects/project_testing.h"
 #include "tests/support/ui_support.h"
 #include "zel/jcolor.h"
+#include "zel/jdrag.h"
+#include "zel/jpatcher_script.h"
 
 namespace zel::test {
 namespace {
@@ -206,6 +208,96 @@ TEST_F(ProjectView, RestoringASelectionFindsTheItemRowOfItsOwnCategory) {
   // A rebuild makes new rows: the old selection is gone with them.
   view->rebuild();
   EXPECT_EQ(view->selectedItemRow(), nullptr);
+}
+
+// A real box in a patcher, its tree shown on the desktop.
+class ProjectViewBox : public ProjectView {
+ protected:
+  void SetUp() override {
+    ProjectView::SetUp();
+    projectview_initclass();
+    jdrag_initclass();
+    patcher = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 0, nullptr));
+    ASSERT_NE(patcher, nullptr);
+    b = newobject_sprintf(patcher, "@zelclass projectview @patching_rect 0 0 300 400");
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(object_attr_setobj(b, gensym("model"), x), KERR_NONE);
+    P(x)->viewBox = b;
+    view = std::make_unique<ProjectViewComponent>(reinterpret_cast<t_projectview *>(b), nullptr, x);
+    // As a patcher view's component would be.
+    reinterpret_cast<t_projectview *>(b)->component = view.get();
+    ui::showOnDesktop(*view, {40, 40, 300, 400});
+    ui::pump(50);
+  }
+  void TearDown() override {
+    view.reset();
+    P(x)->viewBox = nullptr;
+    if (patcher) object_free(patcher);
+    ProjectView::TearDown();
+  }
+  ProjectItem *row(int header, int index) {
+    auto *h = dynamic_cast<ProjectCategoryHeaderItem *>(view->rootItem().getSubItem(header));
+    return h ? dynamic_cast<ProjectItem *>(h->getSubItem(index)) : nullptr;
+  }
+  t_object *patcher = nullptr;
+  t_object *b = nullptr;
+};
+
+TEST_F(ProjectViewBox, ARebuildDuringADragLeavesTheDragUsable) {
+  for (const char *n : {"a.wav", "b.wav", "c.wav"}) item(x, n, "audiofile");
+  view->rebuild();
+  ASSERT_NE(row(0, 0), nullptr);
+  const juce::String token = row(0, 0)->getDragSourceDescription().toString();
+  ASSERT_TRUE(token.isNotEmpty());
+  EXPECT_STREQ(object_attr_getsym(b, gensym("dragrole"))->s_name, "audiofile");
+  // The rows go while the drag is under way.
+  view->rebuild();
+  _jdrag *drag = jdrag_fromstring(token.toRawUTF8());
+  ASSERT_NE(drag, nullptr);
+  EXPECT_STREQ(jdrag_getitemstring(drag, 0, 0, 512), "a.wav");
+  auto *header = dynamic_cast<ProjectCategoryHeaderItem *>(view->rootItem().getSubItem(0));
+  juce::DragAndDropTarget::SourceDetails details(token, nullptr, {});
+  ASSERT_TRUE(header->isInterestedInDragSource(details));
+  header->itemDropped(details, 2);
+  EXPECT_EQ(itemNames(x, 1), (std::vector<std::string>{"b.wav", "a.wav", "c.wav"}));
+  EXPECT_EQ(rows(), (std::vector<std::string>{"# Media", "b.wav", "a.wav", "c.wav"}));
+}
+
+TEST_F(ProjectViewBox, TheSameFilterTextDoesNotRebuildAndAnotherDoes) {
+  for (const char *n : {"kick.wav", "snare.wav"}) item(x, n, "audiofile");
+  view->rebuild();
+  ProjectItem *first = row(0, 0);
+  object_attr_setsym(b, gensym("filtertext"), gensym(""));
+  EXPECT_EQ(row(0, 0), first) << "the same rows";
+  object_attr_setsym(b, gensym("filtertext"), gensym("Snare"));
+  EXPECT_EQ(rows(), (std::vector<std::string>{"# Media", "snare.wav"}));
+  // Not an object: the model stays.
+  EXPECT_NE(object_attr_setlong(b, gensym("model"), 5), KERR_NONE);
+  EXPECT_EQ(reinterpret_cast<t_projectview *>(b)->model, x);
+}
+
+TEST_F(ProjectViewBox, TheBoxAnswersItsSelectionAndSelectsWhatTheProjectRemembers) {
+  for (const char *n : {"a.wav", "b.wav"}) item(x, n, "audiofile");
+  view->rebuild();
+  const void *category = nullptr;
+  t_symbol *name = nullptr;
+  EXPECT_EQ(object_method(b, gensym("getselection"), &category, &name), nullptr);
+  row(0, 1)->setSelected(true, true);
+  EXPECT_EQ(object_method(b, gensym("getselection"), &category, &name), gensym("b.wav"));
+  EXPECT_EQ(name, gensym("b.wav"));
+  // A rebuild asks the project to remember it, and the project selects it again.
+  view->rebuild();
+  ASSERT_NE(view->selectedItemRow(), nullptr);
+  EXPECT_EQ(view->selectedItemRow()->item, gensym("b.wav"));
+  object_method(b, gensym("deselect"));
+  EXPECT_EQ(view->selectedItemRow(), nullptr);
+  // The shared row height.
+  t_atom h;
+  atom_setfloat(&h, 30.4);
+  object_method_typed(b, gensym("size"), 1, &h, nullptr);
+  EXPECT_EQ(row(0, 0)->getItemHeight(), 30);
+  atom_setfloat(&h, 24);
+  object_method_typed(b, gensym("size"), 1, &h, nullptr);
 }
 
 }  // namespace
