@@ -210,6 +210,34 @@ TEST_F(ProjectView, RestoringASelectionFindsTheItemRowOfItsOwnCategory) {
   EXPECT_EQ(view->selectedItemRow(), nullptr);
 }
 
+TEST_F(ProjectView, AClickNearTheLeftEdgeOpensOrClosesARowAndDeleteGoesThroughTheWindow) {
+  item(x, "a.wav", "audiofile");
+  item(x, "b.wav", "audiofile");
+  show();
+  auto *header = view->rootItem().getSubItem(0);
+  ASSERT_NE(header, nullptr);
+  ASSERT_TRUE(header->isOpen());
+  // Away from the edge: selects the header, stays open.
+  // Clicks apart by more than a double-click's time.
+  ui::click(view->tree(), {150, 12});
+  ui::pump(600);
+  EXPECT_TRUE(header->isOpen());
+  ui::click(view->tree(), {10, 12});
+  ui::pump(600);
+  EXPECT_FALSE(header->isOpen()) << "closed";
+  ui::click(view->tree(), {10, 12});
+  ui::pump(600);
+  EXPECT_TRUE(header->isOpen());
+  // Select b.wav with the mouse, then Delete in the window.
+  ui::click(view->tree(), {150, 48 + 12});
+  ui::pump(600);
+  ASSERT_NE(view->selectedItemRow(), nullptr);
+  EXPECT_EQ(view->selectedItemRow()->item, gensym("b.wav"));
+  ui::keyPress(view->tree(), juce::KeyPress(juce::KeyPress::deleteKey));
+  ui::pump(50);
+  EXPECT_EQ(itemNames(x, 1), std::vector<std::string>{"a.wav"});
+}
+
 // A real box in a patcher, its tree shown on the desktop.
 class ProjectViewBox : public ProjectView {
  protected:
