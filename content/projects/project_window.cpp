@@ -604,6 +604,8 @@ long itemDragdrop(Project *x, const void *category, t_symbol *target, struct _jd
       if (items[i]->name == target) targetIndex = static_cast<long>(i);
   }
   const long toplevel = entry->name == ps_patchers && items.empty() ? 1 : 0;
+  // A name already filed elsewhere would be filed twice.
+  if (!kept && findItemRecord(x, -1, dragged, true)) return 0;
   if (kept) {
     items.push_back(kept);
   } else {
