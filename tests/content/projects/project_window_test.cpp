@@ -429,8 +429,8 @@ TEST_F(ProjectWindow, DraggedItemsReorderAndSortedCategoriesTakeOnlyOutsideDrags
   EXPECT_EQ(itemNames(x, 1).back(), "e.wav");
   EXPECT_EQ(flagsOf("media", "e.wav") & 2, 2);
   // A name another category holds is not filed twice.
-  item(x, "both.zelpat", "patcher");
-  EXPECT_EQ(dragSend("item_dragdrop", cat("other"), nullptr, dragOf(elsewhere, "both.zelpat", "file")), 0);
+  item(x, "both.json", "json");
+  EXPECT_EQ(dragSend("item_dragdrop", cat("other"), nullptr, dragOf(elsewhere, "both.json", "file")), 0);
   EXPECT_EQ(itemNames(x, 5), std::vector<std::string>{});
   // A role no category has goes to "other".
   EXPECT_EQ(dragSend("item_dragdrop", nullptr, nullptr, dragOf(elsewhere, "thing.qqq", "file")), 1);
