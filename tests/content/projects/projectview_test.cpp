@@ -158,6 +158,26 @@ TEST_F(ProjectView, RowsArePaintedInTheirColours) {
   ui::saveSnapshotIfAsked(*view, "projectview_rows");
 }
 
+TEST_F(ProjectView, EachCategoryHeaderIsDrawnAboveItsRows) {
+  item(x, "tune.zelpat", "patcher", 1, 1);
+  ItemRecord *kick = item(x, "kick.wav", "audiofile");
+  item(x, "notes.txt", "textfile");
+  ASSERT_NE(kick, nullptr);
+  kick->mark = true;
+  show();
+  EXPECT_EQ(rows(), (std::vector<std::string>{"# Patchers", "tune.zelpat", "# Media", "kick.wav", "# Data",
+                                              "notes.txt"}));
+  const juce::Image img = shot();
+  for (int header : {0, 2, 4}) {
+    EXPECT_EQ(img.getPixelAt(200, header * 24), juce::Colour(0xff506070)) << "row " << header;
+    EXPECT_EQ(img.getPixelAt(200, header * 24 + 3), juce::Colour(0xff203040)) << "row " << header;
+  }
+  EXPECT_EQ(img.getPixelAt(0, 3 * 24 + 12), juce::Colour(0xff8b0000)) << "the marked row";
+  // Below the last row: nothing of the rows.
+  EXPECT_NE(img.getPixelAt(200, 6 * 24 + 30), juce::Colour(0xff203040));
+  ui::saveSnapshotIfAsked(*view, "projectview_three_categories");
+}
+
 TEST_F(ProjectView, TheEmptyWindowShowsAPlusOnlyWhenTallEnough) {
   show(200, 200);
   ASSERT_EQ(view->rootItem().getNumSubItems(), 0);
