@@ -149,6 +149,8 @@ void destroy(Project *x) {
     t_object *w = x->windowPatcher;
     x->windowPatcher = nullptr;
     x->viewBox = x->detailsBox = x->dividerBox = nullptr;
+    if (x->windowView) object_detach_byptr(x, x->windowView);
+    x->windowView = nullptr;
     object_detach_byptr(x, w);
     object_free(w);
   }
@@ -182,15 +184,17 @@ void unvis(Project *x) {
   if (!x->windowPatcher) return;
   t_object *w = x->windowPatcher;
   if (x->viewBox) object_detach_byptr(x, x->viewBox);
+  if (x->windowView) object_detach_byptr(x, x->windowView);
   object_detach_byptr(x, w);
-  x->windowPatcher = x->viewBox = x->detailsBox = x->dividerBox = nullptr;
+  x->windowPatcher = x->viewBox = x->detailsBox = x->dividerBox = x->windowView = nullptr;
   object_method(w, ps_wclose);
 }
 
 void parentpatcherChanged(Project *) {}
 void releaseresources(Project *) {}
 
-t_zel_err notify(Project *x, t_symbol *, t_symbol *msg, void *sender, void *) {
+t_zel_err notify(Project *x, t_symbol *, t_symbol *msg, void *sender, void *data) {
+  if (windowViewNotice(x, msg, sender, data)) return KERR_NONE;
   if (msg == ps_wclose && sender && sender == x->searchPathWindow) {
     if (x->pathCacheStale) pathcacheRebuild(x);
     return KERR_NONE;
@@ -201,7 +205,7 @@ t_zel_err notify(Project *x, t_symbol *, t_symbol *msg, void *sender, void *) {
     return KERR_NONE;
   }
   if (sender && sender == x->windowPatcher) {
-    x->windowPatcher = x->viewBox = x->detailsBox = x->dividerBox = nullptr;
+    x->windowPatcher = x->viewBox = x->detailsBox = x->dividerBox = x->windowView = nullptr;
     if (x->openItems <= 0) freeLater(x);
     return KERR_NONE;
   }

@@ -122,6 +122,7 @@ struct Project {
   char organizeAfterLoad;  // the file was read: sort the folder once
   // The window's details and divider boxes, set with the window.
   t_object *detailsBox, *dividerBox;
+  t_object *windowView;  // the window's view, heard for its "rect"
   // The selection remembered while the window rebuilds its tree.
   const void *cachedCategory;
   t_symbol *cachedName;
@@ -263,6 +264,9 @@ void layoutWindow(Project *x);
 void windowRectChanged(Project *x, const double *rect);
 // Shows the window, made the first time.
 void makeWindow(Project *x);
+// The window's view told the project something: true when it was the
+// view's own notice.
+bool windowViewNotice(Project *x, t_symbol *msg, void *sender, void *data);
 
 // ---- default folders (project_folders.cpp)
 void resetDefaultFoldersForTests();

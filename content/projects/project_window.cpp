@@ -15,7 +15,9 @@
 #include "content/projects/project_internal.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
+#include "zel/jcolor.h"
 #include "zel/jdrag.h"
+#include "zel/jpatcher.h"
 #include "zel/jpatcher_script.h"
 
 namespace zel::projects {
@@ -687,6 +689,8 @@ void makeWindow(Project *x) {
   }
   object_attr_setsym(patcher, ps_title, x->name);
   object_attr_setlong(patcher, ps_locked, 1);
+  // Below the last row the window shows the rows' own background.
+  jcolor_linkcolor(patcher, ps_inspector_background, ps_locked_bgcolor);
   object_attr_setlong(patcher, ps_enablehscroll, 0);
   object_attr_setlong(patcher, ps_enablevscroll, 0);
   x->dividerBox = newobject_sprintf(patcher, "@zelclass trelo.line @patching_rect 0 %.2f %.2f 1", h - 118, w + 1);
@@ -697,6 +701,18 @@ void makeWindow(Project *x) {
   object_attr_setobj(tree, gensym("model"), &x->ob);
   layoutWindow(x);
   object_method(patcher, ps_vis);
+  if ((x->windowView = jpatcher_get_firstview(patcher))) object_attach_byptr(x, x->windowView);
+}
+
+bool windowViewNotice(Project *x, t_symbol *msg, void *sender, void *data) {
+  if (!sender || sender != x->windowView) return false;
+  if (msg == ps_free) {
+    x->windowView = nullptr;
+  } else if (msg == ps_attr_modified && data && object_method(data, ps_getname) == ps_rect) {
+    double r[4] = {0, 0, 0, 0};
+    if (object_attr_getdouble_array(x->windowView, ps_rect, 4, r) == 4) windowRectChanged(x, r);
+  }
+  return true;
 }
 
 void windowRectChanged(Project *x, const double *rect) {
