@@ -23,6 +23,8 @@
 #include "browser/views/photogrid.h"
 #include "browser/views/results.h"
 #include "browser/views/svgcolor.h"
+#include "content/projects/projectsave.h"
+#include "content/projects/projectview.h"
 #include "dataview/chooser.h"
 #include "dataview/dictview.h"
 #include "dataview/draglist.h"
@@ -159,7 +161,7 @@ const Step kSteps[] = {
     {"refbar_initclass", "", refbar_initclass},
     {"obc_initclass", "", obc_initclass},
     {"parameter_map_init", "", parameterMapInit},
-    {"projectview_initclass", "", nullptr},
+    {"projectview_initclass", "", projectview_initclass},
     {"jpluginwrapper_initclass", "", jpluginwrapper_initclass},
     {"jaudiowrapper_initclass", "", jaudiowrapper_initclass},
     {"jipcwrapper_initclass", "", jipcwrapper_initclass},
@@ -183,7 +185,7 @@ const Step kSteps[] = {
     {"photogrid2_initclass", "", photogrid2_initclass},
     {"colorwell_initclass", "", colorwell_initclass},
     {"favoritesave_initclass", "", favoritesave_initclass},
-    {"projectsave_initclass", "", nullptr},
+    {"projectsave_initclass", "", projectsave_initclass},
     {"svgcolor_initclass", "", svgcolor_initclass},
     {"palettepopup_initclass", "", palettepopup_initclass},
     {"collection_initclass", "", collection_initclass},

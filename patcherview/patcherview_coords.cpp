@@ -109,6 +109,14 @@ PatcherFrameComponent *frameOrMain(t_patcherview *x) {
   return root ? root->frame : nullptr;
 }
 
+// Hands the saver to the frame's save-by-name bar: 1 when a bar took it.
+long showsavebyname(t_patcherview *x, t_object *saver) {
+  PatcherFrameComponent *frame = x && saver ? frameOrMain(x) : nullptr;
+  if (!frame || !frame->getSaveByNameComponent()) return 0;
+  frame->showSaveByName(saver);
+  return 1;
+}
+
 void toolbarScreenBounds(t_patcherview *x, t_symbol *command, t_rect *r, t_atom_long *position) {
   if (!r) return;
   *r = {0, 0, 0, 0};
@@ -277,6 +285,7 @@ void addCoordinateMethods(t_class *c) {
   addPrivateMethod(c, quantizetozoom, "quantizetozoom");
   addPrivateMethod(c, getvisiblecanvasrect, "getvisiblecanvasrect");
   addPrivateMethod(c, gettoolbaritemscreenboundsandbar, "gettoolbaritemscreenboundsandbar");
+  addPrivateMethod(c, showsavebyname, "showsavebyname");
   addPrivateMethod(c, gettoolbaritemscreenbounds, "gettoolbaritemscreenbounds");
   addPrivateMethod(c, gettoolbaritemcanvasboundsandbar, "gettoolbaritemcanvasboundsandbar");
   addPrivateMethod(c, gettoolbaritemcanvasbounds, "gettoolbaritemcanvasbounds");

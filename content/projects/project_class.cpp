@@ -14,6 +14,8 @@
 #include <map>
 
 #include "content/projects/project_internal.h"
+#include "content/projects/projectsave.h"
+#include "zel/jpatcher.h"
 #include "zel/host/attr.h"
 #include "zel/recent.h"
 #include "zel/host/files.h"
@@ -112,6 +114,11 @@ void openToplevel(Project *x, t_symbol *, long argc, t_atom *argv) {
     if (s->toplevel && !s->openDocument && (s->kind == "patcher" || s->kind == "helpfile")) openItem(x, s, 1);
 }
 
+// A loaded or new project shows its window once it is set up.
+void showWindow(Project *x, t_symbol *, long argc, t_atom *argv) {
+  if (sameProject(x, argc, argv) && !x->hideprojectwindow) makeWindow(x);
+}
+
 void deferredFree(Project *x, t_symbol *, long argc, t_atom *argv) {
   if (sameProject(x, argc, argv)) object_free(x);
 }
@@ -141,7 +148,9 @@ void destroy(Project *x) {
   if (x->windowPatcher) {
     t_object *w = x->windowPatcher;
     x->windowPatcher = nullptr;
-    x->viewBox = nullptr;
+    x->viewBox = x->detailsBox = x->dividerBox = nullptr;
+    if (x->windowView) object_detach_byptr(x, x->windowView);
+    x->windowView = nullptr;
     object_detach_byptr(x, w);
     object_free(w);
   }
@@ -169,21 +178,23 @@ void destroy(Project *x) {
 
 // ---- methods
 
-void vis(Project *) {}
+void vis(Project *x) { makeWindow(x); }
 
 void unvis(Project *x) {
   if (!x->windowPatcher) return;
   t_object *w = x->windowPatcher;
   if (x->viewBox) object_detach_byptr(x, x->viewBox);
+  if (x->windowView) object_detach_byptr(x, x->windowView);
   object_detach_byptr(x, w);
-  x->windowPatcher = x->viewBox = nullptr;
+  x->windowPatcher = x->viewBox = x->detailsBox = x->dividerBox = x->windowView = nullptr;
   object_method(w, ps_wclose);
 }
 
 void parentpatcherChanged(Project *) {}
 void releaseresources(Project *) {}
 
-t_zel_err notify(Project *x, t_symbol *, t_symbol *msg, void *sender, void *) {
+t_zel_err notify(Project *x, t_symbol *, t_symbol *msg, void *sender, void *data) {
+  if (windowViewNotice(x, msg, sender, data)) return KERR_NONE;
   if (msg == ps_wclose && sender && sender == x->searchPathWindow) {
     if (x->pathCacheStale) pathcacheRebuild(x);
     return KERR_NONE;
@@ -194,7 +205,7 @@ t_zel_err notify(Project *x, t_symbol *, t_symbol *msg, void *sender, void *) {
     return KERR_NONE;
   }
   if (sender && sender == x->windowPatcher) {
-    x->windowPatcher = x->viewBox = nullptr;
+    x->windowPatcher = x->viewBox = x->detailsBox = x->dividerBox = x->windowView = nullptr;
     if (x->openItems <= 0) freeLater(x);
     return KERR_NONE;
   }
@@ -303,7 +314,10 @@ t_zel_err savecoll(Project *x, t_symbol *, long, t_atom *, t_atom *result) {
   return KERR_NONE;
 }
 
-t_zel_err dupeproject(Project *, t_symbol *, long, t_atom *, t_atom *result) {
+// The bar of the project window's frame asks for the copy's name.
+t_zel_err dupeproject(Project *x, t_symbol *, long, t_atom *, t_atom *result) {
+  t_object *view = x->windowPatcher ? jpatcher_get_firstview(x->windowPatcher) : nullptr;
+  if (view) projectsave_new(view, view, gensym("dupeproject"), &x->ob);
   answer(result, 1);
   return KERR_NONE;
 }
@@ -315,6 +329,7 @@ t_zel_err projectviewmode(Project *x, t_symbol *, long, t_atom *, t_atom *) {
 
 t_zel_err showitemdetails(Project *x, t_symbol *, long, t_atom *, t_atom *) {
   x->detailsVisible = x->detailsVisible ? 0 : 1;
+  layoutWindow(x);
   scheduleSave(x);
   scheduleViewUpdate(x);
   return KERR_NONE;
@@ -598,6 +613,7 @@ void addMethods(t_class *c) {
   addLocateMethods(c);
   addItemMethods(c);
   addDeviceMethods(c);
+  addWindowMethods(c);
   for (const Command &k : kCommands)
     class_addcommand(c, zel::asMethod(k.action), zel::asMethod(k.enabler), nullptr, k.name);
   class_sticky_clear(c, ps_sticky_method, nullptr);
@@ -835,6 +851,7 @@ t_object *project_load(const char *filename, short folder) {
                                                static_cast<t_ptr_int>(folder), static_cast<t_ptr_int>(0)));
   if (!x) return nullptr;
   appendOpen(P(x));
+  later(P(x), zel::asMethod(showWindow));
   return x;
 }
 
@@ -867,6 +884,7 @@ t_object *project_newatpath(char *name, short parent, long flags, long replace) 
   saveNow(P(x));
   recent_add((std::string(name) + ".zelproj").c_str(), folder, fourcc("mPrj"), 0);
   projectOrganizeSetup(P(x), false);
+  later(P(x), zel::asMethod(showWindow));
   return x;
 }
 

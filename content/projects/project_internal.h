@@ -120,6 +120,12 @@ struct Project {
   char listingSearchPath;  // getsearchpath is running (no re-entry)
   char unreadFile;         // the file could not be read: set aside before a write
   char organizeAfterLoad;  // the file was read: sort the folder once
+  // The window's details and divider boxes, set with the window.
+  t_object *detailsBox, *dividerBox;
+  t_object *windowView;  // the window's view, heard for its "rect"
+  // The selection remembered while the window rebuilds its tree.
+  const void *cachedCategory;
+  t_symbol *cachedName;
 };
 
 inline Project *P(t_object *x) { return reinterpret_cast<Project *>(x); }
@@ -249,6 +255,18 @@ t_zel_err setTzdvtype(Project *x, t_object *, long argc, t_atom *argv);
 t_zel_err getTzdvtype(Project *x, t_object *, long *argc, t_atom **argv);
 t_zel_err setDevpathtype(Project *x, t_object *, long argc, t_atom *argv);
 t_zel_err setDevpathText(Project *x, t_object *, long argc, t_atom *argv);
+
+// ---- the window's questions (project_window.cpp)
+void addWindowMethods(t_class *c);
+// Places the tree, divider and details boxes for the view rect and the
+// details flag.
+void layoutWindow(Project *x);
+void windowRectChanged(Project *x, const double *rect);
+// Shows the window, made the first time.
+void makeWindow(Project *x);
+// The window's view told the project something: true when it was the
+// view's own notice.
+bool windowViewNotice(Project *x, t_symbol *msg, void *sender, void *data);
 
 // ---- default folders (project_folders.cpp)
 void resetDefaultFoldersForTests();

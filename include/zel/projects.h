@@ -134,6 +134,17 @@ ZEL_API long project_open_dataspec(t_object *x, void *item);
 /* The open document of the patcher item of that name, opened when needed. */
 ZEL_API t_object *project_open_patcher(t_object *x, t_symbol *name, long show);
 
+/* The project window asks the project by message (all called directly,
+   the category being an entry that "getcategoryreference" gave).
+   "getimplicititemsforcategoryitem" answers object atoms, each pointing to
+   one pair below; the caller frees each pair and the array with
+   sysmem_freeptr. "getitempathname" answers a text in one buffer shared by
+   every project: copy it before the next call. */
+typedef struct _project_itempair {
+  void *category;
+  t_symbol *name;
+} t_project_itempair;
+
 ZEL_END_DECLS
 
 #endif

@@ -4,6 +4,7 @@
 // getters.
 #include "graphics/jgraphics_internal.h"
 #include "patcherframe/PatcherFrameComponent.h"
+#include "patcherframe/SaveByNameComponent.h"
 #include "patcherview/BoxComponent.h"
 #include "patcherview/PatcherViewParts.h"
 #include "zel/jgraphics_surface.h"
@@ -243,6 +244,36 @@ TEST_F(CoordsTest, TheCurrentTabViewIsTheMainViewOrTheViewItself) {
   out = nullptr;
   object_method(&frameless->ob, gensym("currenttabpatcherview"), &out);
   EXPECT_EQ(out, &frameless->ob);
+}
+
+// A saver that notes the bar's questions.
+struct CoordsSaver {
+  t_object ob;
+  long asked;
+};
+
+TEST_F(CoordsTest, ASaverIsHandedToTheFramesSaveByNameBar) {
+  static t_class *c = [] {
+    t_class *k = class_new("coordssaver", nullptr, nullptr, sizeof(CoordsSaver), nullptr, 0);
+    class_addmethod(k, zel::asMethod(+[](CoordsSaver *x, long *n) {
+                      ++x->asked;
+                      if (n) *n = 1;
+                    }),
+                    "getcount", atomtype_cant, 0);
+    class_addmethod(k, zel::asMethod(+[](CoordsSaver *) {}), "cleanup", atomtype_cant, 0);
+    class_register(gensym("nobox"), k);
+    return k;
+  }();
+  t_patcherview *v = shown(patcher());
+  ASSERT_NE(v->frame, nullptr);
+  auto *saver = static_cast<CoordsSaver *>(object_alloc(c));
+  EXPECT_EQ(reinterpret_cast<t_atom_long>(object_method(&v->ob, gensym("showsavebyname"), nullptr)), 0);
+  EXPECT_EQ(reinterpret_cast<t_atom_long>(object_method(&v->ob, gensym("showsavebyname"), &saver->ob)), 1);
+  ASSERT_NE(v->frame->getSaveByNameComponent(), nullptr);
+  EXPECT_EQ(v->frame->getSaveByNameComponent()->getSaver(), &saver->ob);
+  EXPECT_EQ(saver->asked, 1);
+  v->frame->getSaveByNameComponent()->setSaver(nullptr);
+  freeobject(&saver->ob);
 }
 
 }  // namespace
