@@ -201,6 +201,7 @@
 #include "zel/snippet.h"
 #include "zel/style.h"
 #include "zel/sysmenu.h"
+#include "zel/sidebarsearch.h"
 #include "zel/systemclip.h"
 #include "zel/templates.h"
 #include "zel/thispatcher.h"

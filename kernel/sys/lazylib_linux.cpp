@@ -27,10 +27,13 @@
 #endif
 
 #define ZEL_LAZYLIB_X11(F)                                                                       \
-  F(XCloseDisplay) F(XEventsQueued) F(XFree) F(XGetInputFocus) F(XGetSelectionOwner)             \
-  F(XGetWindowProperty) F(XInternAtom) F(XKeysymToKeycode) F(XNextEvent) F(XOpenDisplay)         \
-  F(XPending) F(XQueryKeymap) F(XQueryPointer) F(XQueryTree) F(XRaiseWindow) F(XRestackWindows) F(XSync)     \
-  F(XWarpPointer) F(XkbGetIndicatorState) F(XkbGetNamedIndicator)
+  F(XCloseDisplay) F(XCreateWindow) F(XDestroyWindow) F(XEventsQueued) F(XFree) F(XGetInputFocus)   \
+  F(XGetSelectionOwner) F(XGetWindowAttributes) F(XGetWindowProperty) F(XInternAtom)                 \
+  F(XKeysymToKeycode) F(XMapRaised) F(XMoveResizeWindow) F(XNextEvent) F(XOpenDisplay) F(XPending)  \
+  F(XQueryKeymap) F(XQueryPointer) F(XQueryTree) F(XRaiseWindow) F(XReparentWindow)                  \
+  F(XRestackWindows) F(XSelectInput) F(XSetErrorHandler) F(XSetInputFocus) F(XSync)                  \
+  F(XTranslateCoordinates) F(XUnmapWindow) F(XWarpPointer) F(XkbGetIndicatorState)                 \
+  F(XkbGetNamedIndicator)
 #define ZEL_LAZYLIB_XFIXES(F) F(XFixesQueryExtension) F(XFixesSelectSelectionInput)
 #define ZEL_LAZYLIB_FONTCONFIG(F)                                                                \
   F(FcConfigSubstitute) F(FcDefaultSubstitute) F(FcFontList) F(FcFontMatch) F(FcFontSetDestroy)  \

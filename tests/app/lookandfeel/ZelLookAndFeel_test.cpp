@@ -248,16 +248,21 @@ TEST_F(LookAndFeel, APopupTabTitleEndsInADrawnDownArrow) {
   juce::TabBarButton &button = *bar.getTabButton(0);
   button.setBounds(0, 0, 120, 24);
   const juce::Image img = ui::snapshot(button);
-  // Ink per row, left of and right of the gap after the title's last letter.
+  // The arrow is the rightmost run of inked columns; the title's letters
+  // lie left of the gap before it.
   auto dark = [&](int x, int y) { return img.getPixelAt(x, y).getPerceivedBrightness() < 0.5f; };
-  int lastTextColumn = -1, firstArrowColumn = -1;
-  for (int x = 0; x < img.getWidth(); ++x) {
-    bool ink = false;
-    for (int y = 3; y < img.getHeight() - 3 && !ink; ++y) ink = dark(x, y);
-    if (!ink) continue;
-    if (firstArrowColumn < 0 && lastTextColumn >= 0 && x > lastTextColumn + 2) firstArrowColumn = x;
-    if (firstArrowColumn < 0) lastTextColumn = x;
-  }
+  auto inked = [&](int x) {
+    for (int y = 3; y < img.getHeight() - 3; ++y)
+      if (dark(x, y)) return true;
+    return false;
+  };
+  int right = img.getWidth() - 1;
+  while (right > 0 && !inked(right)) --right;
+  int firstArrowColumn = right;
+  while (firstArrowColumn > 0 && inked(firstArrowColumn - 1)) --firstArrowColumn;
+  bool textLeft = false;
+  for (int x = 0; x < firstArrowColumn - 1 && !textLeft; ++x) textLeft = inked(x);
+  EXPECT_TRUE(textLeft) << "no title left of the arrow";
   ASSERT_GT(firstArrowColumn, 0) << "nothing right of the title";
   std::vector<int> widths;
   for (int y = 3; y < img.getHeight() - 3; ++y) {
