@@ -10,6 +10,7 @@
 #include "browser/learning/calendargrid.h"
 #include "browser/learning/calendarstream.h"
 #include "browser/learning/lesson.h"
+#include "browser/learning/lessonbrowser.h"
 #include "browser/learning/lessonwindow.h"
 #include "browser/categories/categoryowner.h"
 #include "browser/search/browsermodel.h"
@@ -179,7 +180,7 @@ const Step kSteps[] = {
     {"collection_initclass", "", collection_initclass},
     {"lesson_initclass", "", lesson_initclass},
     {"lessonwindow_initclass", "", lessonwindow_initclass},
-    {"lessonbrowser_initclass", "", nullptr},
+    {"lessonbrowser_initclass", "", lessonbrowser_initclass},
     {"closebutton_initclass", "", closebutton_initclass},
     {"calendargrid_initclass", "", calendargrid_initclass},
     {"calendar_init", "", calendarInit},
