@@ -90,6 +90,8 @@ std::vector<t_lesson *> *g_lessons = nullptr;
 std::map<t_lesson *, t_jsurface *> *g_images = nullptr;
 t_dictionary *g_known = nullptr;
 bool g_saveInstalled = false;
+// Folders that stand for the packages' (tests); empty: ask the packages.
+std::vector<short> *g_folders = nullptr;
 // Every sidebar, one per window's patcher.
 std::map<t_object *, t_lessonbrowser *> *g_sidebars = nullptr;
 
@@ -842,6 +844,7 @@ void lessonbrowser_harvestfolders(const std::vector<short> &given) {
   std::vector<t_lesson *> kept;
   freeLessons(kept);
   std::vector<short> folders = given;
+  if (folders.empty() && g_folders) folders = *g_folders;
   if (folders.empty()) {
     if (t_linklist *list = packages_createsubpathlist("lessons", 1)) {
       for (t_atom_long i = 0; i < linklist_getsize(list); ++i)
@@ -857,12 +860,17 @@ void lessonbrowser_harvestfolders(const std::vector<short> &given) {
   std::set<std::pair<dev_t, ino_t>> seen;
   for (short folder : folders) {
     char text[MAX_PATH_CHARS] = "";
-    if (path_toabsolutesystempath(folder, "", text) != 0 || !text[0]) continue;
+    if (path_toabsoluteplatformpath(folder, "", text, 0) != 0 || !text[0]) continue;
     walk(text, seen, kept);
   }
   // An open lesson whose file went stays listed while it is open.
   for (t_lesson *l : kept) addLesson(l);
   sortLessons(*g_lessons);
+}
+
+void lessonbrowser_setfolders(const std::vector<short> &folders) {
+  if (!g_folders) g_folders = new std::vector<short>;
+  *g_folders = folders;
 }
 
 const std::vector<t_lesson *> &lessonbrowser_lessons() {
