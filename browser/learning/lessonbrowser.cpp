@@ -52,6 +52,57 @@
 
 class LessonListComponent;
 
+// The hover bubble of a state square: status, title and minutes; it hides
+// itself after a while.
+class LessonBubble : public juce::BubbleComponent, private juce::Timer {
+ public:
+  explicit LessonBubble(t_lesson *lesson) {
+    t_atom_long status = 0;
+    lesson_status(lesson, nullptr, &status);
+    t_jrgba c{0, 0, 0, 1};
+    lesson_colorforstate(status, &c);
+    statusColour_ = juce_color_from_jrgba(&c);
+    static const char *const kTexts[] = {"Not Started", "Started", "Completed", "In Progress"};
+    status_ = juce::String::fromUTF8(symbol_tr(gensym(kTexts[status >= 0 && status <= 3 ? status : 0]))->s_name);
+    title_ = juce::String::fromUTF8(lesson->title->s_name);
+    if (lesson->estimatedtime != 0) {
+      char buf[64];
+      std::snprintf(buf, sizeof buf, symbol_tr(gensym("%ld minutes"))->s_name, (long)lesson->estimatedtime);
+      minutes_ = juce::String::fromUTF8(buf);
+    }
+    setColour(juce::BubbleComponent::backgroundColourId, zel::uikit::themeColour("toolbar_background_inactive"));
+    setAllowedPlacement(juce::BubbleComponent::below);
+    startTimer(2500);
+  }
+  void getContentSize(int &w, int &h) override {
+    w = std::max(130, zel::uikit::interfaceFont(14, juce::Font::bold).getStringWidth(title_) + 15);
+    h = 78;
+  }
+  void paintContent(juce::Graphics &g, int w, int) override {
+    g.setColour(statusColour_);
+    g.setFont(zel::uikit::interfaceFont(13));
+    g.drawText(status_, 5, 3, w - 3, 15, juce::Justification::centredLeft, true);
+    g.setColour(zel::uikit::themeColour("patcherbrowser_results_textcolor"));
+    g.setFont(zel::uikit::interfaceFont(14, juce::Font::bold));
+    g.drawText(title_, 5, 20, w - 3, 18, juce::Justification::centredLeft, true);
+    if (minutes_.isNotEmpty()) {
+      g.setFont(zel::uikit::interfaceFont(13));
+      g.drawText(minutes_, 5, 45, w - 3, 15, juce::Justification::centredLeft, true);
+    }
+  }
+  juce::String statusText() const { return status_; }
+  juce::String titleText() const { return title_; }
+  juce::String minutesText() const { return minutes_; }
+
+ private:
+  void timerCallback() override {
+    stopTimer();
+    setVisible(false);
+  }
+  juce::Colour statusColour_;
+  juce::String status_, title_, minutes_;
+};
+
 namespace {
 
 using zel::asMethod;
@@ -70,6 +121,7 @@ struct t_lessonbrowser {
   t_object *topiclabel, *topicmenu, *list;
   t_object *ownerview;
   t_symbol *topic;
+  juce::Component *bubble;  // a LessonBubble, or null
 };
 
 struct t_lessonlist {
@@ -363,6 +415,8 @@ void rebuild(t_lessonbrowser *x) {
   refreshList(x);
 }
 
+void closeBubble(t_lessonbrowser *x);
+
 void *browserNew() {
   if (!g_lessons) zel::learning::lessonbrowser_harvestfolders({});
   auto *x = static_cast<t_lessonbrowser *>(object_alloc(g_browserClass));
@@ -370,11 +424,13 @@ void *browserNew() {
   x->filtered = new std::vector<t_lesson *>;
   x->levels = new std::vector<t_lesson *>[kLevels];
   x->topic = ps_;
+  x->bubble = nullptr;
   object_attach_byptr_register(x, lesson_getheadmaster(), ps_nobox);
   return x;
 }
 
 void browserFree(t_lessonbrowser *x) {
+  closeBubble(x);
   object_detach_byptr(x, lesson_getheadmaster());
   if (g_sidebars)
     for (auto it = g_sidebars->begin(); it != g_sidebars->end(); ++it)
@@ -392,6 +448,30 @@ void browserFree(t_lessonbrowser *x) {
   }
   delete x->filtered;
   delete[] x->levels;
+}
+
+void closeBubble(t_lessonbrowser *x) {
+  delete x->bubble;
+  x->bubble = nullptr;
+}
+
+// A bubble below the middle of the hovered square's lower edge.
+void track(t_lessonbrowser *x, long level, t_atom_long row) {
+  closeBubble(x);
+  if (!x->view || !x->bar[level]) return;
+  t_rect r{0, 0, 0, 0};
+  jbox_get_patching_rect(x->bar[level], &r);
+  t_atom_long sx = 0, sy = 0;
+  using ToScreen = void (*)(t_object *, double, double, t_atom_long *, t_atom_long *);
+  auto fn = reinterpret_cast<ToScreen>(object_method_direct_getmethod(x->view, gensym("canvastoscreen")));
+  auto *target = static_cast<t_object *>(object_method_direct_getobject(x->view, gensym("canvastoscreen")));
+  if (!fn || !target) return;
+  fn(target, r.x + (double)row * 21 + 8, r.y + r.height, &sx, &sy);
+  auto *b = new LessonBubble(x->levels[level][(size_t)row]);
+  b->addToDesktop(juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowIgnoresKeyPresses);
+  b->setPosition(juce::Rectangle<int>((int)sx, (int)sy, 1, 1), 10, 10);
+  b->setVisible(true);
+  x->bubble = b;
 }
 
 long barLevel(t_lessonbrowser *x, void *sender) {
@@ -427,6 +507,14 @@ t_zel_err browserNotify(t_lessonbrowser *x, t_symbol *, t_symbol *msg, void *sen
     return KERR_NONE;
   }
   const long level = barLevel(x, sender);
+  if (level >= 0 && msg == gensym("rectbar_track")) {
+    const t_atom_long row = object_attr_getlong(sender, gensym("mouseover"));
+    if (row < 0 || row >= (t_atom_long)x->levels[level].size())
+      closeBubble(x);
+    else
+      track(x, level, row);
+    return KERR_NONE;
+  }
   if (level >= 0 && msg == gensym("rectbar_click")) {
     const t_atom_long row = object_attr_getlong(sender, gensym("mouseover"));
     if (row >= 0 && row < (t_atom_long)x->levels[level].size()) lesson_show(x->levels[level][(size_t)row]);
@@ -615,7 +703,7 @@ class LessonList : public juce::ListBoxModel {
                true);
     g.setFont(interfaceFont(13));
     g.drawFittedText(juce::String::fromUTF8(item.description.c_str()), 17, 30, W - 157, 40,
-                     juce::Justification::centredLeft, 2);
+                     juce::Justification::centredLeft, 2, 1.0f);
     t_jrgba sc{0, 0, 0, 1};
     lesson_colorforstate(item.status, &sc);
     g.setColour(juce_color_from_jrgba(&sc));
@@ -939,6 +1027,16 @@ t_object *lessonbrowser_box(t_object *browser, const char *part) {
   if (p == "topicmenu") return b->topicmenu;
   if (p == "list") return b->list;
   return nullptr;
+}
+
+bool lessonbrowser_bubble(t_object *browser, std::string &status, std::string &title, std::string &minutes) {
+  t_lessonbrowser *b = asBrowser(browser);
+  auto *bubble = b ? dynamic_cast<LessonBubble *>(b->bubble) : nullptr;
+  if (!bubble || !bubble->isVisible()) return false;
+  status = bubble->statusText().toStdString();
+  title = bubble->titleText().toStdString();
+  minutes = bubble->minutesText().toStdString();
+  return true;
 }
 
 t_object *lessonbrowser_of(t_object *patcher) {

@@ -49,6 +49,8 @@ long lessonlist_count(t_object *browser);
 // A sidebar's boxes: "header0".."header2", "bar0".."bar2", "topiclabel",
 // "topicmenu", "list".
 t_object *lessonbrowser_box(t_object *browser, const char *part);
+// The texts of a sidebar's shown hover bubble; false when none shows.
+bool lessonbrowser_bubble(t_object *browser, std::string &status, std::string &title, std::string &minutes);
 // The sidebar of a window (null before lessonbrowser_showsidebar made it).
 t_object *lessonbrowser_of(t_object *patcher);
 

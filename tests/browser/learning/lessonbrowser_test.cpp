@@ -200,6 +200,30 @@ TEST_F(LessonBrowserTest, TheSidebarListsLevelsWithStateBarsAndNoTopicRow) {
   if (juce::Component *w = windowOf(pv)) ui::saveSnapshotIfAsked(*w, "lessons_sidebar");
 }
 
+TEST_F(LessonBrowserTest, HoveringAStateSquareShowsABubbleThatHidesItself) {
+  write({"lessons/a.zellesson", "A", 1, 0});
+  write({"lessons/b.zellesson", "Second Lesson", 2, 0, 25});
+  harvest();
+  t_object *pv = show();
+  t_object *b = openSidebar(pv);
+  ASSERT_NE(b, nullptr);
+  auto *lessonview = static_cast<t_object *>(object_attr_getobj(b, gensym("view")));
+  ASSERT_NE(lessonview, nullptr);
+  BoxComponent *bar = boxView(lessonview, lessonbrowser_box(b, "bar0"));
+  ASSERT_NE(bar, nullptr);
+  // The second square: 21 to 37 along the bar.
+  ui::mouseMove(*bar, at(*bar, 29, 8));
+  settle();
+  std::string status, title, minutes;
+  ASSERT_TRUE(zel::learning::lessonbrowser_bubble(b, status, title, minutes));
+  EXPECT_EQ(status, "Not Started");
+  EXPECT_EQ(title, "Second Lesson");
+  EXPECT_EQ(minutes, "25 minutes");
+  if (juce::Component *w = windowOf(pv)) ui::saveSnapshotIfAsked(*w, "lessons_sidebar_bubble");
+  EXPECT_TRUE(ui::pumpUntil([&] { return !zel::learning::lessonbrowser_bubble(b, status, title, minutes); }, 5000))
+      << "the bubble hides after 2500 ms";
+}
+
 TEST_F(LessonBrowserTest, TopicsShowAMenuThatFiltersTheList) {
   write({"lessons/a.zellesson", "A", 1, 0, 0, "", "\"sound\""});
   write({"lessons/b.zellesson", "B", 2, 0, 0, "", "\"video\",\"sound\""});
