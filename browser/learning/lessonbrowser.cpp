@@ -1062,7 +1062,9 @@ void lessonbrowser_showsidebar(t_object *view) {
   if (object_obex_lookup(patcher, gensym("##lessonview##"), &lessonview) == KERR_NONE && lessonview) {
     t_atom_long width = 0;
     object_method(view, gensym("getdrawerwidth"), &width);
-    if (width > 0 && object_attr_getobj(object_attr_getobj(view, ps_drawercontroller), ps_activeview) == lessonview)
+    // Without a drawer controller the drawer can only hold the lesson window.
+    auto *controller = static_cast<t_object *>(object_attr_getobj(view, ps_drawercontroller));
+    if (width > 0 && (!controller || object_attr_getobj(controller, ps_activeview) == lessonview))
       object_method(view, gensym("closesidebar"));
     else
       object_method(view, gensym("opendrawerwithpatcherview"), lessonview);

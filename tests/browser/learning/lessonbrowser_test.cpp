@@ -88,9 +88,10 @@ class LessonBrowserTest : public LessonTest {
     juce::FileOutputStream out(f);
     ASSERT_TRUE(juce::PNGImageFormat().writeImageToStream(img, out));
   }
-  // The window's sidebar after the lessons command.
+  // The window's sidebar after the view's lessons command.
   t_object *openSidebar(t_object *pv) {
-    lessonbrowser_showsidebar(pv);
+    t_atom rv;
+    object_handlecommand(pv, gensym("lessonbrowser"), 0, nullptr, &rv);
     settle();
     // The window grows by the drawer in an animation.
     if (juce::Component *w = windowOf(pv))
@@ -295,8 +296,11 @@ TEST_F(LessonBrowserTest, AHarvestKeepsAnOpenLessonAndRebuildsEverySidebar) {
   ASSERT_NE(open->workpatcher, nullptr);
   t_object *window = open->window;
   write({"lessons/b.zellesson", "B", 2, 0});
-  // The package hook harvests on the main thread, then every sidebar hears it.
-  lessonbrowser_harvestlessons();
+  // Enabling a package with lessons calls what this symbol is bound to: a
+  // harvest on the main thread, then every sidebar hears it.
+  void *hook = gensym("##lessonbrowser_harvestlessons##")->s_thing;
+  ASSERT_NE(hook, nullptr);
+  reinterpret_cast<void (*)()>(hook)();
   settle();
   ASSERT_FALSE(object_isnogood(&open->ob));
   EXPECT_EQ(open->window, window);
@@ -305,6 +309,40 @@ TEST_F(LessonBrowserTest, AHarvestKeepsAnOpenLessonAndRebuildsEverySidebar) {
   EXPECT_EQ(zel::learning::lessonlist_count(b), 2);
   t_atom_long state = (t_atom_long)(t_ptr_int)object_method(b, gensym("getstate"), (void *)0, (void *)0);
   EXPECT_EQ(state, 4) << "in progress + 1";
+}
+
+}  // namespace
+}  // namespace zel::test::learning
+
+namespace zel::test::learning {
+namespace {
+
+TEST_F(LessonBrowserTest, InALessonsWorkPatcherTheCommandShowsOrHidesTheLessonWindow) {
+  write({"lessons/a.zellesson", "A", 1, 0});
+  harvest();
+  t_object *pv = show();
+  t_object *b = openSidebar(pv);
+  ASSERT_NE(b, nullptr);
+  t_lesson *l = lessonbrowser_lessons()[0];
+  object_method(jbox_get_object(lessonbrowser_box(b, "list")), gensym("itemclicked"), (void *)0, (void *)0,
+                (void *)0);
+  settle();
+  ASSERT_NE(l->workview, nullptr);
+  t_object *work = l->workview;
+  auto drawerWidth = [&] {
+    t_atom_long w = 0;
+    object_method(work, gensym("getdrawerwidth"), &w);
+    return w;
+  };
+  ASSERT_TRUE(ui::pumpUntil([&] { return drawerWidth() > 0; }));
+  // The command hides the lesson window, then shows it again; no sidebar of
+  // lessons is made for the work patcher.
+  t_atom rv;
+  object_handlecommand(work, gensym("lessonbrowser"), 0, nullptr, &rv);
+  EXPECT_TRUE(ui::pumpUntil([&] { return drawerWidth() == 0; }));
+  object_handlecommand(work, gensym("lessonbrowser"), 0, nullptr, &rv);
+  EXPECT_TRUE(ui::pumpUntil([&] { return drawerWidth() > 0; }));
+  EXPECT_EQ(zel::learning::lessonbrowser_of(l->workpatcher), nullptr);
 }
 
 }  // namespace
