@@ -250,6 +250,23 @@ TEST_F(LessonBrowserTest, TopicsShowAMenuThatFiltersTheList) {
     }
     EXPECT_EQ(rows, c.rows) << "menu item " << c.index;
   }
+  // A click on the menu pops up All and the topics; choosing one filters.
+  t_object *lessonview = static_cast<t_object *>(object_attr_getobj(b, gensym("view")));
+  BoxComponent *mv = boxView(lessonview, lessonbrowser_box(b, "topicmenu"));
+  ASSERT_NE(mv, nullptr);
+  ui::click(*mv, at(*mv, 20, 10));
+  ASSERT_TRUE(ui::pumpUntil([] { return !ui::shownMenuWindows().empty(); }));
+  juce::Component *window = ui::shownMenuWindows()[0];
+  std::vector<juce::Component *> items = ui::menuItemsOf(*window);
+  ASSERT_EQ(items.size(), 3u) << "All, sound, video";
+  // The item under the mouse is the highlighted one; Return takes it.
+  ui::mouseMove(*window, {-40, -40});
+  ui::mouseMove(*window, items[2]->getBounds().getCentre());
+  ui::keyPress(*window, juce::KeyPress(juce::KeyPress::returnKey));
+  ASSERT_TRUE(ui::pumpUntil([&] { return zel::learning::lessonlist_count(b) == 2; }));
+  t_symbol *active = nullptr;
+  object_method(menu, gensym("activename"), &active);
+  EXPECT_EQ(active, gensym("video"));
 }
 
 TEST_F(LessonBrowserTest, RowsPaintCoverAndPlayCircleAndAClickOpensTheLesson) {
