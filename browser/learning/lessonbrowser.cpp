@@ -122,6 +122,7 @@ struct t_lessonbrowser {
   t_object *ownerview;
   t_symbol *topic;
   juce::Component *bubble;  // a LessonBubble, or null
+  t_object *ownerpatcher;   // the window's patcher the sidebar belongs to
 };
 
 struct t_lessonlist {
@@ -425,19 +426,29 @@ void *browserNew() {
   x->levels = new std::vector<t_lesson *>[kLevels];
   x->topic = ps_;
   x->bubble = nullptr;
+  x->ownerpatcher = nullptr;
   object_attach_byptr_register(x, lesson_getheadmaster(), ps_nobox);
   return x;
 }
 
-void browserFree(t_lessonbrowser *x) {
-  closeBubble(x);
-  object_detach_byptr(x, lesson_getheadmaster());
+void forget(t_lessonbrowser *x) {
   if (g_sidebars)
     for (auto it = g_sidebars->begin(); it != g_sidebars->end(); ++it)
       if (it->second == x) {
         g_sidebars->erase(it);
         break;
       }
+  if (x->ownerpatcher) object_detach_byptr(x, x->ownerpatcher);
+  x->ownerpatcher = nullptr;
+  x->ownerview = nullptr;
+}
+
+void freeLater(t_lessonbrowser *x) { object_free(x); }
+
+void browserFree(t_lessonbrowser *x) {
+  closeBubble(x);
+  forget(x);
+  object_detach_byptr(x, lesson_getheadmaster());
   if (x->view) object_detach_byptr(x, x->view);
   if (x->patcher) {
     object_detach_byptr(x, x->patcher);
@@ -463,7 +474,8 @@ void track(t_lessonbrowser *x, long level, t_atom_long row) {
   jbox_get_patching_rect(x->bar[level], &r);
   t_atom_long sx = 0, sy = 0;
   using ToScreen = void (*)(t_object *, double, double, t_atom_long *, t_atom_long *);
-  auto fn = reinterpret_cast<ToScreen>(object_method_direct_getmethod(x->view, gensym("canvastoscreen")));
+  auto fn = reinterpret_cast<ToScreen>(
+      reinterpret_cast<void (*)()>(object_method_direct_getmethod(x->view, gensym("canvastoscreen"))));
   auto *target = static_cast<t_object *>(object_method_direct_getobject(x->view, gensym("canvastoscreen")));
   if (!fn || !target) return;
   fn(target, r.x + (double)row * 21 + 8, r.y + r.height, &sx, &sy);
@@ -481,6 +493,12 @@ long barLevel(t_lessonbrowser *x, void *sender) {
 }
 
 t_zel_err browserNotify(t_lessonbrowser *x, t_symbol *, t_symbol *msg, void *sender, void *data) {
+  // The window went: its sidebar goes once the window's freeing is over.
+  if (msg == ps_free && sender && sender == x->ownerpatcher) {
+    forget(x);
+    defer_low(x, asMethod(freeLater), nullptr, 0, nullptr);
+    return KERR_NONE;
+  }
   if (msg == ps_free && sender == x->patcher) {
     x->patcher = nullptr;
     x->view = nullptr;
@@ -579,6 +597,8 @@ void globalHarvest(t_object *) {
 }
 
 void globalCleanup(void *) {
+  // Whichever quit task runs first, the listed lessons are saved as known.
+  zel::learning::lessonbrowser_saveknownlessons();
   std::vector<t_lesson *> kept;
   freeLessons(kept);
 }
@@ -1084,6 +1104,8 @@ void lessonbrowser_showsidebar(t_object *view) {
     }
     (*g_sidebars)[patcher] = x;
     x->ownerview = view;
+    x->ownerpatcher = patcher;
+    object_attach_byptr_register(x, patcher, ps_nobox);
   }
   object_method(view, gensym("opendrawerwithpatcherview"), x->view);
   rebuild(x);

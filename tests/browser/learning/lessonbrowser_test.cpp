@@ -5,6 +5,7 @@
 // is open.
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
 #include "browser/learning/lessonbrowser.h"
 #include "tests/browser/learning/lesson_fixture.h"
@@ -22,8 +23,12 @@ using zel::learning::LessonItem;
 using zel::test::dataview::near;
 
 struct Spec {
+  Spec(std::string f, std::string t, long seq = 0, long lvl = 0, long mins = 0, std::string i = "",
+       std::string tops = "", std::string cov = "")
+      : file(std::move(f)), title(std::move(t)), sequence(seq), level(lvl), minutes(mins), id(std::move(i)),
+        topics(std::move(tops)), cover(std::move(cov)) {}
   std::string file, title;
-  long sequence = 0, level = 0, minutes = 0;
+  long sequence, level, minutes;
   std::string id, topics, cover;
 };
 
@@ -94,9 +99,11 @@ class LessonBrowserTest : public LessonTest {
     object_handlecommand(pv, gensym("lessonbrowser"), 0, nullptr, &rv);
     settle();
     // The window grows by the drawer in an animation.
-    if (juce::Component *w = windowOf(pv))
-      if (juce::ListBox *list = listBoxIn(*w))
+    if (juce::Component *w = windowOf(pv)) {
+      if (juce::ListBox *list = listBoxIn(*w)) {
         EXPECT_TRUE(ui::pumpUntil([&] { return w->getScreenBounds().contains(list->getScreenBounds()); }));
+      }
+    }
     settle();
     return zel::learning::lessonbrowser_of(patcherview_get_patcher(pv));
   }
@@ -360,6 +367,39 @@ TEST_F(LessonBrowserTest, InALessonsWorkPatcherTheCommandShowsOrHidesTheLessonWi
   object_handlecommand(work, gensym("lessonbrowser"), 0, nullptr, &rv);
   EXPECT_TRUE(ui::pumpUntil([&] { return drawerWidth() > 0; }));
   EXPECT_EQ(zel::learning::lessonbrowser_of(l->workpatcher), nullptr);
+}
+
+}  // namespace
+}  // namespace zel::test::learning
+
+namespace zel::test::learning {
+namespace {
+
+TEST_F(LessonBrowserTest, ClosingTheWindowFreesItsSidebar) {
+  write({"lessons/a.zellesson", "A", 1, 0});
+  harvest();
+  t_dictionary *d = dictionary_sprintf("@defrect 100 100 500 300");
+  ASSERT_NE(d, nullptr);
+  t_atom a;
+  atom_setobj(&a, d);
+  auto *p = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
+  freeobject(reinterpret_cast<t_object *>(d));
+  ASSERT_NE(p, nullptr);
+  object_method(p, gensym("vis"));
+  settle();
+  t_object *pv = jpatcher_get_firstview(p);
+  ASSERT_NE(pv, nullptr);
+  t_object *b = openSidebar(pv);
+  ASSERT_NE(b, nullptr);
+  freeobject(p);
+  settle();
+  EXPECT_EQ(zel::learning::lessonbrowser_of(p), nullptr);
+  EXPECT_TRUE(object_isnogood(b)) << "the sidebar went with its window";
+  // A later window gets a sidebar of its own.
+  t_object *other = show();
+  t_object *again = openSidebar(other);
+  ASSERT_NE(again, nullptr);
+  EXPECT_EQ(zel::learning::lessonlist_count(again), 1);
 }
 
 }  // namespace
