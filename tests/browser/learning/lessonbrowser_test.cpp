@@ -171,6 +171,19 @@ TEST_F(LessonBrowserTest, RowsShowMinutesStatusAndDate) {
   EXPECT_EQ(a.statustext, "Not Started");
   EXPECT_EQ(a.datetext, "");
   EXPECT_FALSE(zel::learning::lessonlist_item(b, 2, a)) << "past the last row";
+  // A status from the calendar brings its date, in the system's date format.
+  const uint64_t when = instant(2026, 3, 14, 9);
+  setNow(when);
+  record("lessons/b.zellesson", "completed_lesson");
+  ASSERT_TRUE(zel::learning::lessonlist_item(b, 1, bb));
+  EXPECT_EQ(bb.status, 2);
+  EXPECT_EQ(bb.statustext, "Completed");
+  t_datetime date{};
+  systime_secondstodate(when, &date);
+  char want[256] = "";
+  sysdateformat_formatdatetime(&date, 0, nullptr, want, sizeof want);
+  EXPECT_NE(std::string(want), "");
+  EXPECT_EQ(bb.datetext, want);
 }
 
 TEST_F(LessonBrowserTest, TheSidebarListsLevelsWithStateBarsAndNoTopicRow) {
