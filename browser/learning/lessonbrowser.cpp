@@ -10,6 +10,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
@@ -35,6 +36,7 @@
 #include "zel/jpatcher_document.h"
 #include "zel/jpatcher_script.h"
 #include "zel/jtextlayout.h"
+#include "zel/locatefile.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"
 #include "zel/object_method.h"
@@ -693,6 +695,24 @@ t_atom_long menuMousedown(t_object *self, t_object *, long, double, double) {
 
 t_lessonlist *listOf(t_object *box) { return reinterpret_cast<t_lessonlist *>(box); }
 
+// The "new" badge's and the play circle's colours: our palette's orange
+// and blue.
+const juce::Colour kNovelColour(0xffe8892b), kPlayColour(0xff2f7fd1);
+
+// "novel.svg", recoloured into the badge's colour; kept once read.
+juce::Drawable *novelPicture() {
+  static std::unique_ptr<juce::Drawable> picture;
+  if (picture) return picture.get();
+  char name[MAX_PATH_CHARS] = "novel.svg";
+  short path = 0;
+  t_fourcc type = 0;
+  char full[MAX_PATH_CHARS] = "";
+  if (locatefile_extended(name, &path, &type, nullptr, 0) == 0 && path_toabsoluteplatformpath(path, name, full, 0) == 0)
+    picture = juce::Drawable::createFromSVGFile(juce::File(juce::String::fromUTF8(full)));
+  if (picture) picture->replaceColour(juce::Colours::black, kNovelColour);
+  return picture.get();
+}
+
 class LessonList : public juce::ListBoxModel {
  public:
   explicit LessonList(t_object *box) : box_(box) {}
@@ -708,12 +728,14 @@ class LessonList : public juce::ListBoxModel {
     g.fillRect(0, 0, W, height);
     int x = 17;
     if (item.isnew) {
-      // The "new" badge: our palette's orange.
-      g.setColour(juce::Colour(0xffe8892b));
-      g.fillEllipse(9, 8, 25, 25);
-      g.setColour(juce::Colours::white);
-      g.setFont(interfaceFont(9, juce::Font::bold));
-      g.drawText("new", 9, 8, 25, 25, juce::Justification::centred);
+      const juce::Rectangle<float> badge(9, 8, 25, 25);
+      if (juce::Drawable *d = novelPicture()) {
+        d->drawWithin(g, badge, juce::RectanglePlacement::centred, 1.0f);
+      } else {
+        // Without the picture, a dot of the badge's colour.
+        g.setColour(kNovelColour);
+        g.fillEllipse(badge);
+      }
       x = 37;
     }
     const juce::Colour text = themeColour("patcherbrowser_results_textcolor");
@@ -744,7 +766,7 @@ class LessonList : public juce::ListBoxModel {
     }
     if (row == hovered) {
       // The play circle: our palette's blue, outlined in white.
-      g.setColour(juce::Colour(0xff2f7fd1).withAlpha(overButton ? 0.9f : 0.64f));
+      g.setColour(kPlayColour.withAlpha(overButton ? 0.9f : 0.64f));
       g.fillEllipse((float)(W - 87), 25, 45, 45);
       g.setColour(juce::Colours::white);
       g.drawEllipse((float)(W - 87), 25, 45, 45, 5);

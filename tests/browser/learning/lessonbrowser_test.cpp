@@ -4,6 +4,7 @@
 // list's pixels, hovering and clicking a row, and harvests while a lesson
 // is open.
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <utility>
 
@@ -290,6 +291,11 @@ TEST_F(LessonBrowserTest, TopicsShowAMenuThatFiltersTheList) {
 }
 
 TEST_F(LessonBrowserTest, RowsPaintCoverAndPlayCircleAndAClickOpensTheLesson) {
+  // The program's own badge picture, found beside the test's files.
+  const char *fixtures = std::getenv("ZEL_TEST_FIXTURES");
+  ASSERT_NE(fixtures, nullptr);
+  fs::copy_file(std::string(fixtures) + "/../../resources/interfaces/novel.svg", folder.file("novel.svg"),
+                fs::copy_options::overwrite_existing);
   writePng("lessons/cover.png", juce::Colour(255, 0, 0));
   write({"lessons/a.zellesson", "A", 1, 0, 10, "", "", "cover.png"});
   write({"lessons/b.zellesson", "B", 2, 0});
@@ -306,6 +312,10 @@ TEST_F(LessonBrowserTest, RowsPaintCoverAndPlayCircleAndAClickOpensTheLesson) {
   auto pixelAt = [&](int x, int y) { return ui::snapshot(*list).getPixelAt(x, y); };
   EXPECT_TRUE(near(pixelAt(W - 60, 90), juce::Colour(255, 0, 0), 8)) << "the cover fills the right of the row";
   EXPECT_TRUE(near(pixelAt(W - 60, 190), theme("lessonbrowser_row2_background"), 8)) << "no cover in row 1";
+  // A new lesson's badge, the program's novel.svg in the badge's orange.
+  EXPECT_TRUE(near(pixelAt(12, 20), juce::Colour(0xe8, 0x89, 0x2b), 12)) << "the new badge";
+  EXPECT_TRUE(near(pixelAt(21, 20), juce::Colours::white, 12)) << "the badge's star";
+  EXPECT_TRUE(near(pixelAt(12, 45), theme("lessonbrowser_row1_background"), 8)) << "below the badge";
   const juce::Colour before = pixelAt(W - 64, 47);
   ui::mouseMove(*list, {W - 64, 47});
   settle();
