@@ -244,6 +244,11 @@ TEST_F(LessonBrowserTest, HoveringAStateSquareShowsABubbleThatHidesItself) {
   if (juce::Component *w = windowOf(pv)) ui::saveSnapshotIfAsked(*w, "lessons_sidebar_bubble");
   EXPECT_TRUE(ui::pumpUntil([&] { return !zel::learning::lessonbrowser_bubble(b, status, title, minutes); }, 5000))
       << "the bubble hides after 2500 ms";
+  // A click on the square opens that lesson.
+  ui::click(*bar, at(*bar, 29, 8));
+  settle();
+  EXPECT_NE(lessonbrowser_lessons()[1]->workpatcher, nullptr);
+  EXPECT_EQ(lessonbrowser_lessons()[0]->workpatcher, nullptr);
 }
 
 TEST_F(LessonBrowserTest, TopicsShowAMenuThatFiltersTheList) {
