@@ -11,6 +11,7 @@
 #include "browser/learning/calendarstream.h"
 #include "browser/learning/helpover.h"
 #include "browser/learning/lesson.h"
+#include "browser/learning/lessonbrowser.h"
 #include "browser/learning/lessonwindow.h"
 #include "browser/categories/categoryowner.h"
 #include "browser/search/browsermodel.h"
@@ -191,7 +192,7 @@ const Step kSteps[] = {
     {"collection_initclass", "", collection_initclass},
     {"lesson_initclass", "", lesson_initclass},
     {"lessonwindow_initclass", "", lessonwindow_initclass},
-    {"lessonbrowser_initclass", "", nullptr},
+    {"lessonbrowser_initclass", "", lessonbrowser_initclass},
     {"closebutton_initclass", "", closebutton_initclass},
     {"calendargrid_initclass", "", calendargrid_initclass},
     {"calendar_init", "", calendarInit},

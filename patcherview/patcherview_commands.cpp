@@ -238,6 +238,15 @@ t_zel_err dupCommand(t_patcherview *x, t_symbol *, long, t_atom *, t_atom *) {
 
 t_zel_err nothingCommand(t_patcherview *, t_symbol *, long, t_atom *, t_atom *) { return KERR_NONE; }
 
+// The lessons sidebar lives in the browser, which binds its opener here.
+t_zel_err lessonbrowserCommand(t_patcherview *x, t_symbol *, long, t_atom *, t_atom *) {
+  if (void *fn = gensym("##lessonbrowser_showsidebar##")->s_thing)
+    reinterpret_cast<void (*)(t_object *)>(fn)(&x->ob);
+  return KERR_NONE;
+}
+
+long lessonbrowserEnable(t_patcherview *, t_symbol *) { return gensym("##lessonbrowser_showsidebar##")->s_thing ? 1 : 0; }
+
 t_zel_err copyattributesCommand(t_patcherview *x, t_symbol *, long, t_atom *, t_atom *) {
   if (!x->canvas || x->ismappingenabled) return KERR_NONE;
   long n = 0;
@@ -550,6 +559,7 @@ void addCommandMethods(t_class *c) {
       {"findprev", asMethod(findprevCommand), asMethod(findstepEnable)},
       {"showmappings", asMethod(showmappingsCommand), asMethod(showmappingsEnable)},
       {"showsidebarsearch", asMethod(showsidebarsearchCommand), asMethod(showsidebarsearchEnable)},
+      {"lessonbrowser", asMethod(lessonbrowserCommand), asMethod(lessonbrowserEnable)},
   };
   for (const Command &k : commands) class_addcommand(c, k.handler, k.enabler, asMethod(dispatch), k.name);
   class_addmethod(c, asMethod(commandMessage), "command", atomtype_gimmeback, 0);

@@ -220,6 +220,9 @@ void clicked(t_drawercontroller *x, t_symbol *title) {
     if (!x->consoleview) keep(x, &x->consoleview, zel::console::zelwindowcontroller_drawer());
     x->activeviewname = title;
     open(x, x->consoleview);
+  } else if (title == tr("Lessons")) {
+    x->activeviewname = title;
+    neighbours::showLessons(x->view);
   } else if (title == tr("Snapshots")) {
     x->activeviewname = title;
     if (x->snapshotwindow) {

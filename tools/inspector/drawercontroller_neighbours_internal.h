@@ -7,6 +7,8 @@
 //   reference pages    the object's "refpagename" answer
 //   sidebar search     the bound maker of the Search tab's view
 //                      (`sidebarsearch_create_and_make_view`)
+//   lessons sidebar    the bound opener of the Lessons tab's view
+//                      (`lessonbrowser_showsidebar`)
 #pragma once
 
 #include <cstddef>
@@ -53,6 +55,11 @@ inline t_symbol *sidebarsearchSymbol() { return gensym("##sidebarsearch_create_a
 inline t_object *sidebarsearchView() {
   void *fn = sidebarsearchSymbol()->s_thing;
   return fn ? invoke<t_object *>(fn) : nullptr;
+}
+
+// The lessons sidebar shows itself in the view's drawer; unbound, nothing.
+inline void showLessons(t_object *view) {
+  if (void *fn = gensym("##lessonbrowser_showsidebar##")->s_thing) invoke<void>(fn, view);
 }
 
 }  // namespace zel::inspector::drawer::neighbours

@@ -121,6 +121,21 @@ TEST_F(Drawer, TheLessonsTabOpensNothingHere) {
   EXPECT_TRUE(drawerShows(doc, console));
 }
 
+// With the lessons sidebar in the program, the Lessons tab asks it to show
+// itself in this window's drawer.
+TEST_F(Drawer, TheLessonsTabAsksTheLessonsSidebarToShowInTheWindow) {
+  static std::vector<t_object *> asked;
+  asked.clear();
+  t_symbol *hook = sym("##lessonbrowser_showsidebar##");
+  t_object *before = hook->s_thing;
+  hook->s_thing = reinterpret_cast<t_object *>(+[](t_object *view) { asked.push_back(view); });
+  click(document(), "Lessons");
+  hook->s_thing = before;
+  EXPECT_EQ(activeName(doc), "Lessons");
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], doc);
+}
+
 TEST_F(Drawer, TheReferenceOfASavedPatcherIsNamedByItsFileWithoutSuffix) {
   setFilename(patcher, "mypatch.zelpat");
   click(document(), "Reference");
