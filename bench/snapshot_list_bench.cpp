@@ -12,12 +12,25 @@
 // under load (about 30), with the test suite running: 1,000 / 4,000 /
 // 16,000 entries 86 / 264 / 1,268 ms (27 / 100 / 455 ms CPU), about 8.8 KB
 // held per entry, which is unchanged.
+//
+// Memory: each entry is three dictionaries (the container, the snapshot,
+// its payload), which held 8.6 / 8.7 / 8.8 KB per entry against 0.27 KB of
+// saved text per entry (BM_SaveAndRead gives both, for a list read back
+// from its saved text: 8.5 / 8.8 KB). Kept entries now hold their few keys
+// in a one-slot table: 6.0 / 6.1 / 6.1 KB added, 5.9 / 6.1 KB read back.
+// What remains is the kernel dictionary's own cost, about 285 bytes a key
+// and 0.9 KB a dictionary. Time, load about 14, RelWithDebInfo: adding
+// 1,000 / 4,000 / 16,000 entries 25 / 96 / 431 ms -> 31 / 120 / 503 ms for
+// the extra copy; reading 16,000 back 345 -> 381 ms.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
+
+#include <cstring>
 
 #include <string>
 
 #include "bench/bench_support.h"
+#include "zel/jsonwriter.h"
 #include "zel/snapshot.h"
 
 namespace {
@@ -78,5 +91,46 @@ void BM_ProposeAndAdd(benchmark::State &state) {
   state.counters["bytes_per_entry"] = (double)held / (double)entries;
 }
 BENCHMARK(BM_ProposeAndAdd)->Arg(1000)->Arg(4000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A list of that many entries saved with its owner's document and read back
+// into a new owner, as opening the document does: the bytes the read list
+// holds per entry against the bytes of saved text per entry.
+void BM_SaveAndRead(benchmark::State &state) {
+  zel_bench::startKernel(ZEL_TARGET_RUNTIMEAPP | ZEL_TARGET_RUNTIME, "/tmp/zel-snapshot-bench-XXXXXX");
+  const long entries = (long)state.range(0);
+  t_symbol *types[] = {gensym("patcher"), gensym("list")};
+  auto *source = static_cast<Owner *>(object_alloc(ownerClass()));
+  snapshotlist_setup(&source->ob, nullptr, nullptr, 2, types, nullptr, 0);
+  for (long i = 0; i < entries; ++i) {
+    source->value = (double)i;
+    object_method_typed(source, gensym("addsnapshot"), 0, nullptr, nullptr);
+  }
+  t_object *list = nullptr;
+  object_obex_lookup(source, gensym("snapshotlist"), &list);
+  t_dictionary *saved = dictionary_new();
+  snapshotlist_appendtodictionary(list, saved);
+  size_t textBytes = 0;
+  if (t_jsonwriter *w = jsonwriter_new()) {
+    t_handle text = nullptr;
+    if (jsonwriter_writedictionary(w, saved) == 0 && jsonwriter_getoutput(w, &text) == 0 && text && *text)
+      textBytes = std::strlen(*text);
+    object_free(w);  // the text is the writer's
+  }
+  size_t held = 0;
+  for (auto _ : state) {
+    auto *o = static_cast<Owner *>(object_alloc(ownerClass()));
+    const size_t before = mallinfo2().uordblks;
+    snapshotlist_setup(&o->ob, nullptr, nullptr, 2, types, saved, 0);
+    held = mallinfo2().uordblks - before;
+    state.PauseTiming();
+    object_free(o);
+    state.ResumeTiming();
+  }
+  object_free(saved);
+  object_free(source);
+  state.counters["bytes_per_entry"] = (double)held / (double)entries;
+  state.counters["saved_bytes_per_entry"] = (double)textBytes / (double)entries;
+}
+BENCHMARK(BM_SaveAndRead)->Arg(1000)->Arg(16000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

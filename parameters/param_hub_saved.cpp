@@ -271,6 +271,17 @@ void endRestore(t_param_hub *x) {
   });
   object_free(x->applied);
   x->applied = nullptr;
+  // The owners' reports of their new values were set aside while they went
+  // in: the views hear of them now, so a window shows the restored value,
+  // not the one before.
+  bool shown = false;
+  eachRecord(x, [&](t_param_object *r) {
+    if (r->owner && r->restored && param_hub_bloblike(r) && r->invisible != kHidden) shown = true;
+  });
+  if (shown && x->valueqelem) {
+    __atomic_store_n(&x->visiblechanged, 1, __ATOMIC_RELEASE);
+    qelem_set(x->valueqelem);
+  }
   sysmem_freeptr(x->blobcopy);
   x->blobcopy = nullptr;
   x->blobcopysize = 0;

@@ -164,9 +164,44 @@ void registerId(SnapshotList *x, t_dictionary *snapshot) {
   if (id != ps_) hashtab_storeflags(x->fileids, id, nullptr, 2);
 }
 
-// A clone of the container with its file id known and "embed" in normal form.
+// Dictionaries of this size or less are kept in one hash slot.
+constexpr t_atom_long kCompactKeys = 16;
+
+// A list keeps many entries for long, each a container, its snapshot and
+// the snapshot's payload: a few keys each. A table of one slot holds them in
+// a third less memory than the default table, and finding a key among so
+// few is as quick. Larger dictionaries, and those stored by reference, are
+// copied as they are.
+t_dictionary *compactClone(t_dictionary *source, int depth) {
+  if (!source) return nullptr;
+  if (dictionary_getentrycount(source) > kCompactKeys) return dictionary_clone(source);
+  t_dictionary *c = dictionary_new_hashsize(1);
+  if (!c) return nullptr;
+  if (dictionary_copy_to_existing(source, c) != KERR_NONE) {
+    freeDict(c);
+    return nullptr;
+  }
+  long n = 0;
+  t_symbol **keys = nullptr;
+  if (depth <= 0 || dictionary_getkeys_ordered(c, &n, &keys) != KERR_NONE) return c;
+  for (long i = 0; i < n; ++i) {
+    t_object *from = nullptr, *copied = nullptr;
+    if (dictionary_getdictionary(source, keys[i], &from) != KERR_NONE || !from ||
+        object_classname(from) != ps_dictionary)
+      continue;
+    // A reference stays the same object in the copy; an owned one was cloned.
+    if (dictionary_getdictionary(c, keys[i], &copied) != KERR_NONE || copied == from) continue;
+    t_dictionary *small = compactClone(reinterpret_cast<t_dictionary *>(from), depth - 1);
+    if (small && dictionary_appenddictionary(c, keys[i], asObject(small)) != KERR_NONE) freeDict(small);
+  }
+  dictionary_freekeys(c, n, keys);
+  return c;
+}
+
+// A copy of the container with its file id known and "embed" in normal form.
 t_dictionary *adopted(SnapshotList *x, t_dictionary *container) {
-  t_dictionary *c = container ? dictionary_clone(container) : nullptr;
+  // The container, its snapshot, the payload and the payload's first level.
+  t_dictionary *c = compactClone(container, 3);
   if (!c) return nullptr;
   t_object *snap = nullptr;
   if (dictionary_getdictionary(c, ps_snapshot, &snap) == KERR_NONE && snap) {

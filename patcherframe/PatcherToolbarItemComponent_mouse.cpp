@@ -92,6 +92,13 @@ void PatcherToolbarItemComponent::popupMenu(t_object *view) {
 //==============================================================================
 void PatcherToolbarItemComponent::mouseDown(const juce::MouseEvent &e) {
   if (contextClick(e.mods)) return;
+  // An inactive window shows its items disabled, but the click that brings
+  // it forward is meant for the item: it counts when the command allows it.
+  if (!isEnabled() && definition) {
+    long checked = 0, enabled = 1;
+    jtoolbaritem_getstatus(definition, getActivePatcherview(), &checked, &enabled);
+    if (enabled) setEnabled(true);
+  }
   holding = holdFired = false;
   if (menuHolds() && isEnabled()) {
     holding = true;

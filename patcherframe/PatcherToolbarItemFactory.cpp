@@ -92,7 +92,8 @@ void PatcherToolbarItemFactory::updateToolbar() {
     _jtoolbaritem *def = items[(size_t)id - 1];
     long checked = 0, enabled = 1;
     jtoolbaritem_getstatus(def, view, &checked, &enabled);
-    c->setEnabled(active && enabled);
+    // An item held down stays as its press found it until the release.
+    c->setEnabled((active || c->isDown()) && enabled);
     if (auto *item = dynamic_cast<PatcherToolbarItemComponent *>(c)) item->refreshStatus(checked != 0, view);
   }
 }

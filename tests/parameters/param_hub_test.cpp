@@ -12,6 +12,8 @@
 
 #include "parameters/param_hub_internal.h"
 #include "patcher/jpatcher_internal.h"
+#include "tests/parameters/param_api_testing.h"
+#include "zel/qelem.h"
 #include "tests/parameters/param_testing.h"
 #include "tests/support/log_capture.h"
 #include "zel/host/method.h"
@@ -719,6 +721,51 @@ TEST_F(ParamHub, JsonThatIsNotADictionaryIsRefusedAndBlobsRoundTrip) {
   std::string text(bytes, size);
   EXPECT_NE(text.find("steps"), std::string::npos);
   object_method(hub, sym("blobtest"));
+}
+
+// The owner's report of the value a restore gives it is set aside while the
+// values go in; the record's blob follows that value all the same, so what
+// is shown or saved next is the restored value, not the one before.
+TEST_F(ParamHub, ARestoredBlobHoldsTheOwnersNewValue) {
+  t_object *p = load(doc(box("obj-1", "steps")));
+  t_param_object *r = rec(p, "obj-1");
+  t_object *hub = hubOf(p);
+  gatherSwap(hub);
+  r->invisible = zel::parameters::kStoredOnly;
+  r->type = zel::parameters::kInt;
+  auto *o = reinterpret_cast<ParamBox *>(jbox_get_object(jpatcher_getboxfromid(p, sym("obj-1"))));
+  o->value = 1;
+  object_notify(o, sym("modified"), nullptr);
+  auto blobValue = [r] {
+    t_atom a;
+    atom_setlong(&a, -1);
+    if (r->blob) atomarray_getindex(r->blob, 0, &a);
+    return atom_getfloat(&a);
+  };
+  ASSERT_DOUBLE_EQ(blobValue(), 1);
+  // The main thread's queue, run until it is empty.
+  auto runQueue = [] {
+    for (int i = 0; i < 100 && !sched_idledequeue(); ++i) sched_dequeue();
+    sched_dequeue();
+  };
+  std::vector<std::string> heard;
+  Watcher *w = newWatcher(&heard);
+  object_attach_byptr_register(w, hub, sym("nobox"));
+  runQueue();
+  heard.clear();
+  t_dictionary *d = dictionary_new();
+  t_dictionary *blob = dictionary_new();
+  dictionary_appendlong(blob, r->longname, 7);
+  dictionary_appenddictionary(d, sym("blob"), reinterpret_cast<t_object *>(blob));
+  ASSERT_EQ((long)(t_ptr_int)object_method(hub, sym("restoreparamsfromdictionary"), d), 0);
+  object_free(d);
+  EXPECT_DOUBLE_EQ(o->value, 7);
+  EXPECT_DOUBLE_EQ(blobValue(), 7);
+  runQueue();
+  EXPECT_NE(std::find(heard.begin(), heard.end(), "param_valuechanged"), heard.end())
+      << "the views are told of the restored value";
+  object_detach_byptr(w, hub);
+  object_free(w);
 }
 
 // ---- the restore bracket ----

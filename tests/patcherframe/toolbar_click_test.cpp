@@ -36,6 +36,25 @@ TEST_F(ToolbarClicks, ACommandItemRunsItsCommandWithTheWindowAsTarget) {
   EXPECT_EQ(recorded, (std::vector<std::string>{"tb_run"}));
 }
 
+// The click that brings a window forward is meant for the item under it:
+// the item runs when its command allows it, though it showed disabled.
+TEST_F(ToolbarClicks, AClickOnAnInactiveWindowsItemRunsWhatItsCommandAllows) {
+  disabled.insert(gensym("tb_keep"));
+  openWindow("patchereditor");
+  auto *bottom = frame->getBottomToolbar();
+  ui::setInputFocus(0);
+  ASSERT_TRUE(ui::pumpUntil([this] { return !window().isActiveWindow(); }, 5000));
+  ASSERT_TRUE(ui::pumpUntil(
+      [&] { return !itemFor(bottom, "tb_run")->isEnabled() && !itemFor(bottom, "tb_keep")->isEnabled(); }, 3000));
+  auto *keep = itemFor(bottom, "tb_keep");
+  ui::click(*keep, centre(*keep));
+  EXPECT_TRUE(recorded.empty()) << "a command the owner disables stays off";
+  auto *run = itemFor(bottom, "tb_run");
+  ASSERT_FALSE(run->isEnabled()) << "the window still shows inactive";
+  ui::click(*run, centre(*run));
+  EXPECT_EQ(recorded, (std::vector<std::string>{"tb_run"}));
+}
+
 TEST_F(ToolbarClicks, AnItemWithoutCommandOrMenuPostsAndRunsNothing) {
   openWindow("tbpaint");
   auto *control = itemFor(frame->getBottomToolbar(), "tb_control");

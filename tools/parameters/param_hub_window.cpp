@@ -24,6 +24,7 @@
 #include "zel/jpatcher_script.h"
 #include "zel/parameter.h"
 #include "zel/patcherview.h"
+#include "zel/typedmess.h"
 #include "zel/zelcore_interface.h"
 
 namespace zel::tools::parameters {
@@ -218,8 +219,10 @@ void performSearch(t_hubwindow *x, t_symbol *text) {
 
 bool ownHolder(t_hubwindow *x) { return x->hubpatcher && jpatcher_get_hubholder(x->hubpatcher) == x->hubpatcher; }
 
+// The patcher's snapshot messages take atoms: sent typed with none, so
+// they never read arguments that were not given.
 t_zel_err sendPatcher(t_hubwindow *x, const char *message) {
-  if (ownHolder(x)) object_method(x->hubpatcher, gensym(message));
+  if (ownHolder(x)) typedmess(x->hubpatcher, gensym(message), 0, nullptr);
   return KERR_NONE;
 }
 

@@ -55,6 +55,15 @@ struct Example {
   // that name it shows.
   const char *chordKey = nullptr;
   const char *chordOpens = nullptr;
+  // Clicks after the window opened, each with the line it must post anew
+  // ("" for none). A point in the opened window counts from its bottom left
+  // corner (its toolbar lies there, y negative); the others are the canvas's.
+  struct Step {
+    bool inOpened;
+    Point at;
+    const char *posts;
+  };
+  std::vector<Step> afterChord;
 };
 
 // gtest names a failing row by its file.
@@ -135,6 +144,18 @@ const Example kExamples[] = {
     {"torus-spinning.zelpat", {}, {}, {}, Engine::moving},
     {"parameters.zelpat", {{245, 41}, {345, 41}}, {}, {"", "*= \"blue\""}, Engine::none, false, "p",
      "Parameter Objects in parameters"},
+    // red, "snapshot", blue, "restore"; then in the Parameters window, which
+    // each click in the patcher leaves in the background: blue, Take
+    // Snapshot, red, Restore Snapshot.
+    {"snapshots.zelpat",
+     {{100, 41}, {72, 91}, {245, 41}, {150, 91}},
+     {},
+     {"", "", "", "*= \"red\""},
+     Engine::none,
+     false,
+     "p",
+     "Parameter Objects in snapshots",
+     {{false, {245, 41}, ""}, {true, {16, -18}, ""}, {false, {100, 41}, ""}, {true, {47, -18}, "*= \"blue\""}}},
 };
 
 class Examples : public testing::TestWithParam<Example> {
@@ -188,10 +209,12 @@ class Examples : public testing::TestWithParam<Example> {
   std::vector<std::string> messages() const {
     return messagesOf(zel::test::launch::linesOf(zel::test::launch::logFileBelow(home_)));
   }
-  bool posted(const std::string &expected) const {
+  bool posted(const std::string &expected) const { return count(expected) > 0; }
+  long count(const std::string &expected) const {
+    long n = 0;
     for (const std::string &m : messages())
-      if (matches(m, expected)) return true;
-    return false;
+      if (matches(m, expected)) ++n;
+    return n;
   }
 
   static inline XServer *server = nullptr;
@@ -232,6 +255,25 @@ TEST_P(Examples, OpensAndShowsWhatItsRowPromises) {
     unsigned long shown = 0;
     EXPECT_TRUE(waitFor([&] { return (shown = ui::findWindowNamed(e.chordOpens)) != 0 && ui::isViewable(shown); }))
         << "the key showed no window " << e.chordOpens;
+    int left = 0, top = 0;
+    const bool placed = shown && ui::rootOrigin(shown, left, top);
+    const int bottom = placed ? top + ui::windowPixels(shown).height : 0;
+    if (!e.afterChord.empty()) ASSERT_TRUE(placed) << "where the window lies";
+    // Let it paint before it is clicked.
+    if (!e.afterChord.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    for (size_t i = 0; i < e.afterChord.size(); ++i) {
+      const Example::Step &step = e.afterChord[i];
+      const long before = *step.posts ? count(step.posts) : 0;
+      if (step.inOpened)
+        ui::xtestClick(left + step.at.x, bottom + step.at.y);
+      else
+        ui::xtestClick(origin.x + step.at.x, origin.y + step.at.y);
+      if (*step.posts)
+        EXPECT_TRUE(waitFor([&] { return count(step.posts) > before; }))
+            << "after step " << i << " past the window: " << step.posts;
+      else
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
   }
 
   if (e.engine != Engine::none) {
