@@ -8,6 +8,24 @@
 #include "engine/shading/shading_neighbours_internal.h"
 #include "rvx/rvx_global.h"
 
+// What an upload is: the GL target and formats of a matrix, its size, and
+// its planes for the channel swizzle.
+struct t_rvx_gl_texture_upload {
+  GLenum target;
+  GLint internal;
+  GLenum format, type;
+  long w, h, d;
+  long planes;
+  bool isFloat;
+};
+
+// A matrix kept to be uploaded when a context is current: its description
+// and its cells, tight.
+struct t_rvx_gl_texture_pending {
+  t_rvx_gl_texture_upload u;
+  std::vector<char> pixels;
+};
+
 struct t_rvx_gl_texture {
   t_object ob;
   t_object *owner;
@@ -46,6 +64,10 @@ struct t_rvx_gl_texture {
   t_atom_long upload_target;
   GLint upload_internal;
   t_atom_long upload_dim[3];
+  // A matrix given while no context was current, uploaded at the next bind
+  // with one; and sampling set then, handed to the GL at the same time.
+  t_rvx_gl_texture_pending *pending;
+  char sampling_stale;
 };
 
 namespace {
@@ -73,7 +95,12 @@ GLint filterOf(t_symbol *filter) {
 // Hands the sampling attributes to the GL texture, when there is one and a
 // context to do it in. A rectangle texture takes no repeating edge.
 void applySampling(t_rvx_gl_texture *x) {
-  if (!x->glid || !rvx_gl_get_context()) return;
+  if (!x->glid) return;
+  if (!rvx_gl_get_context()) {
+    x->sampling_stale = 1;
+    return;
+  }
+  x->sampling_stale = 0;
   const GLenum target = (GLenum)x->target;
   glBindTexture(target, x->glid);
   GLint wrap = wrapOf(x->wrap);
@@ -125,7 +152,11 @@ void *textureNew(t_symbol *context) {
   return x;
 }
 
+void dropPending(t_rvx_gl_texture *x);
+t_zel_err flushPending(t_rvx_gl_texture *x);
+
 void textureFree(t_rvx_gl_texture *x) {
+  dropPending(x);
   if (x->name && x->name->s_name[0] && rvx_object_findregistered(x->name) == x) rvx_object_unregister(x);
   // Deleted only with a context current; without one the names are left
   // to the shared root context's end.
@@ -158,6 +189,8 @@ GLenum internalFormatOf(t_symbol *type) {
 t_zel_err textureBeginCapture(t_rvx_gl_texture *x, t_symbol *, long, t_atom *) {
   if (!rvx_gl_get_context()) return kVekInob;
   if (x->capturing) return kVekEror;
+  // What the capture draws replaces a matrix still kept.
+  dropPending(x);
   const GLsizei w = (GLsizei)(x->dim[0] > 0 ? x->dim[0] : 1), h = (GLsizei)(x->dim[1] > 0 ? x->dim[1] : 1);
   const bool remake = !x->glid || !x->fbo || x->rectangle || x->storage[0] != w || x->storage[1] != h ||
                       x->storage_type != x->type;
@@ -239,8 +272,10 @@ t_zel_err textureBind(t_rvx_gl_texture *x, long unit) {
   if (unit < 0 || unit >= 32) return kVekInvp;
   if (!rvx_gl_get_context()) return kVekInob;
   glActiveTexture(GL_TEXTURE0 + (GLenum)unit);
+  // The upload binds and unbinds on this unit, before it is bound here.
+  const t_zel_err err = flushPending(x);
   glBindTexture((GLenum)x->target, x->glid);
-  return kVekNone;
+  return err;
 }
 
 t_zel_err textureUnbind(t_rvx_gl_texture *x, long unit) {
@@ -260,13 +295,7 @@ t_zel_err textureMipmaps(t_rvx_gl_texture *x) {
   return kVekNone;
 }
 
-// What an upload needs to know to reuse the storage it made last time.
-struct Upload {
-  GLenum target;
-  GLint internal;
-  GLenum format, type;
-  long w, h, d;
-};
+using Upload = t_rvx_gl_texture_upload;
 
 // The largest texture the GL takes on the target, or 0 when it cannot say.
 GLint largestFor(GLenum target) {
@@ -278,16 +307,89 @@ GLint largestFor(GLenum target) {
   return most;
 }
 
+void dropPending(t_rvx_gl_texture *x) {
+  delete x->pending;
+  x->pending = nullptr;
+}
+
+// Sends cells described by `u` to the GL texture, reusing its storage when
+// the last upload made the same kind and size. A row length and image
+// height of 0 mean tight cells. Needs a current context.
+t_zel_err uploadNow(t_rvx_gl_texture *x, const Upload &u, const char *pixels, GLint rowLength, GLint imageHeight) {
+  const GLint most = largestFor(u.target);
+  if (most > 0 && (u.w > most || u.h > most || u.d > most)) {
+    rvx_object_error(x, "rvx.gl.texture: a matrix of %ld x %ld x %ld is larger than the largest texture, %ld", u.w,
+                     u.h, u.d, (long)most);
+    return kVekEror;
+  }
+  const bool reuse = x->glid && x->upload_target == (t_atom_long)u.target && x->upload_internal == u.internal &&
+                     x->upload_dim[0] == u.w && x->upload_dim[1] == u.h && x->upload_dim[2] == u.d;
+  // A GL texture keeps the kind it was first bound as.
+  if (x->glid && (GLenum)x->target != u.target) {
+    glDeleteTextures(1, &x->glid);
+    x->glid = 0;
+  }
+  x->target = u.target;
+  if (!x->glid) glGenTextures(1, &x->glid);
+  const GLsizei w = (GLsizei)u.w, h = (GLsizei)u.h, d = (GLsizei)u.d;
+  glBindTexture(u.target, x->glid);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, rowLength);
+  glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, imageHeight);
+  if (u.target == GL_TEXTURE_3D) {
+    if (reuse)
+      glTexSubImage3D(u.target, 0, 0, 0, 0, w, h, d, u.format, u.type, pixels);
+    else
+      glTexImage3D(u.target, 0, u.internal, w, h, d, 0, u.format, u.type, pixels);
+  } else if (reuse) {
+    glTexSubImage2D(u.target, 0, 0, 0, w, h, u.format, u.type, pixels);
+  } else {
+    glTexImage2D(u.target, 0, u.internal, w, h, 0, u.format, u.type, pixels);
+  }
+  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+  glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, 0);
+  if (!reuse) {
+    // Float planes come as A R G B in R G B A; one plane is grey.
+    const GLint argb[4] = {GL_GREEN, GL_BLUE, GL_ALPHA, GL_RED}, rgba[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA},
+                grey[4] = {GL_RED, GL_RED, GL_RED, GL_RED};
+    glTexParameteriv(u.target, GL_TEXTURE_SWIZZLE_RGBA, u.planes == 1 ? grey : (u.isFloat ? argb : rgba));
+    x->upload_target = (t_atom_long)u.target;
+    x->upload_internal = u.internal;
+    x->upload_dim[0] = u.w;
+    x->upload_dim[1] = u.h;
+    x->upload_dim[2] = u.d;
+    glBindTexture(u.target, 0);
+    applySampling(x);
+  } else {
+    glBindTexture(u.target, 0);
+  }
+  return rvx_gl_report_error("rvx.gl.texture: rvx_matrix") ? kVekEror : kVekNone;
+}
+
+// Uploads what was kept while no context was current, once, and hands
+// over sampling set meanwhile. Needs a current context.
+t_zel_err flushPending(t_rvx_gl_texture *x) {
+  t_zel_err err = kVekNone;
+  if (x->pending) {
+    t_rvx_gl_texture_pending *p = x->pending;
+    x->pending = nullptr;
+    err = uploadNow(x, p->u, p->pixels.data(), 0, 0);
+    delete p;
+  }
+  if (x->sampling_stale) applySampling(x);
+  return err;
+}
+
 // "char" planes are A R G B bytes, "float32" planes the same order; a
 // single plane is read as grey with the same alpha. In "uyvy" the four
 // bytes of a cell are two pixels, so the texture reports twice the width.
-// One dimension is one row, three a volume.
+// One dimension is one row, three a volume. Without a current context the
+// cells are kept and uploaded at the next bind.
 t_zel_err textureMatrix(t_rvx_gl_texture *x, t_symbol *, long argc, t_atom *argv) {
   if (argc < 1 || !argv) return kVekInvp;
   auto *m = static_cast<t_object *>(atom_getobj(argv));
   if (atom_gettype(argv) == atomtype_sym) m = static_cast<t_object *>(rvx_object_findregistered(atom_getsym(argv)));
   if (!m || rvx_object_classname(m) != gensym("rvx_matrix")) return kVekInvp;
-  if (!rvx_gl_get_context()) return kVekInob;
   t_rvx_matrix_info info;
   object_method(m, _rvx_sym_getinfo, &info);
   const bool isChar = info.type == _rvx_sym_char, isFloat = info.type == _rvx_sym_float32;
@@ -307,6 +409,8 @@ t_zel_err textureMatrix(t_rvx_gl_texture *x, t_symbol *, long argc, t_atom *argv
   u.w = w;
   u.h = h;
   u.d = d;
+  u.planes = info.planecount;
+  u.isFloat = isFloat;
   if (info.planecount == 4) {
     u.internal = isChar ? GL_RGBA8 : GL_RGBA32F;
     u.format = isChar && !uyvy ? GL_BGRA : GL_RGBA;
@@ -316,18 +420,14 @@ t_zel_err textureMatrix(t_rvx_gl_texture *x, t_symbol *, long argc, t_atom *argv
     u.format = GL_RED;
     u.type = isChar ? GL_UNSIGNED_BYTE : GL_FLOAT;
   }
-  const GLint most = largestFor(u.target);
-  if (most > 0 && (w > most || h > most || d > most)) {
-    rvx_object_error(x, "rvx.gl.texture: a matrix of %ld x %ld x %ld is larger than the largest texture, %ld", w, h,
-                     d, (long)most);
-    return kVekEror;
-  }
+  const bool current = rvx_gl_get_context() != nullptr;
   const long cell = info.planecount * (isChar ? 1 : 4);
   // Padded rows are passed as a row length when they hold whole cells;
-  // anything else is copied tight.
+  // anything else, and anything kept for later, is copied tight.
   const long rowStride = info.dimcount > 1 ? info.dimstride[1] : w * cell;
   const long planeStride = info.dimcount > 2 ? info.dimstride[2] : rowStride * h;
-  const bool direct = rowStride % cell == 0 && planeStride % rowStride == 0 && info.dimstride[0] == cell;
+  const bool direct =
+      current && rowStride % cell == 0 && planeStride % rowStride == 0 && info.dimstride[0] == cell;
   std::vector<char> tight;
   const char *pixels = data;
   if (!direct) {
@@ -339,51 +439,17 @@ t_zel_err textureMatrix(t_rvx_gl_texture *x, t_symbol *, long argc, t_atom *argv
                       data + z * planeStride + y * rowStride + k * info.dimstride[0], (size_t)cell);
     pixels = tight.data();
   }
-  const bool reuse = x->glid && x->upload_target == (t_atom_long)u.target && x->upload_internal == u.internal &&
-                     x->upload_dim[0] == w && x->upload_dim[1] == h && x->upload_dim[2] == d;
-  // A GL texture keeps the kind it was first bound as.
-  if (x->glid && (GLenum)x->target != u.target) {
-    glDeleteTextures(1, &x->glid);
-    x->glid = 0;
-  }
-  x->target = u.target;
   x->dim[0] = uyvy ? 2 * w : w;
   x->dim[1] = h;
   x->volume_depth = d;
-  if (!x->glid) glGenTextures(1, &x->glid);
-  glBindTexture(u.target, x->glid);
-  glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, direct ? (GLint)(rowStride / cell) : 0);
-  glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, direct ? (GLint)(planeStride / rowStride) : 0);
-  if (u.target == GL_TEXTURE_3D) {
-    if (reuse)
-      glTexSubImage3D(u.target, 0, 0, 0, 0, (GLsizei)w, (GLsizei)h, (GLsizei)d, u.format, u.type, pixels);
-    else
-      glTexImage3D(u.target, 0, u.internal, (GLsizei)w, (GLsizei)h, (GLsizei)d, 0, u.format, u.type, pixels);
-  } else if (reuse) {
-    glTexSubImage2D(u.target, 0, 0, 0, (GLsizei)w, (GLsizei)h, u.format, u.type, pixels);
-  } else {
-    glTexImage2D(u.target, 0, u.internal, (GLsizei)w, (GLsizei)h, 0, u.format, u.type, pixels);
+  // The newest matrix wins over one still kept.
+  dropPending(x);
+  if (!current) {
+    x->pending = new t_rvx_gl_texture_pending{u, std::move(tight)};
+    return kVekNone;
   }
-  glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-  glPixelStorei(GL_UNPACK_IMAGE_HEIGHT, 0);
-  if (!reuse) {
-    // Float planes come as A R G B in R G B A; one plane is grey.
-    const GLint argb[4] = {GL_GREEN, GL_BLUE, GL_ALPHA, GL_RED}, rgba[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA},
-                grey[4] = {GL_RED, GL_RED, GL_RED, GL_RED};
-    glTexParameteriv(u.target, GL_TEXTURE_SWIZZLE_RGBA,
-                     info.planecount == 1 ? grey : (isFloat ? argb : rgba));
-    x->upload_target = (t_atom_long)u.target;
-    x->upload_internal = u.internal;
-    x->upload_dim[0] = w;
-    x->upload_dim[1] = h;
-    x->upload_dim[2] = d;
-    glBindTexture(u.target, 0);
-    applySampling(x);
-  } else {
-    glBindTexture(u.target, 0);
-  }
-  return rvx_gl_report_error("rvx.gl.texture: rvx_matrix") ? kVekEror : kVekNone;
+  return uploadNow(x, u, pixels, direct ? (GLint)(rowStride / cell) : 0,
+                   direct ? (GLint)(planeStride / rowStride) : 0);
 }
 
 t_zel_err rectangleSet(t_rvx_gl_texture *x, t_object *, long argc, t_atom *argv) {
@@ -467,7 +533,9 @@ t_zel_err rvx_gl_texture_rvx_matrix(t_object *texture, t_symbol *s, long count, 
 
 GLuint rvx_gl_texture_get_glid(t_object *texture) {
   if (!texture || rvx_object_classname(texture) != gensym("rvx_gl_texture")) return 0;
-  return reinterpret_cast<t_rvx_gl_texture *>(texture)->glid;
+  auto *x = reinterpret_cast<t_rvx_gl_texture *>(texture);
+  if (rvx_gl_get_context()) flushPending(x);
+  return x->glid;
 }
 
 // Resets the unit's texture matrix, then scales and flips it by the

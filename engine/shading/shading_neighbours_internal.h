@@ -22,7 +22,9 @@
 // 2-D, rectangle when "rectangle" is 1, or 3-D texture); "colormode"
 // "uyvy" keeps the bytes as they come and reports twice the width, its
 // conversion shader is not built. A matrix larger than the GL takes is
-// refused with an error.
+// refused with an error. A matrix given while no context is current is
+// kept (its size shows in "dim" at once) and uploaded once, at the next
+// "bind" with a context; sampling set meanwhile is handed over then too.
 //
 // "rvx_gl_shader" also takes "param" name values for a parameter without a
 // state, keeps a "drawto", and reads a description found in the search
@@ -104,9 +106,11 @@ t_zel_err rvx_gl_texture_ex_set_transform(t_object *texture, t_rvx_gl_state *sta
 // object that is not a texture).
 long rvx_gl_texture_get_captured(t_object *texture);
 void rvx_gl_texture_set_captured(t_object *texture, long captured);
-// Uploads the matrix named by the first atom, as "rvx_matrix" does.
+// Uploads the matrix named by the first atom, as "rvx_matrix" does (kept
+// for the next bind while no context is current).
 t_zel_err rvx_gl_texture_rvx_matrix(t_object *texture, t_symbol *s, long count, t_atom *atoms);
-// The texture's GL name (0 without content).
+// The texture's GL name (0 without content); with a context current, a
+// kept matrix is uploaded first.
 GLuint rvx_gl_texture_get_glid(t_object *texture);
 
 }  // extern "C"

@@ -597,6 +597,27 @@ TEST_F(ModelFrame, AFileTextureShowsOnItsGroup) {
   EXPECT_EQ(rgb(2, 2), (std::array<int, 3>{0, 0, 0}));
 }
 
+// A patcher read at load: the model and its texture come before any GL
+// context, and the texture shows once the window draws.
+TEST_F(ModelDraw, AFileTextureReadBeforeTheWindowShowsOnceItOpens) {
+  writePng(dir_, "red.png", 1.0);
+  dir_.write("red.mtl", "newmtl red\nKd 1 1 1\nmap_Kd red.png\n");
+  dir_.write("red.obj", "mtllib red.mtl\nv 0 0 0\nv 1 0 0\nv 0 1 0\nvt 0 0\nvt 1 0\nvt 0 1\nusemtl red\nf 1/1 2/2 3/3\n");
+  rvx_gl_set_context(nullptr);
+  t_rvx_gl_model *x = model("early", context_.c_str());
+  object_attr_setlong(x, gensym("material_mode"), 0);
+  read(x, "red.obj");
+  ASSERT_EQ(rvx_gl_get_context(), nullptr);
+  ASSERT_EQ(linklist_getsize(x->textures), 1);
+  startFrame();
+  set(x, "scale", "0.5 0.5 0.5");
+  set(x, "color", "1 1 1 1");
+  frame();
+  EXPECT_EQ(x->meshes[0]->texmode, 3);
+  EXPECT_EQ(rgb(27, 29), (std::array<int, 3>{255, 0, 0}));
+  EXPECT_EQ(rgb(2, 2), (std::array<int, 3>{0, 0, 0}));
+}
+
 TEST_F(ModelFrame, AMeshOfTwoNodesIsDrawnUnderEachNodesTransform) {
   t_rvx_gl_model *x = gltf("pair", "shared.gltf", modeltest::sharedMesh(), false, context_.c_str());
   ASSERT_TRUE(x->built);
