@@ -1,9 +1,9 @@
 // The application object's file, document and link messages: patchers
 // opened, shown, closed and exported by name, deep links, web links and
 // reference pages, revealing files, device documents as test devices, and
-// themes by message. Names are unbound when their patcher is freed (zel
-// attaches to every patcher it opens by name), so no name ever points at a
-// freed patcher. Web links reach the browser only through the
+// themes by message. Names are unbound when what they name is freed (zel
+// attaches to everything it opens by name, patcher or not), so no name ever
+// points at a freed object. Web links reach the browser only through the
 // argument-vector launcher, and only as http or https.
 #include <cstring>
 #include <string>
