@@ -421,6 +421,11 @@ TEST_F(PanelTest, ARowWithoutKindIsNeitherDraggedNorInsertedAndOthersCarryTheirD
   t_symbol *dragname = nullptr;
   object_method(d, gensym("getname"), &dragname);
   EXPECT_EQ(dragname, gensym("drag:beta.wav"));
+  // A drag of the row carries that name as its item string.
+  _jdrag *drag = jdrag_new();
+  jdrag_addsource(drag, d, 0);
+  EXPECT_STREQ(jdrag_getitemstring(drag, 0, 0, 256), "drag:beta.wav");
+  jdrag_new();
   ResultsComponent *list = resultsList(p);
   ASSERT_NE(list, nullptr);
   const juce::Rectangle<int> row0 = list->list().getRowPosition(0, true);
