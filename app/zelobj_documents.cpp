@@ -1,12 +1,13 @@
 // The application object's file, document and link messages: patchers
 // opened, shown, closed and exported by name, deep links, web links and
 // reference pages, revealing files, device documents as test devices, and
-// themes by message. Names are unbound when their patcher is freed (zel
-// attaches to every patcher it opens by name), so no name ever points at a
-// freed patcher. Web links reach the browser only through the
+// themes by message. Names are unbound when what they name is freed (zel
+// attaches to everything it opens by name, patcher or not), so no name ever
+// points at a freed object. Web links reach the browser only through the
 // argument-vector launcher, and only as http or https.
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 #include "app/app_neighbours_internal.h"
 #include "app/dropload.h"
@@ -60,6 +61,18 @@ t_object *frontOf(t_symbol *name) {
   return p;
 }
 
+// The names "openfile" and "openfilefront" gave to what they made, kept
+// here since not everything they make can hold a name as an attribute, and
+// no name may outlive its object.
+struct Names {
+  t_symbol *bound = nullptr;
+  t_symbol *front = nullptr;
+};
+std::unordered_map<t_object *, Names> &openedNames() {
+  static std::unordered_map<t_object *, Names> names;
+  return names;
+}
+
 // zel hears the patcher's "free" and forgets it.
 void watch(t_object *patcher) {
   if (t_object *z = self()) object_attach_byptr_register(z, patcher, ps_nobox);
@@ -101,10 +114,9 @@ void openStep(t_symbol *name, t_symbol *file, short path) {
   if (!made) return;
   object_method(made, ps_front);
   name->s_thing = made;
-  if (isPatcher(made)) {
-    setNameAttribute(made, "openfilename", name);
-    watch(made);
-  }
+  openedNames()[made].bound = name;
+  if (isPatcher(made)) setNameAttribute(made, "openfilename", name);
+  watch(made);
 }
 
 void deferredOpen(t_object *, t_symbol *name, long argc, t_atom *argv) {
@@ -130,6 +142,9 @@ void openFront(t_symbol *name, t_symbol *file, short path) {
   t_object *made = name->s_thing;
   if (!made) return;
   hashtab_store(g_fronts, name, made);
+  Names &names = openedNames()[made];
+  names.bound = nullptr;
+  names.front = name;
   setNameAttribute(made, "openfrontname", name);
   if (isPatcher(made)) setNameAttribute(made, "openfilename", ps_);
   watch(made);
@@ -180,6 +195,7 @@ void zel_closefile(t_zelobj *, t_symbol *name) {
   }
   object_method(x, ps_clean);
   name->s_thing = nullptr;
+  openedNames()[x].bound = nullptr;
   object_attr_setsym(x, ps_openfilename, ps_);
   defer_low(x, asMethod(+[](t_object *p, t_symbol *, long, t_atom *) { freeobject(p); }), nullptr, 0, nullptr);
 }
@@ -445,10 +461,15 @@ void zel_resetdefaultstyle(t_zelobj *, t_symbol *, long, t_atom *) { style_reset
 }  // namespace
 
 void documentFreed(t_object *patcher) {
-  t_symbol *name = object_attr_getsym(patcher, ps_openfilename);
-  if (name && name != ps_ && name->s_thing == patcher) name->s_thing = nullptr;
-  t_symbol *front = object_attr_getsym(patcher, ps_openfrontname);
-  if (front && front != ps_ && g_fronts && frontOf(front) == patcher) hashtab_chuckkey(g_fronts, front);
+  Names names;
+  auto &opened = openedNames();
+  auto found = opened.find(patcher);
+  if (found != opened.end()) {
+    names = found->second;
+    opened.erase(found);
+  }
+  if (names.bound && names.bound->s_thing == patcher) names.bound->s_thing = nullptr;
+  if (names.front && g_fronts && frontOf(names.front) == patcher) hashtab_chuckkey(g_fronts, names.front);
   if (t_object *z = self()) object_detach_byptr(z, patcher);
 }
 

@@ -20,6 +20,7 @@
 #include "zel/jpatcher.h"
 #include "zel/jpatcher_script.h"
 #include "zel/object_method.h"
+#include "zel/patcherview.h"
 
 namespace zel::views {
 
@@ -497,9 +498,16 @@ void itemcolors(t_patcherbrowser *, long row, long selected, t_jrgba *bg, t_jrgb
 }
 void itemselected(t_patcherbrowser *x, long row) { showDetails(x, row); }
 void itemdblclick(t_patcherbrowser *x, long row) {
+  t_object *patcher = x->hostview ? patcherview_get_patcher(x->hostview) : nullptr;
+  if (!patcher) return;
   t_object *dragger = makeDragger(x, row);
   if (!dragger) return;
-  insertDrag(x->hostview, {dragger});
+  // The host patcher inserts it as a drop at its view's middle would.
+  if (_jdrag *drag = jdrag_new()) {
+    jdrag_addsource(drag, dragger, 0);
+    object_method(patcher, gensym("insertdrag"), drag, x->hostview);
+    jdrag_new();  // the shared drag keeps no pointer to the dragger freed next
+  }
   freeobject(dragger);
 }
 void getdrag(t_patcherbrowser *x, long row, t_object **out) {

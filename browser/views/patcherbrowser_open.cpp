@@ -353,7 +353,10 @@ t_object *browserdragger_new(t_patcherbrowser *panel, long row, t_symbol *kind, 
 
 namespace {
 
-t_symbol *draggerGetname(t_browserdragger *d) { return d->dragname; }
+// As every drag item answers: the name through the out pointer.
+void draggerGetname(t_browserdragger *d, t_symbol **name) {
+  if (name) *name = d->dragname;
+}
 
 // The category commands, as the host view receives them.
 t_zel_err categoryCommand(t_object *view, t_symbol *s, long, t_atom *, t_atom *rv) {

@@ -1,6 +1,5 @@
 // What the result views need around the dark popup menu and the shared
-// drag object: hooks through which tests watch drags and answer menus, and
-// the least form of inserting dragged sources into a patcher.
+// drag object: hooks through which tests watch drags and answer menus.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -30,11 +29,5 @@ juce::String dragDescription(const std::vector<t_object *> &sources);
 using MenuHook = std::function<int(const juce::PopupMenu &menu, juce::Point<int> screen)>;
 void setMenuHook(MenuHook hook);
 void showMenu(DarkStylePopupMenu &menu, juce::Point<int> screen, std::function<void(int)> chosen);
-
-// Puts dragged sources into the host view's patcher as if dropped on it.
-// Until the patcher takes a drag object ("insertdrag"), each source's name
-// ("getname") becomes an object box at the centre of the host view's
-// visible area. The boxes made.
-std::vector<t_object *> insertDrag(t_object *hostview, const std::vector<t_object *> &sources);
 
 }  // namespace zel::views

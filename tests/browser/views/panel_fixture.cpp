@@ -60,7 +60,7 @@ void filter(TestOwner *x, long, long, char **row, t_dictionary *, char **display
   const std::string name = row[0] ? row[0] : "";
   x->display = "Row " + name;
   *display = const_cast<char *>(x->display.c_str());
-  if (name.rfind("nokind", 0) != 0) *kind = gensym("testfile");
+  if (name.rfind("nokind", 0) != 0) *kind = gensym("file");
   *meta = dictionary_new();
   dictionary_appendsym(*meta, gensym("origin"), gensym("fixture"));
   if (!g_owner.folder.empty()) dictionary_appendsym(*meta, gensym("path"), gensym(g_owner.folder.c_str()));

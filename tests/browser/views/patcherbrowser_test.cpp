@@ -4,6 +4,7 @@
 
 #include "browser/views/patcherbrowser.h"
 #include "browser/views/views_neighbours_internal.h"
+#include "objects/message/message_internal.h"
 #include "patcherframe/PatcherFrameClickScreenComponent.h"
 #include "patcherframe/PatcherFrameComponent.h"
 #include "patcherframe/PatcherToolbarComponent.h"
@@ -404,8 +405,10 @@ TEST_F(PanelTest, RowsTakeTheThemeColoursAndTheDetailsOfTheRowUnderThePointer) {
 }
 
 TEST_F(PanelTest, ARowWithoutKindIsNeitherDraggedNorInsertedAndOthersCarryTheirDragger) {
+  zel::message::messagebox_initclass();  // the box a file's drop makes
   t_patcherbrowser *p = open("browser_test");
   ASSERT_NE(p, nullptr);
+  object_attr_setlong(host, gensym("locked"), 0);
   t_object *d = nullptr;
   object_method(&p->ob, gensym("results_getdrag"), (void *)2, &d);
   EXPECT_EQ(d, nullptr) << "nokind.wav";
@@ -414,21 +417,41 @@ TEST_F(PanelTest, ARowWithoutKindIsNeitherDraggedNorInsertedAndOthersCarryTheirD
   EXPECT_EQ(boxesOf(patcher).size(), before);
   object_method(&p->ob, gensym("results_getdrag"), (void *)1, &d);
   ASSERT_NE(d, nullptr);
-  EXPECT_EQ(object_attr_getsym(d, gensym("dragrole")), gensym("testfile"));
-  EXPECT_EQ(static_cast<t_symbol *>(object_method(d, gensym("getname"))), gensym("drag:beta.wav"));
+  EXPECT_EQ(object_attr_getsym(d, gensym("dragrole")), gensym("file"));
+  t_symbol *dragname = nullptr;
+  object_method(d, gensym("getname"), &dragname);
+  EXPECT_EQ(dragname, gensym("drag:beta.wav"));
+  // A drag of the row carries that name as its item string.
+  _jdrag *drag = jdrag_new();
+  jdrag_addsource(drag, d, 0);
+  EXPECT_STREQ(jdrag_getitemstring(drag, 0, 0, 256), "drag:beta.wav");
+  jdrag_new();
   ResultsComponent *list = resultsList(p);
   ASSERT_NE(list, nullptr);
   const juce::Rectangle<int> row0 = list->list().getRowPosition(0, true);
   ui::click(list->list(), row0.getCentre());
   ui::click(list->list(), row0.getCentre());
   settle();
+  // The host patcher takes the row as a drop: a file's default is a message
+  // box reading it, placed at the middle of the host view.
   ASSERT_EQ(boxesOf(patcher).size(), before + 1) << "the double click inserts the row";
   t_object *box = boxesOf(patcher).back();
+  EXPECT_EQ(jbox_get_zelclass(box), gensym("message"));
   t_object *tf = jbox_get_textfield(box);
   char *chars = nullptr;
   long size = 0;
   if (tf) object_method(tf, gensym("gettextptr"), &chars, &size);
-  EXPECT_EQ(std::string(chars ? chars : ""), "drag:alpha.wav");
+  EXPECT_EQ(std::string(chars ? chars : ""), "read drag:alpha.wav");
+  t_rect view{}, placed = rectOf(box);
+  patcherview_get_rect(host, &view);
+  EXPECT_NEAR(placed.x, view.width * 0.5, 1.0);
+  EXPECT_NEAR(placed.y, view.height * 0.5, 1.0);
+  // A locked host view takes nothing.
+  object_attr_setlong(host, gensym("locked"), 1);
+  ui::click(list->list(), row0.getCentre());
+  ui::click(list->list(), row0.getCentre());
+  settle();
+  EXPECT_EQ(boxesOf(patcher).size(), before + 1);
 }
 
 TEST_F(PanelTest, SwitchingListAndGridKeepsTheSelectedRowsOnceTheNewResultsArrived) {
