@@ -19,9 +19,6 @@ void jwind_close_temporaries(void);   // hides the temporary windows
 void jpatcher_api_init(void);
 
 
-// ---- documentation and learning (leastforms_browser.cpp)
-void zel_showtour(const char *name);  // recorded
-
 // ---- stores (content/stores)
 void snippet_init(void);
 void prototype_init5(void);
