@@ -31,6 +31,7 @@
 #include "zel/jpatcher_bulk.h"
 #include "zel/loader.h"
 #include "zel/locatefile.h"
+#include "zel/obex.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"
 #include "zel/object_method.h"
@@ -510,7 +511,8 @@ void loadStop(t_tourguide *x, const Stop &st) {
     const double c[4] = {x->bgcolor.red, x->bgcolor.green, x->bgcolor.blue, x->bgcolor.alpha};
     setBackground(x->window, c);
   }
-  object_obex_store(sp, sGuideKey(), &x->ob);
+  // Held, not owned: the stop patcher goes before the guide.
+  object_obex_storeflags(sp, sGuideKey(), &x->ob, 2);
   t_dictionary *opts = dictionary_new();
   dictionary_appendobject(opts, gensym("ownerview"), x->view);
   t_atom a[3];
