@@ -520,6 +520,8 @@ void loadStop(t_tourguide *x, const Stop &st) {
   atom_setsym(a + 1, gensym("tourholder"));
   atom_setobj(a + 2, opts);
   x->stopview = static_cast<t_object *>(object_new_typed(ps_nobox, ps_patcherview, 3, a));
+  // The dictionary would free the tour view with itself.
+  dictionary_chuckentry(opts, gensym("ownerview"));
   object_free(opts);
   if (!x->stopview) return;
   object_attr_setobj(x->stopview, ps_owner, &x->ob);
@@ -567,16 +569,20 @@ void makePatcher(t_tourguide *x) {
   object_free(d);
   if (!x->window) return;
   object_attr_setlong(x->window, ps_locked, x->locked);
+  object_attach_byptr_register(x, x->window, ps_nobox);
+  object_method(x->window, gensym("vis"));
+  // The window cannot be resized.
   t_atom w[2];
   atom_setsym(w, ps_flags);
   atom_setsym(w + 1, gensym("nogrow"));
   typedmess(x->window, ps_window, 2, w);
   atom_setsym(w, ps_exec);
   typedmess(x->window, ps_window, 1, w);
-  object_attach_byptr_register(x, x->window, ps_nobox);
-  object_method(x->window, ps_vis);
+  // Applying the flags remakes the window; show the new one.
+  if (!jpatcher_get_firstview(x->window)) object_method(x->window, gensym("vis"));
   x->view = jpatcher_get_firstview(x->window);
   if (x->view) {
+    object_method(x->view, ps_vis);
     object_attr_setobj(x->view, ps_owner, &x->ob);
     object_attach_byptr(x, x->view);
   }
