@@ -219,6 +219,8 @@ class TourHolderComponent : public juce::Component, private juce::ComponentListe
         if (juce::Component *drawer = reinterpret_cast<juce::Component *>(pf->getDrawer()))
           b.removeFromRight(drawer->getWidth());
     setBounds(b);
+    // Where the stop patcher sits once the overlay is full size.
+    if (canvas) patcherRect = canvas->getBounds().withCentre(b.withZeroOrigin().getCentre());
     toFront(false);
     repaint();
   }
@@ -596,8 +598,14 @@ void guideBang(t_tourguide *x) {
   preferences_setlong("startuptour", 0);
 }
 
+// A view command; a command that is an on/off attribute of the view (as
+// "presentation") is toggled, since the message alone would set nothing.
 void pvCommand(t_tourguide *x, t_symbol *s) {
-  if (x->view && s && s != ps_) typedmess(x->view, s, 0, nullptr);
+  if (!x->view || !s || s == ps_) return;
+  if (zgetfn(x->view, s) || !object_attr_get(x->view, s))
+    typedmess(x->view, s, 0, nullptr);
+  else
+    object_attr_setlong(x->view, s, object_attr_getlong(x->view, s) ? 0 : 1);
 }
 
 void endTour(t_tourguide *x) {

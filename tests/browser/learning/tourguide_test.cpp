@@ -23,7 +23,7 @@ using zel::learning::TourState;
 
 // A stop patcher file: its locked background and its boxes' JSON.
 std::string stopPatcher(const std::string &bg, const std::vector<std::string> &boxes) {
-  std::string s = R"({"patcher":{"rect":[0,0,300,200],"locked_bgcolor":[)" + bg + R"(],"boxes":[)";
+  std::string s = R"({"patcher":{"rect":[0,0,300,200],"bgcolor":[)" + bg + R"(],"boxes":[)";
   for (size_t i = 0; i < boxes.size(); ++i) {
     if (i) s += ",";
     s += R"({"box":{"id":"obj-)" + std::to_string(i + 1) + R"(",)" + boxes[i] + "}}";
