@@ -24,15 +24,3 @@ void snippet_init(void);
 void prototype_init5(void);
 
 }  // extern "C"
-
-#include <string>
-#include <vector>
-
-// What the least forms were asked, for tests.
-namespace zel::app::leastforms {
-
-// What the menu commands asked of least forms, one line each:
-// "showtour <name>".
-std::vector<std::string> &menuRequests();
-
-}  // namespace zel::app::leastforms
