@@ -285,12 +285,7 @@ class TourHolderComponent : public juce::Component, private juce::ComponentListe
     juce::Component *c = pressed.getComponent();
     pressed = nullptr;
     if (!c) return;
-    const juce::MouseEvent r = e.getEventRelativeTo(c);
-    c->mouseUp(r);
-    // The pointer is over the overlay, so a button does not see itself
-    // released over; a release inside it is a click.
-    if (auto *b = dynamic_cast<juce::Button *>(c))
-      if (c->getLocalBounds().contains(r.getPosition())) b->triggerClick();
+    c->mouseUp(e.getEventRelativeTo(c));
   }
 
   // The deepest visible control under a point of the tour window's own

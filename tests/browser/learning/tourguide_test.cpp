@@ -2,12 +2,19 @@
 // the window a tour opens, going from stop to stop, the overlay's pixels
 // (the dimming colour and its holes) and its clicks, and the buttons.
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "browser/learning/tourguide.h"
+#include "patcherframe/PatcherFrameComponent.h"
+#include "uikit/ZelMenuModel.h"
+#include "uikit/jmenu_internal.h"
+#include "zel/host/jmenu.h"
+#include "zel/jmenu.h"
+#include "zel/path.h"
 #include "tests/browser/learning/lesson_fixture.h"
 #include "tests/support/test_console.h"
 #include "tests/support/ui_support.h"
@@ -295,6 +302,77 @@ TEST_F(Tours, AClickOutsideTheMasksOrOnAnotherWindowGoesNowhere) {
   settle();
   EXPECT_EQ(clicks, 0);
   EXPECT_EQ(state(g).current, 1);
+}
+
+// The program's interface file gives the tour window its toolbars.
+class ToursWithToolbars : public Tours {
+ protected:
+  void SetUp() override {
+    Tours::SetUp();
+    const char *fixtures = std::getenv("ZEL_TEST_FIXTURES");
+    const std::string interfaces = std::string(fixtures ? fixtures : "fixtures") + "/../../resources/interfaces/";
+    zel::uikit::menus::jmenu_init();
+    short path = 0;
+    char name[MAX_FILENAME_CHARS] = "";
+    ASSERT_EQ(path_frompathname(interfaces.c_str(), &path, name), 0);
+    ASSERT_EQ(jmenu_interface_fromfile("zelinterface.json", path), 0);
+    jmenu_startup();
+  }
+  void TearDown() override {
+    Tours::TearDown();
+    jm_shutdown();
+  }
+};
+
+TEST_F(ToursWithToolbars, AMaskOverAToolbarItemLeavesItsHoleAndPassesTheClickToIt) {
+  put("probe.zelpat", stopPatcher("1,1,1,1", {}));
+  put("probe.zeltour", R"({"stops":[{"id":"a","patcher":"probe.zelpat"}]})");
+  t_object *probe = start("probe.zeltour");
+  ASSERT_NE(probe, nullptr);
+  auto *frame = dynamic_cast<PatcherFrameComponent *>(frameOf(probe));
+  ASSERT_NE(frame, nullptr);
+  // A command whose item the tour window's toolbar shows.
+  const char *command = nullptr;
+  for (const char *c : {"zelwindow", "lessonbrowser", "objectpalette", "save", "zoommenu"})
+    if (juce::Component *item = frame->getToolbarItemForCommand(gensym(c)); item && item->isShowing()) {
+      command = c;
+      break;
+    }
+  ASSERT_NE(command, nullptr);
+  zel::learning::tourguide_doselector(probe, gensym("end"));
+  settle();
+  guides.clear();
+
+  put("tm.zelpat", stopPatcher("1,1,1,1", {mask(0, 0, 10, 10, command)}));
+  put("tm.zeltour", R"({"stops":[{"id":"a","patcher":"tm.zelpat"}]})");
+  t_object *g = start("tm.zeltour");
+  ASSERT_NE(g, nullptr);
+  ASSERT_EQ(state(g).masks, 1);
+  long handled = -1;
+  object_method(g, gensym("updatecommand"), gensym(command), &handled);
+  EXPECT_EQ(handled, 0);
+  frame = dynamic_cast<PatcherFrameComponent *>(frameOf(g));
+  ASSERT_NE(frame, nullptr);
+  juce::Component *item = frame->getToolbarItemForCommand(gensym(command));
+  ASSERT_NE(item, nullptr);
+  juce::Component *o = overlay(g);
+  ASSERT_NE(o, nullptr);
+  const juce::Rectangle<int> r = o->getLocalArea(item, item->getLocalBounds());
+  // The overlay leaves the item's rectangle clear and dims next to it.
+  const juce::Image img = o->createComponentSnapshot(o->getLocalBounds(), false);
+  EXPECT_EQ(img.getPixelAt(r.getCentreX(), r.getCentreY()).getAlpha(), 0);
+  EXPECT_GT(img.getPixelAt(2, 2).getAlpha(), 0);
+  auto *button = dynamic_cast<juce::Button *>(item);
+  ASSERT_NE(button, nullptr);
+  struct Counter : juce::Button::Listener {
+    int clicks = 0;
+    void buttonClicked(juce::Button *) override { ++clicks; }
+  } counter;
+  button->addListener(&counter);
+  ui::click(*o, r.getCentre());
+  settle();
+  button->removeListener(&counter);
+  EXPECT_EQ(counter.clicks, 1);
 }
 
 }  // namespace
