@@ -4,6 +4,7 @@
 // click on to a control of that same frame.
 #include "browser/learning/tourguide.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -29,6 +30,7 @@
 #include "zel/jmouse.h"
 #include "zel/jpatcher.h"
 #include "zel/jpatcher_bulk.h"
+#include "zel/jpatchline.h"
 #include "zel/loader.h"
 #include "zel/locatefile.h"
 #include "zel/obex.h"
@@ -36,6 +38,7 @@
 #include "zel/object_attr.h"
 #include "zel/object_method.h"
 #include "zel/object_register.h"
+#include "zel/outlet.h"
 #include "zel/patcherview.h"
 #include "zel/post.h"
 #include "zel/preferences.h"
@@ -72,7 +75,14 @@ struct t_tourguide {
   char freeing;
   long direction, previous;
   t_jrgba overlay, bgcolor;
+  std::vector<t_object *> *listeners;
   t_object *loaded;
+};
+
+struct t_tourlistener {
+  t_object ob;
+  t_tourguide *guide;
+  void *outlet;
 };
 
 struct t_tourholder {
@@ -103,7 +113,7 @@ using zel::asMethod;
 const t_jrgba s_tourguide_defaultoverlay{0, 0, 0, 0.4};
 const t_jrgba s_tourguide_defaultbgcolor{0.33, 0.33, 0.31, 1};
 
-t_class *g_guide = nullptr, *g_holder = nullptr, *g_mask = nullptr, *g_button = nullptr;
+t_class *g_guide = nullptr, *g_holder = nullptr, *g_mask = nullptr, *g_button = nullptr, *g_listener = nullptr;
 
 t_symbol *sGuideKey() { return gensym("__tourguide__"); }
 
@@ -423,6 +433,9 @@ void unloadStop(t_tourguide *x) {
     x->loaded = nullptr;
     object_free(p);
   }
+  // Listeners leave with their patcher; none outlives it.
+  for (t_object *l : *x->listeners) reinterpret_cast<t_tourlistener *>(l)->guide = nullptr;
+  x->listeners->clear();
 }
 
 bool commandRect(t_tourguide *x, t_symbol *command, juce::Rectangle<double> &out) {
@@ -655,6 +668,13 @@ t_zel_err guideNotify(t_tourguide *x, t_symbol *s, t_symbol *msg, t_object *send
     defer_low(x, asMethod(freeGuideLater), nullptr, 0, nullptr);
   } else if (msg == ps_free && sender == x->view) {
     x->view = nullptr;
+  } else if ((msg == ps_lineconnected || msg == ps_linedisconnected) && data) {
+    t_object *cord = static_cast<t_object *>(data);
+    t_object *b1 = jpatchline_get_box1(cord), *b2 = jpatchline_get_box2(cord);
+    if (b1 && b2) {
+      const std::vector<t_object *> now = *x->listeners;
+      for (t_object *l : now) object_method(l, msg, b1, b2);
+    }
   } else if (msg == ps_attr_modified && sender == x->view && x->view) {
     auto *attr = static_cast<t_object *>(data);
     t_symbol *name = attr ? static_cast<t_symbol *>(object_method(attr, ps_getname)) : nullptr;
@@ -694,6 +714,7 @@ void *guideNew(t_symbol *name) {
   x->buttoncmds = new std::set<t_symbol *>;
   x->maskrects = new std::vector<juce::Rectangle<double>>;
   x->maskboxes = new std::vector<t_object *>;
+  x->listeners = new std::vector<t_object *>;
   x->current = -1;
   x->previous = 0;
   x->width = 800;
@@ -722,6 +743,7 @@ void guideFree(t_tourguide *x) {
   delete x->buttoncmds;
   delete x->maskrects;
   delete x->maskboxes;
+  delete x->listeners;
 }
 
 // ---- mask and button boxes
@@ -835,6 +857,48 @@ t_zel_err buttonSetUnlockedclick(t_tourbutton *x, t_object *, long ac, t_atom *a
   buttonListen(x, x->unlockedclick != 0);
   jbox_redraw(&x->box.ob);
   return KERR_NONE;
+}
+
+// ---- the listener
+
+t_symbol *nameOf(t_object *box) {
+  t_symbol *v = object_attr_getsym(box, ps_varname);
+  if (v && v != ps_ && v->s_name[0]) return v;
+  t_object *o = jbox_get_object(box);
+  return o ? object_classname(o) : ps_;
+}
+
+void *listenerNew(t_symbol *, long, t_atom *) {
+  auto *x = static_cast<t_tourlistener *>(object_alloc(g_listener));
+  if (!x) return nullptr;
+  x->outlet = outlet_new(x, nullptr);
+  t_object *g = sGuideKey()->s_thing;
+  if (isGuide(g)) {
+    x->guide = reinterpret_cast<t_tourguide *>(g);
+    x->guide->listeners->push_back(&x->ob);
+  }
+  return x;
+}
+
+void listenerFree(t_tourlistener *x) {
+  if (!x->guide) return;
+  auto &v = *x->guide->listeners;
+  v.erase(std::remove(v.begin(), v.end(), &x->ob), v.end());
+}
+
+void listenerOutput(t_tourlistener *x, t_symbol *s, long argc, t_atom *argv) {
+  outlet_anything(x->outlet, s, (short)argc, argv);
+}
+
+void listenerCord(t_tourlistener *x, t_symbol *msg, t_object *b1, t_object *b2) {
+  t_atom a[2];
+  atom_setsym(a, nameOf(b1));
+  atom_setsym(a + 1, nameOf(b2));
+  defer_low(x, asMethod(listenerOutput), msg, 2, a);
+}
+void listenerConnected(t_tourlistener *x, t_object *b1, t_object *b2) { listenerCord(x, ps_lineconnected, b1, b2); }
+void listenerDisconnected(t_tourlistener *x, t_object *b1, t_object *b2) {
+  listenerCord(x, ps_linedisconnected, b1, b2);
 }
 
 void addSaved(t_class *c, const char *name, t_symbol *type, long offset, method set, const char *style,
@@ -960,6 +1024,13 @@ void tourguide_initclass(void) {
   class_attr_addattr_parse(b, "patching_rect", "default", ps_float64, 0, "0. 0. 50. 50.");
   class_register(ps_box, b);
   g_button = b;
+
+  t_class *l = class_new("tourlistener", asMethod(listenerNew), asMethod(listenerFree), sizeof(t_tourlistener),
+                         nullptr, atomtype_gimme, 0);
+  class_addmethod(l, asMethod(listenerConnected), "lineconnected", atomtype_cant, 0);
+  class_addmethod(l, asMethod(listenerDisconnected), "linedisconnected", atomtype_cant, 0);
+  class_register(ps_box, l);
+  g_listener = l;
 
   for (const char *s : {"tour_mousedown", "tour_mouseup", "tourmask", "tourbutton", "prev", "end",
                         "tourmask_mousedown", "lockedit"})

@@ -19,6 +19,10 @@
 #include "tests/support/test_console.h"
 #include "tests/support/ui_support.h"
 #include "zel/jpatcher.h"
+#include "zel/jpatcher_lines.h"
+#include "zel/jpatcher_script.h"
+#include "zel/outlet.h"
+#include "zel/host/method.h"
 #include "zel/object_attr.h"
 #include "zel/preferences.h"
 #include "zel/zel.h"
@@ -48,6 +52,30 @@ std::string button(const char *identifier, int x, int y) {
   std::snprintf(b, sizeof b, R"("zelclass":"tourbutton","patching_rect":[%d,%d,40,20],"identifier":"%s")", x, y,
                 identifier);
   return b;
+}
+
+// A box that records every message it gets as one line, with one outlet.
+struct Recorder {
+  t_object ob;
+  void *outlet;
+};
+std::vector<std::string> g_recorded;
+void recorderRegister() {
+  static t_class *c = nullptr;
+  if (c) return;
+  c = class_new("tourrecord", zel::asMethod(+[](t_symbol *, long, t_atom *) -> void * {
+                  auto *x = static_cast<Recorder *>(object_alloc(c));
+                  if (x) x->outlet = outlet_new(x, nullptr);
+                  return x;
+                }),
+                nullptr, sizeof(Recorder), nullptr, atomtype_gimme, 0);
+  class_addmethod(c, zel::asMethod(+[](Recorder *, t_symbol *s, long argc, t_atom *argv) {
+                    std::string line = s->s_name;
+                    for (long i = 0; i < argc; ++i) line += std::string(" ") + atom_getsym(argv + i)->s_name;
+                    g_recorded.push_back(line);
+                  }),
+                  "anything", atomtype_gimme, 0);
+  class_register(gensym("box"), c);
 }
 
 class Tours : public LessonTest {
@@ -302,6 +330,31 @@ TEST_F(Tours, AClickOutsideTheMasksOrOnAnotherWindowGoesNowhere) {
   settle();
   EXPECT_EQ(clicks, 0);
   EXPECT_EQ(state(g).current, 1);
+}
+
+TEST_F(Tours, EveryListenerHearsACordConnectedInTheTourWindow) {
+  recorderRegister();
+  g_recorded.clear();
+  const std::string lines = R"(,"lines":[{"patchline":{"source":["obj-1",0],"destination":["obj-2",0]}},)"
+                            R"({"patchline":{"source":["obj-3",0],"destination":["obj-4",0]}}]}})";
+  std::string stop = stopPatcher("1,1,1,1", {R"("zelclass":"newobj","text":"tourlistener","patching_rect":[10,10,80,22])",
+                                             R"("zelclass":"newobj","text":"tourrecord","patching_rect":[10,40,80,22])",
+                                             R"("zelclass":"newobj","text":"tourlistener","patching_rect":[110,10,80,22])",
+                                             R"("zelclass":"newobj","text":"tourrecord","patching_rect":[110,40,80,22])"});
+  stop = stop.substr(0, stop.size() - 2) + lines;
+  put("l.zelpat", stop);
+  put("l.zeltour", R"({"locked":0,"stops":[{"id":"a","patcher":"l.zelpat","locked":0}]})");
+  t_object *g = start("l.zeltour");
+  ASSERT_NE(g, nullptr);
+  ASSERT_TRUE(g_recorded.empty());
+  t_object *w = state(g).window;
+  t_object *from = newobject_sprintf(w, "@zelclass newobj @text tourrecord @patching_rect 20 20 80 22");
+  t_object *to = newobject_sprintf(w, "@zelclass newobj @text tourrecord @varname out @patching_rect 20 80 80 22");
+  ASSERT_NE(from, nullptr);
+  ASSERT_NE(to, nullptr);
+  ASSERT_EQ(jpatcher_connectobj(w, from, 0, to, 0, 0, 0, 0), KERR_NONE);
+  settle();
+  EXPECT_EQ(g_recorded, (std::vector<std::string>{"lineconnected tourrecord out", "lineconnected tourrecord out"}));
 }
 
 // The program's interface file gives the tour window its toolbars.
