@@ -79,6 +79,11 @@ struct t_tourguide {
   t_object *loaded;
 };
 
+struct t_tourpatcher {
+  t_object ob;
+  t_object *thispatcher;  // owned; made in the tour window
+};
+
 struct t_tourlistener {
   t_object ob;
   t_tourguide *guide;
@@ -113,7 +118,8 @@ using zel::asMethod;
 const t_jrgba s_tourguide_defaultoverlay{0, 0, 0, 0.4};
 const t_jrgba s_tourguide_defaultbgcolor{0.33, 0.33, 0.31, 1};
 
-t_class *g_guide = nullptr, *g_holder = nullptr, *g_mask = nullptr, *g_button = nullptr, *g_listener = nullptr;
+t_class *g_guide = nullptr, *g_holder = nullptr, *g_mask = nullptr, *g_button = nullptr, *g_listener = nullptr,
+        *g_tourpatcher = nullptr;
 
 t_symbol *sGuideKey() { return gensym("__tourguide__"); }
 
@@ -859,6 +865,32 @@ t_zel_err buttonSetUnlockedclick(t_tourbutton *x, t_object *, long ac, t_atom *a
   return KERR_NONE;
 }
 
+// ---- the tour window's scripting object
+
+void *tourpatcherNew(t_symbol *, long, t_atom *) {
+  auto *x = static_cast<t_tourpatcher *>(object_alloc(g_tourpatcher));
+  if (!x) return nullptr;
+  t_object *g = nullptr;
+  if (t_object *loading = ps_pound_P->s_thing) object_obex_lookup(loading, sGuideKey(), &g);
+  if (!isGuide(g)) g = sGuideKey()->s_thing;
+  if (!isGuide(g) || !reinterpret_cast<t_tourguide *>(g)->window) return x;
+  // Made as though in the tour window, so that it scripts that patcher.
+  t_object *was = ps_pound_P->s_thing;
+  ps_pound_P->s_thing = reinterpret_cast<t_tourguide *>(g)->window;
+  x->thispatcher = static_cast<t_object *>(object_new(ps_box, gensym("thispatcher")));
+  ps_pound_P->s_thing = was;
+  return x;
+}
+
+void tourpatcherFree(t_tourpatcher *x) {
+  if (x->thispatcher) object_free(x->thispatcher);
+  x->thispatcher = nullptr;
+}
+
+void tourpatcherAnything(t_tourpatcher *x, t_symbol *s, long argc, t_atom *argv) {
+  if (x->thispatcher) typedmess(x->thispatcher, s, (short)argc, argv);
+}
+
 // ---- the listener
 
 t_symbol *nameOf(t_object *box) {
@@ -1031,6 +1063,12 @@ void tourguide_initclass(void) {
   class_addmethod(l, asMethod(listenerDisconnected), "linedisconnected", atomtype_cant, 0);
   class_register(ps_box, l);
   g_listener = l;
+
+  t_class *tp = class_new("tourpatcher", asMethod(tourpatcherNew), asMethod(tourpatcherFree), sizeof(t_tourpatcher),
+                          nullptr, atomtype_gimme, 0);
+  class_addmethod(tp, asMethod(tourpatcherAnything), "anything", atomtype_gimme, 0);
+  class_register(ps_box, tp);
+  g_tourpatcher = tp;
 
   for (const char *s : {"tour_mousedown", "tour_mouseup", "tourmask", "tourbutton", "prev", "end",
                         "tourmask_mousedown", "lockedit"})

@@ -9,8 +9,8 @@
 
 extern "C" {
 
-// Registers "tourguide", "tourholder", "tourmask", "tourbutton" and
-// "tourlistener".
+// Registers "tourguide", "tourholder", "tourmask", "tourbutton",
+// "tourpatcher" and "tourlistener".
 void tourguide_initclass(void);
 // Makes a guide for the tour file and starts it; the guide when the tour
 // started (it frees itself with its window), else null.

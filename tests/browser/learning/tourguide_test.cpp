@@ -19,6 +19,7 @@
 #include "tests/support/test_console.h"
 #include "tests/support/ui_support.h"
 #include "zel/jpatcher.h"
+#include "zel/obex.h"
 #include "zel/jpatcher_lines.h"
 #include "zel/jpatcher_script.h"
 #include "zel/outlet.h"
@@ -355,6 +356,47 @@ TEST_F(Tours, EveryListenerHearsACordConnectedInTheTourWindow) {
   ASSERT_EQ(jpatcher_connectobj(w, from, 0, to, 0, 0, 0, 0), KERR_NONE);
   settle();
   EXPECT_EQ(g_recorded, (std::vector<std::string>{"lineconnected tourrecord out", "lineconnected tourrecord out"}));
+}
+
+// "thispatcher" belongs to the box bundles, which this world does not load:
+// a stand-in records the patcher it was made for and what it is sent.
+struct ThisPatcher {
+  t_object ob;
+  t_object *patcher;
+};
+std::vector<std::pair<t_object *, std::string>> g_scripted;
+void thispatcherStandIn() {
+  static t_class *c = nullptr;
+  if (c || class_findbyname(gensym("box"), gensym("thispatcher"))) return;
+  c = class_new("thispatcher", zel::asMethod(+[]() -> void * {
+                  auto *x = static_cast<ThisPatcher *>(object_alloc(c));
+                  if (x) object_obex_lookup(x, gensym("#P"), &x->patcher);
+                  return x;
+                }),
+                nullptr, sizeof(ThisPatcher), nullptr, 0);
+  class_addmethod(c, zel::asMethod(+[](ThisPatcher *x, t_symbol *s, long argc, t_atom *) {
+                    g_scripted.emplace_back(x->patcher, std::string(s->s_name) + " " + std::to_string(argc));
+                  }),
+                  "anything", atomtype_gimme, 0);
+  class_register(gensym("box"), c);
+}
+
+TEST_F(Tours, ATourPatcherScriptsTheTourWindow) {
+  thispatcherStandIn();
+  g_scripted.clear();
+  put("p.zelpat", stopPatcher("1,1,1,1", {R"("zelclass":"newobj","text":"tourpatcher","patching_rect":[10,10,80,22])"}));
+  put("p.zeltour", R"({"stops":[{"id":"a","patcher":"p.zelpat","opaque":1}]})");
+  t_object *g = start("p.zeltour");
+  ASSERT_NE(g, nullptr);
+  const TourState st = state(g);
+  t_object *box = jpatcher_get_firstobject(st.stoppatcher);
+  ASSERT_NE(box, nullptr);
+  t_atom rgba[4];
+  for (int i = 0; i < 4; ++i) atom_setfloat(rgba + i, i == 1 || i == 3 ? 1 : 0);
+  typedmess(jbox_get_object(box), gensym("bgcolor"), 4, rgba);
+  ASSERT_EQ(g_scripted.size(), 1u);
+  EXPECT_EQ(g_scripted[0].first, st.window);
+  EXPECT_EQ(g_scripted[0].second, "bgcolor 4");
 }
 
 // The program's interface file gives the tour window its toolbars.
