@@ -399,6 +399,52 @@ TEST_F(Tours, ATourPatcherScriptsTheTourWindow) {
   EXPECT_EQ(g_scripted[0].second, "bgcolor 4");
 }
 
+TEST_F(Tours, AnUnlockedClickButtonWorksWhileTheStopIsUnlocked) {
+  const std::string unlocked = R"("zelclass":"tourbutton","patching_rect":[10,10,40,20],"identifier":"next","unlockedclick":1)";
+  put("u1.zelpat", stopPatcher("1,1,1,1", {unlocked}));
+  put("u2.zelpat", stopPatcher("1,1,1,1", {}));
+  put("u.zeltour", R"({"stops":[{"id":"a","patcher":"u1.zelpat","locked":0},{"id":"b","patcher":"u2.zelpat"}]})");
+  t_object *g = start("u.zeltour");
+  ASSERT_NE(g, nullptr);
+  TourState st = state(g);
+  ASSERT_EQ(object_attr_getlong(st.stoppatcher, gensym("locked")), 0);
+  ui::pumpUntil([&] { return overlay(g) && overlay(g)->isShowing(); });
+  t_object *b = jpatcher_get_firstobject(st.stoppatcher);
+  ASSERT_NE(b, nullptr);
+  t_object *stopview = jpatcher_get_firstview(st.stoppatcher);
+  ASSERT_NE(stopview, nullptr);
+  BoxComponent *v = boxView(stopview, b);
+  ASSERT_NE(v, nullptr);
+  ui::click(*v, at(*v, 20, 10));
+  settle();
+  ui::pumpUntil([&] { return state(g).current == 1; });
+  EXPECT_EQ(state(g).current, 1);
+}
+
+TEST_F(Tours, ANewStopGrowsFromTheEdgeItsTravelComesFrom) {
+  t_object *g = threeStops();
+  ASSERT_NE(g, nullptr);
+  auto &animator = juce::Desktop::getInstance().getAnimator();
+  const struct {
+    const char *selector;
+    bool fromRight;
+  } moves[] = {{"next", true}, {"next", true}, {"prev", false}};
+  for (const auto &m : moves) {
+    SCOPED_TRACE(m.selector);
+    zel::learning::tourguide_doselector(g, gensym(m.selector));
+    juce::Component *o = overlay(g);
+    juce::Component *frame = frameOf(g);
+    ASSERT_NE(o, nullptr);
+    ASSERT_NE(frame, nullptr);
+    const juce::Rectangle<int> full = frame->getLocalBounds();
+    EXPECT_EQ(o->getWidth(), 1);
+    EXPECT_EQ(o->getX(), m.fromRight ? full.getRight() - 1 : 0);
+    EXPECT_TRUE(animator.isAnimating(o));
+    ui::pumpUntil([&] { return !animator.isAnimating(o); });
+    EXPECT_EQ(o->getBounds(), full);
+  }
+}
+
 // The program's interface file gives the tour window its toolbars.
 class ToursWithToolbars : public Tours {
  protected:
