@@ -12,6 +12,7 @@
 #include "app/interface_commands_internal.h"
 #include "app/interface.h"
 #include "app/leastforms.h"
+#include "browser/learning/tourguide.h"
 #include "patcheredit/jbox_assist.h"
 #include "app/startup.h"
 #include "zel/host/jmenu.h"

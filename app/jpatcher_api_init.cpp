@@ -13,6 +13,7 @@
 #include "browser/learning/lesson.h"
 #include "browser/learning/lessonbrowser.h"
 #include "browser/learning/lessonwindow.h"
+#include "browser/learning/tourguide.h"
 #include "browser/categories/categoryowner.h"
 #include "browser/search/browsermodel.h"
 #include "browser/search/jdatatree.h"
@@ -208,7 +209,7 @@ const Step kSteps[] = {
     {"toolbaraudiopower_initclass", "", toolbaraudiopower_initclass},
     {"jpatcher_registerfileformats", "", jpatcher_registerfileformats},
     {"jboxgroup_initclass", "", jboxgroup_initclass},
-    {"tourguide_initclass", "", nullptr},
+    {"tourguide_initclass", "", tourguide_initclass},
     {"jmidifile_initclass", "", jmidifile_initclass},
     {"chooser_initclass", "", chooser_initclass},
 };

@@ -19,23 +19,8 @@ void jwind_close_temporaries(void);   // hides the temporary windows
 void jpatcher_api_init(void);
 
 
-// ---- documentation and learning (leastforms_browser.cpp)
-void zel_showtour(const char *name);  // recorded
-
 // ---- stores (content/stores)
 void snippet_init(void);
 void prototype_init5(void);
 
 }  // extern "C"
-
-#include <string>
-#include <vector>
-
-// What the least forms were asked, for tests.
-namespace zel::app::leastforms {
-
-// What the menu commands asked of least forms, one line each:
-// "showtour <name>".
-std::vector<std::string> &menuRequests();
-
-}  // namespace zel::app::leastforms

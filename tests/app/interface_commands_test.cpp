@@ -27,7 +27,6 @@ class MenuCommands : public zel::test::PrefsTest {
   void SetUp() override {
     PrefsTest::SetUp();
     flags = zel::core::targetFlags();
-    zel::app::leastforms::menuRequests().clear();
     zel::tools::unibrowser::refusedRequests().clear();
     // The engine messages change class-wide state: kept and put back.
     for (Kept &k : kept) {
@@ -284,7 +283,6 @@ TEST_F(MenuCommands, BrowserRequestsCarryLocationCategoryAndNewWindowFlagAndOpen
   zel::test::drainQueues();
   EXPECT_EQ(interface_gettopwindow(), nullptr);
   EXPECT_TRUE(console.lines().empty());
-  EXPECT_TRUE(zel::app::leastforms::menuRequests().empty());
   EXPECT_EQ(zel::tools::unibrowser::refusedRequests(),
             (std::vector<std::string>{"unibrowser #search 0", "unibrowser  1",
                                       "unibrowser #documentation/docnew.zelvig.xml 0",
@@ -379,17 +377,15 @@ TEST_F(MenuCommands, ResumeAndStopFollowTheSchedulersStoppedFlag) {
   EXPECT_EQ(zel_updatecommand(appObject(), gensym("stopscheduler"), nullptr), 1);
 }
 
-TEST_F(MenuCommands, ToursAreShownByNameAndTheStartUpTourByItsPreference) {
+TEST_F(MenuCommands, ToursThatCannotStartLeaveTheStartUpTourOn) {
   const t_atom_long was = preferences_getlong("startuptour");
-  send("showtour mytour.zeltour");
-  send("forcestartuptour");
-  preferences_setlong("startuptour", 0);
-  send("startuptour");
-  EXPECT_EQ(zel::app::leastforms::menuRequests(),
-            (std::vector<std::string>{"showtour mytour.zeltour", "showtour zel_startuptour.zeltour"}));
   preferences_setlong("startuptour", 1);
-  send("startuptour");
-  EXPECT_EQ(zel::app::leastforms::menuRequests().size(), 3u);
+  // No such tour in the search path: nothing opens and the start-up tour
+  // is still to be shown.
+  send("showtour mytour.zeltour");
+  zel::test::drainQueues();
+  EXPECT_EQ(preferences_getlong("startuptour"), 1);
+  EXPECT_EQ(interface_gettopwindow(), nullptr);
   preferences_setlong("startuptour", was);
 }
 

@@ -252,7 +252,7 @@ TEST_F(Launch, NormalLaunchLogsEveryStepInOrderAndQuitsByItsStartupItem) {
     bool built;
   } closes[] = {{"<- jboxview_init(): ", true}, {"<- mgraphics_initclass(): ", true},
                 {"<- jpatcher_kernel_syms_init(): ", true}, {"<- jglbox_initclass(): ", true},
-                {"<- refbarwindow_initclass(): ", true}, {"<- tourguide_initclass(): ", false},
+                {"<- refbarwindow_initclass(): ", true}, {"<- tourguide_initclass(): ", true},
                 {"<- chooser_initclass(): ", true}, {"<- jgraphics_init(): ", true}};
   for (const auto &c : closes) {
     SCOPED_TRACE(c.close);

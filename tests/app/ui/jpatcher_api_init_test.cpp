@@ -91,14 +91,14 @@ TEST_F(UiClassStartup, TheClassesBuiltSoFarAreFoundByName) {
                            "toolbarcalendar", "toolbarquoxstatus", "toolbarmeterslider", "snapshotwindow",
                            "toolbarautosavesnapshot", "calendar", "calendarwindow", "calendarstream_datamodel",
                            "obc_objectinfo", "objectsearch", "jglbox", "trelowind", "drawercontroller",
-                           "refbarwindow", "projectsave"})
+                           "refbarwindow", "projectsave", "tourholder"})
     EXPECT_NE(class_findbyname(gensym("nobox"), gensym(name)), nullptr) << name;
   for (const char *name : {"newobj", "jdatatest", "fcb", "radiogroup", "rslider", "comment", "markup", "chooser",
                            "dict.view", "dictionaryview", "dvwindow", "codebox", "codebox~", "patcherbrowser",
                            "bbbang", "jweb", "inlet", "outlet", "colorselector", "colorwell", "clickscreen",
                            "snapshotlistview", "toolbarsnapshotmenu", "calendargrid", "calendarstream",
                            "saveastemplatewindow", "obc", "querylist", "refbar",
-                           "palettepopup", "webtest", "projectview"})
+                           "palettepopup", "webtest", "projectview", "tourguide", "tourmask", "tourbutton"})
     EXPECT_NE(class_findbyname(gensym("box"), gensym(name)), nullptr) << name;
 }
 
