@@ -11,6 +11,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "browser/learning/boxtext_internal.h"
+#include "browser/learning/uibox_internal.h"
 #include "browser/learning/refpage.h"
 #include "dataview/uiboxes.h"
 #include "patcherview/JPopupHolderComponent.h"
@@ -327,28 +328,14 @@ t_zel_err helpoverNotify(t_helpover *x, t_symbol *, t_symbol *msg, void *sender,
 
 // ---- the bubble
 
-void *uiNew(t_symbol *, long argc, t_atom *argv) {
-  auto *d = reinterpret_cast<t_dictionary *>(object_dictionaryarg(argc, argv));
-  if (!d) return nullptr;
-  auto *x = static_cast<t_helpoverui *>(object_alloc(g_ui));
-  if (!x) return nullptr;
-  if (jbox_new(&x->box.ob, boxflag_nodrawbox, argc, argv) != KERR_NONE) {
-    freeobject(&x->box.ob);
-    return nullptr;
-  }
-  x->box.object = &x->box.ob;
-  attr_dictionary_process(x, d);
-  jbox_ready(&x->box.ob);
-  return x;
-}
+void *uiNew(t_symbol *, long argc, t_atom *argv) { return zel::learning::uibox::make<t_helpoverui>(g_ui, argc, argv); }
 
 void uiFree(t_helpoverui *x) { jbox_free(&x->box.ob); }
 
 void uiPaint(t_helpoverui *x, t_object *view) {
   t_jgraphics *g = patcherview_get_jgraphics(view);
   if (!g) return;
-  t_rect r{0, 0, 0, 0};
-  if (jbox_get_rect_for_view(&x->box.ob, view, &r) != KERR_NONE) jbox_get_patching_rect(&x->box.ob, &r);
+  const t_rect r = zel::learning::uibox::rectIn(&x->box.ob, view);
   const double W = r.width, H = r.height;
   auto bubble = [&] {
     jgraphics_bubble(g, 0, 16, W, H - 16, 7, W / 2, 0, JGRAPHICS_BUBBLE_SIDE_TOP, 0.5, 16);

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "browser/learning/boxtext_internal.h"
+#include "browser/learning/uibox_internal.h"
 #include "browser/learning/calendar.h"
 #include "browser/learning/lessondesc.h"
 #include "dataview/uiboxes.h"
@@ -734,28 +735,12 @@ void *getView(t_lessonwindow *x) { return x->view; }
 // ---- scrubber ----
 
 void *scrubberNew(t_symbol *, long argc, t_atom *argv) {
-  auto *d = reinterpret_cast<t_dictionary *>(object_dictionaryarg(argc, argv));
-  if (!d) return nullptr;
-  auto *x = static_cast<t_scrubber *>(object_alloc(g_scrubber));
-  if (!x) return nullptr;
-  if (jbox_new(&x->box.ob, boxflag_nodrawbox, argc, argv) != KERR_NONE) {
-    freeobject(&x->box.ob);
-    return nullptr;
-  }
-  x->box.object = &x->box.ob;
-  x->value = 0;
-  attr_dictionary_process(x, d);
-  jbox_ready(&x->box.ob);
-  return x;
+  return zel::learning::uibox::make<t_scrubber>(g_scrubber, argc, argv);
 }
 
 void scrubberFree(t_scrubber *x) { jbox_free(&x->box.ob); }
 
-t_rect boxRect(t_scrubber *x, t_object *view) {
-  t_rect r{0, 0, 0, 0};
-  if (!view || jbox_get_rect_for_view(&x->box.ob, view, &r) != KERR_NONE) jbox_get_patching_rect(&x->box.ob, &r);
-  return r;
-}
+t_rect boxRect(t_scrubber *x, t_object *view) { return zel::learning::uibox::rectIn(&x->box.ob, view); }
 
 void scrubberMouse(t_scrubber *x, t_symbol *msg, t_object *view, double px) {
   const t_rect r = boxRect(x, view);

@@ -18,6 +18,7 @@
 #include "patcherframe/PatcherFrameComponent.h"
 #include "patcherview/PatcherComponent.h"
 #include "zel/atom.h"
+#include "browser/learning/uibox_internal.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
 #include "zel/defer.h"
@@ -470,8 +471,7 @@ void setupMasks(t_tourguide *x) {
       if (!commandRect(x, m->command, r)) continue;
       x->maskcmds->insert(m->command);
     } else {
-      t_rect br{0, 0, 0, 0};
-      if (jbox_get_rect_for_view(b, x->stopview, &br) != KERR_NONE) jbox_get_patching_rect(b, &br);
+      const t_rect br = zel::learning::uibox::rectIn(b, x->stopview);
       r = {br.x + x->originx, br.y + x->originy, br.width, br.height};
     }
     x->maskrects->push_back(r);
@@ -754,24 +754,8 @@ void guideFree(t_tourguide *x) {
 
 // ---- mask and button boxes
 
-template <class T>
-T *newBox(t_class *c, long argc, t_atom *argv) {
-  auto *d = reinterpret_cast<t_dictionary *>(object_dictionaryarg(argc, argv));
-  if (!d) return nullptr;
-  auto *x = static_cast<T *>(object_alloc(c));
-  if (!x) return nullptr;
-  if (jbox_new(&x->box.ob, boxflag_nodrawbox, argc, argv) != KERR_NONE) {
-    freeobject(&x->box.ob);
-    return nullptr;
-  }
-  x->box.object = &x->box.ob;
-  attr_dictionary_process(x, d);
-  jbox_ready(&x->box.ob);
-  return x;
-}
-
 void *maskNew(t_symbol *, long argc, t_atom *argv) {
-  auto *x = newBox<t_tourmask>(g_mask, argc, argv);
+  auto *x = zel::learning::uibox::make<t_tourmask>(g_mask, argc, argv);
   if (x && !x->command) x->command = ps_;
   return x;
 }
@@ -780,8 +764,7 @@ void maskFree(t_tourmask *x) { jbox_free(&x->box.ob); }
 void outline(t_object *view, t_jbox *box, double dash, t_symbol *text) {
   t_jgraphics *g = patcherview_get_jgraphics(view);
   if (!g) return;
-  t_rect r{0, 0, 0, 0};
-  if (jbox_get_rect_for_view(&box->ob, view, &r) != KERR_NONE) jbox_get_patching_rect(&box->ob, &r);
+  const t_rect r = zel::learning::uibox::rectIn(&box->ob, view);
   const double dashes[2] = {dash, dash};
   jgraphics_set_source_rgba(g, 0, 0, 0, 1);
   jgraphics_set_line_width(g, 1);
@@ -811,7 +794,7 @@ t_atom_long maskMousedown(t_object *self, t_object *, long, double, double) {
 void maskToolbarmousedown(t_tourmask *x) { object_notify(x, gensym("tourmask_mousedown"), x->command); }
 
 void *buttonNew(t_symbol *, long argc, t_atom *argv) {
-  auto *x = newBox<t_tourbutton>(g_button, argc, argv);
+  auto *x = zel::learning::uibox::make<t_tourbutton>(g_button, argc, argv);
   if (x && !x->identifier) x->identifier = ps_;
   return x;
 }

@@ -100,35 +100,6 @@ t_zel_err uiPrioritySet(t_rvx_gl_cornerpin *x, t_object *, long count, t_atom *a
   return kVekNone;
 }
 
-t_zel_err interpSet(t_rvx_gl_cornerpin *x, t_object *, long count, t_atom *atoms) {
-  if (count < 1 || !atoms) return kVekNone;
-  x->interp = atom_getlong(atoms);
-  if (x->texture) object_attr_setsym(x->texture, sym("filter"), sym(x->interp ? "linear" : "nearest"));
-  return kVekNone;
-}
-
-t_zel_err rectTexSet(t_rvx_gl_cornerpin *x, t_object *, long count, t_atom *atoms) {
-  if (count < 1 || !atoms) return kVekNone;
-  x->rect_tex = atom_getlong(atoms);
-  if (x->texture) object_attr_setlong(x->texture, sym("rectangle"), x->rect_tex);
-  return kVekNone;
-}
-
-t_zel_err colormodeSet(t_rvx_gl_cornerpin *x, t_object *, long count, t_atom *atoms) {
-  if (count < 1 || !atoms) return kVekNone;
-  x->colormode = atom_getsym(atoms);
-  if (x->texture) object_attr_setsym(x->texture, sym("colormode"), x->colormode);
-  return kVekNone;
-}
-
-t_zel_err texturenameSet(t_rvx_gl_cornerpin *x, t_object *, long count, t_atom *atoms) {
-  if (count < 1 || !atoms) return kVekNone;
-  x->texturename = atom_getsym(atoms);
-  if (x->texture) object_attr_setsym(x->texture, sym("name"), x->texturename);
-  object_attr_setsym(x, sym("texture"), x->texturename);
-  return kVekNone;
-}
-
 t_zel_err cornermodeSet(t_rvx_gl_cornerpin *x, t_object *, long count, t_atom *atoms) {
   if (count < 1 || !atoms) return kVekNone;
   t_symbol *mode = atom_getsym(atoms);
@@ -438,9 +409,9 @@ void addAttributes(t_class *c) {
   onoff(c, "hover");
   add(c, "displaylist", "char", nullptr, offsetof(X, displaylist), "Displaylist");
   onoff(c, "displaylist");
-  add(c, "interp", "long", glMethod(interpSet), offsetof(X, interp), "Interp");
+  add(c, "interp", "long", glMethod(vek::surfaces::interpSet<t_rvx_gl_cornerpin>), offsetof(X, interp), "Interp");
   onoff(c, "interp");
-  add(c, "rect_tex", "long", glMethod(rectTexSet), offsetof(X, rect_tex), "Rect Tex");
+  add(c, "rect_tex", "long", glMethod(vek::surfaces::rectTexSet<t_rvx_gl_cornerpin>), offsetof(X, rect_tex), "Rect Tex");
   onoff(c, "rect_tex");
   add(c, "preserve_aspect", "long", nullptr, offsetof(X, preserve_aspect), "Preserve Aspect");
   onoff(c, "preserve_aspect");
@@ -450,10 +421,10 @@ void addAttributes(t_class *c) {
                             gensym_tr("on_hover")->s_name + " " + gensym_tr("on_click")->s_name;
   class_attr_addattr_parse(c, "drawcorners", "enumvals", sym("atom"), 0, modes.c_str());
   add(c, "corner_radius", "long", glMethod(cornerRadiusSet), offsetof(X, corner_radius), "Corner Radius");
-  add(c, "colormode", "symbol", glMethod(colormodeSet), offsetof(X, colormode), "Colormode");
+  add(c, "colormode", "symbol", glMethod(vek::surfaces::colormodeSet<t_rvx_gl_cornerpin>), offsetof(X, colormode), "Colormode");
   class_attr_addattr_parse(c, "colormode", "style", sym("symbol"), 0, "enum");
   class_attr_addattr_parse(c, "colormode", "enumvals", sym("atom"), 0, "argb uyvy");
-  add(c, "texturename", "symbol", glMethod(texturenameSet), offsetof(X, texturename), "Texture Name");
+  add(c, "texturename", "symbol", glMethod(vek::surfaces::texturenameSet<t_rvx_gl_cornerpin>), offsetof(X, texturename), "Texture Name");
   add(c, "cornermode", "symbol", glMethod(cornermodeSet), offsetof(X, cornermode), "Corner Mode");
   class_attr_addattr_parse(c, "cornermode", "style", sym("symbol"), 0, "enum");
   class_attr_addattr_parse(c, "cornermode", "enumvals", sym("atom"), 0, "relative absolute absolute_texture");

@@ -58,3 +58,44 @@ class UploadContext {
 };
 
 }  // namespace vek::surfaces
+
+namespace vek::surfaces {
+
+// The attributes the video plane and the corner pin keep for their own
+// texture, passed on to it as they are set. T holds interp, rect_tex,
+// colormode, texturename and texture.
+template <class T>
+t_zel_err interpSet(T *x, t_object *, long count, t_atom *atoms) {
+  if (count < 1 || !atoms) return KERR_NONE;
+  x->interp = atom_getlong(atoms);
+  if (x->texture) object_attr_setsym(x->texture, gensym("filter"), gensym(x->interp ? "linear" : "nearest"));
+  return KERR_NONE;
+}
+
+template <class T>
+t_zel_err rectTexSet(T *x, t_object *, long count, t_atom *atoms) {
+  if (count < 1 || !atoms) return KERR_NONE;
+  x->rect_tex = atom_getlong(atoms);
+  if (x->texture) object_attr_setlong(x->texture, gensym("rectangle"), x->rect_tex);
+  return KERR_NONE;
+}
+
+template <class T>
+t_zel_err colormodeSet(T *x, t_object *, long count, t_atom *atoms) {
+  if (count < 1 || !atoms) return KERR_NONE;
+  x->colormode = atom_getsym(atoms);
+  if (x->texture) object_attr_setsym(x->texture, gensym("colormode"), x->colormode);
+  return KERR_NONE;
+}
+
+// Names the texture and answers its name under "texture" too.
+template <class T>
+t_zel_err texturenameSet(T *x, t_object *, long count, t_atom *atoms) {
+  if (count < 1 || !atoms) return KERR_NONE;
+  x->texturename = atom_getsym(atoms);
+  if (x->texture) object_attr_setsym(x->texture, gensym("name"), x->texturename);
+  object_attr_setsym(x, gensym("texture"), x->texturename);
+  return KERR_NONE;
+}
+
+}  // namespace vek::surfaces

@@ -69,35 +69,6 @@ t_zel_err preserveAspectSet(t_rvx_gl_videoplane *x, t_object *, long count, t_at
   return kVekNone;
 }
 
-t_zel_err interpSet(t_rvx_gl_videoplane *x, t_object *, long count, t_atom *atoms) {
-  if (count < 1 || !atoms) return kVekNone;
-  x->interp = atom_getlong(atoms);
-  if (x->texture) object_attr_setsym(x->texture, sym("filter"), sym(x->interp ? "linear" : "nearest"));
-  return kVekNone;
-}
-
-t_zel_err rectTexSet(t_rvx_gl_videoplane *x, t_object *, long count, t_atom *atoms) {
-  if (count < 1 || !atoms) return kVekNone;
-  x->rect_tex = atom_getlong(atoms);
-  if (x->texture) object_attr_setlong(x->texture, sym("rectangle"), x->rect_tex);
-  return kVekNone;
-}
-
-t_zel_err colormodeSet(t_rvx_gl_videoplane *x, t_object *, long count, t_atom *atoms) {
-  if (count < 1 || !atoms) return kVekNone;
-  x->colormode = atom_getsym(atoms);
-  if (x->texture) object_attr_setsym(x->texture, sym("colormode"), x->colormode);
-  return kVekNone;
-}
-
-t_zel_err texturenameSet(t_rvx_gl_videoplane *x, t_object *, long count, t_atom *atoms) {
-  if (count < 1 || !atoms) return kVekNone;
-  x->texturename = atom_getsym(atoms);
-  if (x->texture) object_attr_setsym(x->texture, sym("name"), x->texturename);
-  object_attr_setsym(x, sym("texture"), x->texturename);
-  return kVekNone;
-}
-
 // The companions draw in the same context.
 t_zel_err drawtoFilter(t_rvx_gl_videoplane *x, t_object *, long count, t_atom *atoms) {
   if (count < 1 || !atoms) return kVekNone;
@@ -225,19 +196,19 @@ void addAttributes(t_class *c) {
                                    glMethod(preserveAspectSet), offsetof(t_rvx_gl_videoplane, preserve_aspect)));
   onoff(c, "preserve_aspect");
   label(c, "preserve_aspect", "Preserve Aspect Ratio of Input");
-  class_addattr(c, attr_offset_new("interp", sym("long"), RVX_ATTR_FLAGS, nullptr, glMethod(interpSet),
+  class_addattr(c, attr_offset_new("interp", sym("long"), RVX_ATTR_FLAGS, nullptr, glMethod(vek::surfaces::interpSet<t_rvx_gl_videoplane>),
                                    offsetof(t_rvx_gl_videoplane, interp)));
   onoff(c, "interp");
   label(c, "interp", "Interp");
-  class_addattr(c, attr_offset_new("rect_tex", sym("long"), RVX_ATTR_FLAGS, nullptr, glMethod(rectTexSet),
+  class_addattr(c, attr_offset_new("rect_tex", sym("long"), RVX_ATTR_FLAGS, nullptr, glMethod(vek::surfaces::rectTexSet<t_rvx_gl_videoplane>),
                                    offsetof(t_rvx_gl_videoplane, rect_tex)));
   label(c, "rect_tex", "Rect Tex");
-  class_addattr(c, attr_offset_new("colormode", sym("symbol"), RVX_ATTR_FLAGS, nullptr, glMethod(colormodeSet),
+  class_addattr(c, attr_offset_new("colormode", sym("symbol"), RVX_ATTR_FLAGS, nullptr, glMethod(vek::surfaces::colormodeSet<t_rvx_gl_videoplane>),
                                    offsetof(t_rvx_gl_videoplane, colormode)));
   class_attr_addattr_parse(c, "colormode", "style", sym("symbol"), 0, "enum");
   class_attr_addattr_parse(c, "colormode", "enumvals", sym("atom"), 0, "argb uyvy");
   label(c, "colormode", "Colormode");
-  class_addattr(c, attr_offset_new("texturename", sym("symbol"), RVX_ATTR_FLAGS, nullptr, glMethod(texturenameSet),
+  class_addattr(c, attr_offset_new("texturename", sym("symbol"), RVX_ATTR_FLAGS, nullptr, glMethod(vek::surfaces::texturenameSet<t_rvx_gl_videoplane>),
                                    offsetof(t_rvx_gl_videoplane, texturename)));
   label(c, "texturename", "Texture Name");
   if (t_object *drawto = class_attr_get(c, sym("drawto"))) rvx_attr_addfilterset_proc(drawto, glMethod(drawtoFilter));

@@ -23,8 +23,9 @@ using zel::learning::lessonbrowser_lessons;
 using zel::learning::LessonItem;
 using zel::test::dataview::near;
 
-struct Spec {
-  Spec(std::string f, std::string t, long seq = 0, long lvl = 0, long mins = 0, std::string i = "",
+// A ".zellesson" file a test writes: its name and what its dictionary holds.
+struct LessonFile {
+  LessonFile(std::string f, std::string t, long seq = 0, long lvl = 0, long mins = 0, std::string i = "",
        std::string tops = "", std::string cov = "")
       : file(std::move(f)), title(std::move(t)), sequence(seq), level(lvl), minutes(mins), id(std::move(i)),
         topics(std::move(tops)), cover(std::move(cov)) {}
@@ -33,7 +34,7 @@ struct Spec {
   std::string id, topics, cover;
 };
 
-std::string lessonJson(const Spec &s) {
+std::string lessonJson(const LessonFile &s) {
   std::string meta = "\"title\":\"" + s.title + "\",\"description\":\"About " + s.title + "\",\"sequence\":" +
                      std::to_string(s.sequence) + ",\"estimated_time\":" + std::to_string(s.minutes);
   const char *levels[] = {"intro", "intermediate", "advanced"};
@@ -69,7 +70,7 @@ class LessonBrowserTest : public LessonTest {
     path_frompathname((folder.path() + "/none").c_str(), &p, name);
     return p;
   }
-  void write(const Spec &s) {
+  void write(const LessonFile &s) {
     fs::create_directories(fs::path(folder.file(s.file)).parent_path());
     ASSERT_TRUE(folder.write(s.file, lessonJson(s)));
   }
