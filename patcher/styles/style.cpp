@@ -294,6 +294,13 @@ void appendColour(t_dictionary *d, t_symbol *key, const double rgba[4]) {
   dictionary_appendatoms(d, key, 4, a);
 }
 
+void appendCopy(t_dictionary *d, t_symbol *key, long count, const t_atom *atoms) {
+  if (count == 1)
+    dictionary_appendatom_flags(d, key, atoms, dictflag_clone);
+  else if (count > 1)
+    dictionary_appendatoms_flags(d, key, count, atoms, dictflag_clone);
+}
+
 t_dictionary *defaultGradient() {
   t_dictionary *d = dictionary_new();
   if (!d) return nullptr;
@@ -355,7 +362,7 @@ t_zel_err style_setvalueof(t_object *style, t_symbol *attr, t_symbol *classname,
     if (!copy) return KERR_OUTOFMEM;
     return dictionary_appenddictionary(entry, key, reinterpret_cast<t_object *>(copy));
   }
-  return dictionary_appendatoms(entry, key, count, atoms);
+  return dictionary_appendatoms_flags(entry, key, count, atoms, dictflag_clone);
 }
 
 t_zel_err style_getvalueof(t_object *style, t_symbol *key, t_symbol *name, t_symbol *classname, long *count,

@@ -144,12 +144,7 @@ t_dictionary *sortedClone(t_dictionary *d) {
     }
     long k = 0;
     t_atom *a = nullptr;
-    if (dictionary_getatoms(d, keys[i], &k, &a) == KERR_NONE) {
-      if (k == 1)
-        dictionary_appendatom(out, keys[i], a);
-      else
-        dictionary_appendatoms(out, keys[i], k, a);
-    }
+    if (dictionary_getatoms(d, keys[i], &k, &a) == KERR_NONE) appendCopy(out, keys[i], k, a);
   }
   dictionary_freekeys(d, n, keys);
   return out;
@@ -206,7 +201,7 @@ void style_appendtodictionary(t_object *style, t_dictionary *d) {
       if (t_dictionary *fill = singleDictionary(vc, va))
         dictionary_appenddictionary(target, attr, reinterpret_cast<t_object *>(sortedClone(fill)));
       else
-        dictionary_appendatoms(target, attr, vc, va);
+        dictionary_appendatoms_flags(target, attr, vc, va, dictflag_clone);
     }
     dictionary_freekeys(entry, k, keys);
   }
@@ -455,7 +450,7 @@ void style_defaultcolors_fromdictionary(t_dictionary *d) {
     long n = 0;
     t_atom *a = nullptr;
     if (dictionary_getatoms(d, gensym(from), &n, &a) == KERR_NONE && n > 0)
-      dictionary_appendatoms(fill, gensym(to), n, a);
+      dictionary_appendatoms_flags(fill, gensym(to), n, a, dictflag_clone);
     else
       dictionary_appendatoms(fill, gensym(to), 0, nullptr);
   };

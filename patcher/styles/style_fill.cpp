@@ -203,13 +203,6 @@ long fillAttrNames(t_object *x, t_symbol ***out) {
   return kept;
 }
 
-// One atom as a single value, several as a list.
-void appendValue(t_dictionary *d, t_symbol *key, long n, t_atom *a) {
-  if (n == 1)
-    dictionary_appendatom(d, key, a);
-  else if (n > 1)
-    dictionary_appendatoms(d, key, n, a);
-}
 
 bool legacyTemplate(t_dictionary *d) {
   t_symbol *tmpl = nullptr;
@@ -411,7 +404,7 @@ t_zel_err object_style_fill_setvalueof(t_object *x, t_symbol *attr, long count, 
     if (ownFill(x, attr) != own) return KERR_OUTOFMEM;
   }
   dictionary_appendsym(own, ps_type, ps_color);
-  dictionary_appendatoms(own, ps_color, count, atoms);
+  dictionary_appendatoms_flags(own, ps_color, count, atoms, dictflag_clone);
   return KERR_NONE;
 }
 
@@ -438,7 +431,7 @@ t_zel_err object_style_setfillattribute(t_object *x, t_symbol *attr, t_symbol *k
   if (!inForce) return KERR_GENERIC;
   t_dictionary *work = object_attr_getinherited(x, attr) ? dictionary_clone(inForce) : inForce;
   if (!work) return KERR_OUTOFMEM;
-  appendValue(work, key, count, atoms);
+  appendCopy(work, key, count, atoms);
   t_atom a;
   atom_setobj(&a, work);
   const t_zel_err err = object_style_fill_setvalueof(x, attr, 1, &a);
@@ -456,7 +449,7 @@ void fill_appendtodictionary(t_dictionary *fill, t_symbol *attr, t_dictionary *d
     long k = 0;
     t_atom *a = nullptr;
     if (dictionary_getatoms(fill, keys[i], &k, &a) != KERR_NONE) continue;
-    appendValue(d, gensym((std::string(attr->s_name) + "_" + keys[i]->s_name).c_str()), k, a);
+    appendCopy(d, gensym((std::string(attr->s_name) + "_" + keys[i]->s_name).c_str()), k, a);
   }
   if (keys) dictionary_freekeys(fill, n, keys);
 }

@@ -60,6 +60,10 @@ extern const double kDefaultBackground[4];
 t_dictionary *defaultGradient();
 // Stores four floats under the key.
 void appendColour(t_dictionary *d, t_symbol *key, const double rgba[4]);
+// Stores values read from another dictionary or a caller: one atom as a
+// single value, several as a list (none, nothing), and their objects as clones, since a
+// dictionary frees the objects of its values.
+void appendCopy(t_dictionary *d, t_symbol *key, long count, const t_atom *atoms);
 
 // An attribute's name.
 t_symbol *attrNameOf(t_object *attr);

@@ -70,6 +70,29 @@ TEST_F(Library, TheFolderReadLastWinsAndBackupNamesAreRead) {
   expectColour(libraryColour("kept"), {0.5, 0, 0, 1});
 }
 
+// A value holding a dictionary among other atoms: the file's dictionary is
+// freed after reading, so the style must keep its own copy (this read freed
+// memory when the style was freed). Runs under the address sanitizer.
+TEST_F(Library, AListWithADictionaryInsideOutlivesTheFileRead) {
+  TempFolder library;
+  library.write("mixed.zelstyle", R"({"name":"mixed","default":{"bgcolor":[{"name":"x","default":[]},0,1]}})");
+  style_loadstylesfromfolder(folderId(library.path()), 0, 0);
+  t_object *s = nullptr;
+  hashtab_lookup(zel::styles::libraryTable(), gensym("mixed"), &s);
+  ASSERT_NE(s, nullptr);
+  t_atom *a = nullptr;
+  long n = 0;
+  ASSERT_EQ(style_getvalueof(s, gensym("bgcolor"), gensym("bgcolor"), nullptr, &n, &a, nullptr), KERR_NONE);
+  ASSERT_EQ(n, 3);
+  ASSERT_TRUE(atomisdictionary(a));
+  t_symbol *name = nullptr;
+  EXPECT_EQ(dictionary_getsym(static_cast<t_dictionary *>(atom_getobj(a)), gensym("name"), &name), KERR_NONE);
+  EXPECT_EQ(name, gensym("x"));
+  EXPECT_EQ(atom_getlong(a + 2), 1);
+  sysmem_freeptr(a);
+  hashtab_delete(zel::styles::libraryTable(), gensym("mixed"));
+}
+
 TEST_F(Library, TheSharedStyleFolderMovesIntoTheLibrary) {
   TempFolder shared, library, outside;
   ASSERT_EQ(mkdir((shared.path() + "/Packages").c_str(), 0700), 0);
