@@ -30,7 +30,7 @@ void eachSection(t_jdataview *x, F f) {
 
 void **newRowArray(const std::vector<void *> &rows) {
   auto **out = static_cast<void **>(sysmem_newptrclear((t_ptr_size)(rows.size() + 1) * sizeof(void *)));
-  if (out) std::memcpy(out, rows.data(), rows.size() * sizeof(void *));
+  if (out && !rows.empty()) std::memcpy(out, rows.data(), rows.size() * sizeof(void *));
   return out;
 }
 

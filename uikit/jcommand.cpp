@@ -20,9 +20,11 @@ namespace {
 
 t_class *s_command_class = nullptr;
 t_class *s_item_class = nullptr;
-std::unordered_map<t_symbol *, _jcommand *> s_jmenu_sym2cmd;
-std::unordered_map<t_atom_long, _jcommand *> s_jmenu_id2cmd;
-std::unordered_map<t_atom_long, _jmenuitem *> s_jmenu_id2menuitem;
+// Never destroyed: a static destructor would drop the records unfreed at
+// exit, and a call made during exit would find a dead table.
+std::unordered_map<t_symbol *, _jcommand *> &s_jmenu_sym2cmd = *new std::unordered_map<t_symbol *, _jcommand *>;
+std::unordered_map<t_atom_long, _jcommand *> &s_jmenu_id2cmd = *new std::unordered_map<t_atom_long, _jcommand *>;
+std::unordered_map<t_atom_long, _jmenuitem *> &s_jmenu_id2menuitem = *new std::unordered_map<t_atom_long, _jmenuitem *>;
 t_atom_long s_jmenu_command_id = kFirstCommandId;
 bool s_jmenu_noupdate = false;
 _jmenuitem *s_jmenu_separator = nullptr;

@@ -18,7 +18,9 @@ namespace {
 t_class *s_menu_class = nullptr;
 t_class *s_menubar_class = nullptr;
 t_class *s_proxy_class = nullptr;
-std::unordered_map<t_symbol *, _jmenu *> s_jmenu_sym2menu;
+// Never destroyed: a static destructor would drop the records unfreed at
+// exit, and a call made during exit would find a dead table.
+std::unordered_map<t_symbol *, _jmenu *> &s_jmenu_sym2menu = *new std::unordered_map<t_symbol *, _jmenu *>;
 t_object *s_jmenu_popuptarget = nullptr;
 
 struct t_jmenubar {

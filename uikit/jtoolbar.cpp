@@ -29,8 +29,12 @@ struct t_commandgroup {
 };
 
 t_class *s_toolbar_class, *s_item_class, *s_group_class, *s_control_class, *s_cmdgroup_class;
-std::unordered_map<t_symbol *, t_object *> s_jmenu_sym2toolbar, s_jmenu_sym2toolbargroup, s_jcontrol_id2ctrl,
-    s_jcommandgroup_id2group;
+// Never destroyed: a static destructor would drop the records unfreed at
+// exit, and a call made during exit would find a dead table.
+std::unordered_map<t_symbol *, t_object *> &s_jmenu_sym2toolbar = *new std::unordered_map<t_symbol *, t_object *>;
+std::unordered_map<t_symbol *, t_object *> &s_jmenu_sym2toolbargroup = *new std::unordered_map<t_symbol *, t_object *>;
+std::unordered_map<t_symbol *, t_object *> &s_jcontrol_id2ctrl = *new std::unordered_map<t_symbol *, t_object *>;
+std::unordered_map<t_symbol *, t_object *> &s_jcommandgroup_id2group = *new std::unordered_map<t_symbol *, t_object *>;
 
 void store(std::unordered_map<t_symbol *, t_object *> &table, t_symbol *id, t_object *record) {
   auto found = table.find(id);

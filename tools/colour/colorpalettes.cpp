@@ -40,7 +40,9 @@ constexpr t_ptr_uint kMaxPalettePatcherBytes = 4 * 1024 * 1024;
 constexpr long kColorInfoAtoms = 11;
 constexpr t_fourcc kPaletteType = (t_fourcc)'z' << 24 | (t_fourcc)'l' << 16 | (t_fourcc)'P' << 8 | (t_fourcc)'L';
 
-std::vector<t_dictionary *> g_palettes;  // the list; user palettes are owned by g_user
+// The list (user palettes are owned by g_user), never destroyed: a static
+// destructor would drop the palettes unfreed at exit.
+std::vector<t_dictionary *> &g_palettes = *new std::vector<t_dictionary *>;
 t_dictionary *g_user = nullptr;
 long g_current = 0;
 t_symbol *g_currentName = nullptr;
