@@ -117,10 +117,6 @@ set_source_files_properties(${zel_juce_processors_sources} PROPERTIES
 # program that makes the LV2 format at its first read.
 if(ZEL_SANITIZE)
   set_property(SOURCE ${zel_juce_processors_sources} APPEND PROPERTY COMPILE_OPTIONS -fno-sanitize=function)
-  # JUCE's image convolution (the glow of a toolbar icon) forms a pixel
-  # pointer one pixel before a row and steps back into it.
-  file(GLOB zel_juce_graphics_sources "${ZEL_JUCE_MODULES_DIR}/juce_graphics/juce_graphics*.cpp")
-  set_property(SOURCE ${zel_juce_graphics_sources} APPEND PROPERTY COMPILE_OPTIONS -fno-sanitize=pointer-overflow)
 endif()
 # JUCE's own sources warn under -Wextra; they are not ours to fix.
 target_compile_options(zel_juce PRIVATE -w)
