@@ -307,7 +307,8 @@ std::string archiveBase(const BackupJob &job, int counter) {
   return out;
 }
 
-void *backupThread(BackupJob *job) {
+void *backupThread(void *arg) {
+  auto *job = static_cast<BackupJob *>(arg);
   t_object *z = newZipper();
   const std::string moved = job->target + "/" + job->name;
   long made = 1;
@@ -338,7 +339,7 @@ bool startBackup(const std::string &target, const std::string &name) {
   job->target = target;
   job->name = name.size() > 511 ? name.substr(0, 511) : name;
   if (target.empty() ||
-      systhread_create(reinterpret_cast<t_systhread_entry>(backupThread), job.get(), 0, 0, 0, &job->thread) != 0)
+      systhread_create(backupThread, job.get(), 0, 0, 0, &job->thread) != 0)
     return false;
   backups().push_back(std::move(job));
   return true;

@@ -545,6 +545,10 @@ void windowRect(Controller *x, double *rect) {
 }
 
 void letGoOfWindow(Controller *x) {
+  // The window's view asks its owner for its rectangle until it goes, which
+  // may be after this controller.
+  if (t_object *view = firstView(x); view && object_attr_getobj(view, ps_owner) == &x->ob)
+    object_attr_setobj(view, ps_owner, nullptr);
   if (x->viewer) object_detach_byptr(x, x->viewer);
   if (x->patcher) object_detach_byptr(x, x->patcher);
   if (Viewer *v = viewerCast(x->viewer)) v->controller = nullptr;

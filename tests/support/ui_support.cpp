@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "kernel/core/obex_internal.h"
+#include "zel/jwind.h"
+#include "zel/object.h"
 
 namespace zel::test::ui {
 
@@ -38,11 +40,25 @@ std::unique_ptr<juce::ScopedJuceInitialiser_GUI> &gui() {
   return instance;
 }
 
-// JUCE shuts down when the tests are over, before exit runs the destructors
-// of the statics JUCE's shutdown still uses.
+// The windows a test left open go first, as the program closes its windows
+// at quit; then JUCE shuts down, before exit runs the destructors of the
+// statics JUCE's shutdown still uses.
+void freeOpenWindows() {
+  for (long n = jwind_getcount(); n > 0; --n) {
+    t_object *w = jwind_getat(n - 1);
+    if (!w) break;
+    object_free(w);
+    if (jwind_getcount() >= n) break;  // a window that will not go
+  }
+}
+
 class GuiEnvironment : public ::testing::Environment {
  public:
-  void TearDown() override { gui().reset(); }
+  void TearDown() override {
+    if (!gui()) return;
+    freeOpenWindows();
+    gui().reset();
+  }
 };
 
 const bool environmentAdded = (::testing::AddGlobalTestEnvironment(new GuiEnvironment), true);

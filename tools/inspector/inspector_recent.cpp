@@ -25,8 +25,9 @@ constexpr t_atom_long kClassLimit = 10;
 constexpr const char *kFile = "inspector_recent.zelpref";
 
 t_fifo *g_box = nullptr;
+// Never destroyed: a static destructor would drop the lists unfreed at exit.
 std::unordered_map<t_symbol *, t_fifo *> &byClass() {
-  static std::unordered_map<t_symbol *, t_fifo *> lists;
+  static auto &lists = *new std::unordered_map<t_symbol *, t_fifo *>;
   return lists;
 }
 

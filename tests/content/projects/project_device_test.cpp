@@ -390,6 +390,8 @@ TEST_F(Exporting, OnlyADeviceProjectBuildsAFrozenDevice) {
   ASSERT_EQ(sysfile_openhandle(h, SYSFILE_DISPOSEHANDLE, &f), 0);
   t_xpcoll *coll = xpcoll_opensysfile("Dev.tzdv", code("zl@c"), f, 0, 0, nullptr);
   ASSERT_NE(coll, nullptr);
+  // Held as a loaded patcher holds it: closing its last file would free it.
+  xpcoll_reference(coll);
   EXPECT_NE(xpcoll_getnamedentry(coll, gensym("kick.wav")), nullptr);
   t_filehandle main = nullptr;
   ASSERT_EQ(xpcoll_openfile(nullptr, xpcoll_getvol(coll), &main, READ_PERM), 0) << "it has a main patcher";
@@ -400,7 +402,7 @@ TEST_F(Exporting, OnlyADeviceProjectBuildsAFrozenDevice) {
   sysfile_close(main);
   EXPECT_NE(std::string(text, size).find("\"patcher\""), std::string::npos);
   sysmem_freeptr(text);
-  xpcoll_free(coll);
+  xpcoll_dereference(coll);
 }
 
 TEST_F(Exporting, ADeviceHeaderWithAHugeLengthIsRefused) {

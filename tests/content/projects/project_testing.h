@@ -85,7 +85,7 @@ class ProjectWorld : public LoaderWorld {
   std::string written(t_dictionary *d) {
     mkdirs("out");
     EXPECT_EQ(dictionary_write(d, "out.json", id("out")), KERR_NONE);
-    dictionary_free(d);
+    object_free(d);
     return bytes("out/out.json");
   }
   static std::vector<std::string> keys(t_dictionary *d) {

@@ -124,7 +124,7 @@ TEST_F(SelectorBox, AChangeInTheSelectorSetsColorAndReachesThePanel) {
 }
 
 TEST_F(SelectorBox, WithoutADictionaryNoBoxIsMade) {
-  EXPECT_EQ(object_new(gensym("box"), gensym("colorselector")), nullptr);
+  EXPECT_EQ(object_new_typed(gensym("box"), gensym("colorselector"), 0, nullptr), nullptr);
 }
 
 }  // namespace

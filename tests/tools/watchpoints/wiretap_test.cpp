@@ -276,6 +276,7 @@ TEST_F(Watchpoints, PrintingADictionaryPostsItsJson) {
   EXPECT_EQ(printed.rfind("(to print) dictionary ", 0), 0u) << printed;
   EXPECT_NE(printed.find("\"alpha\""), std::string::npos) << printed;
   dictobj_unregister(registered);
+  object_free(registered);
 }
 
 TEST_F(Watchpoints, WatchWithoutPrintPostsNothing) {
