@@ -188,6 +188,10 @@ void show(Clue *x) {
 
 // Forgets the boxes and the view; the patcher is gone or going.
 void letGo(Clue *x) {
+  // The view asks its owner for its rectangle until it goes, which may be
+  // after the clue.
+  t_object *view = x->view ? x->view : x->patcher ? jpatcher_get_firstview(x->patcher) : nullptr;
+  if (view && object_attr_getobj(view, ps_owner) == &x->ob) object_attr_setobj(view, ps_owner, nullptr);
   if (x->view) object_detach_byptr(x, x->view);
   if (x->patcher) object_detach_byptr(x, x->patcher);
   x->view = nullptr;

@@ -66,7 +66,6 @@ std::string boxText(t_symbol *cls, t_symbol *name) {
   return out;
 }
 
-using InsertObj = void (*)(t_object *view, long count, t_atom *atoms, double x, double y);
 
 // Makes "<cls> <name>" in the first view of the box's patcher, beside the
 // box; the view's insertion is one step of the patcher's undo history.
@@ -77,15 +76,14 @@ void makeCounterpart(t_object *x, t_symbol *cls) {
   t_object *patcher = jbox_get_patcher(box);
   t_object *view = patcher ? jpatcher_get_firstview(patcher) : nullptr;
   method found = view ? zgetfn(view, ps_insertobj) : nullptr;
-  auto insert = found ? reinterpret_cast<InsertObj>(reinterpret_cast<void (*)()>(found)) : nullptr;
   t_rect r{0, 0, 0, 0};
-  if (!insert || jbox_get_rect_for_view(box, view, &r) != KERR_NONE) return;
+  if (!found || jbox_get_rect_for_view(box, view, &r) != KERR_NONE) return;
   const std::string text = boxText(cls, name);
   t_atom atoms[3];
   atom_setsym(atoms, ps_newobj);
   atom_setsym(atoms + 1, gensym("@text"));
   atom_setsym(atoms + 2, gensym(text.c_str()));
-  insert(view, 3, atoms, r.x + kCounterpartOffset, r.y + kCounterpartOffset);
+  zel::invoke<void>(found, view, 3L, atoms, r.x + kCounterpartOffset, r.y + kCounterpartOffset);
 }
 
 void nothing(t_object *) {}

@@ -508,13 +508,15 @@ const char *const kQueryNames[] = {"objects",          "abstractions",        "d
                                    "clippings",        "patchers",            "trelo",              "midi",
                                    "audio"};
 
+// Never destroyed, like the categories they hold: a static destructor would
+// drop the rows unfreed at exit.
 std::vector<QueryCategory *> &queryCategories() {
-  static std::vector<QueryCategory *> cats;
+  static auto &cats = *new std::vector<QueryCategory *>;
   return cats;
 }
 
 std::map<t_symbol *, QueryCategory *> &queryByName() {
-  static std::map<t_symbol *, QueryCategory *> table;
+  static auto &table = *new std::map<t_symbol *, QueryCategory *>;
   return table;
 }
 

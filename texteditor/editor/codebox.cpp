@@ -259,8 +259,7 @@ long menuitemEnable(t_codebox *x, t_symbol *command) {
 
 void clearerrors(t_codebox *x, t_symbol *, long, t_atom *, t_atom *) {
   for (auto &v : views(x)) v.second->getEditor().getAnnotationComponent().clearAnnotations();
-  for (long i = (long)linklist_getsize(x->errors); --i >= 0;)
-    if (auto *d = static_cast<t_object *>(linklist_getindex(x->errors, i))) object_free(d);
+  // The list owns its error dictionaries: clearing it frees them.
   linklist_clear(x->errors);
 }
 
@@ -362,11 +361,7 @@ void codeboxFree(t_codebox *x) {
   delete static_cast<Views *>(x->views);
   x->views = nullptr;
   jbox_free(&x->box.ob);
-  if (x->errors) {
-    for (long i = (long)linklist_getsize(x->errors); --i >= 0;)
-      if (auto *e = static_cast<t_object *>(linklist_getindex(x->errors, i))) object_free(e);
-    object_free(x->errors);
-  }
+  if (x->errors) object_free(x->errors);  // with the error dictionaries it owns
   x->errors = nullptr;
 }
 

@@ -307,9 +307,7 @@ int findprev(t_jed *x) {
 
 void clearErrorList(t_jed *x) {
   if (!x->errors) return;
-  // The list holds its dictionaries as plain values: each copy goes here.
-  for (long i = (long)linklist_getsize(x->errors); --i >= 0;)
-    if (auto *d = static_cast<t_object *>(linklist_getindex(x->errors, i))) object_free(d);
+  // The list owns its error dictionaries: clearing it frees them.
   linklist_clear(x->errors);
 }
 

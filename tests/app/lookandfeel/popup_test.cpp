@@ -196,6 +196,8 @@ TEST_F(Popups, PrintShowsWhatItPrintsBesideItsBox) {
   ASSERT_NE(bubble, nullptr);
   EXPECT_TRUE(bubble->oneLineText.contains("42")) << bubble->oneLineText;
   EXPECT_EQ(bubble->getBoxComponent(), view_->canvas->boxComponentFromBox(box));
+  // The box frees its popper through the interface: it goes first.
+  freeobject(box);
   zelcore_set_interface(nullptr);
 }
 

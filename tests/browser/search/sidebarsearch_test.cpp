@@ -8,6 +8,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <filesystem>
@@ -590,9 +591,12 @@ TEST_F(Sidebars, ASidebarGoesWithItsPatcher) {
   ASSERT_NE(x, nullptr);
   t_object *server = zel::search::sidebarsearch_server();
   views.clear();
+  sidebars.erase(std::remove(sidebars.begin(), sidebars.end(), x), sidebars.end());
+  t_object *watcher = objectdeletionwatcher_new(x);
   object_free(zel::search::sidebarsearch_patcher(x));
   settle();
-  EXPECT_TRUE(object_isnogood(x));
+  EXPECT_TRUE(objectdeletionwatcher_wasobjectdeleted(watcher));
+  objectdeletionwatcher_free(watcher);
   heard.clear();
   object_attr_setlong(server, gensym("port"), 9999);
   EXPECT_EQ(count("page: port 9999"), 0) << "the freed sidebar no longer listens";

@@ -56,9 +56,10 @@ class PatcherViews : public ::testing::Test {
   }
   void TearDown() override {
     for (Listener *l : listeners_) l->heard = nullptr;
+    // A patcher frees its views: the box views go before their patchers.
+    for (t_object *v : boxviews_) freeobject(v);
     for (auto it = patchers_.rbegin(); it != patchers_.rend(); ++it)
       if (!object_isnogood(*it)) freeobject(*it);
-    for (t_object *v : boxviews_) freeobject(v);
     for (Listener *l : listeners_) freeobject(&l->ob);
     settle();
   }

@@ -126,6 +126,8 @@ void BoxHooks::TearDown() {
   patchers.clear();
   settle();
   zel::midi::destroyInstance();
+  // The anchor's window goes before the toolkit shuts down.
+  anchor().removeFromDesktop();
 }
 
 t_object *BoxHooks::shownPatcher(const std::string &boxes, const std::string &lines) {

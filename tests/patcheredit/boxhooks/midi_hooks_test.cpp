@@ -166,8 +166,8 @@ TEST_F(MidiHooks, ABoxWithAPlugInterfaceIgnoresDoubleClickAndMenu) {
   choose(x, 3);
   EXPECT_EQ(portName(x), before);
   freeobject(box);
+  // The patcher owns what it stores: replacing the entry frees the plug.
   object_obex_store(p, gensym("##pluginterface##"), nullptr);
-  freeobject(plug);
 }
 
 TEST_F(MidiHooks, MidiformatAndMidiparseKeepTheirPlaceholders) {

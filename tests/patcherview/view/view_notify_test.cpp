@@ -162,8 +162,10 @@ TEST_F(ViewNotify, PatcherFreeFreesTheView) {
   t_object *p = patcher();
   t_patcherview *v = make(p, {sym("")});
   forget(v);
+  t_object *watcher = objectdeletionwatcher_new(&v->ob);
   object_method(&v->ob, gensym("patchernotify"), gensym("free"), p);
-  EXPECT_TRUE(object_isnogood(&v->ob));
+  EXPECT_TRUE(objectdeletionwatcher_wasobjectdeleted(watcher));
+  objectdeletionwatcher_free(watcher);
 }
 
 TEST_F(ViewNotify, AnAnimationEndSchedulesBoundsOnlyWhenSomeWerePutOff) {

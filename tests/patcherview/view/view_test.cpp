@@ -9,6 +9,7 @@
 #include "tests/patcherview/view/view_testing.h"
 #include "uikit/ZelTopLevelWindow.h"
 #include "zel/eventcontext.h"
+#include "zel/host/method.h"
 
 namespace zel::test::view {
 namespace {
@@ -553,11 +554,9 @@ t_class *ownerClass(const char *name, bool withInterest) {
   return c;
 }
 
-using DragFn = long (*)(t_object *, t_pt, long, t_atom *);
-
 long drag(t_patcherview *v, const char *message) {
-  auto f = reinterpret_cast<DragFn>(zgetfn(&v->ob, gensym(message)));
-  return f ? f(&v->ob, t_pt{1, 2}, 0, nullptr) : -100;
+  method f = zgetfn(&v->ob, gensym(message));
+  return f ? zel::invoke<long>(f, &v->ob, t_pt{1, 2}, 0L, static_cast<t_atom *>(nullptr)) : -100;
 }
 
 TEST_F(ViewTest, FileDragsGoToTheOwner) {
