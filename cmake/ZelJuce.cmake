@@ -117,6 +117,9 @@ set_source_files_properties(${zel_juce_processors_sources} PROPERTIES
 # program that makes the LV2 format at its first read.
 if(ZEL_SANITIZE)
   set_property(SOURCE ${zel_juce_processors_sources} APPEND PROPERTY COMPILE_OPTIONS -fno-sanitize=function)
+  # JUCE's speaker mapping of the plug-in formats shifts by 64 for a
+  # channel type it has no bit for.
+  set_property(SOURCE ${zel_juce_processors_sources} APPEND PROPERTY COMPILE_OPTIONS -fno-sanitize=shift)
 endif()
 # JUCE's own sources warn under -Wextra; they are not ours to fix.
 target_compile_options(zel_juce PRIVATE -w)

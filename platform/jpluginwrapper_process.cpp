@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/jpluginwrapper_internal.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
 namespace zel::platform::pluginhost {
@@ -105,7 +106,7 @@ void WrapperInterface::audioProcessorParameterChanged(juce::AudioProcessor *, in
   if (!owner) return;
   static t_symbol *const s = gensym("parameterchanged");
   if (method m = object_method_direct_getmethod(owner, s))
-    reinterpret_cast<void (*)(t_object *, int32_t, float)>(m)(owner, (int32_t)index, value);
+    zel::invoke<void>(m, owner, (int32_t)index, value);
 }
 
 void WrapperInterface::audioProcessorChanged(juce::AudioProcessor *, const ChangeDetails &) {

@@ -12,6 +12,7 @@
 #include "platform/GLBoxComponent.h"
 #include "tests/platform/glbox_testing.h"
 #include "tests/platform/hostwindow_testing.h"
+#include "zel/host/method.h"
 
 namespace {
 
@@ -75,9 +76,9 @@ class GLBoxTest : public ::testing::Test {
   static void setvisible(t_object *gl, long v) { object_method(gl, gensym("setvisible"), (void *)(t_ptr_int)v); }
 
   static void setrect(t_object *gl, t_rect r) {
-    auto fn = reinterpret_cast<void (*)(t_object *, t_rect)>(reinterpret_cast<void *>(zgetfn(gl, gensym("setrect"))));
+    method fn = zgetfn(gl, gensym("setrect"));
     ASSERT_NE(fn, nullptr);
-    fn(gl, r);
+    zel::invoke<void>(fn, gl, r);
   }
 
   // The native window's root bounds and the component's screen bounds agree.

@@ -14,6 +14,7 @@
 #include "tests/support/temp_folder.h"
 #include "zel/asyncfile.h"
 #include "zel/filekind.h"
+#include "zel/host/method.h"
 #include "zel/zel.h"
 
 namespace zel::test {
@@ -109,10 +110,9 @@ class Wrapper : public ::testing::Test {
     return result(call(x, "openraw", L(folder), (void *)name, &d));
   }
   void setRate(double rate) {
-    auto fn = reinterpret_cast<void (*)(t_object *, double)>(
-        reinterpret_cast<void (*)()>(object_getmethod(x, gensym("sr"))));
+    method fn = object_getmethod(x, gensym("sr"));
     ASSERT_TRUE(fn);
-    fn(x, rate);
+    zel::invoke<void>(fn, x, rate);
   }
   uint64_t length() {
     uint64_t n = 0;

@@ -284,9 +284,10 @@ TEST_F(Jurl, AReceiverFreedFirstIsNeverCalledAndTheJurlGoes) {
   dictionary_appendobject(d, gensym("receiver"), receiver);
   object_method(jurl, gensym("dictionary"), d, nullptr);
   object_free(receiver);
-  t_symbol *name = nullptr;
-  ASSERT_EQ(object_findregisteredbyptr(nullptr, &name, jurl), KERR_NONE) << "registered while it waits";
-  ASSERT_TRUE(ui::pumpUntil([&] { return object_findregisteredbyptr(nullptr, &name, jurl) != KERR_NONE; }, 5000))
+  t_symbol *space = nullptr, *name = nullptr;
+  ASSERT_EQ(object_findregisteredbyptr(&space, &name, jurl), KERR_NONE) << "registered while it waits";
+  // Asked by name: the pointer is freed memory once the jurl goes.
+  ASSERT_TRUE(ui::pumpUntil([&] { return object_findregistered(space, name) == nullptr; }, 5000))
       << "the jurl frees itself when the answer arrives";
   EXPECT_TRUE(g_deliveries.empty());
   freeRequest(d);

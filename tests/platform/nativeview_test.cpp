@@ -52,6 +52,7 @@ TEST(PlatformNativeView, TheViewIsWhite) {
   const juce::Image pixels = ui::snapshot(*c);
   EXPECT_EQ(pixels.getPixelAt(20, 15), juce::Colours::white);
   cocoa_utils_release(view);
+  ui::pump(20);  // the loop drops the first reference
 }
 
 // An X window of another connection, as a browser's plug would be.

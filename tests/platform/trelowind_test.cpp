@@ -12,6 +12,7 @@
 #include "platform/trelowind_internal.h"
 #include "tests/platform/glbox_testing.h"
 #include "tests/platform/hostwindow_testing.h"
+#include "zel/host/method.h"
 
 namespace {
 
@@ -21,10 +22,6 @@ namespace hx = zel::test::hostx;
 using zel::platform::TreloDeviceCompHolder;
 using zel::platform::TreloDeviceComponent;
 
-template <typename F>
-F directMethod(t_object *x, const char *name) {
-  return reinterpret_cast<F>(reinterpret_cast<void *>(zgetfn(x, gensym(name))));
-}
 
 class TrelowindTest : public ::testing::Test {
  protected:
@@ -34,22 +31,32 @@ class TrelowindTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    for (auto it = views_.rbegin(); it != views_.rend(); ++it) object_free(*it);
-    for (auto it = patchers_.rbegin(); it != patchers_.rend(); ++it) object_free(*it);
+    // A closed window takes its patcher and view with it: only what is left goes.
+    freeLeft(views_);
+    freeLeft(patchers_);
     ui::pump(30);
     hx::destroyWindow(host_);
+  }
+
+  // Frees, last made first, each object not freed yet.
+  static void freeLeft(std::vector<std::pair<t_object *, t_object *>> &made) {
+    for (auto it = made.rbegin(); it != made.rend(); ++it) {
+      if (!objectdeletionwatcher_wasobjectdeleted(it->second)) object_free(it->first);
+      objectdeletionwatcher_free(it->second);
+    }
+    made.clear();
   }
 
   // A patcher's view whose window object is a trelowind.
   t_object *deviceView(bool viewMode = false) {
     t_object *p = gb::newPatcher();
-    patchers_.push_back(p);
+    patchers_.push_back({p, objectdeletionwatcher_new(p)});
     t_atom a[3];
     atom_setobj(a, p);
     atom_setsym(a + 1, gensym("trelowind"));
     atom_setlong(a + 2, viewMode ? 1 : 0);
     auto *v = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("patcherview"), 3, a));
-    views_.push_back(v);
+    views_.push_back({v, objectdeletionwatcher_new(v)});
     return v;
   }
 
@@ -93,7 +100,7 @@ class TrelowindTest : public ::testing::Test {
   }
 
   unsigned long host_ = 0;
-  std::vector<t_object *> patchers_, views_;
+  std::vector<std::pair<t_object *, t_object *>> patchers_, views_;  // each with its deletion watcher
   zel::test::TestConsole console_;
 };
 
@@ -233,19 +240,17 @@ TEST_F(TrelowindTest, CanvasAndScreenPointsConvertBothWays) {
   t_object *wind = windOf(deviceView());
   ASSERT_NE(showOverHost(wind, {10, 20, 300, 200, 0, 50, 300, 100}), 0u);
   TreloDeviceComponent *c = componentOf(wind);
-  using ToScreen = void (*)(t_object *, double, double, t_atom_long *, t_atom_long *);
-  using ToCanvas = void (*)(t_object *, t_atom_long, t_atom_long, double *, double *);
-  auto toScreen = directMethod<ToScreen>(wind, "canvastoscreen");
-  auto toCanvas = directMethod<ToCanvas>(wind, "screentocanvas");
+  method toScreen = zgetfn(wind, gensym("canvastoscreen"));
+  method toCanvas = zgetfn(wind, gensym("screentocanvas"));
   ASSERT_NE(toScreen, nullptr);
   ASSERT_NE(toCanvas, nullptr);
   t_atom_long sx = 0, sy = 0;
-  toScreen(wind, 0, 0, &sx, &sy);
+  zel::invoke<void>(toScreen, wind, 0.0, 0.0, &sx, &sy);
   EXPECT_EQ(juce::Point<int>((int)sx, (int)sy), c->getScreenPosition());
-  toScreen(wind, 4.6, 7.4, &sx, &sy);
+  zel::invoke<void>(toScreen, wind, 4.6, 7.4, &sx, &sy);
   EXPECT_EQ(juce::Point<int>((int)sx, (int)sy), c->getScreenPosition() + juce::Point<int>(5, 7));
   double cx = -1, cy = -1;
-  toCanvas(wind, c->getScreenX() + 12, c->getScreenY() + 3, &cx, &cy);
+  zel::invoke<void>(toCanvas, wind, (t_atom_long)(c->getScreenX() + 12), (t_atom_long)(c->getScreenY() + 3), &cx, &cy);
   EXPECT_DOUBLE_EQ(cx, 12);
   EXPECT_DOUBLE_EQ(cy, 3);
 }
@@ -363,7 +368,6 @@ TEST_F(TrelowindTest, ADeviceFreedWhileVisibleLeavesNothingOnTheHost) {
   ASSERT_NE(showOverHost(wind), 0u);
   ASSERT_TRUE(hx::anyoneWatchesStructure(host_));
   object_free(view);
-  views_.clear();
   EXPECT_TRUE(ui::pumpUntil([&] { return hx::windowsAbove(host_).empty(); }));
   EXPECT_EQ(TreloDeviceCompHolder::live(), 0);
   EXPECT_FALSE(hx::anyoneWatchesStructure(host_));

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/jpluginwrapper_internal.h"
+#include "zel/host/method.h"
 #include "zel/zel.h"
 
 namespace zel::test::pluginhost {
@@ -77,7 +78,7 @@ class PluginHostTest : public testing::Test {
 template <typename R = void, typename... A>
 R direct(t_object *x, const char *m, A... a) {
   method f = object_method_direct_getmethod(x, gensym(m));
-  return reinterpret_cast<R (*)(t_object *, A...)>(f)(x, a...);
+  return zel::invoke<R>(f, x, a...);
 }
 
 }  // namespace zel::test::pluginhost
