@@ -24,7 +24,9 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_alloc_count.h"
 #include "bench/bench_editing.h"
+#include "bench/bench_lock_count.h"
 #include "kernel/core/object_method_internal.h"
 #include "patcher/jpatcher_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
@@ -111,16 +113,36 @@ void BM_BoxSpan(benchmark::State &state) {
 }
 BENCHMARK(BM_BoxSpan)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+// What the timed work of a benchmark took, per box.
+struct Taken {
+  long allocations = 0, locks = 0;
+  template <class Work>
+  void add(Work work) {
+    const long a = zel_bench::allocations(), l = zel_bench::locks();
+    work();
+    allocations += zel_bench::allocations() - a;
+    locks += zel_bench::locks() - l;
+  }
+  void report(benchmark::State &state, const char *suffix = "") const {
+    const double boxes = (double)state.range(0) * (double)state.iterations();
+    state.counters[std::string("allocations_per_box") + suffix] = (double)allocations / boxes;
+    state.counters[std::string("locks_per_box") + suffix] = (double)locks / boxes;
+  }
+};
+
 // The box entries and cords of a document, as a paste hands them over.
 void BM_LoadDocument(benchmark::State &state) {
   setUp();
   const std::string json = document(state.range(0));
+  Taken taken;
   for (auto _ : state) {
-    t_object *p = load(json);
+    t_object *p = nullptr;
+    taken.add([&] { p = load(json); });
     state.PauseTiming();
     freeobject(p);
     state.ResumeTiming();
   }
+  taken.report(state);
 }
 BENCHMARK(BM_LoadDocument)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
@@ -140,18 +162,25 @@ void BM_NewobjectsUndoRedo(benchmark::State &state) {
       linklist_getindex(zel::patcheredit::asController(c)->opencommand->do_invocations, 0));
   std::vector<t_atom> entries(made->arguments + 1, made->arguments + made->argcount);
   const long flags = 0x10;
+  Taken all, paste, undo, redo;
   for (auto _ : state) {
     state.PauseTiming();
     t_object *p = load("");
     t_object *pc = jpatcher_get_controller(p);
     state.ResumeTiming();
-    jpatchercontroller_newobjects(pc, flags, (long)entries.size(), entries.data());
-    jpatchercontroller_undo(pc);
-    jpatchercontroller_redo(pc);
+    all.add([&] {
+      paste.add([&] { jpatchercontroller_newobjects(pc, flags, (long)entries.size(), entries.data()); });
+      undo.add([&] { jpatchercontroller_undo(pc); });
+      redo.add([&] { jpatchercontroller_redo(pc); });
+    });
     state.PauseTiming();
     freeobject(p);
     state.ResumeTiming();
   }
+  all.report(state);
+  paste.report(state, "_paste");
+  undo.report(state, "_undo");
+  redo.report(state, "_redo");
   jpatchercontroller_canceltransaction(c, 0);
   freeobject(source);
 }
