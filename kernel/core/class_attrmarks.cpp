@@ -11,6 +11,7 @@
 #include "kernel/core/object_attr_internal.h"
 #include "zel/host/class_attrmarks.h"
 #include "zel/host/object_attr.h"
+#include "zel/host/sysmem_region.h"
 #include "zel/object_attr.h"
 #include "zel/sysmem.h"
 
@@ -150,6 +151,8 @@ const AttrMarks *class_attrmarks(t_object *x) {
   current = static_cast<Record *>(cr->marks);
   if (current && current->version == version) return &current->marks;
   // Made under the version read before: a change meanwhile makes it again.
+  // Kept while the class lives, so never carved from a region's chunk.
+  zel::sysmem::OutsideRegion kept;
   Record *made = make(x, &cr->c, version);
   if (!made) return nullptr;
   // Most changes concern other classes: a record that reads the same is

@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "kernel/sys/sysmem_internal.h"
 #include "tests/kernel/core/attr_testing.h"
 #include "zel/host/class_attrmarks.h"
 
@@ -306,6 +307,30 @@ TEST_F(ClassAttrMarks, AChangeElsewhereKeepsTheRecordAndAChangeHereReplacesIt) {
   class_attr_addattr_parse(here, "a", "save", gensym("long"), 0, "1");
   EXPECT_NE(class_attrmarks(ob), first);
   EXPECT_EQ(marksOf(ob, "a"), (long long)kMarkSave);
+  freeobject(ob);
+}
+
+// A record lives as long as its class: one first asked for while a region
+// is open (a large edit writing its boxes) must not keep a chunk for good.
+TEST_F(ClassAttrMarks, ARecordMadeWhileARegionIsOpenIsNoCarvedBlock) {
+#ifdef ZEL_SANITIZED
+  GTEST_SKIP() << "regions stay shut under a sanitizer";
+#endif
+  t_class *k = plainClass("markstester_region");
+  t_object *ob = static_cast<t_object *>(object_alloc(k));
+  ASSERT_NE(ob, nullptr);
+  const AttrMarks *rec = nullptr;
+  void *beside = nullptr;
+  {
+    zel::sysmem::Region region;
+    rec = class_attrmarks(ob);
+    beside = sysmem_newptr(32);
+  }
+  ASSERT_NE(rec, nullptr);
+  ASSERT_NE(beside, nullptr);
+  EXPECT_TRUE(zel::sysmem::detail::carved(beside)) << "the region was open";
+  EXPECT_FALSE(zel::sysmem::detail::carved(rec->attributes));
+  sysmem_freeptr(beside);
   freeobject(ob);
 }
 
