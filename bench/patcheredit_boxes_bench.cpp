@@ -8,14 +8,14 @@
 // are none) and the mutex locks (bench_lock_count.h) per box; the round
 // also per step ("_paste", "_undo", "_redo"). Goals per box of the round:
 // at most 20 allocations and 5 locks.
-// Today (RelWithDebInfo, 15 cores under a load average of 12 to 15, the
-// code before and after in turns): load 5.8 to 6.5 / 65 to 66 ms, paste
-// with undo and redo 17.8 to 21.8 / 214 to 218 ms at 1,000 / 10,000
-// (before: 26.6 to 27.1 / 290 to 350 ms), about 3.3 times the load;
-// 28 allocations and 2.0 locks per box (before: 71 to 73 and 83; the load
-// 94 and 2.1); callgrind of the first round at 1,000: 113.6 M
-// instructions (140.4 M before the edit records were read-only, carved for
-// large edits, and compared with the defaults the class record keeps).
+// Today (RelWithDebInfo, 15 cores under a load average of 12 to 26, the
+// code before and after in turns): load 5.8 to 6.5 / 63 to 66 ms, paste
+// with undo and redo 17.3 to 17.5 / 200 to 210 ms at 1,000 / 10,000
+// (before: 26.6 to 27.1 / 290 to 350 ms), about 3 times the load; 25
+// allocations and 2.0 locks per box (before: 71 to 73 and 83; the load 94
+// and 2.1); callgrind of the first round at 1,000: 114.7 M instructions
+// (140.4 M before the edit records were read-only, carved for large
+// edits, and compared with the defaults the class record keeps).
 // Not reached: 2 times the load, and 20 allocations. What is left is
 // writing each box's dictionary twice (the recorded re-creation, and its
 // refresh when undo removes the boxes), about 45% of the instructions, and

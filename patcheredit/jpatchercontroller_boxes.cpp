@@ -364,6 +364,8 @@ t_object *createNewobjectsInvocation(Controller *x, long flags, long count, t_at
 }
 
 t_object *createRemoveobjectsInvocation(Controller *x, long refresh, long count, t_atom *boxes) {
+  // The boxes' monikers are records of the command as well.
+  zel::sysmem::Region region(count >= kRegionFromBoxes);
   std::vector<t_atom> args;
   if (refresh >= 0) {
     t_atom a;
