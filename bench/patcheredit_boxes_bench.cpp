@@ -3,28 +3,36 @@
 // 10,000 boxes (a paste) and its undo and redo, against loading the same
 // boxes from a document (goal: linear, within 2x of the load, and the load
 // under 0.2 s at 10,000); and making one object box ("bcell 1", "p sub", a
-// placeholder). Anchor: BM_LoadDocument. Today (RelWithDebInfo, 15 cores
-// under a load average of 2 to 7): load 5.8 to 6.2 / 59 to 63 ms, paste
-// with undo and redo 26.5 to 31.6 / 296 to 478 ms at 1,000 / 10,000 (about
-// 5 times the load);
-// callgrind at 1,000: 139.7 M instructions (178.8 M before the box writes
-// read short values into a room of their own and the writable tables and
-// dictionaries kept their locks and parts in one block, 224.7 M before the
-// recorded boxes' dictionaries took room for their keys, 358 M before the
-// per-class record of attribute marks) against the load's 37 M. Not
-// reached: the round is bound by memory (the allocator, look-ups missing
-// the cache, the locks of every look-up and store). What is left is
+// placeholder). Anchor: BM_LoadDocument. Both report the system
+// allocations (bench_alloc_count.h: blocks carved from a region's chunks
+// are none) and the mutex locks (bench_lock_count.h) per box; the round
+// also per step ("_paste", "_undo", "_redo"). Goals per box of the round:
+// at most 20 allocations and 5 locks.
+// Today (RelWithDebInfo, 15 cores under a load average of 12 to 26, the
+// code before and after in turns): load 5.8 to 6.5 / 63 to 66 ms, paste
+// with undo and redo 17.3 to 17.5 / 200 to 210 ms at 1,000 / 10,000
+// (before: 26.6 to 27.1 / 290 to 350 ms), about 3 times the load; 25
+// allocations and 2.0 locks per box (before: 71 to 73 and 83; the load 94
+// and 2.1); callgrind of the first round at 1,000: 114.7 M instructions
+// (140.4 M before the edit records were read-only, carved for large
+// edits, and compared with the defaults the class record keeps).
+// Not reached: 2 times the load, and 20 allocations. What is left is
 // writing each box's dictionary twice (the recorded re-creation, and its
-// refresh when undo removes the boxes), 68 M, and making the boxes for the
-// paste and the redo, 51 M, from a recorded dictionary of 13 keys where
-// the document holds 4, each further key an attribute set by name.
+// refresh when undo removes the boxes), about 45% of the instructions, and
+// making the boxes for the paste and the redo, about 40%, from a recorded
+// dictionary of 13 keys where the document holds 4, each further key an
+// attribute set by name. The allocations left are those two makings, 12
+// each (the box, the object it holds, their stores, the text field and the
+// list elements): boxes live on, so they are not carved.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "bench/bench_alloc_count.h"
 #include "bench/bench_editing.h"
+#include "bench/bench_lock_count.h"
 #include "kernel/core/object_method_internal.h"
 #include "patcher/jpatcher_internal.h"
 #include "patcher/patcher_neighbours_internal.h"
@@ -111,16 +119,36 @@ void BM_BoxSpan(benchmark::State &state) {
 }
 BENCHMARK(BM_BoxSpan)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
+// What the timed work of a benchmark took, per box.
+struct Taken {
+  long allocations = 0, locks = 0;
+  template <class Work>
+  void add(Work work) {
+    const long a = zel_bench::allocations(), l = zel_bench::locks();
+    work();
+    allocations += zel_bench::allocations() - a;
+    locks += zel_bench::locks() - l;
+  }
+  void report(benchmark::State &state, const char *suffix = "") const {
+    const double boxes = (double)state.range(0) * (double)state.iterations();
+    state.counters[std::string("allocations_per_box") + suffix] = (double)allocations / boxes;
+    state.counters[std::string("locks_per_box") + suffix] = (double)locks / boxes;
+  }
+};
+
 // The box entries and cords of a document, as a paste hands them over.
 void BM_LoadDocument(benchmark::State &state) {
   setUp();
   const std::string json = document(state.range(0));
+  Taken taken;
   for (auto _ : state) {
-    t_object *p = load(json);
+    t_object *p = nullptr;
+    taken.add([&] { p = load(json); });
     state.PauseTiming();
     freeobject(p);
     state.ResumeTiming();
   }
+  taken.report(state);
 }
 BENCHMARK(BM_LoadDocument)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
@@ -140,18 +168,25 @@ void BM_NewobjectsUndoRedo(benchmark::State &state) {
       linklist_getindex(zel::patcheredit::asController(c)->opencommand->do_invocations, 0));
   std::vector<t_atom> entries(made->arguments + 1, made->arguments + made->argcount);
   const long flags = 0x10;
+  Taken all, paste, undo, redo;
   for (auto _ : state) {
     state.PauseTiming();
     t_object *p = load("");
     t_object *pc = jpatcher_get_controller(p);
     state.ResumeTiming();
-    jpatchercontroller_newobjects(pc, flags, (long)entries.size(), entries.data());
-    jpatchercontroller_undo(pc);
-    jpatchercontroller_redo(pc);
+    all.add([&] {
+      paste.add([&] { jpatchercontroller_newobjects(pc, flags, (long)entries.size(), entries.data()); });
+      undo.add([&] { jpatchercontroller_undo(pc); });
+      redo.add([&] { jpatchercontroller_redo(pc); });
+    });
     state.PauseTiming();
     freeobject(p);
     state.ResumeTiming();
   }
+  all.report(state);
+  paste.report(state, "_paste");
+  undo.report(state, "_undo");
+  redo.report(state, "_redo");
   jpatchercontroller_canceltransaction(c, 0);
   freeobject(source);
 }

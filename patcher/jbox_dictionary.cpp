@@ -117,10 +117,11 @@ struct MarksRead {
   // null when they are asked.
   t_object *attr = nullptr;
   uint32_t present = 0;
+  const zel::classes::MarkedAttribute *entry = nullptr;
 };
 
 long isDefault(t_object *box, t_symbol *name, const MarksRead &m) {
-  return m.attr ? isDefaultWithMarks(box, name, m.attr, m.present, true) : object_isdefaultattribute(box, name);
+  return m.attr ? isDefaultWithMarks(box, name, m.attr, m.present, true, m.entry) : object_isdefaultattribute(box, name);
 }
 
 // The class's attribute without a dynamic-colour default cannot be at one.
@@ -183,10 +184,10 @@ void appendClassAttributes(Box *b, t_dictionary *d, const std::vector<t_symbol *
     }
     const bool isFrozen = (e.marks & kMarkFrozen) != 0;
     if (!isFrozen && !(e.marks & kMarkSave)) continue;
-    const uint32_t present =
-        e.marks & (kMarkHasDefault | kMarkHasDefaultname | kMarkHasStylealias | kMarkHasDynamiccolorDefault);
-    appendMarked(b, d, e.name, {isFrozen, !isFrozen, isFrozen && (e.marks & kMarkAutofrozen), e.attr, present}, imprint,
-                 frozen);
+    const uint32_t present = e.marks & (kMarkHasDefault | kMarkHasDefaultname | kMarkHasStylealias |
+                                        kMarkHasDynamiccolorDefault | kMarkDefaultRecorded);
+    appendMarked(b, d, e.name, {isFrozen, !isFrozen, isFrozen && (e.marks & kMarkAutofrozen), e.attr, present, &e},
+                 imprint, frozen);
     stale = class_attrmarks(&b->ob) != rec;
   }
 }

@@ -91,8 +91,13 @@ t_zel_err placeBeside(t_object *box, t_object *other, long offset) {
   Box *b = asBox(box), *o = asBox(other);
   Patcher *p = patcherOf(b);
   if (!p || !o || o->patcher != b->patcher || o == b) return -1;
-  boxlist::chuck(p, &b->ob);
-  if (!boxlist::insertBeside(p, &b->ob, &o->ob, offset != 0)) boxlist::insertFirst(p, &b->ob);
+  // A box made in front of the one it is ordered before (a paste's, a
+  // document's) is in its place already.
+  const bool placed = offset != 0 ? boxlist::prev(p, &b->ob) == &o->ob : boxlist::next(p, &b->ob) == &o->ob;
+  if (!placed) {
+    boxlist::chuck(p, &b->ob);
+    if (!boxlist::insertBeside(p, &b->ob, &o->ob, offset != 0)) boxlist::insertFirst(p, &b->ob);
+  }
   zorder(b);
   return KERR_NONE;
 }

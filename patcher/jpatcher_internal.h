@@ -162,11 +162,19 @@ void appendHeldObjectAttributes(t_object *held, t_dictionary *d);
 // none), and whether a name is among them.
 std::vector<t_symbol *> ownAttributeNames(t_object *x);
 bool isOwnName(const std::vector<t_symbol *> &own, t_symbol *name);
+}  // namespace zel::patcher
+namespace zel::classes {
+struct MarkedAttribute;
+}
+namespace zel::patcher {
 // object_isdefaultattribute for x's attribute attr under name, told which of
 // "stylealias", "defaultname" and "default" attr has (class_attrmarks bits).
 // own: attr is x's own or its class's (not a held object's), so its value
 // is read from it without a look-up.
-long isDefaultWithMarks(t_object *x, t_symbol *name, t_object *attr, uint32_t present, bool own);
+// recorded: the default as the class's record keeps it (kMarkDefaultRecorded
+// in present), read instead of the attribute's.
+long isDefaultWithMarks(t_object *x, t_symbol *name, t_object *attr, uint32_t present, bool own,
+                        const zel::classes::MarkedAttribute *recorded = nullptr);
 // Nonzero while the document reader makes a patcher's boxes: the load owns
 // the loadbang queue then, so a box's making leaves it alone.
 long &documentReads();

@@ -331,8 +331,8 @@ t_object *jpatcher_objectformoniker(t_object *patcher, t_object *moniker) {
 t_object *jpatcher_monikerforobject(t_object *patcher, t_object *object) {
   if (!patcher || !object) return nullptr;
   // Undo records a moniker for every box and cord it touches: its few keys
-  // take one block each.
-  t_dictionary *d = zel::dictionary::newWithRoom(asPatchline(object) ? 5 : 2);
+  // take one block each, and, read-only, it takes no locks.
+  t_dictionary *d = zel::dictionary::newReadonlyWithRoom(asPatchline(object) ? 5 : 2);
   if (!d) return nullptr;
   bool made = false;
   if (Patchline *l = asPatchline(object)) {

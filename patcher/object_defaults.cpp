@@ -191,18 +191,24 @@ std::vector<t_symbol *> ownAttributeNames(t_object *x) {
   return out;
 }
 
-long isDefaultWithMarks(t_object *x, t_symbol *name, t_object *attr, uint32_t present, bool own) {
+long isDefaultWithMarks(t_object *x, t_symbol *name, t_object *attr, uint32_t present, bool own,
+                        const zel::classes::MarkedAttribute *recorded) {
   using namespace zel::classes;
   if (attribute_isstyleattr_named(attr, name) && object_attr_getinherited(x, name)) return 1;
   t_symbol *alias = (present & kMarkHasStylealias) ? object_attr_attr_getsym(x, name, ps_stylealias) : nullptr;
   if (alias && alias != empty() && object_attr_getinherited(x, alias)) return 1;
   if (present & kMarkHasDefaultname) return defaults_comparevalue(x, name);
+  if (!(present & kMarkHasDefault)) return 0;
+  // The record's copy spares a locked read of the attribute's own value.
   zel::attr::ValueRead def, value;
-  if (!(present & kMarkHasDefault) || zel::attr::readValue(attr, ps_default, nullptr, def) != KERR_NONE) return 0;
+  const bool kept = recorded && (present & kMarkDefaultRecorded);
+  if (!kept && zel::attr::readValue(attr, ps_default, nullptr, def) != KERR_NONE) return 0;
+  const long count = kept ? recorded->defaultCount : def.count;
+  const t_atom *atoms = kept ? recorded->defaultAtoms : def.atoms;
   if (zel::attr::readValue(x, name, own ? attr : nullptr, value) != KERR_NONE) return 0;
-  if (def.count != value.count) return 0;
-  for (long i = 0; i < def.count; ++i)
-    if (!sameAtom(def.atoms[i], value.atoms[i])) return 0;
+  if (count != value.count) return 0;
+  for (long i = 0; i < count; ++i)
+    if (!sameAtom(atoms[i], value.atoms[i])) return 0;
   return 1;
 }
 

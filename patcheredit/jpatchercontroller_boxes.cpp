@@ -23,6 +23,7 @@
 #include "zel/prototype.h"
 #include "zel/host/dictionary.h"
 #include "zel/host/dispatch.h"
+#include "zel/host/sysmem_region.h"
 #include "zel/host/symbols.h"
 #include "zel/jgraphics_color.h"
 #include "zel/jpatcher_document.h"
@@ -44,6 +45,10 @@ constexpr long kIntoView = 0x40;
 constexpr long kNoRecord = 0x200;
 constexpr long kConnect = 0x400;
 constexpr long kRecent = 0x800;
+
+// Edits of this many boxes or more make their records in a region: about
+// as many bytes of records as a document read in one.
+constexpr long kRegionFromBoxes = 200;
 
 // Collision avoidance gives up past this shift.
 constexpr double kMaxAvoidShift = 500;
@@ -317,6 +322,9 @@ void changed(Command *c) {
 
 t_object *createNewobjectsInvocation(Controller *x, long flags, long count, t_atom *boxes) {
   t_object *p = x->patcher;
+  // The records of a large edit are made at once and go at once, with
+  // their command: they are carved from chunks, as a large document's.
+  zel::sysmem::Region region(count >= kRegionFromBoxes);
   jpatcher_box_pushtemp(p);
   jpatcher_box_cleartemp(p);
   jpatcher_box_marktemp(p, count, boxes);
@@ -324,13 +332,14 @@ t_object *createNewobjectsInvocation(Controller *x, long flags, long count, t_at
   atom_setlong(&args[0], flags);
   const std::vector<t_object *> order = zel::patcheredit::boxesInOrder(p);
   // Boxes written together are mostly alike: each takes room for as many
-  // keys as the one before it wrote.
+  // keys as the one before it wrote. The records are the editor's alone
+  // (main thread), so they take no locks, as a document's read ones.
   t_atom_long room = 0;
   for (size_t k = order.size(); k-- > 0;) {
     t_object *b = order[k];
     if (!jpatcher_box_checktemp(p, b)) continue;
-    t_dictionary *d = zel::dictionary::newWithRoom(room);
-    t_dictionary *entry = zel::dictionary::newWithRoom(1);
+    t_dictionary *d = zel::dictionary::newReadonlyWithRoom(room);
+    t_dictionary *entry = zel::dictionary::newReadonlyWithRoom(1);
     if (!d || !entry) {
       if (d) freeobject(reinterpret_cast<t_object *>(d));
       if (entry) freeobject(reinterpret_cast<t_object *>(entry));
@@ -355,6 +364,8 @@ t_object *createNewobjectsInvocation(Controller *x, long flags, long count, t_at
 }
 
 t_object *createRemoveobjectsInvocation(Controller *x, long refresh, long count, t_atom *boxes) {
+  // The boxes' monikers are records of the command as well.
+  zel::sysmem::Region region(count >= kRegionFromBoxes);
   std::vector<t_atom> args;
   if (refresh >= 0) {
     t_atom a;

@@ -10,6 +10,8 @@
 #include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_attr_internal.h"
 #include "zel/host/class_attrmarks.h"
+#include "zel/host/object_attr.h"
+#include "zel/host/sysmem_region.h"
 #include "zel/object_attr.h"
 #include "zel/sysmem.h"
 
@@ -64,6 +66,30 @@ uint32_t marksOf(t_object *attr) {
   return marks;
 }
 
+// Keeps the default of the attribute in its entry when it is a plain
+// stored value, whose writes move the mark version, and short.
+void recordDefault(MarkedAttribute &e) {
+  if (!(e.marks & kMarkHasDefault) || (e.marks & kMarkUnsure)) return;
+  t_object *def = object_attr_get(e.attr, ps_default);
+  if (!def || !zel::attr::readsOwnBlock(def)) return;
+  zel::attr::ValueRead v;
+  if (zel::attr::readValue(e.attr, ps_default, def, v) != KERR_NONE || v.count > kRecordedDefaultAtoms) return;
+  for (long k = 0; k < v.count; ++k) e.defaultAtoms[k] = v.atoms[k];
+  e.defaultCount = v.count;
+  e.marks |= kMarkDefaultRecorded;
+}
+
+bool sameDefault(const MarkedAttribute &p, const MarkedAttribute &q) {
+  if (!(p.marks & kMarkDefaultRecorded)) return true;
+  if (p.defaultCount != q.defaultCount) return false;
+  for (long k = 0; k < p.defaultCount; ++k) {
+    const t_atom &a = p.defaultAtoms[k], &b = q.defaultAtoms[k];
+    if (a.a_type != b.a_type) return false;
+    if (a.a_type == atomtype_float ? a.a_w.w_float != b.a_w.w_float : a.a_w.w_long != b.a_w.w_long) return false;
+  }
+  return true;
+}
+
 Record *make(t_object *x, t_class *c, uint32_t version) {
   long n = 0;
   t_symbol **names = nullptr;
@@ -76,7 +102,8 @@ Record *make(t_object *x, t_class *c, uint32_t version) {
   r->version = version;
   for (long i = 0; i < n && names; ++i) {
     t_object *attr = class_attr_get(c, names[i]);
-    r->entries[i] = MarkedAttribute{names[i], attr, marksOf(attr), n};
+    r->entries[i] = MarkedAttribute{names[i], attr, marksOf(attr), n, 0, {}};
+    recordDefault(r->entries[i]);
   }
   sysmem_freeptr(names);
   const long count = names ? n : 0;
@@ -96,7 +123,7 @@ bool sameMarks(const AttrMarks &a, const AttrMarks &b) {
   if (a.count != b.count || a.listedOtherwise != b.listedOtherwise) return false;
   for (long i = 0; i < a.count; ++i) {
     const MarkedAttribute &p = a.attributes[i], &q = b.attributes[i];
-    if (p.name != q.name || p.attr != q.attr || p.marks != q.marks) return false;
+    if (p.name != q.name || p.attr != q.attr || p.marks != q.marks || !sameDefault(p, q)) return false;
   }
   return true;
 }
@@ -124,6 +151,8 @@ const AttrMarks *class_attrmarks(t_object *x) {
   current = static_cast<Record *>(cr->marks);
   if (current && current->version == version) return &current->marks;
   // Made under the version read before: a change meanwhile makes it again.
+  // Kept while the class lives, so never carved from a region's chunk.
+  zel::sysmem::OutsideRegion kept;
   Record *made = make(x, &cr->c, version);
   if (!made) return nullptr;
   // Most changes concern other classes: a record that reads the same is

@@ -96,7 +96,11 @@ void noteBoxBindings(t_object *x, t_class *c) {
 // hold the object.
 bool letGo(t_object *x, t_class *c) {
   t_mobex *m = mayHaveStore(x, c) ? zel::obex::status(x) : nullptr;
-  if (m) {
+  if (m && !(m->flags.load(std::memory_order_acquire) & OBEX_REGISTERED)) {
+    // No other thread finds an unregistered object by its name, so its
+    // count goes down without the registry's lock.
+    if (m->retain.fetch_sub(1, std::memory_order_acq_rel) - 1 > 0) return false;
+  } else if (m) {
     std::lock_guard<std::recursive_mutex> hold(zel::registration::lock());
     if (m->retain.fetch_sub(1, std::memory_order_acq_rel) - 1 > 0) {
       zel::registration::decrementRegistered(x);

@@ -245,8 +245,12 @@ void freeClients(t_reg_object *rec) {
 }
 
 void detachFromServers(t_object *x) {
-  std::lock_guard<std::recursive_mutex> hold(lock());
+  // Most objects never attached to a server; one being freed attaches to
+  // none meanwhile, so its count is read without the lock first.
   t_mobex *m = status(x);
+  if (!m || __atomic_load_n(&m->servercount, __ATOMIC_ACQUIRE) == 0) return;
+  std::lock_guard<std::recursive_mutex> hold(lock());
+  m = status(x);
   if (!m) return;
   // Each server is visited once: one that cannot be detached by name is
   // taken off the list directly, and the walk ends when neither shortens it.

@@ -431,6 +431,7 @@ t_dictionary *make(long size, bool readonly, t_atom_long keys) {
 }
 
 t_dictionary *newWithRoom(t_atom_long keys) { return make(0, false, keys > 0 ? keys : 0); }
+t_dictionary *newReadonlyWithRoom(t_atom_long keys) { return make(0, true, keys > 0 ? keys : 0); }
 
 t_dictionary_entry *findEntry(t_dictionary *d, t_symbol *key) {
   t_hashtab_entry *slot = findSlot(d, key);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "zel/host/sysmem_region.h"
 #include "zel/sysmem.h"
 
 // Defined in a build under AddressSanitizer, ThreadSanitizer or
@@ -39,37 +40,7 @@ long long liveAllocations();
 // this system, or a range that is not all mapped memory).
 bool mapPages(void *start, size_t bytes, bool huge = false) noexcept;
 
-// While a Region lives on a thread (and is open), the blocks the thread
-// makes of up to kRegionBlockMax bytes are carved in order from shared
-// chunks of 2 MB instead of each being a system allocation: for a tree of
-// records made at once and mostly freed at once, such as a document read.
-// The blocks keep their header and are freed one by one like any other,
-// from any thread; a chunk goes back when the last block carved from it is
-// freed (and the thread that carves from it, which keeps it for its next
-// region, lets it go or ends), so a block kept longer keeps its chunk.
-// Regions nest; in a build under a sanitizer they never open.
-class Region {
- public:
-  explicit Region(bool open = true) noexcept;
-  ~Region();
-  Region(const Region &) = delete;
-  Region &operator=(const Region &) = delete;
-
- private:
-  bool open_;
-};
-
-// Blocks the thread makes while one lives are system allocations again,
-// though a Region lives: for records kept for good, which would keep the
-// chunk they were carved from.
-class OutsideRegion {
- public:
-  OutsideRegion() noexcept;
-  ~OutsideRegion();
-  OutsideRegion(const OutsideRegion &) = delete;
-  OutsideRegion &operator=(const OutsideRegion &) = delete;
-};
-
+// Region and OutsideRegion: zel/host/sysmem_region.h.
 constexpr size_t kRegionBlockMax = 64 * 1024;
 constexpr uintptr_t kRegionChunkBytes = uintptr_t(1) << 21;
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/patcher/cord_testing.h"
+#include "zel/host/dictionary.h"
 
 namespace {
 
@@ -271,6 +272,7 @@ TEST_F(Names, MonikersGiveBackWhatTheyName) {
     ASSERT_NE(o, nullptr);
     t_object *m = jpatcher_monikerforobject(p, o);
     ASSERT_NE(m, nullptr) << object_classname(o)->s_name;
+    EXPECT_EQ(reinterpret_cast<t_dictionary *>(m)->locked, 0) << object_classname(o)->s_name << ": read-only";
     EXPECT_EQ(jpatcher_objectformoniker(p, m), o) << object_classname(o)->s_name;
     if (o != p) {
       t_object *again = jpatcher_monikerforobject(p, o);

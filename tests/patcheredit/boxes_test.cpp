@@ -359,6 +359,36 @@ TEST_F(Boxes, RedoOfACreationBringsBackTheBoxAsItWasWhenUndone) {
   EXPECT_EQ(rectOf(p, "n"), (std::vector<double>{70, 80, 50, 20}));
 }
 
+// A few boxes, and as many as a large paste's (whose records the editor
+// makes apart from the rest): undo takes every box away, and redo brings
+// each back in its order, with its id and its state when undone.
+TEST_F(Boxes, EveryBoxOfAPasteComesBackThroughUndoAndRedo) {
+  for (long count : {3L, 250L}) {
+    SCOPED_TRACE(count);
+    t_object *p = empty();
+    std::vector<t_atom> entries;
+    std::vector<std::string> made;
+    for (long i = 0; i < count; ++i) {
+      made.push_back("n" + std::to_string(i));
+      entries.push_back(entry(made.back().c_str(), 10 + (double)(i % 20) * 60, 10 + (double)(i / 20) * 30));
+    }
+    make(p, 0x10, entries);
+    ASSERT_EQ(ids(p).size(), (size_t)count);
+    const std::vector<std::string> order = ids(p);
+    const double moved[4] = {700, 800, 50, 20};
+    object_attr_setdouble_array(boxOf(p, "n1"), gensym("patching_rect"), 4, moved);
+    undo(p);
+    EXPECT_TRUE(ids(p).empty());
+    redo(p);
+    EXPECT_EQ(ids(p), order);
+    EXPECT_EQ(rectOf(p, "n1"), (std::vector<double>{700, 800, 50, 20}));
+    EXPECT_EQ(rectOf(p, made.back().c_str()),
+              (std::vector<double>{10 + (double)((count - 1) % 20) * 60, 10 + (double)((count - 1) / 20) * 30, 50, 20}));
+    undo(p);
+    EXPECT_TRUE(ids(p).empty());
+  }
+}
+
 TEST_F(Boxes, RemoveWithRefreshFlagZeroSkipsTheRefresh) {
   t_object *p = empty();
   // A hand-made command whose undo removes without refreshing.

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "zel/atom.h"
 #include "zel/zel_types.h"
 
 namespace zel::classes {
@@ -23,6 +24,8 @@ enum AttrMark : uint32_t {
   kMarkHasStylealias = 1u << 10,
   // Without it the attribute has no dynamic-colour default to be at.
   kMarkHasDynamiccolorDefault = 1u << 11,
+  // The default's value is in the record (a plain stored value, short).
+  kMarkDefaultRecorded = 1u << 12,
   // The attribute's marks may read otherwise than last time (a getter or
   // hook of their own): ask the attribute itself.
   kMarkUnsure = 1u << 31,
@@ -33,12 +36,19 @@ enum AttrMark : uint32_t {
 constexpr uint32_t kAnyRecordedMark =
     kMarkSave | kMarkFrozen | kMarkAutofrozen | kMarkAttrAttrSave | kMarkInstanceattr | kMarkBogus | kMarkUnsure;
 
+// The most atoms of a default the record keeps (a colour, a rectangle).
+constexpr long kRecordedDefaultAtoms = 4;
+
 struct MarkedAttribute {
   t_symbol *name;
   t_object *attr;  // the class's own entry
   uint32_t marks;
   // The index of the next entry with any of kAnyRecordedMark (count at the end).
   long nextMarked;
+  // With kMarkDefaultRecorded, the default as it was when the record was
+  // made: a write to it is a change of a mark, which makes the record anew.
+  long defaultCount;
+  t_atom defaultAtoms[kRecordedDefaultAtoms];
 };
 
 struct AttrMarks {

@@ -73,5 +73,9 @@ void eachEntryReading(t_dictionary *d, long (*visit)(t_dictionary_entry *e, void
 // stored as usual; the dictionary behaves as any other. Null only when out
 // of memory.
 t_dictionary *newWithRoom(t_atom_long keys);
+// The same in read-only mode from the start (no mutex made, no lock taken),
+// as the JSON reader makes a document's records: for records kept by one
+// thread, such as the edits' undo records.
+t_dictionary *newReadonlyWithRoom(t_atom_long keys);
 
 }  // namespace zel::dictionary

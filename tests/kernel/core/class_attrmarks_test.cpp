@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "kernel/sys/sysmem_internal.h"
 #include "tests/kernel/core/attr_testing.h"
 #include "zel/host/class_attrmarks.h"
 
@@ -190,6 +191,80 @@ TEST_F(ClassAttrMarks, WhatTheDefaultComparisonsAskIsRecordedByPresenceWhateverI
   freeobject(&probe->ob);
 }
 
+// The default the record keeps for the named attribute, as "3" or "1 2";
+// "-" when it keeps none.
+std::string recordedDefaultOf(t_object *x, const char *name) {
+  const AttrMarks *rec = class_attrmarks(x);
+  for (long i = 0; rec && i < rec->count; ++i) {
+    const MarkedAttribute &e = rec->attributes[i];
+    if (e.name != gensym(name)) continue;
+    if (!(e.marks & kMarkDefaultRecorded)) return "-";
+    std::string out;
+    for (long k = 0; k < e.defaultCount; ++k)
+      out += (k ? " " : "") + std::to_string((long long)atom_getlong(&e.defaultAtoms[k]));
+    return out;
+  }
+  return "-";
+}
+
+TEST_F(ClassAttrMarks, ADefaultIsKeptAsTheAttributeAnswersItAfterEveryChange) {
+  static t_class *k = [] {
+    t_class *c = class_new("marksdefault", nullptr, nullptr, sizeof(Marked), nullptr, 0);
+    class_obexoffset_set(c, offsetof(Marked, store));
+    class_addattr(c, attr_offset_new("p", gensym("long"), 0, nullptr, nullptr, (long)offsetof(Marked, a)));
+    class_register(gensym("nobox"), c);
+    return c;
+  }();
+  auto *probe = static_cast<Marked *>(object_alloc(k));
+  struct Row {
+    const char *step;
+    void (*change)(t_class *);
+    const char *expected;
+  };
+  const Row rows[] = {
+      {"no default", [](t_class *) {}, "-"},
+      {"a default of 3", [](t_class *c) { class_attr_addattr_parse(c, "p", "default", gensym("long"), 0, "3"); }, "3"},
+      {"set to 5 through the class",
+       [](t_class *c) {
+         t_atom five;
+         atom_setlong(&five, 5);
+         class_attr_attr_setvalueof(c, gensym("p"), gensym("default"), 1, &five);
+       },
+       "5"},
+      {"set to 7 on the attribute itself",
+       [](t_class *c) { object_attr_setlong(class_attr_get(c, gensym("p")), gensym("default"), 7); }, "7"},
+      {"a default of two atoms",
+       [](t_class *c) {
+         t_atom two[2];
+         atom_setlong(two, 1);
+         atom_setlong(two + 1, 2);
+         object_attr_setvalueof(class_attr_get(c, gensym("p")), gensym("default"), 2, two);
+       },
+       "1 2"},
+      {"longer than the record keeps",
+       [](t_class *c) {
+         t_atom many[kRecordedDefaultAtoms + 1];
+         for (long i = 0; i <= kRecordedDefaultAtoms; ++i) atom_setlong(many + i, i);
+         object_attr_setvalueof(class_attr_get(c, gensym("p")), gensym("default"), kRecordedDefaultAtoms + 1, many);
+       },
+       "-"},
+      {"short again", [](t_class *c) { object_attr_setlong(class_attr_get(c, gensym("p")), gensym("default"), 4); },
+       "4"},
+      {"deleted", [](t_class *c) { object_deleteattr(class_attr_get(c, gensym("p")), gensym("default")); }, "-"},
+      {"read through a getter of its own",
+       [](t_class *c) {
+         object_addattr(class_attr_get(c, gensym("p")), attribute_new("default", gensym("long"), 0, fn(alwaysOne), nullptr));
+       },
+       "-"},
+  };
+  for (const Row &r : rows) {
+    SCOPED_TRACE(r.step);
+    r.change(k);
+    EXPECT_EQ(recordedDefaultOf(&probe->ob, "p"), r.expected);
+  }
+  freeobject(&probe->ob);
+}
+
 TEST_F(ClassAttrMarks, TheRecordListsTheClassAttributesInTheOrderTheClassNamesThem) {
   long n = 0;
   t_symbol **names = nullptr;
@@ -232,6 +307,30 @@ TEST_F(ClassAttrMarks, AChangeElsewhereKeepsTheRecordAndAChangeHereReplacesIt) {
   class_attr_addattr_parse(here, "a", "save", gensym("long"), 0, "1");
   EXPECT_NE(class_attrmarks(ob), first);
   EXPECT_EQ(marksOf(ob, "a"), (long long)kMarkSave);
+  freeobject(ob);
+}
+
+// A record lives as long as its class: one first asked for while a region
+// is open (a large edit writing its boxes) must not keep a chunk for good.
+TEST_F(ClassAttrMarks, ARecordMadeWhileARegionIsOpenIsNoCarvedBlock) {
+#ifdef ZEL_SANITIZED
+  GTEST_SKIP() << "regions stay shut under a sanitizer";
+#endif
+  t_class *k = plainClass("markstester_region");
+  t_object *ob = static_cast<t_object *>(object_alloc(k));
+  ASSERT_NE(ob, nullptr);
+  const AttrMarks *rec = nullptr;
+  void *beside = nullptr;
+  {
+    zel::sysmem::Region region;
+    rec = class_attrmarks(ob);
+    beside = sysmem_newptr(32);
+  }
+  ASSERT_NE(rec, nullptr);
+  ASSERT_NE(beside, nullptr);
+  EXPECT_TRUE(zel::sysmem::detail::carved(beside)) << "the region was open";
+  EXPECT_FALSE(zel::sysmem::detail::carved(rec->attributes));
+  sysmem_freeptr(beside);
   freeobject(ob);
 }
 
