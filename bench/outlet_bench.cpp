@@ -135,6 +135,7 @@
 #include "kernel/core/object_method_internal.h"
 #include "zel/atom.h"
 #include "zel/class.h"
+#include "zel/host/outlet.h"
 #include "zel/inlet.h"
 #include "zel/object.h"
 #include "zel/outlet.h"
@@ -242,6 +243,31 @@ void Chain(benchmark::State &state) {
   for (Node *n : nodes) freeobject(&n->ob);
 }
 BENCHMARK(Chain)->Arg(1)->Arg(0)->ArgName("typed")->Apply(fixedIterations);
+
+// The typed chain again, each node sending with the host's inline sender
+// (zel::outlet::sendInt), as the patcher library's own objects may.
+void *inlineNodeInt(Node *x, t_atom_long v) {
+  ++x->seen;
+  if (x->out) zel::outlet::sendInt(x->out, v);
+  return nullptr;
+}
+
+void InlineChain(benchmark::State &state) {
+  static t_class *inlineClass = loopClass("outletbench_inlinenode", nullptr, asMethod(inlineNodeInt), nullptr);
+  std::vector<Node *> nodes;
+  for (int i = 0; i < kChain; ++i) nodes.push_back(static_cast<Node *>(object_alloc(inlineClass)));
+  void *head = intout(nullptr);
+  outlet_add(head, nodes[0]);
+  for (int i = 0; i + 1 < kChain; ++i) {
+    nodes[i]->out = intout(nodes[i]);
+    outlet_add(nodes[i]->out, nodes[i + 1]);
+  }
+  measure(state, kChain, [&] { outlet_int(head, 1); });
+  if (nodes.back()->seen != (t_atom_long)state.iterations() + 1) state.SkipWithError("the chain's end missed a value");
+  freeobject(static_cast<t_object *>(head));
+  for (Node *n : nodes) freeobject(&n->ob);
+}
+BENCHMARK(InlineChain)->Apply(fixedIterations);
 
 void FanOut(benchmark::State &state) {
   std::vector<Node *> nodes;
