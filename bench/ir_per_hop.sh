@@ -6,6 +6,8 @@
 # list of 8 through unpack and pack (zel_message_objects_bench) per list.
 # The cold proxy inlet and the list of 8 are also split by function, so
 # that the benchmark's driver and receiver stand apart from the hop.
+# Small counts leave some of the harness's own work in the difference: for
+# figures of a few tens of instructions use IR_LOW=1000 IR_HIGH=6000.
 #   bench/ir_per_hop.sh [path to zel_outlet_bench]
 set -euo pipefail
 bench=${1:-build/bench/zel_outlet_bench}
@@ -60,9 +62,11 @@ done
 
 count <<'CASES'
 typed chain hop|^Chain/typed:1|100
+typed chain hop, inline sender|^InlineChain|100
 untyped chain hop|^Chain/typed:0|100
 list of 8 atoms|^List8|1
 counter loop turn (3 calls)|^CounterLoop|100
+fan-out 1->8 per receiver|^FanOut/8/typed:1|8
 fan-out 1->64 per receiver|^FanOut/64/typed:1|64
 untyped fan-out 1->64 per receiver|^FanOut/64/typed:0|64
 inlet hop|^InletHop/proxy:0|1
