@@ -6,15 +6,17 @@
 # list of 8 through unpack and pack (zel_message_objects_bench) per list.
 # The cold proxy inlet and the list of 8 are also split by function, so
 # that the benchmark's driver and receiver stand apart from the hop.
-# Small counts leave some of the harness's own work in the difference: for
-# figures of a few tens of instructions use IR_LOW=1000 IR_HIGH=6000.
+# Small counts leave some of the harness's own work in the difference (some
+# 5,000 instructions between runs of 20 and 120 iterations: 6 a receiver of
+# a fan-out to 8), so the counts are 1,000 and 6,000 unless IR_LOW and
+# IR_HIGH say otherwise.
 #   bench/ir_per_hop.sh [path to zel_outlet_bench]
 set -euo pipefail
 bench=${1:-build/bench/zel_outlet_bench}
 dispatch=$(dirname "$bench")/zel_typedmess_bench
 messages=$(dirname "$bench")/zel_message_objects_bench
-low=${IR_LOW:-20}
-high=${IR_HIGH:-120}
+low=${IR_LOW:-1000}
+high=${IR_HIGH:-6000}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 

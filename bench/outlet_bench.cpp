@@ -131,8 +131,9 @@
 // hop, 29 instructions per receiver of a fan-out to 8 through a typed
 // outlet (what "fan-out" means in the docs' table). With small iteration
 // counts the harness's own work between the two runs adds some 50
-// instructions per message to the difference, so these are counted with
-// IR_LOW=1000 IR_HIGH=6000 (load 30):
+// instructions per message to the difference (a fan-out to 8 counted 39.1
+// at 20 and 120 iterations), so these are counted at 1,000 and 6,000,
+// bench/ir_per_hop.sh's counts since (load 30):
 // The thread's outermost "bang", "int" or "float" came to run its walk in
 // one frame that announces and closes around it (no framed road's checks
 // again, the walk's loop inline, the epoch announced inline), and an
