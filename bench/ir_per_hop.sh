@@ -6,13 +6,17 @@
 # list of 8 through unpack and pack (zel_message_objects_bench) per list.
 # The cold proxy inlet and the list of 8 are also split by function, so
 # that the benchmark's driver and receiver stand apart from the hop.
+# Small counts leave some of the harness's own work in the difference (some
+# 5,000 instructions between runs of 20 and 120 iterations: 6 a receiver of
+# a fan-out to 8), so the counts are 1,000 and 6,000 unless IR_LOW and
+# IR_HIGH say otherwise.
 #   bench/ir_per_hop.sh [path to zel_outlet_bench]
 set -euo pipefail
 bench=${1:-build/bench/zel_outlet_bench}
 dispatch=$(dirname "$bench")/zel_typedmess_bench
 messages=$(dirname "$bench")/zel_message_objects_bench
-low=${IR_LOW:-20}
-high=${IR_HIGH:-120}
+low=${IR_LOW:-1000}
+high=${IR_HIGH:-6000}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -60,9 +64,11 @@ done
 
 count <<'CASES'
 typed chain hop|^Chain/typed:1|100
+typed chain hop, inline sender|^InlineChain|100
 untyped chain hop|^Chain/typed:0|100
 list of 8 atoms|^List8|1
 counter loop turn (3 calls)|^CounterLoop|100
+fan-out 1->8 per receiver|^FanOut/8/typed:1|8
 fan-out 1->64 per receiver|^FanOut/64/typed:1|64
 untyped fan-out 1->64 per receiver|^FanOut/64/typed:0|64
 inlet hop|^InletHop/proxy:0|1

@@ -11,6 +11,14 @@
 // (bench/ir_per_hop.sh, RelWithDebInfo, GCC 12), split by function there;
 // the history is in outlet_bench.cpp's header and the README's Messaging
 // notes.
+//
+// Typed hop (goal: at most 6 ns; anchor: the peer's 4.0 ns, measured
+// 2027-01-01): once the objects sent with the host's inline senders
+// (zel::outlet::sendInt and its kin) instead of outlet_int, a hop of the
+// "+ 0" chain became a jump into the next object, and a hop of "t i" one
+// call (load 30):
+//   "+ 0" chain hop   4.1 -> 3.1 ns
+//   "t i" chain hop  13.3 -> 6.2 ns
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>

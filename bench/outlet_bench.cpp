@@ -125,6 +125,37 @@
 //   list of 8 atoms                              93.4 -> 89.1
 //   inlet hop (outermost)                        77.9 -> 80.9
 // (the last a shuffle of the outermost road's registers).
+// Anchors measured side by side with the peer (Pure Data 0.53) on
+// 2027-01-01: a typed hop 4.0 ns (kPeerTypedHopNs), fan-out 29
+// instructions per receiver (kPeerFanOutIr); goals: at most 6 ns a typed
+// hop, 29 instructions per receiver of a fan-out to 8 through a typed
+// outlet (what "fan-out" means in the docs' table). With small iteration
+// counts the harness's own work between the two runs adds some 50
+// instructions per message to the difference (a fan-out to 8 counted 39.1
+// at 20 and 120 iterations), so these are counted at 1,000 and 6,000,
+// bench/ir_per_hop.sh's counts since (load 30):
+// The thread's outermost "bang", "int" or "float" came to run its walk in
+// one frame that announces and closes around it (no framed road's checks
+// again, the walk's loop inline, the epoch announced inline), and an
+// uncached outlet to read the word again before its road, so that an
+// overflow count of 2 no longer passes for the road's bit:
+//   fan-out 1->8 per receiver, typed outlet      31.1 -> 26.6
+//   fan-out 1->64 per receiver, typed outlet     20.5 -> 20.0
+//   fan-out 1->1, outermost                      79.9 -> 68.0
+//   inlet hop (outermost)                        79.0 -> 67.0
+//   typed chain hop                              28.5 -> 28.4
+//   untyped chain hop                            40.5 -> 44.3
+// The typed hop's time is not its instructions: a chain of 100 nodes
+// stacks two return addresses per hop (the node's call of outlet_int and
+// outlet_int's call of the next node), 200 in all, far more than the
+// processor's return predictor holds, so that most returns on the way
+// back are mispredicted: 11.7 ns a hop for 28 instructions. outlet_int
+// cannot jump to the receiver instead of calling it, since it answers 1
+// whatever the receiver returns. The host's inline senders
+// (zel::outlet::sendInt and its kin, which the message objects use) serve
+// the short road in the sender, one call per hop (InlineChain):
+//   typed chain hop, outlet_int                  11.7 ns
+//   typed chain hop, inline sender                3.7 ns
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -135,6 +166,7 @@
 #include "kernel/core/object_method_internal.h"
 #include "zel/atom.h"
 #include "zel/class.h"
+#include "zel/host/outlet.h"
 #include "zel/inlet.h"
 #include "zel/object.h"
 #include "zel/outlet.h"
@@ -146,6 +178,8 @@ namespace {
 using zel::asMethod;
 
 constexpr int kChain = 100;
+constexpr double kPeerTypedHopNs = 4.0;  // measured 2027-01-01
+constexpr double kPeerFanOutIr = 29;     // measured 2027-01-01
 
 struct Node {
   t_object ob;
@@ -238,10 +272,37 @@ void Chain(benchmark::State &state) {
     outlet_add(nodes[i]->out, nodes[i + 1]);
   }
   measure(state, kChain, [&] { outlet_int(head, 1); });
+  if (typed) state.counters["peer ns/hop"] = kPeerTypedHopNs;
   freeobject(static_cast<t_object *>(head));
   for (Node *n : nodes) freeobject(&n->ob);
 }
 BENCHMARK(Chain)->Arg(1)->Arg(0)->ArgName("typed")->Apply(fixedIterations);
+
+// The typed chain again, each node sending with the host's inline sender
+// (zel::outlet::sendInt), as the patcher library's own objects may.
+void *inlineNodeInt(Node *x, t_atom_long v) {
+  ++x->seen;
+  if (x->out) zel::outlet::sendInt(x->out, v);
+  return nullptr;
+}
+
+void InlineChain(benchmark::State &state) {
+  static t_class *inlineClass = loopClass("outletbench_inlinenode", nullptr, asMethod(inlineNodeInt), nullptr);
+  std::vector<Node *> nodes;
+  for (int i = 0; i < kChain; ++i) nodes.push_back(static_cast<Node *>(object_alloc(inlineClass)));
+  void *head = intout(nullptr);
+  outlet_add(head, nodes[0]);
+  for (int i = 0; i + 1 < kChain; ++i) {
+    nodes[i]->out = intout(nodes[i]);
+    outlet_add(nodes[i]->out, nodes[i + 1]);
+  }
+  measure(state, kChain, [&] { outlet_int(head, 1); });
+  if (nodes.back()->seen != (t_atom_long)state.iterations() + 1) state.SkipWithError("the chain's end missed a value");
+  state.counters["peer ns/hop"] = kPeerTypedHopNs;
+  freeobject(static_cast<t_object *>(head));
+  for (Node *n : nodes) freeobject(&n->ob);
+}
+BENCHMARK(InlineChain)->Apply(fixedIterations);
 
 void FanOut(benchmark::State &state) {
   std::vector<Node *> nodes;
@@ -251,6 +312,7 @@ void FanOut(benchmark::State &state) {
     outlet_add(head, nodes.back());
   }
   measure(state, (double)state.range(0), [&] { outlet_int(head, 1); });
+  state.counters["peer Ir/receiver"] = kPeerFanOutIr;
   freeobject(static_cast<t_object *>(head));
   for (Node *n : nodes) freeobject(&n->ob);
 }

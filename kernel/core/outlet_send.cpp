@@ -282,27 +282,31 @@ __attribute__((noinline)) void lookUpAndCall(t_dll *l, V value) {
   if (method fn = findExactMethod<K>(l, *S)) value.call(fn, l->receiver);
 }
 
-// The walk of "bang", "int" or "float" on the short road from its first
-// link on. A cached walk
-// calls each link's method from connection time, an uncached one looks the
-// exact method up per link.
+// One link of "bang", "int" or "float" that needs no monitor: its cached
+// method, or the one it remembers, or one looked up.
 template <bool Cached, t_symbol *const *S, zel::classes::FixedSelector K, typename V>
-__attribute__((noinline)) void *walkValues(t_outlet *x, t_dll *l, V value) {
-  t_object *owner = x->owner;
-  zel::outlet::ThreadRecord *r = zel::outlet::t_slots.record;
+inline void serveLink(t_dll *l, V value) {
+  if (Cached) {
+    value.call(l->fn, l->callee);
+  } else if (remembers<K>(l)) {
+    value.call(rememberedFn<K>(l), l->receiver);
+  } else {
+    lookUpAndCall<S, K>(l, value);
+  }
+}
+
+// The links of "bang", "int" or "float" on the short road from the first
+// one on. A cached walk calls each link's method from connection time, an
+// uncached one looks the exact method up per link.
+template <bool Cached, t_symbol *const *S, zel::classes::FixedSelector K, typename V>
+inline void walkValueLinks(t_object *owner, t_dll *l, V value, zel::outlet::ThreadRecord *r) {
   for (;;) {
     t_dll *next = l->next.load(std::memory_order_acquire);
     uint8_t gate = l->gate.load(std::memory_order_acquire);
     if (__builtin_expect(gate == 0, 1)) {
       // Neither removed nor monitored: the link's method, cached or
       // remembered, straight away.
-      if (Cached) {
-        value.call(l->fn, l->callee);
-      } else if (remembers<K>(l)) {
-        value.call(rememberedFn<K>(l), l->receiver);
-      } else {
-        lookUpAndCall<S, K>(l, value);
-      }
+      serveLink<Cached, S, K>(l, value);
     } else if (!(gate & LINK_REMOVED)) {
       method fn = Cached ? l->fn : exactMethod<K>(l, *S);
       if (Cached || fn) {
@@ -316,6 +320,12 @@ __attribute__((noinline)) void *walkValues(t_outlet *x, t_dll *l, V value) {
       break;
     l = next;
   }
+}
+
+// The walk inside a delivery, out of line.
+template <bool Cached, t_symbol *const *S, zel::classes::FixedSelector K, typename V>
+__attribute__((noinline)) void *walkValues(t_outlet *x, t_dll *l, V value) {
+  walkValueLinks<Cached, S, K>(x->owner, l, value, zel::outlet::t_slots.record);
   return reinterpret_cast<void *>(1);
 }
 
@@ -333,45 +343,44 @@ __attribute__((noinline)) void *sendValueFramed(t_outlet *x, V value) {
 template <bool Cached, t_symbol *const *S, zel::classes::FixedSelector K, typename V>
 inline void *serveValue(t_outlet *x, V value) {
   if (t_dll *l = x->sole.load(std::memory_order_acquire)) {
-    if (Cached) {
-      value.call(l->fn, l->callee);
-    } else if (remembers<K>(l)) {
-      value.call(rememberedFn<K>(l), l->receiver);
-    } else {
-      lookUpAndCall<S, K>(l, value);
-    }
+    serveLink<Cached, S, K>(l, value);
   } else if (t_dll *first = x->connections.load(std::memory_order_acquire)) {
     return walkValues<Cached, S, K>(x, first, value);
   }
   return reinterpret_cast<void *>(1);
 }
 
-// Off the short road: an uncached outlet inside a delivery, or the
-// thread's outermost delivery, still goes without the frame when nothing
-// else needs it; anything else takes the framed steps.
-template <t_symbol *const *S, zel::classes::FixedSelector K, typename V>
-__attribute__((noinline)) void *sendValueRare(t_outlet *x, V value) {
-  zel::outlet::ThreadRecord *r = zel::outlet::t_slots.record;
-  uint8_t road = x->road[K].load(std::memory_order_relaxed);
-  if ((zel::outlet::globalRare() | (road & ROAD_DISABLED)) != 0) return sendValueFramed<S, K>(x, value);
-  if (zel::outlet::stackAbove(&zel::outlet::t_slots.fastLimit))
-    return road ? serveValue<false, S, K>(x, value) : serveValue<true, S, K>(x, value);
+// A delivery outside the short road of an outlet that needs nothing rare:
+// the thread's outermost one goes without the frame, in one frame of its
+// own: it announces its walk's epoch and opens the short road for the
+// deliveries it nests, serves the sole link or walks the links, and
+// closes again. Anything else takes the framed steps.
+template <bool Cached, t_symbol *const *S, zel::classes::FixedSelector K, typename V>
+__attribute__((noinline)) void *sendOutermost(t_outlet *x, V value) {
+  using zel::outlet::t_slots;
+  zel::outlet::ThreadRecord *r = t_slots.record;
   if (!zel::outlet::outermostRoad(r)) return sendValueFramed<S, K>(x, value);
-  // The outermost delivery announces its walk's epoch and opens the short
-  // road for the deliveries it nests.
   r->depth = 1;
-  zel::outlet::enterWalk(r);
-  zel::outlet::t_slots.fastLimit = zel::outlet::t_slots.limit;
-  road ? serveValue<false, S, K>(x, value) : serveValue<true, S, K>(x, value);
+  zel::outlet::announceWalk(r);
+  t_slots.fastLimit = t_slots.limit;
+  if (t_dll *l = x->sole.load(std::memory_order_acquire)) {
+    serveLink<Cached, S, K>(l, value);
+  } else if (t_dll *first = x->connections.load(std::memory_order_acquire)) {
+    walkValueLinks<Cached, S, K>(x->owner, first, value, r);
+  }
   r->depth = 0;
   zel::outlet::lastExit(r);
   return reinterpret_cast<void *>(1);
 }
 
-// Out of line, so that the cached road keeps only what it needs.
+// An outlet that looks its receivers' methods up, out of line so that the
+// cached road keeps only what it needs. The sender's test cannot tell a
+// count of 2 in the word from this road's bit, so the word is read again.
 template <t_symbol *const *S, zel::classes::FixedSelector K, typename V>
-__attribute__((noinline)) void *serveUncached(t_outlet *x, V value) {
-  return serveValue<false, S, K>(x, value);
+__attribute__((noinline)) void *sendUncached(t_outlet *x, V value) {
+  if (zel::outlet::globalRare() != 0) return sendValueFramed<S, K>(x, value);
+  if (zel::outlet::stackAbove(&zel::outlet::t_slots.fastLimit)) return serveValue<false, S, K>(x, value);
+  return sendOutermost<false, S, K>(x, value);
 }
 
 // A single-value message, inline in each sender. A typed outlet of the
@@ -380,15 +389,15 @@ __attribute__((noinline)) void *serveUncached(t_outlet *x, V value) {
 template <t_symbol *const *S, zel::classes::FixedSelector K, typename V>
 inline void *sendValue(t_outlet *x, V value) {
   if (!x) return nullptr;
-  using zel::outlet::t_slots;
   uint64_t rare = zel::outlet::globalRare() | x->road[K].load(std::memory_order_relaxed);
   if (__builtin_expect(rare == 0, 1)) {
-    if (__builtin_expect(zel::outlet::stackAbove(&t_slots.fastLimit), 1))
+    if (__builtin_expect(zel::outlet::stackAbove(&zel::outlet::t_slots.fastLimit), 1))
       return serveValue<true, S, K>(x, value);
-  } else if (rare == ROAD_UNCACHED && zel::outlet::stackAbove(&t_slots.fastLimit)) {
-    return serveUncached<S, K>(x, value);
+    return sendOutermost<true, S, K>(x, value);
   }
-  return sendValueRare<S, K>(x, value);
+  if (rare == ROAD_UNCACHED) return sendUncached<S, K>(x, value);
+  // The word asks for a rare step, or the outlet is disabled.
+  return sendValueFramed<S, K>(x, value);
 }
 
 // Any message to each receiver's method for it. Exact looks no further

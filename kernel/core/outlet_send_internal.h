@@ -36,17 +36,6 @@ inline bool cacheWanted() {
 // converted for a receiver that cannot take it.
 extern std::atomic<char> g_zel_postobjectcasts;
 
-// The stack position every delivery measures the guard with.
-inline char *stackPosition() {
-#if defined(__x86_64__)
-  char *sp;
-  asm volatile("mov %%rsp, %0" : "=r"(sp));
-  return sp;
-#else
-  return static_cast<char *>(__builtin_frame_address(0));
-#endif
-}
-
 // A message as the frame records it for the cache and the debugger.
 struct Message {
   t_symbol *selector;
@@ -111,6 +100,15 @@ enum WalkKind { kStopsOnOverflow, kRunsThrough };
 
 // The thread's overflow state or the owner's disabled patcher stop a walk.
 bool stoppedBy(ThreadRecord *r, t_object *owner);
+// The epoch of the walks (outlet_thread.cpp): a removed link takes the
+// next one and is freed once no running walk announced an earlier one.
+extern std::atomic<uint64_t> g_walkEpoch;
+// enterWalk inline, for the senders' outermost roads.
+inline void announceWalk(ThreadRecord *r) {
+  r->announced.store(g_walkEpoch.load(std::memory_order_seq_cst), std::memory_order_seq_cst);
+  std::atomic_thread_fence(std::memory_order_seq_cst);
+}
+
 // The outermost delivery of a thread ended: the epoch is given back, the
 // short road closed and an overflow on the thread disables its patcher.
 void endOverflow(ThreadRecord *r);
@@ -136,30 +134,11 @@ inline uint64_t traceByte() { return (uint8_t)zel::msgdebug::state().trace.load(
 // The delivery word and the tracing switch together. On x86-64 both are
 // read by name, as deliveryWord reads its word: two instructions.
 inline uint64_t globalRare() {
-#if defined(__x86_64__) && !defined(ZEL_OUTLET_TSAN)
+#if defined(ZEL_OUTLET_BY_NAME)
   static_assert(offsetof(zel::msgdebug::State, trace) == 0, "the switch is read at the state's address");
-  uint64_t w;
-  asm volatile(
-      "movzbl zel_msgdebug_state(%%rip), %k0\n\t"
-      "or zel_outlet_delivery_word(%%rip), %0"
-      : "=r"(w)
-      :
-      : "cc");
-  return w;
+  return rareByName();
 #else
   return deliveryWord() | traceByte();
-#endif
-}
-
-// Whether the stack lies above the given limit: one comparison.
-inline bool stackAbove(char *const *limit) {
-#if defined(__x86_64__) && !defined(ZEL_OUTLET_TSAN)
-  asm goto("cmpq %%rsp, %0\n\tjae %l1" : : "m"(*limit) : "cc" : below);
-  return true;
-below:
-  return false;
-#else
-  return stackPosition() > *limit;
 #endif
 }
 

@@ -10,6 +10,7 @@
 // beneath the end of the stack.
 
 #include "kernel/core/outlet_internal.h"
+#include "kernel/core/outlet_send_internal.h"
 
 #include "kernel/sys/systhread_internal.h"
 
@@ -30,7 +31,6 @@ constexpr t_atom_long kMainDefault = 8 * 1024 * 1024;  // no or unlimited stack 
 constexpr t_atom_long kThreadDefault = 512 * 1024;     // a thread that reports size 0
 
 std::atomic<ThreadRecord *> g_records{nullptr};
-std::atomic<uint64_t> g_epoch{1};
 std::atomic<t_atom_long> g_mainStackSize{0};  // s_systhread_mainstacksize
 
 std::mutex g_retireLock;
@@ -100,6 +100,7 @@ void freeLink(t_dll *l) {
 
 namespace zel::outlet {
 
+std::atomic<uint64_t> g_walkEpoch{1};
 uint64_t g_deliveryWord = 0;
 ThreadRecord g_standIn{0, nullptr, 0, {0}, {true}, nullptr};
 __thread ThreadSlots t_slots __attribute__((tls_model("initial-exec"))) = {&g_standIn, nullptr,
@@ -145,10 +146,7 @@ void openFastRoad() {
   if (!t_slots.activeProxy) t_slots.fastLimit = t_slots.limit;
 }
 
-void enterWalk(ThreadRecord *r) {
-  r->announced.store(g_epoch.load(std::memory_order_seq_cst), std::memory_order_seq_cst);
-  std::atomic_thread_fence(std::memory_order_seq_cst);
-}
+void enterWalk(ThreadRecord *r) { announceWalk(r); }
 
 void leaveWalk(ThreadRecord *r) { r->announced.store(0, std::memory_order_release); }
 
@@ -156,7 +154,7 @@ void retire(t_dll *link) {
   link->gate.fetch_or(LINK_REMOVED, std::memory_order_release);
   {
     std::lock_guard<std::mutex> hold(g_retireLock);
-    link->epoch = g_epoch.fetch_add(1, std::memory_order_seq_cst);
+    link->epoch = g_walkEpoch.fetch_add(1, std::memory_order_seq_cst);
     link->retired = g_retired;
     g_retired = link;
     ++g_retiredCount;

@@ -14,6 +14,7 @@
 #include "objects/data/data_internal.h"
 #include "zel/defer.h"
 #include "zel/host/method.h"
+#include "zel/host/outlet.h"
 #include "zel/host/symbols.h"
 #include "zel/systhread.h"
 
@@ -209,7 +210,7 @@ void tobufferRun(t_tobuffer *x, bool mayResize) {
   if (!array_frombuffer_resolvemethods(&x->ob)) return;
   BufferRef b(&x->ob, x->buffername);
   if (!b.buffer) {
-    outlet_int(x->intOutlet, 0);
+    zel::outlet::sendInt(x->intOutlet, 0);
     return;
   }
   int64_t F = engineFn<GetCount>(g_engine.frameCount)(b.buffer);
@@ -219,7 +220,7 @@ void tobufferRun(t_tobuffer *x, bool mayResize) {
   if (!array_tobuffer_bang_getlengths(&x->ob, locks.in(0), &l)) {
     locks.release();
     b.reset();
-    outlet_int(x->intOutlet, 0);
+    zel::outlet::sendInt(x->intOutlet, 0);
     return;
   }
   if (mayResize && x->resize && (F != l.framesNeeded || K != l.channelsNeeded)) {
@@ -230,7 +231,7 @@ void tobufferRun(t_tobuffer *x, bool mayResize) {
                    (long long)l.channelsNeeded);
       locks.release();
       b.reset();
-      outlet_int(x->intOutlet, 0);
+      zel::outlet::sendInt(x->intOutlet, 0);
       return;
     }
     t_atom size[2];
@@ -250,7 +251,7 @@ void tobufferRun(t_tobuffer *x, bool mayResize) {
   const bool ok = doWrite(x, b.buffer, F, K, locks.in(0), l);
   locks.release();
   b.reset();
-  outlet_int(x->intOutlet, ok ? 1 : 0);
+  zel::outlet::sendInt(x->intOutlet, ok ? 1 : 0);
 }
 
 void deferredWrite(t_tobuffer *x, t_symbol *, short, t_atom *) { tobufferRun(x, false); }
@@ -319,7 +320,7 @@ void *frombufferBang(t_tobuffer *x) {
     if (samples) engineFn<UnlockSamples>(g_engine.unlockSamples)(b.buffer);
   }
   locks.release();
-  outlet_int(x->intOutlet, sent);
+  zel::outlet::sendInt(x->intOutlet, sent);
   sendOutput(&x->ob, 0);
   return nullptr;
 }

@@ -17,6 +17,7 @@
 
 #include "objects/data/array_ops_internal.h"
 #include "zel/host/method.h"
+#include "zel/host/outlet.h"
 #include "zel/host/symbols.h"
 
 using namespace zel::data;
@@ -456,7 +457,7 @@ void filterFinish(t_filter *x) {
   if (x->mode == 0)
     sendOutput(&x->ob, 0);
   else
-    outlet_int(x->resultOutlet, result);
+    zel::outlet::sendInt(x->resultOutlet, result);
   systhread_mutex_lock(e.mutex);
 }
 
@@ -479,7 +480,7 @@ void filterRun(t_filter *x) {
     long index = r.index;
     r.awaiting = true;
     if (!sendUnlocked(e, [&] {
-          outlet_int(x->indexOutlet, index);
+          zel::outlet::sendInt(x->indexOutlet, index);
           sendElement(x->valueOutlet, element.atom);
         }))
       return;
@@ -640,7 +641,7 @@ void mapRun(t_map *x) {
     if (!x->reduce) {
       r.awaiting = true;
       if (!sendUnlocked(e, [&] {
-            outlet_int(x->indexOutlet, index);
+            zel::outlet::sendInt(x->indexOutlet, index);
             sendElement(x->valueOutlet, element.atom);
           }))
         return;
@@ -653,7 +654,7 @@ void mapRun(t_map *x) {
     t_atom initial = x->initial;
     r.awaiting = true;
     if (!sendUnlocked(e, [&] {
-          outlet_int(x->indexOutlet, index);
+          zel::outlet::sendInt(x->indexOutlet, index);
           sendElement(x->valueOutlet, element.atom);
           if (accumulated.a_type != atomtype_nothing)
             sendElement(x->accumOutlet, accumulated);

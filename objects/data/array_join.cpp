@@ -10,6 +10,7 @@
 #include "objects/data/array_ops_internal.h"
 #include "objects/data/stringobj_ops.h"
 #include "zel/host/method.h"
+#include "zel/host/outlet.h"
 #include "zel/host/symbols.h"
 
 using namespace zel::data;
@@ -175,7 +176,7 @@ void *lengthBang(t_length *x) {
   t_atomarray *in = l.in(0);
   t_atom_long n = in ? in->count : 0;
   l.release();
-  outlet_int(x->outlet, n);
+  zel::outlet::sendInt(x->outlet, n);
   return nullptr;
 }
 
@@ -231,11 +232,11 @@ void *iterBang(t_iter *x) {
   }
   l.release();
   for (long j = 0; j < n; ++j) {
-    if (x->foreach) outlet_int(x->indexOutlet, j);
+    if (x->foreach) zel::outlet::sendInt(x->indexOutlet, j);
     sendElement(x->valueOutlet, b[j]);
     if (t_object *o = objectOf(&b[n + j])) object_release(o);
   }
-  if (x->foreach) outlet_bang(x->bangOutlet);
+  if (x->foreach) zel::outlet::sendBang(x->bangOutlet);
   return nullptr;
 }
 
@@ -431,7 +432,7 @@ void *indexofBang(t_indexof *x) {
   }
   x->found = result;
   l.release();
-  outlet_int(x->outlet, result);
+  zel::outlet::sendInt(x->outlet, result);
   return nullptr;
 }
 

@@ -1,6 +1,7 @@
 // The helpers every "array." operator uses (array_ops_internal.h).
 
 #include "objects/data/array_ops_internal.h"
+#include "zel/host/outlet.h"
 #include "zel/host/symbols.h"
 
 #include <algorithm>
@@ -46,8 +47,8 @@ void sendOutput(t_object *x, long i) {
 void sendElement(void *outlet, const t_atom &a) {
   switch (a.a_type) {
     case atomtype_sym: outlet_anything(outlet, a.a_w.w_sym, 0, nullptr); break;
-    case atomtype_float: outlet_float(outlet, a.a_w.w_float); break;
-    case atomtype_long: outlet_int(outlet, a.a_w.w_long); break;
+    case atomtype_float: zel::outlet::sendFloat(outlet, a.a_w.w_float); break;
+    case atomtype_long: zel::outlet::sendInt(outlet, a.a_w.w_long); break;
     default: outlet_anything(outlet, ps_bracket_unknown, 0, nullptr);
   }
 }

@@ -8,6 +8,7 @@
 
 #include "objects/data/array_ops_internal.h"
 #include "zel/host/method.h"
+#include "zel/host/outlet.h"
 #include "zel/host/symbols.h"
 
 using namespace zel::data;
@@ -202,7 +203,7 @@ void *pushBang(t_push *x) {
     outlet_atoms_ext(x->elementOutlet, 1, &element, 1);
     if (t_object *o = objectOf(&element)) freeobject(o);
   } else if (takesOut(x) && wasEmpty) {
-    outlet_bang(x->emptyOutlet);
+    zel::outlet::sendBang(x->emptyOutlet);
   }
   return nullptr;
 }
@@ -276,9 +277,9 @@ long windowSize(const t_stream *x) { return (long)std::llabs((long long)x->lengt
 // What follows a change of the window, sent with no lock held.
 void streamReport(t_stream *x, bool full) {
   if (!x->tuplewise)
-    outlet_int(x->fullOutlet, full ? 1 : 0);
+    zel::outlet::sendInt(x->fullOutlet, full ? 1 : 0);
   else if (full)
-    outlet_int(x->indexOutlet, x->index++);
+    zel::outlet::sendInt(x->indexOutlet, x->index++);
   if (full) sendOutput(&x->ob, 0);
 }
 
@@ -329,7 +330,7 @@ void streamClear(t_stream *x) {
     if (t_atomarray *window = l.out(0)) atomarray_dispose_nolock(window);
     if (x->tuplewise) x->index = 0;
   }
-  if (!x->tuplewise) outlet_int(x->fullOutlet, 0);
+  if (!x->tuplewise) zel::outlet::sendInt(x->fullOutlet, 0);
 }
 
 void streamNumber(t_stream *x, t_atom_long v, const t_atom &a, long kind) {

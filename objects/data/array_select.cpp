@@ -7,6 +7,7 @@
 #include "objects/data/array_ops_internal.h"
 #include "objects/message/random_xoshiro.h"
 #include "zel/host/method.h"
+#include "zel/host/outlet.h"
 #include "zel/host/symbols.h"
 
 using namespace zel::data;
@@ -57,7 +58,7 @@ void *compareBang(t_compare *x) {
     atomarray_rdlock(right);
   }
   l.release();
-  outlet_int(x->outlet, equal ? (x->change ? 0 : 1) : (x->change ? 1 : 0));
+  zel::outlet::sendInt(x->outlet, equal ? (x->change ? 0 : 1) : (x->change ? 1 : 0));
   if (x->change && !equal) sendOutput(&x->ob, 0);
   return nullptr;
 }

@@ -15,6 +15,7 @@
 #include "objects/data/value_framework_internal.h"
 #include "zel/host/atomarray.h"
 #include "zel/host/method.h"
+#include "zel/host/outlet.h"
 #include "zel/host/symbols.h"
 #include "zel/host/values.h"
 
@@ -185,9 +186,9 @@ void arrayAtoms(t_arrayobj *x) {
     else if (count > 1)
       outlet_list(x->atomsOutlet, nullptr, (short)count, atoms);
     else if (atoms[0].a_type == atomtype_long)
-      outlet_int(x->atomsOutlet, atoms[0].a_w.w_long);
+      zel::outlet::sendInt(x->atomsOutlet, atoms[0].a_w.w_long);
     else if (atoms[0].a_type == atomtype_float)
-      outlet_float(x->atomsOutlet, atoms[0].a_w.w_float);
+      zel::outlet::sendFloat(x->atomsOutlet, atoms[0].a_w.w_float);
   }
   if (atoms) sysmem_freeptr(atoms);
   std::vector<t_object *> old;

@@ -9,6 +9,7 @@
 #include "objects/data/dictobj_internal.h"
 #include "zel/host/dictionary.h"
 #include "zel/host/method.h"
+#include "zel/host/outlet.h"
 #include "zel/host/symbols.h"
 
 using namespace zel::data;
@@ -70,7 +71,7 @@ void dictClearMsg(t_dictobj *x) { dictClear(x); }
 
 void dictContainsMsg(t_dictobj *x, t_symbol *, long argc, t_atom *argv) {
   if (argc < 1) return;
-  outlet_int(x->keysOutlet, dictContains(x, argv) ? 1 : 0);
+  zel::outlet::sendInt(x->keysOutlet, dictContains(x, argv) ? 1 : 0);
 }
 
 void dictGetkeys(t_dictobj *x, t_atom_long sorted) {

@@ -12,6 +12,7 @@
 
 #include "objects/data/stringobj_ops.h"
 #include "zel/host/method.h"
+#include "zel/host/outlet.h"
 #include "zel/host/symbols.h"
 
 using namespace zel::data;
@@ -42,8 +43,8 @@ void iterBang(t_strop *x) {
   std::vector<size_t> st;
   charStarts(copy, st);
   if (x->mode == 1) {
-    for (const char *p = copy; *p; ++p) outlet_int(x->outlet, (unsigned char)*p);
-    outlet_int(x->outlet, 0);
+    for (const char *p = copy; *p; ++p) zel::outlet::sendInt(x->outlet, (unsigned char)*p);
+    zel::outlet::sendInt(x->outlet, 0);
   } else {
     for (size_t k = 0; k + 1 < st.size(); ++k) {
       const char *p = copy + st[k];
@@ -53,10 +54,10 @@ void iterBang(t_strop *x) {
       } else {
         t_atom_long v = 0;
         for (long b = 0; b < bytes; ++b) v = (v << 8) | (unsigned char)p[b];
-        outlet_int(x->outlet, v);
+        zel::outlet::sendInt(x->outlet, v);
       }
     }
-    if (x->mode == 2) outlet_int(x->outlet, 0);
+    if (x->mode == 2) zel::outlet::sendInt(x->outlet, 0);
   }
 }
 

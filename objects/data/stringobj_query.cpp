@@ -10,6 +10,7 @@
 
 #include "objects/data/stringobj_ops.h"
 #include "zel/host/method.h"
+#include "zel/host/outlet.h"
 #include "zel/host/symbols.h"
 
 using namespace zel::data;
@@ -33,7 +34,7 @@ void lengthBang(t_strop *x) {
     Locked l(&x->ob);
     if (const char *t = l.text(0)) n = (t_atom_long)charset_utf8_count(t, nullptr);
   }
-  outlet_int(x->outlet, n);
+  zel::outlet::sendInt(x->outlet, n);
 }
 
 void lengthClear(t_strop *x) { clearInput(x, 0); }
@@ -63,7 +64,7 @@ void indexofBang(t_strop *x) {
       text = l.text(1);
     }
   }
-  outlet_int(x->outlet, present ? stringobj_indexof_impl(text.c_str(), pattern.c_str(), 0) : -1);
+  zel::outlet::sendInt(x->outlet, present ? stringobj_indexof_impl(text.c_str(), pattern.c_str(), 0) : -1);
 }
 
 void indexofAssist(t_strop *, void *, long msg, long, char *dst) {
@@ -114,7 +115,7 @@ void compareBang(t_strop *x) {
       e = x->cmpmode ? c : c == 0 ? 1 : 0;
     }
   }
-  outlet_int(x->outlet, e);
+  zel::outlet::sendInt(x->outlet, e);
   if (changed) sendOutput(&x->ob, 0);
 }
 
@@ -155,7 +156,7 @@ void startswithBang(t_strop *x) {
         r = std::strstr(t, c) != nullptr;
     }
   }
-  outlet_int(x->outlet, r);
+  zel::outlet::sendInt(x->outlet, r);
 }
 
 const char *startswithVerb(t_strop *x) {

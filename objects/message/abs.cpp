@@ -4,6 +4,7 @@
 
 #include "objects/message/message_internal.h"
 #include "zel/host/method.h"
+#include "zel/host/outlet.h"
 #include "zel/host/symbols.h"
 
 namespace zel::message {
@@ -28,18 +29,18 @@ void *absNew(t_symbol *, long argc, t_atom *argv) {
 void absInt(t_absval *x, t_atom_long n) {
   t_atom_long m = n < 0 ? (n == INT64_MIN ? INT64_MAX : -n) : n;
   if (x->floatMode)
-    outlet_float(x->outlet, (double)(float)m);
+    zel::outlet::sendFloat(x->outlet, (double)(float)m);
   else
-    outlet_int(x->outlet, m);
+    zel::outlet::sendInt(x->outlet, m);
 }
 
 void absFloat(t_absval *x, double f) {
   if (x->floatMode) {
-    outlet_float(x->outlet, std::fabs(f));
+    zel::outlet::sendFloat(x->outlet, std::fabs(f));
     return;
   }
   t_atom_long n = truncated(f);
-  outlet_int(x->outlet, n < 0 ? (n == INT64_MIN ? INT64_MAX : -n) : n);
+  zel::outlet::sendInt(x->outlet, n < 0 ? (n == INT64_MIN ? INT64_MAX : -n) : n);
 }
 
 void absAssist(t_absval *, void *, long msg, long, char *dst) {

@@ -5,6 +5,7 @@
 
 #include "objects/message/message_internal.h"
 #include "zel/host/method.h"
+#include "zel/host/outlet.h"
 #include "zel/host/symbols.h"
 
 namespace zel::message {
@@ -41,9 +42,9 @@ t_atom_long rounded(double v) { return truncated(v >= 0 ? v + 0.5 : v - 0.5); }
 
 void accumBang(t_accum *x) {
   if (x->floatMode)
-    outlet_float(x->outlet, x->value);
+    zel::outlet::sendFloat(x->outlet, x->value);
   else
-    outlet_int(x->outlet, rounded(x->value));
+    zel::outlet::sendInt(x->outlet, rounded(x->value));
 }
 
 void accumInt(t_accum *x, t_atom_long n) {

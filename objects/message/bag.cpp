@@ -8,6 +8,7 @@
 
 #include "objects/message/message_internal.h"
 #include "zel/host/method.h"
+#include "zel/host/outlet.h"
 #include "zel/host/symbols.h"
 
 namespace zel::message {
@@ -57,16 +58,16 @@ void bagClear(t_bag *x) { x->items->clear(); }
 // A copy is walked, so a receiver that changes the bag changes no walk.
 void bagBang(t_bag *x) {
   std::vector<t_atom_long> items(*x->items);
-  for (t_atom_long n : items) outlet_int(x->outlet, n);
+  for (t_atom_long n : items) zel::outlet::sendInt(x->outlet, n);
 }
 
-void bagLength(t_bag *x) { outlet_int(x->outlet, (t_atom_long)x->items->size()); }
+void bagLength(t_bag *x) { zel::outlet::sendInt(x->outlet, (t_atom_long)x->items->size()); }
 
 void bagCut(t_bag *x) {
   if (x->items->empty()) return;
   t_atom_long n = x->items->back();
   x->items->pop_back();
-  outlet_int(x->outlet, n);
+  zel::outlet::sendInt(x->outlet, n);
 }
 
 void bagSend(t_bag *x, t_symbol *, long argc, t_atom *argv) {

@@ -3,6 +3,7 @@
 
 #include "objects/message/message_internal.h"
 #include "zel/host/method.h"
+#include "zel/host/outlet.h"
 #include "zel/host/symbols.h"
 
 namespace zel::message {
@@ -27,7 +28,7 @@ void *bangbangNew(t_atom_long n) {
 }
 
 void bangbangBang(t_bangbang *x) {
-  for (long k = x->count - 1; k >= 0; --k) outlet_bang(x->outlets[k]);
+  for (long k = x->count - 1; k >= 0; --k) zel::outlet::sendBang(x->outlets[k]);
 }
 
 void bangbangAssist(t_bangbang *x, void *, long msg, long arg, char *dst) {

@@ -13,6 +13,7 @@
 
 #include "objects/message/message_internal.h"
 #include "zel/host/method.h"
+#include "zel/host/outlet.h"
 #include "zel/host/symbols.h"
 
 namespace zel::message {
@@ -122,18 +123,18 @@ inline double fuzzyCompute(const t_fbinop *x, double l) {
 // Arithmetic float results (and "%") leave as floats, comparisons as 1 or 0.
 template <Op op>
 inline void fsend(t_fbinop *x, double v) {
-  if (op <= kDiv || op == kPc) outlet_float(x->outlet, v);
-  else outlet_int(x->outlet, (t_atom_long)v);
+  if (op <= kDiv || op == kPc) zel::outlet::sendFloat(x->outlet, v);
+  else zel::outlet::sendInt(x->outlet, (t_atom_long)v);
 }
 
 template <Op op>
 void ibinopBang(t_ibinop *x) {
-  outlet_int(x->outlet, icompute<op>(x->left, x->right));
+  zel::outlet::sendInt(x->outlet, icompute<op>(x->left, x->right));
 }
 template <Op op>
 void ibinopInt(t_ibinop *x, t_atom_long n) {
   x->left = n;
-  outlet_int(x->outlet, icompute<op>(n, x->right));
+  zel::outlet::sendInt(x->outlet, icompute<op>(n, x->right));
 }
 template <Op op>
 void ibinopFloat(t_ibinop *x, double f) {

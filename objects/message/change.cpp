@@ -5,6 +5,7 @@
 
 #include "objects/message/message_internal.h"
 #include "zel/host/method.h"
+#include "zel/host/outlet.h"
 #include "zel/host/symbols.h"
 
 namespace zel::message {
@@ -66,14 +67,14 @@ void changeTo(t_change *x, const t_atom &next) {
   bool was = x->nonzero;
   x->last = next;
   x->nonzero = isNonzero(next);
-  if (was && !x->nonzero) outlet_int(x->down, 1);
-  if (!was && x->nonzero) outlet_int(x->up, 1);
+  if (was && !x->nonzero) zel::outlet::sendInt(x->down, 1);
+  if (!was && x->nonzero) zel::outlet::sendInt(x->up, 1);
   if (x->mode == kPlain)
     outletAtom(x->value, &next);
   else if (x->mode == kRising && direction > 0)
-    outlet_int(x->value, 1);
+    zel::outlet::sendInt(x->value, 1);
   else if (x->mode == kFalling && direction < 0)
-    outlet_int(x->value, -1);
+    zel::outlet::sendInt(x->value, -1);
 }
 
 void changeInt(t_change *x, t_atom_long n) {

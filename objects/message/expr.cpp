@@ -5,6 +5,7 @@
 // past its count into integers.
 
 #include "zel/expr.h"
+#include "zel/host/outlet.h"
 #include "zel/host/symbols.h"
 
 #include <cstdio>
@@ -58,8 +59,8 @@ void expr_lst(t_expr *x, long slot, long argc, const t_atom *argv) {
 
 void evaluateAndSend(t_expr *x) {
   if (!x->tokens || !ex_eval(x, x->tokens, &x->result)) return;
-  if (x->result.type == kFloat) outlet_float(x->outlet, x->result.v.f);
-  else if (x->result.type == kInt) outlet_int(x->outlet, x->result.v.i);
+  if (x->result.type == kFloat) zel::outlet::sendFloat(x->outlet, x->result.v.f);
+  else if (x->result.type == kInt) zel::outlet::sendInt(x->outlet, x->result.v.i);
   else object_error(&x->ob, "bang: unrecognized result %ld", (long)x->result.type);
 }
 

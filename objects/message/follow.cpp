@@ -14,6 +14,7 @@
 #include "objects/message/message_internal.h"
 #include "objects/message/midiseq_internal.h"
 #include "zel/host/method.h"
+#include "zel/host/outlet.h"
 #include "zel/host/symbols.h"
 
 namespace zel::message {
@@ -83,7 +84,7 @@ void rewind(t_follow *x) {
 }
 
 void sendCounts(t_follow *x, int64_t from, int64_t to) {
-  for (int64_t k = from; k <= to; ++k) outlet_int(x->scoreout, k);
+  for (int64_t k = from; k <= to; ++k) zel::outlet::sendInt(x->scoreout, k);
 }
 
 // A pitch the follower had skipped before: forgotten, and no move.
@@ -178,7 +179,7 @@ void followFollow(t_follow *x, t_atom_long n) {
   for (; k < n && x->s.index < events; ++k) fwd(x);
   if (k < n) object_post(&x->s.ob, "still end of score");  // once, however far n asked
   x->s.following = 1;
-  outlet_int(x->scoreout, x->notecount);
+  zel::outlet::sendInt(x->scoreout, x->notecount);
 }
 
 void followNext(t_follow *x) {
@@ -191,11 +192,11 @@ void followNext(t_follow *x) {
     object_post(&x->s.ob, "end of score");
     return;
   }
-  for (int64_t i = 0; i < e.size; ++i) outlet_int(x->s.byteout, e.data()[i]);
+  for (int64_t i = 0; i < e.size; ++i) zel::outlet::sendInt(x->s.byteout, e.data()[i]);
   fwd(x);
   x->realmatch = midiseq_now(&x->s);
   x->lastmatch = 0;
-  outlet_int(x->scoreout, x->notecount);
+  zel::outlet::sendInt(x->scoreout, x->notecount);
 }
 
 // Bytes played back: note-on pitches out, running status kept.
@@ -207,7 +208,7 @@ void followIn1(t_follow *x, t_atom_long v) {
     x->pending = b;
     x->parser = 2;
   } else if (x->parser == 2) {
-    outlet_int(x->pitchout, x->pending);
+    zel::outlet::sendInt(x->pitchout, x->pending);
     x->parser = 1;
   }
 }

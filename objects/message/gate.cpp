@@ -8,6 +8,7 @@
 
 #include "objects/message/message_internal.h"
 #include "zel/host/method.h"
+#include "zel/host/outlet.h"
 #include "zel/host/symbols.h"
 
 namespace zel::message {
@@ -117,7 +118,7 @@ void gateNext(t_gate *x) {
   notifyChanged(&x->ob);
 }
 
-void gateBang(t_gate *x) { outlet_int(x->outlets[0], x->open); }
+void gateBang(t_gate *x) { zel::outlet::sendInt(x->outlets[0], x->open); }
 
 // An editor connection: only from input 0 to an existing output.
 void gateConnect(t_gate *x, t_atom_long in, t_atom_long out, double gain) {
@@ -203,7 +204,7 @@ void switchNext(t_switch *x) {
   notifyChanged(&x->ob);
 }
 
-void switchBang(t_switch *x) { outlet_int(x->outlet, x->open); }
+void switchBang(t_switch *x) { zel::outlet::sendInt(x->outlet, x->open); }
 
 void switchConnect(t_switch *x, t_atom_long in, t_atom_long out, double gain) {
   if (out != 0 || in >= x->count) return;

@@ -3,6 +3,7 @@
 
 #include "objects/message/message_internal.h"
 #include "zel/host/method.h"
+#include "zel/host/outlet.h"
 #include "zel/host/symbols.h"
 
 namespace zel::message {
@@ -25,7 +26,7 @@ void *integerNew(t_atom_long n) {
   return x;
 }
 
-void integerBang(t_integer *x) { outlet_int(x->outlet, x->value); }
+void integerBang(t_integer *x) { zel::outlet::sendInt(x->outlet, x->value); }
 void integerInt(t_integer *x, t_atom_long n) {
   x->value = n;
   integerBang(x);

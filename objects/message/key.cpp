@@ -10,6 +10,7 @@
 #include "zel/attribute.h"
 #include "zel/class.h"
 #include "zel/host/method.h"
+#include "zel/host/outlet.h"
 #include "zel/host/symbols.h"
 #include "zel/keyobjects.h"
 #include "zel/linklist.h"
@@ -57,10 +58,10 @@ long dispatch(KeyKind &k, long character, long platformcode, long modifiers, lon
   if (flags & 1) return 1;
   if (!k.shared[kCode] || k.live <= 0) return 0;
   if (modifiers & 0x200) return 1;
-  outlet_int(k.shared[kCode], keycode);
-  outlet_int(k.shared[kModifiers], outputModifiers(modifiers));
-  if (platformcode != -1) outlet_int(k.shared[kPlatform], platformcode);
-  if (character != 0) outlet_int(k.shared[kCharacter], character);
+  zel::outlet::sendInt(k.shared[kCode], keycode);
+  zel::outlet::sendInt(k.shared[kModifiers], outputModifiers(modifiers));
+  if (platformcode != -1) zel::outlet::sendInt(k.shared[kPlatform], platformcode);
+  if (character != 0) zel::outlet::sendInt(k.shared[kCharacter], character);
   return 1;
 }
 

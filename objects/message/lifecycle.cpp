@@ -7,6 +7,7 @@
 
 #include "objects/message/message_internal.h"
 #include "zel/host/method.h"
+#include "zel/host/outlet.h"
 #include "zel/host/symbols.h"
 #include "zel/jpatcher.h"
 
@@ -36,7 +37,7 @@ void *bangNew(t_class *c) {
 void *freebangNew() { return bangNew(g_freebang); }
 void *savebangNew() { return bangNew(g_savebang); }
 
-void bangOut(t_bangobj *x) { outlet_bang(x->outlet); }
+void bangOut(t_bangobj *x) { zel::outlet::sendBang(x->outlet); }
 
 void assistText(const char *text, char *dst) { assistf(dst, "%s", text); }
 void freebangAssist(t_object *, void *, long, long, char *dst) { assistText(" Sends bang When Patcher Is Freed", dst); }
@@ -53,7 +54,7 @@ void *activeNew() {
   if (x) x->outlet = outlet_new(x, "int");
   return x;
 }
-void activeInt(t_bangobj *x, t_atom_long n) { outlet_int(x->outlet, n != 0 ? 1 : 0); }
+void activeInt(t_bangobj *x, t_atom_long n) { zel::outlet::sendInt(x->outlet, n != 0 ? 1 : 0); }
 
 // The "dblclick" record carries its menu label.
 void addRetrigger(t_class *c, method m) {
@@ -124,7 +125,7 @@ void closebangFree(t_closebang *x) {
   x->patcher = nullptr;
 }
 
-void closebangBang(t_closebang *x) { outlet_bang(x->outlet); }
+void closebangBang(t_closebang *x) { zel::outlet::sendBang(x->outlet); }
 void closebangLoadbang(t_closebang *x) { followViews(x); }
 void closebangClosebang(t_closebang *) {}
 

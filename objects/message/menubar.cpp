@@ -16,6 +16,7 @@
 #include "zel/defer.h"
 #include "zel/hashtab.h"
 #include "zel/host/method.h"
+#include "zel/host/outlet.h"
 #include "zel/host/symbols.h"
 #include "zel/linklist.h"
 #include "zel/sysmem.h"
@@ -271,7 +272,7 @@ void doInt(Menubar *x, t_atom_long on) {
 }
 
 void fileOut(Menubar *x, t_atom_long n) {
-  if (x->count >= 2 && x->slots[1].outlet) outlet_int(x->slots[1].outlet, n);
+  if (x->count >= 2 && x->slots[1].outlet) zel::outlet::sendInt(x->slots[1].outlet, n);
 }
 void toApplication(t_symbol *message) {
   if (t_object *app = ps_zel->s_thing) object_method_typed(app, message, 0, nullptr, nullptr);
@@ -291,9 +292,9 @@ void doNotify(Menubar *x, t_symbol *, t_symbol *msg, void *, void *data) {
     auto *item = reinterpret_cast<MbItem *>(found);
     if (item->slot < 0 || item->slot >= x->count) return;
     Slot &slot = x->slots[item->slot];
-    if (slot.init && slot.outlet) outlet_int(slot.outlet, item->number);
+    if (slot.init && slot.outlet) zel::outlet::sendInt(slot.outlet, item->number);
   } else if (msg == ps_customabout) {
-    if (x->slots[0].outlet) outlet_int(x->slots[0].outlet, 1);
+    if (x->slots[0].outlet) zel::outlet::sendInt(x->slots[0].outlet, 1);
   } else if (msg == ps_customnew) {
     if (x->newitem) fileOut(x, x->newitem);
     else
@@ -313,7 +314,7 @@ void doNotify(Menubar *x, t_symbol *, t_symbol *msg, void *, void *data) {
   } else if (msg == ps_backtozel) {
     doInt(x, 0);
   } else if (msg == ps_windowmenuindex) {
-    if (x->count >= 4 && x->slots[3].outlet) outlet_int(x->slots[3].outlet, n);
+    if (x->count >= 4 && x->slots[3].outlet) zel::outlet::sendInt(x->slots[3].outlet, n);
   }
 }
 

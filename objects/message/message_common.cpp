@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "objects/message/message_internal.h"
+#include "zel/host/outlet.h"
 #include "zel/host/symbols.h"
 
 namespace zel::message {
@@ -19,8 +20,8 @@ t_atom_long truncated(double v) {
 
 void outletAtom(void *outlet, const t_atom *a) {
   switch (a->a_type) {
-    case atomtype_long: outlet_int(outlet, a->a_w.w_long); break;
-    case atomtype_float: outlet_float(outlet, a->a_w.w_float); break;
+    case atomtype_long: zel::outlet::sendInt(outlet, a->a_w.w_long); break;
+    case atomtype_float: zel::outlet::sendFloat(outlet, a->a_w.w_float); break;
     case atomtype_sym: outlet_anything(outlet, a->a_w.w_sym, 0, nullptr); break;
     default: break;
   }

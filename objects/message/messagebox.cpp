@@ -15,6 +15,7 @@
 
 #include "objects/message/message_internal.h"
 #include "zel/host/method.h"
+#include "zel/host/outlet.h"
 #include "zel/host/symbols.h"
 #include "zel/jcolor.h"
 
@@ -53,9 +54,9 @@ t_class *g_relay = nullptr;
 
 // ---- the relay ----
 
-void relayBang(Relay *x) { outlet_bang(x->outlet); }
-void relayInt(Relay *x, t_atom_long n) { outlet_int(x->outlet, n); }
-void relayFloat(Relay *x, double f) { outlet_float(x->outlet, f); }
+void relayBang(Relay *x) { zel::outlet::sendBang(x->outlet); }
+void relayInt(Relay *x, t_atom_long n) { zel::outlet::sendInt(x->outlet, n); }
+void relayFloat(Relay *x, double f) { zel::outlet::sendFloat(x->outlet, f); }
 void relayList(Relay *x, t_symbol *s, long argc, t_atom *argv) { outlet_list(x->outlet, s, (short)argc, argv); }
 void relayAnything(Relay *x, t_symbol *s, long argc, t_atom *argv) {
   outlet_anything(x->outlet, s, (short)argc, argv);

@@ -12,6 +12,7 @@
 #include "objects/message/message_internal.h"
 #include "objects/message/midi_internal.h"
 #include "zel/host/method.h"
+#include "zel/host/outlet.h"
 #include "zel/host/symbols.h"
 
 namespace zel::message {
@@ -414,7 +415,7 @@ bool channelMatches(t_stdin *x, t_atom_long channel) {
 // The channel out of its outlet, or false when the filter rejects it.
 bool reportChannel(t_stdin *x, t_atom_long channel) {
   if (x->channelout) {
-    outlet_int(x->channelout, channel);
+    zel::outlet::sendInt(x->channelout, channel);
     return true;
   }
   return channelMatches(x, channel);
@@ -434,7 +435,7 @@ void stdin_input1(t_stdin *x, t_midiportinfo *port, t_atom_long value, t_atom_lo
   if (!accepts(&x->c, port, &channel)) return;
   if (!reportChannel(x, channel)) return;
   if (x->programs && !x->zerobased) ++value;
-  outlet_int(x->valueout, value);
+  zel::outlet::sendInt(x->valueout, value);
 }
 
 void stdin_input2(t_stdin *x, t_midiportinfo *port, t_atom_long first, t_atom_long second, t_atom_long channel) {
@@ -442,16 +443,16 @@ void stdin_input2(t_stdin *x, t_midiportinfo *port, t_atom_long first, t_atom_lo
   if (x->fixed >= 0) {
     if (first != x->fixed) return;
     if (!reportChannel(x, channel)) return;
-    outlet_int(x->valueout, second);
+    zel::outlet::sendInt(x->valueout, second);
     return;
   }
   if (!reportChannel(x, channel)) return;
   if (x->numberfirst) {
-    if (x->numberout) outlet_int(x->numberout, first);
-    outlet_int(x->valueout, second);
+    if (x->numberout) zel::outlet::sendInt(x->numberout, first);
+    zel::outlet::sendInt(x->valueout, second);
   } else {
-    if (x->numberout) outlet_int(x->numberout, second);
-    outlet_int(x->valueout, first);
+    if (x->numberout) zel::outlet::sendInt(x->numberout, second);
+    zel::outlet::sendInt(x->valueout, first);
   }
 }
 

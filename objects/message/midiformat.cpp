@@ -6,6 +6,7 @@
 #include "objects/message/message_internal.h"
 #include "objects/message/midi_internal.h"
 #include "zel/host/method.h"
+#include "zel/host/outlet.h"
 #include "zel/host/symbols.h"
 
 namespace zel::message {
@@ -55,7 +56,7 @@ void emit(t_midiformat *x, long count, t_atom_long b0, t_atom_long b1, t_atom_lo
   t_atom_long bytes[3] = {b0, b1 & 0x7F, b2 & 0x7F};
   for (long i = 0; i < count; ++i) atom_setlong(atoms + i, bytes[i]);
   outlet_anything(x->eventout, ps_midievent, (short)count, atoms);
-  for (long i = 0; i < count; ++i) outlet_int(x->byteout, bytes[i]);
+  for (long i = 0; i < count; ++i) zel::outlet::sendInt(x->byteout, bytes[i]);
 }
 
 void *formatNew(t_symbol *, long count, t_atom *atoms) {
@@ -208,7 +209,7 @@ void parseEvent(t_midiparse *x, long count, t_atom_long b0, t_atom_long b1, t_at
   atom_setlong(atoms + 1, b1);
   atom_setlong(atoms + 2, b2);
   outlet_anything(x->outlets[7], ps_midievent, (short)count, atoms);
-  outlet_int(x->outlets[6], (b0 & 15) + 1);
+  zel::outlet::sendInt(x->outlets[6], (b0 & 15) + 1);
 }
 
 void parseInt(t_midiparse *x, t_atom_long v) {
@@ -223,7 +224,7 @@ void parseInt(t_midiparse *x, t_atom_long v) {
   if (kind < 0 || kind > 6) return;
   if (kind == 4 || kind == 5) {
     parseEvent(x, 2, x->status, data, 0);
-    outlet_int(x->outlets[kind == 4 ? 3 : 4], data);
+    zel::outlet::sendInt(x->outlets[kind == 4 ? 3 : 4], data);
     return;
   }
   if (x->first < 0) {
@@ -235,9 +236,9 @@ void parseInt(t_midiparse *x, t_atom_long v) {
   parseEvent(x, 3, x->status, first, data);
   if (kind == 6) {
     t_atom_long n = data * 128 + first;
-    if (x->hires == 1) outlet_float(x->outlets[5], (double)(n - 8192) / (n > 8191 ? 8191.0 : 8192.0));
-    else if (x->hires == 2) outlet_int(x->outlets[5], n - 8192);
-    else outlet_int(x->outlets[5], data);
+    if (x->hires == 1) zel::outlet::sendFloat(x->outlets[5], (double)(n - 8192) / (n > 8191 ? 8191.0 : 8192.0));
+    else if (x->hires == 2) zel::outlet::sendInt(x->outlets[5], n - 8192);
+    else zel::outlet::sendInt(x->outlets[5], data);
     return;
   }
   t_atom pair[2];

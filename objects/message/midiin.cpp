@@ -10,6 +10,7 @@
 #include "objects/message/message_internal.h"
 #include "objects/message/midi_internal.h"
 #include "zel/host/method.h"
+#include "zel/host/outlet.h"
 #include "zel/host/symbols.h"
 
 namespace zel::message {
@@ -186,7 +187,7 @@ void midiin_input1(t_midiin *x, t_midiportinfo *port, const unsigned char *bytes
     x->lastname = name;
     sendPort(x);
   }
-  for (long i = 0; i < count; ++i) outlet_int(x->byteout, bytes[i]);
+  for (long i = 0; i < count; ++i) zel::outlet::sendInt(x->byteout, bytes[i]);
 }
 
 void bytesInput(t_midiin *x, t_symbol *, long count, t_atom *atoms) {

@@ -18,6 +18,7 @@
 #include "objects/message/midiseq_internal.h"
 #include "zel/host/lockhold.h"
 #include "zel/host/method.h"
+#include "zel/host/outlet.h"
 #include "zel/host/symbols.h"
 
 namespace zel::message {
@@ -135,7 +136,7 @@ double firstTempo(t_midiseq *x) {
   return err == 0 ? t : 0;
 }
 
-void sendByte(t_midiseq *x, unsigned char b) { outlet_int(x->byteout, b); }
+void sendByte(t_midiseq *x, unsigned char b) { zel::outlet::sendInt(x->byteout, b); }
 
 // Closes an open system-exclusive message: recorded, or sent out.
 void closeSysex(t_midiseq *x) {
@@ -241,7 +242,7 @@ void step(t_midiseq *x) {
   SeqEvent next;
   if (!midiseq_event(x, x->index + 1, &next)) {
     x->playing = 0;
-    if (x->doneout) outlet_bang(x->doneout);
+    if (x->doneout) zel::outlet::sendBang(x->doneout);
     return;
   }
   ++x->index;

@@ -7,6 +7,7 @@
 #include "objects/message/message_internal.h"
 #include "objects/message/random_xoshiro.h"
 #include "zel/host/method.h"
+#include "zel/host/outlet.h"
 #include "zel/host/symbols.h"
 
 namespace zel::message {
@@ -72,14 +73,14 @@ void randomBang(t_random *x) {
   if (x->floatoutput) {
     double u = random_xoshiro256_nextdouble_unipolar(x->state);
     double low = atom_getfloat(&x->range[0]), high = atom_getfloat(&x->range[1]);
-    outlet_float(x->outlet, (high - low) * u + low);
+    zel::outlet::sendFloat(x->outlet, (high - low) * u + low);
     return;
   }
   t_atom_long low = atom_getlong(&x->range[0]), high = atom_getlong(&x->range[1]);
   uint64_t d = (uint64_t)high - (uint64_t)low;
   if (high <= low) d = 1;
   uint64_t r = x->classic ? (uint64_t)rerand() : random_xoshiro256_nextint(x->state);
-  outlet_int(x->outlet, (t_atom_long)((uint64_t)low + r % d));
+  zel::outlet::sendInt(x->outlet, (t_atom_long)((uint64_t)low + r % d));
 }
 
 bool rightInlet(t_random *x) { return proxy_getinlet(&x->ob) == 1; }

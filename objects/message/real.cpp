@@ -5,6 +5,7 @@
 #include "objects/message/message_internal.h"
 #include "zel/host/method.h"
 #include "zel/host/oldstyle.h"
+#include "zel/host/outlet.h"
 #include "zel/host/symbols.h"
 
 namespace zel::message {
@@ -18,7 +19,7 @@ struct t_real {
 
 t_messlist *g_handle = nullptr;
 
-void real_bang(t_real *x) { outlet_float(x->outlet, x->value); }
+void real_bang(t_real *x) { zel::outlet::sendFloat(x->outlet, x->value); }
 
 void real_float(t_real *x, double f) {
   x->value = f;

@@ -8,6 +8,7 @@
 
 #include "objects/message/message_internal.h"
 #include "zel/host/method.h"
+#include "zel/host/outlet.h"
 #include "zel/host/symbols.h"
 
 namespace zel::message {
@@ -79,15 +80,15 @@ void routeInt(t_route *x, t_atom_long n) {
   for (short k = 0; k < x->count; ++k) {
     const t_atom &m = x->entries[k].match;
     if (isSym(m, ps_int)) {
-      outlet_int(x->entries[k].outlet, n);
+      zel::outlet::sendInt(x->entries[k].outlet, n);
       matched = true;
     } else if (m.a_type == atomtype_long && m.a_w.w_long == n) {
-      if (x->pass) outlet_int(x->entries[k].outlet, n);
-      else outlet_bang(x->entries[k].outlet);
+      if (x->pass) zel::outlet::sendInt(x->entries[k].outlet, n);
+      else zel::outlet::sendBang(x->entries[k].outlet);
       matched = true;
     }
   }
-  if (!matched) outlet_int(x->reject, n);
+  if (!matched) zel::outlet::sendInt(x->reject, n);
 }
 
 void routeFloat(t_route *x, double f) {
@@ -98,15 +99,15 @@ void routeFloat(t_route *x, double f) {
   for (short k = 0; k < x->count; ++k) {
     const t_atom &m = x->entries[k].match;
     if (isSym(m, ps_float)) {
-      outlet_float(x->entries[k].outlet, f);
+      zel::outlet::sendFloat(x->entries[k].outlet, f);
       matched = true;
     } else if (m.a_type == atomtype_float && m.a_w.w_float == f) {
-      if (x->pass) outlet_float(x->entries[k].outlet, f);
-      else outlet_bang(x->entries[k].outlet);
+      if (x->pass) zel::outlet::sendFloat(x->entries[k].outlet, f);
+      else zel::outlet::sendBang(x->entries[k].outlet);
       matched = true;
     }
   }
-  if (!matched) outlet_float(x->reject, f);
+  if (!matched) zel::outlet::sendFloat(x->reject, f);
 }
 
 // Numbers of a list compare through single precision.
@@ -128,7 +129,7 @@ bool listMatches(const t_atom &m, const t_atom &first) {
 
 // What a match sends when the first word is dropped.
 void sendRest(void *out, long argc, t_atom *argv) {
-  if (argc <= 0) outlet_bang(out);
+  if (argc <= 0) zel::outlet::sendBang(out);
   else if (argc == 1) outletAtom(out, argv);
   else outletAtoms(out, argc, argv);
 }
@@ -216,15 +217,15 @@ bool forEachMatch(t_messfilt *x, t_symbol *s, Send send) {
 }
 
 void messfiltBang(t_messfilt *x) {
-  if (!forEachMatch(x, ps_bang, [](void *o) { outlet_bang(o); })) outlet_bang(x->reject);
+  if (!forEachMatch(x, ps_bang, [](void *o) { zel::outlet::sendBang(o); })) zel::outlet::sendBang(x->reject);
 }
 
 void messfiltInt(t_messfilt *x, t_atom_long n) {
-  if (!forEachMatch(x, ps_int, [n](void *o) { outlet_int(o, n); })) outlet_int(x->reject, n);
+  if (!forEachMatch(x, ps_int, [n](void *o) { zel::outlet::sendInt(o, n); })) zel::outlet::sendInt(x->reject, n);
 }
 
 void messfiltFloat(t_messfilt *x, double f) {
-  if (!forEachMatch(x, ps_float, [f](void *o) { outlet_float(o, f); })) outlet_float(x->reject, f);
+  if (!forEachMatch(x, ps_float, [f](void *o) { zel::outlet::sendFloat(o, f); })) zel::outlet::sendFloat(x->reject, f);
 }
 
 void messfiltList(t_messfilt *x, t_symbol *, long argc, t_atom *argv) {

@@ -8,6 +8,7 @@
 
 #include "objects/message/message_internal.h"
 #include "zel/host/method.h"
+#include "zel/host/outlet.h"
 #include "zel/host/symbols.h"
 
 namespace zel::message {
@@ -80,20 +81,20 @@ long matchSymbol(t_select *x, t_symbol *s) {
 
 void testInt(t_select *x, t_atom_long n) {
   long k = matchNumber(x, false, n, 0.0);
-  if (k >= 0) outlet_bang(x->outlets[k]);
-  else outlet_int(x->reject, n);
+  if (k >= 0) zel::outlet::sendBang(x->outlets[k]);
+  else zel::outlet::sendInt(x->reject, n);
 }
 
 void testFloat(t_select *x, double f) {
   long k = matchNumber(x, true, 0, f);
-  if (k >= 0) outlet_bang(x->outlets[k]);
-  else outlet_float(x->reject, f);
+  if (k >= 0) zel::outlet::sendBang(x->outlets[k]);
+  else zel::outlet::sendFloat(x->reject, f);
 }
 
 void testSymbol(t_select *x, t_symbol *s) {
   long k = matchSymbol(x, s);
   if (k >= 0) {
-    outlet_bang(x->outlets[k]);
+    zel::outlet::sendBang(x->outlets[k]);
     return;
   }
   t_atom a;
@@ -103,7 +104,7 @@ void testSymbol(t_select *x, t_symbol *s) {
 
 void testAnything(t_select *x, t_symbol *s, long argc, t_atom *argv) {
   long k = matchSymbol(x, s);
-  if (k >= 0) outlet_bang(x->outlets[k]);
+  if (k >= 0) zel::outlet::sendBang(x->outlets[k]);
   else outlet_anything(x->reject, s, (short)argc, argv);
 }
 

@@ -3,6 +3,7 @@
 
 #include "objects/message/message_internal.h"
 #include "zel/host/method.h"
+#include "zel/host/outlet.h"
 #include "zel/host/symbols.h"
 
 namespace zel::message {
@@ -19,8 +20,8 @@ t_class *g_class = nullptr;
 
 void stripnoteInt(t_stripnote *x, t_atom_long pitch) {
   if (x->velocity == 0) return;
-  outlet_int(x->velocityOut, x->velocity);
-  outlet_int(x->pitch, pitch);
+  zel::outlet::sendInt(x->velocityOut, x->velocity);
+  zel::outlet::sendInt(x->pitch, pitch);
 }
 void stripnoteFloat(t_stripnote *x, double f) { stripnoteInt(x, truncated(f)); }
 void stripnoteIn1(t_stripnote *x, t_atom_long v) { x->velocity = v; }

@@ -15,6 +15,7 @@
 #include "objects/message/message_internal.h"
 #include "zel/host/lockhold.h"
 #include "zel/host/method.h"
+#include "zel/host/outlet.h"
 #include "zel/host/sched.h"
 #include "zel/host/symbols.h"
 
@@ -105,11 +106,11 @@ void releasePending(PendingList *list) {
 void sendit(t_through *x, t_symbol *s, long count, t_atom *atoms) {
   if (!outlet_get(x->outlet)) return;
   if (s == ps_bang)
-    outlet_bang(x->outlet);
+    zel::outlet::sendBang(x->outlet);
   else if (s == ps_int)
-    outlet_int(x->outlet, count > 0 ? atom_getlong(atoms) : 0);
+    zel::outlet::sendInt(x->outlet, count > 0 ? atom_getlong(atoms) : 0);
   else if (s == ps_float)
-    outlet_float(x->outlet, count > 0 ? atom_getfloat(atoms) : 0.0);
+    zel::outlet::sendFloat(x->outlet, count > 0 ? atom_getfloat(atoms) : 0.0);
   else if (s == ps_list)
     outlet_list(x->outlet, nullptr, (short)count, atoms);
   else

@@ -7,6 +7,7 @@
 
 #include "objects/message/message_internal.h"
 #include "zel/host/method.h"
+#include "zel/host/outlet.h"
 #include "zel/host/symbols.h"
 
 namespace zel::message {
@@ -116,23 +117,23 @@ void sendListKind(void *out, const Input &in) {
     else
       outlet_anything(out, in.sel, (short)in.count, in.atoms);
   } else if (in.count == -1) {
-    outlet_int(out, in.i);
+    zel::outlet::sendInt(out, in.i);
   } else if (in.count == -2) {
-    outlet_float(out, in.f);
+    zel::outlet::sendFloat(out, in.f);
   } else {
     outlet_anything(out, in.sel, 0, nullptr);
   }
 }
 
 void sendPass(void *out, const Input &in) {
-  if (in.type == atomtype_long) outlet_int(out, in.i);
-  else if (in.type == atomtype_float) outlet_float(out, in.f);
+  if (in.type == atomtype_long) zel::outlet::sendInt(out, in.i);
+  else if (in.type == atomtype_float) zel::outlet::sendFloat(out, in.f);
   else if (in.type == atomtype_sym) sendSymbolKind(out, in);
 }
 
 void sendConstant(const Entry &e) {
-  if (e.kind == kConstInt) outlet_int(e.outlet, e.value.a_w.w_long);
-  else if (e.kind == kConstFloat) outlet_float(e.outlet, e.value.a_w.w_float);
+  if (e.kind == kConstInt) zel::outlet::sendInt(e.outlet, e.value.a_w.w_long);
+  else if (e.kind == kConstFloat) zel::outlet::sendFloat(e.outlet, e.value.a_w.w_float);
   else outlet_anything(e.outlet, e.value.a_w.w_sym, 0, nullptr);
 }
 
@@ -141,9 +142,9 @@ void trigger_iterate(t_trigger *x, const Input &in) {
   for (long k = x->count - 1; k >= 0; --k) {
     Entry &e = x->entries[k];
     switch (e.kind) {
-      case kInt: outlet_int(e.outlet, in.i); break;
-      case kFloat: outlet_float(e.outlet, in.f); break;
-      case kBang: outlet_bang(e.outlet); break;
+      case kInt: zel::outlet::sendInt(e.outlet, in.i); break;
+      case kFloat: zel::outlet::sendFloat(e.outlet, in.f); break;
+      case kBang: zel::outlet::sendBang(e.outlet); break;
       case kList: sendListKind(e.outlet, in); break;
       case kSymbol: sendSymbolKind(e.outlet, in); break;
       case kPass: sendPass(e.outlet, in); break;
@@ -159,9 +160,9 @@ void triggerInt(t_trigger *x, t_atom_long n) {
   for (long k = x->count - 1; k >= 0; --k) {
     const Entry &e = x->entries[k];
     switch (e.kind) {
-      case kInt: case kList: case kPass: outlet_int(e.outlet, n); break;
-      case kFloat: outlet_float(e.outlet, (double)n); break;
-      case kBang: outlet_bang(e.outlet); break;
+      case kInt: case kList: case kPass: zel::outlet::sendInt(e.outlet, n); break;
+      case kFloat: zel::outlet::sendFloat(e.outlet, (double)n); break;
+      case kBang: zel::outlet::sendBang(e.outlet); break;
       case kSymbol: outlet_anything(e.outlet, s_empty, 0, nullptr); break;
       default: sendConstant(e); break;
     }
@@ -172,9 +173,9 @@ void triggerFloat(t_trigger *x, double f) {
   for (long k = x->count - 1; k >= 0; --k) {
     const Entry &e = x->entries[k];
     switch (e.kind) {
-      case kInt: outlet_int(e.outlet, truncated(f)); break;
-      case kFloat: case kList: case kPass: outlet_float(e.outlet, f); break;
-      case kBang: outlet_bang(e.outlet); break;
+      case kInt: zel::outlet::sendInt(e.outlet, truncated(f)); break;
+      case kFloat: case kList: case kPass: zel::outlet::sendFloat(e.outlet, f); break;
+      case kBang: zel::outlet::sendBang(e.outlet); break;
       case kSymbol: outlet_anything(e.outlet, s_empty, 0, nullptr); break;
       default: sendConstant(e); break;
     }

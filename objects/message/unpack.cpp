@@ -5,6 +5,7 @@
 
 #include "objects/message/message_internal.h"
 #include "zel/host/method.h"
+#include "zel/host/outlet.h"
 #include "zel/host/symbols.h"
 
 namespace zel::message {
@@ -46,8 +47,8 @@ void unpackFree(t_unpack *x) { sysmem_freeptr(x->elements); }
 // Sends an atom as the element's type asks.
 void sendAs(const Element &e, const t_atom &a) {
   switch (e.type) {
-    case atomtype_long: outlet_int(e.outlet, longOf(&a)); break;
-    case atomtype_float: outlet_float(e.outlet, floatOf(&a)); break;
+    case atomtype_long: zel::outlet::sendInt(e.outlet, longOf(&a)); break;
+    case atomtype_float: zel::outlet::sendFloat(e.outlet, floatOf(&a)); break;
     default: outletAtom(e.outlet, &a); break;
   }
 }
@@ -59,9 +60,9 @@ inline __attribute__((always_inline)) void unpack_element(Element &e, const t_at
   e.value = a;
   if (__builtin_expect(a.a_type != e.type, 0)) return sendAs(e, a);
   if (e.type == atomtype_float)
-    outlet_float(e.outlet, a.a_w.w_float);
+    zel::outlet::sendFloat(e.outlet, a.a_w.w_float);
   else if (e.type == atomtype_long)
-    outlet_int(e.outlet, a.a_w.w_long);
+    zel::outlet::sendInt(e.outlet, a.a_w.w_long);
   else
     outletAtom(e.outlet, &a);
 }

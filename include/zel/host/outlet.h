@@ -12,6 +12,7 @@
 
 #include "zel/outlet.h"
 #include "zel/class.h"
+#include "zel/host/method.h"
 #include "zel/zel_types.h"
 
 struct t_dll {
@@ -256,6 +257,47 @@ inline uint64_t deliveryWord() {
 #endif
 }
 
+// The stack position every delivery measures the guard with.
+inline char *stackPosition() {
+#if defined(__x86_64__)
+  char *sp;
+  asm volatile("mov %%rsp, %0" : "=r"(sp));
+  return sp;
+#else
+  return static_cast<char *>(__builtin_frame_address(0));
+#endif
+}
+
+// Whether the stack lies above the given limit: one comparison.
+inline bool stackAbove(char *const *limit) {
+#if defined(__x86_64__) && !defined(ZEL_OUTLET_TSAN)
+  asm goto("cmpq %%rsp, %0\n\tjae %l1" : : "m"(*limit) : "cc" : below);
+  return true;
+below:
+  return false;
+#else
+  return stackPosition() > *limit;
+#endif
+}
+
+// The delivery word and the debugger's tracing switch (the first byte of
+// its state) together, read by name: two instructions. Only where the
+// words are read by name; the kernel reads them through their types
+// elsewhere.
+#if defined(__x86_64__) && !defined(ZEL_OUTLET_TSAN)
+#define ZEL_OUTLET_BY_NAME 1
+inline uint64_t rareByName() {
+  uint64_t w;
+  asm volatile(
+      "movzbl zel_msgdebug_state(%%rip), %k0\n\t"
+      "or zel_outlet_delivery_word(%%rip), %0"
+      : "=r"(w)
+      :
+      : "cc");
+  return w;
+}
+#endif
+
 // s_outlet_insideoverflow as a signed 32-bit counter in that word.
 class OverflowCount {
  public:
@@ -283,5 +325,48 @@ inline OverflowCount &insideOverflow() {
 
 // The event-probing switch (g_outlet_cache), set from the preference.
 void setEventProbing(bool on);
+
+// Senders of "bang", "int" and "float" for the host's own objects, with the
+// short road inline: inside a delivery, nothing rare asked for, a typed
+// outlet of the message's own type calls its sole link's cached method
+// from the sender itself. A hop from one object to the next then stacks
+// one return address, the receiver's, instead of the exported function's
+// and the receiver's from it; deep chains otherwise overrun the
+// processor's return predictor. Everything else goes to the exported
+// function, which serves it as always. Road indexes in FixedSelector
+// order.
+template <int Road>
+inline t_dll *inlineLink(void *x) {
+#if defined(ZEL_OUTLET_BY_NAME)
+  auto *o = static_cast<t_outlet *>(x);
+  if (__builtin_expect(o != nullptr, 1) && __builtin_expect((rareByName() | o->road[Road].load(std::memory_order_relaxed)) == 0, 1) &&
+      __builtin_expect(stackAbove(&t_slots.fastLimit), 1))
+    return o->sole.load(std::memory_order_acquire);
+#else
+  (void)x;
+#endif
+  return nullptr;
+}
+inline void *sendBang(void *x) {
+  if (t_dll *l = inlineLink<0>(x)) {
+    zel::invoke(l->fn, l->callee);
+    return reinterpret_cast<void *>(1);
+  }
+  return outlet_bang(x);
+}
+inline void *sendInt(void *x, t_atom_long v) {
+  if (t_dll *l = inlineLink<1>(x)) {
+    zel::invoke(l->fn, l->callee, v);
+    return reinterpret_cast<void *>(1);
+  }
+  return outlet_int(x, v);
+}
+inline void *sendFloat(void *x, double v) {
+  if (t_dll *l = inlineLink<2>(x)) {
+    zel::invoke(l->fn, l->callee, v);
+    return reinterpret_cast<void *>(1);
+  }
+  return outlet_float(x, v);
+}
 
 }  // namespace zel::outlet

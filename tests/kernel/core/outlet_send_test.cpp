@@ -5,6 +5,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <ostream>
 #include <thread>
 
 #include "kernel/core/outlet_send_internal.h"
@@ -333,6 +334,44 @@ TEST_F(Delivery, FeedbackLoopDisablesItsTopPatcherUntilDismissed) {
   EXPECT_EQ(calls(), (std::vector<std::string>{"loop bang"}));
 }
 
+// An object in a disabled patcher sends nothing from inside another's
+// delivery, whatever else is disabled meanwhile: a count of two disabled
+// patchers must not pass for an outlet's road bits.
+TEST_F(Delivery, DisabledPatcherStopsInnerSendsWithAnotherDisabled) {
+  struct Case {
+    const char *name;
+    bool typed;
+  };
+  for (const Case &c : {Case{"typed", true}, Case{"untyped", false}}) {
+    SCOPED_TRACE(c.name);
+    TestPatchers patchers;
+    Recv *patcher = recv("patcher"), *otherPatcher = recv("other patcher");
+    Recv *relay = recv("relay"), *other = recv("other");
+    relay->out = c.typed ? bangout(relay) : outlet_new(relay, nullptr);
+    outlet_add(relay->out, recv("listener"));
+    placeIn(relay, patcher);
+    placeIn(other, otherPatcher);
+    void *head = outlet_new(nullptr, nullptr);
+    outlet_add(head, relay);
+    int32_t before = zel::outlet::insideOverflow().load();
+    object_patcher_disableoutlets(&relay->ob);
+    object_patcher_disableoutlets(&other->ob);
+    ASSERT_EQ(zel::outlet::insideOverflow().load(), before + 2);
+    calls();
+
+    EXPECT_NE(outlet_bang(head), nullptr);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"relay bang"}));
+
+    sched_dequeue();
+    for (const auto &e : patchers.errors()) object_method(e.client, gensym("errordismissed"));
+    EXPECT_EQ(zel::outlet::insideOverflow().load(), before);
+    EXPECT_NE(outlet_bang(head), nullptr);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"relay bang", "listener bang"}));
+    outlet_rm(head, relay);
+    freeobject(static_cast<t_object *>(head));
+  }
+}
+
 TEST_F(Delivery, OverflowWithoutTopPatcherLeavesNoLastingState) {
   TestPatchers patchers;
   Recv *loop = looper(*this, "loop", owned_);
@@ -538,6 +577,134 @@ TEST_F(Delivery, OverflowCountAndEventProbingStayApart) {
   EXPECT_EQ(zel::outlet::deliveryWord() & zel::outlet::kEventProbing, 0u);
   EXPECT_NE(outlet_bang(o), nullptr);
   EXPECT_EQ(calls(), (std::vector<std::string>{"r bang", "r bang"}));
+}
+
+// A relay: on "bang" sends its value on with the exported or the host's
+// inline sender and keeps the sender's answer.
+struct SenderRelay {
+  t_object ob;
+  void *out;
+  char kind;  // 'b', 'i' or 'f'
+  bool inlined;
+  void *answer;
+};
+void *senderRelaySend(SenderRelay *x) {
+  if (x->inlined)
+    x->answer = x->kind == 'b'   ? zel::outlet::sendBang(x->out)
+                : x->kind == 'i' ? zel::outlet::sendInt(x->out, 7)
+                                 : zel::outlet::sendFloat(x->out, 2.5);
+  else
+    x->answer = x->kind == 'b' ? outlet_bang(x->out) : x->kind == 'i' ? outlet_int(x->out, 7) : outlet_float(x->out, 2.5);
+  return nullptr;
+}
+t_class *senderRelayClass() {
+  static t_class *c = testClass("outlettest_senderrelay", sizeof(SenderRelay), {{"bang", fn(senderRelaySend), 0}});
+  return c;
+}
+
+// What one send did: the calls, the console and the sender's answer.
+struct SentBy {
+  std::vector<std::string> calls;
+  std::vector<std::string> lines;
+  bool answered;
+  bool operator==(const SentBy &o) const { return calls == o.calls && lines == o.lines && answered == o.answered; }
+};
+void PrintTo(const SentBy &s, std::ostream *os) {
+  *os << (s.answered ? "answered" : "0");
+  for (const std::string &c : s.calls) *os << " | " << c;
+  for (const std::string &l : s.lines) *os << " | console: " << l;
+}
+
+// The inline senders do what the exported ones do, inside a delivery (from
+// a relay) and outside one, whatever the outlet.
+TEST_F(Delivery, InlineSendersDoWhatTheExportedOnesDo) {
+  struct Case {
+    const char *name;
+    char kind;
+    const char *outlet;  // "own" typed, "untyped", "other" typed, "off" (disabled), "none" (null)
+    int links;
+    const char *receiver;  // receivers' class
+  };
+  const Case cases[] = {
+      {"typed bang, one link", 'b', "own", 1, "full"},
+      {"typed int, one link", 'i', "own", 1, "full"},
+      {"typed float, one link", 'f', "own", 1, "full"},
+      {"typed int, two links", 'i', "own", 2, "full"},
+      {"typed int, no link", 'i', "own", 0, "full"},
+      {"untyped int", 'i', "untyped", 1, "full"},
+      {"untyped int without the method", 'i', "untyped", 1, "float"},
+      {"int from a float outlet", 'i', "other", 1, "full"},
+      {"float from an int outlet", 'f', "other", 1, "full"},
+      {"disabled typed bang", 'b', "off", 1, "full"},
+      {"null outlet", 'f', "none", 0, "full"},
+  };
+  for (const Case &c : cases) {
+    for (bool outermost : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (outermost ? ", outermost" : ", inside a delivery"));
+      SentBy sent[2];
+      for (bool inlined : {false, true}) {
+        auto *relay = own(static_cast<SenderRelay *>(object_alloc(senderRelayClass())));
+        relay->kind = c.kind;
+        relay->inlined = inlined;
+        std::string outlet = c.outlet;
+        char type = outlet == "other" ? (c.kind == 'i' ? 'f' : 'i') : c.kind;
+        if (outlet == "untyped")
+          relay->out = outlet_new(relay, nullptr);
+        else if (outlet != "none")
+          relay->out = type == 'b' ? bangout(relay) : type == 'i' ? intout(relay) : floatout(relay);
+        for (int i = 0; i < c.links; ++i) outlet_add(relay->out, recv(i ? "second" : "first", c.receiver));
+        if (outlet == "off") outlet_enable(relay->out, 0);
+        void *head = outlet_new(nullptr, nullptr);
+        outlet_add(head, relay);
+        lines();
+        calls();
+        if (outermost)
+          senderRelaySend(relay);
+        else
+          outlet_bang(head);
+        sent[inlined].calls = calls();
+        for (const ConsoleLine &l : lines()) sent[inlined].lines.push_back(l.text);
+        sent[inlined].answered = relay->answer != nullptr;
+        outlet_rm(head, relay);
+        freeobject(static_cast<t_object *>(head));
+      }
+      EXPECT_EQ(sent[1], sent[0]);
+      bool delivers = std::string(c.outlet) != "off" && std::string(c.outlet) != "none";
+      EXPECT_EQ(sent[0].answered, delivers);
+      EXPECT_EQ(sent[0].calls.empty(), !delivers || c.links == 0 || std::string(c.receiver) != "full");
+    }
+  }
+}
+
+// A feedback loop through the inline sender trips the guard as one through
+// the exported sender does, and disables its patcher.
+TEST_F(Delivery, InlineSenderFeedbackLoopIsStoppedByTheGuard) {
+  TestPatchers patchers;
+  Recv *patcher = recv("patcher");
+  auto *loop = own(static_cast<SenderRelay *>(object_alloc(senderRelayClass())));
+  loop->kind = 'b';
+  loop->inlined = true;
+  loop->out = bangout(loop);
+  outlet_add(loop->out, loop);
+  placeIn(loop, patcher);
+  int32_t before = zel::outlet::insideOverflow().load();
+
+  EXPECT_NE(outlet_bang(loop->out), nullptr);
+  EXPECT_TRUE(patchers.disabled(&patcher->ob));
+  EXPECT_EQ(zel::outlet::insideOverflow().load(), before + 1);
+  sched_dequeue();
+  auto errors = patchers.errors();
+  ASSERT_EQ(errors.size(), 1u);
+  EXPECT_EQ(errors[0].text, kOverflow);
+  EXPECT_EQ(errors[0].owner, &loop->ob);
+  loop->answer = reinterpret_cast<void *>(1);
+  senderRelaySend(loop);
+  EXPECT_EQ(loop->answer, nullptr);  // the patcher stays disabled
+
+  object_method(errors[0].client, gensym("errordismissed"));
+  EXPECT_EQ(zel::outlet::insideOverflow().load(), before);
+  lines();
+  outlet_rm(loop->out, loop);
 }
 
 TEST(StackGuard, LimitsFollowTheStackAndItsRealEnd) {
