@@ -23,6 +23,13 @@
 // / 339, pixels 3 to 12 % more; 100 -> 300 boxes grew 2.6 to 2.9x, now 2.2
 // to 2.3x. The goal is still not reached for 100 boxes: the move step, the
 // 100 reshaped cords stroked afresh and the pixels of the dirty area remain.
+// The marquee against the peer's 0.88 ms, goal 0.9 ms: a step's selection
+// looked up in sorted lists and the sizing handles filled and framed as
+// rectangles (load 33, median of 5, interleaved): 0.86 / 0.87 -> 0.79 /
+// 0.83 ms, 10.9 -> 10.4 M instructions a motion by callgrind. 94 % of a
+// motion is the paint, most of it JUCE visiting the hundreds of boxes,
+// cords and handles inside the band's bounding box for each of its ~10
+// dirty rectangles: fewer pixels in more rectangles cost more, not less.
 // Run under xvfb-run.
 #include <benchmark/benchmark.h>
 

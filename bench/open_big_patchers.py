@@ -7,10 +7,14 @@ the time per doubling of boxes between each two sizes.
 Goal: launch to window drawn grows at most 2.2x per doubling of boxes from
 1,000 to 20,000, and 10,000 boxes are drawn within 0.8 s of launch. Anchor:
 the peer draws 10,000 boxes in 2.38 s at 128 MB; ours took 3.08 s while
-each box's rectangle update walked every cord. Today (15 cores, load
-average about 17, best of 3), boxes and cords read one at a time: 1,000 /
-10,000 / 20,000 boxes 0.14 / 0.38 / 0.69 s, at most 1.85x per doubling,
-peak RSS 63 / 121 / 185 MB.
+each box's rectangle update walked every cord. Boxes and cords read one at
+a time (15 cores, load average about 17, best of 3): 1,000 / 10,000 /
+20,000 boxes 0.14 / 0.38 / 0.69 s, at most 1.85x per doubling, peak RSS
+63 / 121 / 185 MB. Then the boxes settled their size before the view was
+filled, each cord laid out and announced once instead of three times and
+twice (load 15 to 33, best of 5, before -> after in one session): 0.21 /
+0.49 / 0.78 -> 0.17 to 0.18 / 0.37 to 0.40 / 0.65 to 0.69 s, peak RSS 69 /
+128 / 193 MB either way.
 
   bench/open_big_patchers.py [--program build/bin/Zel] [--runs 3] [N ...]
 

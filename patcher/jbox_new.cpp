@@ -20,7 +20,9 @@
 #include "zel/dictionary_access.h"
 #include "zel/loader.h"
 #include "zel/jpatcher.h"
+#include "zel/jpatcher_bulk.h"
 #include "zel/jpatchline.h"
+#include "zel/linklist.h"
 #include "zel/obex.h"
 #include "zel/outlet.h"
 #include "zel/object.h"
@@ -169,7 +171,13 @@ long jpatcher_get_default_fontface(t_object *patcher) {
 
 void jpatcher_update_boxes_before_vis(t_object *patcher) {
   Patcher *p = asPatcher(patcher);
-  if (p) eachBox(p, showDeferredBox, nullptr);
+  if (!p) return;
+  // A cord between two boxes that change size is refreshed (and its views
+  // told) once, when all are done, not once per end.
+  const bool own = !p->bulkupdate && p->lines && linklist_getsize(p->lines) > 0;
+  if (own) jpatcher_beginbulkupdate(patcher);
+  eachBox(p, showDeferredBox, nullptr);
+  if (own) jpatcher_finishbulkupdate(patcher);
 }
 
 }  // extern "C"

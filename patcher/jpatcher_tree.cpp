@@ -57,6 +57,9 @@ long setNoedit(t_object *patcher, void *) { return jpatcher_noedit_fun(patcher, 
 t_object *visPatcher(Patcher *x, long check) {
   bool owned = false;
   for (long i = 0; t_object *v = viewAt(x, i); ++i) owned = owned || ownsWindow(v);
+  // The boxes take the size they are shown at before a view is filled with
+  // them, so its cords are laid out once and not again as each box settles.
+  jpatcher_update_boxes_before_vis(&x->ob);
   // The view links itself to the patcher as it is made.
   if (!owned && class_findbyname(ps_nobox, ps_patcherview)) {
     t_atom a;

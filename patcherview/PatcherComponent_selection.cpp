@@ -140,11 +140,23 @@ void SelectedComponentSet::updateComponent(SelectableComponent *c) {
 }
 
 void SelectedComponentSet::setSelectedComponents(const juce::Array<SelectableComponent *> &wanted) {
+  // A marquee step asks for hundreds of views of which a few change: both
+  // sides sorted, each view is looked up by halving, not by a walk of the
+  // other list, and only the views whose selection changes cost more.
+  std::vector<SelectableComponent *> want(wanted.begin(), wanted.end());
+  std::sort(want.begin(), want.end());
   const auto current = getItemArray();
-  for (auto *c : current)
-    if (!wanted.contains(c)) deselect(c);
+  std::vector<SelectableComponent *> kept;
+  kept.reserve((size_t)current.size());
+  for (auto *c : current) {
+    if (std::binary_search(want.begin(), want.end(), c))
+      kept.push_back(c);
+    else
+      deselect(c);
+  }
+  std::sort(kept.begin(), kept.end());
   for (auto *c : wanted)
-    if (!isSelected(c)) addToSelection(c);
+    if (!std::binary_search(kept.begin(), kept.end(), c) && !isSelected(c)) addToSelection(c);
 }
 
 void SelectedComponentSet::updateSelectionForView() {

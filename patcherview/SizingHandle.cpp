@@ -98,13 +98,26 @@ void BoxSizingComponent::componentMovedOrResized(juce::Component &, bool, bool) 
 void BoxSizingComponent::paint(juce::Graphics &g, const juce::AffineTransform &transform) {
   const double zoom = getZoomController().getZoomFactor();
   const float s = (float)(8 * zoom < 2 && zoom > 0 ? 2 / zoom - 1 : 7);
+  const bool presentation = box_.getCanvas().getPresentation();
+  const juce::Colour fill = juce::Colours::white.withAlpha(0.7f);
+  const juce::Colour edge = juce::Colours::black.withAlpha(presentation ? 1.0f : 0.5f);
+  if (transform.isOnlyTranslation()) {
+    // Every selected box shows its handles: an upright square is filled and
+    // framed as rectangles (the stroked path's pixels, but for a level of
+    // rounding at the corners) without building a stroke outline each time.
+    const float dx = transform.getTranslationX(), dy = transform.getTranslationY();
+    g.setColour(fill);
+    g.fillRect(juce::Rectangle<float>(0.5f + dx, 0.5f + dy, s, s));
+    g.setColour(edge);
+    g.drawRect(juce::Rectangle<float>(dx, dy, s + 1, s + 1), 1.0f);
+    return;
+  }
   juce::Path square;
   square.addRectangle(0.5f, 0.5f, s, s);
   square.applyTransform(transform);
-  g.setColour(juce::Colours::white.withAlpha(0.7f));
+  g.setColour(fill);
   g.fillPath(square);
-  const bool presentation = box_.getCanvas().getPresentation();
-  g.setColour(juce::Colours::black.withAlpha(presentation ? 1.0f : 0.5f));
+  g.setColour(edge);
   g.strokePath(square, juce::PathStrokeType(1.0f));
 }
 

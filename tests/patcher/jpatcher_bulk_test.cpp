@@ -12,6 +12,7 @@
 namespace {
 
 using zel::test::arrivals;
+using zel::test::CaseTextfield;
 using zel::test::CordTest;
 using zel::test::updates;
 
@@ -115,6 +116,37 @@ TEST_F(Bulk, NestedUpdatesUseTheirOwnBit) {
   jpatcher_finishbulkupdate(p);
   EXPECT_EQ(changed(heard), 1);
   EXPECT_EQ(rec(p)->markmask, 0);
+}
+
+// Boxes read while the patcher was never shown settle their size when it is
+// first shown: a cord with both ends settling is refreshed once, with its
+// ends where the settled boxes put them, inside an open update or not.
+TEST_F(Bulk, FirstShowingRefreshesACordBetweenSettlingBoxesOnce) {
+  for (const bool outer : {false, true}) {
+    SCOPED_TRACE(outer ? "inside an open update" : "alone");
+    CaseTextfield table({{"cordtest_recv A 1 1", -1, 60, 40, 2, 20, 18},
+                         {"cordtest_recv B 1 1", -1, 60, 40, 2, 20, 18},
+                         {"cordtest_recv C 1 1", -1, 60, 40, 2, 20, 18}});
+    t_object *p = boxes({"A", "B", "C"}, join({line("A", 0, "B", 0), line("B", 0, "C", 0), line("A", 0, "C", 0)}));
+    ASSERT_EQ(lineCount(p), 3);
+    std::vector<std::string> heard;
+    view(p, &heard);
+    if (outer) jpatcher_beginbulkupdate(p);
+    jpatcher_update_boxes_before_vis(p);
+    long settled = 0;
+    for (const std::string &h : heard) settled += h.rfind("boxnotify patching_rect ", 0) == 0;
+    EXPECT_EQ(settled, 3) << "every box took its shown size";
+    EXPECT_EQ(changed(heard), outer ? 0 : 3);
+    if (outer) jpatcher_finishbulkupdate(p);
+    EXPECT_EQ(changed(heard), 3) << "one notice per cord";
+    EXPECT_EQ(rec(p)->bulkupdate, 0);
+    double x = 0, y = 0;
+    ASSERT_EQ(jpatchline_getstartpoint(cord(p, "A", 0, "B", 0), &x, &y), KERR_NONE);
+    EXPECT_EQ(y, rect(B(p, "A"), "patching_rect")[1] + 40) << "the cord leaves the settled box's bottom";
+    heard.clear();
+    jpatcher_update_boxes_before_vis(p);
+    EXPECT_TRUE(heard.empty()) << "a second showing has nothing left to settle";
+  }
 }
 
 TEST_F(Bulk, AFinishWithoutABeginIsHarmless) {
