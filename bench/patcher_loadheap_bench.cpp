@@ -2,7 +2,10 @@
 // (N = 2,500, 5,000 and 10,000) read from its text, with counters for the
 // most heap held at any moment of the load (the parsed document and the
 // boxes made from it) and for what the patcher keeps once the document is
-// freed, both per box, from the allocator's own counts; and the process's
+// freed, both per box, from the allocator's own counts; the growth of the
+// process's RSS from just before a load to its peak, per box (counter
+// "peak_rss_bytes_per_box"; goal at most 1 kB at 10,000 boxes, the peer
+// 0.52 kB; today 2.09 / 2.07 / 1.97 kB, not reached); and the process's
 // peak RSS after the largest load. Goal: at most 2 kB of heap per box at
 // the peak of a 10,000-box load. Anchor: the peer draws 10,000 boxes in
 // 2.38 s at 128 MB, about 0.5 kB per box; our whole document parsed before

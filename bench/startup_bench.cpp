@@ -288,9 +288,12 @@ BENCHMARK(BM_ZelLaunchToExampleWindow)->Unit(benchmark::kMillisecond)->UseManual
 // "mb_per_window_idle"); "rss_mb" is the RSS of the one window's run, for
 // the hello example its RSS as a user opens it. Patchers: 0 an empty one, 1
 // the hello example. Goal: at most 0.3 MB per window. Anchor: the open peer
-// 0.17 MB (empty) and 0.15 MB (hello). Before the windows shared one paint
-// image (15-core machine, load 8): 0.94 / 1.03 MB shown, 0.17 / 0.26 MB
-// idle, the hello example 56.6 MB.
+// 0.17 MB (empty) and 0.15 MB (hello). While each window kept a
+// window-sized paint image for 3 s after its last paint (15-core machine,
+// load 8): 0.94 / 1.03 MB shown, 0.17 / 0.26 MB idle. Today, one paint
+// image shared by the windows and the toolbar icons shared too (load 12,
+// mean of 3): 0.17 / 0.27 MB shown and idle; the hello example's RSS
+// 54.6 MB.
 constexpr int kMoreWindows = 10;
 constexpr auto kJustShown = std::chrono::milliseconds(1000);
 constexpr auto kIdle = std::chrono::milliseconds(3500);  // past the toolkit's 3 s hold of a paint image
