@@ -2,7 +2,10 @@
 // (N = 2,500, 5,000 and 10,000) read from its text, with counters for the
 // most heap held at any moment of the load (the parsed document and the
 // boxes made from it) and for what the patcher keeps once the document is
-// freed, both per box, from the allocator's own counts; and the process's
+// freed, both per box, from the allocator's own counts; the growth of the
+// process's RSS from just before a load to its peak, per box (counter
+// "peak_rss_bytes_per_box"; goal at most 1 kB at 10,000 boxes, the peer
+// 0.52 kB; today 2.09 / 2.07 / 1.97 kB, not reached); and the process's
 // peak RSS after the largest load. Goal: at most 2 kB of heap per box at
 // the peak of a 10,000-box load. Anchor: the peer draws 10,000 boxes in
 // 2.38 s at 128 MB, about 0.5 kB per box; our whole document parsed before
@@ -11,8 +14,12 @@
 // boxes): peak 1.93 / 1.98 / 1.86 kB per box, kept 1.87 / 1.92 / 1.80 kB,
 // peak RSS 23 / 28 / 39 MB.
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <sys/resource.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
 #include <string>
 
 #include "bench/bench_alloc_count.h"
@@ -59,13 +66,33 @@ std::string chain(long n) {
   return R"({"patcher":{"boxes":[)" + boxes + R"(],"lines":[)" + lines + "]}}";
 }
 
+// A line of /proc/self/status in kB ("VmRSS:", "VmHWM:").
+long statusKilobytes(const char *key) {
+  std::ifstream in("/proc/self/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind(key, 0) == 0) return std::atol(line.c_str() + std::strlen(key));
+  return 0;
+}
+
+// The process's resident memory now, with what the allocator holds free
+// given back first (an earlier load's blocks would otherwise be reused
+// unseen), and its peak from here on.
+long residentBeforeLoad() {
+  malloc_trim(0);
+  std::ofstream("/proc/self/clear_refs") << "5";  // resets VmHWM to VmRSS
+  return statusKilobytes("VmRSS:");
+}
+
 void BM_LoadHeapPerBox(benchmark::State &state) {
   setUp();
   const long n = (long)state.range(0);
   const std::string text = chain(n);
-  double peak = 0, kept = 0;
+  double peak = 0, kept = 0, peakRss = 0;
   for (auto _ : state) {
     gensym("#P")->s_thing = nullptr;
+    state.PauseTiming();
+    const long residentBefore = residentBeforeLoad();
+    state.ResumeTiming();
     const long before = zel_bench::liveBytes();
     zel_bench::resetPeak();
     t_object *p = jpatcher_load_frombuffer(nullptr, 0, text.c_str(), (long)text.size(), 0, nullptr);
@@ -77,11 +104,13 @@ void BM_LoadHeapPerBox(benchmark::State &state) {
     }
     peak = (double)(zel_bench::peakBytes() - before) / (double)n;
     kept = (double)(zel_bench::liveBytes() - before) / (double)n;
+    peakRss = (double)(statusKilobytes("VmHWM:") - residentBefore) * 1024.0 / (double)n;
     freeobject(p);
     state.ResumeTiming();
   }
   state.counters["peak_bytes_per_box"] = peak;
   state.counters["kept_bytes_per_box"] = kept;
+  state.counters["peak_rss_bytes_per_box"] = peakRss;
   struct rusage use {};
   getrusage(RUSAGE_SELF, &use);
   state.counters["peak_rss_mb"] = (double)use.ru_maxrss / 1024.0;

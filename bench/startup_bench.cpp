@@ -280,4 +280,111 @@ void BM_ZelLaunchToExampleWindow(benchmark::State &state) {
 }
 BENCHMARK(BM_ZelLaunchToExampleWindow)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(10);
 
+// Memory per open window: Zel started on one patcher and on 1 + kMoreWindows
+// copies of it, each run from a fresh home; the growth of the process's RSS
+// per added window, read kJustShown after every window is viewable (the
+// windows painted a moment ago, as while they are worked in; counter
+// "mb_per_window") and again kIdle after that (counter
+// "mb_per_window_idle"); "rss_mb" is the RSS of the one window's run, for
+// the hello example its RSS as a user opens it. Patchers: 0 an empty one, 1
+// the hello example. Goal: at most 0.3 MB per window. Anchor: the open peer
+// 0.17 MB (empty) and 0.15 MB (hello). While each window kept a
+// window-sized paint image for 3 s after its last paint (15-core machine,
+// load 8): 0.94 / 1.03 MB shown, 0.17 / 0.26 MB idle. Today, one paint
+// image shared by the windows and the toolbar icons shared too (load 12,
+// mean of 3): 0.17 / 0.27 MB shown and idle; the hello example's RSS
+// 54.6 MB.
+constexpr int kMoreWindows = 10;
+constexpr auto kJustShown = std::chrono::milliseconds(1000);
+constexpr auto kIdle = std::chrono::milliseconds(3500);  // past the toolkit's 3 s hold of a paint image
+
+long residentKilobytes(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(in, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  return 0;
+}
+
+struct WindowRss {
+  long shown = 0, idle = 0;  // kB
+};
+
+// Zel on these patchers, every one's window viewable (named after its
+// file), read at the two moments; nothing when a window is not shown.
+bool rssWithWindows(::Display *x, const fs::path &home, const std::vector<fs::path> &patchers, WindowRss &out) {
+  fs::remove_all(home);
+  pid_t pid = fork();
+  if (pid == 0) {
+    setenv("DISPLAY", display().name.c_str(), 1);
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
+    unsetenv("ZEL_LOGGING");
+    freopen("/dev/null", "w", stderr);
+    freopen("/dev/null", "w", stdout);
+    std::vector<std::string> words{ZEL_PROGRAM};
+    for (const auto &p : patchers) words.push_back(p.string());
+    std::vector<char *> argv;
+    for (auto &w : words) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    execv(ZEL_PROGRAM, argv.data());
+    _exit(127);
+  }
+  const auto start = std::chrono::steady_clock::now();
+  size_t shown = 0;
+  while (shown < patchers.size() && std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid) break;
+    if (viewableWindowNamed(x, DefaultRootWindow(x), patchers[shown].filename().c_str()))
+      ++shown;
+    else
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  if (shown == patchers.size()) {
+    std::this_thread::sleep_for(kJustShown);
+    out.shown = residentKilobytes(pid);
+    std::this_thread::sleep_for(kIdle);
+    out.idle = residentKilobytes(pid);
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, nullptr, 0);
+  return shown == patchers.size() && out.shown > 0 && out.idle > 0;
+}
+
+void BM_ZelMemoryPerWindow(benchmark::State &state) {
+  if (display().name.empty()) return state.SkipWithError("no X server (Xvfb) could be started");
+  ::Display *x = XOpenDisplay(display().name.c_str());
+  if (!x) return state.SkipWithError("the X server cannot be opened");
+  XSetErrorHandler(ignoreXErrors);
+  char pattern[] = "/tmp/zel_window_bench_XXXXXX";
+  const fs::path root = mkdtemp(pattern);
+  std::vector<fs::path> patchers;
+  for (int i = 0; i <= kMoreWindows; ++i) {
+    patchers.push_back(root / ((state.range(0) ? "hello" : "empty") + std::to_string(i) + ".zelpat"));
+    if (state.range(0))
+      fs::copy_file(ZEL_EXAMPLE, patchers.back());
+    else
+      std::ofstream(patchers.back()) << R"({"patcher":{"fileversion":1,"rect":[100.0,100.0,480.0,320.0],)"
+                                        R"("boxes":[],"lines":[]}})";
+  }
+  if (state.range(0)) patchers[0] = ZEL_EXAMPLE;  // the one window is the example itself
+  double shown = 0, idle = 0, one = 0;
+  for (auto _ : state) {
+    WindowRss single, many;
+    if (!rssWithWindows(x, root / "home", {patchers[0]}, single) || !rssWithWindows(x, root / "home", patchers, many)) {
+      state.SkipWithError("a patcher's window was not shown within 60 s");
+      break;
+    }
+    shown += (double)(many.shown - single.shown) / kMoreWindows / 1024.0;
+    idle += (double)(many.idle - single.idle) / kMoreWindows / 1024.0;
+    one += (double)single.shown / 1024.0;
+  }
+  state.counters["mb_per_window"] = benchmark::Counter(shown, benchmark::Counter::kAvgIterations);
+  state.counters["mb_per_window_idle"] = benchmark::Counter(idle, benchmark::Counter::kAvgIterations);
+  state.counters["rss_mb"] = benchmark::Counter(one, benchmark::Counter::kAvgIterations);
+  std::error_code ec;
+  fs::remove_all(root, ec);
+  XCloseDisplay(x);
+}
+BENCHMARK(BM_ZelMemoryPerWindow)->ArgName("hello")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(3);
+
 }  // namespace

@@ -244,7 +244,6 @@ void patchlineFree(Patchline *x) {
   freeTrail(x);
   jpatchline_freepath(&x->ob);
   if (x->drawing) {
-    if (x->drawing->context) jgraphics_destroy(static_cast<t_jgraphics *>(x->drawing->context));
     sysmem_freeptr(x->drawing);
     x->drawing = nullptr;
   }

@@ -2,6 +2,7 @@
 #include "patcherframe/PatcherToolbarItemComponent.h"
 
 #include <cstring>
+#include <map>
 
 #include "graphics/DrawableRemapper.h"
 #include "zel/host/jgraphics.h"
@@ -78,8 +79,9 @@ bool PatcherToolbarItemComponent::menuHolds() const {
 t_object *PatcherToolbarItemComponent::getActivePatcherview() const { return toolbar.getCurrentPatcherView(); }
 
 //==============================================================================
-std::unique_ptr<juce::Drawable> PatcherToolbarItemComponent::createDrawableForIcon(t_symbol *iconName) {
-  if (!named(iconName)) return nullptr;
+namespace {
+
+std::unique_ptr<juce::Drawable> readIcon(t_symbol *iconName) {
   char name[MAX_PATH_CHARS];
   std::strncpy(name, iconName->s_name, sizeof name - 1);
   name[sizeof name - 1] = 0;
@@ -102,6 +104,23 @@ std::unique_ptr<juce::Drawable> PatcherToolbarItemComponent::createDrawableForIc
   juce::MemoryBlock data;
   if (!file.loadFileAsData(data) || data.getSize() == 0) return nullptr;
   return juce::Drawable::createFromImageData(data.getData(), data.getSize());
+}
+
+}  // namespace
+
+std::shared_ptr<juce::Drawable> PatcherToolbarItemComponent::createDrawableForIcon(t_symbol *iconName) {
+  JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
+  if (!named(iconName)) return nullptr;
+  // Held weakly: an icon is read again once no window shows it, so a file
+  // changed meanwhile is seen by the next window.
+  static std::map<t_symbol *, std::weak_ptr<juce::Drawable>> shown;
+  std::weak_ptr<juce::Drawable> &entry = shown[iconName];
+  std::shared_ptr<juce::Drawable> icon = entry.lock();
+  if (!icon) {
+    icon = readIcon(iconName);
+    entry = icon;
+  }
+  return icon;
 }
 
 //==============================================================================

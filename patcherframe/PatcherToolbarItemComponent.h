@@ -61,7 +61,10 @@ class PatcherToolbarItemComponent : public juce::ToolbarItemComponent,
   juce::Colour getTransformColor(bool on) const;
   bool clickWillTriggerPopup() const;
   void applyGlow(juce::Graphics &g, const juce::Drawable &d, int width, int height, juce::Colour colour);
-  static std::unique_ptr<juce::Drawable> createDrawableForIcon(t_symbol *icon);
+  /** The icon file's drawable, or null when it cannot be read. Windows that
+      show the same icon at once share one drawable, which none may change:
+      painting recolours a copy. */
+  static std::shared_ptr<juce::Drawable> createDrawableForIcon(t_symbol *icon);
   t_object *getActivePatcherview() const;
   /** The factory's refresh: toggle state, caption text, paint-over. */
   void refreshStatus(bool checked, t_object *view);
@@ -88,7 +91,7 @@ class PatcherToolbarItemComponent : public juce::ToolbarItemComponent,
   _jtoolbaritem *definition;
   PatcherToolbarComponent &toolbar;
   _jcommand *command = nullptr;
-  std::unique_ptr<juce::Drawable> icon, downIcon;
+  std::shared_ptr<juce::Drawable> icon, downIcon;
   bool toggle = false;
   bool holding = false, holdFired = false, menuShowing = false, swallowClick = false;
   // When the press that may become a hold began (ms, high resolution).

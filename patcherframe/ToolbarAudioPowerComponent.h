@@ -33,6 +33,6 @@ class ToolbarAudioPowerComponent : public ToolbarControlComponent {
   void paint(juce::Graphics &g) override;
 
  private:
-  std::unique_ptr<juce::Drawable> icon_;
+  std::shared_ptr<juce::Drawable> icon_;
   JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ToolbarAudioPowerComponent)
 };

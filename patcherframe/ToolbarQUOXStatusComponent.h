@@ -39,7 +39,7 @@ class ToolbarQUOXStatusComponent : public ToolbarControlComponent {
   void paint(juce::Graphics &g) override;
 
  private:
-  std::unique_ptr<juce::Drawable> icons_[3];
+  std::shared_ptr<juce::Drawable> icons_[3];
   float angle_ = 0;
   JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ToolbarQUOXStatusComponent)
 };

@@ -12,6 +12,7 @@
 #include "zel/class.h"
 #include "zel/jgraphics_path.h"
 #include "zel/jpatchline.h"
+#include "zel/systhread.h"
 
 namespace zel::patcherview::cords {
 namespace {
@@ -146,14 +147,51 @@ void addPathMethods(t_class *c) { class_addmethod(c, asMethod(getBounds), "getbo
 
 using namespace zel::patcherview::cords;
 
+namespace {
+
+// A path is only assembled in its context, never drawn there, so the cords
+// built on the main thread share one context: one of its own for every cord
+// held a renderer and its image each. Another thread, or a build inside a
+// build, makes one for the call.
+class PathContext {
+ public:
+  PathContext() {
+    static t_jgraphics *shared = nullptr;
+    static bool busy = false;
+    if (systhread_ismainthread() && !busy) {
+      if (!shared) shared = jgraphics_create(nullptr);
+      g_ = shared;
+      busy_ = &busy;
+      busy = true;
+    } else {
+      g_ = jgraphics_create(nullptr);
+      owned_ = true;
+    }
+  }
+  ~PathContext() {
+    if (owned_ && g_) jgraphics_destroy(g_);
+    if (busy_) *busy_ = false;
+  }
+  PathContext(const PathContext &) = delete;
+  PathContext &operator=(const PathContext &) = delete;
+  t_jgraphics *get() const { return g_; }
+
+ private:
+  t_jgraphics *g_ = nullptr;
+  bool owned_ = false;
+  bool *busy_ = nullptr;
+};
+
+}  // namespace
+
 extern "C" {
 
 void jpatchline_updatepath(t_object *cord) {
   Patchline *x = cordOf(cord);
   CordDrawing *drawing = x ? drawingFor(x) : nullptr;
   if (!drawing) return;
-  if (!drawing->context) drawing->context = jgraphics_create(nullptr);
-  auto *g = static_cast<t_jgraphics *>(drawing->context);
+  const PathContext context;
+  t_jgraphics *g = context.get();
   if (!g) return;
   const Progress pr = progressOf(x);
   const DrawParams d = paramsOf(x);

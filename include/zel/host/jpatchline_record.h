@@ -21,7 +21,6 @@ struct Trail {
 // made when the cord is first drawn, routed or animated: the cords of a
 // loaded patcher have none until a view shows them.
 struct CordDrawing {
-  void *context;           // private context the path is built in
   void *paths[2];          // the cached path and stroked path
   double curveused;        // curve amount the cached path was built with
   t_atom_long curvedused;  // 1 when it was built curved
