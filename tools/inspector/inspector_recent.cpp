@@ -26,7 +26,8 @@ constexpr const char *kFile = "inspector_recent.zelpref";
 
 t_fifo *g_box = nullptr;
 std::unordered_map<t_symbol *, t_fifo *> &byClass() {
-  static std::unordered_map<t_symbol *, t_fifo *> lists;
+  // Never destroyed: a static destructor would drop the lists unfreed at exit.
+  static std::unordered_map<t_symbol *, t_fifo *> &lists = *new std::unordered_map<t_symbol *, t_fifo *>;
   return lists;
 }
 
