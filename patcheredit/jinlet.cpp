@@ -144,7 +144,8 @@ void inoutFree(InOutBox *x) {
   }
   jbox_redrawpeers(&x->box.ob);
   jbox_free(&x->box.ob);
-  if (x->comment) string_free(x->comment);
+  // string_free is only the class destructor: the object goes through freeobject.
+  if (x->comment) freeobject(reinterpret_cast<t_object *>(x->comment));
   x->comment = nullptr;
 }
 
