@@ -750,6 +750,7 @@ void replaceClipping(Bpatcher *x, t_symbol *, short argc, t_atom *argv) {
           continue;
         made = dictionary_new();
         t_atomarray *list = atomarray_new(0, nullptr);
+        atomarray_flags(list, ATOMARRAY_FLAG_FREECHILDREN);  // the entry goes with the document, as do its clones'
         t_atom one;
         atom_setobj(&one, dictionary_clone(reinterpret_cast<t_dictionary *>(entry)));
         atomarray_appendatom(list, &one);
@@ -767,6 +768,7 @@ void replaceClipping(Bpatcher *x, t_symbol *, short argc, t_atom *argv) {
     t_dictionary *entry = dictionary_new();
     dictionary_appenddictionary(entry, ps_box, reinterpret_cast<t_object *>(box));
     t_atomarray *list = atomarray_new(0, nullptr);
+    atomarray_flags(list, ATOMARRAY_FLAG_FREECHILDREN);
     t_atom one;
     atom_setobj(&one, entry);
     atomarray_appendatom(list, &one);
