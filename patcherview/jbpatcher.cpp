@@ -78,6 +78,7 @@ struct Bpatcher {
   t_fourcc type;
   t_object *extracted;
   char extract;
+  t_dictionary *handedout;  // the last "patcherdictionary" read: the box's until the next read
 };
 
 t_class *g_class = nullptr;
@@ -469,7 +470,11 @@ t_zel_err getPatcherdictionary(Bpatcher *x, t_object *, long *ac, t_atom **av) {
   if (!ac || !av) return KERR_GENERIC;
   char alloc = 0;
   if (atom_alloc(ac, av, &alloc) != KERR_NONE) return KERR_OUTOFMEM;
-  atom_setobj(*av, patcherDictionary(x));
+  // A reader borrows the value, as of any attribute (the undo record keeps a
+  // clone): the box frees it at the next read or at its end.
+  if (x->handedout) freeobject(reinterpret_cast<t_object *>(x->handedout));
+  x->handedout = patcherDictionary(x);
+  atom_setobj(*av, x->handedout);
   *ac = 1;
   return KERR_NONE;
 }
@@ -513,6 +518,7 @@ void *bpNew(t_symbol *, long argc, t_atom *argv) {
   x->box.bogus = 1;
   x->holds = 0;
   x->extracted = nullptr;
+  x->handedout = nullptr;
   if (jbox_new(&x->box.ob, 0x20042, argc, argv) != KERR_NONE) return x;
   // The contained-view attributes exist before the saved values are applied.
   jboxview_can_display_containingview(&x->box.ob);
@@ -563,6 +569,8 @@ void bpFree(Bpatcher *x) {
   unlinkChain(x);
   holdNothing(x);
   jbox_free(&x->box.ob);
+  if (x->handedout) freeobject(reinterpret_cast<t_object *>(x->handedout));
+  x->handedout = nullptr;
 }
 
 // ---- messages
