@@ -234,6 +234,7 @@ TEST_F(AudioPreview, ProgressIsPositionOverLengthWithTheEnginesRateOr44100) {
   }
   gensym("dsp")->s_thing = nullptr;
   freeobject(&dsp->ob);
+  class_free(engine);
 }
 
 TEST_F(AudioPreview, AnUnreadableFileKeepsTheLengthAndALengthOfZeroShowsNoProgress) {
