@@ -295,8 +295,10 @@ t_zel_err objectlist_detach(t_objectlist *list, t_object *client) {
 
 t_zel_err objectlist_attr_setvalueof(t_objectlist *list, t_symbol *name, long argc, t_atom *argv) {
   if (empty(list) || !name) return KERR_GENERIC;
-  for (t_atom_long i = 0; i < list->count; ++i) {
-    t_object *m = list->members[i];
+  // A member's set may free the list itself (it closes the inspector that
+  // holds it): the members are read once, before the first set.
+  const std::vector<t_object *> members(list->members, list->members + list->count);
+  for (t_object *m : members) {
     if (!m) continue;
     eventcontext_begin(0, 0, 0, topPatcherOf(m));
     t_object *controller = isPatcher(m) ? jpatcher_get_controller(m) : nullptr;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "patcheredit/jbox_assist.h"
@@ -143,7 +144,8 @@ void inoutFree(InOutBox *x) {
   }
   jbox_redrawpeers(&x->box.ob);
   jbox_free(&x->box.ob);
-  if (x->comment) string_free(x->comment);
+  // string_free is only the class destructor: the object goes through freeobject.
+  if (x->comment) freeobject(reinterpret_cast<t_object *>(x->comment));
   x->comment = nullptr;
 }
 
@@ -183,11 +185,18 @@ t_atom_long inoutGetindex(InOutBox *x) { return readIndex(x); }
 // The older text form: x, y and a square size; a comment read with it waits
 // under "g_inout_binlet" and is taken once.
 long inoutStdargs(t_dictionary *d, t_symbol *, long argc, t_atom *argv) {
-  char *text = nullptr;
-  long size = 0;
+  std::string text;
+  bool commented = false;
   if (auto *waiting = reinterpret_cast<t_binbuf *>(ps_g_inout_binlet->s_thing)) {
     ps_g_inout_binlet->s_thing = nullptr;
-    binbuf_totext(waiting, &text, &size);
+    // The text is written into a handle, unterminated.
+    t_handle h = sysmem_newhandle(0);
+    t_ptr_size size = 0;
+    if (h && binbuf_totext(waiting, h, &size) == 0 && size > 0) {
+      text.assign(*h, size);
+      commented = true;
+    }
+    if (h) sysmem_freehandle(h);
     freeobject(reinterpret_cast<t_object *>(waiting));
   }
   if (d) {
@@ -195,9 +204,8 @@ long inoutStdargs(t_dictionary *d, t_symbol *, long argc, t_atom *argv) {
     for (long i = 0; i < 3; ++i) atom_setfloat(r + i, i < argc && argv ? atom_getfloat(argv + i) : 0);
     r[3] = r[2];
     dictionary_appendatoms(d, ps_patching_rect, 4, r);
-    if (text) dictionary_appendsym(d, ps_comment, gensym(text));
+    if (commented) dictionary_appendsym(d, ps_comment, gensym(text.c_str()));
   }
-  if (text) sysmem_freeptr(text);
   return 0;
 }
 

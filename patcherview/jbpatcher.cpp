@@ -78,6 +78,7 @@ struct Bpatcher {
   t_fourcc type;
   t_object *extracted;
   char extract;
+  t_dictionary *handedout;  // the last "patcherdictionary" read: the box's until the next read
 };
 
 t_class *g_class = nullptr;
@@ -469,7 +470,11 @@ t_zel_err getPatcherdictionary(Bpatcher *x, t_object *, long *ac, t_atom **av) {
   if (!ac || !av) return KERR_GENERIC;
   char alloc = 0;
   if (atom_alloc(ac, av, &alloc) != KERR_NONE) return KERR_OUTOFMEM;
-  atom_setobj(*av, patcherDictionary(x));
+  // A reader borrows the value, as of any attribute (the undo record keeps a
+  // clone): the box frees it at the next read or at its end.
+  if (x->handedout) freeobject(reinterpret_cast<t_object *>(x->handedout));
+  x->handedout = patcherDictionary(x);
+  atom_setobj(*av, x->handedout);
   *ac = 1;
   return KERR_NONE;
 }
@@ -513,6 +518,7 @@ void *bpNew(t_symbol *, long argc, t_atom *argv) {
   x->box.bogus = 1;
   x->holds = 0;
   x->extracted = nullptr;
+  x->handedout = nullptr;
   if (jbox_new(&x->box.ob, 0x20042, argc, argv) != KERR_NONE) return x;
   // The contained-view attributes exist before the saved values are applied.
   jboxview_can_display_containingview(&x->box.ob);
@@ -563,6 +569,8 @@ void bpFree(Bpatcher *x) {
   unlinkChain(x);
   holdNothing(x);
   jbox_free(&x->box.ob);
+  if (x->handedout) freeobject(reinterpret_cast<t_object *>(x->handedout));
+  x->handedout = nullptr;
 }
 
 // ---- messages
@@ -750,6 +758,7 @@ void replaceClipping(Bpatcher *x, t_symbol *, short argc, t_atom *argv) {
           continue;
         made = dictionary_new();
         t_atomarray *list = atomarray_new(0, nullptr);
+        atomarray_flags(list, ATOMARRAY_FLAG_FREECHILDREN);  // the entry goes with the document, as do its clones'
         t_atom one;
         atom_setobj(&one, dictionary_clone(reinterpret_cast<t_dictionary *>(entry)));
         atomarray_appendatom(list, &one);
@@ -767,6 +776,7 @@ void replaceClipping(Bpatcher *x, t_symbol *, short argc, t_atom *argv) {
     t_dictionary *entry = dictionary_new();
     dictionary_appenddictionary(entry, ps_box, reinterpret_cast<t_object *>(box));
     t_atomarray *list = atomarray_new(0, nullptr);
+    atomarray_flags(list, ATOMARRAY_FLAG_FREECHILDREN);
     t_atom one;
     atom_setobj(&one, entry);
     atomarray_appendatom(list, &one);

@@ -11,6 +11,7 @@
 #include "zel/host/symbols.h"
 #include "zel/object_attr.h"
 #include "zel/object_method.h"
+#include "zel/object_register.h"
 #include "zel/symbol.h"
 
 namespace zel::patcherview {
@@ -59,9 +60,11 @@ void opendrawerwithpatcherview(t_patcherview *x, t_object *view) {
   if (!v) return;
   if (!v->frame && v->canvas) {
     v->frame = pvlinks::frame_new(shown, v->canvas);
-    if (!v->window) {
+    if (!v->window && x->window) {
       v->window = x->window;
       v->ownswindow = 0;
+      // The borrowed window may go first: its "free" takes it from the view.
+      object_attach_byptr_register(shown, x->window, ps_nobox);
     }
   }
   patcherview_dovisible(v, 0);

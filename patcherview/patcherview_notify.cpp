@@ -210,6 +210,7 @@ void linenotify(t_patcherview *x, t_symbol *msg, t_object *cord) {
 void notify(t_patcherview *x, t_symbol *, t_symbol *msg, void *sender, void *data) {
   if (msg == ps_free) {
     object_detach_byptr(x, sender);
+    if (sender == x->window && !x->ownswindow) x->window = nullptr;
   } else if (msg == ps_begintransaction || msg == ps_endtransaction) {
     PatcherFrameComponent *frame = x->frame;
     if (!frame)

@@ -222,9 +222,6 @@ void scrolltocategory(t_refbar *x, t_symbol *key) {
 }
 
 void newpatcherview(t_refbar *x, t_object *view) {
-  // The view writes its component through the pointer it is given.
-  juce::Component *unused = nullptr;
-  object_method(view, ps_getcomponent, &unused);
   auto *c = new refbarComponent(x);
   c->setVisible(true);
   *x->component = c;

@@ -301,6 +301,7 @@ TEST_F(BoxContextMenu, AClassMenuAddedBeforeTheHookStays) {
   EXPECT_TRUE(asked);
   // Every other box class gets the menu.
   EXPECT_NE(class_mess(menuBoxClass(), gensym("boxcontextmenu")), nullptr);
+  class_free(k);
 }
 
 }  // namespace

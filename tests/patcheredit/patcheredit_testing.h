@@ -13,6 +13,7 @@
 #include "patcheredit/jpatchercontroller_internal.h"
 #include "patcheredit/patcheredit_links_internal.h"
 #include "tests/patcher/patcher_testing.h"
+#include "zel/host/method.h"
 #include "zel/objdata.h"
 
 namespace zel::test {
@@ -118,8 +119,8 @@ class EditTest : public PatcherTest {
     t_atom *atoms = nullptr;
     atom_setparse(&n, &atoms, text.c_str());
     method m = zgetfn(ctl(p), gensym(message));
-    long r = m ? reinterpret_cast<long (*)(t_object *, t_symbol *, long, t_atom *)>(m)(ctl(p), gensym(message), n, atoms)
-               : -99;
+    // A stored method is called as the kernel calls it.
+    long r = m ? zel::invoke<long>(m, ctl(p), gensym(message), n, atoms) : -99;
     sysmem_freeptr(atoms);
     return r;
   }

@@ -409,6 +409,7 @@ TEST_F(Bpatcher, AnEmbeddedPatcherSavedAndLoadedAgainHasTheSameContents) {
   t_atom *got = nullptr;
   ASSERT_EQ(object_attr_getvalueof(b, S("patcherdictionary"), &n, &got), KERR_NONE);
   ASSERT_EQ(n, 1);
+  // The dictionary read stays the box's (it goes at the next read or with the box).
   auto *pd = static_cast<t_object *>(atom_getobj(got));
   sysmem_freeptr(got);
   t_object *third = bpatcher(p, "", 300, 300);
@@ -416,7 +417,6 @@ TEST_F(Bpatcher, AnEmbeddedPatcherSavedAndLoadedAgainHasTheSameContents) {
   t_atom v;
   atom_setobj(&v, pd);
   object_attr_setvalueof(third, S("patcherdictionary"), 1, &v);
-  freeobject(pd);
   ASSERT_NE(jbpatcher_heldpatcher(third), nullptr);
   EXPECT_EQ(jpatcher_get_count(jbpatcher_heldpatcher(third)), 3);
   t_atom notDict;

@@ -105,17 +105,29 @@ std::vector<juce::Component *> itemsOf(juce::Component &window) {
   return items;
 }
 
-// Runs the action on the newest menu window once count windows show.
-void whenMenuOpens(std::function<void(juce::Component &)> action, size_t count = 1, int tries = 250) {
+// Runs the action on the newest menu window once count windows show. A
+// watch given an end record stops at its next look once asked to, and marks
+// the record when it has stopped looking.
+struct WatchEnd {
+  bool asked = false, ended = false;
+};
+void whenMenuOpens(std::function<void(juce::Component &)> action, size_t count = 1, int tries = 250,
+                   std::shared_ptr<WatchEnd> end = nullptr) {
   juce::Timer::callAfterDelay(20, [=] {
+    if (end && end->asked) {
+      end->ended = true;
+      return;
+    }
     auto windows = menuWindows();
     if (windows.size() < count) {
       if (tries > 0)
-        whenMenuOpens(action, count, tries - 1);
+        whenMenuOpens(action, count, tries - 1, end);
       else
         jpopupmenu_closeall();
+      if (end && tries <= 0) end->ended = true;
       return;
     }
+    if (end) end->ended = true;
     action(*windows.back());
   });
 }
@@ -349,15 +361,21 @@ TEST_F(CircleMenu, ADefinitionThatAddsNothingShowsNoMenuAndOddIdsAreLogged) {
   const std::string kept = logging ? logging : "";
   unsetenv("ZEL_LOGGING");
   zel::test::LogCapture log;
-  // No menu opens, so the watch outlives the test: it keeps its own flag.
+  // No menu opens: the watch keeps its own flag and is ended before the test is.
   auto opened = std::make_shared<bool>(false);
-  whenMenuOpens([opened](juce::Component &) {
-    *opened = true;
-    jpopupmenu_closeall();
-  });
+  auto end = std::make_shared<WatchEnd>();
+  whenMenuOpens(
+      [opened](juce::Component &) {
+        *opened = true;
+        jpopupmenu_closeall();
+      },
+      1, 250, end);
   showMenu();
   ui::pump(200);
   EXPECT_FALSE(*opened);
+  // The watch's pending timer must not outlive the test.
+  end->asked = true;
+  EXPECT_TRUE(ui::pumpUntil([end] { return end->ended; }));
   EXPECT_EQ(JPopupMenuCallback::instance().function(), nullptr);
   EXPECT_NE(log.take().find("item without a command index 2"), std::string::npos);
   (*def->items)[2]->command = plain;

@@ -377,8 +377,9 @@ TEST_F(CordTest, ProbeStripesMarchWhileTheSignalIsNonZero) {
 
 TEST_F(CordTest, EventProbeGivesNothingOlderThanTheCord) {
   t_object *c = twoBoxes(20, 20, 20, 120);
-  using Get = long (*)(t_object *, t_symbol **, t_atom_long *, t_atom **);
-  auto get = reinterpret_cast<Get>(reinterpret_cast<void (*)()>(zgetfn(c, gensym("eventprobe_getdata"))));
+  // A stored method is called as the kernel calls it.
+  method m = zgetfn(c, gensym("eventprobe_getdata"));
+  auto get = [m](t_object *x, t_symbol **s, t_atom_long *n, t_atom **av) { return zel::invoke<long>(m, x, s, n, av); };
   // A caller's block is left the caller's; without one nothing is made.
   t_atom block[5];
   t_symbol *s = gensym("x");

@@ -157,8 +157,8 @@ void openReference(t_drawercontroller *x) {
     return;
   }
   if (t_object *old = x->referenceview) {
-    unwatch(x, old);
     x->referenceview = nullptr;
+    // Still watched while it closes: its "free" also clears the active view.
     object_method(old, ps_close);
   }
   t_symbol *page = nullptr;

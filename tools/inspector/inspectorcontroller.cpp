@@ -301,6 +301,8 @@ void patcherFreed(t_inspectorcontroller *x) {
   }
   if (x->inspectees) freeobject(&x->inspectees->ob);
   x->inspectees = nullptr;
+  // Out of the table, a sidebar's controller is reached by nothing more.
+  if (x->sidebar) defer_low(x, zel::asMethod(freeLater), nullptr, 0, nullptr);
 }
 
 t_symbol *attrName(void *data) {

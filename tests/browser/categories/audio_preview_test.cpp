@@ -220,7 +220,6 @@ TEST_F(AudioPreview, ProgressIsPositionOverLengthWithTheEnginesRateOr44100) {
   const std::string file = wav("tone.wav", 44100);
   t_class *engine = class_new("audiopreview_engine", nullptr, nullptr, sizeof(Engine), nullptr, 0);
   class_addmethod(engine, zel::asMethod(+[](Engine *e, double *sr) { *sr = e->rate; }), "getsr", atomtype_cant, 0);
-  class_register(gensym("nobox"), engine);
   auto *dsp = static_cast<Engine *>(object_alloc(engine));
   gensym("dsp")->s_thing = &dsp->ob;
   for (const Case &c : cases) {
@@ -235,6 +234,7 @@ TEST_F(AudioPreview, ProgressIsPositionOverLengthWithTheEnginesRateOr44100) {
   }
   gensym("dsp")->s_thing = nullptr;
   freeobject(&dsp->ob);
+  class_free(engine);
 }
 
 TEST_F(AudioPreview, AnUnreadableFileKeepsTheLengthAndALengthOfZeroShowsNoProgress) {

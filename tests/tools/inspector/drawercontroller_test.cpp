@@ -101,6 +101,7 @@ TEST_F(Drawer, TheConsoleAndSnapshotViewsAreMadeOnceAndShownAgain) {
   EXPECT_EQ(activeName(doc), "Snapshots");
   t_object *snapshots = active(doc);
   ASSERT_NE(snapshots, nullptr);
+  FreeWatch snapshotsWatch(snapshots);
   EXPECT_EQ(object_attr_getsym(patcherOfView(snapshots), sym("toolbarid")), sym("snapshots"));
   click(doc, "Zel");
   click(doc, "Snapshots");
@@ -110,7 +111,7 @@ TEST_F(Drawer, TheConsoleAndSnapshotViewsAreMadeOnceAndShownAgain) {
   closeView(doc);
   doc = nullptr;
   drainMain();
-  EXPECT_TRUE(object_isnogood(snapshots));
+  EXPECT_TRUE(snapshotsWatch.freed());
 }
 
 TEST_F(Drawer, TheLessonsTabOpensNothingHere) {
@@ -224,11 +225,12 @@ TEST_F(Drawer, FreeingTheWindowClosesTheViewsItMade) {
   click(doc, "Reference");
   t_object *reference = active(doc);
   ASSERT_NE(reference, nullptr);
+  FreeWatch consoleWatch(console), referenceWatch(reference);
   closeView(doc);
   doc = nullptr;
   drainMain();
-  EXPECT_TRUE(object_isnogood(console) || !zel::patcherview::asView(console)->visible);
-  EXPECT_TRUE(object_isnogood(reference));
+  EXPECT_TRUE(consoleWatch.freed() || !zel::patcherview::asView(console)->visible);
+  EXPECT_TRUE(referenceWatch.freed());
 }
 
 TEST_F(Drawer, AViewClosedByItsOwnerIsForgottenBeforeTheWindowCloses) {
@@ -238,9 +240,10 @@ TEST_F(Drawer, AViewClosedByItsOwnerIsForgottenBeforeTheWindowCloses) {
   click(doc, "Reference");
   // The console's view closes on its own; the window's close must not
   // reach it afterwards.
+  FreeWatch consoleWatch(console);
   object_method(console, sym("close"));
   drainMain();
-  ASSERT_TRUE(object_isnogood(console));
+  ASSERT_TRUE(consoleWatch.freed());
   closeView(doc);
   doc = nullptr;
   drainMain();

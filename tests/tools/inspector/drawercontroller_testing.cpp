@@ -130,6 +130,9 @@ void SidebarTest::TearDown() {
     doc = nullptr;
   }
   drainMain();
+  // A patcher must not reach an associated object freed before it.
+  for (t_object *p : associated) object_method(p, sym("setassoc"), nullptr);
+  associated.clear();
   for (t_object *o : owned) freeobject(o);
   owned.clear();
   ControllerTest::TearDown();
@@ -217,7 +220,10 @@ Claimer *SidebarTest::claimer() {
   return c;
 }
 
-void SidebarTest::associate(t_object *patcher, t_object *assoc) { object_method(patcher, sym("setassoc"), assoc); }
+void SidebarTest::associate(t_object *patcher, t_object *assoc) {
+  object_method(patcher, sym("setassoc"), assoc);
+  associated.push_back(patcher);
+}
 
 void SidebarTest::setFilename(t_object *patcher, const char *name) {
   reinterpret_cast<zel::patcher::Patcher *>(patcher)->filename = gensym(name);

@@ -48,7 +48,8 @@ class SidebarTest : public ControllerTest {
   // The view's owner answers "dialog" disabled.
   void vetoDialog(t_object *view);
   Claimer *claimer();
-  static void associate(t_object *patcher, t_object *assoc);
+  // The association is undone at TearDown, before the owned objects go.
+  void associate(t_object *patcher, t_object *assoc);
   static void setFilename(t_object *patcher, const char *name);
   // The view's window as it paints.
   static juce::Image snapshot(t_object *view);
@@ -62,6 +63,7 @@ class SidebarTest : public ControllerTest {
   void hideRefbarClass() { withRefbar = false; }
 
   std::vector<t_object *> owned;
+  std::vector<t_object *> associated;
   bool withRefbar = true;
 };
 

@@ -267,6 +267,7 @@ TEST_F(Reference, FullHistoriesGoWithTheSidebar) {
   t_object *b = newBox("inspbasic1");
   t_object *s = openReference();
   ASSERT_NE(s, nullptr);
+  FreeWatch sidebarWatch(s);
   for (int i = 0; i < 20; ++i) select(doc, {i % 2 ? a : b});
   command(s, "refbar_back");
   command(s, "refbar_back");
@@ -277,7 +278,7 @@ TEST_F(Reference, FullHistoriesGoWithTheSidebar) {
   closeView(doc);
   doc = nullptr;
   drainMain();
-  EXPECT_TRUE(object_isnogood(s));
+  EXPECT_TRUE(sidebarWatch.freed());
 }
 
 TEST_F(Reference, HidingTheDetailsGivesTheSectionBoxTheirRoom) {

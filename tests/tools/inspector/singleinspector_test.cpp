@@ -81,8 +81,10 @@ t_class *richClass() {
       atom_setlong(rv, object_deleteattr(x, name) == KERR_NONE ? 1 : 0);
     }, "removeattr");
     for (const char *shared : {"listpaths", "savecolors"})
-      gimmeback(+[](Inspected *x, t_symbol *s, long, t_atom *, t_atom *rv) {
-        say(x, std::string(s->s_name) + " " + atom_getsym(rv)->s_name);
+      // The inspector calls these with the kernel's typed signature.
+      gimmeback(+[](t_object *x, t_symbol *s, long, t_atom *, t_atom *rv) -> t_zel_err {
+        say(reinterpret_cast<Inspected *>(x), std::string(s->s_name) + " " + atom_getsym(rv)->s_name);
+        return KERR_NONE;
       }, shared);
     class_register(sym("nobox"), k);
     return k;
@@ -253,9 +255,10 @@ TEST_F(Single, FreeingTheObjectClosesTheWindowAndForgetsItsRectangle) {
   settle();
   t_object *p = singleinspector_getpatcher(x);
   ASSERT_NE(p, nullptr);
+  FreeWatch patcherWatch(p);
   freeInspected(o);
   EXPECT_EQ(singleinspector_forobject(&o->ob), nullptr);
-  EXPECT_TRUE(object_isnogood(p)) << "the window went with its object";
+  EXPECT_TRUE(patcherWatch.freed()) << "the window went with its object";
   EXPECT_EQ(singleinspector_keptrect(&o->ob, nullptr), 0);
 }
 
@@ -272,8 +275,10 @@ TEST_F(Single, AFreedObjectsRectangleIsNotGivenToANewObject) {
   t_object *address = &o->ob;
   freeInspected(o);
   EXPECT_EQ(singleinspector_keptrect(address, nullptr), 0);
+  // A new object of the same size most often takes the freed block.
+  Inspected *later = make(plainClass());
   double r[4];
-  singleinspector_getclientrect(address, r);
+  singleinspector_getclientrect(&later->ob, r);
   EXPECT_EQ(std::vector<double>(r, r + 4), (std::vector<double>{100, 100, 300, 400}));
 }
 
