@@ -59,10 +59,7 @@ void opendrawerwithpatcherview(t_patcherview *x, t_object *view) {
   if (!v) return;
   if (!v->frame && v->canvas) {
     v->frame = pvlinks::frame_new(shown, v->canvas);
-    if (!v->window) {
-      v->window = x->window;
-      v->ownswindow = 0;
-    }
+    if (!v->window) patcherview_borrowwindow(v, x->window);
   }
   patcherview_dovisible(v, 0);
   x->frame->openDrawer(drawerContentOf(v));
