@@ -28,7 +28,7 @@ class Menus : public ::testing::Test {
     jmenu_init();
     target = newReceiver("tgt");
   }
-  void TearDown() override { gensym("tgt")->s_thing = nullptr; }
+  void TearDown() override { freeMenuTestObjects(); }
   _jmenu *menu(const char *id) { return jmenu_lookup(gensym(id)); }
   _jcommand *command(const char *name) { return jcommand_lookup(gensym(name)); }
   // The item of the command in the menu, or null.
