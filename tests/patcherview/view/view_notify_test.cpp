@@ -5,6 +5,7 @@
 #include "patcheredit/jpatchercontroller_boxes.h"
 #include "tests/patcherview/view/view_testing.h"
 #include "zel/jpatcher_lines.h"
+#include "zel/object_register.h"
 #include "zel/qelem.h"
 
 namespace zel::test::view {
@@ -162,8 +163,11 @@ TEST_F(ViewNotify, PatcherFreeFreesTheView) {
   t_object *p = patcher();
   t_patcherview *v = make(p, {sym("")});
   forget(v);
+  // Asked by its registered name: a freed view is never read.
+  t_symbol *space = nullptr, *name = nullptr;
+  ASSERT_EQ(object_findregisteredbyptr(&space, &name, &v->ob), 0);
   object_method(&v->ob, gensym("patchernotify"), gensym("free"), p);
-  EXPECT_TRUE(object_isnogood(&v->ob));
+  EXPECT_EQ(object_findregistered(space, name), nullptr);
 }
 
 TEST_F(ViewNotify, AnAnimationEndSchedulesBoundsOnlyWhenSomeWerePutOff) {

@@ -553,11 +553,10 @@ t_class *ownerClass(const char *name, bool withInterest) {
   return c;
 }
 
-using DragFn = long (*)(t_object *, t_pt, long, t_atom *);
-
+// The view's methods declare their own type: called through invoke.
 long drag(t_patcherview *v, const char *message) {
-  auto f = reinterpret_cast<DragFn>(zgetfn(&v->ob, gensym(message)));
-  return f ? f(&v->ob, t_pt{1, 2}, 0, nullptr) : -100;
+  method f = zgetfn(&v->ob, gensym(message));
+  return f ? zel::invoke<long>(f, &v->ob, t_pt{1, 2}, 0L, static_cast<t_atom *>(nullptr)) : -100;
 }
 
 TEST_F(ViewTest, FileDragsGoToTheOwner) {
