@@ -222,7 +222,6 @@ void scrolltocategory(t_refbar *x, t_symbol *key) {
 }
 
 void newpatcherview(t_refbar *x, t_object *view) {
-  object_method(view, ps_getcomponent);
   auto *c = new refbarComponent(x);
   c->setVisible(true);
   *x->component = c;
