@@ -21,7 +21,8 @@ t_object *matrixOfBox(t_object *box) {
   if (!box || !obex_rvx_init()) return nullptr;
   t_object *framework = ps_ruvex->s_thing;
   method get = framework ? object_getmethod(framework, ps_exp_zel_rvx_obex_rvxob_get) : nullptr;
-  return get ? static_cast<t_object *>(get(box)) : nullptr;
+  // The framework declares its own type for the box: called through invoke.
+  return get ? static_cast<t_object *>(zel::invoke<void *>(get, box)) : nullptr;
 }
 
 void send(t_object *o, const char *msg, long argc = 0, t_atom *argv = nullptr) {
