@@ -508,13 +508,15 @@ const char *const kQueryNames[] = {"objects",          "abstractions",        "d
                                    "clippings",        "patchers",            "trelo",              "midi",
                                    "audio"};
 
+// Never destroyed: a static destructor would drop the categories and their
+// items unfreed at exit.
 std::vector<QueryCategory *> &queryCategories() {
-  static std::vector<QueryCategory *> cats;
+  static auto &cats = *new std::vector<QueryCategory *>;
   return cats;
 }
 
 std::map<t_symbol *, QueryCategory *> &queryByName() {
-  static std::map<t_symbol *, QueryCategory *> table;
+  static auto &table = *new std::map<t_symbol *, QueryCategory *>;
   return table;
 }
 
