@@ -40,7 +40,8 @@ struct State {
   std::map<t_symbol *, Category *> byName;
   std::map<t_symbol *, void *> *badges = nullptr;
 };
-State g_state;
+// Never destroyed: a static destructor would drop the categories unfreed at exit.
+State &g_state = *new State;
 
 t_symbol *entryName(t_dictionary *d) {
   t_symbol *s = nullptr;
