@@ -216,7 +216,9 @@ void blobOf(t_atom *ret, t_handle *blob) {
   }
   method m = object_getmethod(o, ps_serializeblob);
   t_symbol *cls = object_classname(o);
-  if (m && (*blob = sysmem_newhandle(0)) && zel::invoke<t_zel_err>(m, o, blob) == KERR_NONE) {
+  // "serializeblob" answers a handle of its own: none is made for it here.
+  *blob = nullptr;
+  if (m && zel::invoke<t_zel_err>(m, o, blob) == KERR_NONE && *blob) {
     atom_setsym(ret, cls);
   } else {
     if (*blob) sysmem_freehandle(*blob);
