@@ -432,7 +432,8 @@ void serverFree(Server *s) {
     markDone(x);
   }
   if (ps_s_zelserver_instance->s_thing == &s->ob) ps_s_zelserver_instance->s_thing = nullptr;
-  if (s->table) hashtab_chuck(s->table);
+  // The records left go with the table (and the objects they own with them).
+  if (s->table) freeobject(reinterpret_cast<t_object *>(s->table));
   if (s->qelem) qelem_free(s->qelem);
   delete s->pending;
   if (s->mutex) systhread_mutex_free(s->mutex);
