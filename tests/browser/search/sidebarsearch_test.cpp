@@ -590,9 +590,13 @@ TEST_F(Sidebars, ASidebarGoesWithItsPatcher) {
   ASSERT_NE(x, nullptr);
   t_object *server = zel::search::sidebarsearch_server();
   views.clear();
+  sidebars.clear();  // freed here, never read again
+  // Asked by its registered name: a freed sidebar is never read.
+  t_symbol *space = nullptr, *name = nullptr;
+  ASSERT_EQ(object_findregisteredbyptr(&space, &name, x), 0);
   object_free(zel::search::sidebarsearch_patcher(x));
   settle();
-  EXPECT_TRUE(object_isnogood(x));
+  EXPECT_EQ(object_findregistered(space, name), nullptr);
   heard.clear();
   object_attr_setlong(server, gensym("port"), 9999);
   EXPECT_EQ(count("page: port 9999"), 0) << "the freed sidebar no longer listens";
