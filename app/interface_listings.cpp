@@ -107,9 +107,10 @@ void listClippings(_jmenu *menu, _jcommand *command, t_hashtab *&table, long (*f
     std::snprintf(menuId, sizeof menuId, "enumeratepath_%s_%s_%d", display.c_str(), space, (int)id);
     _jmenu *sub = jmenu_lookup(gensym(menuId));
     const bool made = !sub;
+    // Generated (flag 1): a clear of the command's items frees it with its item.
     if (made)
       sub = jmenu_new(gensym(menuId), gensym(display.c_str()), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                      0, 0, 0, nullptr);
+                      0, 0x1, 0, nullptr);
     if (!sub) continue;
     jmenu_enumerate_path(sub, command, folder, 11, filter, kDocuments, table, nullptr);
     if (made) jmenu_addsubmenu(menu, sub, command);

@@ -26,7 +26,8 @@ struct t_windowitem {
 };
 
 t_class *g_windowitemClass = nullptr;
-std::vector<t_windowitem *> g_windowList;
+// Never destroyed: a static destructor would drop the items unfreed at exit.
+std::vector<t_windowitem *> &g_windowList = *new std::vector<t_windowitem *>;
 
 const char *titleOf(t_object *owner) {
   t_symbol *title = owner ? object_attr_getsym(owner, ps_title) : nullptr;

@@ -17,6 +17,7 @@
 #include "zel/host/symbols.h"
 #include "zel/projects.h"
 #include "zel/jsonwriter.h"
+#include "zel/object.h"
 #include "zel/path_folder.h"
 #include "zel/sysinfo.h"
 #include "zel/systemclip.h"
@@ -41,7 +42,8 @@ std::string jsonText(t_dictionary *d) {
   if (!w) return out;
   t_handle text = nullptr;
   if (jsonwriter_writedictionary(w, d) == 0 && jsonwriter_getoutput(w, &text) == 0 && text && *text) out = *text;
-  jsonwriter_free(w);
+  // jsonwriter_free is only the class's destructor: the writer goes with freeobject.
+  freeobject(reinterpret_cast<t_object *>(w));
   return out;
 }
 

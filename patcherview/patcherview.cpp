@@ -407,8 +407,8 @@ void *patcherviewNew(t_symbol *, long argc, t_atom *argv) {
   atom_setobj(windowArgv, x);
   for (long i = 1; i < windowArgc; ++i) windowArgv[i] = argv[i + 1];
   if (windowClass == ps_jwind && windowArgc >= 2) {
-    x->window = atom_gettype(argv + 2) == atomtype_obj ? static_cast<t_object *>(atom_getobj(argv + 2)) : nullptr;
-    x->ownswindow = 0;
+    patcherview_borrowwindow(x, atom_gettype(argv + 2) == atomtype_obj ? static_cast<t_object *>(atom_getobj(argv + 2))
+                                                                          : nullptr);
   } else if (windowClass != ps_) {
     auto *w = static_cast<t_object *>(object_new_typed(ps_nobox, windowClass, windowArgc, windowArgv));
     if (w) {
@@ -436,6 +436,16 @@ void *patcherviewNew(t_symbol *, long argc, t_atom *argv) {
   return x;
 }
 
+}  // namespace
+
+void patcherview_borrowwindow(t_patcherview *x, t_object *window) {
+  x->window = window;
+  x->ownswindow = 0;
+  if (window) object_attach_byptr_register(x, window, ps_nobox);
+}
+
+namespace {
+
 void patcherviewFree(t_patcherview *x) {
   zeldebug_setformat(ps_patcherview_instances, "x", --g_viewCount);
   x->closing = 1;
@@ -461,6 +471,7 @@ void patcherviewFree(t_patcherview *x) {
   if (x->patcher) object_detach_byptr(x->patcher, x);
   object_detach_byptr(x, x);
   if (x->window && x->ownswindow) object_free(x->window);
+  else if (x->window) object_detach_byptr(x, x->window);
   x->window = nullptr;
   if (x->tempwindows) linklist_chuck(x->tempwindows);
   x->tempwindows = nullptr;

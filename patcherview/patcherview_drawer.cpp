@@ -11,7 +11,6 @@
 #include "zel/host/symbols.h"
 #include "zel/object_attr.h"
 #include "zel/object_method.h"
-#include "zel/object_register.h"
 #include "zel/symbol.h"
 
 namespace zel::patcherview {
@@ -60,12 +59,7 @@ void opendrawerwithpatcherview(t_patcherview *x, t_object *view) {
   if (!v) return;
   if (!v->frame && v->canvas) {
     v->frame = pvlinks::frame_new(shown, v->canvas);
-    if (!v->window && x->window) {
-      v->window = x->window;
-      v->ownswindow = 0;
-      // The borrowed window may go first: its "free" takes it from the view.
-      object_attach_byptr_register(shown, x->window, ps_nobox);
-    }
+    if (!v->window) patcherview_borrowwindow(v, x->window);
   }
   patcherview_dovisible(v, 0);
   x->frame->openDrawer(drawerContentOf(v));

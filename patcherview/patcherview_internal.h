@@ -35,6 +35,9 @@ long notBuiltCode(t_patcherview *x);
 
 // ---- showing and filling (patcherview_show.cpp)
 void patcherview_init(t_patcherview *x);
+// Shows the view in a window another owns; the view hears of the window's
+// freeing and lets it go.
+void patcherview_borrowwindow(t_patcherview *x, t_object *window);
 void patcherview_dovisible(t_patcherview *x, long focus);
 void patcherview_doinvis(t_patcherview *x);
 void patcherview_setpresentation(t_patcherview *x, long flag);

@@ -209,8 +209,9 @@ void linenotify(t_patcherview *x, t_symbol *msg, t_object *cord) {
 
 void notify(t_patcherview *x, t_symbol *, t_symbol *msg, void *sender, void *data) {
   if (msg == ps_free) {
-    object_detach_byptr(x, sender);
+    // A borrowed window freed by its owner: the view keeps no dangling pointer.
     if (sender == x->window && !x->ownswindow) x->window = nullptr;
+    object_detach_byptr(x, sender);
   } else if (msg == ps_begintransaction || msg == ps_endtransaction) {
     PatcherFrameComponent *frame = x->frame;
     if (!frame)

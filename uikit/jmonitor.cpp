@@ -21,9 +21,13 @@ void fill(t_rect *rect, juce::Rectangle<int> r) {
   *rect = {(double)r.getX(), (double)r.getY(), (double)r.getWidth(), (double)r.getHeight()};
 }
 
-// Truncation to int; values outside the 32-bit range and NaN become INT_MIN.
+// Truncation to int, held within 2^29 of the origin: JUCE measures a point's
+// distance to each display's centre in int, which a farther point overflows.
+// NaN goes to the far top-left.
 int toInt(double v) {
-  if (!(v >= (double)std::numeric_limits<int>::min() && v < 2147483648.0)) return std::numeric_limits<int>::min();
+  constexpr int kFar = 1 << 29;
+  if (!(v > -(double)kFar)) return -kFar;
+  if (v > (double)kFar) return kFar;
   return (int)v;
 }
 

@@ -447,7 +447,8 @@ long tcp_readline(t_tcpconnection *x, char **line, long *length) {
   size_t scanned = 0;
   for (;;) {
     const char *from = c->buffer.data() + c->start;
-    const void *nl = std::memchr(from + scanned, '\n', c->buffered() - scanned);
+    // An empty buffer may have no storage at all: memchr never sees null.
+    const void *nl = c->buffered() > scanned ? std::memchr(from + scanned, '\n', c->buffered() - scanned) : nullptr;
     if (nl) {
       size_t n = (size_t)(static_cast<const char *>(nl) - from);
       text.append(from, n);

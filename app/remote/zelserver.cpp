@@ -216,7 +216,9 @@ void blobOf(t_atom *ret, t_handle *blob) {
   }
   method m = object_getmethod(o, ps_serializeblob);
   t_symbol *cls = object_classname(o);
-  if (m && (*blob = sysmem_newhandle(0)) && zel::invoke<t_zel_err>(m, o, blob) == KERR_NONE) {
+  // "serializeblob" answers a handle of its own: none is made for it here.
+  *blob = nullptr;
+  if (m && zel::invoke<t_zel_err>(m, o, blob) == KERR_NONE && *blob) {
     atom_setsym(ret, cls);
   } else {
     if (*blob) sysmem_freehandle(*blob);
@@ -430,7 +432,8 @@ void serverFree(Server *s) {
     markDone(x);
   }
   if (ps_s_zelserver_instance->s_thing == &s->ob) ps_s_zelserver_instance->s_thing = nullptr;
-  if (s->table) hashtab_chuck(s->table);
+  // The records left go with the table (and the objects they own with them).
+  if (s->table) freeobject(reinterpret_cast<t_object *>(s->table));
   if (s->qelem) qelem_free(s->qelem);
   delete s->pending;
   if (s->mutex) systhread_mutex_free(s->mutex);

@@ -474,13 +474,9 @@ void track(t_lessonbrowser *x, long level, t_atom_long row) {
   if (!x->view || !x->bar[level]) return;
   t_rect r{0, 0, 0, 0};
   jbox_get_patching_rect(x->bar[level], &r);
-  t_atom_long sx = 0, sy = 0;
-  using ToScreen = void (*)(t_object *, double, double, t_atom_long *, t_atom_long *);
-  auto fn = reinterpret_cast<ToScreen>(
-      reinterpret_cast<void (*)()>(object_method_direct_getmethod(x->view, gensym("canvastoscreen"))));
-  auto *target = static_cast<t_object *>(object_method_direct_getobject(x->view, gensym("canvastoscreen")));
-  if (!fn || !target) return;
-  fn(target, r.x + (double)row * 21 + 8, r.y + r.height, &sx, &sy);
+  long sx = 0, sy = 0;
+  if (!zgetfn(x->view, gensym("canvastoscreen"))) return;
+  patcherview_canvas_to_screen(x->view, r.x + (double)row * 21 + 8, r.y + r.height, &sx, &sy);
   auto *b = new LessonBubble(x->levels[level][(size_t)row]);
   b->addToDesktop(juce::ComponentPeer::windowIsTemporary | juce::ComponentPeer::windowIgnoresKeyPresses);
   b->setPosition(juce::Rectangle<int>((int)sx, (int)sy, 1, 1), 10, 10);

@@ -36,12 +36,14 @@
 #include "zel/jpatcher.h"
 #include "zel/jpatcher_document.h"
 #include "zel/jpatcher_script.h"
+#include "zel/linklist.h"
 #include "zel/loader.h"
 #include "zel/obex.h"
 #include "zel/object.h"
 #include "zel/object_attr.h"
 #include "zel/object_method.h"
 #include "zel/object_register.h"
+#include "zel/outlet.h"
 #include "zel/path.h"
 #include "zel/patcherview.h"
 #include "zel/qelem.h"
@@ -556,8 +558,18 @@ void makeObjects(t_lessonwindow *x) {
   if (!x->lesson->hasvideo) loadPage(x, x->lesson->htmlintro);
 }
 
+// The work patcher's extension names the window's view without owning it:
+// the name goes before the view does.
+void forgetViewName(t_lessonwindow *x) {
+  t_object *stored = nullptr;
+  if (x->view && ok(x->workpatcher) && object_obex_lookup(x->workpatcher, kExtensionKey, &stored) == KERR_NONE &&
+      stored == x->view)
+    object_obex_chuck(x->workpatcher, kExtensionKey);
+}
+
 void makePatcherview(t_lessonwindow *x, long embedded) {
   if (x->view) {
+    forgetViewName(x);
     t_object *old = x->view;
     x->view = nullptr;
     object_detach_byptr(x, old);
@@ -571,7 +583,7 @@ void makePatcherview(t_lessonwindow *x, long embedded) {
   x->view = v;
   object_attach_byptr_register(x, v, ps_nobox);
   object_attr_setobj(v, ps_owner, x);
-  if (ok(x->workpatcher)) object_obex_store(x->workpatcher, kExtensionKey, v);
+  if (ok(x->workpatcher)) object_obex_storeflags(x->workpatcher, kExtensionKey, v, ownflag_data);
 }
 
 void start(t_lessonwindow *x) {
@@ -610,6 +622,7 @@ void *windowNew() {
 }
 
 void forgetWork(t_lessonwindow *x) {
+  forgetViewName(x);
   if (ok(x->workpatcher)) object_detach_byptr(x, x->workpatcher);
   if (ok(x->ownerview)) {
     if (object_attr_getobj(x->ownerview, ps_captionowner) == x) object_attr_setobj(x->ownerview, ps_captionowner, nullptr);
@@ -674,6 +687,7 @@ t_zel_err windowNotify(t_lessonwindow *x, t_symbol *, t_symbol *msg, void *sende
   }
   if (from == x->view) {
     if (msg == ps_free) {
+      forgetViewName(x);
       x->view = nullptr;
     } else if (msg == ps_attr_modified) {
       t_symbol *a = attrName(data);

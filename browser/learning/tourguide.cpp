@@ -200,7 +200,7 @@ class TourHolderComponent : public juce::Component, private juce::ComponentListe
     setWantsKeyboardFocus(false);
     PatcherComponent *c = nullptr;
     if (view) object_method(view, ps_patchercomponent, &c);
-    canvas = reinterpret_cast<juce::Component *>(c);
+    canvas = c;
     if (canvas) {
       patcherRect = canvas->getBounds();
       addAndMakeVisible(canvas);
@@ -231,7 +231,7 @@ class TourHolderComponent : public juce::Component, private juce::ComponentListe
   void updateOwnerRect() {
     if (!frame) return;
     juce::Rectangle<int> b = frame->getLocalBounds();
-    if (auto *pf = dynamic_cast<PatcherFrameComponent *>(frame))
+    if (auto *pf = dynamic_cast<PatcherFrameComponent *>(frame.getComponent()))
       if (pf->isDrawerOpen())
         if (juce::Component *drawer = reinterpret_cast<juce::Component *>(pf->getDrawer()))
           b.removeFromRight(drawer->getWidth());
@@ -315,7 +315,7 @@ class TourHolderComponent : public juce::Component, private juce::ComponentListe
       const auto local = child->getLocalPoint(frame, framePoint);
       if (!child->getLocalBounds().toFloat().contains(local)) continue;
       juce::Component *c = child->getComponentAt(local.toInt());
-      for (; c && c != frame; c = c->getParentComponent())
+      for (; c && c != frame.getComponent(); c = c->getParentComponent())
         if (isToolbarControl(c)) return c;
     }
     return nullptr;
@@ -332,8 +332,9 @@ class TourHolderComponent : public juce::Component, private juce::ComponentListe
   }
 
   t_object *view = nullptr, *ownerView = nullptr;
-  juce::Component *canvas = nullptr;
-  juce::Component *frame = nullptr;
+  // The stop view's canvas and the tour window's frame may be deleted first.
+  juce::Component::SafePointer<juce::Component> canvas;
+  juce::Component::SafePointer<juce::Component> frame;
   juce::Component::SafePointer<juce::Component> pressed;
   juce::Rectangle<int> patcherRect;
 };

@@ -28,7 +28,7 @@ class Menus : public ::testing::Test {
     jmenu_init();
     target = newReceiver("tgt");
   }
-  void TearDown() override { gensym("tgt")->s_thing = nullptr; }
+  void TearDown() override { freeMenuTestObjects(); }
   _jmenu *menu(const char *id) { return jmenu_lookup(gensym(id)); }
   _jcommand *command(const char *name) { return jcommand_lookup(gensym(name)); }
   // The item of the command in the menu, or null.
@@ -419,6 +419,7 @@ TEST_F(Menus, FolderMenusShowListedFilesSkipDotsAndEmptySubfoldersAndStopAtLoops
   EXPECT_EQ(jmenu_enumerate_getfile(table, (long)first->id, &type, file, &where, nullptr), 0);
   EXPECT_EQ(where, path);
   EXPECT_NE(jmenu_enumerate_getfile(table, 0x7ffff, &type, file, &where, nullptr), 0);
+  freeobject(reinterpret_cast<t_object *>(table));
 }
 
 TEST_F(Menus, AProxyPopupShowsTheNamesAndAnswersTheChosenIndex) {
@@ -453,9 +454,11 @@ TEST_F(Menus, TheBarShowsTheApplicationMenuFirstAsZelAndSkipsUnderscoreLists) {
                             "menubar": {"_menus": ["hidden"]}}})");
   t_dictionary *bar = nullptr;
   dictionary_getdictionary(jmenu_interface_getdictionary(), gensym("menubar"), reinterpret_cast<t_object **>(&bar));
-  jmenubar_fromdictionary(bar, nullptr, gensym("_menus"));
+  t_object *hidden = jmenubar_fromdictionary(bar, nullptr, gensym("_menus"));
+  ASSERT_NE(hidden, nullptr);
   jm_insertmenu(menu("hidden")->native, -1);
   EXPECT_EQ(model->getNumMenus(), 3);
+  freeobject(hidden);
 }
 
 // Reading the interface again frees the bar the first read made (the

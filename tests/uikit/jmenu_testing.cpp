@@ -1,5 +1,6 @@
 #include "tests/uikit/jmenu_testing.h"
 
+#include <algorithm>
 #include <sstream>
 
 #include "zel/path.h"
@@ -8,6 +9,13 @@ namespace zel::test::menus {
 namespace {
 
 t_class *s_class = nullptr;
+// What the tests made and have not freed.
+std::vector<Receiver *> s_receivers;
+std::vector<Enumerator *> s_enumerators;
+
+void unbind(t_symbol *name, t_object *x) {
+  if (name && name->s_thing == x) name->s_thing = nullptr;
+}
 
 long updatecommand(Receiver *r, t_symbol *message, t_atom_long *) {
   auto found = r->answers->find(message->s_name);
@@ -45,11 +53,15 @@ Receiver *newReceiver(const char *name) {
   auto *r = static_cast<Receiver *>(object_alloc(s_class));
   r->answers = new std::map<std::string, long>();
   r->heard = new std::vector<Heard>();
-  if (name) gensym(name)->s_thing = &r->ob;
+  r->bound = name ? gensym(name) : nullptr;
+  if (r->bound) r->bound->s_thing = &r->ob;
+  s_receivers.push_back(r);
   return r;
 }
 
 void freeReceiver(Receiver *r) {
+  s_receivers.erase(std::remove(s_receivers.begin(), s_receivers.end(), r), s_receivers.end());
+  unbind(r->bound, &r->ob);
   delete r->answers;
   delete r->heard;
   freeobject(&r->ob);
@@ -124,7 +136,19 @@ Enumerator *newEnumerator(std::vector<std::string> names, const char *bound) {
   }
   auto *e = static_cast<Enumerator *>(object_alloc(s_enumClass));
   e->names = new std::vector<std::string>(std::move(names));
-  gensym(bound)->s_thing = &e->ob;
+  e->bound = gensym(bound);
+  e->bound->s_thing = &e->ob;
+  s_enumerators.push_back(e);
   return e;
+}
+
+void freeMenuTestObjects() {
+  while (!s_receivers.empty()) freeReceiver(s_receivers.back());
+  for (Enumerator *e : s_enumerators) {
+    unbind(e->bound, &e->ob);
+    delete e->names;
+    freeobject(&e->ob);
+  }
+  s_enumerators.clear();
 }
 }  // namespace zel::test::menus

@@ -28,11 +28,15 @@ struct Receiver {
   std::vector<Heard> *heard;
   t_object *wind;  // "getwind" answers it
   t_object *assoc;  // "getassoc" answers it
+  t_symbol *bound;  // the name bound to it, or null
 };
 
 // A receiver bound to the name (null name: unbound).
 Receiver *newReceiver(const char *name = nullptr);
 void freeReceiver(Receiver *r);
+// Frees every receiver and enumerator not freed yet, unbinding their names:
+// a fixture's tear-down.
+void freeMenuTestObjects();
 std::vector<std::string> messages(Receiver *r);
 
 // Reads an interface text through jmenu_interface_fromfile; its result.
@@ -55,6 +59,7 @@ struct Enumerator {
   t_object ob;
   std::vector<std::string> *names;
   long fills;
+  t_symbol *bound;
 };
 Enumerator *newEnumerator(std::vector<std::string> names, const char *bound = "enumer");
 }  // namespace zel::test::menus

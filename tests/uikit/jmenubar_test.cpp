@@ -24,6 +24,7 @@ class MenuBar : public Windows {
   void TearDown() override {
     Windows::TearDown();
     jm_shutdown();
+    zel::test::menus::freeMenuTestObjects();
   }
   juce::MenuBarComponent *barOf(TestOwner *o) {
     return dynamic_cast<juce::MenuBarComponent *>(tlw(o).getMenuBarComponent());

@@ -127,19 +127,25 @@ TEST_F(Peer, HideOnDeactivateWindowHidesWhileNoWindowOfTheProgramHasFocus) {
 }
 
 TEST_F(Peer, HiddenOnDeactivateWindowStaysHiddenWhenTheProgramHidIt) {
-  Window main, palette;
-  ui::showOnDesktop(main, {100, 100, 300, 200});
-  ui::showOnDesktop(palette, {150, 400, 200, 100}, juce::ComponentPeer::windowHidesOnDeactivate);
-  const auto paletteWindow = ui::xWindowOf(palette);
-  main.getPeer()->grabFocus();
-  ASSERT_TRUE(ui::pumpUntil([&] { return main.getPeer()->isFocused(); }));
-  ui::setInputFocus(0);
-  ASSERT_TRUE(ui::pumpUntil([&] { return !ui::isViewable(paletteWindow); }));
-  palette.setVisible(false);
-  ui::setInputFocus(ui::xWindowOf(main));
-  ASSERT_TRUE(ui::pumpUntil([&] { return main.getPeer()->isFocused(); }));
-  ui::pump(150);
-  EXPECT_FALSE(ui::isViewable(paletteWindow));
+  {
+    Window main, palette;
+    ui::showOnDesktop(main, {100, 100, 300, 200});
+    ui::showOnDesktop(palette, {150, 400, 200, 100}, juce::ComponentPeer::windowHidesOnDeactivate);
+    const auto paletteWindow = ui::xWindowOf(palette);
+    main.getPeer()->grabFocus();
+    ASSERT_TRUE(ui::pumpUntil([&] { return main.getPeer()->isFocused(); }));
+    ui::setInputFocus(0);
+    ASSERT_TRUE(ui::pumpUntil([&] { return !ui::isViewable(paletteWindow); }));
+    palette.setVisible(false);
+    ui::setInputFocus(ui::xWindowOf(main));
+    ASSERT_TRUE(ui::pumpUntil([&] { return main.getPeer()->isFocused(); }));
+    ui::pump(150);
+    EXPECT_FALSE(ui::isViewable(paletteWindow));
+  }
+  // While a window stays hidden for deactivation the peers look at the focus
+  // every 250 ms on a timer of their own; the look after the windows are
+  // gone is the last, and its timer goes with it instead of leaking at exit.
+  ui::pump(400);
 }
 
 TEST_F(Peer, InhibitedFirstResponderRefusesKeyboardFocus) {

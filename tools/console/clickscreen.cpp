@@ -45,8 +45,8 @@ void clickscreenFree(t_clickscreen *x) { jbox_free(&x->box.ob); }
 void tell(t_clickscreen *x, t_symbol *message, t_object *view, long modifiers, double px, double py) {
   t_object *listener = x->listener;
   if (!listener || object_isnogood(listener)) return;
-  auto f = reinterpret_cast<ClickscreenFunction>(zgetfn(listener, message));
-  if (f) f(listener, &x->box.ob, view, t_pt{px, py}, modifiers);
+  // Listeners declare only what they read, so the call goes through invoke.
+  if (method f = zgetfn(listener, message)) zel::invoke<void>(f, listener, &x->box.ob, view, t_pt{px, py}, modifiers);
 }
 
 t_atom_long clickscreenMousedown(t_clickscreen *x, t_object *view, long modifiers, double px, double py) {

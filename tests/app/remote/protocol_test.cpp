@@ -161,7 +161,8 @@ TEST_F(Protocol, TheBlobClassesRoundTrip) {
                       reinterpret_cast<t_object *>(str)}) {
     t_symbol *cls = object_classname(o);
     SCOPED_TRACE(cls->s_name);
-    t_handle blob = sysmem_newhandle(0);
+    // The method answers a new handle of its own.
+    t_handle blob = nullptr;
     ASSERT_EQ(zel::invoke<t_zel_err>(object_getmethod(o, gensym("serializeblob")), o, &blob), 0);
     const long size = (long)sysmem_handlesize(blob);
     std::string bytes(*blob, (size_t)size);
@@ -171,7 +172,7 @@ TEST_F(Protocol, TheBlobClassesRoundTrip) {
                                                   : reinterpret_cast<t_object *>(string_new(""));
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(zel::invoke<t_zel_err>(object_getmethod(copy, gensym("deserializeblob")), copy, size, bytes.data()), 0);
-    t_handle again = sysmem_newhandle(0);
+    t_handle again = nullptr;
     zel::invoke<t_zel_err>(object_getmethod(copy, gensym("serializeblob")), copy, &again);
     EXPECT_EQ(std::string(*again, sysmem_handlesize(again)), std::string(*blob, (size_t)size));
     sysmem_freehandle(blob);

@@ -75,8 +75,10 @@ struct t_remotetestblob {
   t_object ob;
 };
 
+// Answers a handle of its own, as the kernel's blob classes do.
 inline t_zel_err remotetestblob_serialize(t_remotetestblob *, t_handle *blob) {
-  sysmem_resizehandle(*blob, 4);
+  *blob = sysmem_newhandle(4);
+  if (!*blob) return -1;
   std::memcpy(**blob, "blob", 4);
   return 0;
 }

@@ -101,7 +101,9 @@ t_class *g_standClass = nullptr;
 
 Stand *newStand() {
   if (!g_standClass) {
-    g_standClass = class_new("menuteststand", nullptr, nullptr, sizeof(Stand), nullptr, 0);
+    // The free method ends the list the stand was made with.
+    g_standClass = class_new("menuteststand", nullptr,
+                             zel::asMethod(+[](Stand *s) { s->indexes.~vector(); }), sizeof(Stand), nullptr, 0);
     class_addmethod(g_standClass, zel::asMethod(+[](Stand *s) -> void * { return (void *)(intptr_t)s->enableclose; }),
                     "enableclose", atomtype_cant, 0);
     class_addmethod(g_standClass, zel::asMethod(+[](Stand *s, long index) { s->indexes.push_back(index); }),

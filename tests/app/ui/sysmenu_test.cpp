@@ -59,6 +59,9 @@ TEST_F(SysMenu, InsertingASubmenuLeavesTheMenuBarAlone) {
   t_jm *top = sysmenu_new(nullptr, "Top");
   sysmenu_insert(top, 0);
   EXPECT_EQ(bar->getNumMenus(), count + 1) << "a plain insertion does reach the bar";
+  sysmenu_dispose(top);
+  sysmenu_dispose(sub);
+  EXPECT_EQ(bar->getNumMenus(), count) << "a disposed menu leaves the bar";
 }
 
 TEST_F(SysMenu, AShortcutOfKindThreeChangesNothingAndThereIsNoHelpMenu) {

@@ -287,6 +287,9 @@ TEST_F(Focus, AwayAndBackGiveOneSuspendAndOneResumeInTheirOrders) {
 // ---- the command line handed to the remote layer
 
 TEST(RemoteLayer, AProgramWithoutArgumentsPreparesItWithNull) {
+  // The program's early start-up has the kernel up before the remote layer
+  // makes its classes.
+  ASSERT_EQ(obex_init(), KERR_NONE);
   juce::ScopedJuceInitialiser_GUI gui;
   const zel::app::LifeSteps saved = zel::app::lifeSteps();
   zel::app::lifeSteps() = {[] {

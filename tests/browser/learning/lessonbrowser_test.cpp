@@ -420,10 +420,11 @@ TEST_F(LessonBrowserTest, ClosingTheWindowFreesItsSidebar) {
   ASSERT_NE(pv, nullptr);
   t_object *b = openSidebar(pv);
   ASSERT_NE(b, nullptr);
+  FreeWatch sidebar(b);
   freeobject(p);
   settle();
   EXPECT_EQ(zel::learning::lessonbrowser_of(p), nullptr);
-  EXPECT_TRUE(object_isnogood(b)) << "the sidebar went with its window";
+  EXPECT_TRUE(sidebar.freed()) << "the sidebar went with its window";
   // A later window gets a sidebar of its own.
   t_object *other = show();
   t_object *again = openSidebar(other);

@@ -302,13 +302,13 @@ TEST_F(LessonPlaying, CommandsAndCaption) {
 
 TEST_F(LessonPlaying, FreeingTheWorkPatcherLetsTheLessonGo) {
   LessonsShown shown;
-  t_object *window = l->window;
+  FreeWatch window(l->window);
   freeobject(l->workpatcher);
   settle();
   EXPECT_EQ(l->workpatcher, nullptr);
   EXPECT_EQ(l->workview, nullptr);
   EXPECT_EQ(l->window, nullptr);
-  EXPECT_TRUE(object_isnogood(window) || object_classname(window) != gensym("lessonwindow"));
+  EXPECT_TRUE(window.freed());
   EXPECT_EQ(shown.names(), (std::vector<std::string>{"play.zellesson"}));
   t_atom_long status = -1;
   lesson_status(l, nullptr, &status);

@@ -3,6 +3,7 @@
 // (the dimming colour and its holes) and its clicks, and the buttons.
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -82,8 +83,8 @@ void recorderRegister() {
 class Tours : public LessonTest {
  protected:
   void TearDown() override {
-    for (t_object *g : guides)
-      if (!object_isnogood(g)) {
+    for (const Started &started : guides)
+      if (t_object *g = started.guide; !started.watch->freed()) {
         TourState st;
         if (zel::learning::tourguide_state(g, st) && st.window) zel::learning::tourguide_doselector(g, gensym("end"));
       }
@@ -93,7 +94,7 @@ class Tours : public LessonTest {
   }
   t_object *start(const std::string &name) {
     t_object *g = zel_showtour(name.c_str());
-    if (g) guides.push_back(g);
+    if (g) guides.push_back({g, std::make_unique<FreeWatch>(g)});
     settle();
     return g;
   }
@@ -124,7 +125,12 @@ class Tours : public LessonTest {
     if (st.view) object_method(st.view, gensym("getframecomponent"), &f);
     return f;
   }
-  std::vector<t_object *> guides;
+  // A guide frees itself when its tour ends.
+  struct Started {
+    t_object *guide;
+    std::unique_ptr<FreeWatch> watch;
+  };
+  std::vector<Started> guides;
 };
 
 TEST_F(Tours, TheTourFileSetsTheWindowAndOnlyTwoNumbersSetItsSize) {

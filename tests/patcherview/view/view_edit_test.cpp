@@ -767,6 +767,8 @@ TEST_F(EditMenu, ShowMappingsSentToATabViewActsOnTheMainView) {
   ASSERT_NE(tab, nullptr);
   TestWindow *w = testWindow();
   w->assoc = &main->ob;
+  // The tab's own window comes back before the view is freed.
+  t_object *own = tab->window;
   tab->window = &w->ob;
   auto *mainOwner = static_cast<MappingOwner *>(object_alloc(mappingOwnerClass()));
   auto *tabOwner = static_cast<MappingOwner *>(object_alloc(mappingOwnerClass()));
@@ -777,7 +779,7 @@ TEST_F(EditMenu, ShowMappingsSentToATabViewActsOnTheMainView) {
   EXPECT_EQ(mainOwner->heard, 1);
   EXPECT_EQ(tabOwner->heard, 0);
   EXPECT_GT(main->commandupdates, mainUpdates) << "the main view's update";
-  tab->window = nullptr;
+  tab->window = own;
   main->owner = tab->owner = nullptr;
   freeobject(&mainOwner->ob);
   freeobject(&tabOwner->ob);

@@ -5,6 +5,7 @@
 #include "patcheredit/jpatchercontroller_boxes.h"
 #include "tests/patcherview/view/view_testing.h"
 #include "zel/jpatcher_lines.h"
+#include "zel/object_register.h"
 #include "zel/qelem.h"
 
 namespace zel::test::view {

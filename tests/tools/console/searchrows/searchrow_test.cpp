@@ -59,7 +59,9 @@ template <int N>
 t_class *posterClass() {
   static t_class *c = [] {
     t_class *k = class_new(N == 0 ? "testsearchposter" : "testsearchother", nullptr, nullptr, sizeof(Poster), nullptr, 0);
-    class_addmethod(k, zel::asMethod(+[](Poster *x) { return x->postname; }), "postname", atomtype_cant, 0);
+    // The console calls "postname" as a function of a t_object *.
+    class_addmethod(k, zel::asMethod(+[](t_object *x) { return reinterpret_cast<Poster *>(x)->postname; }),
+                    "postname", atomtype_cant, 0);
     class_register(sym("nobox"), k);
     return k;
   }();
@@ -222,9 +224,10 @@ class SearchRows : public ::testing::Test {
   }
   // The area's own handlers, as the canvas calls them.
   static void press(t_object *area, t_object *view, const char *which = "mousedown") {
-    auto f = reinterpret_cast<t_atom_long (*)(t_object *, t_object *, long, double, double)>(zgetfn(area, sym(which)));
+    // The area's methods declare their own type: called through invoke.
+    method f = zgetfn(area, sym(which));
     ASSERT_NE(f, nullptr);
-    f(area, view, 0, 3, 3);
+    zel::invoke<t_atom_long>(f, area, view, 0L, 3.0, 3.0);
   }
   // The menu answers the item whose text is given ("" dismisses it).
   std::vector<std::string> menuTexts;

@@ -76,7 +76,9 @@ struct Poster {
 t_class *posterClass() {
   static t_class *c = [] {
     t_class *k = class_new("testconsoleposter", nullptr, nullptr, sizeof(Poster), nullptr, 0);
-    class_addmethod(k, asMethod(+[](Poster *x) { return x->postname; }), "postname", atomtype_cant, 0);
+    // The console calls "postname" as a function of a t_object *.
+    class_addmethod(k, asMethod(+[](t_object *x) { return reinterpret_cast<Poster *>(x)->postname; }), "postname",
+                    atomtype_cant, 0);
     class_register(sym("nobox"), k);
     return k;
   }();
