@@ -17,7 +17,12 @@
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <unordered_map>
 #include <vector>
+
+#ifdef ZEL_BENCH_RAPIDJSON
+#include <rapidjson/document.h>
+#endif
 
 #include "kernel/core/obex_internal.h"
 #include "kernel/data/dictionary_access_internal.h"
@@ -124,5 +129,93 @@ void BM_DictionaryCompare(benchmark::State &state) {
   release(b);
 }
 BENCHMARK(BM_DictionaryCompare)->Arg(100)->Arg(10000);
+
+// The record a box writes: thirteen keys of symbols, integers and floats,
+// stored into a new dictionary which is then freed. Beside it the same
+// thirteen stores into a std::unordered_map and a RapidJSON object, in the
+// same run.
+struct BoxRecordKey {
+  const char *name;
+  char type;  // 's' symbol, 'l' integer, 'f' float
+};
+constexpr BoxRecordKey kBoxRecord[] = {
+    {"zelclass", 's'}, {"id", 's'},        {"numinlets", 'l'}, {"numoutlets", 'l'}, {"text", 's'},
+    {"fontsize", 'f'}, {"fontname", 's'},  {"varname", 's'},   {"presentation", 'l'}, {"hidden", 'l'},
+    {"background", 'l'}, {"ignoreclick", 'l'}, {"linecount", 'l'},
+};
+constexpr size_t kBoxKeys = sizeof kBoxRecord / sizeof kBoxRecord[0];
+
+struct BoxRecord {
+  t_symbol *keys[kBoxKeys];
+  t_atom values[kBoxKeys];
+  BoxRecord() {
+    for (size_t i = 0; i < kBoxKeys; ++i) {
+      keys[i] = gensym(kBoxRecord[i].name);
+      if (kBoxRecord[i].type == 's')
+        atom_setsym(values + i, gensym(("value_" + std::to_string(i)).c_str()));
+      else if (kBoxRecord[i].type == 'f')
+        atom_setfloat(values + i, 12.0 + (double)i);
+      else
+        atom_setlong(values + i, (t_atom_long)i);
+    }
+  }
+};
+
+void BM_DictionaryBoxRecord(benchmark::State &state) {
+  obex_init();
+  BoxRecord r;
+  for (auto _ : state) {
+    t_dictionary *d = dictionary_new();
+    for (size_t i = 0; i < kBoxKeys; ++i) {
+      const t_atom &v = r.values[i];
+      if (v.a_type == atomtype_sym)
+        dictionary_appendsym(d, r.keys[i], v.a_w.w_sym);
+      else if (v.a_type == atomtype_float)
+        dictionary_appendfloat(d, r.keys[i], v.a_w.w_float);
+      else
+        dictionary_appendlong(d, r.keys[i], v.a_w.w_long);
+    }
+    benchmark::DoNotOptimize(d);
+    release(d);
+  }
+}
+BENCHMARK(BM_DictionaryBoxRecord);
+
+void BM_UnorderedMapBoxRecord(benchmark::State &state) {
+  obex_init();
+  BoxRecord r;
+  for (auto _ : state) {
+    std::unordered_map<t_symbol *, t_atom> m;
+    for (size_t i = 0; i < kBoxKeys; ++i) m[r.keys[i]] = r.values[i];
+    benchmark::DoNotOptimize(m);
+  }
+}
+BENCHMARK(BM_UnorderedMapBoxRecord);
+
+#ifdef ZEL_BENCH_RAPIDJSON
+void BM_RapidJsonBoxRecord(benchmark::State &state) {
+  obex_init();
+  BoxRecord r;
+  for (auto _ : state) {
+    rapidjson::Document doc;
+    doc.SetObject();
+    auto &alloc = doc.GetAllocator();
+    for (size_t i = 0; i < kBoxKeys; ++i) {
+      const t_atom &v = r.values[i];
+      rapidjson::Value key(rapidjson::StringRef(r.keys[i]->s_name));
+      rapidjson::Value value;
+      if (v.a_type == atomtype_sym)
+        value.SetString(rapidjson::StringRef(v.a_w.w_sym->s_name));
+      else if (v.a_type == atomtype_float)
+        value.SetDouble(v.a_w.w_float);
+      else
+        value.SetInt64(v.a_w.w_long);
+      doc.AddMember(key, value, alloc);
+    }
+    benchmark::DoNotOptimize(doc);
+  }
+}
+BENCHMARK(BM_RapidJsonBoxRecord);
+#endif
 
 }  // namespace
