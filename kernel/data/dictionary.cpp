@@ -93,27 +93,23 @@ EntryPool *newPool(t_atom_long room) {
 
 // A sized dictionary's records in one block: its entries, then its table's
 // slot array, slot lists and entries, then its order list and elements,
-// and for a writable one the locks of its slot lists and order list.
-// False, and nothing made, without memory.
-bool makeShared(t_dictionary *d, long size, t_atom_long keys, bool readonly) {
+// all without locks of their own (see newTable). False, and nothing made,
+// without memory.
+bool makeShared(t_dictionary *d, long size, t_atom_long keys) {
   size_t entryBytes = zel::records::aligned(poolBytes(keys));
-  size_t tableBytes = zel::records::aligned(zel::hashtab::reservedBytes(size, keys, !readonly));
+  size_t tableBytes = zel::records::aligned(zel::hashtab::reservedBytes(size, keys, false));
   size_t orderBytes = zel::records::aligned(zel::linklist::roomBytes(keys));
-  size_t lockBytes = readonly ? 0 : zel::linklist::kLockBytes;
-  auto *at = static_cast<char *>(sysmem_newptr((t_ptr_size)(entryBytes + tableBytes + orderBytes + lockBytes)));
+  auto *at = static_cast<char *>(sysmem_newptr((t_ptr_size)(entryBytes + tableBytes + orderBytes)));
   if (!at) return false;
   EntryPool *pool = startPool(at, keys);
-  t_hashtab *table = zel::hashtab::makeReservedIn(size, keys, at + entryBytes, &pool->shared, !readonly);
-  char *orderAt = at + entryBytes + tableBytes;
-  t_linklist *order = table ? zel::linklist::placeWithRoom(orderAt, readonly ? 1 : 0, keys,
-                                                           readonly ? nullptr : orderAt + orderBytes)
-                            : nullptr;
+  t_hashtab *table = zel::hashtab::makeReservedIn(size, keys, at + entryBytes, &pool->shared, false);
+  t_linklist *order = table ? zel::linklist::placeWithRoom(at + entryBytes + tableBytes, 1, keys) : nullptr;
   if (!order) {
     if (table) freeobject(&table->ob);
     pool->shared.drop();
     return false;
   }
-  table->readonly = readonly ? 1 : 0;
+  table->readonly = 1;
   d->table = table;
   d->order = pool->order = order;
   d->entries = pool;
@@ -401,8 +397,8 @@ t_dictionary *newRecord() {
 
 }  // namespace
 
-// A read-only dictionary is born so: its table and lists get no locks and
-// its mutex is made when a transaction or locking first needs it.
+// A read-only dictionary is born so: its mutex is made when a transaction
+// or locking first needs it.
 t_dictionary *make(long size, bool readonly, t_atom_long keys) {
   classReady();
   t_dictionary *d = newRecord();
@@ -410,12 +406,11 @@ t_dictionary *make(long size, bool readonly, t_atom_long keys) {
   // The caller knows about how many keys are coming: their records share
   // one block, with the table's slot array and the order list's elements.
   bool sized = keys > 0;
-  bool shared = sized && makeShared(d, size, keys, readonly);
+  bool shared = sized && makeShared(d, size, keys);
   if (!shared) {
-    d->table = sized && readonly ? zel::hashtab::makeReserved(size, keys) : hashtab_new(size);
-    if (d->table) d->table->readonly = readonly ? 1 : 0;
-    d->order = sized && readonly ? zel::linklist::newReadonlyWithRoom(1, keys)
-                                 : readonly ? linklist_new_readonly(1) : linklist_new_locktype(0);
+    d->table = sized ? zel::hashtab::makeReserved(size, keys) : newTable(size);
+    if (d->table) d->table->readonly = 1;
+    d->order = sized ? zel::linklist::newReadonlyWithRoom(1, keys) : newOrder();
   }
   if (!readonly) systhread_mutex_new(&d->mutex, SYSTHREAD_MUTEX_RECURSIVE);
   d->locked = readonly ? 0 : 1;
@@ -429,6 +424,14 @@ t_dictionary *make(long size, bool readonly, t_atom_long keys) {
   zel::linklist::reserve(d->order, keys);
   return d;
 }
+
+t_hashtab *newTable(long size) {
+  t_hashtab *table = hashtab_new(size);
+  if (table) table->readonly = 1;
+  return table;
+}
+
+t_linklist *newOrder() { return linklist_new_readonly(1); }
 
 t_dictionary *newWithRoom(t_atom_long keys) { return make(0, false, keys > 0 ? keys : 0); }
 
@@ -554,8 +557,6 @@ t_zel_err dictionary_readonly(t_dictionary *d, long flag) {
   if (!d) return KERR_GENERIC;
   // Locking needs the mutex first; without one the dictionary stays as it is.
   if (!flag && !mutexOf(d)) return KERR_GENERIC;
-  hashtab_readonly(d->table, flag);
-  linklist_readonly(d->order, flag);
   d->locked = flag ? 0 : 1;
   return KERR_NONE;
 }
@@ -769,8 +770,8 @@ t_zel_err dictionary_chuckentry(t_dictionary *d, t_symbol *key) {
 
 t_zel_err dictionary_clear(t_dictionary *d) {
   if (!d) return KERR_GENERIC;
-  t_hashtab *table = hashtab_new(0);
-  t_linklist *order = linklist_new_locktype(0);
+  t_hashtab *table = newTable(0);
+  t_linklist *order = newOrder();
   if (!table || !order) {
     if (table) freeobject(reinterpret_cast<t_object *>(table));
     if (order) freeobject(reinterpret_cast<t_object *>(order));

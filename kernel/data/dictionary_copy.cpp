@@ -111,7 +111,7 @@ t_zel_err dictionary_clone_to_existing(t_dictionary *source, t_dictionary *targe
   Lock hold(target);
   dictionary_clear(target);
   if (source->table->slotcount != target->table->slotcount) {
-    if (t_hashtab *table = hashtab_new((long)source->table->slotcount)) {
+    if (t_hashtab *table = newTable((long)source->table->slotcount)) {
       t_hashtab *old = target->table;
       target->table = table;
       indexDrop(target);

@@ -31,6 +31,11 @@ t_zel_err appendRead(t_dictionary *d, const t_atom *pairs, t_atom_long count, t_
 // in read-only mode from the start, as the JSON reader builds them, and
 // with room for `keys` keys made in one block when that many are expected.
 t_dictionary *make(long size, bool readonly, t_atom_long keys = 0);
+// A table and an order list as a dictionary holds them: without locks of
+// their own, since the dictionary's lock orders every change to them (and
+// read-only mode has one thread at a time). Null without memory.
+t_hashtab *newTable(long size);
+t_linklist *newOrder();
 // The dictionary's mutex, made on first need; null when it cannot be made.
 t_systhread_mutex mutexOf(t_dictionary *d);
 

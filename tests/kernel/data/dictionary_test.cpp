@@ -590,38 +590,51 @@ TEST_F(Dictionary, LetGoValuesAreFreedOutsideTheLock) {
 }
 
 TEST_F(Dictionary, ClearGivesADefaultTable) {
+  // Enough keys that the table orders of 11 and 59 slots differ.
+  std::vector<std::string> names;
+  for (int i = 0; i < 40; ++i) names.push_back("slotted" + std::to_string(i));
+  auto fill = [&](t_dictionary *d) {
+    for (const std::string &name : names) dictionary_appendlong(d, k(name), 1);
+  };
   t_dictionary *d = dictionary_new_hashsize(10);
-  EXPECT_EQ(d->table->slotcount, 11);
+  fill(d);
+  const std::vector<std::string> eleven = tableKeysWithSlots(d, 11), fiftynine = tableKeysWithSlots(d, 59);
+  ASSERT_NE(eleven, fiftynine) << "the keys tell the two slot counts apart";
+  EXPECT_EQ(tableKeys(d), eleven) << "an even size raised by one";
   Counted *c = newCounted();
   dictionary_appendobject(d, k("o"), ob(c));
   dictionary_readonly(d, 1);
   EXPECT_EQ(dictionary_clear(d), 0);
   EXPECT_EQ(freesOf(c), 1);
-  EXPECT_EQ(d->table->slotcount, 59);
-  EXPECT_EQ(d->table->readonly, 0);
   EXPECT_EQ(d->locked, 0) << "clearing leaves the locking mode";
+  EXPECT_FALSE(storeWaitsForOtherThread(d, std::chrono::seconds(10))) << "still read-only";
   EXPECT_EQ(dictionary_getentrycount(d), 0);
+  fill(d);
+  EXPECT_EQ(tableKeys(d), fiftynine) << "the default slot count";
+  dictionary_clear(d);
   dictionary_appendlong(d, k("again"), 1);
   EXPECT_EQ(orderedKeys(d), (std::vector<std::string>{"again"}));
   freeobject(reinterpret_cast<t_object *>(d));
   t_dictionary *fallback = dictionary_new_hashsize(-3);
-  EXPECT_EQ(fallback->table->slotcount, 59);
+  fill(fallback);
+  EXPECT_EQ(tableKeys(fallback), fiftynine);
   freeobject(reinterpret_cast<t_object *>(fallback));
 }
 
 TEST_F(Dictionary, ReadOnlyModeSwitchesLockingOff) {
   dictionary_appendlong(d_, k("a"), 1);
+  EXPECT_TRUE(storeWaitsForOtherThread(d_, std::chrono::milliseconds(100))) << "locking on";
   EXPECT_EQ(dictionary_readonly(d_, 1), 0);
   EXPECT_EQ(d_->locked, 0);
-  EXPECT_EQ(d_->table->readonly, 1);
-  EXPECT_EQ(d_->order->readonly, 1);
+  EXPECT_FALSE(storeWaitsForOtherThread(d_, std::chrono::seconds(10))) << "no lock taken";
   dictionary_appendlong(d_, k("b"), 2);
   EXPECT_EQ(orderedKeys(d_), (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(dictionary_transaction_lock(d_), 0) << "transactions lock whatever the mode";
   EXPECT_EQ(dictionary_transaction_unlock(d_), 0);
   EXPECT_EQ(dictionary_readonly(d_, 0), 0);
   EXPECT_EQ(d_->locked, 1);
-  EXPECT_EQ(d_->order->readonly, 0);
+  EXPECT_TRUE(storeWaitsForOtherThread(d_, std::chrono::milliseconds(100))) << "locking on again";
+  EXPECT_EQ(orderedKeys(d_), (std::vector<std::string>{"a", "b"}));
 }
 
 TEST_F(Dictionary, WalksRunInOrderAndMayCallBack) {
