@@ -14,6 +14,16 @@
 // With the lighter list records (168 bytes, a mutex in the list's block):
 // getlong 45 / 43 ns -> 60 / 34 ns at 10 / 10,000 keys (noisy, load 5-8),
 // still within 2x; building 10,000 keys 3.15 -> 2.59 ms.
+//
+// The thirteen-key record a box writes (BoxRecord: a new dictionary given
+// the keys, then freed; instructions per record from callgrind, the
+// difference of two runs of different lengths), beside std::unordered_map
+// 4.3k Ir / 179 ns and RapidJSON 1.9k Ir / 111 ns in the same run:
+//   each table slot list and the order list with a lock   43.0k Ir  1.92 us
+//   neither, the dictionary's lock ordering them           41.4k Ir  1.72 us
+// What is left is the records themselves: an entry, a table entry, a slot
+// list and an order element per key, each a block of its own, and their
+// frees (malloc and free are half of it).
 #include <benchmark/benchmark.h>
 
 #include <string>

@@ -3,6 +3,10 @@
 // freeing take: the price of its records' blocks for small and middling
 // dictionaries. A program of its own, since counting every allocation
 // changes the instruction counts of zel_dictionary_bench.
+//
+// Bytes held at 5 / 13 / 100 keys (56 allocator calls at 13 keys):
+//   table slot lists and order list with a lock each   3,104 / 6,560 / 42,648
+//   without (the dictionary's lock orders them)         3,008 / 6,336 / 41,416
 #include <benchmark/benchmark.h>
 
 #include <string>
