@@ -21,9 +21,10 @@
 // 4.3k Ir / 179 ns and RapidJSON 1.9k Ir / 111 ns in the same run:
 //   each table slot list and the order list with a lock   43.0k Ir  1.92 us
 //   neither, the dictionary's lock ordering them           41.4k Ir  1.72 us
-// What is left is the records themselves: an entry, a table entry, a slot
-// list and an order element per key, each a block of its own, and their
-// frees (malloc and free are half of it).
+//   no table until someone asks for one                    17.6k Ir  0.77 us
+// What is left is an entry object and an order element per key, each a
+// block of its own, and their frees. getlong at 10 keys (a walk of the
+// order instead of a slot list) 17 ns.
 #include <benchmark/benchmark.h>
 
 #include <string>

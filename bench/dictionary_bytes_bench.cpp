@@ -7,6 +7,8 @@
 // Bytes held at 5 / 13 / 100 keys (56 allocator calls at 13 keys):
 //   table slot lists and order list with a lock each   3,104 / 6,560 / 42,648
 //   without (the dictionary's lock orders them)         3,008 / 6,336 / 41,416
+//   and no table until someone asks for one              1,064 / 2,216 / 18,880
+//     (29 allocator calls at 13 keys; 344 bytes for none)
 #include <benchmark/benchmark.h>
 
 #include <string>

@@ -1,8 +1,11 @@
 // Dictionaries: the classes, creation and lifetime, locking, storing and
 // removing. A store under a present key overwrites the entry's atom and
 // flags in place (the key keeps its position) and frees the old value by
-// its old flags once the lock is released; a new key gets an entry in the
-// table and at the end of the order list. Reads live in
+// its old flags once the lock is released; a new key gets an entry at the
+// end of the order list, and in the table when one was made (most
+// dictionaries have none: keys are found by a walk of the order, or by the
+// key index past a few dozen, and dictionary_getkeys sorts the entries into
+// the order a table would walk them). Reads live in
 // dictionary_read.cpp, copies in dictionary_copy.cpp, blobs and prototypes
 // in dictionary_blob.cpp, the key index of large dictionaries in
 // dictionary_index.cpp.
@@ -162,24 +165,26 @@ void releaseEntry(EntryPool *p, t_dictionary_entry *e) {
   if (!zel::records::endInPlace(e, [](t_dictionary_entry *x) { endEntry(x); })) p->shared.pin();
 }
 
-// A new key (the caller found it absent): an entry in the table (which
-// notifies its clients), then at the end of the order. Nothing stays behind
-// when either step fails. A dictionary no one else can see yet (`fresh`)
-// has no clients to notify and no other thread on its order list; `block`
-// is its table's zel::hashtab::fillsBlock, or null. Without `mayIndex` the
-// caller knows the dictionary stays too small for a key index.
+// A new key (the caller found it absent): an entry in the table when there
+// is one (which notifies its clients), then at the end of the order.
+// Nothing stays behind when either step fails. A dictionary no one else can
+// see yet (`fresh`) has no clients to notify and no other thread on its
+// order list; `block` is its table's zel::hashtab::fillsBlock, or null.
+// Without `mayIndex` the caller knows the dictionary stays too small for a
+// key index.
 __attribute__((always_inline)) inline t_zel_err addEntry(t_dictionary *d, t_symbol *key, const t_atom &value,
                                                         t_atom_long flags, bool fresh = false,
                                                         zel::hashtab::Pool *block = nullptr, bool mayIndex = true) {
   t_dictionary_entry *e = newEntry(d, key, value, flags, fresh);
   if (!e) return KERR_GENERIC;
-  t_hashtab_entry *slot = block ? zel::hashtab::storeInBlock(d->table, block, key, &e->ob, 0) : nullptr;
-  if (!slot) slot = zel::hashtab::storeNew(d->table, key, &e->ob, 0, fresh);
-  if (slot && (fresh ? zel::linklist::appendUnshared(d->order, e) : linklist_append(d->order, e) >= 0)) {
-    if (mayIndex && indexed(d)) indexAdded(d, key, slot);
+  t_hashtab *table = d->table;
+  t_hashtab_entry *slot = table && block ? zel::hashtab::storeInBlock(table, block, key, &e->ob, 0) : nullptr;
+  if (table && !slot) slot = zel::hashtab::storeNew(table, key, &e->ob, 0, fresh);
+  if ((slot || !table) && (fresh ? zel::linklist::appendUnshared(d->order, e) : linklist_append(d->order, e) >= 0)) {
+    if (mayIndex && indexed(d)) indexAdded(d, key, e);
     return KERR_NONE;
   }
-  if (slot) hashtab_chuckkey(d->table, key);
+  if (slot) hashtab_chuckkey(table, key);
   atom_setlong(&e->value, 0);
   releaseEntry(d->entries, e);
   return KERR_GENERIC;
@@ -188,16 +193,14 @@ __attribute__((always_inline)) inline t_zel_err addEntry(t_dictionary *d, t_symb
 // Stores one atom under the key; the value belongs to the dictionary by
 // `flags` once this succeeds.
 t_zel_err store(t_dictionary *d, t_symbol *key, const t_atom &value, t_atom_long flags) {
-  bool notify = false;
+  t_hashtab *notify = nullptr;
   t_zel_err err = KERR_NONE;
   t_atom old;
   t_atom_long oldflags = 0;
   atom_setlong(&old, 0);
   {
     Lock hold(d);
-    t_hashtab_entry *slot = findSlot(d, key);
-    if (slot && slot->value) {
-      auto *e = reinterpret_cast<t_dictionary_entry *>(slot->value);
+    if (t_dictionary_entry *e = findEntry(d, key)) {
       // Storing the object already there must not free it.
       if (!sameObject(e->value, value)) {
         old = e->value;
@@ -205,13 +208,17 @@ t_zel_err store(t_dictionary *d, t_symbol *key, const t_atom &value, t_atom_long
       }
       e->value = value;
       e->flags = flags;
-      notify = !(slot->flags & ownflag_silent);
+      // A table's clients hear of the new value; without a table there are none.
+      if (t_hashtab *table = d->table) {
+        t_hashtab_entry *slot = zel::hashtab::findEntry(table, key);
+        if (slot && !(slot->flags & ownflag_silent)) notify = table;
+      }
     } else {
       err = addEntry(d, key, value, flags);
     }
   }
   freeValue(old, oldflags);
-  if (notify) object_notify(d->table, symEntryNew(), key);
+  if (notify) object_notify(notify, symEntryNew(), key);
   return err;
 }
 
@@ -223,7 +230,7 @@ namespace {
 // caller knows the key is not there and it is not looked up.
 __attribute__((always_inline)) inline t_zel_err appendFresh(t_dictionary *d, t_symbol *key, const t_atom &value,
                                                            bool absent, zel::hashtab::Pool *block, bool mayIndex) {
-  if (d->locked || (!absent && findSlot(d, key))) return store(d, key, value, 0);
+  if (d->locked || (!absent && findEntry(d, key))) return store(d, key, value, 0);
   return addEntry(d, key, value, 0, true, block, mayIndex);
 }
 
@@ -234,7 +241,7 @@ t_zel_err appendRead(t_dictionary *d, const t_atom *pairs, t_atom_long count, t_
   // clear cannot be in the dictionary yet and needs no look-up.
   uint64_t met[4] = {0, 0, 0, 0};
   // Stores change neither the table's block nor whether it is filled in turn.
-  zel::hashtab::Pool *block = zel::hashtab::fillsBlock(d->table);
+  zel::hashtab::Pool *block = d->table ? zel::hashtab::fillsBlock(d->table) : nullptr;
   // A dictionary that ends with fewer keys than an index needs gets none on the way.
   const bool mayIndex = d->index || d->order->count.load(std::memory_order_relaxed) + count >= kIndexFrom;
   t_atom_long i = 0;
@@ -277,7 +284,7 @@ void dropUncloned(long count, t_atom *clones, const t_atom *originals) {
 // (and so its value) once the lock is released.
 void takeOut(t_dictionary *d, t_symbol *key, t_dictionary_entry *e) {
   indexRemoved(d, key);
-  hashtab_chuckkey(d->table, key);
+  if (d->table) hashtab_chuckkey(d->table, key);
   linklist_chuckobject(d->order, e);
 }
 
@@ -328,14 +335,17 @@ void freeContents(t_hashtab *table, t_linklist *order, EntryPool *pool) {
   dropPool(pool);
 }
 
-// Puts the table and order list given (null for none) into the dictionary
-// under its lock and frees the ones it held after the lock is let go, so
-// freed values may call back into the dictionary.
-void swapContents(t_dictionary *d, t_hashtab *table, t_linklist *order) {
+// Puts the order list given (null for none) into the dictionary under its
+// lock, with no table and `slots` for the slot count of the one it may
+// make, and frees what it held after the lock is let go, so freed values
+// may call back into the dictionary.
+void swapContents(t_dictionary *d, t_linklist *order, long slots) {
   EntryPool *pool = nullptr;
+  t_hashtab *table = nullptr;
   {
     Lock hold(d);
     std::swap(table, d->table);
+    d->slotcount = slots;
     std::swap(order, d->order);
     std::swap(pool, d->entries);
     indexDrop(d);
@@ -406,15 +416,16 @@ t_dictionary *make(long size, bool readonly, t_atom_long keys) {
   // The caller knows about how many keys are coming: their records share
   // one block, with the table's slot array and the order list's elements.
   bool sized = keys > 0;
+  // Without that, the dictionary starts without a table.
+  d->slotcount = zel::hashtab::oddSlotCount(size);
   bool shared = sized && makeShared(d, size, keys);
   if (!shared) {
-    d->table = sized ? zel::hashtab::makeReserved(size, keys) : newTable(size);
-    if (d->table) d->table->readonly = 1;
+    if (sized && (d->table = zel::hashtab::makeReserved(size, keys))) d->table->readonly = 1;
     d->order = sized ? zel::linklist::newReadonlyWithRoom(1, keys) : newOrder();
   }
   if (!readonly) systhread_mutex_new(&d->mutex, SYSTHREAD_MUTEX_RECURSIVE);
   d->locked = readonly ? 0 : 1;
-  if (!d->table || !d->order || (!readonly && !d->mutex)) {
+  if ((sized && !d->table) || !d->order || (!readonly && !d->mutex)) {
     freeobject(&d->ob);
     return nullptr;
   }
@@ -435,9 +446,91 @@ t_linklist *newOrder() { return linklist_new_readonly(1); }
 
 t_dictionary *newWithRoom(t_atom_long keys) { return make(0, false, keys > 0 ? keys : 0); }
 
-t_dictionary_entry *findEntry(t_dictionary *d, t_symbol *key) {
-  t_hashtab_entry *slot = findSlot(d, key);
-  return slot ? reinterpret_cast<t_dictionary_entry *>(slot->value) : nullptr;
+namespace {
+
+// Sorts entries in store order as a table of `slots` slots walks them: its
+// slots in turn, each slot's keys in store order. A few by a stable sort,
+// more by counting their slots; false without memory.
+bool inSlotOrder(t_dictionary_entry **at, long n, t_atom_long slots) {
+  constexpr long kCountingFrom = 32;
+  if (n < kCountingFrom) {
+    std::stable_sort(at, at + n, [slots](const t_dictionary_entry *a, const t_dictionary_entry *b) {
+      return zel::hashtab::slotOf(a->key, slots) < zel::hashtab::slotOf(b->key, slots);
+    });
+    return true;
+  }
+  auto *starts = static_cast<long *>(sysmem_newptrclear((t_ptr_size)(slots + 1) * (t_ptr_size)sizeof(long)));
+  auto *sorted = static_cast<t_dictionary_entry **>(sysmem_newptr((t_ptr_size)n * (t_ptr_size)sizeof(t_dictionary_entry *)));
+  if (!starts || !sorted) {
+    sysmem_freeptr(starts);
+    sysmem_freeptr(sorted);
+    return false;
+  }
+  for (long i = 0; i < n; ++i) ++starts[zel::hashtab::slotOf(at[i]->key, slots) + 1];
+  for (t_atom_long s = 0; s < slots; ++s) starts[s + 1] += starts[s];
+  for (long i = 0; i < n; ++i) sorted[starts[zel::hashtab::slotOf(at[i]->key, slots)]++] = at[i];
+  std::memcpy(at, sorted, (size_t)n * sizeof *at);
+  sysmem_freeptr(starts);
+  sysmem_freeptr(sorted);
+  return true;
+}
+
+}  // namespace
+
+long slotCountOf(const t_dictionary *d) { return d->table ? (long)d->table->slotcount : d->slotcount; }
+
+bool entriesInTableOrder(t_dictionary *d, t_dictionary_entry ***out, long *count) {
+  *out = nullptr;
+  *count = 0;
+  const auto total = (long)linklist_getsize(d->order);
+  if (total == 0) return true;
+  auto *at = static_cast<t_dictionary_entry **>(sysmem_newptr((t_ptr_size)total * (t_ptr_size)sizeof(t_dictionary_entry *)));
+  if (!at) return false;
+  long n = 0;
+  if (d->table) {
+    struct Taken {
+      t_dictionary_entry **at;
+      long room, n;
+    } taken{at, total, 0};
+    hashtab_funall(d->table, asMethod(+[](t_hashtab_entry *slot, Taken *t) -> void * {
+                     if (t->n < t->room && slot->value) t->at[t->n++] = reinterpret_cast<t_dictionary_entry *>(slot->value);
+                     return nullptr;
+                   }),
+                   &taken);
+    n = taken.n;
+  } else {
+    for (t_llelem *e = d->order->first; e && n < total; e = e->next)
+      if (e->value) at[n++] = static_cast<t_dictionary_entry *>(e->value);
+    if (!inSlotOrder(at, n, d->slotcount)) {
+      sysmem_freeptr(at);
+      return false;
+    }
+  }
+  if (n == 0) {
+    sysmem_freeptr(at);
+    at = nullptr;
+  }
+  *out = at;
+  *count = n;
+  return true;
+}
+
+t_hashtab *tableOf(t_dictionary *d) {
+  if (!d) return nullptr;
+  Lock hold(d);
+  if (d->table) return d->table;
+  t_hashtab *table = newTable(d->slotcount);
+  if (!table) return nullptr;
+  // No one can have attached to it yet: its stores notify no one.
+  for (t_llelem *e = d->order->first; e; e = e->next) {
+    auto *entry = static_cast<t_dictionary_entry *>(e->value);
+    if (entry && !zel::hashtab::storeNew(table, entry->key, &entry->ob, 0, true)) {
+      hashtab_chuck(table);
+      return nullptr;
+    }
+  }
+  d->table = table;
+  return table;
 }
 
 void freeValue(const t_atom &value, t_atom_long flags) {
@@ -548,7 +641,7 @@ t_dictionary *dictionary_new_hashsize(long size) { return zel::dictionary::make(
 
 void dictionary_free(t_dictionary *d) {
   if (!d) return;
-  swapContents(d, nullptr, nullptr);
+  swapContents(d, nullptr, zel::hashtab::kDefaultSlots);
   if (d->mutex) systhread_mutex_free(d->mutex);
   d->mutex = nullptr;
 }
@@ -770,14 +863,9 @@ t_zel_err dictionary_chuckentry(t_dictionary *d, t_symbol *key) {
 
 t_zel_err dictionary_clear(t_dictionary *d) {
   if (!d) return KERR_GENERIC;
-  t_hashtab *table = newTable(0);
   t_linklist *order = newOrder();
-  if (!table || !order) {
-    if (table) freeobject(reinterpret_cast<t_object *>(table));
-    if (order) freeobject(reinterpret_cast<t_object *>(order));
-    return KERR_GENERIC;
-  }
-  swapContents(d, table, order);
+  if (!order) return KERR_GENERIC;
+  swapContents(d, order, zel::hashtab::kDefaultSlots);
   return KERR_NONE;
 }
 

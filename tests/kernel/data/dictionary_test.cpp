@@ -14,6 +14,7 @@
 #include "tests/kernel/data/dictionary_testing.h"
 #include "tests/support/log_capture.h"
 #include "zel/binbuf.h"
+#include "zel/dictionary_compare.h"
 
 namespace {
 
@@ -71,6 +72,42 @@ TEST_F(Dictionary, KeysKeepTheirInsertionOrder) {
   EXPECT_EQ(keys, nullptr);
   EXPECT_EQ(dictionary_getkeys(empty, nullptr, &keys), -1);
   freeobject(asObject(empty));
+}
+
+// A dictionary gives its keys in the table's order whether its table was
+// ever made or not: made before the first key, after some, or never. Many
+// keys in few slots share slots, whose keys keep their store order;
+// replacing keeps a key's place, removing and storing again moves it last.
+TEST_F(Dictionary, TheTableOrderIsTheSameWithAndWithoutATable) {
+  struct Case {
+    const char *name;
+    long slots;
+    int keys;
+  } cases[] = {{"a few keys", 0, 6}, {"shared slots, sorted in place", 7, 31}, {"shared slots, counted", 13, 120}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    t_dictionary *never = dictionary_new_hashsize(c.slots), *first = dictionary_new_hashsize(c.slots),
+                 *midway = dictionary_new_hashsize(c.slots);
+    ASSERT_NE(zel::dictionary::tableOf(first), nullptr);
+    auto each = [&](auto step) {
+      for (t_dictionary *d : {never, first, midway}) step(d);
+    };
+    for (int i = 0; i < c.keys; ++i) each([&](t_dictionary *d) { dictionary_appendlong(d, k("t" + std::to_string(i)), i); });
+    ASSERT_NE(zel::dictionary::tableOf(midway), nullptr);
+    each([&](t_dictionary *d) {
+      dictionary_appendlong(d, k("t0"), -1);  // in place
+      dictionary_deleteentry(d, k("t1"));
+      dictionary_appendlong(d, k("t1"), 1);  // last of its slot
+      dictionary_deleteentry(d, k("t2"));
+    });
+    const std::vector<std::string> order = tableKeys(first);
+    EXPECT_EQ(tableKeys(never), order);
+    EXPECT_EQ(tableKeys(midway), order);
+    EXPECT_EQ((long)order.size(), c.keys - 1);
+    EXPECT_EQ(dictionary_compare(never, first, 0), 0);
+    EXPECT_EQ(dictionary_compare(never, midway, 0), 0);
+    each([&](t_dictionary *d) { freeobject(asObject(d)); });
+  }
 }
 
 TEST_F(Dictionary, StoringUnderAPresentKeyReplacesInPlace) {
@@ -718,7 +755,7 @@ TEST_F(Dictionary, EntryValuesExpandArraysAndConvertTexts) {
 
 TEST_F(Dictionary, TableClientsHearOfStoresRemovalsAndTheEnd) {
   Probe *client = newProbe("client");
-  ASSERT_EQ(object_attach_byptr_register(client, d_->table, gensym("nobox")), 0);
+  ASSERT_EQ(object_attach_byptr_register(client, zel::dictionary::tableOf(d_), gensym("nobox")), 0);
   dictionary_appendlong(d_, k("a"), 1);
   dictionary_appendlong(d_, k("a"), 2);
   dictionary_appendlong(d_, k("b"), 3);
