@@ -225,11 +225,11 @@ t_zel_err dictionary_getkeys(t_dictionary *d, long *count, t_symbol ***keys) {
   long n = 0;
   if (!entriesInTableOrder(d, &entries, &n)) return KERR_GENERIC;
   if (n == 0) return KERR_NONE;
-  // The entries' block becomes the keys' block: a key takes no more room
-  // than its entry's address.
-  static_assert(sizeof(t_symbol *) == sizeof(t_dictionary_entry *), "one block serves both");
-  auto **out = reinterpret_cast<t_symbol **>(entries);
-  for (long i = 0; i < n; ++i) out[i] = entries[i]->key;
+  auto **out = static_cast<t_symbol **>(sysmem_newptr((t_ptr_size)n * (t_ptr_size)sizeof(t_symbol *)));
+  if (out)
+    for (long i = 0; i < n; ++i) out[i] = entries[i]->key;
+  sysmem_freeptr(entries);
+  if (!out) return KERR_GENERIC;
   *count = n;
   *keys = out;
   return KERR_NONE;
