@@ -432,7 +432,7 @@ t_dictionary *make(long size, bool readonly, t_atom_long keys) {
   if (shared) return d;
   if (sized) d->entries = newPool(keys);
   zel::hashtab::reserve(d->table, keys);
-  zel::linklist::reserve(d->order, keys);
+  zel::linklist::reserve(d->order, keys > 0 ? keys : 1);
   return d;
 }
 
@@ -442,7 +442,12 @@ t_hashtab *newTable(long size) {
   return table;
 }
 
-t_linklist *newOrder() { return linklist_new_readonly(1); }
+t_linklist *newOrder() {
+  // The first key's element lives in the list's own record.
+  t_linklist *order = linklist_new_readonly(1);
+  zel::linklist::reserve(order, 1);
+  return order;
+}
 
 t_dictionary *newWithRoom(t_atom_long keys) { return make(0, false, keys > 0 ? keys : 0); }
 
