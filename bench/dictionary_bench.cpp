@@ -156,6 +156,11 @@ constexpr BoxRecordKey kBoxRecord[] = {
 };
 constexpr size_t kBoxKeys = sizeof kBoxRecord / sizeof kBoxRecord[0];
 
+// Called once a record, out of line, so that callgrind counts the records
+// exactly (Ir of a benchmark function over the calls of this one): the
+// iterations a run reports leave out those of its warm-up trials.
+__attribute__((noinline)) void boxRecordDone() { asm volatile(""); }
+
 struct BoxRecord {
   t_symbol *keys[kBoxKeys];
   t_atom values[kBoxKeys];
@@ -176,6 +181,7 @@ void BM_DictionaryBoxRecord(benchmark::State &state) {
   obex_init();
   BoxRecord r;
   for (auto _ : state) {
+    boxRecordDone();
     t_dictionary *d = dictionary_new();
     for (size_t i = 0; i < kBoxKeys; ++i) {
       const t_atom &v = r.values[i];
@@ -196,6 +202,7 @@ void BM_UnorderedMapBoxRecord(benchmark::State &state) {
   obex_init();
   BoxRecord r;
   for (auto _ : state) {
+    boxRecordDone();
     std::unordered_map<t_symbol *, t_atom> m;
     for (size_t i = 0; i < kBoxKeys; ++i) m[r.keys[i]] = r.values[i];
     benchmark::DoNotOptimize(m);
@@ -208,6 +215,7 @@ void BM_RapidJsonBoxRecord(benchmark::State &state) {
   obex_init();
   BoxRecord r;
   for (auto _ : state) {
+    boxRecordDone();
     rapidjson::Document doc;
     doc.SetObject();
     auto &alloc = doc.GetAllocator();

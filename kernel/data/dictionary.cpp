@@ -50,7 +50,10 @@ namespace zel::dictionary {
 // an extension store (to register, retain or watch it) stays alive and
 // keeps the block, which then outlives the dictionary. A dictionary made
 // for a known number of keys has its table's records and its order list
-// in the same block, after the entries.
+// in the same block, after the entries. Any other takes its entries from
+// blocks of 2, 4, 8 ... entries made as its keys come, each block naming
+// the one before it, until the first key is taken out (so that a dictionary
+// whose keys come and go does not keep growing blocks).
 struct EntryPool {
   // The block's holds: the dictionary's, its table's while the table keeps
   // its records here, and one for each entry taken out under the lock and
@@ -61,6 +64,11 @@ struct EntryPool {
   std::atomic<t_atom_long> used;
   // The order list made in this block, or null; it is ended in place.
   t_linklist *order;
+  // For a block made as keys come: the dictionary's block before it, or null.
+  EntryPool *older;
+  bool grown;
+  // Set once a key is taken out: no block follows this one.
+  bool last;
   t_dictionary_entry records[1];
 };
 
@@ -86,6 +94,9 @@ EntryPool *startPool(void *at, t_atom_long room) {
   p->room = room;
   new (&p->used) std::atomic<t_atom_long>(0);
   p->order = nullptr;
+  p->older = nullptr;
+  p->grown = false;
+  p->last = false;
   return p;
 }
 
@@ -123,10 +134,44 @@ bool pooled(const EntryPool *p, const t_dictionary_entry *e) {
   return p && e >= p->records && e < p->records + p->room;
 }
 
+// The block of the dictionary's blocks (`p` and those before it) that holds
+// the entry, or null.
+EntryPool *poolOf(EntryPool *p, const t_dictionary_entry *e) {
+  for (; p; p = p->older)
+    if (pooled(p, e)) return p;
+  return nullptr;
+}
+
+constexpr t_atom_long kFirstGrownRoom = 2;
+constexpr t_atom_long kMostGrownRoom = 256;
+
+// The next block of entries for a dictionary not made for a known number
+// of keys, twice its last; null when it takes none or without memory.
+EntryPool *grownPool(t_dictionary *d) {
+  EntryPool *p = d->entries;
+  if (p && (!p->grown || p->last)) return nullptr;
+  t_atom_long room = p ? std::min(p->room * 2, kMostGrownRoom) : kFirstGrownRoom;
+  EntryPool *next = newPool(room);
+  if (!next) return nullptr;
+  next->grown = true;
+  next->older = p;
+  d->entries = next;
+  return next;
+}
+
 // Lets go of one hold on the block; the last frees it unless a record in it
 // outlives the dictionary.
 void dropPool(EntryPool *p) {
   if (p) p->shared.drop();
+}
+
+// The dictionary's hold on each of its blocks.
+void dropPools(EntryPool *p) {
+  while (p) {
+    EntryPool *older = p->older;
+    p->shared.drop();
+    p = older;
+  }
 }
 
 // An entry as dictionary_entry_new makes it, from the block while it lasts;
@@ -136,6 +181,7 @@ __attribute__((always_inline)) inline t_dictionary_entry *newEntry(t_dictionary 
                                                                    t_atom_long flags, bool fresh) {
   EntryPool *p = d->entries;
   t_atom_long i = p ? zel::records::takeIndex(p->used, p->room, fresh) : -1;
+  if (i < 0 && (p = grownPool(d))) i = zel::records::takeIndex(p->used, p->room, fresh);
   if (i < 0) return dictionary_entry_new(key, &value, flags);
   t_dictionary_entry *e = p->records + i;
   static t_class *const entries = entryClass();
@@ -158,7 +204,8 @@ void endEntry(t_dictionary_entry *e) {
 // extension store (one with a store stays and pins the block), any other
 // with freeobject.
 void releaseEntry(EntryPool *p, t_dictionary_entry *e) {
-  if (!pooled(p, e)) {
+  p = poolOf(p, e);
+  if (!p) {
     freeobject(&e->ob);
     return;
   }
@@ -286,6 +333,7 @@ void takeOut(t_dictionary *d, t_symbol *key, t_dictionary_entry *e) {
   indexRemoved(d, key);
   if (d->table) hashtab_chuckkey(d->table, key);
   linklist_chuckobject(d->order, e);
+  if (d->entries) d->entries->last = true;
 }
 
 // How many entries ahead of the one being freed a value is asked for.
@@ -326,13 +374,13 @@ void freeContents(t_hashtab *table, t_linklist *order, EntryPool *pool) {
       if (entry) releaseEntry(pool, entry);
     }
   }
-  if (pool && order == pool->order) {
+  if (pool && order && order == pool->order) {
     // Made in the block: ended there, or left alive when someone gave it a store.
     if (!zel::records::endInPlace(order, linklist_free)) pool->shared.pin();
   } else if (order) {
     freeobject(reinterpret_cast<t_object *>(order));
   }
-  dropPool(pool);
+  dropPools(pool);
 }
 
 // Puts the order list given (null for none) into the dictionary under its
@@ -842,10 +890,7 @@ t_zel_err dictionary_deleteentry_ex(t_dictionary *d, t_symbol *key, long index) 
     if (whole) {
       takeOut(d, key, e);
       gone = e;
-      if (pooled(d->entries, e)) {
-        pool = d->entries;
-        pool->shared.take();
-      }
+      if ((pool = poolOf(d->entries, e))) pool->shared.take();
     }
   }
   zel::atomarray::freeAtomObject(element);
