@@ -17,14 +17,17 @@
 //
 // The thirteen-key record a box writes (BoxRecord: a new dictionary given
 // the keys, then freed; instructions per record from callgrind, the
-// difference of two runs of different lengths), beside std::unordered_map
-// 4.3k Ir / 179 ns and RapidJSON 1.9k Ir / 111 ns in the same run:
-//   each table slot list and the order list with a lock   43.0k Ir  1.92 us
-//   neither, the dictionary's lock ordering them           41.4k Ir  1.72 us
-//   no table until someone asks for one                    17.6k Ir  0.77 us
-// What is left is an entry object and an order element per key, each a
-// block of its own, and their frees. getlong at 10 keys (a walk of the
-// order instead of a slot list) 17 ns.
+// benchmark function's over the calls of boxRecordDone; times at a load of
+// 18 to 20), beside std::unordered_map 3.6k Ir / 178 ns and RapidJSON
+// 1.8k Ir / 122 ns in the same run:
+//   a hash table of slot lists, an order list, locks in each   35.2k Ir  1.98 us
+//   no table until someone asks for one, no locks but the
+//   dictionary's, entries from blocks of 2, 4, 8 ... entries    11.4k Ir  0.57 us
+// What is left: an order element per key, a block of entries per doubling,
+// the dictionary's lock taken for each store, and a walk of the order to
+// find each key. Meanwhile getlong at 10 / 10,000 keys 21 / 19 -> 16 / 17
+// ns, building 10,000 keys 1.48 -> 0.67 ms, comparing two of 10,000 keys
+// 0.60 -> 0.44 ms.
 #include <benchmark/benchmark.h>
 
 #include <string>

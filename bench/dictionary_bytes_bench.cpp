@@ -4,11 +4,16 @@
 // dictionaries. A program of its own, since counting every allocation
 // changes the instruction counts of zel_dictionary_bench.
 //
-// Bytes held at 5 / 13 / 100 keys (56 allocator calls at 13 keys):
-//   table slot lists and order list with a lock each   3,104 / 6,560 / 42,648
-//   without (the dictionary's lock orders them)         3,008 / 6,336 / 41,416
-//   and no table until someone asks for one              1,064 / 2,216 / 18,880
-//     (29 allocator calls at 13 keys; 344 bytes for none)
+// Bytes held (allocator calls) before -> after the table is made only on
+// demand, the table and order take no locks of their own and the entries
+// come from blocks of 2, 4, 8 ... entries:
+//   0 keys      944 (4) ->    344 (3)
+//   1 key     1,376 (8) ->    544 (4)
+//   5 keys    3,104 (24) -> 1,096 (9)
+//   13 keys   6,560 (56) -> 2,128 (18)
+//   16 keys   7,856 (68) -> 3,392 (22)
+//   40 keys  20,488 (165) -> 8,944 (48)
+//   100 keys 42,648 (406) -> 18,520 (110)
 #include <benchmark/benchmark.h>
 
 #include <string>
