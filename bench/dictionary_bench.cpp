@@ -14,10 +14,29 @@
 // With the lighter list records (168 bytes, a mutex in the list's block):
 // getlong 45 / 43 ns -> 60 / 34 ns at 10 / 10,000 keys (noisy, load 5-8),
 // still within 2x; building 10,000 keys 3.15 -> 2.59 ms.
+//
+// The thirteen-key record a box writes (BoxRecord: a new dictionary given
+// the keys, then freed; instructions per record from callgrind, the
+// benchmark function's over the calls of boxRecordDone; times at a load of
+// 18 to 20), beside std::unordered_map 3.6k Ir / 178 ns and RapidJSON
+// 1.8k Ir / 122 ns in the same run:
+//   a hash table of slot lists, an order list, locks in each   35.2k Ir  1.98 us
+//   no table until someone asks for one, no locks but the
+//   dictionary's, entries from blocks of 2, 4, 8 ... entries    11.4k Ir  0.57 us
+// What is left: an order element per key, a block of entries per doubling,
+// the dictionary's lock taken for each store, and a walk of the order to
+// find each key. Meanwhile getlong at 10 / 10,000 keys 21 / 19 -> 16 / 17
+// ns, building 10,000 keys 1.48 -> 0.67 ms, comparing two of 10,000 keys
+// 0.60 -> 0.44 ms.
 #include <benchmark/benchmark.h>
 
 #include <string>
+#include <unordered_map>
 #include <vector>
+
+#ifdef ZEL_BENCH_RAPIDJSON
+#include <rapidjson/document.h>
+#endif
 
 #include "kernel/core/obex_internal.h"
 #include "kernel/data/dictionary_access_internal.h"
@@ -124,5 +143,101 @@ void BM_DictionaryCompare(benchmark::State &state) {
   release(b);
 }
 BENCHMARK(BM_DictionaryCompare)->Arg(100)->Arg(10000);
+
+// The record a box writes: thirteen keys of symbols, integers and floats,
+// stored into a new dictionary which is then freed. Beside it the same
+// thirteen stores into a std::unordered_map and a RapidJSON object, in the
+// same run.
+struct BoxRecordKey {
+  const char *name;
+  char type;  // 's' symbol, 'l' integer, 'f' float
+};
+constexpr BoxRecordKey kBoxRecord[] = {
+    {"zelclass", 's'}, {"id", 's'},        {"numinlets", 'l'}, {"numoutlets", 'l'}, {"text", 's'},
+    {"fontsize", 'f'}, {"fontname", 's'},  {"varname", 's'},   {"presentation", 'l'}, {"hidden", 'l'},
+    {"background", 'l'}, {"ignoreclick", 'l'}, {"linecount", 'l'},
+};
+constexpr size_t kBoxKeys = sizeof kBoxRecord / sizeof kBoxRecord[0];
+
+// Called once a record, out of line, so that callgrind counts the records
+// exactly (Ir of a benchmark function over the calls of this one): the
+// iterations a run reports leave out those of its warm-up trials.
+__attribute__((noinline)) void boxRecordDone() { asm volatile(""); }
+
+struct BoxRecord {
+  t_symbol *keys[kBoxKeys];
+  t_atom values[kBoxKeys];
+  BoxRecord() {
+    for (size_t i = 0; i < kBoxKeys; ++i) {
+      keys[i] = gensym(kBoxRecord[i].name);
+      if (kBoxRecord[i].type == 's')
+        atom_setsym(values + i, gensym(("value_" + std::to_string(i)).c_str()));
+      else if (kBoxRecord[i].type == 'f')
+        atom_setfloat(values + i, 12.0 + (double)i);
+      else
+        atom_setlong(values + i, (t_atom_long)i);
+    }
+  }
+};
+
+void BM_DictionaryBoxRecord(benchmark::State &state) {
+  obex_init();
+  BoxRecord r;
+  for (auto _ : state) {
+    boxRecordDone();
+    t_dictionary *d = dictionary_new();
+    for (size_t i = 0; i < kBoxKeys; ++i) {
+      const t_atom &v = r.values[i];
+      if (v.a_type == atomtype_sym)
+        dictionary_appendsym(d, r.keys[i], v.a_w.w_sym);
+      else if (v.a_type == atomtype_float)
+        dictionary_appendfloat(d, r.keys[i], v.a_w.w_float);
+      else
+        dictionary_appendlong(d, r.keys[i], v.a_w.w_long);
+    }
+    benchmark::DoNotOptimize(d);
+    release(d);
+  }
+}
+BENCHMARK(BM_DictionaryBoxRecord);
+
+void BM_UnorderedMapBoxRecord(benchmark::State &state) {
+  obex_init();
+  BoxRecord r;
+  for (auto _ : state) {
+    boxRecordDone();
+    std::unordered_map<t_symbol *, t_atom> m;
+    for (size_t i = 0; i < kBoxKeys; ++i) m[r.keys[i]] = r.values[i];
+    benchmark::DoNotOptimize(m);
+  }
+}
+BENCHMARK(BM_UnorderedMapBoxRecord);
+
+#ifdef ZEL_BENCH_RAPIDJSON
+void BM_RapidJsonBoxRecord(benchmark::State &state) {
+  obex_init();
+  BoxRecord r;
+  for (auto _ : state) {
+    boxRecordDone();
+    rapidjson::Document doc;
+    doc.SetObject();
+    auto &alloc = doc.GetAllocator();
+    for (size_t i = 0; i < kBoxKeys; ++i) {
+      const t_atom &v = r.values[i];
+      rapidjson::Value key(rapidjson::StringRef(r.keys[i]->s_name));
+      rapidjson::Value value;
+      if (v.a_type == atomtype_sym)
+        value.SetString(rapidjson::StringRef(v.a_w.w_sym->s_name));
+      else if (v.a_type == atomtype_float)
+        value.SetDouble(v.a_w.w_float);
+      else
+        value.SetInt64(v.a_w.w_long);
+      doc.AddMember(key, value, alloc);
+    }
+    benchmark::DoNotOptimize(doc);
+  }
+}
+BENCHMARK(BM_RapidJsonBoxRecord);
+#endif
 
 }  // namespace

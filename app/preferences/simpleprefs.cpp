@@ -42,7 +42,8 @@ void watcherNotify(SimpleWatcher *x, t_symbol *, t_symbol *msg, void *, void *) 
 
 // The entry table must be registered before anything can attach to it.
 t_hashtab *watchedTable(t_dictionary *d) {
-  t_hashtab *table = d->table;
+  t_hashtab *table = zel::dictionary::tableOf(d);
+  if (!table) return nullptr;
   t_symbol *space = nullptr, *name = nullptr;
   if (object_findregisteredbyptr(&space, &name, table) != KERR_NONE)
     object_register(ps_nobox, symbol_unique(), table);
@@ -53,12 +54,12 @@ void *watcherNew(t_dictionary *d) {
   auto *x = static_cast<SimpleWatcher *>(object_alloc(g_class));
   if (!x) return nullptr;
   x->q = qelem_new(x, asMethod(writeNow));
-  if (d) object_attach_byptr(x, watchedTable(d));
+  if (t_hashtab *table = d ? watchedTable(d) : nullptr) object_attach_byptr(x, table);
   return x;
 }
 
 void watcherFree(SimpleWatcher *x) {
-  if (g_dictionary) object_detach_byptr(x, g_dictionary->table);
+  if (g_dictionary && g_dictionary->table) object_detach_byptr(x, g_dictionary->table);
   if (x->q) qelem_free(x->q);
 }
 

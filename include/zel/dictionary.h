@@ -1,19 +1,19 @@
 /* Dictionaries: the kernel's ordered map from symbols to one atom each, an
-   object of the "nobox" class "dictionary" made of a hashtab for look-up and
-   a linklist keeping insertion order. Storing under a present key replaces
-   the value in place. Lists are stored as one atom array; texts as t_string
-   objects, which converting reads turn into symbols for good. Values are
-   freed by their entry's free flags (ownflag_*): objects with flags 0 belong
-   to the dictionary, flags 1 or 2 are references never freed, 4 frees the
-   value word as a kernel block. Every call takes the dictionary's recursive
-   mutex, unless read-only mode switched locking off; pointers handed out
-   point into the dictionary and are used under dictionary_transaction_lock
-   when other threads may change it. A null dictionary gives -1 (0 from the
-   counts and tests, null from constructors). Clients attached to the
-   dictionary's hash table are told "hashtab_entry_new", "hashtab_entry_free"
-   and "hashtab_free". Values a dictionary lets go of (replaced, removed,
-   cleared, freed with it) are freed after its lock is released, as lists
-   and hash tables free theirs. */
+   object of the "nobox" class "dictionary" keeping its entries in insertion
+   order, with a hash table beside them only once the host asks for one.
+   Storing under a present key replaces the value in place. Lists are stored
+   as one atom array; texts as t_string objects, which converting reads turn
+   into symbols for good. Values are freed by their entry's free flags
+   (ownflag_*): objects with flags 0 belong to the dictionary, flags 1 or 2
+   are references never freed, 4 frees the value word as a kernel block.
+   Every call takes the dictionary's recursive mutex, unless read-only mode
+   switched locking off; pointers handed out point into the dictionary and
+   are used under dictionary_transaction_lock when other threads may change
+   it. A null dictionary gives -1 (0 from the counts and tests, null from
+   constructors). Clients attached to the dictionary's hash table are told
+   "hashtab_entry_new", "hashtab_entry_free" and "hashtab_free". Values a
+   dictionary lets go of (replaced, removed, cleared, freed with it) are
+   freed after its lock is released, as lists and hash tables free theirs. */
 #ifndef ZEL_DICTIONARY_H
 #define ZEL_DICTIONARY_H
 

@@ -1,8 +1,11 @@
 // Dictionaries: the classes, creation and lifetime, locking, storing and
 // removing. A store under a present key overwrites the entry's atom and
 // flags in place (the key keeps its position) and frees the old value by
-// its old flags once the lock is released; a new key gets an entry in the
-// table and at the end of the order list. Reads live in
+// its old flags once the lock is released; a new key gets an entry at the
+// end of the order list, and in the table when one was made (most
+// dictionaries have none: keys are found by a walk of the order, or by the
+// key index past a few dozen, and dictionary_getkeys sorts the entries into
+// the order a table would walk them). Reads live in
 // dictionary_read.cpp, copies in dictionary_copy.cpp, blobs and prototypes
 // in dictionary_blob.cpp, the key index of large dictionaries in
 // dictionary_index.cpp.
@@ -47,7 +50,10 @@ namespace zel::dictionary {
 // an extension store (to register, retain or watch it) stays alive and
 // keeps the block, which then outlives the dictionary. A dictionary made
 // for a known number of keys has its table's records and its order list
-// in the same block, after the entries.
+// in the same block, after the entries. Any other takes its entries from
+// blocks of 2, 4, 8 ... entries made as its keys come, each block naming
+// the one before it, until the first key is taken out (so that a dictionary
+// whose keys come and go does not keep growing blocks).
 struct EntryPool {
   // The block's holds: the dictionary's, its table's while the table keeps
   // its records here, and one for each entry taken out under the lock and
@@ -58,6 +64,11 @@ struct EntryPool {
   std::atomic<t_atom_long> used;
   // The order list made in this block, or null; it is ended in place.
   t_linklist *order;
+  // For a block made as keys come: the dictionary's block before it, or null.
+  EntryPool *older;
+  bool grown;
+  // Set once a key is taken out: no block follows this one.
+  bool last;
   t_dictionary_entry records[1];
 };
 
@@ -83,6 +94,9 @@ EntryPool *startPool(void *at, t_atom_long room) {
   p->room = room;
   new (&p->used) std::atomic<t_atom_long>(0);
   p->order = nullptr;
+  p->older = nullptr;
+  p->grown = false;
+  p->last = false;
   return p;
 }
 
@@ -93,27 +107,23 @@ EntryPool *newPool(t_atom_long room) {
 
 // A sized dictionary's records in one block: its entries, then its table's
 // slot array, slot lists and entries, then its order list and elements,
-// and for a writable one the locks of its slot lists and order list.
-// False, and nothing made, without memory.
-bool makeShared(t_dictionary *d, long size, t_atom_long keys, bool readonly) {
+// all without locks of their own (see newTable). False, and nothing made,
+// without memory.
+bool makeShared(t_dictionary *d, long size, t_atom_long keys) {
   size_t entryBytes = zel::records::aligned(poolBytes(keys));
-  size_t tableBytes = zel::records::aligned(zel::hashtab::reservedBytes(size, keys, !readonly));
+  size_t tableBytes = zel::records::aligned(zel::hashtab::reservedBytes(size, keys, false));
   size_t orderBytes = zel::records::aligned(zel::linklist::roomBytes(keys));
-  size_t lockBytes = readonly ? 0 : zel::linklist::kLockBytes;
-  auto *at = static_cast<char *>(sysmem_newptr((t_ptr_size)(entryBytes + tableBytes + orderBytes + lockBytes)));
+  auto *at = static_cast<char *>(sysmem_newptr((t_ptr_size)(entryBytes + tableBytes + orderBytes)));
   if (!at) return false;
   EntryPool *pool = startPool(at, keys);
-  t_hashtab *table = zel::hashtab::makeReservedIn(size, keys, at + entryBytes, &pool->shared, !readonly);
-  char *orderAt = at + entryBytes + tableBytes;
-  t_linklist *order = table ? zel::linklist::placeWithRoom(orderAt, readonly ? 1 : 0, keys,
-                                                           readonly ? nullptr : orderAt + orderBytes)
-                            : nullptr;
+  t_hashtab *table = zel::hashtab::makeReservedIn(size, keys, at + entryBytes, &pool->shared, false);
+  t_linklist *order = table ? zel::linklist::placeWithRoom(at + entryBytes + tableBytes, 1, keys) : nullptr;
   if (!order) {
     if (table) freeobject(&table->ob);
     pool->shared.drop();
     return false;
   }
-  table->readonly = readonly ? 1 : 0;
+  table->readonly = 1;
   d->table = table;
   d->order = pool->order = order;
   d->entries = pool;
@@ -124,10 +134,44 @@ bool pooled(const EntryPool *p, const t_dictionary_entry *e) {
   return p && e >= p->records && e < p->records + p->room;
 }
 
+// The block of the dictionary's blocks (`p` and those before it) that holds
+// the entry, or null.
+EntryPool *poolOf(EntryPool *p, const t_dictionary_entry *e) {
+  for (; p; p = p->older)
+    if (pooled(p, e)) return p;
+  return nullptr;
+}
+
+constexpr t_atom_long kFirstGrownRoom = 2;
+constexpr t_atom_long kMostGrownRoom = 256;
+
+// The next block of entries for a dictionary not made for a known number
+// of keys, twice its last; null when it takes none or without memory.
+EntryPool *grownPool(t_dictionary *d) {
+  EntryPool *p = d->entries;
+  if (p && (!p->grown || p->last)) return nullptr;
+  t_atom_long room = p ? std::min(p->room * 2, kMostGrownRoom) : kFirstGrownRoom;
+  EntryPool *next = newPool(room);
+  if (!next) return nullptr;
+  next->grown = true;
+  next->older = p;
+  d->entries = next;
+  return next;
+}
+
 // Lets go of one hold on the block; the last frees it unless a record in it
 // outlives the dictionary.
 void dropPool(EntryPool *p) {
   if (p) p->shared.drop();
+}
+
+// The dictionary's hold on each of its blocks.
+void dropPools(EntryPool *p) {
+  while (p) {
+    EntryPool *older = p->older;
+    p->shared.drop();
+    p = older;
+  }
 }
 
 // An entry as dictionary_entry_new makes it, from the block while it lasts;
@@ -137,6 +181,7 @@ __attribute__((always_inline)) inline t_dictionary_entry *newEntry(t_dictionary 
                                                                    t_atom_long flags, bool fresh) {
   EntryPool *p = d->entries;
   t_atom_long i = p ? zel::records::takeIndex(p->used, p->room, fresh) : -1;
+  if (i < 0 && (p = grownPool(d))) i = zel::records::takeIndex(p->used, p->room, fresh);
   if (i < 0) return dictionary_entry_new(key, &value, flags);
   t_dictionary_entry *e = p->records + i;
   static t_class *const entries = entryClass();
@@ -159,31 +204,34 @@ void endEntry(t_dictionary_entry *e) {
 // extension store (one with a store stays and pins the block), any other
 // with freeobject.
 void releaseEntry(EntryPool *p, t_dictionary_entry *e) {
-  if (!pooled(p, e)) {
+  p = poolOf(p, e);
+  if (!p) {
     freeobject(&e->ob);
     return;
   }
   if (!zel::records::endInPlace(e, [](t_dictionary_entry *x) { endEntry(x); })) p->shared.pin();
 }
 
-// A new key (the caller found it absent): an entry in the table (which
-// notifies its clients), then at the end of the order. Nothing stays behind
-// when either step fails. A dictionary no one else can see yet (`fresh`)
-// has no clients to notify and no other thread on its order list; `block`
-// is its table's zel::hashtab::fillsBlock, or null. Without `mayIndex` the
-// caller knows the dictionary stays too small for a key index.
+// A new key (the caller found it absent): an entry in the table when there
+// is one (which notifies its clients), then at the end of the order.
+// Nothing stays behind when either step fails. A dictionary no one else can
+// see yet (`fresh`) has no clients to notify and no other thread on its
+// order list; `block` is its table's zel::hashtab::fillsBlock, or null.
+// Without `mayIndex` the caller knows the dictionary stays too small for a
+// key index.
 __attribute__((always_inline)) inline t_zel_err addEntry(t_dictionary *d, t_symbol *key, const t_atom &value,
                                                         t_atom_long flags, bool fresh = false,
                                                         zel::hashtab::Pool *block = nullptr, bool mayIndex = true) {
   t_dictionary_entry *e = newEntry(d, key, value, flags, fresh);
   if (!e) return KERR_GENERIC;
-  t_hashtab_entry *slot = block ? zel::hashtab::storeInBlock(d->table, block, key, &e->ob, 0) : nullptr;
-  if (!slot) slot = zel::hashtab::storeNew(d->table, key, &e->ob, 0, fresh);
-  if (slot && (fresh ? zel::linklist::appendUnshared(d->order, e) : linklist_append(d->order, e) >= 0)) {
-    if (mayIndex && indexed(d)) indexAdded(d, key, slot);
+  t_hashtab *table = d->table;
+  t_hashtab_entry *slot = table && block ? zel::hashtab::storeInBlock(table, block, key, &e->ob, 0) : nullptr;
+  if (table && !slot) slot = zel::hashtab::storeNew(table, key, &e->ob, 0, fresh);
+  if ((slot || !table) && (fresh ? zel::linklist::appendUnshared(d->order, e) : linklist_append(d->order, e) >= 0)) {
+    if (mayIndex && indexed(d)) indexAdded(d, key, e);
     return KERR_NONE;
   }
-  if (slot) hashtab_chuckkey(d->table, key);
+  if (slot) hashtab_chuckkey(table, key);
   atom_setlong(&e->value, 0);
   releaseEntry(d->entries, e);
   return KERR_GENERIC;
@@ -192,16 +240,14 @@ __attribute__((always_inline)) inline t_zel_err addEntry(t_dictionary *d, t_symb
 // Stores one atom under the key; the value belongs to the dictionary by
 // `flags` once this succeeds.
 t_zel_err store(t_dictionary *d, t_symbol *key, const t_atom &value, t_atom_long flags) {
-  bool notify = false;
+  t_hashtab *notify = nullptr;
   t_zel_err err = KERR_NONE;
   t_atom old;
   t_atom_long oldflags = 0;
   atom_setlong(&old, 0);
   {
     Lock hold(d);
-    t_hashtab_entry *slot = findSlot(d, key);
-    if (slot && slot->value) {
-      auto *e = reinterpret_cast<t_dictionary_entry *>(slot->value);
+    if (t_dictionary_entry *e = findEntry(d, key)) {
       // Storing the object already there must not free it.
       if (!sameObject(e->value, value)) {
         old = e->value;
@@ -209,13 +255,17 @@ t_zel_err store(t_dictionary *d, t_symbol *key, const t_atom &value, t_atom_long
       }
       e->value = value;
       e->flags = flags;
-      notify = !(slot->flags & ownflag_silent);
+      // A table's clients hear of the new value; without a table there are none.
+      if (t_hashtab *table = d->table) {
+        t_hashtab_entry *slot = zel::hashtab::findEntry(table, key);
+        if (slot && !(slot->flags & ownflag_silent)) notify = table;
+      }
     } else {
       err = addEntry(d, key, value, flags);
     }
   }
   freeValue(old, oldflags);
-  if (notify) object_notify(d->table, symEntryNew(), key);
+  if (notify) object_notify(notify, symEntryNew(), key);
   return err;
 }
 
@@ -227,7 +277,7 @@ namespace {
 // caller knows the key is not there and it is not looked up.
 __attribute__((always_inline)) inline t_zel_err appendFresh(t_dictionary *d, t_symbol *key, const t_atom &value,
                                                            bool absent, zel::hashtab::Pool *block, bool mayIndex) {
-  if (d->locked || (!absent && findSlot(d, key))) return store(d, key, value, 0);
+  if (d->locked || (!absent && findEntry(d, key))) return store(d, key, value, 0);
   return addEntry(d, key, value, 0, true, block, mayIndex);
 }
 
@@ -238,7 +288,7 @@ t_zel_err appendRead(t_dictionary *d, const t_atom *pairs, t_atom_long count, t_
   // clear cannot be in the dictionary yet and needs no look-up.
   uint64_t met[4] = {0, 0, 0, 0};
   // Stores change neither the table's block nor whether it is filled in turn.
-  zel::hashtab::Pool *block = zel::hashtab::fillsBlock(d->table);
+  zel::hashtab::Pool *block = d->table ? zel::hashtab::fillsBlock(d->table) : nullptr;
   // A dictionary that ends with fewer keys than an index needs gets none on the way.
   const bool mayIndex = d->index || d->order->count.load(std::memory_order_relaxed) + count >= kIndexFrom;
   t_atom_long i = 0;
@@ -281,8 +331,9 @@ void dropUncloned(long count, t_atom *clones, const t_atom *originals) {
 // (and so its value) once the lock is released.
 void takeOut(t_dictionary *d, t_symbol *key, t_dictionary_entry *e) {
   indexRemoved(d, key);
-  hashtab_chuckkey(d->table, key);
+  if (d->table) hashtab_chuckkey(d->table, key);
   linklist_chuckobject(d->order, e);
+  if (d->entries) d->entries->last = true;
 }
 
 // How many entries ahead of the one being freed a value is asked for.
@@ -323,23 +374,26 @@ void freeContents(t_hashtab *table, t_linklist *order, EntryPool *pool) {
       if (entry) releaseEntry(pool, entry);
     }
   }
-  if (pool && order == pool->order) {
+  if (pool && order && order == pool->order) {
     // Made in the block: ended there, or left alive when someone gave it a store.
     if (!zel::records::endInPlace(order, linklist_free)) pool->shared.pin();
   } else if (order) {
     freeobject(reinterpret_cast<t_object *>(order));
   }
-  dropPool(pool);
+  dropPools(pool);
 }
 
-// Puts the table and order list given (null for none) into the dictionary
-// under its lock and frees the ones it held after the lock is let go, so
-// freed values may call back into the dictionary.
-void swapContents(t_dictionary *d, t_hashtab *table, t_linklist *order) {
+// Puts the order list given (null for none) into the dictionary under its
+// lock, with no table and `slots` for the slot count of the one it may
+// make, and frees what it held after the lock is let go, so freed values
+// may call back into the dictionary.
+void swapContents(t_dictionary *d, t_linklist *order, long slots) {
   EntryPool *pool = nullptr;
+  t_hashtab *table = nullptr;
   {
     Lock hold(d);
     std::swap(table, d->table);
+    d->slotcount = slots;
     std::swap(order, d->order);
     std::swap(pool, d->entries);
     indexDrop(d);
@@ -401,8 +455,8 @@ t_dictionary *newRecord() {
 
 }  // namespace
 
-// A read-only dictionary is born so: its table and lists get no locks and
-// its mutex is made when a transaction or locking first needs it.
+// A read-only dictionary is born so: its mutex is made when a transaction
+// or locking first needs it.
 t_dictionary *make(long size, bool readonly, t_atom_long keys) {
   classReady();
   t_dictionary *d = newRecord();
@@ -410,32 +464,127 @@ t_dictionary *make(long size, bool readonly, t_atom_long keys) {
   // The caller knows about how many keys are coming: their records share
   // one block, with the table's slot array and the order list's elements.
   bool sized = keys > 0;
-  bool shared = sized && makeShared(d, size, keys, readonly);
+  // Without that, the dictionary starts without a table.
+  d->slotcount = zel::hashtab::oddSlotCount(size);
+  bool shared = sized && makeShared(d, size, keys);
   if (!shared) {
-    d->table = sized && readonly ? zel::hashtab::makeReserved(size, keys) : hashtab_new(size);
-    if (d->table) d->table->readonly = readonly ? 1 : 0;
-    d->order = sized && readonly ? zel::linklist::newReadonlyWithRoom(1, keys)
-                                 : readonly ? linklist_new_readonly(1) : linklist_new_locktype(0);
+    if (sized && (d->table = zel::hashtab::makeReserved(size, keys))) d->table->readonly = 1;
+    d->order = sized ? zel::linklist::newReadonlyWithRoom(1, keys) : newOrder();
   }
   if (!readonly) systhread_mutex_new(&d->mutex, SYSTHREAD_MUTEX_RECURSIVE);
   d->locked = readonly ? 0 : 1;
-  if (!d->table || !d->order || (!readonly && !d->mutex)) {
+  if ((sized && !d->table) || !d->order || (!readonly && !d->mutex)) {
     freeobject(&d->ob);
     return nullptr;
   }
   if (shared) return d;
   if (sized) d->entries = newPool(keys);
   zel::hashtab::reserve(d->table, keys);
-  zel::linklist::reserve(d->order, keys);
+  zel::linklist::reserve(d->order, keys > 0 ? keys : 1);
   return d;
+}
+
+t_hashtab *newTable(long size) {
+  t_hashtab *table = hashtab_new(size);
+  if (table) table->readonly = 1;
+  return table;
+}
+
+t_linklist *newOrder() {
+  // The first key's element lives in the list's own record.
+  t_linklist *order = linklist_new_readonly(1);
+  zel::linklist::reserve(order, 1);
+  return order;
 }
 
 t_dictionary *newWithRoom(t_atom_long keys) { return make(0, false, keys > 0 ? keys : 0); }
 t_dictionary *newReadonlyWithRoom(t_atom_long keys) { return make(0, true, keys > 0 ? keys : 0); }
 
-t_dictionary_entry *findEntry(t_dictionary *d, t_symbol *key) {
-  t_hashtab_entry *slot = findSlot(d, key);
-  return slot ? reinterpret_cast<t_dictionary_entry *>(slot->value) : nullptr;
+namespace {
+
+// Sorts entries in store order as a table of `slots` slots walks them: its
+// slots in turn, each slot's keys in store order. A few by a stable sort,
+// more by counting their slots; false without memory.
+bool inSlotOrder(t_dictionary_entry **at, long n, t_atom_long slots) {
+  constexpr long kCountingFrom = 32;
+  if (n < kCountingFrom) {
+    std::stable_sort(at, at + n, [slots](const t_dictionary_entry *a, const t_dictionary_entry *b) {
+      return zel::hashtab::slotOf(a->key, slots) < zel::hashtab::slotOf(b->key, slots);
+    });
+    return true;
+  }
+  auto *starts = static_cast<long *>(sysmem_newptrclear((t_ptr_size)(slots + 1) * (t_ptr_size)sizeof(long)));
+  auto *sorted = static_cast<t_dictionary_entry **>(sysmem_newptr((t_ptr_size)n * (t_ptr_size)sizeof(t_dictionary_entry *)));
+  if (!starts || !sorted) {
+    sysmem_freeptr(starts);
+    sysmem_freeptr(sorted);
+    return false;
+  }
+  for (long i = 0; i < n; ++i) ++starts[zel::hashtab::slotOf(at[i]->key, slots) + 1];
+  for (t_atom_long s = 0; s < slots; ++s) starts[s + 1] += starts[s];
+  for (long i = 0; i < n; ++i) sorted[starts[zel::hashtab::slotOf(at[i]->key, slots)]++] = at[i];
+  std::memcpy(at, sorted, (size_t)n * sizeof *at);
+  sysmem_freeptr(starts);
+  sysmem_freeptr(sorted);
+  return true;
+}
+
+}  // namespace
+
+long slotCountOf(const t_dictionary *d) { return d->table ? (long)d->table->slotcount : d->slotcount; }
+
+bool entriesInTableOrder(t_dictionary *d, t_dictionary_entry ***out, long *count) {
+  *out = nullptr;
+  *count = 0;
+  const auto total = (long)linklist_getsize(d->order);
+  if (total == 0) return true;
+  auto *at = static_cast<t_dictionary_entry **>(sysmem_newptr((t_ptr_size)total * (t_ptr_size)sizeof(t_dictionary_entry *)));
+  if (!at) return false;
+  long n = 0;
+  if (d->table) {
+    struct Taken {
+      t_dictionary_entry **at;
+      long room, n;
+    } taken{at, total, 0};
+    hashtab_funall(d->table, asMethod(+[](t_hashtab_entry *slot, Taken *t) -> void * {
+                     if (t->n < t->room && slot->value) t->at[t->n++] = reinterpret_cast<t_dictionary_entry *>(slot->value);
+                     return nullptr;
+                   }),
+                   &taken);
+    n = taken.n;
+  } else {
+    for (t_llelem *e = d->order->first; e && n < total; e = e->next)
+      if (e->value) at[n++] = static_cast<t_dictionary_entry *>(e->value);
+    if (!inSlotOrder(at, n, d->slotcount)) {
+      sysmem_freeptr(at);
+      return false;
+    }
+  }
+  if (n == 0) {
+    sysmem_freeptr(at);
+    at = nullptr;
+  }
+  *out = at;
+  *count = n;
+  return true;
+}
+
+t_hashtab *tableOf(t_dictionary *d) {
+  if (!d) return nullptr;
+  Lock hold(d);
+  if (d->table) return d->table;
+  t_hashtab *table = newTable(d->slotcount);
+  if (!table) return nullptr;
+  // No one can have attached to it yet: its stores notify no one.
+  for (t_llelem *e = d->order->first; e; e = e->next) {
+    auto *entry = static_cast<t_dictionary_entry *>(e->value);
+    if (entry && !zel::hashtab::storeNew(table, entry->key, &entry->ob, 0, true)) {
+      hashtab_chuck(table);
+      return nullptr;
+    }
+  }
+  d->table = table;
+  return table;
 }
 
 void freeValue(const t_atom &value, t_atom_long flags) {
@@ -546,7 +695,7 @@ t_dictionary *dictionary_new_hashsize(long size) { return zel::dictionary::make(
 
 void dictionary_free(t_dictionary *d) {
   if (!d) return;
-  swapContents(d, nullptr, nullptr);
+  swapContents(d, nullptr, zel::hashtab::kDefaultSlots);
   if (d->mutex) systhread_mutex_free(d->mutex);
   d->mutex = nullptr;
 }
@@ -555,8 +704,6 @@ t_zel_err dictionary_readonly(t_dictionary *d, long flag) {
   if (!d) return KERR_GENERIC;
   // Locking needs the mutex first; without one the dictionary stays as it is.
   if (!flag && !mutexOf(d)) return KERR_GENERIC;
-  hashtab_readonly(d->table, flag);
-  linklist_readonly(d->order, flag);
   d->locked = flag ? 0 : 1;
   return KERR_NONE;
 }
@@ -744,10 +891,7 @@ t_zel_err dictionary_deleteentry_ex(t_dictionary *d, t_symbol *key, long index) 
     if (whole) {
       takeOut(d, key, e);
       gone = e;
-      if (pooled(d->entries, e)) {
-        pool = d->entries;
-        pool->shared.take();
-      }
+      if ((pool = poolOf(d->entries, e))) pool->shared.take();
     }
   }
   zel::atomarray::freeAtomObject(element);
@@ -770,14 +914,9 @@ t_zel_err dictionary_chuckentry(t_dictionary *d, t_symbol *key) {
 
 t_zel_err dictionary_clear(t_dictionary *d) {
   if (!d) return KERR_GENERIC;
-  t_hashtab *table = hashtab_new(0);
-  t_linklist *order = linklist_new_locktype(0);
-  if (!table || !order) {
-    if (table) freeobject(reinterpret_cast<t_object *>(table));
-    if (order) freeobject(reinterpret_cast<t_object *>(order));
-    return KERR_GENERIC;
-  }
-  swapContents(d, table, order);
+  t_linklist *order = newOrder();
+  if (!order) return KERR_GENERIC;
+  swapContents(d, order, zel::hashtab::kDefaultSlots);
   return KERR_NONE;
 }
 

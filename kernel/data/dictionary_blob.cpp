@@ -73,6 +73,7 @@ t_zel_err dictionary_deserializeblob(t_dictionary *d, long, const char *text) {
     std::swap(d->order, other->order);
     std::swap(d->index, other->index);
     std::swap(d->entries, other->entries);
+    std::swap(d->slotcount, other->slotcount);
   }
   // Any other value goes, and a dictionary now holding the former contents.
   freeobject(parsed);

@@ -40,19 +40,10 @@ struct Entries {
   bool take(t_dictionary *d);
 };
 
-void *collect(t_hashtab_entry *slot, Entries *out) {
-  if (out->count < out->room && slot->value)
-    out->at[out->count++] = reinterpret_cast<t_dictionary_entry *>(slot->value);
-  return nullptr;
-}
-
 bool Entries::take(t_dictionary *d) {
   Lock hold(d);
-  room = (long)hashtab_getsize(d->table);
-  if (room == 0) return true;
-  at = static_cast<t_dictionary_entry **>(sysmem_newptr((t_ptr_size)room * (t_ptr_size)sizeof *at));
-  if (!at) return false;
-  hashtab_funall(d->table, zel::asMethod(collect), this);
+  if (!entriesInTableOrder(d, &at, &count)) return false;
+  room = count;
   return true;
 }
 

@@ -110,14 +110,13 @@ t_zel_err dictionary_clone_to_existing(t_dictionary *source, t_dictionary *targe
   if (!source || !target || source == target) return KERR_GENERIC;
   Lock hold(target);
   dictionary_clear(target);
-  if (source->table->slotcount != target->table->slotcount) {
-    if (t_hashtab *table = hashtab_new((long)source->table->slotcount)) {
-      t_hashtab *old = target->table;
-      target->table = table;
-      indexDrop(target);
-      hashtab_chuck(old);
-    }
+  // The cleared target has no table: the one it may make takes the count.
+  long slots = 0;
+  {
+    Lock reading(source);
+    slots = slotCountOf(source);
   }
+  target->slotcount = slots;
   if (!copyAll(source, Copy{target, Which::All, nullptr, "dictionary_clone_cb"})) {
     // Nothing half copied stays behind.
     dictionary_clear(target);

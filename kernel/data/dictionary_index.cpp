@@ -1,13 +1,14 @@
 // The key index of a large dictionary: an open-addressed map from key
-// symbol to the table entry that holds it, so that a look-up costs the same
-// at ten thousand keys as at ten, while the table itself keeps the slot
-// count callers see (key order of dictionary_getkeys follows it).
+// symbol to its entry, so that a look-up costs the same at ten thousand
+// keys as at ten, while the table (when one is made) keeps the slot count
+// callers see (key order of dictionary_getkeys follows it).
 //
 // Invariant: while a dictionary has an index, it names exactly the entries
-// of the dictionary's table, one per key; every change to the table goes
-// through the dictionary under its lock and updates or drops the index.
-// Without an index (small dictionaries, or memory short) look-ups walk the
-// table's slot list, which gives the same entries.
+// of the dictionary's order list, one per key; every change to the entries
+// goes through the dictionary under its lock and updates or drops the
+// index. Without an index (small dictionaries, or memory short) look-ups
+// walk the table's slot list when there is a table, else the order list;
+// both give the same entries.
 
 #include "kernel/data/dictionary_internal.h"
 
@@ -22,7 +23,7 @@ struct KeyIndex {
   size_t used;
   struct Slot {
     t_symbol *key;  // null: free
-    t_hashtab_entry *entry;
+    t_dictionary_entry *entry;
   } slots[1];
 };
 
@@ -45,7 +46,7 @@ KeyIndex *newIndex(size_t slots) {
 }
 
 // Adds a key not yet present; the index has a free slot.
-void put(KeyIndex *ix, t_symbol *key, t_hashtab_entry *entry) {
+void put(KeyIndex *ix, t_symbol *key, t_dictionary_entry *entry) {
   size_t i = home(ix, key);
   while (ix->slots[i].key) i = (i + 1) & ix->mask;
   ix->slots[i] = {key, entry};
@@ -71,26 +72,22 @@ size_t slotsFor(t_atom_long keys) {
   return slots;
 }
 
-// Every entry of the table, the first of each key (the one look-ups find).
-KeyIndex *build(t_hashtab *table, t_atom_long keys) {
+// Every entry of the order, the first of each key (the one look-ups find).
+KeyIndex *build(t_linklist *order, t_atom_long keys) {
   KeyIndex *ix = newIndex(slotsFor(keys));
   if (!ix) return nullptr;
-  for (t_atom_long s = 0; s < table->slotcount; ++s) {
-    t_linklist *list = __atomic_load_n(&table->slots[s], __ATOMIC_ACQUIRE);
-    if (!list) continue;
-    for (t_llelem *e = list->first; e; e = e->next) {
-      auto *entry = static_cast<t_hashtab_entry *>(e->value);
-      if (!entry || findIn(ix, entry->key)) continue;
-      if (!(ix = withRoom(ix))) return nullptr;
-      put(ix, entry->key, entry);
-    }
+  for (t_llelem *e = order->first; e; e = e->next) {
+    auto *entry = static_cast<t_dictionary_entry *>(e->value);
+    if (!entry || !entry->key || findIn(ix, entry->key)) continue;
+    if (!(ix = withRoom(ix))) return nullptr;
+    put(ix, entry->key, entry);
   }
   return ix;
 }
 
 }  // namespace
 
-t_hashtab_entry *findIn(const KeyIndex *ix, const t_symbol *key) {
+t_dictionary_entry *findIn(const KeyIndex *ix, const t_symbol *key) {
   for (size_t i = home(ix, key);; i = (i + 1) & ix->mask) {
     const KeyIndex::Slot &s = ix->slots[i];
     if (s.key == key) return s.entry;
@@ -98,18 +95,27 @@ t_hashtab_entry *findIn(const KeyIndex *ix, const t_symbol *key) {
   }
 }
 
-t_hashtab_entry *findSlot(t_dictionary *d, t_symbol *key) {
-  // A null key is never indexed: it is a key like any other in the table.
+t_dictionary_entry *findEntry(t_dictionary *d, t_symbol *key) {
+  // A null key is never indexed: it is a key like any other.
   if (d->index && key) return findIn(d->index, key);
-  return zel::hashtab::findEntry(d->table, key);
+  if (d->table) {
+    t_hashtab_entry *slot = zel::hashtab::findEntry(d->table, key);
+    return slot ? reinterpret_cast<t_dictionary_entry *>(slot->value) : nullptr;
+  }
+  // An element emptied while a walk runs stays linked without a value.
+  for (t_llelem *e = d->order->first; e; e = e->next) {
+    auto *entry = static_cast<t_dictionary_entry *>(e->value);
+    if (entry && entry->key == key) return entry;
+  }
+  return nullptr;
 }
 
-void indexAdded(t_dictionary *d, t_symbol *key, t_hashtab_entry *entry) {
+void indexAdded(t_dictionary *d, t_symbol *key, t_dictionary_entry *entry) {
   if (!key) return;
   if (d->index) {
     if ((d->index = withRoom(d->index))) put(d->index, key, entry);
   } else if (linklist_getsize(d->order) >= kIndexFrom) {
-    d->index = build(d->table, linklist_getsize(d->order));
+    d->index = build(d->order, linklist_getsize(d->order));
   }
 }
 

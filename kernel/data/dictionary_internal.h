@@ -1,6 +1,8 @@
 // The dictionary and entry records, and the helpers the dictionary files
-// share. The hash table maps each key to its entry object and never frees
-// it; the order list holds the same entries in insertion order and owns them.
+// share. The order list holds the entries in insertion order and owns them;
+// the hash table, made only when someone asks for it (tableOf) or when the
+// dictionary is made for a known number of keys, maps each key to its entry
+// object and never frees it.
 // Values a dictionary lets go of (replaced, removed, cleared) are freed after
 // its lock is released, as lists and tables free theirs, so a value's
 // destructor may use the dictionary.
@@ -31,21 +33,31 @@ t_zel_err appendRead(t_dictionary *d, const t_atom *pairs, t_atom_long count, t_
 // in read-only mode from the start, as the JSON reader builds them, and
 // with room for `keys` keys made in one block when that many are expected.
 t_dictionary *make(long size, bool readonly, t_atom_long keys = 0);
+// A table and an order list as a dictionary holds them: without locks of
+// their own, since the dictionary's lock orders every change to them (and
+// read-only mode has one thread at a time). Null without memory.
+t_hashtab *newTable(long size);
+t_linklist *newOrder();
+// The slot count of the dictionary's table, made or not.
+long slotCountOf(const t_dictionary *d);
+// The entries in the order of the table's walk (dictionary_getkeys), as a
+// new kernel block the caller frees (null and 0 when there are none);
+// false without memory. The caller holds the lock.
+bool entriesInTableOrder(t_dictionary *d, t_dictionary_entry ***out, long *count);
 // The dictionary's mutex, made on first need; null when it cannot be made.
 t_systhread_mutex mutexOf(t_dictionary *d);
 
-// The entry of a key, or null; the caller holds the lock.
+// The entry of a key, or null; the caller holds the lock. Through the key
+// index, else the table when there is one, else a walk of the order.
 t_dictionary_entry *findEntry(t_dictionary *d, t_symbol *key);
-// The table entry holding the key's entry, or null; the caller holds the lock.
-t_hashtab_entry *findSlot(t_dictionary *d, t_symbol *key);
 
-// The key index, kept by the calls that change the table, with the lock
-// held: a key just stored in `entry`, a key just taken out, and a table
+// The key index, kept by the calls that change the entries, with the lock
+// held: a key just stored in `entry`, a key just taken out, and the entries
 // replaced or emptied (the index goes and is built again when needed).
-t_hashtab_entry *findIn(const KeyIndex *ix, const t_symbol *key);
-void indexAdded(t_dictionary *d, t_symbol *key, t_hashtab_entry *entry);
-// Small dictionaries (most of those a patcher holds) find keys in one short
-// slot list; past this many keys the index pays for itself.
+t_dictionary_entry *findIn(const KeyIndex *ix, const t_symbol *key);
+void indexAdded(t_dictionary *d, t_symbol *key, t_dictionary_entry *entry);
+// Small dictionaries (most of those a patcher holds) find keys in a short
+// walk; past this many keys the index pays for itself.
 constexpr t_atom_long kIndexFrom = 32;
 // Whether indexAdded has anything to do for the dictionary.
 inline bool indexed(const t_dictionary *d) {

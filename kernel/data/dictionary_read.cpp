@@ -188,9 +188,8 @@ long dictionary_hasentry(t_dictionary *d, t_symbol *key) {
 t_atom_long dictionary_getentrycount(t_dictionary *d) {
   if (!d) return 0;
   Lock hold(d);
-  // The order holds each entry of the table once and keeps its count; the
-  // table would walk all its slots to count them.
-  return d->order ? linklist_getsize(d->order) : hashtab_getsize(d->table);
+  // The order holds each entry once and keeps its count.
+  return linklist_getsize(d->order);
 }
 
 long dictionary_entryisatomarray(t_dictionary *d, t_symbol *key) { return isOfClass(d, key, true, symAtomarray()); }
@@ -222,15 +221,24 @@ t_zel_err dictionary_getkeys(t_dictionary *d, long *count, t_symbol ***keys) {
   Lock hold(d);
   *count = 0;
   *keys = nullptr;
-  if (hashtab_getsize(d->table) == 0) return KERR_NONE;
-  hashtab_getkeys(d->table, count, keys);
-  return *keys ? KERR_NONE : KERR_GENERIC;
+  t_dictionary_entry **entries = nullptr;
+  long n = 0;
+  if (!entriesInTableOrder(d, &entries, &n)) return KERR_GENERIC;
+  if (n == 0) return KERR_NONE;
+  auto **out = static_cast<t_symbol **>(sysmem_newptr((t_ptr_size)n * (t_ptr_size)sizeof(t_symbol *)));
+  if (out)
+    for (long i = 0; i < n; ++i) out[i] = entries[i]->key;
+  sysmem_freeptr(entries);
+  if (!out) return KERR_GENERIC;
+  *count = n;
+  *keys = out;
+  return KERR_NONE;
 }
 
 t_zel_err dictionary_getkeys_ordered(t_dictionary *d, long *count, t_symbol ***keys) {
   if (!d || !count || !keys) return KERR_GENERIC;
   Lock hold(d);
-  auto total = (long)hashtab_getsize(d->table);
+  auto total = (long)linklist_getsize(d->order);
   if (total == 0) {
     *count = 0;
     *keys = nullptr;

@@ -91,12 +91,13 @@ inline size_t poolBytes(t_atom_long slotcount, t_atom_long keys, bool withSlots,
 }
 
 // The slot of a key: its address modulo the slot count.
-inline t_atom_long slotIndex(const t_hashtab *x, const t_symbol *key) {
+inline t_atom_long slotOf(const t_symbol *key, t_atom_long slotcount) {
   uint64_t k = (uint64_t)(uintptr_t)key;
-  uint64_t n = (uint64_t)x->slotcount;
+  uint64_t n = (uint64_t)slotcount;
   if ((k >> 32) == 0 && (n >> 32) == 0) return (uint32_t)k % (uint32_t)n;
   return (t_atom_long)(k % n);
 }
+inline t_atom_long slotIndex(const t_hashtab *x, const t_symbol *key) { return slotOf(key, x->slotcount); }
 
 // The class records, made on first use so that tables can exist before the
 // classes register; initclass adds the methods.

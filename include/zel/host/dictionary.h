@@ -34,6 +34,8 @@ struct EntryPool;
 
 struct _dictionary {
   t_object ob;
+  // Null until someone asks for it (zel::dictionary::tableOf): keys are
+  // found without it, and most dictionaries never need one.
   t_hashtab *table;
   t_linklist *order;
   t_systhread_mutex mutex;
@@ -44,6 +46,8 @@ struct _dictionary {
   // The block the entries of a dictionary made for a known number of keys
   // come from (null for most); it goes with the order list that holds them.
   zel::dictionary::EntryPool *entries;
+  // The slot count of the table, kept while there is none.
+  long slotcount;
 };
 
 struct _dictionary_entry {
@@ -77,5 +81,11 @@ t_dictionary *newWithRoom(t_atom_long keys);
 // as the JSON reader makes a document's records: for records kept by one
 // thread, such as the edits' undo records.
 t_dictionary *newReadonlyWithRoom(t_atom_long keys);
+
+// The dictionary's hash table, made from its entries on first need, for a
+// caller that attaches to it as a client (it hears "hashtab_entry_new",
+// "hashtab_entry_free" and "hashtab_free" from then on) or reads it. The
+// dictionary keeps it up to date and frees it. Null without memory.
+t_hashtab *tableOf(t_dictionary *d);
 
 }  // namespace zel::dictionary

@@ -82,12 +82,26 @@ class DictionaryCopy : public ValuesTest {
   Counted *owned_, *ref_, *data_, *opaque_, *inList_;
 };
 
+// Whether the dictionary orders its keys as a table of 17 slots does, and
+// not as the default 59: told by a few dozen more keys, taken out again.
+bool hasSlotsOf17(t_dictionary *d) {
+  std::vector<t_symbol *> more;
+  for (int i = 0; i < 40; ++i) more.push_back(gensym(("slotprobe" + std::to_string(i)).c_str()));
+  for (t_symbol *key : more) dictionary_appendlong(d, key, 0);
+  const std::vector<std::string> seventeen = tableKeysWithSlots(d, 17);
+  const bool apart = seventeen != tableKeysWithSlots(d, 59);
+  EXPECT_TRUE(apart) << "the keys tell the two slot counts apart";
+  const bool same = tableKeys(d) == seventeen;
+  for (t_symbol *key : more) dictionary_deleteentry(d, key);
+  return apart && same;
+}
+
 TEST_F(DictionaryCopy, CloneClonesObjectsAndKeepsReferences) {
   LogCapture log;
   t_dictionary *copy = dictionary_clone(source_);
   ASSERT_NE(copy, nullptr);
   EXPECT_EQ(orderedKeys(copy), orderedKeys(source_));
-  EXPECT_EQ(copy->table->slotcount, 17) << "the source's slot count";
+  EXPECT_TRUE(hasSlotsOf17(copy)) << "the source's slot count";
   EXPECT_EQ(longOf(copy, "n"), 1);
 
   auto *ownedClone = asCounted(objectOf(copy, "owned"));
@@ -136,7 +150,7 @@ TEST_F(DictionaryCopy, CloneToExistingClearsTheTargetAndTakesTheSlotCount) {
   dictionary_appendobject(target, k("gone"), ob(old));
   EXPECT_EQ(dictionary_clone_to_existing(source_, target), 0);
   EXPECT_EQ(freesOf(old), 1);
-  EXPECT_EQ(target->table->slotcount, 17);
+  EXPECT_TRUE(hasSlotsOf17(target));
   EXPECT_EQ(orderedKeys(target), orderedKeys(source_));
   EXPECT_EQ(dictionary_clone_to_existing(source_, source_), -1);
   EXPECT_EQ(dictionary_clone_to_existing(nullptr, target), -1);

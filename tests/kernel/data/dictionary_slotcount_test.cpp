@@ -1,6 +1,6 @@
 // A new slot count given to a dictionary's own table (hashtab_setslotcount
-// on d->table, as a caller holding the table may do): the dictionary still
-// finds every key, through its key index too, and the table's entries stay
+// on the table zel::dictionary::tableOf gives, as a caller holding it may
+// do): the dictionary still finds every key, through its key index too, and the table's entries stay
 // the records a look-up handed out before.
 #include <gtest/gtest.h>
 
@@ -60,20 +60,20 @@ TEST_F(TableSlotCount, TheDictionaryFindsEveryKeyAfterItsTableIsResized) {
     std::vector<t_hashtab_entry *> entries;
     for (long i = 0; i < c.keys; ++i) {
       t_hashtab_entry *e = nullptr;
-      ASSERT_EQ(hashtab_lookupentry(d->table, key(i), &e), 0);
+      ASSERT_EQ(hashtab_lookupentry(zel::dictionary::tableOf(d), key(i), &e), 0);
       entries.push_back(e);
     }
     std::vector<std::string> order = orderedKeys(d);
 
-    ASSERT_EQ(hashtab_setslotcount(d->table, c.slots), 0);
-    EXPECT_EQ(d->table->slotcount, c.slots | 1);
-    EXPECT_EQ(hashtab_getsize(d->table), c.keys);
+    ASSERT_EQ(hashtab_setslotcount(zel::dictionary::tableOf(d), c.slots), 0);
+    EXPECT_EQ(zel::dictionary::tableOf(d)->slotcount, c.slots | 1);
+    EXPECT_EQ(hashtab_getsize(zel::dictionary::tableOf(d)), c.keys);
     for (long i = 0; i < c.keys; ++i) {
       t_atom_long v = -1;
       ASSERT_EQ(dictionary_getlong(d, key(i), &v), KERR_NONE) << i;
       EXPECT_EQ(v, i);
       t_hashtab_entry *e = nullptr;
-      ASSERT_EQ(hashtab_lookupentry(d->table, key(i), &e), 0);
+      ASSERT_EQ(hashtab_lookupentry(zel::dictionary::tableOf(d), key(i), &e), 0);
       EXPECT_EQ(e, entries[(size_t)i]) << "the same entry record";
     }
     EXPECT_EQ(orderedKeys(d), order);
@@ -93,7 +93,7 @@ TEST_F(TableSlotCount, TheDictionaryFindsEveryKeyAfterItsTableIsResized) {
       }
     }
     EXPECT_EQ(dictionary_getentrycount(d), c.keys - (c.keys + 2) / 3 + 20);
-    EXPECT_EQ(hashtab_getsize(d->table), dictionary_getentrycount(d));
+    EXPECT_EQ(hashtab_getsize(zel::dictionary::tableOf(d)), dictionary_getentrycount(d));
 
     if (c.read)
       p.release();
@@ -153,17 +153,17 @@ TEST_F(TableSlotCount, APlainTableKeepsItsEntryRecordsAndTheirOrder) {
 TEST_F(TableSlotCount, WithoutMemoryTheTableStaysAsItWas) {
   t_dictionary *d = dictionary_new();
   for (long i = 0; i < 100; ++i) ASSERT_EQ(dictionary_appendlong(d, key(i), i), KERR_NONE);
-  long slots = d->table->slotcount;
+  long slots = zel::dictionary::tableOf(d)->slotcount;
   for (int skip = 0; skip < 6; ++skip) {
     SCOPED_TRACE(skip);
     zel::sysmem::failAllocationAfter(skip);
-    hashtab_setslotcount(d->table, 1001);
+    hashtab_setslotcount(zel::dictionary::tableOf(d), 1001);
     bool failed = zel::sysmem::failAllocationAfter(-1) == -1;
     if (failed) {
-      EXPECT_EQ(d->table->slotcount, slots);
+      EXPECT_EQ(zel::dictionary::tableOf(d)->slotcount, slots);
     }
-    slots = d->table->slotcount;
-    EXPECT_EQ(hashtab_getsize(d->table), 100);
+    slots = zel::dictionary::tableOf(d)->slotcount;
+    EXPECT_EQ(hashtab_getsize(zel::dictionary::tableOf(d)), 100);
     for (long i = 0; i < 100; ++i) {
       t_atom_long v = -1;
       ASSERT_EQ(dictionary_getlong(d, key(i), &v), KERR_NONE) << i;

@@ -14,6 +14,7 @@
 #include "tests/kernel/data/dictionary_testing.h"
 #include "tests/support/log_capture.h"
 #include "zel/binbuf.h"
+#include "zel/dictionary_compare.h"
 
 namespace {
 
@@ -71,6 +72,42 @@ TEST_F(Dictionary, KeysKeepTheirInsertionOrder) {
   EXPECT_EQ(keys, nullptr);
   EXPECT_EQ(dictionary_getkeys(empty, nullptr, &keys), -1);
   freeobject(asObject(empty));
+}
+
+// A dictionary gives its keys in the table's order whether its table was
+// ever made or not: made before the first key, after some, or never. Many
+// keys in few slots share slots, whose keys keep their store order;
+// replacing keeps a key's place, removing and storing again moves it last.
+TEST_F(Dictionary, TheTableOrderIsTheSameWithAndWithoutATable) {
+  struct Case {
+    const char *name;
+    long slots;
+    int keys;
+  } cases[] = {{"a few keys", 0, 6}, {"shared slots, sorted in place", 7, 31}, {"shared slots, counted", 13, 120}};
+  for (const Case &c : cases) {
+    SCOPED_TRACE(c.name);
+    t_dictionary *never = dictionary_new_hashsize(c.slots), *first = dictionary_new_hashsize(c.slots),
+                 *midway = dictionary_new_hashsize(c.slots);
+    ASSERT_NE(zel::dictionary::tableOf(first), nullptr);
+    auto each = [&](auto step) {
+      for (t_dictionary *d : {never, first, midway}) step(d);
+    };
+    for (int i = 0; i < c.keys; ++i) each([&](t_dictionary *d) { dictionary_appendlong(d, k("t" + std::to_string(i)), i); });
+    ASSERT_NE(zel::dictionary::tableOf(midway), nullptr);
+    each([&](t_dictionary *d) {
+      dictionary_appendlong(d, k("t0"), -1);  // in place
+      dictionary_deleteentry(d, k("t1"));
+      dictionary_appendlong(d, k("t1"), 1);  // last of its slot
+      dictionary_deleteentry(d, k("t2"));
+    });
+    const std::vector<std::string> order = tableKeys(first);
+    EXPECT_EQ(tableKeys(never), order);
+    EXPECT_EQ(tableKeys(midway), order);
+    EXPECT_EQ((long)order.size(), c.keys - 1);
+    EXPECT_EQ(dictionary_compare(never, first, 0), 0);
+    EXPECT_EQ(dictionary_compare(never, midway, 0), 0);
+    each([&](t_dictionary *d) { freeobject(asObject(d)); });
+  }
 }
 
 TEST_F(Dictionary, StoringUnderAPresentKeyReplacesInPlace) {
@@ -590,38 +627,51 @@ TEST_F(Dictionary, LetGoValuesAreFreedOutsideTheLock) {
 }
 
 TEST_F(Dictionary, ClearGivesADefaultTable) {
+  // Enough keys that the table orders of 11 and 59 slots differ.
+  std::vector<std::string> names;
+  for (int i = 0; i < 40; ++i) names.push_back("slotted" + std::to_string(i));
+  auto fill = [&](t_dictionary *d) {
+    for (const std::string &name : names) dictionary_appendlong(d, k(name), 1);
+  };
   t_dictionary *d = dictionary_new_hashsize(10);
-  EXPECT_EQ(d->table->slotcount, 11);
+  fill(d);
+  const std::vector<std::string> eleven = tableKeysWithSlots(d, 11), fiftynine = tableKeysWithSlots(d, 59);
+  ASSERT_NE(eleven, fiftynine) << "the keys tell the two slot counts apart";
+  EXPECT_EQ(tableKeys(d), eleven) << "an even size raised by one";
   Counted *c = newCounted();
   dictionary_appendobject(d, k("o"), ob(c));
   dictionary_readonly(d, 1);
   EXPECT_EQ(dictionary_clear(d), 0);
   EXPECT_EQ(freesOf(c), 1);
-  EXPECT_EQ(d->table->slotcount, 59);
-  EXPECT_EQ(d->table->readonly, 0);
   EXPECT_EQ(d->locked, 0) << "clearing leaves the locking mode";
+  EXPECT_FALSE(storeWaitsForOtherThread(d, std::chrono::seconds(10))) << "still read-only";
   EXPECT_EQ(dictionary_getentrycount(d), 0);
+  fill(d);
+  EXPECT_EQ(tableKeys(d), fiftynine) << "the default slot count";
+  dictionary_clear(d);
   dictionary_appendlong(d, k("again"), 1);
   EXPECT_EQ(orderedKeys(d), (std::vector<std::string>{"again"}));
   freeobject(reinterpret_cast<t_object *>(d));
   t_dictionary *fallback = dictionary_new_hashsize(-3);
-  EXPECT_EQ(fallback->table->slotcount, 59);
+  fill(fallback);
+  EXPECT_EQ(tableKeys(fallback), fiftynine);
   freeobject(reinterpret_cast<t_object *>(fallback));
 }
 
 TEST_F(Dictionary, ReadOnlyModeSwitchesLockingOff) {
   dictionary_appendlong(d_, k("a"), 1);
+  EXPECT_TRUE(storeWaitsForOtherThread(d_, std::chrono::milliseconds(100))) << "locking on";
   EXPECT_EQ(dictionary_readonly(d_, 1), 0);
   EXPECT_EQ(d_->locked, 0);
-  EXPECT_EQ(d_->table->readonly, 1);
-  EXPECT_EQ(d_->order->readonly, 1);
+  EXPECT_FALSE(storeWaitsForOtherThread(d_, std::chrono::seconds(10))) << "no lock taken";
   dictionary_appendlong(d_, k("b"), 2);
   EXPECT_EQ(orderedKeys(d_), (std::vector<std::string>{"a", "b"}));
   EXPECT_EQ(dictionary_transaction_lock(d_), 0) << "transactions lock whatever the mode";
   EXPECT_EQ(dictionary_transaction_unlock(d_), 0);
   EXPECT_EQ(dictionary_readonly(d_, 0), 0);
   EXPECT_EQ(d_->locked, 1);
-  EXPECT_EQ(d_->order->readonly, 0);
+  EXPECT_TRUE(storeWaitsForOtherThread(d_, std::chrono::milliseconds(100))) << "locking on again";
+  EXPECT_EQ(orderedKeys(d_), (std::vector<std::string>{"a", "b"}));
 }
 
 TEST_F(Dictionary, WalksRunInOrderAndMayCallBack) {
@@ -705,7 +755,7 @@ TEST_F(Dictionary, EntryValuesExpandArraysAndConvertTexts) {
 
 TEST_F(Dictionary, TableClientsHearOfStoresRemovalsAndTheEnd) {
   Probe *client = newProbe("client");
-  ASSERT_EQ(object_attach_byptr_register(client, d_->table, gensym("nobox")), 0);
+  ASSERT_EQ(object_attach_byptr_register(client, zel::dictionary::tableOf(d_), gensym("nobox")), 0);
   dictionary_appendlong(d_, k("a"), 1);
   dictionary_appendlong(d_, k("a"), 2);
   dictionary_appendlong(d_, k("b"), 3);

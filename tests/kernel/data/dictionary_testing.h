@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kernel/core/object_internal.h"
@@ -155,6 +158,53 @@ inline std::vector<std::string> orderedKeys(t_dictionary *d) {
   for (long i = 0; i < count; ++i) out.push_back(keys[i]->s_name);
   dictionary_freekeys(d, count, keys);
   return out;
+}
+
+// The keys in the table's order (dictionary_getkeys).
+inline std::vector<std::string> tableKeys(t_dictionary *d) {
+  long count = 0;
+  t_symbol **keys = nullptr;
+  EXPECT_EQ(dictionary_getkeys(d, &count, &keys), 0);
+  std::vector<std::string> out;
+  for (long i = 0; i < count; ++i) out.push_back(keys[i]->s_name);
+  dictionary_freekeys(d, count, keys);
+  return out;
+}
+
+// The table order a dictionary made with dictionary_new_hashsize(slots)
+// gives the same keys stored in the same order: what the slot count a
+// dictionary was given shows of itself. Two slot counts tell apart only
+// for enough keys (a few dozen give different orders).
+inline std::vector<std::string> tableKeysWithSlots(t_dictionary *d, long slots) {
+  t_dictionary *same = dictionary_new_hashsize(slots);
+  for (const std::string &key : orderedKeys(d)) dictionary_appendlong(same, gensym(key.c_str()), 0);
+  std::vector<std::string> out = tableKeys(same);
+  freeobject(reinterpret_cast<t_object *>(same));
+  return out;
+}
+
+// Whether a store on this thread waits while another thread holds the
+// dictionary's transaction lock: with locking on it must, in read-only mode
+// it must not. The other thread lets go once it sees the store done, or
+// after `patience` (long when the store is expected not to wait, so that a
+// slow thread start cannot pass for waiting). The store goes under the key
+// "lockprobe", removed again.
+inline bool storeWaitsForOtherThread(t_dictionary *d, std::chrono::milliseconds patience) {
+  std::atomic<bool> held{false}, stored{false}, storedWhileHeld{false};
+  std::thread other([&] {
+    dictionary_transaction_lock(d);
+    held = true;
+    const auto until = std::chrono::steady_clock::now() + patience;
+    while (!stored && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    storedWhileHeld = stored.load();
+    dictionary_transaction_unlock(d);
+  });
+  while (!held) std::this_thread::yield();
+  dictionary_appendlong(d, gensym("lockprobe"), 1);
+  stored = true;
+  other.join();
+  dictionary_deleteentry(d, gensym("lockprobe"));
+  return !storedWhileHeld;
 }
 
 }  // namespace zel::test

@@ -640,7 +640,7 @@ TEST_F(ReaderBlocks, AReadTableFreesWhatItsSlotListsHoldOutsideThem) {
   Parsed sample = parseJson(pairObjects(1200, "a", "b"));
   ASSERT_EQ(sample.err, 0) << sample.message;
   ASSERT_NE(objectAt(sample, 0)->entries, nullptr);
-  const uint64_t slots = (uint64_t)objectAt(sample, 0)->table->slotcount;
+  const uint64_t slots = (uint64_t)zel::dictionary::slotCountOf(objectAt(sample, 0));
   sample.release();
   // Two names whose symbols share a slot, and two that do not.
   std::vector<std::string> names;
@@ -786,7 +786,7 @@ TEST_F(ReaderBlocks, ATableEntryHandedOutAnyWayOutlivesItsTreeWithAStore) {
     ASSERT_NE(block, nullptr) << w.name;
     g_wanted = gensym("a");
     g_found = nullptr;
-    w.handOut(d->table);
+    w.handOut(zel::dictionary::tableOf(d));
     t_hashtab_entry *entry = g_found;
     ASSERT_NE(entry, nullptr) << w.name;
     auto *ob = reinterpret_cast<t_object *>(entry);
@@ -817,7 +817,7 @@ TEST_F(ReaderBlocks, ATableEntryWithAStoreOutlivesItsTree) {
     void *block = d->entries;
     ASSERT_NE(block, nullptr);
     t_hashtab_entry *entry = nullptr;
-    ASSERT_EQ(hashtab_lookupentry(d->table, gensym("a"), &entry), 0);
+    ASSERT_EQ(hashtab_lookupentry(zel::dictionary::tableOf(d), gensym("a"), &entry), 0);
     auto *ob = reinterpret_cast<t_object *>(entry);
     ASSERT_EQ(object_obex_storelong(ob, gensym("mark"), 9), 0);
     p.release();
@@ -835,7 +835,7 @@ TEST_F(ReaderBlocks, ATableEntryWithAStoreOutlivesItsTree) {
     Parsed p = parseJson(text);
     ASSERT_EQ(p.err, 0) << p.message;
     t_hashtab_entry *entry = nullptr;
-    ASSERT_EQ(hashtab_lookupentry(objectAt(p, 3)->table, gensym("b"), &entry), 0);
+    ASSERT_EQ(hashtab_lookupentry(zel::dictionary::tableOf(objectAt(p, 3)), gensym("b"), &entry), 0);
     zel::object::FreeWatch watch(entry);
     p.release();
     EXPECT_TRUE(watch.freed());

@@ -344,7 +344,7 @@ TEST_F(JsonReader, LargeTextsPresizeTheirDictionaries) {
     ASSERT_EQ(p.err, 0);
     t_object *o = nullptr;
     ASSERT_EQ(dictionary_getdictionary(p.dict(), gensym("o"), &o), 0);
-    EXPECT_EQ(reinterpret_cast<t_dictionary *>(o)->table->slotcount, r.slots);
+    EXPECT_EQ(zel::dictionary::slotCountOf(reinterpret_cast<t_dictionary *>(o)), r.slots);
     EXPECT_EQ(dictionary_getentrycount(reinterpret_cast<t_dictionary *>(o)), r.keys);
     p.release();
   }
@@ -355,7 +355,7 @@ TEST_F(JsonReader, LargeTextsPresizeTheirDictionaries) {
   ASSERT_EQ(p.err, 0);
   t_object *o = nullptr;
   ASSERT_EQ(dictionary_getdictionary(p.dict(), gensym("o"), &o), 0);
-  EXPECT_EQ(reinterpret_cast<t_dictionary *>(o)->table->slotcount, 113) << "arrays do not count as depth";
+  EXPECT_EQ(zel::dictionary::slotCountOf(reinterpret_cast<t_dictionary *>(o)), 113) << "arrays do not count as depth";
   p.release();
   std::string nested = "{}";
   for (int i = 0; i < 10; ++i) nested = "{\"a\":" + nested + "}";
@@ -364,7 +364,7 @@ TEST_F(JsonReader, LargeTextsPresizeTheirDictionaries) {
   p = parseJson(deepObjects);
   ASSERT_EQ(p.err, 0);
   ASSERT_EQ(dictionary_getdictionary(p.dict(), gensym("o"), &o), 0);
-  EXPECT_EQ(reinterpret_cast<t_dictionary *>(o)->table->slotcount, 59);
+  EXPECT_EQ(zel::dictionary::slotCountOf(reinterpret_cast<t_dictionary *>(o)), 59);
   p.release();
 }
 
@@ -388,7 +388,7 @@ TEST_F(JsonReader, SizingCountsBracesInsideStringsAsTheScanDoes) {
     ASSERT_EQ(p.err, 0);
     t_object *o = nullptr;
     ASSERT_EQ(dictionary_getdictionary(p.dict(), gensym("o"), &o), 0);
-    EXPECT_EQ(reinterpret_cast<t_dictionary *>(o)->table->slotcount, r.slots);
+    EXPECT_EQ(zel::dictionary::slotCountOf(reinterpret_cast<t_dictionary *>(o)), r.slots);
     p.release();
   }
 }
@@ -426,7 +426,7 @@ TEST_F(JsonReader, SizingAtTheCloseAnswersAsTheScanAtTheOpening) {
     ASSERT_EQ(p.err, 0) << p.message;
     t_object *o = nullptr;
     ASSERT_EQ(dictionary_getdictionary(p.dict(), gensym(r.key), &o), 0);
-    EXPECT_EQ(reinterpret_cast<t_dictionary *>(o)->table->slotcount, r.slots);
+    EXPECT_EQ(zel::dictionary::slotCountOf(reinterpret_cast<t_dictionary *>(o)), r.slots);
     p.release();
   }
 }
@@ -442,7 +442,7 @@ TEST_F(JsonReader, SizingCountsToTheLastByte) {
     ASSERT_EQ(p.err, 0);
     t_object *o = nullptr;
     ASSERT_EQ(dictionary_getdictionary(p.dict(), gensym("o"), &o), 0);
-    EXPECT_EQ(reinterpret_cast<t_dictionary *>(o)->table->slotcount, 113);
+    EXPECT_EQ(zel::dictionary::slotCountOf(reinterpret_cast<t_dictionary *>(o)), 113);
     p.release();
   }
 }
