@@ -169,7 +169,8 @@ void rvx_ob3d_free(t_object *x) {
   r->anim_internal = nullptr;
   vek::ob3d::leaveAll(r);
   if (r->transformed_chunk) rvx_glchunk_delete(static_cast<t_rvx_glchunk *>(r->transformed_chunk));
-  if (r->chunk_owned && r->chunk) sysmem_freeptr(r->chunk);
+  // The chunk made from a geometry's matrix owns copies of its matrices.
+  if (r->chunk_owned && r->chunk) rvx_glchunk_delete(static_cast<t_rvx_glchunk *>(r->chunk));
   if (r->shader_editor) object_free(r->shader_editor);
   // Nothing else holds the material a material import made.
   if (r->internal_material) object_free(r->internal_material);
