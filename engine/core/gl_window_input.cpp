@@ -44,8 +44,8 @@ void windowMouseup(t_rvx_gl_window *x, t_object *, t_pt p, long mods) { sendMous
 
 void windowMousewheel(t_rvx_gl_window *x, t_object *, t_pt p, long mods, double dx, double dy) {
   if (method f = handler(x, "handle_mousewheel"))
-    vek::invoke<void>(f, x->owner, gensym("mousewheel"), 0L, (long)p.x, (long)p.y, rvx_gl_window_convert_modifiers(mods),
-                      dx, dy);
+    vek::invoke<void>(f, x->owner, gensym("mousewheel"), 0L, (long)p.x, (long)p.y,
+                      rvx_gl_window_convert_modifiers(mods), dx, dy);
 }
 
 }  // namespace
