@@ -207,6 +207,16 @@ template <typename F>
 method glMethod(F f) {
   return reinterpret_cast<method>(reinterpret_cast<void (*)()>(f));
 }
+// Calls a stored method with the arguments given: the callee takes its own
+// record type first, so clang's function-type check would flag a plain call
+// through the generic pointer (the x86-64 convention makes the call sound).
+template <typename R = void *, typename... A>
+#if defined(__clang__)
+__attribute__((no_sanitize("function")))
+#endif
+inline R invoke(method f, A... args) {
+  return reinterpret_cast<R (*)(A...)>(reinterpret_cast<void (*)()>(f))(args...);
+}
 // A framework offset attribute (getter and setter may be null).
 inline t_object *offsetAttr(const char *name, const char *type, long flags, method getter, long offset) {
   return static_cast<t_object *>(rvx_object_new(gensym("rvx_attr_offset"), gensym(name), gensym(type),

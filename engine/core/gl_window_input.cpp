@@ -7,22 +7,17 @@
 
 namespace {
 
-using KeyHandler = void (*)(t_object *, t_symbol *, long, long, long, long);
-using MouseHandler = void (*)(t_object *, t_symbol *, long, long, long, long);
-using WheelHandler = void (*)(t_object *, t_symbol *, long, long, long, long, double, double);
-
 // The owner's handler, or null when it has none.
-template <typename F>
-F handler(t_rvx_gl_window *x, const char *name) {
+method handler(t_rvx_gl_window *x, const char *name) {
   if (!x->owner) return nullptr;
   method m = object_getmethod(x->owner, gensym(name));
   if (!m || m == reinterpret_cast<method>(rvx_method_false)) return nullptr;
-  return reinterpret_cast<F>(reinterpret_cast<void (*)()>(m));
+  return m;
 }
 
 long sendKey(t_rvx_gl_window *x, const char *selector, long down, long code, long mods, long character) {
-  if (auto f = handler<KeyHandler>(x, "handle_key")) {
-    f(x->owner, gensym(selector), down, code, character, rvx_gl_window_convert_modifiers(mods));
+  if (method f = handler(x, "handle_key")) {
+    vek::invoke<void>(f, x->owner, gensym(selector), down, code, character, rvx_gl_window_convert_modifiers(mods));
     return 1;
   }
   return 0;
@@ -36,8 +31,8 @@ long windowKeyup(t_rvx_gl_window *x, t_object *, long code, long mods, long char
 }
 
 void sendMouse(t_rvx_gl_window *x, const char *selector, long flag, t_pt p, long mods) {
-  if (auto f = handler<MouseHandler>(x, "handle_mouse"))
-    f(x->owner, gensym(selector), flag, (long)p.x, (long)p.y, rvx_gl_window_convert_modifiers(mods));
+  if (method f = handler(x, "handle_mouse"))
+    vek::invoke<void>(f, x->owner, gensym(selector), flag, (long)p.x, (long)p.y, rvx_gl_window_convert_modifiers(mods));
 }
 
 void windowMousemove(t_rvx_gl_window *x, t_object *, t_pt p, long mods) { sendMouse(x, "mouseidle", 0, p, mods); }
@@ -48,8 +43,9 @@ void windowMousedrag(t_rvx_gl_window *x, t_object *, t_pt p, long mods) { sendMo
 void windowMouseup(t_rvx_gl_window *x, t_object *, t_pt p, long mods) { sendMouse(x, "mouse", 0, p, mods); }
 
 void windowMousewheel(t_rvx_gl_window *x, t_object *, t_pt p, long mods, double dx, double dy) {
-  if (auto f = handler<WheelHandler>(x, "handle_mousewheel"))
-    f(x->owner, gensym("mousewheel"), 0, (long)p.x, (long)p.y, rvx_gl_window_convert_modifiers(mods), dx, dy);
+  if (method f = handler(x, "handle_mousewheel"))
+    vek::invoke<void>(f, x->owner, gensym("mousewheel"), 0L, (long)p.x, (long)p.y,
+                      rvx_gl_window_convert_modifiers(mods), dx, dy);
 }
 
 }  // namespace

@@ -165,11 +165,14 @@ void rvx_ob3d_free(t_object *x) {
       rvx_gl_scenegraph_node_release(own);
   t_object *inUse = vek::ob3d::nodeInUse(r);
   if (inUse && inUse != r->anim_internal) object_attr_setsym(inUse, gensym("target"), gensym(""));
+  // Out of its scene graphs first: a frame drawn on another thread may be
+  // walking them, and leaving waits for that walk.
+  vek::ob3d::leaveAll(r);
   if (r->anim_internal) object_free(r->anim_internal);
   r->anim_internal = nullptr;
-  vek::ob3d::leaveAll(r);
   if (r->transformed_chunk) rvx_glchunk_delete(static_cast<t_rvx_glchunk *>(r->transformed_chunk));
-  if (r->chunk_owned && r->chunk) sysmem_freeptr(r->chunk);
+  // The chunk made from a geometry's matrix owns copies of its matrices.
+  if (r->chunk_owned && r->chunk) rvx_glchunk_delete(static_cast<t_rvx_glchunk *>(r->chunk));
   if (r->shader_editor) object_free(r->shader_editor);
   // Nothing else holds the material a material import made.
   if (r->internal_material) object_free(r->internal_material);

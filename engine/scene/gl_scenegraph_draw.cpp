@@ -415,9 +415,8 @@ t_zel_err rvx_gl_scenegraph_setup(t_rvx_gl_scenegraph *sg, t_object *render, t_a
   t_object *camera = rvx_gl_scenegraph_first_active_camera(sg);
   if (camera) {
     if (t_rvx_ob3d *cr = rvx_ob3d_get_ob3d(camera)) ob3d_dest_dim_set(cr, dim ? (long)dim[0] : 0, dim ? (long)dim[1] : 0);
-    using CalcViewport = void *(*)(t_object *, double);
     if (method m = object_method_direct_getmethod(camera, sym("calc_viewport")))
-      reinterpret_cast<CalcViewport>(m)(camera, rvx_gl_get_current_scalefactor());
+      vek::invoke(m, camera, rvx_gl_get_current_scalefactor());
   }
   sg->current_camera = camera;
   rvx_gl_report_error("post cam");

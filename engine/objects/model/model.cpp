@@ -470,7 +470,9 @@ void nodeBoxes(t_rvx_gl_model *x, t_rvx_gl_model_node *node, t_object *parent, l
   const std::string text = quoted("rvx.anim.node @name " + (plain ? name : quoted(name)));
   t_object *box = newobject_sprintf(x->patcher, "@zelclass newobj @text %s @patching_position %ld %ld", text.c_str(),
                                     px, py);
-  if (box) object_method(box, sym("bfixwidth"));
+  // "bfixwidth" takes atoms: a plain call would leave its count and array
+  // to whatever the registers held.
+  if (box) object_method_typed(box, sym("bfixwidth"), 0, nullptr, nullptr);
   node->clipboard = 1;
   if (box && parent) {
     t_atom a[4];

@@ -64,7 +64,8 @@ void libtess2_helper_finalize(t_libtess2_helper *h) {
 void libtess2_helper_free(t_libtess2_helper *h) {
   if (!h) return;
   if (h->tess) tessDeleteTess(h->tess);
-  if (h->points) linklist_free(h->points);
+  // linklist_free only empties the list: the object goes with object_free.
+  if (h->points) object_free(h->points);
   rvx_freebytes(h, sizeof(t_libtess2_helper));
 }
 

@@ -613,9 +613,10 @@ bool path_draw(t_rvx_gl_path *x) {
   auto *samples = static_cast<double *>(sysmem_newptr((t_ptr_size)bound * kPathValues * sizeof(double)));
   if (!samples) return false;
   long count = 0;
-  auto eval = reinterpret_cast<t_rvx_path_evaltoarray>(reinterpret_cast<void (*)()>(object_method_direct_getmethod(x->evaluator, sym("evaltoarray"))));
+  method eval = object_method_direct_getmethod(x->evaluator, sym("evaltoarray"));
   auto *target = static_cast<t_object *>(object_method_direct_getobject(x->evaluator, sym("evaltoarray")));
-  if (eval && target) eval(target, (long)x->segments, samples, &count, x->evalin, x->evalout);
+  if (eval && target)
+    vek::invoke<t_zel_err>(eval, target, (long)x->segments, samples, &count, (double)x->evalin, (double)x->evalout);
   if (count > bound * kPathValues) count = bound * kPathValues;
   if (count < 0) count = 0;
   if (count > kPathValues) {

@@ -117,12 +117,11 @@ void FTExtrudeGlyphImpl::MakeSideGeometries() {
       rvx_gl_immediate_vertex3f(f.X(), f.Y(), zf);
     }
     sides_[c] = rvx_gl_immediate_getgeometry();
-    // The target's list owns the walls; without a target nobody would.
-    if (sides_[c] && !target_) {
+    // The target's list owns the walls; a wall no list took is nobody's.
+    if (sides_[c] && !(target_ && object_method(target_, symbols().addgeometry, sides_[c]))) {
       object_free(sides_[c]);
       sides_[c] = nullptr;
     }
-    if (sides_[c]) object_method(target_, symbols().addgeometry, sides_[c]);
   }
 }
 
@@ -166,10 +165,8 @@ const FTPoint &FTExtrudeGlyphImpl::RenderImpl(const FTPoint &pen, int renderMode
   if (!target_ || !front_) return advance_;
   const Symbols &s = symbols();
   if (chunks_ && object_attr_getlong(target_, s.boundcalc)) {
-    using AddChunks = void (*)(void *, t_rvx_glchunk *, float, float);
     if (method m = object_method_direct_getmethod(target_, s.addchunks))
-      reinterpret_cast<AddChunks>(reinterpret_cast<void (*)()>(m))(object_method_direct_getobject(target_, s.addchunks),
-                                                                  chunks_, pen.Xf(), pen.Yf());
+      vek::invoke<void>(m, object_method_direct_getobject(target_, s.addchunks), chunks_, pen.Xf(), pen.Yf());
   }
   if (object_attr_getlong(target_, s.matrixoutput) == 0) {
     auto *state = static_cast<t_rvx_gl_state *>(object_method(target_, s.get_state));

@@ -507,9 +507,9 @@ void *mMatrix(t_rvx_gl_text *x, t_symbol *, long argc, t_atom *argv) {
   return setTextFromMatrix(x) ? nullptr : (void *)(t_ptr_int)kEror;
 }
 
+// Non-null when the list took the geometry.
 void *mAddGeometry(t_rvx_gl_text *x, t_object *geometry) {
-  rvx_gl_text_addgeometry(x, geometry);
-  return nullptr;
+  return (void *)(t_ptr_int)rvx_gl_text_addgeometry(x, geometry);
 }
 void *mAddTexid(t_rvx_gl_text *x, t_atom_long glid, t_atom_long width, t_atom_long height) {
   return rvx_gl_text_addtexid(x, glid, width, height);

@@ -283,14 +283,17 @@ t_rvx_gl_geometry *rvx_gl_text_addgeometrydata(t_rvx_gl_text *x, const float *ve
   }
   if (normals) sysmem_freeptr(normals);
   if (texcoords) sysmem_freeptr(texcoords);
-  rvx_gl_text_addgeometry(x, g);
+  if (!rvx_gl_text_addgeometry(x, g)) {
+    object_free(g);
+    return nullptr;
+  }
   return reinterpret_cast<t_rvx_gl_geometry *>(g);
 }
 
-void rvx_gl_text_addgeometry(t_rvx_gl_text *x, t_object *geometry) {
-  if (!x || !geometry) return;
+long rvx_gl_text_addgeometry(t_rvx_gl_text *x, t_object *geometry) {
+  if (!x || !geometry) return 0;
   if (!x->geometry_list) x->geometry_list = linklist_new();
-  if (x->geometry_list) linklist_append(x->geometry_list, geometry);
+  return x->geometry_list && linklist_append(x->geometry_list, geometry) >= 0 ? 1 : 0;
 }
 
 namespace {

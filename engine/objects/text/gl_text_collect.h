@@ -67,7 +67,9 @@ void rvx_gl_text_addchunks(t_rvx_gl_text *x, t_rvx_glchunk *chain, float px, flo
 // list, null when it cannot be made.
 t_rvx_gl_geometry *rvx_gl_text_addgeometrydata(t_rvx_gl_text *x, const float *vertices, t_ptr_int vertexBytes,
                                                const int *indices, t_ptr_int indexBytes, t_ptr_int nz);
-void rvx_gl_text_addgeometry(t_rvx_gl_text *x, t_object *geometry);
+// Keeps the geometry in the list, which then owns it: 1, or 0 when memory
+// runs out and the geometry stays the caller's.
+long rvx_gl_text_addgeometry(t_rvx_gl_text *x, t_object *geometry);
 // Wraps a glyph atlas texture (GL_TEXTURE_2D, w x h) and keeps the wrapper.
 t_object *rvx_gl_text_addtexid(t_rvx_gl_text *x, t_atom_long glid, t_atom_long width, t_atom_long height);
 // Binds the kept wrapper of that name on unit 0; nothing for another name.

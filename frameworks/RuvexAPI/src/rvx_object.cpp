@@ -47,6 +47,17 @@ void *answering(void *x, t_symbol *s) {
   return interfaceTarget(x, s);
 }
 
+// A list function takes the list and only the arguments it reads, so the
+// call through the generic pointer (sound on x86-64) would trip clang's
+// function-type check.
+#if defined(__clang__)
+__attribute__((no_sanitize("function")))
+#endif
+void *callList(method fn, void *x, void *a1, void *a2, void *a3, void *a4, void *a5, void *a6, void *a7, void *a8) {
+  using Fn = void *(*)(void *, void *, void *, void *, void *, void *, void *, void *, void *);
+  return reinterpret_cast<Fn>(fn)(x, a1, a2, a3, a4, a5, a6, a7, a8);
+}
+
 }  // namespace
 
 extern "C" {
@@ -76,10 +87,7 @@ t_zel_err rvx_object_free(void *x) { return x ? object_free(x) : (t_zel_err)KERR
 
 void *rvx_object_method_imp(void *x, t_symbol *s, void *a1, void *a2, void *a3, void *a4, void *a5, void *a6,
                             void *a7, void *a8) {
-  if (method list = rvx::listMethod(x, s)) {
-    using Fn = void *(*)(void *, void *, void *, void *, void *, void *, void *, void *, void *);
-    return reinterpret_cast<Fn>(list)(x, a1, a2, a3, a4, a5, a6, a7, a8);
-  }
+  if (method list = rvx::listMethod(x, s)) return callList(list, x, a1, a2, a3, a4, a5, a6, a7, a8);
   void *to = answering(x, s);
   return to ? object_method_imp(to, s, a1, a2, a3, a4, a5, a6, a7, a8) : nullptr;
 }

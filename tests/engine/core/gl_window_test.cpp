@@ -293,16 +293,14 @@ TEST_F(GlWindow, EnterLeaveAndWheelReachTheEngineHandlers) {
   t_rvx_gl_window *w = recordOf(window);
   t_object *view = viewOfWindow(window);
   // The view's listener calls these directly, as here.
-  using Mouse = void (*)(t_object *, t_object *, t_pt, long);
-  using Wheel = void (*)(t_object *, t_object *, t_pt, long, double, double);
   auto mouse = [&](const char *name, t_pt p, long mods) {
-    reinterpret_cast<Mouse>(object_getmethod(w, gensym(name)))(&w->ob, view, p, mods);
+    vek::invoke<void>(object_getmethod(w, gensym(name)), &w->ob, view, p, mods);
   };
   mouse("mouseenter", {3.7, 4.2}, 0);
   mouse("mouseleave", {5, 6}, ZEL_MODIFIER_SHIFT | ZEL_MODIFIER_BACKBUTTON);
   mouse("mousedrag", {7, 8}, ZEL_MODIFIER_OPTION | ZEL_MODIFIER_LEFTBUTTON);
-  reinterpret_cast<Wheel>(object_getmethod(w, gensym("mousewheel")))(&w->ob, view, {9, 10}, ZEL_MODIFIER_COMMAND,
-                                                                       0.5, -1.25);
+  vek::invoke<void>(object_getmethod(w, gensym("mousewheel")), &w->ob, view, t_pt{9, 10}, (long)ZEL_MODIFIER_COMMAND,
+                    0.5, -1.25);
   const std::vector<std::string> expected = {
       "handle_mouse mouseidleout 0 3 4 0", "handle_mouse mouseidleout 0 5 6 6", "handle_mouse mouse 1 7 8 8",
       "handle_mousewheel mousewheel 0 9 10 1 0.50 -1.2"};

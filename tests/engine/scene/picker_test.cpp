@@ -165,6 +165,9 @@ TEST_F(Picker, TwelveFiltersKeepTheFirstTen) {
   sysmem_freeptr(a);
   EXPECT_EQ(got, (std::vector<std::string>{"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"}));
   setText(picker_, "filters", "x");
+  // A null array asks for a new one (a stale one would be written into).
+  n = 0;
+  a = nullptr;
   ASSERT_EQ(object_attr_getvalueof(picker_, gensym("filters"), &n, &a), KERR_NONE);
   got.clear();
   for (long i = 0; i < n; ++i) got.push_back(atom_getsym(a + i)->s_name);

@@ -82,7 +82,10 @@ TEST_F(ScenegraphDraw, ALayerTwoClientDrawsOverLayersZeroAndOne) {
   EXPECT_TRUE(near(38, 14, 255, 0, 255, 0));
   // "drawclients" 1: only the layer-1 client.
   events().clear();
-  frame("drawclients");
+  // "drawclients" takes atoms: without any it draws every layer.
+  ASSERT_EQ(vek::test::call(render_, "erase"), KERR_NONE);
+  ASSERT_EQ(object_method_typed(render_, gensym("drawclients"), 0, nullptr, nullptr), KERR_NONE);
+  ASSERT_EQ(vek::test::call(render_, "swap"), KERR_NONE);
   ASSERT_EQ(vek::test::call(render_, "erase"), KERR_NONE);
   t_atom layer;
   atom_setlong(&layer, 1);

@@ -389,9 +389,12 @@ TEST_F(ScenegraphPatcherMap, AFreedSceneGraphIsNeverReported) {
   // The render's default light lights the world: as a client of the world's
   // scene graph it would keep it. It moves to the render's own context.
   ASSERT_NE(scene()->default_light, nullptr);
+  t_object *watcher = objectdeletionwatcher_new(&reported->ob);
   setText(scene()->default_light, "drawto", name_.c_str());
-  // The reported scene graph goes: its entry no longer names it.
-  rvx_gl_scenegraph_close(reported);
+  // Its last client gone, the reported scene graph goes: its entry no longer
+  // names it.
+  EXPECT_TRUE(objectdeletionwatcher_wasobjectdeleted(watcher));
+  objectdeletionwatcher_free(watcher);
   EXPECT_EQ(gensym("rvx_r3nd3r_patchermap_world")->s_thing, nullptr);
   EXPECT_EQ(rvx_gl_scenegraph_checkscenegraphmap(&sub_->ob), nullptr);
   object_method(render_, gensym("setworldnode"), nullptr);

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <map>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -41,7 +42,12 @@ inline std::map<std::string, void *> &rectClasses() {
 }
 inline thread_local void *g_making = nullptr;
 
-inline void heard(Rect *x, const char *what) { events().push_back(std::string(x->label) + " " + what); }
+// Locked: frames drawn on a thread of their own are heard too.
+inline void heard(Rect *x, const char *what) {
+  static std::mutex lock;
+  std::lock_guard<std::mutex> hold(lock);
+  events().push_back(std::string(x->label) + " " + what);
+}
 
 inline void *rectNew(t_symbol *context) {
   auto *x = static_cast<Rect *>(rvx_object_alloc(g_making));

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "tests/frameworks/RuvexAPI/rvx_testing.h"
+#include "zel/host/method.h"
 
 namespace rvxpathtest {
 
 using Sample = std::array<double, 10>;
-using EvalFn = t_zel_err (*)(t_object *, long, double *, long *, double, double);
 
 struct Evaluator {
   t_object *x = static_cast<t_object *>(rvx_object_new(gensym("rvx_path")));
@@ -51,11 +51,11 @@ struct Evaluator {
   }
   // The samples written into a buffer of room samples; count in doubles.
   std::vector<Sample> eval(long segments, double in, double out, long room, long *count = nullptr) {
-    auto fn = reinterpret_cast<EvalFn>(reinterpret_cast<void (*)()>(object_method_direct_getmethod(x, gensym("evaltoarray"))));
+    method fn = object_method_direct_getmethod(x, gensym("evaltoarray"));
     auto *target = static_cast<t_object *>(object_method_direct_getobject(x, gensym("evaltoarray")));
     std::vector<double> buffer((size_t)room * 10, 0.0);
     long n = -1;
-    EXPECT_EQ(fn(target, segments, buffer.data(), &n, in, out), KERR_NONE);
+    EXPECT_EQ(zel::invoke<t_zel_err>(fn, target, segments, buffer.data(), &n, in, out), KERR_NONE);
     if (count) *count = n;
     std::vector<Sample> samples;
     for (long k = 0; k + 10 <= n && k + 10 <= (long)buffer.size(); k += 10) {
@@ -175,10 +175,10 @@ TEST(RvxPath, EvaltoarrayNeverWritesPastTheBound) {
     }
     const long b = bound(c.points, c.segments < 1 ? 1 : c.segments);
     // Room for the bound and a guard band after it, marked.
-    auto fn = reinterpret_cast<EvalFn>(reinterpret_cast<void (*)()>(object_method_direct_getmethod(e.x, gensym("evaltoarray"))));
+    method fn = object_method_direct_getmethod(e.x, gensym("evaltoarray"));
     std::vector<double> buffer((size_t)(b + 4) * 10, -12345.0);
     long count = -1;
-    ASSERT_EQ(fn(e.x, c.segments, buffer.data(), &count, c.in, c.out), KERR_NONE);
+    ASSERT_EQ(zel::invoke<t_zel_err>(fn, e.x, c.segments, buffer.data(), &count, c.in, c.out), KERR_NONE);
     EXPECT_GE(count, 10);
     EXPECT_LE(count, b * 10);
     EXPECT_EQ(count % 10, 0);

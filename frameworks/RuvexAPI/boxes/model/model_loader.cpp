@@ -155,7 +155,7 @@ bool skinsHaveInverseBindMatrices(const std::string &full) {
   t_atom result;
   atom_setlong(&result, 0);
   const bool parsed = jsonreader_parse_len(reader, json.data(), (t_atom_long)json.size(), &result) == 0;
-  jsonreader_free(reader);
+  object_free(reader);  // jsonreader_free is only its destructor
   if (!parsed || atom_gettype(&result) != atomtype_obj) return true;
   auto *d = static_cast<t_dictionary *>(atom_getobj(&result));
   bool ok = true;

@@ -771,6 +771,8 @@ TEST_F(ModelFrame, NodeAxesDrawOneTripleANodeScaledByTheStepFromTheLast) {
     vek::geometry::draw_calls = nullptr;
     t_rvx_gl_geometry *g = rvx_gl_immediate_getgeometry();
     const auto p = view(g, "POSITION");
+    // The geometry taken from the immediate builder is ours.
+    if (g) object_free(g);
     ASSERT_EQ(p.size(), 18u) << c.file;
     EXPECT_NEAR(p[3], c.last, 1e-5) << c.file << ": x axis";
     EXPECT_NEAR(p[10], c.last, 1e-5) << c.file << ": y axis";

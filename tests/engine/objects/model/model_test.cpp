@@ -301,17 +301,17 @@ TEST_F(Model, SendmaterialRenamesTheColourSelectors) {
 TEST_F(Model, SendtextureToAnUnknownNameReportsAndAnswersEror) {
   t_rvx_gl_model *x = objModel("known", 2, 2, true);
   ASSERT_EQ(linklist_getsize(x->textures), 1);
-  auto fn = reinterpret_cast<void *(*)(void *, t_symbol *, long, t_atom *)>(zgetfn(&x->ob, gensym("sendtexture")));
+  method fn = zgetfn(&x->ob, gensym("sendtexture"));
   ASSERT_NE(fn, nullptr);
   zel::test::TestConsole console;
   t_atom args[2] = {sym("nosuch"), sym("filter")};
-  EXPECT_EQ((t_zel_err)(t_ptr_int)fn(x, gensym("sendtexture"), 2, args), vekCode("EROR"));
+  EXPECT_EQ((t_zel_err)(t_ptr_int)vek::invoke(fn, &x->ob, gensym("sendtexture"), 2L, args), vekCode("EROR"));
   const auto lines = vek::test::texts(console);
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_NE(lines[0].find("can't find file texture nosuch"), std::string::npos) << lines[0];
   // A texture of the model's takes the message.
   t_atom toKnown[3] = {sym("known_checker.png"), sym("filter"), sym("nearest")};
-  fn(x, gensym("sendtexture"), 3, toKnown);
+  vek::invoke(fn, &x->ob, gensym("sendtexture"), 3L, toKnown);
   EXPECT_EQ(object_attr_getsym(linklist_getindex(x->textures, 0), gensym("filter")), gensym("nearest"));
 }
 

@@ -32,8 +32,7 @@ void *solidAddGeometryData(SolidTarget *x, float *v, t_ptr_int vb, int *i, t_ptr
   return rvx_gl_text_addgeometrydata(&x->text, v, vb, i, ib, nz);
 }
 void *solidAddGeometry(SolidTarget *x, t_object *g) {
-  rvx_gl_text_addgeometry(&x->text, g);
-  return nullptr;
+  return (void *)(t_ptr_int)rvx_gl_text_addgeometry(&x->text, g);
 }
 // Called directly, as the glyphs call it: the floats are not promoted.
 void solidAddChunks(SolidTarget *x, t_rvx_glchunk *chain, float px, float py) {

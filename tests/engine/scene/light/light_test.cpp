@@ -247,11 +247,10 @@ TEST_F(LightObject, GettersWithoutABufferAnswerOmemWhenAllocationFails) {
     t_atom_long is_get = 0;
     const method get = object_attr_method(l, gensym((std::string("get") + attr).c_str()), &a, &is_get);
     ASSERT_TRUE(get && a && is_get);
-    using Getter = t_zel_err (*)(t_object *, t_object *, long *, t_atom **);
     long n = 0;
     t_atom *atoms = nullptr;
     zel::sysmem::failNextAllocations(1);
-    const t_zel_err err = reinterpret_cast<Getter>(reinterpret_cast<void (*)()>(get))(l, a, &n, &atoms);
+    const t_zel_err err = vek::invoke<t_zel_err>(get, l, a, &n, &atoms);
     zel::sysmem::failNextAllocations(0);
     EXPECT_EQ(err, vekCode("OMEM"));
     EXPECT_EQ(n, 0);

@@ -83,8 +83,10 @@ inline void standinFree(Standin *x) {
   if (x->anim_node) object_free(x->anim_node);
 }
 
+// Never destroyed: three stand-ins share a name with an engine class, so the
+// kernel refuses to register them and this map is all that holds them.
 inline std::map<std::string, void *> &standinClasses() {
-  static std::map<std::string, void *> c;
+  static std::map<std::string, void *> &c = *new std::map<std::string, void *>;
   return c;
 }
 
