@@ -10,26 +10,6 @@
 namespace zel::test::learning {
 namespace {
 
-struct Watcher {
-  t_object ob;
-  bool freed;
-};
-
-t_zel_err watcherNotify(t_object *x, t_symbol *, t_symbol *msg, void *, void *) {
-  if (msg == gensym("free")) reinterpret_cast<Watcher *>(x)->freed = true;
-  return KERR_NONE;
-}
-
-t_class *watcherClass() {
-  static t_class *c = [] {
-    t_class *k = class_new("lessontestwatcher", nullptr, nullptr, sizeof(Watcher), nullptr, 0);
-    class_addmethod(k, zel::asMethod(watcherNotify), "notify", atomtype_cant, 0);
-    class_register(gensym("nobox"), k);
-    return k;
-  }();
-  return c;
-}
-
 t_class *g_movie = nullptr;
 FakeMovieSetup g_setup;
 std::vector<std::string> *g_log = nullptr;
@@ -128,22 +108,6 @@ void *webNew(t_symbol *, long argc, t_atom *argv) {
 }
 
 }  // namespace
-
-FreeWatch::FreeWatch(t_object *watched) : watched_(watched) {
-  auto *w = static_cast<Watcher *>(object_alloc(watcherClass()));
-  if (!w) return;
-  w->freed = false;
-  watcher_ = &w->ob;
-  if (watched) object_attach_byptr_register(watcher_, watched, gensym("nobox"));
-}
-
-FreeWatch::~FreeWatch() {
-  if (!watcher_) return;
-  if (watched_ && !freed()) object_detach_byptr(watcher_, watched_);
-  freeobject(watcher_);
-}
-
-bool FreeWatch::freed() const { return watcher_ && reinterpret_cast<Watcher *>(watcher_)->freed; }
 
 void fakeweb_register(std::vector<std::string> *log) {
   g_webLog = log;

@@ -7,6 +7,7 @@
 
 #include "browser/learning/lesson.h"
 #include "tests/browser/learning/calendar_ui_fixture.h"
+#include "tests/support/free_watch.h"
 
 namespace zel::test::learning {
 
@@ -27,21 +28,6 @@ struct FakeMovieSetup {
 void fakemovie_register(const FakeMovieSetup &setup);
 // A "jweb" box that logs "url <address>" and "readfile <path>".
 void fakeweb_register(std::vector<std::string> *log);
-
-// Hears whether the object it watches is freed, so a test never reads a
-// freed object to find out.
-class FreeWatch {
- public:
-  explicit FreeWatch(t_object *watched);
-  ~FreeWatch();
-  FreeWatch(const FreeWatch &) = delete;
-  FreeWatch &operator=(const FreeWatch &) = delete;
-  bool freed() const;
-
- private:
-  t_object *watcher_ = nullptr;
-  t_object *watched_ = nullptr;
-};
 
 class LessonTest : public CalendarUiTest {
  protected:

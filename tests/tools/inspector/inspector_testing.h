@@ -9,24 +9,12 @@
 #include <vector>
 
 #include "tests/dataview/uiboxes_testing.h"
+#include "tests/support/free_watch.h"
 #include "tools/inspector/inspector_internal.h"
 #include "zel/host/inspector.h"
 #include "zel/object.h"
 
 namespace zel::test::inspector {
-
-// Tells whether an object was freed, without touching it afterwards.
-class FreeWatch {
- public:
-  explicit FreeWatch(t_object *o) : w_(objectdeletionwatcher_new(o)) {}
-  ~FreeWatch() { objectdeletionwatcher_free(w_); }
-  FreeWatch(const FreeWatch &) = delete;
-  FreeWatch &operator=(const FreeWatch &) = delete;
-  bool freed() const { return objectdeletionwatcher_wasobjectdeleted(w_) != 0; }
-
- private:
-  t_object *w_;
-};
 
 // The instance of every test box class: slots the attributes live in.
 struct TestBox {
