@@ -48,6 +48,9 @@ std::string lessonJson(const LessonFile &s) {
 
 class LessonBrowserTest : public LessonTest {
  protected:
+  // A lesson opened from the sidebar shows its pages in a recording page box,
+  // not the web engine.
+  void beforeClasses() override { fakeweb_register(&pages_); }
   void SetUp() override {
     LessonTest::SetUp();
     putPatcher("start.zelpat");
@@ -125,6 +128,8 @@ class LessonBrowserTest : public LessonTest {
     jbox_get_patching_rect(box, &r);
     return r;
   }
+
+  std::vector<std::string> pages_;  // what the recording page box was asked
 };
 
 TEST_F(LessonBrowserTest, HarvestReadsEveryLevelOfFoldersInOrderWithoutShowingAny) {
