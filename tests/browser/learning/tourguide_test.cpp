@@ -516,5 +516,58 @@ TEST_F(ToursWithToolbars, AMaskOverAToolbarItemLeavesItsHoleAndPassesTheClickToI
   EXPECT_EQ(counter.clicks, 1);
 }
 
+TEST_F(ToursWithToolbars, TheHolesFollowTheirItemsWhenTheWindowIsResized) {
+  put("probe.zelpat", stopPatcher("1,1,1,1", {}));
+  put("probe.zeltour", R"({"stops":[{"id":"a","patcher":"probe.zelpat"}]})");
+  t_object *probe = start("probe.zeltour");
+  ASSERT_NE(probe, nullptr);
+  auto *frame = dynamic_cast<PatcherFrameComponent *>(frameOf(probe));
+  ASSERT_NE(frame, nullptr);
+  // The console's item sits in the bottom toolbar, which a taller window moves.
+  const char *command = nullptr;
+  for (const char *c : {"zelwindow", "lessonbrowser", "objectpalette", "save", "zoommenu"})
+    if (juce::Component *item = frame->getToolbarItemForCommand(gensym(c)); item && item->isShowing()) {
+      command = c;
+      break;
+    }
+  ASSERT_NE(command, nullptr);
+  zel::learning::tourguide_doselector(probe, gensym("end"));
+  settle();
+  guides.clear();
+
+  put("rs.zelpat", stopPatcher("1,1,1,1", {mask(0, 0, 10, 10, command), mask(20, 20, 50, 40)}));
+  put("rs.zeltour", R"({"stops":[{"id":"a","patcher":"rs.zelpat"}]})");
+  t_object *g = start("rs.zeltour");
+  ASSERT_NE(g, nullptr);
+  ASSERT_EQ(state(g).masks, 2);
+  // The tour view keeps the drawer as the tour lays it out.
+  EXPECT_EQ(object_attr_getlong(state(g).view, gensym("drawer_cantresize")), 1);
+  frame = dynamic_cast<PatcherFrameComponent *>(frameOf(g));
+  ASSERT_NE(frame, nullptr);
+  juce::Component *o = overlay(g);
+  ASSERT_NE(o, nullptr);
+  juce::Component *window = frame->getTopLevelComponent();
+  ASSERT_NE(window, nullptr);
+  const juce::Rectangle<int> canvasBefore = o->getChildComponent(0)->getBounds();
+  window->setSize(window->getWidth() + 160, window->getHeight() + 120);
+  settle();
+  ASSERT_TRUE(ui::pumpUntil([&] { return o->getWidth() == frame->getWidth() && o->getHeight() == frame->getHeight(); }));
+  juce::Component *item = frame->getToolbarItemForCommand(gensym(command));
+  ASSERT_NE(item, nullptr);
+  const juce::Rectangle<int> itemArea = o->getLocalArea(item, item->getLocalBounds());
+  const juce::Rectangle<int> canvas = o->getChildComponent(0)->getBounds();
+  ASSERT_NE(canvas.getPosition(), canvasBefore.getPosition()) << "the stop patcher stays in the middle";
+  const juce::Point<int> inCanvasHole = canvas.getPosition() + juce::Point<int>(45, 40);
+  const juce::Point<int> oldCanvasHole = canvasBefore.getPosition() + juce::Point<int>(45, 40);
+  const juce::Image img = o->createComponentSnapshot(o->getLocalBounds(), false);
+  ui::saveSnapshotIfAsked(*frame, "tour_resized_holes");
+  EXPECT_EQ(img.getPixelAt(itemArea.getCentreX(), itemArea.getCentreY()).getAlpha(), 0);
+  // The canvas shows through the stop patcher's hole; the patcher's own
+  // background is see-through, so only the overlay's alpha tells.
+  EXPECT_EQ(img.getPixelAt(inCanvasHole.x, inCanvasHole.y).getAlpha(), 0);
+  EXPECT_GT(img.getPixelAt(oldCanvasHole.x, oldCanvasHole.y).getAlpha(), 0) << "the hole left its old place";
+  EXPECT_GT(img.getPixelAt(2, 2).getAlpha(), 0);
+}
+
 }  // namespace
 }  // namespace zel::test::learning
