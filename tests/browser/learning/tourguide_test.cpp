@@ -3,6 +3,8 @@
 // (the dimming colour and its holes) and its clicks, and the buttons.
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -443,6 +445,78 @@ TEST_F(Tours, ANewStopGrowsFromTheEdgeItsTravelComesFrom) {
     ui::pumpUntil([&] { return !animator.isAnimating(o); });
     EXPECT_EQ(o->getBounds(), full);
   }
+}
+
+// The program's own start-up tour: a click in the middle of each of its
+// buttons, where its label is written, does what the button says.
+TEST_F(Tours, EveryButtonOfTheStartUpTourAnswersAClickOnItsLabel) {
+  const char *fixtures = std::getenv("ZEL_TEST_FIXTURES");
+  const std::string shipped = std::string(fixtures ? fixtures : "fixtures") + "/../../resources/tours/";
+  for (const char *name : {"zel_startuptour.zeltour", "zel_startuptour_welcome.zelpat",
+                           "zel_startuptour_console.zelpat", "zel_startuptour_done.zelpat"}) {
+    std::ifstream in(shipped + name);
+    ASSERT_TRUE(in.good()) << name;
+    put(name, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  }
+  t_object *g = start("zel_startuptour.zeltour");
+  ASSERT_NE(g, nullptr);
+  const long stops = state(g).stops;
+  ASSERT_GT(stops, 1);
+  auto &desktop = juce::Desktop::getInstance();
+  // The tour shown at a stop, its overlay still; a tour that ended starts again.
+  auto showStop = [&](long stop) {
+    if (!g) g = start("zel_startuptour.zeltour");
+    if (!g) return false;
+    while (state(g).current > stop) zel::learning::tourguide_doselector(g, gensym("prev"));
+    while (state(g).current < stop) zel::learning::tourguide_doselector(g, gensym("next"));
+    settle();
+    return state(g).current == stop &&
+           ui::pumpUntil([&] { return overlay(g) && overlay(g)->isVisible() && !desktop.getAnimator().isAnimating(); });
+  };
+  struct Button {
+    std::string identifier;
+    juce::Point<int> middle;
+  };
+  long clicked = 0;
+  for (long stop = 0; stop < stops; ++stop) {
+    ASSERT_TRUE(showStop(stop)) << stop;
+    std::vector<Button> buttons;
+    for (t_object *b = jpatcher_get_firstobject(state(g).stoppatcher); b; b = jbox_get_nextobject(b)) {
+      t_object *o = jbox_get_object(b);
+      if (!o || object_classname(o) != gensym("tourbutton")) continue;
+      t_rect r{0, 0, 0, 0};
+      jbox_get_patching_rect(b, &r);
+      buttons.push_back({object_attr_getsym(o, gensym("identifier"))->s_name,
+                         juce::Point<int>((int)(r.x + r.width / 2), (int)(r.y + r.height / 2))});
+    }
+    EXPECT_FALSE(buttons.empty()) << "stop " << stop;
+    for (const Button &button : buttons) {
+      SCOPED_TRACE("stop " + std::to_string(stop) + " " + button.identifier);
+      ASSERT_TRUE(showStop(stop));
+      juce::Component *canvas = overlay(g)->getChildComponent(0);
+      ASSERT_NE(canvas, nullptr);
+      const int windows = desktop.getNumComponents();
+      ui::click(*canvas, button.middle);
+      settle();
+      ++clicked;
+      if (button.identifier == "next" || button.identifier == "prev") {
+        const long want = stop + (button.identifier == "next" ? 1 : -1);
+        EXPECT_TRUE(ui::pumpUntil([&] { return state(g).current == want; })) << state(g).current;
+      } else if (button.identifier == "end") {
+        const bool closed = ui::pumpUntil([&] { return desktop.getNumComponents() == windows - 1; });
+        EXPECT_TRUE(closed);
+        if (!closed) zel::learning::tourguide_doselector(g, gensym("end"));
+        settle();
+        guides.clear();  // the guide freed itself with its window
+        g = nullptr;
+      } else if (button.identifier == "meta_lessons") {
+        EXPECT_TRUE(ui::pumpUntil([&] { return desktop.getNumComponents() > windows; })) << "no new window";
+      } else {
+        ADD_FAILURE() << "a button the test does not know";
+      }
+    }
+  }
+  EXPECT_GE(clicked, stops);
 }
 
 // The program's interface file gives the tour window its toolbars.
