@@ -79,6 +79,7 @@ void ZelApplication::initialise(const juce::String &) {
   if (zel::app::startApplication(startupRan)) {
     zel::app::offerRecovery();
     processCommandLine(arguments);
+    zel::app::offerStartupTour();
   } else
     quit();
   didInitialise();

@@ -55,7 +55,9 @@
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/boxcolor.h"
+#include "zel/defer.h"
 #include "zel/fontinfo.h"
+#include "zel/typedmess.h"
 
 extern "C" {
 
@@ -411,6 +413,24 @@ void zft_idle(void) { sched_dequeue(); }
 }  // extern "C"
 
 void zel::app::prepareRemote() { zelremote_prepare(zel::app::commandLine(), kApplicationRole); }
+
+namespace {
+
+void askStartupTour() {
+  if (t_zelobj *app = zel::app::instance())
+    typedmess(reinterpret_cast<t_object *>(app), gensym("startuptour"), 0, nullptr);
+}
+
+void startupTourDeferred(t_object *, t_symbol *, short, t_atom *) {
+  zel::app::runLogged({"zel_startuptour", "", askStartupTour});
+}
+
+}  // namespace
+
+void zel::app::offerStartupTour() {
+  if (single_check()) return;
+  if (t_zelobj *app = zel::app::instance()) defer_low(app, zel::asMethod(startupTourDeferred), nullptr, 0, nullptr);
+}
 
 void zel::app::loadInitItems() {
   g_zel_startupload_init = true;

@@ -60,6 +60,12 @@ void prepareRemote();
 // g_zel_startupload_init set while they load.
 void loadInitItems();
 
+// After the command line: asks the application object for its start-up
+// tour ("startuptour", which looks at the preference), deferred so the
+// windows the command line opened come first; a standalone program shows
+// none.
+void offerStartupTour();
+
 // The shut-down table, in order; tests may swap the functions.
 std::vector<Step> &shutdownSteps();
 

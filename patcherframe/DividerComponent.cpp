@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "patcherframe/DrawerComponent.h"
 #include "zel/host/jgraphics.h"
 #include "patcherframe/patcherframe_links_internal.h"
 #include "zel/symbol.h"
@@ -13,6 +14,8 @@ DividerComponent::DividerComponent(juce::Component *d, DividerComponentListener 
 }
 
 void DividerComponent::mouseEnter(const juce::MouseEvent &) {
+  auto *d = dynamic_cast<DrawerComponent *>(drawer.getComponent());
+  if (d && !d->isResizable()) return;
   setMouseCursor(juce::MouseCursor::LeftRightResizeCursor);
 }
 

@@ -28,6 +28,11 @@ void DrawerComponent::setContentComponent(juce::Component *c) {
   resized();
 }
 
+bool DrawerComponent::isResizable() const {
+  t_object *view = frame.getPatcherView();
+  return !(view && object_attr_getlong(view, gensym("drawer_cantresize")));
+}
+
 void DrawerComponent::storeWidth(int width) {
   storedWidth = width;
   if (controller) object_attr_setlong(controller, ps_drawerwidth, width);

@@ -20,6 +20,9 @@ class DrawerComponent : public juce::Component {
   juce::Component *getContentComponent() const { return content.getComponent(); }
   t_object *getDrawerController() const { return controller; }
   int getStoredWidth() const { return storedWidth; }
+  /** False when the frame's patcher view sets "drawer_cantresize": the
+      divider then refuses drags. */
+  bool isResizable() const;
   /** Stores the width and writes it to the drawer controller. */
   void storeWidth(int width);
   void resized() override;

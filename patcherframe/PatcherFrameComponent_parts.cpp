@@ -63,12 +63,14 @@ void PatcherFrameComponent::startClosingDrawer() {
 }
 
 void PatcherFrameComponent::dividerBarDragStart() {
+  if (drawer && !drawer->isResizable()) return;
   if (toolbarMode != PatcherToolbarComponent::toolbarsPinnable) return;
   for (PatcherToolbarComponent *t : {rightToolbar.get(), leftToolbar.get(), topToolbar.get(), bottomToolbar.get()})
     if (t->isShowing() && t->isRevealed() && !t->isPinned() && t->getHoldCount() == 0) t->hideDynamicToolbar();
 }
 
 void PatcherFrameComponent::dividerBarDragged(int width, int) {
+  if (drawer && !drawer->isResizable()) return;
   // layout takes 0 as "keep the drawer's width", yet a drag may narrow the
   // drawer to nothing.
   if (width == 0 && drawer) drawer->setSize(0, drawer->getHeight());
@@ -76,7 +78,7 @@ void PatcherFrameComponent::dividerBarDragged(int width, int) {
 }
 
 void PatcherFrameComponent::dividerBarDragStop(juce::Rectangle<int>) {
-  if (!drawer) return;
+  if (!drawer || !drawer->isResizable()) return;
   if (drawer->getWidth() >= minimumDrawerWidth)
     drawer->storeWidth(drawer->getWidth());
   else if (drawerOpen)

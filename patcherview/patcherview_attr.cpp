@@ -524,6 +524,7 @@ void addAttributes(t_class *c) {
       {"fitinwindow", "char", 0, nullptr, asMethod(fitinwindowSet), OFF(fitinwindow), 0},
       {"drawerwidth", "long", 0, asMethod(drawerwidthGet), nullptr, OFF(drawerwidth), 0},
       {"overridelockedcommandenable", "char", 0, nullptr, nullptr, OFF(overridelockedcommandenable), 0},
+      {"drawer_cantresize", "char", 0, nullptr, nullptr, OFF(drawer_cantresize), 0},
       {"inhibitosboundsconstraints", "char", 0, nullptr, asMethod(inhibitSet), OFF(inhibitosboundsconstraints), 0},
       {"ismappingenabled", "char", kReadOnly, nullptr, nullptr, OFF(ismappingenabled), 0},
       {"mapping_ctx_box", "object", kReadOnly, nullptr, nullptr, OFF(mapping_ctx_box), 0},

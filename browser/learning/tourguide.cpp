@@ -189,6 +189,8 @@ void tourguide_read(t_tourguide *x) {
   object_free(d);
 }
 
+void updateMasks(t_tourguide *x);
+
 }  // namespace
 
 // ---- the overlay
@@ -327,8 +329,11 @@ class TourHolderComponent : public juce::Component, private juce::ComponentListe
   }
 
  private:
+  // The holes follow the toolbar items and the stop patcher they name.
   void componentMovedOrResized(juce::Component &, bool, bool wasResized) override {
-    if (wasResized) updateOwnerRect();
+    if (!wasResized) return;
+    updateOwnerRect();
+    if (guide) updateMasks(guide);
   }
 
   t_object *view = nullptr, *ownerView = nullptr;
@@ -458,6 +463,33 @@ bool commandRect(t_tourguide *x, t_symbol *command, juce::Rectangle<double> &out
   return true;
 }
 
+juce::Rectangle<double> canvasMaskRect(t_tourguide *x, t_tourmask *m) {
+  const t_rect br = zel::learning::uibox::rectIn(&m->box.ob, x->stopview);
+  return {br.x + x->originx, br.y + x->originy, br.width, br.height};
+}
+
+// After the window changed size: command masks whose item still shows move
+// with it, the others with the stop patcher the overlay centres.
+void updateMasks(t_tourguide *x) {
+  if (!x->maskrects || !x->maskboxes) return;
+  if (x->holder) {
+    t_rect r{0, 0, 0, 0};
+    object_method(x->holder, gensym("getpatcherrect"), &r);
+    x->originx = r.x;
+    x->originy = r.y;
+  }
+  for (size_t i = 0; i < x->maskboxes->size() && i < x->maskrects->size(); ++i) {
+    auto *m = reinterpret_cast<t_tourmask *>((*x->maskboxes)[i]);
+    juce::Rectangle<double> r;
+    if (m->command && m->command != ps_) {
+      if (commandRect(x, m->command, r)) (*x->maskrects)[i] = r;
+    } else if (x->stopview) {
+      (*x->maskrects)[i] = canvasMaskRect(x, m);
+    }
+  }
+  if (TourHolderComponent *c = holderComponent(x->holder)) c->repaint();
+}
+
 void setupMasks(t_tourguide *x) {
   x->maskboxes->clear();
   x->maskrects->clear();
@@ -472,8 +504,7 @@ void setupMasks(t_tourguide *x) {
       if (!commandRect(x, m->command, r)) continue;
       x->maskcmds->insert(m->command);
     } else {
-      const t_rect br = zel::learning::uibox::rectIn(b, x->stopview);
-      r = {br.x + x->originx, br.y + x->originy, br.width, br.height};
+      r = canvasMaskRect(x, m);
     }
     x->maskrects->push_back(r);
     x->maskboxes->push_back(o);
@@ -601,6 +632,8 @@ void makePatcher(t_tourguide *x) {
   if (x->view) {
     object_method(x->view, ps_vis);
     object_attr_setobj(x->view, ps_owner, &x->ob);
+    // The overlay leaves the drawer's width uncovered; a drag would move it.
+    object_attr_setlong(x->view, gensym("drawer_cantresize"), 1);
     object_attach_byptr(x, x->view);
   }
 }
@@ -687,6 +720,7 @@ t_zel_err guideNotify(t_tourguide *x, t_symbol *s, t_symbol *msg, t_object *send
     t_symbol *name = attr ? static_cast<t_symbol *>(object_method(attr, ps_getname)) : nullptr;
     if (name == ps_rect) {
       if (TourHolderComponent *c = holderComponent(x->holder)) c->updateOwnerRect();
+      updateMasks(x);
     } else if (name == ps_locked && x->stoppatcher) {
       object_attr_setlong(x->stoppatcher, ps_locked, object_attr_getlong(x->view, ps_locked));
     }

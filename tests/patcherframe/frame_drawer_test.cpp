@@ -168,6 +168,31 @@ TEST_F(FrameDivider, DraggingWidensAndNarrowsTheDrawerWithinTheFrame) {
   EXPECT_EQ(frame->getDrawer()->getStoredWidth(), 240);
 }
 
+TEST_F(FrameDivider, AViewThatForbidsResizingKeepsTheDrawerAsItIs) {
+  const struct {
+    char cantresize;
+    int width;
+  } rows[] = {{0, 240}, {1, 200}};
+  for (const auto &row : rows) {
+    SCOPED_TRACE(int(row.cantresize));
+    openIn({300, 200, 500, 400}, 200);
+    view->drawer_cantresize = row.cantresize;
+    const int canvasWidth = canvas->getWidth();
+    press();
+    dragBy(-40);
+    EXPECT_EQ(frame->getDrawer()->getWidth(), row.width);
+    EXPECT_EQ(canvas->getWidth(), canvasWidth + 200 - row.width);
+    // Even a drag that would close the drawer leaves it open.
+    dragBy(190);
+    releaseAt(190);
+    settle();
+    EXPECT_EQ(frame->isDrawerOpen(), row.cantresize == 1);
+    EXPECT_EQ(controller->drawerwidth, 200);
+    TearDown();
+    SetUp();
+  }
+}
+
 struct DragEnd {
   int width;
   bool stays;

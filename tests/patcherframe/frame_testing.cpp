@@ -81,6 +81,8 @@ void makeClasses() {
                                    offsetof(TestView, drawercontroller)));
   class_addattr(c, attr_offset_new("patcher", gensym("object"), 0, nullptr, nullptr, offsetof(TestView, patcher)));
   class_addattr(c, attr_offset_new("title", gensym("symbol"), 0, nullptr, nullptr, offsetof(TestView, title)));
+  class_addattr(c, attr_offset_new("drawer_cantresize", gensym("char"), 0, nullptr, nullptr,
+                                   offsetof(TestView, drawer_cantresize)));
   addDoubles(c, "windowrect", offsetof(TestView, windowrect));
   addDoubles(c, "rect", offsetof(TestView, rect));
   addDoubles(c, "bgcolor", offsetof(TestView, bgcolor));

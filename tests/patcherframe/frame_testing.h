@@ -50,6 +50,7 @@ struct TestView {
   // What the toolbar controls read.
   double zoomfactor;
   t_atom_long hasfocus;
+  char drawer_cantresize;
 };
 
 struct DrawerController {

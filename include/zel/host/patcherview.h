@@ -76,6 +76,8 @@ struct t_patcherview {
   char inhibitosboundsconstraints;
   // How many command updates the view asked for.
   t_atom_long commandupdates;
+  // Set: the user cannot drag the window's drawer divider.
+  char drawer_cantresize;
 };
 
 namespace zel::patcherview {

@@ -24,6 +24,7 @@
 
 #include "tests/app/launch/launch_files.h"
 #include "tests/app/launch/launch_program.h"
+#include "tests/support/program_settings.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/ui_x11.h"
 
@@ -189,6 +190,7 @@ class Examples : public testing::TestWithParam<Example> {
     fs::create_directories(home);
     fs::create_directories(run);
     fs::permissions(run, fs::perms::owner_all);
+    zel::test::writeStartupTourShown(home / "data");
     home_ = home;
     pid_ = fork();
     if (pid_ == 0) {

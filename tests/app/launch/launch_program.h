@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "tests/app/launch/launch_files.h"
+#include "tests/support/program_settings.h"
 
 namespace zel::test::launch {
 
@@ -72,10 +73,11 @@ class XServer {
 };
 
 // A copy of the program with the build's resources beside it, its own
-// start-up items, and a HOME and XDG folders inside the test's folder.
+// start-up items, and a HOME and XDG folders inside the test's folder. Its
+// settings count the start-up tour as shown unless the test asks for it.
 class Program {
  public:
-  Program(const std::filesystem::path &root, bool quitItem) : root_(root) {
+  Program(const std::filesystem::path &root, bool quitItem, bool startupTour = false) : root_(root) {
     const std::filesystem::path built = std::filesystem::path(ZEL_PROGRAM).parent_path();
     std::filesystem::create_directories(root_ / "bin");
     std::filesystem::copy_file(ZEL_PROGRAM, root_ / "bin" / "Zel", std::filesystem::copy_options::overwrite_existing);
@@ -86,6 +88,7 @@ class Program {
     std::filesystem::create_directories(init);
     if (quitItem) std::ofstream(init / "quit.txt") << "zel quit;\n";
     std::filesystem::create_directories(home());
+    if (!startupTour) zel::test::writeStartupTourShown(home() / "data");
     std::filesystem::create_directories(root_ / "run");
     chmod((root_ / "run").c_str(), 0700);
   }

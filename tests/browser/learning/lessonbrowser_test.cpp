@@ -9,6 +9,9 @@
 #include <utility>
 
 #include "browser/learning/lessonbrowser.h"
+#include "patcherframe/DividerComponent.h"
+#include "patcherframe/DrawerComponent.h"
+#include "patcherframe/PatcherFrameComponent.h"
 #include "tests/browser/learning/lesson_fixture.h"
 #include "tests/support/ui_support.h"
 #include "zel/zel.h"
@@ -435,6 +438,85 @@ TEST_F(LessonBrowserTest, ClosingTheWindowFreesItsSidebar) {
   t_object *again = openSidebar(other);
   ASSERT_NE(again, nullptr);
   EXPECT_EQ(zel::learning::lessonlist_count(again), 1);
+}
+
+
+// The lessons the program ships in its support folder.
+short shippedLessonsPath() {
+  const char *fixtures = std::getenv("ZEL_TEST_FIXTURES");
+  const std::string folder = std::string(fixtures ? fixtures : "fixtures") + "/../../resources/lessons";
+  short p = 0;
+  char name[MAX_FILENAME_CHARS] = "";
+  if (path_frompathname(folder.c_str(), &p, name) != 0) return 0;
+  return p;
+}
+
+TEST_F(LessonBrowserTest, TheProgramsOwnLessonsAreListedWithTheirStepsPagesAndPatchers) {
+  const short shipped = shippedLessonsPath();
+  ASSERT_NE(shipped, 0);
+  zel::learning::lessonbrowser_setfolders({shipped});
+  harvest();
+  EXPECT_EQ(titles(), (std::vector<std::string>{"Placing a box", "Joining a cord", "A message box"}));
+  for (t_lesson *l : lessonbrowser_lessons()) {
+    SCOPED_TRACE(l->title->s_name);
+    EXPECT_EQ(l->level, 0);
+    EXPECT_GT(l->estimatedtime, 0);
+    EXPECT_NE(l->id, gensym(""));
+    EXPECT_TRUE(lesson_hastopic(l, gensym("Basics")));
+    EXPECT_EQ(l->hasvideo, 0);
+    // Every file the lesson names lies beside it.
+    for (t_symbol *patcher : {l->startpatcher, l->endpatcher})
+      EXPECT_EQ(path_exists(l->path, patcher->s_name), 1) << patcher->s_name;
+    short pages = 0;
+    ASSERT_EQ(path_getpath(l->path, l->html->s_name, &pages), 0);
+    EXPECT_EQ(path_exists(pages, l->htmlintro->s_name), 1) << l->htmlintro->s_name;
+    ASSERT_GT(l->stepcount, 0);
+    for (t_atom_long i = 0; i < l->stepcount; ++i) {
+      EXPECT_EQ(path_exists(pages, l->steps[i].name->s_name), 1) << l->steps[i].name->s_name;
+      EXPECT_NE(l->steps[i].description, nullptr);
+    }
+  }
+  // The sidebar of a window lists them.
+  t_object *pv = show();
+  t_object *b = openSidebar(pv);
+  ASSERT_NE(b, nullptr);
+  ASSERT_EQ(zel::learning::lessonlist_count(b), 3);
+  LessonItem first;
+  ASSERT_TRUE(zel::learning::lessonlist_item(b, 0, first));
+  EXPECT_EQ(first.title, "Placing a box");
+  EXPECT_NE(first.description.find(" (5 minutes)"), std::string::npos) << first.description;
+  if (juce::Component *w = windowOf(pv)) ui::saveSnapshotIfAsked(*w, "lessons_shipped");
+}
+
+TEST_F(LessonBrowserTest, TheSidebarsDividerMovesUnlessTheViewForbidsIt) {
+  write({"lessons/a.zellesson", "A", 1});
+  harvest();
+  t_object *pv = show();
+  ASSERT_NE(openSidebar(pv), nullptr);
+  juce::Component *f = nullptr;
+  object_method(pv, gensym("getframecomponent"), &f);
+  auto *frame = dynamic_cast<PatcherFrameComponent *>(f);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_NE(frame->getDivider(), nullptr);
+  ASSERT_TRUE(frame->getDivider()->isShowing());
+  const struct {
+    long cantresize;
+    bool moves;
+  } rows[] = {{0, true}, {1, false}, {0, true}};
+  for (const auto &row : rows) {
+    SCOPED_TRACE(row.cantresize);
+    object_attr_setlong(pv, gensym("drawer_cantresize"), row.cantresize);
+    EXPECT_EQ(object_attr_getlong(pv, gensym("drawer_cantresize")), row.cantresize);
+    const int before = frame->getDrawer()->getWidth();
+    const juce::Point<int> grip =
+        frame->getLocalArea(frame->getDivider(), frame->getDivider()->getLocalBounds()).getCentre();
+    ui::mouseMove(*frame, grip);
+    ui::mouseDown(*frame, grip);
+    ui::mouseMove(*frame, grip - juce::Point<int>(30, 0), juce::ModifierKeys::leftButtonModifier);
+    ui::mouseUp(*frame, grip - juce::Point<int>(30, 0));
+    settle();
+    EXPECT_EQ(frame->getDrawer()->getWidth(), row.moves ? before + 30 : before);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 // (the dimming colour and its holes) and its clicks, and the buttons.
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -451,6 +453,78 @@ TEST_F(Tours, ANewStopGrowsFromTheEdgeItsTravelComesFrom) {
   }
 }
 
+// The program's own start-up tour: a click in the middle of each of its
+// buttons, where its label is written, does what the button says.
+TEST_F(Tours, EveryButtonOfTheStartUpTourAnswersAClickOnItsLabel) {
+  const char *fixtures = std::getenv("ZEL_TEST_FIXTURES");
+  const std::string shipped = std::string(fixtures ? fixtures : "fixtures") + "/../../resources/tours/";
+  for (const char *name : {"zel_startuptour.zeltour", "zel_startuptour_welcome.zelpat",
+                           "zel_startuptour_console.zelpat", "zel_startuptour_done.zelpat"}) {
+    std::ifstream in(shipped + name);
+    ASSERT_TRUE(in.good()) << name;
+    put(name, std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+  }
+  t_object *g = start("zel_startuptour.zeltour");
+  ASSERT_NE(g, nullptr);
+  const long stops = state(g).stops;
+  ASSERT_GT(stops, 1);
+  auto &desktop = juce::Desktop::getInstance();
+  // The tour shown at a stop, its overlay still; a tour that ended starts again.
+  auto showStop = [&](long stop) {
+    if (!g) g = start("zel_startuptour.zeltour");
+    if (!g) return false;
+    while (state(g).current > stop) zel::learning::tourguide_doselector(g, gensym("prev"));
+    while (state(g).current < stop) zel::learning::tourguide_doselector(g, gensym("next"));
+    settle();
+    return state(g).current == stop &&
+           ui::pumpUntil([&] { return overlay(g) && overlay(g)->isVisible() && !desktop.getAnimator().isAnimating(); });
+  };
+  struct Button {
+    std::string identifier;
+    juce::Point<int> middle;
+  };
+  long clicked = 0;
+  for (long stop = 0; stop < stops; ++stop) {
+    ASSERT_TRUE(showStop(stop)) << stop;
+    std::vector<Button> buttons;
+    for (t_object *b = jpatcher_get_firstobject(state(g).stoppatcher); b; b = jbox_get_nextobject(b)) {
+      t_object *o = jbox_get_object(b);
+      if (!o || object_classname(o) != gensym("tourbutton")) continue;
+      t_rect r{0, 0, 0, 0};
+      jbox_get_patching_rect(b, &r);
+      buttons.push_back({object_attr_getsym(o, gensym("identifier"))->s_name,
+                         juce::Point<int>((int)(r.x + r.width / 2), (int)(r.y + r.height / 2))});
+    }
+    EXPECT_FALSE(buttons.empty()) << "stop " << stop;
+    for (const Button &button : buttons) {
+      SCOPED_TRACE("stop " + std::to_string(stop) + " " + button.identifier);
+      ASSERT_TRUE(showStop(stop));
+      juce::Component *canvas = overlay(g)->getChildComponent(0);
+      ASSERT_NE(canvas, nullptr);
+      const int windows = desktop.getNumComponents();
+      ui::click(*canvas, button.middle);
+      settle();
+      ++clicked;
+      if (button.identifier == "next" || button.identifier == "prev") {
+        const long want = stop + (button.identifier == "next" ? 1 : -1);
+        EXPECT_TRUE(ui::pumpUntil([&] { return state(g).current == want; })) << state(g).current;
+      } else if (button.identifier == "end") {
+        const bool closed = ui::pumpUntil([&] { return desktop.getNumComponents() == windows - 1; });
+        EXPECT_TRUE(closed);
+        if (!closed) zel::learning::tourguide_doselector(g, gensym("end"));
+        settle();
+        guides.clear();  // the guide freed itself with its window
+        g = nullptr;
+      } else if (button.identifier == "meta_lessons") {
+        EXPECT_TRUE(ui::pumpUntil([&] { return desktop.getNumComponents() > windows; })) << "no new window";
+      } else {
+        ADD_FAILURE() << "a button the test does not know";
+      }
+    }
+  }
+  EXPECT_GE(clicked, stops);
+}
+
 // The program's interface file gives the tour window its toolbars.
 class ToursWithToolbars : public Tours {
  protected:
@@ -520,6 +594,59 @@ TEST_F(ToursWithToolbars, AMaskOverAToolbarItemLeavesItsHoleAndPassesTheClickToI
   settle();
   button->removeListener(&counter);
   EXPECT_EQ(counter.clicks, 1);
+}
+
+TEST_F(ToursWithToolbars, TheHolesFollowTheirItemsWhenTheWindowIsResized) {
+  put("probe.zelpat", stopPatcher("1,1,1,1", {}));
+  put("probe.zeltour", R"({"stops":[{"id":"a","patcher":"probe.zelpat"}]})");
+  t_object *probe = start("probe.zeltour");
+  ASSERT_NE(probe, nullptr);
+  auto *frame = dynamic_cast<PatcherFrameComponent *>(frameOf(probe));
+  ASSERT_NE(frame, nullptr);
+  // The console's item sits in the bottom toolbar, which a taller window moves.
+  const char *command = nullptr;
+  for (const char *c : {"zelwindow", "lessonbrowser", "objectpalette", "save", "zoommenu"})
+    if (juce::Component *item = frame->getToolbarItemForCommand(gensym(c)); item && item->isShowing()) {
+      command = c;
+      break;
+    }
+  ASSERT_NE(command, nullptr);
+  zel::learning::tourguide_doselector(probe, gensym("end"));
+  settle();
+  guides.clear();
+
+  put("rs.zelpat", stopPatcher("1,1,1,1", {mask(0, 0, 10, 10, command), mask(20, 20, 50, 40)}));
+  put("rs.zeltour", R"({"stops":[{"id":"a","patcher":"rs.zelpat"}]})");
+  t_object *g = start("rs.zeltour");
+  ASSERT_NE(g, nullptr);
+  ASSERT_EQ(state(g).masks, 2);
+  // The tour view keeps the drawer as the tour lays it out.
+  EXPECT_EQ(object_attr_getlong(state(g).view, gensym("drawer_cantresize")), 1);
+  frame = dynamic_cast<PatcherFrameComponent *>(frameOf(g));
+  ASSERT_NE(frame, nullptr);
+  juce::Component *o = overlay(g);
+  ASSERT_NE(o, nullptr);
+  juce::Component *window = frame->getTopLevelComponent();
+  ASSERT_NE(window, nullptr);
+  const juce::Rectangle<int> canvasBefore = o->getChildComponent(0)->getBounds();
+  window->setSize(window->getWidth() + 160, window->getHeight() + 120);
+  settle();
+  ASSERT_TRUE(ui::pumpUntil([&] { return o->getWidth() == frame->getWidth() && o->getHeight() == frame->getHeight(); }));
+  juce::Component *item = frame->getToolbarItemForCommand(gensym(command));
+  ASSERT_NE(item, nullptr);
+  const juce::Rectangle<int> itemArea = o->getLocalArea(item, item->getLocalBounds());
+  const juce::Rectangle<int> canvas = o->getChildComponent(0)->getBounds();
+  ASSERT_NE(canvas.getPosition(), canvasBefore.getPosition()) << "the stop patcher stays in the middle";
+  const juce::Point<int> inCanvasHole = canvas.getPosition() + juce::Point<int>(45, 40);
+  const juce::Point<int> oldCanvasHole = canvasBefore.getPosition() + juce::Point<int>(45, 40);
+  const juce::Image img = o->createComponentSnapshot(o->getLocalBounds(), false);
+  ui::saveSnapshotIfAsked(*frame, "tour_resized_holes");
+  EXPECT_EQ(img.getPixelAt(itemArea.getCentreX(), itemArea.getCentreY()).getAlpha(), 0);
+  // The canvas shows through the stop patcher's hole; the patcher's own
+  // background is see-through, so only the overlay's alpha tells.
+  EXPECT_EQ(img.getPixelAt(inCanvasHole.x, inCanvasHole.y).getAlpha(), 0);
+  EXPECT_GT(img.getPixelAt(oldCanvasHole.x, oldCanvasHole.y).getAlpha(), 0) << "the hole left its old place";
+  EXPECT_GT(img.getPixelAt(2, 2).getAlpha(), 0);
 }
 
 }  // namespace

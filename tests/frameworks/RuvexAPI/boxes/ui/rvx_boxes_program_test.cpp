@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "tests/support/program_settings.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/ui_support.h"
 
@@ -58,6 +59,7 @@ bool ringAt(int y) {
 pid_t launch(const zel::test::TempFolder &home, const char *fixture) {
   const std::string patcher = home.file(fixture);
   std::filesystem::copy_file(std::string(std::getenv("ZEL_TEST_FIXTURES")) + "/ruvex/" + fixture, patcher);
+  zel::test::writeStartupTourShown(home.path() + "/data");
   const pid_t pid = fork();
   if (pid == 0) {
     setenv("HOME", home.path().c_str(), 1);
