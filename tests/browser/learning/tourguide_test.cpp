@@ -543,26 +543,31 @@ class ToursWithToolbars : public Tours {
     Tours::TearDown();
     jm_shutdown();
   }
+  // A command whose item a tour window's toolbar shows (the console's first,
+  // in the bottom toolbar, which a taller window moves), found with a probe
+  // tour that is ended again; null when none shows.
+  const char *shownToolbarCommand() {
+    put("probe.zelpat", stopPatcher("1,1,1,1", {}));
+    put("probe.zeltour", R"({"stops":[{"id":"a","patcher":"probe.zelpat"}]})");
+    t_object *probe = start("probe.zeltour");
+    auto *frame = probe ? dynamic_cast<PatcherFrameComponent *>(frameOf(probe)) : nullptr;
+    const char *command = nullptr;
+    for (const char *c : {"zelwindow", "lessonbrowser", "objectpalette", "save", "zoommenu"})
+      if (juce::Component *item = frame ? frame->getToolbarItemForCommand(gensym(c)) : nullptr;
+          item && item->isShowing()) {
+        command = c;
+        break;
+      }
+    if (probe) zel::learning::tourguide_doselector(probe, gensym("end"));
+    settle();
+    guides.clear();
+    return command;
+  }
 };
 
 TEST_F(ToursWithToolbars, AMaskOverAToolbarItemLeavesItsHoleAndPassesTheClickToIt) {
-  put("probe.zelpat", stopPatcher("1,1,1,1", {}));
-  put("probe.zeltour", R"({"stops":[{"id":"a","patcher":"probe.zelpat"}]})");
-  t_object *probe = start("probe.zeltour");
-  ASSERT_NE(probe, nullptr);
-  auto *frame = dynamic_cast<PatcherFrameComponent *>(frameOf(probe));
-  ASSERT_NE(frame, nullptr);
-  // A command whose item the tour window's toolbar shows.
-  const char *command = nullptr;
-  for (const char *c : {"zelwindow", "lessonbrowser", "objectpalette", "save", "zoommenu"})
-    if (juce::Component *item = frame->getToolbarItemForCommand(gensym(c)); item && item->isShowing()) {
-      command = c;
-      break;
-    }
+  const char *command = shownToolbarCommand();
   ASSERT_NE(command, nullptr);
-  zel::learning::tourguide_doselector(probe, gensym("end"));
-  settle();
-  guides.clear();
 
   put("tm.zelpat", stopPatcher("1,1,1,1", {mask(0, 0, 10, 10, command)}));
   put("tm.zeltour", R"({"stops":[{"id":"a","patcher":"tm.zelpat"}]})");
@@ -572,7 +577,7 @@ TEST_F(ToursWithToolbars, AMaskOverAToolbarItemLeavesItsHoleAndPassesTheClickToI
   long handled = -1;
   object_method(g, gensym("updatecommand"), gensym(command), &handled);
   EXPECT_EQ(handled, 0);
-  frame = dynamic_cast<PatcherFrameComponent *>(frameOf(g));
+  auto *frame = dynamic_cast<PatcherFrameComponent *>(frameOf(g));
   ASSERT_NE(frame, nullptr);
   juce::Component *item = frame->getToolbarItemForCommand(gensym(command));
   ASSERT_NE(item, nullptr);
@@ -597,23 +602,8 @@ TEST_F(ToursWithToolbars, AMaskOverAToolbarItemLeavesItsHoleAndPassesTheClickToI
 }
 
 TEST_F(ToursWithToolbars, TheHolesFollowTheirItemsWhenTheWindowIsResized) {
-  put("probe.zelpat", stopPatcher("1,1,1,1", {}));
-  put("probe.zeltour", R"({"stops":[{"id":"a","patcher":"probe.zelpat"}]})");
-  t_object *probe = start("probe.zeltour");
-  ASSERT_NE(probe, nullptr);
-  auto *frame = dynamic_cast<PatcherFrameComponent *>(frameOf(probe));
-  ASSERT_NE(frame, nullptr);
-  // The console's item sits in the bottom toolbar, which a taller window moves.
-  const char *command = nullptr;
-  for (const char *c : {"zelwindow", "lessonbrowser", "objectpalette", "save", "zoommenu"})
-    if (juce::Component *item = frame->getToolbarItemForCommand(gensym(c)); item && item->isShowing()) {
-      command = c;
-      break;
-    }
+  const char *command = shownToolbarCommand();
   ASSERT_NE(command, nullptr);
-  zel::learning::tourguide_doselector(probe, gensym("end"));
-  settle();
-  guides.clear();
 
   put("rs.zelpat", stopPatcher("1,1,1,1", {mask(0, 0, 10, 10, command), mask(20, 20, 50, 40)}));
   put("rs.zeltour", R"({"stops":[{"id":"a","patcher":"rs.zelpat"}]})");
@@ -622,7 +612,7 @@ TEST_F(ToursWithToolbars, TheHolesFollowTheirItemsWhenTheWindowIsResized) {
   ASSERT_EQ(state(g).masks, 2);
   // The tour view keeps the drawer as the tour lays it out.
   EXPECT_EQ(object_attr_getlong(state(g).view, gensym("drawer_cantresize")), 1);
-  frame = dynamic_cast<PatcherFrameComponent *>(frameOf(g));
+  auto *frame = dynamic_cast<PatcherFrameComponent *>(frameOf(g));
   ASSERT_NE(frame, nullptr);
   juce::Component *o = overlay(g);
   ASSERT_NE(o, nullptr);
