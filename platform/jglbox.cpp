@@ -81,9 +81,12 @@ void setvisible(t_jglbox *x, long visible) {
 
 void setrect(t_jglbox *x, t_rect r) {
   if (!x->component) return;
-  // Truncated, as the owner's rectangle always was; JUCE refuses negative sizes.
+  // Truncated, as the owner's rectangle always was; JUCE refuses negative
+  // sizes. Held within a quarter of int's reach, so that the toolkit's sums
+  // of edges and of the parents' offsets never overflow.
   auto clip = [](double v) {
-    return (int)std::trunc(std::isfinite(v) ? std::fmax(-2147483648.0, std::fmin(v, 2147483647.0)) : 0.0);
+    constexpr double reach = 1 << 29;
+    return (int)std::trunc(std::isfinite(v) ? std::fmax(-reach, std::fmin(v, reach)) : 0.0);
   };
   x->component->setBounds(clip(r.x), clip(r.y), std::max(0, clip(r.width)), std::max(0, clip(r.height)));
 }

@@ -142,7 +142,9 @@ TEST_F(GLBoxTest, SetRectPlacesTheWindowWithTruncatedValues) {
       {{-3.7, 2.5, 20.2, 10.8}, {-3, 2, 20, 10}, true},
       // Negative sizes come to nothing instead of a toolkit assertion.
       {{1, 1, -5, -4}, {1, 1, 0, 0}, false},
-      {{4, 4, 1e12, 8}, {4, 4, 2147483647, 8}, true},
+      // Far beyond reach, held where the toolkit's sums cannot overflow.
+      {{4, 4, 1e12, 8}, {4, 4, 1 << 29, 8}, true},
+      {{-1e12, 4, 1e12, 8}, {-(1 << 29), 4, 1 << 29, 8}, true},
   };
   for (const Case &k : cases) {
     SCOPED_TRACE(k.bounds.toString());
