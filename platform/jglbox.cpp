@@ -47,19 +47,26 @@ void newpatcherview(t_jglbox *x, t_object *view) {
   juce::Component *boxView = nullptr;
   object_method(view, gensym("getcomponent"), &viewComponent);
   object_method(view, gensym("boxcomponent"), x->owner, &boxView);
-  if (x->component) {
+  GLBoxComponent *before = x->component;
+  if (before) {
     error("ERROR GLBoxComponent should be NULL");
-    x->component->forgetJglbox();
+    before->forgetJglbox();
+    x->component = nullptr;
   }
   auto *box = dynamic_cast<BoxComponent *>(boxView);
   // Without a box view or a component to watch the view could not hold it.
-  if (!viewComponent || !box) {
-    x->component = nullptr;
-    return;
+  if (viewComponent && box) {
+    x->component = new GLBoxComponent(&x->ob, view, viewComponent, box);
+    object_method(view, gensym("setcontainedcomponentnotransform"), x->owner, x->component);
+    x->component->setVisible(false);
   }
-  x->component = new GLBoxComponent(&x->ob, view, viewComponent, box);
-  object_method(view, gensym("setcontainedcomponentnotransform"), x->owner, x->component);
-  x->component->setVisible(false);
+  // A box view owns the component it shows; one it no longer shows (the new
+  // one took its place) belongs to nobody, so it goes, after the new one
+  // stands so that the two never share an address.
+  if (before) {
+    auto *holder = dynamic_cast<BoxComponent *>(before->getParentComponent());
+    if (!holder || holder->getContainedComponent() != before) delete before;
+  }
 }
 
 // A component already deleted has cleared the pointer itself.
