@@ -120,6 +120,9 @@ if(ZEL_SANITIZE)
   # JUCE's speaker mapping of the plug-in formats shifts by 64 for a
   # channel type it has no bit for.
   set_property(SOURCE ${zel_juce_processors_sources} APPEND PROPERTY COMPILE_OPTIONS -fno-sanitize=shift)
+  # JUCE reads a VST3 speaker arrangement's top bit as a negative number (ignorelist: one constructor).
+  set_property(SOURCE "${ZEL_JUCE_MODULES_DIR}/juce_core/juce_core.cpp"
+               APPEND PROPERTY COMPILE_OPTIONS "-fsanitize-ignorelist=${PROJECT_SOURCE_DIR}/cmake/juce_sanitizer_ignore.txt")
   # JUCE's FLAC reader widens signed samples by shifting them left, negative ones too.
   set_property(SOURCE "${ZEL_JUCE_MODULES_DIR}/juce_audio_formats/juce_audio_formats.cpp"
                APPEND PROPERTY COMPILE_OPTIONS -fno-sanitize=shift-base)
