@@ -6,7 +6,7 @@
 
 class TrvAudioPluginFormatManager : public juce::DeletedAtShutdown {
  public:
-  TrvAudioPluginFormatManager() { manager.addDefaultFormats(); }
+  TrvAudioPluginFormatManager();
   ~TrvAudioPluginFormatManager() override { clearSingletonInstance(); }
 
   juce::AudioPluginFormatManager manager;
