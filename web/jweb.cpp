@@ -112,10 +112,8 @@ void newpatcherview(t_cweb *x, t_object *view) {
   zellogger_log(nullptr, 0, "cweb_newpatcherview: x=%p patcherview=%p x->s_client=%p\n", static_cast<void *>(x),
                 static_cast<void *>(view), static_cast<void *>(x->client));
   if (!view) return;
-  if (!x->renderer) {
-    x->renderer = new CefJuceImageRenderer();
-    x->renderer->AddRef();
-  }
+  // A render handler is made holding its maker's reference.
+  if (!x->renderer) x->renderer = new CefJuceImageRenderer();
   if (!x->client) {
     x->client = new ZelCefClient(x->renderer, &x->box.ob);
     x->client->AddRef();
