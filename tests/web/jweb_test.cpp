@@ -150,7 +150,10 @@ class Jweb : public WebTest {
     if (patcher) freeobject(patcher);
     patcher = nullptr;
     pump(200);
-    if (recorder_) recorder_->log = nullptr;
+    // The outlets that held the recorders are gone with the patcher.
+    for (Recorder *r : recorders_) object_free(r);
+    recorders_.clear();
+    recorder_ = nullptr;
     gensym("zel")->s_thing = static_cast<t_object *>(previousApp);
     app->log = nullptr;
     freeobject(&app->ob);
@@ -164,6 +167,7 @@ class Jweb : public WebTest {
     if (b && object_class(b) == cwebClass()) {
       recorder_ = static_cast<Recorder *>(object_alloc(recorderClass()));
       recorder_->log = &out;
+      recorders_.push_back(recorder_);
       outlet_add(outlet_nth(b, 0), recorder_);
     }
     return b;
@@ -235,6 +239,7 @@ class Jweb : public WebTest {
   std::vector<std::string> out;
   std::vector<std::string> appHeard;
   Recorder *recorder_ = nullptr;
+  std::vector<Recorder *> recorders_;
   App *app = nullptr;
   void *previousApp = nullptr;
 };
