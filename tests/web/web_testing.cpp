@@ -71,6 +71,10 @@ void WebTest::SetUp() {
   cweb_setremotedebuggingport(0);
 }
 
-void WebTest::TearDown() { zel::web::resetForTests(); }
+void WebTest::TearDown() {
+  // Views drop their first reference from the loop: let the test's go.
+  ui::pump(50);
+  zel::web::resetForTests();
+}
 
 }  // namespace zel::test::web
