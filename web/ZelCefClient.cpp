@@ -9,6 +9,7 @@
 #include "web/common/bridge_messages.h"
 #include "web/bridge_values.h"
 #include "web/cef_startup.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 
 namespace {
@@ -407,7 +408,7 @@ bool ZelCefClient::OnCursorChange(int cursor) {
   method m = object_method_direct_getmethod(owner, s);
   void *target = object_method_direct_getobject(owner, s);
   if (!m || !target) return false;
-  return m(target, reinterpret_cast<void *>(static_cast<t_ptr_int>(cursor))) != nullptr;
+  return zel::invoke(m, target, reinterpret_cast<void *>(static_cast<t_ptr_int>(cursor))) != nullptr;
 }
 
 void ZelCefClient::OnRenderProcessTerminated(int status) {

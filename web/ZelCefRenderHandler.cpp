@@ -3,6 +3,8 @@
 #include <cmath>
 #include <limits>
 
+#include "zel/host/method.h"
+
 namespace {
 
 // Nearest, ties to even (the default rounding mode), saturated.
@@ -57,7 +59,7 @@ bool ZelCefRenderHandler::GetRootScreenRect(void *, CefRect &rect) {
   if (!owner_) return false;
   double r[4] = {0, 0, 0, 0};
   if (Target t = lookUp(owner_, "getrootscreenrect"))
-    reinterpret_cast<void *(*)(void *, void *, double *)>(t.m)(t.object, context_, r);
+    zel::invoke<void *, method, void *, void *, double *>(t.m, t.object, context_, r);
   rect = CefRect{roundToInt(r[0]), roundToInt(r[1]), roundToInt(r[2]), roundToInt(r[3])};
   return true;
 }
@@ -68,7 +70,7 @@ void ZelCefRenderHandler::GetViewRect(void *, CefRect &rect) {
   if (!owner_) return;
   double r[4] = {0, 0, 0, 0};
   if (Target t = lookUp(owner_, "getviewrect"))
-    reinterpret_cast<void *(*)(void *, void *, double *)>(t.m)(t.object, context_, r);
+    zel::invoke<void *, method, void *, void *, double *>(t.m, t.object, context_, r);
   rect = CefRect{roundToInt(r[0]), roundToInt(r[1]), roundToInt(r[2]), roundToInt(r[3])};
 }
 
@@ -77,7 +79,7 @@ bool ZelCefRenderHandler::GetScreenPoint(void *, int viewX, int viewY, int &scre
   if (!owner_) return false;
   double p[2] = {0, 0};
   if (Target t = lookUp(owner_, "getscreenpoint"))
-    reinterpret_cast<void *(*)(void *, void *, double *, double, double)>(t.m)(t.object, context_, p, viewX, viewY);
+    zel::invoke<void *, method, void *, void *, double *, double, double>(t.m, t.object, context_, p, viewX, viewY);
   screenX = roundToInt(p[0]);
   screenY = roundToInt(p[1]);
   return true;
@@ -86,13 +88,13 @@ bool ZelCefRenderHandler::GetScreenPoint(void *, int viewX, int viewY, int &scre
 void ZelCefRenderHandler::OnPopupShow(void *, bool show) {
   MyAutoLock hold(mutex_);
   if (Target t = lookUp(owner_, "onpopupshow"))
-    reinterpret_cast<void *(*)(void *, void *, long)>(t.m)(t.object, context_, show ? 1 : 0);
+    zel::invoke<void *, method, void *, void *, long>(t.m, t.object, context_, show ? 1 : 0);
 }
 
 void ZelCefRenderHandler::OnPopupSize(void *, const CefRect &rect) {
   MyAutoLock hold(mutex_);
   if (Target t = lookUp(owner_, "onpopupsize"))
-    reinterpret_cast<void *(*)(void *, void *, double, double, double, double)>(t.m)(t.object, context_, rect.x, rect.y,
+    zel::invoke<void *, method, void *, void *, double, double, double, double>(t.m, t.object, context_, rect.x, rect.y,
                                                                                       rect.width, rect.height);
 }
 
@@ -122,7 +124,7 @@ void ZelCefRenderHandler::OnPaint(void *, PaintElementType type, const std::vect
     block_[i * 4 + 2] = dirtyRects[i].width;
     block_[i * 4 + 3] = dirtyRects[i].height;
   }
-  reinterpret_cast<void *(*)(void *, void *, long, long, double *, const void *, long, long)>(t.m)(
-      t.object, context_, type == PET_POPUP ? 1 : 0, static_cast<long>(dirtyRects.size()), block_, buffer, width,
+  zel::invoke<void *, method, void *, void *, long, long, double *, const void *, long, long>(
+      t.m, t.object, context_, type == PET_POPUP ? 1 : 0, static_cast<long>(dirtyRects.size()), block_, buffer, width,
       height);
 }

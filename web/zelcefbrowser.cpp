@@ -145,7 +145,7 @@ void *zelcefbrowser_oncursorchange(t_zelcefbrowser *x, void *cursor) {
   if (!x->host) return nullptr;
   method m = zgetfn(x->host, ps_oncursorchange);
   if (!m) return nullptr;
-  return reinterpret_cast<void *(*)(t_object *, t_zelcefbrowser *, void *)>(m)(x->host, x, cursor);
+  return zel::invoke(m, x->host, x, cursor);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "web/ZelCefRenderHandler.h"
 #include "web/cef_startup.h"
 #include "web/zelcefbrowser.h"
+#include "zel/host/method.h"
 
 namespace zel::test::web {
 namespace {
@@ -99,9 +100,17 @@ class ViewObject : public WebTest {
     browser = static_cast<t_object *>(object_new(gensym("nobox"), gensym("zelcefbrowser"), host));
     ASSERT_NE(browser, nullptr);
   }
+  // The browser's method, called as the host calls stored methods.
   template <typename F>
-  F fn(const char *name) {
-    return reinterpret_cast<F>(object_method_direct_getmethod(browser, gensym(name)));
+  struct Call;
+  template <typename R, typename... A>
+  struct Call<R (*)(A...)> {
+    method m;
+    void operator()(A... a) const { zel::invoke<R, method, A...>(m, a...); }
+  };
+  template <typename F>
+  Call<F> fn(const char *name) {
+    return {object_method_direct_getmethod(browser, gensym(name))};
   }
 
   RecordingHost recorder;
