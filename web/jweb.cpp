@@ -3,6 +3,7 @@
 #include "web/jweb.h"
 
 #include <new>
+#include <vector>
 
 #include "patcherview/PatcherComponent.h"
 #include "web/CefComponent.h"
@@ -118,10 +119,24 @@ void newpatcherview(t_cweb *x, t_object *view) {
     x->client = new ZelCefClient(x->renderer, &x->box.ob);
     x->client->AddRef();
   }
+  // A view that already shows the box gets a new component in place of
+  // the old, which its box view then no longer holds: the old one goes.
+  std::vector<juce::Component::SafePointer<CefComponent>> before;
+  auto &list = *x->components;
+  for (auto it = list.begin(); it != list.end();) {
+    if (it->view == view) {
+      before.push_back(it->component);
+      it = list.erase(it);
+    } else {
+      ++it;
+    }
+  }
   auto *c = new CefComponent(x->client, x->renderer);
   c->setRenderOffscreen(x->rendermode != 1);
   c->setBackgroundColour(x->rendermode == 2 ? juce::Colours::transparentWhite : juce::Colours::white);
   object_method(view, ps_setcontainedcomponent, &x->box.ob, c);
+  for (auto &old : before)
+    if (CefComponent *o = old.getComponent(); o && o != c) delete o;
   x->components->push_back({view, c});
   cwebApplyVisibility(x, view);
   cwebLoadInto(x, c);
