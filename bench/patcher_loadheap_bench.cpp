@@ -13,6 +13,17 @@
 // and cords read one at a time from the text (2,500 / 5,000 / 10,000
 // boxes): peak 1.93 / 1.98 / 1.86 kB per box, kept 1.87 / 1.92 / 1.80 kB,
 // peak RSS 23 / 28 / 39 MB.
+//
+// Who holds a box (heaptrack of a copy of this program without the
+// allocation counts, 10,000 boxes and cords, bytes per box and cord): the
+// box record 328 with its status block 104; its text field 184, status 104
+// and text 48; the cord record 248; the outlet's link 176; the object (a
+// class without a store offset) 48, the container of its store 96 and its
+// status 104; its outlet 104; the ids interned 86; the box and cord list
+// elements 56 + 56 and their indexes 78. Each kernel block carries a
+// 16-byte header, about 15 blocks a box. The lists of a patcher filled from
+// empty now take their elements in one block: kept 1.80 -> 1.77 kB, peak
+// RSS 1.92 -> 1.87 kB per box at 10,000 (load about 15).
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 #include <sys/resource.h>

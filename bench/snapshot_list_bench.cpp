@@ -22,6 +22,15 @@
 // and 0.9 KB a dictionary. Time, load about 14, RelWithDebInfo: adding
 // 1,000 / 4,000 / 16,000 entries 25 / 96 / 431 ms -> 31 / 120 / 503 ms for
 // the extra copy; reading 16,000 back 345 -> 381 ms.
+//
+// Entries no one asked a dictionary of are now kept flat, their keys and
+// values in one block (heaptrack, 16,000 entries: 24.2 MB of entry blocks,
+// 8.9 MB of order lists, 8.1 MB of order elements, 5.0 MB of dictionary
+// records and 2.7 MB of mutexes gave way to 5.4 MB of flat entries): 3.38 /
+// 3.47 / 3.54 KB -> 0.51 / 0.60 / 0.67 KB per entry added, 3.28 / 3.54 ->
+// 0.41 / 0.67 KB read back. What remains beside the 0.34 KB of the entry is
+// its names and ids, interned as symbols, and the symbol table's growth.
+// Load about 6: adding 16,000 269 -> 247 ms, reading back 147 -> 135 ms.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 

@@ -108,9 +108,10 @@ void mergeResults(SnapshotList *x, t_dictionary *result) {
 void cleanUp(SnapshotList *x) {
   SearchData search = searchData(x);
   for (long i = 0; i < container_count(x);) {
-    t_dictionary *s = snapshot_at(x, i);
-    t_symbol *id = snapshot_getfileid(s);
-    if (!s || id == ps_) {
+    t_symbol *id = snapshot_fileid_at(x, i);
+    Peek temp;
+    t_dictionary *s = id == ps_ ? nullptr : snapshot_peek(x, i, temp);
+    if (!s) {
       ++i;
       continue;
     }
@@ -123,7 +124,7 @@ void cleanUp(SnapshotList *x) {
         continue;
       }
     } else if (v) {
-      snapshot_rename(x, s, v);
+      snapshot_rename(x, snapshot_at(x, i), v);
     } else if (!embedded && (!snapshot_fileexists(s) || !fitsSearch(search, s))) {
       delete_container(x, i);
       continue;
@@ -222,7 +223,9 @@ void snapshotlist_fileusage(t_object *list, t_binbuf *collector) {
   for (long i = 0; i < container_count(x); ++i) {
     char name[MAX_FILENAME_CHARS] = "";
     short path = 0;
-    if (snapshot_getfilenameandvol(snapshot_at(x, i), name, &path) == 0) fileusage_addfile(collector, 0, name, path);
+    Peek temp;
+    if (snapshot_getfilenameandvol(snapshot_peek(x, i, temp), name, &path) == 0)
+      fileusage_addfile(collector, 0, name, path);
   }
 }
 
@@ -235,7 +238,8 @@ void snapshotlist_rewriteorigin(t_object *list, t_symbol *origin) {
   char quiet = x->updating;
   x->updating = 1;
   for (long i = 0; i < container_count(x); ++i) {
-    t_dictionary *s = snapshot_at(x, i);
+    Peek temp;
+    t_dictionary *s = snapshot_peek(x, i, temp);
     t_symbol *old = snapshot_getorigin(s);
     if (!s || old == origin) continue;
     bool embedded = snapshot_getembed(s);
@@ -252,9 +256,7 @@ void snapshotlist_rewriteorigin(t_object *list, t_symbol *origin) {
     snapshotwriter_buildtodictionary(w, &built);
     object_free(w);
     t_dictionary *c = new_container(built);
-    t_symbol *id = nullptr;
-    dictionary_getsym(container_at(x, i), ps_ID, &id);
-    replace_container_at(x, position_of(x, id), c);
+    replace_container_at(x, position_of(x, container_id(x, i)), c);
     freeDict(c);
     changed = true;
   }

@@ -107,13 +107,37 @@ short snapshot_userpathtofilename(t_symbol *path, t_symbol *name, char *filename
 // delete: a ".zelsnap" snapshot file whose id matches.
 bool snapshot_fileisours(t_dictionary *d);
 
+// ---- entries in their flat form (snapshot_flat.cpp) ----
+struct FlatEntry;
+// A flat copy of a kept container (which stays the caller's), or null when
+// it holds values the flat form does not keep (objects other than owned
+// dictionaries and strings, values stored by reference, large or deep
+// dictionaries).
+FlatEntry *flat_from(t_dictionary *container);
+void flat_free(FlatEntry *f);
+// The container again, as the list kept it before it was made flat.
+t_dictionary *flat_container(const FlatEntry *f);
+// A new copy of the container's snapshot (compact, or shaped as
+// dictionary_clone copies), null when it has none.
+t_dictionary *flat_snapshot(const FlatEntry *f, bool compact);
+t_symbol *flat_id(const FlatEntry *f);      // "ID", or ""
+t_symbol *flat_name(const FlatEntry *f);    // the snapshot's name, or null without a snapshot
+t_symbol *flat_fileid(const FlatEntry *f);  // the snapshot's file id, or ""
+
+// An entry of the list: its container dictionary, or while no one has asked
+// for that dictionary, the flat form it was made from.
+struct ListEntry {
+  t_dictionary *live;  // owned
+  FlatEntry *flat;     // owned
+};
+
 // ---- the list ----
 struct SnapshotList {
   t_object ob;
   t_object *owner;
   t_symbol *listname;
   t_symbol *ownerclass;
-  std::vector<t_dictionary *> *containers;  // {"ID", "snapshot"} dictionaries, owned
+  std::vector<ListEntry> *containers;  // {"ID", "snapshot"} containers
   // How many snapshots of the list have each name: proposing a free name
   // asks it instead of every snapshot. Kept by the container functions
   // below and snapshot_rename.
@@ -139,8 +163,28 @@ struct SnapshotList {
 
 SnapshotList *list_of(t_object *owner);
 void list_notify(SnapshotList *x);
+// The container and its snapshot at the index (null when out of range),
+// for a caller that changes them or keeps the pointer: a flat entry becomes
+// a dictionary again, and stays one.
 t_dictionary *container_at(SnapshotList *x, t_atom_long index);
 t_dictionary *snapshot_at(SnapshotList *x, t_atom_long index);
+// The snapshot at the index for a caller that only reads it during the
+// call: the list's own dictionary, or a copy of a flat entry's that the
+// Peek frees.
+class Peek {
+ public:
+  Peek() = default;
+  Peek(const Peek &) = delete;
+  Peek &operator=(const Peek &) = delete;
+  ~Peek() {
+    if (made_) object_free(made_);
+  }
+  t_dictionary *made_ = nullptr;
+};
+t_dictionary *snapshot_peek(SnapshotList *x, t_atom_long index, Peek &temp);
+t_symbol *container_id(SnapshotList *x, t_atom_long index);  // "ID", or ""
+t_symbol *snapshot_name_at(SnapshotList *x, t_atom_long index);  // null when there is none
+t_symbol *snapshot_fileid_at(SnapshotList *x, t_atom_long index);  // "" when there is none
 long container_count(SnapshotList *x);
 long position_of(SnapshotList *x, t_symbol *id);
 t_dictionary *new_container(t_dictionary *snapshot);

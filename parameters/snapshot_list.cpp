@@ -74,9 +74,21 @@ void freeName(SnapshotList *x, t_symbol *name) {
   if (hint != x->hints->end() && n < hint->second) hint->second = n < 1 ? 1 : n;
 }
 
-// Counts the container's name in or out of the list's name index.
-void countName(SnapshotList *x, t_dictionary *container, long delta) {
-  t_symbol *name = nameIn(container);
+t_symbol *nameOf(const ListEntry &e) { return e.flat ? flat_name(e.flat) : nameIn(e.live); }
+
+void freeEntry(ListEntry &e) {
+  freeDict(e.live);
+  flat_free(e.flat);
+  e.live = nullptr;
+  e.flat = nullptr;
+}
+
+// What an entry is while it is in the list, whatever its form.
+const void *identity(const ListEntry &e) { return e.flat ? static_cast<const void *>(e.flat) : e.live; }
+
+// Counts the entry's name in or out of the list's name index.
+void countName(SnapshotList *x, const ListEntry &entry, long delta) {
+  t_symbol *name = nameOf(entry);
   if (!name || !x->names) return;
   try {
     long &n = (*x->names)[name];
@@ -91,31 +103,41 @@ void countName(SnapshotList *x, t_dictionary *container, long delta) {
   }
 }
 
-// Puts an adopted container at index (the end when out of range); false,
-// with the container freed, without memory.
-bool place(SnapshotList *x, t_dictionary *c, long index) {
+// An adopted container as the list keeps it: flat when it can be.
+ListEntry kept(t_dictionary *c) {
+  ListEntry e{c, nullptr};
+  if ((e.flat = flat_from(c))) {
+    freeDict(c);
+    e.live = nullptr;
+  }
+  return e;
+}
+
+// Puts a kept entry at index (the end when out of range); false, with the
+// entry freed, without memory.
+bool place(SnapshotList *x, ListEntry e, long index) {
   auto &all = *x->containers;
   try {
-    all.insert(index < 0 || index >= (long)all.size() ? all.end() : all.begin() + index, c);
+    all.insert(index < 0 || index >= (long)all.size() ? all.end() : all.begin() + index, e);
   } catch (const std::bad_alloc &) {
-    freeDict(c);
+    freeEntry(e);
     return false;
   }
-  countName(x, c, 1);
+  countName(x, e, 1);
   return true;
 }
 
 void clearContainers(SnapshotList *x) {
-  for (t_dictionary *c : *x->containers) freeDict(c);
+  for (ListEntry &e : *x->containers) freeEntry(e);
   x->containers->clear();
   if (x->names) x->names->clear();
   if (x->hints) x->hints->clear();
 }
 
-long indexOf(SnapshotList *x, t_dictionary *c) {
+long indexOf(SnapshotList *x, const void *entry) {
   const auto &all = *x->containers;
   for (size_t i = 0; i < all.size(); ++i)
-    if (all[i] == c) return (long)i;
+    if (identity(all[i]) == entry) return (long)i;
   return -1;
 }
 
@@ -215,7 +237,8 @@ t_dictionary *adopted(SnapshotList *x, t_dictionary *container) {
 // ---- payloads ----
 
 t_dictionary *payloadAt(SnapshotList *x, t_atom_long index) {
-  t_snapshotreader *r = snapshotreader_from_dictionary(snapshot_at(x, index));
+  Peek temp;
+  t_snapshotreader *r = snapshotreader_from_dictionary(snapshot_peek(x, index, temp));
   if (!r) return nullptr;
   t_dictionary *payload = nullptr;
   if (snapshotreader_fitstype(r, x->ntypes, x->types, 0)) snapshotreader_getpayload(r, &payload);
@@ -248,8 +271,8 @@ void take(SnapshotList *x, t_atom_long index, t_symbol *name, bool replace, char
       size_t dot = stem.rfind('.');
       if (dot != std::string::npos && dot > 0) stem.resize(dot);
       name = gensym(stem.c_str());
-    } else if (t_dictionary *s = snapshot_at(x, index)) {
-      name = snapshot_getname(s);
+    } else if (t_symbol *held = snapshot_name_at(x, index)) {
+      name = held;
     } else {
       name = static_cast<t_symbol *>(object_method(x->owner, ps_snapshotname));
     }
@@ -274,9 +297,9 @@ void take(SnapshotList *x, t_atom_long index, t_symbol *name, bool replace, char
   t_object *controller = sidebarController(x);
   if (index < 0) index = container_count(x);
   if (inRange(x, index) && replace) {
-    t_dictionary *old = container_at(x, index);
-    t_symbol *oldid = idOf(old);
-    if (t_dictionary *s = snapshot_at(x, index)) {
+    t_symbol *oldid = container_id(x, index);
+    Peek temp;
+    if (t_dictionary *s = snapshot_peek(x, index, temp)) {
       snapshotwriter_copyfileref(w, s);
       snapshotwriter_setembed(w, snapshot_getembed(s));
     }
@@ -380,7 +403,7 @@ t_atom_long readFromUserpath(SnapshotList *x, t_symbol *path, t_atom_long index,
   t_symbol *id = snapshotreader_getfileid(r);
   if (index == -1 && id != ps_) {
     for (long i = 0; i < container_count(x); ++i)
-      if (snapshot_getfileid(snapshot_at(x, i)) == id) {
+      if (snapshot_fileid_at(x, i) == id) {
         index = i;
         break;
       }
@@ -427,14 +450,19 @@ void restore(SnapshotList *x, short ac, t_atom *av) {
   devalidateParent(x);
 }
 
+void deleteFileAt(SnapshotList *x, t_atom_long index) {
+  Peek temp;
+  snapshot_deletefile(snapshot_peek(x, index, temp));
+}
+
 void deleteSnapshotAt(SnapshotList *x, t_atom_long index) {
   if (!inRange(x, index)) return;
   t_object *controller = sidebarController(x);
   if (controller) {
     snapshot_setembed(snapshot_at(x, index), 2);
-    interface_jpatchercontroller_deletesnapshot(controller, x->owner, idOf(container_at(x, index)), (long)index);
+    interface_jpatchercontroller_deletesnapshot(controller, x->owner, container_id(x, index), (long)index);
   } else {
-    snapshot_deletefile(snapshot_at(x, index));
+    deleteFileAt(x, index);
     delete_container(x, (long)index);
   }
 }
@@ -442,9 +470,9 @@ void deleteSnapshotAt(SnapshotList *x, t_atom_long index) {
 void moveContainer(SnapshotList *x, t_symbol *id, t_atom_long to) {
   long from = position_of(x, id);
   if (from < 0) return;
-  t_dictionary *current = container_at(x, x->current);
   auto &all = *x->containers;
-  t_dictionary *c = all[(size_t)from];
+  const void *current = inRange(x, x->current) ? identity(all[(size_t)x->current]) : nullptr;
+  ListEntry c = all[(size_t)from];
   all.erase(all.begin() + from);
   if (to < 0) to = 0;
   // The erase made room: the insert below cannot allocate.
@@ -547,8 +575,8 @@ t_symbol *proposeName(SnapshotList *x, t_atom_long index) {
   if (index < 0) {
     base = static_cast<t_symbol *>(object_method(x->owner, ps_snapshotname));
     if (base && !nameTaken(x, base)) return base;
-  } else if (t_dictionary *s = snapshot_at(x, index)) {
-    base = snapshot_getname(s);
+  } else {
+    base = snapshot_name_at(x, index);
   }
   if (!base || !*base->s_name) return ps_;
   std::string stem = base->s_name;
@@ -628,7 +656,8 @@ void exportDef(t_object *owner, t_symbol *, short ac, t_atom *av) {
     object_error(owner, "No valid snapshot position given.");
     return;
   }
-  t_dictionary *s = snapshot_at(x, index);
+  Peek temp;
+  t_dictionary *s = snapshot_peek(x, index, temp);
   t_snapshotwriter *w = snapshotwriter_fromsnapshot(s);
   if (!w) return;
   char filename[MAX_FILENAME_CHARS] = "";
@@ -681,18 +710,19 @@ void deferred(t_object *owner, t_symbol *s, long ac, t_atom *av) {
 void setNameMethod(t_object *owner, t_atom_long index, t_symbol *name) {
   SnapshotList *x = list_of(owner);
   if (!x || !inRange(x, index) || !name) return;
-  t_dictionary *c = container_at(x, index);
-  if (t_object *controller = sidebarController(x))
-    interface_jpatchercontroller_namesnapshot(controller, owner, idOf(c), snapshot_getname(snapshot_at(x, index)),
-                                              name);
-  else
-    nameContainer(x, idOf(c), name);
+  t_symbol *id = container_id(x, index);
+  if (t_object *controller = sidebarController(x)) {
+    t_symbol *was = snapshot_name_at(x, index);
+    interface_jpatchercontroller_namesnapshot(controller, owner, id, was ? was : ps_, name);
+  } else {
+    nameContainer(x, id, name);
+  }
 }
 
 void moveMethod(t_object *owner, t_atom_long from, t_atom_long to) {
   SnapshotList *x = list_of(owner);
   if (!x || !inRange(x, from) || to < 0 || to > container_count(x) || to == from) return;
-  t_symbol *id = idOf(container_at(x, from));
+  t_symbol *id = container_id(x, from);
   if (t_object *controller = sidebarController(x))
     interface_jpatchercontroller_movesnapshot(controller, owner, id, (long)to);
   else
@@ -735,18 +765,19 @@ t_symbol *getNameMethod(t_object *owner, t_atom_long index) {
   SnapshotList *x = list_of(owner);
   if (!x) return nullptr;
   queue_refresh(x);
-  t_dictionary *s = snapshot_at(x, index);
-  return s ? snapshot_getname(s) : nullptr;
+  return snapshot_name_at(x, index);
 }
 
 t_atom_long getEmbedMethod(t_object *owner, t_atom_long index) {
   SnapshotList *x = list_of(owner);
-  return x ? snapshot_getembed(snapshot_at(x, index)) : 0;
+  Peek temp;
+  return x ? snapshot_getembed(snapshot_peek(x, index, temp)) : 0;
 }
 
 t_atom_long getFileInfoMethod(t_object *owner, t_atom_long index, char *filename, short *path) {
   SnapshotList *x = list_of(owner);
-  t_dictionary *s = x ? snapshot_at(x, index) : nullptr;
+  Peek temp;
+  t_dictionary *s = x ? snapshot_peek(x, index, temp) : nullptr;
   if (!s) return -1;
   return snapshot_getfilenameandvol(s, filename, path) == 0 ? 0 : -1;
 }
@@ -785,7 +816,8 @@ t_atom_long serializeMethod(t_object *owner, t_dictionary **out) {
       return KERR_GENERIC;
     }
     t_dictionary *e = dictionary_new();
-    dictionary_appendsym(e, ps_name, snapshot_getname(snapshot_at(x, i)));
+    t_symbol *name = snapshot_name_at(x, i);
+    dictionary_appendsym(e, ps_name, name ? name : ps_);
     dictionary_appenddictionary(e, ps_payload, asObject(payload));
     atom_setobj(&entries[i], e);
   }
@@ -887,14 +919,14 @@ void insertMethod(SnapshotList *x, t_dictionary *c, t_atom_long index, t_atom_lo
 void appendMethod(SnapshotList *x, t_dictionary *c, t_atom_long notify) { append_container(x, c, notify != 0); }
 void deleteAndFileMethod(SnapshotList *x, t_atom_long index) {
   if (!inRange(x, index)) return;
-  snapshot_deletefile(snapshot_at(x, index));
+  deleteFileAt(x, index);
   delete_container(x, (long)index);
 }
 void moveListMethod(SnapshotList *x, t_symbol *id, t_atom_long to) { moveContainer(x, id, to); }
 void nameListMethod(SnapshotList *x, t_symbol *id, t_symbol *name) { nameContainer(x, id, name); }
 void replaceListMethod(SnapshotList *x, t_symbol *id, t_dictionary *c) { replace_container_at(x, position_of(x, id), c); }
 t_dictionary *byIdMethod(SnapshotList *x, t_symbol *id) { return container_at(x, position_of(x, id)); }
-t_symbol *idMethod(SnapshotList *x, t_atom_long index) { return idOf(container_at(x, index)); }
+t_symbol *idMethod(SnapshotList *x, t_atom_long index) { return container_id(x, index); }
 t_atom_long positionMethod(SnapshotList *x, t_symbol *id) { return position_of(x, id); }
 void notifyMethod(SnapshotList *x, t_symbol *, t_symbol *msg, void *, void *) { listener_notify(x, msg); }
 void rewriteMethod(SnapshotList *x, t_symbol *origin) { snapshotlist_rewriteorigin(&x->ob, origin); }
@@ -944,7 +976,7 @@ SnapshotList *listNew(t_object *owner, long count, t_symbol **types) {
   x->owner = owner;
   x->listname = storeKey();
   x->ownerclass = object_classname(owner);
-  x->containers = new (std::nothrow) std::vector<t_dictionary *>();
+  x->containers = new (std::nothrow) std::vector<ListEntry>();
   x->names = new (std::nothrow) std::unordered_map<t_symbol *, long>();
   x->hints = new (std::nothrow) std::unordered_map<std::string, long long>();
   if (!x->containers || !x->names || !x->hints) {
@@ -983,7 +1015,42 @@ long container_count(SnapshotList *x) { return x && x->containers ? (long)x->con
 
 t_dictionary *container_at(SnapshotList *x, t_atom_long index) {
   if (!x || index < 0 || index >= container_count(x)) return nullptr;
-  return (*x->containers)[(size_t)index];
+  ListEntry &e = (*x->containers)[(size_t)index];
+  if (e.flat) {
+    // Without memory the entry stays flat and reads as absent.
+    t_dictionary *c = flat_container(e.flat);
+    if (!c) return nullptr;
+    flat_free(e.flat);
+    e.flat = nullptr;
+    e.live = c;
+  }
+  return e.live;
+}
+
+t_dictionary *snapshot_peek(SnapshotList *x, t_atom_long index, Peek &temp) {
+  if (!x || index < 0 || index >= container_count(x)) return nullptr;
+  const ListEntry &e = (*x->containers)[(size_t)index];
+  if (!e.flat) return snapshot_at(x, index);
+  if (temp.made_) object_free(temp.made_);
+  temp.made_ = flat_snapshot(e.flat, true);
+  return temp.made_;
+}
+
+t_symbol *container_id(SnapshotList *x, t_atom_long index) {
+  if (!x || index < 0 || index >= container_count(x)) return ps_;
+  const ListEntry &e = (*x->containers)[(size_t)index];
+  return e.flat ? flat_id(e.flat) : idOf(e.live);
+}
+
+t_symbol *snapshot_name_at(SnapshotList *x, t_atom_long index) {
+  if (!x || index < 0 || index >= container_count(x)) return nullptr;
+  return nameOf((*x->containers)[(size_t)index]);
+}
+
+t_symbol *snapshot_fileid_at(SnapshotList *x, t_atom_long index) {
+  if (!x || index < 0 || index >= container_count(x)) return ps_;
+  const ListEntry &e = (*x->containers)[(size_t)index];
+  return e.flat ? flat_fileid(e.flat) : snapshot_getfileid(snapshot_at(x, index));
 }
 
 t_dictionary *snapshot_at(SnapshotList *x, t_atom_long index) {
@@ -996,7 +1063,7 @@ t_dictionary *snapshot_at(SnapshotList *x, t_atom_long index) {
 long position_of(SnapshotList *x, t_symbol *id) {
   if (!id || id == ps_) return -1;
   for (long i = 0; i < container_count(x); ++i)
-    if (idOf(container_at(x, i)) == id) return i;
+    if (container_id(x, i) == id) return i;
   return -1;
 }
 
@@ -1013,18 +1080,19 @@ t_dictionary *new_container(t_dictionary *snapshot) {
 
 void append_container(SnapshotList *x, t_dictionary *container, bool notify) {
   t_dictionary *c = adopted(x, container);
-  if (!c || !place(x, c, -1)) return;
+  if (!c || !place(x, kept(c), -1)) return;
   if (notify) list_notify(x);
 }
 
 void insert_container(SnapshotList *x, t_dictionary *container, long index, bool ensure) {
   t_dictionary *c = adopted(x, container);
-  if (!c || !place(x, c, index)) return;
+  if (!c) return;
   if (ensure) {
     t_object *s = nullptr;
     if (dictionary_getdictionary(c, ps_snapshot, &s) == KERR_NONE && s)
       snapshot_ensurefilesnapshot(reinterpret_cast<t_dictionary *>(s), nullptr, nullptr);
   }
+  if (!place(x, kept(c), index)) return;
   list_notify(x);
 }
 
@@ -1032,12 +1100,12 @@ void replace_container_at(SnapshotList *x, long index, t_dictionary *container) 
   t_dictionary *c = adopted(x, container);
   if (!c) return;
   if (index >= 0 && index < container_count(x)) {
-    t_dictionary *&slot = (*x->containers)[(size_t)index];
+    ListEntry &slot = (*x->containers)[(size_t)index];
     countName(x, slot, -1);
-    freeDict(slot);
-    slot = c;
-    countName(x, c, 1);
-  } else if (!place(x, c, -1)) {
+    freeEntry(slot);
+    slot = kept(c);
+    countName(x, slot, 1);
+  } else if (!place(x, kept(c), -1)) {
     return;
   }
   list_notify(x);
@@ -1045,13 +1113,14 @@ void replace_container_at(SnapshotList *x, long index, t_dictionary *container) 
 
 void delete_container(SnapshotList *x, long index) {
   if (index < 0 || index >= container_count(x)) return;
-  t_dictionary *current = x->current == index ? nullptr : container_at(x, x->current);
-  t_symbol *id = snapshot_getfileid(snapshot_at(x, index));
+  const void *current =
+      x->current == index || !inRange(x, x->current) ? nullptr : identity((*x->containers)[(size_t)x->current]);
+  t_symbol *id = snapshot_fileid_at(x, index);
   if (id != ps_) hashtab_delete(x->fileids, id);
-  t_dictionary *gone = (*x->containers)[(size_t)index];
+  ListEntry gone = (*x->containers)[(size_t)index];
   countName(x, gone, -1);
   x->containers->erase(x->containers->begin() + index);
-  freeDict(gone);
+  freeEntry(gone);
   if (current)
     x->current = indexOf(x, current);
   else
@@ -1064,14 +1133,16 @@ void snapshot_rename(SnapshotList *x, t_dictionary *snapshot, t_symbol *name) {
   if (!snapshot || !name) return;
   const t_symbol *was = snapshot_getname(snapshot);
   if (was == name) return;
-  t_dictionary *holder = nullptr;
-  for (t_dictionary *c : *x->containers) {
+  // The snapshot came from snapshot_at: its entry is a dictionary.
+  const ListEntry *holder = nullptr;
+  for (const ListEntry &e : *x->containers) {
     t_object *s = nullptr;
-    if (dictionary_getdictionary(c, ps_snapshot, &s) == KERR_NONE && s == asObject(snapshot)) holder = c;
+    if (e.live && dictionary_getdictionary(e.live, ps_snapshot, &s) == KERR_NONE && s == asObject(snapshot))
+      holder = &e;
   }
-  countName(x, holder, -1);
+  if (holder) countName(x, *holder, -1);
   snapshot_setname(snapshot, name);
-  countName(x, holder, 1);
+  if (holder) countName(x, *holder, 1);
 }
 
 }  // namespace zel::snapshots
@@ -1191,8 +1262,13 @@ void snapshotlist_appendtodictionary(t_object *list, t_dictionary *d) {
   dictionary_appendlong(listd, ps_current_snapshot, inRange(x, x->current) ? x->current : -1);
   std::vector<t_atom> entries(count);
   for (long i = 0; i < count; ++i) {
-    t_dictionary *s = snapshot_at(x, i);
-    atom_setobj(&entries[i], s ? dictionary_clone(s) : dictionary_new());
+    const ListEntry &e = (*x->containers)[(size_t)i];
+    t_dictionary *copy = e.flat ? flat_snapshot(e.flat, false) : nullptr;
+    if (!copy && !e.flat) {
+      t_dictionary *s = snapshot_at(x, i);
+      copy = s ? dictionary_clone(s) : nullptr;
+    }
+    atom_setobj(&entries[i], copy ? copy : dictionary_new());
   }
   dictionary_appendatoms(listd, ps_entries, count, entries.data());
   snapshotwriter_addlist(w, listd);
@@ -1242,7 +1318,7 @@ void snapshotlist_deleteallsnapshots(t_object *list) {
   auto *x = reinterpret_cast<SnapshotList *>(list);
   if (!x) return;
   while (container_count(x) > 0) {
-    snapshot_deletefile(snapshot_at(x, 0));
+    deleteFileAt(x, 0);
     delete_container(x, 0);
   }
 }

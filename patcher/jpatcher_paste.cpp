@@ -15,6 +15,7 @@
 #include "patcher/patcher_neighbours_internal.h"
 #include "zel/host/binding.h"
 #include "zel/host/jsonreader_deferred.h"
+#include "zel/host/linklist.h"
 #include "zel/host/symbols.h"
 #include "zel/jpatcher_document.h"
 #include "zel/style.h"
@@ -172,6 +173,8 @@ void eachEntry(const ListEntries &l, Make make) {
 void pasteBoxes(Patcher *x, t_dictionary *P, bool conflicted) {
   const ListEntries boxes = listEntries(P, ps_boxes);
   reserveBoxIds(x, boxes.count);
+  // A patcher filled from empty (a load) takes its list elements in one block.
+  if (x->boxes && !x->boxes->first) zel::linklist::reserveElements(x->boxes, boxes.count);
   eachEntry(boxes, [&](t_atom *entry) {
     t_atom result;
     atom_setobj(&result, nullptr);
@@ -184,7 +187,9 @@ void pasteBoxes(Patcher *x, t_dictionary *P, bool conflicted) {
 }
 
 void pasteLines(Patcher *x, t_dictionary *P) {
-  eachEntry(listEntries(P, ps_lines), [&](t_atom *entry) {
+  const ListEntries lines = listEntries(P, ps_lines);
+  if (x->lines && !x->lines->first) zel::linklist::reserveElements(x->lines, lines.count);
+  eachEntry(lines, [&](t_atom *entry) {
     t_atom made;
     jpatcher_newpatchline(&x->ob, 1, entry, &made);
   });

@@ -518,6 +518,8 @@ void reserve(t_linklist *x, t_atom_long count) {
   if (at) useBlock(x, startBlock(at, count));
 }
 
+void reserveElements(t_linklist *x, t_atom_long count) { reserve(x, count); }
+
 t_class *listClass() {
   static t_class *c = [] {
     t_class *k = class_new("linklist", asMethod(linklist_new), asMethod(linklist_free),

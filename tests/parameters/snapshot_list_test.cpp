@@ -339,6 +339,89 @@ TEST_F(SnapshotLists, SerialisingGivesEveryPayloadInOrder) {
   object_free(out);
 }
 
+// The list keeps its entries in whichever form suits them: what went in
+// comes out the same, keys in order, when the list is saved, restored, asked
+// for a container and after a rename.
+TEST_F(SnapshotLists, EveryKindOfPayloadComesBackAsItWasKept) {
+  std::string many = R"({"value":7)";
+  for (int k = 0; k < 20; ++k) many += ",\"k" + std::to_string(k) + "\":" + std::to_string(k);
+  many += "}";
+  const struct {
+    const char *what;
+    std::string payload;
+  } cases[] = {
+      {"numbers and names", R"({"value":7,"gain":0.5,"mode":"soft"})"},
+      {"a dictionary inside", R"({"a":{"b":1,"c":"x"},"value":7,"f":2.5})"},
+      {"an empty dictionary", R"({"value":7,"a":{}})"},
+      {"a list", R"({"list":[1,2,"three"],"value":7})"},
+      {"dictionaries below the kept levels", R"({"value":7,"a":{"b":{"c":{"d":1}}}})"},
+      {"many keys", many},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.what);
+    SnapOwner *o = makeSnapOwner();
+    setup(o);
+    t_object *list = &listOf(o)->ob;
+    const std::string snapshot = R"({"filetype":"TRVSnapshot","version":2,"minorversion":0,"name":"kept",)"
+                                 R"("origin":"owner","type":"patcher","subtype":"Undefined","embed":1,"snapshot":)" +
+                                 c.payload + "}";
+    t_dictionary *first = json(snapshot);
+    t_dictionary *second = json(snapshot);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    t_dictionary *containers[] = {new_container(first), new_container(second)};
+    t_symbol *ids[2] = {nullptr, nullptr};
+    for (int i = 0; i < 2; ++i) {
+      dictionary_getsym(containers[i], gensym("ID"), &ids[i]);
+      object_method(list, gensym("appendcontainer"), containers[i], (void *)0);
+    }
+    const std::string expected = jsonOf(first);
+    auto savedEntries = [&] {
+      std::vector<std::string> out;
+      t_dictionary *d = dictionary_new();
+      snapshotlist_appendtodictionary(list, d);
+      t_object *saved = nullptr, *inner = nullptr;
+      long n = 0;
+      t_atom *entries = nullptr;
+      if (dictionary_getdictionary(d, gensym("snapshot"), &saved) == KERR_NONE &&
+          dictionary_getdictionary(reinterpret_cast<t_dictionary *>(saved), gensym("snapshotlist"), &inner) ==
+              KERR_NONE &&
+          dictionary_getatoms(reinterpret_cast<t_dictionary *>(inner), gensym("entries"), &n, &entries) == KERR_NONE)
+        for (long i = 0; i < n; ++i) out.push_back(jsonOf(reinterpret_cast<t_dictionary *>(entries[i].a_w.w_obj)));
+      object_free(d);
+      return out;
+    };
+    EXPECT_EQ(savedEntries(), (std::vector<std::string>{expected, expected}));
+    EXPECT_EQ(nameAt(o, 1), "kept");
+    EXPECT_EQ((long)(t_ptr_int)object_method(list, gensym("getcontainerposition"), ids[1]), 1);
+    EXPECT_EQ(static_cast<t_symbol *>(object_method(o, gensym("proposename"), (void *)1))->s_name,
+              std::string("kept[1]"));
+
+    o->value = 0;
+    send(o, "restore 1");
+    drain();
+    EXPECT_EQ(o->value, 7) << "the payload is applied";
+
+    auto *held = static_cast<t_dictionary *>(object_method(list, gensym("getcontainerbyid"), ids[0]));
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(jsonOf(held), jsonOf(containers[0]));
+    EXPECT_EQ(static_cast<t_dictionary *>(object_method(list, gensym("getcontainerbyid"), ids[0])), held)
+        << "the same dictionary each time";
+
+    object_method(o, gensym("setsnapshotname"), (void *)1, gensym("renamed"));
+    EXPECT_EQ(nameAt(o, 1), "renamed");
+    std::vector<std::string> after = savedEntries();
+    ASSERT_EQ(after.size(), 2u);
+    EXPECT_EQ(after[0], expected);
+    EXPECT_NE(after[1].find(R"("name" : "renamed")"), std::string::npos) << after[1];
+    EXPECT_EQ(static_cast<t_symbol *>(object_method(o, gensym("proposename"), (void *)1))->s_name,
+              std::string("renamed[1]"));
+    EXPECT_EQ(static_cast<t_symbol *>(object_method(o, gensym("proposename"), (void *)0))->s_name,
+              std::string("kept[1]"));
+    for (t_dictionary *d : containers) object_free(d);
+  }
+}
+
 TEST_F(SnapshotLists, SavingWritesTheListWithTheCurrentPayload) {
   SnapOwner *o = withSnapshots(2);
   send(o, "restore 1");

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -82,6 +83,45 @@ TEST_F(LoadLists, ABadEntryFailsTheLoadWithThePlainParsesMessage) {
   console_.take();
   EXPECT_EQ(make(text), nullptr);
   EXPECT_EQ(errors(), (std::vector<std::string>{"-: error parsing patcher file ", std::string("-: ") + why}));
+}
+
+}  // namespace
+
+namespace {
+
+// A loaded patcher's lists hold the elements of what the document made in
+// one block: boxes and cords taken out afterwards, and more made, keep both
+// lists whole and in order.
+TEST_F(LoadLists, BoxesAndCordsTakenOutAndMadeAfterTheLoadKeepTheListsInOrder) {
+  std::vector<std::string> boxes, lines;
+  for (int i = 1; i <= 4; ++i) boxes.push_back(obj("obj-" + std::to_string(i), "cordtest_recv a 1 1", 10, 40.0 * i));
+  for (int i = 1; i < 4; ++i) lines.push_back(line("obj-" + std::to_string(i), 0, "obj-" + std::to_string(i + 1), 0));
+  t_object *p = make(docWith(join(boxes), join(lines)));
+  ASSERT_NE(p, nullptr);
+  const std::vector<std::string> loaded = contents(p);
+  ASSERT_EQ(loaded.size(), 7u);
+
+  jpatcher_deleteobj(p, B(p, "obj-2"));
+  t_dictionary *d = dictFrom(obj("obj-5", "cordtest_recv a 1 1", 10, 240));
+  dicts_.push_back(d);
+  t_atom entry, made;
+  atom_setobj(&entry, d);
+  atom_setobj(&made, nullptr);
+  ASSERT_EQ(jpatcher_newobject(p, 1, &entry, &made), KERR_NONE);
+  ASSERT_NE(B(p, "obj-5"), nullptr);
+  ASSERT_NE(jpatcher_doconnectobj(p, B(p, "obj-4"), 0, B(p, "obj-5"), 0), nullptr);
+  ASSERT_NE(jpatcher_doconnectobj(p, B(p, "obj-1"), 0, B(p, "obj-3"), 0), nullptr);
+
+  std::vector<std::string> expected;
+  for (const std::string &s : loaded)
+    if (s.find("obj-2") == std::string::npos) expected.push_back(s);
+  const std::vector<std::string> now = contents(p);
+  ASSERT_EQ(now.size(), expected.size() + 3) << "obj-2 and its two cords went, a box and two cords came";
+  for (const std::string &s : expected)
+    EXPECT_NE(std::find(now.begin(), now.end(), s), now.end()) << s;
+  for (const char *s : {"obj-5 cordtest_recv", "obj-4:0>obj-5:0", "obj-1:0>obj-3:0"})
+    EXPECT_NE(std::find(now.begin(), now.end(), std::string(s)), now.end()) << s;
+  EXPECT_EQ(lineCount(p), 3);
 }
 
 }  // namespace

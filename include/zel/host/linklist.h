@@ -54,6 +54,14 @@ struct _linklist {
 
 namespace zel::linklist {
 
+// Gives a list that has no elements yet one block for the elements of its
+// first `count` values (else it goes on with single blocks): for a list
+// filled at once, such as a patcher's boxes as it loads. The block's
+// elements go with the list, not one by one, so it is only for lists whose
+// elements never leave them (linklist_removenode hands its element to the
+// caller).
+void reserveElements(t_linklist *x, t_atom_long count);
+
 // Holds the list's lock for reading (shared) or changing (exclusive) while
 // alive; takes nothing for lists without a lock or read-only mutex lists.
 class Guard {
