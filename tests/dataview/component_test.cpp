@@ -427,6 +427,21 @@ TEST_F(Painting, ClientsThatAnswerNoColourGetTheModelColours) {
   }
 }
 
+// One component across client changes: what a client answers is its own,
+// never the answer of the client before.
+TEST_F(Painting, AChangedClientIsAskedAfresh) {
+  TableClient *colour = newClient(colourClientClass());
+  TableClient *bare = newClient(bareClientClass());
+  colour->fillCellColour = true;
+  jdataview_setclient(v, &bare->ob);
+  DataViewComponent *c = component(v);
+  EXPECT_EQ(at(c, 60, 1).getARGB(), col(view(v)->rowcolor1).getARGB()) << "the bare client paints no cell colour";
+  jdataview_setclient(v, &colour->ob);
+  EXPECT_EQ(at(c, 60, 1), juce::Colours::blue) << "the colour client does";
+  jdataview_setclient(v, &bare->ob);
+  EXPECT_EQ(at(c, 60, 1).getARGB(), col(view(v)->rowcolor1).getARGB());
+}
+
 TEST_F(Painting, AnAutoSizedColumnIsItsWidestTextPlusEight) {
   DataViewComponent *c = component(v);
   t_jcolumn *empty = jdataview_addcolumn(v, gensym("e"), nullptr);
