@@ -196,6 +196,26 @@ TEST_F(Table, SettingUpAndTheNotificationsThatChangeTheTable) {
   EXPECT_EQ(logged("notify 1cellchanged"), 0);
 }
 
+// Every notification the table takes without an argument reaches its
+// handler (none is reported unknown) and goes on to the view's listeners.
+TEST_F(Table, TheNotificationsWithoutAnArgumentAreAllKnown) {
+  DataViewComponent *c = component(v);
+  const char *const names[] = {"update",         "insetchanged",     "numrowschanged",  "rowchanged",
+                               "cellschanged",   "rowcolorchanged",  "rowheightchanged", "fontnamechanged",
+                               "fontsizechanged", "canselectchanged", "resort",          "init",
+                               "keyfocuschanged", "borderchanged",    "showallcolumns",  "usecharheight",
+                               "columnheaderheightchanged", "cancopychanged", "canpastechanged", "editcell"};
+  for (const char *n : names) {
+    SCOPED_TRACE(n);
+    console.take();
+    const std::string passed = std::string("notify ") + n;
+    const long before = logged(passed);
+    c->handleNotification(v, gensym(n), nullptr);
+    EXPECT_TRUE(console.lines().empty());
+    EXPECT_EQ(logged(passed), before + 1);
+  }
+}
+
 TEST_F(Table, HeaderFlagsFollowTheColumn) {
   DataViewComponent *c = component(v);
   struct {
