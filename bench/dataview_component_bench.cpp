@@ -3,7 +3,8 @@
 // table holding 100,000 rows scrolled to the middle, with the client
 // messages per painted cell as a counter. Goals: a repaint within 8 ms at
 // both sizes (no dependence on the row count) and at most four client
-// messages per painted cell. Run under xvfb-run.
+// messages per painted cell. Also the dispatch of a notification the table
+// takes without redrawing, as the model sends many. Run under xvfb-run.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -99,5 +100,27 @@ void Repaint(benchmark::State &state) {
   freeobject(client);
 }
 BENCHMARK(Repaint)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// Notifications that change nothing on screen: the cost is finding what to do.
+void Notify(benchmark::State &state) {
+  start();
+  auto *client = static_cast<t_object *>(object_alloc(clientClass()));
+  auto *pv = static_cast<t_object *>(object_alloc(standInViewClass()));
+  t_object *v = jdataview_new();
+  jdataview_setclient(v, client);
+  jdataview_patchervis(v, pv, nullptr);
+  t_linklist *list = reinterpret_cast<t_jdataview *>(v)->components;
+  std::unique_ptr<DataViewComponent> comp(static_cast<DataViewComponent *>(linklist_getindex(list, 0)));
+  t_symbol *names[] = {gensym("cancopychanged"), gensym("canpastechanged"), gensym("usecharheight")};
+  for (auto _ : state)
+    for (t_symbol *n : names) comp->handleNotification(v, n, nullptr);
+  state.SetItemsProcessed(state.iterations() * 3);
+  jdataview_patcherinvis(v, pv);
+  comp.reset();
+  freeobject(v);
+  freeobject(pv);
+  freeobject(client);
+}
+BENCHMARK(Notify);
 
 }  // namespace

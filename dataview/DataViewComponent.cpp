@@ -1,5 +1,6 @@
-// The data view's table in one patcher view: layout, notifications, client
-// messages, painting, hover, keys and cell hosting.
+// The data view's table in one patcher view: layout, the column header,
+// scrolling, container size, drags and cell hosting. Painting, hover, keys,
+// selection and the notifications' table live in classes of their own.
 #include "dataview/DataViewComponent.h"
 
 #include <algorithm>
@@ -10,23 +11,18 @@
 #include "dataview/ColorCustomComponent.h"
 #include "dataview/DataTableComponent.h"
 #include "dataview/DataViewCells.h"
+#include "dataview/DataViewNotifications.h"
 #include "dataview/LabelCustomComponent.h"
 #include "dataview/MenuCustomComponent.h"
 #include "dataview/TableHeaderCaptionTracker.h"
 #include "dataview/dataview_links_internal.h"
 #include "dataview/jdataview.h"
 #include "dataview/jdataview_parts.h"
-#include "zel/host/jgraphics.h"
 #include "patcherview/BoxComponent.h"
-#include "patcherview/ZoomableComponent.h"
-#include "zel/host/jclue.h"
 #include "zel/host/symbols.h"
 #include "zel/jdrag.h"
 #include "zel/atom.h"
 #include "zel/host/method.h"
-#include "zel/jgraphics.h"
-#include "zel/jpatcher_document.h"
-#include "zel/patcherview.h"
 #include "zel/zelstring.h"
 #include "zel/object_method.h"
 #include "zel/post.h"
@@ -35,8 +31,6 @@
 #include "zel/typedmess.h"
 
 namespace {
-
-t_jcolumn *columnArg(void *data) { return static_cast<t_jcolumn *>(data); }
 
 template <typename F>
 void eachSection(t_jdataview *x, F f) {
@@ -47,34 +41,16 @@ void eachSection(t_jdataview *x, F f) {
 
 t_atom_long rowsOf(t_jdv_section *s) { return s && s->rows ? indexmap_getsize(s->rows) : 0; }
 
-juce::Colour colourOf(const t_jrgba &c) {
-  auto k = [](double v) { return (juce::uint8)std::lround(std::clamp(v, 0.0, 1.0) * 255.0); };
-  return juce::Colour(k(c.red), k(c.green), k(c.blue), k(c.alpha));
-}
-
-bool answers(t_object *client, const char *msg) {
-  return zel::dataview::clientAnswers(client, gensym(msg));
-}
-
 const char *captionOf(t_jcolumn *c) {
   return c->label && c->label->s_name[0] ? c->label->s_name : c->name ? c->name->s_name : "";
 }
 
 void *asArg(long v) { return reinterpret_cast<void *>(static_cast<intptr_t>(v)); }
 
-// Client texts: the buffer preset empty, the terminator always ours.
-void askText(t_object *client, t_symbol *col, void *row, char *buf, long size) {
-  buf[0] = 0;
-  if (client && col && row) object_method(client, ps_getcelltext, col, row, buf, asArg(size));
-  buf[size - 1] = 0;
-}
-
 }  // namespace
 
-DataViewComponent::DataViewComponent(t_object *dataview) : DragRecipient(this), dataview_(dataview) {
-  fontName_ = systemfontsym();
-  rebuildFont();
-}
+DataViewComponent::DataViewComponent(t_object *dataview) : DragRecipient(this), dataview_(dataview) {}
+
 
 DataViewClickScreenComponent::~DataViewClickScreenComponent() {
   if (juce::Component *parent = getParentComponent()) parent->removeChildComponent(this);
@@ -90,7 +66,7 @@ DataViewComponent::~DataViewComponent() {
   ownerClosing(true);
   captionTracker_.reset();
   clickScreen_.reset();
-  infoButton_.reset();
+  hover_.dropInfoButton();
   // The cells go with the table; none may report an edit to us after.
   editingCell_ = nullptr;
   table_.reset();
@@ -128,23 +104,16 @@ void *DataViewComponent::rowRef(t_jdv_section *s, t_atom_long row) const {
   return indexmap_datafromindex(s->rows, row);
 }
 
-void DataViewComponent::rebuildFont() {
-  const juce::String name = fontName_ ? fontName_->s_name : "";
-  font_ = juce::Font(name, fontSize_, juce::Font::plain);
-  if (!sizeIsFontHeight_) font_ = font_.withPointHeight(fontSize_);
-}
-
 void DataViewComponent::patchervis(t_object *patcherview) {
   patcherview_ = patcherview;
-  fontName_ = systemfontsym();
-  rebuildFont();
+  painter_.resetFontName();
   if (table_) table_->getHeader().removeListener(this);
   table_ = std::make_unique<juce::TableListBox>(juce::String(), this);
   addAndMakeVisible(*table_);
   t_jdataview *x = view();
   table_->setFocusContainerType(juce::Component::FocusContainerType::keyboardFocusContainer);
   table_->setMouseClickGrabsKeyboardFocus(false);
-  table_->setRowHeight((int)std::lround(rowHeight_));
+  table_->setRowHeight((int)std::lround(painter_.rowHeight()));
   table_->setHeaderHeight((int)std::lround(x->columnheaderheight));
   table_->getHeader().addListener(this);
   captionTracker_ = std::make_unique<TableHeaderCaptionTracker>(this, &table_->getHeader());
@@ -172,143 +141,25 @@ void DataViewComponent::contentUpdate() {
 
 //==============================================================================
 void DataViewComponent::handleNotification(t_object *dataview, t_symbol *name, void *data) {
-  if (heard_.size() == heardLimit) heard_.pop_front();
-  heard_.emplace_back(name ? name->s_name : "", data);
-  if (!dataview_ || !table_ || !name) {
-    if (name) object_notify(dataview, name, data);
+  heard_.add(name, data);
+  if (!name) return;
+  if (!dataview_ || !table_) {
+    object_notify(dataview, name, data);
     return;
   }
-  t_jdataview *x = view();
-  const std::string n = name->s_name;
-  bool update = false, repaintAll = false, passOn = true;
-  auto &header = table_->getHeader();
-  if (n == "update") {
-    initializeTable();
-    update = true;
-  } else if (n == "insetchanged") {
-    resized();
-    update = true;
-  } else if (n == "numrowschanged" || n == "rowchanged" || n == "cellschanged" || n == "rowcolorchanged") {
-    update = repaintAll = true;
-  } else if (n == "columnadded") {
-    addColumn(columnArg(data));
-    update = true;
-  } else if (n == "columnadded_hidden") {
-    addColumn(columnArg(data));
-  } else if (n == "columndeleted") {
-    header.removeColumn(columnArg(data)->id);
-    update = true;
-  } else if (n == "columnmoved") {
-    t_jcolumn *c = columnArg(data);
-    t_jcolumn *before = c->insertbefore ? jdataview_getnamedcolumn(dataview_, c->insertbefore) : nullptr;
-    int at = before && before != c ? header.getIndexOfColumnId(before->id, false) : -1;
-    if (header.getIndexOfColumnId(c->id, false) >= 0) header.moveColumn(c->id, at);
-    update = true;
-  } else if (n == "columnnamechanged") {
-    setColumnName(columnArg(data), columnArg(data)->label);
-    update = true;
-  } else if (n == "rowheightchanged") {
-    rowHeight_ = std::trunc(x->rowheight);
-    table_->setRowHeight((int)std::lround(rowHeight_));
-    update = true;
-  } else if (n == "columnwidthchanged") {
-    t_jcolumn *c = columnArg(data);
-    if (header.getIndexOfColumnId(c->id, false) >= 0) header.setColumnWidth(c->id, (int)c->width);
-    table_->tableColumnsResized(&header);
-    update = true;
-  } else if (n == "columnminmaxchanged") {
-    header.removeColumn(columnArg(data)->id);
-    addColumn(columnArg(data));
-  } else if (n == "draggablechanged" || n == "sortablechanged" || n == "hideablechanged") {
-    t_jcolumn *c = columnArg(data);
-    // The header has no setter for flags: the column goes back in its place.
-    if (int at = header.getIndexOfColumnId(c->id, false); at >= 0) {
-      const int width = header.getColumnWidth(c->id);
-      header.removeColumn(c->id);
-      header.addColumn(captionOf(c), c->id, width,
-                       (int)std::max<t_atom_long>(0, c->minwidth), c->maxwidth > 0 ? (int)c->maxwidth : -1,
-                       determineColumnFlags(c), at);
-    }
-  } else if (n == "visibilitychanged") {
-    t_jcolumn *c = columnArg(data);
-    if (header.getIndexOfColumnId(c->id, false) >= 0) header.setColumnVisible(c->id, !c->hidden);
-    update = true;
-  } else if (n == "fontnamechanged") {
-    fontName_ = x->fontname ? x->fontname : systemfontsym();
-    rebuildFont();
-    update = true;
-  } else if (n == "fontsizechanged") {
-    fontSize_ = (float)x->fontsize;
-    rebuildFont();
-    update = true;
-  } else if (n == "canselectchanged") {
-    table_->setMultipleSelectionEnabled(x->canselectmultiple != 0);
-  } else if (n == "showrow") {
-    t_jdv_section *s = nullptr;
-    t_atom_long row = jdataview_row2id(dataview_, data, &s);
-    if (s) scrollToEnsureRowIsOnscreen(sectionAndRowToRow(s, row));
-  } else if (n == "selectcell") {
-    auto *d = static_cast<t_celldesc *>(data);
-    selectRowInSection(d->section, d->row, true);
-  } else if (n == "1cellchanged") {
-    juce::Rectangle<int> area;
-    refreshCell(static_cast<t_celldesc *>(data), &area);
-    if (area.isEmpty()) passOn = false;
-    else contentUpdate(), table_->repaint(area);
-  } else if (n == "columnchanged") {
-    auto *d = static_cast<t_celldesc *>(data);
-    juce::Rectangle<int> area;
-    for (t_atom_long r = 0, k = rowsOf(d->section); r < k; ++r) {
-      t_celldesc one = *d;
-      one.row = r;
-      refreshCell(&one, &area);
-    }
-    if (area.isEmpty()) passOn = false;
-    else contentUpdate(), table_->repaint(area);
-  } else if (n == "sortcolumn") {
-    sortColumn(columnArg(data)->id, columnArg(data)->sortdirection == 1);
-    update = true;
-  } else if (n == "resort") {
-    resort();
-    update = true;
-  } else if (n == "init") {
-    resort();
-    update = repaintAll = true;
-  } else if (n == "rowenabled") {
-    auto *d = static_cast<t_celldesc *>(data);
-    enableRowInSection(d->section, d->row, d->value != 0);
-  } else if (n == "cellenabled") {
-    auto *d = static_cast<t_celldesc *>(data);
-    setSectionCellEnabled(d->section, d->row, (int)d->column, d->value != 0);
-    update = repaintAll = true;
-  } else if (n == "editcell") {
-    if (auto *d = static_cast<t_celldesc *>(data)) {
-      selectRowInSection(d->section, d->row, true);
-      editSectionCell(d->section, d->row, (int)d->column);
-    }
-  } else if (n == "keyfocuschanged") {
-    table_->setWantsKeyboardFocus(x->keyfocusable != 0);
-    ignoreKeys_ = !x->keyfocusable;
-  } else if (n == "borderchanged") {
-    table_->setOutlineThickness((int)x->borderthickness);
-    if (x->bordercolorset) table_->setColour(juce::ListBox::outlineColourId, colourOf(x->bordercolor));
-  } else if (n == "wantfree") {
-    beingFreed_ = true;
-  } else if (n == "showallcolumns") {
-    showInvisibleColumns();
-  } else if (n == "usecharheight") {
-    sizeIsFontHeight_ = false;
-  } else if (n == "columnheaderheightchanged") {
-    table_->setHeaderHeight((int)std::lround(x->columnheaderheight));
-    resized();
-    update = true;
-  } else if (n == "cancopychanged" || n == "canpastechanged") {
-  } else {
-    post("DataViewComponent::handleNotification: unknown notification [%s]", n.c_str());
-  }
-  if (update) contentUpdate();
-  if (repaintAll) table_->repaint();
-  if (passOn) object_notify(dataview, name, data);
+  zel::dataview::NotificationOutcome outcome;
+  if (zel::dataview::NotificationHandler handle = zel::dataview::notificationHandler(name))
+    handle(*this, data, outcome);
+  else
+    post("DataViewComponent::handleNotification: unknown notification [%s]", name->s_name);
+  if (outcome.update) contentUpdate();
+  if (outcome.repaintAll) table_->repaint();
+  if (outcome.passOn) object_notify(dataview, name, data);
+}
+
+void DataViewComponent::setRowHeight(double h) {
+  painter_.setRowHeight(h);
+  if (table_) table_->setRowHeight((int)std::lround(h));
 }
 
 //==============================================================================
@@ -354,43 +205,6 @@ bool DataViewComponent::rowToSectionAndRow(int listRow, t_jdv_section **out, t_a
     at += header + shown;
   });
   return found;
-}
-
-void **DataViewComponent::getSelection() const {
-  if (!table_ || !dataview_) return nullptr;
-  std::vector<void *> rows;
-  const auto sel = table_->getSelectedRows();
-  for (int i = 0; i < sel.size(); ++i) {
-    t_jdv_section *s = nullptr;
-    t_atom_long row = -1;
-    if (rowToSectionAndRow(sel[i], &s, &row) && row >= 0)
-      if (void *r = rowRef(s, row)) rows.push_back(r);
-  }
-  if (rows.empty()) return nullptr;
-  auto **out = static_cast<void **>(sysmem_newptrclear((t_ptr_size)(rows.size() + 1) * sizeof(void *)));
-  if (out) std::copy(rows.begin(), rows.end(), out);
-  return out;
-}
-
-int DataViewComponent::getNumSelectedRows() const { return table_ ? table_->getNumSelectedRows() : 0; }
-
-void DataViewComponent::selectListRow(int row, bool deselectOthers) {
-  if (!table_) return;
-  if (row < 0 || row >= getNumListRows()) {
-    if (deselectOthers) table_->deselectAllRows();
-    return;
-  }
-  table_->selectRow(row, true, deselectOthers);
-}
-
-void DataViewComponent::selectRowInSection(t_jdv_section *s, t_atom_long row, bool deselectOthers) {
-  const int listRow = sectionAndRowToRow(s, row);
-  if (listRow < 0 || !table_) return;
-  table_->selectRow(listRow, false, deselectOthers);
-}
-
-void DataViewComponent::deselectAllRows() {
-  if (table_) table_->deselectAllRows();
 }
 
 //==============================================================================
@@ -575,261 +389,9 @@ void DataViewComponent::componentMovedOrResized(juce::Component &, bool, bool wa
 }
 
 //==============================================================================
-// Painting.
-juce::Colour DataViewComponent::rowColour(void *row, int listRow) {
-  t_jdataview *x = view();
-  if (t_object *cl = client(); cl && answers(cl, "getrowcolor")) {
-    t_jrgba c = (listRow & 1) ? x->rowcolor1 : x->rowcolor2;
-    object_method(cl, ps_getrowcolor, row, asArg(listRow & 1), &c);
-    return colourOf(c);
-  }
-  return colourOf((listRow & 1) ? x->rowcolor1 : x->rowcolor2);
-}
+void DataViewComponent::paint(juce::Graphics &g) { painter_.paintBackground(g, getWidth(), getHeight()); }
 
-void DataViewComponent::paint(juce::Graphics &g) { paintBackground(g, 0, 0, getWidth(), getHeight()); }
-
-void DataViewComponent::paintBackground(juce::Graphics &g, int, int, int width, int height) {
-  if (!dataview_ || !table_) return;
-  const int n = getNumListRows();
-  const int rh = std::max(1, (int)std::lround(rowHeight_));
-  int y = (int)(std::lround(rowHeight_ * n) + table_->getHeaderHeight());
-  juce::Graphics::ScopedSaveState save(g);
-  g.reduceClipRegion(0, 0, width, height);
-  t_jdataview *x = view();
-  for (int k = n; y <= height; ++k, y += rh) {
-    if (x->usegradient) {
-      g.setGradientFill(juce::ColourGradient(rowColour(nullptr, 0), 0, (float)y, rowColour(nullptr, 1), 0,
-                                             (float)(y + rh), false));
-    } else {
-      g.setColour(rowColour(nullptr, k));
-    }
-    g.fillRect(0, y, width, rh);
-  }
-}
-
-void DataViewComponent::paintRowBackground(juce::Graphics &g, int listRow, int width, int height, bool selected) {
-  if (!dataview_) return;
-  t_jdv_section *s = nullptr;
-  t_atom_long row = -1;
-  if (!rowToSectionAndRow(listRow, &s, &row)) return;
-  if (row < 0) paintSectionHeader(g, s, width, height);
-  else paintSectionRowBackground(g, s, row, listRow, width, height, selected);
-}
-
-void DataViewComponent::paintSectionHeader(juce::Graphics &g, t_jdv_section *s, int width, int height) {
-  t_jdataview *x = view();
-  g.setColour(colourOf(x->headerbgcolor));
-  g.fillRect(0, 0, width, height);
-  g.setColour(colourOf(x->headerlinecolor));
-  if (x->drawheadertopline) g.fillRect(0, 0, width, 1);
-  if (x->drawheaderbottomline) g.fillRect(0, height - 1, width, 1);
-  g.setColour(colourOf(x->headertextcolor));
-  g.setFont(juce::Font(systemfontsym()->s_name, 15.0f, juce::Font::plain));
-  g.drawText(s->name ? s->name->s_name : "", 4, 0, width - 8, height, juce::Justification::centredLeft, true);
-}
-
-void DataViewComponent::paintSectionRowBackground(juce::Graphics &g, t_jdv_section *s, t_atom_long row, int listRow,
-                                                  int width, int height, bool selected) {
-  t_jdataview *x = view();
-  const int top = (int)x->rowinsettop, bottom = (int)x->rowinsetbottom;
-  const int fillH = height - top - bottom;
-  if (selected && !x->customselectcolor) {
-    juce::Colour c = colourOf(x->selectcolor);
-    if (!hasKeyboardFocus(true)) c = c.withMultipliedAlpha(0.5f);
-    if (x->usegradient) g.setGradientFill(juce::ColourGradient(c.brighter(0.5f), 0, 0, c, 0, (float)height, false));
-    else g.setColour(c);
-    g.fillRect(0, top, width, fillH);
-    return;
-  }
-  void *ref = rowRef(s, row);
-  auto lines = [&](int lx, int lw) {
-    g.setColour(juce::Colours::white);
-    if (top > 0) g.fillRect(lx, 0, lw, 1);
-    if (bottom > 0) g.fillRect(lx, height - 1, lw, 1);
-  };
-  const juce::Colour rc = rowColour(ref, listRow);
-  if (t_object *cl = client(); cl && answers(cl, "getcellcolor")) {
-    auto &header = table_->getHeader();
-    int right = 0;
-    for (int i = 0, n = header.getNumColumns(true); i < n; ++i) {
-      const int id = header.getColumnIdOfIndex(i, true);
-      const auto r = header.getColumnPosition(i);
-      t_jcolumn *c = column(id);
-      // Preset to the row colour: a client that answers without filling
-      // it must not paint whatever the stack held.
-      t_jrgba colour{rc.getFloatRed(), rc.getFloatGreen(), rc.getFloatBlue(), rc.getFloatAlpha()};
-      if (ref) object_method(cl, ps_getcellcolor, c ? c->name : nullptr, ref, asArg(listRow & 1), &colour);
-      g.setColour(colourOf(colour));
-      g.fillRect(r.getX(), top, r.getWidth(), fillH);
-      lines(r.getX(), r.getWidth());
-      g.setColour(colourOf(colour));
-      right = r.getRight();
-    }
-    if (right < width) {
-      g.setColour(rc);
-      g.fillRect(right, top, width - right, fillH);
-      lines(right, width - right);
-    }
-    return;
-  }
-  if (x->usegradient) {
-    g.setGradientFill(
-        juce::ColourGradient(rowColour(nullptr, 0), 0, 0, rowColour(nullptr, 1), 0, (float)height, false));
-  } else {
-    g.setColour(rc);
-  }
-  g.fillRect(0, top, width, fillH);
-  lines(0, width);
-}
-
-void DataViewComponent::paintCell(juce::Graphics &g, int listRow, int columnId, int width, int height, bool) {
-  if (!dataview_) return;
-  t_jdv_section *s = nullptr;
-  t_atom_long row = -1;
-  if (!rowToSectionAndRow(listRow, &s, &row) || row < 0) return;
-  paintSectionCell(g, s, row, column(columnId), width, height);
-}
-
-void DataViewComponent::paintSectionCell(juce::Graphics &g, t_jdv_section *s, t_atom_long row, t_jcolumn *c,
-                                         int width, int height) {
-  t_jdataview *x = view();
-  void *ref = rowRef(s, row);
-  t_object *cl = client();
-  if (c && c->custompaint) {
-    customPaint(c->custompaint, g, s, row, c->id, width, height, isSectionRowSelected(s, row));
-  } else if (c && ref && cl) {
-    char text[2048];
-    askText(cl, c->name, ref, text, (long)sizeof text);
-    juce::Colour ink;
-    getSectionCellTextColour(s, row, c->id, ink);
-    long style = 0;
-    getSectionCellTextStyle(s, row, c->id, style);
-    const double indent = getSectionCellIndent(s, row, c->id);
-    const bool infoHere = infoButton_ && infoButton_->isForCell(s, row, c->id);
-    drawTextInCell(g, ink, text, indent, width - indent, height, style, infoHere);
-  }
-  if (x->drawgrid) {
-    g.setColour(juce::Colours::white.withAlpha(0.2f));
-    g.fillRect(width - 1, 0, 1, height);
-  }
-  if (x->paintcellseparator) {
-    g.setColour(juce::Colours::black.withAlpha(0.2f));
-    g.fillRect(0, height - 1, width, 1);
-  }
-}
-
-void DataViewComponent::getSectionCellTextColour(t_jdv_section *s, t_atom_long row, int columnId, juce::Colour &out) {
-  t_jcolumn *c = column(columnId);
-  t_jrgba ink{};
-  jdataview_getcelltextcolor(dataview_, c ? c->name : nullptr, rowRef(s, row), &ink);
-  out = colourOf(ink);
-}
-
-void DataViewComponent::getSectionCellTextStyle(t_jdv_section *s, t_atom_long row, int columnId, long &style) {
-  style = 0;
-  t_jcolumn *c = column(columnId);
-  void *ref = rowRef(s, row);
-  t_object *cl = client();
-  if (!c || !ref || !cl || !c->celltextstylemsg || !clientAnswers(c->celltextstylemsg)) return;
-  t_atom_long st = 0, second = 0;
-  object_method(cl, c->celltextstylemsg, c->name, ref, &st, &second);
-  style = (long)st;
-}
-
-double DataViewComponent::getSectionCellIndent(t_jdv_section *s, t_atom_long row, int columnId) {
-  t_jcolumn *c = column(columnId);
-  void *ref = rowRef(s, row);
-  t_object *cl = client();
-  if (!c || c->indentspacing == 0 || !ref || !cl) return 0;
-  return c->indentspacing * (double)(intptr_t)object_method(cl, ps_getcellindentlevel, c->name, ref);
-}
-
-int DataViewComponent::drawTextInCell(juce::Graphics &g, const juce::Colour &colour, char *text, double x,
-                                      double width, double height, long style, bool roomForInfoButton) {
-  juce::Font f = font_;
-  if (style)
-    f = f.withStyle((style & 1 ? juce::Font::bold : 0) | (style & 2 ? juce::Font::italic : 0) |
-                    (style & 4 ? juce::Font::underlined : 0));
-  const double gap = roomForInfoButton ? 0.5 * height + 7 : 0;
-  const juce::String t = juce::String::fromUTF8(text ? text : "");
-  g.setFont(f);
-  g.setColour(colour);
-  g.drawText(t, (int)std::lround(x) + 4, 0, (int)std::lround(width - gap - 4), (int)std::lround(height),
-             juce::Justification::centredLeft, true);
-  return (int)std::ceil(f.getStringWidthFloat(t));
-}
-
-// The zoom of the view's canvas when it is a zoomable component, else none.
-static juce::AffineTransform viewZoom(t_object *patcherview) {
-  juce::Component *comp = nullptr;
-  if (patcherview && zgetfn(patcherview, ps_getcomponent)) object_method(patcherview, ps_getcomponent, &comp);
-  if (auto *z = dynamic_cast<ZoomableComponent *>(comp)) return z->getZoomController().getTransform();
-  return {};
-}
-
-void DataViewComponent::customPaint(t_symbol *message, juce::Graphics &g, t_jdv_section *s, t_atom_long row,
-                                    int columnId, int width, int height, bool selected) {
-  t_jcolumn *c = column(columnId);
-  void *ref = rowRef(s, row);
-  t_object *cl = client();
-  if (!message || !c || !ref || !cl || !patcherview_) return;
-  method m = object_method_direct_getmethod(cl, message);
-  if (!m) return;
-  auto *target = static_cast<t_object *>(object_method_direct_getobject(cl, message));
-  t_jgraphics *jg = jgraphics_create_internal(g, viewZoom(patcherview_), width, height);
-  if (!jg) return;
-  patcherview_set_jgraphics(patcherview_, jg);
-  zel::invoke<void>(m, target ? target : cl, patcherview_, c->name, ref, selected ? 1L : 0L, (long)row, (double)width,
-                    (double)height);
-  patcherview_set_jgraphics(patcherview_, nullptr);
-  jgraphics_destroy(jg);
-}
-
-void DataViewComponent::paintCellIcon(juce::Graphics &g, t_symbol *col, void *row, int width, int height) {
-  t_object *cl = client();
-  if (!cl || !col || !row) return;
-  t_jsurface *icon = nullptr;
-  object_method(cl, ps_getcellicon, col, row, &icon);
-  if (!icon) return;
-  t_jgraphics *jg = jgraphics_create_internal(g, viewZoom(patcherview_), width, height);
-  if (!jg) return;
-  const double w = jgraphics_image_surface_get_width(icon), h = jgraphics_image_surface_get_height(icon);
-  jgraphics_image_surface_draw(jg, icon, t_rect{0, 0, w, h}, t_rect{1, 1, w, h});
-  jgraphics_destroy(jg);
-}
-
-void DataViewComponent::paintOverChildren(juce::Graphics &g) {
-  t_object *cl = client();
-  if (!cl || !patcherview_ || !answers(cl, "haspaintoverchildren")) return;
-  if (!object_method(cl, ps_haspaintoverchildren)) return;
-  t_jgraphics *jg = jgraphics_create_internal(g, juce::AffineTransform(), getWidth(), getHeight());
-  if (!jg) return;
-  patcherview_set_jgraphics(patcherview_, jg);
-  object_method(cl, ps_performpaintoverchildren, patcherview_);
-  patcherview_set_jgraphics(patcherview_, nullptr);
-  jgraphics_destroy(jg);
-}
-
-bool DataViewComponent::clientAnswers(t_symbol *msg) const { return zel::dataview::clientAnswers(client(), msg); }
-
-int DataViewComponent::getColumnAutoSizeWidthForSection(t_jdv_section *s, int columnId) {
-  t_jcolumn *c = column(columnId);
-  if (!c) return 100;
-  if (!c->autosize) return c->width ? (int)c->width : 100;
-  const char *caption = captionOf(c);
-  float m = std::max(32.0f, font_.getStringWidthFloat(juce::String::fromUTF8(caption)));
-  t_object *cl = client();
-  for (t_atom_long r = 0, n = rowsOf(s); cl && r < n; ++r) {
-    void *ref = rowRef(s, r);
-    char text[2048];
-    askText(cl, c->name, ref, text, (long)sizeof text);
-    t_atom_long type = 0, flags = 0;
-    t_symbol *option = ps_;
-    if (c->rowcomponentmsg && ref) object_method(cl, c->rowcomponentmsg, c->name, ref, &type, &flags, &option);
-    if (text[0]) m = std::max(m, font_.getStringWidthFloat(juce::String::fromUTF8(text)) + (type == 5 ? 20.0f : 0.0f));
-  }
-  return (int)std::ceil(m) + 8;
-}
+void DataViewComponent::paintOverChildren(juce::Graphics &g) { painter_.paintOverChildren(g, getWidth(), getHeight()); }
 
 int DataViewComponent::getColumnAutoSizeWidth(int columnId) {
   return getColumnAutoSizeWidthForSection(zel::dataview::firstSection(view()), columnId);
@@ -852,74 +414,6 @@ juce::String DataViewComponent::getCellTooltip(int listRow, int columnId) {
   return juce::String::fromUTF8(text);
 }
 
-//==============================================================================
-// Hover: the Clue once per cell entered.
-void DataViewComponent::hoverAt(const juce::MouseEvent &e) {
-  if (!dataview_ || !table_) return;
-  const auto p = e.getEventRelativeTo(table_.get()).getPosition();
-  const int listRow = table_->getRowContainingPosition(p.x, p.y);
-  const int id = p.y >= table_->getHeaderHeight() ? table_->getHeader().getColumnIdAtX(p.x) : 0;
-  t_jdv_section *s = nullptr;
-  t_atom_long row = -1;
-  const bool onCell = listRow >= 0 && id > 0 && rowToSectionAndRow(listRow, &s, &row) && row >= 0;
-  // Leaving a painted cell other than into its button takes the button away.
-  if (infoButton_ && !(onCell && infoButton_->isForCell(s, row, id)) &&
-      !infoButton_->getScreenBounds().contains(e.getScreenPosition()))
-    infoButton_.reset();
-  if (!onCell) {
-    if (hoverRow_ >= 0) zel::uikit::links::jclue_clear();
-    hoverRow_ = hoverColumn_ = -1;
-    return;
-  }
-  mouseMovedInSectionCell(s, row, id, e);
-}
-
-void DataViewComponent::mouseEnteredSectionCell(t_jdv_section *s, t_atom_long row, int columnId,
-                                                const juce::MouseEvent &e) {
-  if (!dataview_ || !table_) return;
-  hoverRow_ = sectionAndRowToRow(s, row);
-  hoverColumn_ = columnId;
-  t_jcolumn *c = column(columnId);
-  void *ref = rowRef(s, row);
-  if (c && ref) {
-    const auto p = e.getEventRelativeTo(table_.get()).getPosition();
-    jdataview_cellenter(dataview_, c->name, ref, p.x, p.y);
-  }
-  auto *window = dynamic_cast<juce::TopLevelWindow *>(getTopLevelComponent());
-  if (!c || !c->showinfobutton || !window || !window->isActiveWindow()) return;
-  if (infoButton_ && infoButton_->isForCell(s, row, columnId)) return;
-  infoButton_.reset();
-  const int listRow = sectionAndRowToRow(s, row);
-  const auto cell = table_->getCellPosition(columnId, listRow, true);
-  const auto tableOnScreen = table_->getScreenPosition();
-  const int d = (int)(0.5 * cell.getHeight());
-  const int textWidth = (int)getSectionCellTextWidth(s, row, columnId);
-  const int indent = (int)getSectionCellIndent(s, row, columnId);
-  const int x = cell.getX() + tableOnScreen.x + 2 +
-                std::min(textWidth + indent + 7, (int)(cell.getWidth() - (0.5 * cell.getHeight() + 4)));
-  const int y = cell.getY() + tableOnScreen.y + (int)(0.2 * cell.getHeight()) + 2;
-  juce::Colour ink;
-  getSectionCellTextColour(s, row, columnId, ink);
-  infoButton_ = std::make_unique<InfoButtonComponent>(this, juce::Rectangle<int>(x, y, d, d), rowColour(ref, listRow),
-                                                      ink);
-  infoButton_->setCell(s, row, columnId);
-  infoButton_->startTimer(200);
-  repaint();
-}
-
-float DataViewComponent::getSectionCellTextWidth(t_jdv_section *s, t_atom_long row, int columnId) {
-  t_jcolumn *c = column(columnId);
-  char text[1024];
-  askText(client(), c ? c->name : nullptr, rowRef(s, row), text, (long)sizeof text);
-  long style = 0;
-  getSectionCellTextStyle(s, row, columnId, style);
-  juce::Font f = font_;
-  if (style)
-    f = f.withStyle((style & 1 ? juce::Font::bold : 0) | (style & 2 ? juce::Font::italic : 0) |
-                    (style & 4 ? juce::Font::underlined : 0));
-  return f.getStringWidthFloat(juce::String::fromUTF8(text));
-}
-
 void DataViewComponent::getCellClue(t_jdv_section *s, t_atom_long row, int columnId, char **text) {
   *text = nullptr;
   t_jcolumn *c = column(columnId);
@@ -929,178 +423,6 @@ void DataViewComponent::getCellClue(t_jdv_section *s, t_atom_long row, int colum
   char *title = nullptr;
   char ismessage = 0, usertext = 0;
   object_method(cl, c->cellcluemsg, c->name, ref, &title, text, &ismessage, &usertext);
-}
-
-void DataViewComponent::mouseMovedInSectionCell(t_jdv_section *s, t_atom_long row, int columnId,
-                                                const juce::MouseEvent &e) {
-  if (sectionAndRowToRow(s, row) == hoverRow_ && columnId == hoverColumn_) return;
-  mouseEnteredSectionCell(s, row, columnId, e);
-}
-
-void DataViewComponent::mouseExitedSectionCell(t_jdv_section *, t_atom_long, int, const juce::MouseEvent &e) {
-  zel::uikit::links::jclue_clear();
-  hoverRow_ = hoverColumn_ = -1;
-  if (infoButton_ && !infoButton_->getScreenBounds().contains(e.getScreenPosition())) infoButton_.reset();
-}
-
-void DataViewComponent::mouseMove(const juce::MouseEvent &e) {
-  // Over a cell component the cell itself tells where the mouse is.
-  if (e.eventComponent && e.eventComponent->findParentComponentOfClass<DataTableComponent>()) return;
-  if (dynamic_cast<DataTableComponent *>(e.eventComponent)) return;
-  hoverAt(e);
-}
-
-void DataViewComponent::mouseExit(const juce::MouseEvent &e) {
-  if (table_ && table_->getLocalBounds().contains(e.getEventRelativeTo(table_.get()).getPosition())) return;
-  if (hoverRow_ >= 0) zel::uikit::links::jclue_clear();
-  hoverRow_ = hoverColumn_ = -1;
-  if (infoButton_ && !infoButton_->getScreenBounds().contains(e.getScreenPosition())) infoButton_.reset();
-}
-
-//==============================================================================
-// Clicks and selection.
-void DataViewComponent::cellClicked(int listRow, int columnId, const juce::MouseEvent &e) {
-  if (!dataview_) return;
-  table_->grabKeyboardFocus();
-  repaint();
-  t_jdv_section *s = nullptr;
-  t_atom_long row = -1;
-  t_jcolumn *c = column(columnId);
-  t_object *cl = client();
-  if (!c || !cl || !rowToSectionAndRow(listRow, &s, &row) || !table_->isRowSelected(listRow)) return;
-  void *ref = rowRef(s, row);
-  if (!ref) return;
-  if (answers(cl, "selected")) object_method(cl, ps_selected, c->name, ref);
-  if (c->cellclickmsg) {
-    if (method m = object_method_direct_getmethod(cl, c->cellclickmsg)) {
-      auto *target = static_cast<t_object *>(object_method_direct_getobject(cl, c->cellclickmsg));
-      zel::invoke<void>(m, target ? target : cl, c->name, ref, (double)e.x, (double)e.y);
-    }
-  }
-}
-
-void DataViewComponent::cellDoubleClicked(int listRow, int columnId, const juce::MouseEvent &) {
-  t_jdv_section *s = nullptr;
-  t_atom_long row = -1;
-  t_jcolumn *c = column(columnId);
-  t_object *cl = client();
-  if (!c || !cl || !rowToSectionAndRow(listRow, &s, &row)) return;
-  if (void *ref = rowRef(s, row); ref && answers(cl, "doubleclick")) object_method(cl, ps_doubleclick, c->name, ref);
-}
-
-void DataViewComponent::backgroundClicked(const juce::MouseEvent &) { deselectAllRows(); }
-
-void DataViewComponent::selectedRowsChanged(int last) {
-  t_object *cl = client();
-  if (!cl) return;
-  t_jdv_section *s = nullptr;
-  t_atom_long row = -1;
-  if (last >= 0 && rowToSectionAndRow(last, &s, &row) && row >= 0) {
-    if (void *ref = rowRef(s, row); ref && answers(cl, "selectedrow")) object_method(cl, ps_selectedrow, ref);
-  } else if (answers(cl, "unselected")) {
-    object_method(cl, ps_unselected);
-  }
-}
-
-void DataViewComponent::notifySectionCellClicked(t_jdv_section *s, t_atom_long row, int columnId) {
-  const int listRow = sectionAndRowToRow(s, row);
-  if (!dataview_ || !table_ || listRow < 0) return;
-  const auto mods = juce::ModifierKeys::getCurrentModifiers();
-  const bool multiple = view()->canselectmultiple != 0;
-  if (multiple && mods.isCommandDown()) {
-    table_->flipRowSelection(listRow);
-    if (!table_->isRowSelected(listRow)) return;
-  } else {
-    table_->selectRow(listRow, false, !(multiple && mods.isShiftDown()));
-  }
-  t_jcolumn *c = column(columnId);
-  void *ref = rowRef(s, row);
-  if (t_object *cl = client(); cl && c && ref && answers(cl, "selected")) object_method(cl, ps_selected, c->name, ref);
-}
-
-void DataViewComponent::notifySectionCellContextualClicked(t_jdv_section *s, t_atom_long row, int columnId) {
-  const int listRow = sectionAndRowToRow(s, row);
-  if (!dataview_ || !table_ || listRow < 0) return;
-  table_->selectRow(listRow, false, true);
-  t_jcolumn *c = column(columnId);
-  void *ref = rowRef(s, row);
-  if (t_object *cl = client(); cl && c && ref) object_method(cl, ps_contextualclick, c->name, ref);
-}
-
-bool DataViewComponent::isSectionRowSelected(t_jdv_section *s, t_atom_long row) const {
-  const int listRow = sectionAndRowToRow(s, row);
-  return table_ && listRow >= 0 && table_->isRowSelected(listRow);
-}
-
-void DataViewComponent::focusOfChildComponentChanged(FocusChangeType) {
-  const bool has = hasKeyboardFocus(true);
-  if (has == hadFocus_) return;
-  hadFocus_ = has;
-  if (table_) table_->repaint();
-  if (!dataview_ || !view()->keyfocusable) return;
-  if (t_object *cl = client()) object_method(cl, gensym(has ? "focusgained" : "focuslost"), patcherview_);
-}
-
-//==============================================================================
-// Keys.
-void DataViewComponent::returnKeyPressed(int last) {
-  t_jdv_section *s = nullptr;
-  t_atom_long row = -1;
-  if (!dataview_ || !table_ || !rowToSectionAndRow(last, &s, &row) || row < 0) return;
-  returnKeyPressedInSection(s, row);
-}
-
-void DataViewComponent::returnKeyPressedInSection(t_jdv_section *s, t_atom_long row) {
-  if (!dataview_ || !table_ || !isSectionRowSelected(s, row)) return;
-  auto cellOf = [&](int id) { return dynamic_cast<DataTableComponent *>(getSectionCellComponent(s, id, row)); };
-  if (t_jcolumn *rc = view()->returnkeycolumn) {
-    if (DataTableComponent *cell = cellOf(rc->id)) cell->returnKeyPressed();
-    return;
-  }
-  auto &header = table_->getHeader();
-  juce::Component::SafePointer<DataViewComponent> self(this);
-  for (int i = 0, n = header.getNumColumns(true); i < n && self; ++i)
-    if (DataTableComponent *cell = cellOf(header.getColumnIdOfIndex(i, true)); cell && cell->returnKeyPressed()) return;
-}
-
-bool DataViewComponent::otherKeyPressedInSection(const juce::KeyPress &key, t_jdv_section *s, t_atom_long) {
-  if (!dataview_) return false;
-  // The exact counter: the approximate one stands still while no message
-  // runs, and a pause would not count.
-  const uint32_t now = juce::Time::getMillisecondCounter();
-  if (now - lastKeyTime_ > 1000) {
-    typeAhead_.clear();
-    char empty[1] = "";
-    jdataview_keynavigate(dataview_, empty);
-  }
-  if (key.getKeyCode() == juce::KeyPress::tabKey) return true;
-  if (key.getKeyCode() == juce::KeyPress::spaceKey && s) return true;
-  const juce::juce_wchar ch = key.getTextCharacter();
-  if (ch > ' ' && !juce::CharacterFunctions::isWhitespace(ch)) {
-    typeAhead_ += juce::String::charToString(ch);
-    lastKeyTime_ = now;
-    std::string text = typeAhead_.toStdString();
-    jdataview_keynavigate(dataview_, text.data());
-  }
-  return false;
-}
-
-bool DataViewComponent::keyPressed(const juce::KeyPress &key, juce::Component *) {
-  if (!dataview_ || !table_ || ignoreKeys_) return false;
-  const int last = table_->getLastRowSelected();
-  t_jdv_section *s = nullptr;
-  t_atom_long row = -1;
-  const bool onRow = last >= 0 && rowToSectionAndRow(last, &s, &row);
-  if (!onRow) {
-    if (key.getKeyCode() == juce::KeyPress::returnKey) return false;
-    return otherKeyPressedInSection(key, nullptr, 0);
-  }
-  const int code = key.getKeyCode();
-  if (code == juce::KeyPress::returnKey || code == juce::KeyPress::upKey || code == juce::KeyPress::downKey ||
-      code == juce::KeyPress::deleteKey || code == juce::KeyPress::backspaceKey || code == juce::KeyPress::pageUpKey ||
-      code == juce::KeyPress::pageDownKey || code == juce::KeyPress::homeKey || code == juce::KeyPress::endKey)
-    return false;
-  return otherKeyPressedInSection(key, s, row);
 }
 
 //==============================================================================
@@ -1298,7 +620,7 @@ int DataViewComponent::getSectionCellTextLength(t_jdv_section *s, t_atom_long ro
   t_jcolumn *c = column(columnId);
   void *ref = rowRef(s, row);
   t_object *cl = client();
-  if (!c || !ref || !cl || !answers(cl, "getcelltextlength")) return -1;
+  if (!c || !ref || !cl || !clientAnswers(DataViewClientAnswers::getCellTextLength)) return -1;
   object_method(cl, ps_getcelltextlength, c->name, ref, length);
   return 0;
 }
@@ -1366,7 +688,7 @@ bool DataViewComponent::getSliderDoubleClickValue(t_jdv_section *s, t_atom_long 
   void *ref = rowRef(s, row);
   t_object *cl = client();
   // The count is preset to the room: a client without the method gives no value.
-  if (!c || !ref || !cl || !answers(cl, "getcelldefaultvalue")) return false;
+  if (!c || !ref || !cl || !clientAnswers(DataViewClientAnswers::getCellDefaultValue)) return false;
   t_atom values[16];
   t_atom_long count = 16;
   std::memset(values, 0, sizeof values);

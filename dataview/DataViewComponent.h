@@ -2,18 +2,26 @@
 // TableListBox and is its model: sections are laid out as list rows (a
 // visible section header is a row of its own), every text, value and colour
 // comes from the data view's client, and the model's notifications become
-// table updates. Main thread only.
+// table updates. Its concerns have classes of their own, which see it only
+// through its public face: the notifications' table (DataViewNotifications),
+// painting (DataViewPainter), hover (DataViewHover), keys and focus
+// (DataViewKeys) and selection (DataViewSelection). Main thread only.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include <cstdint>
-#include <deque>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "dataview/DataViewClientAnswers.h"
+#include "dataview/DataViewHover.h"
+#include "dataview/DataViewKeys.h"
+#include "dataview/DataViewNotifications.h"
+#include "dataview/DataViewPainter.h"
+#include "dataview/DataViewSelection.h"
 #include "dataview/jdataview_internal.h"
 #include "uikit/DragRecipient.h"
 #include "zel/dictionary.h"
@@ -57,7 +65,13 @@ class DataViewComponent : public juce::Component,
   /** Entry r of the section's rows; null past its end. */
   void *rowRefOf(t_jdv_section *s, t_atom_long row) const { return rowRef(s, row); }
   bool paintsCellSeparator() const { return dataview_ && view()->paintcellseparator; }
-  bool isSectionRowSelected(t_jdv_section *s, t_atom_long row) const;
+  bool isSectionRowSelected(t_jdv_section *s, t_atom_long row) const { return selection_.isSelected(s, row); }
+  // Whether the client answers a message, asked once per client.
+  bool clientAnswers(DataViewClientAnswers::Message m) { return answers_.answers(client(), m); }
+  bool clientAnswers(t_symbol *msg) { return answers_.answers(client(), msg); }
+
+  DataViewPainter &painter() { return painter_; }
+  DataViewKeys &keys() { return keys_; }
 
   /** Every notification of the model, through jdataview_compnotify. */
   void handleNotification(t_object *dataview, t_symbol *name, void *data);
@@ -72,11 +86,20 @@ class DataViewComponent : public juce::Component,
   int getNumRowsOnScreen() const;
 
   // Selection.
-  void **getSelection() const;
-  int getNumSelectedRows() const;
-  void selectRowInSection(t_jdv_section *s, t_atom_long row, bool deselectOthers);
-  void selectListRow(int row, bool deselectOthers);
-  void deselectAllRows();
+  void **getSelection() const { return selection_.rows(); }
+  int getNumSelectedRows() const { return selection_.count(); }
+  void selectRowInSection(t_jdv_section *s, t_atom_long row, bool deselectOthers) {
+    selection_.selectInSection(s, row, deselectOthers);
+  }
+  void selectListRow(int row, bool deselectOthers) { selection_.selectListRow(row, deselectOthers); }
+  void deselectAllRows() { selection_.deselectAll(); }
+
+  //==============================================================================
+  // What the model's notifications change beside the header.
+  void setRowHeight(double h);
+  void markBeingFreed() { beingFreed_ = true; }
+  // Adds the cell's area to *area when the cell has a component to refresh.
+  void refreshCell(t_celldesc *d, juce::Rectangle<int> *area);
 
   //==============================================================================
   // The column header.
@@ -127,8 +150,12 @@ class DataViewComponent : public juce::Component,
                                bool asString);
   bool getSliderDoubleClickValue(t_jdv_section *s, t_atom_long row, int columnId, double *value);
   juce::String getSectionCellFilterVal(t_jdv_section *s, t_atom_long row, int columnId);
-  void notifySectionCellClicked(t_jdv_section *s, t_atom_long row, int columnId);
-  void notifySectionCellContextualClicked(t_jdv_section *s, t_atom_long row, int columnId);
+  void notifySectionCellClicked(t_jdv_section *s, t_atom_long row, int columnId) {
+    selection_.sectionCellClicked(s, row, columnId);
+  }
+  void notifySectionCellContextualClicked(t_jdv_section *s, t_atom_long row, int columnId) {
+    selection_.sectionCellContextualClicked(s, row, columnId);
+  }
   // The cell whose text editor is open (set and cleared by that cell).
   void setEditingCell(DataTableComponent *cell, t_jdv_section *s, t_atom_long row, int columnId);
   void clearEditingCell(DataTableComponent *cell);
@@ -147,39 +174,55 @@ class DataViewComponent : public juce::Component,
   DataTableComponent *getCellWithPopup() const { return cellWithPopup_; }
   /** The cell's help text from the column's cell clue message (null for none). */
   void getCellClue(t_jdv_section *s, t_atom_long row, int columnId, char **text);
-  InfoButtonComponent *getInfoButton() const { return infoButton_.get(); }
+  InfoButtonComponent *getInfoButton() const { return hover_.infoButton(); }
   TableHeaderCaptionTracker *getCaptionTracker() const { return captionTracker_.get(); }
   void ownerClosing(bool destroying);
   // Return on a selected row: the return key column's cell, else the first cell that takes it.
-  void returnKeyPressedInSection(t_jdv_section *s, t_atom_long row);
+  void returnKeyPressedInSection(t_jdv_section *s, t_atom_long row) { keys_.returnKeyPressedInSection(s, row); }
 
   //==============================================================================
   // Painting and measuring.
-  void paintBackground(juce::Graphics &g, int x, int y, int width, int height);
-  juce::Colour rowColour(void *row, int listRow);
+  void paintBackground(juce::Graphics &g, int, int, int width, int height) { painter_.paintBackground(g, width, height); }
+  juce::Colour rowColour(void *row, int listRow) { return painter_.rowColour(row, listRow); }
   juce::Colour getSectionItemBackgroundColour(t_jdv_section *s, t_atom_long row, bool selected);
-  void getSectionCellTextColour(t_jdv_section *s, t_atom_long row, int columnId, juce::Colour &out);
-  void getSectionCellTextStyle(t_jdv_section *s, t_atom_long row, int columnId, long &style);
-  double getSectionCellIndent(t_jdv_section *s, t_atom_long row, int columnId);
+  void getSectionCellTextColour(t_jdv_section *s, t_atom_long row, int columnId, juce::Colour &out) {
+    painter_.cellTextColour(s, row, columnId, out);
+  }
+  void getSectionCellTextStyle(t_jdv_section *s, t_atom_long row, int columnId, long &style) {
+    style = painter_.cellTextStyle(s, row, columnId);
+  }
+  double getSectionCellIndent(t_jdv_section *s, t_atom_long row, int columnId) {
+    return painter_.cellIndent(s, row, columnId);
+  }
   int drawTextInCell(juce::Graphics &g, const juce::Colour &colour, char *text, double x, double width, double height,
-                     long style, bool roomForInfoButton);
+                     long style, bool roomForInfoButton) {
+    return painter_.drawTextInCell(g, colour, text, x, width, height, style, roomForInfoButton);
+  }
   /** Lets the client paint the cell through the view's drawing context. */
   void customPaint(t_symbol *message, juce::Graphics &g, t_jdv_section *s, t_atom_long row, int columnId, int width,
-                   int height, bool selected);
+                   int height, bool selected) {
+    painter_.customPaint(message, g, s, row, columnId, width, height, selected);
+  }
   /** The client's "getcellicon", drawn at (1, 1) in the view's zoom. */
-  void paintCellIcon(juce::Graphics &g, t_symbol *column, void *row, int width, int height);
-  int getColumnAutoSizeWidthForSection(t_jdv_section *s, int columnId);
+  void paintCellIcon(juce::Graphics &g, t_symbol *column, void *row, int width, int height) {
+    painter_.paintCellIcon(g, column, row, width, height);
+  }
+  int getColumnAutoSizeWidthForSection(t_jdv_section *s, int columnId) { return painter_.autoSizeWidth(s, columnId); }
   /** The cell painted the ordinary way, as a cell without a component. */
   void paintSectionCellOrdinary(juce::Graphics &g, t_jdv_section *s, t_atom_long row, int columnId, int width,
                                 int height) {
-    paintSectionCell(g, s, row, column(columnId), width, height);
+    painter_.paintSectionCell(g, s, row, column(columnId), width, height);
   }
-  float getSectionCellTextWidth(t_jdv_section *s, t_atom_long row, int columnId);
-  juce::Font getCellFont() const { return font_; }
+  float getSectionCellTextWidth(t_jdv_section *s, t_atom_long row, int columnId) {
+    return painter_.cellTextWidth(s, row, columnId);
+  }
+  juce::Font getCellFont() const { return painter_.font(); }
 
   //==============================================================================
   // Keys: type-ahead, Tab and Space (the table handles arrows and Return).
-  bool otherKeyPressedInSection(const juce::KeyPress &key, t_jdv_section *s, t_atom_long row);
+  bool otherKeyPressedInSection(const juce::KeyPress &key, t_jdv_section *s, t_atom_long) {
+    return keys_.otherKeyPressedInSection(key, s);
+  }
 
   // Drags: the row objects a drag of these list rows would carry, and the
   // drag description ("%p" of the drag object holding them; empty for none).
@@ -187,39 +230,49 @@ class DataViewComponent : public juce::Component,
   juce::String getSectionDragSourceDescription(const juce::SparseSet<int> &rows);
 
   // Hover, told by the cells and the table.
-  void mouseEnteredSectionCell(t_jdv_section *s, t_atom_long row, int columnId, const juce::MouseEvent &e);
-  void mouseExitedSectionCell(t_jdv_section *s, t_atom_long row, int columnId, const juce::MouseEvent &e);
-  void mouseMovedInSectionCell(t_jdv_section *s, t_atom_long row, int columnId, const juce::MouseEvent &e);
-  int getHoverRow() const { return hoverRow_; }
-  int getHoverColumn() const { return hoverColumn_; }
+  void mouseEnteredSectionCell(t_jdv_section *s, t_atom_long row, int columnId, const juce::MouseEvent &e) {
+    hover_.enteredCell(s, row, columnId, e);
+  }
+  void mouseExitedSectionCell(t_jdv_section *, t_atom_long, int, const juce::MouseEvent &e) { hover_.exitedCell(e); }
+  void mouseMovedInSectionCell(t_jdv_section *s, t_atom_long row, int columnId, const juce::MouseEvent &e) {
+    hover_.movedInCell(s, row, columnId, e);
+  }
+  int getHoverRow() const { return hover_.row(); }
+  int getHoverColumn() const { return hover_.column(); }
 
-  /** The newest notifications it was told, in order: the name and the
+  /** The newest notifications it was told, oldest first: the name and the
       argument; at most heardLimit, so a long-lived view keeps no history. */
-  static constexpr size_t heardLimit = 256;
-  const std::deque<std::pair<std::string, void *>> &heard() const { return heard_; }
+  static constexpr size_t heardLimit = zel::dataview::NotificationRecord::limit;
+  std::vector<std::pair<std::string, void *>> heard() const { return heard_.entries(); }
   void forgetHeard() { heard_.clear(); }
 
   // juce::Component
   void paint(juce::Graphics &g) override;
   void paintOverChildren(juce::Graphics &g) override;
   void resized() override;
-  void focusOfChildComponentChanged(FocusChangeType) override;
-  void mouseMove(const juce::MouseEvent &e) override;
-  void mouseExit(const juce::MouseEvent &e) override;
+  void focusOfChildComponentChanged(FocusChangeType) override { keys_.focusChanged(); }
+  void mouseMove(const juce::MouseEvent &e) override { hover_.mouseMove(e); }
+  void mouseExit(const juce::MouseEvent &e) override { hover_.mouseExit(e); }
 
   // juce::TableListBoxModel
   int getNumRows() override { return getNumListRows(); }
-  void paintRowBackground(juce::Graphics &, int row, int width, int height, bool selected) override;
-  void paintCell(juce::Graphics &, int row, int columnId, int width, int height, bool selected) override;
+  void paintRowBackground(juce::Graphics &g, int row, int width, int height, bool selected) override {
+    painter_.paintRowBackground(g, row, width, height, selected);
+  }
+  void paintCell(juce::Graphics &g, int row, int columnId, int width, int height, bool) override {
+    painter_.paintCell(g, row, columnId, width, height);
+  }
   juce::Component *refreshComponentForCell(int row, int columnId, bool selected, juce::Component *existing) override;
-  void cellClicked(int row, int columnId, const juce::MouseEvent &) override;
-  void cellDoubleClicked(int row, int columnId, const juce::MouseEvent &) override;
-  void backgroundClicked(const juce::MouseEvent &) override;
+  void cellClicked(int row, int columnId, const juce::MouseEvent &e) override { selection_.cellClicked(row, columnId, e); }
+  void cellDoubleClicked(int row, int columnId, const juce::MouseEvent &) override {
+    selection_.cellDoubleClicked(row, columnId);
+  }
+  void backgroundClicked(const juce::MouseEvent &) override { selection_.deselectAll(); }
   void sortOrderChanged(int columnId, bool forwards) override;
   int getColumnAutoSizeWidth(int columnId) override;
   juce::String getCellTooltip(int row, int columnId) override;
-  void selectedRowsChanged(int lastRowSelected) override;
-  void returnKeyPressed(int lastRowSelected) override;
+  void selectedRowsChanged(int lastRowSelected) override { selection_.changed(lastRowSelected); }
+  void returnKeyPressed(int lastRowSelected) override { keys_.returnKeyPressed(lastRowSelected); }
   juce::var getDragSourceDescription(const juce::SparseSet<int> &rows) override;
 
   // juce::ComponentListener (the canvas)
@@ -229,7 +282,7 @@ class DataViewComponent : public juce::Component,
   void tableColumnsResized(juce::TableHeaderComponent *) override;
   void tableSortOrderChanged(juce::TableHeaderComponent *) override {}
   // juce::KeyListener (the table)
-  bool keyPressed(const juce::KeyPress &key, juce::Component *origin) override;
+  bool keyPressed(const juce::KeyPress &key, juce::Component *) override { return keys_.keyPressed(key); }
   // DragRecipient
   t_object *getDragReceiver() override;
   t_object *getDragReference() override { return patcherview_; }
@@ -240,38 +293,19 @@ class DataViewComponent : public juce::Component,
   t_jdataview *view() const { return reinterpret_cast<t_jdataview *>(dataview_); }
   t_object *client() const { return dataview_ ? view()->client : nullptr; }
   t_jcolumn *column(int id) const;
-  bool clientAnswers(t_symbol *msg) const;
   void *rowRef(t_jdv_section *s, t_atom_long row) const;
   void contentUpdate();
-  void rebuildFont();
-  void refreshCell(t_celldesc *d, juce::Rectangle<int> *area);
-  void paintSectionRowBackground(juce::Graphics &, t_jdv_section *s, t_atom_long row, int listRow, int width,
-                                 int height, bool selected);
-  void paintSectionCell(juce::Graphics &, t_jdv_section *s, t_atom_long row, t_jcolumn *c, int width, int height);
-  void paintSectionHeader(juce::Graphics &, t_jdv_section *s, int width, int height);
-  void hoverAt(const juce::MouseEvent &e);
 
   t_object *dataview_;
   t_object *patcherview_ = nullptr;
   std::unique_ptr<juce::TableListBox> table_;
-  juce::Font font_;
   bool beingFreed_ = false;
-  double rowHeight_ = 18;
-  float fontSize_ = 14;
-  t_symbol *fontName_ = nullptr;
   juce::Component *canvas_ = nullptr;
-  int hoverRow_ = -1, hoverColumn_ = -1;
-  uint32_t lastKeyTime_ = 0;
-  juce::String typeAhead_;
-  bool ignoreKeys_ = false;
-  bool sizeIsFontHeight_ = true;
-  bool hadFocus_ = false;
   bool showVert_ = true, showHoriz_ = true;
   int lastScrolledRow_ = -1, lastScrolledColumn_ = -1;
   // A sort this component asked the header for, which the header reports back later.
   int ownSortColumn_ = 0;
   bool ownSortForwards_ = true;
-  std::deque<std::pair<std::string, void *>> heard_;
   DataTableComponent *editingCell_ = nullptr;
   t_jdv_section *editedSection_ = nullptr;
   int editedColumn_ = 0;
@@ -279,8 +313,13 @@ class DataViewComponent : public juce::Component,
   DataTableComponent *cellWithPopup_ = nullptr;
   std::unique_ptr<DataViewClickScreenComponent> clickScreen_;
   bool cellMenuShowing_ = false;
-  std::unique_ptr<InfoButtonComponent> infoButton_;
   std::unique_ptr<TableHeaderCaptionTracker> captionTracker_;
+  zel::dataview::NotificationRecord heard_;
+  DataViewClientAnswers answers_;
+  DataViewPainter painter_{*this};
+  DataViewHover hover_{*this};
+  DataViewKeys keys_{*this};
+  DataViewSelection selection_{*this};
 
   JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(DataViewComponent)
 };

@@ -196,6 +196,26 @@ TEST_F(Table, SettingUpAndTheNotificationsThatChangeTheTable) {
   EXPECT_EQ(logged("notify 1cellchanged"), 0);
 }
 
+// Every notification the table takes without an argument reaches its
+// handler (none is reported unknown) and goes on to the view's listeners.
+TEST_F(Table, TheNotificationsWithoutAnArgumentAreAllKnown) {
+  DataViewComponent *c = component(v);
+  const char *const names[] = {"update",         "insetchanged",     "numrowschanged",  "rowchanged",
+                               "cellschanged",   "rowcolorchanged",  "rowheightchanged", "fontnamechanged",
+                               "fontsizechanged", "canselectchanged", "resort",          "init",
+                               "keyfocuschanged", "borderchanged",    "showallcolumns",  "usecharheight",
+                               "columnheaderheightchanged", "cancopychanged", "canpastechanged", "editcell"};
+  for (const char *n : names) {
+    SCOPED_TRACE(n);
+    console.take();
+    const std::string passed = std::string("notify ") + n;
+    const long before = logged(passed);
+    c->handleNotification(v, gensym(n), nullptr);
+    EXPECT_TRUE(console.lines().empty());
+    EXPECT_EQ(logged(passed), before + 1);
+  }
+}
+
 TEST_F(Table, HeaderFlagsFollowTheColumn) {
   DataViewComponent *c = component(v);
   struct {
@@ -425,6 +445,21 @@ TEST_F(Painting, ClientsThatAnswerNoColourGetTheModelColours) {
       EXPECT_EQ(at(c, 60, 1), juce::Colours::blue);
     }
   }
+}
+
+// One component across client changes: what a client answers is its own,
+// never the answer of the client before.
+TEST_F(Painting, AChangedClientIsAskedAfresh) {
+  TableClient *colour = newClient(colourClientClass());
+  TableClient *bare = newClient(bareClientClass());
+  colour->fillCellColour = true;
+  jdataview_setclient(v, &bare->ob);
+  DataViewComponent *c = component(v);
+  EXPECT_EQ(at(c, 60, 1).getARGB(), col(view(v)->rowcolor1).getARGB()) << "the bare client paints no cell colour";
+  jdataview_setclient(v, &colour->ob);
+  EXPECT_EQ(at(c, 60, 1), juce::Colours::blue) << "the colour client does";
+  jdataview_setclient(v, &bare->ob);
+  EXPECT_EQ(at(c, 60, 1).getARGB(), col(view(v)->rowcolor1).getARGB());
 }
 
 TEST_F(Painting, AnAutoSizedColumnIsItsWidestTextPlusEight) {
