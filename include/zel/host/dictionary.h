@@ -40,6 +40,8 @@ struct _dictionary {
   t_linklist *order;
   t_systhread_mutex mutex;
   char locked;  // 1 after creation, 0 in read-only mode
+  // 1 while the mutex lives in the dictionary's own block, after the record.
+  char mutexinside;
   // Beyond the fields above: key -> table entry once the dictionary is
   // large (dictionary_index.cpp), null before and whenever it is dropped.
   zel::dictionary::KeyIndex *index;
