@@ -252,10 +252,12 @@ __attribute__((always_inline)) inline t_zel_err addEntry(t_dictionary *d, t_symb
   if (element && (slot || !table)) {
     // The block holds the element as long as the order list may: the two go together.
     zel::linklist::appendKept(d->order, element, e, fresh);
+    d->keybits |= keyBit(key);
     if (mayIndex && indexed(d)) indexAdded(d, key, e);
     return KERR_NONE;
   }
   if ((slot || !table) && (fresh ? zel::linklist::appendUnshared(d->order, e) : linklist_append(d->order, e) >= 0)) {
+    d->keybits |= keyBit(key);
     if (mayIndex && indexed(d)) indexAdded(d, key, e);
     return KERR_NONE;
   }
@@ -272,7 +274,8 @@ t_zel_err store(t_dictionary *d, t_symbol *key, const t_atom &value, t_atom_long
   t_zel_err err = KERR_NONE;
   t_atom old;
   t_atom_long oldflags = 0;
-  atom_setlong(&old, 0);
+  old.a_type = atomtype_long;
+  old.a_w.w_long = 0;
   {
     Lock hold(d);
     if (t_dictionary_entry *e = findEntry(d, key)) {
@@ -424,6 +427,7 @@ void swapContents(t_dictionary *d, t_linklist *order, long slots) {
     d->slotcount = slots;
     std::swap(order, d->order);
     std::swap(pool, d->entries);
+    d->keybits = 0;
     indexDrop(d);
   }
   freeContents(table, order, pool);
@@ -431,7 +435,17 @@ void swapContents(t_dictionary *d, t_linklist *order, long slots) {
 
 }  // namespace
 
-Lock::Lock(t_dictionary *d, bool always) : MutexHold(d && (always || d->locked) ? mutexOf(d) : nullptr) {}
+namespace {
+
+// The dictionary's mutex, made on first need: mostly there already.
+inline t_systhread_mutex heldMutex(t_dictionary *d) {
+  t_systhread_mutex m = __atomic_load_n(&d->mutex, __ATOMIC_ACQUIRE);
+  return m ? m : mutexOf(d);
+}
+
+}  // namespace
+
+Lock::Lock(t_dictionary *d, bool always) : MutexHold(d && (always || d->locked) ? heldMutex(d) : nullptr) {}
 
 t_systhread_mutex mutexOf(t_dictionary *d) {
   t_systhread_mutex m = __atomic_load_n(&d->mutex, __ATOMIC_ACQUIRE);

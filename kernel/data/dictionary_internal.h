@@ -47,6 +47,11 @@ bool entriesInTableOrder(t_dictionary *d, t_dictionary_entry ***out, long *count
 // The dictionary's mutex, made on first need; null when it cannot be made.
 t_systhread_mutex mutexOf(t_dictionary *d);
 
+// The key's bit in a dictionary's keybits.
+inline uint64_t keyBit(const t_symbol *key) {
+  return 1ull << ((uint64_t)(uintptr_t)key * 0x9E3779B97F4A7C15ull >> 58);
+}
+
 // The entry of a key, or null; the caller holds the lock. Through the key
 // index, else the table when there is one, else a walk of the order.
 t_dictionary_entry *findEntry(t_dictionary *d, t_symbol *key);

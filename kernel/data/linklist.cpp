@@ -461,15 +461,7 @@ t_linklist *placeReadonly(void *at, t_atom_long readonly, void *lockAt) {
   return initList(x, 0, readonly, true) ? x : nullptr;
 }
 
-void appendKept(t_linklist *x, t_llelem *e, void *value, bool unshared) {
-  e->value = value;
-  e->next = e->prev = nullptr;
-  e->flags = 0;
-  e->deferred = kOwnerKept;
-  if (unshared) {
-    linkAfter(x, e, x->last, true);
-    return;
-  }
+void appendKeptLocked(t_linklist *x, t_llelem *e) {
   Guard g(x, true);
   linkAfter(x, e, x->last);
 }

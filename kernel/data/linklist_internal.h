@@ -116,7 +116,18 @@ inline bool appendUnshared(t_linklist *x, void *value) {
 // Appends the value in an element whose memory the caller keeps for as long
 // as the list may hold it (the list never frees it); without `unshared`
 // under the list's lock.
-void appendKept(t_linklist *x, t_llelem *e, void *value, bool unshared);
+void appendKeptLocked(t_linklist *x, t_llelem *e);
+inline void appendKept(t_linklist *x, t_llelem *e, void *value, bool unshared) {
+  e->value = value;
+  e->next = e->prev = nullptr;
+  e->flags = 0;
+  e->deferred = kOwnerKept;
+  // A list without a lock (a container's own) has nothing to take.
+  if (unshared || !x->lock)
+    linkAfter(x, e, x->last, unshared);
+  else
+    appendKeptLocked(x, e);
+}
 
 // A read-only list (readonly non-zero, so without a lock) made in memory
 // the caller provides, as placeReadonly makes it, holding one value from

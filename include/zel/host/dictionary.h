@@ -5,6 +5,8 @@
 // and the preferences read (never included by plug-ins or by zel/zel.h).
 #pragma once
 
+#include <cstdint>
+
 #include "zel/dictionary_access.h"
 #include "zel/hashtab.h"
 #include "zel/host/lockhold.h"
@@ -50,6 +52,10 @@ struct _dictionary {
   zel::dictionary::EntryPool *entries;
   // The slot count of the table, kept while there is none.
   long slotcount;
+  // A bit for each key stored since the order list was last replaced, by
+  // the key's address (zel::dictionary::keyBit): a key whose bit is clear
+  // is absent, and a new key is stored without a walk of the order.
+  uint64_t keybits;
 };
 
 struct _dictionary_entry {
