@@ -26,6 +26,7 @@
 // list elements): boxes live on, so they are not carved.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -122,10 +123,13 @@ BENCHMARK(BM_BoxSpan)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrose
 // What the timed work of a benchmark took, per box.
 struct Taken {
   long allocations = 0, locks = 0;
+  double seconds = 0;
   template <class Work>
   void add(Work work) {
     const long a = zel_bench::allocations(), l = zel_bench::locks();
+    const auto start = std::chrono::steady_clock::now();
     work();
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     allocations += zel_bench::allocations() - a;
     locks += zel_bench::locks() - l;
   }
@@ -133,6 +137,8 @@ struct Taken {
     const double boxes = (double)state.range(0) * (double)state.iterations();
     state.counters[std::string("allocations_per_box") + suffix] = (double)allocations / boxes;
     state.counters[std::string("locks_per_box") + suffix] = (double)locks / boxes;
+    // The steps' times, each beside the whole.
+    if (*suffix) state.counters[std::string("ms") + suffix] = 1e3 * seconds / (double)state.iterations();
   }
 };
 

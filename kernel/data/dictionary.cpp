@@ -50,8 +50,9 @@ namespace zel::dictionary {
 // dictionary lets go of the order list they are in. An entry someone gave
 // an extension store (to register, retain or watch it) stays alive and
 // keeps the block, which then outlives the dictionary. A dictionary made
-// for a known number of keys has its table's records and its order list
-// in the same block, after the entries. Any other takes its entries from
+// for a known number of keys has its order list (and, made by the reader,
+// its table's records) in the same block, after the entries. Any other
+// takes its entries from
 // blocks of 1, 4, 8, 16 ... entries made as its keys come (1 + 4 + 8 holds
 // the thirteen keys of a box's record), each block naming
 // the one before it, until the first key is taken out (so that a dictionary
@@ -114,25 +115,25 @@ EntryPool *newPool(t_atom_long room, bool withElements = false) {
   return at ? startPool(at, room, withElements) : nullptr;
 }
 
-// A sized dictionary's records in one block: its entries, then its table's
-// slot array, slot lists and entries, then its order list and elements,
-// all without locks of their own (see newTable). False, and nothing made,
-// without memory.
-bool makeShared(t_dictionary *d, long size, t_atom_long keys) {
+// A sized dictionary's records in one block: its entries, then (`withTable`)
+// its table's slot array, slot lists and entries, then its order list and
+// elements, all without locks of their own (see newTable). False, and
+// nothing made, without memory.
+bool makeShared(t_dictionary *d, long size, t_atom_long keys, bool withTable) {
   size_t entryBytes = zel::records::aligned(poolBytes(keys));
-  size_t tableBytes = zel::records::aligned(zel::hashtab::reservedBytes(size, keys, false));
+  size_t tableBytes = withTable ? zel::records::aligned(zel::hashtab::reservedBytes(size, keys, false)) : 0;
   size_t orderBytes = zel::records::aligned(zel::linklist::roomBytes(keys));
   auto *at = static_cast<char *>(sysmem_newptr((t_ptr_size)(entryBytes + tableBytes + orderBytes)));
   if (!at) return false;
   EntryPool *pool = startPool(at, keys);
-  t_hashtab *table = zel::hashtab::makeReservedIn(size, keys, at + entryBytes, &pool->shared, false);
-  t_linklist *order = table ? zel::linklist::placeWithRoom(at + entryBytes + tableBytes, 1, keys) : nullptr;
+  t_hashtab *table = withTable ? zel::hashtab::makeReservedIn(size, keys, at + entryBytes, &pool->shared, false) : nullptr;
+  t_linklist *order = table || !withTable ? zel::linklist::placeWithRoom(at + entryBytes + tableBytes, 1, keys) : nullptr;
   if (!order) {
     if (table) freeobject(&table->ob);
     pool->shared.drop();
     return false;
   }
-  table->readonly = 1;
+  if (table) table->readonly = 1;
   d->table = table;
   d->order = pool->order = order;
   d->entries = pool;
@@ -509,7 +510,7 @@ t_dictionary *newRecord(bool withMutexRoom, bool *roomy) {
 
 // A read-only dictionary is born so: its mutex is made when a transaction
 // or locking first needs it.
-t_dictionary *make(long size, bool readonly, t_atom_long keys) {
+t_dictionary *make(long size, bool readonly, t_atom_long keys, bool withTable) {
   classReady();
   bool roomy = false;
   t_dictionary *d = newRecord(!readonly, &roomy);
@@ -517,11 +518,12 @@ t_dictionary *make(long size, bool readonly, t_atom_long keys) {
   // The caller knows about how many keys are coming: their records share
   // one block, with the table's slot array and the order list's elements.
   bool sized = keys > 0;
-  // Without that, the dictionary starts without a table.
+  // Without that, or not asked for, the dictionary starts without a table.
+  withTable = withTable && sized;
   d->slotcount = zel::hashtab::oddSlotCount(size);
-  bool shared = sized && makeShared(d, size, keys);
+  bool shared = sized && makeShared(d, size, keys, withTable);
   if (!shared) {
-    if (sized && (d->table = zel::hashtab::makeReserved(size, keys))) d->table->readonly = 1;
+    if (withTable && (d->table = zel::hashtab::makeReserved(size, keys))) d->table->readonly = 1;
     d->order = sized ? zel::linklist::newReadonlyWithRoom(1, keys) : newOrder();
   }
   if (!readonly && roomy && (d->mutex = zel::systhread::placeRecursiveMutex(mutexRoom(d))))
@@ -529,7 +531,7 @@ t_dictionary *make(long size, bool readonly, t_atom_long keys) {
   else if (!readonly)
     systhread_mutex_new(&d->mutex, SYSTHREAD_MUTEX_RECURSIVE);
   d->locked = readonly ? 0 : 1;
-  if ((sized && !d->table) || !d->order || (!readonly && !d->mutex)) {
+  if ((withTable && !d->table) || !d->order || (!readonly && !d->mutex)) {
     freeobject(&d->ob);
     return nullptr;
   }
@@ -553,8 +555,10 @@ t_linklist *newOrder() {
   return order;
 }
 
-t_dictionary *newWithRoom(t_atom_long keys) { return make(0, false, keys > 0 ? keys : 0); }
-t_dictionary *newReadonlyWithRoom(t_atom_long keys) { return make(0, true, keys > 0 ? keys : 0); }
+// A writer's records find their keys as any dictionary's (key bits, a short
+// walk, the key index): a table would cost each store a hashed slot list.
+t_dictionary *newWithRoom(t_atom_long keys) { return make(0, false, keys > 0 ? keys : 0, false); }
+t_dictionary *newReadonlyWithRoom(t_atom_long keys) { return make(0, true, keys > 0 ? keys : 0, false); }
 
 namespace {
 

@@ -80,10 +80,10 @@ class Lock : public zel::sys::MutexHold {
 void eachEntryReading(t_dictionary *d, long (*visit)(t_dictionary_entry *e, void *arg), void *arg);
 
 // dictionary_new for a writer that knows about how many keys it will store:
-// the entries, table entries and order elements of the first `keys` keys
-// come from three blocks instead of one allocation each. Keys past them are
-// stored as usual; the dictionary behaves as any other. Null only when out
-// of memory.
+// the entries and order elements of the first `keys` keys come from one
+// block instead of one allocation each, and no table is made until someone
+// asks for one. Keys past them are stored as usual; the dictionary behaves
+// as any other. Null only when out of memory.
 t_dictionary *newWithRoom(t_atom_long keys);
 // The same in read-only mode from the start (no mutex made, no lock taken),
 // as the JSON reader makes a document's records: for records kept by one
