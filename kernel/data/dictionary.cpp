@@ -52,11 +52,11 @@ namespace zel::dictionary {
 // keeps the block, which then outlives the dictionary. A dictionary made
 // for a known number of keys has its order list (and, made by the reader,
 // its table's records) in the same block, after the entries. Any other
-// takes its entries from
-// blocks of 1, 4, 8, 16 ... entries made as its keys come (1 + 4 + 8 holds
-// the thirteen keys of a box's record), each block naming
-// the one before it, until the first key is taken out (so that a dictionary
-// whose keys come and go does not keep growing blocks).
+// takes its entries from blocks of 1 (made with it, holding its order list
+// too), 4, 8, 16 ... entries, the later ones made as its keys come (1 + 4 +
+// 8 holds the thirteen keys of a box's record), each block naming the one
+// before it, until the first key is taken out (so that a dictionary whose
+// keys come and go does not keep growing blocks).
 struct EntryPool {
   // The block's holds: the dictionary's, its table's while the table keeps
   // its records here, and one for each entry taken out under the lock and
@@ -155,6 +155,26 @@ EntryPool *poolOf(EntryPool *p, const t_dictionary_entry *e) {
 constexpr t_atom_long kFirstGrownRoom = 1;
 constexpr t_atom_long kSecondGrownRoom = 4;
 constexpr t_atom_long kMostGrownRoom = 256;
+
+// A new dictionary's first block of entries (kFirstGrownRoom of them, with
+// their order elements) and its order list after them, made at once; the
+// blocks made as keys come follow it. The order list, or null without
+// memory.
+t_linklist *makeFirstPool(t_dictionary *d) {
+  size_t entryBytes = zel::records::aligned(poolBytes(kFirstGrownRoom) + (size_t)kFirstGrownRoom * sizeof(t_llelem));
+  auto *at = static_cast<char *>(sysmem_newptr((t_ptr_size)(entryBytes + zel::linklist::roomBytes(1))));
+  if (!at) return nullptr;
+  EntryPool *pool = startPool(at, kFirstGrownRoom, true);
+  // As newOrder makes it: read-only, its first element inside it.
+  t_linklist *order = zel::linklist::placeWithRoom(at + entryBytes, 1, 1);
+  if (!order) {
+    pool->shared.drop();
+    return nullptr;
+  }
+  pool->grown = true;
+  d->entries = pool;
+  return pool->order = order;
+}
 
 // Whether the dictionary's next entry comes from a new block of entries.
 bool growing(const t_dictionary *d) {
@@ -406,9 +426,11 @@ void freeContents(t_hashtab *table, t_linklist *order, EntryPool *pool) {
       if (entry) releaseEntry(pool, entry);
     }
   }
-  if (pool && order && order == pool->order) {
-    // Made in the block: ended there, or left alive when someone gave it a store.
-    if (!zel::records::endInPlace(order, linklist_free)) pool->shared.pin();
+  EntryPool *home = pool;
+  while (home && home->order != order) home = home->older;
+  if (order && home) {
+    // Made in a block: ended there, or left alive when someone gave it a store.
+    if (!zel::records::endInPlace(order, linklist_free)) home->shared.pin();
   } else if (order) {
     freeobject(reinterpret_cast<t_object *>(order));
   }
@@ -524,7 +546,7 @@ t_dictionary *make(long size, bool readonly, t_atom_long keys, bool withTable) {
   bool shared = sized && makeShared(d, size, keys, withTable);
   if (!shared) {
     if (withTable && (d->table = zel::hashtab::makeReserved(size, keys))) d->table->readonly = 1;
-    d->order = sized ? zel::linklist::newReadonlyWithRoom(1, keys) : newOrder();
+    d->order = sized ? zel::linklist::newReadonlyWithRoom(1, keys) : makeFirstPool(d);
   }
   if (!readonly && roomy && (d->mutex = zel::systhread::placeRecursiveMutex(mutexRoom(d))))
     d->mutexinside = 1;
