@@ -23,9 +23,13 @@
 //   a hash table of slot lists, an order list, locks in each   35.2k Ir  1.98 us
 //   no table until someone asks for one, no locks but the
 //   dictionary's, entries from blocks of 2, 4, 8 ... entries    11.4k Ir  0.57 us
-// What is left: an order element per key, a block of entries per doubling,
-// the dictionary's lock taken for each store, and a walk of the order to
-// find each key. Meanwhile getlong at 10 / 10,000 keys 21 / 19 -> 16 / 17
+//   order elements beside the entries in blocks of 1 (with the
+//   order list), 4, 8 ..., the mutex in the dictionary's block,
+//   a bit per stored key so a new key needs no walk              6.8k Ir  0.40 us
+//     (at a load of 8 to 14, the peers then 154 to 178 / 112 to 116 ns)
+// What is left: the dictionary's lock taken and let go for each store
+// (about 90 Ir), the entry's header and the element linked, four blocks
+// made and freed. Meanwhile getlong at 10 / 10,000 keys 21 / 19 -> 16 / 17
 // ns, building 10,000 keys 1.48 -> 0.67 ms, comparing two of 10,000 keys
 // 0.60 -> 0.44 ms.
 #include <benchmark/benchmark.h>

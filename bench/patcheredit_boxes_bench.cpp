@@ -6,8 +6,8 @@
 // placeholder). Anchor: BM_LoadDocument. Both report the system
 // allocations (bench_alloc_count.h: blocks carved from a region's chunks
 // are none) and the mutex locks (bench_lock_count.h) per box; the round
-// also per step ("_paste", "_undo", "_redo"). Goals per box of the round:
-// at most 20 allocations and 5 locks.
+// also per step ("_paste", "_undo", "_redo", with each step's time in
+// "ms_"). Goals per box of the round: at most 20 allocations and 5 locks.
 // Today (RelWithDebInfo, 15 cores under a load average of 12 to 26, the
 // code before and after in turns): load 5.8 to 6.5 / 63 to 66 ms, paste
 // with undo and redo 17.3 to 17.5 / 200 to 210 ms at 1,000 / 10,000
@@ -24,8 +24,16 @@
 // attribute set by name. The allocations left are those two makings, 12
 // each (the box, the object it holds, their stores, the text field and the
 // list elements): boxes live on, so they are not carved.
+// Later (load about 8, the code before and after in turns): the editor's
+// records without a hash table (each store had hashed into slot lists
+// whose walks missed the cache), dictionaries with their order elements
+// beside their entries: load 4.33 / 45.6 -> 4.24 / 46.6 ms, the round
+// 14.8 / 187 -> 8.5 / 116 ms (paste 7.2 -> 4.2, undo 4.0 -> 2.3, redo 3.5
+// -> 2.0 ms at 1,000), 2.0 / 2.5 times the load; allocations and locks per
+// box as before; the load's allocations 67 -> 60 per box.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -122,10 +130,13 @@ BENCHMARK(BM_BoxSpan)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrose
 // What the timed work of a benchmark took, per box.
 struct Taken {
   long allocations = 0, locks = 0;
+  double seconds = 0;
   template <class Work>
   void add(Work work) {
     const long a = zel_bench::allocations(), l = zel_bench::locks();
+    const auto start = std::chrono::steady_clock::now();
     work();
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     allocations += zel_bench::allocations() - a;
     locks += zel_bench::locks() - l;
   }
@@ -133,6 +144,8 @@ struct Taken {
     const double boxes = (double)state.range(0) * (double)state.iterations();
     state.counters[std::string("allocations_per_box") + suffix] = (double)allocations / boxes;
     state.counters[std::string("locks_per_box") + suffix] = (double)locks / boxes;
+    // The steps' times, each beside the whole.
+    if (*suffix) state.counters[std::string("ms") + suffix] = 1e3 * seconds / (double)state.iterations();
   }
 };
 

@@ -30,6 +30,7 @@
 #include "kernel/data/linklist_internal.h"
 #include "kernel/data/records_internal.h"
 #include "kernel/data/string_internal.h"
+#include "kernel/sys/systhread_internal.h"
 #include "zel/atom.h"
 #include "zel/atomarray.h"
 #include "zel/binbuf.h"
@@ -49,11 +50,13 @@ namespace zel::dictionary {
 // dictionary lets go of the order list they are in. An entry someone gave
 // an extension store (to register, retain or watch it) stays alive and
 // keeps the block, which then outlives the dictionary. A dictionary made
-// for a known number of keys has its table's records and its order list
-// in the same block, after the entries. Any other takes its entries from
-// blocks of 2, 4, 8 ... entries made as its keys come, each block naming
-// the one before it, until the first key is taken out (so that a dictionary
-// whose keys come and go does not keep growing blocks).
+// for a known number of keys has its order list (and, made by the reader,
+// its table's records) in the same block, after the entries. Any other
+// takes its entries from blocks of 1 (made with it, holding its order list
+// too), 4, 8, 16 ... entries, the later ones made as its keys come (1 + 4 +
+// 8 holds the thirteen keys of a box's record), each block naming the one
+// before it, until the first key is taken out (so that a dictionary whose
+// keys come and go does not keep growing blocks).
 struct EntryPool {
   // The block's holds: the dictionary's, its table's while the table keeps
   // its records here, and one for each entry taken out under the lock and
@@ -69,6 +72,10 @@ struct EntryPool {
   bool grown;
   // Set once a key is taken out: no block follows this one.
   bool last;
+  // For a block made as keys come: an order element for each entry, after
+  // the entries, so that a key costs no allocation of its own; null else
+  // (the order list then has room of its own).
+  t_llelem *elements;
   t_dictionary_entry records[1];
 };
 
@@ -88,7 +95,7 @@ bool sameObject(const t_atom &a, const t_atom &b) {
 
 size_t poolBytes(t_atom_long room) { return sizeof(EntryPool) + (size_t)(room - 1) * sizeof(t_dictionary_entry); }
 
-EntryPool *startPool(void *at, t_atom_long room) {
+EntryPool *startPool(void *at, t_atom_long room, bool withElements = false) {
   auto *p = static_cast<EntryPool *>(at);
   p->shared.start();
   p->room = room;
@@ -97,33 +104,36 @@ EntryPool *startPool(void *at, t_atom_long room) {
   p->older = nullptr;
   p->grown = false;
   p->last = false;
+  p->elements = withElements ? reinterpret_cast<t_llelem *>(static_cast<char *>(at) + poolBytes(room)) : nullptr;
   return p;
 }
 
-EntryPool *newPool(t_atom_long room) {
-  void *at = sysmem_newptr((t_ptr_size)poolBytes(room));
-  return at ? startPool(at, room) : nullptr;
+EntryPool *newPool(t_atom_long room, bool withElements = false) {
+  static_assert(sizeof(t_dictionary_entry) % alignof(t_llelem) == 0, "elements follow the entries");
+  size_t bytes = poolBytes(room) + (withElements ? (size_t)room * sizeof(t_llelem) : 0);
+  void *at = sysmem_newptr((t_ptr_size)bytes);
+  return at ? startPool(at, room, withElements) : nullptr;
 }
 
-// A sized dictionary's records in one block: its entries, then its table's
-// slot array, slot lists and entries, then its order list and elements,
-// all without locks of their own (see newTable). False, and nothing made,
-// without memory.
-bool makeShared(t_dictionary *d, long size, t_atom_long keys) {
+// A sized dictionary's records in one block: its entries, then (`withTable`)
+// its table's slot array, slot lists and entries, then its order list and
+// elements, all without locks of their own (see newTable). False, and
+// nothing made, without memory.
+bool makeShared(t_dictionary *d, long size, t_atom_long keys, bool withTable) {
   size_t entryBytes = zel::records::aligned(poolBytes(keys));
-  size_t tableBytes = zel::records::aligned(zel::hashtab::reservedBytes(size, keys, false));
+  size_t tableBytes = withTable ? zel::records::aligned(zel::hashtab::reservedBytes(size, keys, false)) : 0;
   size_t orderBytes = zel::records::aligned(zel::linklist::roomBytes(keys));
   auto *at = static_cast<char *>(sysmem_newptr((t_ptr_size)(entryBytes + tableBytes + orderBytes)));
   if (!at) return false;
   EntryPool *pool = startPool(at, keys);
-  t_hashtab *table = zel::hashtab::makeReservedIn(size, keys, at + entryBytes, &pool->shared, false);
-  t_linklist *order = table ? zel::linklist::placeWithRoom(at + entryBytes + tableBytes, 1, keys) : nullptr;
+  t_hashtab *table = withTable ? zel::hashtab::makeReservedIn(size, keys, at + entryBytes, &pool->shared, false) : nullptr;
+  t_linklist *order = table || !withTable ? zel::linklist::placeWithRoom(at + entryBytes + tableBytes, 1, keys) : nullptr;
   if (!order) {
     if (table) freeobject(&table->ob);
     pool->shared.drop();
     return false;
   }
-  table->readonly = 1;
+  if (table) table->readonly = 1;
   d->table = table;
   d->order = pool->order = order;
   d->entries = pool;
@@ -142,16 +152,42 @@ EntryPool *poolOf(EntryPool *p, const t_dictionary_entry *e) {
   return nullptr;
 }
 
-constexpr t_atom_long kFirstGrownRoom = 2;
+constexpr t_atom_long kFirstGrownRoom = 1;
+constexpr t_atom_long kSecondGrownRoom = 4;
 constexpr t_atom_long kMostGrownRoom = 256;
 
+// A new dictionary's first block of entries (kFirstGrownRoom of them, with
+// their order elements) and its order list after them, made at once; the
+// blocks made as keys come follow it. The order list, or null without
+// memory.
+t_linklist *makeFirstPool(t_dictionary *d) {
+  size_t entryBytes = zel::records::aligned(poolBytes(kFirstGrownRoom) + (size_t)kFirstGrownRoom * sizeof(t_llelem));
+  auto *at = static_cast<char *>(sysmem_newptr((t_ptr_size)(entryBytes + zel::linklist::roomBytes(1))));
+  if (!at) return nullptr;
+  EntryPool *pool = startPool(at, kFirstGrownRoom, true);
+  // As newOrder makes it: read-only, its first element inside it.
+  t_linklist *order = zel::linklist::placeWithRoom(at + entryBytes, 1, 1);
+  if (!order) {
+    pool->shared.drop();
+    return nullptr;
+  }
+  pool->grown = true;
+  d->entries = pool;
+  return pool->order = order;
+}
+
+// Whether the dictionary's next entry comes from a new block of entries.
+bool growing(const t_dictionary *d) {
+  const EntryPool *p = d->entries;
+  return !p || (p->grown && !p->last);
+}
+
 // The next block of entries for a dictionary not made for a known number
-// of keys, twice its last; null when it takes none or without memory.
+// of keys (growing), larger than its last; null without memory.
 EntryPool *grownPool(t_dictionary *d) {
   EntryPool *p = d->entries;
-  if (p && (!p->grown || p->last)) return nullptr;
-  t_atom_long room = p ? std::min(p->room * 2, kMostGrownRoom) : kFirstGrownRoom;
-  EntryPool *next = newPool(room);
+  t_atom_long room = !p ? kFirstGrownRoom : p->room == kFirstGrownRoom ? kSecondGrownRoom : std::min(p->room * 2, kMostGrownRoom);
+  EntryPool *next = newPool(room, true);
   if (!next) return nullptr;
   next->grown = true;
   next->older = p;
@@ -176,13 +212,19 @@ void dropPools(EntryPool *p) {
 
 // An entry as dictionary_entry_new makes it, from the block while it lasts;
 // a dictionary no other thread can reach yet (`fresh`) takes it without a
-// locked step.
+// locked step. *element receives the block's order element for it, or null.
 __attribute__((always_inline)) inline t_dictionary_entry *newEntry(t_dictionary *d, t_symbol *key, const t_atom &value,
-                                                                   t_atom_long flags, bool fresh) {
+                                                                   t_atom_long flags, bool fresh, t_llelem **element) {
   EntryPool *p = d->entries;
   t_atom_long i = p ? zel::records::takeIndex(p->used, p->room, fresh) : -1;
-  if (i < 0 && (p = grownPool(d))) i = zel::records::takeIndex(p->used, p->room, fresh);
+  *element = nullptr;
+  if (i < 0 && growing(d)) {
+    // Out of memory for the next block: the store fails, as it would for its entry.
+    if (!(p = grownPool(d))) return nullptr;
+    i = zel::records::takeIndex(p->used, p->room, fresh);
+  }
   if (i < 0) return dictionary_entry_new(key, &value, flags);
+  if (p->elements) *element = p->elements + i;
   t_dictionary_entry *e = p->records + i;
   static t_class *const entries = entryClass();
   zel::records::placeHeader(&e->ob, entries);
@@ -222,12 +264,21 @@ void releaseEntry(EntryPool *p, t_dictionary_entry *e) {
 __attribute__((always_inline)) inline t_zel_err addEntry(t_dictionary *d, t_symbol *key, const t_atom &value,
                                                         t_atom_long flags, bool fresh = false,
                                                         zel::hashtab::Pool *block = nullptr, bool mayIndex = true) {
-  t_dictionary_entry *e = newEntry(d, key, value, flags, fresh);
+  t_llelem *element;
+  t_dictionary_entry *e = newEntry(d, key, value, flags, fresh, &element);
   if (!e) return KERR_GENERIC;
   t_hashtab *table = d->table;
   t_hashtab_entry *slot = table && block ? zel::hashtab::storeInBlock(table, block, key, &e->ob, 0) : nullptr;
   if (table && !slot) slot = zel::hashtab::storeNew(table, key, &e->ob, 0, fresh);
+  if (element && (slot || !table)) {
+    // The block holds the element as long as the order list may: the two go together.
+    zel::linklist::appendKept(d->order, element, e, fresh);
+    d->keybits |= keyBit(key);
+    if (mayIndex && indexed(d)) indexAdded(d, key, e);
+    return KERR_NONE;
+  }
   if ((slot || !table) && (fresh ? zel::linklist::appendUnshared(d->order, e) : linklist_append(d->order, e) >= 0)) {
+    d->keybits |= keyBit(key);
     if (mayIndex && indexed(d)) indexAdded(d, key, e);
     return KERR_NONE;
   }
@@ -244,7 +295,8 @@ t_zel_err store(t_dictionary *d, t_symbol *key, const t_atom &value, t_atom_long
   t_zel_err err = KERR_NONE;
   t_atom old;
   t_atom_long oldflags = 0;
-  atom_setlong(&old, 0);
+  old.a_type = atomtype_long;
+  old.a_w.w_long = 0;
   {
     Lock hold(d);
     if (t_dictionary_entry *e = findEntry(d, key)) {
@@ -374,9 +426,11 @@ void freeContents(t_hashtab *table, t_linklist *order, EntryPool *pool) {
       if (entry) releaseEntry(pool, entry);
     }
   }
-  if (pool && order && order == pool->order) {
-    // Made in the block: ended there, or left alive when someone gave it a store.
-    if (!zel::records::endInPlace(order, linklist_free)) pool->shared.pin();
+  EntryPool *home = pool;
+  while (home && home->order != order) home = home->older;
+  if (order && home) {
+    // Made in a block: ended there, or left alive when someone gave it a store.
+    if (!zel::records::endInPlace(order, linklist_free)) home->shared.pin();
   } else if (order) {
     freeobject(reinterpret_cast<t_object *>(order));
   }
@@ -396,6 +450,7 @@ void swapContents(t_dictionary *d, t_linklist *order, long slots) {
     d->slotcount = slots;
     std::swap(order, d->order);
     std::swap(pool, d->entries);
+    d->keybits = 0;
     indexDrop(d);
   }
   freeContents(table, order, pool);
@@ -403,7 +458,17 @@ void swapContents(t_dictionary *d, t_linklist *order, long slots) {
 
 }  // namespace
 
-Lock::Lock(t_dictionary *d, bool always) : MutexHold(d && (always || d->locked) ? mutexOf(d) : nullptr) {}
+namespace {
+
+// The dictionary's mutex, made on first need: mostly there already.
+inline t_systhread_mutex heldMutex(t_dictionary *d) {
+  t_systhread_mutex m = __atomic_load_n(&d->mutex, __ATOMIC_ACQUIRE);
+  return m ? m : mutexOf(d);
+}
+
+}  // namespace
+
+Lock::Lock(t_dictionary *d, bool always) : MutexHold(d && (always || d->locked) ? heldMutex(d) : nullptr) {}
 
 t_systhread_mutex mutexOf(t_dictionary *d) {
   t_systhread_mutex m = __atomic_load_n(&d->mutex, __ATOMIC_ACQUIRE);
@@ -439,17 +504,27 @@ void classReady() {
   ready.store(true, std::memory_order_release);
 }
 
-// The dictionary record as object_alloc makes it, its fields cleared; by
-// object_alloc itself whenever that does more than make the block (a
-// subclass pending, an extension store, before start-up).
-t_dictionary *newRecord() {
+// The bytes after a dictionary record made to hold its mutex.
+constexpr size_t kMutexRoom = zel::systhread::kPlacedMutexBytes;
+static_assert(sizeof(t_dictionary) % alignof(void *) == 0, "the mutex after the record is aligned");
+
+char *mutexRoom(t_dictionary *d) { return reinterpret_cast<char *>(d) + sizeof(t_dictionary); }
+
+// The dictionary record as object_alloc makes it, its fields cleared, with
+// room for its mutex after it when asked; by object_alloc itself
+// (and without that room) whenever that does more than make the block (a
+// subclass pending, an extension store, before start-up). *roomy tells
+// which.
+t_dictionary *newRecord(bool withMutexRoom, bool *roomy) {
+  *roomy = false;
   static t_class *const c = dictionaryClass();
   if (c->obex_offset > 0 || c->short_header || (c->flags & (CLASS_FLAG_NOZERO | CLASS_FLAG_BOX)) ||
       c->instance_size != (t_atom_long)sizeof(t_dictionary) || !zel::obex::initBegun() ||
       zel::records::subclassPending(c))
     return static_cast<t_dictionary *>(object_alloc(c));
-  auto *d = zel::records::newWithRoom<t_dictionary>(c, 0);
+  auto *d = zel::records::newWithRoom<t_dictionary>(c, withMutexRoom ? kMutexRoom : 0);
   if (d) std::memset(reinterpret_cast<char *>(d) + sizeof(t_object), 0, sizeof(t_dictionary) - sizeof(t_object));
+  *roomy = d && withMutexRoom;
   return d;
 }
 
@@ -457,23 +532,28 @@ t_dictionary *newRecord() {
 
 // A read-only dictionary is born so: its mutex is made when a transaction
 // or locking first needs it.
-t_dictionary *make(long size, bool readonly, t_atom_long keys) {
+t_dictionary *make(long size, bool readonly, t_atom_long keys, bool withTable) {
   classReady();
-  t_dictionary *d = newRecord();
+  bool roomy = false;
+  t_dictionary *d = newRecord(!readonly, &roomy);
   if (!d) return nullptr;
   // The caller knows about how many keys are coming: their records share
   // one block, with the table's slot array and the order list's elements.
   bool sized = keys > 0;
-  // Without that, the dictionary starts without a table.
+  // Without that, or not asked for, the dictionary starts without a table.
+  withTable = withTable && sized;
   d->slotcount = zel::hashtab::oddSlotCount(size);
-  bool shared = sized && makeShared(d, size, keys);
+  bool shared = sized && makeShared(d, size, keys, withTable);
   if (!shared) {
-    if (sized && (d->table = zel::hashtab::makeReserved(size, keys))) d->table->readonly = 1;
-    d->order = sized ? zel::linklist::newReadonlyWithRoom(1, keys) : newOrder();
+    if (withTable && (d->table = zel::hashtab::makeReserved(size, keys))) d->table->readonly = 1;
+    d->order = sized ? zel::linklist::newReadonlyWithRoom(1, keys) : makeFirstPool(d);
   }
-  if (!readonly) systhread_mutex_new(&d->mutex, SYSTHREAD_MUTEX_RECURSIVE);
+  if (!readonly && roomy && (d->mutex = zel::systhread::placeRecursiveMutex(mutexRoom(d))))
+    d->mutexinside = 1;
+  else if (!readonly)
+    systhread_mutex_new(&d->mutex, SYSTHREAD_MUTEX_RECURSIVE);
   d->locked = readonly ? 0 : 1;
-  if ((sized && !d->table) || !d->order || (!readonly && !d->mutex)) {
+  if ((withTable && !d->table) || !d->order || (!readonly && !d->mutex)) {
     freeobject(&d->ob);
     return nullptr;
   }
@@ -497,8 +577,10 @@ t_linklist *newOrder() {
   return order;
 }
 
-t_dictionary *newWithRoom(t_atom_long keys) { return make(0, false, keys > 0 ? keys : 0); }
-t_dictionary *newReadonlyWithRoom(t_atom_long keys) { return make(0, true, keys > 0 ? keys : 0); }
+// A writer's records find their keys as any dictionary's (key bits, a short
+// walk, the key index): a table would cost each store a hashed slot list.
+t_dictionary *newWithRoom(t_atom_long keys) { return make(0, false, keys > 0 ? keys : 0, false); }
+t_dictionary *newReadonlyWithRoom(t_atom_long keys) { return make(0, true, keys > 0 ? keys : 0, false); }
 
 namespace {
 
@@ -696,8 +778,12 @@ t_dictionary *dictionary_new_hashsize(long size) { return zel::dictionary::make(
 void dictionary_free(t_dictionary *d) {
   if (!d) return;
   swapContents(d, nullptr, zel::hashtab::kDefaultSlots);
-  if (d->mutex) systhread_mutex_free(d->mutex);
+  if (d->mutexinside)
+    zel::systhread::endPlacedMutex(d->mutex);
+  else if (d->mutex)
+    systhread_mutex_free(d->mutex);
   d->mutex = nullptr;
+  d->mutexinside = 0;
 }
 
 t_zel_err dictionary_readonly(t_dictionary *d, long flag) {

@@ -74,6 +74,7 @@ t_zel_err dictionary_deserializeblob(t_dictionary *d, long, const char *text) {
     std::swap(d->index, other->index);
     std::swap(d->entries, other->entries);
     std::swap(d->slotcount, other->slotcount);
+    std::swap(d->keybits, other->keybits);
   }
   // Any other value goes, and a dictionary now holding the former contents.
   freeobject(parsed);

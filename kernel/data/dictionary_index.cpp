@@ -102,6 +102,7 @@ t_dictionary_entry *findEntry(t_dictionary *d, t_symbol *key) {
     t_hashtab_entry *slot = zel::hashtab::findEntry(d->table, key);
     return slot ? reinterpret_cast<t_dictionary_entry *>(slot->value) : nullptr;
   }
+  if (!(d->keybits & keyBit(key))) return nullptr;
   // An element emptied while a walk runs stays linked without a value.
   for (t_llelem *e = d->order->first; e; e = e->next) {
     auto *entry = static_cast<t_dictionary_entry *>(e->value);

@@ -1,8 +1,8 @@
 // The dictionary and entry records, and the helpers the dictionary files
 // share. The order list holds the entries in insertion order and owns them;
 // the hash table, made only when someone asks for it (tableOf) or when the
-// dictionary is made for a known number of keys, maps each key to its entry
-// object and never frees it.
+// JSON reader makes a dictionary for a known number of keys, maps each key
+// to its entry object and never frees it.
 // Values a dictionary lets go of (replaced, removed, cleared) are freed after
 // its lock is released, as lists and tables free theirs, so a value's
 // destructor may use the dictionary.
@@ -31,8 +31,9 @@ t_class *entryClass();
 t_zel_err appendRead(t_dictionary *d, const t_atom *pairs, t_atom_long count, t_atom_long *stored);
 // A new dictionary of size slots (dictionary_new_hashsize); with readonly
 // in read-only mode from the start, as the JSON reader builds them, and
-// with room for `keys` keys made in one block when that many are expected.
-t_dictionary *make(long size, bool readonly, t_atom_long keys = 0);
+// with room for `keys` keys made in one block when that many are expected,
+// and then with a table made in that block too when `withTable`.
+t_dictionary *make(long size, bool readonly, t_atom_long keys = 0, bool withTable = true);
 // A table and an order list as a dictionary holds them: without locks of
 // their own, since the dictionary's lock orders every change to them (and
 // read-only mode has one thread at a time). Null without memory.
@@ -46,6 +47,11 @@ long slotCountOf(const t_dictionary *d);
 bool entriesInTableOrder(t_dictionary *d, t_dictionary_entry ***out, long *count);
 // The dictionary's mutex, made on first need; null when it cannot be made.
 t_systhread_mutex mutexOf(t_dictionary *d);
+
+// The key's bit in a dictionary's keybits.
+inline uint64_t keyBit(const t_symbol *key) {
+  return 1ull << ((uint64_t)(uintptr_t)key * 0x9E3779B97F4A7C15ull >> 58);
+}
 
 // The entry of a key, or null; the caller holds the lock. Through the key
 // index, else the table when there is one, else a walk of the order.

@@ -222,7 +222,7 @@ Removal takeOut(t_linklist *x, t_llelem *e, bool freeing, const WalkRecord *self
   r.how = freeing ? disposal(x, e) : Dispose::Keep;
   if (mustDefer(x, e, self)) {
     e->value = nullptr;
-    e->deferred = 1;
+    e->deferred |= kDeferred;
     x->pending = 1;
     r.deferred = true;
     return r;
@@ -266,7 +266,7 @@ void purgeDeferred(t_linklist *x) {
     x->pending = 0;
     for (t_llelem *e = x->first, *next; e; e = next) {
       next = e->next;
-      if (!e->deferred) continue;
+      if (!(e->deferred & kDeferred)) continue;
       unlink(x, e);
       e->next = doomed;
       doomed = e;
@@ -459,6 +459,11 @@ t_linklist *placeReadonly(void *at, t_atom_long readonly, void *lockAt) {
     return x;
   }
   return initList(x, 0, readonly, true) ? x : nullptr;
+}
+
+void appendKeptLocked(t_linklist *x, t_llelem *e) {
+  Guard g(x, true);
+  linkAfter(x, e, x->last);
 }
 
 bool lockKept(const t_linklist *x) { return !x->lock || kept(x->lock); }

@@ -70,6 +70,11 @@ inline t_llelem *roomElement(t_linklist *x, bool unshared) {
   return nullptr;
 }
 
+// Bits of an element's `deferred`: emptied during a walk and waiting to be
+// unlinked; held in memory the list's owner keeps (never freed by the list).
+constexpr t_atom_long kDeferred = 1;
+constexpr t_atom_long kOwnerKept = 2;
+
 // Inline: a list's appends are the hot path of every container.
 __attribute__((always_inline)) inline t_llelem *newElement(t_linklist *x, void *value, bool unshared = false) {
   t_llelem *e = roomElement(x, unshared);
@@ -106,6 +111,22 @@ inline bool appendUnshared(t_linklist *x, void *value) {
   t_llelem *e = newElement(x, value, true);
   if (e) linkAfter(x, e, x->last, true);
   return e != nullptr;
+}
+
+// Appends the value in an element whose memory the caller keeps for as long
+// as the list may hold it (the list never frees it); without `unshared`
+// under the list's lock.
+void appendKeptLocked(t_linklist *x, t_llelem *e);
+inline void appendKept(t_linklist *x, t_llelem *e, void *value, bool unshared) {
+  e->value = value;
+  e->next = e->prev = nullptr;
+  e->flags = 0;
+  e->deferred = kOwnerKept;
+  // A list without a lock (a container's own) has nothing to take.
+  if (unshared || !x->lock)
+    linkAfter(x, e, x->last, unshared);
+  else
+    appendKeptLocked(x, e);
 }
 
 // A read-only list (readonly non-zero, so without a lock) made in memory
@@ -151,6 +172,7 @@ void freeChain(t_linklist *x, t_llelem *chain);
 // Lets go of an element that is off the list (or detached with it). Inline:
 // a list's elements mostly live in it or its block, where this is a test.
 inline void releaseElement(t_linklist *x, t_llelem *e) {
+  if (e->deferred & kOwnerKept) return;
   uint32_t r = x->room.load(std::memory_order_relaxed);
   if (r == kInsideTaken && e == &x->inside) {
     x->room.store(kInsideFree, std::memory_order_release);

@@ -29,6 +29,14 @@ struct StackBounds {
 };
 bool currentStackBounds(StackBounds *out);
 
+// A recursive mutex made in memory its owner keeps (kPlacedMutexBytes
+// bytes, aligned as a pointer), for records that hold their own lock
+// instead of a block of its own; used as any t_systhread_mutex, ended with
+// endPlacedMutex (never systhread_mutex_free). Null when it cannot be made.
+constexpr size_t kPlacedMutexBytes = 40;
+t_systhread_mutex placeRecursiveMutex(void *at);
+void endPlacedMutex(t_systhread_mutex mutex);
+
 // The linear maps between portable priorities (-30..30) and a policy's
 // range [min, max].
 int portableToPlatformPriority(long portable, int min, int max);

@@ -6,6 +6,7 @@
 
 #include <pthread.h>
 
+#include "kernel/sys/systhread_internal.h"
 #include "zel/sysmem.h"
 #include "zel/systhread.h"
 
@@ -21,16 +22,31 @@ int typeFor(long flags) {
   return PTHREAD_MUTEX_NORMAL;
 }
 
+// The attributes of each mutex type, made once: most mutexes are made in
+// numbers (one per dictionary) and their attributes never change.
+struct Attributes {
+  pthread_mutexattr_t attr;
+  int err;
+  explicit Attributes(int type) {
+    err = pthread_mutexattr_init(&attr);
+    if (err == 0) err = pthread_mutexattr_settype(&attr, type);
+  }
+};
+
+int initMutex(pthread_mutex_t *m, long flags) {
+  static const Attributes recursive(PTHREAD_MUTEX_RECURSIVE), errorcheck(PTHREAD_MUTEX_ERRORCHECK),
+      normal(PTHREAD_MUTEX_NORMAL);
+  int type = typeFor(flags);
+  const Attributes &a = type == PTHREAD_MUTEX_RECURSIVE ? recursive : type == PTHREAD_MUTEX_ERRORCHECK ? errorcheck : normal;
+  return a.err != 0 ? a.err : pthread_mutex_init(m, &a.attr);
+}
+
+static_assert(sizeof(pthread_mutex_t) <= zel::systhread::kPlacedMutexBytes, "a placed mutex fits its room");
+
 long makeMutex(t_systhread_mutex *out, long flags) {
   auto *m = static_cast<pthread_mutex_t *>(sysmem_newptr(sizeof(pthread_mutex_t)));
   if (!m) return -1;
-  pthread_mutexattr_t attr;
-  int err = pthread_mutexattr_init(&attr);
-  if (err == 0) {
-    err = pthread_mutexattr_settype(&attr, typeFor(flags));
-    if (err == 0) err = pthread_mutex_init(m, &attr);
-    pthread_mutexattr_destroy(&attr);
-  }
+  int err = initMutex(m, flags);
   if (err != 0) {
     sysmem_freeptr(m);
     return err;
@@ -40,6 +56,19 @@ long makeMutex(t_systhread_mutex *out, long flags) {
 }
 
 }  // namespace
+
+namespace zel::systhread {
+
+t_systhread_mutex placeRecursiveMutex(void *at) {
+  auto *m = static_cast<pthread_mutex_t *>(at);
+  return at && initMutex(m, SYSTHREAD_MUTEX_RECURSIVE) == 0 ? reinterpret_cast<t_systhread_mutex>(m) : nullptr;
+}
+
+void endPlacedMutex(t_systhread_mutex mutex) {
+  if (mutex) pthread_mutex_destroy(platformOf(mutex));
+}
+
+}  // namespace zel::systhread
 
 extern "C" {
 

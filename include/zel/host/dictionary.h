@@ -5,6 +5,8 @@
 // and the preferences read (never included by plug-ins or by zel/zel.h).
 #pragma once
 
+#include <cstdint>
+
 #include "zel/dictionary_access.h"
 #include "zel/hashtab.h"
 #include "zel/host/lockhold.h"
@@ -40,6 +42,8 @@ struct _dictionary {
   t_linklist *order;
   t_systhread_mutex mutex;
   char locked;  // 1 after creation, 0 in read-only mode
+  // 1 while the mutex lives in the dictionary's own block, after the record.
+  char mutexinside;
   // Beyond the fields above: key -> table entry once the dictionary is
   // large (dictionary_index.cpp), null before and whenever it is dropped.
   zel::dictionary::KeyIndex *index;
@@ -48,6 +52,10 @@ struct _dictionary {
   zel::dictionary::EntryPool *entries;
   // The slot count of the table, kept while there is none.
   long slotcount;
+  // A bit for each key stored since the order list was last replaced, by
+  // the key's address (zel::dictionary::keyBit): a key whose bit is clear
+  // is absent, and a new key is stored without a walk of the order.
+  uint64_t keybits;
 };
 
 struct _dictionary_entry {
@@ -72,10 +80,10 @@ class Lock : public zel::sys::MutexHold {
 void eachEntryReading(t_dictionary *d, long (*visit)(t_dictionary_entry *e, void *arg), void *arg);
 
 // dictionary_new for a writer that knows about how many keys it will store:
-// the entries, table entries and order elements of the first `keys` keys
-// come from three blocks instead of one allocation each. Keys past them are
-// stored as usual; the dictionary behaves as any other. Null only when out
-// of memory.
+// the entries and order elements of the first `keys` keys come from one
+// block instead of one allocation each, and no table is made until someone
+// asks for one. Keys past them are stored as usual; the dictionary behaves
+// as any other. Null only when out of memory.
 t_dictionary *newWithRoom(t_atom_long keys);
 // The same in read-only mode from the start (no mutex made, no lock taken),
 // as the JSON reader makes a document's records: for records kept by one
