@@ -468,7 +468,8 @@ void SizingPatcherComponentListener::snapBoxes(PatcherComponent *canvas, long n,
   if (objects) {
     // A cord that the move makes vertical wins over the boxes along x.
     if (!presentation) {
-      const long mode = (edges & EDGE_RIGHT) ? 3 : 1;
+      // The connection search takes the moving edge's kind.
+      const long mode = static_cast<long>((edges & EDGE_RIGHT) ? SnapKind::Right : SnapKind::Left);
       if (jpatcher_snapobjecttoconnection(patcher, reference, n, boxes, mode, whole ? 1 : 0, t, &cordIndex, &nx, &ny,
                                           &inletSide, &fx, &fy) == 0 &&
           cordIndex >= 0) {
