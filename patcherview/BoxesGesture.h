@@ -14,6 +14,7 @@
 
 #include "patcherview/CanvasGesture.h"
 #include "patcherview/ControllerTransaction.h"
+#include "patcherview/GestureHost.h"
 #include "zel/geometry.h"
 
 class BoxComponent;
@@ -50,7 +51,7 @@ class BoxesGesture : public CanvasGesture {
   virtual bool movesBoxes() const = 0;
 
  protected:
-  BoxesGesture(PatcherComponent &canvas, bool byPress) : canvas_(canvas), byPress_(byPress) {}
+  BoxesGesture(GestureHost &host, bool byPress) : canvas_(host.canvas()), host_(host), byPress_(byPress) {}
 
   /** The views of the boxes, the last given first, with their start
       rectangles; boxes without a view or rectangle are skipped. */
@@ -71,6 +72,7 @@ class BoxesGesture : public CanvasGesture {
   static void showHideWhenDragging(juce::Component *layer, bool show);
 
   PatcherComponent &canvas_;
+  GestureHost &host_;
   std::vector<MovingBox> boxes_;
   std::unordered_map<const BoxComponent *, size_t> index_;
   // The entry found last: walks in the order the boxes were given (the

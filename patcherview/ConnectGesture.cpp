@@ -163,9 +163,9 @@ bool allCanConnect(const PendingCords &pending, bool fromOutlet, bool fanOut, lo
 }  // namespace
 
 t_object *ConnectGesture::start(t_object *box, long index, bool fromOutlet) {
-  canvas_.suspendBounds_ = 1;
+  canvas_.setSuspendBounds(true);
   t_atom av[5];
-  atom_setobj(av, canvas_.patcher_);
+  atom_setobj(av, canvas_.getPatcher());
   if (fromOutlet) {
     atom_setobj(av + 1, box);
     atom_setlong(av + 2, index);
@@ -181,10 +181,10 @@ t_object *ConnectGesture::start(t_object *box, long index, bool fromOutlet) {
   fromOutlet_ = fromOutlet;
   if (!cord) return nullptr;
   pending_.push_back({cord, index});
-  canvas_.notifyListeners(&PatcherComponentListener::mouseConnectBegin);
+  host_.notifyListeners(&PatcherComponentListener::mouseConnectBegin);
   jpatchline_set_straightthresh(cord, segmented_ ? 5.0 : 0.0);
   const auto screen = juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt();
-  const auto p = canvas_.content_->getLocalPoint(nullptr, screen);
+  const auto p = canvas_.getContentComponent()->getLocalPoint(nullptr, screen);
   const auto c = canvas_.contentToPatcher(p);
   jpatchline_insertsegment(cord, fromOutlet ? -1 : 0, c.x, c.y);
   follow(p);
@@ -205,15 +205,15 @@ void ConnectGesture::follow(const juce::Point<int> &p) {
   const auto pending = pending_;
   for (auto &q : pending) {
     t_object *ref = nullptr;
-    if (auto *bv = dynamic_cast<BoxComponent *>(canvas_.hover_.hoverComponent.getComponent()))
+    if (auto *bv = dynamic_cast<BoxComponent *>(host_.hover().hoverComponent.getComponent()))
       ref = bv->getObject();
     else
       ref = handleEndBox_;
     if (ref) {
       if (fromOutlet_ && jbox_numinlets(ref) > 1)
-        fanOutSpacing_ = ioX(ref, canvas_.view_, 1, false) - ioX(ref, canvas_.view_, 0, false);
+        fanOutSpacing_ = ioX(ref, canvas_.getView(), 1, false) - ioX(ref, canvas_.getView(), 0, false);
       else if (jbox_numoutlets(ref) >= 2)
-        fanOutSpacing_ = ioX(ref, canvas_.view_, 1, true) - ioX(ref, canvas_.view_, 0, true);
+        fanOutSpacing_ = ioX(ref, canvas_.getView(), 1, true) - ioX(ref, canvas_.getView(), 0, true);
       else
         fanOutSpacing_ = 40;
     }
@@ -235,18 +235,18 @@ void ConnectGesture::highlightTarget(double x, double y) {
 
   long kind = 0, hitDetail = 0;
   t_object *hitBox = nullptr;
-  jpatcher_hittest(canvas_.patcher_, canvas_.view_, &kind, &hitBox, &hitDetail, x, y);
+  jpatcher_hittest(canvas_.getPatcher(), canvas_.getView(), &kind, &hitBox, &hitDetail, x, y);
   if (hitBox && hitBox == fixed.box) {
     canvas_.updateMouseNearParameters(HIT_BOX, canvas_.boxComponentFromBox(hitBox), 0);
     return;
   }
 
-  Candidates c = boxesAround(canvas_.patcher_, x, y, segmented_);
-  keepAheadOfPointer(canvas_.patcher_, canvas_.view_, fixed, fromOutlet, canvas_.hover_.mouseHistory, c);
-  keepConnectable(canvas_.patcher_, pending_, fromOutlet, c);
+  Candidates c = boxesAround(canvas_.getPatcher(), x, y, segmented_);
+  keepAheadOfPointer(canvas_.getPatcher(), canvas_.getView(), fixed, fromOutlet, host_.hover().mouseHistory, c);
+  keepConnectable(canvas_.getPatcher(), pending_, fromOutlet, c);
   t_object *target = nullptr;
   long number = -1;
-  nearestEnd(canvas_.patcher_, canvas_.view_, fixed, fromOutlet, hitBox, x, y, c, &target, &number);
+  nearestEnd(canvas_.getPatcher(), canvas_.getView(), fixed, fromOutlet, hitBox, x, y, c, &target, &number);
   if (target && !allCanConnect(pending_, fromOutlet, fanOut_, handleEndIndex_, target, number))
     target = nullptr;
   if (target)
@@ -256,20 +256,21 @@ void ConnectGesture::highlightTarget(double x, double y) {
 }
 
 void ConnectGesture::finish(const juce::MouseEvent &e) {
-  auto *targetView = dynamic_cast<BoxComponent *>(canvas_.hover_.hoverComponent.getComponent());
-  const bool valid = targetView && (canvas_.hover_.hoverHit == HIT_INLET || canvas_.hover_.hoverHit == HIT_OUTLET);
+  auto *targetView = dynamic_cast<BoxComponent *>(host_.hover().hoverComponent.getComponent());
+  const bool valid = targetView && (host_.hover().hoverHit == HIT_INLET || host_.hover().hoverHit == HIT_OUTLET);
   const bool fromOutlet = fromOutlet_;
   bool made = false, samePlace = false;
   End restart{nullptr, -1};
   t_dictionary *formatting = nullptr;
   if (valid) {
     t_object *target = targetView->getObject();
-    if (movingConnections_ && canvas_.press_.draggedHandle && target == handleEndBox_ && canvas_.hover_.hoverDetail == handleEndIndex_) {
+    if (movingConnections_ && host_.press().draggedHandle && target == handleEndBox_ &&
+        host_.hover().hoverDetail == handleEndIndex_) {
       // Dropped where they were: the move is no edit.
       if (transaction_)
         transaction_->cancel(false);
-      else if (canvas_.controller_)
-        jpatchercontroller_canceltransaction(canvas_.controller_, 0);
+      else if (canvas_.getController())
+        jpatchercontroller_canceltransaction(canvas_.getController(), 0);
       transaction_.reset();
       samePlace = true;
     }
@@ -285,18 +286,18 @@ void ConnectGesture::finish(const juce::MouseEvent &e) {
     while (!pending_.empty()) {
       const auto q = pending_.front();
       pending_.erase(pending_.begin());
-      const long number = canvas_.hover_.hoverDetail + (fanOut_ ? q.index - handleEndIndex_ : 0);
+      const long number = host_.hover().hoverDetail + (fanOut_ ? q.index - handleEndIndex_ : 0);
       PatchlineComponent *cv = canvas_.lineComponentFromLine(q.cord);
-      if (!restart.box && cv) canvas_.selectedLines_.addToSelection(cv);
+      if (!restart.box && cv) canvas_.getSelectedLineSet().addToSelection(cv);
       long result = -1;
       if (samePlace)
         result = (long)(t_ptr_int)object_method(q.cord, ps_completeconnection, target, (void *)(t_ptr_int)number);
-      else if (canvas_.controller_)
-        result = jpatchercontroller_completeconnection(canvas_.controller_, q.cord, target, number);
+      else if (canvas_.getController())
+        result = jpatchercontroller_completeconnection(canvas_.getController(), q.cord, target, number);
       if (result == 0) {
         made = true;
       } else {
-        if (cv) canvas_.selectedLines_.deselect(cv);
+        if (cv) canvas_.getSelectedLineSet().deselect(cv);
         failed.push_back(q);
       }
     }
@@ -326,33 +327,33 @@ void ConnectGesture::abandon(bool immediate) {
     else
       jpatchline_free_animated(cord, ms);
   }
-  canvas_.notifyListeners(&PatcherComponentListener::mouseConnectEnd);
+  host_.notifyListeners(&PatcherComponentListener::mouseConnectEnd);
   if (holdsTransaction()) closeTransaction(had && movingConnections_ && immediate);
   transaction_.reset();
-  for (auto *c : canvas_.hideWhenDraggingLayer_->getChildren()) c->setVisible(true);
+  for (auto *c : canvas_.getHideWhenDraggingLayer()->getChildren()) c->setVisible(true);
   fanOut_ = false;
   movingConnections_ = false;
   restarted_ = false;
   handleEndBox_ = nullptr;
   fanOutSpacing_ = 0;
-  canvas_.suspendBounds_ = 0;
+  canvas_.setSuspendBounds(false);
 }
 
 // ---- reconnecting by a handle
 
 void ConnectGesture::reconnectFromHandle(const juce::MouseEvent &e) {
   if (fanOut_) return;
-  for (auto *c : canvas_.hideWhenDraggingLayer_->getChildren())
+  for (auto *c : canvas_.getHideWhenDraggingLayer()->getChildren())
     if (!c->isMouseButtonDown(true)) c->setVisible(false);
-  auto *hoverCord = dynamic_cast<PatchlineComponent *>(canvas_.hover_.hoverComponent.getComponent());
-  auto *handle = canvas_.press_.draggedHandle.getComponent();
+  auto *hoverCord = dynamic_cast<PatchlineComponent *>(host_.hover().hoverComponent.getComponent());
+  auto *handle = host_.press().draggedHandle.getComponent();
   if (!hoverCord || !handle) return;
   const bool destination = !handle->isStartHandle();
   const bool option = gs::option(e.mods);
   fanOut_ = true;
   movingConnections_ = !option;
-  if (!holdsTransaction() && canvas_.controller_)
-    transaction_.emplace(canvas_.controller_, option ? ps_dupconnection : ps_movelines,
+  if (!holdsTransaction() && canvas_.getController())
+    transaction_.emplace(canvas_.getController(), option ? ps_dupconnection : ps_movelines,
                          ControllerTransaction::Name::Localized);
   fanOutSpacing_ = 0;
   segmented_ = false;
@@ -361,13 +362,13 @@ void ConnectGesture::reconnectFromHandle(const juce::MouseEvent &e) {
   handleEndBox_ = hc ? (destination ? jpatchline_get_box2(hc) : jpatchline_get_box1(hc)) : nullptr;
   handleEndIndex_ = hc ? (destination ? jpatchline_get_inletnum(hc) : jpatchline_get_outletnum(hc)) : -1;
 
-  const bool mapping = canvas_.view_ && object_attr_getchar(canvas_.view_, ps_ismappingenabled);
+  const bool mapping = canvas_.getView() && object_attr_getchar(canvas_.getView(), ps_ismappingenabled);
   std::vector<t_atom> removed;
   if (!mapping && handleEndBox_) {
-    juce::Array<SelectableComponent *> selected(canvas_.selectedLines_.getItemArray());
-    if (option) canvas_.selectedLines_.deselectAll();
+    juce::Array<SelectableComponent *> selected(canvas_.getSelectedLineSet().getItemArray());
+    if (option) canvas_.getSelectedLineSet().deselectAll();
     // Deselecting frees the cords' handles but the one under the pointer.
-    handle = canvas_.press_.draggedHandle.getComponent();
+    handle = host_.press().draggedHandle.getComponent();
     const auto mouse = canvas_.contentToPatcher(canvas_.contentPosition(e));
     for (auto *s : selected) {
       t_object *old = s->getObject();
@@ -393,7 +394,7 @@ void ConnectGesture::reconnectFromHandle(const juce::MouseEvent &e) {
         PatchlineComponent *nv = canvas_.lineComponentFromLine(cord);
         if (endNumber == handleEndIndex_ && nv && handle && handle->getPatchlineComponent() != nv)
           nv->movePatchlineHandleComponentToThisLine(handle);
-        if (nv) canvas_.selectedLines_.addToSelection(nv);
+        if (nv) canvas_.getSelectedLineSet().addToSelection(nv);
         if (t_symbol *type = jpatchline_gettype(old)) object_attr_setsym(cord, ps_defpaintmethod, type);
         if (!option && mc > 0 && mv) {
           std::vector<t_atom> points;
@@ -421,14 +422,15 @@ void ConnectGesture::reconnectFromHandle(const juce::MouseEvent &e) {
       sysmem_freeptr(mv);
     }
   }
-  if (!removed.empty() && canvas_.controller_) jpatchercontroller_removelines(canvas_.controller_, (long)removed.size(), removed.data());
+  if (!removed.empty() && canvas_.getController())
+    jpatchercontroller_removelines(canvas_.getController(), (long)removed.size(), removed.data());
   follow(canvas_.contentPosition(e));
 }
 
 void ConnectGesture::closeTransaction(bool rollback) {
   // The controller tells this view's clients of the step it closes.
-  t_object *controller = canvas_.controller_;
-  jpatchercontroller_setpatcherview(controller, canvas_.view_);
+  t_object *controller = canvas_.getController();
+  jpatchercontroller_setpatcherview(controller, canvas_.getView());
   if (rollback)
     transaction_->cancel(true);
   else
@@ -456,7 +458,7 @@ void ConnectGesture::forget(t_object *cord) {
 // cord.
 void ConnectGesture::pressOnCanvas(const juce::MouseEvent &e, juce::Point<int> p) {
   t_object *first = pending_.front().cord;
-  auto &hover = canvas_.hover_;
+  const auto &hover = host_.hover();
   auto *hoverBoxView = dynamic_cast<BoxComponent *>(hover.hoverComponent.getComponent());
   if (segmented_ && gs::option(e.mods)) {
     const long n = jpatchline_get_nummidpoints(first);
@@ -466,10 +468,10 @@ void ConnectGesture::pressOnCanvas(const juce::MouseEvent &e, juce::Point<int> p
       object_method_typed(first, ps_removesegment, 1, &a, nullptr);
     }
   } else if (!gs::command(e.mods) && hoverBoxView && (hover.hoverHit == HIT_INLET || hover.hoverHit == HIT_OUTLET)) {
-    canvas_.press_.endedCords = true;
+    host_.setPressEndedCords(true);
     finish(e);
   } else if (!segmented_) {
-    canvas_.press_.endedCords = true;
+    host_.setPressEndedCords(true);
     abandon(false);
   } else {
     const auto c = canvas_.contentToPatcher(p);
@@ -478,19 +480,19 @@ void ConnectGesture::pressOnCanvas(const juce::MouseEvent &e, juce::Point<int> p
 }
 
 void ConnectGesture::pressOnBox(const juce::MouseEvent &e, BoxComponent *box) {
-  canvas_.press_.endedCords = true;
+  host_.setPressEndedCords(true);
   if (gs::command(e.mods) || box == canvas_.getCurrentUseBox()) {
     abandon(true);
     return;
   }
   const auto p = canvas_.getPressPosition();
   follow(p);
-  auto &hover = canvas_.hover_;
+  const auto &hover = host_.hover();
   auto *target = dynamic_cast<BoxComponent *>(hover.hoverComponent.getComponent());
   if (target && (hover.hoverHit == HIT_INLET || hover.hoverHit == HIT_OUTLET)) {
     finish(e);
   } else if (segmented_) {
-    canvas_.press_.endedCords = false;
+    host_.setPressEndedCords(false);
     insertEndpoint(pending_.front().cord, p);
   } else {
     abandon(false);
@@ -518,7 +520,7 @@ void ConnectGesture::releaseOnBox(const juce::MouseEvent &e) {
 void ConnectGesture::drag(const juce::MouseEvent &e) {
   if (!pending_.empty())
     follow(canvas_.contentPosition(e));
-  else if (canvas_.press_.draggedHandle)
+  else if (host_.press().draggedHandle)
     reconnectFromHandle(e);
 }
 

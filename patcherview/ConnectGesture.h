@@ -14,6 +14,7 @@
 
 #include "patcherview/CanvasGesture.h"
 #include "patcherview/ControllerTransaction.h"
+#include "patcherview/GestureHost.h"
 
 class BoxComponent;
 class PatcherComponent;
@@ -26,7 +27,7 @@ class ConnectGesture final : public CanvasGesture {
     long index;
   };
 
-  explicit ConnectGesture(PatcherComponent &canvas) : canvas_(canvas) {}
+  explicit ConnectGesture(GestureHost &host) : canvas_(host.canvas()), host_(host) {}
   ~ConnectGesture() override;
 
   /** Whether the next cords started get a corner at each click. */
@@ -68,6 +69,7 @@ class ConnectGesture final : public CanvasGesture {
   void closeTransaction(bool rollback);
 
   PatcherComponent &canvas_;
+  GestureHost &host_;
   std::vector<Pending> pending_;
   bool segmented_ = false;
   bool restarted_ = false;

@@ -8,5 +8,5 @@ void HandScrollGesture::drag(const juce::MouseEvent &e) {
   const auto change = offset - offset_;
   offset_ = offset;
   if (change.isOrigin()) return;
-  canvas_.setViewPositionOrTarget(canvas_.viewPosition() - change);
+  host_.setViewPositionOrTarget(host_.viewPosition() - change);
 }

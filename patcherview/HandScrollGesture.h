@@ -3,12 +3,13 @@
 #pragma once
 
 #include "patcherview/CanvasGesture.h"
+#include "patcherview/GestureHost.h"
 
 class PatcherComponent;
 
 class HandScrollGesture : public CanvasGesture {
  public:
-  explicit HandScrollGesture(PatcherComponent &canvas) : canvas_(canvas) {}
+  explicit HandScrollGesture(GestureHost &host) : canvas_(host.canvas()), host_(host) {}
 
   void drag(const juce::MouseEvent &e) override;
   void end(const juce::MouseEvent &) override {}
@@ -17,6 +18,7 @@ class HandScrollGesture : public CanvasGesture {
 
  private:
   PatcherComponent &canvas_;
+  GestureHost &host_;
   // The pointer's offset from the press at the last step.
   juce::Point<int> offset_;
 

@@ -9,8 +9,8 @@
 
 namespace gs = zel::patcherview::gesture;
 
-MarqueeGesture::MarqueeGesture(PatcherComponent &canvas, juce::Point<int> press)
-    : canvas_(canvas), band_(press.x, press.y, 0, 0) {}
+MarqueeGesture::MarqueeGesture(GestureHost &host, juce::Point<int> press)
+    : canvas_(host.canvas()), host_(host), band_(press.x, press.y, 0, 0) {}
 
 bool MarqueeGesture::getBand(juce::Rectangle<int> &rect) const {
   if (!active_) return false;
@@ -37,10 +37,10 @@ void MarqueeGesture::drag(const juce::MouseEvent &e) {
 // Shift toggles each view against what was selected when the band began.
 void MarqueeGesture::markSelectedAtStart() {
   const auto &id = PatcherComponent::PROP_SELECTED_AT_DRAG_START;
-  for (auto &v : canvas_.boxViews_) v->getProperties().remove(id);
-  for (auto &v : canvas_.cordViews_) v->getProperties().remove(id);
-  for (auto *c : canvas_.selectedBoxes_.getItemArray()) c->getProperties().set(id, true);
-  for (auto *c : canvas_.selectedLines_.getItemArray()) c->getProperties().set(id, true);
+  for (auto &v : canvas_.getBoxViews()) v->getProperties().remove(id);
+  for (auto &v : canvas_.getCordViews()) v->getProperties().remove(id);
+  for (auto *c : canvas_.getSelectedBoxSet().getItemArray()) c->getProperties().set(id, true);
+  for (auto *c : canvas_.getSelectedLineSet().getItemArray()) c->getProperties().set(id, true);
 }
 
 void MarqueeGesture::repaintBand() {
@@ -62,8 +62,8 @@ void MarqueeGesture::repaintChange(const juce::Rectangle<int> &now) {
 void MarqueeGesture::end(const juce::MouseEvent &e) {
   const bool drawn = active_;
   active_ = false;
-  if (!drawn && !gs::anyKey(e.mods) && canvas_.press_.hit == HIT_NOTHING &&
-      canvas_.press_.previousHit == HIT_NOTHING && e.getNumberOfClicks() == 2 &&
+  if (!drawn && !gs::anyKey(e.mods) && host_.press().hit == HIT_NOTHING &&
+      host_.press().previousHit == HIT_NOTHING && e.getNumberOfClicks() == 2 &&
       e.getLengthOfMousePress() < juce::MouseEvent::getDoubleClickTimeout())
     canvas_.showObjectPalette(e);
   if (drawn && gs::command(e.mods)) canvas_.handle_scale_menu(0);

@@ -6,12 +6,13 @@
 
 #include "patcherview/CanvasGesture.h"
 
+class GestureHost;
 class PatcherComponent;
 
 class MarqueeGesture : public CanvasGesture {
  public:
   /** The press point, in content pixels. */
-  MarqueeGesture(PatcherComponent &canvas, juce::Point<int> press);
+  MarqueeGesture(GestureHost &host, juce::Point<int> press);
 
   void drag(const juce::MouseEvent &e) override;
   void end(const juce::MouseEvent &e) override;
@@ -27,6 +28,7 @@ class MarqueeGesture : public CanvasGesture {
   void repaintChange(const juce::Rectangle<int> &now);
 
   PatcherComponent &canvas_;
+  GestureHost &host_;
   bool active_ = false;
   juce::Rectangle<int> band_;
 

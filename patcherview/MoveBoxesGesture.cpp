@@ -67,7 +67,7 @@ void MoveBoxesGesture::begin(long count, t_atom *boxes, const char *name, bool n
   firstCordMove_ = true;
   canvas_.setSuspendBounds(true);
   showHideWhenDragging(canvas_.getHideWhenDraggingLayer(), false);
-  auto &listeners = canvas_.listeners_;
+  auto &listeners = canvas_.getListeners();
   for (auto it = listeners.rbegin(); it != listeners.rend(); ++it) (*it)->moveBoxBegin(&canvas_, notify);
   if (view) object_notify(view, ps_startmoveboxes, nullptr);
 }
@@ -120,10 +120,10 @@ void MoveBoxesGesture::step(double dx, double dy) {
     }
   }
   pvlinks::jpatcher_finishbulkupdate(patcher);
-  canvas_.notifyListeners(&PatcherComponentListener::movedBox);
+  host_.notifyListeners(&PatcherComponentListener::movedBox);
 
   if (movePatching && reference && canvas_.getController()) moveCords(reference, before);
-  canvas_.updateDragoverFeedback(boxes_, false);
+  host_.updateDragoverFeedback(boxes_, false);
 }
 
 void MoveBoxesGesture::recordCordViews() {
@@ -185,11 +185,11 @@ void MoveBoxesGesture::moveCords(t_object *reference, const double before[4]) {
 
 void MoveBoxesGesture::finish(bool cancel) {
   if (running_) {
-    canvas_.notifyListeners(&PatcherComponentListener::moveBoxEnd);
+    host_.notifyListeners(&PatcherComponentListener::moveBoxEnd);
     running_ = false;
   }
   if (t_object *view = canvas_.getView()) object_notify(view, ps_endmoveboxes, nullptr);
-  canvas_.updateDragoverFeedback(boxes_, true);
+  host_.updateDragoverFeedback(boxes_, true);
   finishBoxes(cancel);
   showHideWhenDragging(canvas_.getHideWhenDraggingLayer(), true);
   for (auto *c : canvas_.getSelectedLineSet().getItemArray()) c->repaint();
@@ -200,7 +200,7 @@ void MoveBoxesGesture::finish(bool cancel) {
 void MoveBoxesGesture::drag(const juce::MouseEvent &e) {
   if (canvas_.getLocked()) return;
   const auto d = trackPointer(e);
-  if (gs::option(canvas_.press_.mods) && !duplicated_) duplicateSelection();
+  if (gs::option(host_.press().mods) && !duplicated_) duplicateSelection();
   if (!running_) beginSelected(true);
   step(d.x, d.y);
   dragOverCordHitTest();

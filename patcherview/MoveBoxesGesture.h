@@ -15,7 +15,7 @@ class PatchlineComponent;
 
 class MoveBoxesGesture final : public BoxesGesture {
  public:
-  MoveBoxesGesture(PatcherComponent &canvas, bool byPress) : BoxesGesture(canvas, byPress) {}
+  MoveBoxesGesture(GestureHost &host, bool byPress) : BoxesGesture(host, byPress) {}
 
   /** Begins a move of the boxes (ending one under way first); the
       transaction is named "<name> box" or "<name> boxes" unless one is open

@@ -9,8 +9,8 @@
 #include "zel/object_attr.h"
 #include "zel/symbol.h"
 
-OpenRectGesture::OpenRectGesture(PatcherComponent &canvas, bool width, bool height, bool device)
-    : canvas_(canvas), width_(width), height_(height), device_(device) {}
+OpenRectGesture::OpenRectGesture(GestureHost &host, bool width, bool height, bool device)
+    : canvas_(host.canvas()), host_(host), width_(width), height_(height), device_(device) {}
 
 void OpenRectGesture::begin() {
   t_object *patcher = canvas_.getPatcher();
@@ -26,7 +26,7 @@ void OpenRectGesture::begin() {
   if (t_object *controller = canvas_.getController())
     transaction_.emplace(controller, device_ ? gensym("Change Device Width") : gensym("Change Initial Window Position"),
                          ControllerTransaction::Name::Localized);
-  canvas_.notifyListeners(&PatcherComponentListener::sizeOpenRectBegin);
+  host_.notifyListeners(&PatcherComponentListener::sizeOpenRectBegin);
 }
 
 void OpenRectGesture::drag(const juce::MouseEvent &e) {
@@ -48,7 +48,7 @@ void OpenRectGesture::drag(const juce::MouseEvent &e) {
     atom_setfloat(v + 3, h);
     jpatchercontroller_setpatcherattr(controller, ps_openrect, 4, v);
   }
-  canvas_.notifyListeners(&PatcherComponentListener::sizedOpenRect);
+  host_.notifyListeners(&PatcherComponentListener::sizedOpenRect);
 }
 
 void OpenRectGesture::end(const juce::MouseEvent &) { finish(); }
@@ -58,5 +58,5 @@ void OpenRectGesture::cancel() { finish(); }
 
 void OpenRectGesture::finish() {
   transaction_.reset();
-  canvas_.notifyListeners(&PatcherComponentListener::sizeOpenRectEnd);
+  host_.notifyListeners(&PatcherComponentListener::sizeOpenRectEnd);
 }

@@ -10,12 +10,13 @@
 #include "patcherview/ControllerTransaction.h"
 #include "zel/geometry.h"
 
+class GestureHost;
 class PatcherComponent;
 
 class OpenRectGesture : public CanvasGesture {
  public:
   /** Which edges a press may drag, from PatcherComponent::canSizeOpenRect. */
-  OpenRectGesture(PatcherComponent &canvas, bool width, bool height, bool device);
+  OpenRectGesture(GestureHost &host, bool width, bool height, bool device);
 
   /** Reads the rectangle at the press, opens the transaction and tells the listeners. */
   void begin();
@@ -34,6 +35,7 @@ class OpenRectGesture : public CanvasGesture {
   void finish();
 
   PatcherComponent &canvas_;
+  GestureHost &host_;
   bool width_, height_, device_;
   t_rect atPress_{0, 0, 0, 0};
   std::optional<ControllerTransaction> transaction_;

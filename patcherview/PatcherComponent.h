@@ -16,6 +16,7 @@
 #include "patcherview/BoxComponent.h"
 #include "patcherview/BoxesGesture.h"
 #include "patcherview/CanvasGesture.h"
+#include "patcherview/GestureHost.h"
 #include "patcherview/PatcherComponent_gesture.h"
 #include "patcherview/SizingCode.h"
 #include "patcherview/PatchlineComponent.h"
@@ -69,7 +70,8 @@ class PatcherComponent : public juce::Component,
                          public juce::DragAndDropContainer,
                          public juce::TooltipClient,
                          public juce::ChangeListener,
-                         public FramedCanvas {
+                         public FramedCanvas,
+                         private GestureHost {
  public:
   static const juce::Identifier PROP_SELECTED;
   // No view carries the start properties: a move or resize keeps its start
@@ -450,8 +452,8 @@ class PatcherComponent : public juce::Component,
 
  private:
   void defineStatics();
-  juce::Point<int> viewPosition() const;
-  void setViewPositionOrTarget(juce::Point<int> p);
+  juce::Point<int> viewPosition() const final;
+  void setViewPositionOrTarget(juce::Point<int> p) final;
   void boxVisibleOrDeselect(BoxComponent *view);
   void fadeOut(juce::Component &c, bool painted);
   void eachViewUpdate();
@@ -515,14 +517,13 @@ class PatcherComponent : public juce::Component,
   // Pinching keeps a running zoom value that nothing applies.
   double pinchZoom_ = 0;
   juce::uint32 pinchTime_ = 0;
-  friend class HandScrollGesture;
-  friend class OpenRectGesture;
-  friend class MarqueeGesture;
-  friend class SegmentDragGesture;
-  friend class BoxesGesture;
-  friend class MoveBoxesGesture;
-  friend class SizeBoxesGesture;
-  friend class ConnectGesture;
+  // ---- GestureHost: what the gestures reach beyond the public face.
+  GestureHost &gestureHost() { return *this; }
+  PatcherComponent &canvas() final { return *this; }
+  const CanvasPress &press() const final { return press_; }
+  void setPressEndedCords(bool ended) final { press_.endedCords = ended; }
+  const CanvasHover &hover() const final { return hover_; }
+  void setLastMousePosition(juce::Point<int> p) final { hover_.lastMousePosition = p; }
   CanvasGesture *activeGesture() const { return gesture_ ? gesture_.get() : ending_; }
   void startGesture(std::unique_ptr<CanvasGesture> gesture);
   // The release (or the cancel) of the gesture under way; it goes after.
@@ -536,11 +537,11 @@ class PatcherComponent : public juce::Component,
   template <class Gesture, class... Args>
   Gesture &gestureForBegin(Args &&...args);
   void dropEndedGesture(const BoxesGesture *gesture);
-  void updateDragoverFeedback(const std::vector<MovingBox> &boxes, bool final);
+  void updateDragoverFeedback(const std::vector<MovingBox> &boxes, bool final) final;
   std::unique_ptr<juce::KeyListener> keyForwarder_;
   void installKeyForwarding();
   bool walkCords(int code);
-  void notifyListeners(void (PatcherComponentListener::*fn)(PatcherComponent *));
+  void notifyListeners(void (PatcherComponentListener::*fn)(PatcherComponent *)) final;
   void clearPress();
   void updateOpenRectCursor(const juce::MouseEvent &e);
   // Steps of a press: sizing the open rectangle, the selection a press on

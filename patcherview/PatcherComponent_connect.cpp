@@ -37,7 +37,7 @@ ConnectGesture *PatcherComponent::getConnectGesture() const {
 
 ConnectGesture &PatcherComponent::connectGestureForStart() {
   if (auto *c = dynamic_cast<ConnectGesture *>(gesture_.get())) return *c;
-  auto made = std::make_unique<ConnectGesture>(*this);
+  auto made = std::make_unique<ConnectGesture>(gestureHost());
   auto &c = *made;
   startGesture(std::move(made));
   return c;
@@ -187,7 +187,7 @@ void PatcherComponent::handleClickOnPatchline(const juce::MouseEvent &e, Patchli
     return;
   }
   if (segment > 0 && segment < jpatchline_get_nummidpoints(cord->getObject())) {
-    auto gesture = std::make_unique<SegmentDragGesture>(*this, cord, segment);
+    auto gesture = std::make_unique<SegmentDragGesture>(gestureHost(), cord, segment);
     auto &drag = *gesture;
     startGesture(std::move(gesture));
     drag.begin();

@@ -322,7 +322,7 @@ void PatcherComponent::mouseDown(const juce::MouseEvent &e) {
 
   if (getLocked()) {
     press_.lockedAtPress = true;
-    if (gs::shift(e.mods) && gs::command(e.mods)) startGesture(std::make_unique<HandScrollGesture>(*this));
+    if (gs::shift(e.mods) && gs::command(e.mods)) startGesture(std::make_unique<HandScrollGesture>(gestureHost()));
     return;
   }
   press_.lockedAtPress = false;
@@ -337,7 +337,7 @@ void PatcherComponent::mouseDown(const juce::MouseEvent &e) {
   if (PatchlineComponent *cord = getPatchLineForMouseEvent(e, &segment)) {
     handleClickOnPatchline(e, cord, segment);
     // A cord's end handle pressed: its drag reconnects the selected cords.
-    if (press_.draggedHandle && !gesture_) startGesture(std::make_unique<ConnectGesture>(*this));
+    if (press_.draggedHandle && !gesture_) startGesture(std::make_unique<ConnectGesture>(gestureHost()));
     return;
   }
   if (!gs::shift(e.mods) && !gs::contextClick(e.mods)) {
@@ -349,9 +349,9 @@ void PatcherComponent::mouseDown(const juce::MouseEvent &e) {
     if (!gs::contextClick(e.mods)) selectedLines_.deselectAll();
   }
   if (gs::shift(e.mods) && gs::command(e.mods))
-    startGesture(std::make_unique<HandScrollGesture>(*this));
+    startGesture(std::make_unique<HandScrollGesture>(gestureHost()));
   else
-    startGesture(std::make_unique<MarqueeGesture>(*this, p));
+    startGesture(std::make_unique<MarqueeGesture>(gestureHost(), p));
 }
 
 // A press on an edge of the open rectangle (or of the device area) starts
@@ -359,7 +359,7 @@ void PatcherComponent::mouseDown(const juce::MouseEvent &e) {
 bool PatcherComponent::beginOpenRectSize(const juce::MouseEvent &e) {
   bool w = false, h = false, device = false;
   if (!canSizeOpenRect(e, w, h, device)) return false;
-  auto gesture = std::make_unique<OpenRectGesture>(*this, w, h, device);
+  auto gesture = std::make_unique<OpenRectGesture>(gestureHost(), w, h, device);
   auto &sizing = *gesture;
   startGesture(std::move(gesture));
   sizing.begin();

@@ -214,9 +214,9 @@ bool PatcherComponent::mouseDown(const juce::MouseEvent &e, BoxComponent *box, l
 void PatcherComponent::chooseBoxGesture() {
   if (hasPendingLines()) return;
   if (press_.hit == HIT_BOX || press_.hit == HIT_FRAME)
-    startGesture(std::make_unique<MoveBoxesGesture>(*this, true));
+    startGesture(std::make_unique<MoveBoxesGesture>(gestureHost(), true));
   else if (press_.hit == HIT_SIZE)
-    startGesture(std::make_unique<SizeBoxesGesture>(*this, true, sizingCodeOf(press_.hitDetail)));
+    startGesture(std::make_unique<SizeBoxesGesture>(gestureHost(), true, sizingCodeOf(press_.hitDetail)));
 }
 
 void PatcherComponent::selectPressedBox(const juce::MouseEvent &e, BoxComponent *box, bool allowEditOnClick) {

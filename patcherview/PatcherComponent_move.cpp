@@ -42,7 +42,7 @@ SizeBoxesGesture *PatcherComponent::getSizeGesture() const {
 template <class Gesture, class... Args>
 Gesture &PatcherComponent::gestureForBegin(Args &&...args) {
   if (auto *g = dynamic_cast<Gesture *>(gesture_.get())) return *g;
-  auto made = std::make_unique<Gesture>(*this, false, std::forward<Args>(args)...);
+  auto made = std::make_unique<Gesture>(gestureHost(), false, std::forward<Args>(args)...);
   auto &g = *made;
   startGesture(std::move(made));
   return g;

@@ -5,8 +5,8 @@
 #include "patcherview/PatcherComponent.h"
 #include "zel/host/symbols.h"
 
-SegmentDragGesture::SegmentDragGesture(PatcherComponent &canvas, PatchlineComponent *cord, int segment)
-    : canvas_(canvas), cord_(cord), segment_(segment) {}
+SegmentDragGesture::SegmentDragGesture(GestureHost &host, PatchlineComponent *cord, int segment)
+    : canvas_(host.canvas()), host_(host), cord_(cord), segment_(segment) {}
 
 void SegmentDragGesture::begin() {
   if (t_object *controller = canvas_.getController())
@@ -16,12 +16,12 @@ void SegmentDragGesture::begin() {
 void SegmentDragGesture::drag(const juce::MouseEvent &e) {
   canvas_.setSuspendBounds(true);
   const auto p = canvas_.contentPosition(e);
-  const auto a = canvas_.contentToPatcher(canvas_.hover_.lastMousePosition), b = canvas_.contentToPatcher(p);
+  const auto a = canvas_.contentToPatcher(host_.hover().lastMousePosition), b = canvas_.contentToPatcher(p);
   t_object *controller = canvas_.getController();
   if (auto *cord = cord_.getComponent(); cord && controller)
     jpatchercontroller_movesegment(controller, cord->getObject(), firstMove_ ? 1 : 0, segment_, b.x - a.x, b.y - a.y);
   firstMove_ = false;
-  canvas_.hover_.lastMousePosition = p;
+  host_.setLastMousePosition(p);
   canvas_.addMousePositionToHistory(e);
 }
 

@@ -8,13 +8,14 @@
 #include "patcherview/CanvasGesture.h"
 #include "patcherview/ControllerTransaction.h"
 
+class GestureHost;
 class PatcherComponent;
 class PatchlineComponent;
 
 class SegmentDragGesture : public CanvasGesture {
  public:
   /** segment counts from 1 and lies between the cord's first and last. */
-  SegmentDragGesture(PatcherComponent &canvas, PatchlineComponent *cord, int segment);
+  SegmentDragGesture(GestureHost &host, PatchlineComponent *cord, int segment);
 
   /** Opens the transaction. */
   void begin();
@@ -25,6 +26,7 @@ class SegmentDragGesture : public CanvasGesture {
 
  private:
   PatcherComponent &canvas_;
+  GestureHost &host_;
   juce::Component::SafePointer<PatchlineComponent> cord_;
   int segment_;
   // Until the first step: the controller records the mid points then.

@@ -36,7 +36,7 @@ void SizeBoxesGesture::begin(long count, t_atom *boxes, bool notify, SizingCode 
   canvas_.setSuspendBounds(true);
   code_ = code;
   showHideWhenDragging(canvas_.getHideWhenDraggingLayer(), false);
-  auto &listeners = canvas_.listeners_;
+  auto &listeners = canvas_.getListeners();
   for (auto it = listeners.rbegin(); it != listeners.rend(); ++it) (*it)->sizeBoxBegin(&canvas_, notify);
 }
 
@@ -122,16 +122,16 @@ void SizeBoxesGesture::step(double dx, double dy) {
     }
   }
   pvlinks::jpatcher_finishbulkupdate(patcher);
-  canvas_.notifyListeners(&PatcherComponentListener::sizedBox);
-  canvas_.updateDragoverFeedback(boxes_, false);
+  host_.notifyListeners(&PatcherComponentListener::sizedBox);
+  host_.updateDragoverFeedback(boxes_, false);
 }
 
 void SizeBoxesGesture::finish() {
-  if (running_) canvas_.notifyListeners(&PatcherComponentListener::sizeBoxEnd);
+  if (running_) host_.notifyListeners(&PatcherComponentListener::sizeBoxEnd);
   running_ = false;
   code_ = SizingCode::None;
   showHideWhenDragging(canvas_.getHideWhenDraggingLayer(), true);
-  canvas_.updateDragoverFeedback(boxes_, true);
+  host_.updateDragoverFeedback(boxes_, true);
   finishBoxes(false);
 }
 

@@ -12,8 +12,8 @@
 class SizeBoxesGesture final : public BoxesGesture {
  public:
   /** code: the handle pressed (its edges move). */
-  SizeBoxesGesture(PatcherComponent &canvas, bool byPress, SizingCode code)
-      : BoxesGesture(canvas, byPress), pressedCode_(code) {}
+  SizeBoxesGesture(GestureHost &host, bool byPress, SizingCode code)
+      : BoxesGesture(host, byPress), pressedCode_(code) {}
 
   /** Begins a resize (ending one under way first) with the handle's code;
       notify is true for mouse gestures. */

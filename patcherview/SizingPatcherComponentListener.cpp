@@ -67,6 +67,128 @@ struct FetchedBoxes {
   }
 };
 
+// What a search lines the reference box up with: an edge or the middle of
+// another box, along x or along y (jpatcher_snappointtoobject's kinds).
+enum class SnapKind : long { Left = 1, Top = 2, Right = 3, Bottom = 4, MiddleY = 5, MiddleX = 6 };
+
+// One axis's searches and the edge flags of its low and high edges.
+struct AxisKinds {
+  SnapKind low, high, middle;
+  int lowEdge, highEdge;
+};
+using Sizing = SizingPatcherComponentListener;
+constexpr AxisKinds kAxes[2] = {
+    {SnapKind::Left, SnapKind::Right, SnapKind::MiddleX, Sizing::EDGE_LEFT, Sizing::EDGE_RIGHT},
+    {SnapKind::Top, SnapKind::Bottom, SnapKind::MiddleY, Sizing::EDGE_TOP, Sizing::EDGE_BOTTOM},
+};
+
+double lowOf(const t_rect &r, int axis) { return axis == 0 ? r.x : r.y; }
+double highOf(const t_rect &r, int axis) { return axis == 0 ? r.x + r.width : r.y + r.height; }
+// The point at `along` on the axis and `across` on the other one.
+t_pt pointOn(int axis, double along, double across) { return axis == 0 ? t_pt{along, across} : t_pt{across, along}; }
+
+// The searches of one snap, among all boxes or among the reference box's
+// near ones, the gesture's boxes left out.
+class BoxSearch {
+ public:
+  BoxSearch(t_object *patcher, t_object *view, t_object *reference, bool presentation, double tolerance,
+            long excludeCount, t_atom *exclude)
+      : patcher_(patcher), view_(view), reference_(reference), presentation_(presentation), tolerance_(tolerance),
+        excludeCount_(excludeCount), exclude_(exclude) {}
+
+  // Moves the point's coordinate along the kind's axis onto the found box's
+  // edge or middle; null when no box lines up.
+  t_object *find(double point[2], SnapKind kind, bool amongNear) {
+    if (!amongNear)
+      all_.fetch([&](long *c, t_atom **a) {
+        if (jpatcher_getboxes(patcher_, c, a) != 0) *c = 0;
+      });
+    const FetchedBoxes &among = amongNear ? near_ : all_;
+    if (among.count <= 0) return nullptr;
+    return jpatcher_snappointtoobject(patcher_, view_, &point[0], &point[1], among.count, among.atoms, tolerance_,
+                                      excludeCount_, exclude_, static_cast<long>(kind));
+  }
+  bool anyNear() {
+    near_.fetch([&](long *c, t_atom **a) {
+      SizingPatcherComponentListener::getNearBoxes(patcher_, presentation_, reference_, c, a);
+    });
+    return near_.count > 0;
+  }
+
+ private:
+  t_object *patcher_, *view_, *reference_;
+  bool presentation_;
+  double tolerance_;
+  long excludeCount_;
+  t_atom *exclude_;
+  FetchedBoxes near_, all_;
+};
+
+// The box an axis snapped to and the coordinate its guide runs along.
+struct AxisHit {
+  t_object *box = nullptr;
+  double at = 0;
+};
+
+// Snaps one axis of the reference box (lo, hi: its low and high edges on
+// both axes, mid its middle): its middle, else its low edge, onto another
+// box's when the low edge moves; else its high edge onto another's; else,
+// among the near boxes, it goes the margin past a neighbour's high edge or
+// short of one's low edge. A whole box keeps its size.
+AxisHit snapAxis(BoxSearch &search, int a, int edges, bool whole, double margin, const double mid[2], double lo[2],
+                 double hi[2]) {
+  const AxisKinds &k = kAxes[a];
+  AxisHit hit;
+  double p[2];
+  auto from = [&p](const double *q) {
+    p[0] = q[0];
+    p[1] = q[1];
+    return p;
+  };
+  if (edges & k.lowEdge) {
+    if ((hit.box = search.find(from(mid), k.middle, false))) {
+      hit.at = p[a];
+      lo[a] += p[a] - mid[a];
+      return hit;
+    }
+    if ((hit.box = search.find(from(lo), k.low, false))) {
+      lo[a] = hit.at = p[a];
+      return hit;
+    }
+  }
+  if ((hit.box = search.find(from(hi), k.high, false))) {
+    hit.at = p[a];
+    if (whole)
+      lo[a] += p[a] - hi[a];
+    else
+      hi[a] = p[a];
+    return hit;
+  }
+  const bool anyNear = search.anyNear();
+  if (anyNear && (hit.box = search.find(from(lo), k.high, true))) {
+    hit.at = p[a];
+    lo[a] = hit.at + margin;
+    return hit;
+  }
+  if ((hit.box = search.find(from(hi), k.low, anyNear))) {
+    hit.at = p[a];
+    if (whole)
+      lo[a] += hit.at - hi[a] - margin;
+    else
+      hi[a] = hit.at - margin;
+  }
+  return hit;
+}
+
+// Both edges of one axis onto the grid.
+void snapAxisToGrid(t_object *patcher, int a, double lo[2], double hi[2]) {
+  double l[2] = {lo[0], lo[1]}, h[2] = {hi[0], hi[1]};
+  jpatcher_snappointtogrid(patcher, &l[0], &l[1]);
+  jpatcher_snappointtogrid(patcher, &h[0], &h[1]);
+  lo[a] = l[a];
+  hi[a] = h[a];
+}
+
 }  // namespace
 
 int SizingPatcherComponentListener::edgesForSizingMode(int mode) {
@@ -331,36 +453,23 @@ void SizingPatcherComponentListener::snapBoxes(PatcherComponent *canvas, long n,
   t_rect r;
   if (!rectOf(reference, view, r)) return;
   const bool whole = (edges & EDGE_WHOLE) != 0;
-  double X = r.x, Y = r.y, R = r.x + r.width, B = r.y + r.height;
-  const double cx = r.x + r.width / 2, cy = r.y + r.height / 2;
-  FetchedBoxes near, all;
-  auto fetchNear = [&] {
-    near.fetch([&](long *c, t_atom **a) { getNearBoxes(patcher, presentation, reference, c, a); });
-  };
-
-  // A search among all boxes, or among the near ones; it moves the searched
-  // coordinate onto the found box's.
-  auto search = [&](double &x, double &y, long kind, bool amongNear) {
-    if (!amongNear)
-      all.fetch([&](long *c, t_atom **a) {
-        if (jpatcher_getboxes(patcher, c, a) != 0) *c = 0;
-      });
-    const long count = amongNear ? near.count : all.count;
-    t_atom *among = amongNear ? near.atoms : all.atoms;
-    if (count <= 0) return (t_object *)nullptr;
-    return jpatcher_snappointtoobject(patcher, view, &x, &y, count, among, t, n, boxes, kind);
-  };
+  // Both axes: the low edges (left, top), the high ones (right, bottom) and
+  // the middle, as they were and as they snap.
+  const double start[2] = {r.x, r.y}, startEnd[2] = {r.x + r.width, r.y + r.height};
+  const double mid[2] = {r.x + r.width / 2, r.y + r.height / 2};
+  double lo[2] = {start[0], start[1]}, hi[2] = {startEnd[0], startEnd[1]};
+  BoxSearch search(patcher, view, reference, presentation, t, n, boxes);
 
   bool cordFound = false;
   long cordIndex = -1, inletSide = 0;
   double nx = 0, ny = 0, fx = 0, fy = 0;
-  t_object *xHit = nullptr, *yHit = nullptr;
-  double gx = 0, gy = 0;
+  AxisHit hits[2];
 
   if (objects) {
-    // The horizontal axis.
+    // A cord that the move makes vertical wins over the boxes along x.
     if (!presentation) {
-      const long mode = (edges & EDGE_RIGHT) ? 3 : 1;
+      // The connection search takes the moving edge's kind.
+      const long mode = static_cast<long>((edges & EDGE_RIGHT) ? SnapKind::Right : SnapKind::Left);
       if (jpatcher_snapobjecttoconnection(patcher, reference, n, boxes, mode, whole ? 1 : 0, t, &cordIndex, &nx, &ny,
                                           &inletSide, &fx, &fy) == 0 &&
           cordIndex >= 0) {
@@ -368,167 +477,59 @@ void SizingPatcherComponentListener::snapBoxes(PatcherComponent *canvas, long n,
         const long k = inletSide ? jbox_numinlets(reference) : jbox_numoutlets(reference);
         const long i = cordIndex;
         if (whole) {
-          X += d;
+          lo[0] += d;
           cordFound = true;
         } else if (edges & EDGE_RIGHT) {
           // Inlet or outlet i sits i / (k - 1) of the width across.
           if (i != 0 && k > 1) {
-            R += d * (double)(k - 1) / (double)i;
+            hi[0] += d * (double)(k - 1) / (double)i;
             cordFound = true;
           }
         } else if (k - 1 - i != 0 && k > 1) {
-          X += d * (double)(k - 1) / (double)(k - 1 - i);
+          lo[0] += d * (double)(k - 1) / (double)(k - 1 - i);
           cordFound = true;
         }
       }
     }
-    if (!cordFound) {
-      double sx, sy;
-      bool done = false;
-      if (edges & EDGE_LEFT) {
-        sx = cx, sy = cy;
-        if ((xHit = search(sx, sy, 6, false))) {
-          gx = sx;
-          X += sx - cx;
-          done = true;
-        } else {
-          sx = X, sy = Y;
-          if ((xHit = search(sx, sy, 1, false))) {
-            X = gx = sx;
-            done = true;
-          }
-        }
-      }
-      if (!done) {
-        sx = R, sy = B;
-        if ((xHit = search(sx, sy, 3, false))) {
-          gx = sx;
-          if (whole)
-            X += sx - R;
-          else
-            R = sx;
-          done = true;
-        }
-      }
-      if (!done) {
-        fetchNear();
-        if (near.count > 0) {
-          sx = X, sy = Y;
-          if ((xHit = search(sx, sy, 3, true))) {
-            gx = sx;
-            X = gx + m;
-            done = true;
-          }
-        }
-      }
-      if (!done) {
-        sx = R, sy = B;
-        if ((xHit = search(sx, sy, 1, near.count > 0))) {
-          gx = sx;
-          if (whole)
-            X += gx - R - m;
-          else
-            R = gx - m;
-        }
-      }
-    }
-
-    // The vertical axis.
-    double sx, sy;
-    bool done = false;
-    if (edges & EDGE_TOP) {
-      sx = cx, sy = cy;
-      if ((yHit = search(sx, sy, 5, false))) {
-        gy = sy;
-        Y += sy - cy;
-        done = true;
-      } else {
-        sx = X, sy = Y;
-        if ((yHit = search(sx, sy, 2, false))) {
-          Y = gy = sy;
-          done = true;
-        }
-      }
-    }
-    if (!done) {
-      sx = R, sy = B;
-      if ((yHit = search(sx, sy, 4, false))) {
-        gy = sy;
-        if (whole)
-          Y += sy - B;
-        else
-          B = sy;
-        done = true;
-      }
-    }
-    if (!done) {
-      fetchNear();
-      if (near.count > 0) {
-        sx = X, sy = Y;
-        if ((yHit = search(sx, sy, 4, true))) {
-          gy = sy;
-          Y = gy + m;
-          done = true;
-        }
-      }
-    }
-    if (!done) {
-      sx = R, sy = B;
-      if ((yHit = search(sx, sy, 2, near.count > 0))) {
-        gy = sy;
-        if (whole)
-          Y += gy - B - m;
-        else
-          B = gy - m;
-      }
-    }
+    for (int a = 0; a < 2; ++a)
+      if (a != 0 || !cordFound) hits[a] = snapAxis(search, a, edges, whole, m, mid, lo, hi);
   }
 
-  if (grid) {
-    if (!cordFound && !xHit) {
-      double ax = X, ay = Y, bx = R, by = B;
-      jpatcher_snappointtogrid(patcher, &ax, &ay);
-      jpatcher_snappointtogrid(patcher, &bx, &by);
-      X = ax;
-      R = bx;
-    }
-    if (!yHit) {
-      double ax = X, ay = Y, bx = R, by = B;
-      jpatcher_snappointtogrid(patcher, &ax, &ay);
-      jpatcher_snappointtogrid(patcher, &bx, &by);
-      Y = ay;
-      B = by;
-    }
-  }
+  if (grid)
+    for (int a = 0; a < 2; ++a)
+      if (!hits[a].box && (a != 0 || !cordFound)) snapAxisToGrid(patcher, a, lo, hi);
 
   // Edges that do not move keep their places.
-  if (!(edges & EDGE_LEFT)) X = r.x;
-  if (!(edges & EDGE_TOP)) Y = r.y;
-  if (!(edges & EDGE_RIGHT)) R = r.x + r.width;
-  if (!(edges & EDGE_BOTTOM)) B = r.y + r.height;
-  const double dX = X - r.x, dY = Y - r.y;
-  const double dR = whole ? dX : R - (r.x + r.width);
-  const double dB = whole ? dY : B - (r.y + r.height);
+  double dLo[2], dHi[2];
+  for (int a = 0; a < 2; ++a) {
+    if (!(edges & kAxes[a].lowEdge)) lo[a] = start[a];
+    if (!(edges & kAxes[a].highEdge)) hi[a] = startEnd[a];
+    dLo[a] = lo[a] - start[a];
+    dHi[a] = whole ? dLo[a] : hi[a] - startEnd[a];
+  }
 
   if (cordFound) {
     const double gap = std::fabs(ny - fy);
     const double inset = gap < 14 ? std::max(0.0, (gap - 6) / 2) : 4;
-    const double nearY = ny + dY;
+    const double nearY = ny + dLo[1];
     const double x = fx + 4;
     const double top = inletSide ? fy + inset : nearY + inset;
     const double bottom = inletSide ? nearY - inset : fy - inset;
     if (bottom > top) vGuide_ = std::make_unique<AlignmentGuideComponent>(canvas, t_pt{x, top}, t_pt{x, bottom});
   }
-  t_rect hit;
-  if (xHit && rectOf(xHit, view, hit)) {
-    const double top = std::min(hit.y, r.y + dY), bottom = std::max(hit.y + hit.height, r.y + r.height + dB);
-    vGuide_ = std::make_unique<AlignmentGuideComponent>(canvas, t_pt{gx, top}, t_pt{gx, bottom});
-  }
-  if (yHit && rectOf(yHit, view, hit)) {
-    const double left = std::min(hit.x, r.x + dX), right = std::max(hit.x + hit.width, r.x + r.width + dR);
-    hGuide_ = std::make_unique<AlignmentGuideComponent>(canvas, t_pt{left, gy}, t_pt{right, gy});
+  // A guide across each snapped axis, over both the found box and the
+  // reference box as it lands.
+  for (int a = 0; a < 2; ++a) {
+    t_rect hit;
+    if (!hits[a].box || !rectOf(hits[a].box, view, hit)) continue;
+    const int b = 1 - a;
+    const double from = std::min(lowOf(hit, b), start[b] + dLo[b]);
+    const double to = std::max(highOf(hit, b), startEnd[b] + dHi[b]);
+    (a == 0 ? vGuide_ : hGuide_) = std::make_unique<AlignmentGuideComponent>(
+        canvas, pointOn(a, hits[a].at, from), pointOn(a, hits[a].at, to));
   }
 
+  const double dX = dLo[0], dY = dLo[1], dR = dHi[0], dB = dHi[1];
   if (!mouse_ || std::fabs(dX) + std::fabs(dY) + std::fabs(dR) + std::fabs(dB) <= 0.5) return;
   const double dW = dR - dX, dH = dB - dY;
   const bool integers = object_attr_getlong(patcher, ps_integercoordinates) != 0;
