@@ -163,10 +163,10 @@
 // of one return site per hop is predicted, one of two alternating sites is
 // not (the profile of Chain/typed:1 puts its samples on the instruction
 // after each return, outlet_int's and the node's). outlet_int's own short
-// road is one indirect call between its tests and its answer (load 12 to 13):
-//   typed chain hop, outlet_int                  10.1 to 11.4 ns (28.4 Ir)
+// road is one indirect call between its tests and its answer (load 12 to 26):
+//   typed chain hop, outlet_int                   9.9 to 11.4 ns (28.4 Ir)
 //   typed chain hop, outlet_int sent last         3.8 to 4.0 ns (24.4 Ir)
-//   typed chain hop, inline sender                3.5 to 3.6 ns (21.5 Ir)
+//   typed chain hop, inline sender                3.4 to 3.6 ns (21.5 Ir)
 // Jumping into the receiver from outlet_int (tried) gives the first 3.8 ns,
 // but outlet_int would then answer what the receiver answers.
 #include <benchmark/benchmark.h>
