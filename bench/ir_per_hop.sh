@@ -65,6 +65,7 @@ done
 count <<'CASES'
 typed chain hop|^Chain/typed:1|100
 typed chain hop, inline sender|^InlineChain|100
+typed chain hop, sending last|^LastSendChain|100
 untyped chain hop|^Chain/typed:0|100
 list of 8 atoms|^List8|1
 counter loop turn (3 calls)|^CounterLoop|100

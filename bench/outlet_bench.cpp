@@ -156,6 +156,19 @@
 // the short road in the sender, one call per hop (InlineChain):
 //   typed chain hop, outlet_int                  11.7 ns
 //   typed chain hop, inline sender                3.7 ns
+// Which of the two returns a hop stacks is the node's to choose: a method
+// that returns nothing and sends as its last act, the usual form of a
+// plug-in's, is compiled to a jump into outlet_int, whose frame is then the
+// hop's only one (LastSendChain); past the return predictor's depth a chain
+// of one return site per hop is predicted, one of two alternating sites is
+// not (the profile of Chain/typed:1 puts its samples on the instruction
+// after each return, outlet_int's and the node's). outlet_int's own short
+// road is one indirect call between its tests and its answer (load 12 to 26):
+//   typed chain hop, outlet_int                   9.9 to 11.4 ns (28.4 Ir)
+//   typed chain hop, outlet_int sent last         3.8 to 4.0 ns (24.4 Ir)
+//   typed chain hop, inline sender                3.4 to 3.6 ns (21.5 Ir)
+// Jumping into the receiver from outlet_int (tried) gives the first 3.8 ns,
+// but outlet_int would then answer what the receiver answers.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -303,6 +316,33 @@ void InlineChain(benchmark::State &state) {
   for (Node *n : nodes) freeobject(&n->ob);
 }
 BENCHMARK(InlineChain)->Apply(fixedIterations);
+
+// The typed chain once more, each node in a plug-in's usual form: a method
+// that returns nothing and sends as its last act, so that the compiler
+// jumps into outlet_int instead of calling it and a hop stacks one return
+// address, outlet_int's, as with the inline sender.
+void lastSendNodeInt(Node *x, t_atom_long v) {
+  ++x->seen;
+  if (x->out) outlet_int(x->out, v);
+}
+
+void LastSendChain(benchmark::State &state) {
+  static t_class *lastSendClass = loopClass("outletbench_lastsendnode", nullptr, asMethod(lastSendNodeInt), nullptr);
+  std::vector<Node *> nodes;
+  for (int i = 0; i < kChain; ++i) nodes.push_back(static_cast<Node *>(object_alloc(lastSendClass)));
+  void *head = intout(nullptr);
+  outlet_add(head, nodes[0]);
+  for (int i = 0; i + 1 < kChain; ++i) {
+    nodes[i]->out = intout(nodes[i]);
+    outlet_add(nodes[i]->out, nodes[i + 1]);
+  }
+  measure(state, kChain, [&] { outlet_int(head, 1); });
+  if (nodes.back()->seen != (t_atom_long)state.iterations() + 1) state.SkipWithError("the chain's end missed a value");
+  state.counters["peer ns/hop"] = kPeerTypedHopNs;
+  freeobject(static_cast<t_object *>(head));
+  for (Node *n : nodes) freeobject(&n->ob);
+}
+BENCHMARK(LastSendChain)->Apply(fixedIterations);
 
 void FanOut(benchmark::State &state) {
   std::vector<Node *> nodes;
