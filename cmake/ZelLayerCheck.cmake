@@ -2,13 +2,13 @@
 #   cmake -DSOURCE_DIR=<tree> -DTABLE=<layers table> -DEXCEPTIONS=<list>
 #         -DSTAMP=<file> -P ZelLayerCheck.cmake
 # A unit is a folder; a file belongs to the longest unit that holds it, so a
-# sub-folder unit (app/preferences) is checked by its own rank, apart from
-# its parent folder's. Every quoted include of a file of a unit that names
-# another unit (the longest unit holding the included path) must name one
-# the file's unit sees, and a header ending "_internal.h" only from inside
-# its own unit. Includes of the other top-level folders (tests, bench, ...)
-# are refused too, and so are the host's C++ helpers (zel/host/) in
-# plug-ins and in the public headers under include/zel, and FreeType's
+# sub-folder unit (content/workspace) is checked by its own rank and what it
+# sees, apart from its parent folder's. Every quoted include of a file of a
+# unit that names another unit (the longest unit holding the included path)
+# must name one the file's unit sees, and a header ending "_internal.h" only
+# from inside its own unit. Includes of the other top-level folders (tests,
+# bench, ...) are refused too, and so are the host's C++ helpers (zel/host/)
+# in plug-ins and in the public headers under include/zel, and FreeType's
 # headers in the engine. An include listed
 # in the exception file ("<file> <included path>" a line) passes; a listed
 # include that is gone is reported so the line can go. The files of web/engine and web/extension,

@@ -5,7 +5,7 @@
 
 #include "app/zelapp_interfaces.h"
 #include "kernel/core/object_method_internal.h"
-#include "tools/workspace/zelworkspace.h"
+#include "content/workspace/zelworkspace.h"
 
 namespace zel::test {
 namespace {

@@ -7,7 +7,7 @@
 
 #include "kernel/sys/sysmem_internal.h"
 #include "tests/tools/textfield_testing.h"
-#include "tools/workspace/zelworkspace.h"
+#include "content/workspace/zelworkspace.h"
 
 namespace {
 
