@@ -6,7 +6,8 @@
 # sees, apart from its parent folder's. Every quoted include of a file of a
 # unit that names another unit (the longest unit holding the included path)
 # must name one the file's unit sees, and a header ending "_internal.h" only
-# from inside its own unit. Includes of the other top-level folders (tests,
+# from inside its own unit, a test seam ending "_testing.h" only from its
+# own folder. Includes of the other top-level folders (tests,
 # bench, ...) are refused too, and so are the host's C++ helpers (zel/host/)
 # in plug-ins and in the public headers under include/zel, and FreeType's
 # headers in the engine. An include listed
@@ -96,6 +97,15 @@ foreach(unit IN LISTS ZEL_LAYER_UNITS)
       # its "_internal.h" headers are its own.
       if(NOT why AND path MATCHES "_internal\\.h$" AND NOT target STREQUAL unit)
         set(why "an internal header of ${target}")
+      endif()
+      # A folder's test seam ("_testing.h") is for the tests: in the program
+      # only the files beside it, which define what it declares, include it.
+      if(NOT why AND path MATCHES "_testing\\.h$")
+        get_filename_component(seam_dir "${path}" DIRECTORY)
+        get_filename_component(file_dir "${f}" DIRECTORY)
+        if(NOT seam_dir STREQUAL file_dir)
+          set(why "a test seam outside its folder")
+        endif()
       endif()
       if(why)
         if("${f} ${path}" IN_LIST exceptions)

@@ -33,6 +33,11 @@ set(cases
   "web_extension_kernel|web/extension/a.cpp|kernel/core/b.h|0|outside web/common"
   "web_side_common|web/a.cpp|web/common/b.h|0|"
   "listed_exception|patcher/a.cpp|kernel/core/atom_internal.h|1|"
+  # A test seam is included by the files that define it, beside it.
+  "test_seam_beside_it|kernel/files/a.cpp|kernel/files/b_testing.h|0|"
+  "test_seam_from_another_folder_of_its_unit|kernel/files/a.cpp|kernel/sys/b_testing.h|0|a test seam outside its folder"
+  "test_seam_from_a_unit_that_sees_it|app/a.cpp|patcher/b_testing.h|0|a test seam outside its folder"
+  "test_seam_from_a_sub_folder|patcher/styles/a.cpp|patcher/b_testing.h|0|a test seam outside its folder"
   # A sub-folder unit has its own rank and sees only what it names.
   "sub_folder_unit_into_its_parent|content/workspace/a.cpp|content/b.h|0|a folder content/workspace does not depend on"
   "sub_folder_unit_into_what_its_parent_sees|content/workspace/a.cpp|patcher/b.h|0|a folder content/workspace does not depend on"
