@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <map>
 
+#include "app/appstate_testing.h"
 #include "app/zelapp_interfaces.h"
 #include "kernel/core/object_method_internal.h"
 #include "content/workspace/zelworkspace.h"

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "app/appstate_testing.h"
 #include "app/zelobj_environment.h"
 #include "objects/message/internals.h"
 #include "objects/message/through.h"

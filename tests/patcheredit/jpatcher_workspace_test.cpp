@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "patcheredit/editlinks_testing.h"
 #include "patcheredit/jpatcher_editor.h"
 #include "patcheredit/undolog_internal.h"
 #include "tests/patcheredit/patcheredit_testing.h"

@@ -12,6 +12,7 @@
 #include "app/platform_hooks.h"
 #include "platform/cocoa_utils.h"
 #include "platform/popupmenu_internal.h"
+#include "platform/popupmenu_testing.h"
 #include "tests/support/ui_support.h"
 #include "uikit/ZelMenuModel.h"
 #include "uikit/popupshower.h"

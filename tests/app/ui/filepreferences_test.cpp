@@ -26,6 +26,7 @@
 #include "dataview/jdataview.h"
 #include "dataview/jdataview_internal.h"
 #include "kernel/core/target_flags_internal.h"
+#include "kernel/files/files_testing.h"
 #include "kernel/files/path_internal.h"
 #include "kernel/files/platform_internal.h"
 #include "kernel/files/searchpath_internal.h"
