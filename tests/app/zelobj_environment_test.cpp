@@ -13,7 +13,7 @@
 #include "objects/message/internals.h"
 #include "objects/message/through.h"
 #include "tests/app/zel_app_testing.h"
-#include "uikit/uikit_links_internal.h"
+#include "uikit/clue_testing.h"
 #include "zel/host/files.h"
 #include "zel/patcherview.h"
 

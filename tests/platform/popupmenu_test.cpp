@@ -17,7 +17,7 @@
 #include "uikit/ZelMenuModel.h"
 #include "uikit/popupshower.h"
 #include "uikit/jmenu_internal.h"
-#include "uikit/uikit_links_internal.h"
+#include "uikit/clue_testing.h"
 #include "zel/host/symbols.h"
 #include "zel/jmenu.h"
 

@@ -39,7 +39,7 @@
 #include "patcherframe/PatcherToolbarComponent.h"
 #include "patcherframe/PatcherToolbarItemComponent.h"
 #include "uikit/jmenu_internal.h"
-#include "uikit/uikit_links_internal.h"
+#include "uikit/clue_testing.h"
 #include "zel/application.h"
 #include "zel/host/method.h"
 #include "zel/jdataview.h"
