@@ -45,7 +45,5 @@ void packagemanager_show(t_symbol *package);
 std::vector<short> &templateFolders();
 t_symbol *template_getdefaultname(t_symbol *space);
 void template_setdefaultname(t_symbol *space, t_symbol *name);
-// Forgets what the stand-ins above keep (tests).
-void resetPreferenceNeighbours();
 
 }  // namespace zel::app::neighbours

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "app/app_neighbours_internal.h"
+#include "app/appstate_testing.h"
 #include "web/cef_startup.h"
 #include "zel/host/symbols.h"
 

@@ -1,7 +1,8 @@
 // What the application's preference files share: the class hook that
-// declares the application's own preferences on "zel", the preferences
-// window's methods and the state tests put back. The store itself (values,
-// declarations, files) is app/preferences, declared in zel/host/preferences.h.
+// declares the application's own preferences on "zel" and the preferences
+// window's methods (the state tests put back is in appstate_testing.h). The
+// store itself (values, declarations, files) is preferences/, declared in
+// zel/host/preferences.h.
 #pragma once
 
 #include "zel/host/preferences.h"
@@ -17,14 +18,6 @@ namespace zel::app::prefs {
 void zelClass(t_class *c);
 // The preferences window's methods of "zel" (preferences_window.cpp).
 void addWindowMethods(t_class *c);
-// The scan state, the template default name and the other values held
-// here go back to how a new run starts (tests).
-void resetState();
-
-// ---- back to the state of a new run (tests)
-
-// Forgets the typing history without writing it.
-void resetUserHistory();
 
 // Hands a preference value to the browser engine as its debugging port; a
 // value outside 32 bits means no port.

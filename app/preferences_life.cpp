@@ -1,7 +1,7 @@
 // The application's steps of the preferences' life: the early read of the
 // one setting the browser engine needs before anything starts, and the
 // start-up read, after the patcher library's declarations (so their saved
-// values come back with their types). The store (app/preferences) keeps
+// values come back with their types). The store (preferences/) keeps
 // the rest. Also the template names the "default_template" preference
 // offers, found in the application's template folders.
 

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/app_neighbours_internal.h"
+#include "app/appstate_testing.h"
 #include "platform/cocoa_utils.h"
 #include "app/preferences_internal.h"
 #include "app/zelobj_internal.h"

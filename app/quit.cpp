@@ -9,7 +9,7 @@
 #include "app/runner.h"
 #include "app/zelobj_internal.h"
 #include "patcheredit/jpatchercontroller.h"
-#include "tools/workspace/zelworkspace.h"
+#include "content/workspace/zelworkspace.h"
 #include "zel/alert.h"
 #include "zel/host/files.h"
 #include "zel/host/method.h"

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/translation_internal.h"
+#include "app/appstate_testing.h"
 #include "content/stores/interfacefolder.h"
 #include "platform/cocoa_utils.h"
 #include "zel/host/symbols.h"

@@ -69,7 +69,5 @@ bool waitingForPreferences();
 std::string displayForm(const char *code);
 // The Extras menu's folder of the current translation, 0 when none.
 short extrasFolder();
-// Back to before start-up: no table, no list, English (tests).
-void resetForTests();
 
 }  // namespace zel::app::translation

@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "app/appstate_testing.h"
 #include "app/preferences_internal.h"
 #include "patcher/typinghistory.h"
 #include "zel/host/method.h"

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/app_neighbours_internal.h"
+#include "app/appstate_testing.h"
 #include "app/interface_commands_internal.h"
 #include "app/remote/remote_internal.h"
 #include "app/startup.h"

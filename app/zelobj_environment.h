@@ -33,7 +33,4 @@ bool cursorHidden();
 // Redraws every window.
 void refreshWindows();
 
-// The jargon dictionary, or null (tests).
-t_dictionary *jargonDictionary();
-
 }  // namespace zel::app::environment

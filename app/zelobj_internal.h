@@ -124,8 +124,6 @@ t_zel_err unlockOverdrive(long flag);
 // The option setter's notifier: switches the scheduler, stores the state,
 // checks and enables the "overdrive" menu command.
 void overdriveChanged(long on);
-// Forgets locks and state (tests).
-void resetOverdrive();
 
 // The timer interval last stored (ms), the redraw rate (frames per second)
 // and the flag "interval" sets for the menus.

@@ -12,6 +12,7 @@
 #include <atomic>
 
 #include "app/app_neighbours_internal.h"
+#include "app/appstate_testing.h"
 #include "app/zelobj_internal.h"
 #include "zel/host/method.h"
 #include "zel/jmenu.h"

@@ -25,6 +25,7 @@
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/PatchlineComponent.h"
 #include "patcherview/patcherview_internal.h"
+#include "patcherview/patcherview_testing.h"
 #include "zel/jpatcher_lines.h"
 #include "zel/zel.h"
 
@@ -61,7 +62,7 @@ int countCordViews(juce::Component &layer) {
 
 // Arguments: the cords' reach, and whether the cord views keep their paint.
 void paintInto(juce::Component &c, benchmark::State &state, juce::Rectangle<int> clip) {
-  PatchlineComponent::setPaintCacheEnabledForTesting(state.range(1) != 0);
+  PatchlineViewsTesting::setPaintCacheEnabled(state.range(1) != 0);
   juce::Image image(juce::Image::ARGB, c.getWidth(), c.getHeight(), true);
   // One paint before timing, so that what is timed is a repaint.
   {
@@ -73,7 +74,7 @@ void paintInto(juce::Component &c, benchmark::State &state, juce::Rectangle<int>
     g.reduceClipRegion(clip);
     c.paintEntireComponent(g, false);
   }
-  PatchlineComponent::setPaintCacheEnabledForTesting(true);
+  PatchlineViewsTesting::setPaintCacheEnabled(true);
 }
 
 void cases(benchmark::internal::Benchmark *b) {

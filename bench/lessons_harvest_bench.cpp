@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "browser/learning/learning_testing.h"
 #include "browser/learning/lessonbrowser.h"
 #include "zel/dictionary.h"
 #include "zel/path.h"

@@ -10,9 +10,12 @@
 #include <string>
 
 #include "content/packages/packages_internal.h"
+#include "content/packages/packagetable_testing.h"
 #include "content/stores/stores_internal.h"
+#include "content/stores/storetables_testing.h"
 #include "kernel/core/obex_internal.h"
 #include "kernel/files/fileformat_internal.h"
+#include "kernel/files/files_testing.h"
 #include "kernel/files/path_internal.h"
 #include "kernel/files/platform_internal.h"
 #include "zel/fileformat.h"

@@ -10,8 +10,10 @@
 #include <string>
 
 #include "content/packages/packages_internal.h"
+#include "content/packages/packagetable_testing.h"
 #include "kernel/core/obex_internal.h"
 #include "kernel/files/fileformat_internal.h"
+#include "kernel/files/files_testing.h"
 #include "kernel/files/path_internal.h"
 #include "kernel/files/platform_internal.h"
 #include "zel/fileformat.h"

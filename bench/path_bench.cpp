@@ -9,6 +9,7 @@
 #include <fstream>
 #include <string>
 
+#include "kernel/files/files_testing.h"
 #include "kernel/files/path_internal.h"
 #include "kernel/files/platform_internal.h"
 #include "zel/path.h"

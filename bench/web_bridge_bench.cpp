@@ -24,6 +24,7 @@
 #include "web/CefJuceImageRenderer.h"
 #include "web/ZelCefClient.h"
 #include "web/cef_startup.h"
+#include "web/webengine_testing.h"
 #include "zel/value_registry.h"
 
 namespace {

@@ -19,6 +19,7 @@
 #include "web/CefJuceImageRenderer.h"
 #include "web/ZelCefClient.h"
 #include "web/cef_startup.h"
+#include "web/webengine_testing.h"
 
 namespace {
 
@@ -80,8 +81,8 @@ Page &page() {
 
 // Waits for the next frame; the CPU time counted is this thread's.
 bool nextFrame(Page &p) {
-  const uint64_t before = p.renderer->bytesCopied();
-  return pumpUntil([&] { return p.renderer->bytesCopied() != before; }, 2000);
+  const uint64_t before = WebViewsTesting::bytesCopied(*p.renderer);
+  return pumpUntil([&] { return WebViewsTesting::bytesCopied(*p.renderer) != before; }, 2000);
 }
 
 void BM_FullFrame(benchmark::State &state) {

@@ -2,13 +2,14 @@
 #   cmake -DSOURCE_DIR=<tree> -DTABLE=<layers table> -DEXCEPTIONS=<list>
 #         -DSTAMP=<file> -P ZelLayerCheck.cmake
 # A unit is a folder; a file belongs to the longest unit that holds it, so a
-# sub-folder unit (app/preferences) is checked by its own rank, apart from
-# its parent folder's. Every quoted include of a file of a unit that names
-# another unit (the longest unit holding the included path) must name one
-# the file's unit sees, and a header ending "_internal.h" only from inside
-# its own unit. Includes of the other top-level folders (tests, bench, ...)
-# are refused too, and so are the host's C++ helpers (zel/host/) in
-# plug-ins and in the public headers under include/zel, and FreeType's
+# sub-folder unit (content/workspace) is checked by its own rank and what it
+# sees, apart from its parent folder's. Every quoted include of a file of a
+# unit that names another unit (the longest unit holding the included path)
+# must name one the file's unit sees, and a header ending "_internal.h" only
+# from inside its own unit, a test seam ending "_testing.h" only from its
+# own folder. Includes of the other top-level folders (tests,
+# bench, ...) are refused too, and so are the host's C++ helpers (zel/host/)
+# in plug-ins and in the public headers under include/zel, and FreeType's
 # headers in the engine. An include listed
 # in the exception file ("<file> <included path>" a line) passes; a listed
 # include that is gone is reported so the line can go. The files of web/engine and web/extension,
@@ -96,6 +97,15 @@ foreach(unit IN LISTS ZEL_LAYER_UNITS)
       # its "_internal.h" headers are its own.
       if(NOT why AND path MATCHES "_internal\\.h$" AND NOT target STREQUAL unit)
         set(why "an internal header of ${target}")
+      endif()
+      # A folder's test seam ("_testing.h") is for the tests: in the program
+      # only the files beside it, which define what it declares, include it.
+      if(NOT why AND path MATCHES "_testing\\.h$")
+        get_filename_component(seam_dir "${path}" DIRECTORY)
+        get_filename_component(file_dir "${f}" DIRECTORY)
+        if(NOT seam_dir STREQUAL file_dir)
+          set(why "a test seam outside its folder")
+        endif()
       endif()
       if(why)
         if("${f} ${path}" IN_LIST exceptions)

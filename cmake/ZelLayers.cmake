@@ -1,19 +1,21 @@
 # The layer wall. Each top-level folder of the tree is one unit with a rank
 # (lowest first) and the units it may include directly; a unit sees itself,
 # what it may include and, through them, what those may include. A
-# sub-folder may be a unit of its own (app/preferences): a file belongs to
-# the longest unit that holds it, and a parent folder's unit does not see
-# its sub-folder units unless it names them.
+# sub-folder may be a unit of its own, of its parent's rank but seeing less
+# (content/workspace, patcher/wiretap, the tool windows in tools/): a file
+# belongs to the longest unit that holds it, and a parent folder's unit does
+# not see its sub-folder units unless it names them.
 #   0 the kernel (kernel/*), reached from above only through include/
-#   1 the preference store (app/preferences): the settings every layer
-#     reads and declares, kept as attributes of the application object
+#   1 the preference store (preferences/): the settings every layer reads
+#     and declares, kept as attributes of the application object
 #   2 graphics
-#   3 the patcher library (patcher/, objects/, parameters/)
+#   3 the patcher library (patcher/, objects/, parameters/); the
+#     watchpoints' records (patcher/wiretap), kernel only, which the
+#     canvas's cords make and read
 #   4 uikit; content (packages, projects, prototypes, collections, the
 #     file cache and database), which the editor makes boxes and drops
-#     from; the workspace store (tools/workspace) the editor keeps its
-#     patchers' workspace in; the watchpoints' records (tools/wiretap),
-#     which the canvas's cords make and read
+#     from; the workspace store (content/workspace), kernel only, the
+#     editor keeps its patchers' workspace in
 #   5 to 7 the editor: patcheredit below patcherframe below patcherview
 #   8 the other editor folders: the data views, the tool windows (tools/
 #     by sub-folder), the text editor, the browser, web, platform
@@ -39,17 +41,17 @@ endmacro()
 
 set(zel_patcher_library patcher objects parameters)
 set(zel_tool_folders tools tools/console tools/inspector tools/font tools/colour tools/parameters)
-set(zel_editor_folders patcherview patcheredit patcherframe dataview tools/workspace tools/wiretap ${zel_tool_folders}
+set(zel_editor_folders patcherview patcheredit patcherframe dataview content/workspace patcher/wiretap ${zel_tool_folders}
     texteditor browser content web platform)
 zel_layer_unit(kernel 0)
-zel_layer_unit(app/preferences 1)
-zel_layer_unit(graphics 2 app/preferences)
-zel_layer_unit(patcher 3 objects parameters app/preferences)
-zel_layer_unit(objects 3 patcher parameters app/preferences)
-zel_layer_unit(parameters 3 patcher objects app/preferences)
-zel_layer_unit(uikit 4 graphics app/preferences)
-zel_layer_unit(tools/workspace 4)
-zel_layer_unit(tools/wiretap 4)
+zel_layer_unit(preferences 1)
+zel_layer_unit(graphics 2 preferences)
+zel_layer_unit(patcher 3 objects parameters preferences)
+zel_layer_unit(patcher/wiretap 3)
+zel_layer_unit(objects 3 patcher parameters preferences)
+zel_layer_unit(parameters 3 patcher objects preferences)
+zel_layer_unit(uikit 4 graphics preferences)
+zel_layer_unit(content/workspace 4)
 zel_layer_unit(content 4 ${zel_patcher_library})
 # Inside the editor: the controller and editing (patcheredit) below the
 # window frame (patcherframe) below the canvas (patcherview) below the data
@@ -73,7 +75,7 @@ zel_layer_unit(texteditor 8 uikit dataview tools tools/console tools/font)
 zel_layer_unit(browser 8 patcherview patcheredit patcherframe dataview ${zel_tool_folders} texteditor content)
 zel_layer_unit(web 8 objects uikit patcherview platform)
 zel_layer_unit(platform 8 uikit objects patcherview)
-zel_layer_unit(app 9 kernel app/preferences graphics ${zel_patcher_library} uikit ${zel_editor_folders})
+zel_layer_unit(app 9 kernel preferences graphics ${zel_patcher_library} uikit ${zel_editor_folders})
 zel_layer_unit(plugins 10)
 # Our own layers for the maker's closed frameworks: plug-in rank, include/ only.
 zel_layer_unit(frameworks 10)

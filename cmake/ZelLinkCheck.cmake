@@ -3,7 +3,7 @@
 #         [-DNM=<nm>] [-DSTAMP=<file>] -P ZelLinkCheck.cmake
 # The list file holds one module a line, "<source folder>|<object>;<object>...",
 # the folder relative to the tree (the longest unit holding it is the
-# module's: a sub-folder unit such as app/preferences has its own rank). Over
+# module's: a sub-folder unit such as content/workspace has its own rank). Over
 # each module's objects the check refuses
 #   - a weak undefined symbol: a call that binds to whatever happens to be
 #     linked, or to nothing, instead of to a named function;

@@ -260,6 +260,7 @@ bool box_hiddenforview(t_object *box, t_object *view) {
 
 }  // namespace zel::patcheredit::links
 
+#include "patcheredit/editlinks_testing.h"
 #include "zel/host/symbols.h"
 #include "zel/jmouse.h"
 #include "zel/zelworkspace.h"

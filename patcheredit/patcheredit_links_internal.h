@@ -14,8 +14,7 @@
 //   application shell      the "crashrecovery", auto-connect, paste and
 //                          patching preferences of "zel"
 //   workspace store        whether a restore with its flag set runs
-//   Clue window            the text goes to the real window; the last one
-//                          is kept for tests
+//   Clue window            the text goes to the real window
 #pragma once
 
 #include <string>
@@ -32,8 +31,6 @@ const char *localizedTransaction(t_symbol *key);
 // The label of a menu command or a menu title; null when missing.
 const char *commandLabel(t_symbol *command);
 const char *menuLabel(t_symbol *menu);
-// Test hook: gives a command or menu a label (null removes it).
-void setLabel(t_symbol *name, const char *label);
 
 // ---- patcher view ----
 void view_selectbox(t_object *view, t_object *box);
@@ -64,8 +61,6 @@ void sortBoxesByY(t_object *patcher, t_symbol *rectsym, long count, t_atom *boxe
 // The box that follows in drawing order (null for the last).
 t_object *nextBox(t_object *patcher, t_object *box);
 void errorObtrusive(t_object *patcher, const char *text, t_symbol *identifier);
-// The text and identifier of the last error bar shown (tests).
-const std::pair<std::string, t_symbol *> &lastErrorBar();
 
 // ---- application shell ----
 bool crashRecoveryOff();
@@ -99,8 +94,7 @@ bool patchingMechanics();
 bool insideWorkspaceRestore();
 
 // The Clue window: the text goes to the real window (jclue_writetext, as
-// system text); the last headline and text are kept for tests.
+// system text); the test seam reads the last headline and text.
 void clueWritetext(const char *headline, const char *text);
-std::pair<std::string, std::string> clueLastText();
 
 }  // namespace zel::patcheredit::links

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "patcherframe/ToolbarCaptionComponent.h"
+#include "patcherframe/caption_testing.h"
 #include "zel/class.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"

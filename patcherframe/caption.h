@@ -11,8 +11,3 @@ extern "C" {
 void caption_initclass(void);
 
 }  // extern "C"
-
-class ToolbarCaptionComponent;
-
-// The caption the object shows now, or null (for tests).
-ToolbarCaptionComponent *caption_getshown(t_object *caption);

@@ -8,6 +8,7 @@
 
 #include "patcheredit/jbox_assist.h"
 #include "patcherview/TextfieldComponent.h"
+#include "patcherview/patcherview_testing.h"
 #include "uikit/HypertextComponent.h"
 #include "uikit/markupmakers.h"
 #include "uikit/rowpainters.h"
@@ -324,8 +325,8 @@ juce::Point<int> AutoCompletionComponent::rememberedSize() { return {windowHSize
 
 void AutoCompletionComponent::forgetRememberedSize() { windowHSize = windowVSize = 0; }
 
-void AutoCompletionComponent::setWinnersForTesting(const std::vector<const char *> &names) {
-  forgetWinners();
+void zel::patcherview::completion::setWinnersForTesting(const std::vector<const char *> &names) {
+  AutoCompletionComponent::forgetWinners();
   for (const char *n : names) s_winners().insert(gensym(n));
   s_winnersRead = !names.empty();
 }

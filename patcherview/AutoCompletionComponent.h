@@ -91,8 +91,6 @@ class AutoCompletionComponent : public juce::ResizableWindow,
   static void forgetRememberedSize();
   // Forgets the preferred names read, so the next window reads them again.
   static void forgetWinners();
-  // Puts these names in place of those read (empty: none, read again later).
-  static void setWinnersForTesting(const std::vector<const char *> &names);
   // Ranks names in place (see the .cpp); the history maps names to recency.
   static void sort2(const char *word, t_symbol **names, long n, t_hashtab *history);
 

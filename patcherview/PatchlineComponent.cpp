@@ -8,6 +8,7 @@
 
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/PatchlineLayerComponent.h"
+#include "patcherview/patcherview_testing.h"
 #include "zel/host/jgraphics.h"
 #include "zel/host/jpatchline_record.h"
 #include "zel/atom.h"
@@ -111,7 +112,9 @@ juce::AffineTransform PatchlineComponent::canvasToLocal() const {
   return z.getTransform().translated((float)(z.getOriginOffset().x - at.x), (float)(z.getOriginOffset().y - at.y));
 }
 
-void PatchlineComponent::setPaintCacheEnabledForTesting(bool on) { paintCacheEnabled = on; }
+void PatchlineViewsTesting::setPaintCacheEnabled(bool on) { paintCacheEnabled = on; }
+
+bool PatchlineViewsTesting::paintedFromCache(const PatchlineComponent &view) { return view.paintedFromCache_; }
 
 void PatchlineComponent::paintCord(juce::Graphics &g, const juce::AffineTransform &t,
                                    const juce::AffineTransform &toLocal, long selected) {

@@ -60,18 +60,13 @@ class PatchlineComponent : public SelectableComponent, public juce::ChangeBroadc
   void deleteMessageAnimation();
   WatchpointDisplayComponent *getWatchpointDisplay() const { return display_.getComponent(); }
 
-  // Whether cord views keep what they painted until the cord or the zoom
-  // changes (on unless a test compares with a fresh paint).
-  static void setPaintCacheEnabledForTesting(bool on);
-  // Whether this view's last paint came from what it kept.
-  bool paintedFromCacheForTesting() const { return paintedFromCache_; }
-
   // For the cord layer's batch in paint pass `pass`: what this view's paint
   // would draw from what it kept, brought up to date, the view then marked
   // painted for the pass; null, changing nothing, where it paints afresh.
   const PatchlineKeptPaint *keptPaintForLayer(std::uint64_t pass);
 
  private:
+  friend struct PatchlineViewsTesting;  // the test seam (patcherview_testing.h)
   // Canvas coordinates to this view's pixels.
   juce::AffineTransform canvasToLocal() const;
   // The cord's points in canvas coordinates: start, mid points, end.
@@ -104,7 +99,7 @@ class PatchlineComponent : public SelectableComponent, public juce::ChangeBroadc
     PatchlineKeptPaint kept;
   };
   PaintCache cache_;
-  bool paintedFromCache_ = false;
+  bool paintedFromCache_ = false;  // read by the test seam
   std::uint64_t paintedByLayer_ = 0;  // the layer's pass that drew this view
 
   t_object *cord_;

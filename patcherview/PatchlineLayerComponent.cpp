@@ -6,12 +6,15 @@
 #include "patcherview/PatchlineLayerComponent.h"
 
 #include "patcherview/PatchlineComponent.h"
+#include "patcherview/patcherview_testing.h"
 
 namespace {
 bool batchesEnabled = true;
 }  // namespace
 
-void PatchlineLayerComponent::setBatchesEnabledForTesting(bool on) { batchesEnabled = on; }
+void PatchlineViewsTesting::setBatchesEnabled(bool on) { batchesEnabled = on; }
+
+int PatchlineViewsTesting::batchedInLastPass(const PatchlineLayerComponent &layer) { return layer.batched_; }
 
 PatchlineLayerComponent::PatchlineLayerComponent() { setInterceptsMouseClicks(false, false); }
 

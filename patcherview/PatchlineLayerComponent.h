@@ -32,13 +32,8 @@ class PatchlineLayerComponent : public juce::Component {
       first's origin or first is not drawn plainly. */
   bool paintKeptCords(PatchlineComponent &first, const PatchlineKeptPaint &kept, juce::Graphics &g);
 
-  // Whether kept cords are drawn in batches (on unless a test compares
-  // with drawing them one by one).
-  static void setBatchesEnabledForTesting(bool on);
-  // How many cord views the batches of the last paint pass drew.
-  int batchedInLastPassForTesting() const { return batched_; }
-
  private:
+  friend struct PatchlineViewsTesting;  // the test seam (patcherview_testing.h)
   // Whether JUCE paints the child with nothing but its own paint, onto the
   // target at its position (no transform, effect, cached image, alpha,
   // children or unclipped paint).

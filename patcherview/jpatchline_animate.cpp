@@ -8,6 +8,7 @@
 #include <new>
 
 #include "patcherview/jpatchline_gui_internal.h"
+#include "patcherview/patcherview_testing.h"
 #include "zel/host/patcher_attr.h"
 #include "patcheredit/jpatcheranimator.h"
 #include "zel/atom.h"

@@ -65,8 +65,6 @@ struct AnimatorState {
 AnimatorState curvedAnimator();
 // The preference's setter body: v is the new value, shift the modifier.
 void setCurvedSetting(long v, bool shift);
-// Runs one step of the curved-cords animator, as its clock does.
-void curvedAnimatorTickForTesting();
 
 // The curve amount the cord's path is built with: the patcher's, reduced
 // for a nearly horizontal cord without mid points.
@@ -91,8 +89,5 @@ void addAnimationMethods(t_class *c);
 void addEditMethods(t_class *c);
 void addRouteMethods(t_class *c);
 void addProbeMethods(t_class *c);
-
-// Test hook: the route search's time limit in ms (1500).
-void setRouteTimeLimitForTesting(double ms);
 
 }  // namespace zel::patcherview::cords

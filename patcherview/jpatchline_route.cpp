@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "patcherview/jpatchline_gui_internal.h"
+#include "patcherview/patcherview_testing.h"
 #include "zel/host/jpatcher.h"
 #include "zel/host/jpatchline_record.h"
 #include "zel/astar.h"

@@ -2,6 +2,7 @@
 // patcherview_links_internal.h.
 #include "patcherview/patcherview_links_internal.h"
 
+#include "patcherview/patcherview_testing.h"
 #include "zel/host/jgraphics.h"
 #include "zel/host/jpatcher_record.h"
 #include "patcherframe/PatcherFrameComponent.h"

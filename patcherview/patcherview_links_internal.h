@@ -74,10 +74,8 @@ juce::Colour theme_colour(const char *name, juce::Colour fallback);
 // The host colour table's entry 42, "freeze_color".
 juce::Colour freeze_colour();
 
-// Whether the canvas is moving or sizing boxes (a test may say boxes are
-// moving).
+// Whether the canvas is moving or sizing boxes.
 bool canvas_moving_or_sizing(PatcherComponent &canvas);
-void set_canvas_moving_for_testing(bool moving);
 
 // The message debugger holds execution while it steps through a trace:
 // deleting and text editing wait.

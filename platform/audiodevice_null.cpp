@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/jaudiowrapper_internal.h"
+#include "platform/jaudiowrapper_testing.h"
 
 namespace zel::platform::audio {
 namespace null {

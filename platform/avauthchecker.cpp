@@ -1,7 +1,7 @@
 // Microphone and camera permission on Linux: the system asks for none, so
 // access is granted and was asked for; a request answers "granted" on the
 // main queue as the system's answer would, after the call has returned.
-#include "platform/avauthchecker_internal.h"
+#include "platform/avauthchecker_testing.h"
 #include "platform/cocoa_utils.h"
 #include "zel/defer.h"
 #include "zel/jpatcher.h"

@@ -6,7 +6,7 @@
 
 #include <memory>
 
-#include "platform/colorpanel_internal.h"
+#include "platform/colorpanel_testing.h"
 #include "platform/cocoa_utils.h"
 #include "zel/host/symbols.h"
 #include "zel/zel.h"

@@ -3,7 +3,7 @@
 // The selection it shows is ours; each change the user makes is reported to
 // "zel" as "fontpanelfontname" (precomposed UTF-8), "fontpanelfontsize"
 // and "fontpanelfontcolor". Main thread only.
-#include "platform/fontpanel_internal.h"
+#include "platform/fontpanel_testing.h"
 
 #include <utf8proc.h>
 

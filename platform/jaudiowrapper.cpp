@@ -12,7 +12,8 @@
 
 #include "platform/WrapperCallback.h"
 #include "platform/jaudiowrapper_internal.h"
-#include "platform/avauthchecker_internal.h"
+#include "platform/jaudiowrapper_testing.h"
+#include "zel/host/avauthchecker.h"
 #include "platform/cocoa_utils.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"

@@ -57,9 +57,6 @@ typedef struct _jaudiowrapper t_jaudiowrapper;
 
 namespace zel::platform::audio {
 
-// Until cleared, the next type list holds the "Null" type alone.
-void limitTypesToNullForTests(bool onlyNull);
-
 // ---- the operating system's audio workgroup (none on Linux)
 
 class AudioWorkgroup {
@@ -96,33 +93,4 @@ void leaveWorkgroup(JoinToken &token);
 // ---- the "Null" type: two silent inputs and two outputs, no hardware
 
 std::unique_ptr<juce::AudioIODeviceType> createNullAudioDeviceType();
-
-namespace null {
-
-// Test knobs, read when a device is made or opened.
-struct Knobs {
-  juce::StringArray devices{"Null Device"};
-  juce::StringArray inputChannels{"1", "2"};
-  juce::StringArray outputChannels{"1", "2"};
-  double rateOffset = 0;  // the device opens at the rate it would take plus this
-  int openSize = 0;       // not 0: the device opens at this size whatever was asked
-};
-Knobs &knobs();
-void resetKnobs();
-
-// What the null devices did, for tests.
-struct Counters {
-  std::atomic<long> opens{0}, starts{0}, stops{0}, closes{0}, blocks{0};
-  std::atomic<float> lastOutputSample{0};        // output 0, frame 0, read after the block
-  std::atomic<const float *> outputBuffer{nullptr};  // output 0's buffer of the last block
-  std::atomic<const float *> inputBuffer{nullptr};
-};
-Counters &counters();
-void resetCounters();
-
-// Tells the listeners of every live null type that the device list changed.
-void announceDeviceListChange();
-long liveTypes();
-
-}  // namespace null
 }  // namespace zel::platform::audio

@@ -115,10 +115,10 @@ std::unique_ptr<juce::PluginDescription> descriptionFromCache(juce::AudioPluginF
                                                               const juce::String &filename, int64_t id);
 void addDescriptionToCache(juce::AudioPluginFormat &format, const juce::PluginDescription &d);
 juce::String identifierString(const juce::String &path, int64_t id);
-// Collects the types of a file through the format, counted for tests.
+// Collects the types of a file through the format (counted, for the test
+// seam).
 void findTypes(juce::AudioPluginFormat &format, juce::OwnedArray<juce::PluginDescription> &out,
                const juce::String &fileOrIdentifier);
-long scanCount();
 // The type chosen among those collected: the first with the id, else the first.
 int chooseType(const juce::OwnedArray<juce::PluginDescription> &types, int64_t id);
 

@@ -4,6 +4,7 @@
 #include <atomic>
 
 #include "platform/jpluginwrapper_internal.h"
+#include "platform/jpluginwrapper_testing.h"
 #include "zel/path.h"
 
 namespace zel::platform::pluginhost {

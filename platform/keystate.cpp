@@ -12,6 +12,7 @@
 
 #include "platform/cocoa_utils.h"
 #include "platform/keystate_internal.h"
+#include "platform/keystate_testing.h"
 
 namespace zel::platform {
 namespace {

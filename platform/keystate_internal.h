@@ -1,7 +1,7 @@
 // The sources of the key and mouse state behind the cocoa_utils_ queries
 // (the snapshot itself is in zel/host/keystate.h). The source is our own
 // X11 connection (keystate_x11.cpp); tests swap in their own through the
-// same interface.
+// same interface (keystate_testing.h).
 #pragma once
 
 #include "zel/host/keystate.h"
@@ -21,10 +21,6 @@ class KeySource {
 // The X11 source: opens its own connection to $DISPLAY on first use; a
 // failed open answers every key up.
 KeySource &x11KeySource();
-
-// Replaces the source (null: the X11 one again) and forgets the snapshot,
-// so the next query reads the new source. For tests.
-void setKeySource(KeySource *source);
 
 bool foregroundProcess();
 

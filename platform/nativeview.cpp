@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/cocoa_utils.h"
+#include "platform/nativeview_testing.h"
 
 namespace {
 

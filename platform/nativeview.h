@@ -13,9 +13,5 @@ juce::Component *component(void *view);
 void embed(void *view, unsigned long windowId);
 // The embedded window's id, 0 for none.
 unsigned long window(void *view);
-// The view's count of references (tests).
-int references(void *view);
-// The views alive now (tests).
-int live();
 
 }  // namespace zel::platform::nativeview

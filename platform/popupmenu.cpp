@@ -6,6 +6,7 @@
 
 #include "platform/cocoa_utils.h"
 #include "platform/popupmenu_internal.h"
+#include "platform/popupmenu_testing.h"
 #include "zel/host/jmenu.h"
 
 namespace {

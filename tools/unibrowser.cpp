@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstring>
 
+#include "tools/unibrowser_testing.h"
 #include "zel/host/owner_methods.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"

@@ -22,11 +22,6 @@ void unibrowser_communicator_shutdown(void);
 
 namespace zel::tools::unibrowser {
 
-// What the constructor was asked and refused, one line a request:
-// "unibrowser" and each argument (symbols as they are, numbers in decimal),
-// joined by blanks. Kept for tests; they clear it.
-std::vector<std::string> &refusedRequests();
-
 // The rectangle the style of a kind ("docs", "file", "pman") holds; false
 // for another kind.
 bool styleRect(const char *kind, double rect[4]);

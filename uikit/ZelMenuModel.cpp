@@ -9,7 +9,7 @@
 
 #include "uikit/ZelTopLevelWindow.h"
 #include "uikit/popupshower.h"
-#include "uikit/uikit_links_internal.h"
+#include "zel/host/jclue.h"
 #include "zel/host/symbols.h"
 
 namespace {

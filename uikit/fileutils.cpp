@@ -4,6 +4,7 @@
 // An entry is written back only when its last dialog was confirmed.
 #include <cstring>
 
+#include "uikit/filedialogs_testing.h"
 #include "uikit/fileutils_internal.h"
 #include "uikit/jdialog.h"
 #include "zel/host/symbols.h"

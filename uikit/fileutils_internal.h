@@ -43,13 +43,10 @@ struct Panels {
   short (*save)(char *name, short *path, t_filetypelist_entry *type, const t_filetypelist *list, short initial,
                 const char *defaultname, const char *prompt, short autoextension);
 };
-// Null restores the real panels.
-void setPanels(const Panels *panels);
+// The panels shown (the real ones unless the test seam,
+// filedialogs_testing.h, put others in place).
 const Panels &panels();
 bool suppressed();
-
-// Forgets settings and memory (tests).
-void reset();
 
 // "abcd" as a big-endian code; shorter texts are padded with blanks.
 uint32_t keyOf(const char *text);

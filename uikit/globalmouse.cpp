@@ -9,7 +9,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "uikit/globalmouse_internal.h"
+#include "uikit/globalmouse_testing.h"
 #include "zel/geometry.h"
 #include "zel/hashtab.h"
 #include "zel/host/symbols.h"

@@ -11,7 +11,7 @@
 
 #include "uikit/jmenu_internal.h"
 #include "uikit/sysmenu.h"
-#include "uikit/uikit_links_internal.h"
+#include "zel/host/jclue.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 

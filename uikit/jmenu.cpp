@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "uikit/jmenu_internal.h"
+#include "uikit/jmenu_testing.h"
 #include "uikit/sysmenu.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"

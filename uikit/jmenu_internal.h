@@ -48,8 +48,6 @@ void jmenu_addsymarray(_jmenu *m, long count, t_atom *names);
 void jmenu_enumerate(_jmenu *m, _jcommand *c);
 _jmenuitem *jmenu_finditemwithid(_jmenu *m, t_atom_long id);
 t_object *popupTarget();
-// How often the menu bar was installed at start-up (for tests).
-long startupCount();
 // Folder menus (jmenu_path.cpp).
 void jmenu_enumerate_path_ext(_jmenu *m, _jcommand *c, short path, long flags,
                               long (*filter)(long, const char *, short),

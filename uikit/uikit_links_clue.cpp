@@ -3,7 +3,7 @@
 // tests to read.
 #include <map>
 
-#include "uikit/uikit_links_internal.h"
+#include "uikit/clue_testing.h"
 #include "zel/jclue.h"
 #include "zel/symbol.h"
 

@@ -5,6 +5,7 @@
 
 #include "web/CefComponent.h"
 #include "web/ZelCefClient.h"
+#include "web/webengine_testing.h"
 
 namespace {
 
@@ -21,13 +22,17 @@ int saturate(double d) {
 }
 
 bool keyIsDown(int keyCode) {
-  if (CefComponentOffscreen::s_keyDownForTests) return CefComponentOffscreen::s_keyDownForTests(keyCode);
+  if (zel::web::standin::keyDown) return zel::web::standin::keyDown(keyCode);
   return juce::KeyPress::isKeyCurrentlyDown(keyCode);
 }
 
 }  // namespace
 
-bool (*CefComponentOffscreen::s_keyDownForTests)(int) = nullptr;
+bool (*zel::web::standin::keyDown)(int) = nullptr;
+
+const std::vector<juce::Rectangle<int>> &WebViewsTesting::repainted(const CefComponentOffscreen &view) {
+  return view.repainted_;
+}
 
 CefComponentOffscreen::CefComponentOffscreen(CefComponent *owner, ZelCefClient *client, CefJuceImageRenderer *renderer)
     : owner_(owner), client_(client), renderer_(renderer) {

@@ -39,12 +39,8 @@ class CefComponentOffscreen : public juce::Component, public CefJuceImageRendere
   // A dirty rectangle of image pixels as the component area it repaints.
   static juce::Rectangle<int> repaintArea(const juce::Rectangle<int> &pixels, double scale);
 
-  // ---- for tests
-  const std::vector<juce::Rectangle<int>> &repaintedForTests() const { return repainted_; }
-  // Whether a key is held now (in place of the keyboard's state).
-  static bool (*s_keyDownForTests)(int keyCode);
-
  private:
+  friend struct WebViewsTesting;  // the test seam (webengine_testing.h)
   struct HeldKey {
     int keyCode;
     juce::ModifierKeys mods;
@@ -62,5 +58,5 @@ class CefComponentOffscreen : public juce::Component, public CefJuceImageRendere
   CefJuceImageRenderer *renderer_;
   bool leftDown_ = false, middleDown_ = false, rightDown_ = false;
   std::vector<HeldKey> held_;
-  std::vector<juce::Rectangle<int>> repainted_;
+  std::vector<juce::Rectangle<int>> repainted_;  // the last paint's areas, read by the test seam
 };

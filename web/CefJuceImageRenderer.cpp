@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "web/ZelCefClient.h"
+#include "web/webengine_testing.h"
 #include "zel/zel.h"
 
 namespace {
@@ -21,8 +22,10 @@ juce::Rectangle<int> toJuce(const CefRect &r) { return {r.x, r.y, r.width, r.hei
 
 }  // namespace
 
-double CefJuceImageRenderer::s_scaleForTests = 0.0;
-int (*CefJuceImageRenderer::s_chooseForTests)(const CefRect &, const std::vector<std::string> &, int) = nullptr;
+double zel::web::standin::scale = 0.0;
+int (*zel::web::standin::choose)(const CefRect &, const std::vector<std::string> &, int) = nullptr;
+
+uint64_t WebViewsTesting::bytesCopied(const CefJuceImageRenderer &renderer) { return renderer.bytesCopied_; }
 
 CefJuceImageRenderer::CefJuceImageRenderer() {
   zellogger_log(nullptr, 0, "CefJuceImageRenderer::CefJuceImageRenderer: this=%p", static_cast<void *>(this));
@@ -78,7 +81,7 @@ bool CefJuceImageRenderer::GetScreenInfo(void *, CefScreenInfo &info) {
   const juce::Displays &displays = juce::Desktop::getInstance().getDisplays();
   double scale = 1.0;
   for (const juce::Displays::Display &d : displays.displays) scale = std::max(scale, d.scale);
-  if (s_scaleForTests > 0) scale = std::max(1.0, s_scaleForTests);
+  if (zel::web::standin::scale > 0) scale = std::max(1.0, zel::web::standin::scale);
   info.device_scale_factor = static_cast<float>(scale);
   info.depth = 24;
   info.depth_per_component = 8;
@@ -180,7 +183,7 @@ void CefJuceImageRenderer::OnPaint(void *, PaintElementType type, const std::vec
 
 int CefJuceImageRenderer::ChooseFromList(void *, const CefRect &rect, const std::vector<std::string> &items,
                                          int selected) {
-  if (s_chooseForTests) return s_chooseForTests(rect, items, selected);
+  if (zel::web::standin::choose) return zel::web::standin::choose(rect, items, selected);
   juce::Component *c = firstComponent();
   if (!c || items.empty()) return -1;
   juce::PopupMenu menu;

@@ -44,18 +44,11 @@ class CefJuceImageRenderer : public CefRenderHandler {
   int popupOffsetX() const { return popupOffsetX_; }
   int popupOffsetY() const { return popupOffsetY_; }
 
-  // ---- for tests
-  // Bytes copied from frames into the image so far.
-  uint64_t bytesCopied() const { return bytesCopied_; }
-  // A scale in place of the displays' (0: the displays').
-  static double s_scaleForTests;
-  // Answers the list of choices in place of a menu (null: the menu).
-  static int (*s_chooseForTests)(const CefRect &rect, const std::vector<std::string> &items, int selected);
-
  protected:
   ~CefJuceImageRenderer() override;
 
  private:
+  friend struct WebViewsTesting;  // the test seam (webengine_testing.h)
   juce::Component *firstComponent() const;
   void copyRows(const uint8_t *buffer, int bufferWidth, int bufferHeight, const juce::Rectangle<int> &from,
                 int toX, int toY);
@@ -65,5 +58,5 @@ class CefJuceImageRenderer : public CefRenderHandler {
   CefRect popupRect_;
   CefRect popupPixelRect_;
   int popupOffsetX_ = 0, popupOffsetY_ = 0;
-  uint64_t bytesCopied_ = 0;
+  uint64_t bytesCopied_ = 0;  // read by the test seam
 };

@@ -131,8 +131,6 @@ namespace zel::web {
 // The host of the client's browser, or null while it has none. The one
 // returned stays valid until the next call.
 CefBrowserHost *browserHost(ZelCefClient *client);
-// Tests put a recording host in place of the engine's (null: the engine).
-void setBrowserHostForTests(CefBrowserHost *(*hostFor)(ZelCefClient *client));
 // Fills the host table's off-screen slots.
 void fillRenderHost(ZelWebHost &host);
 

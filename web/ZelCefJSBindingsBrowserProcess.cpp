@@ -9,6 +9,7 @@
 #include "web/cef_startup.h"
 #include "web/common/bridge_messages.h"
 #include "web/web_bridge_internal.h"
+#include "web/webengine_testing.h"
 #include "zel/host/symbols.h"
 #include "zel/jcolor.h"
 #include "zel/jdialog.h"

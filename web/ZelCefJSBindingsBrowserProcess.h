@@ -65,9 +65,9 @@ class ZelCefJSBindingsBrowserProcess {
 
 namespace zel::web {
 
-// Every message the bridge sends to a page, before it goes to the engine.
+// Every message the bridge sends to a page, before it goes to the engine
+// (the test seam, webengine_testing.h, sets one).
 using BridgeSendObserver = std::function<void(void *view, const std::string &name, const BridgeList &args)>;
-void setBridgeSendObserverForTests(BridgeSendObserver observer);
 
 // The chooser's answer: "[ ", items joined by ", ", " ]", each item
 // { "kind" : "file","path" : "..."} with the path escaped as JSON text.

@@ -1,4 +1,5 @@
 #include "web/ZelCefRenderHandler.h"
+#include "web/webengine_testing.h"
 
 #include <cmath>
 #include <limits>
@@ -33,7 +34,7 @@ Target lookUp(t_object *owner, const char *selector) {
 
 }  // namespace
 
-void (*ZelCefRenderHandler::s_failBlockForTests)(bool *fail) = nullptr;
+void (*zel::web::standin::failBlock)(bool *fail) = nullptr;
 
 ZelCefRenderHandler::ZelCefRenderHandler(void *context, t_object *owner) : context_(context), owner_(owner) {
   systhread_mutex_new(&mutex_, 0);
@@ -100,7 +101,7 @@ void ZelCefRenderHandler::OnPopupSize(void *, const CefRect &rect) {
 
 bool ZelCefRenderHandler::ensureBlock(size_t doubles) {
   bool fail = false;
-  if (s_failBlockForTests) s_failBlockForTests(&fail);
+  if (zel::web::standin::failBlock) zel::web::standin::failBlock(&fail);
   if (fail) return false;
   if (doubles == 0) doubles = 1;
   if (block_ && blockDoubles_ >= doubles) return true;

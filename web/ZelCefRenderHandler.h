@@ -42,9 +42,6 @@ class ZelCefRenderHandler : public CefRenderHandler {
   t_object *owner();
   t_systhread_mutex mutex() const { return mutex_; }
 
-  // Tests make the frame block fail.
-  static void (*s_failBlockForTests)(bool *fail);
-
  protected:
   ~ZelCefRenderHandler() override;
 

@@ -5,6 +5,7 @@
 #include "web/CefRenderHandler.h"
 #include "web/ZelCefClient.h"
 #include "web/cef_startup.h"
+#include "web/webengine_testing.h"
 
 namespace {
 

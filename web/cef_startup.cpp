@@ -26,6 +26,7 @@
 #include "web/ZelSchemeHandler.h"
 #include "web/common/engine_table.h"
 #include "web/web_neighbours_internal.h"
+#include "web/webengine_testing.h"
 #include "zel/host/files.h"
 #include "zel_version.h"
 

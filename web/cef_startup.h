@@ -54,11 +54,6 @@ std::string logFile();
 // a host and an optional port); empty otherwise.
 std::string proxyUriForEngine(const std::string &text);
 
-// ---- for tests
-// Looks for the module in this folder instead of the program's own.
-void setFrameworksFolderForTests(const std::string &folder);
-// Forgets availability and start-up (the module stays loaded).
-void resetForTests();
 // The engine table (the safe defaults until the module is loaded).
 const ZelWebEngine &engine();
 

@@ -4,6 +4,7 @@
 
 #include <new>
 
+#include "browser/learning/learning_testing.h"
 #include "browser/learning/refpage.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"

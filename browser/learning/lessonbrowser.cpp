@@ -17,6 +17,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "browser/learning/learning_testing.h"
 #include "dataview/uiboxes.h"
 #include "uikit/theme.h"
 #include "zel/atom.h"

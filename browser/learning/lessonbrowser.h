@@ -28,12 +28,8 @@ void lessonbrowser_showsidebar(t_object *view);
 namespace zel::learning {
 
 // The harvest of these folders (in order, to any depth); packages are not
-// asked. The sorted list of every harvested lesson.
+// asked.
 void lessonbrowser_harvestfolders(const std::vector<short> &folders);
-// Folders every later harvest reads instead of the packages' (an empty list
-// gives the packages back); for tests.
-void lessonbrowser_setfolders(const std::vector<short> &folders);
-const std::vector<t_lesson *> &lessonbrowser_lessons();
 // Saves the listed lessons' identities as known (what quitting does).
 void lessonbrowser_saveknownlessons();
 

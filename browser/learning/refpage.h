@@ -51,11 +51,4 @@ constexpr long kPageNameBytes = MAX_FILENAME_CHARS;
 // the page through its "refpagename" method.
 t_symbol *refpageName(t_symbol *classname, t_object *x);
 
-// Cached entries of the provider and its set collections (for tests).
-long classinfo_provider_cachecount(t_object *provider);
-long classinfo_provider_collectioncount(t_object *provider);
-// Puts an entry into the cache and a collection into a slot (for tests:
-// nothing fills them in this system).
-void classinfo_provider_fill(t_object *provider, t_symbol *classname, t_object *info, long slot, t_object *collection);
-
 }  // namespace zel::learning

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "browser/views/photogrid_testing.h"
 #include "browser/views/views_neighbours_internal.h"
 #include "dataview/uiboxes.h"
 #include "zel/host/jgraphics.h"

@@ -154,7 +154,4 @@ class PhotoGrid2Component : public juce::Viewport, public juce::DragAndDropConta
   PhotoGrid2ContentComponent *gridContent_;  // owned by the viewport
 };
 
-// Files read for thumbnails since the program started (for tests).
-long photogrid2_filereads();
-
 extern "C" void photogrid2_initclass(void);

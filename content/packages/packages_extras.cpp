@@ -6,6 +6,7 @@
 #include <string>
 
 #include "content/packages/packages_internal.h"
+#include "content/packages/packagetable_testing.h"
 #include "zel/host/symbols.h"
 
 namespace zel::packages {

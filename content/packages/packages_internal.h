@@ -78,14 +78,6 @@ void carryOutDeferred();
 // and finishes interrupted backups.
 void sweepInterrupted();
 
-
-// Test hooks: the roots in place of the program's own folders (0 for none),
-// and the unit-test mode.
-void setRootsForTests(short factory, short application, short install);
-void resetForTests();
-void setUnitTestMode(bool on);
-void resetExtrasForTests();
-
 }  // namespace zel::packages
 
 #include "content/packages/packages_walk.h"

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "content/packages/packages_internal.h"
+#include "content/packages/packagetable_testing.h"
 #include "zel/host/patcher_neighbours.h"
 #include "zel/host/files.h"
 #include "zel/host/symbols.h"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "content/projects/project_internal.h"
+#include "content/projects/projectstate_testing.h"
 #include "zel/host/symbols.h"
 
 namespace zel::projects {

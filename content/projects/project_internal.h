@@ -245,8 +245,6 @@ void projectOrganizeSetup(Project *x, bool force);
 // 0, or -1 when a file could not be moved (what moved is put back).
 long projectConsolidate(Project *x, bool consolidate);
 long projectArchive(Project *x);
-// The moment archive names are stamped with; null: the clock.
-void setArchiveTimeForTests(const std::tm *t);
 
 // ---- device projects (project_device.cpp)
 void addDeviceMethods(t_class *c);
@@ -267,10 +265,5 @@ void makeWindow(Project *x);
 // The window's view told the project something: true when it was the
 // view's own notice.
 bool windowViewNotice(Project *x, t_symbol *msg, void *sender, void *data);
-
-// ---- default folders (project_folders.cpp)
-void resetDefaultFoldersForTests();
-// The most folders one walk of a slot enters; 0 restores the default.
-void setMostWalkFoldersForTests(size_t most);
 
 }  // namespace zel::projects

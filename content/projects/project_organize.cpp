@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "content/projects/project_internal.h"
+#include "content/projects/projectstate_testing.h"
 #include "zel/filedialog.h"
 #include "zel/filekind.h"
 #include "zel/host/files.h"

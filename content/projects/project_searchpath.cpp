@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "content/projects/project_internal.h"
+#include "content/projects/projectstate_testing.h"
 #include "zel/filewatcher.h"
 #include "zel/host/files.h"
 #include "zel/host/method.h"

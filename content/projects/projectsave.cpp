@@ -10,6 +10,7 @@
 #include <string>
 
 #include "content/projects/project_internal.h"
+#include "content/projects/projectstate_testing.h"
 #include "content/projects/projectsave.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"

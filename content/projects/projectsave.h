@@ -10,8 +10,3 @@ void projectsave_initclass(void);
 // last bar's disappearance or when no bar takes it.
 t_object *projectsave_new(t_object *window, t_object *bar, t_symbol *command, t_object *project);
 }
-
-namespace zel::projects {
-// When the last bar disappeared, in the bar's milliseconds.
-void projectsaveSetDisappearedForTests(long long ms);
-}  // namespace zel::projects

@@ -14,6 +14,7 @@
 
 #include "content/stores/interfacefolder.h"
 #include "content/stores/stores_internal.h"
+#include "content/stores/storetables_testing.h"
 #include "zel/zel.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "content/stores/stores_internal.h"
+#include "content/stores/storetables_testing.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/jbox.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "content/stores/stores_internal.h"
+#include "content/stores/storetables_testing.h"
 #include "zel/b64.h"
 #include "zel/class_registration.h"
 #include "zel/host/method.h"

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/core/gl_geometry_internal.h"
+#include "engine/core/glversion_testing.h"
 #include "engine/shading/shading_neighbours_internal.h"
 #include "rvx/rvx_global.h"
 

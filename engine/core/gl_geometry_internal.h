@@ -257,9 +257,8 @@ struct DrawCall {
 inline std::vector<DrawCall> *draw_calls = nullptr;
 inline bool skip_gl = false;
 
-// Makes the version tests answer as if the context were major.minor (0, 0:
-// the real version), and forgets the process-wide answers and notices.
-void setVersionForTests(long major, long minor);
+// Whether the context is at least major.minor (a test may stand in another
+// version, glversion_testing.h).
 bool versionAtLeast(long major, long minor);
 void forgetVersionAnswers();
 // The version answers of transform feedback (gl_tf.cpp).

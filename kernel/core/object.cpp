@@ -21,6 +21,7 @@
 #include "kernel/core/object_method_internal.h"
 #include "kernel/core/object_register_internal.h"
 #include "kernel/core/obex_internal.h"
+#include "kernel/core/objectlife_testing.h"
 #include "kernel/core/typedmess_internal.h"
 #include "kernel/sys/sched_internal.h"
 #include "kernel/sys/threadcount_internal.h"

@@ -1,4 +1,5 @@
-// Object lifetime hooks for other kernel files and for tests.
+// Object lifetime hooks for other kernel files (what tests hold and release
+// is in objectlife_testing.h).
 #pragma once
 
 #include "kernel/core/class_internal.h"
@@ -12,12 +13,6 @@ namespace zel::object {
 // The class whose construction through a superclass is in progress on the
 // calling thread (object_alloc then makes an instance of it), or null.
 t_class *&inheritanceClass();
-
-// Test hook: while on, the blocks of freed objects are kept (magic word
-// cleared) instead of released, so that tests can show how message paths
-// treat a freed object. releaseHeldBlocks frees the kept blocks.
-void holdFreedBlocks(bool on);
-void releaseHeldBlocks();
 
 // Tells code that hands an object to a method which may free it whether the
 // object was freed meanwhile on this thread, without reading it again.

@@ -18,6 +18,7 @@
 #include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/obex_internal.h"
 #include "kernel/core/object_method_internal.h"
+#include "kernel/core/registration_testing.h"
 #include "kernel/core/symbol_internal.h"
 #include "zel/host/registration.h"
 #include "zel/attribute.h"

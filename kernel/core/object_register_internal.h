@@ -86,8 +86,6 @@ t_reg_object *recordOf(void *x);
 // one marked to register on demand; false when it has none. The space may
 // be skipped (null).
 bool registeredName(void *x, t_symbol **space, t_symbol **name);
-// Whether the pointer map holds the object (tests).
-bool inPointerMap(void *x);
 // Drops one registration reference without unregistering (never below 1).
 t_zel_err decrementRegistered(void *x);
 // Detaches an object that is being freed from every object it is attached to.

@@ -10,6 +10,7 @@
 #include "kernel/core/common_symbols_internal.h"
 #include "kernel/files/bundle_internal.h"
 #include "kernel/files/classfilename_internal.h"
+#include "kernel/files/files_testing.h"
 #include "kernel/files/pathobject_internal.h"
 #include "kernel/sys/systime_internal.h"
 #include "zel/atom_text.h"

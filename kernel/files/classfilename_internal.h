@@ -14,7 +14,4 @@ int compare(const Version &a, const Version &b);
 // The program's own version.
 Version programVersion();
 
-// Forgets every cached file's properties.
-void resetForTests();
-
 }  // namespace zel::classfilename

@@ -19,11 +19,6 @@ struct _dictionary *innermostInfo(t_atom_long code, t_atom_long code2 = 0);
 
 namespace zel::files::single {
 
-// The application file name the check uses instead of the program's own
-// (null: the program's); the answer is forgotten.
-void setAppFileNameForTests(const char *name);
-// Forgets the answer, the record and the collective (which is freed).
-void resetForTests();
 // The collective single_checkappforfiles opened, or null.
 t_object *collective();
 

@@ -13,6 +13,7 @@
 #include "kernel/core/object_method_internal.h"
 #include "kernel/files/filekind_internal.h"
 #include "kernel/files/fileformat_internal.h"
+#include "kernel/files/files_testing.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
 #include "zel/class.h"

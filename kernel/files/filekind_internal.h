@@ -15,7 +15,4 @@ void *imageSurfaceCreateReferenced(const char *name, short path);
 void surfaceReference(void *surface);
 void surfaceDestroy(void *surface);
 
-// Frees every kind and the icon cache (tests stand in a new run).
-void resetForTests();
-
 }  // namespace zel::files::kind

@@ -24,6 +24,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kernel/files/files_testing.h"
 #include "zel/systhread.h"
 
 namespace zel::files::watch {

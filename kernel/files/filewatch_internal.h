@@ -23,8 +23,4 @@ void unsubscribe(Subscription *s);
 // again (as for a folder gone). Later subscriptions watch as usual.
 void dropAllWatches();
 
-// For tests: the live subscriptions, and whether the thread runs.
-long subscriptionCount();
-bool threadRunning();
-
 }  // namespace zel::files::watch

@@ -13,6 +13,7 @@
 #include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/files/bundle_internal.h"
+#include "kernel/files/files_testing.h"
 #include "kernel/files/filewatcher_internal.h"
 #include "zel/host/files.h"
 #include "zel/attribute.h"

@@ -49,7 +49,4 @@ void filewatcher_event(void *x);
 // The delay between the last event of a burst and the notification.
 constexpr double kDebounceMs = 1000.0;
 
-// For tests: forget whether the plug-in was tried.
-void resetPluginStateForTests();
-
 }  // namespace zel::files::filewatch

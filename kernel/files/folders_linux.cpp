@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/files/files_testing.h"
 #include "kernel/files/platform_internal.h"
 
 namespace zel::files::platform {

@@ -9,6 +9,7 @@
 #include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_method_internal.h"
 #include "kernel/core/symbol_internal.h"
+#include "kernel/files/files_testing.h"
 #include "kernel/files/loader_internal.h"
 #include "zel/class.h"
 #include "zel/eventcontext.h"

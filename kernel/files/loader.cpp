@@ -15,6 +15,7 @@
 #include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/symbol_internal.h"
 #include "kernel/files/devicedoc_internal.h"
+#include "kernel/files/files_testing.h"
 #include "kernel/files/loader_internal.h"
 #include "kernel/sys/systhread_internal.h"
 #include "zel/binbuf.h"

@@ -44,20 +44,11 @@ class NestedLoad {
  private:
   bool ok_ = false;
 };
-// Sets the files one load may bring in (0: kMaxLoads again).
-void setLoadLimitForTests(long limit);
 
 // The load depth: raised while a JSON patcher file loads.
 long loadDepth();
 // Whether a JSON cache exists (a bulk load's or an outermost load's).
 bool jsonCacheExists();
-
-// Forgets the loader state (recursion list, JSON cache, deprecated table,
-// presets) for tests; each file of the loader forgets its own part.
-void resetForTests();
-void resetLowLoadForTests();
-void resetJsonForTests();
-void resetNewloadForTests();
 
 }  // namespace zel::files::loader
 
@@ -65,8 +56,6 @@ namespace zel::files::loadbang {
 
 // The suspension count (0 when not suspended).
 long suspensionCount();
-// Forgets the queue, flags and count for tests.
-void resetForTests();
 
 }  // namespace zel::files::loadbang
 
@@ -74,7 +63,5 @@ namespace zel::files::opened {
 
 // The newest opened object, or null.
 t_object *newest();
-// Frees every opened object, for tests.
-void resetForTests();
 
 }  // namespace zel::files::opened

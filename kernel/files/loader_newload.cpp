@@ -8,6 +8,7 @@
 
 #include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/object_internal.h"
+#include "kernel/files/files_testing.h"
 #include "kernel/files/loader_internal.h"
 #include "zel/atom.h"
 #include "zel/atomarray.h"

@@ -37,8 +37,4 @@ short pathobject_tempfolder(PathObject &out);
 // The main bundle's identifier ("" when the program is no bundle).
 std::string path_mainbundleidentifier();
 
-// Forgets the temporary-folder state, closing this run's lock file without
-// removing it (tests stand in a new run).
-void tempfolder_reset_for_tests();
-
 }  // namespace zel::files

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "kernel/core/interfaces.h"
+#include "kernel/files/files_testing.h"
 #include "kernel/files/path_internal.h"
 #include "kernel/files/path_links_internal.h"
 #include "kernel/files/unicode_internal.h"

@@ -37,17 +37,13 @@ bool path_indexlookup(short path, PathObject &copy);
 // Sets the table's capacity (never below what is used); under the table lock
 // when lock is non-zero. False when memory is lacking.
 bool path_allocate_internal(long size, long lock);
-// The table's capacity and highest used index (for tests).
+// The table's capacity.
 long path_table_size();
-long path_table_maxindex();
 // True while a folder walk may register one more folder: the reserve is
 // kept for folders asked for one by one.
 bool path_table_walkroom();
-// The last slot a record may take (kPathTableMaxIndex); tests set a lower
-// one to fill the table with a few thousand folders. Reset by
-// path_reset_for_tests.
+// The last slot a record may take (kPathTableMaxIndex, lower under tests).
 long path_table_limit();
-void path_table_setlimit_for_tests(long slots);
 
 // One of the three separators of path texts.
 inline bool path_issep(char c) { return c == '/' || c == ':' || c == '\\'; }
@@ -103,11 +99,5 @@ PathObject &path_resourcesrecord();
 const platform::FsRef &path_appfileref();
 // Sets the application and support folders (path_init).
 void path_folders_setapp(short appfolder, short support);
-
-// Puts the whole path system back to its state before start-up: empty table
-// and lists, start-up values cleared. Tests only; records of the old table
-// are freed.
-void path_reset_for_tests();
-void path_folders_reset_for_tests();
 
 }  // namespace zel::files

@@ -10,6 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "kernel/files/files_testing.h"
 #include "kernel/files/path_internal.h"
 #include "zel/post.h"
 

@@ -14,6 +14,7 @@
 
 #include "kernel/core/interfaces.h"
 #include "kernel/files/fileops_internal.h"
+#include "kernel/files/files_testing.h"
 #include "kernel/files/path_file_internal.h"
 #include "kernel/files/path_internal.h"
 #include "kernel/files/path_links_internal.h"

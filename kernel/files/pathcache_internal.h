@@ -70,7 +70,5 @@ void dropFileKey(t_file_entry *entry);
 void freeFileEntry(t_file_entry *e);
 // The main cache (null when there is none).
 t_pathcache_fast *mainCache();
-// Frees the main cache; tests only (the path table is reset under it).
-void freeMainCacheForTests();
 
 }  // namespace zel::files::pathcache

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "kernel/core/interfaces.h"
+#include "kernel/files/files_testing.h"
 #include "kernel/files/path_internal.h"
 #include "kernel/files/path_links_internal.h"
 #include "zel/post.h"

@@ -26,7 +26,5 @@ inline t_pathlink *pathlink_next(const t_pathlink *link) { return __atomic_load_
 // Makes fresh the list (its elements are the list's from now on); the
 // elements it had are freed once no reader holds them.
 void pathlist_replace(t_pathlink **list, t_pathlink *fresh);
-// Elements taken out and not freed yet, for tests.
-long pathlist_retiredcount();
 
 }  // namespace zel::files

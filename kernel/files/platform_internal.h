@@ -83,8 +83,6 @@ struct Volume {
 std::vector<Volume> volumes();
 // The volumes of a mount table in the form of /proc/self/mounts, for a user.
 std::vector<Volume> volumesFromMounts(const std::string &text, const std::string &user);
-// Tests put their own volume table in place (null: the system's again).
-void setVolumesForTest(const std::vector<Volume> *table);
 
 // Standard folders as real paths; empty when there is none.
 std::string homeFolder();
@@ -97,8 +95,6 @@ std::string dataHomeFolder(bool create);
 std::string sharedDataFolder();
 // The file holding the code of libzel.
 std::string libraryPath();
-// Tests stand in another executable (empty: the real one again).
-void setExecutablePathForTest(const std::string &path);
 
 // The result code for an errno value (0 for 0).
 short resultFromErrno(int err);

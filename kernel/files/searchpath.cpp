@@ -11,6 +11,7 @@
 #include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/interfaces.h"
 #include "kernel/core/target_flags_internal.h"
+#include "kernel/files/files_testing.h"
 #include "kernel/files/path_internal.h"
 #include "kernel/files/path_links_internal.h"
 #include "kernel/files/searchpath_internal.h"

@@ -33,10 +33,6 @@ t_binbuf *searchpath_tolist();
 // then are the slots stored.
 bool searchpath_stored();
 
-// The slots (tests read them) and the start state: no table, help path name
-// "<none>". Tests only.
-const std::vector<SearchSlot> &searchpath_slots();
-void searchpath_reset_for_tests();
 
 // The search-path file cache as membership sees it. Calls the cache (the
 // links functions) unless a test has put a stand-in in its place.
@@ -52,7 +48,5 @@ class SearchCache {
 };
 
 SearchCache &searchcache();
-// Null puts the cache back.
-void searchcache_set_for_tests(SearchCache *stand_in);
 
 }  // namespace zel::files

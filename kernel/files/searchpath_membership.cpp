@@ -10,6 +10,7 @@
 
 #include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/interfaces.h"
+#include "kernel/files/files_testing.h"
 #include "kernel/files/path_internal.h"
 #include "kernel/files/path_links_internal.h"
 #include "kernel/files/pathobject_internal.h"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "kernel/files/devicedoc_internal.h"
+#include "kernel/files/files_testing.h"
 #include "kernel/files/loader_internal.h"
 #include "kernel/files/path_internal.h"
 #include "zel/collective.h"

@@ -17,6 +17,7 @@
 #include "kernel/core/binbuf_internal.h"
 #include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/interfaces.h"
+#include "kernel/files/files_testing.h"
 #include "kernel/files/textpreferences_internal.h"
 #include "zel/object.h"
 #include "zel/path.h"

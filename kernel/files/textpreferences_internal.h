@@ -23,8 +23,4 @@ void textpreferences_each(t_binbuf *list, const char *filename,
 // settings folder.
 t_binbuf *textpreferences_load(const char *name, short *folder);
 
-// Forgets every receiver and selector allowed beyond the built-in ones.
-// Tests only.
-void textpreferences_reset_for_tests();
-
 }  // namespace zel::files

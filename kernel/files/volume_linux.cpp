@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/files/files_testing.h"
 #include "kernel/files/path_internal.h"
 #include "kernel/files/platform_internal.h"
 

@@ -16,7 +16,7 @@
 #include <cstring>
 #include <memory>
 
-#include "kernel/sys/compression_internal.h"
+#include "kernel/sys/compression_testing.h"
 #include "kernel/sys/sysmem_internal.h"
 #include "zel/sysmem.h"
 

@@ -13,6 +13,7 @@
 #include <climits>
 
 #include "kernel/sys/systime_internal.h"
+#include "kernel/sys/systime_testing.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-// The platform side of system time and dates (systime_linux.cpp), and the
-// hooks its tests use. Not part of the host API.
+// The platform side of system time and dates (systime_linux.cpp). Not part
+// of the host API; its test seam is systime_testing.h.
 #pragma once
 
 #include <cstddef>
@@ -30,7 +30,5 @@ inline int64_t floorDiv(int64_t a, int64_t b) { return a / b - (a % b < 0 ? 1 : 
 // Copies src into dst (size bytes, size > 0) zero-terminated, cutting at a
 // UTF-8 character boundary when it does not fit; the bytes copied.
 size_t copyCutUtf8(char *dst, size_t size, const char *src);
-// Forgets the cached local offset, so that a test's zone change shows.
-void resetLocalOffset();
 
 }  // namespace zel::systime

@@ -11,6 +11,7 @@
 #include "kernel/core/object_method_internal.h"
 #include "kernel/sys/sched_internal.h"
 #include "kernel/sys/systimer_internal.h"
+#include "kernel/sys/systimer_testing.h"
 #include "zel/symbol.h"
 #include "zel/systimer.h"
 

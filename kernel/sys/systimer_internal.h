@@ -15,10 +15,6 @@ constexpr double kLongestWaitMs = 5000.0;
 double recordedTime();
 void setRecordedTime(double t);
 
-// Test hook: holds systimer_gettime at t until released (no sleeps in tests).
-void holdClockForTests(double t);
-void releaseClockForTests();
-
 // How long the timer thread waits before its next look: ms until the first
 // clock is due (the longest wait when there is none), never more than the
 // longest wait; 0 or less means something is due now. A waiting MIDI packet

@@ -2,6 +2,7 @@
 // substitutes. The application object fills it (main thread); the mapping
 // list holds one entry per name, the saved list every entry given.
 
+#include "objects/message/fontmap_testing.h"
 #include "objects/message/internals.h"
 #include "zel/linklist.h"
 #include "zel/sysmem.h"

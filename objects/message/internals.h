@@ -32,8 +32,6 @@ namespace zel::message {
 // The entries of the application message "shortcut" ({first atom, the rest
 // as one text symbol}), null before the first.
 t_linklist *shortcutList();
-// The font map's lists of {name, substitute, generic} entries, for tests.
-t_linklist *fontmapList(bool saved);
 }  // namespace zel::message
 
 extern "C" {

@@ -189,8 +189,4 @@ void parameter_map_dosavemappings(t_parameter_map *x, t_symbol *name);
 void parameter_map_doloadmappings(t_parameter_map *x, t_symbol *name);
 void parameter_mapobj_initclass();
 
-// ---- key layout (parameter_map_keylayout_xkb.cpp) ----
-// Forgets the tables so the next question builds them again (tests).
-void parameter_map_keylayout_reset();
-
 }  // namespace zel::mapping

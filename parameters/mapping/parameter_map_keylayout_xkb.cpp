@@ -12,6 +12,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "parameters/mapping/keylayout_testing.h"
 #include "parameters/mapping/parameter_map_internal.h"
 
 namespace zel::mapping {

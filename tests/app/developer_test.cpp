@@ -13,6 +13,7 @@
 #include "app/remote/remote_internal.h"
 #include "app/zelapp_interfaces.h"
 #include "app/zelobj_internal.h"
+#include "browser/learning/learning_testing.h"
 #include "browser/learning/refpage.h"
 #include "tests/app/zel_app_testing.h"
 #include "uikit/jdialog.h"

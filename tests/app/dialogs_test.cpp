@@ -3,6 +3,7 @@
 // type choices, and suppression.
 #include <cstring>
 
+#include "uikit/filedialogs_testing.h"
 #include "uikit/fileutils_internal.h"
 #include "app/zelapp_interfaces.h"
 #include "tests/app/preferences_testing.h"

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "app/app_neighbours_internal.h"
+#include "content/packages/packagetable_testing.h"
 #include "uikit/fileutils_internal.h"
 #include "app/leastforms.h"
 #include "content/packages/packages_internal.h"

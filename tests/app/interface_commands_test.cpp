@@ -17,6 +17,7 @@
 #include "patcher/jpatcher_internal.h"
 #include "tests/app/preferences_testing.h"
 #include "tools/unibrowser.h"
+#include "tools/unibrowser_testing.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "platform/keystate_internal.h"
+#include "platform/keystate_testing.h"
 #include "tests/app/zel_app_testing.h"
 #include "tests/kernel/files/loading/loader_testing.h"
 

@@ -7,7 +7,9 @@
 #include <sstream>
 
 #include "app/app_neighbours_internal.h"
+#include "app/appstate_testing.h"
 #include "kernel/core/target_flags_internal.h"
+#include "kernel/files/files_testing.h"
 #include "kernel/files/path_internal.h"
 #include "kernel/files/platform_internal.h"
 

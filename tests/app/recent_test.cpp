@@ -1,5 +1,6 @@
 // Recent items: the files opened and saved, most recent first, kept across
 // runs in the preferences folder; choosing one opens it by its type.
+#include "content/projects/projectstate_testing.h"
 #include "tests/support/lessons_shown.h"
 #include "app/leastforms.h"
 #include "app/recent.h"

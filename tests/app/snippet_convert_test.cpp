@@ -1,5 +1,6 @@
 // "zelpat_to_zelsnip": a chosen folder's patchers, with its sub-folders,
 // become ".zelsnip" files in a new folder on the Desktop.
+#include "uikit/filedialogs_testing.h"
 #include "uikit/fileutils_internal.h"
 #include "app/zelobj_internal.h"
 #include "kernel/core/target_flags_internal.h"

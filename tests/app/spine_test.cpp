@@ -15,6 +15,8 @@
 
 #include <sys/utsname.h>
 
+#include "kernel/files/files_testing.h"
+#include "platform/keystate_testing.h"
 #include "tests/support/lessons_shown.h"
 #include "app/ZelApplication.h"
 #include "app/dropload.h"

@@ -13,6 +13,7 @@
 #include "app/platform_hooks.h"
 #include "app/relaunch.h"
 #include "app/translation_internal.h"
+#include "app/appstate_testing.h"
 #include "kernel/files/path_internal.h"
 #include "platform/cocoa_utils.h"
 #include "tests/app/preferences_testing.h"

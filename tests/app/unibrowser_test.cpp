@@ -9,6 +9,7 @@
 #include "app/interface.h"
 #include "tests/app/preferences_testing.h"
 #include "tools/unibrowser.h"
+#include "tools/unibrowser_testing.h"
 
 namespace zel::test {
 namespace {

@@ -1,5 +1,6 @@
 // The typing history: recency, the file and search.
 
+#include "app/appstate_testing.h"
 #include "tests/app/preferences_testing.h"
 
 namespace zel::test {

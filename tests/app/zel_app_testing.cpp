@@ -3,9 +3,10 @@
 #include <cstddef>
 #include <map>
 
+#include "app/appstate_testing.h"
 #include "app/zelapp_interfaces.h"
 #include "kernel/core/object_method_internal.h"
-#include "tools/workspace/zelworkspace.h"
+#include "content/workspace/zelworkspace.h"
 
 namespace zel::test {
 namespace {

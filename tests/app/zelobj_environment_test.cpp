@@ -8,11 +8,12 @@
 #include <cstring>
 #include <string>
 
+#include "app/appstate_testing.h"
 #include "app/zelobj_environment.h"
 #include "objects/message/internals.h"
 #include "objects/message/through.h"
 #include "tests/app/zel_app_testing.h"
-#include "uikit/uikit_links_internal.h"
+#include "uikit/clue_testing.h"
 #include "zel/host/files.h"
 #include "zel/patcherview.h"
 

@@ -9,7 +9,7 @@
 #include "app/platform_hooks.h"
 #include "app/relaunch.h"
 #include "platform/cocoa_utils.h"
-#include "tools/workspace/zelworkspace.h"
+#include "content/workspace/zelworkspace.h"
 #include "tests/app/zel_app_testing.h"
 #include "tests/support/temp_folder.h"
 #include "uikit/jmenu_internal.h"

@@ -18,6 +18,7 @@
 #include "app/zelurl.h"
 #include "content/packages/zelzlib.h"
 #include "content/projects/project_internal.h"
+#include "content/projects/projectstate_testing.h"
 #include "tests/app/preferences_testing.h"
 #include "tests/content/projects/projects_testing.h"
 #include "tests/support/temp_folder.h"

@@ -12,6 +12,7 @@
 #include "dataview/MenuCustomComponent.h"
 #include "dataview/LabelCustomComponent.h"
 #include "uikit/ModalEditorWindow.h"
+#include "uikit/filedialogs_testing.h"
 #include "uikit/fileutils_internal.h"
 #include "tests/dataview/dataview_testing.h"
 #include "tests/support/temp_folder.h"

@@ -4,6 +4,7 @@
 #include "patcherframe/caption.h"
 #include "patcherframe/ToolbarCaptionComponent.h"
 #include "dataview/rectbar.h"
+#include "patcherframe/caption_testing.h"
 #include "tests/dataview/uiboxes_testing.h"
 #include "tests/support/ui_support.h"
 #include "zel/host/method.h"

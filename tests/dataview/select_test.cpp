@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "tests/dataview/dataview_testing.h"
-#include "uikit/uikit_links_internal.h"
+#include "uikit/clue_testing.h"
 
 namespace zel::test::dataview {
 namespace {

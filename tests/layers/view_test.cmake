@@ -9,28 +9,30 @@ cmake_minimum_required(VERSION 3.22)
 set(PROJECT_SOURCE_DIR "${WORK}/tree")
 set(PROJECT_BINARY_DIR "${WORK}/build")
 file(REMOVE_RECURSE "${WORK}")
-set(headers app/a.h app/remote/r.h app/preferences/p.h app/preferences/inner/q.h kernel/core/k.h graphics/g.h
-            patcher/j.h patcher/styles/s.h uikit/u.h patcheredit/e.h patcherview/v.h tools/t.h tools/console/c.h
-            tools/font/f.h tools/workspace/w.h)
+set(headers app/a.h app/remote/r.h preferences/p.h preferences/inner/q.h kernel/core/k.h graphics/g.h
+            patcher/j.h patcher/styles/s.h patcher/wiretap/t.h uikit/u.h content/n.h content/workspace/w.h
+            patcheredit/e.h patcherview/v.h tools/t.h tools/console/c.h tools/font/f.h)
 foreach(h IN LISTS headers)
   file(WRITE "${PROJECT_SOURCE_DIR}/${h}" "")
 endforeach()
 file(WRITE "${PROJECT_SOURCE_DIR}/cmake/layer_exceptions.txt" "# none\n")
 # What an older table left in a view is gone once the view is made again.
-file(WRITE "${PROJECT_BINARY_DIR}/include-views/app-preferences/app/a.h" "")
+file(WRITE "${PROJECT_BINARY_DIR}/include-views/preferences/app/a.h" "")
 include("${LAYERS}")
 
-set(library patcher/j.h,patcher/styles/s.h,app/preferences/p.h,app/preferences/inner/q.h)
+set(library patcher/j.h,patcher/styles/s.h,preferences/p.h,preferences/inner/q.h)
 set(editor ${library},graphics/g.h,uikit/u.h,patcheredit/e.h,patcherview/v.h)
 # <folder of a module>|<headers reachable through its root, comma-separated; "@" for the tree itself>
 set(cases
-  "app/preferences|app/preferences/p.h,app/preferences/inner/q.h"
+  "preferences|preferences/p.h,preferences/inner/q.h"
   "patcher/styles|${library}"
-  "uikit|uikit/u.h,graphics/g.h,app/preferences/p.h,app/preferences/inner/q.h"
+  "patcher/wiretap|patcher/wiretap/t.h"
+  "uikit|uikit/u.h,graphics/g.h,preferences/p.h,preferences/inner/q.h"
+  "content/packages|content/n.h,${library}"
+  "content/workspace|content/workspace/w.h"
   "patcheredit|patcheredit/e.h,${library},graphics/g.h,uikit/u.h"
   "tools|tools/t.h,${editor}"
   "tools/console|tools/console/c.h,tools/t.h,tools/font/f.h,${editor}"
-  "tools/workspace|tools/workspace/w.h"
   "app/remote|@"
 )
 set(failures "")

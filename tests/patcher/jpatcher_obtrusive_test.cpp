@@ -8,6 +8,7 @@
 #include <set>
 
 #include "kernel/core/interface_defaults.h"
+#include "kernel/files/files_testing.h"
 #include "kernel/files/searchpath_internal.h"
 #include "tests/patcher/patcher_testing.h"
 #include "zel/searchpath.h"

@@ -7,7 +7,9 @@
 
 #include "app/zelapp_interfaces.h"
 #include "content/packages/packages_internal.h"
+#include "content/packages/packagetable_testing.h"
 #include "content/stores/stores_internal.h"
+#include "content/stores/storetables_testing.h"
 #include "patcheredit/jpatchercontroller_boxes.h"
 #include "patcher/jpatcher_load_internal.h"
 #include "patcher/patcher_neighbours_internal.h"

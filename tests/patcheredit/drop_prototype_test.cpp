@@ -6,7 +6,9 @@
 #include <string>
 
 #include "content/packages/packages_internal.h"
+#include "content/packages/packagetable_testing.h"
 #include "content/stores/stores_internal.h"
+#include "content/stores/storetables_testing.h"
 #include "tests/patcheredit/drag_testing.h"
 #include "tests/support/temp_folder.h"
 #include "zel/fileformat.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "patcheredit/editlinks_testing.h"
 #include "patcheredit/jbox_contextmenu.h"
 #include "patcheredit/jboxview.h"
 #include "tests/patcheredit/patcheredit_testing.h"

@@ -15,12 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "patcheredit/editlinks_testing.h"
 #include "patcheredit/jpatcher_editor.h"
 #include "patcheredit/undolog_internal.h"
 #include "tests/patcheredit/patcheredit_testing.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_console.h"
-#include "tools/workspace/zelworkspace.h"
+#include "content/workspace/zelworkspace.h"
 #include "zel/jbox.h"
 #include "zel/jwind.h"
 #include "zel/loader.h"

@@ -6,6 +6,7 @@
 
 #include "kernel/core/object_internal.h"
 #include "kernel/sys/systimer_internal.h"
+#include "kernel/sys/systimer_testing.h"
 #include "patcheredit/jpatcheranimator.h"
 #include "tests/patcheredit/patcheredit_testing.h"
 #include "zel/clock.h"

@@ -3,6 +3,8 @@
 // refused.
 
 #include "kernel/sys/systimer_internal.h"
+#include "kernel/sys/systimer_testing.h"
+#include "patcheredit/editlinks_testing.h"
 #include "tests/patcheredit/patcheredit_testing.h"
 
 namespace {

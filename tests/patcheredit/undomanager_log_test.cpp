@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "patcheredit/editlinks_testing.h"
 #include "tests/patcheredit/patcheredit_testing.h"
 #include "tests/support/temp_folder.h"
 

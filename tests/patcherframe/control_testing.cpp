@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "tools/unibrowser.h"
+#include "tools/unibrowser_testing.h"
 #include "zel/application.h"
 #include "zel/dictionary.h"
 #include "zel/itm.h"

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "kernel/sys/systimer_internal.h"
+#include "kernel/sys/systimer_testing.h"
 #include "patcherframe/ToolbarQUOXStatusComponent.h"
 #include "tests/patcherframe/control_testing.h"
 #include "zel/object_attr.h"

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "kernel/sys/systimer_internal.h"
+#include "kernel/sys/systimer_testing.h"
 #include "patcherframe/ToolbarTransportComponent.h"
 #include "tests/patcherframe/control_testing.h"
 #include "zel/itm.h"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "patcherview/AutoCompletionComponent.h"
+#include "patcherview/patcherview_testing.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/scratch_kernel.h"
@@ -236,9 +237,9 @@ TEST_P(RankingCases, NamesAreRewrittenInRankOrder) {
     history = hashtab_new(0);
     for (const auto &h : r.history) hashtab_storelong(history, gensym(h.first.c_str()), h.second);
   }
-  AutoCompletionComponent::setWinnersForTesting(r.winners);
+  zel::patcherview::completion::setWinnersForTesting(r.winners);
   AutoCompletionComponent::sort2(r.word, names.data(), (long)names.size(), history);
-  AutoCompletionComponent::setWinnersForTesting({});
+  zel::patcherview::completion::setWinnersForTesting({});
   std::vector<std::string> got;
   for (t_symbol *s : names) got.push_back(s ? s->s_name : "(null)");
   EXPECT_EQ(got, std::vector<std::string>(r.expected.begin(), r.expected.end()));

@@ -19,7 +19,7 @@
 #include "zel/attribute.h"
 #include "patcherview/BoxComponent.h"
 #include "tests/patcherview/canvas_testing.h"
-#include "uikit/uikit_links_internal.h"
+#include "uikit/clue_testing.h"
 #include "zel/jcolor.h"
 #include "zel/jgraphics.h"
 #include "zel/jgraphics_path.h"

@@ -14,7 +14,7 @@
 #include "tests/patcherview/holder_testing.h"
 #include "tests/support/json_fixture.h"
 #include "tests/support/temp_folder.h"
-#include "uikit/uikit_links_internal.h"
+#include "uikit/clue_testing.h"
 #include "zel/jcolor.h"
 #include "zel/path.h"
 #include "zel/patcherview.h"

@@ -6,6 +6,8 @@
 #include <cmath>
 
 #include "kernel/sys/systimer_internal.h"
+#include "kernel/sys/systimer_testing.h"
+#include "patcherview/patcherview_testing.h"
 #include "zel/host/wiretap.h"
 #include "zel/host/method.h"
 #include "zel/jpatcher_lines.h"

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "patcherview/patcherview_links_internal.h"
+#include "patcherview/patcherview_testing.h"
 #include "tests/patcherview/patchline_testing.h"
 #include "zel/jgraphics_path.h"
 #include "zel/jpatcher_lines.h"

@@ -4,7 +4,8 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/avauthchecker_internal.h"
+#include "platform/avauthchecker_testing.h"
+#include "platform/jaudiowrapper_testing.h"
 #include "tests/support/scratch_kernel.h"
 #include "zel/host/method.h"
 

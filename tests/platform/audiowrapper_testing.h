@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/jaudiowrapper_internal.h"
+#include "platform/jaudiowrapper_testing.h"
 #include "zel/zel.h"
 
 namespace zel::test::audiowrapper {

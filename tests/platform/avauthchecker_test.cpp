@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "app/zelapp_interfaces.h"
-#include "platform/avauthchecker_internal.h"
+#include "platform/avauthchecker_testing.h"
 #include "platform/cocoa_utils.h"
 #include "tests/support/ui_support.h"
 #include "zel/host/symbols.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/cocoa_utils.h"
-#include "platform/colorpanel_internal.h"
+#include "platform/colorpanel_testing.h"
 #include "tests/support/ui_support.h"
 #include "zel/host/symbols.h"
 #include "zel/zel.h"

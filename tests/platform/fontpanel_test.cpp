@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/cocoa_utils.h"
-#include "platform/fontpanel_internal.h"
+#include "platform/fontpanel_testing.h"
 #include "tests/support/faces.h"
 #include "tests/support/ui_support.h"
 #include "zel/host/symbols.h"

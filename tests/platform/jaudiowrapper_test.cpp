@@ -15,7 +15,8 @@
 #include <vector>
 
 #include "platform/WrapperCallback.h"
-#include "platform/avauthchecker_internal.h"
+#include "platform/avauthchecker_testing.h"
+#include "platform/jaudiowrapper_testing.h"
 #include "tests/platform/audiowrapper_testing.h"
 #include "tests/support/test_console.h"
 

@@ -6,6 +6,7 @@
 
 #include "platform/cocoa_utils.h"
 #include "platform/nativeview.h"
+#include "platform/nativeview_testing.h"
 #include "tests/support/ui_support.h"
 
 namespace {

@@ -12,11 +12,12 @@
 #include "app/platform_hooks.h"
 #include "platform/cocoa_utils.h"
 #include "platform/popupmenu_internal.h"
+#include "platform/popupmenu_testing.h"
 #include "tests/support/ui_support.h"
 #include "uikit/ZelMenuModel.h"
 #include "uikit/popupshower.h"
 #include "uikit/jmenu_internal.h"
-#include "uikit/uikit_links_internal.h"
+#include "uikit/clue_testing.h"
 #include "zel/host/symbols.h"
 #include "zel/jmenu.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "tests/support/ui_support.h"
-#include "uikit/globalmouse_internal.h"
+#include "uikit/globalmouse_testing.h"
 #include "kernel/core/object_method_internal.h"
 #include "zel/zel.h"
 

@@ -16,7 +16,7 @@
 #include "uikit/DragRecipient.h"
 #include "uikit/jdrag_internal.h"
 #include "uikit/jpopupmenu_internal.h"
-#include "uikit/uikit_links_internal.h"
+#include "uikit/clue_testing.h"
 #include "zel/host/symbols.h"
 #include "zel/md5.h"
 #include "zel/zel.h"

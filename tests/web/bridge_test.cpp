@@ -21,6 +21,7 @@
 #include "web/ZelCefJSBindingsBrowserProcess.h"
 #include "web/common/bridge_messages.h"
 #include "web/jweb.h"
+#include "web/webengine_testing.h"
 #include "zel/host/method.h"
 #include "zel/jcolor.h"
 #include "zel/jdialog.h"

@@ -23,6 +23,7 @@
 #include "web/cef_startup.h"
 #include "web/ZelCefClient.h"
 #include "web/web_neighbours_internal.h"
+#include "web/webengine_testing.h"
 
 using zel::test::LogCapture;
 using zel::test::TempFolder;

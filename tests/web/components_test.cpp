@@ -11,6 +11,7 @@
 #include "web/CefComponent.h"
 #include "web/CefComponentOffscreen.h"
 #include "web/CefJuceImageRenderer.h"
+#include "web/webengine_testing.h"
 
 namespace zel::test::web {
 namespace {
@@ -38,8 +39,8 @@ void frame(CefJuceImageRenderer &r, PaintElementType type, const std::vector<uin
 class ComponentsTest : public WebTest {
  protected:
   void TearDown() override {
-    CefJuceImageRenderer::s_scaleForTests = 0;
-    CefComponentOffscreen::s_keyDownForTests = nullptr;
+    zel::web::standin::scale = 0;
+    zel::web::standin::keyDown = nullptr;
     WebTest::TearDown();
   }
 };
@@ -51,7 +52,7 @@ juce::MouseEvent mouseAt(juce::Component &c, int x, int y, juce::ModifierKeys mo
 }
 
 TEST_F(ComponentsTest, AtScaleTwoASmallDirtyRectangleRepaintsItsAreaInComponentUnits) {
-  CefJuceImageRenderer::s_scaleForTests = 2.0;
+  zel::web::standin::scale = 2.0;
   Held h;
   CefComponentOffscreen view(nullptr, h.client.get(), h.renderer);
   view.setSize(300, 200);
@@ -63,8 +64,8 @@ TEST_F(ComponentsTest, AtScaleTwoASmallDirtyRectangleRepaintsItsAreaInComponentU
   frame(*h.renderer, PET_VIEW, b, 600, 400, {{0, 0, 600, 400}});
   EXPECT_EQ(h.renderer->image().getWidth(), 600);
   frame(*h.renderer, PET_VIEW, b, 600, 400, {{11, 11, 3, 3}});
-  ASSERT_EQ(view.repaintedForTests().size(), 1u);
-  EXPECT_EQ(view.repaintedForTests()[0], juce::Rectangle<int>(5, 5, 2, 2));
+  ASSERT_EQ(WebViewsTesting::repainted(view).size(), 1u);
+  EXPECT_EQ(WebViewsTesting::repainted(view)[0], juce::Rectangle<int>(5, 5, 2, 2));
 }
 
 TEST_F(ComponentsTest, AFrameOfANewSizeReplacesTheImageAndIsDirtyEverywhere) {
@@ -72,21 +73,21 @@ TEST_F(ComponentsTest, AFrameOfANewSizeReplacesTheImageAndIsDirtyEverywhere) {
   CefComponentOffscreen view(nullptr, h.client.get(), h.renderer);
   view.setSize(20, 10);
   frame(*h.renderer, PET_VIEW, solid(10, 10, 0xFF00FF00u), 10, 10, {{0, 0, 10, 10}});
-  const uint64_t before = h.renderer->bytesCopied();
+  const uint64_t before = WebViewsTesting::bytesCopied(*h.renderer);
   frame(*h.renderer, PET_VIEW, solid(20, 10, 0xFF0000FFu), 20, 10, {{0, 0, 1, 1}});
   EXPECT_EQ(h.renderer->image().getWidth(), 20);
   EXPECT_EQ(pixel(h.renderer->image(), 19, 9), 0xFF0000FFu);
-  EXPECT_EQ(h.renderer->bytesCopied() - before, 20u * 10u * 4u);
-  ASSERT_EQ(view.repaintedForTests().size(), 1u);
-  EXPECT_EQ(view.repaintedForTests()[0], juce::Rectangle<int>(0, 0, 20, 10));
+  EXPECT_EQ(WebViewsTesting::bytesCopied(*h.renderer) - before, 20u * 10u * 4u);
+  ASSERT_EQ(WebViewsTesting::repainted(view).size(), 1u);
+  EXPECT_EQ(WebViewsTesting::repainted(view)[0], juce::Rectangle<int>(0, 0, 20, 10));
 }
 
 TEST_F(ComponentsTest, OnlyDirtyRowsAreCopied) {
   Held h;
   frame(*h.renderer, PET_VIEW, solid(100, 50, 0xFF000000u), 100, 50, {{0, 0, 100, 50}});
-  const uint64_t before = h.renderer->bytesCopied();
+  const uint64_t before = WebViewsTesting::bytesCopied(*h.renderer);
   frame(*h.renderer, PET_VIEW, solid(100, 50, 0xFFFFFFFFu), 100, 50, {{10, 20, 3, 3}});
-  EXPECT_EQ(h.renderer->bytesCopied() - before, 3u * 3u * 4u);
+  EXPECT_EQ(WebViewsTesting::bytesCopied(*h.renderer) - before, 3u * 3u * 4u);
   EXPECT_EQ(pixel(h.renderer->image(), 11, 21), 0xFFFFFFFFu);
   EXPECT_EQ(pixel(h.renderer->image(), 13, 21), 0xFF000000u);
 }
@@ -106,9 +107,9 @@ TEST_F(ComponentsTest, DirtyRectanglesHangingOffAnEdgeAreClipped) {
   for (const Case &c : cases) {
     Held h;
     frame(*h.renderer, PET_VIEW, solid(100, 50, 0xFF000000u), 100, 50, {{0, 0, 100, 50}});
-    const uint64_t before = h.renderer->bytesCopied();
+    const uint64_t before = WebViewsTesting::bytesCopied(*h.renderer);
     frame(*h.renderer, PET_VIEW, solid(100, 50, 0xFF102030u), 100, 50, {c.dirty});
-    EXPECT_EQ(h.renderer->bytesCopied() - before, c.bytes) << c.dirty.x << "," << c.dirty.y;
+    EXPECT_EQ(WebViewsTesting::bytesCopied(*h.renderer) - before, c.bytes) << c.dirty.x << "," << c.dirty.y;
   }
 }
 
@@ -130,13 +131,13 @@ TEST_F(ComponentsTest, APopupFrameWithoutAnOpenPopupIsIgnored) {
   RecordingHost host;
   Held h;
   frame(*h.renderer, PET_VIEW, solid(50, 50, 0xFFFFFFFFu), 50, 50, {{0, 0, 50, 50}});
-  const uint64_t before = h.renderer->bytesCopied();
+  const uint64_t before = WebViewsTesting::bytesCopied(*h.renderer);
   frame(*h.renderer, PET_POPUP, solid(10, 10, 0xFF0000FFu), 10, 10, {{0, 0, 10, 10}});
-  EXPECT_EQ(h.renderer->bytesCopied(), before);
+  EXPECT_EQ(WebViewsTesting::bytesCopied(*h.renderer), before);
   h.renderer->OnPopupSize(nullptr, {5, 5, 10, 10});
   h.renderer->OnPopupShow(nullptr, false);
   frame(*h.renderer, PET_POPUP, solid(10, 10, 0xFF0000FFu), 10, 10, {{0, 0, 10, 10}});
-  EXPECT_EQ(h.renderer->bytesCopied(), before);
+  EXPECT_EQ(WebViewsTesting::bytesCopied(*h.renderer), before);
   EXPECT_EQ(pixel(h.renderer->image(), 6, 6), 0xFFFFFFFFu);
 }
 
@@ -186,7 +187,7 @@ TEST_F(ComponentsTest, APopupIsKeptInsideTheViewAndClicksInsideItAreShifted) {
 }
 
 TEST_F(ComponentsTest, ThePopupsPixelRectangleRoundsOutward) {
-  CefJuceImageRenderer::s_scaleForTests = 1.5;
+  zel::web::standin::scale = 1.5;
   Held h;
   CefComponentOffscreen view(nullptr, h.client.get(), h.renderer);
   view.setSize(100, 100);
@@ -264,7 +265,7 @@ TEST_F(ComponentsTest, APlainKeySendsDownAndCharacterThenUpWhenLetGo) {
   CefComponentOffscreen view(nullptr, h.client.get(), h.renderer);
   static bool down = true;
   down = true;
-  CefComponentOffscreen::s_keyDownForTests = [](int) { return down; };
+  zel::web::standin::keyDown = [](int) { return down; };
   EXPECT_TRUE(view.keyPressed(juce::KeyPress('a', juce::ModifierKeys::shiftModifier, 'A', false, 38)));
   ASSERT_EQ(host.sent.size(), 2u);
   EXPECT_EQ(host.sent[0].key.type, KEYEVENT_KEYDOWN);

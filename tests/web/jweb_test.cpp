@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "uikit/filedialogs_testing.h"
 #include "uikit/fileutils_internal.h"
 #include "app/zelapp_interfaces.h"
 #include "kernel/core/interface_defaults.h"

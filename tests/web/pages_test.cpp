@@ -15,6 +15,7 @@
 #include "web/cef_startup.h"
 #include "web/web_neighbours_internal.h"
 #include "platform/nativeview.h"
+#include "web/webengine_testing.h"
 
 namespace zel::test::web {
 namespace {
@@ -52,7 +53,7 @@ class Pages : public WebTest {
     ASSERT_EQ(zel_cef_startup(), 0);
   }
   void TearDown() override {
-    CefJuceImageRenderer::s_chooseForTests = nullptr;
+    zel::web::standin::choose = nullptr;
     if (component) {
       component.reset();
       if (client) {
@@ -156,7 +157,7 @@ TEST_F(Pages, TypedKeysArriveInATextField) {
 TEST_F(Pages, ASelectListIsChosenFromTheProgramsList) {
   static std::vector<std::string> offered;
   offered.clear();
-  CefJuceImageRenderer::s_chooseForTests = [](const CefRect &, const std::vector<std::string> &items, int) {
+  zel::web::standin::choose = [](const CefRect &, const std::vector<std::string> &items, int) {
     offered = items;
     return 2;
   };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "web/CefRenderHandler.h"
+#include "web/webengine_testing.h"
 
 namespace zel::test::web {
 

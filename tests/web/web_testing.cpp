@@ -9,6 +9,7 @@
 #include "web/cef_startup.h"
 #include "web/ZelCefClient.h"
 #include "web/web_neighbours_internal.h"
+#include "web/webengine_testing.h"
 
 namespace zel::test::web {
 namespace {

@@ -13,6 +13,7 @@
 #include "web/ZelCefClient.h"
 #include "web/ZelCefRenderHandler.h"
 #include "web/cef_startup.h"
+#include "web/webengine_testing.h"
 #include "web/zelcefbrowser.h"
 #include "zel/host/method.h"
 
@@ -234,10 +235,10 @@ TEST_F(ViewObject, TheHostAnswersGeometryAndGetsFrames) {
 TEST_F(ViewObject, AFrameWhoseBlockCannotBeMadeIsDropped) {
   make();
   CefRenderHandler *h = zel::web::zelcefbrowserRenderHandler(browser);
-  ZelCefRenderHandler::s_failBlockForTests = [](bool *fail) { *fail = true; };
+  zel::web::standin::failBlock = [](bool *fail) { *fail = true; };
   const uint32_t pixels[1] = {0};
   h->OnPaint(nullptr, PET_VIEW, {{0, 0, 1, 1}}, pixels, 1, 1);
-  ZelCefRenderHandler::s_failBlockForTests = nullptr;
+  zel::web::standin::failBlock = nullptr;
   EXPECT_TRUE(host->calls->empty());
 }
 

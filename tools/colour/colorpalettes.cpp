@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 
+#include "tools/colour/colourtools_testing.h"
 #include "zel/atom.h"
 #include "zel/dictionary_access.h"
 #include "zel/host/symbols.h"

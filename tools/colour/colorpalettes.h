@@ -77,7 +77,5 @@ void colorpopup_exportpalette();
 
 // Registers the palette file kind (".zelpalette", "zlPL").
 void colorpopup_registerfileformat();
-// Frees the list (tests).
-void colorpopup_resetpalettes_for_testing();
 
 }  // namespace zel::colour

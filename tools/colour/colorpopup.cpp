@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string>
 
+#include "tools/colour/colourtools_testing.h"
 #include "zel/host/jgraphics.h"
 #include "tools/colour/colorpalettes.h"
 #include "tools/console/clickscreen.h"

@@ -94,12 +94,6 @@ void colorpopup_paste(t_colorpopup *x);
 // The hex menu's texts (for the menu and for tests).
 bool colorpopup_pasteenabled();
 
-// Tests answer the pop-up's menus instead of a person: the function gets
-// the menu's kind ("hex", "variation", "mode", "palette", "theme") and the
-// built menu, and returns the chosen id. Null shows the menus.
-using ColorPopupMenuAnswer = long (*)(const char *kind, void *menu);
-void colorpopup_setmenuanswer_for_testing(ColorPopupMenuAnswer answer);
-
 }  // namespace zel::colour
 
 extern "C" {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 
+#include "tools/colour/colourtools_testing.h"
 #include "zel/atom.h"
 #include "zel/dictionary.h"
 #include "zel/dictionary_access.h"

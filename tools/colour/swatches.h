@@ -22,8 +22,6 @@ bool changed();
 void markChanged();
 /** Registers the store file's suffix as a JSON kind. */
 void registerFileFormat();
-/** The defaults again, not loaded, not changed (tests). */
-void resetForTesting();
 
 }  // namespace zel::colour::swatches
 

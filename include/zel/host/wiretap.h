@@ -2,7 +2,7 @@
 // application reach them. A cord owns its watchpoint (its "wiretap_info"
 // makes, changes and removes it); the watchpoint records the cord's
 // messages while tracing is on, counts them, keeps a history of the last
-// atoms and may print them (tools/wiretap). Main thread only.
+// atoms and may print them (patcher/wiretap). Main thread only.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,5 @@
-// The watchpoints' records, shared by the watchpoint (tools/wiretap) and the
-// Watchpoints window above it (tools/tapviewer.cpp), which hands the
+// The watchpoints' records, shared by the watchpoint (patcher/wiretap) and
+// the Watchpoints window above it (tools/tapviewer.cpp), which hands the
 // watchpoint its calls at program load. Main thread only.
 #pragma once
 

@@ -24,6 +24,7 @@
 #include "kernel/core/object_method_internal.h"
 #include "kernel/files/path_internal.h"
 #include "platform/keystate_internal.h"
+#include "platform/keystate_testing.h"
 #include "tests/content/projects/projects_testing.h"
 #include "tests/support/scratch_kernel.h"
 #include "tests/support/temp_folder.h"

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "uikit/filedialogs_testing.h"
 #include "uikit/fileutils_internal.h"
 #include "app/zelapp_dialog.h"
 #include "patcherview/patcherview_internal.h"

@@ -16,6 +16,7 @@
 #include "app/startup.h"
 #include "app/zelobj_internal.h"
 #include "uikit/jmenu_internal.h"
+#include "uikit/jmenu_testing.h"
 #include "zel/jwind.h"
 #include "kernel/core/msg_stack_internal.h"
 #include "tests/kernel/sys/sched_testing.h"

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "browser/learning/learning_testing.h"
 #include "browser/learning/lessonbrowser.h"
 #include "patcherframe/DividerComponent.h"
 #include "patcherframe/DrawerComponent.h"

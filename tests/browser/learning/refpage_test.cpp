@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/learning/learning_testing.h"
 #include "browser/learning/refpage.h"
 #include "tests/support/scratch_kernel.h"
 #include "zel/host/method.h"

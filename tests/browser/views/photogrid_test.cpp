@@ -3,6 +3,7 @@
 // and placeholder items, hover, selection, previews and drags.
 #include <cstring>
 
+#include "browser/views/photogrid_testing.h"
 #include "browser/views/views_neighbours_internal.h"
 #include "graphics/jgraphics_internal.h"
 #include "tests/browser/views/views_fixture.h"

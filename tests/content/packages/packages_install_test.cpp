@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "content/packages/packagetable_testing.h"
 #include "content/packages/zelzlib.h"
 #include "zel/host/method.h"
 #include "tests/content/packages/packages_testing.h"

@@ -2,6 +2,7 @@
 // "packages", the packages' share of the search path and enable states.
 #include <gtest/gtest.h>
 
+#include "content/packages/packagetable_testing.h"
 #include "tests/content/packages/packages_testing.h"
 
 namespace zel::test {

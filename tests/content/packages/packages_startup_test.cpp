@@ -2,6 +2,7 @@
 // folder and the code-export targets.
 #include <gtest/gtest.h>
 
+#include "content/packages/packagetable_testing.h"
 #include "patcher/patcher_neighbours_internal.h"
 #include "tests/content/packages/packages_testing.h"
 

@@ -2,6 +2,7 @@
 // names, the platform checks, sorting and the queries over the table.
 #include <gtest/gtest.h>
 
+#include "content/packages/packagetable_testing.h"
 #include "tests/content/packages/packages_testing.h"
 
 namespace zel::test {

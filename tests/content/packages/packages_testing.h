@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "content/packages/packages_internal.h"
+#include "content/packages/packagetable_testing.h"
 #include "kernel/files/path_internal.h"
 #include "tests/kernel/files/loading/loader_testing.h"
 #include "tests/kernel/sys/sched_testing.h"

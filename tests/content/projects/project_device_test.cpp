@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "content/packages/zelzlib.h"
+#include "content/projects/projectstate_testing.h"
 #include "kernel/core/interface_defaults.h"
 #include "tests/content/projects/project_testing.h"
 #include "tests/kernel/files/loading/devicedoc_testing.h"

@@ -6,6 +6,8 @@
 #include <cstring>
 
 #include "content/packages/packages_internal.h"
+#include "content/packages/packagetable_testing.h"
+#include "content/projects/projectstate_testing.h"
 #include "tests/content/projects/project_testing.h"
 #include "zel/filewatcher.h"
 #include "zel/locatefile.h"

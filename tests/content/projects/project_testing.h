@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "content/projects/project_internal.h"
+#include "content/projects/projectstate_testing.h"
 #include "kernel/core/interface_defaults.h"
 #include "kernel/core/interfaces.h"
 #include "tests/content/projects/projects_testing.h"

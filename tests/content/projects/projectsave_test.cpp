@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "content/projects/projectstate_testing.h"
 #include "content/projects/projectsave.h"
 #include "tests/content/projects/project_testing.h"
 #include "zel/host/method.h"

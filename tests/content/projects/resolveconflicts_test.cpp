@@ -22,6 +22,7 @@
 #include "kernel/core/interface_defaults.h"
 #include "kernel/core/interfaces.h"
 #include "kernel/core/target_flags_internal.h"
+#include "kernel/files/files_testing.h"
 #include "kernel/files/path_internal.h"
 #include "kernel/files/platform_internal.h"
 #include "kernel/sys/sched_internal.h"

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "content/stores/storetables_testing.h"
 #include "tests/content/stores/stores_testing.h"
 #include "zel/host/method.h"
 #include "tests/support/log_capture.h"

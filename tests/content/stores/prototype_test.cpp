@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "content/stores/storetables_testing.h"
 #include "kernel/files/path_internal.h"
 #include "tests/content/stores/stores_testing.h"
 #include "zel/prototype.h"

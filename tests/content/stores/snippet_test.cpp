@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "content/stores/storetables_testing.h"
 #include "patcheredit/jpatchercontroller_internal.h"
 #include "tests/content/stores/stores_testing.h"
 #include "tests/patcheredit/edit_view_testing.h"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "content/packages/packages_internal.h"
+#include "content/packages/packagetable_testing.h"
 #include "content/stores/stores_internal.h"
 #include "kernel/files/path_internal.h"
 #include "kernel/files/platform_internal.h"

@@ -10,6 +10,7 @@
 
 #include "engine/core/gl_buffer_internal.h"
 #include "engine/core/gl_geometry_internal.h"
+#include "engine/core/glversion_testing.h"
 #include "engine/scene/scenegraph_internal.h"
 #include "engine/shading/shading_neighbours_internal.h"
 #include "rvx/rvx_global.h"

@@ -2,6 +2,7 @@
 // read back through its "map"; ping-pong over frames, the first count,
 // the query switched off, disabling on errors, rebuilding on a new size
 // and the GL version gate.
+#include "engine/core/glversion_testing.h"
 #include "tests/engine/core/gl_geometry_testing.h"
 
 namespace {

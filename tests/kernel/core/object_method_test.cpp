@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kernel/core/object_internal.h"
+#include "kernel/core/objectlife_testing.h"
 #include "kernel/core/oldstyle_internal.h"
 #include "tests/kernel/core/dispatch_testing.h"
 

@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "kernel/core/registration_testing.h"
 #include "tests/kernel/core/object_register_testing.h"
 #include "zel/host/registration.h"
 

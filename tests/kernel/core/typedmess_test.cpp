@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kernel/core/object_internal.h"
+#include "kernel/core/objectlife_testing.h"
 #include "tests/kernel/core/dispatch_testing.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kernel/core/object_internal.h"
+#include "kernel/core/objectlife_testing.h"
 #include "kernel/data/dictionary_internal.h"
 #include "kernel/sys/sysmem_internal.h"
 #include "tests/kernel/data/json_testing.h"

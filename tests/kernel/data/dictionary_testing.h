@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "kernel/core/object_internal.h"
+#include "kernel/core/objectlife_testing.h"
 #include "tests/kernel/core/atom_testing.h"
 #include "tests/kernel/core/objcore_testing.h"
 #include "tests/support/test_console.h"

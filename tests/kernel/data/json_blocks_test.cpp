@@ -10,6 +10,7 @@
 #include "kernel/core/atomarray_internal.h"
 #include "kernel/core/obex_internal.h"
 #include "kernel/core/object_internal.h"
+#include "kernel/core/objectlife_testing.h"
 #include "kernel/data/dictionary_internal.h"
 #include "kernel/data/hashtab_internal.h"
 #include "kernel/data/json_internal.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kernel/core/object_internal.h"
+#include "kernel/core/objectlife_testing.h"
 #include "kernel/data/hashtab_internal.h"
 #include "kernel/data/linklist_internal.h"
 #include "kernel/sys/sysmem_internal.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "kernel/files/classfilename_internal.h"
+#include "kernel/files/files_testing.h"
 #include "tests/kernel/files/fileformat_testing.h"
 #include "tests/support/test_console.h"
 #include "zel/zel.h"

@@ -7,6 +7,7 @@
 
 #include "kernel/files/filekind_internal.h"
 #include "kernel/files/fileformat_internal.h"
+#include "kernel/files/files_testing.h"
 #include "tests/kernel/files/path_testing.h"
 #include "zel/external.h"
 #include "zel/fileformat.h"

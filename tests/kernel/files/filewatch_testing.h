@@ -11,6 +11,7 @@
 
 #include <string>
 
+#include "kernel/files/files_testing.h"
 #include "kernel/files/filewatch_internal.h"
 #include "kernel/files/filewatcher_internal.h"
 #include "kernel/sys/clock_internal.h"

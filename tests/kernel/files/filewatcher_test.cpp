@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kernel/core/object_method_internal.h"
+#include "kernel/files/files_testing.h"
 #include "tests/kernel/files/filewatch_testing.h"
 #include "tests/support/test_console.h"
 #include "zel/host/files.h"

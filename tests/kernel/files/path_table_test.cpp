@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kernel/core/interface_defaults.h"
+#include "kernel/files/files_testing.h"
 #include "tests/kernel/files/path_testing.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_console.h"

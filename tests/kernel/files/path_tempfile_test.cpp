@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/files/files_testing.h"
 #include "kernel/files/path_file_internal.h"
 #include "tests/kernel/files/path_testing.h"
 #include "zel/fileformat.h"

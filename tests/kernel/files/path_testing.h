@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "kernel/files/files_testing.h"
 #include "kernel/files/path_internal.h"
 #include "kernel/files/platform_internal.h"
 #include "zel/path.h"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/files/files_testing.h"
 #include "kernel/files/locatefile_internal.h"
 #include "kernel/files/pathcache_internal.h"
 #include "tests/kernel/files/filewatch_testing.h"

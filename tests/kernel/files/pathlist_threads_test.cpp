@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "kernel/files/files_testing.h"
 #include "kernel/files/path_internal.h"
 #include "tests/kernel/files/path_testing.h"
 #include "zel/locatefile.h"

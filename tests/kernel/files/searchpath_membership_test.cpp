@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kernel/core/interface_defaults.h"
+#include "kernel/files/files_testing.h"
 #include "kernel/files/locatefile_internal.h"
 #include "kernel/files/searchpath_internal.h"
 #include "tests/kernel/files/fileformat_testing.h"

@@ -8,6 +8,7 @@
 
 #include "kernel/core/obex_internal.h"
 #include "kernel/core/target_flags_internal.h"
+#include "kernel/files/files_testing.h"
 #include "kernel/files/searchpath_internal.h"
 #include "tests/kernel/files/path_testing.h"
 #include "tests/support/test_console.h"

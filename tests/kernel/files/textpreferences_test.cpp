@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kernel/core/obex_internal.h"
+#include "kernel/files/files_testing.h"
 #include "kernel/files/textpreferences_internal.h"
 #include "tests/kernel/files/path_testing.h"
 #include "tests/support/test_console.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "kernel/sys/compression_internal.h"
+#include "kernel/sys/compression_testing.h"
 #include "kernel/sys/sysmem_internal.h"
 #include "tests/support/log_capture.h"
 #include "zel/sysmem.h"

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "kernel/sys/systime_internal.h"
+#include "kernel/sys/systime_testing.h"
 
 namespace {
 

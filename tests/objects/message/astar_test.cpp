@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "kernel/sys/systimer_testing.h"
 #include "tests/objects/message/message_testing.h"
 #include "kernel/core/object_method_internal.h"
 #include "zel/astar.h"

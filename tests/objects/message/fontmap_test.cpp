@@ -1,6 +1,7 @@
 // The font-name map as the application object's four messages fill it.
 #include <string>
 
+#include "objects/message/fontmap_testing.h"
 #include "objects/message/internals.h"
 #include "tests/objects/message/message_testing.h"
 

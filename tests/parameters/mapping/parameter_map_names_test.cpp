@@ -1,6 +1,7 @@
 // Source names: readable and internal names of MIDI controls and keys, both
 // ways, the one-way equality of 14-bit names, and the key layout's tables.
 
+#include "parameters/mapping/keylayout_testing.h"
 #include "tests/parameters/mapping/mapping_testing.h"
 
 using namespace zel::test;

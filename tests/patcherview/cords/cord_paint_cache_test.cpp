@@ -6,6 +6,7 @@
 #include <string>
 
 #include "patcherview/PatchlineLayerComponent.h"
+#include "patcherview/patcherview_testing.h"
 #include "tests/patcherview/cords/cords_testing.h"
 
 namespace zel::test::gesture {
@@ -14,15 +15,15 @@ namespace {
 class CordPaintCacheTest : public CordsTest {
  protected:
   void TearDown() override {
-    PatchlineComponent::setPaintCacheEnabledForTesting(true);
+    PatchlineViewsTesting::setPaintCacheEnabled(true);
     CordsTest::TearDown();
   }
   juce::Image paintCanvas() { return ui::snapshot(content()); }
   // The canvas as painted with nothing kept.
   juce::Image freshPaint() {
-    PatchlineComponent::setPaintCacheEnabledForTesting(false);
+    PatchlineViewsTesting::setPaintCacheEnabled(false);
     juce::Image img = paintCanvas();
-    PatchlineComponent::setPaintCacheEnabledForTesting(true);
+    PatchlineViewsTesting::setPaintCacheEnabled(true);
     return img;
   }
   static int largestDifference(const juce::Image &a, const juce::Image &b) {
@@ -61,10 +62,10 @@ TEST_F(CordPaintCacheTest, AnUnchangedCordRepaintedGivesTheSamePixels) {
   const juce::Image first = paintCanvas();
   paintCanvas();
   const juce::Image again = paintCanvas();
-  EXPECT_TRUE(v->paintedFromCacheForTesting());
+  EXPECT_TRUE(PatchlineViewsTesting::paintedFromCache(*v));
   EXPECT_LE(largestDifference(first, again), 2);
   EXPECT_EQ(largestDifference(again, paintCanvas()), 0);
-  EXPECT_TRUE(v->paintedFromCacheForTesting());
+  EXPECT_TRUE(PatchlineViewsTesting::paintedFromCache(*v));
   // What was kept is what the cord paints: at most a rounding step apart
   // from a paint straight onto the canvas, and the cord is there.
   ui::saveSnapshotIfAsked(content(), "cord_paint_cache");
@@ -98,7 +99,7 @@ TEST_P(LongDiagonalTest, AKeptLongDiagonalRepaintsAsAFreshPaint) {
   const juce::Image first = paintCanvas();
   paintCanvas();
   const juce::Image kept = paintCanvas();
-  ASSERT_TRUE(viewOfCord(cord)->paintedFromCacheForTesting());
+  ASSERT_TRUE(PatchlineViewsTesting::paintedFromCache(*viewOfCord(cord)));
   EXPECT_LE(largestDifference(first, kept), GetParam().rounding);
   EXPECT_EQ(largestDifference(kept, paintCanvas()), 0);
   EXPECT_LE(largestDifference(kept, freshPaint()), GetParam().rounding);
@@ -121,7 +122,7 @@ TEST_F(CordPaintCacheTest, AHoveredCordKeepsItsShadowUntilThePointerLeaves) {
   paintCanvas();
   paintCanvas();
   const juce::Image hovered = paintCanvas();
-  EXPECT_TRUE(v->paintedFromCacheForTesting());
+  EXPECT_TRUE(PatchlineViewsTesting::paintedFromCache(*v));
   EXPECT_GT(largestDifference(plain, hovered), 40) << "the shadow is drawn";
   EXPECT_LE(largestDifference(hovered, freshPaint()), 2);
   move(380, 380);
@@ -129,7 +130,7 @@ TEST_F(CordPaintCacheTest, AHoveredCordKeepsItsShadowUntilThePointerLeaves) {
   paintCanvas();
   paintCanvas();
   const juce::Image left = paintCanvas();
-  EXPECT_TRUE(v->paintedFromCacheForTesting());
+  EXPECT_TRUE(PatchlineViewsTesting::paintedFromCache(*v));
   EXPECT_LE(largestDifference(plain, left), 2);
 }
 
@@ -144,21 +145,21 @@ class Cover : public juce::Component {
 class CordBatchTest : public CordPaintCacheTest {
  protected:
   void TearDown() override {
-    PatchlineLayerComponent::setBatchesEnabledForTesting(true);
+    PatchlineViewsTesting::setBatchesEnabled(true);
     CordPaintCacheTest::TearDown();
   }
   PatchlineLayerComponent &layer() { return dynamic_cast<PatchlineLayerComponent &>(*canvas().getCordLayer()); }
   juce::Image paintArea(juce::Rectangle<int> area) { return content().createComponentSnapshot(area); }
   juce::Image oneByOne(juce::Rectangle<int> area) {
-    PatchlineLayerComponent::setBatchesEnabledForTesting(false);
+    PatchlineViewsTesting::setBatchesEnabled(false);
     juce::Image img = paintArea(area);
-    PatchlineLayerComponent::setBatchesEnabledForTesting(true);
+    PatchlineViewsTesting::setBatchesEnabled(true);
     return img;
   }
   juce::Image freshArea(juce::Rectangle<int> area) {
-    PatchlineComponent::setPaintCacheEnabledForTesting(false);
+    PatchlineViewsTesting::setPaintCacheEnabled(false);
     juce::Image img = paintArea(area);
-    PatchlineComponent::setPaintCacheEnabledForTesting(true);
+    PatchlineViewsTesting::setPaintCacheEnabled(true);
     return img;
   }
 };
@@ -186,10 +187,10 @@ TEST_F(CordBatchTest, CrossingKeptCordsPaintAsOneByOneAndAsAFreshPaint) {
     paintArea(area);
     paintArea(area);
     const juce::Image batched = paintArea(area);
-    for (t_object *cord : made) EXPECT_TRUE(viewOfCord(cord)->paintedFromCacheForTesting());
-    EXPECT_EQ(layer().batchedInLastPassForTesting(), 4);
+    for (t_object *cord : made) EXPECT_TRUE(PatchlineViewsTesting::paintedFromCache(*viewOfCord(cord)));
+    EXPECT_EQ(PatchlineViewsTesting::batchedInLastPass(layer()), 4);
     EXPECT_EQ(largestDifference(batched, oneByOne(area)), 0);
-    EXPECT_EQ(layer().batchedInLastPassForTesting(), 0);
+    EXPECT_EQ(PatchlineViewsTesting::batchedInLastPass(layer()), 0);
     // Drawn in JUCE's order: the cover over the first two cords and under
     // the others.
     EXPECT_LE(largestDifference(batched, freshArea(area)), 2);
@@ -224,7 +225,7 @@ TEST_F(CordBatchTest, ACordMovedWithBothItsBoxesKeepsItsPaintThroughADrag) {
   EXPECT_NE(shift, juce::Point<int>());
   EXPECT_EQ(v->getBounds(), before + shift);
   const juce::Image moved = paintCanvas();
-  EXPECT_TRUE(v->paintedFromCacheForTesting());
+  EXPECT_TRUE(PatchlineViewsTesting::paintedFromCache(*v));
   EXPECT_EQ(largestDifference(moved, paintCanvas()), 0);
   EXPECT_LE(largestDifference(moved, freshPaint()), 2);
   EXPECT_FALSE(near(middlePixel(moved, both), juce::Colours::white, 40)) << middlePixel(moved, both).toString();
@@ -270,7 +271,7 @@ TEST_P(CordChangeTest, AChangedCordIsPaintedInItsNewState) {
   const juce::Image before = paintCanvas();
   paintCanvas();
   paintCanvas();
-  ASSERT_TRUE(viewOfCord(cord)->paintedFromCacheForTesting());
+  ASSERT_TRUE(PatchlineViewsTesting::paintedFromCache(*viewOfCord(cord)));
   apply(GetParam(), cord, b);
   pumpPaint();
   paintCanvas();
@@ -280,7 +281,7 @@ TEST_P(CordChangeTest, AChangedCordIsPaintedInItsNewState) {
   ASSERT_NE(v, nullptr);
   EXPECT_GT(largestDifference(before, after), 40);
   // Painted again from what it kept, the new state stays.
-  EXPECT_TRUE(v->paintedFromCacheForTesting());
+  EXPECT_TRUE(PatchlineViewsTesting::paintedFromCache(*v));
   EXPECT_EQ(largestDifference(after, paintCanvas()), 0);
   // And it is what a paint with nothing kept draws.
   EXPECT_LE(largestDifference(after, freshPaint()), 2);

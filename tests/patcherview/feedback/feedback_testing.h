@@ -10,7 +10,7 @@
 #include "patcherview/PatchlineComponent.h"
 #include "tests/patcherview/gesture/gesture_testing.h"
 #include "uikit/MyBubbleMessageComponent.h"
-#include "uikit/uikit_links_internal.h"
+#include "uikit/clue_testing.h"
 #include "zel/preferences.h"
 
 namespace zel::test::gesture {

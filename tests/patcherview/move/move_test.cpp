@@ -10,7 +10,7 @@
 #include "patcheredit/jpatchercontroller.h"
 #include "patcherview/SizingHandle.h"
 #include "tests/patcherview/gesture/gesture_testing.h"
-#include "uikit/uikit_links_internal.h"
+#include "uikit/clue_testing.h"
 #include "zel/jpatchline.h"
 
 namespace zel::test::gesture {

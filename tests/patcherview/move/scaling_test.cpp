@@ -12,7 +12,7 @@
 #include "patcherview/BoxScalingComponent.h"
 #include "tests/patcherview/gesture/gesture_testing.h"
 #include "tests/support/scratch_kernel.h"
-#include "uikit/uikit_links_internal.h"
+#include "uikit/clue_testing.h"
 
 namespace zel::test::gesture {
 namespace {

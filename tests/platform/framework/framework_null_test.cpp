@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "platform/jaudiowrapper_internal.h"
+#include "platform/jaudiowrapper_testing.h"
 #include "tests/support/scratch_kernel.h"
 #include "zel/zel.h"
 #include "zelaudio.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/jpluginwrapper_testing.h"
 #include "tests/platform/pluginwrapper/pluginwrapper_testing.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"

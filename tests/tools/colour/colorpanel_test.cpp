@@ -6,7 +6,7 @@
 #include <chrono>
 
 #include "tests/tools/colour/colour_testing.h"
-#include "platform/colorpanel_internal.h"
+#include "platform/colorpanel_testing.h"
 #include "platform/cocoa_utils.h"
 
 namespace zel::test::colour {

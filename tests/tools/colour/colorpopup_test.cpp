@@ -3,6 +3,7 @@
 // gradient and Fixed/Dynamic modes, palettes, and its end with its owner.
 
 #include "tests/tools/colour/well_testing.h"
+#include "tools/colour/colourtools_testing.h"
 #include "zel/atomarray.h"
 #include "zel/simpleprefs.h"
 #include "zel/systemclip.h"

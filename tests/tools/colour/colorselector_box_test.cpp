@@ -3,6 +3,7 @@
 // the box's attribute and the panel set by "setpanel".
 
 #include "tests/tools/colour/colour_testing.h"
+#include "tools/colour/colourtools_testing.h"
 
 namespace zel::test::colour {
 namespace {

@@ -6,6 +6,7 @@
 #include "tests/support/test_console.h"
 #include "tests/tools/colour/colour_testing.h"
 #include "tools/colour/colorpalettes.h"
+#include "tools/colour/colourtools_testing.h"
 #include "uikit/jpopupmenu_internal.h"
 
 namespace zel::test::colour {

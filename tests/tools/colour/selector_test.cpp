@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "tests/tools/colour/colour_testing.h"
+#include "tools/colour/colourtools_testing.h"
 #include "zel/jdrag.h"
 
 namespace zel::test::colour {

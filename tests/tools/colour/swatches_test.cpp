@@ -8,6 +8,7 @@
 #include "tests/support/file_size_limit.h"
 #include "tests/tools/colour/colour_testing.h"
 #include "tools/colour/colourconvert.h"
+#include "tools/colour/colourtools_testing.h"
 
 namespace zel::test::colour {
 namespace {

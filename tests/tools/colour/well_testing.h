@@ -16,6 +16,7 @@
 #include "tools/colour/colorpopup.h"
 #include "tools/colour/colourconvert.h"
 #include "tools/colour/colorwell.h"
+#include "tools/colour/colourtools_testing.h"
 #include "tools/inspector/outside.h"
 #include "browser/views/svgcolor.h"
 #include "zel/jdrag.h"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/zelapp_interfaces.h"
+#include "kernel/files/files_testing.h"
 #include "kernel/files/path_internal.h"
 #include "kernel/files/platform_internal.h"
 #include "kernel/sys/sched_internal.h"

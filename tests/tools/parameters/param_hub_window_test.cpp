@@ -28,7 +28,7 @@
 #include "zel/jpatcher_document.h"
 #include "tools/parameters/param_hub_window.h"
 #include "tools/parameters/param_hub_windata.h"
-#include "uikit/uikit_links_internal.h"
+#include "uikit/clue_testing.h"
 #include "zel/jmenu.h"
 #include "zel/jpatcher_script.h"
 #include "zel/class_registration.h"

@@ -7,6 +7,7 @@
 
 #include "app/leastforms.h"
 #include "app/zelapp_interfaces.h"
+#include "kernel/files/files_testing.h"
 #include "zel/application.h"
 #include "kernel/files/path_internal.h"
 #include "kernel/files/platform_internal.h"

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/glversion_testing.h"
 #include "kernel/sys/sysmem_internal.h"
 #include "tests/engine/scene/multiple/multiple_testing.h"
 

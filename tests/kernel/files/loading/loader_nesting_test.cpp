@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/files/files_testing.h"
 #include "kernel/files/loader_internal.h"
 #include "tests/kernel/files/loading/loader_testing.h"
 #include "zel/zel.h"

@@ -15,6 +15,7 @@
 
 #include "kernel/core/object_method_internal.h"
 #include "kernel/core/outlet_internal.h"
+#include "kernel/files/files_testing.h"
 #include "kernel/files/loader_internal.h"
 #include "kernel/files/locatefile_internal.h"
 #include "tests/kernel/files/fileformat_testing.h"

@@ -9,6 +9,7 @@
 
 #include "kernel/files/collective_volume_internal.h"
 #include "kernel/files/devicedoc_internal.h"
+#include "kernel/files/files_testing.h"
 #include "kernel/files/path_internal.h"
 #include "kernel/files/pathobject_internal.h"
 #include "tests/kernel/files/loading/devicedoc_testing.h"

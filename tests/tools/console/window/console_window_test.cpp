@@ -17,6 +17,7 @@
 
 #include "app/ZelApplication.h"
 #include "app/ZelLookAndFeel.h"
+#include "kernel/files/files_testing.h"
 #include "zel/jpatcher_script.h"
 #include "app/zelapp_interfaces.h"
 #include "app/zelobj_internal.h"

@@ -1,6 +1,7 @@
-// The toolkit's way to the Clue window (uikit_links_clue.cpp): the seam
-// for tests, which set entries that answer first and read the last texts
-// written; the Clue calls themselves are in zel/host/jclue.h.
+// The Clue window's test seam (uikit_links_clue.cpp): tests set entries
+// that answer first and read the last texts written. Included by tests and
+// by uikit_links_clue.cpp only; the Clue calls themselves are in
+// zel/host/jclue.h.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -1,5 +1,6 @@
-// The font panel's window and its parts, for tests that click in it; the
-// refresh the application installs is in zel/host/fontpanel_window.h.
+// The font panel's test seam: its window and parts, for tests that click in
+// it. Included by tests and by fontpanel.cpp only; the refresh the
+// application installs is in zel/host/fontpanel_window.h.
 #pragma once
 
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -23,7 +24,7 @@ double selectedSize();
 juce::String precomposed(const juce::String &name);
 // Whether the face is fixed-pitch.
 bool isFixedPitch(const juce::String &family);
-// Closes the panel and forgets the selection (tests).
+// Closes the panel and forgets the selection.
 void resetForTests();
 
 }  // namespace zel::platform::fontpanel

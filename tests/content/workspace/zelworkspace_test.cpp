@@ -5,11 +5,14 @@
 
 #include <string>
 
+#include "content/workspace/zelworkspace.h"
 #include "kernel/sys/sysmem_internal.h"
 #include "tests/tools/textfield_testing.h"
-#include "tools/workspace/zelworkspace.h"
 
 namespace {
+
+const auto *const g_env =
+    ::testing::AddGlobalTestEnvironment(new zel::test::KernelEnvironment(ZEL_TARGET_EDITOR | ZEL_TARGET_EDITOR2));
 
 class Zelworkspace : public ::testing::Test {
  protected:

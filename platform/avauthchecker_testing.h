@@ -1,5 +1,6 @@
-// The permission calls' seam for tests, which can refuse access to reach
-// the paths that answer a refusal; the console hook the application
+// The permission calls' test seam: tests refuse access to reach the paths
+// that answer a refusal, and count the requests and warnings. Included by
+// tests and by avauthchecker.cpp only; the console hook the application
 // installs is in zel/host/avauthchecker.h.
 #pragma once
 

@@ -1,4 +1,5 @@
-// The colour panel's window and selector, for tests that click in it.
+// The colour panel's test seam: its window and selector, for tests that
+// click in it. Included by tests and by colorpanel.cpp only.
 #pragma once
 
 #include <juce_gui_extra/juce_gui_extra.h>

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/preferences/preferences_internal.h"
+#include "preferences/preferences_internal.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 

@@ -1,4 +1,5 @@
-// White-box view of the global mouse poller for tests.
+// The global mouse poller's test seam: a white-box view for tests. Included
+// by tests and by globalmouse.cpp only.
 #pragma once
 
 namespace zel::uikit::globalmouse {

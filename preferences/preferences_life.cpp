@@ -7,7 +7,7 @@
 
 #include <type_traits>
 
-#include "app/preferences/preferences_internal.h"
+#include "preferences/preferences_internal.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 

@@ -1,4 +1,5 @@
-// Test hook of the compressed patcher text.
+// The compressed patcher text's test seam. Included by tests and by
+// compression.cpp only.
 #pragma once
 
 #include <cstddef>

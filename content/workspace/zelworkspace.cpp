@@ -1,4 +1,4 @@
-#include "tools/workspace/zelworkspace.h"
+#include "content/workspace/zelworkspace.h"
 
 #include <cstdio>
 

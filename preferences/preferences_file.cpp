@@ -6,7 +6,7 @@
 
 #include <cstring>
 
-#include "app/preferences/preferences_internal.h"
+#include "preferences/preferences_internal.h"
 #include "zel/host/files.h"
 #include "zel/host/symbols.h"
 
