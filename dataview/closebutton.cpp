@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "dataview/uiboxes.h"
+#include "uikit/theme.h"
 #include "zel/host/jgraphics.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
@@ -25,16 +26,10 @@ t_class *g_class = nullptr;
 
 using zel::asMethod;
 
-juce::Colour themeColour(const char *name) {
-  juce::Colour c;
-  jcolor_getjucecolor(gensym(name), c);
-  return c;
-}
-
 // Components above 1 (or below 0) are painted at the limit.
 juce::Colour attributeColour(t_object *box, const char *attr, const char *otherwise) {
   double v[4] = {0, 0, 0, 1};
-  if (object_attr_getdouble_array(box, gensym(attr), 4, v) != 4) return themeColour(otherwise);
+  if (object_attr_getdouble_array(box, gensym(attr), 4, v) != 4) return zel::uikit::themeColour(otherwise);
   auto byte = [](double d) { return (juce::uint8)std::lround(std::clamp(d, 0.0, 1.0) * 255.0); };
   return juce::Colour(byte(v[0]), byte(v[1]), byte(v[2]), byte(v[3]));
 }

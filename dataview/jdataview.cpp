@@ -8,6 +8,7 @@
 #include "dataview/DataViewComponent.h"
 #include "dataview/dataview_links_internal.h"
 #include "dataview/jdataview_parts.h"
+#include "uikit/theme.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
 #include "zel/host/method.h"
@@ -31,10 +32,6 @@ t_class *g_class = nullptr;
 void deliver(t_jdataview *x, DataViewComponent *c, t_symbol *name, void *arg) {
   t_jdv_notifier n{x, name, arg};
   jdataview_compnotify(c, &n);
-}
-
-void themeColour(const char *name, t_jrgba *out) {
-  if (jcolor_getcolor(gensym(name), out, nullptr) != 0) jrgba_set(out, 0, 0, 0, 1);
 }
 
 void freeSection(t_jdv_section *s) {
@@ -142,9 +139,9 @@ t_object *jdataview_new(void) {
   linklist_flags(x->components, ownflag_reference);
   linklist_flags(x->sections, ownflag_reference);
   x->rowheight = 18;
-  themeColour("inspector_background", &x->rowcolor1);
-  themeColour("refbar_stripe2", &x->rowcolor2);
-  themeColour("inspector_selectedrow", &x->selectcolor);
+  x->rowcolor1 = zel::uikit::themeRgba("inspector_background");
+  x->rowcolor2 = zel::uikit::themeRgba("refbar_stripe2");
+  x->selectcolor = zel::uikit::themeRgba("inspector_selectedrow");
   x->fontname = systemfontsym();
   x->fontsize = 14;
   x->redrawqelem = qelem_new(x, zel::asMethod(redrawAll));

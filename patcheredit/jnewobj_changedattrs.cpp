@@ -11,6 +11,7 @@
 #include "zel/class_registration.h"
 #include "zel/class_super.h"
 #include "zel/dictionary.h"
+#include "zel/host/method.h"
 #include "zel/host/object_attr.h"
 #include "zel/host/symbols.h"
 #include "zel/jbox.h"
@@ -149,10 +150,9 @@ void transformChangedAttrsEnable(t_object *box, char *enabled) {
 }
 
 void addTransform(t_class *c) {
-  class_addtransform(c, reinterpret_cast<method>(transformChangedAttrs), "transform_changedattrs",
-                     "transform_changedattrs_enable", "Changed Attributes to Arguments", nullptr);
-  class_addmethod(c, reinterpret_cast<method>(transformChangedAttrsEnable), "transform_changedattrs_enable",
-                  atomtype_cant, 0);
+  class_addtransform(c, zel::asMethod(transformChangedAttrs), "transform_changedattrs", "transform_changedattrs_enable",
+                     "Changed Attributes to Arguments", nullptr);
+  class_addmethod(c, zel::asMethod(transformChangedAttrsEnable), "transform_changedattrs_enable", atomtype_cant, 0);
 }
 
 [[maybe_unused]] const bool g_hooked = [] {

@@ -517,7 +517,7 @@ const Named kActions[] = {
 }  // namespace
 
 void addDropActions(t_class *c) {
-  for (const Named &a : kActions) class_addmethod(c, reinterpret_cast<method>(a.fn), a.selector, atomtype_cant, 0);
+  for (const Named &a : kActions) class_addmethod(c, zel::asMethod(a.fn), a.selector, atomtype_cant, 0);
   addItemBoxes(c, std::make_index_sequence<sizeof kItemBoxes / sizeof kItemBoxes[0]>());
   addNamedBoxes(c, std::make_index_sequence<sizeof kNamedBoxes / sizeof kNamedBoxes[0]>());
 }

@@ -12,6 +12,7 @@
 #include "zel/host/jpatcher_record.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "zel/class_registration.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/jpatcher.h"
 #include "zel/jpatcher_document.h"
@@ -194,29 +195,29 @@ void doSelect(t_object *patcher, t_symbol *, long, t_atom *) {
     object_method(view, ps_select);
 }
 
-void selectLater(t_object *patcher) { defer_low(patcher, reinterpret_cast<method>(doSelect), nullptr, 0, nullptr); }
+void selectLater(t_object *patcher) { defer_low(patcher, zel::asMethod(doSelect), nullptr, 0, nullptr); }
 
 void registerEditor(t_class *c) {
-  t_object *dirty = attribute_new("dirty", ps_char, zel_target_flags_get() & 4 ? 514 : 0,
-                                  reinterpret_cast<method>(dirtyGet), reinterpret_cast<method>(ignoreSet));
+  t_object *dirty = attribute_new("dirty", ps_char, zel_target_flags_get() & 4 ? 514 : 0, zel::asMethod(dirtyGet),
+                                  zel::asMethod(ignoreSet));
   class_addattr(c, dirty);
   class_attr_addattr_format(c, "dirty", "invisible", ps_long, 0, "l", (t_atom_long)1);
-  t_object *toolbarid = attr_offset_new("toolbarid", ps_symbol, 0, nullptr, reinterpret_cast<method>(toolbaridSet),
-                                        offsetof(Patcher, toolbarid));
+  t_object *toolbarid =
+      attr_offset_new("toolbarid", ps_symbol, 0, nullptr, zel::asMethod(toolbaridSet), offsetof(Patcher, toolbarid));
   class_addattr(c, toolbarid);
   class_attr_addattr_format(c, "toolbarid", "invisible", ps_long, 0, "l", (t_atom_long)1);
   class_attr_addattr_parse(c, "toolbarid", "label", ps_symbol, 0, "\"Toolbar ID\"");
   class_attr_addattr_parse(c, "toolbarid", "category", ps_symbol, 0, "View");
-  class_addmethod(c, reinterpret_cast<method>(excludeToolbarItem), "excludetoolbaritem", atomtype_cant, 0);
-  class_addmethod(c, reinterpret_cast<method>(includeToolbarItem), "includetoolbaritem", atomtype_cant, 0);
-  class_addmethod(c, reinterpret_cast<method>(nothing), "buildtohandle", atomtype_cant, 0);
-  class_addmethod(c, reinterpret_cast<method>(startProgress), "startprogress", atomtype_cant, 0);
-  class_addmethod(c, reinterpret_cast<method>(stopProgress), "stopprogress", atomtype_cant, 0);
-  class_addmethod(c, reinterpret_cast<method>(setUndoRedoPos), "setundoredopos", atomtype_long, 0);
-  class_addmethod(c, reinterpret_cast<method>(objectName), "objectname", atomtype_gimme, 0);
-  class_addmethod(c, reinterpret_cast<method>(selectBox), "selectbox", atomtype_gimme, 0);
-  class_addmethod(c, reinterpret_cast<method>(windowMessage), "window", atomtype_gimme, 0);
-  class_addmethod(c, reinterpret_cast<method>(selectLater), "select", 0);
+  class_addmethod(c, zel::asMethod(excludeToolbarItem), "excludetoolbaritem", atomtype_cant, 0);
+  class_addmethod(c, zel::asMethod(includeToolbarItem), "includetoolbaritem", atomtype_cant, 0);
+  class_addmethod(c, zel::asMethod(nothing), "buildtohandle", atomtype_cant, 0);
+  class_addmethod(c, zel::asMethod(startProgress), "startprogress", atomtype_cant, 0);
+  class_addmethod(c, zel::asMethod(stopProgress), "stopprogress", atomtype_cant, 0);
+  class_addmethod(c, zel::asMethod(setUndoRedoPos), "setundoredopos", atomtype_long, 0);
+  class_addmethod(c, zel::asMethod(objectName), "objectname", atomtype_gimme, 0);
+  class_addmethod(c, zel::asMethod(selectBox), "selectbox", atomtype_gimme, 0);
+  class_addmethod(c, zel::asMethod(windowMessage), "window", atomtype_gimme, 0);
+  class_addmethod(c, zel::asMethod(selectLater), "select", 0);
   jpatcher_editor_addboxed(c);
 }
 

@@ -10,6 +10,7 @@
 
 #include "zel/host/jpatcher_record.h"
 #include "zel/class_registration.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/jpatcher.h"
 #include "zel/jpatcher_document.h"
@@ -221,14 +222,13 @@ t_object *tabByName(t_object *patcher, t_symbol *name) {
 }
 
 void addPatcherAttributes(t_class *c) {
-  class_addattr(c, attribute_new("showontab", ps_atom, 0, reinterpret_cast<method>(showontabGet),
-                                 reinterpret_cast<method>(showontabSet)));
+  class_addattr(c, attribute_new("showontab", ps_atom, 0, zel::asMethod(showontabGet), zel::asMethod(showontabSet)));
   class_attr_addattr_parse(c, "showontab", "label", ps_symbol, 0, "\"Show on Patcher Tab\"");
   class_attr_addattr_parse(c, "showontab", "style", ps_symbol, 0, "enumindex");
   class_attr_addattr_parse(c, "showontab", "enumvals", ps_atom, 0, "none parent top-level");
   class_attr_addattr_format(c, "showontab", "selfsave", ps_long, 0, "l", (t_atom_long)1);
   class_attr_addattr_parse(c, "showontab", "category", ps_symbol, 0, "View");
-  class_addattr(c, attr_offset_new("showrootpatcherontab", ps_char, 0, nullptr, reinterpret_cast<method>(rootSet),
+  class_addattr(c, attr_offset_new("showrootpatcherontab", ps_char, 0, nullptr, zel::asMethod(rootSet),
                                    offsetof(Patcher, showrootpatcherontab)));
   class_attr_addattr_parse(c, "showrootpatcherontab", "style", ps_symbol, 0, "onoff");
   class_attr_addattr_parse(c, "showrootpatcherontab", "label", ps_symbol, 0, "\"Show Root Patcher on Tab\"");
@@ -244,14 +244,12 @@ extern "C" {
 
 void patchertabimpl_initclass(void) {
   if (g_tabClass) return;
-  t_class *c = class_new("patchertabimpl", nullptr, reinterpret_cast<method>(tabFree), sizeof(PatcherTab), nullptr,
-                         0, 0);
-  class_addmethod(c, reinterpret_cast<method>(tabNotify), "notify", atomtype_cant, 0);
-  class_addmethod(c, reinterpret_cast<method>(tabUpdateName), "updatename", atomtype_cant, 0);
-  class_addmethod(c, reinterpret_cast<method>(tabAdd), "addtab", atomtype_cant, 0);
-  class_addmethod(c, reinterpret_cast<method>(tabRemove), "removetab", atomtype_cant, 0);
-  class_addattr(c, attribute_new("tabname", ps_symbol, 514, reinterpret_cast<method>(tabnameGet),
-                                 reinterpret_cast<method>(refuse)));
+  t_class *c = class_new("patchertabimpl", nullptr, zel::asMethod(tabFree), sizeof(PatcherTab), nullptr, 0, 0);
+  class_addmethod(c, zel::asMethod(tabNotify), "notify", atomtype_cant, 0);
+  class_addmethod(c, zel::asMethod(tabUpdateName), "updatename", atomtype_cant, 0);
+  class_addmethod(c, zel::asMethod(tabAdd), "addtab", atomtype_cant, 0);
+  class_addmethod(c, zel::asMethod(tabRemove), "removetab", atomtype_cant, 0);
+  class_addattr(c, attribute_new("tabname", ps_symbol, 514, zel::asMethod(tabnameGet), zel::asMethod(refuse)));
   class_addattr(c, attr_offset_new("tabpatcher", ps_object, 0, nullptr, nullptr, offsetof(PatcherTab, tabpatcher)));
   class_register(ps_nobox, c);
   g_tabClass = c;
@@ -261,8 +259,8 @@ void jpatcher_register_tab(t_class *c) {
   if (!c) return;
   patchertabimpl_initclass();
   addPatcherAttributes(c);
-  class_addmethod(c, reinterpret_cast<method>(tabByName), "gettabpatcherbyname", atomtype_cant, 0);
-  class_addmethod(c, reinterpret_cast<method>(tabAt), "gettabpatcherbyindex", atomtype_cant, 0);
+  class_addmethod(c, zel::asMethod(tabByName), "gettabpatcherbyname", atomtype_cant, 0);
+  class_addmethod(c, zel::asMethod(tabAt), "gettabpatcherbyindex", atomtype_cant, 0);
 }
 
 void jpatcher_addtab(t_object *host, t_object *entry) {

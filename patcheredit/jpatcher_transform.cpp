@@ -9,6 +9,7 @@
 #include "patcheredit/jpatcher_editor.h"
 #include "patcheredit/jpatchercontroller_clipboard.h"
 #include "zel/dictionary.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/jpatcher_document.h"
 #include "zel/loader.h"
@@ -145,8 +146,8 @@ void jpatcher_contextmenu(t_object *patcher, long *item, t_symbol **labels) {
 }  // extern "C"
 
 void jpatcher_editor_addboxed(t_class *c) {
-  class_addmethod(c, reinterpret_cast<method>(transformToBpatcher), "transform_tobpatcher", atomtype_cant, 0);
-  class_addmethod(c, reinterpret_cast<method>(transformToSubpatcher), "transform_tosubpatcher", atomtype_cant, 0);
-  class_addmethod(c, reinterpret_cast<method>(subpatcherEnable), "transfprm_subpatcher_enable", atomtype_cant, 0);
-  class_addmethod(c, reinterpret_cast<method>(jpatcher_contextmenu), "contextmenu", atomtype_cant, 0);
+  class_addmethod(c, zel::asMethod(transformToBpatcher), "transform_tobpatcher", atomtype_cant, 0);
+  class_addmethod(c, zel::asMethod(transformToSubpatcher), "transform_tosubpatcher", atomtype_cant, 0);
+  class_addmethod(c, zel::asMethod(subpatcherEnable), "transfprm_subpatcher_enable", atomtype_cant, 0);
+  class_addmethod(c, zel::asMethod(jpatcher_contextmenu), "contextmenu", atomtype_cant, 0);
 }

@@ -14,6 +14,7 @@
 #include "patcheredit/jpatchercontroller.h"
 #include "patcheredit/jpatchercontroller_internal.h"
 #include "patcheredit/undolog_internal.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/zelworkspace.h"
 #include "zel/class_registration.h"
@@ -407,12 +408,11 @@ t_zel_err workspacedisabledSet(t_object *patcher, t_object *, long ac, t_atom *a
 
 void registerWorkspace(t_class *c) {
   if (t_object *attr = class_attr_get(c, ps_workspacedisabled))
-    object_method(attr, ps_setmethod, ps_set, reinterpret_cast<method>(workspacedisabledSet));
-  class_addmethod(c, reinterpret_cast<method>(getWorkspaceData), "getzelworkspacedata", atomtype_cant, 0);
-  class_addmethod(c, reinterpret_cast<method>(restoreFromWorkspace), "restorefromzelworkspace", atomtype_cant, 0);
-  class_addmethod(c, reinterpret_cast<method>(initSubpatcher), "restorefromzelworkspace_initsubpatcher",
-                  atomtype_cant, 0);
-  class_addmethod(c, reinterpret_cast<method>(notifyChange), "notifyzelworkspacechange", atomtype_cant, 0);
+    object_method(attr, ps_setmethod, ps_set, zel::asMethod(workspacedisabledSet));
+  class_addmethod(c, zel::asMethod(getWorkspaceData), "getzelworkspacedata", atomtype_cant, 0);
+  class_addmethod(c, zel::asMethod(restoreFromWorkspace), "restorefromzelworkspace", atomtype_cant, 0);
+  class_addmethod(c, zel::asMethod(initSubpatcher), "restorefromzelworkspace_initsubpatcher", atomtype_cant, 0);
+  class_addmethod(c, zel::asMethod(notifyChange), "notifyzelworkspacechange", atomtype_cant, 0);
 }
 
 const bool g_hooked = [] {

@@ -15,6 +15,7 @@
 #include "zel/class_registration.h"
 #include "zel/dictionary.h"
 #include "zel/hashtab.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/jdialog.h"
 #include "zel/jmenu.h"
@@ -257,10 +258,9 @@ void dblclick(mb::Menubar *x) {
 
 void registerMenus(t_class *c) {
   mb::hooks = {putUp, takeDown, freeMenus, targetOwner, addItem};
-  class_addmethod(c, reinterpret_cast<method>(checkItem), "checkitem", atomtype_long, atomtype_long, atomtype_long, 0);
-  class_addmethod(c, reinterpret_cast<method>(enableItem), "enableitem", atomtype_long, atomtype_long, atomtype_long,
-                  0);
-  class_addmethod(c, reinterpret_cast<method>(dblclick), "dblclick", atomtype_cant, 0);
+  class_addmethod(c, zel::asMethod(checkItem), "checkitem", atomtype_long, atomtype_long, atomtype_long, 0);
+  class_addmethod(c, zel::asMethod(enableItem), "enableitem", atomtype_long, atomtype_long, atomtype_long, 0);
+  class_addmethod(c, zel::asMethod(dblclick), "dblclick", atomtype_cant, 0);
 }
 
 const bool g_hooked = [] {

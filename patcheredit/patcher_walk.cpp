@@ -5,6 +5,7 @@
 #include "zel/host/jbox_record.h"
 #include "zel/host/jpatcher_record.h"
 #include "patcheredit/patcheredit_links_internal.h"
+#include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/jbox.h"
 #include "zel/object_attr.h"
@@ -34,7 +35,7 @@ std::vector<t_object *> cordsOf(t_object *patcher) {
   std::vector<t_object *> out;
   zel::patcher::Patcher *p = zel::patcher::asPatcher(patcher);
   if (!p || !p->lines) return out;
-  linklist_funall(p->lines, reinterpret_cast<method>(+[](t_object *cord, std::vector<t_object *> *v) {
+  linklist_funall(p->lines, zel::asMethod(+[](t_object *cord, std::vector<t_object *> *v) {
                     v->push_back(cord);
                     return (void *)nullptr;
                   }),

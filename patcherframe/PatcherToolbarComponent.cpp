@@ -2,6 +2,7 @@
 // pinning, the background and the edit menu.
 #include "patcherframe/PatcherToolbarComponent.h"
 
+#include "uikit/theme.h"
 #include "zel/host/jgraphics.h"
 #include "patcherframe/PatcherFrameComponent.h"
 #include "patcherframe/PatcherToolbarItemComponent.h"
@@ -11,13 +12,9 @@
 #include "zel/object_attr.h"
 #include "zel/symbol.h"
 
-namespace {
+using zel::uikit::themeColour;
 
-juce::Colour theme(const char *name, juce::Colour fallback = juce::Colours::black) {
-  juce::Colour c = fallback;
-  jcolor_getjucecolor(gensym(name), c);
-  return c;
-}
+namespace {
 
 PatcherToolbarComponent::PopupRunner &popupRunner() {
   static PatcherToolbarComponent::PopupRunner runner;
@@ -142,7 +139,7 @@ void PatcherToolbarComponent::paint(juce::Graphics &g) {
     updateTimer();
     if (factory_) factory_->updateToolbar();
   }
-  g.fillAll(theme(active ? "toolbar_background_active" : "toolbar_background_inactive"));
+  g.fillAll(themeColour(active ? "toolbar_background_active" : "toolbar_background_inactive", juce::Colours::black));
 }
 
 //==============================================================================
@@ -334,17 +331,18 @@ void PatcherToolbarPinComponent::paint(juce::Graphics &g) {
       p.addTriangle(w, h / 2, 0, 0, 0, h);
       break;
   }
-  g.setColour(isMouseOver() ? theme("yellowpin") : theme("toolbar_background_active").brighter(0.25f));
+  g.setColour(isMouseOver() ? themeColour("yellowpin", juce::Colours::black)
+                            : themeColour("toolbar_background_active", juce::Colours::black).brighter(0.25f));
   g.fillPath(p);
 }
 
 void PatcherToolbarPinComponent::expand() {
   PatcherFrameComponent &frame = toolbar.getFrame();
   const bool lines = toolbar.getPosition() == PatcherToolbarComponent::topPosition && frame.showsBarUnderTopToolbar();
-  auto caption =
-      std::make_unique<ToolbarCaptionComponent>(this, translated(toolbar.isPinned() ? "Unpin toolbar" : "Pin toolbar"),
-                                                getScreenBounds(), (int)toolbar.getPosition(), frame.getScreenBounds(),
-                                                theme("yellowpin"), theme("toolbar_background_active"), lines);
+  auto caption = std::make_unique<ToolbarCaptionComponent>(
+      this, translated(toolbar.isPinned() ? "Unpin toolbar" : "Pin toolbar"), getScreenBounds(),
+      (int)toolbar.getPosition(), frame.getScreenBounds(), themeColour("yellowpin", juce::Colours::black),
+      themeColour("toolbar_background_active", juce::Colours::black), lines);
   ToolbarCaptionComponent *shown = caption.get();
   setCaption(std::move(caption));
   shown->show(false);
@@ -394,7 +392,8 @@ void ToolbarProgressComponent::paint(juce::Graphics &g) {
 
 void ToolbarProgressComponent::paintBar(juce::Graphics &g, juce::Rectangle<float> track, float fraction,
                                         const juce::String &name) {
-  const juce::Colour bar = name.isEmpty() ? juce::Colour(0, 255, 255) : theme(name.toRawUTF8());
+  const juce::Colour bar =
+      name.isEmpty() ? juce::Colour(0, 255, 255) : themeColour(name.toRawUTF8(), juce::Colours::black);
   const juce::Colour under = name.isEmpty() ? juce::Colour(135, 206, 235) : bar.brighter(0.4f);
   const float radius = juce::jmin(2.0f, track.getHeight() * 0.5f);
   g.setColour(under.withAlpha(0.8f));

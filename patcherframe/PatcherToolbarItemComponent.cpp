@@ -5,6 +5,7 @@
 #include <map>
 
 #include "graphics/DrawableRemapper.h"
+#include "uikit/theme.h"
 #include "zel/host/jgraphics.h"
 #include "patcherframe/PatcherFrameComponent.h"
 #include "patcherframe/PatcherToolbarItemFactory.h"
@@ -15,13 +16,9 @@
 #include "zel/path.h"
 #include "zel/searchpath.h"
 
-namespace {
+using zel::uikit::themeColour;
 
-juce::Colour theme(const char *name, juce::Colour fallback = juce::Colours::black) {
-  juce::Colour c = fallback;
-  jcolor_getjucecolor(gensym(name), c);
-  return c;
-}
+namespace {
 
 bool named(t_symbol *s) { return s && s->s_name[0]; }
 
@@ -152,11 +149,11 @@ void PatcherToolbarItemComponent::enablementChanged() {
 juce::Colour PatcherToolbarItemComponent::getTransformColor(bool on) const {
   t_symbol *custom = command ? command->color : nullptr;
   if (on) {
-    juce::Colour c = theme("toolbar_enabled_on");
+    juce::Colour c = themeColour("toolbar_enabled_on", juce::Colours::black);
     if (named(custom)) jcolor_getjucecolor(custom, c);
     return c;
   }
-  juce::Colour c = theme("toolbar_enabled_off");
+  juce::Colour c = themeColour("toolbar_enabled_off", juce::Colours::black);
   if (named(custom)) {
     juce::Colour first = c, second = c;
     jcolor_getjucecolors(custom, first, second);
@@ -194,10 +191,12 @@ void PatcherToolbarItemComponent::paintButtonArea(juce::Graphics &g, int width, 
     on = false;
   }
   const bool active = toolbar.isWindowActive();
-  const juce::Colour background = theme(active ? "toolbar_background_active" : "toolbar_background_inactive");
+  const juce::Colour background =
+      themeColour(active ? "toolbar_background_active" : "toolbar_background_inactive", juce::Colours::black);
   const bool enabled = isEnabled();
   const juce::Colour foreground =
-      enabled ? getTransformColor(on) : theme(active ? "toolbar_disabled_active" : "toolbar_disabled_inactive");
+      enabled ? getTransformColor(on)
+              : themeColour(active ? "toolbar_disabled_active" : "toolbar_disabled_inactive", juce::Colours::black);
   DrawableRemapper remapper(shown);
   remapper.setMapColor(juce::Colours::black, foreground);
   remapper.setMapColor(juce::Colours::white, background);

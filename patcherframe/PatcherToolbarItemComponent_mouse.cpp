@@ -10,18 +10,15 @@
 #include "patcherframe/PatcherToolbarItemComponent.h"
 #include "patcherframe/PatcherToolbarItemFactory.h"
 #include "uikit/ZelMenuModel.h"
+#include "uikit/theme.h"
 #include "zel/host/jmenu.h"
 #include "zel/host/symbols.h"
 #include "zel/jdrag.h"
 #include "zel/object_attr.h"
 
-namespace {
+using zel::uikit::themeColour;
 
-juce::Colour theme(const char *name, juce::Colour fallback = juce::Colours::black) {
-  juce::Colour c = fallback;
-  jcolor_getjucecolor(gensym(name), c);
-  return c;
-}
+namespace {
 
 bool named(t_symbol *s) { return s && s->s_name[0]; }
 
@@ -215,13 +212,13 @@ void PatcherToolbarItemComponent::showCaption() {
   if (frame.isWindowBeingResized()) return;
   const juce::String text = getCaption();
   if (text.isEmpty()) return;
-  juce::Colour textColour = theme("zelwindow_posttext");
+  juce::Colour textColour = themeColour("zelwindow_posttext", juce::Colours::black);
   if (command && !control_) {
     textColour = getTransformColor(command->state != 0);
   } else if (control_ && named(control_->color)) {
     jcolor_getjucecolor(control_->color, textColour);
   }
-  const juce::Colour background = theme("toolbar_background_active");
+  const juce::Colour background = themeColour("toolbar_background_active", juce::Colours::black);
   const bool lines = toolbar.getPosition() == PatcherToolbarComponent::topPosition && frame.showsBarUnderTopToolbar();
   auto caption = std::make_unique<ToolbarCaptionComponent>(this, text, getScreenBounds(), (int)toolbar.getPosition(),
                                                            frame.getScreenBounds(), textColour, background, lines);

@@ -23,19 +23,13 @@
 #include "zel/zelcache.h"
 #include "zel/host/graphics_links.h"
 
+using zel::uikit::themeColour;
+
 using namespace zel::patcherframe;
 
 namespace {
 
 juce::String tr(const char *text) { return juce::String::fromUTF8(str_tr(text)); }
-
-juce::Colour colour(const char *name) { return zel::uikit::themeColour(name); }
-
-t_jrgba rgba(const char *name) {
-  t_jrgba c = {0, 0, 0, 1};
-  jcolor_getcolor(gensym(name), &c, nullptr);
-  return c;
-}
 
 struct IconLook {
   const char *file, *white, *black;
@@ -74,7 +68,7 @@ juce::Image makeIcon(const IconLook &look) {
   const int x = (int)(surfaceSize / 2 - size / 2.0);
   const int y = x - 4;
   const t_jrgba black = {0, 0, 0, 1}, white = {1, 1, 1, 1};
-  const t_jrgba toBlack = rgba(look.black), toWhite = rgba(look.white);
+  const t_jrgba toBlack = zel::uikit::themeRgba(look.black), toWhite = zel::uikit::themeRgba(look.white);
   t_jsvg_remap *remap = jsvg_remap_create(svg);
   jsvg_remap_addcolor(remap, &black, &toBlack);
   jsvg_remap_addcolor(remap, &white, &toWhite);
@@ -103,8 +97,8 @@ void send(t_snapshotlistview *box, const char *message) { object_method(&box->bo
 
 //==============================================================================
 SnapshotLabel::SnapshotLabel(t_snapshotlistview *b) : box(b) {
-  setColour(juce::Label::backgroundColourId, colour("inspector_texteditor_background"));
-  setColour(juce::TextEditor::highlightColourId, colour("inspector_selection"));
+  setColour(juce::Label::backgroundColourId, themeColour("inspector_texteditor_background"));
+  setColour(juce::TextEditor::highlightColourId, themeColour("inspector_selection"));
 }
 
 void SnapshotLabel::place() {
@@ -120,7 +114,7 @@ void SnapshotLabel::parentHierarchyChanged() {
   if (isShowing() && !isBeingEdited()) {
     showEditor();
     if (juce::TextEditor *e = getCurrentTextEditor()) {
-      e->setColour(juce::TextEditor::highlightColourId, colour("inspector_selection"));
+      e->setColour(juce::TextEditor::highlightColourId, themeColour("inspector_selection"));
       e->selectAll();
     }
   }
@@ -324,10 +318,10 @@ bool SnapshotListBoxModel::paintSectionRowItem(void *s, int row, juce::Graphics 
 }
 
 bool SnapshotListBoxModel::paintSectionHeader(void *s, juce::Graphics &g, int width, int height, bool) {
-  g.fillAll(colour("inspector_header_background"));
-  g.setColour(colour("inspector_headerline"));
+  g.fillAll(themeColour("inspector_header_background"));
+  g.setColour(themeColour("inspector_headerline"));
   g.fillRect(0, 0, width, 1);
-  g.setColour(colour("zelwindow_posttext"));
+  g.setColour(themeColour("zelwindow_posttext"));
   g.setFont(zel::uikit::interfaceFont(15.0f, juce::Font::bold));
   g.drawText(getSectionHeaderName(s), 26, 0, width - 26, height, juce::Justification::centredLeft, true);
   return true;
@@ -374,17 +368,21 @@ juce::Component *SnapshotListBoxModel::refreshComponentForSectionRow(void *, int
 }
 
 juce::Colour SnapshotListBoxModel::getSectionHeaderBackgroundColour(void *, bool) {
-  return colour("inspector_background");
+  return themeColour("inspector_background");
 }
-juce::Colour SnapshotListBoxModel::getSectionHeaderTextColour(void *, bool) { return colour("zelwindow_posttext"); }
-juce::Colour SnapshotListBoxModel::getSectionItemTextColour(void *, int, bool) { return colour("zelwindow_posttext"); }
+juce::Colour SnapshotListBoxModel::getSectionHeaderTextColour(void *, bool) {
+  return themeColour("zelwindow_posttext");
+}
+juce::Colour SnapshotListBoxModel::getSectionItemTextColour(void *, int, bool) {
+  return themeColour("zelwindow_posttext");
+}
 
 juce::Colour SnapshotListBoxModel::getSectionItemBackgroundColour(void *, int row, bool selected) {
   if (selected) {
-    const juce::Colour c = colour("inspector_selectedrow");
+    const juce::Colour c = themeColour("inspector_selectedrow");
     return box->focused ? c : c.withMultipliedAlpha(0.5f);
   }
-  return colour((row & 1) ? "inspector_background" : "refbar_stripe2");
+  return themeColour((row & 1) ? "inspector_background" : "refbar_stripe2");
 }
 
 void SnapshotListBoxModel::deleteKeyPressed(void *s, int row) {

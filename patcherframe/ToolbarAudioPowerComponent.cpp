@@ -2,6 +2,7 @@
 
 #include "graphics/DrawableRemapper.h"
 #include "patcherframe/PatcherToolbarItemComponent.h"
+#include "uikit/theme.h"
 #include "zel/atom.h"
 #include "zel/host/symbols.h"
 #include "zel/jpatcher.h"
@@ -9,6 +10,8 @@
 #include "zel/object_attr.h"
 #include "zel/object_method.h"
 #include "zel/symbol.h"
+
+using zel::uikit::themeColour;
 
 t_object *toolbaraudio_findowner(t_object *view) {
   t_object *patcher = view ? static_cast<t_object *>(object_attr_getobj(view, ps_patcher)) : nullptr;
@@ -37,10 +40,12 @@ t_object *ToolbarAudioPowerComponent::getOwner() const {
 
 juce::Colour ToolbarAudioPowerComponent::getIconColour() const {
   const bool active = windowLooksActive();
-  if (!isEnabled()) return themeColour(active ? "toolbar_disabled_active" : "toolbar_disabled_inactive");
+  if (!isEnabled())
+    return themeColour(active ? "toolbar_disabled_active" : "toolbar_disabled_inactive", juce::Colours::black);
   t_object *owner = getOwner();
   if (owner && object_attr_getlong(owner, ps_started) != 0)
-    return themeColour(toolbaraudio_islocal(getCurrentPatcherView(), owner) ? "local_audiocolor" : "audiocolor");
+    return themeColour(toolbaraudio_islocal(getCurrentPatcherView(), owner) ? "local_audiocolor" : "audiocolor",
+                       juce::Colours::black);
   juce::Colour on, off;
   getEnabledColors(on, off);
   return off;
@@ -61,8 +66,8 @@ void ToolbarAudioPowerComponent::mouseDown(const juce::MouseEvent &e) {
 
 void ToolbarAudioPowerComponent::paint(juce::Graphics &g) {
   if (!icon_) return;
-  const juce::Colour background =
-      themeColour(windowLooksActive() ? "toolbar_background_active" : "toolbar_background_inactive");
+  const juce::Colour background = themeColour(
+      windowLooksActive() ? "toolbar_background_active" : "toolbar_background_inactive", juce::Colours::black);
   DrawableRemapper remapper(icon_.get());
   remapper.setMapColor(juce::Colours::black, getIconColour());
   remapper.setMapColor(juce::Colours::white, background);

@@ -1,10 +1,13 @@
 #include "patcherframe/ToolbarCalendarComponent.h"
 
+#include "uikit/theme.h"
 #include "zel/host/calendar_links.h"
 #include "zel/host/symbols.h"
 #include "zel/object_method.h"
 #include "zel/symbol.h"
 #include "zel/systime.h"
+
+using zel::uikit::themeColour;
 
 namespace {
 
@@ -27,8 +30,8 @@ void ToolbarCalendarComponent::drawMonth(juce::Graphics &g, int year, int month,
   juce::Colour marked = cell.withAlpha(0.8f);
   if (windowLooksActive()) {
     const long special = calendar_todayisspecial();
-    if (special == 2) marked = themeColour("calendar_success");
-    if (special == 1) marked = themeColour("lesson_step_circle");
+    if (special == 2) marked = themeColour("calendar_success", juce::Colours::black);
+    if (special == 1) marked = themeColour("lesson_step_circle", juce::Colours::black);
   }
   const int column0 = firstColumn(first, userFirst);
   for (int day = 1; day <= length; ++day) {

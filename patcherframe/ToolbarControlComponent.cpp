@@ -1,10 +1,13 @@
 #include "patcherframe/ToolbarControlComponent.h"
 
+#include "uikit/theme.h"
 #include "zel/host/jgraphics.h"
 #include "patcherframe/PatcherFrameComponent.h"
 #include "patcherframe/PatcherToolbarItemComponent.h"
 #include "patcherframe/patcherframe_links_internal.h"
 #include "zel/symbol.h"
+
+using zel::uikit::themeColour;
 
 t_object *toolbarcontrol_currentview(PatcherToolbarItemComponent *item) {
   return item ? item->getActivePatcherview() : nullptr;
@@ -26,12 +29,6 @@ void ToolbarControlComponent::setValue(int v) {
   repaint();
 }
 
-juce::Colour ToolbarControlComponent::themeColour(const char *name) {
-  juce::Colour c = juce::Colours::black;
-  jcolor_getjucecolor(gensym(name), c);
-  return c;
-}
-
 bool ToolbarControlComponent::windowLooksActive() const {
   const juce::Component &anchor = item_ ? static_cast<const juce::Component &>(item_->getToolbar()) : *this;
   return zel::patcherframe::windowLooksActive(anchor);
@@ -39,11 +36,11 @@ bool ToolbarControlComponent::windowLooksActive() const {
 
 void ToolbarControlComponent::getEnabledColors(juce::Colour &on, juce::Colour &off) const {
   if (windowLooksActive() && isEnabled()) {
-    on = themeColour("toolbar_enabled_on");
-    off = themeColour("toolbar_enabled_off");
+    on = themeColour("toolbar_enabled_on", juce::Colours::black);
+    off = themeColour("toolbar_enabled_off", juce::Colours::black);
     return;
   }
-  on = off = themeColour("toolbar_disabled_inactive");
+  on = off = themeColour("toolbar_disabled_inactive", juce::Colours::black);
 }
 
 t_object *ToolbarControlComponent::getCurrentPatcherView() const { return toolbarcontrol_currentview(item_); }

@@ -57,9 +57,6 @@ class ToolbarControlComponent : public juce::Component {
   void mouseEnter(const juce::MouseEvent &e) override;
   void mouseExit(const juce::MouseEvent &e) override;
 
-  /** A theme colour by name (black when there is none). */
-  static juce::Colour themeColour(const char *name);
-
  protected:
   PatcherToolbarItemComponent *item_;
   t_object *control_;

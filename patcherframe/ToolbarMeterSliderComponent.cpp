@@ -3,9 +3,12 @@
 #include <cmath>
 
 #include "patcherframe/ToolbarAudioPowerComponent.h"
+#include "uikit/theme.h"
 #include "zel/host/symbols.h"
 #include "zel/object_method.h"
 #include "zel/symbol.h"
+
+using zel::uikit::themeColour;
 
 namespace {
 
@@ -110,16 +113,17 @@ void ToolbarMeterSliderComponent::paint(juce::Graphics &g) {
   const int w = getWidth(), h = getHeight() - getHeight() % 4;
   const bool active = windowLooksActive();
   const juce::Rectangle<int> l((int)(w / 2.0 - 9), 0, columnWidth, h), r((int)(w / 2.0 + 2), 0, columnWidth, h);
-  g.setColour(themeColour(active ? "toolbar_disabled_active" : "toolbar_disabled_inactive"));
+  g.setColour(themeColour(active ? "toolbar_disabled_active" : "toolbar_disabled_inactive", juce::Colours::black));
   g.fillRect(l);
   g.fillRect(r);
-  juce::Colour base = themeColour(isLocal() ? "local_audiocolor" : "audiocolor");
+  juce::Colour base = themeColour(isLocal() ? "local_audiocolor" : "audiocolor", juce::Colours::black);
   juce::Colour high = base.brighter(0.65f);
   if (!isEnabled()) {
     base = base.withSaturation(0).darker(0.4f);
     high = high.withSaturation(0).darker(0.4f);
   }
-  const juce::Colour background = themeColour(active ? "toolbar_background_active" : "toolbar_background_inactive");
+  const juce::Colour background =
+      themeColour(active ? "toolbar_background_active" : "toolbar_background_inactive", juce::Colours::black);
   drawMeter(g, left_, l, base, base, high, background);
   drawMeter(g, right_, r, base, base, high, background);
   if (!state() || !state()->owner) return;

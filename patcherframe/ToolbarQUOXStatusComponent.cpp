@@ -2,6 +2,7 @@
 
 #include "graphics/DrawableRemapper.h"
 #include "patcherframe/PatcherToolbarItemComponent.h"
+#include "uikit/theme.h"
 #include "zel/host/symbols.h"
 #include "zel/object_method.h"
 #include "zel/symbol.h"
@@ -27,7 +28,8 @@ void ToolbarQUOXStatusComponent::paint(juce::Graphics &g) {
   juce::Colour on, off;
   getEnabledColors(on, off);
   const bool active = windowLooksActive();
-  const juce::Colour single = themeColour(active ? "toolbar_disabled_active" : "toolbar_disabled_inactive");
+  const juce::Colour single =
+      zel::uikit::themeColour(active ? "toolbar_disabled_active" : "toolbar_disabled_inactive", juce::Colours::black);
   const long status = control_ ? (long)(t_atom_long)object_method(control_, ps_getstatus) : 0;
   auto *desc = control_ ? static_cast<t_symbol *>(object_method(control_, ps_getdesc)) : nullptr;
   juce::Drawable *icon = status >= working && status <= error ? icons_[status - 1].get() : nullptr;

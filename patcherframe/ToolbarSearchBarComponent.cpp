@@ -1,9 +1,12 @@
 #include "patcherframe/ToolbarSearchBarComponent.h"
 
+#include "uikit/theme.h"
 #include "zel/host/jmenu.h"
 #include "zel/host/symbols.h"
 #include "zel/object_method.h"
 #include "zel/symbol.h"
+
+using zel::uikit::themeColour;
 
 namespace {
 
@@ -31,11 +34,11 @@ ToolbarSearchBarComponent::~ToolbarSearchBarComponent() {
 }
 
 void ToolbarSearchBarComponent::updateColors() {
-  const juce::Colour text = themeColour("toolbar_searchbar_text");
-  field.setBackgroundColour(themeColour("toolbar_searchbar_background"));
+  const juce::Colour text = themeColour("toolbar_searchbar_text", juce::Colours::black);
+  field.setBackgroundColour(themeColour("toolbar_searchbar_background", juce::Colours::black));
   field.setTextColour(text);
-  field.setHighlightBackgroundColour(themeColour("toolbar_searchbar_hilite"));
-  field.setEmptyTextColour(themeColour("toolbar_searchbar_emptytext"));
+  field.setHighlightBackgroundColour(themeColour("toolbar_searchbar_hilite", juce::Colours::black));
+  field.setEmptyTextColour(themeColour("toolbar_searchbar_emptytext", juce::Colours::black));
   field.setMagnifyingGlassColour(text);
   field.repaint();
   repaint();

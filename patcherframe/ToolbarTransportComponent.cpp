@@ -1,8 +1,11 @@
 #include "patcherframe/ToolbarTransportComponent.h"
 
+#include "uikit/theme.h"
 #include "zel/host/symbols.h"
 #include "zel/object_method.h"
 #include "zel/symbol.h"
+
+using zel::uikit::themeColour;
 
 namespace {
 
@@ -38,7 +41,7 @@ void ToolbarTransportComponent::paint(juce::Graphics &g) {
   const juce::PathStrokeType stroke(ringStroke);
   juce::Path ring;
   ring.addCentredArc(cx, cy, ringRadius, ringRadius, 0.0f, 0.0f, juce::MathConstants<float>::twoPi, true);
-  g.setColour(themeColour(active ? "toolbar_disabled_active" : "toolbar_disabled_inactive"));
+  g.setColour(themeColour(active ? "toolbar_disabled_active" : "toolbar_disabled_inactive", juce::Colours::black));
   g.strokePath(ring, stroke);
   if (running) {
     const long k = getBeat();
@@ -48,7 +51,7 @@ void ToolbarTransportComponent::paint(juce::Graphics &g) {
     g.setColour(off);
     g.strokePath(beat, stroke);
   }
-  g.setColour(themeColour(active ? "toolbar_background_active" : "toolbar_background_inactive"));
+  g.setColour(themeColour(active ? "toolbar_background_active" : "toolbar_background_inactive", juce::Colours::black));
   for (long i = 0; i < n; ++i) {
     const float a = juce::MathConstants<float>::twoPi * (float)i / (float)n;
     g.drawLine(cx, cy, cx + spokeLength * std::sin(a), cy - spokeLength * std::cos(a), spokeWidth);

@@ -6,6 +6,8 @@
 
 #include "patcherframe/ToolbarCaptionComponent.h"
 #include "patcherframe/caption_testing.h"
+
+#include "uikit/theme.h"
 #include "zel/class.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
@@ -23,22 +25,6 @@ struct t_caption {
 };
 
 t_class *g_class = nullptr;
-
-// A colour record as eight bits per channel: each channel times 255, cut.
-juce::Colour truncated(const t_jrgba &c) {
-  auto channel = [](double v) {
-    const double scaled = std::isfinite(v) ? v * 255.0 : 0.0;
-    return (juce::uint8)(scaled < 0 ? 0 : scaled > 255 ? 255 : (int)scaled);
-  };
-  return juce::Colour(channel(c.red), channel(c.green), channel(c.blue), channel(c.alpha));
-}
-
-// A named theme colour; transparent black when the theme has none.
-juce::Colour themeColour(const char *id) {
-  t_jrgba c{0, 0, 0, 0};
-  if (jcolor_getcolor(gensym(id), &c, nullptr) != KERR_NONE) return juce::Colour((juce::uint8)0, (juce::uint8)0, (juce::uint8)0, (juce::uint8)0);
-  return truncated(c);
-}
 
 int truncate(double v) {
   if (!std::isfinite(v)) return 0;
@@ -65,8 +51,10 @@ void captionShow(t_caption *x, t_object *owner, const t_rect *rect, const char *
   const juce::Rectangle<int> item(truncate(rect->x), truncate(rect->y), truncate(rect->width), truncate(rect->height));
   auto caption = std::make_unique<ToolbarCaptionComponent>(
       x->container, juce::String::fromUTF8(text ? text : ""), item, (int)side, frame,
-      textColour ? truncated(*textColour) : themeColour("toolbar_enabled_off"),
-      backgroundColour ? truncated(*backgroundColour) : themeColour("toolbar_background_active"), sideLines != 0);
+      textColour ? zel::uikit::truncatedColour(*textColour) : zel::uikit::truncatedThemeColour("toolbar_enabled_off"),
+      backgroundColour ? zel::uikit::truncatedColour(*backgroundColour)
+                       : zel::uikit::truncatedThemeColour("toolbar_background_active"),
+      sideLines != 0);
   ToolbarCaptionComponent *shown = caption.get();
   x->container->setCaption(std::move(caption));
   shown->show(false);

@@ -3,9 +3,10 @@
 #include "patcherview/AssistanceComponent.h"
 
 #include "patcheredit/jbox_assist.h"
+#include "patcherview/patcherview_links_internal.h"
+#include "uikit/theme.h"
 #include "zel/host/jbox.h"
 #include "patcherview/PatcherComponent.h"
-#include "patcherview/patcherview_links_internal.h"
 #include "zel/host/jclue.h"
 #include "zel/external.h"
 #include "zel/host/symbols.h"
@@ -14,7 +15,6 @@
 #include "zel/preferences.h"
 #include "zel/systime.h"
 
-namespace pvlinks = zel::patcherview::links;
 namespace clue = zel::uikit::links;
 
 namespace {
@@ -79,9 +79,9 @@ void AssistanceComponent::show() {
   text[kHintBytes - 1] = 0;
 
   const char *markName = outlet ? "patcher_outlet" : cold ? "patcher_cool_inlet" : "patcher_hot_inlet";
-  const juce::Colour mark = pvlinks::theme_colour(markName, juce::Colours::grey);
-  const juce::Colour background = pvlinks::theme_colour("assistance_background", juce::Colours::lightyellow);
-  const juce::Colour textColour = pvlinks::theme_colour("assistance_text", juce::Colours::black);
+  const juce::Colour mark = zel::uikit::themeColour(markName, juce::Colours::grey);
+  const juce::Colour background = zel::uikit::themeColour("assistance_background", juce::Colours::lightyellow);
+  const juce::Colour textColour = zel::uikit::themeColour("assistance_text", juce::Colours::black);
 
   int ax, ay;
   canvas_->canvasToScreen(io[0] + io[2] / 2, io[1] + io[3] / 2, ax, ay);

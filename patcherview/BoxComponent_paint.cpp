@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "zel/host/jbox.h"
+#include "uikit/theme.h"
 #include "zel/host/jgraphics.h"
 #include "patcheredit/jbox_assist.h"
 #include "patcherview/BoxComponent.h"
@@ -25,6 +26,9 @@
 #include "zel/typedmess.h"
 #include "patcherview/patcherview_links_internal.h"
 
+using zel::uikit::themeRgba;
+using zel::uikit::themeRgbaPair;
+
 namespace pvlinks = zel::patcherview::links;
 
 namespace nb = zel::patcherview::neighbours;
@@ -35,14 +39,6 @@ t_jbox *rec(t_object *box) { return reinterpret_cast<t_jbox *>(box); }
 
 bool sameColour(const t_jrgba &a, const t_jrgba &b) {
   return a.red == b.red && a.green == b.green && a.blue == b.blue && a.alpha == b.alpha;
-}
-
-// A theme colour and its second value; the fallback when the theme has none.
-void theme(t_symbol *name, t_jrgba &first, t_jrgba *second, t_jrgba fallback) {
-  t_jrgba on = fallback, off = {-1, -1, -1, -1};
-  if (jcolor_getcolor(name, &on, &off) != KERR_NONE) on = fallback;
-  first = on;
-  if (second) *second = off.red >= 0 ? off : on;
 }
 
 t_jrgba fromJuce(juce::Colour c) { return t_jrgba{c.getFloatRed(), c.getFloatGreen(), c.getFloatBlue(), c.getFloatAlpha()}; }
@@ -201,8 +197,7 @@ void BoxComponent::paintOverChildren(juce::Graphics &g, const juce::AffineTransf
       selBoxWidth_ = r.width;
       selBoxHeight_ = r.height;
     }
-    t_jrgba sel;
-    theme(ps_patcher_box_selection, sel, nullptr, fromJuce(PatcherComponent::s_box_selectioncolor));
+    const t_jrgba sel = themeRgba(ps_patcher_box_selection, fromJuce(PatcherComponent::s_box_selectioncolor));
     g.setColour(juce::Colour::fromFloatRGBA((float)sel.red, (float)sel.green, (float)sel.blue, (float)alpha));
     g.strokePath(*selectionPath_, juce::PathStrokeType((float)W), t.translated((float)m, (float)m));
   }
@@ -269,8 +264,7 @@ std::vector<double> BoxComponent::frameKey(bool locked, bool presentation) {
   }
   for (t_symbol *name : {ps_patcher_io_unconnected, ps_patcher_io_connected_inside,
                          ps_patcher_hot_inlet, ps_patcher_cool_inlet, ps_patcher_outlet}) {
-    t_jrgba c{}, c2{};
-    theme(name, c, &c2, t_jrgba{0, 0, 0, 0});
+    const auto [c, c2] = themeRgbaPair(name, t_jrgba{0, 0, 0, 0});
     key.insert(key.end(), {c.red, c.green, c.blue, c.alpha, c2.red, c2.green, c2.blue, c2.alpha});
   }
   return key;
@@ -299,12 +293,11 @@ void BoxComponent::paintFrame(t_jgraphics *g, t_jboxdrawparams *p) {
 void BoxComponent::drawInletsAndOutlets(t_jgraphics *g, const t_jboxdrawparams &, bool showUnconnected) {
   const bool hovered = hilitedInlet_ != -1 || hilitedOutlet_ != -1;
   if (!showUnconnected && !hovered) return;
-  t_jrgba un, in, hot, hot2, cool, cool2, out, out2;
-  theme(ps_patcher_io_unconnected, un, nullptr, t_jrgba{0.6, 0.6, 0.6, 1});
-  theme(ps_patcher_io_connected_inside, in, nullptr, t_jrgba{0.9, 0.9, 0.9, 1});
-  theme(ps_patcher_hot_inlet, hot, &hot2, t_jrgba{0.7, 0.35, 0.3, 1});
-  theme(ps_patcher_cool_inlet, cool, &cool2, t_jrgba{0.5, 0.35, 0.6, 1});
-  theme(ps_patcher_outlet, out, &out2, t_jrgba{0.5, 0.45, 0.3, 1});
+  const t_jrgba un = themeRgba(ps_patcher_io_unconnected, t_jrgba{0.6, 0.6, 0.6, 1});
+  const t_jrgba in = themeRgba(ps_patcher_io_connected_inside, t_jrgba{0.9, 0.9, 0.9, 1});
+  const auto [hot, hot2] = themeRgbaPair(ps_patcher_hot_inlet, t_jrgba{0.7, 0.35, 0.3, 1});
+  const auto [cool, cool2] = themeRgbaPair(ps_patcher_cool_inlet, t_jrgba{0.5, 0.35, 0.6, 1});
+  const auto [out, out2] = themeRgbaPair(ps_patcher_outlet, t_jrgba{0.5, 0.45, 0.3, 1});
   const t_jrgba contrast = fromJuce(backgroundFor(box_).contrasting(0.21f));
   const bool drawWhenLocked = rec(box_)->drawiolocked != 0;
   const t_jrgba &unconnected = drawWhenLocked || hovered ? un : contrast;
@@ -340,7 +333,6 @@ void BoxComponent::drawInletsAndOutlets(t_jgraphics *g, const t_jboxdrawparams &
 
 void BoxComponent::paintPresentationFrame(t_jgraphics *g, t_jboxdrawparams *p, t_rect r) {
   if (!object_attr_getlong(box_, ps_presentation)) return;
-  t_jrgba c;
-  theme(ps_presentation_frame, c, nullptr, t_jrgba{0.4, 0.35, 0.8, 0.5});
+  const t_jrgba c = themeRgba(ps_presentation_frame, t_jrgba{0.4, 0.35, 0.8, 0.5});
   strokeRounded(g, 0, 0, r.width, r.height, p->d_cornersize, 5, c);
 }

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "uikit/theme.h"
 #include "zel/atom.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
@@ -155,9 +156,9 @@ void PatcherComponent::defineStatics() {
   static bool done = false;
   if (done) return;
   done = true;
-  s_assistance_bgcolor = pvlinks::theme_colour("toolbar_background_active", juce::Colours::lightgrey);
-  s_assistance_textcolor = pvlinks::theme_colour("zelwindow_posttext", juce::Colours::black);
-  s_box_selectioncolor = pvlinks::theme_colour("box_selection_background", juce::Colour(0xff4a90d9));
+  s_assistance_bgcolor = zel::uikit::themeColour("toolbar_background_active", juce::Colours::lightgrey);
+  s_assistance_textcolor = zel::uikit::themeColour("zelwindow_posttext", juce::Colours::black);
+  s_box_selectioncolor = zel::uikit::themeColour("box_selection_background", juce::Colour(0xff4a90d9));
   s_box_activeselectioncolor = s_box_selectioncolor;
   pvlinks::preferences_define("patcher_boxsnapmargin", "long", "Box Snap Margin", "Patching",
                          zel::asMethod(snapMarginGet), zel::asMethod(snapMarginSet));

@@ -8,8 +8,7 @@
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/TingeComponent.h"
 #include "patcherview/patcherview_links_internal.h"
-
-namespace pvlinks = zel::patcherview::links;
+#include "uikit/theme.h"
 
 namespace nb = zel::patcherview::neighbours;
 
@@ -26,8 +25,8 @@ TingeComponent *PatcherComponent::tinge(const t_rect &rect, bool hilite, bool sc
     scrollViewportToShow(&rect, animate);
   auto made = std::make_unique<TingeComponent>(rect, this);
   TingeComponent *t = made.get();
-  t->setColour(pvlinks::theme_colour(hilite ? "patcher_tinge_hilite" : "patcher_tinge_object",
-                                hilite ? juce::Colour(0xffffd700) : juce::Colour(0xff7fb2ff)));
+  t->setColour(zel::uikit::themeColour(hilite ? "patcher_tinge_hilite" : "patcher_tinge_object",
+                                       hilite ? juce::Colour(0xffffd700) : juce::Colour(0xff7fb2ff)));
   toolsLayer_->addAndMakeVisible(t);
   t->updateComponentBounds();
   tinges_.push_back(std::move(made));

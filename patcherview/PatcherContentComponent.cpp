@@ -10,6 +10,7 @@
 #include "patcherframe/PatcherFrameComponent.h"
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/PatcherKeyboardFocusTraverser.h"
+#include "uikit/theme.h"
 #include "zel/host/symbols.h"
 #include "zel/jpatcher.h"
 #include "zel/object.h"
@@ -233,7 +234,7 @@ void PatcherContentComponent::paintOverChildren(juce::Graphics &g) {
   if (canvas_.getMarquee(band)) {
     g.setColour(juce::Colours::white);
     g.drawRect(band, 1);
-    g.setColour(pvlinks::theme_colour("box_selection_background", juce::Colour(0x40a0a0ff)));
+    g.setColour(zel::uikit::themeColour("box_selection_background", juce::Colour(0x40a0a0ff)));
     g.fillRect(band);
   }
   t_object *view = canvas_.getView();

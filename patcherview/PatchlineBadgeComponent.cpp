@@ -8,6 +8,7 @@
 #include "patcherview/PatchlineComponent.h"
 #include "patcherview/patcherview_links_internal.h"
 #include "patcherview/patcherview_neighbours_internal.h"
+#include "uikit/theme.h"
 #include "zel/jgraphics_color.h"
 #include "zel/jpatchline.h"
 #include "zel/jpatchline_draw.h"
@@ -17,7 +18,6 @@
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
 
-namespace pvlinks = zel::patcherview::links;
 namespace nb = zel::patcherview::neighbours;
 
 juce::Colour PatchlineBadgeComponent::monitorColour, PatchlineBadgeComponent::breakColour,
@@ -83,10 +83,10 @@ PatchlineBadgeComponent::Look PatchlineBadgeComponent::lookFor(bool disabled, bo
 
 PatchlineBadgeComponent::PatchlineBadgeComponent(PatchlineComponent *cord)
     : ZoomableComponent(cord->getZoomController()), cord_(cord) {
-  monitorColour = pvlinks::theme_colour("patchline_badge_monitor", juce::Colour(0xff80a680));
-  breakColour = pvlinks::theme_colour("patchline_badge_break", juce::Colour(0xff99737f));
-  postColour = pvlinks::theme_colour("patchline_badge_post", juce::Colour(0xff4cbfb2));
-  disabledColour = pvlinks::theme_colour("patchline_badge_disabled", juce::Colour(0xff4ca6b2));
+  monitorColour = zel::uikit::themeColour("patchline_badge_monitor", juce::Colour(0xff80a680));
+  breakColour = zel::uikit::themeColour("patchline_badge_break", juce::Colour(0xff99737f));
+  postColour = zel::uikit::themeColour("patchline_badge_post", juce::Colour(0xff4cbfb2));
+  disabledColour = zel::uikit::themeColour("patchline_badge_disabled", juce::Colour(0xff4ca6b2));
   shadow_.setShadowProperties(juce::DropShadow(juce::Colours::black.withAlpha(0.6f), 2, {0, 0}));
   setComponentEffect(&shadow_);
   setInterceptsMouseClicks(false, false);

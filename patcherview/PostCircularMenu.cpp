@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "uikit/theme.h"
 #include "zel/host/jgraphics.h"
 #include "patcherview/BoxComponent.h"
 #include "patcherview/PatcherComponent.h"
@@ -45,20 +46,6 @@ void *arg(long v) { return reinterpret_cast<void *>((t_ptr_int)v); }
 long entries(void *block, long count) {
   if (!block || count <= 0) return 0;
   return std::min<long>(count, (long)(sysmem_ptrsize(block) / sizeof(void *)));
-}
-
-std::optional<t_jrgba> theme(const std::string &name) {
-  t_jrgba c;
-  if (jcolor_getcolor(gensym(name.c_str()), &c, nullptr) != KERR_NONE) return std::nullopt;
-  return c;
-}
-
-// A theme colour as channels times 255, truncated; transparent black when missing.
-juce::Colour truncated(const char *name) {
-  auto c = theme(name);
-  if (!c) return juce::Colour(0x00000000);
-  const auto ch = [](double v) { return (juce::uint8)(std::clamp(v, 0.0, 1.0) * 255); };
-  return juce::Colour(ch(c->red), ch(c->green), ch(c->blue), ch(c->alpha));
 }
 
 t_jpopupmenu *styledMenu() {
@@ -147,7 +134,7 @@ void PostCircularMenu::makePopup() {
   if (!definition_ || !definition_->items) return;
   JPopupMenuCallback::instance().set(itemCallback, this);
   t_jpopupmenu *root = styledMenu();
-  if (auto fill = theme("patcher_circle_fill")) jpopupmenu_setheadercolor(root, &*fill);
+  if (auto fill = zel::uikit::findThemeRgba("patcher_circle_fill")) jpopupmenu_setheadercolor(root, &*fill);
   jpopupmenu_addheader(root, menuClassName(boxObject_)->s_name);
 
   restore_.view = view_;
@@ -237,7 +224,7 @@ void PostCircularMenu::makePopup() {
         stack.push_back({current, titleAt(i)});
         current = styledMenu();
         jpopupmenu_addheader(current, titleAt(i));
-        if (auto colour = theme(headerColour)) jpopupmenu_setheadercolor(current, &*colour);
+        if (auto colour = zel::uikit::findThemeRgba(headerColour.c_str())) jpopupmenu_setheadercolor(current, &*colour);
       } else if (std::strcmp(entry, "##popsubmenu##") == 0) {
         // An unmatched close is ignored.
         if (!stack.empty()) closeSubmenu();
@@ -382,11 +369,11 @@ bool PostCircularMenu::isPointOverButton(BoxComponent *box, const juce::MouseEve
 }
 
 void PostCircularMenu::paintLogoCircle(juce::Graphics &g, float p, float s, bool hover, bool pressed) {
-  g.setColour(truncated("patcher_circle_fill"));
+  g.setColour(zel::uikit::truncatedThemeColour("patcher_circle_fill"));
   g.fillEllipse(p, p, s, s);
   juce::Path triangle;
   triangle.addTriangle(p + 0.35f * s, p + 0.25f * s, p + 0.75f * s, p + 0.5f * s, p + 0.35f * s, p + 0.75f * s);
-  juce::Colour outline = truncated("patcher_circle_outline");
+  juce::Colour outline = zel::uikit::truncatedThemeColour("patcher_circle_outline");
   if (hover || pressed) outline = outline.darker(0.7f);
   g.setColour(outline);
   g.fillPath(triangle);
@@ -415,7 +402,8 @@ void PostCircularMenu::showInletMenu(BoxComponent *box, t_object *view, int, int
     if (!menus::isEmpty(c->enummsg))
       object_method(view, c->enummsg, c->enummsg, boxObject, &count, &names, &icons, &shortcuts, &context, &keep);
     const std::string colourName = std::string(c->message->s_name) + "_header";
-    jpopupmenu_addheader_coloured(menu, c->label ? c->label->s_name : "", truncated(colourName.c_str()));
+    jpopupmenu_addheader_coloured(menu, c->label ? c->label->s_name : "",
+                                  zel::uikit::truncatedThemeColour(colourName.c_str()));
     const long n = entries(names, count), nIcons = entries(icons, count), nShortcuts = entries(shortcuts, count);
     for (long i = 0; i < n; ++i) {
       const char *entry = names[i] ? names[i]->s_name : "";

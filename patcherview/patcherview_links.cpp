@@ -27,13 +27,6 @@ bool canvas_moving_or_sizing(PatcherComponent &canvas) {
 }
 void set_canvas_moving_for_testing(bool moving) { g_moving = moving; }
 
-// A theme colour by name through the theme, the fallback when it has none.
-juce::Colour theme_colour(const char *name, juce::Colour fallback) {
-  juce::Colour c = fallback;
-  jcolor_getjucecolor(gensym(name), c);
-  return c;
-}
-
 std::vector<t_object *> patcher_boxes(t_object *patcher) {
   std::vector<t_object *> out;
   auto *p = zel::patcher::asPatcher(patcher);

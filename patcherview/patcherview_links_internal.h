@@ -69,8 +69,6 @@ t_object *preferences_define(const char *name, const char *type, const char *lab
 // ("maxbuffertoimagesize"), 4096 at start.
 int &max_buffer_to_image_size();
 
-// A theme colour by name, the fallback when the theme has none.
-juce::Colour theme_colour(const char *name, juce::Colour fallback);
 // The host colour table's entry 42, "freeze_color".
 juce::Colour freeze_colour();
 

@@ -4,6 +4,7 @@
 #include "platform/avauthchecker_testing.h"
 #include "platform/cocoa_utils.h"
 #include "zel/defer.h"
+#include "zel/host/method.h"
 #include "zel/jpatcher.h"
 #include "zel/host/symbols.h"
 #include "zel/zel.h"
@@ -47,8 +48,8 @@ extern "C" {
 
 void avauthchecker_init(void) {
   if (s_avauthchecker_class) return;
-  t_class *c = class_new("avauthchecker", reinterpret_cast<method>(avauthchecker_new),
-                         reinterpret_cast<method>(avauthchecker_free), sizeof(t_avauthchecker), nullptr, 0);
+  t_class *c = class_new("avauthchecker", zel::asMethod(avauthchecker_new), zel::asMethod(avauthchecker_free),
+                         sizeof(t_avauthchecker), nullptr, 0);
   class_register(ps_nobox, c);
   s_avauthchecker_class = c;
 }
@@ -59,7 +60,7 @@ long avauthchecker_hasrequestedaudioauthorization(void) { return av::forTests().
 
 void avauthchecker_requestaudioauthorization(t_object *x) {
   ++av::forTests().requests;
-  if (x) defer_low(x, reinterpret_cast<method>(answerGranted), nullptr, 0, nullptr);
+  if (x) defer_low(x, zel::asMethod(answerGranted), nullptr, 0, nullptr);
 }
 
 void avauthchecker_warnaudiocapturedenied(void) {

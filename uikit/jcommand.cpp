@@ -120,7 +120,7 @@ int functionNumber(const char *text) {
 
 bool hasMethod(t_object *x, t_symbol *name) {
   method m = x ? object_getmethod(x, name) : nullptr;
-  return m && m != reinterpret_cast<method>(method_false);
+  return m && m != asMethod(method_false);
 }
 
 t_object *boundObject(t_symbol *name) { return name ? name->s_thing : nullptr; }

@@ -41,15 +41,6 @@ juce::Font boldInterfaceFont(double size) {
   return font;
 }
 
-// A theme colour as channels times 255, truncated (the dark menu's reading).
-std::optional<juce::Colour> truncatedTheme(const char *name) {
-  t_jrgba c;
-  if (jcolor_getcolor(gensym(name), &c, nullptr) != KERR_NONE) return std::nullopt;
-  return juce::Colour((juce::uint8)(std::clamp(c.red, 0.0, 1.0) * 255),
-                      (juce::uint8)(std::clamp(c.green, 0.0, 1.0) * 255),
-                      (juce::uint8)(std::clamp(c.blue, 0.0, 1.0) * 255), (float)std::clamp(c.alpha, 0.0, 1.0));
-}
-
 int show(t_jpopupmenu *menu, const juce::PopupMenu::Options &options) {
   if (!menu) return 0;
   return menu->showMenu(options);
@@ -181,7 +172,7 @@ DarkStylePopupMenu::DarkStylePopupMenu(double fontSize, const t_jrgba *headerCol
     : look_(zel::uikit::newPopupMenuLook()) {
   auto &lf = look_->lookAndFeel();
   const auto set = [&](int id, const char *name) {
-    if (auto c = truncatedTheme(name)) lf.setColour(id, *c);
+    if (auto c = zel::uikit::findThemeRgba(name)) lf.setColour(id, zel::uikit::truncatedColour(*c, true));
   };
   set(kBackgroundColourId, "menu_background");
   set(kTextColourId, "menu_text");

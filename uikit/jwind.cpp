@@ -305,7 +305,7 @@ t_jwind *jwindOf(juce::Component *c) {
 
 bool hasMethod(t_object *x, const char *name) {
   method m = x ? object_getmethod(x, gensym(name)) : nullptr;
-  return m && m != reinterpret_cast<method>(method_false);
+  return m && m != asMethod(method_false);
 }
 
 t_symbol *ownerText(t_object *owner, const char *name) {

@@ -28,6 +28,7 @@
 #include "web/web_neighbours_internal.h"
 #include "web/webengine_testing.h"
 #include "zel/host/files.h"
+#include "zel/host/method.h"
 #include "zel_version.h"
 
 namespace {
@@ -431,7 +432,7 @@ void zel_cef_preparetoquit(void (*completion)(void)) {
   // the quit; the second call is harmless to the application.
   ZelCefClient::s_quitCompletion = completion;
   g_deferredCompletion = completion;
-  schedule_defer(nullptr, reinterpret_cast<method>(callCompletion), kQuitWaitMs, nullptr, 0, nullptr);
+  schedule_defer(nullptr, zel::asMethod(callCompletion), kQuitWaitMs, nullptr, 0, nullptr);
 }
 
 void zel_cef_shutdown(void) {

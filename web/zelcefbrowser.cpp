@@ -152,8 +152,8 @@ void *zelcefbrowser_oncursorchange(t_zelcefbrowser *x, void *cursor) {
 
 extern "C" void zelcefbrowser_initclass(void) {
   if (s_zelcefbrowser_class) return;
-  t_class *c = class_new("zelcefbrowser", reinterpret_cast<method>(zelcefbrowser_new),
-                         reinterpret_cast<method>(zelcefbrowser_free), sizeof(t_zelcefbrowser), nullptr, atomtype_cant, 0);
+  t_class *c = class_new("zelcefbrowser", zel::asMethod(zelcefbrowser_new), zel::asMethod(zelcefbrowser_free),
+                         sizeof(t_zelcefbrowser), nullptr, atomtype_cant, 0);
   if (!c) return;
   const auto add = [c](auto fn, const char *name) { class_addmethod(c, zel::asMethod(fn), name, atomtype_cant, 0); };
   add(zelcefbrowser_loadurl, "loadurl");

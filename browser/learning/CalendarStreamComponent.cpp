@@ -3,18 +3,13 @@
 #include <cmath>
 #include <set>
 
+#include "uikit/theme.h"
 #include "zel/filekind.h"
 #include "zel/host/jgraphics.h"
 #include "zel/jgraphics_surface.h"
 #include "zel/symbol.h"
 
 namespace {
-
-juce::Colour theme(const char *name) {
-  juce::Colour c;
-  jcolor_getjucecolor(gensym(name), c);
-  return c;
-}
 
 // The icon image of a file kind ("file" when the entry has none).
 juce::Image iconOf(t_symbol *kind) {
@@ -40,13 +35,13 @@ CalendarStreamHeaderItem::CalendarStreamHeaderItem(t_calendarstream_datamodel *m
 }
 
 void CalendarStreamHeaderItem::paintItem(juce::Graphics &g, int width, int height) {
-  g.fillAll(theme("inspector_header_background"));
-  g.setColour(theme("inspector_headerline"));
+  g.fillAll(zel::uikit::themeColour("inspector_header_background"));
+  g.setColour(zel::uikit::themeColour("inspector_headerline"));
   g.fillRect(0, 0, width, 1);
   if (!category_) return;
   const char *label = calendarstream_headername(category_);
   if (!label) return;
-  g.setColour(theme("zelwindow_posttext"));
+  g.setColour(zel::uikit::themeColour("zelwindow_posttext"));
   g.setFont(juce::Font(15.0f, juce::Font::bold));
   g.drawText(juce::String::fromUTF8(label), juce::Rectangle<int>(29, 0, std::max(0, width - 29), height - 1),
              juce::Justification::centredLeft, true);
@@ -54,7 +49,7 @@ void CalendarStreamHeaderItem::paintItem(juce::Graphics &g, int width, int heigh
 
 void CalendarStreamHeaderItem::paintOpenCloseButton(juce::Graphics &g, const juce::Rectangle<float> &area,
                                                     juce::Colour, bool) {
-  g.setColour(theme("inspector_header_background"));
+  g.setColour(zel::uikit::themeColour("inspector_header_background"));
   g.fillRect(area);
   const float m = area.getHeight() / 2 + area.getY();
   juce::Path p;
@@ -62,7 +57,7 @@ void CalendarStreamHeaderItem::paintOpenCloseButton(juce::Graphics &g, const juc
     p.addTriangle(9, m - 4, 13.5f, m + 4, 18, m - 4);
   else
     p.addTriangle(10, m - 4.5f, 17, m, 10, m + 4.5f);
-  g.setColour(theme("toolbar_enabled_off"));
+  g.setColour(zel::uikit::themeColour("toolbar_enabled_off"));
   g.fillPath(p);
 }
 
@@ -79,14 +74,14 @@ int CalendarItem::getItemHeight() const { return (int)std::lround(calendarstream
 
 void CalendarItem::paintItem(juce::Graphics &g, int width, int height) {
   if (isSelected())
-    g.fillAll(theme("inspector_selectedrow"));
+    g.fillAll(zel::uikit::themeColour("inspector_selectedrow"));
   else
-    g.fillAll(theme(getIndexInParent() % 2 == 1 ? "refbar_stripe2" : "inspector_background"));
+    g.fillAll(zel::uikit::themeColour(getIndexInParent() % 2 == 1 ? "refbar_stripe2" : "inspector_background"));
   const t_datedevent *e = calendarstream_item(model_, category_, index_);
   if (!e) return;
   const juce::Image icon = iconOf(e->filekind);
   if (icon.isValid()) g.drawImageAt(icon, 12, 4);
-  g.setColour(theme("zelwindow_posttext"));
+  g.setColour(zel::uikit::themeColour("zelwindow_posttext"));
   g.setFont(juce::Font(13.0f));
   g.drawText(juce::String::fromUTF8(e->name.substr(0, 2047).c_str()),
              juce::Rectangle<int>(32, 0, std::max(0, width - 32), height), juce::Justification::centredLeft, true);

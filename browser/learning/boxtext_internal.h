@@ -34,10 +34,4 @@ inline std::string quoted(const char *s) {
   return out + "\"";
 }
 
-inline t_jrgba theme(const char *name) {
-  t_jrgba c{0, 0, 0, 1};
-  jcolor_getcolor(gensym(name), &c, nullptr);
-  return c;
-}
-
 }  // namespace zel::learning::boxtext

@@ -8,6 +8,7 @@
 
 #include "browser/learning/boxtext_internal.h"
 #include "dataview/uiboxes.h"
+#include "uikit/theme.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
@@ -42,10 +43,10 @@ constexpr double kArrowSlop = 4;
 const char *const kMonthNames[12] = {"January", "February", "March",     "April",   "May",      "June",
                                      "July",    "August",   "September", "October", "November", "December"};
 
-using zel::learning::boxtext::theme;
+using zel::uikit::themeRgba;
 
 void setColour(t_jgraphics *g, const char *name) {
-  const t_jrgba c = theme(name);
+  const t_jrgba c = themeRgba(name);
   jgraphics_set_source_jrgba(g, &c);
 }
 
@@ -79,7 +80,7 @@ void drawText(t_jgraphics *g, const char *text, t_symbol *font, double size, boo
                             bold ? JGRAPHICS_FONT_WEIGHT_BOLD : JGRAPHICS_FONT_WEIGHT_NORMAL, size);
   t_jtextlayout *layout = jtextlayout_create();
   jtextlayout_set(layout, text, f, x, y, w, h, JGRAPHICS_TEXT_JUSTIFICATION_CENTERED, JGRAPHICS_TEXTLAYOUT_NOWRAP);
-  const t_jrgba c = theme(colour);
+  const t_jrgba c = themeRgba(colour);
   jtextlayout_settextcolor(layout, &c);
   jtextlayout_draw(layout, g);
   if (measuredHeight) {

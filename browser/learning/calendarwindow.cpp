@@ -14,6 +14,7 @@
 #include "browser/learning/calendar.h"
 #include "patcherview/JPopupHolderComponent.h"
 #include "tools/toplevelpatcher.h"
+#include "uikit/theme.h"
 #include "zel/atom.h"
 #include "zel/class.h"
 #include "zel/dictionary.h"
@@ -64,7 +65,7 @@ const Section kSections[] = {{"completed_lesson", "Completed Lessons"},
 
 using zel::learning::boxtext::format;
 using zel::learning::boxtext::quoted;
-using zel::learning::boxtext::theme;
+using zel::uikit::themeRgba;
 
 bool ok(t_object *o) { return o && !object_isnogood(o); }
 
@@ -83,7 +84,7 @@ t_rect ownerRect(t_object *owner) {
 
 t_object *makePatcher(t_object *owner) {
   const t_rect o = ownerRect(owner);
-  const t_jrgba bg = theme("browser_background");
+  const t_jrgba bg = themeRgba("browser_background");
   t_dictionary *d = dictionary_sprintf(
       "@defrect %.6f %.6f %.6f %.6f @title %s @bgcolor %.6f %.6f %.6f %.6f @presentation 0 @toolbarvisible 0 @noedit 1",
       o.x + o.width - kWidth, o.y + kBelowTop, kWidth, kHeight, quoted(gensym_tr("Palette")->s_name).c_str(), bg.red,
@@ -137,7 +138,7 @@ void place(t_object *box, double l, double t, double w, double h) {
 
 void remap(t_object *icon, const char *message, const char *colour) {
   t_atom a[8];
-  const t_jrgba black{0, 0, 0, 1}, to = theme(colour);
+  const t_jrgba black{0, 0, 0, 1}, to = themeRgba(colour);
   jrgba_to_atoms(&black, a);
   jrgba_to_atoms(&to, a + 4);
   object_method_typed(icon, gensym(message), 8, a, nullptr);
@@ -287,7 +288,7 @@ void calendarwindowCalendarmenu(t_calendarwindow *x, long year, long month, long
   if (!entries) return;
   t_jpopupmenu *menu = jpopupmenu_create();
   jpopupmenu_setstandardstyle(menu, 1, 0, 0);
-  const t_jrgba header = theme("patcher_circle_fill"), success = theme("calendar_success");
+  const t_jrgba header = themeRgba("patcher_circle_fill"), success = themeRgba("calendar_success");
   jpopupmenu_setheadercolor(menu, &header);
   long number = 0;
   for (const Section &s : kSections) {

@@ -16,6 +16,7 @@
 #include "browser/learning/lessonwindow.h"
 #include "dataview/uiboxes.h"
 #include "patcherview/JPopupHolderComponent.h"
+#include "uikit/theme.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
@@ -75,7 +76,7 @@ t_pt g_userorigin{20, 10};
 
 using zel::learning::boxtext::format;
 using zel::learning::boxtext::quoted;
-using zel::learning::boxtext::theme;
+using zel::uikit::themeRgba;
 
 bool ok(t_object *o) { return o && !object_isnogood(o); }
 t_object *objOf(t_object *box) { return ok(box) ? jbox_get_object(box) : nullptr; }
@@ -346,9 +347,9 @@ void uiPaint(t_lessondescui *x, t_object *view) {
   double tw = 0, th = 0;
   if (font) jfont_text_measure(font, title.c_str(), &tw, &th);
   const double split = H > 0 ? (th + 8) / H : 0;
-  const t_jrgba bar = theme("lesson_step_titlebar"), top = theme("lesson_step_topgradient"),
-                bottom = theme("lesson_step_bottomgradient"), border = theme("lesson_step_border"),
-                circle = theme("lesson_step_circle");
+  const t_jrgba bar = themeRgba("lesson_step_titlebar"), top = themeRgba("lesson_step_topgradient"),
+                bottom = themeRgba("lesson_step_bottomgradient"), border = themeRgba("lesson_step_border"),
+                circle = themeRgba("lesson_step_circle");
   if (t_jpattern *p = jgraphics_pattern_create_linear(0, 0, 0, H)) {
     jgraphics_pattern_add_color_stop_rgba(p, 0, bar.red, bar.green, bar.blue, bar.alpha);
     jgraphics_pattern_add_color_stop_rgba(p, split, bar.red, bar.green, bar.blue, bar.alpha);

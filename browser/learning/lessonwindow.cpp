@@ -17,6 +17,7 @@
 #include "browser/learning/calendar.h"
 #include "browser/learning/lessondesc.h"
 #include "dataview/uiboxes.h"
+#include "uikit/theme.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
@@ -85,7 +86,7 @@ t_symbol *const kExtensionKey = gensym("##lessonview##");
 
 using zel::learning::boxtext::format;
 using zel::learning::boxtext::quoted;
-using zel::learning::boxtext::theme;
+using zel::uikit::themeRgba;
 
 bool ok(t_object *o) { return o && !object_isnogood(o); }
 t_object *objOf(t_object *box) { return ok(box) ? jbox_get_object(box) : nullptr; }
@@ -147,7 +148,7 @@ void remap(t_object *box, int flag, const char *colour) {
   if (!o) return;
   t_atom a[8];
   const double from = flag ? 0 : 1;
-  const t_jrgba replace{from, from, from, 1}, to = theme(colour);
+  const t_jrgba replace{from, from, from, 1}, to = themeRgba(colour);
   jrgba_to_atoms(&replace, a);
   jrgba_to_atoms(&to, a + 4);
   object_method_typed(o, gensym("remap_off"), 8, a, nullptr);
@@ -483,7 +484,7 @@ void layout(t_lessonwindow *x) {
 // ---- making ----
 
 t_object *makePatcher() {
-  const t_jrgba bg = theme("browser_background");
+  const t_jrgba bg = themeRgba("browser_background");
   t_dictionary *d = dictionary_sprintf(
       "@defrect %.6f %.6f %.6f %.6f @title Lesson @bgcolor %.6f %.6f %.6f %.6f @presentation 0 @noedit 1 "
       "@toolbarid lessonwindow",
@@ -525,7 +526,7 @@ void makeObjects(t_lessonwindow *x) {
   if (x->lesson->hasvideo) {
     x->scrubber = make(x, "@zelclass scrubber @patching_rect -100 -100 10 10");
     attach(x, x->scrubber);
-    const t_jrgba range = theme("lesson_range");
+    const t_jrgba range = themeRgba("lesson_range");
     x->range = make(x, format("@zelclass rslider @bgcolor 0 0 0 0 @color %.2f %.2f %.2f %.2f @patching_rect -100 -100 "
                               "1 1 @ignoreclick 1 @min 0 @size 200 @hint \"Scrub Video\"",
                               range.red, range.green, range.blue, range.alpha));

@@ -67,12 +67,6 @@ std::string quoted(const char *s) {
 
 bool ok(t_object *o) { return o && !object_isnogood(o); }
 
-t_jrgba theme(const char *name) {
-  t_jrgba c{0, 0, 0, 1};
-  jcolor_getcolor(gensym(name), &c, nullptr);
-  return c;
-}
-
 void place(t_object *box, double l, double t, double w, double h) {
   if (!ok(box)) return;
   const t_rect r{l, t, w, h};
@@ -92,7 +86,7 @@ void setText(t_object *comment, const juce::String &text) {
 
 void remap(t_object *icon, const char *message, t_jrgba from, const char *colour) {
   t_atom a[8];
-  const t_jrgba to = theme(colour);
+  const t_jrgba to = zel::uikit::themeRgba(colour);
   jrgba_to_atoms(&from, a);
   jrgba_to_atoms(&to, a + 4);
   object_method_typed(icon, gensym(message), 8, a, nullptr);
@@ -273,7 +267,7 @@ void makeParts(t_palettepopup *x) {
     }
     if (here > x->most) x->most = here;
   }
-  const t_jrgba off = theme("toolbar_enabled_off");
+  const t_jrgba off = zel::uikit::themeRgba("toolbar_enabled_off");
   for (long i = 0; i < x->count; ++i) {
     x->labels[i] = make(x, format("@zelclass comment @patching_rect -100 -100 1 1 @fontsize 11.6 @fontname %s "
                                   "@fontface bold @text \"\" @textcolor %.2f %.2f %.2f %.2f",
@@ -527,9 +521,10 @@ void searchGetitem(t_objectsearch *x, long row, long, char **text, char **second
   if (mustFree) *mustFree = 0;
 }
 void searchItemcolors(t_objectsearch *, long row, long selected, t_jrgba *bg, t_jrgba *sel, t_jrgba *text) {
-  if (bg) *bg = theme(row % 2 == 0 ? "objectsearch_results_lightrowbg" : "objectsearch_results_darkrowbg");
-  if (sel) *sel = selected ? theme("patcher_box_selection") : t_jrgba{0, 0, 0, 0};
-  if (text) *text = theme("objectsearch_results_textcolor");
+  if (bg)
+    *bg = zel::uikit::themeRgba(row % 2 == 0 ? "objectsearch_results_lightrowbg" : "objectsearch_results_darkrowbg");
+  if (sel) *sel = selected ? zel::uikit::themeRgba("patcher_box_selection") : t_jrgba{0, 0, 0, 0};
+  if (text) *text = zel::uikit::themeRgba("objectsearch_results_textcolor");
 }
 void searchNull(t_objectsearch *, long, t_object **out) {
   if (out) *out = nullptr;

@@ -12,6 +12,7 @@
 #include "browser/search/browsermodel.h"
 #include "browser/views/patcherbrowser_internal.h"
 #include "browser/views/views_neighbours_internal.h"
+#include "uikit/theme.h"
 #include "zel/charset.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
@@ -24,21 +25,11 @@
 
 namespace zel::views {
 
-namespace {
-
-t_jrgba theme(const char *id) {
-  t_jrgba on{0, 0, 0, 0}, off{0, 0, 0, 0};
-  jcolor_getcolor(gensym(id), &on, &off);
-  return on;
-}
-
-}  // namespace
-
 void themeColour(t_object *o, const char *attr, const char *id) {
   if (!o) return;
   jcolor_linkcolor(o, gensym(id), gensym(attr));
   // Shown at once, not only at the next theme change.
-  const t_jrgba c = theme(id);
+  const t_jrgba c = zel::uikit::themeRgba(id, t_jrgba{0, 0, 0, 0});
   t_atom a[4];
   atom_setfloat(a, c.red);
   atom_setfloat(a + 1, c.green);
@@ -393,7 +384,7 @@ void buildResults(t_patcherbrowser *x) {
   t_symbol *cls = ownerSym(x, "results_classname");
   if (!*cls->s_name) cls = ps_results;
   ps___patcherbrowser__->s_thing = &x->ob;
-  const t_jrgba bg = theme("browser_background");
+  const t_jrgba bg = zel::uikit::themeRgba("browser_background", t_jrgba{0, 0, 0, 0});
   t_symbol *font = systemfontsym();
   x->resultsbox = newobject_sprintf(
       x->patcher,
@@ -492,9 +483,10 @@ void getitem(t_patcherbrowser *x, long row, long, char **text, char **filename, 
   if (mustfree) *mustfree = 0;
 }
 void itemcolors(t_patcherbrowser *, long row, long selected, t_jrgba *bg, t_jrgba *sel, t_jrgba *text) {
-  *bg = theme(row % 2 == 0 ? "patcherbrowser_results_lightrowbg" : "patcherbrowser_results_darkrowbg");
-  *sel = selected ? theme("patcherbrowser_results_selected") : t_jrgba{0, 0, 0, 0};
-  *text = theme("patcherbrowser_results_textcolor");
+  *bg = zel::uikit::themeRgba(row % 2 == 0 ? "patcherbrowser_results_lightrowbg" : "patcherbrowser_results_darkrowbg",
+                              t_jrgba{0, 0, 0, 0});
+  *sel = selected ? zel::uikit::themeRgba("patcherbrowser_results_selected", t_jrgba{0, 0, 0, 0}) : t_jrgba{0, 0, 0, 0};
+  *text = zel::uikit::themeRgba("patcherbrowser_results_textcolor", t_jrgba{0, 0, 0, 0});
 }
 void itemselected(t_patcherbrowser *x, long row) { showDetails(x, row); }
 void itemdblclick(t_patcherbrowser *x, long row) {
@@ -555,10 +547,11 @@ void tabGetitem(t_patcherbrowser *x, long row, long, char **text, void *, void *
   if (mustfree) *mustfree = *text ? 1 : 0;
 }
 void tabItemcolors(t_patcherbrowser *, long, long selected, t_jrgba *bg, t_jrgba *sel, t_jrgba *text) {
-  *bg = theme("browser_background");
-  *sel = theme("patcherbrowser_results_selected");
+  *bg = zel::uikit::themeRgba("browser_background", t_jrgba{0, 0, 0, 0});
+  *sel = zel::uikit::themeRgba("patcherbrowser_results_selected", t_jrgba{0, 0, 0, 0});
   sel->alpha = 0;
-  *text = theme(selected ? "toolbar_active_unique" : "patcherbrowser_results_textcolor");
+  *text = zel::uikit::themeRgba(selected ? "toolbar_active_unique" : "patcherbrowser_results_textcolor",
+                                t_jrgba{0, 0, 0, 0});
 }
 void tabItemselected(t_patcherbrowser *x, long row) {
   const long sub = x->pendingsubcategory < 0 ? 0 : x->pendingsubcategory;

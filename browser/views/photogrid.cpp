@@ -9,6 +9,7 @@
 #include "browser/views/photogrid_testing.h"
 #include "browser/views/views_neighbours_internal.h"
 #include "dataview/uiboxes.h"
+#include "uikit/theme.h"
 #include "zel/host/jgraphics.h"
 #include "zel/host/jsvg.h"
 #include "zel/atom.h"
@@ -42,12 +43,6 @@ juce::Colour toColour(const t_jrgba &c) {
   return juce::Colour::fromFloatRGBA((float)c.red, (float)c.green, (float)c.blue, (float)c.alpha);
 }
 
-juce::Colour themeColour(const char *name) {
-  juce::Colour c;
-  jcolor_getjucecolor(gensym(name), c);
-  return c;
-}
-
 method methodOf(t_object *o, const char *name) { return o ? object_getmethod(o, gensym(name)) : nullptr; }
 
 PhotoGrid2Component *viewOf(t_photogrid *x) { return x->view ? x->view->getComponent() : nullptr; }
@@ -59,7 +54,7 @@ void boxMethod(t_photogrid *x, const char *name, long a = 0, long b = 0, long c 
 void drawRecoloured(juce::Graphics &g, juce::Drawable *d, DrawableRemapper &remapper, juce::Rectangle<float> area) {
   remapper.setDrawable(d);
   remapper.clear();
-  remapper.setMapColor(juce::Colours::black, themeColour("patcherbrowser_results_lightrowbg"));
+  remapper.setMapColor(juce::Colours::black, zel::uikit::themeColour("patcherbrowser_results_lightrowbg"));
   if (auto copy = remapper.createRemappedCopy())
     copy->drawWithin(g, area, juce::RectanglePlacement::centred, 1.0f);
 }
@@ -214,7 +209,7 @@ void Photo2Component::paintItem(juce::Graphics &g, bool plain) {
     }
   }
   if (content && content->isSelected(index)) {
-    g.setColour(themeColour("patcher_box_selection"));
+    g.setColour(zel::uikit::themeColour("patcher_box_selection"));
     g.drawRect(0, 0, w - 2, h - 2, 3);
   }
 }

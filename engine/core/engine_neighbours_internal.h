@@ -32,6 +32,7 @@
 #include <vector>
 
 #include "engine/core/gl_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "rvx/rvx.h"
 #include "zel/zel.h"
 #include "zel/zel_types.h"
@@ -65,7 +66,7 @@ inline void *readback_class = nullptr;
 
 inline t_object *readbackMatrix(t_symbol *name, long width, long height) {
   auto *m = static_cast<t_object *>(rvx_object_findregistered(name));
-  if (!m || rvx_object_classname(m) != gensym("rvx_matrix")) return nullptr;
+  if (!m || rvx_object_classname(m) != vs_rvx_matrix) return nullptr;
   t_rvx_matrix_info info;
   object_method(m, _rvx_sym_getinfo, &info);
   info.type = _rvx_sym_char;
@@ -121,14 +122,14 @@ inline void readbackTomatrix(t_readback *x, t_symbol *name) {
 
 inline t_object *readbackNew() {
   if (!readback_class) {
-    auto as = [](auto f) { return reinterpret_cast<method>(reinterpret_cast<void (*)()>(f)); };
-    void *c = rvx_class_new(gensym("rvx_gl_readback"), as(readbackNewObject), as(readbackFree), sizeof(t_readback), 0L);
+    auto as = [](auto f) { return vek::glMethod(f); };
+    void *c = rvx_class_new(vs_rvx_gl_readback, as(readbackNewObject), as(readbackFree), sizeof(t_readback), 0L);
     if (!c) return nullptr;
     rvx_class_addmethod(c, as(readbackTomatrix), "tomatrix", RVX_METHOD_CANT, 0L);
     rvx_class_register(c);
     readback_class = c;
   }
-  return static_cast<t_object *>(rvx_object_new(gensym("rvx_gl_readback")));
+  return static_cast<t_object *>(rvx_object_new(vs_rvx_gl_readback));
 }
 
 }  // namespace vek

@@ -6,6 +6,7 @@
 
 #include "engine/core/gl_buffer_internal.h"
 #include "engine/core/gl_state_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "rvx/rvx_global.h"
 
 namespace {
@@ -35,18 +36,30 @@ ValueType valueType(int32_t code) {
 
 t_symbol *nameForTag(int32_t tag) {
   switch (tag) {
-    case 1: return gensym("IGNORE");
-    case 2: return gensym("POSITION");
-    case 3: return gensym("TEXCOORD");
-    case 4: return gensym("NORMAL");
-    case 5: return gensym("COLOR");
-    case 6: return gensym("INDEX");
-    case 9: return gensym("TANGENT");
-    case 10: return gensym("VERTEX_ATTR");
-    case 11: return gensym("VERTEX_ATTR0");
-    case 12: return gensym("VERTEX_ATTR1");
-    case 13: return gensym("VERTEX_ATTR2");
-    case 14: return gensym("VERTEX_ATTR3");
+    case 1:
+      return vs_IGNORE;
+    case 2:
+      return vs_POSITION;
+    case 3:
+      return vs_TEXCOORD;
+    case 4:
+      return vs_NORMAL;
+    case 5:
+      return vs_COLOR;
+    case 6:
+      return vs_INDEX;
+    case 9:
+      return vs_TANGENT;
+    case 10:
+      return vs_VERTEX_ATTR;
+    case 11:
+      return vs_VERTEX_ATTR0;
+    case 12:
+      return vs_VERTEX_ATTR1;
+    case 13:
+      return vs_VERTEX_ATTR2;
+    case 14:
+      return vs_VERTEX_ATTR3;
     default: return nullptr;
   }
 }
@@ -123,11 +136,9 @@ void releaseLent(t_rvx_gl_buffer *b) {
 }
 
 int64_t nameBit(t_symbol *name) {
-  static t_symbol *const names[] = {gensym("POSITION"),     gensym("TEXCOORD"),     gensym("NORMAL"),
-                                    gensym("COLOR"),        gensym("TANGENT"),      gensym("INDEX"),
-                                    gensym("IDATA1"),       gensym("VERTEX_ATTR0"), gensym("VERTEX_ATTR1"),
-                                    gensym("VERTEX_ATTR2"), gensym("VERTEX_ATTR3"), gensym("IDATA5"),
-                                    gensym("VERTEX_ATTR")};
+  static t_symbol *const names[] = {vs_POSITION,     vs_TEXCOORD, vs_NORMAL,       vs_COLOR,        vs_TANGENT,
+                                    vs_INDEX,        vs_IDATA1,   vs_VERTEX_ATTR0, vs_VERTEX_ATTR1, vs_VERTEX_ATTR2,
+                                    vs_VERTEX_ATTR3, vs_IDATA5,   vs_VERTEX_ATTR};
   static const int64_t bits[] = {1, 2, 4, 8, 16, 32, 64, 128, 256, 512, 1024, 2048, 128};
   for (size_t i = 0; i < sizeof bits / sizeof bits[0]; ++i)
     if (names[i] == name) return bits[i];
@@ -354,11 +365,15 @@ long rvx_gl_view_tag_for_minfo(const t_rvx_matrix_info *info) {
 
 t_symbol *rvx_gl_view_type_as_symbol(const t_rvx_gl_buffer_view *v) {
   switch (v ? v->type : 0) {
-    case GL_UNSIGNED_BYTE: return gensym("char");
+    case GL_UNSIGNED_BYTE:
+      return vs_char;
     case GL_INT:
-    case GL_UNSIGNED_INT: return gensym("long");
-    case GL_DOUBLE: return gensym("float64");
-    default: return gensym("float32");
+    case GL_UNSIGNED_INT:
+      return vs_long;
+    case GL_DOUBLE:
+      return vs_float64;
+    default:
+      return vs_float32;
   }
 }
 
@@ -449,8 +464,8 @@ void rvx_gl_buffer_data_set_array_attribute(t_rvx_gl_buffer *b, t_rvx_gl_buffer_
   if (!b || !v || !p || p->location < 0) return;
   GLint column = 0;
   if (b->data.divisor) {
-    static t_symbol *const cols[8] = {gensym("IDATA1"), gensym("IDATA2"), gensym("IDATA3"), gensym("IDATA4"),
-                                      gensym("IDATA5"), gensym("IDATA6"), gensym("IDATA7"), gensym("IDATA8")};
+    static t_symbol *const cols[8] = {vs_IDATA1, vs_IDATA2, vs_IDATA3, vs_IDATA4,
+                                      vs_IDATA5, vs_IDATA6, vs_IDATA7, vs_IDATA8};
     for (int c = 0; c < 8; ++c)
       if (v->name == cols[c]) column = c % 4;
   }

@@ -6,6 +6,7 @@
 
 #include "engine/core/gl_buffer_internal.h"
 #include "engine/core/gl_state_internal.h"
+#include "engine/core/gl_symbols.h"
 
 namespace {
 
@@ -269,8 +270,8 @@ void rvx_gl_buffer_list_bind(t_rvx_gl_buffer_list *list) {
 
 void rvx_gl_buffer_list_set_attributes(t_rvx_gl_buffer_list *list, t_object *shader, long skip_color) {
   if (!list || !shader) return;
-  static t_symbol *getstate = gensym("getshaderparamstate"), *instance = gensym("INSTANCE_TRANSFORM"),
-                  *prev = gensym("PREV_MVP_INSTANCE_TRANSFORM"), *color = gensym("color");
+  static t_symbol *getstate = vs_getshaderparamstate, *instance = vs_INSTANCE_TRANSFORM,
+                  *prev = vs_PREV_MVP_INSTANCE_TRANSFORM, *color = vs_color;
   for (long s = 0; s < kBufferListSlots; ++s) {
     t_rvx_gl_buffer_view *v = list->slots[s];
     if (!v) continue;

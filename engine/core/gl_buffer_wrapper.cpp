@@ -6,14 +6,13 @@
 #include <cstring>
 
 #include "engine/core/gl_geometry_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "engine/scene/scenegraph_internal.h"
 #include "rvx/rvx_global.h"
 
 namespace {
 
 void *g_class = nullptr;
-
-t_symbol *sym(const char *s) { return gensym(s); }
 bool empty(t_symbol *s) { return !s || !s->s_name[0]; }
 
 void deleteTextures(t_rvx_gl_buffer_wrapper *x) {
@@ -31,7 +30,7 @@ void destroyBuffer(t_rvx_gl_buffer_wrapper *x) {
 
 void detachContext(t_rvx_gl_buffer_wrapper *x) {
   if (!empty(x->context_name)) rvx_object_detach(x->context_name, x);
-  x->context_name = sym("");
+  x->context_name = vs_empty;
 }
 
 // Attaches to the object registered under the current scene graph's root
@@ -56,11 +55,11 @@ void *wrapperNew() {
   auto *x = static_cast<t_rvx_gl_buffer_wrapper *>(rvx_object_alloc(g_class));
   if (!x) return nullptr;
   x->buffer = nullptr;
-  x->matrix = static_cast<t_object *>(rvx_object_new(sym("rvx_matrix"), nullptr));
+  x->matrix = static_cast<t_object *>(rvx_object_new(vs_rvx_matrix, nullptr));
   x->matrix_changed = 0;
   x->doublebuffer = x->instanced = x->texbuf = 0;
   x->instance_div = 1;
-  x->type = x->outname = x->context_name = x->map = sym("");
+  x->type = x->outname = x->context_name = x->map = vs_empty;
   x->map_request = 1;
   x->textures[0] = x->textures[1] = 0;
   x->texture_format = 0;
@@ -96,7 +95,7 @@ void *mMapbuf(t_rvx_gl_buffer_wrapper *x) { return (void *)(t_ptr_int)rvx_gl_buf
 void *mDestClosing(t_rvx_gl_buffer_wrapper *x) { return (void *)(t_ptr_int)rvx_gl_buffer_wrapper_dest_closing(x); }
 
 t_object *attr(const char *name, const char *type, long flags, method setter, long offset) {
-  return static_cast<t_object *>(rvx_object_new(sym("rvx_attr_offset"), sym(name), sym(type), (void *)flags, nullptr,
+  return static_cast<t_object *>(rvx_object_new(vs_rvx_attr_offset, gensym(name), gensym(type), (void *)flags, nullptr,
                                                 (void *)setter, (void *)offset));
 }
 
@@ -108,7 +107,7 @@ t_symbol *contextToAttach() {
   t_rvx_gl_scenegraph *sg = rvx_gl_scenegraph_getscenegraph(nullptr);
   t_object *root = rvx_gl_scenegraph_get_root_owner(sg);
   if (!root) return nullptr;
-  t_symbol *name = object_attr_get(root, sym("name")) ? object_attr_getsym(root, sym("name")) : sg->context_name;
+  t_symbol *name = object_attr_get(root, vs_name) ? object_attr_getsym(root, vs_name) : sg->context_name;
   return !empty(name) && rvx_object_findregistered(name) ? name : nullptr;
 }
 
@@ -117,9 +116,10 @@ t_symbol *contextToAttach() {
 extern "C" {
 
 t_zel_err rvx_gl_buffer_wrapper_init(void) {
+  vek::symbolsInit();
   if (g_class) return kVekNone;
   using vek::glMethod;
-  void *c = rvx_class_new(sym("rvx_gl_buffer_wrapper"), glMethod(wrapperNew), glMethod(wrapperFree),
+  void *c = rvx_class_new(vs_rvx_gl_buffer_wrapper, glMethod(wrapperNew), glMethod(wrapperFree),
                           sizeof(t_rvx_gl_buffer_wrapper), 0L);
   if (!c) return kVekEror;
   rvx_class_addmethod(c, glMethod(mMatrix), "rvx_matrix", RVX_METHOD_GIMME, 0L);
@@ -149,7 +149,7 @@ t_zel_err rvx_gl_buffer_wrapper_init(void) {
 
 t_rvx_gl_buffer_wrapper *rvx_gl_buffer_wrapper_new(void) {
   if (!g_class && rvx_gl_buffer_wrapper_init() != kVekNone) return nullptr;
-  return static_cast<t_rvx_gl_buffer_wrapper *>(rvx_object_new(sym("rvx_gl_buffer_wrapper")));
+  return static_cast<t_rvx_gl_buffer_wrapper *>(rvx_object_new(vs_rvx_gl_buffer_wrapper));
 }
 
 void rvx_gl_buffer_wrapper_free(t_rvx_gl_buffer_wrapper *x) {
@@ -162,7 +162,7 @@ t_zel_err rvx_gl_buffer_wrapper_rvx_matrix(t_rvx_gl_buffer_wrapper *x, t_symbol 
   t_object *m = nullptr;
   if (atom_gettype(argv) == atomtype_sym) m = static_cast<t_object *>(rvx_object_findregistered(atom_getsym(argv)));
   else if (atom_gettype(argv) == atomtype_obj) m = static_cast<t_object *>(atom_getobj(argv));
-  if (!m || rvx_object_classname(m) != sym("rvx_matrix")) return kVekEror;
+  if (!m || rvx_object_classname(m) != vs_rvx_matrix) return kVekEror;
   t_rvx_matrix_info info;
   object_method(m, _rvx_sym_getinfo, &info);
   // A layout without a value type (more than four planes, other types) is
@@ -172,7 +172,7 @@ t_zel_err rvx_gl_buffer_wrapper_rvx_matrix(t_rvx_gl_buffer_wrapper *x, t_symbol 
   if ((t_zel_err)(t_ptr_int)object_method(x->matrix, _rvx_sym_setinfo_ex, &info) != KERR_NONE) return kVekEror;
   object_method(x->matrix, _rvx_sym_frommatrix, m, nullptr);
   x->matrix_changed = 1;
-  object_notify(x, sym("output"), nullptr);
+  object_notify(x, vs_output, nullptr);
   return kVekNone;
 }
 
@@ -211,7 +211,7 @@ void rvx_gl_buffer_wrapper_do_setdata(t_rvx_gl_buffer_wrapper *x, long tag, t_rv
   b->needs_upload = 1;
   const int32_t stride = b->data.view_count > 0 ? b->data.views[0]->stride : 0;
   b->element_count = stride > 0 ? size / stride : 0;
-  if (g) object_method(g, sym("setminfo"), &info);
+  if (g) object_method(g, vs_setminfo, &info);
 }
 
 t_zel_err rvx_gl_buffer_wrapper_bind(t_rvx_gl_buffer_wrapper *x, t_rvx_gl_geometry *g, long tag) {
@@ -281,7 +281,7 @@ t_zel_err rvx_gl_buffer_wrapper_unbind_texbuf(t_rvx_gl_buffer_wrapper *x, long u
 t_zel_err rvx_gl_buffer_wrapper_mapbuf(t_rvx_gl_buffer_wrapper *x) {
   if (!x) return kVekInvp;
   auto *m = static_cast<t_object *>(rvx_object_findregistered(x->map));
-  if (!m || rvx_object_classname(m) != sym("rvx_matrix")) {
+  if (!m || rvx_object_classname(m) != vs_rvx_matrix) {
     rvx_gl_object_error(&x->ob, "error retrieving matrix %s for mapping", x->map ? x->map->s_name : "");
     return kVekEror;
   }
@@ -334,8 +334,10 @@ t_zel_err rvx_gl_buffer_wrapper_dest_closing(t_rvx_gl_buffer_wrapper *x) {
 
 t_zel_err rvx_gl_buffer_wrapper_notify(t_rvx_gl_buffer_wrapper *x, t_symbol *s, t_symbol *msg, void *, void *) {
   if (!x || empty(x->context_name) || s != x->context_name) return kVekNone;
-  if (msg == sym("swap")) x->map_request = 1;
-  else if (msg == sym("dest_closing")) rvx_gl_buffer_wrapper_dest_closing(x);
+  if (msg == vs_swap)
+    x->map_request = 1;
+  else if (msg == vs_dest_closing)
+    rvx_gl_buffer_wrapper_dest_closing(x);
   return kVekNone;
 }
 
@@ -345,7 +347,7 @@ t_zel_err rvx_gl_buffer_wrapper_map_set(t_rvx_gl_buffer_wrapper *x, void *, long
     x->map = atom_getsym(argv);
     x->map_request = 1;
   } else {
-    x->map = sym("");
+    x->map = vs_empty;
   }
   return kVekNone;
 }

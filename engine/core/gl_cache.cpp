@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/core/gl_ffp_internal.h"
+#include "engine/core/gl_symbols.h"
 
 namespace {
 
@@ -32,9 +33,9 @@ long rvx_gl_cache_datasize_from_datatype(long type) {
 }
 
 long rvx_gl_cache_datatype_from_symbol(t_symbol *type) {
-  if (type == gensym("char")) return GL_UNSIGNED_BYTE;
-  if (type == gensym("long")) return GL_INT;
-  if (type == gensym("float64")) return GL_DOUBLE;
+  if (type == vs_char) return GL_UNSIGNED_BYTE;
+  if (type == vs_long) return GL_INT;
+  if (type == vs_float64) return GL_DOUBLE;
   return GL_FLOAT;
 }
 

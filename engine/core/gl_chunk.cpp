@@ -2,6 +2,7 @@
 // matrix, linked into chains that text and sketch objects hand to a
 // geometry's "set_chunk". A chunk owns its matrices; copies copy them.
 #include "engine/core/gl_geometry_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "rvx/rvx_global.h"
 
 namespace {
@@ -16,24 +17,24 @@ t_object *newMatrix(t_symbol *type, long planes, long dimcount, long width, long
   info.dim[1] = height;
   info.flags = RVX_MATRIX_FLAG_PACKED;
   if (rvx_matrix_info_calcsize(&info) != KERR_NONE) return nullptr;
-  return static_cast<t_object *>(rvx_object_new(gensym("rvx_matrix"), &info));
+  return static_cast<t_object *>(rvx_object_new(vs_rvx_matrix, &info));
 }
 
 t_object *copyMatrix(t_object *source) {
   if (!source) return nullptr;
   t_rvx_matrix_info info;
   object_method(source, _rvx_sym_getinfo, &info);
-  auto *m = static_cast<t_object *>(rvx_object_new(gensym("rvx_matrix"), &info));
+  auto *m = static_cast<t_object *>(rvx_object_new(vs_rvx_matrix, &info));
   if (m) object_method(m, _rvx_sym_frommatrix, source, nullptr);
   return m;
 }
 
-t_symbol *empty() { return gensym(""); }
+t_symbol *empty() { return vs_empty; }
 
 t_rvx_glchunk *newChunk(t_symbol *prim) {
   auto *c = static_cast<t_rvx_glchunk *>(sysmem_newptrclear(sizeof(t_rvx_glchunk)));
   if (!c) return nullptr;
-  c->prim = prim ? prim : gensym("tri_strip");
+  c->prim = prim ? prim : vs_tri_strip;
   c->m_vertex_name = empty();
   c->m_index_name = empty();
   return c;

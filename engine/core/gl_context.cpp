@@ -18,6 +18,7 @@
 
 #include "engine/core/engine_neighbours_internal.h"
 #include "engine/core/gl_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "engine/core/ob3d_internal.h"
 #include "rvx/rvx.h"
 
@@ -155,8 +156,7 @@ long rvx_gl_context_swap_buffers(t_rvx_gl_context *ctx) {
   if (!ctx || !ctx->context) return 0;
   if (!gp::isCurrent(ctx->context)) rvx_gl_set_context(ctx);
   if (ctx->kind == RVX_GL_CONTEXT_OFFSCREEN_MATRIX && ctx->readback && ctx->owner) {
-    static t_symbol *tomatrix = gensym("tomatrix");
-    if (t_symbol *name = rvx_object_findregisteredbyptr(ctx->owner)) object_method(ctx->readback, tomatrix, name);
+    if (t_symbol *name = rvx_object_findregisteredbyptr(ctx->owner)) object_method(ctx->readback, vs_tomatrix, name);
   }
   gp::swap(ctx->context);
   return 1;
@@ -291,9 +291,8 @@ long rvx_gl_context_dirty_count(void) { return g_dirty.load(); }
 
 double rvx_gl_get_current_scalefactor(void) {
   t_rvx_gl_context *ctx = rvx_gl_get_context();
-  static t_symbol *viewClass = gensym("rvx_gl_context_view");
-  if (!ctx || !ctx->owner || object_classname(ctx->owner) != viewClass) return 1;
-  return object_attr_getfloat(ctx->owner, gensym("scalefactor"));
+  if (!ctx || !ctx->owner || object_classname(ctx->owner) != vs_rvx_gl_context_view) return 1;
+  return object_attr_getfloat(ctx->owner, vs_scalefactor);
 }
 
 long rvx_gl_cocoa_DHSS_enabled(void) { return 0; }

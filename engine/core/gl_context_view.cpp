@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/core/gl_internal.h"
+#include "engine/core/gl_symbols.h"
 
 namespace {
 
@@ -35,8 +36,8 @@ std::mutex g_views_mutex;
 std::vector<t_object *> g_views;
 
 t_rvx_gl_context_view *viewOf(t_object *x) {
-  static t_symbol *name = gensym("rvx_gl_context_view");
-  return x && rvx_object_classname(x) == name ? reinterpret_cast<t_rvx_gl_context_view *>(x) : nullptr;
+  return x && rvx_object_classname(x) == vs_rvx_gl_context_view ? reinterpret_cast<t_rvx_gl_context_view *>(x)
+                                                                : nullptr;
 }
 
 bool isTarget(t_object *target) {
@@ -64,10 +65,9 @@ t_rvx_gl_context *buildContext(t_rvx_gl_context_view *x) {
   const long height = std::max(1L, (long)(x->frame.height * x->scalefactor));
   // A window target names the native window the drawable is a child of;
   // without one the context is off-screen.
-  static t_symbol *parentSym = gensym("getdrawableparent");
   unsigned long parent = 0;
-  if (x->target && object_getmethod(x->target, parentSym))
-    parent = (unsigned long)(t_ptr_uint)object_method(x->target, parentSym);
+  if (x->target && object_getmethod(x->target, vs_getdrawableparent))
+    parent = (unsigned long)(t_ptr_uint)object_method(x->target, vs_getdrawableparent);
   t_rvx_gl_context *ctx = rvx_gl_create_context(&x->ob, RVX_GL_CONTEXT_ONSCREEN, format, width, height, parent);
   rvx_gl_pixelformat_free(format);
   return ctx;
@@ -88,7 +88,7 @@ void *viewNew() {
   x->mouse = {};
   for (t_atom &a : x->mouse.atoms) atom_setlong(&a, 0);
   x->mouse.count = 8;
-  x->mouse.message = gensym("");
+  x->mouse.message = vs_empty;
   x->mouse.scalefactor = 1;
   std::lock_guard<std::mutex> hold(g_views_mutex);
   g_views.push_back(&x->ob);
@@ -121,7 +121,7 @@ extern "C" {
 
 t_object *rvx_gl_context_view_new(void) {
   if (!g_class && rvx_gl_context_view_init() != KERR_NONE) return nullptr;
-  return static_cast<t_object *>(rvx_object_new(gensym("rvx_gl_context_view")));
+  return static_cast<t_object *>(rvx_object_new(vs_rvx_gl_context_view));
 }
 
 t_rvx_gl_mouse_record *rvx_gl_context_view_set_mouse(t_object *view, t_symbol *message, long button, long x,
@@ -134,7 +134,7 @@ t_rvx_gl_mouse_record *rvx_gl_context_view_set_mouse(t_object *view, t_symbol *m
   atom_setlong(m.atoms + 2, button);
   for (int bit = 0; bit < 5; ++bit) atom_setlong(m.atoms + 3 + bit, (modifiers >> bit) & 1);
   m.count = 8;
-  m.message = message ? message : gensym("");
+  m.message = message ? message : vs_empty;
   m.scalefactor = v->scalefactor;
   return &m;
 }
@@ -226,10 +226,11 @@ t_rect rvx_gl_context_view_get_frame(t_object *view) {
 }
 
 t_zel_err rvx_gl_context_view_init(void) {
+  vek::symbolsInit();
   if (g_class) return KERR_NONE;
   using vek::glMethod;
-  void *c = rvx_class_new(gensym("rvx_gl_context_view"), glMethod(viewNew), glMethod(viewFree),
-                          sizeof(t_rvx_gl_context_view), 0L);
+  void *c =
+      rvx_class_new(vs_rvx_gl_context_view, glMethod(viewNew), glMethod(viewFree), sizeof(t_rvx_gl_context_view), 0L);
   if (!c) return kVekEror;
   rvx_class_addmethod(c, glMethod(copyToCache), "copytocache", RVX_METHOD_CANT, 0L);
   rvx_class_addmethod(c, glMethod(copyFromCache), "copyfromcache", RVX_METHOD_CANT, 0L);

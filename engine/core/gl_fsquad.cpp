@@ -2,6 +2,7 @@
 // whole viewport) and the axes a 3D object may draw at its origin.
 #include "engine/core/gl_geometry_internal.h"
 #include "engine/core/gl_state_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "engine/core/ob3d_internal.h"
 
 extern "C" {
@@ -33,7 +34,7 @@ t_zel_err rvx_gl_fs_quad_draw(t_object *geometry, t_rvx_gl_state *s, long width,
   rvx_gl_state_matrix_mode(s, RVX_GL_MODELVIEW);
   const float white[4] = {1, 1, 1, 1};
   rvx_gl_state_colorf(s, white);
-  const t_zel_err err = (t_zel_err)(t_ptr_int)object_method(geometry, gensym("draw"), s);
+  const t_zel_err err = (t_zel_err)(t_ptr_int)object_method(geometry, vs_draw, s);
   rvx_gl_state_pop_matrices(s);
   rvx_gl_state_pop_viewport(s);
   return err;
@@ -49,8 +50,8 @@ void ob3d_draw_axes(t_rvx_ob3d *, t_rvx_gl_state *s) {
     float p[6] = {0, 0, 0, 0, 0, 0};
     p[3 + i] = 1.3f;
     rvx_gl_geometry_build_from_data(g, 2, p, nullptr, nullptr);
-    object_attr_setlong(g, gensym("primitive"), GL_LINES);
-    object_attr_setlong(g, gensym("count"), 2);
+    object_attr_setlong(g, vs_primitive, GL_LINES);
+    object_attr_setlong(g, vs_count, 2);
     s->axis_geometry[i] = &g->ob;
   }
   rvx_gl_state_begin(s);
@@ -59,7 +60,7 @@ void ob3d_draw_axes(t_rvx_ob3d *, t_rvx_gl_state *s) {
   rvx_gl_state_disable(s, RVX_GL_LIGHTING);
   for (int i = 0; i < 3; ++i) {
     rvx_gl_state_colorf(s, kColors[i]);
-    object_method(s->axis_geometry[i], gensym("draw"), s);
+    object_method(s->axis_geometry[i], vs_draw, s);
   }
   rvx_gl_state_colorf(s, saved);
   s->lighting = lighting;

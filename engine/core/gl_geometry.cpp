@@ -4,6 +4,7 @@
 
 #include "engine/core/gl_ffp_internal.h"
 #include "engine/core/gl_geometry_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "rvx/rvx_global.h"
 
 namespace {
@@ -20,9 +21,9 @@ void *geometryNew() {
   x->dirty = 0;
   x->clear_attribs = 0;
   x->last_shader = nullptr;
-  x->last_shader_name = gensym("");
-  x->repack = static_cast<t_object *>(rvx_object_new(gensym("rvx_matrix"), nullptr));
-  x->output = static_cast<t_object *>(rvx_object_new(gensym("rvx_matrix_wrapper"), nullptr));
+  x->last_shader_name = vs_empty;
+  x->repack = static_cast<t_object *>(rvx_object_new(vs_rvx_matrix, nullptr));
+  x->output = static_cast<t_object *>(rvx_object_new(vs_rvx_matrix_wrapper, nullptr));
   x->grid_kind = RVX_GL_GRID_NONE;
   x->grid_width = x->grid_height = 1;
   rvx_matrix_info_default(&x->minfo);
@@ -103,6 +104,7 @@ void *mGetBounds(t_rvx_gl_geometry *x, float *bounds) {
 extern "C" {
 
 t_zel_err rvx_gl_geometry_init(void) {
+  vek::symbolsInit();
   if (g_class) return kVekNone;
   // The names every buffer view and shader query compares by identity.
   const char *const names[] = {"POSITION", "TEXCOORD", "NORMAL", "COLOR", "TANGENT", "IDATA1", "IDATA2", "IDATA3",
@@ -111,8 +113,8 @@ t_zel_err rvx_gl_geometry_init(void) {
   for (const char *n : names) gensym(n);
   if (rvx_gl_vao_init() != kVekNone) return kVekEror;
   using vek::glMethod;
-  void *c = rvx_class_new(gensym("rvx_gl_geometry"), glMethod(geometryNew), glMethod(geometryFree),
-                          sizeof(t_rvx_gl_geometry), 0L);
+  void *c =
+      rvx_class_new(vs_rvx_gl_geometry, glMethod(geometryNew), glMethod(geometryFree), sizeof(t_rvx_gl_geometry), 0L);
   if (!c) return kVekEror;
   struct M {
     method m;
@@ -144,10 +146,10 @@ t_zel_err rvx_gl_geometry_init(void) {
       {glMethod(rvx_gl_geometry_tomatrix), "tomatrix"},
   };
   for (const M &m : methods) rvx_class_addmethod(c, m.m, m.name, RVX_METHOD_CANT, 0L);
-  rvx_class_addattr(c, static_cast<t_object *>(rvx_object_new(
-                           gensym("rvx_attr_offset"), gensym("primitive"), gensym("long"), (void *)(long)RVX_ATTR_FLAGS,
-                           nullptr, (void *)glMethod(rvx_gl_geometry_setattr_primitive),
-                           (void *)(long)offsetof(t_rvx_gl_geometry, primitive))));
+  rvx_class_addattr(
+      c, static_cast<t_object *>(rvx_object_new(vs_rvx_attr_offset, vs_primitive, vs_long, (void *)(long)RVX_ATTR_FLAGS,
+                                                nullptr, (void *)glMethod(rvx_gl_geometry_setattr_primitive),
+                                                (void *)(long)offsetof(t_rvx_gl_geometry, primitive))));
   rvx_class_addattr(c, vek::offsetAttr("first", "long", RVX_ATTR_FLAGS, nullptr, offsetof(t_rvx_gl_geometry, first)));
   rvx_class_addattr(c, vek::offsetAttr("count", "long", RVX_ATTR_FLAGS, nullptr, offsetof(t_rvx_gl_geometry, count)));
   rvx_class_addattr(c,
@@ -160,7 +162,7 @@ t_zel_err rvx_gl_geometry_init(void) {
 
 t_rvx_gl_geometry *rvx_gl_geometry_new(void) {
   if (!g_class && rvx_gl_geometry_init() != kVekNone) return nullptr;
-  return static_cast<t_rvx_gl_geometry *>(rvx_object_new(gensym("rvx_gl_geometry")));
+  return static_cast<t_rvx_gl_geometry *>(rvx_object_new(vs_rvx_gl_geometry));
 }
 
 void rvx_gl_geometry_free(t_rvx_gl_geometry *x) {
@@ -210,7 +212,7 @@ t_zel_err rvx_gl_geometry_forget_names(t_rvx_gl_geometry *x) {
 }
 
 t_object *rvx_gl_geometry_get_last_shader(t_rvx_gl_geometry *x) {
-  if (!x || !x->last_shader_name || x->last_shader_name == gensym("")) return nullptr;
+  if (!x || !x->last_shader_name || x->last_shader_name == vs_empty) return nullptr;
   return static_cast<t_object *>(rvx_object_findregistered(x->last_shader_name));
 }
 

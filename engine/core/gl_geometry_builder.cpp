@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/core/gl_ffp_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "rvx/rvx_global.h"
 
 namespace {
@@ -171,7 +172,7 @@ extern "C" {
 t_zel_err rvx_gl_geometry_builder_init(void) {
   if (g_class) return kVekNone;
   using vek::glMethod;
-  void *c = rvx_class_new(gensym("rvx_gl_geometry_builder"), glMethod(builderNew),
+  void *c = rvx_class_new(vs_rvx_gl_geometry_builder, glMethod(builderNew),
                           glMethod(rvx_gl_geometry_builder_destroy_cache), sizeof(t_rvx_gl_geometry_builder), 0L);
   if (!c) return kVekEror;
   rvx_class_addmethod(c, glMethod(mReset), "reset", RVX_METHOD_CANT, 0L);
@@ -189,7 +190,7 @@ t_zel_err rvx_gl_geometry_builder_init(void) {
 
 t_rvx_gl_geometry_builder *rvx_gl_geometry_builder_new(void) {
   if (!g_class && rvx_gl_geometry_builder_init() != kVekNone) return nullptr;
-  return static_cast<t_rvx_gl_geometry_builder *>(rvx_object_new(gensym("rvx_gl_geometry_builder")));
+  return static_cast<t_rvx_gl_geometry_builder *>(rvx_object_new(vs_rvx_gl_geometry_builder));
 }
 
 void rvx_gl_geometry_builder_free(t_rvx_gl_geometry_builder *x) {

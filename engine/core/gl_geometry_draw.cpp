@@ -5,6 +5,8 @@
 
 #include "engine/core/gl_geometry_internal.h"
 #include "engine/core/glversion_testing.h"
+
+#include "engine/core/gl_symbols.h"
 #include "engine/shading/shading_neighbours_internal.h"
 #include "rvx/rvx_global.h"
 
@@ -15,19 +17,17 @@ int g_instancing = -1;  // -1 not tested yet
 bool g_instancing_posted = false;
 GLint g_max_patch = 0;
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 bool isMaterial(t_object *shader) {
   if (!shader) return false;
   t_symbol *c = rvx_object_classname(shader);
-  return c == sym("rvx_gl_material") || c == sym("rvx_gl_pbr");
+  return c == vs_rvx_gl_material || c == vs_rvx_gl_pbr;
 }
 
-long askLong(t_object *x, const char *message) { return (long)(t_ptr_int)object_method(x, sym(message)); }
+long askLong(t_object *x, const char *message) { return (long)(t_ptr_int)object_method(x, gensym(message)); }
 
 // A shader without an "enable" attribute counts as enabled.
 bool enabled(t_object *shader) {
-  return !object_attr_get(shader, sym("enable")) || object_attr_getlong(shader, sym("enable")) != 0;
+  return !object_attr_get(shader, vs_enable) || object_attr_getlong(shader, vs_enable) != 0;
 }
 
 void record(GLenum mode, GLint first, GLsizei count, GLsizei instances, bool indexed) {
@@ -98,11 +98,11 @@ void bindWith(t_rvx_gl_geometry *x, t_object *shader, long skipColor) {
 }
 
 void rememberShader(t_rvx_gl_geometry *x, t_object *shader) {
-  t_symbol *name = shader && object_attr_get(shader, sym("name")) ? object_attr_getsym(shader, sym("name")) : nullptr;
+  t_symbol *name = shader && object_attr_get(shader, vs_name) ? object_attr_getsym(shader, vs_name) : nullptr;
   // A generated shader has no name: it is found again through a unique
   // registration, which its freeing undoes, so a freed one is never answered.
-  if (shader && (!name || name == sym(""))) {
-    if (shader == x->last_shader && x->last_shader_name != sym("") &&
+  if (shader && (!name || name == vs_empty)) {
+    if (shader == x->last_shader && x->last_shader_name != vs_empty &&
         rvx_object_findregistered(x->last_shader_name) == shader)
       return;
     name = rvx_object_findregisteredbyptr(shader);
@@ -112,7 +112,7 @@ void rememberShader(t_rvx_gl_geometry *x, t_object *shader) {
     }
   }
   x->last_shader = shader;
-  x->last_shader_name = name ? name : sym("");
+  x->last_shader_name = name ? name : vs_empty;
 }
 
 // Buffers that still hold their data go to their (new) names again. One
@@ -129,7 +129,7 @@ void markForUpload(t_rvx_gl_buffer_list *list) {
 void mapExternal(t_rvx_gl_geometry *x) {
   for (int64_t i = 0; i < x->list->ext_count; ++i) {
     t_rvx_gl_buffer *b = x->list->ext[i];
-    if (b->map && b->data.view_count > 0 && b->owner) object_method(b->owner, sym("mapbuf"));
+    if (b->map && b->data.view_count > 0 && b->owner) object_method(b->owner, vs_mapbuf);
   }
 }
 
@@ -241,10 +241,10 @@ t_zel_err rvx_gl_geometry_do_draw(t_rvx_gl_geometry *x, t_rvx_gl_state *s) {
   rvx_gl_vao_unbind(x->vao);
   rvx_gl_geometry_unbind_texture_buffers(x, (long)s->texture_count);
   if (material) {
-    object_method(s->active_shader, sym("unbind_textures"));
+    object_method(s->active_shader, vs_unbind_textures);
   } else {
-    const long mipmaps = s->active_shader && object_attr_get(s->active_shader, sym("image_mipmaps"))
-                             ? (long)object_attr_getlong(s->active_shader, sym("image_mipmaps"))
+    const long mipmaps = s->active_shader && object_attr_get(s->active_shader, vs_image_mipmaps)
+                             ? (long)object_attr_getlong(s->active_shader, vs_image_mipmaps)
                              : 0;
     rvx_gl_state_unbind_texture_objects(s, mipmaps);
   }
@@ -266,9 +266,9 @@ t_zel_err rvx_gl_geometry_draw_begin(t_rvx_gl_geometry *x, t_rvx_gl_state *s) {
   if (a && askLong(a, "rxs_loaded") && enabled(a)) {
     const bool material = isMaterial(a);
     if (material || askLong(a, "needs_transform")) {
-      auto *t = static_cast<t_object *>(object_method(a, sym("transform"), (void *)primitive, s->owner));
+      auto *t = static_cast<t_object *>(object_method(a, vs_transform, (void *)primitive, s->owner));
       if (t) {
-        if (material) object_method(a, sym("vsmparamstoshader"), t);
+        if (material) object_method(a, vs_vsmparamstoshader, t);
         rvx_gl_state_set_active_shader(s, t);
         fallback = false;
       }
@@ -346,8 +346,8 @@ t_zel_err rvx_gl_geometry_thread_draw(t_rvx_gl_geometry *x, void *, t_object *sh
   if (!x) return kVekInvp;
   const bool material = isMaterial(shader);
   if (shader) {
-    object_method(shader, sym("bind"), nullptr);
-    if (material) object_method(shader, sym("bind_textures"));
+    object_method(shader, vs_bind, nullptr);
+    if (material) object_method(shader, vs_bind_textures);
   }
   if (shader != x->last_shader) {
     x->dirty = 1;
@@ -358,8 +358,8 @@ t_zel_err rvx_gl_geometry_thread_draw(t_rvx_gl_geometry *x, void *, t_object *sh
   rvx_gl_vao_unbind(x->vao);
   rememberShader(x, shader);
   if (shader) {
-    if (material) object_method(shader, sym("unbind_textures"));
-    object_method(shader, sym("unbind"), nullptr);
+    if (material) object_method(shader, vs_unbind_textures);
+    object_method(shader, vs_unbind, nullptr);
   }
   return err;
 }
@@ -385,7 +385,7 @@ long rvx_gl_geometry_bind_texture_buffers(t_rvx_gl_geometry *x, long unit) {
     t_rvx_gl_buffer_view *v = rvx_gl_buffer_list_find_view(x->list, b->data.views[0]->name, nullptr);
     t_rvx_gl_buffer *vb = rvx_gl_buffer_from_view(v);
     if (!vb || !vb->names[0]) continue;
-    object_method(b->owner, sym("bind_texbuf"), (void *)rvx_gl_geometry_texbuf_format(v), (void *)unit);
+    object_method(b->owner, vs_bind_texbuf, (void *)rvx_gl_geometry_texbuf_format(v), (void *)unit);
     unit += 1;
   }
   return unit;
@@ -396,7 +396,7 @@ long rvx_gl_geometry_unbind_texture_buffers(t_rvx_gl_geometry *x, long unit) {
   for (int64_t i = 0; i < x->list->ext_count; ++i) {
     t_rvx_gl_buffer *b = x->list->ext[i];
     if (!b->texture_buffer || !b->owner) continue;
-    object_method(b->owner, sym("unbind_texbuf"), (void *)unit);
+    object_method(b->owner, vs_unbind_texbuf, (void *)unit);
     unit += 1;
   }
   return unit;

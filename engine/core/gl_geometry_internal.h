@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/gl_state_internal.h"
+#include "engine/core/gl_symbols.h"
 
 struct t_rvx_gl_vao {
   t_object ob;
@@ -297,10 +298,9 @@ t_symbol *contextToAttach();
 template <typename F>
 void withContextOf(t_symbol *name, F f) {
   auto *o = name && name->s_name[0] ? static_cast<t_object *>(rvx_object_findregistered(name)) : nullptr;
-  static t_symbol *const getcontext = gensym("getcontext");
   t_rvx_gl_context *ctx = nullptr;
-  if (o && rvx_object_getmethod(o, getcontext) != reinterpret_cast<method>(rvx_method_false))
-    ctx = static_cast<t_rvx_gl_context *>(object_method(o, getcontext));
+  if (o && rvx_object_getmethod(o, vs_getcontext) != vek::glMethod(rvx_method_false))
+    ctx = static_cast<t_rvx_gl_context *>(object_method(o, vs_getcontext));
   t_rvx_gl_context *previous = rvx_gl_get_context();
   if (ctx && ctx != previous) rvx_gl_set_context(ctx);
   f();

@@ -100,7 +100,7 @@ float *resultBuffer(t_rvx_gl_geometry *x, long slot, int64_t count) {
   if (rvx_gl_buffer_list_get_or_create_buffer_view(x->list, slot, &b, &v) != kVekNone || !b || !v) return nullptr;
   const bool resize = b->element_count != count || v->stride != 12 || !b->data.data ||
                       (b->data.flags & RVX_GL_BUFFER_DATA_NOT_OWNED) || b->data.size != count * 12;
-  v->name = gensym(slot == kSlotTangent ? "TANGENT" : "NORMAL");
+  v->name = (slot == kSlotTangent ? vs_TANGENT : vs_NORMAL);
   v->type = GL_FLOAT;
   v->components = 3;
   v->normalized = 0;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/core/gl_geometry_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "rvx/rvx_global.h"
 
 namespace {
@@ -109,7 +110,7 @@ t_zel_err rvx_gl_geometry_get_bounds(t_rvx_gl_geometry *x, float *bounds) {
 
 t_object *rvx_gl_geometry_tomatrix(t_rvx_gl_geometry *x) {
   if (!x || !x->output) return nullptr;
-  auto *m = static_cast<t_object *>(object_method(x->output, gensym("getmatrix")));
+  auto *m = static_cast<t_object *>(object_method(x->output, vs_getmatrix));
   if (!m) return x->output;
   t_rvx_matrix_info info;
   rvx_matrix_info_default(&info);
@@ -141,12 +142,12 @@ t_object *rvx_gl_geometry_tomatrix(t_rvx_gl_geometry *x) {
 }
 
 t_symbol *rvx_gl_geometry_get_primitive_sym(t_rvx_gl_geometry *x) {
-  if (!x) return gensym("");
-  if (x->grid_kind == RVX_GL_GRID_TRIANGLE) return gensym("tri_grid");
-  if (x->grid_kind == RVX_GL_GRID_QUAD) return gensym("quad_grid");
+  if (!x) return vs_empty;
+  if (x->grid_kind == RVX_GL_GRID_TRIANGLE) return vs_tri_grid;
+  if (x->grid_kind == RVX_GL_GRID_QUAD) return vs_quad_grid;
   static const char *const names[] = {"points",         "lines",        "line_loop", "line_strip", "triangles",
                                       "triangle_strip", "triangle_fan", "quads",     "quad_strip", "polygon"};
-  return x->primitive >= 0 && x->primitive <= 9 ? gensym(names[x->primitive]) : gensym("");
+  return x->primitive >= 0 && x->primitive <= 9 ? gensym(names[x->primitive]) : vs_empty;
 }
 
 }  // extern "C"

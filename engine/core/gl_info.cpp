@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "engine/core/gl_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "zel/oldstyle.h"
 
 namespace {
@@ -96,7 +97,7 @@ t_zel_err answerOne(long *argc, t_atom **argv, t_atom value) {
 }
 
 t_zel_err supportGet(t_rvx_gl_info *x, t_object *attr, long *argc, t_atom **argv) {
-  auto *name = static_cast<t_symbol *>(object_method(attr, gensym("getname")));
+  auto *name = static_cast<t_symbol *>(object_method(attr, vs_getname));
   t_atom a;
   atom_setlong(&a, rvx_gl_support_field_value(x->support, name));
   return answerOne(argc, argv, a);
@@ -105,21 +106,25 @@ t_zel_err supportGet(t_rvx_gl_info *x, t_object *attr, long *argc, t_atom **argv
 // The GL string of the named context, read with it current.
 t_symbol *stringOf(t_rvx_gl_info *x, t_symbol *which) {
   t_object *target = namedContext(x);
-  if (!target || which == gensym("glu_version")) return gensym("");
+  if (!target || which == vs_glu_version) return vs_empty;
   t_rvx_gl_context *previous = rvx_gl_get_context();
-  object_method(target, gensym("make_current"));
+  object_method(target, vs_make_current);
   const char *text = nullptr;
-  if (which == gensym("vendor")) text = rvx_gl_get_vendor();
-  else if (which == gensym("renderer")) text = rvx_gl_get_renderer();
-  else if (which == gensym("version")) text = rvx_gl_get_version();
-  else if (which == gensym("glsl_version")) text = rvx_gl_get_glsl_version();
+  if (which == vs_vendor)
+    text = rvx_gl_get_vendor();
+  else if (which == vs_renderer)
+    text = rvx_gl_get_renderer();
+  else if (which == vs_version)
+    text = rvx_gl_get_version();
+  else if (which == vs_glsl_version)
+    text = rvx_gl_get_glsl_version();
   t_symbol *answer = gensym(text ? text : "");
   rvx_gl_set_context(previous);
   return answer;
 }
 
 t_zel_err stringGet(t_rvx_gl_info *x, t_object *attr, long *argc, t_atom **argv) {
-  auto *name = static_cast<t_symbol *>(object_method(attr, gensym("getname")));
+  auto *name = static_cast<t_symbol *>(object_method(attr, vs_getname));
   t_atom a;
   atom_setsym(&a, stringOf(x, name));
   return answerOne(argc, argv, a);
@@ -145,7 +150,7 @@ t_zel_err infoSetup(t_rvx_gl_info *x, t_symbol *, long, t_atom *) {
   t_object *target = namedContext(x);
   if (!target) return kVekEror;
   x->previous = rvx_gl_get_context();
-  object_method(target, gensym("make_current"));
+  object_method(target, vs_make_current);
   char *extensions = rvx_gl_get_extensions();
   if (!extensions) return kVekEror;
   const t_zel_err err = rvx_gl_support_init(x->support, extensions);
@@ -242,7 +247,7 @@ bool reportRenderer(t_object *info, t_dictionary *d, const gp::Renderer &r) {
     const char *version = rvx_gl_get_version(), *glsl = rvx_gl_get_glsl_version();
     const char *renderer = rvx_gl_get_renderer();
     dictionary_appendsym(entry, gensym("Vendor Name"), gensym(vendor));
-    dictionary_appendsym(entry, gensym("Version"), gensym(version ? version : ""));
+    dictionary_appendsym(entry, vs_Version, gensym(version ? version : ""));
     dictionary_appendsym(entry, gensym("GLSL Version"), gensym(glsl ? glsl : ""));
     appendProperties(entry, r);
     rvx_gl_info_append_opengl_limits(info, entry);
@@ -258,12 +263,12 @@ bool reportRenderer(t_object *info, t_dictionary *d, const gp::Renderer &r) {
 bool retryThroughWorld() {
   if (g_world_retry_used) return false;
   g_world_retry_used = true;
-  auto *box = static_cast<t_object *>(newinstance(gensym("rvx.world"), 0, nullptr));
+  auto *box = static_cast<t_object *>(newinstance(vs_rvx_world_dotted, 0, nullptr));
   if (!box) {
     error("rvx_gl_info: the GL implementation gave no vendor, and rvx.world is not available to retry");
     return false;
   }
-  object_method(box, gensym("draw"));
+  object_method(box, vs_draw);
   freeobject(box);
   return true;
 }
@@ -307,7 +312,7 @@ t_zel_err rvx_gl_info_append_opengl_limits(t_object *, t_dictionary *d) {
   appendLimits(limits, "Textures", kTextures, sizeof kTextures / sizeof kTextures[0]);
   appendLimits(limits, "Shaders", kShaders, sizeof kShaders / sizeof kShaders[0]);
   if (t_dictionary *ext = extensionsDictionary())
-    dictionary_appenddictionary(limits, gensym("Extensions"), reinterpret_cast<t_object *>(ext));
+    dictionary_appenddictionary(limits, vs_Extensions, reinterpret_cast<t_object *>(ext));
   dictionary_appenddictionary(d, gensym("OpenGL Limits"), reinterpret_cast<t_object *>(limits));
   return KERR_NONE;
 }
@@ -323,9 +328,10 @@ t_zel_err rvx_gl_info_query_renderers_osx(t_object *info, t_dictionary *d) {
 }
 
 t_zel_err rvx_gl_info_init(void) {
+  vek::symbolsInit();
   if (g_class) return KERR_NONE;
   using vek::glMethod;
-  void *c = rvx_class_new(gensym("rvx_gl_info"), glMethod(infoNew), glMethod(infoFree), sizeof(t_rvx_gl_info),
+  void *c = rvx_class_new(vs_rvx_gl_info, glMethod(infoNew), glMethod(infoFree), sizeof(t_rvx_gl_info),
                           (long)RVX_METHOD_CANT, 0L);
   if (!c) return kVekEror;
   rvx_class_addmethod(c, glMethod(infoSetup), "setup", RVX_METHOD_PUBLIC, 0L);

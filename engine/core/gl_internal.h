@@ -6,7 +6,9 @@
 
 #include <cstdint>
 
+#include "engine/core/gl_method.h"
 #include "engine/core/gl_platform_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "rvx/rvx.h"
 #include "zel/zel.h"
 
@@ -203,29 +205,15 @@ t_rvx_gl_mouse_record *rvx_gl_context_view_get_mouse(t_object *view);
 
 namespace vek {
 
-template <typename F>
-method glMethod(F f) {
-  return reinterpret_cast<method>(reinterpret_cast<void (*)()>(f));
-}
-// Calls a stored method with the arguments given: the callee takes its own
-// record type first, so clang's function-type check would flag a plain call
-// through the generic pointer (the x86-64 convention makes the call sound).
-template <typename R = void *, typename... A>
-#if defined(__clang__)
-__attribute__((no_sanitize("function")))
-#endif
-inline R invoke(method f, A... args) {
-  return reinterpret_cast<R (*)(A...)>(reinterpret_cast<void (*)()>(f))(args...);
-}
 // A framework offset attribute (getter and setter may be null).
 inline t_object *offsetAttr(const char *name, const char *type, long flags, method getter, long offset) {
-  return static_cast<t_object *>(rvx_object_new(gensym("rvx_attr_offset"), gensym(name), gensym(type),
-                                                (void *)flags, (void *)getter, nullptr, (void *)offset));
+  return static_cast<t_object *>(rvx_object_new(vs_rvx_attr_offset, gensym(name), gensym(type), (void *)flags,
+                                                (void *)getter, nullptr, (void *)offset));
 }
 inline t_object *arrayAttr(const char *name, const char *type, long size, long offset) {
-  return static_cast<t_object *>(rvx_object_new(gensym("rvx_attr_offset_array"), gensym(name), gensym(type),
-                                                (void *)size, (void *)(long)RVX_ATTR_FLAGS, nullptr, nullptr,
-                                                (void *)0L, (void *)offset));
+  return static_cast<t_object *>(rvx_object_new(vs_rvx_attr_offset_array, gensym(name), gensym(type), (void *)size,
+                                                (void *)(long)RVX_ATTR_FLAGS, nullptr, nullptr, (void *)0L,
+                                                (void *)offset));
 }
 
 // The value of a GL query that answers one or two integers or a float, as

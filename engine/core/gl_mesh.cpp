@@ -10,9 +10,12 @@
 #include <string>
 
 #include "engine/core/gl_mesh_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "engine/core/ob3d_internal.h"
 #include "engine/scene/scenegraph_internal.h"
 #include "rvx/rvx_global.h"
+
+using vek::glMethod;
 
 namespace {
 
@@ -61,73 +64,77 @@ struct t_rvx_gl_mesh {
 };
 
 void *g_class = nullptr;
-
-t_symbol *sym(const char *s) { return gensym(s); }
 bool named(t_symbol *s) { return s && s->s_name[0]; }
-
-template <typename F>
-method m(F f) {
-  return reinterpret_cast<method>(reinterpret_cast<void (*)()>(f));
-}
 
 t_rvx_gl_mesh *meshOf(t_object *x) { return reinterpret_cast<t_rvx_gl_mesh *>(x); }
 
 // Selector, colour-mode name and geometry tag (0: none) of each slot, and
 // the tag an external buffer of the slot is bound with.
 struct SlotInfo {
-  const char *selector;
+  t_symbol *const *selector;  // a table entry, filled when the engine loads
   const char *color_name;
   int32_t tag;
   long ext_tag;
 };
 const SlotInfo kSlotInfo[kSlots] = {
-    {"vertex_matrix", "vertex", 2, 2},     {"texcoord_matrix", "texcoord", 3, 3},
-    {"normal_matrix", "normal", 4, 4},     {"color_matrix", "color", 5, 5},
-    {"specular_matrix", nullptr, 0, 0},    {"edgeflag_matrix", "edgeflag", 0, 0},
-    {"tangent_matrix", "tangent", 9, 9},   {"bitangent_matrix", "bitangent", 0, 0},
-    {"vertex_attr_matrix", nullptr, 10, 10}, {"index_matrix", nullptr, 0, 6}};
+    {&vs_vertex_matrix, "vertex", 2, 2},       {&vs_texcoord_matrix, "texcoord", 3, 3},
+    {&vs_normal_matrix, "normal", 4, 4},       {&vs_color_matrix, "color", 5, 5},
+    {&vs_specular_matrix, nullptr, 0, 0},      {&vs_edgeflag_matrix, "edgeflag", 0, 0},
+    {&vs_tangent_matrix, "tangent", 9, 9},     {&vs_bitangent_matrix, "bitangent", 0, 0},
+    {&vs_vertex_attr_matrix, nullptr, 10, 10}, {&vs_index_matrix, nullptr, 0, 6}};
 
 struct DrawMode {
-  const char *name;
+  t_symbol *const *name;
   long primitive;
 };
-const DrawMode kDrawModes[] = {{"tri_grid", 4},      {"quad_grid", 7},        {"points", 0},
-                               {"lines", 1},         {"line_strip", 3},       {"line_loop", 2},
-                               {"triangles", 4},     {"tri_fan", 6},          {"tri_strip", 5},
-                               {"quads", 7},         {"quad_strip", 8},       {"polygon", 9},
-                               {"lines_adjacency", 10}, {"line_strip_adjacency", 11},
-                               {"triangles_adjacency", 12}, {"triangle_strip_adjacency", 13}};
+const DrawMode kDrawModes[] = {{&vs_tri_grid, 4},
+                               {&vs_quad_grid, 7},
+                               {&vs_points, 0},
+                               {&vs_lines, 1},
+                               {&vs_line_strip, 3},
+                               {&vs_line_loop, 2},
+                               {&vs_triangles, 4},
+                               {&vs_tri_fan, 6},
+                               {&vs_tri_strip, 5},
+                               {&vs_quads, 7},
+                               {&vs_quad_strip, 8},
+                               {&vs_polygon, 9},
+                               {&vs_lines_adjacency, 10},
+                               {&vs_line_strip_adjacency, 11},
+                               {&vs_triangles_adjacency, 12},
+                               {&vs_triangle_strip_adjacency, 13}};
 
-const char *const kColorModes[] = {"vertex", "position", "texcoord", "normal", "tangent", "bitangent", "edgeflag"};
+t_symbol *const *const kColorModes[] = {&vs_vertex,  &vs_position,  &vs_texcoord, &vs_normal,
+                                        &vs_tangent, &vs_bitangent, &vs_edgeflag};
 
 long primitiveFor(t_symbol *mode) {
   for (const DrawMode &d : kDrawModes)
-    if (mode == sym(d.name)) return d.primitive;
+    if (mode == *d.name) return d.primitive;
   return 4;
 }
 
 bool isDrawMode(t_symbol *s) {
   for (const DrawMode &d : kDrawModes)
-    if (s == sym(d.name)) return true;
+    if (s == *d.name) return true;
   return false;
 }
 
-bool gridMode(const t_rvx_gl_mesh *x) { return x->draw_mode == sym("tri_grid") || x->draw_mode == sym("quad_grid"); }
+bool gridMode(const t_rvx_gl_mesh *x) { return x->draw_mode == vs_tri_grid || x->draw_mode == vs_quad_grid; }
 
 long slotForSelector(t_symbol *s) {
   for (long i = 0; i < kSlots; ++i)
-    if (s == sym(kSlotInfo[i].selector)) return i;
+    if (s == *kSlotInfo[i].selector) return i;
   return kVertex;
 }
 
 // The colour source slot of the colour mode.
 long sourceSlot(t_symbol *mode) {
-  if (mode == sym("texcoord")) return kTexcoord;
-  if (mode == sym("normal")) return kNormal;
-  if (mode == sym("color")) return kColor;
-  if (mode == sym("edgeflag")) return kEdgeflag;
-  if (mode == sym("tangent")) return kTangent;
-  if (mode == sym("bitangent")) return kBitangent;
+  if (mode == vs_texcoord) return kTexcoord;
+  if (mode == vs_normal) return kNormal;
+  if (mode == vs_color) return kColor;
+  if (mode == vs_edgeflag) return kEdgeflag;
+  if (mode == vs_tangent) return kTangent;
+  if (mode == vs_bitangent) return kBitangent;
   return kVertex;
 }
 
@@ -137,7 +144,7 @@ t_rvx_matrix_info infoOf(t_object *matrix) {
   return info;
 }
 
-bool isMatrix(t_object *o) { return o && rvx_object_classname(o) == sym("rvx_matrix"); }
+bool isMatrix(t_object *o) { return o && rvx_object_classname(o) == vs_rvx_matrix; }
 
 // Sets the destination to the layout and copies the source into it.
 t_zel_err copyInto(t_object *dst, const t_rvx_matrix_info &layout, t_object *src, const long *planemap = nullptr) {
@@ -201,12 +208,12 @@ t_zel_err doInput(t_rvx_gl_mesh *x, long slot, t_object *matrix) {
 t_zel_err doMultiVertexAttr(t_rvx_gl_mesh *x, long count, t_atom *atoms) {
   long taken = 0;
   for (long i = 0; i < count && taken < kMaxVertexAttrs; ++i) {
-    if (atom_gettype(atoms + i) == atomtype_sym && atom_getsym(atoms + i) == sym("rvx_matrix")) {
+    if (atom_gettype(atoms + i) == atomtype_sym && atom_getsym(atoms + i) == vs_rvx_matrix) {
       if (++i >= count) break;
     }
     t_object *matrix = rvx_atom_getnamed_obj(atoms + i);
     if (!isMatrix(matrix)) continue;
-    if (!x->vertex_attr[taken]) x->vertex_attr[taken] = static_cast<t_object *>(rvx_object_new(sym("rvx_matrix"), nullptr));
+    if (!x->vertex_attr[taken]) x->vertex_attr[taken] = static_cast<t_object *>(rvx_object_new(vs_rvx_matrix, nullptr));
     if (!x->vertex_attr[taken] || copyInto(x->vertex_attr[taken], infoOf(matrix), matrix) != kVekNone) continue;
     x->vertex_attr_changed[taken] = 1;
     ++taken;
@@ -242,8 +249,8 @@ t_zel_err rvx_gl_mesh_update_geometry_attribute(t_rvx_gl_mesh *x, long slot, t_o
   t_rvx_gl_buffer_data record{};
   rvx_gl_buffer_data_create_tagged(&record, tags, info.size, data);
   t_rvx_gl_buffer_data *records[1] = {&record};
-  const auto err = (t_zel_err)(t_ptr_int)object_method(x->geometry, sym("setdata"), (void *)1L, records);
-  object_method(x->geometry, sym("setminfo"), &info);
+  const auto err = (t_zel_err)(t_ptr_int)object_method(x->geometry, vs_setdata, (void *)1L, records);
+  object_method(x->geometry, vs_setminfo, &info);
   rvx_gl_buffer_data_destroy_tagged(&record);
   return err;
 }
@@ -260,10 +267,10 @@ void rvx_gl_mesh_do_auto_colors(t_rvx_gl_mesh *x) {
     t_rvx_matrix_info info = infoOf(x->input[kVertex]);
     const long planes = info.planecount;
     long map[4] = {0, 1, 2, 3};
-    if (x->color_mode == sym("texcoord") && planes > 4) {
+    if (x->color_mode == vs_texcoord && planes > 4) {
       map[0] = 3, map[1] = 4, map[2] = -1;
       mapped = 2;
-    } else if (x->color_mode == sym("normal") && planes > 7) {
+    } else if (x->color_mode == vs_normal && planes > 7) {
       map[0] = 5, map[1] = 6, map[2] = 7;
     }
     info.planecount = planes >= 4 && !x->auto_colors ? 4 : 3;
@@ -294,8 +301,7 @@ void rvx_gl_mesh_do_auto_colors(t_rvx_gl_mesh *x) {
 void rvx_gl_mesh_update_attributes(t_rvx_gl_mesh *x) {
   if (x->changed[kVertex]) {
     if (infoOf(x->input[kVertex]).planecount > 3) {
-      const auto err =
-          (t_zel_err)(t_ptr_int)object_method(x->geometry, sym("rvx_matrix"), x->input[kVertex], (void *)0L);
+      const auto err = (t_zel_err)(t_ptr_int)object_method(x->geometry, vs_rvx_matrix, x->input[kVertex], (void *)0L);
       if (err != kVekNone) object_error(&x->ob, "unsupported number of planes in geometry matrix");
       x->has_data[kVertex] = 1;
     } else if (rvx_gl_mesh_update_geometry_attribute(x, kVertex, x->input[kVertex], -1) == kVekNone) {
@@ -316,22 +322,22 @@ void rvx_gl_mesh_update_indices(t_rvx_gl_mesh *x) {
   if (gridMode(x) && x->changed[kVertex]) {
     const t_rvx_matrix_info info = infoOf(x->input[kVertex]);
     const long w = info.dim[0], h = info.dimcount > 1 ? info.dim[1] : 1;
-    object_method(x->geometry, sym(x->draw_mode == sym("quad_grid") ? "make_quad_grid" : "make_triangle_grid"),
-                  (void *)w, (void *)h);
+    object_method(x->geometry, (x->draw_mode == vs_quad_grid ? vs_make_quad_grid : vs_make_triangle_grid), (void *)w,
+                  (void *)h);
   } else {
     // Handed as a plain attribute, a vertex matrix leaves the grid an
     // earlier draw mode built: the geometry is no grid any more.
     if (!gridMode(x) && x->changed[kVertex]) x->geometry->grid_kind = RVX_GL_GRID_NONE;
     if (x->changed[kIndex]) {
-      object_method(x->geometry, sym("index_matrix"), x->input[kIndex]);
+      object_method(x->geometry, vs_index_matrix, x->input[kIndex]);
       x->has_data[kIndex] = 1;
     }
   }
-  object_method(x->geometry, sym("set_use_index"), (void *)(long)(x->has_data[kIndex] || gridMode(x) ? 1 : 0));
+  object_method(x->geometry, vs_set_use_index, (void *)(long)(x->has_data[kIndex] || gridMode(x) ? 1 : 0));
 }
 
 void rvx_gl_mesh_update_auto_attributes(t_rvx_gl_mesh *x) {
-  if (x->changed[kVertex] && x->auto_normals) object_method(x->geometry, sym("calc_normals"));
+  if (x->changed[kVertex] && x->auto_normals) object_method(x->geometry, vs_calc_normals);
   if (x->auto_colors) {
     const long source = sourceSlot(x->color_mode);
     const long watched = x->has_data[source] ? source : kVertex;
@@ -342,7 +348,7 @@ void rvx_gl_mesh_update_auto_attributes(t_rvx_gl_mesh *x) {
     }
   }
   if (x->auto_tangents && (x->changed[kVertex] || x->changed[kTexcoord]))
-    object_method(x->geometry, sym("calc_tangents"), (void *)(long)x->smooth_tangents);
+    object_method(x->geometry, vs_calc_tangents, (void *)(long)x->smooth_tangents);
 }
 
 void rvx_gl_mesh_test_ext_buffers(t_rvx_gl_mesh *x) {
@@ -351,14 +357,14 @@ void rvx_gl_mesh_test_ext_buffers(t_rvx_gl_mesh *x) {
     x->ext_wrapper[slot] = nullptr;
     if (!named(x->ext_name[slot])) continue;
     auto *o = static_cast<t_object *>(rvx_object_findregistered(x->ext_name[slot]));
-    if (o && rvx_object_classname(o) == sym("rvx_gl_buffer_wrapper")) {
+    if (o && rvx_object_classname(o) == vs_rvx_gl_buffer_wrapper) {
       x->changed[slot] = 0;
       x->ext_count += 1;
       x->ext_wrapper[slot] = o;
       continue;
     }
     object_error(&x->ob, "%s does not exist or is not a rvx.gl.buffer object", x->ext_name[slot]->s_name);
-    x->ext_name[slot] = sym("");
+    x->ext_name[slot] = vs_empty;
     x->changed[slot] = x->has_data[slot];
     if (x->changed[slot]) x->needs_update = 1;
   }
@@ -367,7 +373,7 @@ void rvx_gl_mesh_test_ext_buffers(t_rvx_gl_mesh *x) {
 void rvx_gl_mesh_bind_ext_buffers(t_rvx_gl_mesh *x) {
   for (long slot = 0; slot < kSlots; ++slot)
     if (x->ext_wrapper[slot])
-      object_method(x->ext_wrapper[slot], sym("bind"), x->geometry, (void *)kSlotInfo[slot].ext_tag);
+      object_method(x->ext_wrapper[slot], vs_bind, x->geometry, (void *)kSlotInfo[slot].ext_tag);
 }
 
 // ---- attribute setters
@@ -383,7 +389,7 @@ t_zel_err drawModeSet(t_rvx_gl_mesh *x, t_object *, long count, t_atom *atoms) {
   t_symbol *mode = atom_getsym(atoms);
   if (!isDrawMode(mode) || mode == x->draw_mode) return kVekNone;
   x->draw_mode = mode;
-  if (x->geometry) object_attr_setlong(x->geometry, sym("primitive"), primitiveFor(mode));
+  if (x->geometry) object_attr_setlong(x->geometry, vs_primitive, primitiveFor(mode));
   markAllChanged(x);
   return kVekNone;
 }
@@ -401,12 +407,12 @@ t_zel_err autoNormalsSet(t_rvx_gl_mesh *x, t_object *, long count, t_atom *atoms
       x->changed[kNormal] = 1;
     }
   } else if (!on && g) {
-    object_method(g, sym("clear_attribute"), (void *)4L);
+    object_method(g, vs_clear_attribute, (void *)4L);
     // A geometry matrix carries its own normals: handing it over again
     // brings them back.
     if (x->has_data[kVertex]) x->changed[kVertex] = 1;
   }
-  if (on && g) object_method(g, sym("calc_normals"));
+  if (on && g) object_method(g, vs_calc_normals);
   x->needs_update = 1;
   return kVekNone;
 }
@@ -424,7 +430,7 @@ t_zel_err autoColorsSet(t_rvx_gl_mesh *x, t_object *, long count, t_atom *atoms)
       x->changed[kColor] = 1;
     }
   } else if (!on && g) {
-    object_method(g, sym("clear_attribute"), (void *)5L);
+    object_method(g, vs_clear_attribute, (void *)5L);
     if (x->has_data[kVertex] && x->vertex_colors) x->changed[kVertex] = 1;
   }
   if (on) rvx_gl_mesh_do_auto_colors(x);
@@ -436,7 +442,7 @@ t_zel_err colorModeSet(t_rvx_gl_mesh *x, t_object *, long count, t_atom *atoms) 
   if (count < 1 || !atoms || atom_gettype(atoms) != atomtype_sym) return kVekNone;
   t_symbol *mode = atom_getsym(atoms);
   bool known = false;
-  for (const char *name : kColorModes) known = known || mode == sym(name);
+  for (t_symbol *const *name : kColorModes) known = known || mode == *name;
   if (!known) return kVekNone;
   const bool changed = mode != x->color_mode;
   x->color_mode = mode;
@@ -451,7 +457,7 @@ t_zel_err autoTangentsSet(t_rvx_gl_mesh *x, t_object *, long count, t_atom *atom
   x->auto_tangents = on;
   if (on)
     if (t_rvx_gl_geometry *g = rvx_gl_mesh_get_geometry(&x->ob))
-      object_method(g, sym("calc_tangents"), (void *)(long)x->smooth_tangents);
+      object_method(g, vs_calc_tangents, (void *)(long)x->smooth_tangents);
   return kVekNone;
 }
 
@@ -462,10 +468,10 @@ void *meshNew(t_symbol *context) {
   if (!x) return nullptr;
   x->ob3d = nullptr;
   for (int i = 0; i < kSlots; ++i) {
-    x->input[i] = static_cast<t_object *>(rvx_object_new(sym("rvx_matrix"), nullptr));
-    x->backup[i] = static_cast<t_object *>(rvx_object_new(sym("rvx_matrix"), nullptr));
+    x->input[i] = static_cast<t_object *>(rvx_object_new(vs_rvx_matrix, nullptr));
+    x->backup[i] = static_cast<t_object *>(rvx_object_new(vs_rvx_matrix, nullptr));
     x->changed[i] = x->has_data[i] = 0;
-    x->ext_name[i] = sym("");
+    x->ext_name[i] = vs_empty;
     x->ext_wrapper[i] = nullptr;
   }
   for (int i = 0; i < kMaxVertexAttrs; ++i) {
@@ -473,16 +479,16 @@ void *meshNew(t_symbol *context) {
     x->vertex_attr_changed[i] = 0;
   }
   x->vertex_attr_count = 0;
-  x->draw_mode = sym("tri_grid");
-  x->color_mode = sym("position");
+  x->draw_mode = vs_tri_grid;
+  x->color_mode = vs_position;
   x->input_type = 0;
   x->auto_normals = x->auto_colors = x->auto_tangents = x->smooth_tangents = 0;
   x->geometry = nullptr;
   x->needs_update = 0;
   x->color_input = x->normal_input = x->vertex_colors = 0;
-  x->tf_name = sym("");
+  x->tf_name = vs_empty;
   x->ext_count = 0;
-  if (!rvx_ob3d_new(&x->ob, context ? context : sym(""))) {
+  if (!rvx_ob3d_new(&x->ob, context ? context : vs_empty)) {
     object_free(x);
     return nullptr;
   }
@@ -521,66 +527,67 @@ void *mBuffer(t_rvx_gl_mesh *x, t_symbol *s, long count, t_atom *atoms) {
 void *mGetGeometry(t_rvx_gl_mesh *x) { return rvx_gl_mesh_get_geometry(&x->ob); }
 
 void declare(t_class *c, const char *name, const char *label, const char *style, const char *enumvals) {
-  if (label) class_attr_addattr_parse(c, name, "label", sym("symbol"), 0, (std::string("\"") + label + "\"").c_str());
-  if (style) class_attr_addattr_parse(c, name, "style", sym("symbol"), 0, style);
-  if (enumvals) class_attr_addattr_parse(c, name, "enumvals", sym("atom"), 0, enumvals);
+  if (label) class_attr_addattr_parse(c, name, "label", vs_symbol, 0, (std::string("\"") + label + "\"").c_str());
+  if (style) class_attr_addattr_parse(c, name, "style", vs_symbol, 0, style);
+  if (enumvals) class_attr_addattr_parse(c, name, "enumvals", vs_atom, 0, enumvals);
 }
 
-void mark(t_class *c, const char *name, const char *what) {
-  class_attr_addattr_parse(c, name, what, sym("long"), 0, "1");
-}
+void mark(t_class *c, const char *name, const char *what) { class_attr_addattr_parse(c, name, what, vs_long, 0, "1"); }
 
 }  // namespace
 
 extern "C" {
 
 t_zel_err rvx_gl_mesh_init(void) {
+  vek::symbolsInit();
   if (g_class) return kVekNone;
   if (rvx_gl_geometry_init() != kVekNone) return kVekEror;
-  void *c = rvx_class_new(sym("rvx_gl_mesh"), m(meshNew), m(meshFree), sizeof(t_rvx_gl_mesh), (long)atomtype_defsym,
-                          0L);
+  void *c = rvx_class_new(vs_rvx_gl_mesh, glMethod(meshNew), glMethod(meshFree), sizeof(t_rvx_gl_mesh),
+                          (long)atomtype_defsym, 0L);
   if (!c) return kVekEror;
   auto *cls = static_cast<t_class *>(c);
   rvx_ob3d_setup(c, offsetof(t_rvx_gl_mesh, ob3d), 0);
-  rvx_class_addmethod(c, m(mRegister), "register", atomtype_sym, 0L);
-  rvx_class_addmethod(c, m(mDraw), "ob3d_draw", RVX_METHOD_CANT, 0L);
-  rvx_class_addmethod(c, m(mDestChanged), "dest_changed", RVX_METHOD_CANT, 0L);
-  rvx_class_addmethod(c, m(mDestClosing), "dest_closing", RVX_METHOD_CANT, 0L);
-  rvx_class_addmethod(c, m(mMatrix), "rvx_matrix", RVX_METHOD_GIMME, 0L);
-  for (const SlotInfo &s : kSlotInfo) rvx_class_addmethod(c, m(mMatrix), s.selector, RVX_METHOD_GIMME, 0L);
-  rvx_class_addmethod(c, m(mBuffer), "rvx_gl_buffer", RVX_METHOD_GIMME, 0L);
-  rvx_class_addmethod(c, m(mGetGeometry), "get_geometry", RVX_METHOD_CANT, 0L);
+  rvx_class_addmethod(c, glMethod(mRegister), "register", atomtype_sym, 0L);
+  rvx_class_addmethod(c, glMethod(mDraw), "ob3d_draw", RVX_METHOD_CANT, 0L);
+  rvx_class_addmethod(c, glMethod(mDestChanged), "dest_changed", RVX_METHOD_CANT, 0L);
+  rvx_class_addmethod(c, glMethod(mDestClosing), "dest_closing", RVX_METHOD_CANT, 0L);
+  rvx_class_addmethod(c, glMethod(mMatrix), "rvx_matrix", RVX_METHOD_GIMME, 0L);
+  for (const SlotInfo &s : kSlotInfo)
+    rvx_class_addmethod(c, glMethod(mMatrix), (*s.selector)->s_name, RVX_METHOD_GIMME, 0L);
+  rvx_class_addmethod(c, glMethod(mBuffer), "rvx_gl_buffer", RVX_METHOD_GIMME, 0L);
+  rvx_class_addmethod(c, glMethod(mGetGeometry), "get_geometry", RVX_METHOD_CANT, 0L);
 
   const long flags = RVX_ATTR_FLAGS;
   auto offset = [](size_t o) { return (long)o; };
-  class_addattr(cls, attr_offset_new("draw_mode", sym("symbol"), flags, nullptr, m(drawModeSet),
+  class_addattr(cls, attr_offset_new("draw_mode", vs_symbol, flags, nullptr, glMethod(drawModeSet),
                                      offset(offsetof(t_rvx_gl_mesh, draw_mode))));
   declare(cls, "draw_mode", "Draw Mode", "enum",
           "tri_grid quad_grid points lines line_strip line_loop triangles tri_fan tri_strip quads quad_strip polygon "
           "lines_adjacency line_strip_adjacency triangles_adjacency triangle_strip_adjacency");
   mark(cls, "draw_mode", "basic");
-  class_addattr(cls, attr_offset_new("auto_normals", sym("long"), flags, nullptr, m(autoNormalsSet),
+  class_addattr(cls, attr_offset_new("auto_normals", vs_long, flags, nullptr, glMethod(autoNormalsSet),
                                      offset(offsetof(t_rvx_gl_mesh, auto_normals))));
   declare(cls, "auto_normals", "Auto Normals", "onoff", nullptr);
-  class_addattr(cls, attr_offset_new("auto_colors", sym("long"), flags, nullptr, m(autoColorsSet),
+  class_addattr(cls, attr_offset_new("auto_colors", vs_long, flags, nullptr, glMethod(autoColorsSet),
                                      offset(offsetof(t_rvx_gl_mesh, auto_colors))));
   declare(cls, "auto_colors", "Auto Colors", "onoff", nullptr);
-  class_addattr(cls, attr_offset_new("color_mode", sym("symbol"), flags, nullptr, m(colorModeSet),
+  class_addattr(cls, attr_offset_new("color_mode", vs_symbol, flags, nullptr, glMethod(colorModeSet),
                                      offset(offsetof(t_rvx_gl_mesh, color_mode))));
   declare(cls, "color_mode", "Color Mode", "enum", "vertex position texcoord normal tangent bitangent edgeflag");
-  class_addattr(cls, attr_offset_new("auto_tangents", sym("long"), flags, nullptr, m(autoTangentsSet),
+  class_addattr(cls, attr_offset_new("auto_tangents", vs_long, flags, nullptr, glMethod(autoTangentsSet),
                                      offset(offsetof(t_rvx_gl_mesh, auto_tangents))));
   declare(cls, "auto_tangents", "Auto Tangents", "onoff", nullptr);
-  class_addattr(cls, attr_offset_new("smooth_tangents", sym("long"), flags, nullptr, nullptr,
+  class_addattr(cls, attr_offset_new("smooth_tangents", vs_long, flags, nullptr, nullptr,
                                      offset(offsetof(t_rvx_gl_mesh, smooth_tangents))));
   declare(cls, "smooth_tangents", "Smooth Tangents", "onoff", nullptr);
-  class_addattr(cls, attr_offset_new("tf_name", sym("symbol"), flags, nullptr, nullptr,
-                                     offset(offsetof(t_rvx_gl_mesh, tf_name))));
+  class_addattr(
+      cls, attr_offset_new("tf_name", vs_symbol, flags, nullptr, nullptr, offset(offsetof(t_rvx_gl_mesh, tf_name))));
   declare(cls, "tf_name", "Transform Feedback Object Name", nullptr, nullptr);
-  class_addattr(cls, attr_offset_new("input_type", sym("long"), RVX_ATTR_HIDDEN, nullptr, nullptr,
+  class_addattr(cls, attr_offset_new("input_type", vs_long, RVX_ATTR_HIDDEN, nullptr, nullptr,
                                      offset(offsetof(t_rvx_gl_mesh, input_type))));
   for (const char *name : {"cache_mode", "matrixoutput", "auto_bitangents"}) {
-    class_addattr(cls, attribute_new(name, sym("long"), flags, m(object_attr_obsolete_getter), m(rvx_gl_unsupported)));
+    class_addattr(
+        cls, attribute_new(name, vs_long, flags, glMethod(object_attr_obsolete_getter), glMethod(rvx_gl_unsupported)));
     mark(cls, name, "obsolete");
     mark(cls, name, "invisible");
   }
@@ -591,7 +598,7 @@ t_zel_err rvx_gl_mesh_init(void) {
 
 t_object *rvx_gl_mesh_new(t_symbol *context) {
   if (!g_class && rvx_gl_mesh_init() != kVekNone) return nullptr;
-  return static_cast<t_object *>(rvx_object_new(sym("rvx_gl_mesh"), context ? context : sym("")));
+  return static_cast<t_object *>(rvx_object_new(vs_rvx_gl_mesh, context ? context : vs_empty));
 }
 
 void rvx_gl_mesh_free(t_object *x) {
@@ -604,7 +611,7 @@ t_rvx_gl_geometry *rvx_gl_mesh_get_geometry(t_object *o) {
   if (!x->geometry) {
     x->geometry = rvx_gl_geometry_new();
     if (!x->geometry) return nullptr;
-    object_attr_setlong(x->geometry, sym("primitive"), primitiveFor(x->draw_mode));
+    object_attr_setlong(x->geometry, vs_primitive, primitiveFor(x->draw_mode));
     // A new geometry holds nothing yet: every input is handed over again.
     markAllChanged(x);
   }
@@ -615,14 +622,14 @@ t_zel_err rvx_gl_mesh_rvx_matrix(t_object *o, t_symbol *s, long count, t_atom *a
   t_rvx_gl_mesh *x = meshOf(o);
   if (!x || count < 1 || !atoms) return kVekEror;
   const t_atom *at = atoms;
-  if (atom_gettype(atoms) == atomtype_sym && atom_getsym(atoms) == sym("rvx_matrix")) {
+  if (atom_gettype(atoms) == atomtype_sym && atom_getsym(atoms) == vs_rvx_matrix) {
     if (count < 2) return kVekEror;
     at = atoms + 1;
   }
   t_object *matrix = rvx_atom_getnamed_obj(at);
   if (!isMatrix(matrix)) return kVekEror;
   long slot;
-  if (s == sym("rvx_matrix")) {
+  if (s == vs_rvx_matrix) {
     slot = (long)x->input_type;
     if (slot == kVertexAttr) {
       slot = kIndex;
@@ -633,7 +640,7 @@ t_zel_err rvx_gl_mesh_rvx_matrix(t_object *o, t_symbol *s, long count, t_atom *a
     slot = slotForSelector(s);
     x->input_type = slot;
   }
-  if (s == sym("vertex_attr_matrix")) {
+  if (s == vs_vertex_attr_matrix) {
     if (count > 1) return doMultiVertexAttr(x, count, atoms);
     x->vertex_attr_count = 0;
   }
@@ -673,7 +680,7 @@ t_zel_err rvx_gl_mesh_draw(t_object *o) {
   }
   auto *tf = named(x->tf_name) ? static_cast<t_object *>(rvx_object_findregistered(x->tf_name)) : nullptr;
   if (tf && state) {
-    object_method(tf, sym("bind"), x->geometry, state);
+    object_method(tf, vs_bind, x->geometry, state);
     for (long i = 0; i < x->ob3d->texture_count && i < kOb3dMaxNames; ++i)
       if (auto *t = named(x->ob3d->texture[i]) ? static_cast<t_object *>(rvx_object_findregistered(x->ob3d->texture[i]))
                                                : nullptr)
@@ -691,7 +698,7 @@ t_zel_err rvx_gl_mesh_dest_changed(t_object *o) {
   t_rvx_gl_mesh *x = meshOf(o);
   if (!x) return kVekInvp;
   if (auto *tf = named(x->tf_name) ? static_cast<t_object *>(rvx_object_findregistered(x->tf_name)) : nullptr)
-    object_method(tf, sym("dest_changed"));
+    object_method(tf, vs_dest_changed);
   markAllChanged(x);
   return kVekNone;
 }

@@ -9,18 +9,14 @@
 #include <vector>
 
 #include "engine/core/gl_state_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "engine/core/ob3d_internal.h"
 #include "engine/scene/scenegraph_internal.h"
 
+using vek::glMethod;
+
 namespace {
-
-t_symbol *sym(const char *s) { return gensym(s); }
 bool named(t_symbol *s) { return s && s->s_name[0]; }
-
-template <typename F>
-method m(F f) {
-  return reinterpret_cast<method>(reinterpret_cast<void (*)()>(f));
-}
 
 // ---- the multiple-render-target interface (until the texture subsystem
 // brings its own): capture count, output names, size, adapt, fsaa, drawto.
@@ -48,13 +44,13 @@ void *mrtNew(t_object *node, t_symbol *context) {
   if (!x) return nullptr;
   x->node = node;
   x->capture = 0;
-  for (auto &s : x->out_name) s = sym("");
+  for (auto &s : x->out_name) s = vs_empty;
   x->out_count = 0;
   x->dim[0] = x->dim[1] = 256;
   x->adapt = 1;
   x->fsaa = 0;
-  x->drawto = context ? context : sym("");
-  x->type = sym("char");
+  x->drawto = context ? context : vs_empty;
+  x->type = vs_char;
   x->erase_color[0] = x->erase_color[1] = x->erase_color[2] = 0;
   x->erase_color[3] = 1;
   for (auto &t : x->texture) t = nullptr;
@@ -77,26 +73,26 @@ long targetCount(const t_mrt *x) {
 // type and erase colour. A node's capture draws into the textures its
 // names already give.
 void *mrtPrepareCapture(t_mrt *x) {
-  if (!x->node || object_classname(x->node) != sym("rvx_gl_camera")) return nullptr;
+  if (!x->node || object_classname(x->node) != vs_rvx_gl_camera) return nullptr;
   const long n = targetCount(x);
   for (long i = 0; i < n; ++i) {
     t_object *&t = x->texture[i];
     if (!t) {
-      t = static_cast<t_object *>(rvx_object_new(sym("rvx_gl_texture"), x->drawto));
+      t = static_cast<t_object *>(rvx_object_new(vs_rvx_gl_texture, x->drawto));
       if (!t) return (void *)(t_ptr_int)kVekOmem;
     }
-    t_symbol *name = named(x->out_name[i]) ? x->out_name[i] : object_attr_getsym(t, sym("name"));
+    t_symbol *name = named(x->out_name[i]) ? x->out_name[i] : object_attr_getsym(t, vs_name);
     if (!named(name)) name = rvx_symbol_unique();
-    if (object_attr_getsym(t, sym("name")) != name) object_attr_setsym(t, sym("name"), name);
+    if (object_attr_getsym(t, vs_name) != name) object_attr_setsym(t, vs_name, name);
     x->out_name[i] = name;
     if (x->out_count < i + 1) x->out_count = i + 1;
-    object_attr_setsym(t, sym("drawto"), x->drawto);
-    object_attr_setsym(t, sym("type"), x->type);
-    object_attr_setlong(t, sym("adapt"), x->adapt);
-    object_attr_setfloat_array(t, sym("erase_color"), 4, x->erase_color);
+    object_attr_setsym(t, vs_drawto, x->drawto);
+    object_attr_setsym(t, vs_type, x->type);
+    object_attr_setlong(t, vs_adapt, x->adapt);
+    object_attr_setfloat_array(t, vs_erase_color, 4, x->erase_color);
     t_atom_long have[2] = {0, 0};
-    object_attr_getlong_array(t, sym("dim"), 2, have);
-    if (have[0] != x->dim[0] || have[1] != x->dim[1]) object_attr_setlong_array(t, sym("dim"), 2, x->dim);
+    object_attr_getlong_array(t, vs_dim, 2, have);
+    if (have[0] != x->dim[0] || have[1] != x->dim[1]) object_attr_setlong_array(t, vs_dim, 2, x->dim);
   }
   return nullptr;
 }
@@ -106,7 +102,7 @@ t_zel_err mrtTargetNames(t_mrt *x, t_symbol *, long, t_atom *, t_atom *rv) {
   if (!rv) return kVekInvp;
   t_atom names[kOb3dMaxNames];
   const long n = targetCount(x);
-  for (long i = 0; i < n; ++i) atom_setsym(names + i, x->out_name[i] ? x->out_name[i] : sym(""));
+  for (long i = 0; i < n; ++i) atom_setsym(names + i, x->out_name[i] ? x->out_name[i] : vs_empty);
   t_atomarray *array = atomarray_new(n, names);
   if (!array) return kVekOmem;
   atom_setobj(rv, array);
@@ -132,7 +128,7 @@ t_zel_err outNamesGet(t_mrt *x, t_object *, long *count, t_atom **atoms) {
       return kVekOmem;
     }
   }
-  for (long i = 0; i < n; ++i) atom_setsym(*atoms + i, x->out_name[i] ? x->out_name[i] : sym(""));
+  for (long i = 0; i < n; ++i) atom_setsym(*atoms + i, x->out_name[i] ? x->out_name[i] : vs_empty);
   *count = n;
   return kVekNone;
 }
@@ -172,7 +168,8 @@ t_rvx_gl_scenegraph *ownScene(t_rvx_gl_node *x) {
 
 // The node itself, or the enclosing node of the scene it draws in.
 t_rvx_gl_node *enclosingNode(t_rvx_gl_scenegraph *sg) {
-  if (!sg || sg->owner_kind != SCENEGRAPH_OWNER_NODE || !sg->owner || object_classname(sg->owner) != sym("rvx_gl_node")) return nullptr;
+  if (!sg || sg->owner_kind != SCENEGRAPH_OWNER_NODE || !sg->owner || object_classname(sg->owner) != vs_rvx_gl_node)
+    return nullptr;
   return reinterpret_cast<t_rvx_gl_node *>(sg->owner);
 }
 
@@ -184,7 +181,7 @@ void handDown(t_rvx_gl_node *x, t_rvx_gl_scenegraph *p) {
   else if (named(r->material))
     x->handed_shader = r->material;
   else
-    x->handed_shader = up && named(up->handed_shader) ? up->handed_shader : sym("");
+    x->handed_shader = up && named(up->handed_shader) ? up->handed_shader : vs_empty;
   if (r->texture_count > 0 && named(r->texture[0]))
     x->texture_source = r;
   else
@@ -192,7 +189,7 @@ void handDown(t_rvx_gl_node *x, t_rvx_gl_scenegraph *p) {
 }
 
 void handDownClear(t_rvx_gl_node *x) {
-  x->handed_shader = sym("");
+  x->handed_shader = vs_empty;
   x->texture_source = nullptr;
 }
 
@@ -231,7 +228,7 @@ t_zel_err doDraw(t_rvx_gl_node *x) {
     handDownClear(x);
     x->drawing = 0;
   }
-  object_notify(x, sym("draw"), nullptr);
+  object_notify(x, vs_draw, nullptr);
   return kVekNone;
 }
 
@@ -242,16 +239,16 @@ void *nodeNew(t_symbol *context) {
   x->size_pending = 0;
   x->rvx_world = 0;
   x->automatic_video = 0;
-  x->handed_shader = sym("");
+  x->handed_shader = vs_empty;
   x->texture_source = nullptr;
   x->mrt = nullptr;
   x->scene_dict = nullptr;
   x->drawing = 0;
-  if (!rvx_ob3d_new(&x->ob, context ? context : sym(""))) {
+  if (!rvx_ob3d_new(&x->ob, context ? context : vs_empty)) {
     object_free(x);
     return nullptr;
   }
-  x->mrt = static_cast<t_object *>(rvx_object_new(sym("rvx_gl_mrt_interface"), x, context ? context : sym("")));
+  x->mrt = static_cast<t_object *>(rvx_object_new(vs_rvx_gl_mrt_interface, x, context ? context : vs_empty));
   rvx_gl_context_dirty();
   return x;
 }
@@ -275,12 +272,12 @@ void *nodeSetup(t_rvx_gl_node *x) {
   t_object *root = rvx_gl_scenegraph_get_root_owner(p);
   // A node drawing into itself is its own root: it has no context to set up.
   if (!root || root == &x->ob) return (void *)(t_ptr_int)kVekInvp;
-  return object_method(root, sym("setup"));
+  return object_method(root, vs_setup);
 }
 void *nodeGetcontext(t_rvx_gl_node *x) {
   t_rvx_gl_scenegraph *p = parentScene(x);
   auto *o = p ? static_cast<t_object *>(rvx_object_findregistered(p->context_name)) : nullptr;
-  return o ? object_method(o, sym("getcontext")) : nullptr;
+  return o ? object_method(o, vs_getcontext) : nullptr;
 }
 void *nodeChunk(t_rvx_gl_node *x, t_symbol *s, long count, t_atom *atoms) {
   if (!x->ob3d || !x->ob3d->render_ptr) return nullptr;
@@ -295,27 +292,27 @@ void *nodeEnablemrt(t_rvx_gl_node *x, long n) {
   return nullptr;
 }
 void *nodeGettarget(t_rvx_gl_node *x, long i) {
-  if (!x->mrt || i < 1 || i > kOb3dMaxNames) return sym("");
+  if (!x->mrt || i < 1 || i > kOb3dMaxNames) return vs_empty;
   t_symbol *s = mrtOf(x)->out_name[i - 1];
-  return s ? s : sym("");
+  return s ? s : vs_empty;
 }
-void *nodeFinalPass(t_rvx_gl_node *) { return sym(""); }
+void *nodeFinalPass(t_rvx_gl_node *) { return vs_empty; }
 void *nodeIsValid(t_rvx_gl_node *x) {
   if (x->ob3d)
     if (auto *o = static_cast<t_object *>(rvx_object_findregistered(x->ob3d->drawto[0])))
-      if (object_method(o, sym("is_valid"))) return (void *)1;
+      if (object_method(o, vs_is_valid)) return (void *)1;
   t_rvx_gl_state *qs = stateOf(x->ob3d ? rvx_gl_scenegraph_getscenegraph_if_exists(x->ob3d->name) : nullptr);
   return (void *)(t_ptr_int)(qs && qs->capturing ? 1 : 0);
 }
 void *nodeNotifyCapture(t_rvx_gl_node *x) {
-  object_notify(x, sym("begin_capture"), nullptr);
+  object_notify(x, vs_begin_capture, nullptr);
   return nullptr;
 }
 void *nodeForceDraw(t_rvx_gl_node *x) {
   if (!x->ob3d || !x->ob3d->render_ptr) return (void *)(t_ptr_int)kVekEror;
-  auto err = (t_zel_err)(t_ptr_int)object_method(x->ob3d->render_ptr, sym("setup"));
+  auto err = (t_zel_err)(t_ptr_int)object_method(x->ob3d->render_ptr, vs_setup);
   if (err != kVekNone) return (void *)(t_ptr_int)err;
-  if (t_object *n = vek::ob3d::nodeInUse(x->ob3d)) object_method(n, sym("update"), (void *)1);
+  if (t_object *n = vek::ob3d::nodeInUse(x->ob3d)) object_method(n, vs_update, (void *)1);
   return (void *)(t_ptr_int)doDraw(x);
 }
 void *nodeSceneDict(t_rvx_gl_node *x, long count, t_atom *atoms, t_atom *result) {
@@ -339,7 +336,7 @@ t_zel_err ctxnameGet(t_rvx_gl_node *x, t_object *, long *count, t_atom **atoms) 
       return kVekOmem;
     }
   }
-  atom_setsym(*atoms, x->ob3d ? x->ob3d->name : sym(""));
+  atom_setsym(*atoms, x->ob3d ? x->ob3d->name : vs_empty);
   *count = 1;
   return kVekNone;
 }
@@ -357,7 +354,7 @@ t_zel_err mrtAttrSet(t_rvx_gl_node *x, t_object *attr, long count, t_atom *atoms
 // The interface object draws where the node draws.
 t_zel_err drawtoFilter(t_rvx_gl_node *x, t_object *, long count, t_atom *atoms) {
   if (x->mrt && count > 0 && atoms && atom_gettype(atoms) == atomtype_sym)
-    object_attr_setsym(x->mrt, sym("drawto"), atom_getsym(atoms));
+    object_attr_setsym(x->mrt, vs_drawto, atom_getsym(atoms));
   return KERR_NONE;
 }
 
@@ -369,7 +366,7 @@ t_zel_err nameFilter(t_rvx_gl_node *, t_object *, long, t_atom *) {
 
 void deferredDim(t_rvx_gl_node *x, t_symbol *, short argc, t_atom *argv) {
   x->size_pending = 0;
-  if (x->mrt) object_attr_setvalueof(x->mrt, sym("dim"), argc, argv);
+  if (x->mrt) object_attr_setvalueof(x->mrt, vs_dim, argc, argv);
 }
 
 }  // namespace
@@ -377,14 +374,15 @@ void deferredDim(t_rvx_gl_node *x, t_symbol *, short argc, t_atom *argv) {
 namespace vek::ob3d {
 
 const t_rvx_ob3d *nodeTextureSource(t_object *node) {
-  return node && object_classname(node) == sym("rvx_gl_node") ? reinterpret_cast<t_rvx_gl_node *>(node)->texture_source
-                                                              : nullptr;
+  return node && object_classname(node) == vs_rvx_gl_node ? reinterpret_cast<t_rvx_gl_node *>(node)->texture_source
+                                                          : nullptr;
 }
 
 t_symbol *nodeHandedShader(t_object *node) {
-  t_symbol *s = node && object_classname(node) == sym("rvx_gl_node") ? reinterpret_cast<t_rvx_gl_node *>(node)->handed_shader
-                                                                   : nullptr;
-  return s ? s : sym("");
+  t_symbol *s = node && object_classname(node) == vs_rvx_gl_node
+                    ? reinterpret_cast<t_rvx_gl_node *>(node)->handed_shader
+                    : nullptr;
+  return s ? s : vs_empty;
 }
 
 }  // namespace vek::ob3d
@@ -392,68 +390,73 @@ t_symbol *nodeHandedShader(t_object *node) {
 extern "C" {
 
 t_zel_err rvx_gl_mrt_interface_init(void) {
+  vek::symbolsInit();
   if (g_mrt_class) return kVekNone;
-  void *c = rvx_class_new(sym("rvx_gl_mrt_interface"), m(mrtNew), m(mrtFree), sizeof(t_mrt), (long)atomtype_cant, 0L);
+  void *c = rvx_class_new(vs_rvx_gl_mrt_interface, glMethod(mrtNew), glMethod(mrtFree), sizeof(t_mrt),
+                          (long)atomtype_cant, 0L);
   if (!c) return kVekEror;
   auto *cls = static_cast<t_class *>(c);
-  rvx_class_addmethod(c, m(mrtPrepareCapture), "prepare_capture", RVX_METHOD_CANT, 0L);
-  rvx_class_addmethod(c, m(mrtTargetNames), "gettargetnames", RVX_METHOD_GIMMEBACK, 0L);
-  rvx_class_addmethod(c, m(mrtSendOutput), "sendoutput", RVX_METHOD_GIMME, 0L);
-  class_addattr(cls, attr_offset_new("type", sym("symbol"), 0, nullptr, nullptr, offsetof(t_mrt, type)));
-  class_attr_addattr_parse(cls, "type", "enumvals", sym("atom"), 0, "auto char long half float float16 float32");
-  class_addattr(cls, attr_offset_array_new("erase_color", sym("float32"), 4, 0, nullptr, nullptr, 0,
-                                           offsetof(t_mrt, erase_color)));
-  class_addattr(cls, attribute_new("out_names", sym("symbol"), 0x200, m(outNamesGet), nullptr));
-  class_addattr(cls, attr_offset_new("capture", sym("long"), 0, nullptr, nullptr, offsetof(t_mrt, capture)));
-  class_addattr(cls, attr_offset_array_new("out_name", sym("symbol"), kOb3dMaxNames, 0, nullptr, nullptr,
+  rvx_class_addmethod(c, glMethod(mrtPrepareCapture), "prepare_capture", RVX_METHOD_CANT, 0L);
+  rvx_class_addmethod(c, glMethod(mrtTargetNames), "gettargetnames", RVX_METHOD_GIMMEBACK, 0L);
+  rvx_class_addmethod(c, glMethod(mrtSendOutput), "sendoutput", RVX_METHOD_GIMME, 0L);
+  class_addattr(cls, attr_offset_new("type", vs_symbol, 0, nullptr, nullptr, offsetof(t_mrt, type)));
+  class_attr_addattr_parse(cls, "type", "enumvals", vs_atom, 0, "auto char long half float float16 float32");
+  class_addattr(
+      cls, attr_offset_array_new("erase_color", vs_float32, 4, 0, nullptr, nullptr, 0, offsetof(t_mrt, erase_color)));
+  class_addattr(cls, attribute_new("out_names", vs_symbol, 0x200, glMethod(outNamesGet), nullptr));
+  class_addattr(cls, attr_offset_new("capture", vs_long, 0, nullptr, nullptr, offsetof(t_mrt, capture)));
+  class_addattr(cls, attr_offset_array_new("out_name", vs_symbol, kOb3dMaxNames, 0, nullptr, nullptr,
                                            offsetof(t_mrt, out_count), offsetof(t_mrt, out_name)));
-  class_addattr(cls, attr_offset_array_new("dim", sym("long"), 2, 0, nullptr, nullptr, 0, offsetof(t_mrt, dim)));
-  class_addattr(cls, attr_offset_new("adapt", sym("long"), 0, nullptr, nullptr, offsetof(t_mrt, adapt)));
-  class_addattr(cls, attr_offset_new("fsaa", sym("long"), 0, nullptr, nullptr, offsetof(t_mrt, fsaa)));
-  class_addattr(cls, attr_offset_new("drawto", sym("symbol"), 0, nullptr, nullptr, offsetof(t_mrt, drawto)));
+  class_addattr(cls, attr_offset_array_new("dim", vs_long, 2, 0, nullptr, nullptr, 0, offsetof(t_mrt, dim)));
+  class_addattr(cls, attr_offset_new("adapt", vs_long, 0, nullptr, nullptr, offsetof(t_mrt, adapt)));
+  class_addattr(cls, attr_offset_new("fsaa", vs_long, 0, nullptr, nullptr, offsetof(t_mrt, fsaa)));
+  class_addattr(cls, attr_offset_new("drawto", vs_symbol, 0, nullptr, nullptr, offsetof(t_mrt, drawto)));
   rvx_class_register(c);
   g_mrt_class = c;
   return kVekNone;
 }
 
 t_zel_err rvx_gl_node_init(void) {
+  vek::symbolsInit();
   if (g_node_class) return kVekNone;
   if (rvx_gl_scenegraph_init() != kVekNone) return kVekEror;
   if (rvx_gl_mrt_interface_init() != kVekNone) return kVekEror;
-  void *c = rvx_class_new(sym("rvx_gl_node"), m(nodeNew), m(nodeFree), sizeof(t_rvx_gl_node), (long)atomtype_defsym, 0L);
+  void *c = rvx_class_new(vs_rvx_gl_node, glMethod(nodeNew), glMethod(nodeFree), sizeof(t_rvx_gl_node),
+                          (long)atomtype_defsym, 0L);
   if (!c) return kVekEror;
   auto *cls = static_cast<t_class *>(c);
   rvx_ob3d_setup(c, offsetof(t_rvx_gl_node, ob3d),
                  OB3D_SKIP_TEXTURE | OB3D_SKIP_MATRIXOUTPUT | OB3D_NODE | OB3D_SKIP_BOUNDS);
-  rvx_ob3d_attr_propagate_init(c, m(rvx_gl_propagate_setattr_ob3d), m(rvx_gl_propagate_setattr_array_ob3d));
-  attr_addfilterset_proc(class_attr_get(cls, sym("drawto")), m(drawtoFilter));
-  attr_addfilterset_proc(class_attr_get(cls, sym("name")), m(nameFilter));
-  rvx_class_addmethod(c, m(nodeRegister), "register", atomtype_sym, 0L);
-  rvx_class_addmethod(c, m(nodeDraw), "ob3d_draw", RVX_METHOD_CANT, 0L);
-  rvx_class_addmethod(c, m(nodeDestChanged), "dest_changed", RVX_METHOD_CANT, 0L);
-  rvx_class_addmethod(c, m(nodeDestClosing), "dest_closing", RVX_METHOD_CANT, 0L);
-  rvx_class_addmethod(c, m(nodeSetup), "setup", RVX_METHOD_CANT, 0L);
-  rvx_class_addmethod(c, m(nodeForceDraw), "force_draw", RVX_METHOD_CANT, 0L);
-  rvx_class_addmethod(c, m(nodeGetcontext), "getcontext", RVX_METHOD_CANT, 0L);
-  rvx_class_addmethod(c, m(nodeChunk), "rvx_glchunk", RVX_METHOD_GIMME, 0L);
-  rvx_class_addmethod(c, m(nodeEnablemrt), "enablemrt", RVX_METHOD_CANT, 0L);
-  rvx_class_addmethod(c, m(nodeGettarget), "gettarget", RVX_METHOD_CANT, 0L);
-  rvx_class_addmethod(c, m(nodeFinalPass), "getfinalpassoutname", RVX_METHOD_CANT, 0L);
-  rvx_class_addmethod(c, m(nodeIsValid), "is_valid", RVX_METHOD_CANT, 0L);
-  rvx_class_addmethod(c, m(nodeNotifyCapture), "notify_capture", RVX_METHOD_CANT, 0L);
-  rvx_class_addmethod(c, m(nodeSceneDict), "getscene_dict", RVX_METHOD_CANT, 0L);
-  rvx_class_addtypedwrapper(c, m(nodeSceneDictTyped), "getscene_dict", RVX_METHOD_GIMMEBACK, 0L);
-  class_addattr(cls, attribute_new("ctxname", sym("symbol"), 0x8040300, m(ctxnameGet), nullptr));
-  class_addattr(cls, attr_offset_new("automatic_video", sym("char"), 0x8040300, nullptr, nullptr,
+  rvx_ob3d_attr_propagate_init(c, glMethod(rvx_gl_propagate_setattr_ob3d),
+                               glMethod(rvx_gl_propagate_setattr_array_ob3d));
+  attr_addfilterset_proc(class_attr_get(cls, vs_drawto), glMethod(drawtoFilter));
+  attr_addfilterset_proc(class_attr_get(cls, vs_name), glMethod(nameFilter));
+  rvx_class_addmethod(c, glMethod(nodeRegister), "register", atomtype_sym, 0L);
+  rvx_class_addmethod(c, glMethod(nodeDraw), "ob3d_draw", RVX_METHOD_CANT, 0L);
+  rvx_class_addmethod(c, glMethod(nodeDestChanged), "dest_changed", RVX_METHOD_CANT, 0L);
+  rvx_class_addmethod(c, glMethod(nodeDestClosing), "dest_closing", RVX_METHOD_CANT, 0L);
+  rvx_class_addmethod(c, glMethod(nodeSetup), "setup", RVX_METHOD_CANT, 0L);
+  rvx_class_addmethod(c, glMethod(nodeForceDraw), "force_draw", RVX_METHOD_CANT, 0L);
+  rvx_class_addmethod(c, glMethod(nodeGetcontext), "getcontext", RVX_METHOD_CANT, 0L);
+  rvx_class_addmethod(c, glMethod(nodeChunk), "rvx_glchunk", RVX_METHOD_GIMME, 0L);
+  rvx_class_addmethod(c, glMethod(nodeEnablemrt), "enablemrt", RVX_METHOD_CANT, 0L);
+  rvx_class_addmethod(c, glMethod(nodeGettarget), "gettarget", RVX_METHOD_CANT, 0L);
+  rvx_class_addmethod(c, glMethod(nodeFinalPass), "getfinalpassoutname", RVX_METHOD_CANT, 0L);
+  rvx_class_addmethod(c, glMethod(nodeIsValid), "is_valid", RVX_METHOD_CANT, 0L);
+  rvx_class_addmethod(c, glMethod(nodeNotifyCapture), "notify_capture", RVX_METHOD_CANT, 0L);
+  rvx_class_addmethod(c, glMethod(nodeSceneDict), "getscene_dict", RVX_METHOD_CANT, 0L);
+  rvx_class_addtypedwrapper(c, glMethod(nodeSceneDictTyped), "getscene_dict", RVX_METHOD_GIMMEBACK, 0L);
+  class_addattr(cls, attribute_new("ctxname", vs_symbol, 0x8040300, glMethod(ctxnameGet), nullptr));
+  class_addattr(cls, attr_offset_new("automatic_video", vs_char, 0x8040300, nullptr, nullptr,
                                      offsetof(t_rvx_gl_node, automatic_video)));
-  class_addattr(cls, attr_offset_new("rvx_world", sym("char"), 0x8040300, nullptr, nullptr,
-                                     offsetof(t_rvx_gl_node, rvx_world)));
+  class_addattr(cls,
+                attr_offset_new("rvx_world", vs_char, 0x8040300, nullptr, nullptr, offsetof(t_rvx_gl_node, rvx_world)));
   static const char *const forwarded[][2] = {{"capture", "long"}, {"out_name", "symbol"}, {"dim", "long"},
                                              {"adapt", "long"},   {"fsaa", "long"}};
   for (const auto &f : forwarded)
-    class_addattr(cls, attribute_new(f[0], sym(f[1]), RVX_ATTR_FLAGS, m(mrtAttrGet), m(mrtAttrSet)));
-  class_attr_addattr_parse(cls, "fsaa", "introduced", sym("symbol"), 0, "7.0.0");
-  rvx_class_addinterface(c, sym("rvx_gl_mrt_interface"), offsetof(t_rvx_gl_node, mrt), 0);
+    class_addattr(cls, attribute_new(f[0], gensym(f[1]), RVX_ATTR_FLAGS, glMethod(mrtAttrGet), glMethod(mrtAttrSet)));
+  class_attr_addattr_parse(cls, "fsaa", "introduced", vs_symbol, 0, "7.0.0");
+  rvx_class_addinterface(c, vs_rvx_gl_mrt_interface, offsetof(t_rvx_gl_node, mrt), 0);
   rvx_class_register(c);
   g_node_class = c;
   return kVekNone;
@@ -474,7 +477,7 @@ t_zel_err rvx_gl_node_capture(t_object *node, t_object *) {
       t_atom dim[2];
       atom_setlong(dim, w);
       atom_setlong(dim + 1, h);
-      defer_low(x, m(deferredDim), sym("dim"), 2, dim);
+      defer_low(x, glMethod(deferredDim), vs_dim, 2, dim);
       return kVekNone;
     }
   }
@@ -499,7 +502,7 @@ t_zel_err rvx_gl_node_capture(t_object *node, t_object *) {
   rvx_gl_state_matrix_mode(qs, RVX_GL_MODELVIEW);
   rvx_gl_state_pop_matrix(qs);
   if (mrt->capture != 0 && !ps->capturing) {
-    object_method(x->mrt, sym("prepare_capture"));
+    object_method(x->mrt, vs_prepare_capture);
     const long count = (long)mrt->capture;
     rvx_gl_begincapture(&info, mrt->capture < 2 ? mrt->out_name : nullptr, count);
     qs->capturing = count;
@@ -507,7 +510,7 @@ t_zel_err rvx_gl_node_capture(t_object *node, t_object *) {
     glDepthMask(GL_TRUE);
     qs->capturing = 0;
     rvx_gl_endcapture(&info, mrt->capture < 2 ? mrt->out_name : nullptr, count);
-    object_notify(x, sym("capture"), nullptr);
+    object_notify(x, vs_capture, nullptr);
   }
   rvx_gl_state_pop(qs);
   handDownClear(x);

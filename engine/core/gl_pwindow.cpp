@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/core/gl_internal.h"
+#include "engine/core/gl_symbols.h"
 
 namespace {
 
@@ -52,17 +53,18 @@ void *pwindowGetcontextview(t_rvx_pwindow *x) { return x->view; }
 }  // namespace
 
 extern "C" t_zel_err rvx_pwindow_init(void) {
+  vek::symbolsInit();
   if (g_class) return KERR_NONE;
   if (rvx_gl_context_view_init() != KERR_NONE) return kVekEror;
   using vek::glMethod;
-  void *c = rvx_class_new(gensym("rvx_pwindow"), glMethod(pwindowNew), glMethod(pwindowFree), sizeof(t_rvx_pwindow),
+  void *c = rvx_class_new(vs_rvx_pwindow, glMethod(pwindowNew), glMethod(pwindowFree), sizeof(t_rvx_pwindow),
                           (long)RVX_METHOD_CANT, 0L);
   if (!c) return kVekEror;
   rvx_class_addmethod(c, glMethod(pwindowMake), "make", RVX_METHOD_NONE, 0L);
   rvx_class_addmethod(c, glMethod(pwindowGetcontext), "getcontext", RVX_METHOD_CANT, 0L);
   rvx_class_addmethod(c, glMethod(pwindowGetcontextview), "getcontextview", RVX_METHOD_CANT, 0L);
   rvx_class_addattr(c, vek::arrayAttr("size", "long", 2, offsetof(t_rvx_pwindow, size)));
-  rvx_class_addinterface(c, gensym("rvx_gl_context_view"), offsetof(t_rvx_pwindow, view), 0);
+  rvx_class_addinterface(c, vs_rvx_gl_context_view, offsetof(t_rvx_pwindow, view), 0);
   rvx_class_register(c);
   g_class = c;
   return KERR_NONE;

@@ -17,6 +17,7 @@
 
 #include "engine/core/gl_context_thread_internal.h"
 #include "engine/core/gl_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "engine/core/ob3d_internal.h"
 #include "engine/scene/scenegraph_internal.h"
 
@@ -85,7 +86,7 @@ t_rvx_gl_context *matrixContext(t_rvx_gl_render *x, t_object *matrix) {
     x->own = rvx_gl_create_context(matrix, RVX_GL_CONTEXT_OFFSCREEN_MATRIX, format, width, height, 0);
     rvx_gl_pixelformat_free(format);
     x->matrix = x->own ? matrix : nullptr;
-    if (x->own) object_attach_byptr_register(x, matrix, gensym("nobox"));
+    if (x->own) object_attach_byptr_register(x, matrix, vs_nobox);
     return x->own;
   }
   int w = 0, h = 0;
@@ -107,7 +108,7 @@ t_rvx_gl_context *contextOf(t_rvx_gl_render *x) {
   if (x->window != target) {
     leaveWindow(x);
     x->window = target;
-    object_attach_byptr_register(x, target, gensym("nobox"));
+    object_attach_byptr_register(x, target, vs_nobox);
   }
   return static_cast<t_rvx_gl_context *>(object_method(target, s_getcontext));
 }
@@ -121,7 +122,7 @@ t_rvx_gl_scenegraph *sceneOf(t_rvx_gl_render *x) {
 void *renderNew(t_symbol *name) {
   auto *x = static_cast<t_rvx_gl_render *>(rvx_object_alloc(g_class));
   if (!x) return nullptr;
-  x->name = name ? name : gensym("");
+  x->name = name ? name : vs_empty;
   x->erase_color[0] = x->erase_color[1] = x->erase_color[2] = 0;
   x->erase_color[3] = 1;
   x->own = nullptr;
@@ -310,14 +311,14 @@ t_zel_err renderDrawswap(t_rvx_gl_render *x) {
 void *renderGetcontext(t_rvx_gl_render *x) { return contextOf(x); }
 
 void *renderGetcontextview(t_rvx_gl_render *x) {
-  return x->window ? object_method(x->window, gensym("getcontextview")) : nullptr;
+  return x->window ? object_method(x->window, vs_getcontextview) : nullptr;
 }
 
 // The context's object going: clients hear "dest_closing" first.
 // A mouse event of the window: the context view keeps it as its record,
 // and the scene graph dispatches it to its mouse clients.
 void renderMouse(t_rvx_gl_render *x, void *data) {
-  static t_symbol *s_mouse = gensym("mouse"), *s_mouseidle = gensym("mouseidle"), *s_aa = gensym("atomarray");
+  static t_symbol *s_mouse = vs_mouse, *s_mouseidle = vs_mouseidle, *s_aa = vs_atomarray;
   if (!data || object_classname(data) != s_aa) return;
   long n = 0;
   t_atom *av = nullptr;
@@ -334,14 +335,12 @@ void renderMouse(t_rvx_gl_render *x, void *data) {
 }
 
 t_zel_err renderNotify(t_rvx_gl_render *x, t_symbol *, t_symbol *msg, void *sender, void *data) {
-  static t_symbol *s_handle_mouse = gensym("handle_mouse");
-  if (msg == s_handle_mouse && sender == x->window && x->window) {
+  if (msg == vs_handle_mouse && sender == x->window && x->window) {
     renderMouse(x, data);
     return KERR_NONE;
   }
   // A rebuild of the window's context: the thread must let go of it first.
-  static t_symbol *s_block = gensym("block");
-  if ((msg == s_block || msg == s_dest_closing || msg == s_free) && sender == x->window) closeThreaded(x);
+  if ((msg == vs_block || msg == s_dest_closing || msg == s_free) && sender == x->window) closeThreaded(x);
   if (msg != s_free && msg != s_dest_closing) return KERR_NONE;
   if (sender == x->matrix && x->own) {
     closeOwn(x);
@@ -355,16 +354,17 @@ t_zel_err renderNotify(t_rvx_gl_render *x, t_symbol *, t_symbol *msg, void *send
 }  // namespace
 
 extern "C" t_zel_err rvx_gl_render_init(void) {
+  vek::symbolsInit();
   if (g_class) return KERR_NONE;
-  s_rvx_window = gensym("rvx_window");
-  s_rvx_matrix = gensym("rvx_matrix");
-  s_getcontext = gensym("getcontext");
-  s_swap = gensym("swap");
-  s_dest_closing = gensym("dest_closing");
-  s_free = gensym("free");
+  s_rvx_window = vs_rvx_window;
+  s_rvx_matrix = vs_rvx_matrix;
+  s_getcontext = vs_getcontext;
+  s_swap = vs_swap;
+  s_dest_closing = vs_dest_closing;
+  s_free = vs_free;
   using vek::glMethod;
-  void *c = rvx_class_new(gensym("rvx_gl_render"), glMethod(renderNew), glMethod(renderFree),
-                          sizeof(t_rvx_gl_render), (long)RVX_METHOD_CANT, 0L);
+  void *c = rvx_class_new(vs_rvx_gl_render, glMethod(renderNew), glMethod(renderFree), sizeof(t_rvx_gl_render),
+                          (long)RVX_METHOD_CANT, 0L);
   if (!c) return kVekEror;
   // Its own methods come after the shared ones and replace "draw".
   rvx_ob3d_setup(c, offsetof(t_rvx_gl_render, ob3d), OB3D_RENDERER | OB3D_ADD_CAMERA | OB3D_ADD_LIGHTS);

@@ -5,6 +5,7 @@
 #include "engine/core/gl_ffp_internal.h"
 #include "engine/core/gl_state_internal.h"
 #include "engine/core/gl_state_matrix_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "rvx/rvx_global.h"
 
 namespace {
@@ -73,7 +74,7 @@ t_rvx_gl_state *rvx_gl_state_create(t_object *owner) {
   x->fog_mode = RVX_GL_EXP;
 
   t_rvx_gl_state_parameters &p = x->params;
-  p.point_mode = gensym("circle");
+  p.point_mode = vs_circle;
   for (float &c : p.color) c = 1;
   rvx_gl_state_set_default_material(&p.front_material);
   rvx_gl_state_set_default_material(&p.back_material);
@@ -316,12 +317,12 @@ t_zel_err rvx_gl_state_clear_active_shader(t_rvx_gl_state *x) { return rvx_gl_st
 // then the shader hears a null object.
 void *rvx_gl_state_bind_active_shader(t_rvx_gl_state *x, void *) {
   if (!x || !x->active_shader) return nullptr;
-  return object_method(x->active_shader, gensym("bind"), nullptr);
+  return object_method(x->active_shader, vs_bind, nullptr);
 }
 
 void *rvx_gl_state_unbind_active_shader(t_rvx_gl_state *x, void *) {
   if (!x || !x->active_shader) return nullptr;
-  return object_method(x->active_shader, gensym("unbind"), nullptr);
+  return object_method(x->active_shader, vs_unbind, nullptr);
 }
 
 }  // extern "C"

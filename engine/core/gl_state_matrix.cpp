@@ -2,6 +2,7 @@
 // operation replaces the top T by T x M, so M acts on vertices first.
 #include "engine/core/gl_state_internal.h"
 #include "engine/core/gl_state_matrix_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "engine/scene/scenegraph_internal.h"
 
 namespace {
@@ -40,7 +41,7 @@ void pop(t_rvx_gl_state *x, t_linklist *stack) {
   rvx_mat4_identity(&identity);
   vek::statestack::pushCopy(stack, identity);
   const char *name = "";
-  if (x->owner && rvx_object_classname(x->owner) == gensym("rvx_gl_scenegraph")) {
+  if (x->owner && rvx_object_classname(x->owner) == vs_rvx_gl_scenegraph) {
     auto *sg = reinterpret_cast<t_rvx_gl_scenegraph *>(x->owner);
     sg->drawing_disabled = 1;
     if (sg->context_name) name = sg->context_name->s_name;

@@ -14,6 +14,7 @@
 #include <unordered_set>
 
 #include "engine/core/gl_ffp_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "engine/core/vek_internal.h"
 #include "rvx/rvx_global.h"
 #include "zellua.h"
@@ -49,10 +50,8 @@ const char *lightKind(const t_rvx_gl_light &l) {
 }
 
 const char *textureType(t_object *texture) {
-  static t_symbol *const cubemap = gensym("rvx_gl_cubemap");
-  static t_symbol *const target = gensym("target");
-  const long t = object_attr_get(texture, target) ? (long)object_attr_getlong(texture, target) : 0;
-  if (t == GL_TEXTURE_CUBE_MAP || (rvx_object_classname(texture) == cubemap && t == 0)) return "Cube";
+  const long t = object_attr_get(texture, vs_target) ? (long)object_attr_getlong(texture, vs_target) : 0;
+  if (t == GL_TEXTURE_CUBE_MAP || (rvx_object_classname(texture) == vs_rvx_gl_cubemap && t == 0)) return "Cube";
   if (t == GL_TEXTURE_1D) return "1D";
   if (t == GL_TEXTURE_3D) return "3D";
   if (t == GL_TEXTURE_RECTANGLE) return "2DRect";
@@ -167,7 +166,7 @@ void push(lua_State *L, const Settings &x) {
 }
 
 lua_State *stateOf(t_object *generator) {
-  return generator ? static_cast<lua_State *>(object_method(generator, gensym("getstate"))) : nullptr;
+  return generator ? static_cast<lua_State *>(object_method(generator, vs_getstate)) : nullptr;
 }
 
 // Calls the global function with the settings' table; on success the
@@ -179,8 +178,8 @@ bool call(lua_State *L, const Settings &x, const char *function, long results, s
   const long handler = lua_gettop(L);
   lua_getglobal(L, function);
   push(L, x);
-  const long status = (long)(t_ptr_int)object_method(g_generator, gensym("do_pcall"), (void *)1L, (void *)results,
-                                                     (void *)handler);
+  const long status =
+      (long)(t_ptr_int)object_method(g_generator, vs_do_pcall, (void *)1L, (void *)results, (void *)handler);
   if (status != LUA_OK) {
     if (message) *message = lua_isstring(L, -1) ? lua_tostring(L, -1) : "unknown error";
     return false;
@@ -232,13 +231,13 @@ void rvx_gl_state_shader_cache_init(void) {
   bool registered = false;
   for (const std::string &m : vek::luaModuleLog()) registered = registered || m == "RXS_serializer";
   if (!registered) register_rvx_lua_vek_modules();
-  g_generator = static_cast<t_object *>(object_new(gensym("nobox"), gensym("lua")));
+  g_generator = static_cast<t_object *>(object_new(vs_nobox, vs_lua));
   if (!g_generator) {
     g_generator_failed = true;
     error("vek: the state shader generator could not be made");
     return;
   }
-  if ((long)(t_ptr_int)object_method(g_generator, gensym("dolisting"), vek::kGeneratorTexts[0].lines) != 0)
+  if ((long)(t_ptr_int)object_method(g_generator, vs_dolisting, vek::kGeneratorTexts[0].lines) != 0)
     error("vek: the state shader generator did not load");
 }
 
@@ -283,9 +282,9 @@ t_object *rvx_gl_state_shader_cache_get(t_rvx_gl_shader_cache *cache, t_rvx_gl_s
   if (dictionary_getobject(cache->dictionary, k, &shader) != KERR_NONE || !shader) {
     shader = nullptr;
     // The shader's drawing context is that of the state's owner.
-    shader = static_cast<t_object *>(rvx_object_new(gensym("rvx_gl_shader"), state->owner));
+    shader = static_cast<t_object *>(rvx_object_new(vs_rvx_gl_shader, state->owner));
     if (shader) {
-      object_method(shader, gensym("readbuffer"), text);
+      object_method(shader, vs_readbuffer, text);
       dictionary_appendobject(cache->dictionary, k, shader);
     }
   }

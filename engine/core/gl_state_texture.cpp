@@ -1,6 +1,7 @@
 // Texture units of the emulated GL state: the texture bound at each unit,
 // the unit count and each unit's texture matrix.
 #include "engine/core/gl_state_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "engine/shading/shading_neighbours_internal.h"
 
 namespace {
@@ -33,9 +34,9 @@ t_zel_err rvx_gl_state_bind_texture(t_rvx_gl_state *x, long unit, t_object *text
   x->textures[unit] = texture;
   if (x->texture_count < unit + 1) x->texture_count = unit + 1;
   t_symbol *cls = rvx_object_classname(texture);
-  if (cls == gensym("rvx_gl_cubemap"))
+  if (cls == vs_rvx_gl_cubemap)
     rvx_mat4_identity(&x->params.texture_matrix[unit]);
-  else if (cls == gensym("rvx_gl_texture_ex"))
+  else if (cls == vs_rvx_gl_texture_ex)
     rvx_gl_texture_ex_set_transform(texture, x, unit);
   else
     rvx_gl_state_set_tex_transform(x, texture, unit);
@@ -52,15 +53,14 @@ t_zel_err rvx_gl_state_unbind_texture(t_rvx_gl_state *x, long unit) {
 
 t_zel_err rvx_gl_state_bind_texture_objects(t_rvx_gl_state *x) {
   if (!x) return kVekInvp;
-  static t_symbol *bind = gensym("bind");
   for (long u = 0; u < x->texture_count && u < kUnits; ++u)
-    if (x->textures[u]) object_method(x->textures[u], bind, (void *)u);
+    if (x->textures[u]) object_method(x->textures[u], vs_bind, (void *)u);
   return kVekNone;
 }
 
 t_zel_err rvx_gl_state_unbind_texture_objects(t_rvx_gl_state *x, long generate_mipmaps) {
   if (!x) return kVekInvp;
-  static t_symbol *unbind = gensym("unbind"), *mipmaps = gensym("generate_image_mipmaps");
+  static t_symbol *unbind = vs_unbind, *mipmaps = vs_generate_image_mipmaps;
   for (long u = 0; u < x->texture_count && u < kUnits; ++u) {
     if (!x->textures[u]) continue;
     if (generate_mipmaps) object_method(x->textures[u], mipmaps);
@@ -92,17 +92,17 @@ t_zel_err rvx_gl_state_set_tex_transform(t_rvx_gl_state *x, t_object *texture, l
   if (!x) x = rvx_gl_state_get_current();
   t_rvx_mat4 *t = unitMatrix(x, unit);
   if (!t || !texture) return kVekInvp;
-  bool flip = object_attr_getlong(texture, gensym("flip")) != 0;
+  bool flip = object_attr_getlong(texture, vs_flip) != 0;
   if (rvx_gl_texture_get_captured(texture)) flip = !flip;
   rvx_mat4_identity(t);
-  if (!object_attr_getlong(texture, gensym("rectangle"))) {
+  if (!object_attr_getlong(texture, vs_rectangle)) {
     if (flip) {
       scaleBy(t, 1, -1, 1);
       translateBy(t, 0, -1, 0);
     }
-  } else if (object_attr_getlong(texture, gensym("autoscale"))) {
+  } else if (object_attr_getlong(texture, vs_autoscale)) {
     t_atom_long dim[2] = {1, 1};
-    rvx_attr_getlong_array(texture, gensym("dim"), 2, dim);
+    rvx_attr_getlong_array(texture, vs_dim, 2, dim);
     if (flip) {
       scaleBy(t, (float)dim[0], -(float)dim[1], 1);
       translateBy(t, 0, -1, 0);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/core/gl_geometry_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "engine/shading/shading_neighbours_internal.h"
 #include "rvx/rvx_global.h"
 
@@ -17,14 +18,12 @@ void *g_class = nullptr;
 int g_version = -1;  // -1 not tested yet
 bool g_version_posted = false;
 long g_max_buffers = 0;
-
-t_symbol *sym(const char *s) { return gensym(s); }
 bool empty(t_symbol *s) { return !s || !s->s_name[0]; }
 
 t_object *registeredOf(t_symbol *name, const char *classname) {
   if (empty(name)) return nullptr;
   auto *o = static_cast<t_object *>(rvx_object_findregistered(name));
-  return o && rvx_object_classname(o) == sym(classname) ? o : nullptr;
+  return o && rvx_object_classname(o) == gensym(classname) ? o : nullptr;
 }
 
 void deleteGl(t_rvx_gl_tf *x) {
@@ -43,7 +42,7 @@ void deleteGl(t_rvx_gl_tf *x) {
 
 void detachContext(t_rvx_gl_tf *x) {
   if (!empty(x->context_name)) rvx_object_detach(x->context_name, x);
-  x->context_name = sym("");
+  x->context_name = vs_empty;
 }
 
 void attachContext(t_rvx_gl_tf *x) {
@@ -107,9 +106,9 @@ void *tfNew() {
   auto *x = static_cast<t_rvx_gl_tf *>(rvx_object_alloc(g_class));
   if (!x) return nullptr;
   x->numbuffers = 1;
-  x->shader = sym("");
-  for (t_symbol *&b : x->bufnames) b = sym("");
-  for (t_symbol *&t : x->texture) t = sym("");
+  x->shader = vs_empty;
+  for (t_symbol *&b : x->bufnames) b = vs_empty;
+  for (t_symbol *&t : x->texture) t = vs_empty;
   x->texture_count = 0;
   x->enable = 0;
   x->vao = nullptr;
@@ -121,7 +120,7 @@ void *tfNew() {
   x->query = 0;
   x->primitives_written = 0;
   x->relink = 0;
-  x->context_name = sym("");
+  x->context_name = vs_empty;
   x->geometry = nullptr;
   x->geometry_epoch = 0;
   x->name = rvx_symbol_unique();
@@ -130,7 +129,7 @@ void *tfNew() {
 }
 
 void tfFree(t_rvx_gl_tf *x) {
-  if (!empty(x->shader)) object_unsubscribe(sym("ruvex"), x->shader, nullptr, x);
+  if (!empty(x->shader)) object_unsubscribe(vs_ruvex, x->shader, nullptr, x);
   vek::geometry::withContextOf(x->context_name, [x] {
     detachContext(x);
     deleteGl(x);
@@ -148,7 +147,7 @@ void *mReset(t_rvx_gl_tf *x) { return (void *)(t_ptr_int)rvx_gl_tf_reset(x); }
 void *mDestClosing(t_rvx_gl_tf *x) { return (void *)(t_ptr_int)rvx_gl_tf_dest_closing(x); }
 
 t_object *attr(const char *name, const char *type, long flags, method setter, long offset) {
-  return static_cast<t_object *>(rvx_object_new(sym("rvx_attr_offset"), sym(name), sym(type), (void *)flags, nullptr,
+  return static_cast<t_object *>(rvx_object_new(vs_rvx_attr_offset, gensym(name), gensym(type), (void *)flags, nullptr,
                                                 (void *)setter, (void *)offset));
 }
 
@@ -164,9 +163,10 @@ void forgetTfVersionAnswer() {
 extern "C" {
 
 t_zel_err rvx_gl_tf_init(void) {
+  vek::symbolsInit();
   if (g_class) return kVekNone;
   using vek::glMethod;
-  void *c = rvx_class_new(sym("rvx_gl_tf"), glMethod(tfNew), glMethod(tfFree), sizeof(t_rvx_gl_tf), 0L);
+  void *c = rvx_class_new(vs_rvx_gl_tf, glMethod(tfNew), glMethod(tfFree), sizeof(t_rvx_gl_tf), 0L);
   if (!c) return kVekEror;
   rvx_class_addmethod(c, glMethod(mBind), "bind", RVX_METHOD_CANT, 0L);
   rvx_class_addmethod(c, glMethod(mNothing), "unbind", RVX_METHOD_CANT, 0L);
@@ -178,17 +178,15 @@ t_zel_err rvx_gl_tf_init(void) {
   rvx_class_addmethod(c, glMethod(mDestClosing), "dest_closing", RVX_METHOD_CANT, 0L);
   using T = t_rvx_gl_tf;
   rvx_class_addattr(c, attr("shader", "symbol", RVX_ATTR_FLAGS, glMethod(rvx_gl_tf_setattr_shader), offsetof(T, shader)));
-  rvx_class_addattr(c, static_cast<t_object *>(rvx_object_new(sym("rvx_attr_offset_array"), sym("bufnames"),
-                                                              sym("symbol"), (void *)(long)kTfMaxBuffers,
-                                                              (void *)(long)RVX_ATTR_FLAGS, nullptr, nullptr,
-                                                              (void *)0L, (void *)offsetof(T, bufnames))));
+  rvx_class_addattr(c, static_cast<t_object *>(rvx_object_new(
+                           vs_rvx_attr_offset_array, vs_bufnames, vs_symbol, (void *)(long)kTfMaxBuffers,
+                           (void *)(long)RVX_ATTR_FLAGS, nullptr, nullptr, (void *)0L, (void *)offsetof(T, bufnames))));
   rvx_class_addattr(c, attr("enable", "long", RVX_ATTR_FLAGS, nullptr, offsetof(T, enable)));
   rvx_class_addattr(c, attr("initcount", "long", RVX_ATTR_FLAGS, nullptr, offsetof(T, initcount)));
-  rvx_class_addattr(c, static_cast<t_object *>(rvx_object_new(sym("rvx_attr_offset_array"), sym("texture"),
-                                                              sym("symbol"), (void *)(long)kTfMaxTextures,
-                                                              (void *)(long)RVX_ATTR_FLAGS, nullptr, nullptr,
-                                                              (void *)offsetof(T, texture_count),
-                                                              (void *)offsetof(T, texture))));
+  rvx_class_addattr(c, static_cast<t_object *>(
+                           rvx_object_new(vs_rvx_attr_offset_array, vs_texture, vs_symbol, (void *)(long)kTfMaxTextures,
+                                          (void *)(long)RVX_ATTR_FLAGS, nullptr, nullptr,
+                                          (void *)offsetof(T, texture_count), (void *)offsetof(T, texture))));
   rvx_class_addattr(c, attr("name", "symbol", RVX_ATTR_READONLY, nullptr, offsetof(T, name)));
   rvx_class_addattr(c, attr("numbuffers", "long", RVX_ATTR_READONLY, nullptr, offsetof(T, numbuffers)));
   rvx_class_register(c);
@@ -198,7 +196,7 @@ t_zel_err rvx_gl_tf_init(void) {
 
 t_rvx_gl_tf *rvx_gl_tf_new(void) {
   if (!g_class && rvx_gl_tf_init() != kVekNone) return nullptr;
-  return static_cast<t_rvx_gl_tf *>(rvx_object_new(sym("rvx_gl_tf")));
+  return static_cast<t_rvx_gl_tf *>(rvx_object_new(vs_rvx_gl_tf));
 }
 
 void rvx_gl_tf_free(t_rvx_gl_tf *x) {
@@ -217,25 +215,25 @@ void rvx_gl_tf_posterroranddisable(t_rvx_gl_tf *x, const char *format, ...) {
 
 t_zel_err rvx_gl_tf_addbuffer(t_rvx_gl_tf *x, t_object *w, long i) {
   if (!x || !w || i < 0 || i > 7) return kVekInvp;
-  x->bufnames[i] = object_attr_getsym(w, sym("name"));
-  rvx_attr_user_touch(x, sym("bufnames"));
+  x->bufnames[i] = object_attr_getsym(w, vs_name);
+  rvx_attr_user_touch(x, vs_bufnames);
   return kVekNone;
 }
 
 t_zel_err rvx_gl_tf_removebuffer(t_rvx_gl_tf *x, t_object *w, long i) {
   if (!x || !w || i < 0 || i > 7) return kVekInvp;
-  if (x->bufnames[i] == object_attr_getsym(w, sym("name"))) {
-    x->bufnames[i] = sym("");
-    rvx_attr_user_touch(x, sym("bufnames"));
+  if (x->bufnames[i] == object_attr_getsym(w, vs_name)) {
+    x->bufnames[i] = vs_empty;
+    rvx_attr_user_touch(x, vs_bufnames);
   }
   return kVekNone;
 }
 
 t_zel_err rvx_gl_tf_setattr_shader(t_rvx_gl_tf *x, void *, long argc, t_atom *argv) {
   if (!x) return kVekInvp;
-  if (!empty(x->shader)) object_unsubscribe(sym("ruvex"), x->shader, nullptr, x);
-  x->shader = argc > 0 && argv && atom_gettype(argv) == atomtype_sym ? atom_getsym(argv) : sym("");
-  if (!empty(x->shader)) object_subscribe(sym("ruvex"), x->shader, nullptr, x);
+  if (!empty(x->shader)) object_unsubscribe(vs_ruvex, x->shader, nullptr, x);
+  x->shader = argc > 0 && argv && atom_gettype(argv) == atomtype_sym ? atom_getsym(argv) : vs_empty;
+  if (!empty(x->shader)) object_subscribe(vs_ruvex, x->shader, nullptr, x);
   return kVekNone;
 }
 
@@ -264,20 +262,20 @@ t_zel_err rvx_gl_tf_enable_tf_params(t_rvx_gl_tf *x, t_symbol *name) {
   if (t_rvx_gl_state *s = rvx_gl_shader_get_current_state()) {
     bindNamedTextures(x, s, true);
     rvx_gl_state_bind_texture_objects(s);
-    object_method(shader, sym("bind_textures"));
+    object_method(shader, vs_bind_textures);
     rvx_gl_state_update_shader_texstate(s, shader);
-    object_method(shader, sym("unbind_textures"));
+    object_method(shader, vs_unbind_textures);
     rvx_gl_state_unbind_texture_objects(s, 0);
     bindNamedTextures(x, s, false);
   }
-  object_method(shader, sym("compile"));
-  object_method(shader, sym("link"));
+  object_method(shader, vs_compile);
+  object_method(shader, vs_link);
   const GLuint program = rvx_gl_shader_get_glprogram(shader);
   if (!program) return kVekNone;
   std::vector<const char *> outputs;
   for (long i = 0; i < x->numbuffers && i < kTfMaxBuffers; ++i) {
     t_object *w = registeredOf(x->bufnames[i], "rvx_gl_buffer_wrapper");
-    t_symbol *out = w ? object_attr_getsym(w, sym("outname")) : nullptr;
+    t_symbol *out = w ? object_attr_getsym(w, vs_outname) : nullptr;
     if (!empty(out)) outputs.push_back(out->s_name);
   }
   glTransformFeedbackVaryings(program, (GLsizei)outputs.size(), outputs.data(), GL_SEPARATE_ATTRIBS);
@@ -286,7 +284,7 @@ t_zel_err rvx_gl_tf_enable_tf_params(t_rvx_gl_tf *x, t_symbol *name) {
   GLint linked = GL_FALSE;
   glGetProgramiv(program, GL_LINK_STATUS, &linked);
   rvx_gl_report_error("rvx.gl.shader: error linking GLSL program.");
-  t_symbol *shaderName = object_attr_getsym(shader, sym("name"));
+  t_symbol *shaderName = object_attr_getsym(shader, vs_name);
   if (!linked) {
     if (rvx_gl_shader_error_glsl_program(shader, program, shaderName ? shaderName->s_name : "")) {
       rvx_gl_object_error(&x->ob, "rvx.gl.shader: error linking GLSL program in tf_shader.");
@@ -301,7 +299,7 @@ t_zel_err rvx_gl_tf_enable_tf_params(t_rvx_gl_tf *x, t_symbol *name) {
 void rvx_gl_buffer_tf_set(t_rvx_gl_buffer *b, t_rvx_gl_tf *x, t_object *shader) {
   if (!b || b->data.view_count < 1 || !shader || !x->vao) return;
   t_rvx_gl_buffer_view *v = b->data.views[0];
-  auto *p = static_cast<t_rvx_gl_shader_param_state *>(object_method(shader, sym("getshaderparamstate"), v->name));
+  auto *p = static_cast<t_rvx_gl_shader_param_state *>(object_method(shader, vs_getshaderparamstate, v->name));
   if (!p || p->location < 0) return;
   b->current_index = x->vao->current_index;
   rvx_gl_buffer_bind(b);
@@ -395,9 +393,9 @@ t_zel_err rvx_gl_tf_bind(t_rvx_gl_tf *x, t_rvx_gl_geometry *g, t_rvx_gl_state *s
       else rvx_gl_tf_posterroranddisable(x, "error binding rvx.gl.buffer %s, disabling", x->bufnames[i]->s_name);
       return kVekEror;
     }
-    const bool output = !empty(object_attr_getsym(w, sym("outname")));
-    if (output) object_attr_setlong(w, sym("doublebuffer"), x->enable ? 1 : 0);
-    auto *b = static_cast<t_rvx_gl_buffer *>(object_method(w, sym("bindtf"), g));
+    const bool output = !empty(object_attr_getsym(w, vs_outname));
+    if (output) object_attr_setlong(w, vs_doublebuffer, x->enable ? 1 : 0);
+    auto *b = static_cast<t_rvx_gl_buffer *>(object_method(w, vs_bindtf, g));
     if (!b) continue;
     if (output && x->output_count < kTfMaxBuffers) x->outputs[x->output_count++] = b;
     else if (!output && x->input_count < kTfMaxInputs) x->inputs[x->input_count++] = b;
@@ -420,8 +418,8 @@ t_zel_err rvx_gl_tf_bind(t_rvx_gl_tf *x, t_rvx_gl_geometry *g, t_rvx_gl_state *s
       g->draw_count_override = 0;
     }
     if (!x->primed) {
-      if (auto *d = static_cast<t_dictionary *>(object_method(shader, sym("getparamdict")))) {
-        object_method(shader, sym("setparamsfromdict"), d);
+      if (auto *d = static_cast<t_dictionary *>(object_method(shader, vs_getparamdict))) {
+        object_method(shader, vs_setparamsfromdict, d);
         object_free(d);
       }
       rvx_gl_tf_enable(x, 1);
@@ -444,10 +442,10 @@ t_zel_err rvx_gl_tf_bind(t_rvx_gl_tf *x, t_rvx_gl_geometry *g, t_rvx_gl_state *s
   if (s) rvx_gl_state_bind_texture_objects(s);
   const long units = namedTextureCount(x);
   rvx_gl_geometry_bind_texture_buffers(g, units);
-  object_method(shader, sym("bind"), (void *)1);
+  object_method(shader, vs_bind, (void *)1);
   rvx_gl_tf_dobind(x, shader);
   rvx_gl_tf_update(x, g);
-  object_method(shader, sym("unbind"), (void *)1);
+  object_method(shader, vs_unbind, (void *)1);
   rvx_gl_geometry_unbind_texture_buffers(g, units);
   if (s) rvx_gl_state_unbind_texture_objects(s, 0);
   bindNamedTextures(x, s, false);
@@ -463,10 +461,12 @@ t_zel_err rvx_gl_tf_bind(t_rvx_gl_tf *x, t_rvx_gl_geometry *g, t_rvx_gl_state *s
 
 t_zel_err rvx_gl_tf_notify(t_rvx_gl_tf *x, t_symbol *s, t_symbol *msg, void *, void *) {
   if (!x || !s) return kVekNone;
-  if (s == x->shader && msg == sym("filechanged") && x->enable) x->relink = 1;
+  if (s == x->shader && msg == vs_filechanged && x->enable) x->relink = 1;
   if (!empty(x->context_name) && s == x->context_name) {
-    if (msg == sym("dest_closing")) rvx_gl_tf_dest_closing(x);
-    else if (msg == sym("dest_changed") && x->enable) x->relink = 1;
+    if (msg == vs_dest_closing)
+      rvx_gl_tf_dest_closing(x);
+    else if (msg == vs_dest_changed && x->enable)
+      x->relink = 1;
   }
   return kVekNone;
 }

@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "engine/core/gl_mesh_internal.h"
+#include "engine/core/gl_symbols.h"
 
 namespace {
 
@@ -23,8 +24,8 @@ t_zel_err rvx_gl_unsupported(t_object *x, t_object *attr, long, t_atom *) {
   t_symbol *name = attr ? reinterpret_cast<t_attribute *>(attr)->name : nullptr;
   t_object *to = x;
   t_object *box = nullptr, *wrapper = nullptr;
-  object_obex_lookup(x, gensym("#B"), &box);
-  if (!box && object_obex_lookup(x, gensym("zelwrapper"), &wrapper) == KERR_NONE && wrapper) to = wrapper;
+  object_obex_lookup(x, vs_hash_B, &box);
+  if (!box && object_obex_lookup(x, vs_zelwrapper, &wrapper) == KERR_NONE && wrapper) to = wrapper;
   object_warn(to, "%s is obsolete when using the glcore engine", name ? name->s_name : "attribute");
   return kVekNone;
 }

@@ -2,6 +2,7 @@
 // are double-buffered (transform feedback reads one half and writes the
 // other).
 #include "engine/core/gl_geometry_internal.h"
+#include "engine/core/gl_symbols.h"
 
 namespace {
 
@@ -25,9 +26,9 @@ int nameCount(const t_rvx_gl_vao *x) { return x->double_buffered ? 2 : 1; }
 extern "C" {
 
 t_zel_err rvx_gl_vao_init(void) {
+  vek::symbolsInit();
   if (g_class) return kVekNone;
-  void *c = rvx_class_new(gensym("rvx_gl_vao"), vek::glMethod(vaoNew), vek::glMethod(vaoFree),
-                          sizeof(t_rvx_gl_vao), 0L);
+  void *c = rvx_class_new(vs_rvx_gl_vao, vek::glMethod(vaoNew), vek::glMethod(vaoFree), sizeof(t_rvx_gl_vao), 0L);
   if (!c) return kVekEror;
   rvx_class_register(c);
   g_class = c;
@@ -36,7 +37,7 @@ t_zel_err rvx_gl_vao_init(void) {
 
 t_rvx_gl_vao *rvx_gl_vao_new(void) {
   if (!g_class && rvx_gl_vao_init() != kVekNone) return nullptr;
-  return static_cast<t_rvx_gl_vao *>(rvx_object_new(gensym("rvx_gl_vao")));
+  return static_cast<t_rvx_gl_vao *>(rvx_object_new(vs_rvx_gl_vao));
 }
 
 void rvx_gl_vao_free(t_rvx_gl_vao *x) {

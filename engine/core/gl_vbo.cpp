@@ -4,6 +4,7 @@
 #include <cstddef>
 
 #include "engine/core/gl_state_internal.h"
+#include "engine/core/gl_symbols.h"
 
 namespace {
 
@@ -24,9 +25,10 @@ void *vboCreate(t_rvx_gl_vbo *x, long target, long usage) { return (void *)rvx_g
 extern "C" {
 
 t_zel_err rvx_gl_vbo_init(void) {
+  vek::symbolsInit();
   if (g_class) return KERR_NONE;
   using vek::glMethod;
-  void *c = rvx_class_new(gensym("rvx_gl_vbo"), glMethod(vboNew), glMethod(vboFree), sizeof(t_rvx_gl_vbo), 0L);
+  void *c = rvx_class_new(vs_rvx_gl_vbo, glMethod(vboNew), glMethod(vboFree), sizeof(t_rvx_gl_vbo), 0L);
   if (!c) return kVekEror;
   rvx_class_addmethod(c, glMethod(rvx_gl_vbo_bind), "bind", RVX_METHOD_CANT, 0L);
   rvx_class_addmethod(c, glMethod(rvx_gl_vbo_unbind), "unbind", RVX_METHOD_CANT, 0L);
@@ -41,7 +43,7 @@ t_zel_err rvx_gl_vbo_init(void) {
 
 t_rvx_gl_vbo *rvx_gl_vbo_new(void) {
   if (!g_class && rvx_gl_vbo_init() != KERR_NONE) return nullptr;
-  return static_cast<t_rvx_gl_vbo *>(rvx_object_new(gensym("rvx_gl_vbo")));
+  return static_cast<t_rvx_gl_vbo *>(rvx_object_new(vs_rvx_gl_vbo));
 }
 
 void rvx_gl_vbo_free(t_rvx_gl_vbo *x) {
@@ -111,7 +113,7 @@ long rvx_gl_vbo_destroy(t_rvx_gl_vbo *x) {
 t_zel_err rvx_gl_vbo_id_get(t_rvx_gl_vbo *x, t_object *attr, long *count, t_atom **atoms) {
   if (!count || !atoms) return kVekInvp;
   if (!*atoms || *count < 1) {
-    long n = attr ? (long)(t_ptr_int)object_method(attr, gensym("getsize")) : 1;
+    long n = attr ? (long)(t_ptr_int)object_method(attr, vs_getsize) : 1;
     if (n < 1) n = 1;
     *atoms = static_cast<t_atom *>(sysmem_newptr((t_ptr_size)n * sizeof(t_atom)));
     if (!*atoms) {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "engine/core/gl_symbols.h"
 #include "engine/core/gl_window_internal.h"
 
 namespace vw = vek::window;
@@ -25,24 +26,24 @@ constexpr t_atom_long kBareRect[4] = {0, 0, 1, 1};
 void readRect(t_rvx_gl_window *x);
 
 void notifyView(t_rvx_gl_window *x, const char *message) {
-  if (x->view) object_notify(x->view, vw::sym(message), nullptr);
+  if (x->view) object_notify(x->view, gensym(message), nullptr);
 }
 
 t_symbol *windowName(t_rvx_gl_window *x) {
   if (x->owner) {
-    if (object_attr_get(x->owner, vw::sym("name"))) {
-      t_symbol *s = object_attr_getsym(x->owner, vw::sym("name"));
+    if (object_attr_get(x->owner, vs_name)) {
+      t_symbol *s = object_attr_getsym(x->owner, vs_name);
       if (s) return s;
     }
     if (t_symbol *s = rvx_object_findregisteredbyptr(x->owner)) return s;
   }
-  return vw::sym("");
+  return vs_empty;
 }
 
 void applyTitle(t_rvx_gl_window *x) {
   if (!x->impl || !x->impl->patcher) return;
   t_symbol *title = x->title_set ? x->title : windowName(x);
-  object_attr_setsym(x->impl->patcher, vw::sym("title"), title);
+  object_attr_setsym(x->impl->patcher, vs_title, title);
 }
 
 // Stores the value; unless full screen, the view's native context is
@@ -119,7 +120,7 @@ t_zel_err noaccelSet(t_rvx_gl_window *x, void *, long ac, t_atom *av) {
 t_zel_err titleSet(t_rvx_gl_window *x, void *, long ac, t_atom *av) {
   t_symbol *s = ac > 0 && av && atom_gettype(av) == atomtype_sym ? atom_getsym(av) : nullptr;
   x->title_set = s && s->s_name[0] ? 1 : 0;
-  x->title = x->title_set ? s : vw::sym("");
+  x->title = x->title_set ? s : vs_empty;
   applyTitle(x);
   return kVekNone;
 }
@@ -238,21 +239,21 @@ t_zel_err windowMake(t_rvx_gl_window *x) {
 void windowUpdateName(t_rvx_gl_window *x) { applyTitle(x); }
 
 t_zel_err windowNotify(t_rvx_gl_window *x, t_symbol *, t_symbol *msg, void *sender, void *data) {
-  if (msg == vw::sym("attr_modified")) {
+  if (msg == vs_attr_modified) {
     rvx_gl_window_impl_resize_notify(x, static_cast<t_object *>(sender), static_cast<t_object *>(data));
-    if (x->view && sender != x->view) object_method(x->view, vw::sym("notify"), vw::sym("nobox"), msg, sender, data);
+    if (x->view && sender != x->view) object_method(x->view, vs_notify, vs_nobox, msg, sender, data);
     return kVekNone;
   }
   // The view's hand-overs reach the window's own clients (render objects).
-  if (sender == x->view && (msg == vw::sym("block") || msg == vw::sym("unblock") || msg == vw::sym("dest_closing"))) {
+  if (sender == x->view && (msg == vs_block || msg == vs_unblock || msg == vs_dest_closing)) {
     object_notify(x, msg, nullptr);
     return kVekNone;
   }
-  if (msg == vw::sym("fullscreen_entered") || msg == vw::sym("fullscreen_exited")) {
-    const t_atom_long want = msg == vw::sym("fullscreen_entered") ? 1 : 0;
+  if (msg == vs_fullscreen_entered || msg == vs_fullscreen_exited) {
+    const t_atom_long want = msg == vs_fullscreen_entered ? 1 : 0;
     if (x->fullscreen != want) {
       x->fullscreen = want;
-      object_attr_touch(&x->ob, vw::sym("fullscreen"));
+      object_attr_touch(&x->ob, vs_fullscreen);
     }
     if (rvx_gl_cocoa_DHSS_enabled()) {
       t_atom a;
@@ -274,7 +275,7 @@ t_zel_err windowNotify(t_rvx_gl_window *x, t_symbol *, t_symbol *msg, void *send
     }
     return kVekNone;
   }
-  if (msg == vw::sym("free") && x->impl && sender == x->impl->patcher) {
+  if (msg == vs_free && x->impl && sender == x->impl->patcher) {
     // Closed from outside: nothing of ours may touch it again.
     x->impl->patcher = nullptr;
     x->impl->pwindow = nullptr;
@@ -286,11 +287,11 @@ void *windowGetnativeWindow(t_rvx_gl_window *x) {
   t_object *view = vw::firstView(x);
   if (!view) return nullptr;
   void *handle = nullptr;
-  object_method(view, vw::sym("nativewindow"), &handle);
+  object_method(view, vs_nativewindow, &handle);
   double scale = 1;
-  object_method(view, vw::sym("getdevicescalefactor"), &scale);
+  object_method(view, vs_getdevicescalefactor, &scale);
   x->scalefactor = scale;
-  if (x->view) object_attr_setfloat(x->view, vw::sym("scalefactor"), scale);
+  if (x->view) object_attr_setfloat(x->view, vs_scalefactor, scale);
   return handle;
 }
 
@@ -328,18 +329,18 @@ void windowGetfsrect(t_rvx_gl_window *x, t_atom_long *out) {
 t_zel_err windowGetscalefactor(t_rvx_gl_window *x, double *out) {
   t_object *view = vw::firstView(x);
   if (!view || !out) return kVekEror;
-  object_method(view, vw::sym("getdevicescalefactor"), out);
+  object_method(view, vs_getdevicescalefactor, out);
   return kVekNone;
 }
 
 void windowRvxMatrix(t_rvx_gl_window *x, t_symbol *, long ac, t_atom *av) {
   if (!x->noaccel || !x->impl || !x->impl->pwindow || ac < 1) return;
   t_object *box = jbox_get_object(x->impl->pwindow);
-  if (box) object_method_typed(box, vw::sym("rvx_matrix"), 1, av, nullptr);
+  if (box) object_method_typed(box, vs_rvx_matrix, 1, av, nullptr);
 }
 
 void windowFront(t_rvx_gl_window *x, t_symbol *, long, t_atom *) {
-  if (x->visible && x->impl && x->impl->patcher) object_method(x->impl->patcher, vw::sym("front"));
+  if (x->visible && x->impl && x->impl->patcher) object_method(x->impl->patcher, vs_front);
 }
 
 t_zel_err windowRecreate(t_rvx_gl_window *x) { return rvx_gl_window_do_recreate(x); }
@@ -374,7 +375,7 @@ void *rvxWindowNew(t_symbol *name, long flag) {
     rvx_object_free(x);
     return nullptr;
   }
-  object_attach_byptr_register(x, x->window, gensym("nobox"));
+  object_attach_byptr_register(x, x->window, vs_nobox);
   // Another window holding the name answers in its place.
   return rvx_object_register(x, x->name);
 }
@@ -382,7 +383,7 @@ void *rvxWindowNew(t_symbol *name, long flag) {
 void rvxWindowFree(t_rvx_window *x) {
   if (!x->window) return;
   // Render objects let go of the context (and the draw thread of it) first.
-  object_notify(x, gensym("dest_closing"), nullptr);
+  object_notify(x, vs_dest_closing, nullptr);
   object_detach_byptr(x, x->window);
   rvx_gl_window_free(x->window);
   x->window = nullptr;
@@ -392,7 +393,7 @@ t_zel_err rvxWindowMake(t_rvx_window *x) { return x->window ? windowMake(x->wind
 
 // The inner window's hand-overs reach the render objects attached here.
 t_zel_err rvxWindowNotify(t_rvx_window *x, t_symbol *, t_symbol *msg, void *sender, void *) {
-  if (sender == x->window && (msg == vw::sym("block") || msg == vw::sym("unblock") || msg == vw::sym("dest_closing")))
+  if (sender == x->window && (msg == vs_block || msg == vs_unblock || msg == vs_dest_closing))
     object_notify(x, msg, nullptr);
   return kVekNone;
 }
@@ -412,7 +413,7 @@ t_zel_err rvxWindowMakeCurrent(t_rvx_window *x) {
 // The engine's input handlers: clients hear the event as atoms.
 void rvxWindowHandle(t_rvx_window *x, const char *message, long n, t_atom *atoms) {
   t_atomarray *aa = atomarray_new(n, atoms);
-  object_notify(x, vw::sym(message), aa);
+  object_notify(x, gensym(message), aa);
   if (aa) object_free(aa);
 }
 void rvxWindowHandleKey(t_rvx_window *x, t_symbol *s, long down, long code, long character, long mods) {
@@ -427,7 +428,7 @@ void rvxWindowHandleKey(t_rvx_window *x, t_symbol *s, long down, long code, long
   x->key[0] = code;
   x->key[1] = character;
   x->key[2] = mods;
-  object_notify(x, vw::sym(down ? "keydown" : "keyup"), nullptr);
+  object_notify(x, (down ? vs_keydown : vs_keyup), nullptr);
 }
 
 // The last key event as atoms: code, character, modifier bits.
@@ -463,31 +464,25 @@ void rvxWindowHandleMousewheel(t_rvx_window *x, t_symbol *s, long flag, long px,
 }
 
 t_object *flagAttr(const char *name, method setter, long offset) {
-  return static_cast<t_object *>(rvx_object_new(gensym("rvx_attr_offset"), gensym(name), gensym("long"),
-                                                (void *)(long)RVX_ATTR_FLAGS, nullptr, (void *)setter,
-                                                (void *)offset));
+  return static_cast<t_object *>(rvx_object_new(vs_rvx_attr_offset, gensym(name), vs_long, (void *)(long)RVX_ATTR_FLAGS,
+                                                nullptr, (void *)setter, (void *)offset));
 }
 
 t_object *accessorArray(const char *name, long size, method getter, method setter) {
-  return static_cast<t_object *>(rvx_object_new(gensym("rvx_attr_offset_array"), gensym(name), gensym("long"),
-                                                (void *)size, (void *)(long)RVX_ATTR_FLAGS, (void *)getter,
-                                                (void *)setter, (void *)0L,
-                                                (void *)(long)offsetof(t_rvx_gl_window, rect)));
+  return static_cast<t_object *>(rvx_object_new(vs_rvx_attr_offset_array, gensym(name), vs_long, (void *)size,
+                                                (void *)(long)RVX_ATTR_FLAGS, (void *)getter, (void *)setter,
+                                                (void *)0L, (void *)(long)offsetof(t_rvx_gl_window, rect)));
 }
 
 void addAttr(void *c, const char *name, t_object *attr, const char *label, bool basic) {
   if (!attr) return;
   rvx_class_addattr(c, attr);
   auto *cls = static_cast<t_class *>(c);
-  if (label) class_attr_addattr_format(cls, name, "label", gensym("symbol"), 0, "s", gensym(label));
-  if (basic) class_attr_addattr_parse(cls, name, "basic", gensym("long"), 0, "1");
+  if (label) class_attr_addattr_format(cls, name, "label", vs_symbol, 0, "s", gensym(label));
+  if (basic) class_attr_addattr_parse(cls, name, "basic", vs_long, 0, "1");
 }
 
 }  // namespace
-
-namespace vek::window {
-t_symbol *sym(const char *name) { return gensym(name); }
-}  // namespace vek::window
 
 extern "C" {
 
@@ -501,7 +496,7 @@ t_rvx_gl_window *rvx_gl_window_new(long argc, t_atom *argv) {
   std::copy(r, r + 4, x->rect);
   std::copy(r, r + 4, x->fsrect);
   std::copy(r, r + 4, x->winrect);
-  x->title = gensym("");
+  x->title = vs_empty;
   x->title_set = 0;
   x->border = args ? 1 : 0;
   x->grow = 1;
@@ -534,9 +529,9 @@ t_zel_err rvx_gl_window_create(t_rvx_gl_window *x) {
   if (!x) return kVekInvp;
   x->view = rvx_gl_context_view_new();
   if (!x->view) return kVekOmem;
-  object_attach_byptr_register(x, x->view, gensym("nobox"));
+  object_attach_byptr_register(x, x->view, vs_nobox);
   if (x->restore_cache) {
-    object_method(x->view, gensym("copyfromcache"), &x->cache);
+    object_method(x->view, vs_copyfromcache, &x->cache);
     x->restore_cache = 0;
   }
   if (x->impl) {
@@ -552,7 +547,7 @@ t_zel_err rvx_gl_window_destroy(t_rvx_gl_window *x) {
   if (!x) return kVekInvp;
   if (x->view) {
     x->restore_cache = 1;
-    object_method(x->view, gensym("copytocache"), &x->cache);
+    object_method(x->view, vs_copytocache, &x->cache);
     rvx_gl_context_view_destroy(x->view);
     object_detach_byptr(x, x->view);
     object_free(x->view);
@@ -564,8 +559,8 @@ t_zel_err rvx_gl_window_destroy(t_rvx_gl_window *x) {
     t_object *p = x->impl->patcher;
     x->impl->patcher = nullptr;
     if (t_object *view = jpatcher_get_firstview(p)) {
-      object_method(view, gensym("removemouselistener"), x);
-      object_attr_setobj(view, gensym("keydelegate"), nullptr);
+      object_method(view, vs_removemouselistener, x);
+      object_attr_setobj(view, vs_keydelegate, nullptr);
       object_detach_byptr(x, view);
     }
     object_detach_byptr(x, p);
@@ -623,6 +618,7 @@ t_zel_err rvx_gl_window_update_rect(t_rvx_gl_window *x, long flags) {
 }
 
 t_zel_err rvx_gl_window_init(void) {
+  vek::symbolsInit();
   if (g_class) return KERR_NONE;
   using vek::glMethod;
   static const char *const interned[] = {"attr_modified", "name",      "handle_mouse",      "mouseidle",
@@ -630,8 +626,8 @@ t_zel_err rvx_gl_window_init(void) {
                                          "fullscreen_entered", "fullscreen_exited"};
   for (const char *s : interned) gensym(s);
   vw::addImplClass();
-  void *c = rvx_class_new(gensym("rvx_gl_window"), glMethod(windowNew), glMethod(windowFree),
-                          sizeof(t_rvx_gl_window), (long)RVX_METHOD_CANT, 0L);
+  void *c = rvx_class_new(vs_rvx_gl_window, glMethod(windowNew), glMethod(windowFree), sizeof(t_rvx_gl_window),
+                          (long)RVX_METHOD_CANT, 0L);
   if (!c) return kVekEror;
   rvx_class_addmethod(c, glMethod(windowMake), "make", RVX_METHOD_NONE, 0L);
   rvx_class_addmethod(c, glMethod(windowUpdateName), "update_name", RVX_METHOD_NONE, 0L);
@@ -655,8 +651,8 @@ t_zel_err rvx_gl_window_init(void) {
   addAttr(c, "border", flagAttr("border", glMethod(borderSet), offsetof(t_rvx_gl_window, border)), "Border", true);
   addAttr(c, "grow", flagAttr("grow", glMethod(growSet), offsetof(t_rvx_gl_window, grow)), "Grow", false);
   addAttr(c, "fsmenubar", flagAttr("fsmenubar", nullptr, offsetof(t_rvx_gl_window, fsmenubar)), nullptr, true);
-  class_attr_addattr_parse(static_cast<t_class *>(c), "fsmenubar", "obsolete", gensym("long"), 0, "1");
-  class_attr_addattr_parse(static_cast<t_class *>(c), "fsmenubar", "invisible", gensym("long"), 0, "1");
+  class_attr_addattr_parse(static_cast<t_class *>(c), "fsmenubar", "obsolete", vs_long, 0, "1");
+  class_attr_addattr_parse(static_cast<t_class *>(c), "fsmenubar", "invisible", vs_long, 0, "1");
   addAttr(c, "fullscreen", flagAttr("fullscreen", glMethod(fullscreenSet), offsetof(t_rvx_gl_window, fullscreen)), "Fullscreen",
           true);
   addAttr(c, "visible", flagAttr("visible", glMethod(visibleSet), offsetof(t_rvx_gl_window, visible)), "Visible", false);
@@ -664,8 +660,8 @@ t_zel_err rvx_gl_window_init(void) {
   addAttr(c, "noaccel", flagAttr("noaccel", glMethod(noaccelSet), offsetof(t_rvx_gl_window, noaccel)), "Noaccel", false);
   addAttr(c, "pickray", flagAttr("pickray", nullptr, offsetof(t_rvx_gl_window, pickray)), "Pickray", false);
   addAttr(c, "title",
-          static_cast<t_object *>(rvx_object_new(gensym("rvx_attr_offset"), gensym("title"), gensym("symbol"),
-                                                 (void *)(long)RVX_ATTR_FLAGS, nullptr, (void *)glMethod(titleSet),
+          static_cast<t_object *>(rvx_object_new(vs_rvx_attr_offset, vs_title, vs_symbol, (void *)(long)RVX_ATTR_FLAGS,
+                                                 nullptr, (void *)glMethod(titleSet),
                                                  (void *)(long)offsetof(t_rvx_gl_window, title))),
           "Title", true);
   addAttr(c, "pos", accessorArray("pos", 2, glMethod(posGet), glMethod(posSet)), "Pos", true);
@@ -673,10 +669,9 @@ t_zel_err rvx_gl_window_init(void) {
   addAttr(c, "rect", accessorArray("rect", 4, glMethod(rectGet), glMethod(rectSet)), "Rect", false);
   auto bufferAttr = [&](int i, method getter, method setter) {
     addAttr(c, kBufferNames[i],
-            static_cast<t_object *>(rvx_object_new(gensym("rvx_attr_offset"), gensym(kBufferNames[i]),
-                                                   gensym("long"), (void *)(long)RVX_ATTR_FLAGS, (void *)getter,
-                                                   (void *)setter,
-                                                   (void *)(offsetof(t_rvx_gl_window, buffers) + i * sizeof(t_atom_long)))),
+            static_cast<t_object *>(rvx_object_new(
+                vs_rvx_attr_offset, gensym(kBufferNames[i]), vs_long, (void *)(long)RVX_ATTR_FLAGS, (void *)getter,
+                (void *)setter, (void *)(offsetof(t_rvx_gl_window, buffers) + i * sizeof(t_atom_long)))),
             kBufferLabels[i], false);
   };
   bufferAttr(0, glMethod(bufferGet<0>), glMethod(bufferSet<0>));
@@ -684,18 +679,19 @@ t_zel_err rvx_gl_window_init(void) {
   bufferAttr(2, glMethod(bufferGet<2>), glMethod(bufferSet<2>));
   bufferAttr(3, glMethod(bufferGet<3>), glMethod(bufferSet<3>));
   bufferAttr(4, glMethod(bufferGet<4>), glMethod(bufferSet<4>));
-  rvx_class_addinterface(c, gensym("rvx_gl_context_view"), offsetof(t_rvx_gl_window, view), 0);
+  rvx_class_addinterface(c, vs_rvx_gl_context_view, offsetof(t_rvx_gl_window, view), 0);
   rvx_class_register(c);
   g_class = c;
   return KERR_NONE;
 }
 
 t_zel_err rvx_window_init(void) {
+  vek::symbolsInit();
   if (g_rvx_window_class) return KERR_NONE;
   if (rvx_gl_window_init() != KERR_NONE) return kVekEror;
   using vek::glMethod;
-  void *c = rvx_class_new(gensym("rvx_window"), glMethod(rvxWindowNew), glMethod(rvxWindowFree),
-                          sizeof(t_rvx_window), (long)RVX_METHOD_CANT, 0L);
+  void *c = rvx_class_new(vs_rvx_window, glMethod(rvxWindowNew), glMethod(rvxWindowFree), sizeof(t_rvx_window),
+                          (long)RVX_METHOD_CANT, 0L);
   if (!c) return kVekEror;
   rvx_class_addmethod(c, glMethod(rvxWindowMake), "make", RVX_METHOD_NONE, 0L);
   rvx_class_addmethod(c, glMethod(rvxWindowMakeCurrent), "make_current", RVX_METHOD_NONE, 0L);
@@ -707,11 +703,10 @@ t_zel_err rvx_window_init(void) {
   rvx_class_addmethod(c, glMethod(rvxWindowHandleMouse), "handle_mouse", RVX_METHOD_CANT, 0L);
   rvx_class_addmethod(c, glMethod(rvxWindowGetKeyInfo), "get_key_info", RVX_METHOD_GIMMEBACK, 0L);
   rvx_class_addmethod(c, glMethod(rvxWindowHandleMousewheel), "handle_mousewheel", RVX_METHOD_CANT, 0L);
-  rvx_class_addattr(c, static_cast<t_object *>(rvx_object_new(gensym("rvx_attr_offset"), gensym("name"),
-                                                              gensym("symbol"), (void *)(long)RVX_ATTR_READONLY,
-                                                              nullptr, nullptr,
-                                                              (void *)(long)offsetof(t_rvx_window, name))));
-  rvx_class_addinterface(c, gensym("rvx_gl_window"), offsetof(t_rvx_window, window), 0);
+  rvx_class_addattr(
+      c, static_cast<t_object *>(rvx_object_new(vs_rvx_attr_offset, vs_name, vs_symbol, (void *)(long)RVX_ATTR_READONLY,
+                                                nullptr, nullptr, (void *)(long)offsetof(t_rvx_window, name))));
+  rvx_class_addinterface(c, vs_rvx_gl_window, offsetof(t_rvx_window, window), 0);
   rvx_class_register(c);
   g_rvx_window_class = c;
   return KERR_NONE;

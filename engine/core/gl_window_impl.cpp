@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 
+#include "engine/core/gl_symbols.h"
 #include "engine/core/gl_window_internal.h"
 #include "zel/jpatcher_script.h"
 
@@ -26,7 +27,7 @@ const t_atom_long *createRect(t_rvx_gl_window *x) { return x->fullscreen ? x->fs
 
 // Attaches the window to an object, registering the object under a unique
 // name in "nobox" first when it has none.
-void attachTo(t_rvx_gl_window *x, t_object *target) { object_attach_byptr_register(x, target, gensym("nobox")); }
+void attachTo(t_rvx_gl_window *x, t_object *target) { object_attach_byptr_register(x, target, vs_nobox); }
 
 }  // namespace
 
@@ -36,7 +37,7 @@ void *implClass() { return g_impl_class; }
 
 void addImplClass() {
   if (g_impl_class) return;
-  void *c = rvx_class_new(gensym("rvx_gl_window_impl"), nullptr, nullptr, sizeof(t_rvx_gl_window_impl), 0L);
+  void *c = rvx_class_new(vs_rvx_gl_window_impl, nullptr, nullptr, sizeof(t_rvx_gl_window_impl), 0L);
   if (!c) return;
   rvx_class_addmethod(c, vek::glMethod(implUpdatecommand), "updatecommand", RVX_METHOD_CANT, 0L);
   rvx_class_register(c);
@@ -47,7 +48,7 @@ bool patcherRect(t_rvx_gl_window *x, t_atom_long out[4]) {
   t_object *p = patcherOf(x);
   if (!p) return false;
   double r[4] = {0, 0, 1, 1};
-  if (object_attr_getdouble_array(p, gensym("rect"), 4, r) < 4) return false;
+  if (object_attr_getdouble_array(p, vs_rect, 4, r) < 4) return false;
   for (int i = 0; i < 4; ++i) out[i] = (t_atom_long)r[i];
   return true;
 }
@@ -57,7 +58,7 @@ void setPatcherRect(t_rvx_gl_window *x, const t_atom_long r[4]) {
   if (!p) return;
   t_atom a[4];
   for (int i = 0; i < 4; ++i) atom_setfloat(a + i, (double)r[i]);
-  object_attr_setvalueof(p, gensym("rect"), 4, a);
+  object_attr_setvalueof(p, vs_rect, 4, a);
 }
 
 void windowMessage(t_rvx_gl_window *x, const char *a, const char *b) {
@@ -69,8 +70,8 @@ void windowMessage(t_rvx_gl_window *x, const char *a, const char *b) {
   // Straight to the patcher's window when it has one: the patcher's own
   // "window" holds words back until its view exists.
   t_object *view = jpatcher_get_firstview(p);
-  auto *wind = view ? static_cast<t_object *>(object_method(view, gensym("getwind"))) : nullptr;
-  object_method_typed(wind ? wind : p, gensym("window"), b ? 2 : 1, words, nullptr);
+  auto *wind = view ? static_cast<t_object *>(object_method(view, vs_getwind)) : nullptr;
+  object_method_typed(wind ? wind : p, vs_window, b ? 2 : 1, words, nullptr);
 }
 
 t_object *firstView(t_rvx_gl_window *x) {
@@ -83,7 +84,7 @@ void freePwindow(t_rvx_gl_window *x) {
   t_object *box = x->impl->pwindow;
   x->impl->pwindow = nullptr;
   if (t_object *p = patcherOf(x))
-    object_method(p, gensym("deleteobj"), box);
+    object_method(p, vs_deleteobj, box);
   else
     object_free(box);
 }
@@ -97,7 +98,7 @@ void sizePwindow(t_rvx_gl_window *x) {
       t_atom a[2];
       atom_setlong(a, r[2]);
       atom_setlong(a + 1, r[3]);
-      object_attr_setvalueof(ob, gensym("size"), 2, a);
+      object_attr_setvalueof(ob, vs_size, 2, a);
     }
     return;
   }
@@ -107,7 +108,7 @@ void sizePwindow(t_rvx_gl_window *x) {
     t_atom a[2];
     atom_setlong(a, r[2]);
     atom_setlong(a + 1, r[3]);
-    object_attr_setvalueof(ob, gensym("size"), 2, a);
+    object_attr_setvalueof(ob, vs_size, 2, a);
   }
 }
 
@@ -129,9 +130,9 @@ t_zel_err rvx_gl_window_impl_create(t_rvx_gl_window *x) {
   if (err != kVekNone) return err;
   if (x->noaccel) vw::sizePwindow(x);
   t_object *p = patcherOf(x);
-  if (x->fullscreen && p) object_method(p, gensym("fullscreen"), (void *)1);
+  if (x->fullscreen && p) object_method(p, vs_fullscreen, (void *)1);
   if (!x->visible)
-    if (t_object *view = vw::firstView(x)) object_method(view, gensym("invis"));
+    if (t_object *view = vw::firstView(x)) object_method(view, vs_invis);
   return kVekNone;
 }
 
@@ -161,24 +162,24 @@ t_zel_err rvx_gl_window_impl_create_window(t_rvx_gl_window *x) {
   if (!d) return -4;
   t_atom a;
   atom_setobj(&a, d);
-  auto *p = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &a));
+  auto *p = static_cast<t_object *>(object_new_typed(vs_nobox, vs_jpatcher, 1, &a));
   object_free(d);
   if (!p) return -4;
   x->impl->patcher = p;
   t_atom black[4];
   for (int i = 0; i < 3; ++i) atom_setfloat(black + i, 0);
   atom_setfloat(black + 3, 1);
-  object_attr_setvalueof(p, gensym("bgcolor"), 4, black);
-  object_attr_setvalueof(p, gensym("editing_bgcolor"), 4, black);
-  object_attr_setlong(p, gensym("cansave"), 0);
-  object_attr_setlong(p, gensym("locked"), 1);
-  object_attr_setlong(p, gensym("noedit"), 1);
-  object_attr_setlong(p, gensym("enablehscroll"), 0);
-  object_attr_setlong(p, gensym("enablevscroll"), 0);
+  object_attr_setvalueof(p, vs_bgcolor, 4, black);
+  object_attr_setvalueof(p, vs_editing_bgcolor, 4, black);
+  object_attr_setlong(p, vs_cansave, 0);
+  object_attr_setlong(p, vs_locked, 1);
+  object_attr_setlong(p, vs_noedit, 1);
+  object_attr_setlong(p, vs_enablehscroll, 0);
+  object_attr_setlong(p, vs_enablevscroll, 0);
   attachTo(x, p);
   // The host makes the native window when the patcher is first shown, and
   // window flags reach only an existing one: show first, then flag.
-  object_method(p, gensym("vis"));
+  object_method(p, vs_vis);
   x->shown = 1;
   vw::windowMessage(x, "flags", "noclose");
   vw::windowMessage(x, "flags", "nomenu");
@@ -198,10 +199,10 @@ t_zel_err rvx_gl_window_impl_setvisible(t_rvx_gl_window *x, long flag) {
   t_object *p = patcherOf(x);
   if (!p) return kVekInob;
   if (!flag) {
-    if (t_object *view = vw::firstView(x)) object_method(view, gensym("invis"));
+    if (t_object *view = vw::firstView(x)) object_method(view, vs_invis);
     return kVekNone;
   }
-  object_method(p, gensym("vis"));
+  object_method(p, vs_vis);
   if (x->shown) vw::setPatcherRect(x, x->hidden ? x->winrect : x->rect);
   x->hidden = 0;
   rvx_window_listentoview(x);
@@ -219,10 +220,10 @@ t_zel_err rvx_gl_window_impl_fullscreen(t_rvx_gl_window *x) {
       std::copy(r, r + 4, x->rect);
     }
     rvx_gl_window_impl_fullscreen_handleflags(x);
-    object_method(p, gensym("fullscreen"), (void *)1);
+    object_method(p, vs_fullscreen, (void *)1);
     if (vw::patcherRect(x, r)) std::copy(r, r + 4, x->fsrect);
   } else {
-    object_method(p, gensym("fullscreen"), (void *)0);
+    object_method(p, vs_fullscreen, (void *)0);
     vw::setPatcherRect(x, x->winrect);
     if (!rvx_gl_cocoa_DHSS_enabled()) rvx_gl_window_impl_fullscreen_handleflags(x);
   }
@@ -251,7 +252,7 @@ t_zel_err rvx_gl_window_impl_fullscreen_handleflags(t_rvx_gl_window *x) {
 
 t_zel_err rvx_gl_window_impl_resize_notify(t_rvx_gl_window *x, t_object *sender, t_object *attr) {
   if (!x || !sender || sender != vw::firstView(x) || !attr) return kVekNone;
-  if (static_cast<t_symbol *>(object_method(attr, gensym("getname"))) != gensym("rect")) return kVekNone;
+  if (static_cast<t_symbol *>(object_method(attr, vs_getname)) != vs_rect) return kVekNone;
   t_atom_long r[4];
   if (!vw::patcherRect(x, r)) return kVekNone;
   std::copy(r, r + 4, x->rect);
@@ -261,7 +262,7 @@ t_zel_err rvx_gl_window_impl_resize_notify(t_rvx_gl_window *x, t_object *sender,
         t_atom a[2];
         atom_setlong(a, r[2]);
         atom_setlong(a + 1, r[3]);
-        object_attr_setvalueof(ob, gensym("size"), 2, a);
+        object_attr_setvalueof(ob, vs_size, 2, a);
       }
     return kVekNone;
   }
@@ -273,7 +274,7 @@ t_zel_err rvx_gl_window_impl_resize_notify(t_rvx_gl_window *x, t_object *sender,
 t_zel_err rvx_gl_window_impl_remove(t_rvx_gl_window *x) {
   t_object *view = vw::firstView(x);
   if (!view) return kVekInob;
-  auto *wind = static_cast<t_object *>(object_method(view, gensym("getwind")));
+  auto *wind = static_cast<t_object *>(object_method(view, vs_getwind));
   if (wind) object_free(wind);
   return kVekNone;
 }
@@ -283,10 +284,10 @@ t_zel_err rvx_window_listentoview(t_rvx_gl_window *x) {
   if (!view) return kVekInob;
   attachTo(x, view);
   // Adding twice would hand each event over twice.
-  object_method(view, gensym("removemouselistener"), x);
-  object_method(view, gensym("addmouselistener"), x);
-  object_attr_setobj(view, gensym("keydelegate"), x);
-  object_attr_setobj(view, gensym("owner"), x->impl);
+  object_method(view, vs_removemouselistener, x);
+  object_method(view, vs_addmouselistener, x);
+  object_attr_setobj(view, vs_keydelegate, x);
+  object_attr_setobj(view, vs_owner, x->impl);
   return kVekNone;
 }
 

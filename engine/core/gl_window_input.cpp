@@ -2,6 +2,7 @@
 // listener calls become the owner's "handle_key", "handle_mouse" and
 // "handle_mousewheel", with the host's modifier bits turned into the
 // handlers' own.
+#include "engine/core/gl_symbols.h"
 #include "engine/core/gl_window_internal.h"
 #include "zel/keycodes.h"
 
@@ -11,7 +12,7 @@ namespace {
 method handler(t_rvx_gl_window *x, const char *name) {
   if (!x->owner) return nullptr;
   method m = object_getmethod(x->owner, gensym(name));
-  if (!m || m == reinterpret_cast<method>(rvx_method_false)) return nullptr;
+  if (!m || m == vek::glMethod(rvx_method_false)) return nullptr;
   return m;
 }
 
@@ -44,8 +45,8 @@ void windowMouseup(t_rvx_gl_window *x, t_object *, t_pt p, long mods) { sendMous
 
 void windowMousewheel(t_rvx_gl_window *x, t_object *, t_pt p, long mods, double dx, double dy) {
   if (method f = handler(x, "handle_mousewheel"))
-    vek::invoke<void>(f, x->owner, gensym("mousewheel"), 0L, (long)p.x, (long)p.y,
-                      rvx_gl_window_convert_modifiers(mods), dx, dy);
+    vek::invoke<void>(f, x->owner, vs_mousewheel, 0L, (long)p.x, (long)p.y, rvx_gl_window_convert_modifiers(mods), dx,
+                      dy);
 }
 
 }  // namespace

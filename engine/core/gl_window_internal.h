@@ -41,7 +41,6 @@ struct t_rvx_gl_window {
 
 namespace vek::window {
 
-t_symbol *sym(const char *name);
 // The patcher's "rect" as x, y, width, height; false without a patcher.
 bool patcherRect(t_rvx_gl_window *x, t_atom_long out[4]);
 void setPatcherRect(t_rvx_gl_window *x, const t_atom_long r[4]);

@@ -1,24 +1,23 @@
 // The animation node of a 3D object: its own internal node, or a node the
 // user names with "anim", attached at the next transform update. Every
 // failure falls back to the internal node, so a node is always in use.
+#include "engine/core/gl_symbols.h"
 #include "engine/core/ob3d_internal.h"
 #include "engine/scene/scenegraph_internal.h"
 
 namespace {
-
-t_symbol *sym(const char *s) { return gensym(s); }
 bool named(t_symbol *s) { return s && s->s_name[0]; }
 
-bool isAnimNode(t_object *o) { return o && object_classname(o) == sym("rvx_anim_node"); }
+bool isAnimNode(t_object *o) { return o && object_classname(o) == vs_rvx_anim_node; }
 
 t_rvx_anim_node_public *pub(t_object *o) { return reinterpret_cast<t_rvx_anim_node_public *>(o); }
 
 void useInternal(t_rvx_ob3d *r) {
   if (!r->anim_internal) return;
-  r->anim = object_attr_getsym(r->anim_internal, sym("name"));
-  object_attr_setsym(r->anim_internal, sym("target"), r->name);
-  r->anim_request = gensym("");
-  object_method(r->anim_internal, sym("dirty"));
+  r->anim = object_attr_getsym(r->anim_internal, vs_name);
+  object_attr_setsym(r->anim_internal, vs_target, r->name);
+  r->anim_request = vs_empty;
+  object_method(r->anim_internal, vs_dirty);
 }
 
 t_object *registered(t_symbol *name) {
@@ -63,14 +62,14 @@ t_zel_err animSet(t_object *x, t_object *, long count, t_atom *atoms) {
   }
   t_object *user = registered(r->anim_request);
   if (named(r->anim_request) && r->anim_request == r->anim && isAnimNode(user)) {
-    object_attr_setsym(user, sym("target"), gensym(""));
+    object_attr_setsym(user, vs_target, vs_empty);
     if (r->anim_internal) {
-      object_method(user, sym("clone"), r->anim_internal);
-      r->anim = object_attr_getsym(r->anim_internal, sym("name"));
-      object_attr_setsym(r->anim_internal, sym("target"), r->name);
+      object_method(user, vs_clone, r->anim_internal);
+      r->anim = object_attr_getsym(r->anim_internal, vs_name);
+      object_attr_setsym(r->anim_internal, vs_target, r->name);
     }
   }
-  r->anim_request = gensym("");
+  r->anim_request = vs_empty;
   return kVekNone;
 }
 
@@ -93,7 +92,7 @@ void *animate(t_object *x, t_symbol *s, long count, t_atom *atoms) {
   t_rvx_ob3d *r = rvx_ob3d_get_ob3d(x);
   t_object *node = nodeInUse(r);
   if (!node) return nullptr;
-  object_attr_setsym(node, sym("animmode"), r->animmode);
+  object_attr_setsym(node, vs_animmode, r->animmode);
   object_method_typed(node, s, count, atoms, nullptr);
   return nullptr;
 }
@@ -120,17 +119,17 @@ long ob3d_node_check_user(t_rvx_ob3d *r) {
     return 0;
   }
   if (isAnimNode(o)) {
-    if (object_attr_getsym(o, sym("target")) == r->name) {
+    if (object_attr_getsym(o, vs_target) == r->name) {
       r->anim = r->anim_request;
       return 0;
     }
-    if (object_attr_setsym(o, sym("target"), r->name) == KERR_NONE && object_attr_getsym(o, sym("target")) == r->name) {
+    if (object_attr_setsym(o, vs_target, r->name) == KERR_NONE && object_attr_getsym(o, vs_target) == r->name) {
       t_object *previous = registered(r->anim);
-      if (isAnimNode(previous)) object_attr_setsym(previous, sym("target"), gensym(""));
+      if (isAnimNode(previous)) object_attr_setsym(previous, vs_target, vs_empty);
       r->anim = r->anim_request;
-      if (r->anim_internal) object_method(r->anim_internal, sym("clone"), o);
+      if (r->anim_internal) object_method(r->anim_internal, vs_clone, o);
       pub(o)->flags |= RVX_ANIM_PARENT_CHANGED;
-      object_method(o, sym("dirty"));
+      object_method(o, vs_dirty);
       return 1;
     }
     rvx_gl_object_error(x, "rvx.anim.node does not allow multiple ob3d attachments");
@@ -152,7 +151,7 @@ long ob3d_node_check_parent(t_rvx_ob3d *r, t_rvx_gl_scenegraph *sg) {
   t_rvx_ob3d *enclosing = rvx_ob3d_get_ob3d(sg->owner);
   t_object *tnode = vek::ob3d::nodeInUse(enclosing);
   if (!tnode) return 0;
-  t_symbol *t = object_attr_getsym(tnode, sym("name"));
+  t_symbol *t = object_attr_getsym(tnode, vs_name);
   // Does the chain from the node's parent already lead to the enclosing node?
   t_symbol *p = pub(node)->parentname;
   for (int depth = 0; named(p) && depth < RVX_ANIM_MAX_DEPTH; ++depth) {
@@ -174,7 +173,7 @@ long ob3d_node_check_parent(t_rvx_ob3d *r, t_rvx_gl_scenegraph *sg) {
     top = up;
   }
   if (top == tnode) return 0;
-  object_attr_setsym(top, sym("anim"), t);
+  object_attr_setsym(top, vs_anim, t);
   return 1;
 }
 
@@ -184,9 +183,9 @@ t_zel_err ob3d_update_from_anim_node(t_rvx_ob3d *r, t_rvx_gl_scenegraph *sg, lon
   const long parented = ob3d_node_check_parent(r, sg);
   t_object *node = vek::ob3d::nodeInUse(r);
   if (!node) return kVekEror;
-  if (force || attached || parented) object_method(node, sym("update"), (void *)(t_ptr_int)force);
+  if (force || attached || parented) object_method(node, vs_update, (void *)(t_ptr_int)force);
   float m[16];
-  if (object_attr_getfloat_array(node, sym("worldtransform"), 16, m) == 16)
+  if (object_attr_getfloat_array(node, vs_worldtransform, 16, m) == 16)
     for (int i = 0; i < 16; ++i) r->model_matrix[i] = m[i];
   return kVekNone;
 }

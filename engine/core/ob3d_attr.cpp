@@ -6,6 +6,7 @@
 #include <shared_mutex>
 #include <unordered_map>
 
+#include "engine/core/gl_symbols.h"
 #include "engine/core/ob3d_internal.h"
 
 namespace vek::ob3d {
@@ -24,13 +25,13 @@ std::shared_mutex g_fields_lock;
 std::unordered_map<const t_object *, Field> g_fields;
 
 Kind kindOf(t_symbol *type) {
-  if (type == gensym("char")) return Kind::Char;
-  if (type == gensym("long")) return Kind::Long;
-  if (type == gensym("float32")) return Kind::Float32;
-  if (type == gensym("float64")) return Kind::Float64;
-  if (type == gensym("symbol")) return Kind::Symbol;
-  if (type == gensym("object") || type == gensym("obj")) return Kind::Object;
-  if (type == gensym("atom")) return Kind::Atom;
+  if (type == vs_char) return Kind::Char;
+  if (type == vs_long) return Kind::Long;
+  if (type == vs_float32) return Kind::Float32;
+  if (type == vs_float64) return Kind::Float64;
+  if (type == vs_symbol) return Kind::Symbol;
+  if (type == vs_object || type == vs_obj) return Kind::Object;
+  if (type == vs_atom) return Kind::Atom;
   return Kind::Other;
 }
 
@@ -59,7 +60,7 @@ void readOne(Kind k, const char *p, t_atom *a) {
     case Kind::Float64: atom_setfloat(a, *reinterpret_cast<const double *>(p)); break;
     case Kind::Symbol: {
       t_symbol *s = *reinterpret_cast<t_symbol *const *>(p);
-      atom_setsym(a, s ? s : gensym(""));
+      atom_setsym(a, s ? s : vs_empty);
       break;
     }
     case Kind::Object: atom_setobj(a, *reinterpret_cast<void *const *>(p)); break;
@@ -76,7 +77,7 @@ void writeOne(Kind k, char *p, const t_atom *a) {
     case Kind::Float64: *reinterpret_cast<double *>(p) = atom_getfloat(a); break;
     case Kind::Symbol: {
       t_symbol *s = atom_getsym(a);
-      *reinterpret_cast<t_symbol **>(p) = s ? s : gensym("");
+      *reinterpret_cast<t_symbol **>(p) = s ? s : vs_empty;
       break;
     }
     case Kind::Object: *reinterpret_cast<void **>(p) = atom_getobj(a); break;
@@ -87,7 +88,7 @@ void writeOne(Kind k, char *p, const t_atom *a) {
 
 void clearOne(Kind k, char *p) {
   if (k == Kind::Symbol)
-    *reinterpret_cast<t_symbol **>(p) = gensym("");
+    *reinterpret_cast<t_symbol **>(p) = vs_empty;
   else
     std::memset(p, 0, (size_t)elementBytes(k));
 }
@@ -110,12 +111,9 @@ t_zel_err atomsFor(long n, long *count, t_atom **atoms, long *fill) {
 }  // namespace
 
 t_rvx_ob3d_class *classRecord(void *x) {
-  static t_symbol *marker = gensym("this_is_the_rvx_class3d");
   if (!x) return nullptr;
-  method m = object_getmethod(x, marker);
-  if (!m || m == reinterpret_cast<method>(method_false) ||
-      m == reinterpret_cast<method>(rvx_method_false))
-    return nullptr;
+  method m = object_getmethod(x, vs_this_is_the_rvx_class3d);
+  if (!m || m == vek::glMethod(method_false) || m == vek::glMethod(rvx_method_false)) return nullptr;
   return reinterpret_cast<t_rvx_ob3d_class *>(m);
 }
 

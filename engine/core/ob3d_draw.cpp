@@ -3,12 +3,11 @@
 #include <cstring>
 
 #include "engine/core/gl_state_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "engine/core/ob3d_internal.h"
 #include "engine/scene/scenegraph_internal.h"
 
 namespace {
-
-t_symbol *sym(const char *s) { return gensym(s); }
 bool named(t_symbol *s) { return s && s->s_name[0]; }
 
 long classFlags(const t_rvx_ob3d *r) { return r && r->class_record ? (long)r->class_record->flags : 0; }
@@ -58,10 +57,7 @@ void reportFromSecond(t_rvx_ob3d *r, const char *step) {
     r->drawn_once = 1;
 }
 
-t_zel_err classDraw(t_rvx_ob3d *r) {
-  static t_symbol *s_draw = sym("ob3d_draw");
-  return (t_zel_err)(t_ptr_int)object_method(r->owner, s_draw);
-}
+t_zel_err classDraw(t_rvx_ob3d *r) { return (t_zel_err)(t_ptr_int)object_method(r->owner, vs_ob3d_draw); }
 
 // Capture targets: the first named and registered capture object.
 t_object *captureTarget(const t_rvx_ob3d *r) {
@@ -75,7 +71,7 @@ void captureMessage(t_rvx_ob3d *r, t_object *target, const char *message) {
   for (long i = 1; i < r->capture_count && i < kOb3dMaxNames; ++i) atom_setsym(names + n++, r->capture[i]);
   t_atom result;
   atom_setlong(&result, 0);
-  object_method_typed(target, sym(message), n, names, &result);
+  object_method_typed(target, gensym(message), n, names, &result);
 }
 
 }  // namespace
@@ -99,7 +95,7 @@ t_zel_err rvx_ob3d_draw(t_object *x) {
     if (r->matrixoutput) classDraw(r);
     return kVekEror;
   }
-  if ((t_zel_err)(t_ptr_int)object_method(r->render_ptr, sym("setup")) != kVekNone) return kVekEror;
+  if ((t_zel_err)(t_ptr_int)object_method(r->render_ptr, vs_setup) != kVekNone) return kVekEror;
   CurrentScene current;
   rvx_gl_scenegraph_set_current(rvx_gl_scenegraph_getscenegraph_if_exists(r->drawto[0]));
   ob3d_do_rotatexyz(r);
@@ -110,7 +106,7 @@ t_zel_err rvx_ob3d_draw(t_object *x) {
     state = stateOf(sg);
     if (state) state->current_ob3d = r;
   } else {
-    if (t_object *node = vek::ob3d::nodeInUse(r)) object_method(node, sym("update"), (void *)0);
+    if (t_object *node = vek::ob3d::nodeInUse(r)) object_method(node, vs_update, (void *)0);
     if (ob3d_draw_begin(r, 1) != kVekNone) return kVekEror;
   }
   classDraw(r);
@@ -186,7 +182,7 @@ t_zel_err ob3d_draw_begin(t_rvx_ob3d *r, long setup_scene) {
     for (long i = 1; i < r->capture_count && i < kOb3dMaxNames; ++i) atom_setsym(names + n++, r->capture[i]);
     t_atom result;
     atom_setlong(&result, 0);
-    object_method_typed(target, sym("begin_capture"), n, names, &result);
+    object_method_typed(target, vs_begin_capture, n, names, &result);
     const t_zel_err err = (t_zel_err)atom_getlong(&result);
     if (err != kVekNone) return err;
   }
@@ -217,7 +213,7 @@ t_zel_err ob3d_draw_end(t_rvx_ob3d *r) {
   } else if (!(flags & OB3D_SKIP_TEXTURE) && !(r->shader_source & 6)) {
     // The units the texture pass bound: the node's source when it handed one down.
     const t_rvx_ob3d *source = r;
-    if (sg->owner_kind == SCENEGRAPH_OWNER_NODE && sg->owner && object_classname(sg->owner) == sym("rvx_gl_node"))
+    if (sg->owner_kind == SCENEGRAPH_OWNER_NODE && sg->owner && object_classname(sg->owner) == vs_rvx_gl_node)
       if (const t_rvx_ob3d *handed = vek::ob3d::nodeTextureSource(sg->owner)) source = handed;
     for (long i = source->texture_count - 1; i >= 0; --i) rvx_gl_state_unbind_texture(state, i);
   }

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/core/gl_mesh_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "engine/core/ob3d_internal.h"
 #include "zel/dictionary_access.h"
 #include "zel/filedialog.h"
@@ -18,9 +19,7 @@ constexpr t_fourcc kMaterialFileType = ((t_fourcc)'R' << 24) | ((t_fourcc)'m' <<
 const char *const kStateAttrs[] = {"color",        "mat_emission", "mat_ambient", "mat_diffuse",
                                    "mat_specular", "shininess",    "fog_params"};
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
-bool isMaterial(t_object *o) { return o && rvx_object_classname(o) == sym("rvx_gl_material"); }
+bool isMaterial(t_object *o) { return o && rvx_object_classname(o) == vs_rvx_gl_material; }
 
 // Messages go to the object's box when it has one.
 t_object *poster(t_object *x, t_rvx_ob3d *r) { return r && r->box ? r->box : x; }
@@ -41,18 +40,18 @@ t_symbol *fullPath(short path, const char *name) {
   char potential[MAX_PATH_CHARS] = {0};
   char conformed[MAX_PATH_CHARS] = {0};
   path_topotentialname(path, name, potential, 0);
-  if (path_nameconform(potential, conformed, PATH_STYLE_SLASH, PATH_TYPE_BOOT) < 0) return sym(potential);
-  return sym(conformed);
+  if (path_nameconform(potential, conformed, PATH_STYLE_SLASH, PATH_TYPE_BOOT) < 0) return gensym(potential);
+  return gensym(conformed);
 }
 
 // An entry's first value when it is a dictionary object.
 t_dictionary *subDictionary(t_dictionary *d, const char *key) {
   long n = 0;
   t_atom *a = nullptr;
-  if (dictionary_getatoms(d, sym(key), &n, &a) != KERR_NONE || n < 1 || !a) return nullptr;
+  if (dictionary_getatoms(d, gensym(key), &n, &a) != KERR_NONE || n < 1 || !a) return nullptr;
   if (atom_gettype(a) != atomtype_obj) return nullptr;
   auto *o = static_cast<t_object *>(atom_getobj(a));
-  return o && object_classname(o) == sym("dictionary") ? reinterpret_cast<t_dictionary *>(o) : nullptr;
+  return o && object_classname(o) == vs_dictionary ? reinterpret_cast<t_dictionary *>(o) : nullptr;
 }
 
 struct Silence {
@@ -74,9 +73,9 @@ void rvx_ob3d_apply_material_state(t_object *x, t_dictionary *description) {
   for (const char *name : kStateAttrs) {
     long n = 0;
     t_atom *a = nullptr;
-    if (!object_attr_get(x, sym(name))) continue;
-    if (dictionary_getatoms(description, sym(name), &n, &a) != KERR_NONE || n < 1 || !a) continue;
-    rvx_attr_user_setvalueof(x, sym(name), n, a);
+    if (!object_attr_get(x, gensym(name))) continue;
+    if (dictionary_getatoms(description, gensym(name), &n, &a) != KERR_NONE || n < 1 || !a) continue;
+    rvx_attr_user_setvalueof(x, gensym(name), n, a);
   }
 }
 
@@ -90,7 +89,7 @@ void rvx_ob3d_set_internal_material_params(t_dictionary_entry *entry, t_object *
   if (!message) return;
   atom_setsym(message, dictionary_entry_getkey(entry));
   std::memcpy(message + 1, values, (size_t)n * sizeof(t_atom));
-  object_method_typed(material, sym("param"), n + 1, message, nullptr);
+  object_method_typed(material, vs_param, n + 1, message, nullptr);
   sysmem_freeptr(message);
 }
 
@@ -123,16 +122,17 @@ t_zel_err rvx_ob3d_export_material(t_object *x, t_symbol *, long count, t_atom *
   }
   t_dictionary *d = nullptr;
   if (material) {
-    d = static_cast<t_dictionary *>(object_method(material, sym("get_description"), full));
-    object_method(material, sym("write_thumbnail"), full);
+    d = static_cast<t_dictionary *>(object_method(material, vs_get_description, full));
+    object_method(material, vs_write_thumbnail, full);
   }
   if (!d) d = dictionary_new();
   if (!d) return kVekOmem;
-  dictionary_appendsym(d, sym("filename"), sym(name));
+  dictionary_appendsym(d, vs_filename, gensym(name));
   for (const char *attr : kStateAttrs) {
     long n = 0;
     t_atom *a = nullptr;
-    if (object_attr_getvalueof(x, sym(attr), &n, &a) == KERR_NONE && n > 0 && a) dictionary_appendatoms(d, sym(attr), n, a);
+    if (object_attr_getvalueof(x, gensym(attr), &n, &a) == KERR_NONE && n > 0 && a)
+      dictionary_appendatoms(d, gensym(attr), n, a);
     if (a) sysmem_freeptr(a);
   }
   const t_zel_err err = rvx_gl_err_from_zel_err(dictionary_write(d, name, path));
@@ -171,42 +171,42 @@ t_zel_err rvx_ob3d_import_material(t_object *x, t_symbol *, long count, t_atom *
     target = x;
   } else {
     if (!r->internal_material)
-      r->internal_material = static_cast<t_object *>(rvx_object_new(sym("rvx_gl_material"), r->drawto[0]));
+      r->internal_material = static_cast<t_object *>(rvx_object_new(vs_rvx_gl_material, r->drawto[0]));
     if (!r->internal_material) {
       object_free(d);
       return kVekEror;
     }
     target = r->internal_material;
   }
-  if (r) r->matfile = sym(name);
+  if (r) r->matfile = gensym(name);
   if (target == x) {
-    object_attr_setlong(x, sym("override"), 1);
+    object_attr_setlong(x, vs_override, 1);
   } else {
-    object_attr_setsym(x, sym("material"), sym(""));
+    object_attr_setsym(x, vs_material, vs_empty);
     r->shader_source |= 4;
-    object_attr_setlong(x, sym("lighting_enable"), 1);
-    object_attr_setlong(x, sym("auto_material"), 0);
-    object_attr_setlong(x, sym("fog"), 1);
+    object_attr_setlong(x, vs_lighting_enable, 1);
+    object_attr_setlong(x, vs_auto_material, 0);
+    object_attr_setlong(x, vs_fog, 1);
   }
   t_dictionary *params = subDictionary(d, "params");
   t_dictionary *textures = subDictionary(d, "textures");
   {
     Silence quiet;
-    object_method(target, sym("reset_generator"));
+    object_method(target, vs_reset_generator);
     for (const char *key : {"diffuse_model", "specular_model", "fog", "heightmap_mode"}) {
       t_symbol *value = nullptr;
       long n = 0;
       t_atom *a = nullptr;
-      if (dictionary_getatoms(d, sym(key), &n, &a) != KERR_NONE || n < 1 || !a) continue;
+      if (dictionary_getatoms(d, gensym(key), &n, &a) != KERR_NONE || n < 1 || !a) continue;
       value = atom_getsym(a);
-      if (value && value->s_name[0]) object_attr_setsym(target, sym(key), value);
+      if (value && value->s_name[0]) object_attr_setsym(target, gensym(key), value);
     }
     if (target != x) rvx_ob3d_apply_material_state(x, d);
     rvx_ob3d_apply_material_state(target, d);
-    if (params) dictionary_funall(params, reinterpret_cast<method>(sendParams), target);
-    if (textures) object_method(target, sym("set_textures"), fullPath(path, name), textures);
-    object_method(target, sym("generate"));
-    object_notify(target, sym("import_material"), nullptr);
+    if (params) dictionary_funall(params, vek::glMethod(sendParams), target);
+    if (textures) object_method(target, vs_set_textures, fullPath(path, name), textures);
+    object_method(target, vs_generate);
+    object_notify(target, vs_import_material, nullptr);
   }
   object_free(d);
   return kVekNone;
@@ -217,9 +217,9 @@ t_zel_err rvx_ob3d_setattr_matfile(t_object *x, t_object *, long count, t_atom *
   t_rvx_ob3d *r = rvx_ob3d_get_ob3d(x);
   if (!r) return kVekEror;
   t_symbol *s = count > 0 && atoms && atom_gettype(atoms) == atomtype_sym ? atom_getsym(atoms) : nullptr;
-  r->matfile = s ? s : sym("");
+  r->matfile = s ? s : vs_empty;
   if (!s || !s->s_name[0]) return kVekNone;
-  return rvx_ob3d_import_material(x, sym("import_material"), count, atoms);
+  return rvx_ob3d_import_material(x, vs_import_material, count, atoms);
 }
 
 }  // extern "C"

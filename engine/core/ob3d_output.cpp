@@ -8,12 +8,11 @@
 #include "engine/core/gl_ffp_internal.h"
 #include "engine/core/gl_geometry_internal.h"
 #include "engine/core/gl_state_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "engine/core/ob3d_internal.h"
 #include "engine/scene/scenegraph_internal.h"
 
 namespace {
-
-t_symbol *sym(const char *s) { return gensym(s); }
 bool named(t_symbol *s) { return s && s->s_name[0]; }
 long classFlags(const t_rvx_ob3d *r) { return r && r->class_record ? (long)r->class_record->flags : 0; }
 
@@ -60,12 +59,12 @@ void boundsFromChunks(t_rvx_glchunk *chunk, Box *box) {
 
 // The matrix's registered name, giving it a new unique one when it has none.
 t_symbol *matrixName(t_object *m, t_symbol **stored) {
-  if (!m) return sym("");
+  if (!m) return vs_empty;
   if (stored && named(*stored) && rvx_object_findregistered(*stored) == m) return *stored;
   t_symbol *name = rvx_object_findregisteredbyptr(m);
   if (!named(name)) {
     name = rvx_symbol_unique();
-    if (rvx_object_register(m, name) != m) return sym("");
+    if (rvx_object_register(m, name) != m) return vs_empty;
   }
   if (stored) *stored = name;
   return name;
@@ -77,24 +76,23 @@ long chunkAtoms(t_rvx_glchunk *c, t_atom *out) {
   long n = 0;
   atom_setsym(out + n++, matrixName(c->m_vertex, &c->m_vertex_name));
   if (c->m_index) atom_setsym(out + n++, matrixName(c->m_index, &c->m_index_name));
-  atom_setsym(out + n++, c->prim ? c->prim : sym(""));
+  atom_setsym(out + n++, c->prim ? c->prim : vs_empty);
   static const char *const kIgnore[] = {"ignore_textures", "ignore_normals", "ignore_colors", "ignore_edges"};
   for (int i = 0; i < 4; ++i)
-    if (c->m_flags & (1L << i)) atom_setsym(out + n++, sym(kIgnore[i]));
+    if (c->m_flags & (1L << i)) atom_setsym(out + n++, gensym(kIgnore[i]));
   return n;
 }
 
 void transformChunks(t_rvx_ob3d *r, t_rvx_glchunk *chunk) {
   t_object *node = vek::ob3d::nodeInUse(r);
   if (node) {
-    object_attr_setlong(node, sym("matrixoutput"), 1);
+    object_attr_setlong(node, vs_matrixoutput, 1);
     ob3d_node_check_user(r);
     node = vek::ob3d::nodeInUse(r);
-    object_method(node, sym("update"), (void *)1);
+    object_method(node, vs_update, (void *)1);
     float m[16];
-    if (object_attr_getfloat_array(node, sym("worldtransform"), 16, m) == 16)
-      std::copy(m, m + 16, r->model_matrix);
-    object_attr_setlong(node, sym("matrixoutput"), 0);
+    if (object_attr_getfloat_array(node, vs_worldtransform, 16, m) == 16) std::copy(m, m + 16, r->model_matrix);
+    object_attr_setlong(node, vs_matrixoutput, 0);
   }
   const float *m = r->model_matrix;
   for (t_rvx_glchunk *c = chunk; c; c = c->next_chunk) {
@@ -110,7 +108,7 @@ void transformChunks(t_rvx_ob3d *r, t_rvx_glchunk *chunk) {
 }
 
 void outletMatrix(t_rvx_ob3d *r, long count, t_atom *atoms) {
-  if (r->outlet) outlet_anything(r->outlet, sym("rvx_matrix"), (short)count, atoms);
+  if (r->outlet) outlet_anything(r->outlet, vs_rvx_matrix, (short)count, atoms);
 }
 
 }  // namespace
@@ -144,8 +142,8 @@ t_zel_err rvx_ob3d_calcbounds_from_geometry(t_rvx_ob3d *r, t_object *geometry) {
   if (!r) return kVekInvp;
   if (classFlags(r) & OB3D_SKIP_BOUNDS) return kVekNone;
   std::fill(r->bounds, r->bounds + 6, 0.f);
-  const bool ok = geometry && object_getmethod(geometry, sym("get_bounds")) &&
-                  (t_zel_err)(t_ptr_int)object_method(geometry, sym("get_bounds"), r->bounds) == kVekNone;
+  const bool ok = geometry && object_getmethod(geometry, vs_get_bounds) &&
+                  (t_zel_err)(t_ptr_int)object_method(geometry, vs_get_bounds, r->bounds) == kVekNone;
   if (!ok) {
     const float unit[6] = {-1, -1, -1, 1, 1, 1};
     std::copy(unit, unit + 6, r->bounds);
@@ -171,25 +169,25 @@ static t_zel_err recordGeometry(t_rvx_gl_thread_frame *frame, t_rvx_gl_state *st
 
 t_zel_err rvx_ob3d_draw_geometry(t_rvx_ob3d *r, t_object *geometry) {
   if (!r || !geometry) return kVekInvp;
-  if (r->boundcalc && !r->matrixoutput && object_attr_getlong(geometry, sym("dirty")))
+  if (r->boundcalc && !r->matrixoutput && object_attr_getlong(geometry, vs_dirty))
     rvx_ob3d_calcbounds_from_geometry(r, geometry);
   if (!r->owner) return kVekNone;
   if (r->matrixoutput) {
-    auto *m = static_cast<t_object *>(object_method(geometry, sym("tomatrix")));
-    auto *prim = static_cast<t_symbol *>(object_method(geometry, sym("get_primitive_sym")));
+    auto *m = static_cast<t_object *>(object_method(geometry, vs_tomatrix));
+    auto *prim = static_cast<t_symbol *>(object_method(geometry, vs_get_primitive_sym));
     if (!m) return kVekEror;
     if (r->matrixoutput == 1) {
       t_atom a[2];
-      atom_setsym(a, object_attr_getsym(m, sym("name")));
-      atom_setsym(a + 1, prim ? prim : sym(""));
+      atom_setsym(a, object_attr_getsym(m, vs_name));
+      atom_setsym(a + 1, prim ? prim : vs_empty);
       outletMatrix(r, 2, a);
       return kVekNone;
     }
-    auto *matrix = static_cast<t_object *>(object_method(m, sym("getmatrix")));
+    auto *matrix = static_cast<t_object *>(object_method(m, vs_getmatrix));
     if (!matrix) return kVekEror;
     auto *chunk = static_cast<t_rvx_glchunk *>(r->chunk);
     if (!chunk) {
-      chunk = rvx_glchunk_new_frommatrix(prim ? prim : sym("tri_grid"), matrix, nullptr);
+      chunk = rvx_glchunk_new_frommatrix(prim ? prim : vs_tri_grid, matrix, nullptr);
       if (!chunk) return kVekOmem;
       r->chunk = chunk;
       r->chunk_owned = 1;
@@ -197,11 +195,11 @@ t_zel_err rvx_ob3d_draw_geometry(t_rvx_ob3d *r, t_object *geometry) {
     return rvx_ob3d_draw_chunk(r, chunk);
   }
   t_rvx_gl_scenegraph *sg = ob3d_get_scenegraph(r);
-  if (r->shadow_pass) return (t_zel_err)(t_ptr_int)object_method(geometry, sym("drawshadow"), r->shadow_state);
+  if (r->shadow_pass) return (t_zel_err)(t_ptr_int)object_method(geometry, vs_drawshadow, r->shadow_state);
   auto *state = rvx_gl_scenegraph_get_state(sg);
   if (!state) return kVekEror;
   if (t_rvx_gl_thread_frame *frame = vek::drawthread::recording()) return recordGeometry(frame, state, geometry);
-  return (t_zel_err)(t_ptr_int)object_method(geometry, sym("draw"), state);
+  return (t_zel_err)(t_ptr_int)object_method(geometry, vs_draw, state);
 }
 
 t_zel_err rvx_ob3d_draw_chunk(t_rvx_ob3d *r, t_rvx_glchunk *chunk) {
@@ -217,7 +215,7 @@ t_zel_err rvx_ob3d_draw_chunk(t_rvx_ob3d *r, t_rvx_glchunk *chunk) {
     t_atom a[2];
     atom_setlong(a, (t_atom_long)(t_ptr_int)chunk);
     atom_setobj(a + 1, r);
-    object_method_typed(r->render_ptr, sym("rvx_glchunk"), 2, a, nullptr);
+    object_method_typed(r->render_ptr, vs_rvx_glchunk, 2, a, nullptr);
     return kVekNone;
   }
   t_rvx_glchunk *out = chunk;
@@ -230,8 +228,8 @@ t_zel_err rvx_ob3d_draw_chunk(t_rvx_ob3d *r, t_rvx_glchunk *chunk) {
     t_rvx_glchunk *copy = nullptr;
     if (rvx_glchunk_copy(&copy, chunk) != kVekNone || !copy) return kVekOmem;
     transformChunks(r, copy);
-    copy->m_vertex_name = sym("");
-    copy->m_index_name = sym("");
+    copy->m_vertex_name = vs_empty;
+    copy->m_index_name = vs_empty;
     if (named(vname) && copy->m_vertex && !rvx_object_findregistered(vname) &&
         rvx_object_register(copy->m_vertex, vname) == copy->m_vertex)
       copy->m_vertex_name = vname;
@@ -241,7 +239,7 @@ t_zel_err rvx_ob3d_draw_chunk(t_rvx_ob3d *r, t_rvx_glchunk *chunk) {
     r->transformed_chunk = copy;
     out = copy;
   }
-  object_notify(r->owner, sym("draw_chunk"), out);
+  object_notify(r->owner, vs_draw_chunk, out);
   for (t_rvx_glchunk *c = out; c; c = c->next_chunk) {
     t_atom atoms[8];
     atom_setlong(atoms, (t_atom_long)r->matrixoutput);
@@ -249,7 +247,7 @@ t_zel_err rvx_ob3d_draw_chunk(t_rvx_ob3d *r, t_rvx_glchunk *chunk) {
     if (!n) continue;
     t_atomarray *aa = atomarray_new(n + 1, atoms);
     if (!aa) continue;
-    object_notify(r->owner, sym("typedmess"), aa);
+    object_notify(r->owner, vs_typedmess, aa);
     object_free(aa);
   }
   return kVekNone;

@@ -5,13 +5,12 @@
 #include <cstring>
 
 #include "engine/core/gl_state_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "engine/core/ob3d_internal.h"
 #include "engine/scene/scenegraph_internal.h"
 
 namespace vek::ob3d {
 namespace {
-
-t_symbol *sym(const char *s) { return gensym(s); }
 bool named(t_symbol *s) { return s && s->s_name[0]; }
 
 void glEnableOn(GLenum cap, bool on) { on ? glEnable(cap) : glDisable(cap); }
@@ -35,23 +34,21 @@ t_rvx_ob3d *materialRecord(const t_rvx_ob3d *r) {
   auto *o = static_cast<t_object *>(rvx_object_findregistered(r->material));
   if (!o) return nullptr;
   t_symbol *cls = object_classname(o);
-  if (cls == sym("rvx_gl_pbr")) {
-    o = static_cast<t_object *>(object_method(o, sym("get_material")));
+  if (cls == vs_rvx_gl_pbr) {
+    o = static_cast<t_object *>(object_method(o, vs_get_material));
     cls = o ? object_classname(o) : nullptr;
-  } else if (cls != sym("rvx_gl_material")) {
+  } else if (cls != vs_rvx_gl_material) {
     return nullptr;
   }
-  if (!o || !object_attr_getlong(o, sym("override"))) return nullptr;
+  if (!o || !object_attr_getlong(o, vs_override)) return nullptr;
   return recordOf(o);
 }
 
 bool lineOptimisable(const t_rvx_ob3d *r) {
-  static t_symbol *gridshape = sym("rvx_gl_gridshape");
-  if (!r->owner || object_classname(r->owner) != gridshape) return false;
-  t_symbol *shape = object_attr_getsym(r->owner, sym("shape"));
-  for (const char *s : {"sphere", "torus", "cylinder", "cube", "capsule", "cone"})
-    if (shape == sym(s)) return true;
-  return false;
+  if (!r->owner || object_classname(r->owner) != vs_rvx_gl_gridshape) return false;
+  t_symbol *shape = object_attr_getsym(r->owner, vs_shape);
+  return shape == vs_sphere || shape == vs_torus || shape == vs_cylinder || shape == vs_cube || shape == vs_capsule ||
+         shape == vs_cone;
 }
 
 void report(const char *step) { rvx_gl_report_error(step); }
@@ -78,7 +75,7 @@ void polygonPass(const Pass &p) {
   const float size = from(p, kPointSize)->point_size;
   s->params.point_size = size < 0.001f ? 0.001f : size;
   s->params.point_mode = p.r->point_mode;
-  static t_symbol *circleDepth = sym("circle_depth"), *squareDepth = sym("square_depth"), *user = sym("user_shader");
+  static t_symbol *circleDepth = vs_circle_depth, *squareDepth = vs_square_depth, *user = vs_user_shader;
   t_symbol *pm = p.r->point_mode;
   const bool programmed = pm == circleDepth || pm == squareDepth || pm == user;
   glCalls().enable(GL_PROGRAM_POINT_SIZE, programmed);
@@ -152,8 +149,7 @@ void texturePass(const Pass &p) {
   const t_rvx_ob3d *r = p.r;
   if ((p.flags & OB3D_ENV_MAP_DEFAULT) && !(r->texture_count > 0 && named(r->texture[0]))) {
     if (t_object *env = rvx_gl_scenegraph_get_environment(p.sg))
-      if (auto *map = static_cast<t_object *>(object_method(env, sym("get_env_map"))))
-        rvx_gl_state_bind_texture(s, 0, map);
+      if (auto *map = static_cast<t_object *>(object_method(env, vs_get_env_map))) rvx_gl_state_bind_texture(s, 0, map);
     return;
   }
   if ((p.flags & OB3D_SKIP_TEXTURE) || (r->shader_source & 6)) return;
@@ -194,8 +190,8 @@ t_object *shaderNamed(t_symbol *name) {
   auto *o = static_cast<t_object *>(rvx_object_findregistered(name));
   if (!o) return nullptr;
   t_symbol *cls = object_classname(o);
-  if (cls != sym("rvx_gl_shader") && cls != sym("rvx_gl_material") && cls != sym("rvx_gl_pbr")) return nullptr;
-  return object_attr_getlong(o, sym("enable")) ? o : nullptr;
+  if (cls != vs_rvx_gl_shader && cls != vs_rvx_gl_material && cls != vs_rvx_gl_pbr) return nullptr;
+  return object_attr_getlong(o, vs_enable) ? o : nullptr;
 }
 
 t_object *shaderOf(const Pass &p) {
@@ -228,12 +224,13 @@ void fillPass(Pass *p, t_rvx_ob3d *r, long flags, t_rvx_gl_scenegraph *sg) {
   p->camera = sg ? sg->current_camera : nullptr;
   if (p->camera) {
     p->source = recordOf(p->camera);
-    p->mask = p->source ? (long)object_attr_getlong(p->camera, sym("override")) : 0;
+    p->mask = p->source ? (long)object_attr_getlong(p->camera, vs_override) : 0;
   } else if (r->drawto_count >= 2 && sg && sg->owner_kind == SCENEGRAPH_OWNER_NODE && sg->owner) {
     p->source = recordOf(sg->owner);
-    long mask = (long)object_attr_getlong(sg->owner, sym("override"));
+    long mask = (long)object_attr_getlong(sg->owner, vs_override);
     t_rvx_gl_scenegraph *first = rvx_gl_scenegraph_getscenegraph_if_exists(r->drawto[0]);
-    if (first && first->owner_kind == SCENEGRAPH_OWNER_NODE && first->owner) mask |= (long)object_attr_getlong(first->owner, sym("override"));
+    if (first && first->owner_kind == SCENEGRAPH_OWNER_NODE && first->owner)
+      mask |= (long)object_attr_getlong(first->owner, vs_override);
     p->mask = p->source ? mask : 0;
   }
 }

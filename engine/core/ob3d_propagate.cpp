@@ -8,13 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/gl_symbols.h"
 #include "engine/core/ob3d_internal.h"
 #include "engine/scene/scenegraph_internal.h"
 
 namespace vek::ob3d {
 namespace {
-
-t_symbol *sym(const char *s) { return gensym(s); }
 
 struct Propagated {
   const char *name;
@@ -31,7 +30,7 @@ constexpr Propagated kPropagated[kPropagatedCount] = {
 
 t_symbol *nameOf(t_object *attr) { return attr ? reinterpret_cast<t_attribute *>(attr)->name : nullptr; }
 
-bool isCamera(t_object *o) { return o && object_classname(o) == sym("rvx_gl_camera"); }
+bool isCamera(t_object *o) { return o && object_classname(o) == vs_rvx_gl_camera; }
 bool isNode(t_object *o) {
   t_rvx_ob3d_class *c = o ? classRecord(o) : nullptr;
   return c && (c->flags & OB3D_NODE);
@@ -39,7 +38,7 @@ bool isNode(t_object *o) {
 
 // The scene a node draws its clients in: the one of its own name.
 t_rvx_gl_scenegraph *ownScene(t_object *node) {
-  return rvx_gl_scenegraph_getscenegraph_if_exists(object_attr_getsym(node, sym("ctxname")));
+  return rvx_gl_scenegraph_getscenegraph_if_exists(object_attr_getsym(node, vs_ctxname));
 }
 
 void setBit(t_object *x, t_symbol *name, bool on) {
@@ -112,7 +111,7 @@ t_zel_err restore(t_object *x, t_object *attr, long count, t_atom *atoms, Setter
 long overrideBit(t_symbol *name) {
   if (!name) return 0;
   for (const Propagated &p : kPropagated)
-    if (name == sym(p.name)) return p.bit;
+    if (name == gensym(p.name)) return p.bit;
   return 0;
 }
 
@@ -217,20 +216,19 @@ t_zel_err rvx_ob3d_attr_propagate_init(void *c, method setter, method array_sett
 #undef OFF
   for (const Decl &d : decls) {
     const bool array = d.size > 0;
-    auto *attr = attribute_new(d.name, gensym(d.type), 0,
-                               reinterpret_cast<method>(reinterpret_cast<void (*)()>(array ? arrayGet : offsetGet)),
+    auto *attr = attribute_new(d.name, gensym(d.type), 0, vek::glMethod(array ? arrayGet : offsetGet),
                                array ? array_setter : setter);
     if (!attr) return kVekOmem;
     describeField(attr, gensym(d.type), d.offset, array ? d.size : 1, 0);
     class_addattr(cls, attr);
     if (d.label) {
       std::string quoted = std::string("\"") + d.label + "\"";
-      class_attr_addattr_parse(cls, d.name, "label", gensym("symbol"), 0, quoted.c_str());
+      class_attr_addattr_parse(cls, d.name, "label", vs_symbol, 0, quoted.c_str());
     }
-    class_attr_addattr_parse(cls, d.name, "category", gensym("symbol"), 0, "OB3D");
-    if (d.style) class_attr_addattr_parse(cls, d.name, "style", gensym("symbol"), 0, d.style);
+    class_attr_addattr_parse(cls, d.name, "category", vs_symbol, 0, "OB3D");
+    if (d.style) class_attr_addattr_parse(cls, d.name, "style", vs_symbol, 0, d.style);
   }
-  class_attr_addattr_parse(cls, "cull_face", "enumvals", gensym("atom"), 0, "Off Back Front 2Pass");
+  class_attr_addattr_parse(cls, "cull_face", "enumvals", vs_atom, 0, "Off Back Front 2Pass");
   return kVekNone;
 }
 

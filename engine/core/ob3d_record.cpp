@@ -3,6 +3,7 @@
 #include <new>
 
 #include "engine/core/gl_geometry_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "engine/core/ob3d_internal.h"
 #include "engine/scene/scenegraph_internal.h"
 
@@ -22,18 +23,18 @@ void set4(float *v, float a, float b, float c, float d) {
 }
 
 void fillDefaults(t_rvx_ob3d *r) {
-  t_symbol *empty = gensym("");
+  t_symbol *empty = vs_empty;
   r->enable = 1;
   r->dest_dim[0] = r->dest_dim[1] = 1;
   identity(r->model_matrix);
   set4(r->color, 0.5f, 0.5f, 0.5f, 1);
   set4(r->aux_color, 1, 1, 1, 1);
   r->point_size = 1;
-  r->point_mode = gensym("circle");
+  r->point_mode = vs_circle;
   r->line_width = 1;
   r->blend_mode[0] = 6;
   r->blend_mode[1] = 7;
-  r->blend = gensym("alphablend");
+  r->blend = vs_alphablend;
   r->shadow_caster = 1;
   r->two_sided = 1;
   set4(r->tex_plane_s, 1, 0, 0, 0);
@@ -68,18 +69,17 @@ void fillDefaults(t_rvx_ob3d *r) {
   r->name = empty;
   r->binding = empty;
   r->anim = r->anim_request = empty;
-  r->animmode = gensym("parent");
-  r->rotate_order = gensym("auto");
+  r->animmode = vs_parent;
+  r->rotate_order = vs_auto;
   r->apply_transform = 1;
   r->matfile = empty;
   r->shader_source = 1;
-  r->filterclass = gensym("default");
+  r->filterclass = vs_default;
   identity(r->saved_modelview);
   identity(r->saved_projection);
 }
 
 }  // namespace
-
 
 extern "C" {
 
@@ -90,7 +90,7 @@ long rvx_ob3d_get_offset(t_object *x) {
 
 t_rvx_ob3d *rvx_ob3d_get(t_object *x) {
   if (!x) return nullptr;
-  const long slot = (long)(t_ptr_int)object_method(x, gensym("ob3d_get_offset"));
+  const long slot = (long)(t_ptr_int)object_method(x, vs_ob3d_get_offset);
   return slot ? slotOf(x, slot) : nullptr;
 }
 
@@ -111,7 +111,7 @@ t_zel_err rvx_ob3d_set(t_object *x, t_rvx_ob3d *r) {
 }
 
 void rvx_ob3d_init_jpatcher(t_rvx_ob3d *r) {
-  if (r) r->patcher = static_cast<t_object *>(gensym("#P")->s_thing);
+  if (r) r->patcher = static_cast<t_object *>(vs_hash_P->s_thing);
 }
 
 t_object *rvx_ob3d_new(t_object *x, t_symbol *context) {
@@ -124,35 +124,35 @@ t_object *rvx_ob3d_new(t_object *x, t_symbol *context) {
     r->owner = x;
   }
   fillDefaults(r);
-  r->anim_internal = static_cast<t_object *>(rvx_object_new(gensym("rvx_anim_node")));
-  if (r->anim_internal) r->anim = object_attr_getsym(r->anim_internal, gensym("name"));
+  r->anim_internal = static_cast<t_object *>(rvx_object_new(vs_rvx_anim_node));
+  if (r->anim_internal) r->anim = object_attr_getsym(r->anim_internal, vs_name);
   rvx_ob3d_init_jpatcher(r);
   if (x) {
-    method ui = object_getmethod(x, gensym("ob3d_ui"));
-    r->has_ui = ui && ui != reinterpret_cast<method>(method_false) ? 1 : 0;
+    method ui = object_getmethod(x, vs_ob3d_ui);
+    r->has_ui = ui && ui != vek::glMethod(method_false) ? 1 : 0;
   }
   if (!x || !r->owner) return x;
   if (!context || !context->s_name[0]) {
-    if (object_classname(x) != gensym("rvx_gl_render")) {
+    if (object_classname(x) != vs_rvx_gl_render) {
       r->implicit_context = 1;
       rvx_gl_ob3d_freelist_append(x);
     }
   } else {
     t_atom a;
     atom_setsym(&a, context);
-    object_attr_setvalueof(x, gensym("drawto"), 1, &a);
+    object_attr_setvalueof(x, vs_drawto, 1, &a);
     r->implicit_context = 0;
   }
   t_atom n;
   atom_setsym(&n, rvx_symbol_unique());
-  object_attr_setvalueof(x, gensym("name"), 1, &n);
+  object_attr_setvalueof(x, vs_name, 1, &n);
   for (int i = 0; i < 16; ++i) r->saved_modelview[i] = r->saved_projection[i] = r->model_matrix[i];
-  r->animmode = gensym("parent");
+  r->animmode = vs_parent;
   if (r->anim_internal) {
-    object_attr_setsym(r->anim_internal, gensym("target"), r->name);
-    object_method(r->anim_internal, gensym("set_type"), object_classname(x));
+    object_attr_setsym(r->anim_internal, vs_target, r->name);
+    object_method(r->anim_internal, vs_set_type, object_classname(x));
   }
-  if (object_classname(x) == gensym("rvx_gl_camera")) r->animmode = gensym("local");
+  if (object_classname(x) == vs_rvx_gl_camera) r->animmode = vs_local;
   return x;
 }
 
@@ -160,11 +160,11 @@ void rvx_ob3d_free(t_object *x) {
   t_rvx_ob3d *r = rvx_ob3d_get_ob3d(x);
   if (x) rvx_gl_ob3d_freelist_remove(x);
   if (!r) return;
-  if (object_classname(x) == gensym("rvx_gl_node"))
+  if (object_classname(x) == vs_rvx_gl_node)
     if (t_rvx_gl_scenegraph *own = rvx_gl_scenegraph_getscenegraph_if_exists(r->name))
       rvx_gl_scenegraph_node_release(own);
   t_object *inUse = vek::ob3d::nodeInUse(r);
-  if (inUse && inUse != r->anim_internal) object_attr_setsym(inUse, gensym("target"), gensym(""));
+  if (inUse && inUse != r->anim_internal) object_attr_setsym(inUse, vs_target, vs_empty);
   // Out of its scene graphs first: a frame drawn on another thread may be
   // walking them, and leaving waits for that walk.
   vek::ob3d::leaveAll(r);
@@ -185,15 +185,15 @@ void rvx_ob3d_free(t_object *x) {
 t_zel_err rvx_ob3d_set_context(t_object *x) {
   t_rvx_ob3d *r = rvx_ob3d_get(x);
   if (!r || !r->render_ptr) return kVekEror;
-  return (t_zel_err)(t_ptr_int)object_method(r->render_ptr, gensym("setup"));
+  return (t_zel_err)(t_ptr_int)object_method(r->render_ptr, vs_setup);
 }
 
 void rvx_ob3d_release_implicit(t_object *x) {
   t_rvx_ob3d *r = rvx_ob3d_get(x);
   if (!r || !r->implicit_context) return;
   t_atom a;
-  atom_setsym(&a, gensym(""));
-  object_attr_setvalueof(x, gensym("drawto"), 1, &a);
+  atom_setsym(&a, vs_empty);
+  object_attr_setvalueof(x, vs_drawto, 1, &a);
 }
 
 t_object *ob3d_zelob_get(t_rvx_ob3d *r) { return r ? r->box : nullptr; }
@@ -228,7 +228,7 @@ void ob3d_get_color(t_rvx_ob3d *r, float *color) {
 }
 void ob3d_set_color(t_rvx_ob3d *r, const float *color) {
   for (int i = 0; i < 4; ++i) r->color[i] = r->mat_diffuse[i] = color[i];
-  if (r->owner) object_attr_touch(r->owner, gensym("mat_diffuse"));
+  if (r->owner) object_attr_touch(r->owner, vs_mat_diffuse);
 }
 
 }  // extern "C"

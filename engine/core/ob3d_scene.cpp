@@ -10,12 +10,13 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/core/gl_symbols.h"
 #include "engine/core/ob3d_internal.h"
 #include "engine/scene/scenegraph_internal.h"
 
 namespace {
 
-t_symbol *empty() { return gensym(""); }
+t_symbol *empty() { return vs_empty; }
 
 bool named(t_symbol *s) { return s && s->s_name[0]; }
 
@@ -78,17 +79,16 @@ t_zel_err destNameSet(t_object *x, t_object *, long count, t_atom *atoms) {
   if (n != r->drawto[0]) {
     if (!named(r->drawto[0])) rvx_gl_ob3d_freelist_remove(x);
     if (named(r->binding)) {
-      if (t_object *render = static_cast<t_object *>(object_method(x, gensym("get_render_ptr"))))
-        if ((t_zel_err)(t_ptr_int)object_method(render, gensym("setup")) == kVekNone)
-          object_method(x, gensym("dest_closing"));
+      if (t_object *render = static_cast<t_object *>(object_method(x, vs_get_render_ptr)))
+        if ((t_zel_err)(t_ptr_int)object_method(render, vs_setup) == kVekNone) object_method(x, vs_dest_closing);
       leaveName(x, r->drawto[0]);
     }
     r->drawto[0] = n;
-    if (r->internal_material) object_attr_setvalueof(r->internal_material, gensym("drawto"), count, atoms);
+    if (r->internal_material) object_attr_setvalueof(r->internal_material, vs_drawto, count, atoms);
     r->binding = named(n) ? rvx_gl_scenegraph_getscenegraph_sym(n) : empty();
     r->dirty = 1;
     r->drawn_once = 0;
-    object_method(x, gensym("render_ptr"), nullptr);
+    object_method(x, vs_render_ptr, nullptr);
     if (named(n)) {
       r->implicit_context = 0;
       if (t_rvx_gl_scenegraph *sg = rvx_gl_scenegraph_getscenegraph(n)) rvx_gl_scenegraph_enter(r, &sg);
@@ -138,7 +138,7 @@ t_zel_err enableSet(t_object *x, t_object *, long count, t_atom *atoms) {
   if (v == r->enable) return kVekNone;
   r->enable = v;
   if (v) {
-    if (object_classname(x) != gensym("rvx_gl_render") && !named(r->drawto[0])) {
+    if (object_classname(x) != vs_rvx_gl_render && !named(r->drawto[0])) {
       r->implicit_context = 1;
       rvx_gl_ob3d_freelist_append(x);
     }
@@ -214,7 +214,7 @@ void rvx_gl_ob3d_freelist_check(void) {
     if (!r || !r->patcher) continue;
     t_atom a;
     atom_setsym(&a, name);
-    object_attr_setvalueof(x, gensym("drawto"), 1, &a);
+    object_attr_setvalueof(x, vs_drawto, 1, &a);
     // The setter may have freed the object: only a live entry is touched.
     if (i < w.objects.size() && w.objects[i] == x) {
       r->implicit_context = 1;
@@ -248,14 +248,14 @@ t_object *rvx_ob3d_get_contextview(t_object *x) {
   // A node draws into its own drawto; the chain ends at a context's root.
   for (int depth = 0; target && depth < kOb3dMaxNames; ++depth) {
     t_symbol *cls = object_classname(target);
-    if (cls == gensym("rvx_gl_context_view")) return target;
-    if (cls == gensym("rvx_gl_node")) {
+    if (cls == vs_rvx_gl_context_view) return target;
+    if (cls == vs_rvx_gl_node) {
       t_rvx_ob3d *nr = rvx_ob3d_get_ob3d(target);
       target = nr ? static_cast<t_object *>(rvx_object_findregistered(nr->drawto[0])) : nullptr;
       continue;
     }
-    if (cls == gensym("rvx_matrix"))
-      return r->render_ptr ? static_cast<t_object *>(object_method(r->render_ptr, gensym("getcontextview"))) : nullptr;
+    if (cls == vs_rvx_matrix)
+      return r->render_ptr ? static_cast<t_object *>(object_method(r->render_ptr, vs_getcontextview)) : nullptr;
     return nullptr;
   }
   return nullptr;
@@ -264,17 +264,16 @@ t_object *rvx_ob3d_get_contextview(t_object *x) {
 long rvx_gl_ob3d_activate_renderer(t_object *x) {
   t_rvx_ob3d *r = rvx_ob3d_get_ob3d(x);
   if (!r) return 0;
-  static t_symbol *s_render = gensym("rvx.gl.render");
   for (t_object *p = r->patcher; p; p = jpatcher_get_parentpatcher(p)) {
     for (t_object *box = jpatcher_get_firstobject(p); box; box = jbox_get_nextobject(box)) {
       t_object *boxed = jbox_get_object(box);
-      if (!boxed || object_classname(boxed) != s_render) continue;
+      if (!boxed || object_classname(boxed) != vs_rvx_gl_render_dotted) continue;
       t_object *engine = nullptr;
-      object_obex_lookup(boxed, gensym("rvxob"), &engine);
+      object_obex_lookup(boxed, vs_rvxob, &engine);
       if (!engine || !rvx_ob3d_get_ob3d(engine)) return 0;
-      object_method(engine, gensym("setup"));
+      object_method(engine, vs_setup);
       t_rvx_gl_scenegraph *sg = rvx_gl_scenegraph_getscenegraph_if_exists(rvx_ob3d_get_ob3d(engine)->drawto[0]);
-      if (!sg) sg = rvx_gl_scenegraph_getscenegraph_if_exists(object_attr_getsym(engine, gensym("ctxname")));
+      if (!sg) sg = rvx_gl_scenegraph_getscenegraph_if_exists(object_attr_getsym(engine, vs_ctxname));
       if (!sg) return 0;
       rvx_gl_scenegraph_update(sg, engine);
       r->render_ptr = engine;
@@ -300,7 +299,7 @@ t_zel_err rvx_gl_drawinfo_setup(t_object *x, t_rvx_gl_drawinfo *info) {
 
 static bool answers(t_object *o, const char *message) {
   const method m = o ? object_getmethod(o, gensym(message)) : nullptr;
-  return m && m != reinterpret_cast<method>(method_false);
+  return m && m != vek::glMethod(method_false);
 }
 
 // Capture targets are texture objects registered under the names: the
@@ -312,11 +311,11 @@ t_zel_err rvx_gl_begincapture(t_rvx_gl_drawinfo *info, t_symbol **names, long co
   auto *texture = static_cast<t_object *>(rvx_object_findregistered(names[0]));
   if (!answers(texture, "begin_capture")) return kVekNone;
   std::vector<t_atom> others((size_t)(count > 1 ? count - 1 : 1));
-  for (long i = 1; i < count; ++i) atom_setsym(&others[(size_t)(i - 1)], names[i] ? names[i] : gensym(""));
+  for (long i = 1; i < count; ++i) atom_setsym(&others[(size_t)(i - 1)], names[i] ? names[i] : vs_empty);
   // The target's code comes back in the result atom (see ob3d_draw.cpp).
   t_atom result;
   atom_setlong(&result, 0);
-  object_method_typed(texture, gensym("begin_capture"), count - 1, others.data(), &result);
+  object_method_typed(texture, vs_begin_capture, count - 1, others.data(), &result);
   return (t_zel_err)atom_getlong(&result);
 }
 
@@ -325,7 +324,7 @@ t_zel_err rvx_gl_endcapture(t_rvx_gl_drawinfo *info, t_symbol **names, long) {
   if (!names || !named(names[0])) return kVekNone;
   auto *texture = static_cast<t_object *>(rvx_object_findregistered(names[0]));
   if (!answers(texture, "end_capture")) return kVekNone;
-  return (t_zel_err)object_method_typed(texture, gensym("end_capture"), 0, nullptr, nullptr);
+  return (t_zel_err)object_method_typed(texture, vs_end_capture, 0, nullptr, nullptr);
 }
 
 }  // extern "C"

@@ -5,15 +5,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/gl_symbols.h"
 #include "engine/core/ob3d_internal.h"
 #include "engine/scene/scenegraph_internal.h"
 
 namespace {
-
-t_symbol *sym(const char *s) { return gensym(s); }
 bool named(t_symbol *s) { return s && s->s_name[0]; }
 bool noValues(long count, t_atom *atoms) { return count < 1 || !atoms; }
-t_symbol *attrName(t_object *attr) { return attr ? reinterpret_cast<t_attribute *>(attr)->name : sym(""); }
+t_symbol *attrName(t_object *attr) { return attr ? reinterpret_cast<t_attribute *>(attr)->name : vs_empty; }
 
 // The named blends and their index pairs.
 struct NamedBlend {
@@ -24,7 +23,7 @@ constexpr NamedBlend kBlends[] = {{"add", 1, 1},          {"multiply", 2, 0},   
                                   {"exclusion", 4, 5},    {"colorblend", 3, 4}, {"alphablend", 6, 7},
                                   {"coloradd", 3, 1},     {"alphaadd", 6, 1}};
 
-void touch(t_object *x, const char *name) { object_attr_touch(x, sym(name)); }
+void touch(t_object *x, const char *name) { object_attr_touch(x, gensym(name)); }
 
 // Stored floats from the atoms, the rest left as they are.
 void storeFloats(float *dst, long size, long count, t_atom *atoms) {
@@ -79,7 +78,7 @@ t_zel_err rvx_ob3d_filterclass_set(t_object *x, t_object *, long count, t_atom *
   t_rvx_ob3d *r = rvx_ob3d_get_ob3d(x);
   if (!r) return kVekEror;
   t_symbol *s = count > 0 && atoms ? atom_getsym(atoms) : nullptr;
-  r->filterclass = named(s) ? s : sym("default");
+  r->filterclass = named(s) ? s : vs_default;
   return kVekNone;
 }
 
@@ -90,12 +89,12 @@ t_zel_err rvx_ob3d_camera_attr_set(t_object *x, t_object *attr, long count, t_at
   t_symbol *name = attrName(attr);
   t_rvx_gl_scenegraph *sg = vek::ob3d::settersScene(r);
   if (t_object *camera = sg ? sg->root_camera : nullptr) {
-    if (name == sym("up")) {
-      t_symbol *anim = object_attr_getsym(camera, sym("anim"));
+    if (name == vs_up) {
+      t_symbol *anim = object_attr_getsym(camera, vs_anim);
       if (auto *node = static_cast<t_object *>(rvx_object_findregistered(anim)))
         object_method_typed(node, name, count, atoms, nullptr);
     } else {
-      object_method_typed(camera, name == sym("camera") ? sym("position") : name, count, atoms, nullptr);
+      object_method_typed(camera, name == vs_camera ? vs_position : name, count, atoms, nullptr);
     }
   }
   return vek::ob3d::arraySet(x, attr, count, atoms);
@@ -107,10 +106,10 @@ t_zel_err rvx_ob3d_rotatexyz_set(t_object *x, t_object *attr, long count, t_atom
   if (noValues(count, atoms)) return kVekNone;
   t_object *node = vek::ob3d::nodeInUse(r);
   if (r->render_ptr) {
-    t_object *renderer = object_classname(r->render_ptr) == sym("rvx_gl_render")
+    t_object *renderer = object_classname(r->render_ptr) == vs_rvx_gl_render
                              ? r->render_ptr
                              : rvx_gl_scenegraph_get_root_owner(rvx_gl_scenegraph_get_root_fromptr(r->render_ptr));
-    if (renderer && node) object_attr_setsym(node, sym("rotate_order"), object_attr_getsym(renderer, sym("rotate_order")));
+    if (renderer && node) object_attr_setsym(node, vs_rotate_order, object_attr_getsym(renderer, vs_rotate_order));
   } else {
     r->rotation_pending = 1;
   }
@@ -146,13 +145,13 @@ t_zel_err rvx_ob3d_blend_mode_set(t_object *x, t_object *, long count, t_atom *a
   if (noValues(count, atoms)) return kVekNone;
   r->blend_mode[0] = atom_getlong(atoms);
   if (count > 1) r->blend_mode[1] = atom_getlong(atoms + 1);
-  t_symbol *match = sym("");
+  t_symbol *match = vs_empty;
   for (const NamedBlend &b : kBlends)
-    if (b.src == r->blend_mode[0] && b.dst == r->blend_mode[1]) match = sym(b.name);
+    if (b.src == r->blend_mode[0] && b.dst == r->blend_mode[1]) match = gensym(b.name);
   if (match != r->blend) {
     t_atom a;
     atom_setsym(&a, match);
-    object_attr_setvalueof(x, sym("blend"), 1, &a);
+    object_attr_setvalueof(x, vs_blend, 1, &a);
   }
   return kVekNone;
 }
@@ -164,17 +163,17 @@ t_zel_err rvx_ob3d_blend_set(t_object *x, t_object *, long count, t_atom *atoms)
   if (noValues(count, atoms)) return kVekNone;
   t_symbol *s = atom_getsym(atoms);
   for (const NamedBlend &b : kBlends) {
-    if (s != sym(b.name)) continue;
+    if (s != gensym(b.name)) continue;
     r->blend = s;
     if (b.src != r->blend_mode[0] || b.dst != r->blend_mode[1]) {
       t_atom pair[2];
       atom_setlong(pair, b.src);
       atom_setlong(pair + 1, b.dst);
-      object_attr_setvalueof(x, sym("blend_mode"), 2, pair);
+      object_attr_setvalueof(x, vs_blend_mode, 2, pair);
     }
     return kVekNone;
   }
-  r->blend = sym("");
+  r->blend = vs_empty;
   return kVekNone;
 }
 
@@ -230,19 +229,19 @@ t_zel_err rvx_ob3d_light_attr_set(t_object *x, t_object *attr, long count, t_ato
   t_rvx_gl_scenegraph *sg = vek::ob3d::settersScene(r);
   t_object *light = sg ? sg->default_light : nullptr;
   if (light && std::strncmp(name->s_name, "light_", 6) == 0) {
-    t_symbol *part = sym(name->s_name + 6);
-    if (part == sym("position")) {
+    t_symbol *part = gensym(name->s_name + 6);
+    if (part == vs_position) {
       const bool point = count > 3 && atom_getfloat(atoms + 3) > 0;
-      t_symbol *type = sym(point ? "point" : "directional");
-      if (object_attr_getsym(light, sym("type")) != type) object_attr_setsym(light, sym("type"), type);
+      t_symbol *type = (point ? vs_point : vs_directional);
+      if (object_attr_getsym(light, vs_type) != type) object_attr_setsym(light, vs_type, type);
       float v[3] = {0, 0, 0};
       storeFloats(v, 3, count, atoms);
       if (!point)
         for (float &f : v) f = -f;
-      object_attr_setfloat_array(light, sym(point ? "position" : "direction"), 3, v);
-      if (auto *node = static_cast<t_object *>(rvx_object_findregistered(object_attr_getsym(light, sym("anim")))))
-        object_method(node, sym("update"));
-    } else if (part == sym("ambient") || part == sym("diffuse") || part == sym("specular")) {
+      object_attr_setfloat_array(light, (point ? vs_position : vs_direction), 3, v);
+      if (auto *node = static_cast<t_object *>(rvx_object_findregistered(object_attr_getsym(light, vs_anim))))
+        object_method(node, vs_update);
+    } else if (part == vs_ambient || part == vs_diffuse || part == vs_specular) {
       object_attr_setvalueof(light, part, count, atoms);
     }
   }
@@ -262,12 +261,12 @@ t_zel_err rvx_ob3d_texture_set(t_object *x, t_object *attr, long count, t_atom *
   const t_atom_long before = r->texture_count;
   t_zel_err err = vek::ob3d::arraySet(x, attr, count, atoms);
   if (err != kVekNone) return err;
-  if (was != untextured(r) || before != r->texture_count) object_method(x, sym("rebuild_geometry"));
+  if (was != untextured(r) || before != r->texture_count) object_method(x, vs_rebuild_geometry);
   return kVekNone;
 }
 
 t_zel_err rvx_ob3d_rvx_gl_texture(t_object *x, t_symbol *, long count, t_atom *atoms) {
-  object_attr_setvalueof(x, sym("texture"), count, atoms);
+  object_attr_setvalueof(x, vs_texture, count, atoms);
   return kVekNone;
 }
 
@@ -288,15 +287,15 @@ t_zel_err rvx_ob3d_texgenparam_set(t_object *x, t_object *attr, long count, t_at
   if (!r) return kVekEror;
   if (noValues(count, atoms)) return kVekNone;
   t_symbol *name = attrName(attr);
-  if (name == sym("texrotate")) {
+  if (name == vs_texrotate) {
     r->texrotate = (float)atom_getfloat(atoms);
-  } else if (name == sym("texzoom")) {
+  } else if (name == vs_texzoom) {
     // A zoom of 0 would fill the planes with infinities: it is refused.
     for (long i = 0; i < 2 && i < count; ++i) {
       const float z = (float)atom_getfloat(atoms + i);
       if (z != 0 && std::isfinite(z)) r->texzoom[i] = z;
     }
-  } else if (name == sym("texanchor")) {
+  } else if (name == vs_texanchor) {
     storeFloats(r->texanchor, 2, count, atoms);
   } else {
     return kVekInvp;
@@ -308,8 +307,8 @@ t_zel_err rvx_ob3d_texgenparam_set(t_object *x, t_object *attr, long count, t_at
 t_zel_err rvx_ob3d_shader_set(t_object *x, t_object *, long count, t_atom *atoms) {
   t_rvx_ob3d *r = rvx_ob3d_get_ob3d(x);
   if (!r) return kVekEror;
-  t_symbol *s = noValues(count, atoms) ? sym("") : atom_getsym(atoms);
-  r->shader = s ? s : sym("");
+  t_symbol *s = noValues(count, atoms) ? vs_empty : atom_getsym(atoms);
+  r->shader = s ? s : vs_empty;
   if (named(r->shader)) r->shader_source = (r->shader_source | 1) & ~4L;
   return kVekNone;
 }
@@ -317,17 +316,17 @@ t_zel_err rvx_ob3d_shader_set(t_object *x, t_object *, long count, t_atom *atoms
 t_zel_err rvx_ob3d_material_set(t_object *x, t_object *, long count, t_atom *atoms) {
   t_rvx_ob3d *r = rvx_ob3d_get_ob3d(x);
   if (!r) return kVekEror;
-  t_symbol *s = noValues(count, atoms) ? sym("") : atom_getsym(atoms);
-  if (!s) s = sym("");
+  t_symbol *s = noValues(count, atoms) ? vs_empty : atom_getsym(atoms);
+  if (!s) s = vs_empty;
   r->material = s;
   if (!named(s)) {
     r->shader_source &= ~2L;
     return kVekNone;
   }
   r->shader_source = (r->shader_source | 2) & ~4L;
-  object_attr_setlong(x, sym("lighting_enable"), 1);
-  object_attr_setlong(x, sym("auto_material"), 0);
-  object_attr_setlong(x, sym("fog"), 1);
+  object_attr_setlong(x, vs_lighting_enable, 1);
+  object_attr_setlong(x, vs_auto_material, 0);
+  object_attr_setlong(x, vs_fog, 1);
   return kVekNone;
 }
 
@@ -346,10 +345,9 @@ t_zel_err rvx_ob3d_name_set(t_object *x, t_object *, long count, t_atom *atoms) 
   }
   t_symbol *old = r->name;
   const bool wasRegistered = named(old) && rvx_object_findregistered(old) == x;
-  static t_symbol *s_register = sym("register");
-  method own = object_getmethod(x, s_register);
-  void *result = own && own != reinterpret_cast<method>(method_false) ? object_method(x, s_register, s)
-                                                                        : rvx_object_register(x, s);
+  method own = object_getmethod(x, vs_register);
+  void *result =
+      own && own != vek::glMethod(method_false) ? object_method(x, vs_register, s) : rvx_object_register(x, s);
   if (result != x) {
     // The registry may have let the old name go on the way: it is taken back.
     if (wasRegistered && rvx_object_findregistered(old) != x) rvx_object_register(x, old);
@@ -362,8 +360,8 @@ t_zel_err rvx_ob3d_name_set(t_object *x, t_object *, long count, t_atom *atoms) 
     zel_rvx_obex_rvxob_set(r->box, x);
   }
   if (t_object *node = vek::ob3d::nodeInUse(r)) {
-    object_attr_setsym(node, sym("target"), sym(""));
-    object_attr_setsym(node, sym("target"), s);
+    object_attr_setsym(node, vs_target, vs_empty);
+    object_attr_setsym(node, vs_target, s);
   }
   return kVekNone;
 }
@@ -377,7 +375,7 @@ t_zel_err rvx_ob3d_boundcalc_set(t_object *x, t_object *, long count, t_atom *at
     return kVekNone;
   }
   r->boundcalc = 1;
-  void *cache = object_method(x, sym("get_cache"), sym("vertex"));
+  void *cache = object_method(x, vs_get_cache, vs_vertex);
   if (cache && !(r->class_record && (r->class_record->flags & OB3D_SKIP_BOUNDS))) {
     rvx_ob3d_calcbounds(r, nullptr, cache);
   }

@@ -1,32 +1,31 @@
 // Showing the GLSL program an object last drew with in the host's text
 // editor. Most objects draw with shaders the engine generated, which no
 // user wrote, so the editor only shows them: saving changes nothing.
+#include "engine/core/gl_symbols.h"
 #include "engine/core/ob3d_internal.h"
 #include "zel/zelstring.h"
 
 namespace {
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 // The shader whose program is shown, or null after posting why.
 t_object *shaderOf(t_object *x) {
-  auto *geometry = static_cast<t_object *>(object_method(x, sym("get_geometry")));
+  auto *geometry = static_cast<t_object *>(object_method(x, vs_get_geometry));
   t_object *shader = nullptr;
   if (geometry) {
-    shader = static_cast<t_object *>(object_method(geometry, sym("get_last_shader")));
+    shader = static_cast<t_object *>(object_method(geometry, vs_get_last_shader));
   } else {
     t_symbol *cls = rvx_object_classname(x);
-    if (cls == sym("rvx_gl_slab")) {
-      shader = static_cast<t_object *>(object_method(x, sym("get_shader")));
-    } else if (cls == sym("rvx_gl_shader")) {
+    if (cls == vs_rvx_gl_slab) {
+      shader = static_cast<t_object *>(object_method(x, vs_get_shader));
+    } else if (cls == vs_rvx_gl_shader) {
       shader = x;
     } else {
       rvx_object_error(x, "get_shader: error getting geometry");
       return nullptr;
     }
   }
-  if (shader && object_method(shader, sym("needs_transform")))
-    shader = static_cast<t_object *>(object_method(shader, sym("getlasttransformedshader")));
+  if (shader && object_method(shader, vs_needs_transform))
+    shader = static_cast<t_object *>(object_method(shader, vs_getlasttransformedshader));
   return shader;
 }
 
@@ -40,13 +39,13 @@ void rvx_ob3d_get_vek_shader(t_object *x) {
   if (!text) return;
   t_object *shader = shaderOf(x);
   t_rvx_ob3d *r = rvx_ob3d_get_ob3d(x);
-  auto *program = shader ? static_cast<t_object *>(object_method(shader, sym("getprogram"))) : nullptr;
+  auto *program = shader ? static_cast<t_object *>(object_method(shader, vs_getprogram)) : nullptr;
   if (!r || !program) {
     rvx_object_error(x, "get_shader: error getting shader");
     object_free(text);
     return;
   }
-  object_method(program, sym("write_buffer"), text);
+  object_method(program, vs_write_buffer, text);
   const char *code = string_getptr(text);
   if (r->shader_editor) {
     t_object *old = r->shader_editor;
@@ -54,12 +53,12 @@ void rvx_ob3d_get_vek_shader(t_object *x) {
     object_free(old);
   }
   if (code && code[0]) {
-    auto *editor = static_cast<t_object *>(object_new(sym("nobox"), sym("jed"), x, 0L));
+    auto *editor = static_cast<t_object *>(object_new(vs_nobox, vs_jed, x, 0L));
     if (editor) {
-      object_attr_setsym(editor, sym("title"), rvx_object_classname(x));
-      object_method(editor, sym("settext"), code, sym("utf-8"));
-      object_attr_setlong(editor, sym("visible"), 1);
-      object_attr_setlong(editor, sym("dirty"), 0);
+      object_attr_setsym(editor, vs_title, rvx_object_classname(x));
+      object_method(editor, vs_settext, code, vs_utf_8);
+      object_attr_setlong(editor, vs_visible, 1);
+      object_attr_setlong(editor, vs_dirty, 0);
       r->shader_editor = editor;
     }
   } else {

@@ -5,18 +5,17 @@
 #include <cstring>
 
 #include "engine/core/gl_state_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "engine/core/ob3d_internal.h"
 #include "engine/scene/scenegraph_internal.h"
 
 namespace {
-
-t_symbol *sym(const char *s) { return gensym(s); }
 bool named(t_symbol *s) { return s && s->s_name[0]; }
 
 void mode(t_rvx_gl_state *s, long m) { rvx_gl_state_matrix_mode(s, m); }
 
 void nodeFloats(t_object *node, const char *name, long n, float *out) {
-  if (node) object_attr_getfloat_array(node, sym(name), n, out);
+  if (node) object_attr_getfloat_array(node, gensym(name), n, out);
 }
 
 t_rvx_gl_scenegraph *inheritedScene(t_rvx_gl_scenegraph *sg) {
@@ -74,9 +73,9 @@ t_zel_err ob3d_setup_transformation(t_rvx_ob3d *r, long flags, t_rvx_gl_state *s
   ob3d_update_from_anim_node(r, sg, 0);
   if (flags & OB3D_ADD_CAMERA) {
     if (camera) {
-      object_method(camera, sym("set_projection"), s);
-      object_method(camera, sym("set_modelview"), s);
-      const float a = (float)object_attr_getfloat(camera, sym("aspect"));
+      object_method(camera, vs_set_projection, s);
+      object_method(camera, vs_set_modelview, s);
+      const float a = (float)object_attr_getfloat(camera, vs_aspect);
       if (a > 0) aspect = a;
       mode(s, RVX_GL_MODELVIEW);
     } else {
@@ -135,7 +134,7 @@ t_zel_err ob3d_setup_transformation(t_rvx_ob3d *r, long flags, t_rvx_gl_state *s
     if (reset == 5 && r->texture_count > 0 && named(r->texture[0]))
       if (auto *tex = static_cast<t_object *>(rvx_object_findregistered(r->texture[0]))) {
         t_atom_long dim[2] = {0, 0};
-        object_attr_getlong_array(tex, sym("dim"), 2, dim);
+        object_attr_getlong_array(tex, vs_dim, 2, dim);
         // A texture without height has no ratio: the scales stay.
         if (dim[1] > 0) {
           const float t = (float)dim[0] / (float)dim[1];
@@ -178,17 +177,17 @@ t_zel_err ob3d_preamble_transformation(t_rvx_ob3d *r, long flags, t_rvx_gl_scene
 void ob3d_do_rotatexyz(t_rvx_ob3d *r) {
   if (!r || !r->rotation_pending || !r->render_ptr) return;
   r->rotation_pending = 0;
-  t_object *renderer = object_classname(r->render_ptr) == sym("rvx_gl_render")
+  t_object *renderer = object_classname(r->render_ptr) == vs_rvx_gl_render
                            ? r->render_ptr
                            : rvx_gl_scenegraph_get_root_owner(rvx_gl_scenegraph_get_root_fromptr(r->render_ptr));
   t_object *node = vek::ob3d::nodeInUse(r);
   if (!renderer || !node) return;
-  object_attr_setsym(node, sym("rotate_order"), object_attr_getsym(renderer, sym("rotate_order")));
+  object_attr_setsym(node, vs_rotate_order, object_attr_getsym(renderer, vs_rotate_order));
   float xyz[3] = {0, 0, 0};
-  object_attr_getfloat_array(node, sym("rotatexyz"), 3, xyz);
+  object_attr_getfloat_array(node, vs_rotatexyz, 3, xyz);
   t_atom a[3];
   for (int i = 0; i < 3; ++i) atom_setfloat(a + i, xyz[i]);
-  object_method_typed(node, sym("rotatexyz"), 3, a, nullptr);
+  object_method_typed(node, vs_rotatexyz, 3, a, nullptr);
 }
 
 }  // extern "C"

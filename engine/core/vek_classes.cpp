@@ -5,6 +5,7 @@
 #include <chrono>
 #include <mutex>
 
+#include "engine/core/gl_symbols.h"
 #include "engine/core/vek_internal.h"
 #include "zel/zellogger.h"
 #include "zellua.h"
@@ -92,8 +93,7 @@ const char *const kEmptyModule[] = {"return {}", nullptr};
 const char *const kMaterialModules[] = {"Language", "Program2", "Template", "codetemplate", "material_generator"};
 
 void registerModule(const char *name, const char *const *lines) {
-  t_object *module =
-      static_cast<t_object *>(object_new(gensym("nobox"), gensym("lua_module"), gensym(name), lines));
+  t_object *module = static_cast<t_object *>(object_new(vs_nobox, vs_lua_module, gensym(name), lines));
   if (!module) {
     error("vek: could not register the Lua module %s", name);
     return;
@@ -144,6 +144,7 @@ long rvx_gl_script_lua_vek_init(void) {
 }
 
 t_zel_err rvx_gl_init(void) {
+  vek::symbolsInit();
   rvx_gl_script_lua_init();
   rvx_gl_script_lua_vek_init();
   t_zel_err result = KERR_NONE;

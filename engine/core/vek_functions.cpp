@@ -10,9 +10,10 @@
 #include "engine/core/gl_geometry_internal.h"
 #include "engine/core/gl_internal.h"
 #include "engine/core/gl_state_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "engine/core/ob3d_internal.h"
-#include "engine/scene/scenegraph_internal.h"
 #include "engine/core/vek_internal.h"
+#include "engine/scene/scenegraph_internal.h"
 #include "rvx/rvx_global.h"
 
 namespace {
@@ -79,8 +80,8 @@ void functionTableInit() {
     e.symbol = gensym(e.name);
     e.function = functionFor(e.name);
   }
-  g_sym_proctable = gensym("_rvx_gl_get_proctable");
-  g_sym_unsupported = gensym("rvx_gl_drawinfo_active_textures");
+  g_sym_proctable = vs__rvx_gl_get_proctable;
+  g_sym_unsupported = vs_rvx_gl_drawinfo_active_textures;
 #ifndef NDEBUG
   g_lookup_thread = std::this_thread::get_id();
 #endif

@@ -65,11 +65,6 @@ std::vector<std::string> classInitLog();
 // The Lua modules registered so far, by name, in order.
 std::vector<std::string> luaModuleLog();
 
-// Interned by ext_main.
-extern t_symbol *sym_modified;
-extern t_symbol *sym_inspectee;
-extern t_symbol *sym_set;
-
 // Sets up the table's symbols (once).
 void functionTableInit();
 // Posts the stub line for name the first time the stub is reached.
@@ -82,7 +77,6 @@ t_object *statusInstance();
 
 // The read-back mode kept while the framework could not take it.
 t_symbol *pendingReadback();
-void readbackInit();
 
 }  // namespace vek
 

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "engine/core/gl_method.h"
+#include "engine/core/gl_symbols.h"
 #include "engine/core/vek_internal.h"
 #include "zel/jbox.h"
 #include "zel/jcolor.h"
@@ -18,6 +20,8 @@
 #include "zel/oldstyle.h"
 #include "zel/patcherview.h"
 #include "zel/preferences.h"
+
+using vek::glMethod;
 
 namespace {
 
@@ -31,11 +35,6 @@ struct t_vekstatus {
   t_dictionary *dict;
   t_object *view;
 };
-
-template <typename F>
-method asMethod(F f) {
-  return reinterpret_cast<method>(reinterpret_cast<void (*)(void)>(f));
-}
 
 t_class *g_class = nullptr;
 t_vekstatus *g_instance = nullptr;
@@ -55,7 +54,7 @@ bool g_externs_checked = false;
 void checkFramework() {
   if (g_framework_checked) return;
   g_framework_checked = true;
-  if (!class_findbyname(gensym("box"), gensym("rvx.matrix"))) return;
+  if (!class_findbyname(vs_box, vs_rvx_matrix_dotted)) return;
   void *bundle = framework_load("RuvexAPI.framework");
   g_framework_present = bundle && rvx_link(bundle) == KERR_NONE;
 }
@@ -72,15 +71,15 @@ t_dictionary *statusDictionary() {
   t_dictionary *d = dictionary_new();
   if (!d) return nullptr;
   if (!g_framework_present || !g_object_new || !g_object_free || !g_object_method) {
-    dictionary_appendsym(d, gensym("error"), gensym("RuvexAPI is not loaded"));
+    dictionary_appendsym(d, vs_error, gensym("RuvexAPI is not loaded"));
     return d;
   }
   t_symbol *context = symbol_unique();
   vekstatus_check_externs();
-  void *window = g_object_new(gensym("rvx_window"), context, 0L);
-  void *info = g_object_new(gensym("rvx_gl_info"), context);
-  if (window) g_object_method(window, gensym("make"));
-  if (info) g_object_method(info, gensym("query_renderers"), d);
+  void *window = g_object_new(vs_rvx_window, context, 0L);
+  void *info = g_object_new(vs_rvx_gl_info, context);
+  if (window) g_object_method(window, vs_make);
+  if (info) g_object_method(info, vs_query_renderers, d);
   if (info) g_object_free(info);
   if (window) g_object_free(window);
   return d;
@@ -104,7 +103,7 @@ void connectHidden(t_object *patcher, t_object *from, t_object *to) {
   atom_setobj(&a[2], to);
   atom_setlong(&a[3], 0);
   atom_setlong(&a[4], -1);
-  object_method_typed(patcher, gensym("connect"), 5, a, nullptr);
+  object_method_typed(patcher, vs_connect, 5, a, nullptr);
 }
 
 t_object *createPatcher(t_vekstatus *x) {
@@ -112,16 +111,16 @@ t_object *createPatcher(t_vekstatus *x) {
   if (!d) return nullptr;
   t_atom arg;
   atom_setobj(&arg, d);
-  auto *p = static_cast<t_object *>(object_new_typed(gensym("nobox"), gensym("jpatcher"), 1, &arg));
+  auto *p = static_cast<t_object *>(object_new_typed(vs_nobox, vs_jpatcher, 1, &arg));
   freeobject(reinterpret_cast<t_object *>(d));
   if (!p) return nullptr;
-  object_attr_setlong(p, gensym("locked"), 1);
-  object_attr_setlong(p, gensym("enablehscroll"), 0);
-  object_attr_setlong(p, gensym("enablevscroll"), 0);
-  object_register(gensym("nobox"), symbol_unique(), p);
+  object_attr_setlong(p, vs_locked, 1);
+  object_attr_setlong(p, vs_enablehscroll, 0);
+  object_attr_setlong(p, vs_enablevscroll, 0);
+  object_register(vs_nobox, symbol_unique(), p);
   object_attach_byptr(x, p);
   x->patcher = p;
-  jcolor_linkcolor(p, gensym("toolbar_background_active"), gensym("locked_bgcolor"));
+  jcolor_linkcolor(p, vs_toolbar_background_active, vs_locked_bgcolor);
   std::string copy = quoted(str_tr("Copy to Clipboard"));
   t_object *button = newobject_sprintf(
       p, "@zelclass textbutton @text %s @patching_rect 5 7 119.5 20 @fontsize 12", copy.c_str());
@@ -132,16 +131,16 @@ t_object *createPatcher(t_vekstatus *x) {
                                   kViewTop, g_defrect.width, g_defrect.height - kViewTop);
   if (x->dictview) {
     t_object *box = x->dictview;
-    jcolor_linkcolor(box, gensym("inspector_background"), gensym("bgcolor"));
-    jcolor_linkcolor(box, gensym("refbar_stripe2"), gensym("stripecolor"));
-    object_method(box, gensym("setdictionary"), x->dict);
+    jcolor_linkcolor(box, vs_inspector_background, vs_bgcolor);
+    jcolor_linkcolor(box, vs_refbar_stripe2, vs_stripecolor);
+    object_method(box, vs_setdictionary, x->dict);
   }
   return p;
 }
 
 void vekstatus_open(t_vekstatus *x) {
   if (!x->patcher && !createPatcher(x)) return;
-  object_method(x->patcher, gensym("ownervis"), x);
+  object_method(x->patcher, vs_ownervis, x);
   x->view = jpatcher_get_firstview(x->patcher);
   if (x->view) object_attach_byptr(x, x->view);
   placeDictView(x);
@@ -150,19 +149,19 @@ void vekstatus_open(t_vekstatus *x) {
 void vekstatus_copy(t_vekstatus *x) {
   if (!x->dict) x->dict = statusDictionary();
   // The dictionary view copies what it shows.
-  if (x->dictview) object_method(x->dictview, gensym("copytoclipboard"));
+  if (x->dictview) object_method(x->dictview, vs_copytoclipboard);
 }
 
 t_zel_err vekstatus_notify(t_vekstatus *x, t_symbol *, t_symbol *msg, void *sender, void *data) {
-  if (msg == gensym("free") && sender == x->patcher && x->patcher) {
+  if (msg == vs_free && sender == x->patcher && x->patcher) {
     t_object *view = jpatcher_get_firstview(x->patcher);
     t_rect r;
     if (view && patcherview_get_rect(view, &r) == KERR_NONE) g_defrect = r;
     x->patcher = nullptr;
     x->view = nullptr;
     x->dictview = nullptr;
-  } else if (msg == gensym("attr_modified") && sender == x->view && x->view && data) {
-    if (object_method(data, gensym("getname")) == gensym("rect")) {
+  } else if (msg == vs_attr_modified && sender == x->view && x->view && data) {
+    if (object_method(data, vs_getname) == vs_rect) {
       t_rect r;
       if (patcherview_get_rect(x->view, &r) == KERR_NONE) g_defrect = r;
       placeDictView(x);
@@ -197,13 +196,13 @@ namespace vek {
 
 void statusClassInit() {
   if (g_class) return;
-  t_class *c = class_new("vekstatus", asMethod(vekstatus_new), asMethod(vekstatus_free), sizeof(t_vekstatus),
-                         nullptr, atomtype_gimme, 0);
-  class_addmethod(c, asMethod(vekstatus_open), "open", 0);
-  class_addmethod(c, asMethod(vekstatus_copy), "copy", 0);
-  class_addmethod(c, asMethod(vekstatus_notify), "notify", atomtype_cant, 0);
-  class_addmethod(c, asMethod(vekstatus_updatecommand), "updatecommand", atomtype_cant, 0);
-  class_register(gensym("nobox"), c);
+  t_class *c = class_new("vekstatus", glMethod(vekstatus_new), glMethod(vekstatus_free), sizeof(t_vekstatus), nullptr,
+                         atomtype_gimme, 0);
+  class_addmethod(c, glMethod(vekstatus_open), "open", 0);
+  class_addmethod(c, glMethod(vekstatus_copy), "copy", 0);
+  class_addmethod(c, glMethod(vekstatus_notify), "notify", atomtype_cant, 0);
+  class_addmethod(c, glMethod(vekstatus_updatecommand), "updatecommand", atomtype_cant, 0);
+  class_register(vs_nobox, c);
   g_class = c;
 }
 
@@ -219,18 +218,18 @@ t_dictionary *statusPatcherDictionary(const char *title, const t_rect &rect) {
   // Atoms, not formatted text: any title, however long or quoted, stays one.
   t_atom a[18];
   long n = 0;
-  atom_setsym(&a[n++], gensym("@defrect"));
+  atom_setsym(&a[n++], vs_at_defrect);
   atom_setfloat(&a[n++], rect.x);
   atom_setfloat(&a[n++], rect.y);
   atom_setfloat(&a[n++], rect.width);
   atom_setfloat(&a[n++], rect.height);
-  atom_setsym(&a[n++], gensym("@title"));
+  atom_setsym(&a[n++], vs_at_title);
   atom_setsym(&a[n++], gensym(title ? title : ""));
-  atom_setsym(&a[n++], gensym("@presentation"));
+  atom_setsym(&a[n++], vs_at_presentation);
   atom_setlong(&a[n++], 0);
-  atom_setsym(&a[n++], gensym("@toolbarid"));
+  atom_setsym(&a[n++], vs_at_toolbarid);
   atom_setlong(&a[n++], 0);
-  atom_setsym(&a[n++], gensym("@bgcolor"));
+  atom_setsym(&a[n++], vs_at_bgcolor);
   atom_setfloat(&a[n++], 0.29411764705882);
   atom_setfloat(&a[n++], 0.31372549019608);
   atom_setfloat(&a[n++], 0.33333333333333);
@@ -253,9 +252,9 @@ void *vekstatus_new(t_symbol *, long, t_atom *) {
   x->view = nullptr;
   x->dict = statusDictionary();
   t_atom value;
-  t_object *ruvex = gensym("ruvex")->s_thing;
+  t_object *ruvex = vs_ruvex->s_thing;
   if (preferences_getatomforkey("rvx_glreadback", &value) == 0 && ruvex)
-    object_method(ruvex, gensym("glreadback"), preferences_getsym("rvx_glreadback"));
+    object_method(ruvex, vs_glreadback, preferences_getsym("rvx_glreadback"));
   return x;
 }
 
@@ -274,12 +273,12 @@ void vekstatus_free(t_object *ob) {
 }
 
 t_object *vekstatus_show(long flag) {
-  if (!g_instance) g_instance = static_cast<t_vekstatus *>(vekstatus_new(gensym("vekstatus"), 0, nullptr));
+  if (!g_instance) g_instance = static_cast<t_vekstatus *>(vekstatus_new(vs_vekstatus, 0, nullptr));
   if (!g_instance) return nullptr;
   if (g_instance->patcher) {
-    if (!flag) object_method(g_instance->patcher, gensym("vis"));
+    if (!flag) object_method(g_instance->patcher, vs_vis);
   } else {
-    object_method(&g_instance->ob, gensym("open"));
+    object_method(&g_instance->ob, vs_open);
   }
   return &g_instance->ob;
 }
@@ -287,11 +286,11 @@ t_object *vekstatus_show(long flag) {
 t_zel_err vekstatus_check_externs(void) {
   if (g_externs_checked) return KERR_NONE;
   t_atom args[2];
-  atom_setsym(&args[0], gensym("@visible"));
+  atom_setsym(&args[0], vs_at_visible);
   atom_setlong(&args[1], 0);
-  auto *box = static_cast<t_object *>(newinstance(gensym("rvx.window"), 2, args));
+  auto *box = static_cast<t_object *>(newinstance(vs_rvx_window_dotted, 2, args));
   if (!box) return kEror;
-  (void)class_findbyname(gensym("ruvex"), gensym("rvx_window"));
+  (void)class_findbyname(vs_ruvex, vs_rvx_window);
   freeobject(box);
   g_externs_checked = true;
   return KERR_NONE;

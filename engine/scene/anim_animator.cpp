@@ -11,12 +11,11 @@
 #include <vector>
 
 #include "engine/core/gl_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "engine/core/ob3d_internal.h"
 #include "engine/scene/scenegraph_internal.h"
 
 namespace {
-
-t_symbol *sym(const char *s) { return gensym(s); }
 bool named(t_symbol *s) { return s && s->s_name[0]; }
 
 struct t_rvx_anim_animator {
@@ -65,15 +64,15 @@ void stopWaiting(t_object *a) {
 
 t_rvx_anim_animator *animatorOf(void *o) {
   if (!o) return nullptr;
-  if (rvx_object_classname(o) == sym("rvx_anim_animator")) return static_cast<t_rvx_anim_animator *>(o);
+  if (rvx_object_classname(o) == vs_rvx_anim_animator) return static_cast<t_rvx_anim_animator *>(o);
   std::lock_guard<std::recursive_mutex> hold(g_wait_mutex);
   auto it = g_by_target.find(static_cast<t_object *>(o));
   return it == g_by_target.end() ? nullptr : it->second;
 }
 
 t_symbol *symAttr(t_object *o, const char *name) {
-  if (!o || !object_attr_get(o, sym(name))) return nullptr;
-  t_symbol *s = object_attr_getsym(o, sym(name));
+  if (!o || !object_attr_get(o, gensym(name))) return nullptr;
+  t_symbol *s = object_attr_getsym(o, gensym(name));
   return named(s) ? s : nullptr;
 }
 
@@ -104,7 +103,7 @@ t_rvx_gl_scenegraph *rootOf(t_rvx_gl_scenegraph *s, bool make) {
   return nullptr;
 }
 
-t_atom_long priorityOf(void *o) { return o ? object_attr_getlong(o, sym("priority")) : 0; }
+t_atom_long priorityOf(void *o) { return o ? object_attr_getlong(o, vs_priority) : 0; }
 long animator_priority_cmpfn(void *a, void *b) { return priorityOf(a) < priorityOf(b) ? 1 : 0; }
 
 bool contains(t_linklist *l, void *o) { return l && linklist_objptr2index(l, o) >= 0; }
@@ -123,9 +122,9 @@ t_symbol *recursive_get_drawto(t_rvx_anim_animator *x, t_object *o) {
       x->loop_reported = 1;
       return nullptr;
     }
-    if (object_attr_get(o, sym("drawto"))) {
+    if (object_attr_get(o, vs_drawto)) {
       if (t_symbol *d = symAttr(o, "drawto")) return d;
-    } else if (object_attr_get(o, sym("target"))) {
+    } else if (object_attr_get(o, vs_target)) {
       t_symbol *n = symAttr(o, "target");
       if (!n) n = symAttr(o, "model_name");
       if (auto *t = n ? static_cast<t_object *>(rvx_object_findregistered(n)) : nullptr)
@@ -139,7 +138,7 @@ t_symbol *recursive_get_drawto(t_rvx_anim_animator *x, t_object *o) {
 }
 
 void touchDrawto(t_rvx_anim_animator *x) {
-  if (x->target) rvx_attr_user_touch(x->target, sym("drawto"));
+  if (x->target) rvx_attr_user_touch(x->target, vs_drawto);
 }
 
 // ---- joining and leaving
@@ -213,7 +212,7 @@ t_zel_err nameSet(t_rvx_anim_animator *x, t_object *, long argc, t_atom *argv) {
     rvx_object_attach(name, x->box);
     zel_rvx_obex_rvxob_set(x->box, x->target);
   }
-  if (x->target) object_method(x->target, sym("set_name"), name);
+  if (x->target) object_method(x->target, vs_set_name, name);
   return KERR_NONE;
 }
 
@@ -275,16 +274,15 @@ void *mUpdate(t_rvx_anim_animator *x, void *pass) {
     }
   }
   // A target without an update (the picker) is not told each frame.
-  static t_symbol *s_update_anim = sym("update_anim");
-  const method answers = object_getmethod(x->target, s_update_anim);
-  if (!answers || answers == reinterpret_cast<method>(method_false)) return nullptr;
+  const method answers = object_getmethod(x->target, vs_update_anim);
+  if (!answers || answers == vek::glMethod(method_false)) return nullptr;
   const double dt = x->last_update ? (double)(now - x->last_update) * 0.001 : 0.0;
   x->last_update = now;
   t_atom a;
   atom_setfloat(&a, dt);
   t_atom rv;
   atom_setlong(&rv, 0);
-  return (void *)(t_ptr_int)object_method_typed(x->target, sym("update_anim"), 1, &a, &rv);
+  return (void *)(t_ptr_int)object_method_typed(x->target, vs_update_anim, 1, &a, &rv);
 }
 
 void *mClosing(t_rvx_anim_animator *x) {
@@ -293,12 +291,11 @@ void *mClosing(t_rvx_anim_animator *x) {
 }
 
 void *mDoUi(t_rvx_anim_animator *x, float *ray, t_rvx_gl_mouse_record *mouse) {
-  static t_symbol *s_anim_mouse = sym("anim_mouse");
   if (!x->target || !x->sendmouse) return nullptr;
   t_rvx_gl_scenegraph *sg = nullptr;
   if (named(x->drawto) && !x->overridefocus) sg = rvx_gl_scenegraph_getscenegraph_if_exists(x->drawto);
   if (sg && rvx_gl_scenegraph_grab_uifocus(sg, x->target) != x->target) return nullptr;
-  object_method(x->target, s_anim_mouse, ray, mouse);
+  object_method(x->target, vs_anim_mouse, ray, mouse);
   // The target may have left its scene graph meanwhile: the focus is given
   // back only where it is still held.
   if (sg && !x->mousedown && rvx_gl_scenegraph_getscenegraph_if_exists(x->drawto) == sg)
@@ -321,7 +318,7 @@ t_symbol *keySymbol(t_atom_long code) {
 }
 
 t_zel_err mNotify(t_rvx_anim_animator *x, t_symbol *, t_symbol *msg, void *sender, void *) {
-  static t_symbol *s_keydown = sym("keydown"), *s_keyup = sym("keyup"), *s_info = sym("get_key_info");
+  static t_symbol *s_keydown = vs_keydown, *s_keyup = vs_keyup, *s_info = vs_get_key_info;
   if ((msg != s_keydown && msg != s_keyup) || !x->target || !x->sendkeys || !sender) return KERR_NONE;
   t_atom rv;
   atom_setlong(&rv, 0);
@@ -335,7 +332,7 @@ t_zel_err mNotify(t_rvx_anim_animator *x, t_symbol *, t_symbol *msg, void *sende
   if (n > 1) {
     t_atom key;
     atom_setsym(&key, keySymbol(atom_getlong(av + 1)));
-    object_method_typed(x->target, msg == s_keydown ? sym("ui_key") : sym("ui_keyup"), 1, &key, nullptr);
+    object_method_typed(x->target, msg == s_keydown ? vs_ui_key : vs_ui_keyup, 1, &key, nullptr);
   }
   object_free(array);
   return KERR_NONE;
@@ -352,8 +349,8 @@ void *mGrabIfCloser(t_rvx_anim_animator *x, t_rvx_gl_scenegraph *g) {
   t_object *h = rvx_gl_scenegraph_grab_uifocus(g, x->target);
   if (h == x->target) return (void *)1;
   t_rvx_anim_animator *other = animatorOf(h);
-  const bool first = other ? other->firstclick != 0 : object_attr_getlong(h, sym("firstclick")) != 0;
-  const float distance = other ? other->camdistance : (float)object_attr_getfloat(h, sym("camdistance"));
+  const bool first = other ? other->firstclick != 0 : object_attr_getlong(h, vs_firstclick) != 0;
+  const float distance = other ? other->camdistance : (float)object_attr_getfloat(h, vs_camdistance);
   if (first && x->camdistance < distance) {
     rvx_gl_scenegraph_release_uifocus(g, h);
     rvx_gl_scenegraph_grab_uifocus(g, x->target);
@@ -412,11 +409,10 @@ constexpr long kHidden = 0x300;
 
 void addAttr(t_class *c, const char *name, const char *type, long flags, method set, long offset,
              const char *label) {
-  auto *a = static_cast<t_object *>(rvx_object_new(sym("rvx_attr_offset"), sym(name), sym(type), (void *)flags,
+  auto *a = static_cast<t_object *>(rvx_object_new(vs_rvx_attr_offset, gensym(name), gensym(type), (void *)flags,
                                                    nullptr, (void *)set, (void *)offset));
   if (!a || class_addattr(c, a) != KERR_NONE) return;
-  if (label)
-    class_attr_addattr_parse(c, name, "label", sym("symbol"), 0, (std::string("\"") + label + "\"").c_str());
+  if (label) class_attr_addattr_parse(c, name, "label", vs_symbol, 0, (std::string("\"") + label + "\"").c_str());
 }
 
 }  // namespace
@@ -424,15 +420,16 @@ void addAttr(t_class *c, const char *name, const char *type, long flags, method 
 extern "C" {
 
 t_zel_err rvx_anim_animator_init(void) {
+  vek::symbolsInit();
   if (g_class) return KERR_NONE;
-  s_empty = gensym("");
+  s_empty = vs_empty;
   using vek::glMethod;
-  void *c = rvx_class_new(sym("rvx_anim_animator"), glMethod(animatorNew), glMethod(animatorFree),
+  void *c = rvx_class_new(vs_rvx_anim_animator, glMethod(animatorNew), glMethod(animatorFree),
                           sizeof(t_rvx_anim_animator), (long)atomtype_cant, 0L);
   if (!c) return kVekEror;
   auto *cls = static_cast<t_class *>(c);
   addAttr(cls, "automatic", "long", kVisible, nullptr, OFF(automatic), "Automatic");
-  class_attr_addattr_parse(cls, "automatic", "style", sym("symbol"), 0, "onoff");
+  class_attr_addattr_parse(cls, "automatic", "style", vs_symbol, 0, "onoff");
   addAttr(cls, "name", "symbol", kVisible, glMethod(nameSet), OFF(name), "Name");
   addAttr(cls, "targetname", "symbol", kVisible, glMethod(targetnameSet), OFF(targetname), "Target Name");
   addAttr(cls, "drawto", "symbol", kVisible, glMethod(drawtoSet), OFF(drawto), "Drawto");

@@ -14,6 +14,7 @@
 
 #include "engine/core/gl_internal.h"
 #include "engine/core/gl_state_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "engine/core/ob3d_internal.h"
 #include "engine/scene/gl_camera_internal.h"
 #include "engine/scene/scenegraph_internal.h"
@@ -25,11 +26,9 @@ using vek::glMethod;
 namespace cam = vek::camera;
 
 void *g_class = nullptr;
-
-t_symbol *sym(const char *s) { return gensym(s); }
 bool named(t_symbol *s) { return s && s->s_name[0]; }
 t_rvx_gl_camera *camOf(t_object *x) { return reinterpret_cast<t_rvx_gl_camera *>(x); }
-t_symbol *attrName(t_object *attr) { return attr ? reinterpret_cast<t_attribute *>(attr)->name : sym(""); }
+t_symbol *attrName(t_object *attr) { return attr ? reinterpret_cast<t_attribute *>(attr)->name : vs_empty; }
 
 // ---- values of the record's neighbours
 
@@ -41,13 +40,13 @@ void worldPose(t_rvx_gl_camera *x, float p[3], float q[4]) {
   std::memcpy(p, x->cached_position, sizeof x->cached_position);
   std::memcpy(q, x->cached_quat, sizeof x->cached_quat);
   if (t_object *node = animNode(x)) {
-    object_attr_getfloat_array(node, sym("worldpos"), 3, p);
-    object_attr_getfloat_array(node, sym("worldquat"), 4, q);
+    object_attr_getfloat_array(node, vs_worldpos, 3, p);
+    object_attr_getfloat_array(node, vs_worldquat, 4, q);
   }
 }
 
 t_atom_long captureOf(t_rvx_gl_camera *x) {
-  return x->mrt_interface ? object_attr_getlong(x->mrt_interface, sym("capture")) : 0;
+  return x->mrt_interface ? object_attr_getlong(x->mrt_interface, vs_capture) : 0;
 }
 
 // W x H: the capture size while capturing, else the record's destination
@@ -56,7 +55,7 @@ void destination(t_rvx_gl_camera *x, double s, t_atom_long *w, t_atom_long *h) {
   *w = *h = 0;
   if (captureOf(x)) {
     t_atom_long dim[2] = {0, 0};
-    object_attr_getlong_array(x->mrt_interface, sym("dim"), 2, dim);
+    object_attr_getlong_array(x->mrt_interface, vs_dim, 2, dim);
     *w = dim[0], *h = dim[1];
     if (s > 1) *w = (t_atom_long)((double)*w * (1 / s)), *h = (t_atom_long)((double)*h * (1 / s));
   } else if (x->ob3d) {
@@ -85,7 +84,7 @@ bool scaleOf(t_rvx_gl_camera *x, double *s, t_object **cv = nullptr) {
   t_object *view = rvx_ob3d_get_contextview(&x->ob);
   if (cv) *cv = view;
   if (view) {
-    *s = object_attr_getfloat(view, sym("scalefactor"));
+    *s = object_attr_getfloat(view, vs_scalefactor);
     return true;
   }
   if (!rvx_gl_get_context()) return false;
@@ -98,7 +97,7 @@ bool scaleOf(t_rvx_gl_camera *x, double *s, t_object **cv = nullptr) {
 void *cameraNew(t_symbol *context) {
   auto *x = static_cast<t_rvx_gl_camera *>(rvx_object_alloc(g_class));
   if (!x) return nullptr;
-  t_symbol *name = context ? context : sym("");
+  t_symbol *name = context ? context : vs_empty;
   x->ob3d = nullptr;
   x->mrt_interface = nullptr;
   cam::setDefaults(x);
@@ -106,9 +105,9 @@ void *cameraNew(t_symbol *context) {
     object_free(x);
     return nullptr;
   }
-  x->mrt_interface = static_cast<t_object *>(rvx_object_new(sym("rvx_gl_mrt_interface"), x, name));
+  x->mrt_interface = static_cast<t_object *>(rvx_object_new(vs_rvx_gl_mrt_interface, x, name));
   const float position[3] = {0, 0, 2};
-  object_attr_setfloat_array(x, sym("position"), 3, const_cast<float *>(position));
+  object_attr_setfloat_array(x, vs_position, 3, const_cast<float *>(position));
   std::memcpy(x->cached_position, position, sizeof position);
   x->proj_dirty = x->view_dirty = 1;
   if (t_rvx_gl_scenegraph *sg = rvx_gl_scenegraph_getscenegraph_fromptr(&x->ob)) rvx_gl_scenegraph_add_camera(sg, &x->ob);
@@ -128,7 +127,7 @@ void cameraFree(t_rvx_gl_camera *x) {
 
 t_zel_err drawtoSet(t_rvx_gl_camera *x, t_object *attr, long count, t_atom *atoms) {
   if (x->rootcam || !x->ob3d) return KERR_NONE;
-  t_symbol *name = count > 0 && atoms && atom_gettype(atoms) == atomtype_sym ? atom_getsym(atoms) : sym("");
+  t_symbol *name = count > 0 && atoms && atom_gettype(atoms) == atomtype_sym ? atom_getsym(atoms) : vs_empty;
   t_symbol *old = x->ob3d->drawto[0];
   if (name == old) return KERR_NONE;
   if (t_rvx_gl_scenegraph *from = named(old) ? rvx_gl_scenegraph_getscenegraph_if_exists(old) : nullptr)
@@ -137,7 +136,7 @@ t_zel_err drawtoSet(t_rvx_gl_camera *x, t_object *attr, long count, t_atom *atom
   atom_setsym(&a, name);
   const t_zel_err err = vek::ob3d::destNameSet(&x->ob, attr, 1, &a);
   if (err == KERR_NONE && x->ob3d->drawto[0] == name) {
-    if (x->mrt_interface) object_attr_setsym(x->mrt_interface, sym("drawto"), name);
+    if (x->mrt_interface) object_attr_setsym(x->mrt_interface, vs_drawto, name);
     if (t_rvx_gl_scenegraph *to = rvx_gl_scenegraph_getscenegraph(name)) rvx_gl_scenegraph_add_camera(to, &x->ob);
   }
   x->proj_dirty = 1;
@@ -154,12 +153,12 @@ t_zel_err nodeValueSet(t_rvx_gl_camera *x, t_object *attr, long count, t_atom *a
 t_zel_err directionGet(t_rvx_gl_camera *x, t_object *, long *count, t_atom **atoms) {
   t_object *node = animNode(x);
   if (!node) return kVekEror;
-  return object_attr_getvalueof(node, sym("direction"), count, atoms);
+  return object_attr_getvalueof(node, vs_direction, count, atoms);
 }
 t_zel_err directionSet(t_rvx_gl_camera *x, t_object *, long count, t_atom *atoms) {
   t_object *node = animNode(x);
   if (!node) return kVekEror;
-  const t_zel_err err = object_attr_setvalueof(node, sym("direction"), count, atoms);
+  const t_zel_err err = object_attr_setvalueof(node, vs_direction, count, atoms);
   x->view_dirty = 1;
   return err;
 }
@@ -200,18 +199,18 @@ t_zel_err answerFloats(long *count, t_atom **atoms, const float *v, long n) {
 
 t_zel_err eraseColorGet(t_rvx_gl_camera *x, t_object *, long *count, t_atom **atoms) {
   float rgba[4] = {0, 0, 0, 1};
-  if (x->mrt_interface) object_attr_getfloat_array(x->mrt_interface, sym("erase_color"), 4, rgba);
+  if (x->mrt_interface) object_attr_getfloat_array(x->mrt_interface, vs_erase_color, 4, rgba);
   return answerFloats(count, atoms, rgba, 4);
 }
 t_zel_err eraseColorSet(t_rvx_gl_camera *x, t_object *, long count, t_atom *atoms) {
   float rgba[4];
   if (cam::setEraseColor(x, count, atoms, rgba)) {
-    if (x->mrt_interface) object_attr_setfloat_array(x->mrt_interface, sym("erase_color"), 4, rgba);
+    if (x->mrt_interface) object_attr_setfloat_array(x->mrt_interface, vs_erase_color, 4, rgba);
     return KERR_NONE;
   }
   t_object *render = x->ob3d ? ob3d_render_ptr_get(x->ob3d) : nullptr;
-  if (render && x->mrt_interface && object_attr_getfloat_array(render, sym("erase_color"), 4, rgba) == 4)
-    object_attr_setfloat_array(x->mrt_interface, sym("erase_color"), 4, rgba);
+  if (render && x->mrt_interface && object_attr_getfloat_array(render, vs_erase_color, 4, rgba) == 4)
+    object_attr_setfloat_array(x->mrt_interface, vs_erase_color, 4, rgba);
   return KERR_NONE;
 }
 
@@ -238,7 +237,7 @@ t_zel_err viewprojGet(t_rvx_gl_camera *x, t_object *, long *count, t_atom **atom
 t_zel_err ctxnameGet(t_rvx_gl_camera *x, t_object *, long *count, t_atom **atoms) {
   t_atom *a = answer(count, atoms, 1);
   if (!a) return kVekOmem;
-  atom_setsym(a, x->ob3d ? x->ob3d->drawto[0] : sym(""));
+  atom_setsym(a, x->ob3d ? x->ob3d->drawto[0] : vs_empty);
   return KERR_NONE;
 }
 
@@ -304,7 +303,7 @@ void *mSetViewport(t_rvx_gl_camera *x) {
   } else {
     calcViewport(x, s);
     const t_atom_long *p = x->viewport_pix;
-    if (!(cv && object_attr_getlong(cv, sym("threaded")))) {
+    if (!(cv && object_attr_getlong(cv, vs_threaded))) {
       const double k = s > 1 ? s : 1;
       glViewport((GLint)((double)p[0] * k), (GLint)((double)p[1] * k), (GLsizei)((double)p[2] * k),
                  (GLsizei)((double)p[3] * k));
@@ -342,7 +341,7 @@ void *mDoErase(t_rvx_gl_camera *x) {
   long n = 4;
   t_atom atoms[4];
   t_atom *ap = atoms;
-  if (object_attr_getvalueof(x, sym("erase_color"), &n, &ap) == KERR_NONE)
+  if (object_attr_getvalueof(x, vs_erase_color, &n, &ap) == KERR_NONE)
     for (long i = 0; i < n && i < 4; ++i) rgba[i] = (float)atom_getfloat(ap + i);
   if (ap != atoms) sysmem_freeptr(ap);
   const t_atom_long *p = x->viewport_pix;
@@ -353,9 +352,9 @@ void *mDoErase(t_rvx_gl_camera *x) {
   // A matrix destination cannot say whether it is valid: its context is
   // current while the camera draws.
   if (auto *o = x->ob3d ? static_cast<t_object *>(rvx_object_findregistered(x->ob3d->drawto[0])) : nullptr) {
-    const method valid = object_getmethod(o, sym("is_valid"));
-    const bool answers = valid && valid != reinterpret_cast<method>(method_false);
-    if (answers ? object_method(o, sym("is_valid")) != nullptr : rvx_gl_get_context() != nullptr)
+    const method valid = object_getmethod(o, vs_is_valid);
+    const bool answers = valid && valid != vek::glMethod(method_false);
+    if (answers ? object_method(o, vs_is_valid) != nullptr : rvx_gl_get_context() != nullptr)
       glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
   }
   rvx_gl_report_error("clearing camera context view");
@@ -366,13 +365,13 @@ void *mDoErase(t_rvx_gl_camera *x) {
 // The deferred size of the capture. The kernel never runs a deferred call
 // whose target was freed, so a camera freed with one queued is safe.
 void setdimDeferred(t_rvx_gl_camera *x, t_symbol *, short argc, t_atom *argv) {
-  if (x->mrt_interface) object_attr_setvalueof(x->mrt_interface, sym("dim"), argc, argv);
-  rvx_attr_user_touch(x, sym("dim"));
+  if (x->mrt_interface) object_attr_setvalueof(x->mrt_interface, vs_dim, argc, argv);
+  rvx_attr_user_touch(x, vs_dim);
   x->adapt_pending = 0;
 }
 
 void *mTryAdapt(t_rvx_gl_camera *x) {
-  if (!x->mrt_interface || !object_attr_getlong(x->mrt_interface, sym("adapt")) || x->adapt_pending) return nullptr;
+  if (!x->mrt_interface || !object_attr_getlong(x->mrt_interface, vs_adapt) || x->adapt_pending) return nullptr;
   t_rvx_gl_scenegraph *root = rvx_gl_scenegraph_get_root_fromptr(&x->ob);
   if (!root) return nullptr;
   const double s = rvx_gl_get_current_scalefactor();
@@ -385,7 +384,7 @@ void *mTryAdapt(t_rvx_gl_camera *x) {
   atom_setlong(dim, (t_atom_long)((double)w * s));
   atom_setlong(dim + 1, (t_atom_long)((double)h * s));
   x->adapt_pending = 1;
-  if (!defer_low(x, glMethod(setdimDeferred), sym("dim"), 2, dim)) x->adapt_pending = 0;
+  if (!defer_low(x, glMethod(setdimDeferred), vs_dim, 2, dim)) x->adapt_pending = 0;
   return nullptr;
 }
 
@@ -394,7 +393,7 @@ void *mRegister(t_rvx_gl_camera *x, t_symbol *name) { return rvx_object_register
 // The interface object's messages, for callers that send them to the
 // camera with the kernel's calls.
 void *mPrepareCapture(t_rvx_gl_camera *x) {
-  return x->mrt_interface ? object_method(x->mrt_interface, sym("prepare_capture")) : nullptr;
+  return x->mrt_interface ? object_method(x->mrt_interface, vs_prepare_capture) : nullptr;
 }
 t_zel_err mTargetNames(t_rvx_gl_camera *x, t_symbol *s, long argc, t_atom *argv, t_atom *rv) {
   return x->mrt_interface ? object_method_typed(x->mrt_interface, s, argc, argv, rv) : kVekEror;
@@ -424,7 +423,7 @@ t_zel_err mViewportRay(t_rvx_gl_camera *x, t_symbol *, long argc, t_atom *argv, 
   const long px = (long)atom_getlong(argv), py = argc > 1 ? (long)atom_getlong(argv + 1) : 0;
   float ray[6];
   if (!viewportRay(x, px, py, ray)) {
-    atom_setsym(rv, sym(""));
+    atom_setsym(rv, vs_empty);
     rv->a_type = atomtype_nothing;
     return KERR_NONE;
   }
@@ -480,26 +479,24 @@ void *mScreenToWorld(t_rvx_gl_camera *x, const float *in, float *out) {
 // ---- class set-up
 
 void describe(t_class *c, const char *name, const char *label) {
-  if (label) class_attr_addattr_parse(c, name, "label", sym("symbol"), 0, (std::string("\"") + label + "\"").c_str());
+  if (label) class_attr_addattr_parse(c, name, "label", vs_symbol, 0, (std::string("\"") + label + "\"").c_str());
 }
-void mark(t_class *c, const char *name, const char *what) {
-  class_attr_addattr_parse(c, name, what, sym("long"), 0, "1");
-}
+void mark(t_class *c, const char *name, const char *what) { class_attr_addattr_parse(c, name, what, vs_long, 0, "1"); }
 
 t_object *offsetAttr(t_class *c, const char *name, const char *type, long flags, method get, method set, long offset) {
-  auto *a = static_cast<t_object *>(rvx_object_new(sym("rvx_attr_offset"), sym(name), sym(type), (void *)flags,
+  auto *a = static_cast<t_object *>(rvx_object_new(vs_rvx_attr_offset, gensym(name), gensym(type), (void *)flags,
                                                    (void *)get, (void *)set, (void *)offset));
   return a && class_addattr(c, a) == KERR_NONE ? a : nullptr;
 }
 t_object *arrayAttr(t_class *c, const char *name, const char *type, long size, long flags, method get, method set,
                     long offset) {
-  auto *a = static_cast<t_object *>(rvx_object_new(sym("rvx_attr_offset_array"), sym(name), sym(type),
-                                                   (void *)size, (void *)flags, (void *)get, (void *)set, (void *)0L,
-                                                   (void *)offset));
+  auto *a =
+      static_cast<t_object *>(rvx_object_new(vs_rvx_attr_offset_array, gensym(name), gensym(type), (void *)size,
+                                             (void *)flags, (void *)get, (void *)set, (void *)0L, (void *)offset));
   return a && class_addattr(c, a) == KERR_NONE ? a : nullptr;
 }
 t_object *customAttr(t_class *c, const char *name, const char *type, long flags, method get, method set) {
-  t_object *a = attribute_new(name, sym(type), flags, get, set);
+  t_object *a = attribute_new(name, gensym(type), flags, get, set);
   return a && class_addattr(c, a) == KERR_NONE ? a : nullptr;
 }
 
@@ -512,8 +509,7 @@ constexpr long kHiddenReadonly = 0x300;
 constexpr long kHidden = 0x300;
 
 void addAttributes(t_class *c) {
-  if (t_object *drawto = class_attr_get(c, sym("drawto")))
-    object_method(drawto, sym("setmethod"), sym("set"), glMethod(drawtoSet));
+  if (t_object *drawto = class_attr_get(c, vs_drawto)) object_method(drawto, vs_setmethod, vs_set, glMethod(drawtoSet));
   arrayAttr(c, "lookat", "float32", 3, kVisible, nullptr, glMethod(nodeValueSet), OFF(lookat));
   describe(c, "lookat", "Lookat");
   mark(c, "lookat", "basic");
@@ -523,7 +519,7 @@ void addAttributes(t_class *c) {
     offsetAttr(c, f.first, "long", kVisible, nullptr, glMethod(nodeValueSet),
                f.first[0] == 'l' ? OFF(locklook) : OFF(tripod));
     describe(c, f.first, f.second);
-    class_attr_addattr_parse(c, f.first, "style", sym("symbol"), 0, "onoff");
+    class_attr_addattr_parse(c, f.first, "style", vs_symbol, 0, "onoff");
   }
   offsetAttr(c, "lens_angle", "float32", kVisible, nullptr, glMethod(projValueSet), OFF(lens_angle));
   describe(c, "lens_angle", "Lens Angle");
@@ -536,16 +532,16 @@ void addAttributes(t_class *c) {
   describe(c, "far_corner", "Far Corner");
   offsetAttr(c, "projection_mode", "symbol", kVisible, nullptr, glMethod(projectionModeSet), OFF(projection_mode));
   describe(c, "projection_mode", "Projection Mode");
-  class_attr_addattr_parse(c, "projection_mode", "style", sym("symbol"), 0, "enum");
-  class_attr_addattr_parse(c, "projection_mode", "enumvals", sym("atom"), 0, "standard frustum");
+  class_attr_addattr_parse(c, "projection_mode", "style", vs_symbol, 0, "enum");
+  class_attr_addattr_parse(c, "projection_mode", "enumvals", vs_atom, 0, "standard frustum");
   arrayAttr(c, "frustum", "float32", 6, kVisible, nullptr, glMethod(frustumSet), OFF(frustum));
   describe(c, "frustum", "Frustum");
   arrayAttr(c, "colormask", "long", 4, kVisible, nullptr, nullptr, OFF(colormask));
   describe(c, "colormask", "Colormask");
   offsetAttr(c, "ortho", "long", kVisible, nullptr, glMethod(projValueSet), OFF(ortho));
   describe(c, "ortho", "Ortho");
-  class_attr_addattr_parse(c, "ortho", "style", sym("symbol"), 0, "enumindex");
-  class_attr_addattr_parse(c, "ortho", "enumvals", sym("atom"), 0,
+  class_attr_addattr_parse(c, "ortho", "style", vs_symbol, 0, "enumindex");
+  class_attr_addattr_parse(c, "ortho", "enumvals", vs_atom, 0,
                            "\"Off (Perspective)\" \"Orthographic (Lens Angle)\" \"Orthographic (No Lens Angle)\"");
   mark(c, "ortho", "basic");
   arrayAttr(c, "viewport", "float32", 4, kVisible, nullptr, glMethod(viewportSet), OFF(viewport));
@@ -554,15 +550,15 @@ void addAttributes(t_class *c) {
   describe(c, "viewport_pix", "Viewport Pix");
   offsetAttr(c, "vp_mode", "symbol", kVisible, nullptr, glMethod(vpModeSet), OFF(vp_mode));
   describe(c, "vp_mode", "Viewport Mode");
-  class_attr_addattr_parse(c, "vp_mode", "style", sym("symbol"), 0, "enum");
-  class_attr_addattr_parse(c, "vp_mode", "enumvals", sym("atom"), 0, "normalized absolute");
+  class_attr_addattr_parse(c, "vp_mode", "style", vs_symbol, 0, "enum");
+  class_attr_addattr_parse(c, "vp_mode", "enumvals", vs_atom, 0, "normalized absolute");
   customAttr(c, "vp_dim", "long", kReadonly, glMethod(vpDimGet), nullptr);
   describe(c, "vp_dim", "Viewport Dim");
   offsetAttr(c, "aspect", "float32", kReadonly, nullptr, nullptr, OFF(aspect));
   describe(c, "aspect", "Aspect");
   customAttr(c, "erase_color", "float32", kVisible, glMethod(eraseColorGet), glMethod(eraseColorSet));
   describe(c, "erase_color", "Erase Color");
-  class_attr_addattr_parse(c, "erase_color", "style", sym("symbol"), 0, "rgba");
+  class_attr_addattr_parse(c, "erase_color", "style", vs_symbol, 0, "rgba");
   mark(c, "erase_color", "basic");
   arrayAttr(c, "proj_matrix", "float32", 16, kMatrix, nullptr, nullptr, OFF(proj_matrix));
   describe(c, "proj_matrix", "Projection Matrix");
@@ -579,11 +575,11 @@ void addAttributes(t_class *c) {
                                              {"out_names", "symbol"}};
   for (const auto &f : forwarded) customAttr(c, f[0], f[1], kVisible, glMethod(mrtAttrGet), glMethod(mrtAttrSet));
   for (const char *name : {"far_corner", "proj_matrix", "view_matrix", "viewproj_matrix"})
-    class_attr_addattr_parse(c, name, "introduced", sym("symbol"), 0, str_tr("7.0.0"));
-  class_attr_addattr_parse(c, "layer", "category", sym("symbol"), 0, "rvx.gl.camera");
+    class_attr_addattr_parse(c, name, "introduced", vs_symbol, 0, str_tr("7.0.0"));
+  class_attr_addattr_parse(c, "layer", "category", vs_symbol, 0, "rvx.gl.camera");
   for (const char *name : {"rotate", "rotatexyz", "position"})
-    if (t_object *a = class_attr_get(c, sym(name))) attr_addfilterset_proc(a, glMethod(viewFilter));
-  if (t_object *a = class_attr_get(c, sym("enable"))) attr_addfilterset_proc(a, glMethod(enableFilter));
+    if (t_object *a = class_attr_get(c, gensym(name))) attr_addfilterset_proc(a, glMethod(viewFilter));
+  if (t_object *a = class_attr_get(c, vs_enable)) attr_addfilterset_proc(a, glMethod(enableFilter));
 }
 
 void addMethods(void *c) {
@@ -604,9 +600,9 @@ void addMethods(void *c) {
   rvx_class_addmethod(c, glMethod(mSendOutput), "sendoutput", RVX_METHOD_GIMME, 0L);
   rvx_class_addmethod(c, glMethod(mViewportRay), "getviewportray", RVX_METHOD_GIMMEBACK, 0L);
   auto *cls = static_cast<t_class *>(c);
-  class_sticky(cls, sym("sticky_method"), sym("undocumented"), attribute_new_parse("undocumented", sym("long"), 0, "1"));
+  class_sticky(cls, vs_sticky_method, vs_undocumented, attribute_new_parse("undocumented", vs_long, 0, "1"));
   rvx_class_addmethod(c, glMethod(mFrustumCorner), "getfrustumcorner", RVX_METHOD_GIMMEBACK, 0L);
-  class_sticky_clear(cls, sym("sticky_method"), nullptr);
+  class_sticky_clear(cls, vs_sticky_method, nullptr);
   rvx_class_addmethod(c, glMethod(mWorldToScreen), "world_to_screen", RVX_METHOD_CANT, 0L);
   rvx_class_addmethod(c, glMethod(mScreenToWorld), "screen_to_world", RVX_METHOD_CANT, 0L);
 }
@@ -616,15 +612,16 @@ void addMethods(void *c) {
 extern "C" {
 
 t_zel_err rvx_gl_camera_init(void) {
+  vek::symbolsInit();
   if (g_class) return kVekNone;
   if (rvx_gl_mrt_interface_init() != kVekNone) return kVekEror;
-  void *c = rvx_class_new(sym("rvx_gl_camera"), glMethod(cameraNew), glMethod(cameraFree), sizeof(t_rvx_gl_camera),
+  void *c = rvx_class_new(vs_rvx_gl_camera, glMethod(cameraNew), glMethod(cameraFree), sizeof(t_rvx_gl_camera),
                           (long)atomtype_defsym, 0L);
   if (!c) return kVekEror;
   if (!rvx_ob3d_setup(c, OFF(ob3d), 0xD47BE)) return kVekEror;
   addAttributes(static_cast<t_class *>(c));
   addMethods(c);
-  rvx_class_addinterface(c, sym("rvx_gl_mrt_interface"), OFF(mrt_interface), 0);
+  rvx_class_addinterface(c, vs_rvx_gl_mrt_interface, OFF(mrt_interface), 0);
   rvx_ob3d_attr_propagate_init(c, glMethod(rvx_gl_propagate_restore_setattr_ob3d),
                                glMethod(rvx_gl_propagate_restore_setattr_array_ob3d));
   rvx_class_register(c);
@@ -633,7 +630,7 @@ t_zel_err rvx_gl_camera_init(void) {
 }
 
 void rvx_gl_camera_calcpickray(t_object *camera, long x, long y, float *near_point, float *far_point, double scale) {
-  if (!camera || !near_point || !far_point || rvx_object_classname(camera) != sym("rvx_gl_camera")) return;
+  if (!camera || !near_point || !far_point || rvx_object_classname(camera) != vs_rvx_gl_camera) return;
   t_rvx_gl_camera *c = camOf(camera);
   calcViewport(c, scale);
   float p[3], q[4];

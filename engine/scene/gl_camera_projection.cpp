@@ -4,11 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "engine/core/gl_symbols.h"
 #include "engine/scene/gl_camera_internal.h"
 
 namespace {
-
-t_symbol *sym(const char *s) { return gensym(s); }
 
 // A sum below 1 counts as 1; float to integer cuts towards zero.
 t_atom_long atLeastOne(double v) { return v < 1 ? 1 : (t_atom_long)v; }
@@ -33,13 +32,13 @@ void setDefaults(t_rvx_gl_camera *c) {
   c->ortho_win[0] = c->ortho_win[1] = 0;
   const float frustum[6] = {-0.05f, 0.05f, -0.05f, 0.05f, 0.1f, 100};
   std::memcpy(c->frustum, frustum, sizeof frustum);
-  c->projection_mode = sym("standard");
+  c->projection_mode = vs_standard;
   for (t_atom_long &m : c->colormask) m = 1;
   const t_atom_long pix[4] = {0, 0, 320, 240};
   std::memcpy(c->viewport_pix, pix, sizeof pix);
   const float vp[4] = {0, 0, 1, 1};
   std::memcpy(c->viewport, vp, sizeof vp);
-  c->vp_mode = sym("normalized");
+  c->vp_mode = vs_normalized;
   c->vp_changed = 0;
   c->rootcam = 0;
   identity(c->proj_matrix);
@@ -58,7 +57,7 @@ void calcViewport(t_rvx_gl_camera *c, t_atom_long width, t_atom_long height) {
   float *v = c->viewport;
   t_atom_long pix[4];
   const bool sized = width > 0 && height > 0;
-  if (c->vp_mode == sym("absolute")) {
+  if (c->vp_mode == vs_absolute) {
     if (c->vp_changed && sized) {
       v[0] = (float)(t_atom_long)(v[0] * W);
       v[1] = (float)(t_atom_long)(v[1] * H);
@@ -95,7 +94,7 @@ bool recalcProjection(t_rvx_gl_camera *c) {
   if (!c->proj_dirty && a == c->aspect) return false;
   t_rvx_mat4 m;
   float *f = c->frustum;
-  if (c->projection_mode == sym("frustum")) {
+  if (c->projection_mode == vs_frustum) {
     if (c->ortho)
       rvx_mat4_ortho(&m, f[0], f[1], f[2], f[3], f[4], f[5]);
     else

@@ -2,36 +2,31 @@
 // and the flags that make the next frame recompute what they change.
 #include <cstring>
 
+#include "engine/core/gl_symbols.h"
 #include "engine/scene/gl_camera_internal.h"
-
-namespace {
-
-t_symbol *sym(const char *s) { return gensym(s); }
-
-}  // namespace
 
 namespace vek::camera {
 
 void setProjectionValue(t_rvx_gl_camera *c, t_symbol *name, long argc, const t_atom *argv) {
   c->proj_dirty = 1;
   if (argc < 1 || !argv) return;
-  if (name == sym("ortho")) {
+  if (name == vs_ortho) {
     // Read as an integer, so 0.5 is 0 and 1.5 is 1.
     const t_atom_long v = atom_getlong(argv);
     c->ortho = v < 1 ? 0 : v > 1 ? 2 : 1;
     return;
   }
   const float v = (float)atom_getfloat(argv);
-  if (name == sym("lens_angle"))
+  if (name == vs_lens_angle)
     c->lens_angle = v <= 0 ? 0 : v >= 180 ? 180 : v;
-  else if (name == sym("near_clip"))
+  else if (name == vs_near_clip)
     c->near_clip = v <= 0 ? 0 : v;
-  else if (name == sym("far_clip"))
+  else if (name == vs_far_clip)
     c->far_clip = v <= 0 ? 0 : v;
 }
 
 void setProjectionMode(t_rvx_gl_camera *c, t_symbol *mode) {
-  t_symbol *v = mode == sym("frustum") ? mode : sym("standard");
+  t_symbol *v = mode == vs_frustum ? mode : vs_standard;
   if (v == c->projection_mode) return;
   c->projection_mode = v;
   c->proj_dirty = 1;
@@ -54,7 +49,7 @@ void setViewport(t_rvx_gl_camera *c, long argc, const t_atom *argv) {
 void setViewportMode(t_rvx_gl_camera *c, long argc, const t_atom *argv) {
   if (argc < 1 || !argv) return;
   t_symbol *v = atom_getsym(argv);
-  if (v != sym("absolute") && v != sym("normalized")) return;
+  if (v != vs_absolute && v != vs_normalized) return;
   if (v == c->vp_mode) return;
   c->vp_mode = v;
   c->vp_changed = !c->vp_changed;
@@ -62,10 +57,10 @@ void setViewportMode(t_rvx_gl_camera *c, long argc, const t_atom *argv) {
 
 bool setNodeValue(t_rvx_gl_camera *c, t_symbol *name, long argc, const t_atom *argv) {
   if (argc < 1 || !argv) return false;
-  if (name == sym("tripod") || name == sym("locklook")) {
+  if (name == vs_tripod || name == vs_locklook) {
     const t_atom_long v = atom_getfloat(argv) < 1 ? 0 : 1;
-    (name == sym("tripod") ? c->tripod : c->locklook) = v;
-  } else if (name == sym("lookat")) {
+    (name == vs_tripod ? c->tripod : c->locklook) = v;
+  } else if (name == vs_lookat) {
     for (long i = 0; i < 3; ++i) c->lookat[i] = i < argc ? (float)atom_getfloat(argv + i) : 0.f;
   }
   c->view_dirty = 1;

@@ -2,6 +2,7 @@
 // object must belong to (or have none) to be picked, and the animator's and
 // base's attributes they keep out of a patcher's sight.
 #include "engine/core/gl_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "engine/core/ob3d_internal.h"
 #include "engine/scene/scenegraph_internal.h"
 
@@ -20,8 +21,8 @@ t_zel_err ignoreValue(t_object *, t_object *, long, t_atom *) { return KERR_NONE
 }  // namespace
 
 void resetClassFilters(t_symbol **filters) {
-  filters[0] = gensym("all");
-  for (int i = 1; i < kClassFilters; ++i) filters[i] = gensym("");
+  filters[0] = vs_all;
+  for (int i = 1; i < kClassFilters; ++i) filters[i] = vs_empty;
 }
 
 void setClassFilters(t_symbol **filters, long argc, t_atom *argv) {
@@ -38,11 +39,11 @@ t_zel_err getClassFilters(t_symbol *const *filters, long *argc, t_atom **argv) {
 }
 
 bool passesClassFilter(t_symbol *const *filters, t_object *o) {
-  if (!o || filters[0] == gensym("all")) return true;
+  if (!o || filters[0] == vs_all) return true;
   t_rvx_ob3d *r = rvx_ob3d_get_ob3d(o);
-  t_symbol *cls = r ? r->filterclass : object_attr_getsym(o, gensym("filterclass"));
+  t_symbol *cls = r ? r->filterclass : object_attr_getsym(o, vs_filterclass);
   // The base stores an unset class as "default".
-  if (!named(cls) || cls == gensym("default")) return true;
+  if (!named(cls) || cls == vs_default) return true;
   for (int i = 0; i < kClassFilters; ++i)
     if (filters[i] == cls) return true;
   return false;
@@ -51,9 +52,9 @@ bool passesClassFilter(t_symbol *const *filters, t_object *o) {
 void hideBorrowedAttributes(t_class *c) {
   for (const char *name : {"targetname", "automatic", "filterclass"}) {
     if (!class_attr_get(c, gensym(name)))
-      if (t_object *a = attribute_new(name, gensym("symbol"), 0x300, glMethod(noValue), glMethod(ignoreValue)))
+      if (t_object *a = attribute_new(name, vs_symbol, 0x300, glMethod(noValue), glMethod(ignoreValue)))
         class_addattr(c, a);
-    class_attr_addattr_parse(c, name, "invisible", gensym("long"), 0, "1");
+    class_attr_addattr_parse(c, name, "invisible", vs_long, 0, "1");
   }
 }
 

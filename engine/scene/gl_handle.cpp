@@ -11,12 +11,11 @@
 #include <string>
 
 #include "engine/core/gl_geometry_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "engine/scene/gl_handle_internal.h"
 #include "rvx/rvx_math.h"
 
 namespace {
-
-t_symbol *sym(const char *s) { return gensym(s); }
 bool named(t_symbol *s) { return s && s->s_name[0]; }
 
 void *g_class = nullptr;
@@ -85,10 +84,10 @@ t_rvx_quat rotationOf(const float *m) {
 // ---- attributes of other objects
 
 long floats(t_object *o, const char *name, long n, float *out) {
-  return o ? object_attr_getfloat_array(o, sym(name), n, out) : 0;
+  return o ? object_attr_getfloat_array(o, gensym(name), n, out) : 0;
 }
 void setFloats(t_object *o, const char *name, long n, const float *v) {
-  object_attr_setfloat_array(o, sym(name), n, const_cast<float *>(v));
+  object_attr_setfloat_array(o, gensym(name), n, const_cast<float *>(v));
 }
 
 t_object *nodeOf(t_object *o) {
@@ -107,7 +106,7 @@ void sendPosition(t_rvx_gl_handle *x, const float *p) {
   if (!out) return;
   t_atom a[3];
   for (int i = 0; i < 3; ++i) atom_setfloat(a + i, p[i]);
-  outlet_anything(out, sym("position"), 3, a);
+  outlet_anything(out, vs_position, 3, a);
 }
 void sendRotate(t_rvx_gl_handle *x, float degrees, float ax, float ay, float az) {
   void *out = x->ob3d ? ob3d_outlet_get(x->ob3d) : nullptr;
@@ -117,7 +116,7 @@ void sendRotate(t_rvx_gl_handle *x, float degrees, float ax, float ay, float az)
   atom_setfloat(a + 1, ax);
   atom_setfloat(a + 2, ay);
   atom_setfloat(a + 3, az);
-  outlet_anything(out, sym("rotate"), 4, a);
+  outlet_anything(out, vs_rotate, 4, a);
 }
 
 // Writes the handle's own "quat" while its filters stand aside.
@@ -126,8 +125,8 @@ void setOwnQuat(t_rvx_gl_handle *x) {
   x->in_gesture = 1;
   setFloats(&x->ob, "quat", 4, x->quat);
   x->in_gesture = was;
-  rvx_attr_user_touch(&x->ob, sym("rotate"));
-  rvx_attr_user_touch(&x->ob, sym("rotatexyz"));
+  rvx_attr_user_touch(&x->ob, vs_rotate);
+  rvx_attr_user_touch(&x->ob, vs_rotatexyz);
 }
 void setOwnPosition(t_rvx_gl_handle *x, const float *p) {
   const char was = x->in_gesture;
@@ -143,40 +142,40 @@ void setOwnPosition(t_rvx_gl_handle *x, const float *p) {
 void undoSelect(t_rvx_gl_handle *x) {
   t_object *o = findNamed(x->picked);
   t_symbol *mode = x->applied_mode;
-  x->applied_mode = sym("none");
-  if (!o || !mode || mode == sym("none")) return;
+  x->applied_mode = vs_none;
+  if (!o || !mode || mode == vs_none) return;
   setFloats(o, "color", 4, x->saved_color);
-  object_attr_setlong_array(o, sym("poly_mode"), 2, x->saved_poly);
-  object_attr_setlong(o, sym("depth_enable"), x->saved_depth);
-  object_attr_setlong(o, sym("layer"), x->saved_layer);
-  object_attr_setlong(o, sym("drawbounds"), x->saved_drawbounds);
+  object_attr_setlong_array(o, vs_poly_mode, 2, x->saved_poly);
+  object_attr_setlong(o, vs_depth_enable, x->saved_depth);
+  object_attr_setlong(o, vs_layer, x->saved_layer);
+  object_attr_setlong(o, vs_drawbounds, x->saved_drawbounds);
 }
 
 void applySelect(t_rvx_gl_handle *x, t_object *o) {
   floats(o, "color", 4, x->saved_color);
   x->saved_poly[0] = x->saved_poly[1] = 0;
-  object_attr_getlong_array(o, sym("poly_mode"), 2, x->saved_poly);
-  x->saved_depth = object_attr_getlong(o, sym("depth_enable"));
-  x->saved_layer = object_attr_getlong(o, sym("layer"));
-  x->saved_drawbounds = object_attr_getlong(o, sym("drawbounds"));
+  object_attr_getlong_array(o, vs_poly_mode, 2, x->saved_poly);
+  x->saved_depth = object_attr_getlong(o, vs_depth_enable);
+  x->saved_layer = object_attr_getlong(o, vs_layer);
+  x->saved_drawbounds = object_attr_getlong(o, vs_drawbounds);
   t_symbol *mode = x->select_mode;
   x->applied_mode = mode;
-  if (mode == sym("wireframe")) {
+  if (mode == vs_wireframe) {
     const t_atom_long p[2] = {1, 1};
-    object_attr_setlong_array(o, sym("poly_mode"), 2, const_cast<t_atom_long *>(p));
-  } else if (mode == sym("hilite")) {
+    object_attr_setlong_array(o, vs_poly_mode, 2, const_cast<t_atom_long *>(p));
+  } else if (mode == vs_hilite) {
     setFloats(o, "color", 4, x->hilite_color);
-  } else if (mode == sym("depth")) {
-    object_attr_setlong(o, sym("depth_enable"), 0);
-    object_attr_setlong(o, sym("layer"), 1000);
-  } else if (mode == sym("bounds")) {
-    object_attr_setlong(o, sym("drawbounds"), 1);
+  } else if (mode == vs_depth) {
+    object_attr_setlong(o, vs_depth_enable, 0);
+    object_attr_setlong(o, vs_layer, 1000);
+  } else if (mode == vs_bounds) {
+    object_attr_setlong(o, vs_drawbounds, 1);
   }
 }
 
 void forgetPick(t_rvx_gl_handle *x) {
   x->picked = s_empty;
-  x->applied_mode = sym("none");
+  x->applied_mode = vs_none;
   x->ref_node = nullptr;
   x->ref_name = s_empty;
 }
@@ -235,7 +234,7 @@ bool autoPick(t_rvx_gl_handle *x, const CameraView &cam) {
   identity4(x->delta);
   x->current_radius = pickedRadius(x, o, node);
   t_rvx_ob3d *r = rvx_ob3d_get_ob3d(o);
-  t_symbol *name = r && named(r->name) ? r->name : object_attr_getsym(o, sym("name"));
+  t_symbol *name = r && named(r->name) ? r->name : object_attr_getsym(o, vs_name);
   x->picked = name ? name : s_empty;
   applySelect(x, o);
   return true;
@@ -293,7 +292,7 @@ void moveInDepth(t_rvx_gl_handle *x, const CameraView &cam, float camdistance) {
   const float k = (float)(x->my - x->prev_my) * 0.01f * camdistance;
   float candidate[3], screen[3];
   for (int i = 0; i < 3; ++i) candidate[i] = x->position[i] + x->view_dir[i] * k;
-  if (object_method(cam.camera, sym("world_to_screen"), candidate, screen) != nullptr) return;
+  if (object_method(cam.camera, vs_world_to_screen, candidate, screen) != nullptr) return;
   if (!insideViewport(cam, screen[0], screen[1], true) || !(screen[2] >= 1e-5f && screen[2] <= 0.9999f)) return;
   std::memcpy(x->position, candidate, sizeof candidate);
 }
@@ -308,17 +307,17 @@ void moveInPlane(t_rvx_gl_handle *x, const CameraView &cam, bool first) {
       dy = 0;
   }
   float screen[3], world[3];
-  if (object_method(cam.camera, sym("world_to_screen"), x->position, screen) != nullptr) return;
+  if (object_method(cam.camera, vs_world_to_screen, x->position, screen) != nullptr) return;
   const long *v = cam.viewport;
   screen[0] = (float)std::fmin(std::fmax(screen[0] + dx, (double)v[0]), (double)(v[0] + v[2]));
   screen[1] = (float)std::fmin(std::fmax(screen[1] + dy, (double)v[1]), (double)(v[1] + v[3]));
   screen[2] = std::fmin(std::fmax(screen[2], 1e-5f), 1.0f);
-  if (object_method(cam.camera, sym("screen_to_world"), screen, world) != nullptr) return;
+  if (object_method(cam.camera, vs_screen_to_world, screen, world) != nullptr) return;
   std::memcpy(x->position, world, sizeof world);
 }
 
 void setAnimLong(t_rvx_gl_handle *x, const char *name, t_atom_long v) {
-  if (x->animator) object_attr_setlong(x->animator, sym(name), v);
+  if (x->animator) object_attr_setlong(x->animator, gensym(name), v);
 }
 
 void readMouse(t_rvx_gl_handle *x, const t_rvx_gl_mouse_record *mouse) {
@@ -346,7 +345,7 @@ bool cameraView(t_rvx_gl_handle *x, CameraView &cam) {
   float dir[3] = {0, 0, 0};
   floats(nodeOf(cam.camera), "direction", 3, dir);
   t_atom_long vp[4] = {0, 0, 0, 0};
-  object_attr_getlong_array(cam.camera, sym("viewport_pix"), 4, vp);
+  object_attr_getlong_array(cam.camera, vs_viewport_pix, 4, vp);
   for (int i = 0; i < 4; ++i) cam.viewport[i] = (long)vp[i];
   if (insideViewport(cam, (double)x->mx, (double)x->my, false) && len3(dir) > 0)
     for (int i = 0; i < 3; ++i) x->view_dir[i] = -dir[i];
@@ -366,7 +365,7 @@ bool hitTest(t_rvx_gl_handle *x, const CameraView &cam, float *ref, float *hit_p
 // The focus and the drag state; false when the focus was refused.
 bool takeFocus(t_rvx_gl_handle *x) {
   if (x->hit && x->button) {
-    if (!x->animator || !object_method(x->animator, sym("grabifcloser"), x->scenegraph)) {
+    if (!x->animator || !object_method(x->animator, vs_grabifcloser, x->scenegraph)) {
       x->hit = x->grabbed = 0;
       setAnimLong(x, "firstclick", 0);
       return false;
@@ -445,7 +444,7 @@ t_zel_err gesture(t_rvx_gl_handle *x, const float *ray, const t_rvx_gl_mouse_rec
   float to_camera[3];
   sub3(ref, cam.position, to_camera);
   const float camdistance = len3(to_camera);
-  if (x->animator) object_attr_setfloat(x->animator, sym("camdistance"), camdistance);
+  if (x->animator) object_attr_setfloat(x->animator, vs_camdistance, camdistance);
   setAnimLong(x, "firstclick", x->button && !x->prev_button ? 1 : 0);
   if (!takeFocus(x)) return kVekNone;
   if (x->auto_handle && named(x->picked) && !x->hit && !x->button) dropPick(x);
@@ -531,12 +530,12 @@ t_zel_err mUpdateAnim(t_rvx_gl_handle *x, t_symbol *, long argc, t_atom *argv, t
       forgetPick(x);
       return kVekNone;
     }
-    t_symbol *parent = object_attr_getsym(nodeOf(o), sym("anim"));
+    t_symbol *parent = object_attr_getsym(nodeOf(o), vs_anim);
     x->ref_node = findNamed(parent);
     x->ref_name = x->ref_node ? parent : s_empty;
   } else if (t_object *owner = x->scenegraph->owner) {
     t_object *node = nodeOf(owner);
-    t_symbol *name = node ? object_attr_getsym(node, sym("name")) : nullptr;
+    t_symbol *name = node ? object_attr_getsym(node, vs_name) : nullptr;
     x->ref_node = node;
     x->ref_name = name ? name : s_empty;
   }
@@ -583,14 +582,14 @@ void *mPatchlineUpdateAh(t_rvx_gl_handle *x, t_symbol *, long argc, t_atom *argv
 void *mDestChanged(t_rvx_gl_handle *x) {
   x->scenegraph = nullptr;
   if (x->animator)
-    object_attr_setsym(x->animator, sym("drawto"), x->ob3d && named(x->ob3d->drawto[0]) ? x->ob3d->drawto[0] : s_empty);
+    object_attr_setsym(x->animator, vs_drawto, x->ob3d && named(x->ob3d->drawto[0]) ? x->ob3d->drawto[0] : s_empty);
   return nullptr;
 }
 
 void *mRegister(t_rvx_gl_handle *x, t_symbol *name) { return rvx_object_register(x, name); }
 
 void *mSetMaxobj(t_rvx_gl_handle *x, t_object *box) {
-  if (x->animator) object_method(x->animator, sym("setmaxobj"), box);
+  if (x->animator) object_method(x->animator, vs_setmaxobj, box);
   return nullptr;
 }
 
@@ -649,14 +648,14 @@ t_zel_err rotatexyzFilter(t_rvx_gl_handle *x, t_object *, long argc, t_atom *arg
   for (int i = 0; i < 3; ++i) r[i] = (i < argc && argv ? (float)atom_getfloat(argv + i) : 0) * (float)(M_PI / 180.0);
   // The node takes its order from the renderer as this value lands: the
   // same order, read before it does.
-  t_symbol *order = object_attr_getsym(nodeOf(&x->ob), sym("rotate_order"));
+  t_symbol *order = object_attr_getsym(nodeOf(&x->ob), vs_rotate_order);
   if (t_object *render = x->ob3d ? x->ob3d->render_ptr : nullptr) {
-    if (object_classname(render) != sym("rvx_gl_render"))
+    if (object_classname(render) != vs_rvx_gl_render)
       render = rvx_gl_scenegraph_get_root_owner(rvx_gl_scenegraph_get_root_fromptr(render));
-    if (t_symbol *o = render ? object_attr_getsym(render, sym("rotate_order")) : nullptr) order = o;
+    if (t_symbol *o = render ? object_attr_getsym(render, vs_rotate_order) : nullptr) order = o;
   }
   t_rvx_quat q;
-  if (!order || order == sym("auto"))
+  if (!order || order == vs_auto)
     rvx_quat_from_xyz(&q, r[0], r[1], r[2]);
   else
     rvx_quat_interface_from_rotatexyz(&q, r, order);
@@ -666,7 +665,7 @@ t_zel_err rotatexyzFilter(t_rvx_gl_handle *x, t_object *, long argc, t_atom *arg
 }
 t_zel_err drawtoFilter(t_rvx_gl_handle *x, t_object *, long argc, t_atom *argv) {
   t_symbol *name = argc > 0 && argv && atom_gettype(argv) == atomtype_sym ? atom_getsym(argv) : s_empty;
-  if (x->animator) object_attr_setsym(x->animator, sym("drawto"), name);
+  if (x->animator) object_attr_setsym(x->animator, vs_drawto, name);
   return kVekNone;
 }
 
@@ -694,7 +693,7 @@ void *handleNew(t_symbol *context) {
   x->tracking = 1;
   x->auto_rotate = 0;
   x->auto_time = 20;
-  x->select_mode = sym("none");
+  x->select_mode = vs_none;
   x->hilite_color[0] = x->hilite_color[1] = 1, x->hilite_color[2] = 0, x->hilite_color[3] = 1;
   vek::scene::resetClassFilters(x->filters);
   x->auto_handle_user = 0;
@@ -705,22 +704,23 @@ void *handleNew(t_symbol *context) {
   x->axis_lock = 0;
   x->scenegraph = nullptr;
   x->picked = x->ref_name = s_empty;
-  x->applied_mode = sym("none");
+  x->applied_mode = vs_none;
   x->ref_node = nullptr;
   for (float &c : x->saved_color) c = 1;
   x->saved_poly[0] = x->saved_poly[1] = 0;
   x->saved_depth = 1;
   x->saved_layer = x->saved_drawbounds = 0;
   if (t_object *node = nodeOf(&x->ob))
-    for (const char *name : {"inherit_position", "inherit_rotate", "inherit_scale"}) object_attr_setlong(node, sym(name), 0);
-  object_attr_setlong(&x->ob, sym("layer"), 1000);
-  x->animator = static_cast<t_object *>(
-      rvx_object_new(sym("rvx_anim_animator"), &x->ob, object_attr_getsym(&x->ob, sym("name"))));
+    for (const char *name : {"inherit_position", "inherit_rotate", "inherit_scale"})
+      object_attr_setlong(node, gensym(name), 0);
+  object_attr_setlong(&x->ob, vs_layer, 1000);
+  x->animator =
+      static_cast<t_object *>(rvx_object_new(vs_rvx_anim_animator, &x->ob, object_attr_getsym(&x->ob, vs_name)));
   if (x->animator) {
-    object_attr_setsym(x->animator, sym("drawto"), ctx);
-    object_attr_setlong(x->animator, sym("sendmouse"), 1);
-    object_attr_setlong(x->animator, sym("overridefocus"), 1);
-    object_attr_setlong(x->animator, sym("ui_priority"), -700);
+    object_attr_setsym(x->animator, vs_drawto, ctx);
+    object_attr_setlong(x->animator, vs_sendmouse, 1);
+    object_attr_setlong(x->animator, vs_overridefocus, 1);
+    object_attr_setlong(x->animator, vs_ui_priority, -700);
   }
   vek::handle::createGeometry(x);
   return x;
@@ -736,12 +736,12 @@ void handleFree(t_rvx_gl_handle *x) {
 #define OFF(f) ((long)offsetof(t_rvx_gl_handle, f))
 
 void label(t_class *c, const char *name, const char *text, const char *style = nullptr, bool basic = false) {
-  class_attr_addattr_parse(c, name, "label", sym("symbol"), 0, (std::string("\"") + text + "\"").c_str());
-  if (style) class_attr_addattr_parse(c, name, "style", sym("symbol"), 0, style);
-  if (basic) class_attr_addattr_parse(c, name, "basic", sym("long"), 0, "1");
+  class_attr_addattr_parse(c, name, "label", vs_symbol, 0, (std::string("\"") + text + "\"").c_str());
+  if (style) class_attr_addattr_parse(c, name, "style", vs_symbol, 0, style);
+  if (basic) class_attr_addattr_parse(c, name, "basic", vs_long, 0, "1");
 }
 void offsetAttr(t_class *c, const char *name, const char *type, method set, long offset) {
-  if (auto *a = static_cast<t_object *>(rvx_object_new(sym("rvx_attr_offset"), sym(name), sym(type), (void *)kVisible,
+  if (auto *a = static_cast<t_object *>(rvx_object_new(vs_rvx_attr_offset, gensym(name), gensym(type), (void *)kVisible,
                                                        nullptr, (void *)set, (void *)offset)))
     class_addattr(c, a);
 }
@@ -766,23 +766,24 @@ void addAttributes(t_class *c) {
   label(c, "auto_time", "Auto Time", "onoff");
   offsetAttr(c, "select_mode", "symbol", nullptr, OFF(select_mode));
   label(c, "select_mode", "Select Mode", "enum");
-  class_attr_addattr_parse(c, "select_mode", "enumvals", sym("atom"), 0, "none bounds wireframe hilite depth");
-  if (auto *a = static_cast<t_object *>(rvx_object_new(sym("rvx_attr_offset_array"), sym("hilite_color"),
-                                                       sym("float32"), (void *)4L, (void *)kVisible, nullptr, nullptr,
-                                                       (void *)0L, (void *)OFF(hilite_color))))
+  class_attr_addattr_parse(c, "select_mode", "enumvals", vs_atom, 0, "none bounds wireframe hilite depth");
+  if (auto *a = static_cast<t_object *>(rvx_object_new(vs_rvx_attr_offset_array, vs_hilite_color, vs_float32,
+                                                       (void *)4L, (void *)kVisible, nullptr, nullptr, (void *)0L,
+                                                       (void *)OFF(hilite_color))))
     class_addattr(c, a);
   label(c, "hilite_color", "Hilite Color", "rgba");
-  if (t_object *a = attribute_new("filters", sym("symbol"), kVisible, glMethod(filtersGet), glMethod(filtersSet)))
+  if (t_object *a = attribute_new("filters", vs_symbol, kVisible, glMethod(filtersGet), glMethod(filtersSet)))
     if (class_addattr(c, a) == KERR_NONE) label(c, "filters", "Filter");
 }
 
 }  // namespace
 
 extern "C" t_zel_err rvx_gl_handle_init(void) {
+  vek::symbolsInit();
   if (g_class) return kVekNone;
-  s_empty = gensym("");
+  s_empty = vs_empty;
   using vek::glMethod;
-  void *c = rvx_class_new(sym("rvx_gl_handle"), glMethod(handleNew), glMethod(handleFree), sizeof(t_rvx_gl_handle),
+  void *c = rvx_class_new(vs_rvx_gl_handle, glMethod(handleNew), glMethod(handleFree), sizeof(t_rvx_gl_handle),
                           (long)atomtype_defsym, 0L);
   if (!c) return kVekEror;
   if (!rvx_ob3d_setup(c, OFF(ob3d), 0x9067C)) return kVekEror;
@@ -797,7 +798,7 @@ extern "C" t_zel_err rvx_gl_handle_init(void) {
   rvx_class_addmethod(c, glMethod(mDestChanged), "dest_changed", RVX_METHOD_CANT, 0L);
   rvx_class_addmethod(c, glMethod(mRegister), "register", RVX_METHOD_CANT, 0L);
   rvx_class_addmethod(c, glMethod(mSetMaxobj), "setmaxobj", RVX_METHOD_CANT, 0L);
-  if (rvx_class_addinterface(c, sym("rvx_anim_animator"), OFF(animator), 0) != KERR_NONE) return kVekEror;
+  if (rvx_class_addinterface(c, vs_rvx_anim_animator, OFF(animator), 0) != KERR_NONE) return kVekEror;
   vek::scene::hideBorrowedAttributes(cls);
   const struct {
     const char *name;
@@ -807,7 +808,7 @@ extern "C" t_zel_err rvx_gl_handle_init(void) {
                  {"rotatexyz", glMethod(rotatexyzFilter)},
                  {"drawto", glMethod(drawtoFilter)}};
   for (const auto &f : filters)
-    if (t_object *a = class_attr_get(cls, sym(f.name))) attr_addfilterset_proc(a, f.filter);
+    if (t_object *a = class_attr_get(cls, gensym(f.name))) attr_addfilterset_proc(a, f.filter);
   rvx_class_register(c);
   g_class = c;
   return kVekNone;

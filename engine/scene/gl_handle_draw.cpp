@@ -6,6 +6,7 @@
 #include "engine/core/gl_ffp_internal.h"
 #include "engine/core/gl_geometry_internal.h"
 #include "engine/core/gl_state_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "engine/scene/gl_handle_internal.h"
 
 namespace vek::handle {
@@ -22,7 +23,7 @@ PieceHook g_hook = nullptr;
 void drawPiece(t_rvx_gl_handle *x, t_rvx_gl_state *state, int piece, const float *rgba) {
   if (!x->pieces[piece]) return;
   rvx_gl_colorfv(rgba);
-  object_method(x->pieces[piece], gensym("draw"), state);
+  object_method(x->pieces[piece], vs_draw, state);
   if (g_hook) g_hook(&x->ob, piece, rgba);
 }
 
@@ -103,8 +104,8 @@ void createGeometry(t_rvx_gl_handle *x) {
     std::vector<float> v = pieceVertices(i);
     const long n = (long)(v.size() / 3);
     rvx_gl_geometry_build_from_data(g, n, v.data(), nullptr, nullptr);
-    object_attr_setlong(g, gensym("count"), n);
-    object_attr_setlong(g, gensym("primitive"), piecePrimitive(i));
+    object_attr_setlong(g, vs_count, n);
+    object_attr_setlong(g, vs_primitive, piecePrimitive(i));
     x->pieces[i] = g;
   }
 }
@@ -128,7 +129,7 @@ void *draw(t_rvx_gl_handle *x) {
   if (!x->visible) return nullptr;
   const bool active = x->button && x->hit;
   float centre[3] = {0, 0, 0};
-  object_attr_getfloat_array(&x->ob, gensym("position"), 3, centre);
+  object_attr_getfloat_array(&x->ob, vs_position, 3, centre);
   const bool hovering = x->hover && raySphere(x->ray, centre, x->current_radius, nullptr);
   if (!active && !x->grabbed && !hovering) return nullptr;
   t_rvx_gl_state *state = rvx_ob3d_state_get(&x->ob);
@@ -138,9 +139,9 @@ void *draw(t_rvx_gl_handle *x) {
   if (x->ob3d && (x->ob3d->inherit[6] || x->ob3d->inherit[7]))
     if (t_object *ref = liveRefNode(x)) {
       float p[3] = {0, 0, 0}, r[4] = {0, 1, 0, 0}, s[3] = {1, 1, 1};
-      object_attr_getfloat_array(ref, gensym("position"), 3, p);
-      object_attr_getfloat_array(ref, gensym("rotate"), 4, r);
-      object_attr_getfloat_array(ref, gensym("scale"), 3, s);
+      object_attr_getfloat_array(ref, vs_position, 3, p);
+      object_attr_getfloat_array(ref, vs_rotate, 4, r);
+      object_attr_getfloat_array(ref, vs_scale, 3, s);
       rvx_gl_state_translate(state, p);
       rvx_gl_state_rotate(state, r);
       rvx_gl_state_scale(state, s);

@@ -13,6 +13,7 @@
 
 #include "engine/core/gl_internal.h"
 #include "engine/core/gl_state_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "engine/core/ob3d_internal.h"
 #include "engine/scene/gl_light_internal.h"
 #include "engine/scene/scenegraph_internal.h"
@@ -24,10 +25,8 @@ using vek::glMethod;
 namespace lt = vek::light;
 
 void *g_class = nullptr;
-
-t_symbol *sym(const char *s) { return gensym(s); }
 t_rvx_gl_light_ob *lightOf(t_object *x) { return reinterpret_cast<t_rvx_gl_light_ob *>(x); }
-t_symbol *attrName(t_object *attr) { return attr ? reinterpret_cast<t_attribute *>(attr)->name : sym(""); }
+t_symbol *attrName(t_object *attr) { return attr ? reinterpret_cast<t_attribute *>(attr)->name : vs_empty; }
 bool hasValues(long count, const t_atom *atoms) { return count > 0 && atoms; }
 
 t_object *animNode(t_rvx_gl_light_ob *x) { return x->ob3d ? vek::ob3d::nodeInUse(x->ob3d) : nullptr; }
@@ -48,13 +47,13 @@ void setDefaults(t_rvx_gl_light_ob *x) {
   x->shadows = 0;
   x->shadowblur = 0.2f;
   x->shadow_dim[0] = x->shadow_dim[1] = 512;
-  x->type = sym("directional");
+  x->type = vs_directional;
 }
 
 void *lightNew(t_symbol *context) {
   auto *x = static_cast<t_rvx_gl_light_ob *>(rvx_object_alloc(g_class));
   if (!x) return nullptr;
-  t_symbol *name = context ? context : sym("");
+  t_symbol *name = context ? context : vs_empty;
   x->ob3d = nullptr;
   x->params = x->shadowtex = x->shadowcam = x->caster = x->caster_directional = nullptr;
   x->blur[0] = x->blur[1] = nullptr;
@@ -67,16 +66,16 @@ void *lightNew(t_symbol *context) {
     return nullptr;
   }
   const float position[3] = {1, 1, 1}, direction[3] = {-1, -1, -1};
-  object_attr_setfloat_array(x, sym("position"), 3, const_cast<float *>(position));
-  object_attr_setfloat_array(x, sym("direction"), 3, const_cast<float *>(direction));
+  object_attr_setfloat_array(x, vs_position, 3, const_cast<float *>(position));
+  object_attr_setfloat_array(x, vs_direction, 3, const_cast<float *>(direction));
   x->lookat[0] = x->lookat[1] = x->lookat[2] = 0;
-  if (t_object *node = animNode(x)) object_method(node, sym("update"));
-  x->params = static_cast<t_object *>(rvx_object_new(sym("rvx_gl_material_shader")));
+  if (t_object *node = animNode(x)) object_method(node, vs_update);
+  x->params = static_cast<t_object *>(rvx_object_new(vs_rvx_gl_material_shader));
   if (!x->params || !lt::makeShadowParts(x, name)) {
     object_free(x);
     return nullptr;
   }
-  lt::applyShadowQuality(x, sym("med"));
+  lt::applyShadowQuality(x, vs_med);
   return x;
 }
 
@@ -102,7 +101,7 @@ using vek::scene::answer;
 t_zel_err answerSym(long *count, t_atom **atoms, t_symbol *s) {
   t_atom *a = answer(count, atoms, 1);
   if (!a) return kVekOmem;
-  atom_setsym(a, s ? s : sym(""));
+  atom_setsym(a, s ? s : vs_empty);
   return kVekNone;
 }
 
@@ -111,14 +110,14 @@ t_zel_err shadowTexOutNameGet(t_rvx_gl_light_ob *x, t_object *, long *count, t_a
 }
 
 t_zel_err shadowCamOutNameGet(t_rvx_gl_light_ob *x, t_object *, long *count, t_atom **atoms) {
-  return answerSym(count, atoms, x->shadowcam ? object_attr_getsym(x->shadowcam, sym("name")) : sym(""));
+  return answerSym(count, atoms, x->shadowcam ? object_attr_getsym(x->shadowcam, vs_name) : vs_empty);
 }
 
 t_zel_err viewprojGet(t_rvx_gl_light_ob *x, t_object *, long *count, t_atom **atoms) {
   t_atom *a = answer(count, atoms, 16);
   if (!a) return kVekOmem;
   float m[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-  if (x->shadowcam) object_attr_getfloat_array(x->shadowcam, sym("viewproj_matrix"), 16, m);
+  if (x->shadowcam) object_attr_getfloat_array(x->shadowcam, vs_viewproj_matrix, 16, m);
   for (int i = 0; i < 16; ++i) atom_setfloat(a + i, m[i]);
   return kVekNone;
 }
@@ -157,13 +156,13 @@ t_zel_err shadowQualitySet(t_rvx_gl_light_ob *x, t_object *, long count, t_atom 
 void readBack(t_rvx_gl_light_ob *x, t_symbol *set) {
   t_object *node = animNode(x);
   if (!node) return;
-  if (set != sym("direction")) {
-    object_attr_getfloat_array(node, sym("direction"), 3, x->direction);
-    rvx_attr_user_touch(x, sym("direction"));
+  if (set != vs_direction) {
+    object_attr_getfloat_array(node, vs_direction, 3, x->direction);
+    rvx_attr_user_touch(x, vs_direction);
   }
-  if (set != sym("lookat")) {
-    object_attr_getfloat_array(node, sym("lookat"), 3, x->lookat);
-    rvx_attr_user_touch(x, sym("lookat"));
+  if (set != vs_lookat) {
+    object_attr_getfloat_array(node, vs_lookat, 3, x->lookat);
+    rvx_attr_user_touch(x, vs_lookat);
   }
 }
 
@@ -171,11 +170,11 @@ t_zel_err rvx_gl_light_node_attr_filter(t_rvx_gl_light_ob *x, t_object *attr, lo
   if (!hasValues(count, atoms)) return kVekNone;
   t_symbol *name = attrName(attr);
   t_zel_err err = kVekNone;
-  if (name == sym("direction") || name == sym("lookat")) {
-    float *field = name == sym("direction") ? x->direction : x->lookat;
+  if (name == vs_direction || name == vs_lookat) {
+    float *field = name == vs_direction ? x->direction : x->lookat;
     for (long i = 0; i < count && i < 3; ++i) field[i] = (float)atom_getfloat(atoms + i);
     if (t_object *node = animNode(x)) object_method_typed(node, name, count, atoms, nullptr);
-  } else if (name == sym("rotatexyz")) {
+  } else if (name == vs_rotatexyz) {
     err = rvx_ob3d_rotatexyz_set(&x->ob, attr, count, atoms);
   } else {
     err = vek::ob3d::nodeAttrSet(&x->ob, attr, count, atoms);
@@ -201,7 +200,7 @@ t_zel_err enableFilter(t_rvx_gl_light_ob *x, t_object *, long count, t_atom *ato
 // The parts follow the new context. The light leaves the list of the scene
 // graph it is leaving: that list would otherwise keep it past its free.
 t_zel_err drawtoFilter(t_rvx_gl_light_ob *x, t_object *, long count, t_atom *atoms) {
-  t_symbol *name = hasValues(count, atoms) && atom_gettype(atoms) == atomtype_sym ? atom_getsym(atoms) : sym("");
+  t_symbol *name = hasValues(count, atoms) && atom_gettype(atoms) == atomtype_sym ? atom_getsym(atoms) : vs_empty;
   if (x->ob3d && name != x->ob3d->drawto[0])
     if (t_rvx_gl_scenegraph *sg = sceneOf(x)) rvx_gl_scenegraph_remove_light(sg, &x->ob);
   lt::setShadowDrawto(x, name);
@@ -235,8 +234,8 @@ void worldPose(t_rvx_gl_light_ob *x, float position[3], float direction[3]) {
   float q[4] = {0, 0, 0, 1};
   position[0] = position[1] = position[2] = 0;
   if (t_object *node = animNode(x)) {
-    object_attr_getfloat_array(node, sym("worldpos"), 3, position);
-    object_attr_getfloat_array(node, sym("worldquat"), 4, q);
+    object_attr_getfloat_array(node, vs_worldpos, 3, position);
+    object_attr_getfloat_array(node, vs_worldquat, 4, q);
   }
   lt::worldDirection(q, direction);
 }
@@ -269,11 +268,11 @@ void *mCapture(t_rvx_gl_light_ob *x, t_rvx_gl_scenegraph *sg) {
 
 t_zel_err mParam(t_rvx_gl_light_ob *x, t_symbol *, long argc, t_atom *argv) {
   if (!x->params) return kVekEror;
-  return (t_zel_err)object_method_typed(x->params, sym("set_param"), argc, argv, nullptr);
+  return (t_zel_err)object_method_typed(x->params, vs_set_param, argc, argv, nullptr);
 }
-void *mGetParams(t_rvx_gl_light_ob *x) { return x->params ? object_method(x->params, sym("get_params")) : nullptr; }
+void *mGetParams(t_rvx_gl_light_ob *x) { return x->params ? object_method(x->params, vs_get_params) : nullptr; }
 void *mSetParams(t_rvx_gl_light_ob *x, void *table) {
-  return x->params ? object_method(x->params, sym("set_params"), table) : (void *)(t_ptr_int)kVekEror;
+  return x->params ? object_method(x->params, vs_set_params, table) : (void *)(t_ptr_int)kVekEror;
 }
 t_zel_err mSendOutput(t_rvx_gl_light_ob *x, t_symbol *, long argc, t_atom *argv) {
   lt::sendOutput(x, argc, argv);
@@ -284,21 +283,21 @@ void *mRegister(t_rvx_gl_light_ob *x, t_symbol *name) { return rvx_object_regist
 // ---- class set-up
 
 void describe(t_class *c, const char *name, const char *label) {
-  class_attr_addattr_parse(c, name, "label", sym("symbol"), 0, (std::string("\"") + label + "\"").c_str());
+  class_attr_addattr_parse(c, name, "label", vs_symbol, 0, (std::string("\"") + label + "\"").c_str());
 }
 void mark(t_class *c, const char *name, const char *what, const char *value = "1") {
   const char *type = !std::strcmp(what, "enumvals") ? "atom" : !std::strcmp(what, "style") ? "symbol" : "long";
-  class_attr_addattr_parse(c, name, what, sym(type), 0, value);
+  class_attr_addattr_parse(c, name, what, gensym(type), 0, value);
 }
 void addAttr(t_class *c, t_object *a) {
   if (a) class_addattr(c, a);
 }
 t_object *offsetAttr(const char *name, const char *type, long flags, method set, long offset) {
-  return static_cast<t_object *>(rvx_object_new(sym("rvx_attr_offset"), sym(name), sym(type), (void *)flags, nullptr,
+  return static_cast<t_object *>(rvx_object_new(vs_rvx_attr_offset, gensym(name), gensym(type), (void *)flags, nullptr,
                                                 (void *)set, (void *)offset));
 }
 t_object *arrayAttr(const char *name, const char *type, long size, method set, long offset) {
-  return static_cast<t_object *>(rvx_object_new(sym("rvx_attr_offset_array"), sym(name), sym(type), (void *)size,
+  return static_cast<t_object *>(rvx_object_new(vs_rvx_attr_offset_array, gensym(name), gensym(type), (void *)size,
                                                 (void *)(long)RVX_ATTR_FLAGS, nullptr, (void *)set, (void *)0L,
                                                 (void *)offset));
 }
@@ -348,26 +347,26 @@ void addAttributes(t_class *c) {
   describe(c, "shadowquality", "Shadow Quality");
   mark(c, "shadowquality", "style", "enum");
   mark(c, "shadowquality", "enumvals", "lo med-lo med med-hi hi");
-  addAttr(c, attribute_new("shadowtexoutname", sym("symbol"), kReadonly, glMethod(shadowTexOutNameGet), nullptr));
+  addAttr(c, attribute_new("shadowtexoutname", vs_symbol, kReadonly, glMethod(shadowTexOutNameGet), nullptr));
   describe(c, "shadowtexoutname", "Shadow Tex Out Name");
-  addAttr(c, attribute_new("viewproj_matrix", sym("float32"), kReadonly, glMethod(viewprojGet), nullptr));
+  addAttr(c, attribute_new("viewproj_matrix", vs_float32, kReadonly, glMethod(viewprojGet), nullptr));
   describe(c, "viewproj_matrix", "View Proj Matrix");
-  addAttr(c, attribute_new("shadowcamoutname", sym("symbol"), kHidden, glMethod(shadowCamOutNameGet), nullptr));
+  addAttr(c, attribute_new("shadowcamoutname", vs_symbol, kHidden, glMethod(shadowCamOutNameGet), nullptr));
   for (const char *name : {"shadows", "shadowrange", "shadowblur", "shadowquality", "shadowtexoutname", "viewproj_matrix"})
-    class_attr_addattr_parse(c, name, "introduced", sym("symbol"), 0, "7.0.0");
-  class_attr_addattr_parse(c, "layer", "category", sym("symbol"), 0, "rvx.gl.light");
+    class_attr_addattr_parse(c, name, "introduced", vs_symbol, 0, "7.0.0");
+  class_attr_addattr_parse(c, "layer", "category", vs_symbol, 0, "rvx.gl.light");
   for (const char *name : {"rotate", "rotatexyz", "quat"})
-    if (t_object *a = class_attr_get(c, sym(name))) object_method(a, sym("setmethod"), sym("set"), orient);
-  if (t_object *a = class_attr_get(c, sym("layer"))) attr_addfilterset_proc(a, glMethod(layerFilter));
-  if (t_object *a = class_attr_get(c, sym("enable"))) attr_addfilterset_proc(a, glMethod(enableFilter));
-  if (t_object *a = class_attr_get(c, sym("drawto"))) attr_addfilterset_proc(a, glMethod(drawtoFilter));
+    if (t_object *a = class_attr_get(c, gensym(name))) object_method(a, vs_setmethod, vs_set, orient);
+  if (t_object *a = class_attr_get(c, vs_layer)) attr_addfilterset_proc(a, glMethod(layerFilter));
+  if (t_object *a = class_attr_get(c, vs_enable)) attr_addfilterset_proc(a, glMethod(enableFilter));
+  if (t_object *a = class_attr_get(c, vs_drawto)) attr_addfilterset_proc(a, glMethod(drawtoFilter));
 }
 
 void addMethods(void *c) {
   auto *cls = static_cast<t_class *>(c);
-  class_sticky(cls, sym("sticky_method"), sym("undocumented"), attribute_new_parse("undocumented", sym("long"), 0, "1"));
+  class_sticky(cls, vs_sticky_method, vs_undocumented, attribute_new_parse("undocumented", vs_long, 0, "1"));
   rvx_class_addmethod(c, glMethod(mParam), "param", RVX_METHOD_GIMME, 0L);
-  class_sticky_clear(cls, sym("sticky_method"), nullptr);
+  class_sticky_clear(cls, vs_sticky_method, nullptr);
   rvx_class_addmethod(c, glMethod(mSendOutput), "sendoutput", RVX_METHOD_GIMME, 0L);
   rvx_class_addmethod(c, glMethod(mGetParams), "get_params", RVX_METHOD_CANT, 0L);
   rvx_class_addmethod(c, glMethod(mSetParams), "set_params", RVX_METHOD_CANT, 0L);
@@ -386,8 +385,9 @@ void addMethods(void *c) {
 extern "C" {
 
 t_zel_err rvx_gl_light_init(void) {
+  vek::symbolsInit();
   if (g_class) return kVekNone;
-  void *c = rvx_class_new(sym("rvx_gl_light"), glMethod(lightNew), glMethod(lightFree), sizeof(t_rvx_gl_light_ob),
+  void *c = rvx_class_new(vs_rvx_gl_light, glMethod(lightNew), glMethod(lightFree), sizeof(t_rvx_gl_light_ob),
                           (long)atomtype_defsym, 0L);
   if (!c) return kVekEror;
   if (!rvx_ob3d_setup(c, OFF(ob3d), 0x147BE)) return kVekEror;
@@ -401,7 +401,7 @@ t_zel_err rvx_gl_light_init(void) {
 }
 
 void *rvx_vek_light_setup_light(t_object *light, long slot) {
-  if (!light || !g_class || rvx_object_classname(light) != sym("rvx_gl_light")) return nullptr;
+  if (!light || !g_class || rvx_object_classname(light) != vs_rvx_gl_light) return nullptr;
   return mSetupLight(lightOf(light), (void *)(t_ptr_int)slot, nullptr);
 }
 

@@ -15,6 +15,7 @@
 
 #include "engine/core/gl_internal.h"
 #include "engine/core/gl_state_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "engine/core/ob3d_internal.h"
 #include "engine/scene/gl_light_internal.h"
 #include "engine/scene/scenegraph_internal.h"
@@ -24,8 +25,6 @@ namespace {
 namespace lt = vek::light;
 using vek::scene::ClientLock;
 using vek::scene::itemsOf;
-
-t_symbol *sym(const char *s) { return gensym(s); }
 t_rvx_gl_light_ob *lightOf(t_object *x) { return reinterpret_cast<t_rvx_gl_light_ob *>(x); }
 
 // The shader descriptions. Their programs are GLSL 330 core whatever their
@@ -129,18 +128,20 @@ void main() {
 
 long g_maps = 0;
 
-t_object *outputOf(t_object *stage) { return stage ? static_cast<t_object *>(object_method(stage, sym("get_output"))) : nullptr; }
+t_object *outputOf(t_object *stage) {
+  return stage ? static_cast<t_object *>(object_method(stage, vs_get_output)) : nullptr;
+}
 
 // A cleared map, and every lookup outside it, reads as the farthest
 // distance.
 void setShadowTexDefaults(t_object *texture) {
   if (!texture) return;
   const float white[4] = {1, 1, 1, 1};
-  object_attr_setlong(texture, sym("rectangle"), 0);
-  object_attr_setfloat(texture, sym("anisotropy"), 16);
-  object_attr_setfloat_array(texture, sym("erase_color"), 4, const_cast<float *>(white));
-  object_attr_setsym(texture, sym("wrap"), sym("clampborder"));
-  object_attr_setfloat_array(texture, sym("bordercolor"), 4, const_cast<float *>(white));
+  object_attr_setlong(texture, vs_rectangle, 0);
+  object_attr_setfloat(texture, vs_anisotropy, 16);
+  object_attr_setfloat_array(texture, vs_erase_color, 4, const_cast<float *>(white));
+  object_attr_setsym(texture, vs_wrap, vs_clampborder);
+  object_attr_setfloat_array(texture, vs_bordercolor, 4, const_cast<float *>(white));
 }
 
 // The textures that hold a map: the map and the outputs of both stages.
@@ -157,7 +158,7 @@ void leaveCameraList(t_object *camera, t_symbol *context) {
     rvx_gl_scenegraph_remove_camera(sg, camera);
 }
 
-bool loaded(t_object *shader) { return shader && object_method(shader, sym("rxs_loaded")); }
+bool loaded(t_object *shader) { return shader && object_method(shader, vs_rxs_loaded); }
 
 // ---- the casters
 
@@ -165,7 +166,7 @@ bool casts(t_object *o) {
   t_rvx_ob3d *r = rvx_ob3d_get_ob3d(o);
   if (!r || !r->class_record) return false;
   if (r->class_record->flags & (OB3D_SKIP_LIGHTING | OB3D_SKIP_DEPTH)) return false;
-  if (r->matrixoutput && rvx_object_classname(o) != sym("rvx_gl_mesh")) return false;
+  if (r->matrixoutput && rvx_object_classname(o) != vs_rvx_gl_mesh) return false;
   return r->lighting_enable && r->shadow_caster && r->enable;
 }
 
@@ -174,12 +175,13 @@ void drawCaster(t_object *o, t_rvx_gl_state *s, t_object *shader) {
   r->shadow_pass = 1;
   r->shadow_state = s;
   rvx_gl_state_push_matrix(s);
-  if (t_object *node = vek::ob3d::nodeInUse(r)) object_attr_getfloat_array(node, sym("worldtransform"), 16, r->model_matrix);
+  if (t_object *node = vek::ob3d::nodeInUse(r))
+    object_attr_getfloat_array(node, vs_worldtransform, 16, r->model_matrix);
   t_rvx_mat4 m;
   std::memcpy(m.m, r->model_matrix, sizeof m.m);
   rvx_gl_state_mult_matrix(s, &m);
   rvx_gl_state_set_active_shader(s, shader);
-  object_method(o, sym("drawraw"));
+  object_method(o, vs_drawraw);
   rvx_gl_state_clear_active_shader(s);
   rvx_gl_state_pop_matrix(s);
   r->shadow_pass = 0;
@@ -190,8 +192,8 @@ void drawObjects(t_rvx_gl_scenegraph *sg, t_rvx_gl_state *s, t_object *shader, v
   if (!sg || !sg->clients) return;
   ClientLock hold(sg);
   for (t_object *o : itemsOf(sg->clients->draw_list)) {
-    if (rvx_object_classname(o) == sym("rvx_gl_node")) {
-      if (!object_attr_getlong(o, sym("enable"))) continue;
+    if (rvx_object_classname(o) == vs_rvx_gl_node) {
+      if (!object_attr_getlong(o, vs_enable)) continue;
       t_rvx_gl_scenegraph *q = vek::scene::nodeScene(o);
       if (q && q->clients && walk.enter(q, o)) drawObjects(q, s, shader, walk);
       continue;
@@ -230,19 +232,19 @@ void blur(t_rvx_gl_light_ob *x) {
   if (!(x->shadowblur > 0) || !x->blur[0] || !x->blur[1]) return;
   const float w = x->shadowblur * 0.01f;
   t_atom a[3];
-  atom_setsym(a, sym("width"));
+  atom_setsym(a, vs_width);
   atom_setfloat(a + 1, w);
   atom_setfloat(a + 2, 0);
-  object_method_typed(x->blur[0], sym("param"), 3, a, nullptr);
+  object_method_typed(x->blur[0], vs_param, 3, a, nullptr);
   atom_setfloat(a + 1, 0);
   atom_setfloat(a + 2, w);
-  object_method_typed(x->blur[1], sym("param"), 3, a, nullptr);
-  atom_setsym(a, object_attr_getsym(x->shadowtex, sym("name")));
-  object_method_typed(x->blur[0], sym("rvx_gl_texture"), 1, a, nullptr);
-  object_method(x->blur[0], sym("draw"));
-  atom_setsym(a, object_attr_getsym(x->blur[0], sym("out_name")));
-  object_method_typed(x->blur[1], sym("rvx_gl_texture"), 1, a, nullptr);
-  object_method(x->blur[1], sym("draw"));
+  object_method_typed(x->blur[1], vs_param, 3, a, nullptr);
+  atom_setsym(a, object_attr_getsym(x->shadowtex, vs_name));
+  object_method_typed(x->blur[0], vs_rvx_gl_texture, 1, a, nullptr);
+  object_method(x->blur[0], vs_draw);
+  atom_setsym(a, object_attr_getsym(x->blur[0], vs_out_name));
+  object_method_typed(x->blur[1], vs_rvx_gl_texture, 1, a, nullptr);
+  object_method(x->blur[1], vs_draw);
 }
 
 t_zel_err capture(t_rvx_gl_light_ob *x, t_rvx_gl_scenegraph *sg) {
@@ -260,7 +262,7 @@ t_zel_err capture(t_rvx_gl_light_ob *x, t_rvx_gl_scenegraph *sg) {
   t_object *viewer = sg->current_camera ? sg->current_camera : rvx_gl_scenegraph_first_active_camera_recurse(sg);
   rvx_vek_light_setup_shadowcam(&x->ob, s, viewer);
   casterGl();
-  t_symbol *name = object_attr_getsym(x->shadowtex, sym("name"));
+  t_symbol *name = object_attr_getsym(x->shadowtex, vs_name);
   if (rvx_gl_begincapture(&info, &name, 1) != kVekNone) {
     restoreGl();
     rvx_gl_state_pop_matrices(s);
@@ -271,9 +273,9 @@ t_zel_err capture(t_rvx_gl_light_ob *x, t_rvx_gl_scenegraph *sg) {
   t_object *shader = x->caster_directional;
   if (lt::kindOf(x->type) != lt::Kind::Directional) {
     t_atom a[2];
-    atom_setsym(a, sym("far_clip_distance"));
+    atom_setsym(a, vs_far_clip_distance);
     atom_setfloat(a + 1, x->shadowrange);
-    object_method_typed(x->caster, sym("param"), 2, a, nullptr);
+    object_method_typed(x->caster, vs_param, 2, a, nullptr);
     shader = x->caster;
   }
   rvx_gl_state_matrix_mode(s, RVX_GL_MODELVIEW);
@@ -293,26 +295,26 @@ t_zel_err capture(t_rvx_gl_light_ob *x, t_rvx_gl_scenegraph *sg) {
 namespace vek::light {
 
 bool makeShadowParts(t_rvx_gl_light_ob *x, t_symbol *context) {
-  x->shadowtex = static_cast<t_object *>(rvx_object_new(sym("rvx_gl_texture"), context));
-  x->shadowcam = static_cast<t_object *>(rvx_object_new(sym("rvx_gl_camera"), context));
-  x->caster = static_cast<t_object *>(rvx_object_new(sym("rvx_gl_shader"), &x->ob));
-  x->caster_directional = static_cast<t_object *>(rvx_object_new(sym("rvx_gl_shader"), &x->ob));
-  for (t_object *&stage : x->blur) stage = static_cast<t_object *>(rvx_object_new(sym("rvx_gl_slab"), context));
+  x->shadowtex = static_cast<t_object *>(rvx_object_new(vs_rvx_gl_texture, context));
+  x->shadowcam = static_cast<t_object *>(rvx_object_new(vs_rvx_gl_camera, context));
+  x->caster = static_cast<t_object *>(rvx_object_new(vs_rvx_gl_shader, &x->ob));
+  x->caster_directional = static_cast<t_object *>(rvx_object_new(vs_rvx_gl_shader, &x->ob));
+  for (t_object *&stage : x->blur) stage = static_cast<t_object *>(rvx_object_new(vs_rvx_gl_slab, context));
   if (!x->shadowtex || !x->shadowcam || !x->caster || !x->caster_directional || !x->blur[0] || !x->blur[1])
     return false;
-  object_attr_setlong(x->shadowtex, sym("adapt"), 0);
+  object_attr_setlong(x->shadowtex, vs_adapt, 0);
   const t_atom_long dim[2] = {x->shadow_dim[0], x->shadow_dim[1]};
-  object_attr_setlong_array(x->shadowtex, sym("dim"), 2, const_cast<t_atom_long *>(dim));
-  object_attr_setsym(x->shadowtex, sym("type"), sym("float16"));
-  object_attr_setsym(x->shadowtex, sym("name"), sym(("u" + std::to_string(++g_maps) + "_shadowmap").c_str()));
+  object_attr_setlong_array(x->shadowtex, vs_dim, 2, const_cast<t_atom_long *>(dim));
+  object_attr_setsym(x->shadowtex, vs_type, vs_float16);
+  object_attr_setsym(x->shadowtex, vs_name, gensym(("u" + std::to_string(++g_maps) + "_shadowmap").c_str()));
   leaveCameraList(x->shadowcam, context);
-  object_attr_setlong(x->shadowcam, sym("enable"), 0);
-  object_attr_setsym(x->shadowcam, sym("vp_mode"), sym("absolute"));
+  object_attr_setlong(x->shadowcam, vs_enable, 0);
+  object_attr_setsym(x->shadowcam, vs_vp_mode, vs_absolute);
   const float viewport[4] = {0, 0, 512, 512};
-  object_attr_setfloat_array(x->shadowcam, sym("viewport"), 4, const_cast<float *>(viewport));
+  object_attr_setfloat_array(x->shadowcam, vs_viewport, 4, const_cast<float *>(viewport));
   // The square viewport gives the camera its aspect of 1.
   using CalcViewport = void *(*)(t_object *, double);
-  if (method m = object_method_direct_getmethod(x->shadowcam, sym("calc_viewport")))
+  if (method m = object_method_direct_getmethod(x->shadowcam, vs_calc_viewport))
     reinterpret_cast<CalcViewport>(m)(x->shadowcam, 1.0);
   forMapTextures(x, setShadowTexDefaults);
   return true;
@@ -327,13 +329,13 @@ void freeShadowParts(t_rvx_gl_light_ob *x) {
 
 void loadShadowShaders(t_rvx_gl_light_ob *x) {
   for (t_object *stage : x->blur) {
-    auto *shader = stage ? static_cast<t_object *>(object_method(stage, sym("get_shader"))) : nullptr;
+    auto *shader = stage ? static_cast<t_object *>(object_method(stage, vs_get_shader)) : nullptr;
     if (!shader) continue;
-    object_method(shader, sym("readbuffer"), kGaussBlur);
-    object_attr_setsym(stage, sym("shader"), object_attr_getsym(shader, sym("name")));
+    object_method(shader, vs_readbuffer, kGaussBlur);
+    object_attr_setsym(stage, vs_shader, object_attr_getsym(shader, vs_name));
   }
-  if (x->caster) object_method(x->caster, sym("readbuffer"), kCaster);
-  if (x->caster_directional) object_method(x->caster_directional, sym("readbuffer"), kCasterDirectional);
+  if (x->caster) object_method(x->caster, vs_readbuffer, kCaster);
+  if (x->caster_directional) object_method(x->caster_directional, vs_readbuffer, kCasterDirectional);
 }
 
 void applyShadowQuality(t_rvx_gl_light_ob *x, t_symbol *quality) {
@@ -344,15 +346,15 @@ void applyShadowQuality(t_rvx_gl_light_ob *x, t_symbol *quality) {
   x->shadow_failed = 0;
   const t_atom_long dim[2] = {q.size, q.size};
   forMapTextures(x, [&](t_object *t) {
-    object_attr_setlong_array(t, sym("dim"), 2, const_cast<t_atom_long *>(dim));
-    object_attr_setsym(t, sym("type"), sym(q.type));
+    object_attr_setlong_array(t, vs_dim, 2, const_cast<t_atom_long *>(dim));
+    object_attr_setsym(t, vs_type, gensym(q.type));
   });
 }
 
 void setShadowDrawto(t_rvx_gl_light_ob *x, t_symbol *name) {
   for (t_object *part : {x->blur[0], x->blur[1], x->caster, x->caster_directional, x->shadowcam, x->shadowtex}) {
     if (!part) continue;
-    object_attr_setsym(part, sym("drawto"), name);
+    object_attr_setsym(part, vs_drawto, name);
     if (part == x->shadowcam) leaveCameraList(part, name);
   }
 }
@@ -360,7 +362,7 @@ void setShadowDrawto(t_rvx_gl_light_ob *x, t_symbol *name) {
 void sendOutput(t_rvx_gl_light_ob *x, long argc, t_atom *argv) {
   if (!x->shadowtex) return;
   for (t_object *stage : x->blur)
-    if (stage) object_method_typed(stage, sym("sendoutput"), argc, argv, nullptr);
+    if (stage) object_method_typed(stage, vs_sendoutput, argc, argv, nullptr);
   if (argc < 1 || !argv) return;
   t_symbol *selector = atom_getsym(argv);
   t_atom *values = argc > 1 ? argv + 1 : nullptr;
@@ -369,8 +371,8 @@ void sendOutput(t_rvx_gl_light_ob *x, long argc, t_atom *argv) {
 }
 
 t_symbol *shadowTexOutName(t_rvx_gl_light_ob *x) {
-  if (x->shadowblur > 0 && x->blur[1]) return object_attr_getsym(x->blur[1], sym("out_name"));
-  return x->shadowtex ? object_attr_getsym(x->shadowtex, sym("name")) : sym("");
+  if (x->shadowblur > 0 && x->blur[1]) return object_attr_getsym(x->blur[1], vs_out_name);
+  return x->shadowtex ? object_attr_getsym(x->shadowtex, vs_name) : vs_empty;
 }
 
 }  // namespace vek::light
@@ -378,42 +380,42 @@ t_symbol *shadowTexOutName(t_rvx_gl_light_ob *x) {
 extern "C" {
 
 void rvx_vek_light_setup_shadowcam(t_object *light, t_rvx_gl_state *state, t_object *viewer) {
-  if (!light || rvx_object_classname(light) != sym("rvx_gl_light")) return;
+  if (!light || rvx_object_classname(light) != vs_rvx_gl_light) return;
   t_rvx_gl_light_ob *x = lightOf(light);
   t_object *cam = x->shadowcam;
   if (!cam) return;
   lt::Viewer v{100, 0.1f, {0, 0, 2}, {0, 0, -1}};
   if (viewer) {
-    v.far_clip = (float)object_attr_getfloat(viewer, sym("far_clip"));
-    v.near_clip = (float)object_attr_getfloat(viewer, sym("near_clip"));
+    v.far_clip = (float)object_attr_getfloat(viewer, vs_far_clip);
+    v.near_clip = (float)object_attr_getfloat(viewer, vs_near_clip);
     float q[4] = {0, 0, 0, 1};
     if (t_object *node = vek::ob3d::nodeInUse(rvx_ob3d_get_ob3d(viewer))) {
-      object_attr_getfloat_array(node, sym("worldpos"), 3, v.position);
-      object_attr_getfloat_array(node, sym("worldquat"), 4, q);
+      object_attr_getfloat_array(node, vs_worldpos, 3, v.position);
+      object_attr_getfloat_array(node, vs_worldquat, 4, q);
     }
     lt::worldDirection(q, v.direction);
   }
   float p[3] = {0, 0, 0}, d[3], q[4] = {0, 0, 0, 1};
   if (t_object *node = x->ob3d ? vek::ob3d::nodeInUse(x->ob3d) : nullptr) {
-    object_attr_getfloat_array(node, sym("worldpos"), 3, p);
-    object_attr_getfloat_array(node, sym("worldquat"), 4, q);
+    object_attr_getfloat_array(node, vs_worldpos, 3, p);
+    object_attr_getfloat_array(node, vs_worldquat, 4, q);
   }
   lt::worldDirection(q, d);
   const lt::ShadowView sv = lt::shadowView(x, v, p, d, (long)x->shadow_dim[0]);
-  object_attr_setfloat(cam, sym("far_clip"), sv.far_clip);
-  object_attr_setfloat(cam, sym("near_clip"), sv.near_clip);
+  object_attr_setfloat(cam, vs_far_clip, sv.far_clip);
+  object_attr_setfloat(cam, vs_near_clip, sv.near_clip);
   const float none[2] = {0, 0};
-  object_attr_setfloat_array(cam, sym("ortho_win"), 2, const_cast<float *>(sv.ortho ? sv.ortho_win : none));
-  if (!sv.ortho) object_attr_setfloat(cam, sym("lens_angle"), sv.lens_angle);
-  object_method(cam, sym("set_projection"), state);
-  object_attr_setfloat_array(cam, sym("position"), 3, const_cast<float *>(sv.position));
-  object_attr_setfloat_array(cam, sym("quat"), 4, const_cast<float *>(sv.quat));
-  if (t_object *node = vek::ob3d::nodeInUse(rvx_ob3d_get_ob3d(cam))) object_method(node, sym("update_node"));
-  object_method(cam, sym("set_modelview"), state);
+  object_attr_setfloat_array(cam, vs_ortho_win, 2, const_cast<float *>(sv.ortho ? sv.ortho_win : none));
+  if (!sv.ortho) object_attr_setfloat(cam, vs_lens_angle, sv.lens_angle);
+  object_method(cam, vs_set_projection, state);
+  object_attr_setfloat_array(cam, vs_position, 3, const_cast<float *>(sv.position));
+  object_attr_setfloat_array(cam, vs_quat, 4, const_cast<float *>(sv.quat));
+  if (t_object *node = vek::ob3d::nodeInUse(rvx_ob3d_get_ob3d(cam))) object_method(node, vs_update_node);
+  object_method(cam, vs_set_modelview, state);
 }
 
 t_zel_err rvx_vek_light_capture_shadowmap(t_object *light, t_rvx_gl_scenegraph *sg) {
-  if (!light || rvx_object_classname(light) != sym("rvx_gl_light")) return kVekInvp;
+  if (!light || rvx_object_classname(light) != vs_rvx_gl_light) return kVekInvp;
   t_rvx_gl_light_ob *x = lightOf(light);
   std::lock_guard<std::mutex> hold(*x->capture_lock);
   return capture(x, sg);

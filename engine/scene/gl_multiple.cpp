@@ -10,6 +10,7 @@
 #include "engine/core/gl_geometry_internal.h"
 #include "engine/core/gl_internal.h"
 #include "engine/core/gl_state_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "engine/core/ob3d_internal.h"
 #include "engine/scene/gl_multiple_internal.h"
 #include "zel/external.h"
@@ -21,23 +22,21 @@ using vek::glMethod;
 void *g_class = nullptr;
 bool g_scanwrap_checked = false;
 bool g_version_posted = false;
-
-t_symbol *sym(const char *s) { return gensym(s); }
 bool named(t_symbol *s) { return s && s->s_name[0]; }
-t_symbol *empty() { return gensym(""); }
+t_symbol *empty() { return vs_empty; }
 
 // Restores a matrix lock to the state it had.
 long lockMatrix(t_object *m) { return (long)(t_ptr_int)object_method(m, _rvx_sym_lock, (void *)1); }
 void restoreLock(t_object *m, long before) { object_method(m, _rvx_sym_lock, (void *)(t_ptr_int)before); }
 
-bool isMatrix(void *o) { return o && rvx_object_classname(o) == sym("rvx_matrix"); }
+bool isMatrix(void *o) { return o && rvx_object_classname(o) == vs_rvx_matrix; }
 
 t_object *newSlotMatrix() {
   t_rvx_matrix_info info;
   rvx_matrix_info_default(&info);
   info.type = _rvx_sym_float32;
   info.planecount = 3;
-  return static_cast<t_object *>(rvx_object_new(sym("rvx_matrix"), &info));
+  return static_cast<t_object *>(rvx_object_new(vs_rvx_matrix, &info));
 }
 
 long slotNamed(const t_rvx_gl_multiple *x, t_symbol *name) {
@@ -79,12 +78,12 @@ t_zel_err glparamsSet(t_rvx_gl_multiple *x, t_object *, long argc, t_atom *argv)
     for (long i = 0; i < n; ++i) {
       t_symbol *s = atom_gettype(argv + i) == atomtype_sym ? atom_getsym(argv + i) : empty();
       x->glparams[i] = s;
-      if (s == sym("color")) x->color_flag = 1;
-      if (s == sym("position")) position = true;
+      if (s == vs_color) x->color_flag = 1;
+      if (s == vs_position) position = true;
       if (s == x->dimparam) keeps = true;
     }
     if (position && !named(x->dimparam))
-      x->dimparam = sym("position");
+      x->dimparam = vs_position;
     else if (!keeps)
       x->dimparam = empty();
   }
@@ -136,7 +135,7 @@ bool reachesSelf(t_rvx_gl_multiple *x, t_object *target) {
   t_object *at = target;
   for (int depth = 0; at && depth < 64; ++depth) {
     if (at == &x->ob) return true;
-    if (rvx_object_classname(at) != sym("rvx_gl_multiple")) return false;
+    if (rvx_object_classname(at) != vs_rvx_gl_multiple) return false;
     t_symbol *next = reinterpret_cast<t_rvx_gl_multiple *>(at)->targetname;
     at = named(next) ? static_cast<t_object *>(rvx_object_findregistered(next)) : nullptr;
   }
@@ -145,7 +144,7 @@ bool reachesSelf(t_rvx_gl_multiple *x, t_object *target) {
 }
 
 t_zel_err checkTarget(t_rvx_gl_multiple *x, t_object *target) {
-  if (rvx_object_getmethod(target, sym("this_is_the_rvx_class3d")) == reinterpret_cast<method>(rvx_method_false)) {
+  if (rvx_object_getmethod(target, vs_this_is_the_rvx_class3d) == vek::glMethod(rvx_method_false)) {
     rvx_object_error(&x->ob, "%s exists and is not an ob3d", x->targetname->s_name);
     return kVekEror;
   }
@@ -154,15 +153,15 @@ t_zel_err checkTarget(t_rvx_gl_multiple *x, t_object *target) {
     return kVekEror;
   }
   t_symbol *cls = rvx_object_classname(target);
-  if (cls == sym("rvx_gl_node")) {
+  if (cls == vs_rvx_gl_node) {
     x->target_kind = MULTIPLE_TARGET_NODE;
-  } else if (cls == sym("rvx_gl_model")) {
-    object_attr_setlong(target, sym("multiple_draw"), 1);
+  } else if (cls == vs_rvx_gl_model) {
+    object_attr_setlong(target, vs_multiple_draw, 1);
     x->target_kind = MULTIPLE_TARGET_MODEL;
-  } else if (cls == sym("rvx_gl_text")) {
-    object_attr_setlong(target, sym("multiple_draw"), 1);
+  } else if (cls == vs_rvx_gl_text) {
+    object_attr_setlong(target, vs_multiple_draw, 1);
     x->target_kind = MULTIPLE_TARGET_TEXT;
-  } else if (cls == sym("rvx_gl_multiple")) {
+  } else if (cls == vs_rvx_gl_multiple) {
     x->target_kind = MULTIPLE_TARGET_MULTIPLE;
   } else {
     x->target_kind = MULTIPLE_TARGET_DRAWABLE;
@@ -195,7 +194,7 @@ bool prepare(t_rvx_gl_multiple *x) {
   }
   if (ref < 0 && !named(x->dimparam))
     for (long i = 0; i < n; ++i)
-      if (x->glparams[i] == sym("position")) ref = i;
+      if (x->glparams[i] == vs_position) ref = i;
   if (ref < 0) ref = 0;
   x->ref = x->slots[ref].info;
   bool ok = true;
@@ -207,12 +206,12 @@ bool prepare(t_rvx_gl_multiple *x) {
     for (long d = 0; d < info.dimcount; ++d) info.dim[d] = x->ref.dim[d];
     t_atom dims[RVX_MATRIX_MAX_DIMCOUNT];
     for (long d = 0; d < info.dimcount; ++d) atom_setlong(dims + d, info.dim[d]);
-    object_attr_setvalueof(x->scanwrap, sym("dim"), info.dimcount, dims);
-    object_attr_setlong(x->scanwrap, sym("planecount"), info.planecount);
-    object_attr_setsym(x->scanwrap, sym("type"), info.type);
+    object_attr_setvalueof(x->scanwrap, vs_dim, info.dimcount, dims);
+    object_attr_setlong(x->scanwrap, vs_planecount, info.planecount);
+    object_attr_setsym(x->scanwrap, vs_type, info.type);
     const bool set = object_method(s.resampled, _rvx_sym_setinfo, &info) == nullptr;
     const bool done =
-        set && (t_zel_err)(t_ptr_int)object_method(x->scanwrap, sym("matrix_calc"), s.matrix, s.resampled) == kVekNone;
+        set && (t_zel_err)(t_ptr_int)object_method(x->scanwrap, vs_matrix_calc, s.matrix, s.resampled) == kVekNone;
     if (!done) {
       rvx_object_error(&x->ob, "rvx.gl.multiple: could not resample input %s", x->glparams[i]->s_name);
       ok = false;
@@ -250,7 +249,7 @@ void drawCell(NodeWalk &w) {
     vek::multiple::cellVector(s, w.at[i], v);
     object_attr_setfloat_array(w.target, x->glparams[i], std::min<long>(s.info.planecount, 4), v);
   }
-  static t_symbol *const s_update = gensym("update"), *const s_draw = gensym("draw");
+  static t_symbol *const s_update = vs_update, *const s_draw = vs_draw;
   object_method(w.node, s_update, (void *)1);
   object_method(w.target, s_draw);
 }
@@ -260,28 +259,27 @@ void drawNodes(t_rvx_gl_multiple *x, t_object *target) {
   t_object *node = r ? vek::ob3d::nodeInUse(r) : nullptr;
   if (!node) return;
   float position[3], scale[3], quat[4], color[4];
-  object_attr_getfloat_array(target, sym("position"), 3, position);
-  object_attr_getfloat_array(target, sym("scale"), 3, scale);
-  object_attr_getfloat_array(target, sym("quat"), 4, quat);
-  object_attr_getfloat_array(target, sym("color"), 4, color);
+  object_attr_getfloat_array(target, vs_position, 3, position);
+  object_attr_getfloat_array(target, vs_scale, 3, scale);
+  object_attr_getfloat_array(target, vs_quat, 4, quat);
+  object_attr_getfloat_array(target, vs_color, 4, color);
   NodeWalk w{x, target, node, {}, {}};
   bool colored = false;
   for (long i = 0; i < x->numattribs; ++i) {
     const t_rvx_gl_multiple_slot &s = x->slots[i];
     t_symbol *name = x->glparams[i];
     w.at[i] = s.data;
-    w.applies[i] = s.info.type == _rvx_sym_float32 &&
-                   (name == sym("position") || name == sym("scale") || name == sym("rotate") ||
-                    name == sym("rotatexyz") || name == sym("color"));
-    if (w.applies[i] && name == sym("color")) colored = true;
+    w.applies[i] = s.info.type == _rvx_sym_float32 && (name == vs_position || name == vs_scale || name == vs_rotate ||
+                                                       name == vs_rotatexyz || name == vs_color);
+    if (w.applies[i] && name == vs_color) colored = true;
   }
   if (x->ref.dimcount > 0 && x->count > 0)
     vek::multiple::walkCells(x, x->ref.dimcount - 1, w.at, [&w] { drawCell(w); });
-  object_attr_setfloat_array(target, sym("position"), 3, position);
-  object_attr_setfloat_array(target, sym("scale"), 3, scale);
-  object_attr_setfloat_array(target, sym("quat"), 4, quat);
-  object_method(node, sym("update"), (void *)1);
-  if (colored) object_attr_setfloat_array(target, sym("color"), 4, color);
+  object_attr_setfloat_array(target, vs_position, 3, position);
+  object_attr_setfloat_array(target, vs_scale, 3, scale);
+  object_attr_setfloat_array(target, vs_quat, 4, quat);
+  object_method(node, vs_update, (void *)1);
+  if (colored) object_attr_setfloat_array(target, vs_color, 4, color);
 }
 
 // ---- the draw
@@ -296,16 +294,16 @@ void copyDrawto(t_rvx_gl_multiple *x, t_object *target, const t_rvx_ob3d *tr) {
   if (same) return;
   t_atom names[kOb3dMaxNames];
   for (long i = 0; i < n; ++i) atom_setsym(names + i, x->ob3d->drawto[i]);
-  object_attr_setvalueof(target, sym("drawto"), n, names);
+  object_attr_setvalueof(target, vs_drawto, n, names);
 }
 
 void shareMaterial(t_rvx_gl_multiple *x, t_object *target) {
   t_symbol *mine = x->ob3d->material;
   if (!named(mine)) {
-    t_symbol *theirs = object_attr_getsym(target, sym("material"));
-    if (named(theirs)) object_attr_setsym(x, sym("material"), theirs);
+    t_symbol *theirs = object_attr_getsym(target, vs_material);
+    if (named(theirs)) object_attr_setsym(x, vs_material, theirs);
   } else {
-    object_attr_setsym(target, sym("material"), mine);
+    object_attr_setsym(target, vs_material, mine);
   }
 }
 
@@ -315,8 +313,8 @@ t_zel_err drawInstanced(t_rvx_gl_multiple *x, t_object *target, t_rvx_ob3d *tr, 
   shareMaterial(x, target);
   if (x->count_changed) vek::multiple::freeKeys(x);
   const bool model = x->target_kind == MULTIPLE_TARGET_MODEL;
-  const t_atom_long drawgroup = model ? object_attr_getlong(target, sym("drawgroup")) : 1;
-  const t_atom_long groups = model && drawgroup == 0 ? object_attr_getlong(target, sym("numgroups")) : 0;
+  const t_atom_long drawgroup = model ? object_attr_getlong(target, vs_drawgroup) : 1;
+  const t_atom_long groups = model && drawgroup == 0 ? object_attr_getlong(target, vs_numgroups) : 0;
   const long cycles = groups > 0 ? (long)groups : 1;
   const bool frame = x->targetmode == 0 && !shadow;
   if (frame) {
@@ -328,11 +326,11 @@ t_zel_err drawInstanced(t_rvx_gl_multiple *x, t_object *target, t_rvx_ob3d *tr, 
   }
   t_zel_err err = kVekNone;
   for (long c = 0; c < cycles && err == kVekNone; ++c) {
-    if (groups > 0) object_attr_setlong(target, sym("drawgroup"), c + 1);
+    if (groups > 0) object_attr_setlong(target, vs_drawgroup, c + 1);
     err = vek::multiple::drawCycle(x, target, state);
     x->running = 0;
   }
-  if (groups > 0) object_attr_setlong(target, sym("drawgroup"), drawgroup);
+  if (groups > 0) object_attr_setlong(target, vs_drawgroup, drawgroup);
   if (frame) {
     ob3d_draw_end(tr);
     tr->apply_transform = 1;
@@ -361,7 +359,7 @@ void multipleFree(t_rvx_gl_multiple *x);
 void *multipleNew(t_symbol *context) {
   if (!g_scanwrap_checked) {
     g_scanwrap_checked = true;
-    if (void *probe = rvx_object_new(sym("rvx_scanwrap")))
+    if (void *probe = rvx_object_new(vs_rvx_scanwrap))
       object_free(probe);
     else
       error("rvx.gl.multiple: unable to instantiate scanwrap class");
@@ -394,7 +392,7 @@ void *multipleNew(t_symbol *context) {
   x->dimparam = empty();
   x->color_flag = 0;
   const char *const defaults[] = {"position", "scale", "rotate", "color"};
-  for (long i = 0; i < kMultipleSlots; ++i) x->glparams[i] = i < 4 ? sym(defaults[i]) : empty();
+  for (long i = 0; i < kMultipleSlots; ++i) x->glparams[i] = i < 4 ? gensym(defaults[i]) : empty();
   x->numattribs = 2;
   for (auto &t : x->texture) t = empty();
   x->texture_count = 0;
@@ -416,15 +414,15 @@ void *multipleNew(t_symbol *context) {
     }
     rvx_object_attach(s.name, x);
   }
-  x->scanwrap = static_cast<t_object *>(rvx_object_new(sym("rvx_scanwrap")));
+  x->scanwrap = static_cast<t_object *>(rvx_object_new(vs_rvx_scanwrap));
   if (!x->scanwrap) {
     rvx_object_error(&x->ob, "rvx.gl.multiple: could not allocate internal scanwrap!");
     object_free(x);
     return nullptr;
   }
-  object_attr_setlong(x->scanwrap, sym("planecount"), 3);
-  object_attr_setsym(x->scanwrap, sym("type"), _rvx_sym_float32);
-  object_attr_setlong(x->scanwrap, sym("mode"), 3);
+  object_attr_setlong(x->scanwrap, vs_planecount, 3);
+  object_attr_setsym(x->scanwrap, vs_type, _rvx_sym_float32);
+  object_attr_setlong(x->scanwrap, vs_mode, 3);
   t_rvx_mat4 id;
   rvx_mat4_identity(&id);
   std::memcpy(x->prev_pv, id.m, sizeof x->prev_pv);
@@ -453,20 +451,20 @@ constexpr long kVisible = RVX_ATTR_FLAGS;
 constexpr long kHidden = RVX_ATTR_HIDDEN;
 
 void label(t_class *c, const char *name, const char *text) {
-  class_attr_addattr_parse(c, name, "label", sym("symbol"), 0, (std::string("\"") + text + "\"").c_str());
+  class_attr_addattr_parse(c, name, "label", vs_symbol, 0, (std::string("\"") + text + "\"").c_str());
 }
-void basic(t_class *c, const char *name) { class_attr_addattr_parse(c, name, "basic", sym("long"), 0, "1"); }
+void basic(t_class *c, const char *name) { class_attr_addattr_parse(c, name, "basic", vs_long, 0, "1"); }
 
 t_object *offsetAttr(t_class *c, const char *name, const char *type, long flags, method set, long offset) {
-  auto *a = static_cast<t_object *>(rvx_object_new(sym("rvx_attr_offset"), sym(name), sym(type), (void *)flags,
+  auto *a = static_cast<t_object *>(rvx_object_new(vs_rvx_attr_offset, gensym(name), gensym(type), (void *)flags,
                                                    nullptr, (void *)set, (void *)offset));
   return a && class_addattr(c, a) == KERR_NONE ? a : nullptr;
 }
 t_object *arrayAttr(t_class *c, const char *name, const char *type, long size, long flags, method get, method set,
                     long countoffset, long offset) {
-  auto *a = static_cast<t_object *>(rvx_object_new(sym("rvx_attr_offset_array"), sym(name), sym(type),
-                                                   (void *)size, (void *)flags, (void *)get, (void *)set,
-                                                   (void *)countoffset, (void *)offset));
+  auto *a = static_cast<t_object *>(rvx_object_new(vs_rvx_attr_offset_array, gensym(name), gensym(type), (void *)size,
+                                                   (void *)flags, (void *)get, (void *)set, (void *)countoffset,
+                                                   (void *)offset));
   return a && class_addattr(c, a) == KERR_NONE ? a : nullptr;
 }
 
@@ -476,7 +474,7 @@ void addAttributes(t_class *c) {
   basic(c, "targetname");
   offsetAttr(c, "targetmode", "long", kVisible, nullptr, OFF(targetmode));
   label(c, "targetmode", "Target Mode");
-  class_attr_addattr_parse(c, "targetmode", "style", sym("symbol"), 0, "onoff");
+  class_attr_addattr_parse(c, "targetmode", "style", vs_symbol, 0, "onoff");
   basic(c, "targetmode");
   arrayAttr(c, "glparams", "symbol", kMultipleSlots, kVisible, glMethod(glparamsGet), glMethod(glparamsSet),
             OFF(numattribs), OFF(glparams));
@@ -527,7 +525,7 @@ t_zel_err rvx_gl_multiple_rvx_matrix(t_rvx_gl_multiple *x, t_symbol *s, long arg
     rvx_object_error(&x->ob, "rvx.gl.multiple: couldn't get matrix object!");
     return kVekEror;
   }
-  if (s && s != sym("rvx_matrix")) {
+  if (s && s != vs_rvx_matrix) {
     const size_t length = std::strlen(s->s_name);
     if (length <= 100) {
       const std::string param(s->s_name, length >= 7 ? length - 7 : 0);
@@ -545,7 +543,7 @@ t_zel_err rvx_gl_multiple_rvx_matrix(t_rvx_gl_multiple *x, t_symbol *s, long arg
   if (err == kVekNone) err = (t_zel_err)(t_ptr_int)object_method(slot.matrix, _rvx_sym_frommatrix, input, nullptr);
   restoreLock(slot.matrix, slotBefore);
   restoreLock(input, inBefore);
-  if (x->glparams[x->inlet] == sym("texture")) x->texture_changed = 1;
+  if (x->glparams[x->inlet] == vs_texture) x->texture_changed = 1;
   return err;
 }
 
@@ -579,7 +577,7 @@ t_zel_err rvx_gl_multiple_draw(t_rvx_gl_multiple *x) {
     restoreLocks(x);
     return kVekEror;
   }
-  object_attr_setlong(target, sym("shadow_caster"), 0);
+  object_attr_setlong(target, vs_shadow_caster, 0);
   if (count != x->count) x->count_changed = 1;
   x->count = count;
   x->running = 0;
@@ -603,9 +601,10 @@ t_zel_err rvx_gl_multiple_draw(t_rvx_gl_multiple *x) {
 }
 
 t_zel_err rvx_gl_multiple_init(void) {
+  vek::symbolsInit();
   if (g_class) return kVekNone;
-  void *c = rvx_class_new(sym("rvx_gl_multiple"), glMethod(multipleNew), glMethod(multipleFree),
-                          sizeof(t_rvx_gl_multiple), (long)atomtype_defsym, 0L);
+  void *c = rvx_class_new(vs_rvx_gl_multiple, glMethod(multipleNew), glMethod(multipleFree), sizeof(t_rvx_gl_multiple),
+                          (long)atomtype_defsym, 0L);
   if (!c) return kVekEror;
   if (!rvx_ob3d_setup(c, OFF(ob3d), 0)) return kVekEror;
   addAttributes(static_cast<t_class *>(c));

@@ -9,6 +9,7 @@
 #include "engine/core/gl_geometry_internal.h"
 #include "engine/core/gl_internal.h"
 #include "engine/core/gl_state_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "engine/scene/gl_multiple_internal.h"
 #include "zel/external.h"
 
@@ -17,8 +18,6 @@ namespace {
 using vek::multiple::kRecordColors;
 using vek::multiple::kRecordPrev;
 using vek::multiple::kRecordTransforms;
-
-t_symbol *sym(const char *s) { return gensym(s); }
 bool named(t_symbol *s) { return s && s->s_name[0]; }
 
 constexpr float kDegreesToRadians = 0.0174533f;
@@ -38,7 +37,7 @@ void makeRecord(t_rvx_gl_buffer_data *r, int kind, float *data, int64_t count) {
     const char *const first[] = {"IDATA1", "IDATA2", "IDATA3", "IDATA4"};
     const char *const second[] = {"IDATA5", "IDATA6", "IDATA7", "IDATA8"};
     for (int64_t v = 0; v < r->view_count && v < 4; ++v)
-      r->views[v]->name = sym(kind == kRecordPrev ? second[v] : first[v]);
+      r->views[v]->name = gensym(kind == kRecordPrev ? second[v] : first[v]);
   }
   r->flags |= RVX_GL_BUFFER_DATA_NOT_OWNED;
   r->divisor = 1;
@@ -115,8 +114,7 @@ bool prepareArrays(t_rvx_gl_multiple *x, bool motion) {
 enum Op { kNone, kTranslate, kScale, kRotate, kRotateXyz, kColor };
 
 Op opOf(t_symbol *name) {
-  static t_symbol *const names[] = {gensym("position"), gensym("scale"), gensym("rotate"), gensym("rotatexyz"),
-                                    gensym("color")};
+  static t_symbol *const names[] = {vs_position, vs_scale, vs_rotate, vs_rotatexyz, vs_color};
   static const Op ops[] = {kTranslate, kScale, kRotate, kRotateXyz, kColor};
   for (int k = 0; k < 5; ++k)
     if (names[k] == name) return ops[k];
@@ -225,7 +223,7 @@ void computeCell(Walk &w) {
 
 bool hasTextureSlot(const t_rvx_gl_multiple *x) {
   for (long k = 0; k < x->numattribs && k < kMultipleSlots; ++k)
-    if (x->glparams[k] == gensym("texture")) return true;
+    if (x->glparams[k] == vs_texture) return true;
   return false;
 }
 
@@ -293,33 +291,33 @@ void bindTextures(t_rvx_gl_multiple *x, t_rvx_gl_state *state, const t_rvx_gl_mu
                                             : nullptr;
   for (long u = 0; u < key.length; ++u) {
     const long k = key.key[u];
-    t_symbol *name = k < x->texture_count && k < kMultipleTextures ? x->texture[k] : gensym("");
+    t_symbol *name = k < x->texture_count && k < kMultipleTextures ? x->texture[k] : vs_empty;
     auto *texture = named(name) ? static_cast<t_object *>(rvx_object_findregistered(name)) : nullptr;
-    bound[u] = texture && rvx_object_classname(texture) == sym("rvx_gl_texture");
+    bound[u] = texture && rvx_object_classname(texture) == vs_rvx_gl_texture;
     if (bound[u]) rvx_gl_state_bind_texture(state, u, texture);
   }
   if (!material) return;
   for (long u = 0; u < key.length; ++u) {
     const long k = key.key[u];
-    t_symbol *name = k < x->texture_count && k < kMultipleTextures ? x->texture[k] : gensym("");
+    t_symbol *name = k < x->texture_count && k < kMultipleTextures ? x->texture[k] : vs_empty;
     t_atom a;
     atom_setlong(&a, u);
-    object_method_typed(material, sym("activeinput"), 1, &a, nullptr);
+    object_method_typed(material, vs_activeinput, 1, &a, nullptr);
     atom_setsym(&a, name);
-    object_method_typed(material, sym("rvx_gl_texture"), 1, &a, nullptr);
+    object_method_typed(material, vs_rvx_gl_texture, 1, &a, nullptr);
   }
 }
 
 // Hands the records to the target's geometry and draws it.
 void drawWith(t_object *target, t_rvx_gl_buffer_data *records, const char *has) {
-  auto *geometry = static_cast<t_rvx_gl_geometry *>(object_method(target, sym("get_geometry")));
+  auto *geometry = static_cast<t_rvx_gl_geometry *>(object_method(target, vs_get_geometry));
   if (!geometry) return;
   t_rvx_gl_buffer_data *list[3];
   long n = 0;
   for (int k = 0; k < 3; ++k)
     if (has[k]) list[n++] = &records[k];
   rvx_gl_geometry_setdata(geometry, n, list);
-  object_method(target, sym("drawraw"));
+  object_method(target, vs_drawraw);
 }
 
 void dodraw(t_rvx_gl_multiple *x, t_object *target, t_rvx_gl_state *state) {
@@ -397,26 +395,26 @@ t_zel_err drawCycle(t_rvx_gl_multiple *x, t_object *target, t_rvx_gl_state *stat
   const bool color = x->color_flag != 0;
   if (color) rvx_gl_state_enable(state, RVX_GL_COLOR_VAO);
   rvx_gl_state_matrix_mode(state, RVX_GL_MODELVIEW);
-  if (!object_method(target, sym("get_geometry"))) {
+  if (!object_method(target, vs_get_geometry)) {
     rvx_gl_state_push_matrix(state);
     const float zero[3] = {0, 0, 0};
     rvx_gl_state_scale(state, zero);
-    object_method(target, sym("drawraw"));
+    object_method(target, vs_drawraw);
     rvx_gl_state_pop_matrix(state);
   }
   Walk w{};
   w.x = x;
   w.state = state;
   w.keys = (x->count_changed || x->texture_changed) && !x->ob3d->shadow_pass;
-  w.model = x->target_kind == MULTIPLE_TARGET_MODEL && rvx_object_getmethod(target, sym("get_meshxform")) !=
-                                                           reinterpret_cast<method>(rvx_method_false);
+  w.model = x->target_kind == MULTIPLE_TARGET_MODEL &&
+            rvx_object_getmethod(target, vs_get_meshxform) != vek::glMethod(rvx_method_false);
   if (w.model) {
     t_rvx_mat4 id;
     rvx_mat4_identity(&id);
     std::memcpy(w.meshxform, id.m, sizeof w.meshxform);
-    object_method(target, sym("get_meshxform"), w.meshxform);
+    object_method(target, vs_get_meshxform, w.meshxform);
   }
-  w.texture = sym("texture");
+  w.texture = vs_texture;
   for (long k = 0; k < x->numattribs; ++k) {
     w.at[k] = x->slots[k].data;
     w.op[k] = opOf(x->glparams[k]);

@@ -8,12 +8,11 @@
 #include <string>
 
 #include "engine/core/gl_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "engine/core/ob3d_internal.h"
 #include "engine/scene/scenegraph_internal.h"
 
 namespace {
-
-t_symbol *sym(const char *s) { return gensym(s); }
 bool named(t_symbol *s) { return s && s->s_name[0]; }
 
 struct t_rvx_gl_picker {
@@ -46,13 +45,13 @@ void *pickerNew(t_symbol *context) {
   x->cached_scenegraph = nullptr;
   x->hit_name = x->release_name = s_empty;
   vek::scene::resetClassFilters(x->filters);
-  x->animator = static_cast<t_object *>(
-      rvx_object_new(sym("rvx_anim_animator"), &x->ob, object_attr_getsym(&x->ob, sym("name"))));
+  x->animator =
+      static_cast<t_object *>(rvx_object_new(vs_rvx_anim_animator, &x->ob, object_attr_getsym(&x->ob, vs_name)));
   if (x->animator) {
-    object_attr_setsym(x->animator, sym("drawto"), context ? context : s_empty);
+    object_attr_setsym(x->animator, vs_drawto, context ? context : s_empty);
     // Before ordinary mouse clients in the UI order.
-    object_attr_setlong(x->animator, sym("sendmouse"), 1);
-    object_attr_setlong(x->animator, sym("ui_priority"), -1000);
+    object_attr_setlong(x->animator, vs_sendmouse, 1);
+    object_attr_setlong(x->animator, vs_ui_priority, -1000);
   }
   return x;
 }
@@ -67,7 +66,7 @@ bool passes(t_rvx_gl_picker *x, t_object *o) { return vek::scene::passesClassFil
 
 t_symbol *nameOf(t_object *o) {
   t_rvx_ob3d *r = rvx_ob3d_get_ob3d(o);
-  t_symbol *n = r && named(r->name) ? r->name : object_attr_getsym(o, sym("name"));
+  t_symbol *n = r && named(r->name) ? r->name : object_attr_getsym(o, vs_name);
   return n ? n : s_empty;
 }
 
@@ -77,7 +76,7 @@ void send(t_rvx_gl_picker *x, t_symbol *name, t_atom_long button) {
   t_atom a[2];
   atom_setsym(a, name);
   atom_setlong(a + 1, button);
-  outlet_anything(out, sym("mouse"), 2, a);
+  outlet_anything(out, vs_mouse, 2, a);
 }
 
 void updateClients(t_rvx_gl_picker *x) {
@@ -102,14 +101,14 @@ void *mDraw(t_rvx_gl_picker *x) {
 
 void *mDest(t_rvx_gl_picker *x) {
   x->cached_scenegraph = nullptr;
-  if (x->animator) object_attr_setsym(x->animator, sym("drawto"), drawtoOf(x));
+  if (x->animator) object_attr_setsym(x->animator, vs_drawto, drawtoOf(x));
   return nullptr;
 }
 
 void *mRegister(t_rvx_gl_picker *x, t_symbol *name) { return rvx_object_register(x, name); }
 
 void *mSetMaxobj(t_rvx_gl_picker *x, t_object *box) {
-  if (x->animator) object_method(x->animator, sym("setmaxobj"), box);
+  if (x->animator) object_method(x->animator, vs_setmaxobj, box);
   return nullptr;
 }
 
@@ -128,8 +127,7 @@ void *mAnimMouse(t_rvx_gl_picker *x, const float *ray, const t_rvx_gl_mouse_reco
     x->hit_found = 1;
     x->hit_name = nameOf(h);
     float p[3] = {0, 0, 0};
-    if (object_attr_getfloat_array(h, sym("position"), 3, p) == 3)
-      object_attr_setfloat_array(&x->ob, sym("position"), 3, p);
+    if (object_attr_getfloat_array(h, vs_position, 3, p) == 3) object_attr_setfloat_array(&x->ob, vs_position, 3, p);
   } else {
     x->hit_name = s_empty;
   }
@@ -152,7 +150,7 @@ t_object *touchCamera(t_rvx_gl_picker *x, long px, long py) {
       return root;
     }
     t_rvx_ob3d *owner = rvx_ob3d_get_ob3d(s->owner);
-    t_symbol *up = owner ? owner->drawto[0] : object_attr_getsym(s->owner, sym("drawto"));
+    t_symbol *up = owner ? owner->drawto[0] : object_attr_getsym(s->owner, vs_drawto);
     s = named(up) ? rvx_gl_scenegraph_getscenegraph_if_exists(up) : nullptr;
     if (!s || !s->owner) return nullptr;
   }
@@ -163,7 +161,7 @@ t_object *touchCamera(t_rvx_gl_picker *x, long px, long py) {
 t_zel_err mTouch(t_rvx_gl_picker *x, t_symbol *s, long argc, t_atom *argv, t_atom *rv) {
   if (!rv || !x->ob3d || !x->ob3d->enable || !x->cached_scenegraph) return KERR_NONE;
   float ray[6];
-  if (s == sym("touch") && argc >= 2 && argv) {
+  if (s == vs_touch && argc >= 2 && argv) {
     t_object *c = touchCamera(x, (long)atom_getlong(argv), (long)atom_getlong(argv + 1));
     if (!c) return KERR_NONE;
     t_rvx_gl_mouse_record mouse = {};
@@ -173,8 +171,8 @@ t_zel_err mTouch(t_rvx_gl_picker *x, t_symbol *s, long argc, t_atom *argv, t_ato
     mouse.count = 2;
     mouse.message = s_empty;
     mouse.scalefactor = 0;
-    object_method(c, sym("set_ui_ray"), x->cached_scenegraph, &mouse);
-    if (object_attr_getfloat_array(c, sym("ui_ray"), 6, ray) != 6) return KERR_NONE;
+    object_method(c, vs_set_ui_ray, x->cached_scenegraph, &mouse);
+    if (object_attr_getfloat_array(c, vs_ui_ray, 6, ray) != 6) return KERR_NONE;
   } else {
     if (argc < 6 || !argv) return KERR_NONE;
     for (int i = 0; i < 6; ++i) ray[i] = (float)atom_getfloat(argv + i);
@@ -196,7 +194,7 @@ t_zel_err filtersGet(t_rvx_gl_picker *x, t_object *, long *argc, t_atom **argv) 
 // The animator's "drawto" follows the picker's.
 t_zel_err drawtoFilter(t_rvx_gl_picker *x, t_object *, long argc, t_atom *argv) {
   t_symbol *name = argc > 0 && argv && atom_gettype(argv) == atomtype_sym ? atom_getsym(argv) : s_empty;
-  if (x->animator) object_attr_setsym(x->animator, sym("drawto"), name);
+  if (x->animator) object_attr_setsym(x->animator, vs_drawto, name);
   return KERR_NONE;
 }
 
@@ -205,25 +203,25 @@ t_zel_err drawtoFilter(t_rvx_gl_picker *x, t_object *, long argc, t_atom *argv) 
 }  // namespace
 
 extern "C" t_zel_err rvx_gl_picker_init(void) {
+  vek::symbolsInit();
   if (g_class) return KERR_NONE;
-  s_empty = gensym("");
+  s_empty = vs_empty;
   using vek::glMethod;
-  void *c = rvx_class_new(sym("rvx_gl_picker"), glMethod(pickerNew), glMethod(pickerFree), sizeof(t_rvx_gl_picker),
+  void *c = rvx_class_new(vs_rvx_gl_picker, glMethod(pickerNew), glMethod(pickerFree), sizeof(t_rvx_gl_picker),
                           (long)atomtype_defsym, 0L);
   if (!c) return kVekEror;
   if (!rvx_ob3d_setup(c, OFF(ob3d), 0x947FF)) return kVekEror;
   auto *cls = static_cast<t_class *>(c);
-  auto *hover = static_cast<t_object *>(rvx_object_new(sym("rvx_attr_offset"), sym("hover"), sym("long"),
-                                                       (void *)(long)RVX_ATTR_FLAGS, nullptr, nullptr,
-                                                       (void *)OFF(hover)));
+  auto *hover = static_cast<t_object *>(rvx_object_new(
+      vs_rvx_attr_offset, vs_hover, vs_long, (void *)(long)RVX_ATTR_FLAGS, nullptr, nullptr, (void *)OFF(hover)));
   if (hover && class_addattr(cls, hover) == KERR_NONE) {
-    class_attr_addattr_parse(cls, "hover", "label", sym("symbol"), 0, "\"Hover\"");
-    class_attr_addattr_parse(cls, "hover", "style", sym("symbol"), 0, "onoff");
+    class_attr_addattr_parse(cls, "hover", "label", vs_symbol, 0, "\"Hover\"");
+    class_attr_addattr_parse(cls, "hover", "style", vs_symbol, 0, "onoff");
   }
-  if (t_object *filters = attribute_new("filters", sym("symbol"), RVX_ATTR_FLAGS, glMethod(filtersGet),
-                                        glMethod(filtersSet))) {
+  if (t_object *filters =
+          attribute_new("filters", vs_symbol, RVX_ATTR_FLAGS, glMethod(filtersGet), glMethod(filtersSet))) {
     if (class_addattr(cls, filters) == KERR_NONE)
-      class_attr_addattr_parse(cls, "filters", "label", sym("symbol"), 0, "\"Filters\"");
+      class_attr_addattr_parse(cls, "filters", "label", vs_symbol, 0, "\"Filters\"");
   }
   rvx_class_addmethod(c, glMethod(mDraw), "ob3d_draw", RVX_METHOD_CANT, 0L);
   rvx_class_addmethod(c, glMethod(mDest), "dest_changed", RVX_METHOD_CANT, 0L);
@@ -233,10 +231,10 @@ extern "C" t_zel_err rvx_gl_picker_init(void) {
   rvx_class_addmethod(c, glMethod(mTouch), "touch", RVX_METHOD_GIMMEBACK, 0L);
   rvx_class_addmethod(c, glMethod(mTouch), "touch_ray", RVX_METHOD_GIMMEBACK, 0L);
   rvx_class_addmethod(c, glMethod(mSetMaxobj), "setmaxobj", RVX_METHOD_CANT, 0L);
-  if (rvx_class_addinterface(c, sym("rvx_anim_animator"), OFF(animator), 0) != KERR_NONE) return kVekEror;
+  if (rvx_class_addinterface(c, vs_rvx_anim_animator, OFF(animator), 0) != KERR_NONE) return kVekEror;
   // The base's "filterclass" stays for code, out of sight.
   vek::scene::hideBorrowedAttributes(cls);
-  if (t_object *drawto = class_attr_get(cls, sym("drawto"))) attr_addfilterset_proc(drawto, glMethod(drawtoFilter));
+  if (t_object *drawto = class_attr_get(cls, vs_drawto)) attr_addfilterset_proc(drawto, glMethod(drawtoFilter));
   rvx_class_register(c);
   g_class = c;
   return KERR_NONE;

@@ -8,6 +8,7 @@
 #include "engine/core/gl_ffp_internal.h"
 #include "engine/core/gl_internal.h"
 #include "engine/core/gl_state_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "engine/core/ob3d_internal.h"
 #include "engine/scene/scenegraph_internal.h"
 
@@ -52,7 +53,7 @@ long kindOf(t_object *owner) {
 
 // The scene graph of an object's "drawto" name, or null.
 t_rvx_gl_scenegraph *drawtoScene(t_object *o) {
-  return o ? rvx_gl_scenegraph_getscenegraph_if_exists(object_attr_getsym(o, gensym("drawto"))) : nullptr;
+  return o ? rvx_gl_scenegraph_getscenegraph_if_exists(object_attr_getsym(o, vs_drawto)) : nullptr;
 }
 
 // The owner to tell that the scene graph closes: a render owner, or the
@@ -127,7 +128,7 @@ void dropPatcherKey(t_rvx_gl_scenegraph *sg) {
 
 t_object *topPatcher(t_object *p) {
   for (int depth = 0; p && depth < 256; ++depth) {
-    auto *up = static_cast<t_object *>(object_attr_getobj(p, gensym("parentpatcher")));
+    auto *up = static_cast<t_object *>(object_attr_getobj(p, vs_parentpatcher));
     if (!up) return p;
     p = up;
   }
@@ -212,7 +213,7 @@ void registerPatcher(t_rvx_gl_scenegraph *sg, t_object *render) {
   if (!sg || sg->owner_kind != SCENEGRAPH_OWNER_RENDER || sg->patcher_key || !g_scenegraphmap) return;
   t_rvx_ob3d *r = rvx_ob3d_get_ob3d(render);
   if (!r || !r->patcher) return;
-  if (object_attr_getlong(render, gensym("hide_implicit"))) {
+  if (object_attr_getlong(render, vs_hide_implicit)) {
     sg->patcher_key = s_empty;
     return;
   }
@@ -223,8 +224,8 @@ void registerPatcher(t_rvx_gl_scenegraph *sg, t_object *render) {
   char key[64];
   std::snprintf(key, sizeof key, "%p", static_cast<void *>(sg));
   sg->patcher_key = gensym(key);
-  if (auto *world = static_cast<t_object *>(object_method(render, gensym("getworldnode"))))
-    e->scenegraph = rvx_gl_scenegraph_getscenegraph(object_attr_getsym(world, gensym("name")));
+  if (auto *world = static_cast<t_object *>(object_method(render, vs_getworldnode)))
+    e->scenegraph = rvx_gl_scenegraph_getscenegraph(object_attr_getsym(world, vs_name));
   hashtab_storeflags(g_scenegraphmap, sg->patcher_key, reinterpret_cast<t_object *>(e), 1);
 }
 
@@ -253,10 +254,10 @@ extern "C" {
 
 t_zel_err rvx_gl_scenegraph_init(void) {
   if (g_class) return KERR_NONE;
-  s_scenegraph = gensym("rvx_gl_scenegraph");
-  s_render = gensym("rvx_gl_render");
-  s_node = gensym("rvx_gl_node");
-  s_empty = gensym("");
+  s_scenegraph = vs_rvx_gl_scenegraph;
+  s_render = vs_rvx_gl_render;
+  s_node = vs_rvx_gl_node;
+  s_empty = vs_empty;
   using vek::glMethod;
   void *c = rvx_class_new(s_scenegraph, glMethod(scenegraphNew), glMethod(rvx_gl_scenegraph_free),
                           sizeof(t_rvx_gl_scenegraph), 0L);
@@ -469,9 +470,9 @@ t_zel_err rvx_gl_scenegraph_update(t_rvx_gl_scenegraph *sg, t_object *owner) {
   atom_setlong(dim, sg->width);
   atom_setlong(dim + 1, sg->height);
   const std::vector<t_object *> clients = vek::scene::clientsOf(sg);
-  for (t_object *o : clients) object_method_typed(o, gensym("dest_dim"), 2, dim, nullptr);
+  for (t_object *o : clients) object_method_typed(o, vs_dest_dim, 2, dim, nullptr);
   for (t_object *o : clients)
-    if (vek::scene::hasClient(sg, o)) object_method(o, gensym("render_ptr"), owner);
+    if (vek::scene::hasClient(sg, o)) object_method(o, vs_render_ptr, owner);
   return KERR_NONE;
 }
 
@@ -485,10 +486,10 @@ t_zel_err rvx_gl_scenegraph_close(t_rvx_gl_scenegraph *sg) {
   dropPatcherKey(sg);
   t_zel_err result = kVekEror;
   if (t_object *root = closeRootOwner(sg)) {
-    object_method(root, gensym("setup"));
+    object_method(root, vs_setup);
     if (sg->clients) {
-      sendClients(sg, gensym("dest_closing"), nullptr, false);
-      sendClients(sg, gensym("render_ptr"), nullptr, true);
+      sendClients(sg, vs_dest_closing, nullptr, false);
+      sendClients(sg, vs_render_ptr, nullptr, true);
       markDrawListDirty(sg);
     }
     sg->dest_changed_pending = 1;
@@ -498,7 +499,7 @@ t_zel_err rvx_gl_scenegraph_close(t_rvx_gl_scenegraph *sg) {
         axis = nullptr;
       }
     sg->closing = 1;
-    sendAnimators(sg, gensym("scenegraph_closing"));
+    sendAnimators(sg, vs_scenegraph_closing);
     result = KERR_NONE;
   }
   sg->closing = 1;
@@ -517,7 +518,7 @@ t_zel_err rvx_gl_scenegraph_close(t_rvx_gl_scenegraph *sg) {
 void rvx_gl_scenegraph_release_implicit(t_rvx_gl_scenegraph *sg) {
   if (!sg) return;
   sg->closing = 1;
-  if (sg->clients) sendClients(sg, gensym("release_implicit"), nullptr, false);
+  if (sg->clients) sendClients(sg, vs_release_implicit, nullptr, false);
   sg->closing = 0;
   sg->owner = nullptr;
   vek::scene::emptyCheck(sg->bound_symbol);
@@ -526,18 +527,18 @@ void rvx_gl_scenegraph_release_implicit(t_rvx_gl_scenegraph *sg) {
 void rvx_gl_scenegraph_node_release(t_rvx_gl_scenegraph *sg) {
   if (!sg) return;
   sg->closing = 1;
-  sendAnimators(sg, gensym("scenegraph_closing"));
+  sendAnimators(sg, vs_scenegraph_closing);
   sg->closing = 0;
   if (sg->clients) {
     t_rvx_gl_context *saved = rvx_gl_get_context();
     if (t_object *root = closeRootOwner(sg)) {
-      object_method(root, gensym("setup"));
-      sendClients(sg, gensym("dest_closing"), nullptr, false);
-      sendClients(sg, gensym("render_ptr"), nullptr, true);
+      object_method(root, vs_setup);
+      sendClients(sg, vs_dest_closing, nullptr, false);
+      sendClients(sg, vs_render_ptr, nullptr, true);
       markDrawListDirty(sg);
       rvx_gl_set_context(saved);
     }
-    sendClients(sg, gensym("render_ptr"), nullptr, true);
+    sendClients(sg, vs_render_ptr, nullptr, true);
   }
   sg->owner = nullptr;
   sg->dest_changed_pending = 1;

@@ -3,12 +3,11 @@
 // nodes, mouse clients also in ui_list), and a layer change marks the
 // order for the next sort.
 #include "engine/core/gl_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "engine/core/ob3d_internal.h"
 #include "engine/scene/scenegraph_internal.h"
 
 namespace {
-
-t_symbol *sym(const char *s) { return gensym(s); }
 bool named(t_symbol *s) { return s && s->s_name[0]; }
 
 bool contains(t_linklist *l, void *o) { return linklist_objptr2index(l, o) >= 0; }
@@ -19,7 +18,7 @@ bool chuck(t_linklist *l, void *o) { return contains(l, o) && linklist_chuckobje
 t_atom_long layerOf(void *o) {
   if (!o) return 0;
   if (t_rvx_ob3d *r = rvx_ob3d_get_ob3d(static_cast<t_object *>(o))) return r->layer;
-  return object_attr_getlong(o, sym("layer"));
+  return object_attr_getlong(o, vs_layer);
 }
 
 }  // namespace
@@ -45,15 +44,15 @@ t_zel_err ob3d_enter_client_list(t_rvx_ob3d *r, scenegraph_clients *c) {
     c->order_dirty = 1;
   }
   t_symbol *cls = rvx_object_classname(o);
-  if (cls == sym("rvx_gl_node")) {
+  if (cls == vs_rvx_gl_node) {
     if (!contains(c->nodes, o)) {
       linklist_append(c->nodes, o);
       c->order_dirty = 1;
     }
-  } else if (cls == sym("rvx_gl_fbo_texture")) {
-    if (auto *parent = static_cast<t_object *>(object_method(o, sym("getparentrvxob")))) {
+  } else if (cls == vs_rvx_gl_fbo_texture) {
+    if (auto *parent = static_cast<t_object *>(object_method(o, vs_getparentrvxob))) {
       if (!contains(c->implicit_list, parent)) linklist_append(c->implicit_list, parent);
-      object_attr_setlong(parent, sym("automatic_implicit"), 1);
+      object_attr_setlong(parent, vs_automatic_implicit, 1);
     }
   }
   if (ob3d_ui_get(r) && !contains(c->ui_list, o)) {
@@ -76,9 +75,9 @@ long ob3d_leave_client_list(t_rvx_ob3d *r, scenegraph_clients *c) {
     if (chuck(c->capture_list, o)) c->order_dirty = 1;
     const bool wasNode = chuck(c->nodes, o);
     if (wasNode) c->order_dirty = 1;
-    if (!wasNode && rvx_object_classname(o) == sym("rvx_gl_fbo_texture"))
-      if (auto *parent = static_cast<t_object *>(object_method(o, sym("getparentrvxob"))))
-        if (chuck(c->implicit_list, parent)) object_method(parent, sym("implicit_automatic"), nullptr);
+    if (!wasNode && rvx_object_classname(o) == vs_rvx_gl_fbo_texture)
+      if (auto *parent = static_cast<t_object *>(object_method(o, vs_getparentrvxob)))
+        if (chuck(c->implicit_list, parent)) object_method(parent, vs_implicit_automatic, nullptr);
     if (ob3d_ui_get(r) && chuck(c->ui_list, o)) c->ui_order_dirty = 1;
   }
   const long left = (long)(linklist_getsize(c->draw_list) + linklist_getsize(c->capture_list));
@@ -94,9 +93,9 @@ t_zel_err rvx_gl_scenegraph_enter(t_rvx_ob3d *r, t_rvx_gl_scenegraph **slot) {
   if (!*slot) {
     t_rvx_gl_scenegraph *sg = rvx_gl_scenegraph_new();
     if (!sg) return kVekEror;
-    sg->context_name = named(r->drawto[0]) ? r->drawto[0] : sym("");
+    sg->context_name = named(r->drawto[0]) ? r->drawto[0] : vs_empty;
     t_symbol *bound = rvx_gl_scenegraph_getscenegraph_sym(sg->context_name);
-    sg->bound_symbol = bound ? bound : sym("");
+    sg->bound_symbol = bound ? bound : vs_empty;
     *slot = sg;
   }
   return ob3d_enter_client_list(r, (*slot)->clients);

@@ -4,13 +4,12 @@
 // nothing: a node without a scene graph gets an empty entry, and a node
 // reached again through its own scene is described once.
 #include "engine/core/gl_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "engine/core/ob3d_internal.h"
 #include "engine/scene/scenegraph_internal.h"
 #include "zel/attr_dirty.h"
 
 namespace {
-
-t_symbol *sym(const char *s) { return gensym(s); }
 bool named(t_symbol *s) { return s && s->s_name[0]; }
 
 void appendFloats(t_dictionary *d, t_symbol *key, long count, const float *v) {
@@ -20,8 +19,8 @@ void appendFloats(t_dictionary *d, t_symbol *key, long count, const float *v) {
 }
 
 t_symbol *nameOf(t_object *o) {
-  t_symbol *name = object_attr_getsym(o, sym("name"));
-  return name ? name : sym("");
+  t_symbol *name = object_attr_getsym(o, vs_name);
+  return name ? name : vs_empty;
 }
 
 }  // namespace
@@ -35,15 +34,15 @@ void scenegraph_clientob_writetransformtodict(t_object *o, t_dictionary *d) {
   } kKeys[] = {{"position", 3}, {"quat", 4}, {"rotatexyz", 3}, {"scale", 3}};
   for (const auto &k : kKeys) {
     float v[4];
-    const long n = (long)object_attr_getfloat_array(o, sym(k.name), k.count, v);
-    if (n > 0) appendFloats(d, sym(k.name), n, v);
+    const long n = (long)object_attr_getfloat_array(o, gensym(k.name), k.count, v);
+    if (n > 0) appendFloats(d, gensym(k.name), n, v);
   }
-  t_symbol *anim = object_attr_getsym(o, sym("anim"));
+  t_symbol *anim = object_attr_getsym(o, vs_anim);
   auto *node = named(anim) ? static_cast<t_object *>(rvx_object_findregistered(anim)) : nullptr;
   if (!node) return;
   float m[16];
-  const long n = (long)object_attr_getfloat_array(node, sym("worldtransform"), 16, m);
-  if (n > 0) appendFloats(d, sym("worldtransform"), n, m);
+  const long n = (long)object_attr_getfloat_array(node, vs_worldtransform, 16, m);
+  if (n > 0) appendFloats(d, vs_worldtransform, n, m);
 }
 
 void scenegraph_clientob_writeattrs(t_object *o, t_object *box, t_dictionary *d, long modified_attrs) {
@@ -64,8 +63,8 @@ void scenegraph_clientob_writeattrs(t_object *o, t_object *box, t_dictionary *d,
 }
 
 void scenegraph_get_clientobdict(t_object *o, description_flags *req) {
-  static t_symbol *s_camera = sym("rvx_gl_camera"), *s_light = sym("rvx_gl_light"),
-                  *s_material = sym("rvx_gl_material"), *s_pass = sym("rvx_gl_pass"), *s_node = sym("rvx_gl_node");
+  static t_symbol *s_camera = vs_rvx_gl_camera, *s_light = vs_rvx_gl_light, *s_material = vs_rvx_gl_material,
+                  *s_pass = vs_rvx_gl_pass, *s_node = vs_rvx_gl_node;
   t_symbol *cls = rvx_object_classname(o);
   if ((cls == s_camera && !req->cameras) || (cls == s_light && !req->lights) ||
       (cls == s_material && !req->materials) || (cls == s_pass && !req->passes) || cls == s_node)
@@ -79,7 +78,7 @@ void scenegraph_get_clientobdict(t_object *o, description_flags *req) {
   }
   t_dictionary *entry = dictionary_new();
   if (!entry) return;
-  if (!req->cameras && !req->lights && !req->materials && !req->passes) dictionary_appendsym(entry, sym("classname"), cls);
+  if (!req->cameras && !req->lights && !req->materials && !req->passes) dictionary_appendsym(entry, vs_classname, cls);
   if (!req->modified_attrs) scenegraph_clientob_writetransformtodict(o, entry);
   if (req->modified_attrs || req->all_attrs) scenegraph_clientob_writeattrs(o, box, entry, req->modified_attrs);
   dictionary_appenddictionary(req->dict, nameOf(o), reinterpret_cast<t_object *>(entry));
@@ -120,7 +119,7 @@ void scenegraph_get_description(t_rvx_gl_scenegraph *sg, description_flags *req)
     req->dict = sub;
     for (t_object *o : members) step(o);
     req->dict = prev;
-    dictionary_appenddictionary(prev, sym(key), reinterpret_cast<t_object *>(sub));
+    dictionary_appenddictionary(prev, gensym(key), reinterpret_cast<t_object *>(sub));
   };
   for (const auto &t : kTyped) {
     req->*t.flag = true;
@@ -139,13 +138,16 @@ t_dictionary *rvx_gl_scenegraph_getscenedict(t_rvx_gl_scenegraph *sg, long count
   for (long i = 0; atoms && i < count; ++i) {
     if (atom_gettype(atoms + i) != atomtype_sym) continue;
     t_symbol *s = atom_getsym(atoms + i);
-    if (s == sym("internal")) req.internal = true;
-    else if (s == sym("modified_attrs")) req.modified_attrs = true;
-    else if (s == sym("all_attrs")) req.all_attrs = true;
+    if (s == vs_internal)
+      req.internal = true;
+    else if (s == vs_modified_attrs)
+      req.modified_attrs = true;
+    else if (s == vs_all_attrs)
+      req.all_attrs = true;
   }
   t_dictionary *d = dictionary_new();
   if (!d) return nullptr;
-  dictionary_appendsym(d, sym("name"), sg && sg->context_name ? sg->context_name : sym(""));
+  dictionary_appendsym(d, vs_name, sg && sg->context_name ? sg->context_name : vs_empty);
   req.dict = d;
   vek::scene::NodeWalk walk;
   req.walk = &walk;
@@ -166,7 +168,7 @@ void *answerSceneDict(t_dictionary **kept, t_rvx_gl_scenegraph *sg, long count, 
   dictobj_register(reinterpret_cast<t_object *>(d), &name);
   if (result) {
     t_atom pair[2];
-    atom_setsym(pair, sym("dictionary"));
+    atom_setsym(pair, vs_dictionary);
     atom_setsym(pair + 1, name);
     atom_setobj(result, atomarray_new(2, pair));
   }

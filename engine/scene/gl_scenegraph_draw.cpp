@@ -11,12 +11,11 @@
 
 #include "engine/core/gl_internal.h"
 #include "engine/core/gl_state_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "engine/core/ob3d_internal.h"
 #include "engine/scene/scenegraph_internal.h"
 
 namespace {
-
-t_symbol *sym(const char *s) { return gensym(s); }
 bool named(t_symbol *s) { return s && s->s_name[0]; }
 
 enum : long { kCameraFlag = 0x40000 };
@@ -27,7 +26,7 @@ struct Filter {
   bool admits(t_object *o) const {
     if (!on) return true;
     t_rvx_ob3d *r = rvx_ob3d_get_ob3d(o);
-    return (r ? r->layer : object_attr_getlong(o, sym("layer"))) == layer;
+    return (r ? r->layer : object_attr_getlong(o, vs_layer)) == layer;
   }
 };
 
@@ -35,7 +34,7 @@ long classFlags(const t_rvx_ob3d *r) { return r && r->class_record ? (long)r->cl
 
 using vek::scene::itemsOf;
 
-bool enabled(t_object *o) { return object_attr_getlong(o, sym("enable")) != 0; }
+bool enabled(t_object *o) { return object_attr_getlong(o, vs_enable) != 0; }
 
 bool anyCameraEnabled(t_rvx_gl_scenegraph *sg) {
   for (t_object *c : itemsOf(sg->cameras))
@@ -65,8 +64,7 @@ void walk(t_rvx_gl_scenegraph *sg, t_linklist *list, F f) {
 }
 
 void makeClean(t_object *o, t_rvx_ob3d *r) {
-  static t_symbol *s_dest_changed = sym("dest_changed");
-  object_method(o, s_dest_changed);
+  object_method(o, vs_dest_changed);
   ob3d_dirty_set(r, 0);
 }
 
@@ -81,20 +79,20 @@ void destChangedStep(t_rvx_gl_scenegraph *sg) {
 
 void videoStep(t_rvx_gl_scenegraph *sg) {
   walk(sg, sg->clients->implicit_list, [&](t_object *p) {
-    if (!object_attr_getlong(p, sym("automatic"))) {
-      if (!object_attr_getlong(p, sym("automatic_implicit"))) return;
-      if (!object_attr_getlong(sg->owner, sym("automatic_video"))) {
-        object_attr_setlong(p, sym("automatic_implicit"), 0);
+    if (!object_attr_getlong(p, vs_automatic)) {
+      if (!object_attr_getlong(p, vs_automatic_implicit)) return;
+      if (!object_attr_getlong(sg->owner, vs_automatic_video)) {
+        object_attr_setlong(p, vs_automatic_implicit, 0);
         return;
       }
-      object_method(p, sym("implicit_automatic"), (void *)1);
+      object_method(p, vs_implicit_automatic, (void *)1);
     }
-    auto *box = static_cast<t_object *>(object_method(p, sym("get_zel_ob")));
+    auto *box = static_cast<t_object *>(object_method(p, vs_get_zel_ob));
     if (!box) return;
-    if (object_classname(box) == sym("rvx.playlist"))
-      object_notify(box, sym("outputmatrix"), nullptr);
+    if (object_classname(box) == vs_rvx_playlist_dotted)
+      object_notify(box, vs_outputmatrix, nullptr);
     else
-      typedmess(box, sym("outputmatrix"), 0, nullptr);
+      typedmess(box, vs_outputmatrix, 0, nullptr);
   });
 }
 
@@ -107,7 +105,7 @@ void clientStep(t_rvx_gl_scenegraph *sg, t_object *o, const Filter &filter) {
     ob3d_dest_dim_set(r, (long)sg->width, (long)sg->height);
     ob3d_render_ptr_set(r, sg->owner);
   }
-  static t_symbol *s_pass = sym("rvx_gl_pass"), *s_drawimmediate = sym("drawimmediate");
+  static t_symbol *s_pass = vs_rvx_gl_pass, *s_drawimmediate = vs_drawimmediate;
   if (rvx_object_classname(o) == s_pass || !ob3d_auto_get(r) || !ob3d_enable_get(r) || (flags & kCameraFlag)) return;
   r->keep_matrices = sg->capture_mode >= 3 ? 1 : 0;
   if (sg->state) sg->state->current_ob3d = r;
@@ -172,50 +170,50 @@ void rootViewport(t_rvx_gl_scenegraph *sg) {
     return;
   }
   // A window is registered under the name in its context view's place.
-  if (rvx_object_classname(o) != sym("rvx_gl_context_view") && zgetfn(o, sym("getcontextview")))
-    if (auto *view = static_cast<t_object *>(object_method(o, sym("getcontextview")))) o = view;
-  if (rvx_object_classname(o) == sym("rvx_gl_context_view")) {
+  if (rvx_object_classname(o) != vs_rvx_gl_context_view && zgetfn(o, vs_getcontextview))
+    if (auto *view = static_cast<t_object *>(object_method(o, vs_getcontextview))) o = view;
+  if (rvx_object_classname(o) == vs_rvx_gl_context_view) {
     const t_rect frame = rvx_gl_context_view_get_frame(o);
-    float scale = (float)object_attr_getfloat(o, sym("scalefactor"));
+    float scale = (float)object_attr_getfloat(o, vs_scalefactor);
     if (!(scale > 1)) scale = 1;
     glViewport(0, 0, (GLsizei)(frame.width * scale), (GLsizei)(frame.height * scale));
     return;
   }
   t_atom_long dim[2] = {1, 1};
-  if (object_attr_getlong_array(o, sym("dim"), 2, dim) < 2 || dim[0] < 1 || dim[1] < 1) dim[0] = dim[1] = 1;
+  if (object_attr_getlong_array(o, vs_dim, 2, dim) < 2 || dim[0] < 1 || dim[1] < 1) dim[0] = dim[1] = 1;
   glViewport(0, 0, (GLsizei)dim[0], (GLsizei)dim[1]);
 }
 
 // Draws into the camera's capture target when its "capture" is on.
 void cameraCaptureBegin(t_rvx_gl_scenegraph *sg, t_object *c) {
-  const t_atom_long k = object_attr_getlong(c, sym("capture"));
+  const t_atom_long k = object_attr_getlong(c, vs_capture);
   if (!k || !sg->state) return;
-  object_method(c, sym("try_adapt"));
-  object_method(c, sym("prepare_capture"));
+  object_method(c, vs_try_adapt);
+  object_method(c, vs_prepare_capture);
   rvx_gl_state_push(sg->state);
   t_rvx_gl_drawinfo info;
   rvx_gl_drawinfo_setup(c, &info);
-  t_symbol *out = object_attr_getsym(c, sym("out_name"));
+  t_symbol *out = object_attr_getsym(c, vs_out_name);
   rvx_gl_begincapture(&info, k < 2 && named(out) ? &out : nullptr, (long)k);
   rvx_gl_state_capturing(sg->state, (long)k);
 }
 
 void cameraCaptureEnd(t_rvx_gl_scenegraph *sg, t_object *c) {
-  if (!object_attr_getlong(c, sym("capture")) || !sg->state) return;
+  if (!object_attr_getlong(c, vs_capture) || !sg->state) return;
   t_rvx_gl_drawinfo info;
   rvx_gl_drawinfo_setup(c, &info);
-  t_symbol *out = object_attr_getsym(c, sym("out_name"));
+  t_symbol *out = object_attr_getsym(c, vs_out_name);
   rvx_gl_endcapture(&info, named(out) ? &out : nullptr, 0);
   rvx_gl_state_capturing(sg->state, 0);
   rvx_gl_state_pop(sg->state);
-  rvx_object_notify(c, sym("capture"), nullptr);
+  rvx_object_notify(c, vs_capture, nullptr);
 }
 
 void rootCameraStep(t_rvx_gl_scenegraph *sg, t_object *c, const Filter &filter) {
   if (!filter.admits(c) || !enabled(c)) return;
-  object_method(c, sym("set_viewport"));
+  object_method(c, vs_set_viewport);
   t_atom_long vp[2] = {sg->width, sg->height};
-  if (object_attr_getlong_array(c, sym("vp_dim"), 2, vp) == 2) {
+  if (object_attr_getlong_array(c, vs_vp_dim, 2, vp) == 2) {
     sg->width = vp[0];
     sg->height = vp[1];
   }
@@ -225,7 +223,7 @@ void rootCameraStep(t_rvx_gl_scenegraph *sg, t_object *c, const Filter &filter) 
   ownerLighting(sg);
   cameraCaptureBegin(sg, c);
   rvx_gl_scenegraph_cachestate(sg);
-  object_method(c, sym("do_erase"));
+  object_method(c, vs_do_erase);
   clientsStep(sg, sg->clients->draw_list, filter);
   drawAxes(sg);
   cameraCaptureEnd(sg, c);
@@ -249,7 +247,7 @@ bool nodeCameraCheck(t_rvx_gl_scenegraph *sg, t_object *c, const Filter &filter,
   t_rvx_gl_scenegraph *parent = vek::scene::parentOf(sg);
   if (parent && parent != sg && parent->camera_draw_count > 1) return false;
   if (check_capture) {
-    const bool capturing = object_attr_getlong(c, sym("capture")) != 0;
+    const bool capturing = object_attr_getlong(c, vs_capture) != 0;
     if (capturing != (sg->second_camera_pass != 0)) return false;
   }
   ownerTransform(sg, c, 0x1000);
@@ -262,10 +260,10 @@ void nodeCameraStep(t_rvx_gl_scenegraph *sg, t_object *c, const Filter &filter) 
   if (!sg->owner) return;
   if (nodeCameraCheck(sg, c, filter, true)) {
     cameraCaptureBegin(sg, c);
-    object_method(c, sym("set_viewport"));
-    object_method(c, sym("do_erase"));
+    object_method(c, vs_set_viewport);
+    object_method(c, vs_do_erase);
     if (sg->owner_kind == SCENEGRAPH_OWNER_NODE && sg->state && sg->state->capturing)
-      object_method(sg->owner, sym("notify_capture"));
+      object_method(sg->owner, vs_notify_capture);
     rvx_gl_scenegraph_cachestate(sg);
     clientsStep(sg, sg->clients->draw_list, filter);
     cameraCaptureEnd(sg, c);
@@ -294,7 +292,7 @@ void pass(t_rvx_gl_scenegraph *sg, bool capture, const Filter &filter) {
       c->order_dirty = 0;
     }
     if (!capture)
-      sg->capture_mode = sg->owner_kind == SCENEGRAPH_OWNER_NODE ? object_attr_getlong(sg->owner, sym("capture")) : 0;
+      sg->capture_mode = sg->owner_kind == SCENEGRAPH_OWNER_NODE ? object_attr_getlong(sg->owner, vs_capture) : 0;
     sg->current_camera = nullptr;
     sg->camera_draw_count = 0;
     const bool render = sg->owner_kind == SCENEGRAPH_OWNER_RENDER;
@@ -323,7 +321,7 @@ void pass(t_rvx_gl_scenegraph *sg, bool capture, const Filter &filter) {
       }
       sg->camera_draw_count = 1;
       if (!capture && sg->owner_kind == SCENEGRAPH_OWNER_NODE && sg->state && sg->state->capturing)
-        object_method(sg->owner, sym("notify_capture"));
+        object_method(sg->owner, vs_notify_capture);
     }
     if (clients) {
       ownerLighting(sg);
@@ -344,9 +342,9 @@ void pass(t_rvx_gl_scenegraph *sg, bool capture, const Filter &filter) {
 // Steps 4 to 7 of a frame: name, size, the video step, the cameras' size
 // and the dest-changed step.
 void frameStart(t_rvx_gl_scenegraph *sg, t_symbol *name, const t_atom_long *dim, bool video, bool camera_size) {
-  sg->context_name = name ? name : sym("");
+  sg->context_name = name ? name : vs_empty;
   t_symbol *bound = rvx_gl_scenegraph_getscenegraph_sym(sg->context_name);
-  sg->bound_symbol = bound ? bound : sym("");
+  sg->bound_symbol = bound ? bound : vs_empty;
   if (dim) {
     sg->width = dim[0];
     sg->height = dim[1];
@@ -364,9 +362,9 @@ void frameStart(t_rvx_gl_scenegraph *sg, t_symbol *name, const t_atom_long *dim,
 
 long kindOfClass(t_object *o) {
   t_symbol *cls = o ? rvx_object_classname(o) : nullptr;
-  return cls == sym("rvx_gl_render") ? SCENEGRAPH_OWNER_RENDER
-         : cls == sym("rvx_gl_node") ? SCENEGRAPH_OWNER_NODE
-                                     : SCENEGRAPH_OWNER_OTHER;
+  return cls == vs_rvx_gl_render ? SCENEGRAPH_OWNER_RENDER
+         : cls == vs_rvx_gl_node ? SCENEGRAPH_OWNER_NODE
+                                 : SCENEGRAPH_OWNER_OTHER;
 }
 
 // A node's scene already on the walk is its own ancestor: one error, no draw.
@@ -392,7 +390,7 @@ t_zel_err rvx_gl_scenegraph_setup(t_rvx_gl_scenegraph *sg, t_object *render, t_a
     ob3d_render_ptr_set(r, render);
   }
   bool attached = false;
-  if (render && rvx_object_classname(render) == sym("rvx_gl_render")) {
+  if (render && rvx_object_classname(render) == vs_rvx_gl_render) {
     sg->owner_kind = SCENEGRAPH_OWNER_RENDER;
     vek::scene::registerPatcher(sg, render);
     rvx_gl_scenegraph_check_animators();
@@ -415,7 +413,7 @@ t_zel_err rvx_gl_scenegraph_setup(t_rvx_gl_scenegraph *sg, t_object *render, t_a
   t_object *camera = rvx_gl_scenegraph_first_active_camera(sg);
   if (camera) {
     if (t_rvx_ob3d *cr = rvx_ob3d_get_ob3d(camera)) ob3d_dest_dim_set(cr, dim ? (long)dim[0] : 0, dim ? (long)dim[1] : 0);
-    if (method m = object_method_direct_getmethod(camera, sym("calc_viewport")))
+    if (method m = object_method_direct_getmethod(camera, vs_calc_viewport))
       vek::invoke(m, camera, rvx_gl_get_current_scalefactor());
   }
   sg->current_camera = camera;
@@ -427,10 +425,10 @@ t_zel_err rvx_gl_scenegraph_setup(t_rvx_gl_scenegraph *sg, t_object *render, t_a
       vek::scene::ClientLock hold(sg);
       animators = itemsOf(sg->animators);
     }
-    for (t_object *a : animators) object_method(a, sym("update"), (void *)1);
+    for (t_object *a : animators) object_method(a, vs_update, (void *)1);
     if (r) ob3d_update_from_anim_node(r, nullptr, 1);
     if (sg->priority_animators)
-      for (t_object *a : animators) object_method(a, sym("update"), (void *)2);
+      for (t_object *a : animators) object_method(a, vs_update, (void *)2);
     rvx_gl_scenegraph_update_shadow_casters(sg);
   }
   rvx_gl_report_error("post shadows");
@@ -506,25 +504,25 @@ void rvx_gl_scenegraph_cachestate(t_rvx_gl_scenegraph *sg) {
   if (!sg || !sg->state) return;
   t_rvx_gl_state_parameters &p = sg->state->params;
   if (t_object *c = rvx_gl_scenegraph_first_active_camera_recurse(sg)) {
-    object_attr_getfloat_array(c, sym("position"), 3, p.camera_position);
-    object_attr_getfloat_array(c, sym("direction"), 3, p.camera_direction);
+    object_attr_getfloat_array(c, vs_position, 3, p.camera_position);
+    object_attr_getfloat_array(c, vs_direction, 3, p.camera_direction);
     t_atom_long vp[2] = {0, 0};
-    if (object_attr_getlong_array(c, sym("vp_dim"), 2, vp) == 2) {
+    if (object_attr_getlong_array(c, vs_vp_dim, 2, vp) == 2) {
       p.viewport[0] = vp[0];
       p.viewport[1] = vp[1];
     }
-    p.near_clip = (float)object_attr_getfloat(c, sym("near_clip"));
-    p.far_clip = (float)object_attr_getfloat(c, sym("far_clip"));
-    object_attr_getfloat_array(c, sym("far_corner"), 3, p.far_corner);
-    object_attr_getfloat_array(c, sym("view_matrix"), 16, p.view.m);
-    object_attr_getfloat_array(c, sym("proj_matrix"), 16, p.camera_projection.m);
+    p.near_clip = (float)object_attr_getfloat(c, vs_near_clip);
+    p.far_clip = (float)object_attr_getfloat(c, vs_far_clip);
+    object_attr_getfloat_array(c, vs_far_corner, 3, p.far_corner);
+    object_attr_getfloat_array(c, vs_view_matrix, 16, p.view.m);
+    object_attr_getfloat_array(c, vs_proj_matrix, 16, p.camera_projection.m);
   }
   // Read while its list is locked: a light freed elsewhere leaves it first.
   // The default light fills every slot; a missing one fills none.
   vek::scene::visitLights(sg, [&](t_object *light, long slot, bool fallback) {
     for (long i = fallback ? 0 : slot; i < (fallback ? 8 : std::min(slot + 1, 8L)); ++i) {
-      object_attr_getfloat_array(light, sym("viewproj_matrix"), 16, p.light_viewprojection[i].m);
-      p.light_range[i] = (float)object_attr_getfloat(light, sym("shadowrange"));
+      object_attr_getfloat_array(light, vs_viewproj_matrix, 16, p.light_viewprojection[i].m);
+      p.light_range[i] = (float)object_attr_getfloat(light, vs_shadowrange);
     }
   });
 }

@@ -12,20 +12,19 @@
 #include <functional>
 
 #include "engine/core/gl_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "engine/core/ob3d_internal.h"
 #include "engine/scene/scenegraph_internal.h"
 
 namespace {
-
-t_symbol *sym(const char *s) { return gensym(s); }
 bool named(t_symbol *s) { return s && s->s_name[0]; }
 
 using vek::scene::ClientLock;
 using vek::scene::itemsOf;
 using vek::scene::NodeWalk;
 
-t_atom_long layerOf(void *o) { return o ? object_attr_getlong(o, sym("layer")) : 0; }
-bool enabled(t_object *o) { return o && object_attr_getlong(o, sym("enable")) != 0; }
+t_atom_long layerOf(void *o) { return o ? object_attr_getlong(o, vs_layer) : 0; }
+bool enabled(t_object *o) { return o && object_attr_getlong(o, vs_enable) != 0; }
 
 bool contains(t_linklist *l, void *o) { return l && linklist_objptr2index(l, o) >= 0; }
 
@@ -107,7 +106,7 @@ long sendLights(t_rvx_gl_scenegraph *sg, t_symbol *message) {
 bool holdsOfType(t_rvx_gl_scenegraph *sg, t_linklist *t_rvx_gl_scenegraph::*list, t_symbol *type) {
   ClientLock hold(sg);
   for (t_object *o : itemsOf(sg->*list))
-    if (object_attr_getsym(o, sym("type")) == type) return true;
+    if (object_attr_getsym(o, vs_type) == type) return true;
   return false;
 }
 
@@ -124,8 +123,8 @@ void rebuildWhereHeld(t_linklist *t_rvx_gl_scenegraph::*list, t_symbol *type) {
 t_object *cameraAt(t_rvx_gl_scenegraph *sg, long x, long y, bool only_not_capturing) {
   for (t_object *c : itemsOf(sg->cameras)) {
     if (!enabled(c)) continue;
-    if (only_not_capturing && object_attr_getlong(c, sym("capture"))) continue;
-    if (object_method(c, sym("within_viewport"), (void *)(t_ptr_int)x, (void *)(t_ptr_int)y)) return c;
+    if (only_not_capturing && object_attr_getlong(c, vs_capture)) continue;
+    if (object_method(c, vs_within_viewport, (void *)(t_ptr_int)x, (void *)(t_ptr_int)y)) return c;
   }
   return nullptr;
 }
@@ -140,14 +139,14 @@ long clampTo(long v, t_atom_long size) {
 t_rvx_gl_scenegraph *ownerDrawtoScene(t_rvx_gl_scenegraph *sg) {
   if (!sg->owner) return nullptr;
   t_rvx_ob3d *r = rvx_ob3d_get_ob3d(sg->owner);
-  t_symbol *drawto = r ? r->drawto[0] : object_attr_getsym(sg->owner, sym("drawto"));
+  t_symbol *drawto = r ? r->drawto[0] : object_attr_getsym(sg->owner, vs_drawto);
   return rvx_gl_scenegraph_getscenegraph_if_exists(drawto);
 }
 
 void copyFloats(t_object *from, const char *from_name, t_object *to, const char *to_name, long count) {
   float v[4] = {0, 0, 0, 0};
-  const long n = (long)object_attr_getfloat_array(from, sym(from_name), count, v);
-  if (n > 0) object_attr_setfloat_array(to, sym(to_name), n, v);
+  const long n = (long)object_attr_getfloat_array(from, gensym(from_name), count, v);
+  if (n > 0) object_attr_setfloat_array(to, gensym(to_name), n, v);
 }
 
 }  // namespace
@@ -157,7 +156,7 @@ namespace vek::scene {
 t_rvx_gl_scenegraph *nodeScene(t_object *node) {
   if (!node) return nullptr;
   t_rvx_ob3d *r = rvx_ob3d_get_ob3d(node);
-  return rvx_gl_scenegraph_getscenegraph_if_exists(r ? r->name : object_attr_getsym(node, sym("name")));
+  return rvx_gl_scenegraph_getscenegraph_if_exists(r ? r->name : object_attr_getsym(node, vs_name));
 }
 
 long visitLights(t_rvx_gl_scenegraph *sg, const std::function<void(t_object *, long, bool)> &f) {
@@ -288,11 +287,11 @@ long rvx_gl_scenegraph_setup_lights(t_rvx_gl_scenegraph *sg) {
       sg->lights_unsorted = 0;
     }
   }
-  return sendLights(sg, sym("setup_light"));
+  return sendLights(sg, vs_setup_light);
 }
 
-long rvx_gl_scenegraph_enable_lights(t_rvx_gl_scenegraph *sg) { return sendLights(sg, sym("enable_light")); }
-long rvx_gl_scenegraph_disable_lights(t_rvx_gl_scenegraph *sg) { return sendLights(sg, sym("disable_light")); }
+long rvx_gl_scenegraph_enable_lights(t_rvx_gl_scenegraph *sg) { return sendLights(sg, vs_enable_light); }
+long rvx_gl_scenegraph_disable_lights(t_rvx_gl_scenegraph *sg) { return sendLights(sg, vs_disable_light); }
 
 t_zel_err rvx_gl_scenegraph_setup_rendering(t_rvx_gl_scenegraph *sg) {
   if (!sg) return kVekInvp;
@@ -305,9 +304,8 @@ t_zel_err rvx_gl_scenegraph_setup_rendering(t_rvx_gl_scenegraph *sg) {
 }
 
 t_zel_err rvx_gl_scenegraph_update_materials(t_rvx_gl_scenegraph *sg) {
-  static t_symbol *s_rebuild = sym("rebuild");
   downTheNodes(sg, [](t_rvx_gl_scenegraph *at) {
-    for (t_object *m : itemsOf(at->materials)) object_method(m, s_rebuild);
+    for (t_object *m : itemsOf(at->materials)) object_method(m, vs_rebuild);
   });
   return KERR_NONE;
 }
@@ -397,33 +395,30 @@ t_object *rvx_gl_scenegraph_get_camera_with_coord(t_rvx_gl_scenegraph *sg, long 
 }
 
 t_zel_err rvx_gl_scenegraph_update_shadow_casters(t_rvx_gl_scenegraph *sg) {
-  static t_symbol *s_capture = sym("capture_shadowmap");
   downTheNodes(sg, [](t_rvx_gl_scenegraph *at) {
     t_rvx_gl_scenegraph *p = ownerDrawtoScene(at);
     if (!p) return;
     at->current_camera = p->current_camera;
     std::vector<t_object *> casters;
     for (t_object *light : itemsOf(at->lights))
-      if (object_attr_getlong(light, sym("shadows"))) casters.push_back(light);
-    for (t_object *light : casters) object_method(light, s_capture, at);
+      if (object_attr_getlong(light, vs_shadows)) casters.push_back(light);
+    for (t_object *light : casters) object_method(light, vs_capture_shadowmap, at);
     at->current_camera = nullptr;
   });
   return KERR_NONE;
 }
 
 t_zel_err rvx_gl_scenegraph_setboundcalc(t_rvx_gl_scenegraph *sg) {
-  static t_symbol *s_boundcalc = sym("boundcalc");
   downTheNodes(sg, [](t_rvx_gl_scenegraph *at) {
     if (!at->clients) return;
     for (t_object *o : itemsOf(at->clients->draw_list))
-      if (!(classFlags(o) & OB3D_SKIP_BOUNDS) && !object_attr_getlong(o, s_boundcalc))
-        object_attr_setlong(o, s_boundcalc, 1);
+      if (!(classFlags(o) & OB3D_SKIP_BOUNDS) && !object_attr_getlong(o, vs_boundcalc))
+        object_attr_setlong(o, vs_boundcalc, 1);
   });
   return KERR_NONE;
 }
 
 void rvx_gl_scenegraph_update_passes(t_rvx_gl_scenegraph *sg) {
-  static t_symbol *s_update = sym("update");
   if (!sg || !sg->owner) return;
   NodeWalk walk;
   // The passes of a scene hear "update" before its nodes' passes; each list
@@ -432,7 +427,7 @@ void rvx_gl_scenegraph_update_passes(t_rvx_gl_scenegraph *sg) {
     static void run(NodeWalk &walk, t_rvx_gl_scenegraph *at, t_object *via) {
       if (!walk.enter(at, via)) return;
       ClientLock hold(at);
-      for (t_object *p : itemsOf(at->passes)) object_method(p, s_update, at->owner);
+      for (t_object *p : itemsOf(at->passes)) object_method(p, vs_update, at->owner);
       if (at->clients)
         for (t_object *node : itemsOf(at->clients->nodes)) {
           t_rvx_gl_scenegraph *q = vek::scene::nodeScene(node);
@@ -446,43 +441,43 @@ void rvx_gl_scenegraph_update_passes(t_rvx_gl_scenegraph *sg) {
 
 void scenegraph_init_root_objects(t_rvx_gl_scenegraph *sg, t_object *render) {
   if (!sg || !render) return;
-  t_symbol *name = sg->context_name ? sg->context_name : sym("");
+  t_symbol *name = sg->context_name ? sg->context_name : vs_empty;
   // Each is made once: a class that cannot make one leaves only its own
   // field empty (and is asked again at the next set-up).
   if (!sg->root_camera) {
-    auto *camera = static_cast<t_object *>(rvx_object_new(sym("rvx_gl_camera"), name));
+    auto *camera = static_cast<t_object *>(rvx_object_new(vs_rvx_gl_camera, name));
     sg->root_camera = camera;
     if (camera) {
       // Held here, apart from the cameras that patchers make.
       rvx_gl_scenegraph_remove_camera(sg, camera);
-      object_attr_setlong(camera, sym("enable"), 0);
-      for (const char *flag : {"rootcam", "locklook", "tripod"}) object_attr_setlong(camera, sym(flag), 1);
+      object_attr_setlong(camera, vs_enable, 0);
+      for (const char *flag : {"rootcam", "locklook", "tripod"}) object_attr_setlong(camera, gensym(flag), 1);
       for (const char *value : {"lens_angle", "near_clip", "far_clip"})
-        object_attr_setfloat(camera, sym(value), object_attr_getfloat(render, sym(value)));
-      object_attr_setlong(camera, sym("ortho"), object_attr_getlong(render, sym("ortho")));
+        object_attr_setfloat(camera, gensym(value), object_attr_getfloat(render, gensym(value)));
+      object_attr_setlong(camera, vs_ortho, object_attr_getlong(render, vs_ortho));
       copyFloats(render, "camera", camera, "position", 3);
       copyFloats(render, "lookat", camera, "lookat", 3);
-      t_symbol *anim = object_attr_getsym(camera, sym("anim"));
+      t_symbol *anim = object_attr_getsym(camera, vs_anim);
       if (auto *node = named(anim) ? static_cast<t_object *>(rvx_object_findregistered(anim)) : nullptr) {
         copyFloats(render, "up", node, "up", 3);
-        object_method(node, sym("update"), nullptr);
+        object_method(node, vs_update, nullptr);
       }
     }
   }
   if (!sg->default_light) {
     t_symbol *context = name;
-    if (auto *world = static_cast<t_object *>(object_method(render, sym("getworldnode")))) {
-      t_symbol *world_name = object_attr_getsym(world, sym("name"));
+    if (auto *world = static_cast<t_object *>(object_method(render, vs_getworldnode))) {
+      t_symbol *world_name = object_attr_getsym(world, vs_name);
       if (named(world_name)) context = world_name;
     }
-    auto *light = static_cast<t_object *>(rvx_object_new(sym("rvx_gl_light"), context));
+    auto *light = static_cast<t_object *>(rvx_object_new(vs_rvx_gl_light, context));
     sg->default_light = light;
     if (light) {
-      object_attr_setlong(light, sym("enable"), 0);
+      object_attr_setlong(light, vs_enable, 0);
       for (const char *colour : {"light_position", "light_ambient", "light_diffuse", "light_specular"}) {
         float v[4] = {0, 0, 0, 0};
-        const long n = (long)object_attr_getfloat_array(render, sym(colour), 4, v);
-        if (n > 0) object_attr_setfloat_array(render, sym(colour), n, v);
+        const long n = (long)object_attr_getfloat_array(render, gensym(colour), 4, v);
+        if (n > 0) object_attr_setfloat_array(render, gensym(colour), n, v);
       }
     }
   }

@@ -10,12 +10,11 @@
 #include <vector>
 
 #include "engine/core/gl_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "engine/core/ob3d_internal.h"
 #include "engine/scene/scenegraph_internal.h"
 
 namespace {
-
-t_symbol *sym(const char *s) { return gensym(s); }
 
 using vek::scene::ClientLock;
 using vek::scene::itemsOf;
@@ -35,16 +34,12 @@ t_object *cameraUnder(t_rvx_gl_scenegraph *sg, long x, long y) {
   return rvx_gl_scenegraph_get_camera_with_coord(sg, clampTo(x, sg->width), clampTo(y, sg->height));
 }
 
-t_atom_long priorityOf(void *o) {
-  static t_symbol *s_ui_priority = sym("ui_priority");
-  return o ? object_attr_getlong(o, s_ui_priority) : 0;
-}
+t_atom_long priorityOf(void *o) { return o ? object_attr_getlong(o, vs_ui_priority) : 0; }
 
 t_atom_long layerOf(void *o) {
-  static t_symbol *s_layer = sym("layer");
   if (!o) return 0;
   if (t_rvx_ob3d *r = rvx_ob3d_get_ob3d(static_cast<t_object *>(o))) return r->layer;
-  return object_attr_getlong(o, s_layer);
+  return object_attr_getlong(o, vs_layer);
 }
 
 // True when a goes first: lower "ui_priority", then higher "layer".
@@ -55,9 +50,8 @@ long ui_client_cmpfn(void *a, void *b) {
 }
 
 t_rvx_gl_scenegraph *drawtoScene(t_object *o) {
-  static t_symbol *s_drawto = sym("drawto");
   t_rvx_ob3d *r = rvx_ob3d_get_ob3d(o);
-  t_symbol *name = r ? r->drawto[0] : object_attr_getsym(o, s_drawto);
+  t_symbol *name = r ? r->drawto[0] : object_attr_getsym(o, vs_drawto);
   return name && name->s_name[0] ? rvx_gl_scenegraph_getscenegraph_if_exists(name) : nullptr;
 }
 
@@ -80,7 +74,7 @@ t_object *clientCamera(t_rvx_gl_scenegraph *s, long x, long y) {
 }
 
 void dispatchTo(t_rvx_gl_scenegraph *d, t_object *o, t_rvx_gl_mouse_record *mouse) {
-  static t_symbol *s_ui_ray = sym("ui_ray"), *s_do_ob3d_ui = sym("do_ob3d_ui");
+  static t_symbol *s_ui_ray = vs_ui_ray, *s_do_ob3d_ui = vs_do_ob3d_ui;
   t_rvx_gl_scenegraph *s = drawtoScene(o);
   if (!s || !s->owner) return;
   t_object *camera = clientCamera(s, pointOf(mouse, 0), pointOf(mouse, 1));
@@ -119,7 +113,7 @@ void dispatchClients(t_rvx_gl_scenegraph *d, t_rvx_gl_scenegraph *s, t_rvx_gl_mo
 
 // Whether the object takes part in ray tests.
 bool raytestEnabled(t_object *o, t_rvx_ob3d *r) {
-  static t_symbol *s_mesh = sym("rvx_gl_mesh"), *s_ignore = sym("ob3d_filterclass_ignore");
+  static t_symbol *s_mesh = vs_rvx_gl_mesh, *s_ignore = vs_ob3d_filterclass_ignore;
   if (!r) return false;
   if (r->class_record && (r->class_record->flags & OB3D_SKIP_BOUNDS)) return false;
   if (!r->enable || r->transform_reset) return false;
@@ -154,13 +148,12 @@ void testClients(RayTest &t, t_rvx_gl_scenegraph *sg, NodeWalk &walk) {
 extern "C" {
 
 t_zel_err rvx_gl_scenegraph_do_ui(t_rvx_gl_scenegraph *sg, t_rvx_gl_mouse_record *mouse, void *) {
-  static t_symbol *s_set_ui_ray = sym("set_ui_ray");
   if (!sg || !mouse) return kVekEror;
   const long x = pointOf(mouse, 0), y = pointOf(mouse, 1);
   t_object *camera = cameraUnder(sg, x, y);
   if (!camera) camera = sg->root_camera;
   if (!camera) return kVekEror;
-  object_method(camera, s_set_ui_ray, sg, mouse);
+  object_method(camera, vs_set_ui_ray, sg, mouse);
   std::vector<t_object *> nodes;
   if (sg->clients) {
     ClientLock hold(sg);
@@ -169,7 +162,7 @@ t_zel_err rvx_gl_scenegraph_do_ui(t_rvx_gl_scenegraph *sg, t_rvx_gl_mouse_record
   for (t_object *node : nodes) {
     t_rvx_gl_scenegraph *s = vek::scene::nodeScene(node);
     if (!s || s == sg) continue;
-    if (t_object *c = cameraUnder(s, x, y)) object_method(c, s_set_ui_ray, s, mouse);
+    if (t_object *c = cameraUnder(s, x, y)) object_method(c, vs_set_ui_ray, s, mouse);
     std::vector<t_object *> deeper;
     if (s->clients) {
       ClientLock hold(s);

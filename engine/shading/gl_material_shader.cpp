@@ -6,6 +6,7 @@
 // the import set. "rvx_gl_material_param" is not built.
 #include <cstddef>
 
+#include "engine/core/gl_symbols.h"
 #include "engine/core/ob3d_internal.h"
 #include "engine/shading/shading_neighbours_internal.h"
 #include "zel/zellogger.h"
@@ -73,14 +74,14 @@ void *g_material_class = nullptr;
 void *materialNew(t_symbol *context) {
   auto *x = static_cast<LeastMaterial *>(rvx_object_alloc(g_material_class));
   if (!x) return nullptr;
-  x->drawto = context ? context : gensym("");
+  x->drawto = context ? context : vs_empty;
   x->override_ = 0;
   x->enable = 1;
-  x->diffuse_model = gensym("lambert");
-  x->specular_model = gensym("blinn");
-  x->fog = gensym("none");
-  x->heightmap_mode = gensym("none");
-  x->texture_file = gensym("");
+  x->diffuse_model = vs_lambert;
+  x->specular_model = vs_blinn;
+  x->fog = vs_none;
+  x->heightmap_mode = vs_none;
+  x->texture_file = vs_empty;
   x->params = dictionary_new();
   x->textures = dictionary_new();
   if (!x->params || !x->textures) {
@@ -99,12 +100,12 @@ void materialFree(LeastMaterial *x) {
 void *materialGetDescription(LeastMaterial *x, t_symbol *) {
   t_dictionary *d = dictionary_new();
   if (!d) return nullptr;
-  dictionary_appendsym(d, gensym("diffuse_model"), x->diffuse_model);
-  dictionary_appendsym(d, gensym("specular_model"), x->specular_model);
-  dictionary_appendsym(d, gensym("fog"), x->fog);
-  dictionary_appendsym(d, gensym("heightmap_mode"), x->heightmap_mode);
-  if (t_dictionary *p = dictionary_clone(x->params)) dictionary_appenddictionary(d, gensym("params"), (t_object *)p);
-  if (t_dictionary *t = dictionary_clone(x->textures)) dictionary_appenddictionary(d, gensym("textures"), (t_object *)t);
+  dictionary_appendsym(d, vs_diffuse_model, x->diffuse_model);
+  dictionary_appendsym(d, vs_specular_model, x->specular_model);
+  dictionary_appendsym(d, vs_fog, x->fog);
+  dictionary_appendsym(d, vs_heightmap_mode, x->heightmap_mode);
+  if (t_dictionary *p = dictionary_clone(x->params)) dictionary_appenddictionary(d, vs_params, (t_object *)p);
+  if (t_dictionary *t = dictionary_clone(x->textures)) dictionary_appenddictionary(d, vs_textures, (t_object *)t);
   return d;
 }
 
@@ -124,7 +125,7 @@ t_zel_err materialSetTextures(LeastMaterial *x, t_symbol *path, t_dictionary *ta
   if (!copy) return kVekOmem;
   if (x->textures) object_free(x->textures);
   x->textures = copy;
-  x->texture_file = path ? path : gensym("");
+  x->texture_file = path ? path : vs_empty;
   return kVekNone;
 }
 
@@ -149,9 +150,10 @@ t_zel_err materialWriteThumbnail(LeastMaterial *x, t_symbol *path) {
 extern "C" {
 
 t_zel_err rvx_gl_material_init(void) {
+  vek::symbolsInit();
   if (g_class) return kVekNone;
   using vek::glMethod;
-  void *c = rvx_class_new(gensym("rvx_gl_material_shader"), glMethod(holderNew), glMethod(holderFree),
+  void *c = rvx_class_new(vs_rvx_gl_material_shader, glMethod(holderNew), glMethod(holderFree),
                           sizeof(t_rvx_gl_material_shader), 0L);
   if (!c) return kVekEror;
   rvx_class_addmethod(c, glMethod(holderSetParam), "set_param", RVX_METHOD_GIMME, 0L);
@@ -160,8 +162,8 @@ t_zel_err rvx_gl_material_init(void) {
   rvx_class_register(c);
   g_class = c;
 
-  void *mc = rvx_class_new(gensym("rvx_gl_material"), glMethod(materialNew), glMethod(materialFree),
-                           sizeof(LeastMaterial), (long)atomtype_defsym, 0L);
+  void *mc = rvx_class_new(vs_rvx_gl_material, glMethod(materialNew), glMethod(materialFree), sizeof(LeastMaterial),
+                           (long)atomtype_defsym, 0L);
   if (!mc) return kVekEror;
   rvx_class_addmethod(mc, glMethod(materialGetDescription), "get_description", RVX_METHOD_CANT, 0L);
   rvx_class_addmethod(mc, glMethod(materialParam), "param", RVX_METHOD_GIMME, 0L);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/gl_symbols.h"
 #include "engine/shading/shading_neighbours_internal.h"
 #include "rvx/rvx_xml.h"
 #include "zel/locatefile.h"
@@ -73,8 +74,6 @@ struct Pending {
 };
 std::vector<Pending> g_pending;
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 void flushPending() {
   if (g_pending.empty() || !rvx_gl_get_context()) return;
   for (const Pending &p : g_pending) {
@@ -129,9 +128,9 @@ void *shaderNew(t_object *owner) {
   x->fp = new std::string();
   x->gp = new std::string();
   x->enable = 1;
-  x->name = gensym("");
-  x->drawto = gensym("");
-  x->file = gensym("");
+  x->name = vs_empty;
+  x->drawto = vs_empty;
+  x->file = vs_empty;
   x->program_object = static_cast<Program *>(rvx_object_alloc(g_program_class));
   if (x->program_object) x->program_object->shader = x;
   return x;
@@ -147,10 +146,10 @@ void shaderFree(t_rvx_gl_shader *x) {
 }
 
 BlockKind blockKindOf(t_symbol *state) {
-  if (state == sym("LIGHT")) return kLighting;
-  if (state == sym("FOG")) return kFog;
-  if (state == sym("FRONT_MATERIAL")) return kFrontMaterial;
-  if (state == sym("BACK_MATERIAL")) return kBackMaterial;
+  if (state == vs_LIGHT) return kLighting;
+  if (state == vs_FOG) return kFog;
+  if (state == vs_FRONT_MATERIAL) return kFrontMaterial;
+  if (state == vs_BACK_MATERIAL) return kBackMaterial;
   return kNoBlock;
 }
 
@@ -163,7 +162,7 @@ t_zel_err shaderReadbuffer(t_rvx_gl_shader *x, const char *text) {
     return kVekEror;
   }
   t_rvx_xml_element *root = rvx_xml_document_getroot(doc);
-  if (!root || rvx_xml_element_getname(root) != sym("ruvexshader")) {
+  if (!root || rvx_xml_element_getname(root) != vs_ruvexshader) {
     rvx_object_error(x, "rvx.gl.shader: the description's root is not ruvexshader");
     rvx_xml_document_free(doc);
     return kVekEror;
@@ -412,28 +411,28 @@ void setFromState(t_rvx_gl_shader *x, Param &p, const t_rvx_gl_state *s, const t
     return;
   }
   const char *n = st->s_name;
-  if (st == sym("MODELVIEW_PROJECTION_MATRIX")) {
+  if (st == vs_MODELVIEW_PROJECTION_MATRIX) {
     t_rvx_mat4 mvp;
     rvx_mat4_mult(&mvp, &b->projection, &b->modelview);
     setMatrix(p.uniform, mvp, p.inverse);
-  } else if (st == sym("MODELVIEW_MATRIX")) {
+  } else if (st == vs_MODELVIEW_MATRIX) {
     setMatrix(p.uniform, b->modelview, p.inverse);
-  } else if (st == sym("VIEW_MATRIX")) {
+  } else if (st == vs_VIEW_MATRIX) {
     setMatrix(p.uniform, b->view, p.inverse);
   } else if (!std::strncmp(n, "TEXTURE", 7) && std::strstr(n, "_MATRIX")) {
     const long unit = std::strtol(n + 7, nullptr, 10);
     if (unit >= 0 && unit < 32) setMatrix(p.uniform, b->texture_matrix[unit], p.inverse);
-  } else if (st == sym("TEX_PLANE_S")) {
+  } else if (st == vs_TEX_PLANE_S) {
     glUniform4fv(p.uniform, 1, b->tex_plane_s);
-  } else if (st == sym("TEX_PLANE_T")) {
+  } else if (st == vs_TEX_PLANE_T) {
     glUniform4fv(p.uniform, 1, b->tex_plane_t);
-  } else if (st == sym("COLOR0") || st == sym("COLOR")) {
+  } else if (st == vs_COLOR0 || st == vs_COLOR) {
     glUniform4fv(p.uniform, 1, b->color);
-  } else if (st == sym("POINT_SIZE")) {
+  } else if (st == vs_POINT_SIZE) {
     glUniform1f(p.uniform, b->point_size);
-  } else if (st == sym("LINE_WIDTH")) {
+  } else if (st == vs_LINE_WIDTH) {
     glUniform1f(p.uniform, b->line_width);
-  } else if (st == sym("VIEWPORT")) {
+  } else if (st == vs_VIEWPORT) {
     glUniform2f(p.uniform, (float)b->viewport[0], (float)b->viewport[1]);
   } else {
     setValues(p);
@@ -540,15 +539,16 @@ t_zel_err programWriteBuffer(Program *x, t_string *text) {
 extern "C" {
 
 t_zel_err rvx_gl_shader_init(void) {
+  vek::symbolsInit();
   if (g_class) return kVekNone;
   using vek::glMethod;
-  void *pc = rvx_class_new(gensym("rvx_gl_shader_program"), nullptr, nullptr, sizeof(Program), 0L);
+  void *pc = rvx_class_new(vs_rvx_gl_shader_program, nullptr, nullptr, sizeof(Program), 0L);
   if (!pc) return kVekEror;
   rvx_class_addmethod(pc, glMethod(programWriteBuffer), "write_buffer", RVX_METHOD_CANT, 0L);
   rvx_class_register(pc);
   g_program_class = pc;
-  void *c = rvx_class_new(gensym("rvx_gl_shader"), glMethod(shaderNew), glMethod(shaderFree),
-                          sizeof(t_rvx_gl_shader), (long)RVX_METHOD_CANT, 0L);
+  void *c = rvx_class_new(vs_rvx_gl_shader, glMethod(shaderNew), glMethod(shaderFree), sizeof(t_rvx_gl_shader),
+                          (long)RVX_METHOD_CANT, 0L);
   if (!c) return kVekEror;
   rvx_class_addmethod(c, glMethod(shaderReadbuffer), "readbuffer", RVX_METHOD_CANT, 0L);
   rvx_class_addmethod(c, glMethod(shaderCompile), "compile", RVX_METHOD_CANT, 0L);
@@ -570,10 +570,9 @@ t_zel_err rvx_gl_shader_init(void) {
   rvx_class_addattr(c, vek::offsetAttr("enable", "long", RVX_ATTR_FLAGS, nullptr, offsetof(t_rvx_gl_shader, enable)));
   rvx_class_addattr(c, vek::offsetAttr("name", "symbol", RVX_ATTR_FLAGS, nullptr, offsetof(t_rvx_gl_shader, name)));
   rvx_class_addattr(c, vek::offsetAttr("drawto", "symbol", RVX_ATTR_FLAGS, nullptr, offsetof(t_rvx_gl_shader, drawto)));
-  rvx_class_addattr(c, static_cast<t_object *>(rvx_object_new(gensym("rvx_attr_offset"), gensym("file"),
-                                                              gensym("symbol"), (void *)(long)RVX_ATTR_FLAGS, nullptr,
-                                                              (void *)glMethod(shaderFileSet),
-                                                              (void *)offsetof(t_rvx_gl_shader, file))));
+  rvx_class_addattr(c, static_cast<t_object *>(
+                           rvx_object_new(vs_rvx_attr_offset, vs_file, vs_symbol, (void *)(long)RVX_ATTR_FLAGS, nullptr,
+                                          (void *)glMethod(shaderFileSet), (void *)offsetof(t_rvx_gl_shader, file))));
   rvx_class_addattr(c, vek::offsetAttr("image_mipmaps", "long", RVX_ATTR_FLAGS, nullptr,
                                        offsetof(t_rvx_gl_shader, image_mipmaps)));
   rvx_class_register(c);
@@ -588,12 +587,12 @@ t_zel_err rvx_gl_shader_bind_textures(t_object *shader) { return shader ? kVekNo
 t_zel_err rvx_gl_shader_unbind_textures(t_object *shader) { return shader ? kVekNone : kVekInvp; }
 
 long rvx_gl_state_update_shader_texstate(t_rvx_gl_state *state, t_object *shader) {
-  if (!state || !shader || rvx_object_classname(shader) != gensym("rvx_gl_shader")) return 0;
+  if (!state || !shader || rvx_object_classname(shader) != vs_rvx_gl_shader) return 0;
   auto *x = reinterpret_cast<t_rvx_gl_shader *>(shader);
   long changed = 0;
   for (long u = 0; u < 32; ++u) {
-    const char rect = u < state->texture_count && state->textures[u] &&
-                      object_attr_getlong(state->textures[u], gensym("rectangle"));
+    const char rect =
+        u < state->texture_count && state->textures[u] && object_attr_getlong(state->textures[u], vs_rectangle);
     if (x->tex_rectangle[u] != rect) changed = 1;
     x->tex_rectangle[u] = rect;
   }
@@ -601,7 +600,7 @@ long rvx_gl_state_update_shader_texstate(t_rvx_gl_state *state, t_object *shader
 }
 
 GLuint rvx_gl_shader_get_glprogram(t_object *shader) {
-  if (!shader || rvx_object_classname(shader) != gensym("rvx_gl_shader")) return 0;
+  if (!shader || rvx_object_classname(shader) != vs_rvx_gl_shader) return 0;
   auto *x = reinterpret_cast<t_rvx_gl_shader *>(shader);
   return x->linked ? x->program : 0;
 }
@@ -624,7 +623,7 @@ long rvx_gl_shader_error_glsl_program(t_object *shader, GLuint program, const ch
 }
 
 t_zel_err rvx_gl_shader_bind(t_object *shader, t_symbol *, long count, t_atom *atoms) {
-  if (!shader || rvx_object_classname(shader) != gensym("rvx_gl_shader")) return kVekInvp;
+  if (!shader || rvx_object_classname(shader) != vs_rvx_gl_shader) return kVekInvp;
   auto *x = reinterpret_cast<t_rvx_gl_shader *>(shader);
   t_object *owner = count > 0 && atoms && atom_gettype(atoms) == atomtype_obj
                         ? static_cast<t_object *>(atom_getobj(atoms))
@@ -635,7 +634,7 @@ t_zel_err rvx_gl_shader_bind(t_object *shader, t_symbol *, long count, t_atom *a
 }
 
 t_zel_err rvx_gl_shader_unbind(t_object *shader, t_symbol *, long, t_atom *) {
-  if (!shader || rvx_object_classname(shader) != gensym("rvx_gl_shader")) return kVekInvp;
+  if (!shader || rvx_object_classname(shader) != vs_rvx_gl_shader) return kVekInvp;
   rvx_gl_shader_unbind_textures(shader);
   return shaderUnbind(reinterpret_cast<t_rvx_gl_shader *>(shader), nullptr);
 }

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/core/gl_symbols.h"
 #include "engine/shading/shading_neighbours_internal.h"
 #include "rvx/rvx_global.h"
 
@@ -120,11 +121,14 @@ void applySampling(t_rvx_gl_texture *x) {
 
 t_zel_err samplingSet(t_rvx_gl_texture *x, t_object *attr, long argc, t_atom *argv) {
   if (argc < 1 || !argv) return kVekNone;
-  t_symbol *name = attr ? reinterpret_cast<t_attribute *>(attr)->name : gensym("");
-  if (name == gensym("wrap")) x->wrap = atom_getsym(argv);
-  else if (name == gensym("filter")) x->filter = atom_getsym(argv);
-  else if (name == gensym("anisotropy")) x->anisotropy = (float)atom_getfloat(argv);
-  else if (name == gensym("bordercolor"))
+  t_symbol *name = attr ? reinterpret_cast<t_attribute *>(attr)->name : vs_empty;
+  if (name == vs_wrap)
+    x->wrap = atom_getsym(argv);
+  else if (name == vs_filter)
+    x->filter = atom_getsym(argv);
+  else if (name == vs_anisotropy)
+    x->anisotropy = (float)atom_getfloat(argv);
+  else if (name == vs_bordercolor)
     for (long i = 0; i < argc && i < 4; ++i) x->bordercolor[i] = (float)atom_getfloat(argv + i);
   applySampling(x);
   return kVekNone;
@@ -137,18 +141,18 @@ void *textureNew(t_symbol *context) {
   x->owner = nullptr;
   x->dim[0] = x->dim[1] = 1;
   x->target = GL_TEXTURE_2D;
-  x->name = gensym("");
-  x->drawto = context ? context : gensym("");
+  x->name = vs_empty;
+  x->drawto = context ? context : vs_empty;
   x->adapt = 1;
-  x->type = gensym("char");
+  x->type = vs_char;
   x->erase_color[3] = 1;
-  x->storage_type = gensym("");
-  x->wrap = gensym("repeat");
-  x->filter = gensym("linear");
+  x->storage_type = vs_empty;
+  x->wrap = vs_repeat;
+  x->filter = vs_linear;
   x->anisotropy = 1;
-  x->defaultimage = gensym("");
+  x->defaultimage = vs_empty;
   x->volume_depth = 1;
-  x->colormode = gensym("argb");
+  x->colormode = vs_argb;
   return x;
 }
 
@@ -167,7 +171,7 @@ void textureFree(t_rvx_gl_texture *x) {
 }
 
 t_zel_err nameSet(t_rvx_gl_texture *x, t_object *, long argc, t_atom *argv) {
-  t_symbol *n = argc > 0 && argv && atom_gettype(argv) == atomtype_sym ? atom_getsym(argv) : gensym("");
+  t_symbol *n = argc > 0 && argv && atom_gettype(argv) == atomtype_sym ? atom_getsym(argv) : vs_empty;
   if (n == x->name) return kVekNone;
   if (x->name && x->name->s_name[0] && rvx_object_findregistered(x->name) == x) rvx_object_unregister(x);
   x->name = n;
@@ -178,8 +182,8 @@ t_zel_err nameSet(t_rvx_gl_texture *x, t_object *, long argc, t_atom *argv) {
 // The storage of a render target: 8 bits a channel for "char", half or
 // full floats for "float16" and "float32".
 GLenum internalFormatOf(t_symbol *type) {
-  if (type == gensym("float16") || type == gensym("half")) return GL_RGBA16F;
-  if (type == gensym("float32") || type == gensym("float")) return GL_RGBA32F;
+  if (type == vs_float16 || type == vs_half) return GL_RGBA16F;
+  if (type == vs_float32 || type == vs_float) return GL_RGBA32F;
   return GL_RGBA8;
 }
 
@@ -389,7 +393,7 @@ t_zel_err textureMatrix(t_rvx_gl_texture *x, t_symbol *, long argc, t_atom *argv
   if (argc < 1 || !argv) return kVekInvp;
   auto *m = static_cast<t_object *>(atom_getobj(argv));
   if (atom_gettype(argv) == atomtype_sym) m = static_cast<t_object *>(rvx_object_findregistered(atom_getsym(argv)));
-  if (!m || rvx_object_classname(m) != gensym("rvx_matrix")) return kVekInvp;
+  if (!m || rvx_object_classname(m) != vs_rvx_matrix) return kVekInvp;
   t_rvx_matrix_info info;
   object_method(m, _rvx_sym_getinfo, &info);
   const bool isChar = info.type == _rvx_sym_char, isFloat = info.type == _rvx_sym_float32;
@@ -403,7 +407,7 @@ t_zel_err textureMatrix(t_rvx_gl_texture *x, t_symbol *, long argc, t_atom *argv
   if (!data) return kVekEror;
   const long w = info.dim[0], h = info.dimcount > 1 ? info.dim[1] : 1, d = info.dimcount > 2 ? info.dim[2] : 1;
   if (w < 1 || h < 1 || d < 1) return kVekEror;
-  const bool uyvy = x->colormode == gensym("uyvy") && isChar && info.planecount == 4;
+  const bool uyvy = x->colormode == vs_uyvy && isChar && info.planecount == 4;
   Upload u{};
   u.target = info.dimcount > 2 ? GL_TEXTURE_3D : x->rectangle ? GL_TEXTURE_RECTANGLE : GL_TEXTURE_2D;
   u.w = w;
@@ -464,10 +468,11 @@ t_zel_err rectangleSet(t_rvx_gl_texture *x, t_object *, long argc, t_atom *argv)
 extern "C" {
 
 t_zel_err rvx_gl_texture_init(void) {
+  vek::symbolsInit();
   if (g_class) return kVekNone;
   using vek::glMethod;
-  void *c = rvx_class_new(gensym("rvx_gl_texture"), glMethod(textureNew), glMethod(textureFree),
-                          sizeof(t_rvx_gl_texture), (long)RVX_METHOD_CANT, 0L);
+  void *c = rvx_class_new(vs_rvx_gl_texture, glMethod(textureNew), glMethod(textureFree), sizeof(t_rvx_gl_texture),
+                          (long)RVX_METHOD_CANT, 0L);
   if (!c) return kVekEror;
   rvx_class_addmethod(c, glMethod(textureBind), "bind", RVX_METHOD_CANT, 0L);
   rvx_class_addmethod(c, glMethod(textureUnbind), "unbind", RVX_METHOD_CANT, 0L);
@@ -476,30 +481,27 @@ t_zel_err rvx_gl_texture_init(void) {
   rvx_class_addattr(c, vek::offsetAttr("flip", "long", RVX_ATTR_FLAGS, nullptr, offsetof(t_rvx_gl_texture, flip)));
   rvx_class_addattr(c, vek::offsetAttr("autoscale", "long", RVX_ATTR_FLAGS, nullptr,
                                        offsetof(t_rvx_gl_texture, autoscale)));
-  rvx_class_addattr(c, static_cast<t_object *>(rvx_object_new(gensym("rvx_attr_offset"), gensym("rectangle"),
-                                                              gensym("long"), (void *)(long)RVX_ATTR_FLAGS, nullptr,
-                                                              (void *)glMethod(rectangleSet),
-                                                              (void *)offsetof(t_rvx_gl_texture, rectangle))));
+  rvx_class_addattr(c, static_cast<t_object *>(rvx_object_new(
+                           vs_rvx_attr_offset, vs_rectangle, vs_long, (void *)(long)RVX_ATTR_FLAGS, nullptr,
+                           (void *)glMethod(rectangleSet), (void *)offsetof(t_rvx_gl_texture, rectangle))));
   rvx_class_addattr(c, vek::arrayAttr("dim", "long", 2, offsetof(t_rvx_gl_texture, dim)));
   rvx_class_addattr(c, vek::offsetAttr("target", "long", RVX_ATTR_READONLY, nullptr,
                                        offsetof(t_rvx_gl_texture, target)));
-  rvx_class_addattr(c, static_cast<t_object *>(rvx_object_new(gensym("rvx_attr_offset"), gensym("name"),
-                                                              gensym("symbol"), (void *)(long)RVX_ATTR_FLAGS, nullptr,
-                                                              (void *)glMethod(nameSet),
-                                                              (void *)offsetof(t_rvx_gl_texture, name))));
+  rvx_class_addattr(c, static_cast<t_object *>(
+                           rvx_object_new(vs_rvx_attr_offset, vs_name, vs_symbol, (void *)(long)RVX_ATTR_FLAGS, nullptr,
+                                          (void *)glMethod(nameSet), (void *)offsetof(t_rvx_gl_texture, name))));
   rvx_class_addattr(c, vek::offsetAttr("drawto", "symbol", RVX_ATTR_FLAGS, nullptr, offsetof(t_rvx_gl_texture, drawto)));
   rvx_class_addattr(c, vek::offsetAttr("adapt", "long", RVX_ATTR_FLAGS, nullptr, offsetof(t_rvx_gl_texture, adapt)));
   rvx_class_addattr(c, vek::offsetAttr("type", "symbol", RVX_ATTR_FLAGS, nullptr, offsetof(t_rvx_gl_texture, type)));
   rvx_class_addattr(c, vek::arrayAttr("erase_color", "float32", 4, offsetof(t_rvx_gl_texture, erase_color)));
   auto sampling = [&](const char *name, const char *type, long size, long offset) {
-    rvx_class_addattr(c, size > 1 ? static_cast<t_object *>(rvx_object_new(
-                                        gensym("rvx_attr_offset_array"), gensym(name), gensym(type), (void *)size,
-                                        (void *)(long)RVX_ATTR_FLAGS, nullptr, (void *)glMethod(samplingSet),
-                                        (void *)0L, (void *)offset))
-                                  : static_cast<t_object *>(rvx_object_new(
-                                        gensym("rvx_attr_offset"), gensym(name), gensym(type),
-                                        (void *)(long)RVX_ATTR_FLAGS, nullptr, (void *)glMethod(samplingSet),
-                                        (void *)offset)));
+    rvx_class_addattr(
+        c, size > 1 ? static_cast<t_object *>(rvx_object_new(vs_rvx_attr_offset_array, gensym(name), gensym(type),
+                                                             (void *)size, (void *)(long)RVX_ATTR_FLAGS, nullptr,
+                                                             (void *)glMethod(samplingSet), (void *)0L, (void *)offset))
+                    : static_cast<t_object *>(rvx_object_new(vs_rvx_attr_offset, gensym(name), gensym(type),
+                                                             (void *)(long)RVX_ATTR_FLAGS, nullptr,
+                                                             (void *)glMethod(samplingSet), (void *)offset)));
   };
   sampling("wrap", "symbol", 1, offsetof(t_rvx_gl_texture, wrap));
   sampling("filter", "symbol", 1, offsetof(t_rvx_gl_texture, filter));
@@ -517,22 +519,22 @@ t_zel_err rvx_gl_texture_init(void) {
 }
 
 long rvx_gl_texture_get_captured(t_object *texture) {
-  if (!texture || rvx_object_classname(texture) != gensym("rvx_gl_texture")) return 0;
+  if (!texture || rvx_object_classname(texture) != vs_rvx_gl_texture) return 0;
   return (long)reinterpret_cast<t_rvx_gl_texture *>(texture)->captured;
 }
 
 void rvx_gl_texture_set_captured(t_object *texture, long captured) {
-  if (texture && rvx_object_classname(texture) == gensym("rvx_gl_texture"))
+  if (texture && rvx_object_classname(texture) == vs_rvx_gl_texture)
     reinterpret_cast<t_rvx_gl_texture *>(texture)->captured = captured ? 1 : 0;
 }
 
 t_zel_err rvx_gl_texture_rvx_matrix(t_object *texture, t_symbol *s, long count, t_atom *atoms) {
-  if (!texture || rvx_object_classname(texture) != gensym("rvx_gl_texture")) return kVekInvp;
+  if (!texture || rvx_object_classname(texture) != vs_rvx_gl_texture) return kVekInvp;
   return textureMatrix(reinterpret_cast<t_rvx_gl_texture *>(texture), s, count, atoms);
 }
 
 GLuint rvx_gl_texture_get_glid(t_object *texture) {
-  if (!texture || rvx_object_classname(texture) != gensym("rvx_gl_texture")) return 0;
+  if (!texture || rvx_object_classname(texture) != vs_rvx_gl_texture) return 0;
   auto *x = reinterpret_cast<t_rvx_gl_texture *>(texture);
   if (rvx_gl_get_context()) flushPending(x);
   return x->glid;
@@ -545,11 +547,11 @@ t_zel_err rvx_gl_texture_ex_set_transform(t_object *texture, t_rvx_gl_state *sta
   if (!state) state = rvx_gl_state_get_current();
   if (!state || unit < 0 || unit >= 32) return kVekInvp;
   rvx_gl_state_load_identity_texture_matrix(state, unit);
-  const bool flip = object_attr_getlong(texture, gensym("flip")) != 0;
+  const bool flip = object_attr_getlong(texture, vs_flip) != 0;
   const float flipScale[3] = {1, -1, 1}, down[3] = {0, -1, 0};
-  if (object_attr_getlong(texture, gensym("rectangle"))) {
+  if (object_attr_getlong(texture, vs_rectangle)) {
     t_atom_long dim[2] = {1, 1};
-    rvx_attr_getlong_array(texture, gensym("dim"), 2, dim);
+    rvx_attr_getlong_array(texture, vs_dim, 2, dim);
     const float s[3] = {(float)dim[0], flip ? -(float)dim[1] : (float)dim[1], 1};
     rvx_gl_state_scale_texture_matrix(state, unit, s);
     if (flip) rvx_gl_state_translate_texture_matrix(state, unit, down);

@@ -1,6 +1,7 @@
 // A wrapper of a GL texture that its owner made and deletes: binding binds
 // the name on the wrapper's target, nothing more.
 #include "engine/core/gl_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "engine/shading/shading_neighbours_internal.h"
 
 namespace {
@@ -15,7 +16,7 @@ void *textureExNew() {
   x->target = GL_TEXTURE_2D;
   x->dim[0] = x->dim[1] = x->dim[2] = 1;
   x->rectangle = x->reserved = x->flip = 0;
-  x->name = gensym("");
+  x->name = vs_empty;
   return x;
 }
 
@@ -41,9 +42,10 @@ t_zel_err textureExUnbind(t_rvx_gl_texture_ex *x, long unit) {
 }  // namespace
 
 extern "C" t_zel_err rvx_gl_texture_ex_init(void) {
+  vek::symbolsInit();
   if (g_class) return kVekNone;
   using vek::glMethod;
-  void *c = rvx_class_new(gensym("rvx_gl_texture_ex"), glMethod(textureExNew), glMethod(textureExFree),
+  void *c = rvx_class_new(vs_rvx_gl_texture_ex, glMethod(textureExNew), glMethod(textureExFree),
                           sizeof(t_rvx_gl_texture_ex), 0L);
   if (!c) return kVekEror;
   rvx_class_addmethod(c, glMethod(textureExBind), "bind", RVX_METHOD_CANT, 0L);

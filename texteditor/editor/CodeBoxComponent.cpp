@@ -6,6 +6,7 @@
 #include "patcherview/BoxComponent.h"
 #include "patcherview/PatcherComponent.h"
 #include "texteditor/editor/CodeColourScheme.h"
+#include "uikit/theme.h"
 #include "zel/host/symbols.h"
 #include "zel/jgraphics_color.h"
 #include "zel/locatefile.h"
@@ -122,7 +123,7 @@ void CodeBoxComponent::paint(juce::Graphics &g) {
   if (drawicon_ && icon()) {
     DrawableRemapper remap(icon().get());
     remap.setMapColor(juce::Colours::black,
-                      zel::jed::editorThemeColour(hover_ ? "toolbar_enabled_on" : "toolbar_enabled_off"));
+                      zel::uikit::truncatedThemeColour(hover_ ? "toolbar_enabled_on" : "toolbar_enabled_off", true));
     if (auto copy = remap.createRemappedCopy())
       copy->drawWithin(g, iconBounds(), juce::RectanglePlacement::centred, 1.0f);
   }

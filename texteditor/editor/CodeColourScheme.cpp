@@ -1,14 +1,11 @@
 #include "texteditor/editor/CodeColourScheme.h"
 
+#include "uikit/theme.h"
 #include "zel/jcolor.h"
 #include "zel/symbol.h"
 
 namespace zel::jed {
 namespace {
-
-juce::uint8 truncated(double component) {
-  return (juce::uint8)juce::jlimit(0, 255, (int)(component * 255.0));
-}
 
 bool isWindowActive(const juce::Component &c) {
   if (auto *window = c.findParentComponentOfClass<juce::TopLevelWindow>()) return window->isActiveWindow();
@@ -20,20 +17,14 @@ bool isWindowActive(const juce::Component &c) {
 }  // namespace
 
 juce::Colour toolbarBackgroundFor(const juce::Component &c) {
-  return editorThemeColour(isWindowActive(c) ? "toolbar_background_active" : "toolbar_background_inactive");
-}
-
-juce::Colour editorThemeColour(const char *name) {
-  t_jrgba on;
-  if (jcolor_getcolor(gensym(name), &on, nullptr) != KERR_NONE) return juce::Colour(0x00000000);
-  return juce::Colour(truncated(on.red), truncated(on.green), truncated(on.blue),
-                      (float)juce::jlimit(0.0, 1.0, on.alpha));
+  return zel::uikit::truncatedThemeColour(
+      isWindowActive(c) ? "toolbar_background_active" : "toolbar_background_inactive", true);
 }
 
 juce::CodeEditorComponent::ColourScheme
 makeColourScheme(std::initializer_list<std::pair<const char *, const char *>> entries) {
   juce::CodeEditorComponent::ColourScheme scheme;
-  for (const auto &[type, colour] : entries) scheme.set(type, editorThemeColour(colour));
+  for (const auto &[type, colour] : entries) scheme.set(type, zel::uikit::truncatedThemeColour(colour, true));
   return scheme;
 }
 
@@ -48,7 +39,7 @@ juce::CodeEditorComponent::ColourScheme juceTokeniserColourScheme(bool withPrepr
                                   {"String", "jed_expr_string"},
                                   {"Bracket", "jed_expr_bracket"},
                                   {"Punctuation", "jed_expr_punctuation"}});
-  if (withPreprocessor) scheme.set("Preprocessor", editorThemeColour("jed_cpp_preprocessor"));
+  if (withPreprocessor) scheme.set("Preprocessor", zel::uikit::truncatedThemeColour("jed_cpp_preprocessor", true));
   return scheme;
 }
 

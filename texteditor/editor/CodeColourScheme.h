@@ -1,7 +1,6 @@
-// Theme colours as the code editors take them: red, green and blue times
-// 255 truncated, the alpha as it is; a colour the theme lacks is
-// transparent black. Read anew at every colour update, so theme changes
-// apply.
+// Theme colours as the code editors take them (uikit's truncatedThemeColour
+// with the alpha rounded). Read anew at every colour update, so theme
+// changes apply.
 #pragma once
 
 #include <juce_gui_extra/juce_gui_extra.h>
@@ -10,9 +9,6 @@
 #include <utility>
 
 namespace zel::jed {
-
-/** The theme colour of that name now. */
-juce::Colour editorThemeColour(const char *name);
 
 /** "toolbar_background_active" while the component's window is the active
     one, else "toolbar_background_inactive". */

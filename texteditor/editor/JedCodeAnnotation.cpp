@@ -2,10 +2,9 @@
 
 #include "texteditor/editor/CodeColourScheme.h"
 #include "texteditor/editor/JedCodeAnnotationComponent.h"
+#include "uikit/theme.h"
 
 namespace {
-
-using zel::jed::editorThemeColour;
 
 // The annotated line's text without its line break.
 juce::String lineText(const JedCodeEditorComponent &editor, int line) {
@@ -31,10 +30,10 @@ void paintPanelShade(juce::Graphics &g, int w, int h) {
 void JedCodeAnnotationButtonComponent::paint(juce::Graphics &g) {
   const juce::Font font = annotation_.getEditor().getFont();
   const int w = getWidth(), h = getHeight();
-  g.setColour(editorThemeColour("zelwindow_errorbackground"));
+  g.setColour(zel::uikit::truncatedThemeColour("zelwindow_errorbackground", true));
   g.fillEllipse(1.0f, 1.0f, (float)(w - 2), (float)(h - 2));
   g.setFont(font);
-  g.setColour(editorThemeColour("zelwindow_errortext"));
+  g.setColour(zel::uikit::truncatedThemeColour("zelwindow_errortext", true));
   const int x = juce::roundToInt(w * 0.5 - font.getStringWidthFloat("!") * 0.5);
   g.drawSingleLineText("!", x, (int)font.getAscent() + 1);
 }
@@ -51,7 +50,7 @@ void JedCodeAnnotationLineComponent::paint(juce::Graphics &g) {
   const JedCodeEditorComponent &editor = annotation_.getEditor();
   const int w = getWidth(), h = getHeight();
   g.setFont(editor.getFont());
-  g.setColour(editorThemeColour("zelwindow_posttext"));
+  g.setColour(zel::uikit::truncatedThemeColour("zelwindow_posttext", true));
   const int n = convertTabs(lineText(editor, annotation_.getLine()), editor.getTabSize()).length();
   const int x0 = juce::roundToInt(editor.getCharWidth() * (float)(n + 2)) + 4;
   if (annotation_.hasDescription())

@@ -5,6 +5,7 @@
 
 #include "texteditor/editor/CodeColourScheme.h"
 #include "texteditor/editor/SyntaxNames.h"
+#include "uikit/theme.h"
 #include "zel/atom.h"
 #include "zel/compression.h"
 #include "zel/host/symbols.h"
@@ -14,8 +15,6 @@
 #include "zel/sysmem.h"
 
 namespace {
-
-using zel::jed::editorThemeColour;
 
 struct HandleDeleter {
   void operator()(char **h) const { sysmem_freehandle(h); }
@@ -62,12 +61,12 @@ JedCodeEditorComponent::JedCodeEditorComponent(juce::CodeDocument &document, juc
 JedCodeEditorComponent::~JedCodeEditorComponent() { setLookAndFeel(nullptr); }
 
 void JedCodeEditorComponent::updateColors() {
-  const juce::Colour text = editorThemeColour("jed_defaulttext");
-  const juce::Colour hilite = editorThemeColour("jed_hilite");
-  setColour(backgroundColourId, editorThemeColour("jed_background"));
+  const juce::Colour text = zel::uikit::truncatedThemeColour("jed_defaulttext", true);
+  const juce::Colour hilite = zel::uikit::truncatedThemeColour("jed_hilite", true);
+  setColour(backgroundColourId, zel::uikit::truncatedThemeColour("jed_background", true));
   setColour(defaultTextColourId, text);
-  setColour(lineNumberBackgroundId, editorThemeColour("toolbar_background_active"));
-  setColour(lineNumberTextId, editorThemeColour("jed_linenumber_text"));
+  setColour(lineNumberBackgroundId, zel::uikit::truncatedThemeColour("toolbar_background_active", true));
+  setColour(lineNumberTextId, zel::uikit::truncatedThemeColour("jed_linenumber_text", true));
   setColour(highlightColourId, hilite);
   setColour(unfocusedHighlightColourId, hilite);
   // On the editor, not on the shared look-and-feel: the caret finds it

@@ -13,8 +13,6 @@
 
 namespace {
 
-using zel::jed::editorThemeColour;
-
 juce::Font statusFont() { return zel::uikit::interfaceFont(JedLineComponent::fontHeight); }
 
 void sendLine(t_object *master, int line) {
@@ -65,7 +63,7 @@ void JedLineComponent::selectErrorStatusLine() {
 void JedLineComponent::paint(juce::Graphics &g) {
   const int w = getWidth(), h = getHeight();
   g.fillAll(zel::jed::toolbarBackgroundFor(*this));
-  g.setColour(editorThemeColour("jed_linenumber_text"));
+  g.setColour(zel::uikit::truncatedThemeColour("jed_linenumber_text", true));
   juce::Font font = statusFont();
   g.setFont(font);
   const juce::String left = getLineText();

@@ -82,7 +82,7 @@ bool ownerHas(t_jed *x, const char *message) { return x->owner && hasMethod(x->o
 
 bool hasMethod(t_object *o, const char *message) {
   method m = o ? object_getmethod(o, gensym(message)) : nullptr;
-  return m && m != reinterpret_cast<method>(method_false);
+  return m && m != asMethod(method_false);
 }
 
 // ---- text ----

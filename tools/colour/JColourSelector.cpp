@@ -18,15 +18,6 @@ int g_displayMode = 2;
 
 constexpr const char *kSliderNames[4] = {"red", "green", "blue", "alpha"};
 
-// Theme colours drawn as the toolkit's 8-bit colours: each part times 255,
-// truncated; transparent black when the theme has no such colour.
-juce::Colour truncatedThemeColour(const char *name) {
-  t_jrgba c;
-  if (jcolor_getcolor(gensym(name), &c, nullptr) != KERR_NONE) return juce::Colour();
-  auto part = [](double v) { return (juce::uint8)(std::clamp(v, 0.0, 1.0) * 255.0); };
-  return juce::Colour(part(c.red), part(c.green), part(c.blue), part(c.alpha));
-}
-
 }  // namespace
 
 int JColourSelector::sharedDisplayMode() { return g_displayMode; }
@@ -167,7 +158,7 @@ int JColourSelector::layoutSwatches(int y, int numSwatches) {
 // ---- painting ----
 
 void JColourSelector::paint(juce::Graphics &g) {
-  g.fillAll(truncatedThemeColour("toolbar_background_active"));
+  g.fillAll(zel::uikit::truncatedThemeColour("toolbar_background_active"));
   if (options_ & showSliders) {
     g.setColour(zel::uikit::themeColour("zelwindow_posttext"));
     g.setFont(zel::uikit::interfaceFont(11.0f));

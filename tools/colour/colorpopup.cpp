@@ -15,6 +15,8 @@
 #include <string>
 
 #include "tools/colour/colourtools_testing.h"
+
+#include "uikit/theme.h"
 #include "zel/host/jgraphics.h"
 #include "tools/colour/colorpalettes.h"
 #include "tools/console/clickscreen.h"
@@ -103,12 +105,6 @@ std::string quoted(const char *s) {
     out += c;
   }
   return out + "\"";
-}
-
-t_jrgba theme(const char *id) {
-  t_jrgba c = {0, 0, 0, 1};
-  jcolor_getcolor(gensym(id), &c, nullptr);
-  return c;
 }
 
 bool ok(t_object *o) { return o && !object_isnogood(o); }
@@ -252,7 +248,7 @@ void takeColour(t_colorpopup *x, const t_jrgba &c) {
     if (x->target == 0 || x->target == 1) {
       const bool first = x->target == 0;
       (first ? x->colour1 : x->colour2) = c;
-      const t_jrgba unique = theme("toolbar_active_unique");
+      const t_jrgba unique = zel::uikit::themeRgba("toolbar_active_unique");
       remap(first ? x->colour1icon : x->colour2icon, c, &unique);
       x->busy = 1;
       ownerSetColour(x, first ? "color1" : "color2", c);
@@ -290,8 +286,9 @@ void updateToolbar(t_colorpopup *x) {
   hide(x->modelabel, x->dynamic != 0);
   hide(x->modearea, x->dynamic != 0);
   if (x->filltype == 1 && !x->dynamic) {
-    const t_jrgba unique = theme("toolbar_active_unique"), off = theme("toolbar_enabled_off"),
-                  back = theme("formatpalette_background");
+    const t_jrgba unique = zel::uikit::themeRgba("toolbar_active_unique"),
+                  off = zel::uikit::themeRgba("toolbar_enabled_off"),
+                  back = zel::uikit::themeRgba("formatpalette_background");
     remap(x->colour1icon, x->colour1, x->target == 0 ? &unique : &off);
     remap(x->colour2icon, x->colour2, x->target == 1 ? &unique : &off);
     remap(x->editicon, x->target == 2 ? unique : off, &back);
@@ -479,8 +476,8 @@ void buildToolbar(t_colorpopup *x, const char *font) {
                                   rect4(154, y, 16, 16).c_str()));
   x->editicon = make(x, format("@zelclass svgcolor @patching_rect %s @filename pencil.svg @draggable 0",
                                rect4(178, y, 17, 17).c_str()));
-  const t_jrgba back = theme("formatpalette_background");
-  remap(x->editicon, theme("toolbar_enabled_off"), &back);
+  const t_jrgba back = zel::uikit::themeRgba("formatpalette_background");
+  remap(x->editicon, zel::uikit::themeRgba("toolbar_enabled_off"), &back);
 }
 
 void buildEditor(t_colorpopup *x, const char *font) {
@@ -509,7 +506,7 @@ void buildDynamicGroup(t_colorpopup *x, const char *font) {
 }
 
 t_object *makePatcher(const t_rect &r) {
-  const t_jrgba bg = theme("formatpalette_background");
+  const t_jrgba bg = zel::uikit::themeRgba("formatpalette_background");
   t_dictionary *d = dictionary_sprintf(
       "@defrect %.6f %.6f %.6f %.6f @title %s @bgcolor %.6f %.6f %.6f %.6f @presentation 0 @toolbarvisible 0 @noedit 1",
       r.x, r.y, r.width, r.height, quoted(gensym_tr("Palette")->s_name).c_str(), bg.red, bg.green, bg.blue, bg.alpha);

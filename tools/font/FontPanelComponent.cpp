@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "graphics/FontFamilies.h"
+#include "uikit/theme.h"
 #include "zel/atom.h"
 #include "zel/host/symbols.h"
 #include "zel/jcolor.h"
@@ -21,13 +22,6 @@ namespace {
 
 constexpr int kHeader = 26;
 constexpr juce::int64 kTypingPauseMs = 1000;
-
-juce::Colour themeColour(const char *id) {
-  t_jrgba c{0, 0, 0, 1};
-  jcolor_getcolor(gensym(id), &c, nullptr);
-  auto channel = [](double v) { return (juce::uint8)std::lround(juce::jlimit(0.0, 1.0, v) * 255.0); };
-  return juce::Colour(channel(c.red), channel(c.green), channel(c.blue), channel(c.alpha));
-}
 
 juce::String typefaceName(const juce::String &family, const juce::String &style, const juce::String &fallback) {
   juce::Font f(family, 12.0f, juce::Font::plain);
@@ -158,10 +152,10 @@ FontPanelColorProvider::~FontPanelColorProvider() {
 }
 
 void FontPanelColorProvider::initColors() {
-  background = themeColour("toolbar_background_active");
-  header = themeColour("refbar_stripe2");
-  text = themeColour("zelwindow_posttext");
-  selection = themeColour("inspector_selectedrow");
+  background = zel::uikit::themeColour("toolbar_background_active", juce::Colours::black);
+  header = zel::uikit::themeColour("refbar_stripe2", juce::Colours::black);
+  text = zel::uikit::themeColour("zelwindow_posttext", juce::Colours::black);
+  selection = zel::uikit::themeColour("inspector_selectedrow", juce::Colours::black);
 }
 
 // ---- the component ----

@@ -133,7 +133,7 @@ t_jucefontpanel *instance() {
   jucefontpanel_initclass();
   if (!g_instance) {
     g_instance = static_cast<t_jucefontpanel *>(panelNew());
-    quittask_install(reinterpret_cast<method>(quitTask), nullptr);
+    quittask_install(asMethod(quitTask), nullptr);
   }
   return g_instance;
 }

@@ -8,6 +8,7 @@
 
 #include "dataview/jdataview.h"
 #include "tools/inspector/inspector_internal.h"
+#include "uikit/theme.h"
 #include "zel/atom.h"
 #include "zel/dictionary.h"
 #include "zel/dictionary_access.h"
@@ -361,22 +362,20 @@ void valueRowComponent(t_inspector *, t_symbol *, void *row, t_atom_long *type, 
   if (object_attr_getdisabled(firstObject(r), r->name)) *flags |= kDisabled;
 }
 
-void themeColour(const char *name, t_jrgba *c) { jcolor_getcolor(gensym(name), c, nullptr); }
-
 void nameTextColor(t_inspector *, t_symbol *, void *row, t_jrgba *c) {
   if (!c || !row) return;
   t_attreditor *r = asRow(row);
   if (object_attr_getdisabled(firstObject(r), r->name))
-    themeColour("inspector_disabled_text", c);
+    *c = zel::uikit::themeRgba("inspector_disabled_text", *c);
   else if (rowFrozen(r))
-    themeColour("iceice", c);
+    *c = zel::uikit::themeRgba("iceice", *c);
   else
-    themeColour("zelwindow_posttext", c);
+    *c = zel::uikit::themeRgba("zelwindow_posttext", *c);
 }
 
 void valueTextColor(t_inspector *, t_symbol *, void *row, t_jrgba *c) {
   if (c && row && object_attr_getdisabled(firstObject(asRow(row)), asRow(row)->name))
-    themeColour("inspector_disabled_text", c);
+    *c = zel::uikit::themeRgba("inspector_disabled_text", *c);
 }
 
 bool savedBy(t_object *o, t_symbol *name) {

@@ -392,7 +392,7 @@ method getcommontabfiltermethod(X *x) {
     method out = nullptr;
     void *r = object_method(x->inspectee, ps_inspector_getcommontabfiltermethod, &out);
     if (out) return out;
-    if (r) return reinterpret_cast<method>(r);
+    if (r) return asMethod(r);
   }
   return asMethod(jinspector_color_filter);
 }

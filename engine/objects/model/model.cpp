@@ -12,6 +12,7 @@
 #include "engine/core/gl_geometry_internal.h"
 #include "engine/core/gl_internal.h"
 #include "engine/core/gl_state_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "engine/objects/model/model_internal.h"
 
 namespace {
@@ -20,8 +21,6 @@ using vek::glMethod;
 
 void *g_class = nullptr;
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 constexpr long kMaxNames = 1024;
 
 void identity(float *m) {
@@ -29,11 +28,11 @@ void identity(float *m) {
 }
 
 t_symbol *modelName(t_rvx_gl_model *x) {
-  t_symbol *s = object_attr_getsym(x, sym("name"));
-  return s ? s : sym("");
+  t_symbol *s = object_attr_getsym(x, vs_name);
+  return s ? s : vs_empty;
 }
 
-t_symbol *drawtoName(t_rvx_gl_model *x) { return x->ob3d && x->ob3d->drawto[0] ? x->ob3d->drawto[0] : sym(""); }
+t_symbol *drawtoName(t_rvx_gl_model *x) { return x->ob3d && x->ob3d->drawto[0] ? x->ob3d->drawto[0] : vs_empty; }
 
 void clearScene(t_rvx_gl_model *x) {
   float *norm = x->scene.normmatrix;
@@ -111,11 +110,11 @@ void initGroups(t_rvx_gl_model *x, t_symbol *drawto) {
   const aiScene *scene = x->scene.scene;
   t_symbol *name = modelName(x);
   for (unsigned i = 0; scene->mMaterials && i < scene->mNumMaterials; ++i) {
-    auto *m = static_cast<t_rvx_gl_model_mat *>(rvx_object_new(sym("rvx_gl_model_mat"), name, (long)i));
+    auto *m = static_cast<t_rvx_gl_model_mat *>(rvx_object_new(vs_rvx_gl_model_mat, name, (long)i));
     if (!m) continue;
     m->aimaterial = scene->mMaterials[i];
     linklist_append(x->materials, m);
-    rvx_object_method(x->loader, sym("mat_build"), m);
+    rvx_object_method(x->loader, vs_mat_build, m);
   }
   const long materials = (long)linklist_getsize(x->materials);
   for (long g = 0; g < (long)x->scene.numgroups; ++g) {
@@ -127,16 +126,17 @@ void initGroups(t_rvx_gl_model *x, t_symbol *drawto) {
     mesh->material = static_cast<t_rvx_gl_model_mat *>(linklist_getindex(x->materials, index));
     if (!mesh->material) continue;
     for (long slot = 0; slot < 7; ++slot) {
-      auto *tex = static_cast<t_object *>(rvx_object_method(x->loader, sym("create_mesh_texture"),
+      auto *tex = static_cast<t_object *>(rvx_object_method(x->loader, vs_create_mesh_texture,
                                                             (void *)mesh->material->aimaterial, (void *)slot, drawto,
                                                             (void *)(long)mesh->material->wrapper));
       if (!tex) continue;
       mesh->filetextures = 1;
-      linklist_append(mesh->texturenames, object_attr_getsym(tex, sym("name")));
+      linklist_append(mesh->texturenames, object_attr_getsym(tex, vs_name));
       if (linklist_objptr2index(x->textures, tex) < 0) linklist_append(x->textures, tex);
     }
   }
-  for (long i = 0; i < materials; ++i) rvx_object_method(x->loader, sym("mat_tex_init"), linklist_getindex(x->materials, i));
+  for (long i = 0; i < materials; ++i)
+    rvx_object_method(x->loader, vs_mat_tex_init, linklist_getindex(x->materials, i));
   if (x->scene.hasbones) {
     x->skeleton = linklist_new();
     if (x->skeleton) {
@@ -145,15 +145,15 @@ void initGroups(t_rvx_gl_model *x, t_symbol *drawto) {
     }
   }
   x->numanimations = (t_atom_long)scene->mNumAnimations;
-  x->animator = static_cast<t_object *>(rvx_object_new(sym("rvx_gl_model_animator")));
+  x->animator = static_cast<t_object *>(rvx_object_new(vs_rvx_gl_model_animator));
   if (x->animator) {
-    rvx_object_method(x->animator, sym("build"), &x->scene, x, (void *)(long)x->animblendmode);
+    rvx_object_method(x->animator, vs_build, &x->scene, x, (void *)(long)x->animblendmode);
   }
   attachNodes(x, x->scene.root);
 }
 
 void doReadNotify(t_rvx_gl_model *x, t_symbol *, short argc, t_atom *argv) {
-  if (argc >= 2) object_notify(x, sym("read"), argv);
+  if (argc >= 2) object_notify(x, vs_read, argv);
 }
 
 t_zel_err mRead(t_rvx_gl_model *x, t_symbol *s, long argc, t_atom *argv);
@@ -162,15 +162,15 @@ t_zel_err mRead(t_rvx_gl_model *x, t_symbol *s, long argc, t_atom *argv);
 
 t_zel_err fileSet(t_rvx_gl_model *x, t_object *, long argc, t_atom *argv) {
   if (argc < 1 || !argv) return kVekNone;
-  x->file = sym("");
-  return mRead(x, sym("read"), argc, argv);
+  x->file = vs_empty;
+  return mRead(x, vs_read, argc, argv);
 }
 
 t_zel_err matlmodeSet(t_rvx_gl_model *x, t_object *, long argc, t_atom *argv) {
   if (argc < 1 || !argv) return kVekNone;
   x->material_mode = atom_getlong(argv);
   x->rebuild = 1;
-  if (x->material_mode == 3) object_attr_setlong(x, sym("lighting_enable"), 1);
+  if (x->material_mode == 3) object_attr_setlong(x, vs_lighting_enable, 1);
   return kVekNone;
 }
 
@@ -191,18 +191,18 @@ t_zel_err normalizeSet(t_rvx_gl_model *x, t_object *, long argc, t_atom *argv) {
   if (v == x->normalize) return kVekNone;
   x->rebuild = 1;
   x->normalize = v;
-  if (x->loader) rvx_object_method(x->loader, sym("normalize"), (void *)(long)v);
+  if (x->loader) rvx_object_method(x->loader, vs_normalize, (void *)(long)v);
   return kVekNone;
 }
 
 t_zel_err animblendmodeSet(t_rvx_gl_model *x, t_object *, long argc, t_atom *argv) {
   if (argc < 1 || !argv) return kVekNone;
   x->animblendmode = atom_getlong(argv);
-  if (x->animator) object_attr_setlong(x->animator, sym("animblendmode"), x->animblendmode);
+  if (x->animator) object_attr_setlong(x->animator, vs_animblendmode, x->animblendmode);
   return kVekNone;
 }
 
-t_symbol *attrName(t_object *attr) { return static_cast<t_symbol *>(object_method(attr, sym("getname"))); }
+t_symbol *attrName(t_object *attr) { return static_cast<t_symbol *>(object_method(attr, vs_getname)); }
 
 t_zel_err loaderFlagGet(t_rvx_gl_model *x, t_object *attr, long *argc, t_atom **argv) {
   if (!x->loader) {
@@ -223,10 +223,10 @@ t_zel_err loaderFlagSet(t_rvx_gl_model *x, t_object *attr, long argc, t_atom *ar
 t_zel_err refuseSet(t_rvx_gl_model *, t_object *, long, t_atom *) { return kVekEror; }
 
 t_zel_err drawtoFilter(t_rvx_gl_model *x, t_object *, long argc, t_atom *argv) {
-  t_symbol *name = argc > 0 && argv && atom_gettype(argv) == atomtype_sym ? atom_getsym(argv) : sym("");
+  t_symbol *name = argc > 0 && argv && atom_gettype(argv) == atomtype_sym ? atom_getsym(argv) : vs_empty;
   if (!x->built || name == drawtoName(x)) return kVekNone;
   const long n = x->textures ? (long)linklist_getsize(x->textures) : 0;
-  for (long i = 0; i < n; ++i) object_attr_setsym(linklist_getindex(x->textures, i), sym("drawto"), name);
+  for (long i = 0; i < n; ++i) object_attr_setsym(linklist_getindex(x->textures, i), vs_drawto, name);
   const long m = x->materials ? (long)linklist_getsize(x->materials) : 0;
   for (long i = 0; i < m; ++i) set_material_drawto(static_cast<t_rvx_gl_model_mat *>(linklist_getindex(x->materials, i)), name);
   x->rebuild = 1;
@@ -264,19 +264,19 @@ t_zel_err mRead(t_rvx_gl_model *x, t_symbol *s, long argc, t_atom *argv) {
   if (x->built) model_unload_scene(x);
   x->read = 0;
   t_atom slot[2];
-  atom_setsym(slot, sym(""));
+  atom_setsym(slot, vs_empty);
   atom_setlong(slot + 1, 0);
   if (x->loader) {
-    const auto err = (t_zel_err)(t_ptr_int)rvx_object_method(x->loader, sym("read"), s, (void *)argc, argv, slot);
+    const auto err = (t_zel_err)(t_ptr_int)rvx_object_method(x->loader, vs_read, s, (void *)argc, argv, slot);
     if (err == kVekNone) {
       x->read = 1;
       model_load_scene(x);
     }
   }
   if (x->defer_set_file)
-    defer_low(x, glMethod(doReadNotify), sym("read"), 2, slot);
+    defer_low(x, glMethod(doReadNotify), vs_read, 2, slot);
   else
-    object_notify(x, sym("read"), slot);
+    object_notify(x, vs_read, slot);
   return kVekNone;
 }
 
@@ -284,7 +284,7 @@ t_zel_err mReadTyped(t_rvx_gl_model *x, t_symbol *s, long argc, t_atom *argv, t_
   t_atom use[2];
   long n = 1;
   if (argc < 1 || !argv) {
-    atom_setsym(use, sym(""));
+    atom_setsym(use, vs_empty);
   } else {
     use[0] = argv[0];
     if (argc > 1) {
@@ -332,7 +332,7 @@ t_zel_err mGettexnames(t_rvx_gl_model *x, t_symbol *, long, t_atom *, t_atom *rv
   std::vector<t_atom> names;
   for (long i = 0; i < n && i < kMaxNames; ++i) {
     t_atom a;
-    atom_setsym(&a, object_attr_getsym(linklist_getindex(x->textures, i), sym("name")));
+    atom_setsym(&a, object_attr_getsym(linklist_getindex(x->textures, i), vs_name));
     names.push_back(a);
   }
   answer(rv, (long)names.size(), names.data());
@@ -361,7 +361,7 @@ t_zel_err mSendmaterial(t_rvx_gl_model *x, t_symbol *, long argc, t_atom *argv) 
   if (!m || !m->material) return kVekNone;
   t_symbol *s = atom_getsym(argv + 1);
   for (const char *plain : {"diffuse", "specular", "ambient", "emission"})
-    if (s == sym(plain)) s = sym((std::string("mat_") + plain).c_str());
+    if (s == gensym(plain)) s = gensym((std::string("mat_") + plain).c_str());
   t_atom result;
   atom_setlong(&result, 0);
   object_method_typed(m->material, s, argc - 2, argc > 2 ? argv + 2 : nullptr, &result);
@@ -369,23 +369,23 @@ t_zel_err mSendmaterial(t_rvx_gl_model *x, t_symbol *, long argc, t_atom *argv) 
 }
 
 t_zel_err mAnimmessage(t_rvx_gl_model *x, t_symbol *s, long argc, t_atom *argv) {
-  if (x->animator) rvx_object_method(x->animator, sym("animmessage"), s, (void *)argc, argv);
+  if (x->animator) rvx_object_method(x->animator, vs_animmessage, s, (void *)argc, argv);
   return kVekNone;
 }
 
 t_zel_err mNodemessage(t_rvx_gl_model *x, t_symbol *s, long argc, t_atom *argv) {
-  if (argc >= 1 && argv && x->built && x->loader) rvx_object_method(x->loader, sym("nodemessage"), s, (void *)argc, argv);
+  if (argc >= 1 && argv && x->built && x->loader) rvx_object_method(x->loader, vs_nodemessage, s, (void *)argc, argv);
   return kVekNone;
 }
 
 t_zel_err mGetanimnames(t_rvx_gl_model *x, t_symbol *s, long argc, t_atom *argv, t_atom *rv) {
-  if (x->animator) rvx_object_method(x->animator, sym("getanimnames"), s, (void *)argc, argv, rv);
+  if (x->animator) rvx_object_method(x->animator, vs_getanimnames, s, (void *)argc, argv, rv);
   return kVekNone;
 }
 
 t_zel_err mGetnodenames(t_rvx_gl_model *x, t_symbol *s, long, t_atom *, t_atom *rv) {
   if (!x->built || !x->scene.nodenames || linklist_getsize(x->scene.nodenames) < 1) return kVekNone;
-  const bool bones = s == sym("getbonenames");
+  const bool bones = s == vs_getbonenames;
   std::vector<t_atom> names;
   const long n = (long)linklist_getsize(x->scene.nodenames);
   for (long i = 0; i < n && i < kMaxNames; ++i) {
@@ -411,8 +411,8 @@ void *mGetCache(t_rvx_gl_model *x, t_symbol *name) {
   if (g >= (long)x->scene.numgroups) g = (long)x->scene.numgroups - 1;
   t_rvx_gl_model_mesh *m = x->meshes[g];
   if (!m) return nullptr;
-  if (name == sym("tangent") || name == sym("TANGENT")) return m->tangentcache;
-  if (name == sym("bitangent") || name == sym("BITANGENT")) return m->bitangentcache;
+  if (name == vs_tangent || name == vs_TANGENT) return m->tangentcache;
+  if (name == vs_bitangent || name == vs_BITANGENT) return m->bitangentcache;
   return nullptr;
 }
 
@@ -428,12 +428,12 @@ t_zel_err mGetmaterialDict(t_rvx_gl_model *x, t_symbol *, long argc, t_atom *arg
   if (x->scene.numgroups < 1 || group < 1 || group > x->scene.numgroups) return kVekNone;
   t_rvx_gl_model_mat *m = groupMaterial(x, (long)group - 1);
   if (!m || !m->material || !m->dict) return kVekNone;
-  auto *d = static_cast<t_dictionary *>(object_method(m->material, sym("get_description"), sym("")));
+  auto *d = static_cast<t_dictionary *>(object_method(m->material, vs_get_description, vs_empty));
   if (!d) return kVekNone;
   rvx_gl_model_mat_write_dict(m, d);
   dictionary_clone_to_existing(d, m->dict);
   t_atom out[2];
-  atom_setsym(out, sym("dictionary"));
+  atom_setsym(out, vs_dictionary);
   atom_setsym(out + 1, m->dictname);
   answer(rv, 2, out);
   object_free(d);
@@ -442,10 +442,10 @@ t_zel_err mGetmaterialDict(t_rvx_gl_model *x, t_symbol *, long argc, t_atom *arg
 
 t_zel_err mGetanimDict(t_rvx_gl_model *x, t_symbol *s, long argc, t_atom *argv, t_atom *rv) {
   if (!x->animator) return kVekNone;
-  auto *name = static_cast<t_symbol *>(rvx_object_method(x->animator, sym("getanim_dict"), s, (void *)argc, argv));
+  auto *name = static_cast<t_symbol *>(rvx_object_method(x->animator, vs_getanim_dict, s, (void *)argc, argv));
   if (!name) return kVekNone;
   t_atom out[2];
-  atom_setsym(out, sym("dictionary"));
+  atom_setsym(out, vs_dictionary);
   atom_setsym(out + 1, name);
   answer(rv, 2, out);
   return kVekNone;
@@ -472,7 +472,7 @@ void nodeBoxes(t_rvx_gl_model *x, t_rvx_gl_model_node *node, t_object *parent, l
                                     px, py);
   // "bfixwidth" takes atoms: a plain call would leave its count and array
   // to whatever the registers held.
-  if (box) object_method_typed(box, sym("bfixwidth"), 0, nullptr, nullptr);
+  if (box) object_method_typed(box, vs_bfixwidth, 0, nullptr, nullptr);
   node->clipboard = 1;
   if (box && parent) {
     t_atom a[4];
@@ -480,7 +480,7 @@ void nodeBoxes(t_rvx_gl_model *x, t_rvx_gl_model_node *node, t_object *parent, l
     atom_setlong(a + 1, 0);
     atom_setobj(a + 2, box);
     atom_setlong(a + 3, 0);
-    object_method_typed(x->patcher, sym("connect"), 4, a, nullptr);
+    object_method_typed(x->patcher, vs_connect, 4, a, nullptr);
   }
   py += 25;
   px += 30;
@@ -493,15 +493,15 @@ void nodeBoxes(t_rvx_gl_model *x, t_rvx_gl_model_node *node, t_object *parent, l
 t_zel_err mCopynodes(t_rvx_gl_model *x, t_symbol *, long, t_atom *) {
   if (!x->built || !x->scene.root) return kVekNone;
   if (x->patcher) object_free(x->patcher);
-  x->patcher = static_cast<t_object *>(object_new(sym("nobox"), sym("jpatcher"), 0L, nullptr));
+  x->patcher = static_cast<t_object *>(object_new(vs_nobox, vs_jpatcher, 0L, nullptr));
   if (!x->patcher) return kVekEror;
   long px = 20, py = 20;
   nodeBoxes(x, x->scene.root, nullptr, px, py);
   t_dictionary *d = dictionary_new();
   if (d) {
-    object_method(x->patcher, sym("appendtodictionary"), d);
-    if (t_object *clip = static_cast<t_object *>(object_new(sym("nobox"), sym("clipboard")))) {
-      object_method(clip, sym("fromdictionary"), d);
+    object_method(x->patcher, vs_appendtodictionary, d);
+    if (t_object *clip = static_cast<t_object *>(object_new(vs_nobox, vs_clipboard))) {
+      object_method(clip, vs_fromdictionary, d);
       object_free(clip);
     }
     object_free(d);
@@ -516,16 +516,16 @@ t_zel_err mCopynodes(t_rvx_gl_model *x, t_symbol *, long, t_atom *) {
 void *modelNew(t_symbol *context) {
   auto *x = static_cast<t_rvx_gl_model *>(rvx_object_alloc(g_class));
   if (!x) return nullptr;
-  if (!rvx_ob3d_new(&x->ob, context ? context : sym(""))) {
+  if (!rvx_ob3d_new(&x->ob, context ? context : vs_empty)) {
     object_free(x);
     return nullptr;
   }
-  x->loader = static_cast<t_object *>(rvx_object_new(sym("rvx_gl_model_assimp"), x));
+  x->loader = static_cast<t_object *>(rvx_object_new(vs_rvx_gl_model_assimp, x));
   if (!x->loader) {
     // Making a box of the bundle registers the loader class.
-    if (auto *box = static_cast<t_object *>(newinstance(sym("rvx.gl.model"), 0, nullptr))) {
+    if (auto *box = static_cast<t_object *>(newinstance(vs_rvx_gl_model_dotted, 0, nullptr))) {
       object_free(box);
-      x->loader = static_cast<t_object *>(rvx_object_new(sym("rvx_gl_model_assimp"), x));
+      x->loader = static_cast<t_object *>(rvx_object_new(vs_rvx_gl_model_assimp, x));
       if (!x->loader) {
         object_free(x);
         return nullptr;
@@ -533,7 +533,7 @@ void *modelNew(t_symbol *context) {
     }
   }
   clearScene(x);
-  x->file = sym("");
+  x->file = vs_empty;
   x->material_mode = 1;
   x->verbose = 0;
   x->normalize = 1;
@@ -554,11 +554,11 @@ void modelFree(t_rvx_gl_model *x) {
 }
 
 void label(t_class *c, const char *name, const char *text) {
-  class_attr_addattr_parse(c, name, "label", sym("symbol"), 0, (std::string("\"") + text + "\"").c_str());
+  class_attr_addattr_parse(c, name, "label", vs_symbol, 0, (std::string("\"") + text + "\"").c_str());
 }
 
 void style(t_class *c, const char *name, const char *text) {
-  class_attr_addattr_parse(c, name, "style", sym("symbol"), 0, text);
+  class_attr_addattr_parse(c, name, "style", vs_symbol, 0, text);
 }
 
 void addAttributes(t_class *c) {
@@ -580,16 +580,16 @@ void addAttributes(t_class *c) {
       {"drawskeleton", "long", nullptr, (long)offsetof(t_rvx_gl_model, drawskeleton), "Draw Skeleton"},
   };
   for (const A &a : attrs) {
-    class_addattr(c, attr_offset_new(a.name, sym(a.type), RVX_ATTR_FLAGS, nullptr, a.setter, a.offset));
+    class_addattr(c, attr_offset_new(a.name, gensym(a.type), RVX_ATTR_FLAGS, nullptr, a.setter, a.offset));
     label(c, a.name, a.label);
   }
   for (const char *name : {"verbose", "normalize", "nodeaxes", "drawskeleton"}) style(c, name, "onoff");
   style(c, "material_mode", "enumindex");
-  class_attr_addattr_parse(c, "material_mode", "enumvals", sym("atom"), 0,
+  class_attr_addattr_parse(c, "material_mode", "enumvals", vs_atom, 0,
                            "\"Ignore (Inherit Colors From OB3D)\" \"Diffuse (Use Diffuse Only)\" "
                            "\"All (Use All Color Values)\" \"RMTL (Use Ruvex Material)\"");
   style(c, "animblendmode", "enumindex");
-  class_attr_addattr_parse(c, "animblendmode", "enumvals", sym("atom"), 0, "Average Cumulative");
+  class_attr_addattr_parse(c, "animblendmode", "enumvals", vs_atom, 0, "Average Cumulative");
 
   struct F {
     const char *name, *type, *label;
@@ -598,7 +598,8 @@ void addAttributes(t_class *c) {
                      {"fix_normals", "long", "Fix Normals"},     {"optimize", "long", "Optimize"},
                      {"find_instances", "long", "Find Instances"}, {"smoothing_angle", "float32", "Smoothing Angle"}};
   for (const F &f : flags) {
-    class_addattr(c, attribute_new(f.name, sym(f.type), RVX_ATTR_FLAGS, glMethod(loaderFlagGet), glMethod(loaderFlagSet)));
+    class_addattr(
+        c, attribute_new(f.name, gensym(f.type), RVX_ATTR_FLAGS, glMethod(loaderFlagGet), glMethod(loaderFlagSet)));
     label(c, f.name, f.label);
     if (std::strcmp(f.type, "long") == 0) style(c, f.name, "onoff");
   }
@@ -609,17 +610,17 @@ void addAttributes(t_class *c) {
       {"numanimations", "long", nullptr, (long)offsetof(t_rvx_gl_model, numanimations), "Num Animations"},
   };
   for (const A &a : readonly) {
-    class_addattr(c, attr_offset_new(a.name, sym(a.type), RVX_ATTR_FLAGS | RVX_ATTR_SET_OPAQUE_USER, nullptr,
+    class_addattr(c, attr_offset_new(a.name, gensym(a.type), RVX_ATTR_FLAGS | RVX_ATTR_SET_OPAQUE_USER, nullptr,
                                      glMethod(refuseSet), a.offset));
     label(c, a.name, a.label);
   }
-  class_addattr(c, attr_offset_new("defer_set_file", sym("long"), 0x300, nullptr, nullptr,
-                                   offsetof(t_rvx_gl_model, defer_set_file)));
-  class_addattr(c, attr_offset_new("multiple_draw", sym("long"), 0x300, nullptr, nullptr,
-                                   offsetof(t_rvx_gl_model, multiple_draw)));
+  class_addattr(
+      c, attr_offset_new("defer_set_file", vs_long, 0x300, nullptr, nullptr, offsetof(t_rvx_gl_model, defer_set_file)));
+  class_addattr(
+      c, attr_offset_new("multiple_draw", vs_long, 0x300, nullptr, nullptr, offsetof(t_rvx_gl_model, multiple_draw)));
 
-  if (t_object *a = class_attr_get(c, sym("drawto"))) attr_addfilterset_proc(a, glMethod(drawtoFilter));
-  if (t_object *a = class_attr_get(c, sym("name"))) attr_addfilterset_proc(a, glMethod(nameFilter));
+  if (t_object *a = class_attr_get(c, vs_drawto)) attr_addfilterset_proc(a, glMethod(drawtoFilter));
+  if (t_object *a = class_attr_get(c, vs_name)) attr_addfilterset_proc(a, glMethod(nameFilter));
 }
 
 void addMethods(void *c) {
@@ -654,8 +655,9 @@ void addMethods(void *c) {
 extern "C" {
 
 t_zel_err rvx_gl_model_init(void) {
+  vek::symbolsInit();
   if (g_class) return kVekNone;
-  void *c = rvx_class_new(sym("rvx_gl_model"), glMethod(modelNew), glMethod(modelFree), sizeof(t_rvx_gl_model),
+  void *c = rvx_class_new(vs_rvx_gl_model, glMethod(modelNew), glMethod(modelFree), sizeof(t_rvx_gl_model),
                           (long)atomtype_defsym, 0L);
   if (!c) return kVekEror;
   if (!rvx_ob3d_setup(c, offsetof(t_rvx_gl_model, ob3d), 0)) return kVekEror;
@@ -677,7 +679,7 @@ void model_load_scene(t_rvx_gl_model *x) {
     freeList(x->materials, true);
     return;
   }
-  rvx_object_method(x->loader, sym("load_scene"), &x->scene, (void *)(long)x->normalize, (void *)(long)x->verbose);
+  rvx_object_method(x->loader, vs_load_scene, &x->scene, (void *)(long)x->normalize, (void *)(long)x->verbose);
   if (!x->scene.scene) {
     freeList(x->textures, true);
     freeList(x->materials, true);
@@ -732,7 +734,7 @@ void model_unload_scene(t_rvx_gl_model *x) {
   freeList(x->skeleton, false);
   if (x->animator) object_free(x->animator);
   x->animator = nullptr;
-  if (x->loader) rvx_object_method(x->loader, sym("unload_scene"));
+  if (x->loader) rvx_object_method(x->loader, vs_unload_scene);
   clearScene(x);
   x->built = 0;
 }

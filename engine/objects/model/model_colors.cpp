@@ -6,6 +6,7 @@
 // with its type and those colours. It is not a "rvx_gl_material", so scene
 // graphs do not count it among their materials.
 #include "engine/core/gl_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "engine/objects/model/model_internal.h"
 
 namespace {
@@ -20,7 +21,7 @@ void *g_class = nullptr;
 void *colorsNew(t_symbol *context) {
   auto *x = static_cast<t_rvx_gl_model_colors *>(rvx_object_alloc(g_class));
   if (!x) return nullptr;
-  if (!rvx_ob3d_new(&x->ob, context ? context : gensym(""))) {
+  if (!rvx_ob3d_new(&x->ob, context ? context : vs_empty)) {
     object_free(x);
     return nullptr;
   }
@@ -41,13 +42,13 @@ void *colorsDescription(t_rvx_gl_model_colors *x, t_symbol *) {
   if (!x->ob3d) return nullptr;
   t_dictionary *d = dictionary_new();
   if (!d) return nullptr;
-  dictionary_appendsym(d, gensym("type"), gensym("rvx_gl_model_colors"));
+  dictionary_appendsym(d, vs_type, vs_rvx_gl_model_colors);
   const t_rvx_ob3d *r = x->ob3d;
   appendFloats(d, "mat_ambient", r->mat_ambient, 4);
   appendFloats(d, "mat_diffuse", r->mat_diffuse, 4);
   appendFloats(d, "mat_specular", r->mat_specular, 4);
   appendFloats(d, "mat_emission", r->mat_emission, 4);
-  dictionary_appendfloat(d, gensym("shininess"), r->shininess);
+  dictionary_appendfloat(d, vs_shininess, r->shininess);
   return d;
 }
 
@@ -58,7 +59,7 @@ void *colorsDraw(t_rvx_gl_model_colors *) { return nullptr; }
 extern "C" t_zel_err rvx_gl_model_colors_init(void) {
   if (g_class) return kVekNone;
   using vek::glMethod;
-  void *c = rvx_class_new(gensym("rvx_gl_model_colors"), glMethod(colorsNew), glMethod(colorsFree),
+  void *c = rvx_class_new(vs_rvx_gl_model_colors, glMethod(colorsNew), glMethod(colorsFree),
                           sizeof(t_rvx_gl_model_colors), (long)atomtype_defsym, 0L);
   if (!c) return kVekEror;
   if (!rvx_ob3d_setup(c, offsetof(t_rvx_gl_model_colors, ob3d), OB3D_NOT_AUTODRAWN)) return kVekEror;

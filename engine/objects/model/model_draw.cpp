@@ -7,16 +7,15 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/core/gl_geometry_internal.h"
 #include "engine/core/gl_ffp_internal.h"
+#include "engine/core/gl_geometry_internal.h"
 #include "engine/core/gl_internal.h"
 #include "engine/core/gl_state_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "engine/objects/model/model_internal.h"
 #include "rvx/rvx_math.h"
 
 namespace {
-
-t_symbol *sym(const char *s) { return gensym(s); }
 
 enum : long {
   kIgnore = 0x4,
@@ -30,7 +29,7 @@ enum : long {
   kPrevious = 0x400,
 };
 
-bool named(t_symbol *s) { return s && s != sym("") && s->s_name[0]; }
+bool named(t_symbol *s) { return s && s != vs_empty && s->s_name[0]; }
 
 t_rvx_gl_model_node *nodeNamed(t_rvx_gl_model *x, t_symbol *name) {
   t_object *n = nullptr;
@@ -81,7 +80,7 @@ t_zel_err setupTextures(t_rvx_gl_model *x, t_symbol *texture) {
       x->material_mode = 2;
       break;
   }
-  x->drawflags = x->loader ? (long)(t_ptr_int)rvx_object_method(x->loader, sym("getmtlmode"), (void *)flags) : flags;
+  x->drawflags = x->loader ? (long)(t_ptr_int)rvx_object_method(x->loader, vs_getmtlmode, (void *)flags) : flags;
   return kVekNone;
 }
 
@@ -129,7 +128,7 @@ void drawGeometry(t_rvx_gl_model *x, t_rvx_gl_model_mesh *m, t_rvx_gl_state *sta
   if (!m->geometry) return;
   if (rvx_gl_model_draw_observer) rvx_gl_model_draw_observer(x, m, state, (x->drawflags & kShadow) ? 's' : 'd');
   if (!r) {
-    object_method(m->geometry, sym((x->drawflags & kShadow) ? "drawshadow" : "draw"), state);
+    object_method(m->geometry, (x->drawflags & kShadow) ? vs_drawshadow : vs_draw, state);
     return;
   }
   const t_atom_long boundcalc = r->boundcalc;
@@ -202,10 +201,10 @@ void renderScene(t_rvx_gl_model *x, t_rvx_gl_state *state, bool matrixOutput) {
     }
     if (m->aimesh && m->aimesh->mNumBones > 0) {
       const bool unit = matrixOutput && x->normalize;
-      if (unit && x->loader) rvx_object_method(x->loader, sym("updateunitnode"), (void *)0);
+      if (unit && x->loader) rvx_object_method(x->loader, vs_updateunitnode, (void *)0);
       rvx_gl_model_mesh_doskinning(m, x->scene.nodetable, x->invxform);
       rvx_gl_model_resubmit_buffers(m);
-      if (unit && x->loader) rvx_object_method(x->loader, sym("updateunitnode"), (void *)1);
+      if (unit && x->loader) rvx_object_method(x->loader, vs_updateunitnode, (void *)1);
     }
     if (matrixOutput)
       rvx_gl_model_mesh_drawchunk(m);
@@ -247,10 +246,10 @@ void matrixOutput(t_rvx_gl_model *x, t_rvx_gl_state *state) {
   long colors = 0;
   t_atom *atoms = nullptr;
   if (flags & (kAll | kMaterialObject)) {
-    autoMaterial = object_attr_getlong(x, sym("auto_material"));
-    object_attr_setlong(x, sym("auto_material"), 0);
+    autoMaterial = object_attr_getlong(x, vs_auto_material);
+    object_attr_setlong(x, vs_auto_material, 0);
   } else if (flags & kDiffuse) {
-    if (object_attr_getvalueof(x, sym("color"), &colors, &atoms) == KERR_NONE && atoms)
+    if (object_attr_getvalueof(x, vs_color, &colors, &atoms) == KERR_NONE && atoms)
       for (long i = 0; i < colors && i < 4; ++i) color[i] = (float)atom_getfloat(atoms + i);
     if (atoms) sysmem_freeptr(atoms);
   }
@@ -272,11 +271,11 @@ void matrixOutput(t_rvx_gl_model *x, t_rvx_gl_state *state) {
       std::memcpy(r->mat_emission, kept[3], sizeof kept[3]);
       r->shininess = shininess;
     }
-    object_attr_setlong(x, sym("auto_material"), autoMaterial);
+    object_attr_setlong(x, vs_auto_material, autoMaterial);
   } else if (flags & kDiffuse) {
     t_atom a[4];
     for (int i = 0; i < 4; ++i) atom_setfloat(a + i, color[i]);
-    object_attr_setvalueof(x, sym("color"), 4, a);
+    object_attr_setvalueof(x, vs_color, 4, a);
   }
 }
 
@@ -382,7 +381,7 @@ t_zel_err rvx_gl_model_draw(t_rvx_gl_model *x) {
   if (!x->built) return kVekNone;
   // Also brings the animation and the nodes' world matrices up to date,
   // which the chunks of a draw without a state need too.
-  if (x->loader) rvx_object_method(x->loader, sym("getinvxform"), x->invxform);
+  if (x->loader) rvx_object_method(x->loader, vs_getinvxform, x->invxform);
   t_rvx_gl_state *state =
       shadowPass ? static_cast<t_rvx_gl_state *>(r->shadow_state) : rvx_ob3d_state_get(&x->ob);
   const bool matrixout = r && r->matrixoutput;
@@ -391,7 +390,7 @@ t_zel_err rvx_gl_model_draw(t_rvx_gl_model *x) {
     drawSelectedChunks(x);
     return kVekNone;
   }
-  t_symbol *texture = r->texture_count > 0 && r->texture[0] ? r->texture[0] : sym("");
+  t_symbol *texture = r->texture_count > 0 && r->texture[0] ? r->texture[0] : vs_empty;
   if (texture != x->lasttexture || (long)r->tex_map != x->lasttexturemap) {
     x->lasttexture = texture;
     x->lasttexturemap = (long)r->tex_map;
@@ -405,7 +404,7 @@ t_zel_err rvx_gl_model_draw(t_rvx_gl_model *x) {
       m->normalize = (long)x->normalize;
       rvx_gl_model_mesh_rebuild_buffers(m);
       for (t_object *v : m->vbo)
-        if (v) object_method(v, sym("destroy"));
+        if (v) object_method(v, vs_destroy);
     }
     setupTextures(x, texture);
     x->rebuild = 0;

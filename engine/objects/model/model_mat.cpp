@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "engine/core/gl_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "engine/objects/model/model_internal.h"
 
 namespace {
@@ -15,8 +16,6 @@ using vek::glMethod;
 void *g_mat = nullptr;
 void *g_bone = nullptr;
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 void identity(float *m) {
   for (int i = 0; i < 16; ++i) m[i] = (i % 5 == 0) ? 1.f : 0.f;
 }
@@ -24,7 +23,7 @@ void identity(float *m) {
 void *matNew(t_symbol *model, long index) {
   auto *x = static_cast<t_rvx_gl_model_mat *>(rvx_object_alloc(g_mat));
   if (!x) return nullptr;
-  x->modelname = model ? model : sym("");
+  x->modelname = model ? model : vs_empty;
   x->aimaterial = nullptr;
   x->material = nullptr;
   x->wrapper = 0;
@@ -62,13 +61,13 @@ void boneFree(t_rvx_gl_model_bone *) {}
 void setFloats(t_object *o, const char *name, const float *v, long n) {
   t_atom a[4];
   for (long i = 0; i < n; ++i) atom_setfloat(a + i, v[i]);
-  object_attr_setvalueof(o, sym(name), n, a);
+  object_attr_setvalueof(o, gensym(name), n, a);
 }
 
 void appendFloats(t_dictionary *d, const char *name, const float *v, long n) {
   t_atom a[4];
   for (long i = 0; i < n; ++i) atom_setfloat(a + i, v[i]);
-  dictionary_appendatoms(d, sym(name), n, a);
+  dictionary_appendatoms(d, gensym(name), n, a);
 }
 
 }  // namespace
@@ -87,11 +86,11 @@ t_zel_err rvx_gl_model_mesh_init(void) {
   if (g_mat) return kVekNone;
   for (const char *s : {"diffuse", "specular", "ambient", "emission", "shininess", "mat_diffuse", "mat_specular",
                         "mat_ambient", "mat_emission", "color"})
-    sym(s);
-  void *m = rvx_class_new(sym("rvx_gl_model_mat"), glMethod(matNew), glMethod(matFree), sizeof(t_rvx_gl_model_mat),
+    gensym(s);
+  void *m = rvx_class_new(vs_rvx_gl_model_mat, glMethod(matNew), glMethod(matFree), sizeof(t_rvx_gl_model_mat),
                           (long)RVX_METHOD_CANT, 0L);
-  void *b = rvx_class_new(sym("rvx_gl_model_bone"), glMethod(boneNew), glMethod(boneFree),
-                          sizeof(t_rvx_gl_model_bone), (long)RVX_METHOD_CANT, 0L);
+  void *b = rvx_class_new(vs_rvx_gl_model_bone, glMethod(boneNew), glMethod(boneFree), sizeof(t_rvx_gl_model_bone),
+                          (long)RVX_METHOD_CANT, 0L);
   if (!m || !b) return kVekEror;
   rvx_class_register(m);
   rvx_class_register(b);
@@ -103,7 +102,7 @@ t_zel_err rvx_gl_model_mesh_init(void) {
 t_rvx_ob3d *rvx_gl_model_mat_getob3d(t_rvx_gl_model_mat *m) {
   if (!m || !m->material) return nullptr;
   t_object *carrier = m->material;
-  if (m->wrapper) carrier = static_cast<t_object *>(object_method(m->material, sym("get_material")));
+  if (m->wrapper) carrier = static_cast<t_object *>(object_method(m->material, vs_get_material));
   return carrier ? rvx_ob3d_get(carrier) : nullptr;
 }
 
@@ -129,11 +128,11 @@ void rvx_gl_model_mat_write_dict(t_rvx_gl_model_mat *m, t_dictionary *d) {
   appendFloats(d, "mat_specular", c->mat_specular, 4);
   appendFloats(d, "mat_ambient", c->mat_ambient, 4);
   appendFloats(d, "mat_emission", c->mat_emission, 4);
-  dictionary_appendfloat(d, sym("shininess"), c->shininess);
+  dictionary_appendfloat(d, vs_shininess, c->shininess);
 }
 
 void set_material_drawto(t_rvx_gl_model_mat *m, t_symbol *name) {
-  if (m && m->material) object_attr_setsym(m->material, sym("drawto"), name);
+  if (m && m->material) object_attr_setsym(m->material, vs_drawto, name);
 }
 
 }  // extern "C"

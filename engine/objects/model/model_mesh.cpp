@@ -6,16 +6,15 @@
 
 #include <cstring>
 
-#include "engine/core/gl_geometry_internal.h"
 #include "engine/core/gl_ffp_internal.h"
+#include "engine/core/gl_geometry_internal.h"
 #include "engine/core/gl_internal.h"
 #include "engine/core/gl_state_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "engine/objects/model/model_internal.h"
 #include "rvx/rvx_math.h"
 
 namespace {
-
-t_symbol *sym(const char *s) { return gensym(s); }
 
 const int32_t kPositionTags[] = {2, 22, 0};
 const int32_t kTexcoordTags[] = {3, 22, 0};
@@ -40,7 +39,7 @@ void setView(t_rvx_gl_geometry *g, const int32_t *tags, int64_t bytes, void *dat
   t_rvx_gl_buffer_data record{};
   rvx_gl_buffer_data_create_tagged(&record, tags, bytes, data);
   t_rvx_gl_buffer_data *records[1] = {&record};
-  object_method(g, sym("setdata"), (void *)1, records);
+  object_method(g, vs_setdata, (void *)1, records);
   rvx_gl_buffer_data_destroy_tagged(&record);
 }
 
@@ -60,7 +59,7 @@ float *copyOf(const aiVector3D *v, unsigned n) {
 void buildBuffers(t_rvx_gl_model_mesh *m) {
   const aiMesh *mesh = m->aimesh;
   if (!mesh) return;
-  if (!m->geometry) m->geometry = static_cast<t_rvx_gl_geometry *>(rvx_object_new(sym("rvx_gl_geometry")));
+  if (!m->geometry) m->geometry = static_cast<t_rvx_gl_geometry *>(rvx_object_new(vs_rvx_gl_geometry));
   if (!m->geometry) return;
   ++m->builds;
   const unsigned n = mesh->mVertices ? mesh->mNumVertices : 0;
@@ -126,7 +125,7 @@ void buildChunk(t_rvx_gl_model_mesh *m, long normalize, const float *mx) {
   const unsigned faces = mesh->mFaces ? mesh->mNumFaces : 0;
   // A mesh without faces has no cells to hand out: no chunk, and nothing lacks.
   if (faces == 0) return;
-  t_rvx_glchunk *c = rvx_glchunk_new(sym("triangles"), 8, (long)faces * 3, 0);
+  t_rvx_glchunk *c = rvx_glchunk_new(vs_triangles, 8, (long)faces * 3, 0);
   Cells cells = cellsOf(c);
   if (!c || !cells.data) {
     if (c) rvx_glchunk_delete(c);
@@ -185,7 +184,7 @@ void buildBones(t_rvx_gl_model_mesh *m, t_rvx_gl_model_node *root, t_symbol *mod
     aiBone *bone = mesh->mBones[b];
     if (!bone || bone->mName.length == 0) continue;
     t_symbol *name = rvx_gl_model_name(model, bone->mName.C_Str());
-    auto *rec = static_cast<t_rvx_gl_model_bone *>(rvx_object_new(sym("rvx_gl_model_bone"), name));
+    auto *rec = static_cast<t_rvx_gl_model_bone *>(rvx_object_new(vs_rvx_gl_model_bone, name));
     if (!rec) continue;
     t_rvx_gl_model_node *node = find_node_with_name(root, name);
     // A second bone of one name would leave the first unreachable in the table.
@@ -195,7 +194,7 @@ void buildBones(t_rvx_gl_model_mesh *m, t_rvx_gl_model_node *root, t_symbol *mod
     }
     rec->ainode = node->ainode;
     rec->aibone = bone;
-    if (m->loader) rvx_object_method(m->loader, sym("aimat4_to_rvxmat4"), &bone->mOffsetMatrix, rec->offset);
+    if (m->loader) rvx_object_method(m->loader, vs_aimat4_to_rvxmat4, &bone->mOffsetMatrix, rec->offset);
     std::memcpy(rec->skin, rec->offset, sizeof rec->skin);
     rvx_mat3_from_mat4(reinterpret_cast<t_rvx_mat3 *>(rec->normal), reinterpret_cast<const t_rvx_mat4 *>(rec->skin));
     hashtab_store(m->bones, name, &rec->ob);
@@ -232,7 +231,7 @@ t_rvx_gl_model_mesh *rvx_gl_model_mesh_new(t_rvx_ob3d *ob3d, t_object *loader) {
   m->tangentcache = rvx_gl_cache_new(1, 1, GL_FLOAT);
   m->bitangentcache = rvx_gl_cache_new(1, 1, GL_FLOAT);
   bool vbos = true;
-  for (t_object *&v : m->vbo) vbos = (v = static_cast<t_object *>(rvx_object_new(sym("rvx_gl_vbo")))) && vbos;
+  for (t_object *&v : m->vbo) vbos = (v = static_cast<t_object *>(rvx_object_new(vs_rvx_gl_vbo))) && vbos;
   if (m->texturenames) linklist_flags(m->texturenames, ownflag_data);
   if (m->instances) linklist_flags(m->instances, ownflag_data);
   if (m->bonenames) linklist_flags(m->bonenames, ownflag_data);

@@ -9,6 +9,7 @@
 #include "engine/core/gl_geometry_internal.h"
 #include "engine/core/gl_internal.h"
 #include "engine/core/gl_state_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "engine/core/ob3d_internal.h"
 #include "engine/objects/path/extrusion_internal.h"
 #include "engine/objects/path/path_internal.h"
@@ -22,8 +23,6 @@ using vek::glMethod;
 void *g_class = nullptr;
 t_symbol *g_evaluator_class = nullptr;
 bool g_box_class_made = false;
-
-t_symbol *sym(const char *s) { return gensym(s); }
 
 t_symbol *s_linear, *s_spline, *s_line, *s_ribbon, *s_tube, *s_contour, *s_pointcount, *s_closed, *s_getpoint,
     *s_gethandle, *s_edit, *s_none, *s_angle;
@@ -131,10 +130,10 @@ t_zel_err forwardAttr(t_rvx_gl_path *x, t_symbol *name, long count, t_atom *atom
   return kVekNone;
 }
 t_zel_err autohandlesFilter(t_rvx_gl_path *x, t_object *, long count, t_atom *atoms) {
-  return forwardAttr(x, sym("autohandles"), count, atoms);
+  return forwardAttr(x, vs_autohandles, count, atoms);
 }
 t_zel_err interpmodeFilter(t_rvx_gl_path *x, t_object *, long count, t_atom *atoms) {
-  return forwardAttr(x, sym("interpmode"), count, atoms);
+  return forwardAttr(x, vs_interpmode, count, atoms);
 }
 
 t_zel_err recalcFilter(t_rvx_gl_path *x, t_object *, long count, t_atom *atoms) {
@@ -152,9 +151,9 @@ t_zel_err refuseSet(t_rvx_gl_path *, t_object *, long, t_atom *) { return kVekEr
 // ---- messages
 
 t_zel_err pathMatrix(t_rvx_gl_path *x, t_symbol *s, long argc, t_atom *argv) {
-  t_symbol *name = argc > 0 && argv && atom_gettype(argv) == atomtype_sym ? atom_getsym(argv) : sym("");
-  auto *src = name != sym("") ? static_cast<t_object *>(rvx_object_findregistered(name)) : nullptr;
-  if (!src || !object_method(src, sym("class_rvx_matrix"))) {
+  t_symbol *name = argc > 0 && argv && atom_gettype(argv) == atomtype_sym ? atom_getsym(argv) : vs_empty;
+  auto *src = name != vs_empty ? static_cast<t_object *>(rvx_object_findregistered(name)) : nullptr;
+  if (!src || !object_method(src, vs_class_rvx_matrix)) {
     object_post(nullptr, "rvx.gl.path: couldn't get matrix object %s.", name->s_name);
     return kVekEror;
   }
@@ -172,7 +171,7 @@ t_zel_err pathMatrix(t_rvx_gl_path *x, t_symbol *s, long argc, t_atom *argv) {
   if (planes > 9) x->aux |= PATH_AUX_ORIENT;
   x->matrix_info.planecount = kPathValues;
   if (!x->matrix) {
-    x->matrix = static_cast<t_object *>(rvx_object_new(sym("rvx_matrix"), &x->matrix_info));
+    x->matrix = static_cast<t_object *>(rvx_object_new(vs_rvx_matrix, &x->matrix_info));
     if (!x->matrix) {
       rvx_gl_object_error(&x->ob, "rvx.gl.path: could not allocate matrix.");
       return kVekEror;
@@ -192,7 +191,7 @@ t_zel_err pathMatrix(t_rvx_gl_path *x, t_symbol *s, long argc, t_atom *argv) {
     t_atom a[2], rv;
     atom_setlong(a, k);
     atom_setfloat(a + 1, kPlaneDefaults[k]);
-    object_method_typed(x->matrix, sym("fillplane"), 2, a, &rv);
+    object_method_typed(x->matrix, vs_fillplane, 2, a, &rv);
   }
   t_atom m;
   atom_setsym(&m, x->matrix_name);
@@ -204,7 +203,7 @@ t_zel_err pathMatrix(t_rvx_gl_path *x, t_symbol *s, long argc, t_atom *argv) {
 
 t_zel_err pathPoint(t_rvx_gl_path *x, t_symbol *s, long argc, t_atom *argv) {
   if (!hasValues(argc, argv)) return kVekEror;
-  const bool insert = s == sym("insert");
+  const bool insert = s == vs_insert;
   long at = 0;
   if (insert) {
     if (atom_getlong(argv) > x->pointcount) {
@@ -379,7 +378,7 @@ void *mDraw(t_rvx_gl_path *x) {
 
 void *rvx_gl_path_new(t_symbol *context) {
   if (!g_box_class_made) {
-    if (t_object *box = static_cast<t_object *>(newinstance(sym("rvx.path"), 0, nullptr))) {
+    if (t_object *box = static_cast<t_object *>(newinstance(vs_rvx_path_dotted, 0, nullptr))) {
       object_free(box);
       g_box_class_made = true;
     } else {
@@ -388,7 +387,7 @@ void *rvx_gl_path_new(t_symbol *context) {
   }
   auto *x = static_cast<t_rvx_gl_path *>(rvx_object_alloc(g_class));
   if (!x) return nullptr;
-  if (!rvx_ob3d_new(&x->ob, context ? context : sym(""))) {
+  if (!rvx_ob3d_new(&x->ob, context ? context : vs_empty)) {
     object_free(x);
     return nullptr;
   }
@@ -453,15 +452,15 @@ void rvx_gl_path_free(t_rvx_gl_path *x) {
 }
 
 void label(t_class *c, const char *name, const char *text) {
-  class_attr_addattr_parse(c, name, "label", sym("symbol"), 0, (std::string("\"") + text + "\"").c_str());
+  class_attr_addattr_parse(c, name, "label", vs_symbol, 0, (std::string("\"") + text + "\"").c_str());
 }
 
 void style(t_class *c, const char *name, const char *kind) {
-  class_attr_addattr_parse(c, name, "style", sym("symbol"), 0, kind);
+  class_attr_addattr_parse(c, name, "style", vs_symbol, 0, kind);
 }
 
 void enumvals(t_class *c, const char *name, const char *values) {
-  class_attr_addattr_parse(c, name, "enumvals", sym("atom"), 0, values);
+  class_attr_addattr_parse(c, name, "enumvals", vs_atom, 0, values);
 }
 
 void addAttributes(t_class *c) {
@@ -489,18 +488,19 @@ void addAttributes(t_class *c) {
       {"endcap", "long", 1, nullptr, recalc, (long)offsetof(t_rvx_gl_path, endcap), "End Cap"},
   };
   for (const A &a : attrs) {
-    t_object *attr = a.size > 1 ? attr_offset_array_new(a.name, sym(a.type), a.size, RVX_ATTR_FLAGS, nullptr, a.setter,
-                                                       0, a.offset)
-                                : attr_offset_new(a.name, sym(a.type), RVX_ATTR_FLAGS, nullptr, a.setter, a.offset);
+    t_object *attr = a.size > 1 ? attr_offset_array_new(a.name, gensym(a.type), a.size, RVX_ATTR_FLAGS, nullptr,
+                                                        a.setter, 0, a.offset)
+                                : attr_offset_new(a.name, gensym(a.type), RVX_ATTR_FLAGS, nullptr, a.setter, a.offset);
     if (!attr) continue;
     class_addattr(c, attr);
     if (a.filter) rvx_attr_addfilterset_proc(attr, a.filter);
     label(c, a.name, a.label);
   }
   for (const char *name : {"pointcount", "closed"}) {
-    class_addattr(c, attr_offset_new(name, sym("long"), RVX_ATTR_FLAGS | RVX_ATTR_SET_OPAQUE_USER | RVX_ATTR_SET_OPAQUE,
-                                     nullptr, glMethod(refuseSet),
-                                     name[0] == 'p' ? offsetof(t_rvx_gl_path, pointcount) : offsetof(t_rvx_gl_path, closed)));
+    class_addattr(
+        c, attr_offset_new(name, vs_long, RVX_ATTR_FLAGS | RVX_ATTR_SET_OPAQUE_USER | RVX_ATTR_SET_OPAQUE, nullptr,
+                           glMethod(refuseSet),
+                           name[0] == 'p' ? offsetof(t_rvx_gl_path, pointcount) : offsetof(t_rvx_gl_path, closed)));
   }
   label(c, "pointcount", "Point Count");
   label(c, "closed", "Closed");
@@ -518,15 +518,15 @@ void addAttributes(t_class *c) {
   style(c, "joinstyle", "enum");
   enumvals(c, "joinstyle", "\"\t\" raw angle cut round");
 
-  rvx_class_addattr(c, attr_offset_new("displaylist", sym("long"), RVX_ATTR_FLAGS, nullptr, nullptr,
+  rvx_class_addattr(c, attr_offset_new("displaylist", vs_long, RVX_ATTR_FLAGS, nullptr, nullptr,
                                        offsetof(t_rvx_gl_path, displaylist)));
-  if (!class_attr_get(c, sym("displaylist")))
-    class_addattr(c, attribute_new("displaylist", sym("long"), RVX_ATTR_FLAGS, glMethod(object_attr_obsolete_getter),
+  if (!class_attr_get(c, vs_displaylist))
+    class_addattr(c, attribute_new("displaylist", vs_long, RVX_ATTR_FLAGS, glMethod(object_attr_obsolete_getter),
                                    glMethod(object_attr_obsolete_setter)));
-  class_attr_addattr_parse(c, "displaylist", "obsolete", sym("long"), 0, "1");
-  class_attr_addattr_parse(c, "displaylist", "invisible", sym("long"), 0, "1");
+  class_attr_addattr_parse(c, "displaylist", "obsolete", vs_long, 0, "1");
+  class_attr_addattr_parse(c, "displaylist", "invisible", vs_long, 0, "1");
 
-  if (t_object *a = class_attr_get(c, sym("boundcalc"))) rvx_attr_addfilterset_proc(a, glMethod(boundcalcFilter));
+  if (t_object *a = class_attr_get(c, vs_boundcalc)) rvx_attr_addfilterset_proc(a, glMethod(boundcalcFilter));
 }
 
 void addMethods(void *c) {
@@ -559,23 +559,24 @@ extern "C" {
 void rvx_gl_path_set_evaluator_class(t_symbol *name) { g_evaluator_class = name; }
 
 t_zel_err rvx_gl_path_init(void) {
+  vek::symbolsInit();
   if (g_class) return kVekNone;
   if (rvx_gl_geometry_init() != kVekNone) return kVekEror;
-  if (!g_evaluator_class) g_evaluator_class = sym("rvx_path");
-  void *c = rvx_class_new(sym("rvx_gl_path"), glMethod(rvx_gl_path_new), glMethod(rvx_gl_path_free),
-                          sizeof(t_rvx_gl_path), (long)atomtype_defsym, 0L);
+  if (!g_evaluator_class) g_evaluator_class = vs_rvx_path;
+  void *c = rvx_class_new(vs_rvx_gl_path, glMethod(rvx_gl_path_new), glMethod(rvx_gl_path_free), sizeof(t_rvx_gl_path),
+                          (long)atomtype_defsym, 0L);
   if (!c) return kVekEror;
   if (!rvx_ob3d_setup(c, offsetof(t_rvx_gl_path, ob3d), OB3D_SKIP_MATRIXOUTPUT)) return kVekEror;
   addAttributes(static_cast<t_class *>(c));
   addMethods(c);
   rvx_class_register(c);
-  s_linear = sym("linear"), s_spline = sym("spline"), s_line = sym("line"), s_ribbon = sym("ribbon");
-  s_tube = sym("tube"), s_contour = sym("contour"), s_pointcount = sym("pointcount"), s_closed = sym("closed");
-  s_getpoint = sym("getpoint"), s_gethandle = sym("gethandle"), s_edit = sym("edit"), s_none = sym("none");
-  s_angle = sym("angle");
+  s_linear = vs_linear, s_spline = vs_spline, s_line = vs_line, s_ribbon = vs_ribbon;
+  s_tube = vs_tube, s_contour = vs_contour, s_pointcount = vs_pointcount, s_closed = vs_closed;
+  s_getpoint = vs_getpoint, s_gethandle = vs_gethandle, s_edit = vs_edit, s_none = vs_none;
+  s_angle = vs_angle;
   for (const char *name : {"fillplane", "addcolor", "setcolor", "addscale", "setscale", "addorient", "setorient",
                            "facet", "edge", "pathedge", "raw", "cut", "round"})
-    sym(name);
+    gensym(name);
   g_class = c;
   return kVekNone;
 }
@@ -613,8 +614,8 @@ bool path_draw(t_rvx_gl_path *x) {
   auto *samples = static_cast<double *>(sysmem_newptr((t_ptr_size)bound * kPathValues * sizeof(double)));
   if (!samples) return false;
   long count = 0;
-  method eval = object_method_direct_getmethod(x->evaluator, sym("evaltoarray"));
-  auto *target = static_cast<t_object *>(object_method_direct_getobject(x->evaluator, sym("evaltoarray")));
+  method eval = object_method_direct_getmethod(x->evaluator, vs_evaltoarray);
+  auto *target = static_cast<t_object *>(object_method_direct_getobject(x->evaluator, vs_evaltoarray));
   if (eval && target)
     vek::invoke<t_zel_err>(eval, target, (long)x->segments, samples, &count, (double)x->evalin, (double)x->evalout);
   if (count > bound * kPathValues) count = bound * kPathValues;
@@ -685,7 +686,7 @@ void path_draw_handles(t_rvx_gl_path *x) {
 
 t_zel_err rvx_gl_path_doboundcalc(t_rvx_gl_path *x) {
   float minimum[3] = {0, 0, 0}, maximum[3] = {0, 0, 0};
-  if (x->evaluator) object_method(x->evaluator, sym("calcbounds"), minimum, maximum);
+  if (x->evaluator) object_method(x->evaluator, vs_calcbounds, minimum, maximum);
   const float e = std::fabs(x->extrudescale[0]);
   for (int c = 0; c < 3; ++c)
     if (maximum[c] - minimum[c] <= 1e-5f) {
@@ -693,7 +694,7 @@ t_zel_err rvx_gl_path_doboundcalc(t_rvx_gl_path *x) {
       maximum[c] = e;
     }
   const float bounds[6] = {minimum[0], minimum[1], minimum[2], maximum[0], maximum[1], maximum[2]};
-  object_attr_setfloat_array(x, sym("bounds"), 6, bounds);
+  object_attr_setfloat_array(x, vs_bounds, 6, bounds);
   x->bounds_pending = 0;
   return kVekNone;
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "engine/core/gl_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "engine/objects/path/extrusion_internal.h"
 #include "engine/objects/path/path_internal.h"
 
@@ -100,10 +101,10 @@ bool prepare(t_rvx_gl_path *x, const double *samples, Build &w, bool transforms)
 }
 
 int32_t normalBits(t_rvx_gl_path *x) {
-  if (x->normgen == gensym("facet")) return TUBE_NORM_FACET;
-  if (x->normgen == gensym("edge")) return TUBE_NORM_EDGE;
-  if (x->normgen == gensym("pathedge")) return TUBE_NORM_PATH_EDGE;
-  x->normgen = gensym("none");
+  if (x->normgen == vs_facet) return TUBE_NORM_FACET;
+  if (x->normgen == vs_edge) return TUBE_NORM_EDGE;
+  if (x->normgen == vs_pathedge) return TUBE_NORM_PATH_EDGE;
+  x->normgen = vs_none;
   return 0;
 }
 
@@ -111,7 +112,7 @@ int32_t joinBits(t_rvx_gl_path *x) {
   static const char *const kJoins[] = {"raw", "angle", "cut", "round"};
   for (int32_t k = 0; k < 4; ++k)
     if (x->joinstyle == gensym(kJoins[k])) return k + 1;
-  x->joinstyle = gensym("");
+  x->joinstyle = vs_empty;
   return 0;
 }
 

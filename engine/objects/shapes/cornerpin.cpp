@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/core/gl_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "engine/objects/shapes/cornerpin_internal.h"
 #include "engine/objects/shapes/surfaces_internal.h"
 #include "engine/scene/scenegraph_internal.h"
@@ -19,8 +20,6 @@ namespace cp = vek::cornerpin;
 void *g_class = nullptr;
 t_symbol *s_upper_left, *s_upper_right, *s_lower_left, *s_lower_right, *s_absolute, *s_relative,
     *s_absolute_texture;
-
-t_symbol *sym(const char *s) { return gensym(s); }
 
 // The attribute of record k (upper left, upper right, lower right, lower
 // left) and its name.
@@ -95,8 +94,8 @@ t_zel_err uiPrioritySet(t_rvx_gl_cornerpin *x, t_object *, long count, t_atom *a
   if (v == x->ui_priority) return kVekNone;
   x->ui_priority = v;
   // A change of layer sorts the scene's mouse clients again.
-  object_attr_setlong(x, sym("layer"), v + 1);
-  object_attr_setlong(x, sym("layer"), v);
+  object_attr_setlong(x, vs_layer, v + 1);
+  object_attr_setlong(x, vs_layer, v);
   return kVekNone;
 }
 
@@ -147,16 +146,16 @@ void *mReset(t_rvx_gl_cornerpin *x, t_symbol *, long, t_atom *) {
 void *mMatrix(t_rvx_gl_cornerpin *x, t_symbol *s, long argc, t_atom *argv) {
   if (argc < 1 || !argv) return nullptr;
   t_symbol *name = atom_getsym(argv);
-  if (name != sym("") && !rvx_object_findregistered(name)) {
+  if (name != vs_empty && !rvx_object_findregistered(name)) {
     rvx_object_error(x, "rvx.gl.cornerpin: couldn't get matrix object!");
     return nullptr;
   }
   if (!x->texture) return nullptr;
   {
     vek::surfaces::UploadContext context(&x->ob);
-    object_method_typed(x->texture, s ? s : sym("rvx_matrix"), argc, argv, nullptr);
+    object_method_typed(x->texture, s ? s : vs_rvx_matrix, argc, argv, nullptr);
   }
-  object_attr_setsym(x, sym("texture"), x->texturename);
+  object_attr_setsym(x, vs_texture, x->texturename);
   return nullptr;
 }
 
@@ -174,7 +173,7 @@ void *mDestClosing(t_rvx_gl_cornerpin *x) {
   return nullptr;
 }
 void *mDestChanged(t_rvx_gl_cornerpin *x) {
-  if (x->texture) object_attr_setsym(x->texture, sym("drawto"), object_attr_getsym(x, sym("drawto")));
+  if (x->texture) object_attr_setsym(x->texture, vs_drawto, object_attr_getsym(x, vs_drawto));
   x->recalc = 1;
   return nullptr;
 }
@@ -193,11 +192,11 @@ t_rvx_gl_scenegraph *sceneOf(t_rvx_gl_cornerpin *x) {
 
 void report(t_rvx_gl_cornerpin *x, const char *what) {
   t_atom a[2];
-  atom_setsym(a, sym(what));
+  atom_setsym(a, gensym(what));
   atom_setlong(a + 1, x->button);
   t_atomarray *message = atomarray_new(2, a);
   if (!message) return;
-  rvx_object_notify(x, sym("typedmess"), message);
+  rvx_object_notify(x, vs_typedmess, message);
   object_free(message);
 }
 
@@ -232,7 +231,7 @@ void *mUi(t_rvx_gl_cornerpin *x, float *, t_rvx_gl_mouse_record *mouse) {
   const bool showAlways = x->hover || x->drawcorners == 2;
   t_rvx_gl_scenegraph *sg = sceneOf(x);
   float position[3] = {0, 0, 0};
-  object_attr_getfloat_array(x, sym("position"), 3, position);
+  object_attr_getfloat_array(x, vs_position, 3, position);
   x->previous_button = x->button;
   float m[2] = {(float)atom_getlong(mouse->atoms) - position[0], (float)atom_getlong(mouse->atoms + 1) - position[1]};
   x->button = mouse->count > 2 ? atom_getlong(mouse->atoms + 2) : 0;
@@ -317,13 +316,13 @@ void *rvx_gl_cornerpin_new(t_symbol *context) {
   if (!x) return nullptr;
   x->quad = x->circle = x->cross = nullptr;
   x->texture = nullptr;
-  if (!rvx_ob3d_new(&x->ob, context ? context : sym(""))) {
+  if (!rvx_ob3d_new(&x->ob, context ? context : vs_empty)) {
     object_free(x);
     return nullptr;
   }
   x->recalc = 1;
-  x->texturename = sym("");
-  x->colormode = sym("argb");
+  x->texturename = vs_empty;
+  x->colormode = vs_argb;
   x->interp = 1;
   x->rect_tex = 1;
   x->preserve_aspect = 0;
@@ -346,27 +345,19 @@ void *rvx_gl_cornerpin_new(t_symbol *context) {
     atom_setfloat(white + i, 1);
     x->corner_color[i] = 1;
   }
-  object_attr_setvalueof(x, sym("color"), 4, white);
-  t_symbol *drawto = object_attr_getsym(x, sym("drawto"));
-  x->texture = static_cast<t_object *>(rvx_object_new(vek::surfaces::textureClass(), drawto ? drawto : sym("")));
+  object_attr_setvalueof(x, vs_color, 4, white);
+  t_symbol *drawto = object_attr_getsym(x, vs_drawto);
+  x->texture = vek::surfaces::newSurfaceTexture(&x->ob, drawto, x->rect_tex, &x->texturename);
   if (x->texture) {
-    x->texturename = rvx_symbol_unique();
-    object_attr_setsym(x->texture, sym("name"), x->texturename);
-    object_attr_setsym(x->texture, sym("defaultimage"), sym("black"));
-    object_attr_setlong(x->texture, sym("rectangle"), x->rect_tex);
-    // Matrix row 0 along the upper edge, and rectangle texels from 0 to 1.
-    object_attr_setlong(x->texture, sym("flip"), 1);
-    object_attr_setlong(x->texture, sym("autoscale"), 1);
-    object_attr_setsym(x, sym("texture"), x->texturename);
-    rvx_attr_getlong_array(x->texture, sym("dim"), 2, x->texture_size);
+    rvx_attr_getlong_array(x->texture, vs_dim, 2, x->texture_size);
   } else {
     rvx_object_error(x, "rvx.gl.cornerpin: could not create texture");
   }
   x->dest_size[0] = 320;
   x->dest_size[1] = 240;
-  object_attr_setfloat(x, sym("line_width"), 2);
+  object_attr_setfloat(x, vs_line_width, 2);
   x->ui_priority = -900;
-  object_attr_setlong(x, sym("layer"), x->ui_priority);
+  object_attr_setlong(x, vs_layer, x->ui_priority);
   for (int k = 0; k < 4; ++k) initCorner(x, k);
   // An identity until the first draw solves the corners.
   for (int i = 0; i < 16; ++i) x->homography[i] = i % 5 == 0 ? 1.0f : 0.0f;
@@ -387,15 +378,15 @@ void rvx_gl_cornerpin_free(t_rvx_gl_cornerpin *x) {
 }
 
 void label(t_class *c, const char *name, const char *text) {
-  class_attr_addattr_parse(c, name, "label", sym("symbol"), 0, (std::string("\"") + text + "\"").c_str());
+  class_attr_addattr_parse(c, name, "label", vs_symbol, 0, (std::string("\"") + text + "\"").c_str());
 }
-void onoff(t_class *c, const char *name) { class_attr_addattr_parse(c, name, "style", sym("symbol"), 0, "onoff"); }
+void onoff(t_class *c, const char *name) { class_attr_addattr_parse(c, name, "style", vs_symbol, 0, "onoff"); }
 void add(t_class *c, const char *name, const char *type, method setter, long offset, const char *text) {
-  class_addattr(c, attr_offset_new(name, sym(type), RVX_ATTR_FLAGS, nullptr, setter, offset));
+  class_addattr(c, attr_offset_new(name, gensym(type), RVX_ATTR_FLAGS, nullptr, setter, offset));
   label(c, name, text);
 }
 void recalcOn(t_class *c, const char *name) {
-  if (t_object *a = class_attr_get(c, sym(name))) rvx_attr_addfilterset_proc(a, glMethod(recalcFilter));
+  if (t_object *a = class_attr_get(c, gensym(name))) rvx_attr_addfilterset_proc(a, glMethod(recalcFilter));
 }
 
 void addAttributes(t_class *c) {
@@ -416,18 +407,18 @@ void addAttributes(t_class *c) {
   add(c, "preserve_aspect", "long", nullptr, offsetof(X, preserve_aspect), "Preserve Aspect");
   onoff(c, "preserve_aspect");
   add(c, "drawcorners", "long", nullptr, offsetof(X, drawcorners), "Draw Corners");
-  class_attr_addattr_parse(c, "drawcorners", "style", sym("symbol"), 0, "enumindex");
+  class_attr_addattr_parse(c, "drawcorners", "style", vs_symbol, 0, "enumindex");
   const std::string modes = std::string(gensym_tr("off")->s_name) + " " + gensym_tr("on")->s_name + " " +
                             gensym_tr("on_hover")->s_name + " " + gensym_tr("on_click")->s_name;
-  class_attr_addattr_parse(c, "drawcorners", "enumvals", sym("atom"), 0, modes.c_str());
+  class_attr_addattr_parse(c, "drawcorners", "enumvals", vs_atom, 0, modes.c_str());
   add(c, "corner_radius", "long", glMethod(cornerRadiusSet), offsetof(X, corner_radius), "Corner Radius");
   add(c, "colormode", "symbol", glMethod(vek::surfaces::colormodeSet<t_rvx_gl_cornerpin>), offsetof(X, colormode), "Colormode");
-  class_attr_addattr_parse(c, "colormode", "style", sym("symbol"), 0, "enum");
-  class_attr_addattr_parse(c, "colormode", "enumvals", sym("atom"), 0, "argb uyvy");
+  class_attr_addattr_parse(c, "colormode", "style", vs_symbol, 0, "enum");
+  class_attr_addattr_parse(c, "colormode", "enumvals", vs_atom, 0, "argb uyvy");
   add(c, "texturename", "symbol", glMethod(vek::surfaces::texturenameSet<t_rvx_gl_cornerpin>), offsetof(X, texturename), "Texture Name");
   add(c, "cornermode", "symbol", glMethod(cornermodeSet), offsetof(X, cornermode), "Corner Mode");
-  class_attr_addattr_parse(c, "cornermode", "style", sym("symbol"), 0, "enum");
-  class_attr_addattr_parse(c, "cornermode", "enumvals", sym("atom"), 0, "relative absolute absolute_texture");
+  class_attr_addattr_parse(c, "cornermode", "style", vs_symbol, 0, "enum");
+  class_attr_addattr_parse(c, "cornermode", "enumvals", vs_atom, 0, "relative absolute absolute_texture");
   const struct {
     const char *name, *text;
     long offset;
@@ -436,13 +427,13 @@ void addAttributes(t_class *c) {
                  {"lower_left", "Lower Left", offsetof(X, lower_left)},
                  {"lower_right", "Lower Right", offsetof(X, lower_right)}};
   for (const auto &k : corners) {
-    class_addattr(c, attr_offset_array_new(k.name, sym("float32"), 2, RVX_ATTR_FLAGS, nullptr, glMethod(cornerSet), 0,
-                                           k.offset));
+    class_addattr(
+        c, attr_offset_array_new(k.name, vs_float32, 2, RVX_ATTR_FLAGS, nullptr, glMethod(cornerSet), 0, k.offset));
     label(c, k.name, k.text);
   }
-  class_addattr(c, attr_offset_array_new("corner_color", sym("float32"), 4, RVX_ATTR_FLAGS, nullptr, nullptr, 0,
+  class_addattr(c, attr_offset_array_new("corner_color", vs_float32, 4, RVX_ATTR_FLAGS, nullptr, nullptr, 0,
                                          offsetof(X, corner_color)));
-  class_attr_addattr_parse(c, "corner_color", "style", sym("symbol"), 0, "rgba");
+  class_attr_addattr_parse(c, "corner_color", "style", vs_symbol, 0, "rgba");
   label(c, "corner_color", "Corner Color");
   add(c, "invert_corners", "long", glMethod(invertSet), offsetof(X, invert_corners), "Invert Corners");
   onoff(c, "invert_corners");
@@ -459,18 +450,19 @@ void corner_from_attr(t_rvx_gl_cornerpin *x, int k) { updateCorner(x, k, attrOf(
 extern "C" {
 
 t_zel_err rvx_gl_cornerpin_init(void) {
+  vek::symbolsInit();
   if (g_class) return kVekNone;
   if (rvx_gl_geometry_init() != kVekNone) return kVekEror;
-  void *c = rvx_class_new(sym("rvx_gl_cornerpin"), glMethod(rvx_gl_cornerpin_new), glMethod(rvx_gl_cornerpin_free),
+  void *c = rvx_class_new(vs_rvx_gl_cornerpin, glMethod(rvx_gl_cornerpin_new), glMethod(rvx_gl_cornerpin_free),
                           sizeof(t_rvx_gl_cornerpin), (long)atomtype_defsym, 0L);
   if (!c) return kVekEror;
-  s_upper_left = sym("upper_left");
-  s_upper_right = sym("upper_right");
-  s_lower_left = sym("lower_left");
-  s_lower_right = sym("lower_right");
-  s_absolute = sym("absolute");
-  s_relative = sym("relative");
-  s_absolute_texture = sym("absolute_texture");
+  s_upper_left = vs_upper_left;
+  s_upper_right = vs_upper_right;
+  s_lower_left = vs_lower_left;
+  s_lower_right = vs_lower_right;
+  s_absolute = vs_absolute;
+  s_relative = vs_relative;
+  s_absolute_texture = vs_absolute_texture;
   if (!rvx_ob3d_setup(c, offsetof(t_rvx_gl_cornerpin, ob3d), 591761)) return kVekEror;
   rvx_class_addmethod(c, glMethod(mReset), "reset", RVX_METHOD_DEFER_LOW, 0L);
   rvx_class_addmethod(c, glMethod(mMatrix), "rvx_matrix", RVX_METHOD_DEFER_LOW, 0L);

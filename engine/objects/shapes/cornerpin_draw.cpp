@@ -7,14 +7,13 @@
 
 #include "engine/core/gl_ffp_internal.h"
 #include "engine/core/gl_state_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "engine/objects/shapes/cornerpin_internal.h"
 #include "rvx/rvx_global.h"
 
 namespace vek::cornerpin {
 
 namespace {
-
-t_symbol *sym(const char *s) { return gensym(s); }
 
 // Position and texture coordinate, 20 bytes a vertex; position alone.
 const int32_t kQuadTags[] = {2, 22, 3, 21, 0};
@@ -26,7 +25,7 @@ void setGeometry(t_rvx_gl_geometry *g, const int32_t *tags, const float *data, l
   rvx_gl_buffer_data_create_tagged(&record, tags, (int64_t)(vertices * floats * (long)sizeof(float)),
                                    const_cast<float *>(data));
   t_rvx_gl_buffer_data *records[1] = {&record};
-  object_method(g, sym("setdata"), (void *)1, records);
+  object_method(g, vs_setdata, (void *)1, records);
   rvx_gl_buffer_data_destroy_tagged(&record);
 }
 
@@ -36,7 +35,7 @@ void updateQuad(t_rvx_gl_cornerpin *x) {
             x->preserve_aspect != 0, a);
   const float v[4 * 5] = {a[0], a[1], 0, 0, 1, a[2], a[1], 0, 1, 1, a[0], a[3], 0, 0, 0, a[2], a[3], 0, 1, 0};
   setGeometry(x->quad, kQuadTags, v, 4, 5);
-  if (x->quad) object_method(x->quad, sym("make_triangle_grid"), (void *)2, (void *)2);
+  if (x->quad) object_method(x->quad, vs_make_triangle_grid, (void *)2, (void *)2);
 }
 
 void updateHandles(t_rvx_gl_cornerpin *x) {
@@ -46,17 +45,17 @@ void updateHandles(t_rvx_gl_cornerpin *x) {
   cross_points(r, cross);
   setGeometry(x->circle, kHandleTags, circle, 72, 3);
   if (x->circle) {
-    object_attr_setlong(x->circle, sym("count"), 72);
-    object_attr_setlong(x->circle, sym("primitive"), 2);
+    object_attr_setlong(x->circle, vs_count, 72);
+    object_attr_setlong(x->circle, vs_primitive, 2);
   }
   setGeometry(x->cross, kHandleTags, cross, 4, 3);
   if (x->cross) {
-    object_attr_setlong(x->cross, sym("count"), 4);
-    object_attr_setlong(x->cross, sym("primitive"), 1);
+    object_attr_setlong(x->cross, vs_count, 4);
+    object_attr_setlong(x->cross, vs_primitive, 1);
   }
 }
 
-t_rvx_gl_geometry *newGeometry() { return static_cast<t_rvx_gl_geometry *>(rvx_object_new(sym("rvx_gl_geometry"))); }
+t_rvx_gl_geometry *newGeometry() { return static_cast<t_rvx_gl_geometry *>(rvx_object_new(vs_rvx_gl_geometry)); }
 
 void freeOne(t_rvx_gl_geometry *&g, bool contextGone) {
   if (!g) return;
@@ -217,12 +216,12 @@ void recalculate(t_rvx_gl_cornerpin *x) {
 void draw_preamble(t_rvx_gl_cornerpin *x) {
   if (!x->drawcorners) x->show_handles = 0;
   t_atom_long tex[2] = {0, 0};
-  t_symbol *named = x->ob3d && x->ob3d->texture_count > 0 ? x->ob3d->texture[0] : sym("");
+  t_symbol *named = x->ob3d && x->ob3d->texture_count > 0 ? x->ob3d->texture[0] : vs_empty;
   t_object *source = x->texture;
   if (named && named != x->texturename && named->s_name[0])
     if (auto *o = static_cast<t_object *>(rvx_object_findregistered(named))) source = o;
   // The own texture already reports a uyvy matrix at twice its width.
-  if (source) rvx_attr_getlong_array(source, sym("dim"), 2, tex);
+  if (source) rvx_attr_getlong_array(source, vs_dim, 2, tex);
   long dw = 0, dh = 0;
   ob3d_dest_dim_get(x->ob3d, &dw, &dh);
   if (tex[0] == x->texture_size[0] && tex[1] == x->texture_size[1] && dw == x->dest_size[0] &&
@@ -247,7 +246,7 @@ t_zel_err draw(t_rvx_gl_cornerpin *x) {
   glDisable(GL_DEPTH_TEST);
   const float W = (float)x->dest_size[0], H = (float)x->dest_size[1];
   float position[3] = {0, 0, 0};
-  object_attr_getfloat_array(x, sym("position"), 3, position);
+  object_attr_getfloat_array(x, vs_position, 3, position);
   rvx_gl_state_matrix_mode(state, 17);
   rvx_gl_state_push_matrix(state);
   rvx_gl_state_load_identity(state);
@@ -259,7 +258,7 @@ t_zel_err draw(t_rvx_gl_cornerpin *x) {
   std::memcpy(h.m, x->homography, sizeof h.m);
   rvx_gl_state_mult_matrix(state, &h);
   rvx_gl_state_translate(state, position);
-  if (x->quad) object_method(x->quad, sym("draw"), state);
+  if (x->quad) object_method(x->quad, vs_draw, state);
   if (x->drawcorners == 1 || x->show_handles) {
     for (long i = 0; i < x->ob3d->texture_count && i < kOb3dMaxNames; ++i) {
       t_symbol *name = x->ob3d->texture[i];
@@ -271,8 +270,8 @@ t_zel_err draw(t_rvx_gl_cornerpin *x) {
       rvx_gl_state_load_identity(state);
       const float at[3] = {position[0] + c.absolute[0], position[1] + c.absolute[1], 0};
       rvx_gl_state_translate(state, at);
-      if (x->circle) object_method(x->circle, sym("draw"), state);
-      if (x->cross) object_method(x->cross, sym("draw"), state);
+      if (x->circle) object_method(x->circle, vs_draw, state);
+      if (x->cross) object_method(x->cross, vs_draw, state);
     }
     rvx_gl_state_end();
   }

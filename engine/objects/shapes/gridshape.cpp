@@ -7,6 +7,7 @@
 #include <string>
 
 #include "engine/core/gl_mesh_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "engine/objects/shapes/gridshape_internal.h"
 #include "rvx/rvx_global.h"
 
@@ -16,8 +17,6 @@ using vek::glMethod;
 namespace gs = vek::gridshape;
 
 void *g_class = nullptr;
-
-t_symbol *sym(const char *s) { return gensym(s); }
 
 // The vertex layout handed to the geometry: 60 bytes a vertex.
 const int32_t rvx_gl_gridshape_buffer_tags[] = {2, 22, 3, 21, 4, 22, 5, 23, 9, 22, 0};
@@ -36,7 +35,7 @@ void rvx_gl_gridshape_get_color(t_rvx_gl_gridshape *x, float *rgba) {
   ob3d_get_color(x->ob3d, rgba);
   long count = 0;
   t_atom *atoms = nullptr;
-  if (object_attr_getvalueof(x, sym("color"), &count, &atoms) == KERR_NONE && count == 4 && atoms)
+  if (object_attr_getvalueof(x, vs_color, &count, &atoms) == KERR_NONE && count == 4 && atoms)
     for (int i = 0; i < 4; ++i) rgba[i] = (float)atom_getfloat(atoms + i);
   if (atoms) sysmem_freeptr(atoms);
 }
@@ -58,7 +57,7 @@ gs::Result runGenerator(t_rvx_gl_gridshape *x, const gs::Grid &g) {
 
 void indexGrid(t_rvx_gl_gridshape *x) {
   const char *how = x->gridmode == 0 ? "make_quad_grid" : "make_triangle_grid";
-  object_method(x->geometry, sym(how), (void *)(t_ptr_int)x->dim[0], (void *)(t_ptr_int)x->dim[1]);
+  object_method(x->geometry, gensym(how), (void *)(t_ptr_int)x->dim[0], (void *)(t_ptr_int)x->dim[1]);
 }
 
 // The geometry goes with its context: freed with it current, or, when it
@@ -168,8 +167,8 @@ void *rvx_gl_gridshape_new(t_symbol *context) {
   x->rad_minor = 0.5f;
   x->gridmode = 1;
   x->rebuild = 1;
-  x->chunk = rvx_glchunk_grid_new(sym("quad_grid"), kGridshapePlanes, 20, 20);
-  if (!x->chunk || !rvx_ob3d_new(&x->ob, context ? context : sym(""))) {
+  x->chunk = rvx_glchunk_grid_new(vs_quad_grid, kGridshapePlanes, 20, 20);
+  if (!x->chunk || !rvx_ob3d_new(&x->ob, context ? context : vs_empty)) {
     object_free(x);
     return nullptr;
   }
@@ -189,27 +188,25 @@ void rvx_gl_gridshape_free(t_rvx_gl_gridshape *x) {
 }
 
 void declare(t_class *c, const char *name, const char *label) {
-  class_attr_addattr_parse(c, name, "label", sym("symbol"), 0, (std::string("\"") + label + "\"").c_str());
+  class_attr_addattr_parse(c, name, "label", vs_symbol, 0, (std::string("\"") + label + "\"").c_str());
 }
-void mark(t_class *c, const char *name, const char *what) {
-  class_attr_addattr_parse(c, name, what, sym("long"), 0, "1");
-}
+void mark(t_class *c, const char *name, const char *what) { class_attr_addattr_parse(c, name, what, vs_long, 0, "1"); }
 
 t_object *addOffset(t_class *c, const char *name, const char *type, method setter, long offset) {
-  t_object *a = attr_offset_new(name, sym(type), RVX_ATTR_FLAGS, nullptr, setter, offset);
+  t_object *a = attr_offset_new(name, gensym(type), RVX_ATTR_FLAGS, nullptr, setter, offset);
   return class_addattr(c, a) == KERR_NONE ? a : nullptr;
 }
 
 void addAttributes(t_class *c) {
   addOffset(c, "shape", "symbol", glMethod(rvx_gl_gridshape_shape), offsetof(t_rvx_gl_gridshape, shape));
-  class_attr_addattr_parse(c, "shape", "style", sym("symbol"), 0, "enum");
-  class_attr_addattr_parse(c, "shape", "enumvals", sym("atom"), 0,
+  class_attr_addattr_parse(c, "shape", "style", vs_symbol, 0, "enum");
+  class_attr_addattr_parse(c, "shape", "enumvals", vs_atom, 0,
                            "sphere torus cylinder opencylinder cube opencube plane circle cone capsule");
   mark(c, "shape", "basic");
   declare(c, "shape", "Shape");
 
-  t_object *dim = attr_offset_array_new("dim", sym("long"), 2, RVX_ATTR_FLAGS, nullptr, glMethod(rvx_gl_gridshape_dim),
-                                        0, offsetof(t_rvx_gl_gridshape, dim));
+  t_object *dim = attr_offset_array_new("dim", vs_long, 2, RVX_ATTR_FLAGS, nullptr, glMethod(rvx_gl_gridshape_dim), 0,
+                                        offsetof(t_rvx_gl_gridshape, dim));
   if (class_addattr(c, dim) == KERR_NONE) attr_addfilterset_clip(dim, 2, 0, 1, 0);
   mark(c, "dim", "basic");
   declare(c, "dim", "Dim");
@@ -218,26 +215,26 @@ void addAttributes(t_class *c) {
   declare(c, "rad_minor", "Radius Minor");
 
   addOffset(c, "gridmode", "char", glMethod(rvx_gl_gridshape_gridmode), offsetof(t_rvx_gl_gridshape, gridmode));
-  class_attr_addattr_parse(c, "gridmode", "style", sym("symbol"), 0, "enumindex");
+  class_attr_addattr_parse(c, "gridmode", "style", vs_symbol, 0, "enumindex");
   const std::string modes = std::string(gensym_tr("quadgrid")->s_name) + " " + gensym_tr("trigrid")->s_name;
-  class_attr_addattr_parse(c, "gridmode", "enumvals", sym("atom"), 0, modes.c_str());
+  class_attr_addattr_parse(c, "gridmode", "enumvals", vs_atom, 0, modes.c_str());
   declare(c, "gridmode", "Grid Mode");
 
   for (const char *name : {"displaylist", "cache_mode"}) {
-    rvx_class_addattr(c, attribute_new(name, sym("long"), RVX_ATTR_FLAGS, glMethod(object_attr_obsolete_getter),
+    rvx_class_addattr(c, attribute_new(name, vs_long, RVX_ATTR_FLAGS, glMethod(object_attr_obsolete_getter),
                                        glMethod(rvx_gl_unsupported)));
-    if (!class_attr_get(c, sym(name)))
-      class_addattr(c, attribute_new(name, sym("long"), RVX_ATTR_FLAGS, glMethod(object_attr_obsolete_getter),
+    if (!class_attr_get(c, gensym(name)))
+      class_addattr(c, attribute_new(name, vs_long, RVX_ATTR_FLAGS, glMethod(object_attr_obsolete_getter),
                                      glMethod(object_attr_obsolete_setter)));
     mark(c, name, "obsolete");
     mark(c, name, "invisible");
   }
 
-  if (t_object *drawto = class_attr_get(c, sym("drawto")))
+  if (t_object *drawto = class_attr_get(c, vs_drawto))
     rvx_attr_addfilterset_proc(drawto, glMethod(rvx_gl_gridshape_drawto_filter));
   for (const char *name : {"color", "gl_color"})
-    if (t_object *a = class_attr_get(c, sym(name)))
-      object_method(a, sym("setmethod"), sym("set"), glMethod(rvx_gl_gridshape_color_set));
+    if (t_object *a = class_attr_get(c, gensym(name)))
+      object_method(a, vs_setmethod, vs_set, glMethod(rvx_gl_gridshape_color_set));
 }
 
 void addMethods(void *c) {
@@ -245,10 +242,9 @@ void addMethods(void *c) {
   rvx_class_addmethod(c, glMethod(rvx_gl_gridshape_dest_closing), "dest_closing", RVX_METHOD_CANT, 0L);
   rvx_class_addmethod(c, glMethod(rvx_gl_gridshape_dest_changed), "dest_changed", RVX_METHOD_CANT, 0L);
   auto *cls = static_cast<t_class *>(c);
-  class_sticky(cls, sym("sticky_method"), sym("undocumented"),
-               attribute_new_parse("undocumented", sym("long"), 0, "1"));
+  class_sticky(cls, vs_sticky_method, vs_undocumented, attribute_new_parse("undocumented", vs_long, 0, "1"));
   rvx_class_addmethod(c, glMethod(mRebuild), "rebuild", RVX_METHOD_PUBLIC, 0L);
-  class_sticky_clear(cls, sym("sticky_method"), nullptr);
+  class_sticky_clear(cls, vs_sticky_method, nullptr);
   rvx_class_addmethod(c, glMethod(mRebuild), "rebuild_geometry", RVX_METHOD_PUBLIC, 0L);
   rvx_class_addmethod(c, glMethod(mGetGeometry), "get_geometry", RVX_METHOD_CANT, 0L);
   rvx_class_addmethod(c, glMethod(mRegister), "register", (long)atomtype_sym, 0L);
@@ -262,17 +258,18 @@ void addMethods(void *c) {
 extern "C" {
 
 t_zel_err rvx_gl_gridshape_init(void) {
+  vek::symbolsInit();
   if (g_class) return kVekNone;
   if (rvx_gl_geometry_init() != kVekNone) return kVekEror;
-  void *c = rvx_class_new(sym("rvx_gl_gridshape"), glMethod(rvx_gl_gridshape_new), glMethod(rvx_gl_gridshape_free),
+  void *c = rvx_class_new(vs_rvx_gl_gridshape, glMethod(rvx_gl_gridshape_new), glMethod(rvx_gl_gridshape_free),
                           sizeof(t_rvx_gl_gridshape), (long)atomtype_defsym, 0L);
   if (!c) return kVekEror;
   if (!rvx_ob3d_setup(c, offsetof(t_rvx_gl_gridshape, ob3d), 0)) return kVekEror;
   addAttributes(static_cast<t_class *>(c));
   addMethods(c);
   rvx_class_register(c);
-  g_shapes = {sym("plane"), sym("cube"),     sym("opencube"), sym("circle"), sym("opencylinder"),
-              sym("torus"), sym("cylinder"), sym("capsule"),  sym("cone"),   sym("sphere")};
+  g_shapes = {vs_plane, vs_cube,     vs_opencube, vs_circle, vs_opencylinder,
+              vs_torus, vs_cylinder, vs_capsule,  vs_cone,   vs_sphere};
   g_class = c;
   return kVekNone;
 }
@@ -316,12 +313,12 @@ void rvx_gl_gridshape_resubmit(t_rvx_gl_gridshape *x) {
   rvx_gl_buffer_data_create_tagged(&record, rvx_gl_gridshape_buffer_tags, (int64_t)x->dim[0] * x->dim[1] * kVertexBytes,
                                    data);
   freeGeometry(x, false);
-  x->geometry = static_cast<t_rvx_gl_geometry *>(rvx_object_new(sym("rvx_gl_geometry")));
+  x->geometry = static_cast<t_rvx_gl_geometry *>(rvx_object_new(vs_rvx_gl_geometry));
   if (x->geometry) {
     t_rvx_gl_buffer_data *records[1] = {&record};
-    object_method(x->geometry, sym("setdata"), (void *)1, records);
+    object_method(x->geometry, vs_setdata, (void *)1, records);
     indexGrid(x);
-    if (x->tangents_by_geometry) object_method(x->geometry, sym("calc_tangents"), (void *)0);
+    if (x->tangents_by_geometry) object_method(x->geometry, vs_calc_tangents, (void *)0);
   }
   rvx_gl_buffer_data_destroy_tagged(&record);
   x->gridmode_changed = 0;

@@ -7,6 +7,7 @@
 #include "engine/core/gl_internal.h"
 #include "engine/core/gl_mesh_internal.h"
 #include "engine/core/gl_state_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "engine/objects/shapes/isosurf_internal.h"
 #include "rvx/rvx_global.h"
 
@@ -15,8 +16,6 @@ namespace {
 using vek::glMethod;
 
 void *g_class = nullptr;
-
-t_symbol *sym(const char *s) { return gensym(s); }
 
 const int32_t rvx_gl_isosurf_tags[] = {2, 22, 3, 21, 4, 22, 5, 23, 0};
 const int32_t rvx_gl_isosurf_nonormal_tags[] = {2, 22, 3, 21, 5, 23, 0};
@@ -40,7 +39,7 @@ void releaseGeometry(t_rvx_gl_isosurf *x) {
 t_rvx_glchunk *newChunk(int64_t rows) {
   if (rows < 1 || rows > RVX_MATRIX_MAX_DIM || rows * kIsosurfPlanes * (int64_t)sizeof(float) > RVX_MATRIX_MAX_BYTES)
     return nullptr;
-  t_rvx_glchunk *c = rvx_glchunk_grid_new(sym("quad_grid"), kIsosurfPlanes, 1, (long)rows);
+  t_rvx_glchunk *c = rvx_glchunk_grid_new(vs_quad_grid, kIsosurfPlanes, 1, (long)rows);
   if (!c) return nullptr;
   t_rvx_matrix_info info;
   object_method(c->m_vertex, _rvx_sym_getinfo, &info);
@@ -68,7 +67,7 @@ void getColor(t_rvx_gl_isosurf *x, float *rgba) {
   ob3d_get_color(x->ob3d, rgba);
   long count = 0;
   t_atom *atoms = nullptr;
-  if (object_attr_getvalueof(x, sym("color"), &count, &atoms) == KERR_NONE && count == 4 && atoms)
+  if (object_attr_getvalueof(x, vs_color, &count, &atoms) == KERR_NONE && count == 4 && atoms)
     for (int i = 0; i < 4; ++i) rgba[i] = (float)atom_getfloat(atoms + i);
   if (atoms) sysmem_freeptr(atoms);
 }
@@ -105,14 +104,14 @@ void drawTriangles(t_rvx_gl_isosurf *x, t_object *m, int64_t n) {
   }
   const int64_t written = (int64_t)((char *)out - (char *)x->buffer);
   if (written < x->buffer_size) std::memset((char *)x->buffer + written, 0, (size_t)(x->buffer_size - written));
-  if (!x->geometry) x->geometry = static_cast<t_rvx_gl_geometry *>(rvx_object_new(sym("rvx_gl_geometry")));
+  if (!x->geometry) x->geometry = static_cast<t_rvx_gl_geometry *>(rvx_object_new(vs_rvx_gl_geometry));
   if (!x->geometry) return;
   t_rvx_gl_buffer_data record{};
   rvx_gl_buffer_data_create_tagged(&record, x->autonormals ? rvx_gl_isosurf_tags : rvx_gl_isosurf_nonormal_tags,
                                    need, x->buffer);
   record.flags |= RVX_GL_BUFFER_DATA_NOT_OWNED;
   t_rvx_gl_buffer_data *records[1] = {&record};
-  object_method(x->geometry, sym("setdata"), (void *)1, records);
+  object_method(x->geometry, vs_setdata, (void *)1, records);
   rvx_gl_buffer_data_destroy_tagged(&record);
 }
 
@@ -226,7 +225,7 @@ void mMatrix(t_rvx_gl_isosurf *x, t_symbol *, long argc, t_atom *argv) {
   if (argc < 1 || !argv) return;
   t_symbol *name = atom_getsym(argv);
   auto *m = static_cast<t_object *>(rvx_object_findregistered(name));
-  if (!m || rvx_object_classname(m) != sym("rvx_matrix")) {
+  if (!m || rvx_object_classname(m) != vs_rvx_matrix) {
     rvx_gl_object_error(&x->ob, "rvx.gl.isosurf: couldn't get matrix object!");
     return;
   }
@@ -235,7 +234,7 @@ void mMatrix(t_rvx_gl_isosurf *x, t_symbol *, long argc, t_atom *argv) {
   object_method(m, _rvx_sym_getinfo, &info);
   info.type = _rvx_sym_float32;
   if (x->field) object_free(x->field);
-  x->field = static_cast<t_object *>(rvx_object_new(sym("rvx_matrix"), &info));
+  x->field = static_cast<t_object *>(rvx_object_new(vs_rvx_matrix, &info));
   if (x->field) object_method(x->field, _rvx_sym_frommatrix, m, nullptr);
   object_method(m, _rvx_sym_lock, (void *)(t_ptr_int)locked);
   x->new_field = 1;
@@ -263,7 +262,7 @@ void *rvx_gl_isosurf_new(t_symbol *context) {
   x->dirty = 1;
   x->chunk = newChunk(rvx_gl_isosurf_capacity(x->mode, x->dim));
   x->capacity = x->chunk ? rvx_gl_isosurf_capacity(x->mode, x->dim) : 0;
-  if (!x->chunk || !rvx_ob3d_new(&x->ob, context ? context : sym(""))) {
+  if (!x->chunk || !rvx_ob3d_new(&x->ob, context ? context : vs_empty)) {
     object_free(x);
     return nullptr;
   }
@@ -293,7 +292,7 @@ void rvx_gl_isosurf_free(t_rvx_gl_isosurf *x) {
 }
 
 void label(t_class *c, const char *name, const char *text) {
-  class_attr_addattr_parse(c, name, "label", sym("symbol"), 0, (std::string("\"") + text + "\"").c_str());
+  class_attr_addattr_parse(c, name, "label", vs_symbol, 0, (std::string("\"") + text + "\"").c_str());
 }
 
 void addAttributes(t_class *c) {
@@ -311,30 +310,31 @@ void addAttributes(t_class *c) {
       {"epsilon", "float32", glMethod(setEpsilon), (long)offsetof(t_rvx_gl_isosurf, epsilon), "Epsilon"},
   };
   for (const A &a : attrs) {
-    class_addattr(c, attr_offset_new(a.name, sym(a.type), RVX_ATTR_FLAGS, nullptr, a.setter, a.offset));
+    class_addattr(c, attr_offset_new(a.name, gensym(a.type), RVX_ATTR_FLAGS, nullptr, a.setter, a.offset));
     label(c, a.name, a.label);
   }
-  class_addattr(c, attr_offset_array_new("dim", sym("long"), 3, RVX_ATTR_FLAGS, nullptr, glMethod(setDim), 0,
+  class_addattr(c, attr_offset_array_new("dim", vs_long, 3, RVX_ATTR_FLAGS, nullptr, glMethod(setDim), 0,
                                          offsetof(t_rvx_gl_isosurf, dim)));
   label(c, "dim", "Dim");
-  class_attr_addattr_parse(c, "mode", "style", sym("symbol"), 0, "enum");
-  class_attr_addattr_parse(c, "mode", "enumvals", sym("atom"), 0, "cubes tetra");
-  class_attr_addattr_parse(c, "autocolor", "style", sym("symbol"), 0, "enum");
-  class_attr_addattr_parse(c, "autocolor", "enumvals", sym("atom"), 0, "none normal sample");
-  class_attr_addattr_parse(c, "autonormals", "style", sym("symbol"), 0, "onoff");
-  for (const char *name : {"mode", "isolevel", "epsilon"}) class_attr_addattr_parse(c, name, "basic", sym("long"), 0, "1");
+  class_attr_addattr_parse(c, "mode", "style", vs_symbol, 0, "enum");
+  class_attr_addattr_parse(c, "mode", "enumvals", vs_atom, 0, "cubes tetra");
+  class_attr_addattr_parse(c, "autocolor", "style", vs_symbol, 0, "enum");
+  class_attr_addattr_parse(c, "autocolor", "enumvals", vs_atom, 0, "none normal sample");
+  class_attr_addattr_parse(c, "autonormals", "style", vs_symbol, 0, "onoff");
+  for (const char *name : {"mode", "isolevel", "epsilon"}) class_attr_addattr_parse(c, name, "basic", vs_long, 0, "1");
 
-  rvx_class_addattr(c, attribute_new("displaylist", sym("long"), RVX_ATTR_FLAGS, glMethod(object_attr_obsolete_getter),
+  rvx_class_addattr(c, attribute_new("displaylist", vs_long, RVX_ATTR_FLAGS, glMethod(object_attr_obsolete_getter),
                                      glMethod(rvx_gl_unsupported)));
-  if (!class_attr_get(c, sym("displaylist")))
-    class_addattr(c, attribute_new("displaylist", sym("long"), RVX_ATTR_FLAGS, glMethod(object_attr_obsolete_getter),
+  if (!class_attr_get(c, vs_displaylist))
+    class_addattr(c, attribute_new("displaylist", vs_long, RVX_ATTR_FLAGS, glMethod(object_attr_obsolete_getter),
                                    glMethod(object_attr_obsolete_setter)));
-  class_attr_addattr_parse(c, "displaylist", "obsolete", sym("long"), 0, "1");
-  class_attr_addattr_parse(c, "displaylist", "invisible", sym("long"), 0, "1");
+  class_attr_addattr_parse(c, "displaylist", "obsolete", vs_long, 0, "1");
+  class_attr_addattr_parse(c, "displaylist", "invisible", vs_long, 0, "1");
 
   // Written by the polygonisation alone: a set from outside is refused.
-  class_addattr(c, attr_offset_new("trianglecount", sym("long"), RVX_ATTR_FLAGS | RVX_ATTR_SET_OPAQUE_USER | RVX_ATTR_SET_OPAQUE,
-                                   nullptr, glMethod(refuseSet), offsetof(t_rvx_gl_isosurf, trianglecount)));
+  class_addattr(
+      c, attr_offset_new("trianglecount", vs_long, RVX_ATTR_FLAGS | RVX_ATTR_SET_OPAQUE_USER | RVX_ATTR_SET_OPAQUE,
+                         nullptr, glMethod(refuseSet), offsetof(t_rvx_gl_isosurf, trianglecount)));
 }
 
 }  // namespace
@@ -342,10 +342,11 @@ void addAttributes(t_class *c) {
 extern "C" {
 
 t_zel_err rvx_gl_isosurf_init(void) {
+  vek::symbolsInit();
   if (g_class) return kVekNone;
   if (rvx_gl_geometry_init() != kVekNone) return kVekEror;
-  g_sym = {sym("cubes"), sym("tetra"), sym("none"), sym("normal"), sym("sample")};
-  void *c = rvx_class_new(sym("rvx_gl_isosurf"), glMethod(rvx_gl_isosurf_new), glMethod(rvx_gl_isosurf_free),
+  g_sym = {vs_cubes, vs_tetra, vs_none, vs_normal, vs_sample};
+  void *c = rvx_class_new(vs_rvx_gl_isosurf, glMethod(rvx_gl_isosurf_new), glMethod(rvx_gl_isosurf_free),
                           sizeof(t_rvx_gl_isosurf), (long)atomtype_defsym, 0L);
   if (!c) return kVekEror;
   if (!rvx_ob3d_setup(c, offsetof(t_rvx_gl_isosurf, ob3d), 0)) return kVekEror;

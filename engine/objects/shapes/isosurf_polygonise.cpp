@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "engine/core/gl_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "engine/objects/shapes/isosurf_internal.h"
 #include "rvx/rvx_global.h"
 
@@ -525,9 +526,9 @@ extern "C" {
 
 int64_t rvx_gl_isosurf_capacity(t_symbol *mode, const t_atom_long dim[3]) {
   int64_t per;
-  if (mode == gensym("cubes"))
+  if (mode == vs_cubes)
     per = 15;
-  else if (mode == gensym("tetra"))
+  else if (mode == vs_tetra)
     per = 36;
   else
     return 0;
@@ -565,10 +566,10 @@ t_zel_err rvx_gl_isosurf_evaluate(t_rvx_gl_isosurf *x) {
     if (x->setup && !setup(x, field)) {
       err = kVekOmem;
     } else {
-      Writer w{x, field, vdata, vinfo.dimstride[1], gensym("normal"), gensym("sample")};
-      if (x->mode == gensym("tetra"))
+      Writer w{x, field, vdata, vinfo.dimstride[1], vs_normal, vs_sample};
+      if (x->mode == vs_tetra)
         marchTetra(w);
-      else if (x->mode == gensym("cubes"))
+      else if (x->mode == vs_cubes)
         marchCubes(w);
     }
   }

@@ -9,6 +9,7 @@
 #include "engine/core/gl_internal.h"
 #include "engine/core/gl_mesh_internal.h"
 #include "engine/core/gl_state_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "engine/objects/shapes/nurbs_internal.h"
 #include "rvx/rvx_global.h"
 #include "rvx/rvx_math.h"
@@ -18,8 +19,6 @@ namespace {
 using vek::glMethod;
 
 void *g_class = nullptr;
-
-t_symbol *sym(const char *s) { return gensym(s); }
 
 // The largest "order"; the orders themselves run one higher.
 constexpr long kMaxOrder = 64;
@@ -217,7 +216,7 @@ void getColor(t_rvx_gl_nurbs *x, float *rgba) {
   ob3d_get_color(x->ob3d, rgba);
   long count = 0;
   t_atom *atoms = nullptr;
-  if (object_attr_getvalueof(x, sym("color"), &count, &atoms) == KERR_NONE && count == 4 && atoms)
+  if (object_attr_getvalueof(x, vs_color, &count, &atoms) == KERR_NONE && count == 4 && atoms)
     for (int i = 0; i < 4; ++i) rgba[i] = (float)atom_getfloat(atoms + i);
   if (atoms) sysmem_freeptr(atoms);
 }
@@ -276,7 +275,7 @@ t_rvx_gl_geometry *geometryOver(t_object *m, const int32_t *tags) {
   char *data = nullptr;
   object_method(m, _rvx_sym_getdata, &data);
   if (!data) return nullptr;
-  auto *g = static_cast<t_rvx_gl_geometry *>(rvx_object_new(sym("rvx_gl_geometry")));
+  auto *g = static_cast<t_rvx_gl_geometry *>(rvx_object_new(vs_rvx_gl_geometry));
   if (!g) return nullptr;
   t_rvx_gl_buffer_data record{};
   const long w = info.dim[0], h = info.dimcount > 1 ? info.dim[1] : 1;
@@ -285,9 +284,9 @@ t_rvx_gl_geometry *geometryOver(t_object *m, const int32_t *tags) {
   else
     rvx_gl_buffer_data_create_from_matrix_data(&record, &info, data);
   t_rvx_gl_buffer_data *records[1] = {&record};
-  object_method(g, sym("setdata"), (void *)1, records);
-  object_method(g, sym("rvx_matrix"), m, (void *)0);
-  object_method(g, sym("make_quad_grid"), (void *)(t_ptr_int)w, (void *)(t_ptr_int)h);
+  object_method(g, vs_setdata, (void *)1, records);
+  object_method(g, vs_rvx_matrix, m, (void *)0);
+  object_method(g, vs_make_quad_grid, (void *)(t_ptr_int)w, (void *)(t_ptr_int)h);
   rvx_gl_buffer_data_destroy_tagged(&record);
   return g;
 }
@@ -359,17 +358,17 @@ t_zel_err setClosed(t_rvx_gl_nurbs *x, t_object *, long count, t_atom *atoms) {
 void mCtlmatrix(t_rvx_gl_nurbs *x, t_symbol *, long argc, t_atom *argv) {
   if (argc < 1 || !argv) return;
   long at = 0;
-  if (atom_gettype(argv) == atomtype_sym && atom_getsym(argv) == sym("rvx_matrix")) at = 1;
+  if (atom_gettype(argv) == atomtype_sym && atom_getsym(argv) == vs_rvx_matrix) at = 1;
   if (at >= argc || atom_gettype(argv + at) != atomtype_sym) return;
   auto *src = static_cast<t_object *>(rvx_object_findregistered(atom_getsym(argv + at)));
-  if (!src || !object_method(src, sym("class_rvx_matrix"))) return;
+  if (!src || !object_method(src, vs_class_rvx_matrix)) return;
   t_rvx_matrix_info info;
   object_method(src, _rvx_sym_getinfo, &info);
   info.type = _rvx_sym_float32;
   info.planecount = info.planecount == 4 ? 4 : 3;
   info.dimcount = 2;
   if (info.dim[1] < 1) info.dim[1] = 1;
-  auto *m = static_cast<t_object *>(rvx_object_new(sym("rvx_matrix"), &info));
+  auto *m = static_cast<t_object *>(rvx_object_new(vs_rvx_matrix, &info));
   if (!m) {
     rvx_gl_object_error(&x->ob, "rvx.gl.nurbs: couldn't make a %ld x %ld control matrix", info.dim[0], info.dim[1]);
     return;
@@ -414,16 +413,16 @@ void *rvx_gl_nurbs_new(t_symbol *context) {
   x->ku = x->kv = 4;
   x->nu = x->nv = 4;
   x->auto_tangents = 1;
-  x->chunk = rvx_glchunk_grid_new(sym("gl_quad_grid"), kNurbsPlanes, 20, 20);
+  x->chunk = rvx_glchunk_grid_new(vs_gl_quad_grid, kNurbsPlanes, 20, 20);
   t_rvx_matrix_info info;
   rvx_matrix_info_default(&info);
   info.type = _rvx_sym_float32;
   info.planecount = 3;
   info.dimcount = 2;
   info.dim[0] = info.dim[1] = 4;
-  x->ctlmatrix = static_cast<t_object *>(rvx_object_new(sym("rvx_matrix"), &info));
+  x->ctlmatrix = static_cast<t_object *>(rvx_object_new(vs_rvx_matrix, &info));
   if (!x->chunk || !x->ctlmatrix || !rebuildKnots(x, 4, 4, 4, 4) ||
-      !rvx_ob3d_new(&x->ob, context ? context : sym(""))) {
+      !rvx_ob3d_new(&x->ob, context ? context : vs_empty)) {
     object_free(x);
     return nullptr;
   }
@@ -451,34 +450,34 @@ void rvx_gl_nurbs_free(t_rvx_gl_nurbs *x) {
 }
 
 void label(t_class *c, const char *name, const char *text) {
-  class_attr_addattr_parse(c, name, "label", sym("symbol"), 0, (std::string("\"") + text + "\"").c_str());
+  class_attr_addattr_parse(c, name, "label", vs_symbol, 0, (std::string("\"") + text + "\"").c_str());
 }
 
 void addAttributes(t_class *c) {
-  class_addattr(c, attr_offset_array_new("dim", sym("long"), 2, RVX_ATTR_FLAGS, nullptr, glMethod(setDim), 0,
+  class_addattr(c, attr_offset_array_new("dim", vs_long, 2, RVX_ATTR_FLAGS, nullptr, glMethod(setDim), 0,
                                          offsetof(t_rvx_gl_nurbs, dim)));
   label(c, "dim", "Dim");
-  class_attr_addattr_parse(c, "dim", "basic", sym("long"), 0, "1");
-  class_addattr(c, attribute_new("order", sym("long"), RVX_ATTR_FLAGS, glMethod(getOrder), glMethod(setOrder)));
+  class_attr_addattr_parse(c, "dim", "basic", vs_long, 0, "1");
+  class_addattr(c, attribute_new("order", vs_long, RVX_ATTR_FLAGS, glMethod(getOrder), glMethod(setOrder)));
   label(c, "order", "Order");
-  class_addattr(c, attr_offset_array_new("closed", sym("long"), 2, RVX_ATTR_FLAGS, nullptr, glMethod(setClosed), 0,
+  class_addattr(c, attr_offset_array_new("closed", vs_long, 2, RVX_ATTR_FLAGS, nullptr, glMethod(setClosed), 0,
                                          offsetof(t_rvx_gl_nurbs, closed)));
   label(c, "closed", "Closed");
-  class_addattr(c, attr_offset_new("ctlshow", sym("long"), RVX_ATTR_FLAGS, nullptr, nullptr,
-                                   offsetof(t_rvx_gl_nurbs, ctlshow)));
+  class_addattr(
+      c, attr_offset_new("ctlshow", vs_long, RVX_ATTR_FLAGS, nullptr, nullptr, offsetof(t_rvx_gl_nurbs, ctlshow)));
   label(c, "ctlshow", "Ctlshow");
-  class_attr_addattr_parse(c, "ctlshow", "style", sym("symbol"), 0, "onoff");
-  class_addattr(c, attr_offset_new("auto_tangents", sym("long"), RVX_ATTR_FLAGS, nullptr, nullptr,
+  class_attr_addattr_parse(c, "ctlshow", "style", vs_symbol, 0, "onoff");
+  class_addattr(c, attr_offset_new("auto_tangents", vs_long, RVX_ATTR_FLAGS, nullptr, nullptr,
                                    offsetof(t_rvx_gl_nurbs, auto_tangents)));
   label(c, "auto_tangents", "Auto Tangents");
-  class_attr_addattr_parse(c, "auto_tangents", "style", sym("symbol"), 0, "onoff");
-  rvx_class_addattr(c, attribute_new("displaylist", sym("long"), RVX_ATTR_FLAGS, glMethod(object_attr_obsolete_getter),
+  class_attr_addattr_parse(c, "auto_tangents", "style", vs_symbol, 0, "onoff");
+  rvx_class_addattr(c, attribute_new("displaylist", vs_long, RVX_ATTR_FLAGS, glMethod(object_attr_obsolete_getter),
                                      glMethod(rvx_gl_unsupported)));
-  if (!class_attr_get(c, sym("displaylist")))
-    class_addattr(c, attribute_new("displaylist", sym("long"), RVX_ATTR_FLAGS, glMethod(object_attr_obsolete_getter),
+  if (!class_attr_get(c, vs_displaylist))
+    class_addattr(c, attribute_new("displaylist", vs_long, RVX_ATTR_FLAGS, glMethod(object_attr_obsolete_getter),
                                    glMethod(object_attr_obsolete_setter)));
-  class_attr_addattr_parse(c, "displaylist", "obsolete", sym("long"), 0, "1");
-  class_attr_addattr_parse(c, "displaylist", "invisible", sym("long"), 0, "1");
+  class_attr_addattr_parse(c, "displaylist", "obsolete", vs_long, 0, "1");
+  class_attr_addattr_parse(c, "displaylist", "invisible", vs_long, 0, "1");
 }
 
 // The control net over the drawn surface: red lines, then blue points,
@@ -514,9 +513,10 @@ void drawNet(t_rvx_gl_nurbs *x) {
 extern "C" {
 
 t_zel_err rvx_gl_nurbs_init(void) {
+  vek::symbolsInit();
   if (g_class) return kVekNone;
   if (rvx_gl_geometry_init() != kVekNone) return kVekEror;
-  void *c = rvx_class_new(sym("rvx_gl_nurbs"), glMethod(rvx_gl_nurbs_new), glMethod(rvx_gl_nurbs_free),
+  void *c = rvx_class_new(vs_rvx_gl_nurbs, glMethod(rvx_gl_nurbs_new), glMethod(rvx_gl_nurbs_free),
                           sizeof(t_rvx_gl_nurbs), (long)atomtype_defsym, 0L);
   if (!c) return kVekEror;
   if (!rvx_ob3d_setup(c, offsetof(t_rvx_gl_nurbs, ob3d), 0)) return kVekEror;
@@ -577,7 +577,7 @@ t_zel_err rvx_gl_nurbs_draw(t_rvx_gl_nurbs *x) {
     freeGeometries(x, false);
     if (!output) {
       x->geometry = geometryOver(x->chunk->m_vertex, kSurfaceTags);
-      if (x->geometry && x->auto_tangents) object_method(x->geometry, sym("calc_tangents"), (void *)0);
+      if (x->geometry && x->auto_tangents) object_method(x->geometry, vs_calc_tangents, (void *)0);
     }
     if (x->ctlshow && x->ctlmatrix) x->net = geometryOver(x->ctlmatrix, nullptr);
     x->dirty = 0;

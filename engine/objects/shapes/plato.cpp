@@ -17,8 +17,6 @@ using vek::glMethod;
 
 void *g_class = nullptr;
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 constexpr float kG = 0.618034f;
 constexpr float kGG = 1.618034f;
 constexpr float kA = 0.707107f;
@@ -26,6 +24,7 @@ constexpr float kA = 0.707107f;
 // Triangles of every solid, three records of x, y, z, s, t each. The square
 // faces (Q1..Q4) are (Q1, Q2, Q3) and (Q4, Q3, Q2); the pentagons (Q1..Q5)
 // add (Q4, Q2, Q5).
+#include "engine/core/gl_symbols.h"
 #include "engine/objects/shapes/plato_tables.inc"
 
 constexpr long kRecordFloats = 5;
@@ -75,7 +74,7 @@ t_zel_err rvx_gl_plato_shape_set(t_rvx_gl_plato *x, t_object *, long count, t_at
                                  {"dodeca", 4},      {"icosahedron", 5},  {"icosa", 5}};
     t_symbol *s = atom_getsym(atoms);
     for (const Name &n : names)
-      if (s == sym(n.name)) x->shape = n.shape;
+      if (s == gensym(n.name)) x->shape = n.shape;
   } else {
     rvx_gl_object_error(&x->ob, "rvx.gl.plato: shape argument must be the platonic solid's name or number (1-5).");
     return kVekNone;
@@ -101,7 +100,7 @@ void *mRegister(t_rvx_gl_plato *x, t_symbol *name) { return rvx_object_register(
 void *rvx_gl_plato_new(t_symbol *context) {
   auto *x = static_cast<t_rvx_gl_plato *>(rvx_object_alloc(g_class));
   if (!x) return nullptr;
-  if (!rvx_ob3d_new(&x->ob, context ? context : sym(""))) {
+  if (!rvx_ob3d_new(&x->ob, context ? context : vs_empty)) {
     object_free(x);
     return nullptr;
   }
@@ -129,20 +128,21 @@ void rvx_gl_plato_free(t_rvx_gl_plato *x) {
 extern "C" {
 
 t_zel_err rvx_gl_plato_init(void) {
+  vek::symbolsInit();
   if (g_class) return kVekNone;
   if (rvx_gl_geometry_init() != kVekNone) return kVekEror;
-  void *c = rvx_class_new(sym("rvx_gl_plato"), glMethod(rvx_gl_plato_new), glMethod(rvx_gl_plato_free),
+  void *c = rvx_class_new(vs_rvx_gl_plato, glMethod(rvx_gl_plato_new), glMethod(rvx_gl_plato_free),
                           sizeof(t_rvx_gl_plato), (long)atomtype_defsym, 0L);
   if (!c) return kVekEror;
   if (!rvx_ob3d_setup(c, offsetof(t_rvx_gl_plato, ob3d), 0)) return kVekEror;
   auto *cls = static_cast<t_class *>(c);
-  t_object *a = attr_offset_new("shape", sym("long"), RVX_ATTR_FLAGS, nullptr, glMethod(rvx_gl_plato_shape_set),
+  t_object *a = attr_offset_new("shape", vs_long, RVX_ATTR_FLAGS, nullptr, glMethod(rvx_gl_plato_shape_set),
                                 offsetof(t_rvx_gl_plato, shape));
   class_addattr(cls, a);
-  class_attr_addattr_parse(cls, "shape", "style", sym("symbol"), 0, "enumindex");
-  class_attr_addattr_parse(cls, "shape", "enumvals", sym("atom"), 0, "none tetra hexa octa dodeca icosa");
-  class_attr_addattr_parse(cls, "shape", "basic", sym("long"), 0, "1");
-  class_attr_addattr_parse(cls, "shape", "label", sym("symbol"), 0, "\"Shape\"");
+  class_attr_addattr_parse(cls, "shape", "style", vs_symbol, 0, "enumindex");
+  class_attr_addattr_parse(cls, "shape", "enumvals", vs_atom, 0, "none tetra hexa octa dodeca icosa");
+  class_attr_addattr_parse(cls, "shape", "basic", vs_long, 0, "1");
+  class_attr_addattr_parse(cls, "shape", "label", vs_symbol, 0, "\"Shape\"");
   rvx_class_addmethod(c, glMethod(mDraw), "ob3d_draw", RVX_METHOD_CANT, 0L);
   rvx_class_addmethod(c, glMethod(mDestChanged), "dest_changed", RVX_METHOD_CANT, 0L);
   rvx_class_addmethod(c, glMethod(mDestClosing), "dest_closing", RVX_METHOD_CANT, 0L);
@@ -170,7 +170,7 @@ t_zel_err rvx_gl_plato_resubmit(t_rvx_gl_plato *x) {
   const long index = x->shape < 1 ? 0 : x->shape > 5 ? 4 : (long)x->shape - 1;
   const Solid &solid = kSolids[index];
   rvx_glchunk_delete(x->chunk);
-  x->chunk = rvx_glchunk_new(sym("triangles"), kPlatoPlanes, solid.num_vertices, 0);
+  x->chunk = rvx_glchunk_new(vs_triangles, kPlatoPlanes, solid.num_vertices, 0);
   if (!x->chunk) return kMemo;
   t_object *m = x->chunk->m_vertex;
   char *data = nullptr;
@@ -187,12 +187,12 @@ t_zel_err rvx_gl_plato_resubmit(t_rvx_gl_plato *x) {
   t_rvx_gl_buffer_data record{};
   rvx_gl_buffer_data_create_tagged(&record, rvx_gl_plato_buffer_tags, (int64_t)solid.num_vertices * stride, data);
   freeGeometry(x, false);
-  x->geometry = static_cast<t_rvx_gl_geometry *>(rvx_object_new(sym("rvx_gl_geometry")));
+  x->geometry = static_cast<t_rvx_gl_geometry *>(rvx_object_new(vs_rvx_gl_geometry));
   if (x->geometry) {
     t_rvx_gl_buffer_data *records[1] = {&record};
-    object_method(x->geometry, sym("setdata"), (void *)1, records);
-    object_method(x->geometry, sym("rvx_matrix"), m, (void *)0);
-    object_method(x->geometry, sym("calc_tangents"), (void *)0);
+    object_method(x->geometry, vs_setdata, (void *)1, records);
+    object_method(x->geometry, vs_rvx_matrix, m, (void *)0);
+    object_method(x->geometry, vs_calc_tangents, (void *)0);
   }
   rvx_gl_buffer_data_destroy_tagged(&record);
   return x->geometry ? kVekNone : kMemo;

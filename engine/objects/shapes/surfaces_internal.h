@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "engine/core/gl_symbols.h"
 #include "zel/zel.h"
 
 namespace vek::surfaces {
@@ -11,6 +12,11 @@ namespace vek::surfaces {
 // The class the video plane and the corner pin make their texture from;
 // a test names a class that does not exist to see them do without one.
 t_symbol *&textureClass();
+
+// The surface's texture, made in the destination under a unique name
+// (stored in name) with the settings both objects give it, and named in
+// the object's "texture"; null when it cannot be made.
+t_object *newSurfaceTexture(t_object *x, t_symbol *drawto, t_atom_long rectangle, t_symbol **name);
 
 // The class the volume makes its bounding box from (a test names one that
 // does not exist to see it fail).
@@ -68,7 +74,7 @@ template <class T>
 t_zel_err interpSet(T *x, t_object *, long count, t_atom *atoms) {
   if (count < 1 || !atoms) return KERR_NONE;
   x->interp = atom_getlong(atoms);
-  if (x->texture) object_attr_setsym(x->texture, gensym("filter"), gensym(x->interp ? "linear" : "nearest"));
+  if (x->texture) object_attr_setsym(x->texture, vs_filter, (x->interp ? vs_linear : vs_nearest));
   return KERR_NONE;
 }
 
@@ -76,7 +82,7 @@ template <class T>
 t_zel_err rectTexSet(T *x, t_object *, long count, t_atom *atoms) {
   if (count < 1 || !atoms) return KERR_NONE;
   x->rect_tex = atom_getlong(atoms);
-  if (x->texture) object_attr_setlong(x->texture, gensym("rectangle"), x->rect_tex);
+  if (x->texture) object_attr_setlong(x->texture, vs_rectangle, x->rect_tex);
   return KERR_NONE;
 }
 
@@ -84,7 +90,7 @@ template <class T>
 t_zel_err colormodeSet(T *x, t_object *, long count, t_atom *atoms) {
   if (count < 1 || !atoms) return KERR_NONE;
   x->colormode = atom_getsym(atoms);
-  if (x->texture) object_attr_setsym(x->texture, gensym("colormode"), x->colormode);
+  if (x->texture) object_attr_setsym(x->texture, vs_colormode, x->colormode);
   return KERR_NONE;
 }
 
@@ -93,8 +99,8 @@ template <class T>
 t_zel_err texturenameSet(T *x, t_object *, long count, t_atom *atoms) {
   if (count < 1 || !atoms) return KERR_NONE;
   x->texturename = atom_getsym(atoms);
-  if (x->texture) object_attr_setsym(x->texture, gensym("name"), x->texturename);
-  object_attr_setsym(x, gensym("texture"), x->texturename);
+  if (x->texture) object_attr_setsym(x->texture, vs_name, x->texturename);
+  object_attr_setsym(x, vs_texture, x->texturename);
   return KERR_NONE;
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/gl_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "engine/core/ob3d_internal.h"
 #include "engine/objects/shapes/surfaces_internal.h"
 #include "rvx/rvx_global.h"
@@ -29,8 +30,6 @@ using vek::glMethod;
 
 void *g_class = nullptr;
 
-t_symbol *sym(const char *s) { return gensym(s); }
-
 // ---- attributes
 
 t_zel_err dimSet(t_rvx_gl_videoplane *x, t_object *, long count, t_atom *atoms) {
@@ -40,12 +39,12 @@ t_zel_err dimSet(t_rvx_gl_videoplane *x, t_object *, long count, t_atom *atoms) 
     const t_atom_long v = atom_getlong(atoms + (i < count ? i : count - 1));
     atom_setlong(d + i, v < 2 ? 2 : v);
   }
-  return object_attr_setvalueof(x->plane, sym("dim"), count < 2 ? 1 : 2, d);
+  return object_attr_setvalueof(x->plane, vs_dim, count < 2 ? 1 : 2, d);
 }
 
 t_zel_err dimGet(t_rvx_gl_videoplane *x, t_object *, long *count, t_atom **atoms) {
   t_atom_long d[2] = {20, 20};
-  if (x->plane) rvx_attr_getlong_array(x->plane, sym("dim"), 2, d);
+  if (x->plane) rvx_attr_getlong_array(x->plane, vs_dim, 2, d);
   char alloc = 0;
   if (atom_alloc_array(2, count, atoms, &alloc) != KERR_NONE) return kVekEror;
   atom_setlong(*atoms, d[0]);
@@ -59,12 +58,12 @@ t_zel_err preserveAspectSet(t_rvx_gl_videoplane *x, t_object *, long count, t_at
   const bool was = x->preserve_aspect != 0;
   x->preserve_aspect = (unsigned char)(atom_getlong(atoms) & 0xff);
   if (x->preserve_aspect) {
-    x->saved_transform = object_attr_getlong(x, sym("transform_reset"));
-    object_attr_setlong(x, sym("transform_reset"), 5);
+    x->saved_transform = object_attr_getlong(x, vs_transform_reset);
+    object_attr_setlong(x, vs_transform_reset, 5);
   } else if (was) {
     // Only switching off gives a remembered value back: off on a plane that
     // never had it on would lose the transform reset it was given.
-    object_attr_setlong(x, sym("transform_reset"), x->saved_transform);
+    object_attr_setlong(x, vs_transform_reset, x->saved_transform);
   }
   return kVekNone;
 }
@@ -72,8 +71,8 @@ t_zel_err preserveAspectSet(t_rvx_gl_videoplane *x, t_object *, long count, t_at
 // The companions draw in the same context.
 t_zel_err drawtoFilter(t_rvx_gl_videoplane *x, t_object *, long count, t_atom *atoms) {
   if (count < 1 || !atoms) return kVekNone;
-  if (x->plane) object_attr_setvalueof(x->plane, sym("drawto"), 1, atoms);
-  if (x->texture) object_attr_setvalueof(x->texture, sym("drawto"), 1, atoms);
+  if (x->plane) object_attr_setvalueof(x->plane, vs_drawto, 1, atoms);
+  if (x->texture) object_attr_setvalueof(x->texture, vs_drawto, 1, atoms);
   return kVekNone;
 }
 
@@ -89,17 +88,17 @@ t_zel_err gshapeAttrFilter(t_rvx_gl_videoplane *x, t_object *attr, long count, t
 void *mMatrix(t_rvx_gl_videoplane *x, t_symbol *s, long argc, t_atom *argv) {
   if (argc < 1 || !argv) return nullptr;
   t_symbol *name = atom_getsym(argv);
-  if (name != sym("") && !rvx_object_findregistered(name)) {
+  if (name != vs_empty && !rvx_object_findregistered(name)) {
     rvx_object_error(x, "rvx.gl.videoplane: couldn't get matrix object!");
     return nullptr;
   }
   if (!x->texture) return nullptr;
   {
     vek::surfaces::UploadContext context(&x->ob);
-    object_method_typed(x->texture, s ? s : sym("rvx_matrix"), argc, argv, nullptr);
+    object_method_typed(x->texture, s ? s : vs_rvx_matrix, argc, argv, nullptr);
   }
-  object_attr_setsym(x, sym("texture"), x->texturename);
-  if (x->plane) object_attr_setsym(x->plane, sym("texture"), x->texturename);
+  object_attr_setsym(x, vs_texture, x->texturename);
+  if (x->plane) object_attr_setsym(x->plane, vs_texture, x->texturename);
   return nullptr;
 }
 
@@ -112,23 +111,23 @@ void *mSendtexture(t_rvx_gl_videoplane *x, t_symbol *, long argc, t_atom *argv) 
 }
 
 void *mMakeLayer(t_rvx_gl_videoplane *x) {
-  object_attr_setlong(x, sym("preserve_aspect"), 1);
-  object_attr_setlong(x, sym("blend_enable"), 1);
-  object_attr_setlong(x, sym("depth_enable"), 0);
+  object_attr_setlong(x, vs_preserve_aspect, 1);
+  object_attr_setlong(x, vs_blend_enable, 1);
+  object_attr_setlong(x, vs_depth_enable, 0);
   return nullptr;
 }
 
-void *mGetGeometry(t_rvx_gl_videoplane *x) { return x->plane ? object_method(x->plane, sym("get_geometry")) : nullptr; }
+void *mGetGeometry(t_rvx_gl_videoplane *x) { return x->plane ? object_method(x->plane, vs_get_geometry) : nullptr; }
 
 void *mDraw(t_rvx_gl_videoplane *x) {
-  if (x->plane) object_method(x->plane, sym("drawraw"));
+  if (x->plane) object_method(x->plane, vs_drawraw);
   return nullptr;
 }
 
 void *mRegister(t_rvx_gl_videoplane *x, t_symbol *name) { return rvx_object_register(x, name); }
 
 void *mAttach(t_rvx_gl_videoplane *x, void *a, void *b) {
-  return x->plane ? object_method(x->plane, sym("ob3d_attach"), a, b) : nullptr;
+  return x->plane ? object_method(x->plane, vs_ob3d_attach, a, b) : nullptr;
 }
 
 // ---- class
@@ -138,37 +137,28 @@ void *rvx_gl_videoplane_new(t_symbol *context) {
   if (!x) return nullptr;
   x->plane = nullptr;
   x->texture = nullptr;
-  x->texturename = sym("");
-  x->colormode = sym("argb");
+  x->texturename = vs_empty;
+  x->colormode = vs_argb;
   x->interp = 1;
   x->rect_tex = 1;
   x->preserve_aspect = 0;
   x->saved_transform = 0;
-  if (!rvx_ob3d_new(&x->ob, context ? context : sym(""))) {
+  if (!rvx_ob3d_new(&x->ob, context ? context : vs_empty)) {
     object_free(x);
     return nullptr;
   }
-  t_symbol *drawto = object_attr_getsym(x, sym("drawto"));
-  x->plane = static_cast<t_object *>(rvx_object_new(sym("rvx_gl_gridshape"), drawto ? drawto : sym("")));
+  t_symbol *drawto = object_attr_getsym(x, vs_drawto);
+  x->plane = static_cast<t_object *>(rvx_object_new(vs_rvx_gl_gridshape, drawto ? drawto : vs_empty));
   if (x->plane) {
-    object_attr_setlong(x->plane, sym("automatic"), 0);
-    object_attr_setsym(x->plane, sym("shape"), sym("plane"));
+    object_attr_setlong(x->plane, vs_automatic, 0);
+    object_attr_setsym(x->plane, vs_shape, vs_plane);
   }
   t_atom white[4];
   for (t_atom &a : white) atom_setfloat(&a, 1);
-  object_attr_setvalueof(x, sym("color"), 4, white);
-  x->texture = static_cast<t_object *>(rvx_object_new(vek::surfaces::textureClass(), drawto ? drawto : sym("")));
+  object_attr_setvalueof(x, vs_color, 4, white);
+  x->texture = vek::surfaces::newSurfaceTexture(&x->ob, drawto, x->rect_tex, &x->texturename);
   if (x->texture) {
-    x->texturename = rvx_symbol_unique();
-    object_attr_setsym(x->texture, sym("name"), x->texturename);
-    object_attr_setsym(x->texture, sym("defaultimage"), sym("black"));
-    object_attr_setlong(x->texture, sym("rectangle"), x->rect_tex);
-    // Matrix row 0 is the upper row of the picture, and a rectangle
-    // texture is addressed from 0 to 1 like any other.
-    object_attr_setlong(x->texture, sym("flip"), 1);
-    object_attr_setlong(x->texture, sym("autoscale"), 1);
-    object_attr_setsym(x, sym("texture"), x->texturename);
-    if (x->plane) object_attr_setsym(x->plane, sym("texture"), x->texturename);
+    if (x->plane) object_attr_setsym(x->plane, vs_texture, x->texturename);
   } else {
     rvx_object_error(x, "rvx.gl.videoplane: could not create texture");
   }
@@ -184,36 +174,40 @@ void rvx_gl_videoplane_free(t_rvx_gl_videoplane *x) {
 }
 
 void label(t_class *c, const char *name, const char *text) {
-  class_attr_addattr_parse(c, name, "label", sym("symbol"), 0, (std::string("\"") + text + "\"").c_str());
+  class_attr_addattr_parse(c, name, "label", vs_symbol, 0, (std::string("\"") + text + "\"").c_str());
 }
-void onoff(t_class *c, const char *name) { class_attr_addattr_parse(c, name, "style", sym("symbol"), 0, "onoff"); }
+void onoff(t_class *c, const char *name) { class_attr_addattr_parse(c, name, "style", vs_symbol, 0, "onoff"); }
 
 void addAttributes(t_class *c) {
-  t_object *dim = attr_offset_array_new("dim", sym("long"), 2, RVX_ATTR_FLAGS, glMethod(dimGet), glMethod(dimSet), 0,
+  t_object *dim = attr_offset_array_new("dim", vs_long, 2, RVX_ATTR_FLAGS, glMethod(dimGet), glMethod(dimSet), 0,
                                         offsetof(t_rvx_gl_videoplane, plane));
   class_addattr(c, dim);
-  class_addattr(c, attr_offset_new("preserve_aspect", sym("char"), RVX_ATTR_FLAGS, nullptr,
-                                   glMethod(preserveAspectSet), offsetof(t_rvx_gl_videoplane, preserve_aspect)));
+  class_addattr(c, attr_offset_new("preserve_aspect", vs_char, RVX_ATTR_FLAGS, nullptr, glMethod(preserveAspectSet),
+                                   offsetof(t_rvx_gl_videoplane, preserve_aspect)));
   onoff(c, "preserve_aspect");
   label(c, "preserve_aspect", "Preserve Aspect Ratio of Input");
-  class_addattr(c, attr_offset_new("interp", sym("long"), RVX_ATTR_FLAGS, nullptr, glMethod(vek::surfaces::interpSet<t_rvx_gl_videoplane>),
+  class_addattr(c, attr_offset_new("interp", vs_long, RVX_ATTR_FLAGS, nullptr,
+                                   glMethod(vek::surfaces::interpSet<t_rvx_gl_videoplane>),
                                    offsetof(t_rvx_gl_videoplane, interp)));
   onoff(c, "interp");
   label(c, "interp", "Interp");
-  class_addattr(c, attr_offset_new("rect_tex", sym("long"), RVX_ATTR_FLAGS, nullptr, glMethod(vek::surfaces::rectTexSet<t_rvx_gl_videoplane>),
+  class_addattr(c, attr_offset_new("rect_tex", vs_long, RVX_ATTR_FLAGS, nullptr,
+                                   glMethod(vek::surfaces::rectTexSet<t_rvx_gl_videoplane>),
                                    offsetof(t_rvx_gl_videoplane, rect_tex)));
   label(c, "rect_tex", "Rect Tex");
-  class_addattr(c, attr_offset_new("colormode", sym("symbol"), RVX_ATTR_FLAGS, nullptr, glMethod(vek::surfaces::colormodeSet<t_rvx_gl_videoplane>),
+  class_addattr(c, attr_offset_new("colormode", vs_symbol, RVX_ATTR_FLAGS, nullptr,
+                                   glMethod(vek::surfaces::colormodeSet<t_rvx_gl_videoplane>),
                                    offsetof(t_rvx_gl_videoplane, colormode)));
-  class_attr_addattr_parse(c, "colormode", "style", sym("symbol"), 0, "enum");
-  class_attr_addattr_parse(c, "colormode", "enumvals", sym("atom"), 0, "argb uyvy");
+  class_attr_addattr_parse(c, "colormode", "style", vs_symbol, 0, "enum");
+  class_attr_addattr_parse(c, "colormode", "enumvals", vs_atom, 0, "argb uyvy");
   label(c, "colormode", "Colormode");
-  class_addattr(c, attr_offset_new("texturename", sym("symbol"), RVX_ATTR_FLAGS, nullptr, glMethod(vek::surfaces::texturenameSet<t_rvx_gl_videoplane>),
+  class_addattr(c, attr_offset_new("texturename", vs_symbol, RVX_ATTR_FLAGS, nullptr,
+                                   glMethod(vek::surfaces::texturenameSet<t_rvx_gl_videoplane>),
                                    offsetof(t_rvx_gl_videoplane, texturename)));
   label(c, "texturename", "Texture Name");
-  if (t_object *drawto = class_attr_get(c, sym("drawto"))) rvx_attr_addfilterset_proc(drawto, glMethod(drawtoFilter));
+  if (t_object *drawto = class_attr_get(c, vs_drawto)) rvx_attr_addfilterset_proc(drawto, glMethod(drawtoFilter));
   for (const char *name : {"color", "matrixoutput"})
-    if (t_object *a = class_attr_get(c, sym(name))) rvx_attr_addfilterset_proc(a, glMethod(gshapeAttrFilter));
+    if (t_object *a = class_attr_get(c, gensym(name))) rvx_attr_addfilterset_proc(a, glMethod(gshapeAttrFilter));
 }
 
 }  // namespace
@@ -221,9 +215,10 @@ void addAttributes(t_class *c) {
 extern "C" {
 
 t_zel_err rvx_gl_videoplane_init(void) {
+  vek::symbolsInit();
   if (g_class) return kVekNone;
-  void *c = rvx_class_new(sym("rvx_gl_videoplane"), glMethod(rvx_gl_videoplane_new),
-                          glMethod(rvx_gl_videoplane_free), sizeof(t_rvx_gl_videoplane), (long)atomtype_defsym, 0L);
+  void *c = rvx_class_new(vs_rvx_gl_videoplane, glMethod(rvx_gl_videoplane_new), glMethod(rvx_gl_videoplane_free),
+                          sizeof(t_rvx_gl_videoplane), (long)atomtype_defsym, 0L);
   if (!c) return kVekEror;
   if (!rvx_ob3d_setup(c, offsetof(t_rvx_gl_videoplane, ob3d), 0)) return kVekEror;
   rvx_class_addmethod(c, glMethod(mMatrix), "rvx_matrix", RVX_METHOD_DEFER_LOW, 0L);

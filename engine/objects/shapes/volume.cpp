@@ -7,6 +7,7 @@
 
 #include "engine/core/gl_geometry_internal.h"
 #include "engine/core/gl_state_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "engine/core/ob3d_internal.h"
 #include "engine/objects/shapes/surfaces_internal.h"
 #include "engine/shading/shading_neighbours_internal.h"
@@ -32,8 +33,6 @@ using vek::glMethod;
 void *g_class = nullptr;
 constexpr t_zel_err kInob = vekCode("INOB");
 const char *const kShaderFile = "rvx.gl.volume.rxs";
-
-t_symbol *sym(const char *s) { return gensym(s); }
 
 void forgetLocations(t_rvx_gl_volume *x) {
   x->loc_instance_count = x->loc_volume_color = x->loc_intensity = x->loc_density = -1;
@@ -74,16 +73,16 @@ t_zel_err setupBoundingBox(t_rvx_gl_volume *x) {
   t_rvx_gl_buffer_data record{};
   rvx_gl_buffer_data_create_tagged(&record, tags, (int64_t)sizeof edges, edges);
   t_rvx_gl_buffer_data *records[1] = {&record};
-  object_method(x->bbox, sym("setdata"), (void *)1, records);
+  object_method(x->bbox, vs_setdata, (void *)1, records);
   rvx_gl_buffer_data_destroy_tagged(&record);
-  object_attr_setlong(x->bbox, sym("count"), 24);
-  object_attr_setlong(x->bbox, sym("primitive"), 1);
+  object_attr_setlong(x->bbox, vs_count, 24);
+  object_attr_setlong(x->bbox, vs_primitive, 1);
   return kVekNone;
 }
 
 t_object *newShader(t_symbol *context) {
-  auto *s = static_cast<t_object *>(rvx_object_new(sym("rvx_gl_shader"), context ? context : sym("")));
-  if (s) object_attr_setsym(s, sym("file"), sym(kShaderFile));
+  auto *s = static_cast<t_object *>(rvx_object_new(vs_rvx_gl_shader, context ? context : vs_empty));
+  if (s) object_attr_setsym(s, vs_file, gensym(kShaderFile));
   return s;
 }
 
@@ -114,7 +113,7 @@ t_zel_err slicesSet(t_rvx_gl_volume *x, t_object *, long count, t_atom *atoms) {
 t_zel_err unitSet(t_rvx_gl_volume *x, t_object *attr, long count, t_atom *atoms) {
   if (!x) return kVekInvp;
   if (count < 1 || !atoms || !attr) return kVekNone;
-  float *field = reinterpret_cast<t_attribute *>(attr)->name == sym("density") ? &x->density : &x->intensity;
+  float *field = reinterpret_cast<t_attribute *>(attr)->name == vs_density ? &x->density : &x->intensity;
   const float v = (float)atom_getfloat(atoms);
   if (v != *field) *field = v < 0 ? 0.0f : v > 1 ? 1.0f : v;
   return kVekNone;
@@ -132,11 +131,11 @@ void *mMatrix(t_rvx_gl_volume *x, t_symbol *, long argc, t_atom *argv) {
   if (argc < 1 || !argv || atom_gettype(argv) != atomtype_sym) return nullptr;
   vek::surfaces::UploadContext context(&x->ob);
   if (x->texture) object_free(x->texture);
-  x->texture = static_cast<t_object *>(rvx_object_new(sym("rvx_gl_texture")));
+  x->texture = static_cast<t_object *>(rvx_object_new(vs_rvx_gl_texture));
   if (!x->texture) return nullptr;
   // Named, so that the draw finds it among registered objects.
-  object_attr_setsym(x->texture, sym("name"), rvx_symbol_unique());
-  rvx_gl_texture_rvx_matrix(x->texture, sym("rvx_matrix"), 1, argv);
+  object_attr_setsym(x->texture, vs_name, rvx_symbol_unique());
+  rvx_gl_texture_rvx_matrix(x->texture, vs_rvx_matrix, 1, argv);
   return nullptr;
 }
 
@@ -156,7 +155,7 @@ t_zel_err draw(t_rvx_gl_volume *x) {
   }
   if (!x->bbox && setupBoundingBox(x) != kVekNone) return kInob;
   if (!x->shader) {
-    t_symbol *drawto = object_attr_getsym(x, sym("drawto"));
+    t_symbol *drawto = object_attr_getsym(x, vs_drawto);
     if (!drawto || !drawto->s_name[0]) return kVekNone;
     x->shader = newShader(drawto);
   }
@@ -164,7 +163,7 @@ t_zel_err draw(t_rvx_gl_volume *x) {
   if (!x->vao || !state) return kVekNone;
   rvx_gl_state_setparams(state);
   rvx_gl_state_enter(state);
-  t_symbol *texname = x->texture ? object_attr_getsym(x->texture, sym("name")) : nullptr;
+  t_symbol *texname = x->texture ? object_attr_getsym(x->texture, vs_name) : nullptr;
   if (x->bounds && x->bbox) {
     rvx_gl_state_enter(state);
     rvx_gl_state_clear_active_shader(state);
@@ -173,7 +172,7 @@ t_zel_err draw(t_rvx_gl_volume *x) {
   }
   rvx_gl_vao_bind(x->vao);
   rvx_gl_state_enter(state);
-  const t_zel_err bound = x->shader ? rvx_gl_shader_bind(x->shader, sym("bind"), 1, &self) : kVekEror;
+  const t_zel_err bound = x->shader ? rvx_gl_shader_bind(x->shader, vs_bind, 1, &self) : kVekEror;
   const GLuint program = x->shader ? rvx_gl_shader_get_glprogram(x->shader) : 0;
   if (program) {
     if (x->loc_instance_count < 0) x->loc_instance_count = glGetUniformLocation(program, "instanceCount");
@@ -183,7 +182,7 @@ t_zel_err draw(t_rvx_gl_volume *x) {
   }
   if (bound == kVekNone) {
     auto *tex = texname && texname->s_name[0] ? static_cast<t_object *>(rvx_object_findregistered(texname)) : nullptr;
-    if (tex) object_method(tex, sym("bind"), (void *)0);
+    if (tex) object_method(tex, vs_bind, (void *)0);
     float rgb[3];
     vek::surfaces::colourOf(&x->ob, rgb);
     glUniform3fv(x->loc_volume_color, 1, rgb);
@@ -196,10 +195,10 @@ t_zel_err draw(t_rvx_gl_volume *x) {
       vek::geometry::draw_calls->push_back({GL_TRIANGLES, 0, 6, (GLsizei)x->slices, false, -1});
     if (!vek::geometry::skip_gl) glDrawArraysInstanced(GL_TRIANGLES, 0, 6, (GLsizei)x->slices);
     for (int i = 0; i < 6; ++i) glDisable(GL_CLIP_DISTANCE0 + (GLenum)i);
-    if (tex) object_method(tex, sym("unbind"), (void *)0);
+    if (tex) object_method(tex, vs_unbind, (void *)0);
   }
   rvx_gl_vao_unbind(x->vao);
-  if (x->shader) rvx_gl_shader_unbind(x->shader, sym("unbind"), 1, &self);
+  if (x->shader) rvx_gl_shader_unbind(x->shader, vs_unbind, 1, &self);
   rvx_gl_state_leave(state);
   return kVekNone;
 }
@@ -215,7 +214,7 @@ void *rvx_gl_volume_new(t_symbol *context) {
   x->shader = nullptr;
   x->bbox = nullptr;
   x->texture = nullptr;
-  if (!rvx_ob3d_new(&x->ob, context ? context : sym(""))) {
+  if (!rvx_ob3d_new(&x->ob, context ? context : vs_empty)) {
     object_free(x);
     return nullptr;
   }
@@ -226,8 +225,8 @@ void *rvx_gl_volume_new(t_symbol *context) {
   forgetLocations(x);
   setupBoundingBox(x);
   x->shader = newShader(context);
-  object_attr_setlong(x, sym("blend_enable"), 1);
-  object_attr_setlong(x, sym("layer"), 999);
+  object_attr_setlong(x, vs_blend_enable, 1);
+  object_attr_setlong(x, vs_layer, 999);
   return x;
 }
 
@@ -247,38 +246,37 @@ void rvx_gl_volume_free(t_rvx_gl_volume *x) {
 }
 
 void label(t_class *c, const char *name, const char *text) {
-  class_attr_addattr_parse(c, name, "label", sym("symbol"), 0, (std::string("\"") + text + "\"").c_str());
+  class_attr_addattr_parse(c, name, "label", vs_symbol, 0, (std::string("\"") + text + "\"").c_str());
 }
 void parse(t_class *c, const char *name, const char *what, const char *type, const char *text) {
-  class_attr_addattr_parse(c, name, what, sym(type), 0, text);
+  class_attr_addattr_parse(c, name, what, gensym(type), 0, text);
 }
 
 void addAttributes(t_class *c) {
   using X = t_rvx_gl_volume;
-  class_addattr(c, attr_offset_new("slices", sym("long"), RVX_ATTR_FLAGS, nullptr, glMethod(slicesSet),
-                                   offsetof(X, slices)));
+  class_addattr(c,
+                attr_offset_new("slices", vs_long, RVX_ATTR_FLAGS, nullptr, glMethod(slicesSet), offsetof(X, slices)));
   parse(c, "slices", "basic", "long", "1");
   parse(c, "slices", "min", "long", "0");
   parse(c, "slices", "max", "long", "750");
   label(c, "slices", "Slices");
-  class_addattr(c, attr_offset_new("density", sym("float32"), RVX_ATTR_FLAGS, nullptr, glMethod(unitSet),
-                                   offsetof(X, density)));
+  class_addattr(
+      c, attr_offset_new("density", vs_float32, RVX_ATTR_FLAGS, nullptr, glMethod(unitSet), offsetof(X, density)));
   parse(c, "density", "basic", "long", "1");
   parse(c, "density", "min", "float32", "0.0");
   parse(c, "density", "max", "float32", "1.0");
   label(c, "density", "Density");
-  class_addattr(c, attr_offset_new("intensity", sym("float32"), RVX_ATTR_FLAGS, nullptr, glMethod(unitSet),
-                                   offsetof(X, intensity)));
+  class_addattr(
+      c, attr_offset_new("intensity", vs_float32, RVX_ATTR_FLAGS, nullptr, glMethod(unitSet), offsetof(X, intensity)));
   parse(c, "intensity", "min", "float32", "0.0");
   parse(c, "intensity", "max", "float32", "1.0");
   label(c, "intensity", "Intensity");
-  class_addattr(c, attr_offset_new("bounds", sym("long"), RVX_ATTR_FLAGS, nullptr, glMethod(boundsSet),
-                                   offsetof(X, bounds)));
+  class_addattr(c,
+                attr_offset_new("bounds", vs_long, RVX_ATTR_FLAGS, nullptr, glMethod(boundsSet), offsetof(X, bounds)));
   parse(c, "bounds", "style", "symbol", "onoff");
   parse(c, "bounds", "basic", "long", "1");
   label(c, "bounds", "Bounds");
-  class_addattr(c, attr_offset_new("distance", sym("float32"), RVX_ATTR_FLAGS, nullptr, nullptr,
-                                   offsetof(X, distance)));
+  class_addattr(c, attr_offset_new("distance", vs_float32, RVX_ATTR_FLAGS, nullptr, nullptr, offsetof(X, distance)));
   parse(c, "distance", "obsolete", "long", "1");
   parse(c, "distance", "invisible", "long", "1");
 }
@@ -288,7 +286,8 @@ void addAttributes(t_class *c) {
 namespace vek::surfaces {
 
 t_symbol *&geometryClass() {
-  static t_symbol *name = gensym("rvx_gl_geometry");
+  // A slot of its own, which a test may point elsewhere.
+  static t_symbol *name = vs_rvx_gl_geometry;
   return name;
 }
 
@@ -296,7 +295,7 @@ void colourOf(t_object *x, float rgb[3]) {
   rgb[0] = rgb[1] = rgb[2] = 1;
   long n = 0;
   t_atom *a = nullptr;
-  if (x && object_attr_getvalueof(x, gensym("color"), &n, &a) == KERR_NONE && a && n >= 3)
+  if (x && object_attr_getvalueof(x, vs_color, &n, &a) == KERR_NONE && a && n >= 3)
     for (int i = 0; i < 3; ++i) rgb[i] = (float)atom_getfloat(a + i);
   if (a) sysmem_freeptr(a);
 }
@@ -329,9 +328,10 @@ void VolumeDraw::record(unsigned program, long slices) {
 extern "C" {
 
 t_zel_err rvx_gl_volume_init(void) {
+  vek::symbolsInit();
   if (g_class) return kVekNone;
   if (rvx_gl_geometry_init() != kVekNone) return kVekEror;
-  void *c = rvx_class_new(sym("rvx_gl_volume"), glMethod(rvx_gl_volume_new), glMethod(rvx_gl_volume_free),
+  void *c = rvx_class_new(vs_rvx_gl_volume, glMethod(rvx_gl_volume_new), glMethod(rvx_gl_volume_free),
                           sizeof(t_rvx_gl_volume), (long)atomtype_defsym, 0L);
   if (!c) return kVekEror;
   if (!rvx_ob3d_setup(c, offsetof(t_rvx_gl_volume, ob3d), 591642)) return kVekEror;

@@ -6,6 +6,7 @@
 #include "engine/core/gl_context_thread_internal.h"
 #include "engine/core/gl_internal.h"
 #include "engine/core/gl_mesh_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "engine/objects/sketch/sketch_internal.h"
 #include "engine/objects/sketch/stroke_internal.h"
 #include "engine/scene/scenegraph_internal.h"
@@ -20,8 +21,6 @@ using vek::glMethod;
 void *g_class = nullptr;
 void *g_elem_class = nullptr;
 t_symbol *g_exec = nullptr;
-
-t_symbol *sym(const char *s) { return gensym(s); }
 
 t_rvx_mat4 identity() {
   t_rvx_mat4 m;
@@ -74,7 +73,7 @@ void resetDrawState(t_rvx_gl_sketch *x) {
   if (c->stroke) object_free(c->stroke);
   c->stroke = nullptr;
   float color[4] = {1, 1, 1, 1};
-  rvx_attr_getfloat_array(x, sym("color"), 4, color);
+  rvx_attr_getfloat_array(x, vs_color, 4, color);
   std::memcpy(c->color, color, sizeof color);
 }
 
@@ -123,8 +122,7 @@ void *elemExec(t_rvx_gl_cmd_elem *e, t_rvx_gl_cmd_state *c) {
 }
 
 t_rvx_gl_cmd_elem *makeElem(t_symbol *name, long argc, t_atom *argv) {
-  return static_cast<t_rvx_gl_cmd_elem *>(
-      rvx_object_new(sym("rvx_gl_cmd_elem"), name, (void *)(t_ptr_int)argc, argv));
+  return static_cast<t_rvx_gl_cmd_elem *>(rvx_object_new(vs_rvx_gl_cmd_elem, name, (void *)(t_ptr_int)argc, argv));
 }
 
 // ---- list messages
@@ -136,7 +134,7 @@ void *mAnything(t_rvx_gl_sketch *x, t_symbol *s, long argc, t_atom *argv) {
     rvx_object_post(x, "rvx.gl.sketch: invalid command: %s", s ? s->s_name : "");
     return nullptr;
   }
-  rvx_object_method(x->cmdlist, sym("append"), e);
+  rvx_object_method(x->cmdlist, vs_append, e);
   x->rebuild = 1;
   return nullptr;
 }
@@ -147,7 +145,7 @@ void *mInsert(t_rvx_gl_sketch *x, t_symbol *, long argc, t_atom *argv) {
   t_rvx_gl_cmd_elem *e = makeElem(atom_getsym(argv + 1), argc - 2, argc > 2 ? argv + 2 : nullptr);
   if (!e) return nullptr;
   const long index = (long)atom_getlong(argv);
-  if ((t_ptr_int)rvx_object_method(x->cmdlist, sym("insertindex"), e, (void *)(t_ptr_int)index) < 0) {
+  if ((t_ptr_int)rvx_object_method(x->cmdlist, vs_insertindex, e, (void *)(t_ptr_int)index) < 0) {
     object_free(e);
     return nullptr;
   }
@@ -163,12 +161,12 @@ void *mDelete(t_rvx_gl_sketch *x, t_symbol *, long argc, t_atom *argv) {
     long i = 0;
     while (auto *e = static_cast<t_rvx_gl_cmd_elem *>(linklist_getindex(x->cmdlist, i))) {
       if (e->name == name)
-        rvx_object_method(x->cmdlist, sym("deleteindex"), (void *)(t_ptr_int)i);
+        rvx_object_method(x->cmdlist, vs_deleteindex, (void *)(t_ptr_int)i);
       else
         ++i;
     }
   } else {
-    rvx_object_method(x->cmdlist, sym("deleteindex"), (void *)(t_ptr_int)atom_getlong(argv));
+    rvx_object_method(x->cmdlist, vs_deleteindex, (void *)(t_ptr_int)atom_getlong(argv));
   }
   x->rebuild = 1;
   return nullptr;
@@ -195,11 +193,10 @@ void *mReplace(t_rvx_gl_sketch *x, t_symbol *, long argc, t_atom *argv) {
   std::lock_guard<std::mutex> hold(*x->lock);
   if (!x->cmdlist || argc < 1 || !argv) return nullptr;
   const long index = (long)atom_getlong(argv);
-  rvx_object_method(x->cmdlist, sym("deleteindex"), (void *)(t_ptr_int)index);
+  rvx_object_method(x->cmdlist, vs_deleteindex, (void *)(t_ptr_int)index);
   if (argc >= 2)
     if (t_rvx_gl_cmd_elem *e = makeElem(atom_getsym(argv + 1), argc - 2, argc > 2 ? argv + 2 : nullptr))
-      if ((t_ptr_int)rvx_object_method(x->cmdlist, sym("insertindex"), e, (void *)(t_ptr_int)index) < 0)
-        object_free(e);
+      if ((t_ptr_int)rvx_object_method(x->cmdlist, vs_insertindex, e, (void *)(t_ptr_int)index) < 0) object_free(e);
   x->rebuild = 1;
   return nullptr;
 }
@@ -209,7 +206,7 @@ void *mReplace(t_rvx_gl_sketch *x, t_symbol *, long argc, t_atom *argv) {
 void *mReset(t_rvx_gl_sketch *x, t_symbol *, long, t_atom *) {
   std::lock_guard<std::mutex> hold(*x->lock);
   if (x->cmdlist) object_free(x->cmdlist);
-  x->cmdlist = static_cast<t_linklist *>(rvx_object_new(sym("rvx_linklist")));
+  x->cmdlist = static_cast<t_linklist *>(rvx_object_new(vs_rvx_linklist));
   x->rebuild = 1;
   rvx_gl_cmd_state_reset(&x->state);
   return nullptr;
@@ -275,12 +272,12 @@ void drawItem(t_rvx_gl_sketch *x, t_rvx_gl_sketch_drawitem *d, t_rvx_gl_state *g
     }
     if (d->raw) {
       g->raw_draw = 1;
-      object_method_typed(object, sym("drawraw"), 0, nullptr, nullptr);
+      object_method_typed(object, vs_drawraw, 0, nullptr, nullptr);
       g->raw_draw = 0;
     } else {
-      rvx_attr_setlong(object, sym("apply_transform"), 2);
-      object_method_typed(object, sym("drawimmediate"), 0, nullptr, nullptr);
-      rvx_attr_setlong(object, sym("apply_transform"), 1);
+      rvx_attr_setlong(object, vs_apply_transform, 2);
+      object_method_typed(object, vs_drawimmediate, 0, nullptr, nullptr);
+      rvx_attr_setlong(object, vs_apply_transform, 1);
     }
   } else if (d->geometry) {
     g->linewidth_va = (c->vertex_flags & 0x80) ? 1 : 0;
@@ -346,8 +343,8 @@ void *mDraw(t_rvx_gl_sketch *x) { return (void *)(t_ptr_int)sketchDraw(x); }
 // ---- projection
 
 bool renderReady(t_rvx_gl_sketch *x) {
-  t_object *render = static_cast<t_object *>(object_method(x, sym("get_render_ptr")));
-  return render && object_method(render, sym("setup")) == nullptr;
+  t_object *render = static_cast<t_object *>(object_method(x, vs_get_render_ptr));
+  return render && object_method(render, vs_setup) == nullptr;
 }
 
 void answerPoint(t_atom *rv, const float *p) {
@@ -388,7 +385,7 @@ void *sketchNew(t_symbol *context) {
   x->drawing = new std::atomic<bool>(false);
   x->cmdlist = nullptr;
   std::memset(&x->state, 0, sizeof x->state);
-  if (!rvx_ob3d_new(&x->ob, context ? context : sym(""))) {
+  if (!rvx_ob3d_new(&x->ob, context ? context : vs_empty)) {
     object_free(x);
     return nullptr;
   }
@@ -402,7 +399,7 @@ void *sketchNew(t_symbol *context) {
   c->matrix_stack = referenceList();
   x->rebuild = 0;
   x->replays = 0;
-  x->cmdlist = static_cast<t_linklist *>(rvx_object_new(sym("rvx_linklist")));
+  x->cmdlist = static_cast<t_linklist *>(rvx_object_new(vs_rvx_linklist));
   return x;
 }
 
@@ -462,7 +459,7 @@ void rvx_gl_cmd_state_builder_begin(t_rvx_gl_cmd_state *c, long k) {
   if (!slot) {
     slot = static_cast<t_rvx_gl_cmd_builder_slot *>(sysmem_newptrclear(sizeof(t_rvx_gl_cmd_builder_slot)));
     if (!slot) return;
-    slot->builder = static_cast<t_rvx_gl_geometry_builder *>(rvx_object_new(sym("rvx_gl_geometry_builder")));
+    slot->builder = static_cast<t_rvx_gl_geometry_builder *>(rvx_object_new(vs_rvx_gl_geometry_builder));
     if (!slot->builder) {
       sysmem_freeptr(slot);
       return;
@@ -525,22 +522,23 @@ void rvx_gl_cmd_state_freebuilders(t_rvx_gl_cmd_state *c) {
 }
 
 t_zel_err rvx_vek_sketch_init(void) {
+  vek::symbolsInit();
   if (g_class) return kVekNone;
   if (rvx_gl_geometry_init() != kVekNone) return kVekEror;
   if (rvx_gl_geometry_builder_init() != kVekNone) return kVekEror;
-  void *c = rvx_class_new(sym("rvx_gl_sketch"), glMethod(sketchNew), glMethod(sketchFree), sizeof(t_rvx_gl_sketch),
+  void *c = rvx_class_new(vs_rvx_gl_sketch, glMethod(sketchNew), glMethod(sketchFree), sizeof(t_rvx_gl_sketch),
                           (long)atomtype_defsym, 0L);
   if (!c) return kVekEror;
   if (!rvx_ob3d_setup(c, offsetof(t_rvx_gl_sketch, ob3d), OB3D_SKIP_MATRIXOUTPUT | OB3D_SKIP_BOUNDS)) return kVekEror;
   auto *cls = static_cast<t_class *>(c);
   for (const char *name : {"autonormal", "displaylist", "immediate", "pushstate"}) {
-    rvx_class_addattr(c, attribute_new(name, sym("long"), RVX_ATTR_FLAGS, glMethod(object_attr_obsolete_getter),
+    rvx_class_addattr(c, attribute_new(name, vs_long, RVX_ATTR_FLAGS, glMethod(object_attr_obsolete_getter),
                                        glMethod(rvx_gl_unsupported)));
-    if (!class_attr_get(cls, sym(name)))
-      class_addattr(cls, attribute_new(name, sym("atom"), RVX_ATTR_FLAGS, glMethod(object_attr_obsolete_getter),
+    if (!class_attr_get(cls, gensym(name)))
+      class_addattr(cls, attribute_new(name, vs_atom, RVX_ATTR_FLAGS, glMethod(object_attr_obsolete_getter),
                                        glMethod(object_attr_obsolete_setter)));
-    class_attr_addattr_parse(cls, name, "obsolete", sym("long"), 0, "1");
-    class_attr_addattr_parse(cls, name, "invisible", sym("long"), 0, "1");
+    class_attr_addattr_parse(cls, name, "obsolete", vs_long, 0, "1");
+    class_attr_addattr_parse(cls, name, "invisible", vs_long, 0, "1");
   }
   rvx_class_addmethod(c, glMethod(mDraw), "ob3d_draw", RVX_METHOD_CANT, 0L);
   rvx_class_addmethod(c, glMethod(mDestClosing), "dest_closing", RVX_METHOD_CANT, 0L);
@@ -560,10 +558,8 @@ t_zel_err rvx_vek_sketch_init(void) {
   rvx_class_addmethod(c, glMethod(mStipple), "gllinestipple", RVX_METHOD_PUBLIC, 0L);
   rvx_class_register(c);
 
-  g_exec = sym("exec");
-  sym("rvx_gl_cmd_elem");
-  sym("apply_transform");
-  void *e = rvx_class_new(sym("rvx_gl_cmd_elem"), glMethod(elemNew), glMethod(elemFree), sizeof(t_rvx_gl_cmd_elem),
+  g_exec = vs_exec;
+  void *e = rvx_class_new(vs_rvx_gl_cmd_elem, glMethod(elemNew), glMethod(elemFree), sizeof(t_rvx_gl_cmd_elem),
                           (long)RVX_METHOD_CANT, 0L);
   if (!e) return kVekEror;
   rvx_class_addmethod(e, glMethod(elemExec), "exec", RVX_METHOD_CANT, 0L);

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "engine/core/gl_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "engine/objects/sketch/sketch_internal.h"
 #include "rvx/rvx_attr.h"
 #include "rvx/rvx_global.h"
@@ -16,8 +17,6 @@
 namespace {
 
 constexpr float kDegrees = 0.017453292f;
-
-t_symbol *sym(const char *s) { return gensym(s); }
 
 t_symbol *argSym(long index, long argc, const t_atom *argv) {
   if (index >= argc || !argv || atom_gettype(argv + index) != atomtype_sym) return nullptr;
@@ -44,7 +43,7 @@ long primitiveOf(t_symbol *w, bool shape) {
                                {"polygon", 9, 9}};
   if (w)
     for (const Word &k : words)
-      if (w == sym(k.name)) return shape ? k.shape : k.begin;
+      if (w == gensym(k.name)) return shape ? k.shape : k.begin;
   return shape ? 8 : 1;
 }
 
@@ -280,20 +279,20 @@ void appendPlaced(t_rvx_gl_cmd_state *c, t_rvx_gl_geometry *g, t_symbol *name, c
 
 void *cmdDrawmatrix(t_rvx_gl_cmd_state *c, t_symbol *, long argc, t_atom *argv) {
   t_symbol *name = argSym(0, argc, argv);
-  if (!name) name = sym("");
+  if (!name) name = vs_empty;
   t_symbol *word = argSym(1, argc, argv);
-  if (!word) word = sym("quad_grid");
+  if (!word) word = vs_quad_grid;
   const t_atom_long normals = argc > 3 && argv ? atom_getlong(argv + 3) : 0;
   rvx_gl_cmd_end_open(c);
   rvx_gl_cmd_state_finalize(c);
   void *m = rvx_object_findregistered(name);
   if (!m) return nullptr;
-  if (!object_method(m, sym("class_rvx_matrix"))) {
+  if (!object_method(m, vs_class_rvx_matrix)) {
     error("%s exists and is not a matrix", name->s_name);
     return nullptr;
   }
   rvx_gl_cmd_shape_placement(c);
-  auto *g = static_cast<t_rvx_gl_geometry *>(rvx_object_new(sym("rvx_gl_geometry")));
+  auto *g = static_cast<t_rvx_gl_geometry *>(rvx_object_new(vs_rvx_gl_geometry));
   if (!g) return nullptr;
   t_rvx_matrix_info info;
   std::memset(&info, 0, sizeof info);
@@ -301,12 +300,12 @@ void *cmdDrawmatrix(t_rvx_gl_cmd_state *c, t_symbol *, long argc, t_atom *argv) 
   const long columns = info.dim[0];
   const long rows = info.dimcount >= 2 ? info.dim[1] : 1;
   rvx_gl_geometry_set_primitive(g, primitiveOf(word, false));
-  object_method(g, sym("rvx_matrix"), m, (void *)0);
-  if (word == sym("quad_grid"))
-    object_method(g, sym("make_quad_grid"), (void *)(t_ptr_int)columns, (void *)(t_ptr_int)rows);
-  else if (word == sym("tri_grid"))
-    object_method(g, sym("make_triangle_grid"), (void *)(t_ptr_int)columns, (void *)(t_ptr_int)rows);
-  if (normals == 2) object_method(g, sym("calc_normals"));
+  object_method(g, vs_rvx_matrix, m, (void *)0);
+  if (word == vs_quad_grid)
+    object_method(g, vs_make_quad_grid, (void *)(t_ptr_int)columns, (void *)(t_ptr_int)rows);
+  else if (word == vs_tri_grid)
+    object_method(g, vs_make_triangle_grid, (void *)(t_ptr_int)columns, (void *)(t_ptr_int)rows);
+  if (normals == 2) object_method(g, vs_calc_normals);
   appendPlaced(c, g, nullptr, 0);
   rvx_gl_cmd_state_finalize(c);
   return nullptr;
@@ -314,18 +313,18 @@ void *cmdDrawmatrix(t_rvx_gl_cmd_state *c, t_symbol *, long argc, t_atom *argv) 
 
 void *cmdDrawobject(t_rvx_gl_cmd_state *c, t_symbol *, long argc, t_atom *argv) {
   t_symbol *name = argSym(0, argc, argv);
-  if (!name) name = sym("");
+  if (!name) name = vs_empty;
   const char raw = (char)((argc > 1 && argv ? atom_getlong(argv + 1) : 0) & 0xff);
-  t_symbol *drawto = rvx_attr_getsym(c->owner, sym("drawto"));
+  t_symbol *drawto = rvx_attr_getsym(c->owner, vs_drawto);
   rvx_gl_cmd_end_open(c);
   rvx_gl_cmd_state_finalize(c);
   void *o = rvx_object_findregistered(name);
   if (!o) return nullptr;
-  if (rvx_object_getmethod(o, sym("this_is_the_rvx_class3d")) == reinterpret_cast<method>(rvx_method_false)) {
+  if (rvx_object_getmethod(o, vs_this_is_the_rvx_class3d) == vek::glMethod(rvx_method_false)) {
     rvx_object_error(c->owner, "%s exists and is not an ob3d", name->s_name);
     return nullptr;
   }
-  if (rvx_attr_getsym(o, sym("drawto")) != drawto) rvx_attr_setsym(o, sym("drawto"), drawto);
+  if (rvx_attr_getsym(o, vs_drawto) != drawto) rvx_attr_setsym(o, vs_drawto, drawto);
   rvx_gl_cmd_shape_placement(c);
   appendPlaced(c, nullptr, name, raw);
   rvx_gl_cmd_state_finalize(c);
@@ -337,7 +336,7 @@ void *cmdDrawobject(t_rvx_gl_cmd_state *c, t_symbol *, long argc, t_atom *argv) 
 void endStroke(t_rvx_gl_cmd_state *c) {
   if (!c->stroke) return;
   rvx_gl_cmd_end_open(c);
-  object_method(c->stroke, sym("endstroke"));
+  object_method(c->stroke, vs_endstroke);
   object_free(c->stroke);
   c->stroke = nullptr;
 }
@@ -345,10 +344,10 @@ void endStroke(t_rvx_gl_cmd_state *c) {
 void *cmdBeginstroke(t_rvx_gl_cmd_state *c, t_symbol *, long argc, t_atom *argv) {
   endStroke(c);
   t_symbol *style = argSym(0, argc, argv);
-  const char *cls = style == sym("basic2d")   ? "rvx_gl_stroke_basic2d"
-                    : style == sym("basic3d") ? "rvx_gl_stroke_basic3d"
-                                              : "rvx_gl_stroke_line";
-  c->stroke = static_cast<t_object *>(rvx_object_new(sym(cls), c));
+  const char *cls = style == vs_basic2d   ? "rvx_gl_stroke_basic2d"
+                    : style == vs_basic3d ? "rvx_gl_stroke_basic3d"
+                                          : "rvx_gl_stroke_line";
+  c->stroke = static_cast<t_object *>(rvx_object_new(gensym(cls), c));
   return nullptr;
 }
 
@@ -376,7 +375,7 @@ GLenum capabilityOf(t_symbol *w) {
                              {"scissor_test", 0x0C11},     {"polygon_offset_point", 0x2A01},
                              {"polygon_offset_line", 0x2A02}, {"polygon_offset_fill", 0x8037}};
   for (const Cap &k : caps)
-    if (w == sym(k.name)) return k.cap;
+    if (w == gensym(k.name)) return k.cap;
   return 0;
 }
 
@@ -385,7 +384,7 @@ void cullFace(t_rvx_gl_state *g, long argc, t_atom *argv) {
   if (argc > 0 && argv) {
     if (atom_gettype(argv) == atomtype_sym) {
       t_symbol *w = atom_getsym(argv);
-      face = w == sym("front") ? RVX_GL_FRONT : w == sym("front_and_back") ? RVX_GL_FRONT_AND_BACK : RVX_GL_BACK;
+      face = w == vs_front ? RVX_GL_FRONT : w == vs_front_and_back ? RVX_GL_FRONT_AND_BACK : RVX_GL_BACK;
     } else {
       const t_atom_long n = atom_getlong(argv);
       face = n == 3 ? RVX_GL_FRONT_AND_BACK : n == 2 ? RVX_GL_FRONT : RVX_GL_BACK;
@@ -400,7 +399,7 @@ void polygonMode(t_rvx_gl_state *g, long argc, t_atom *argv) {
   long face = RVX_GL_FRONT_AND_BACK;
   if (atom_gettype(argv) == atomtype_sym) {
     t_symbol *w = atom_getsym(argv);
-    face = w == sym("front") ? RVX_GL_FRONT : w == sym("back") ? RVX_GL_BACK : RVX_GL_FRONT_AND_BACK;
+    face = w == vs_front ? RVX_GL_FRONT : w == vs_back ? RVX_GL_BACK : RVX_GL_FRONT_AND_BACK;
   } else {
     const t_atom_long n = atom_getlong(argv);
     face = n == 1 ? RVX_GL_BACK : n == 2 ? RVX_GL_FRONT : RVX_GL_FRONT_AND_BACK;
@@ -409,7 +408,7 @@ void polygonMode(t_rvx_gl_state *g, long argc, t_atom *argv) {
   if (argc > 1) {
     if (atom_gettype(argv + 1) == atomtype_sym) {
       t_symbol *w = atom_getsym(argv + 1);
-      mode = w == sym("line") ? RVX_GL_LINE : w == sym("point") ? RVX_GL_POINT : RVX_GL_FILL;
+      mode = w == vs_line ? RVX_GL_LINE : w == vs_point ? RVX_GL_POINT : RVX_GL_FILL;
     } else {
       const t_atom_long n = atom_getlong(argv + 1);
       mode = n == 2 ? RVX_GL_POINT : n == 1 ? RVX_GL_LINE : RVX_GL_FILL;
@@ -502,13 +501,13 @@ float rvx_gl_cmd_argf(long index, long argc, const t_atom *argv, float def) {
 const char *const *rvx_gl_cmd_names(void) { return namesList(); }
 
 void rvx_gl_cmd_sym_init(void) {
-  for (const Command &k : kCommands) sym(k.name);
+  for (const Command &k : kCommands) gensym(k.name);
   for (const char *w : {"points", "point_sprite", "lines", "line_loop", "line_strip", "triangles", "tri_strip",
                         "tri_grid", "tri_fan", "quads", "quad_strip", "quad_grid", "polygon", "front", "back",
                         "front_and_back", "fill", "line", "point", "smooth", "lighting", "basic2d", "basic3d",
                         "exec", "class_rvx_matrix", "this_is_the_rvx_class3d", "drawto", "endstroke"})
-    sym(w);
-  rvx_gl_cmd_lookup_func(sym("glbegin"));
+    gensym(w);
+  rvx_gl_cmd_lookup_func(vs_glbegin);
 }
 
 t_rvx_gl_cmd_fn rvx_gl_cmd_lookup_func(t_symbol *name) {
@@ -518,8 +517,8 @@ t_rvx_gl_cmd_fn rvx_gl_cmd_lookup_func(t_symbol *name) {
     // The values are functions, not objects: the table must not free them.
     hashtab_flags(g_table, ownflag_reference);
     for (const Command &k : kCommands)
-      hashtab_store(g_table, sym(k.name), reinterpret_cast<t_object *>(reinterpret_cast<void *>(k.fn)));
-    object_method(g_table, sym("readonly"), (void *)1);
+      hashtab_store(g_table, gensym(k.name), reinterpret_cast<t_object *>(reinterpret_cast<void *>(k.fn)));
+    object_method(g_table, vs_readonly, (void *)1);
   });
   if (!g_table || !name) return nullptr;
   t_object *v = nullptr;
@@ -583,23 +582,22 @@ void rvx_gl_cmd_shape_placement(t_rvx_gl_cmd_state *c) {
 void *rvx_gl_cmd_state_command(t_rvx_gl_cmd_state *c, t_symbol *s, long argc, t_atom *argv) {
   t_rvx_gl_state *g = c->state;
   if (!g || !s) return (void *)(t_ptr_int)vekCode("EROR");
-  if (s == sym("glcullface")) {
+  if (s == vs_glcullface) {
     cullFace(g, argc, argv);
-  } else if (s == sym("glpointsize")) {
+  } else if (s == vs_glpointsize) {
     const float size = argc < 1 ? 1.0f : rvx_gl_cmd_argf(0, argc, argv, 0);
     glPointSize(size > 0.001f ? size : 0.001f);
-  } else if (s == sym("glpolygonmode")) {
+  } else if (s == vs_glpolygonmode) {
     polygonMode(g, argc, argv);
-  } else if (s == sym("glpolygonoffset")) {
+  } else if (s == vs_glpolygonoffset) {
     glPolygonOffset(argc > 0 ? rvx_gl_cmd_argf(0, argc, argv, 0) : 0, argc > 1 ? rvx_gl_cmd_argf(1, argc, argv, 0) : 0);
-  } else if (s == sym("glshademodel")) {
-    if (t_symbol *w = argSym(0, argc, argv))
-      rvx_gl_state_shade_model(g, w == sym("smooth") ? RVX_GL_SMOOTH : RVX_GL_FLAT);
-  } else if (s == sym("glenable") || s == sym("gldisable")) {
-    const bool on = s == sym("glenable");
+  } else if (s == vs_glshademodel) {
+    if (t_symbol *w = argSym(0, argc, argv)) rvx_gl_state_shade_model(g, w == vs_smooth ? RVX_GL_SMOOTH : RVX_GL_FLAT);
+  } else if (s == vs_glenable || s == vs_gldisable) {
+    const bool on = s == vs_glenable;
     t_symbol *w = argSym(0, argc, argv);
     if (!w) return nullptr;
-    if (w == sym("lighting")) {
+    if (w == vs_lighting) {
       on ? rvx_gl_state_enable(g, RVX_GL_LIGHTING) : rvx_gl_state_disable(g, RVX_GL_LIGHTING);
     } else if (const GLenum cap = capabilityOf(w)) {
       on ? glEnable(cap) : glDisable(cap);

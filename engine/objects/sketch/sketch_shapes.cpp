@@ -3,6 +3,7 @@
 // slots, placed at the pen with the shape orientation.
 #include <cmath>
 
+#include "engine/core/gl_symbols.h"
 #include "engine/objects/sketch/sketch_internal.h"
 
 namespace {
@@ -73,13 +74,13 @@ extern "C" {
 
 void *rvx_gl_cmd_circle(t_rvx_gl_cmd_state *c, t_symbol *s, long argc, t_atom *argv) {
   const float r = arg(0, argc, argv, 1);
-  ring(c, s, s == gensym("framecircle"), r, r, arg(1, argc, argv, 0), arg(2, argc, argv, 360));
+  ring(c, s, s == vs_framecircle, r, r, arg(1, argc, argv, 0), arg(2, argc, argv, 360));
   return nullptr;
 }
 
 void *rvx_gl_cmd_ellipse(t_rvx_gl_cmd_state *c, t_symbol *s, long argc, t_atom *argv) {
   const float rx = arg(0, argc, argv, 1), ry = arg(1, argc, argv, rx);
-  ring(c, s, s == gensym("frameellipse"), rx, ry, arg(2, argc, argv, 0), arg(3, argc, argv, 360));
+  ring(c, s, s == vs_frameellipse, rx, ry, arg(2, argc, argv, 0), arg(3, argc, argv, 360));
   return nullptr;
 }
 

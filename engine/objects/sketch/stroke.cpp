@@ -8,13 +8,12 @@
 #include <vector>
 
 #include "engine/core/gl_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "engine/objects/sketch/stroke_internal.h"
 
 namespace {
 
 using vek::glMethod;
-
-t_symbol *sym(const char *s) { return gensym(s); }
 
 struct Style {
   const char *name;
@@ -95,47 +94,47 @@ void *strokeparam(t_rvx_gl_stroke *x, long argc, t_atom *argv) {
   t_symbol *w = atom_getsym(argv);
   const long n = argc - 1;
   const t_atom *v = argv + 1;
-  if (w == sym("segments") || w == sym("slices")) {
+  if (w == vs_segments || w == vs_slices) {
     if (n > 0) {
       const t_atom_long k = atom_getlong(v);
       x->segments = k < 1 ? 1 : k;
     }
-  } else if (w == sym("order")) {
+  } else if (w == vs_order) {
     int64_t k = n > 0 ? (int64_t)atom_getlong(v) : x->curve->orders[0];
     if (k > kStrokeMaxOrder) k = kStrokeMaxOrder;
     if (k < 2) k = 1;
     for (int64_t i = 0; i < x->curve->channels; ++i)
       if (x->curve->orders[i] >= 1) x->curve->orders[i] = k;
-  } else if (w == sym("color") || w == sym("alpha")) {
-    if (w == sym("color"))
+  } else if (w == vs_color || w == vs_alpha) {
+    if (w == vs_color)
       setValues(x, st.color, 4, n, v);
     else if (n > 0)
       setValues(x, st.color + 3, 1, n, v);
-    if (n > 0 || w == sym("color")) {
+    if (n > 0 || w == vs_color) {
       if (n > 0) vary(x, st.color, 4);
-      if (st.outcolor >= 0 && !(x->flags & STROKE_OUTCOLOR) && w == sym("color")) {
+      if (st.outcolor >= 0 && !(x->flags & STROKE_OUTCOLOR) && w == vs_color) {
         std::memcpy(x->current + st.outcolor, x->current + st.color, 4 * sizeof(double));
         if (n > 0) vary(x, st.outcolor, 4);
       }
     }
-  } else if (w == sym("outcolor") && st.outcolor >= 0) {
+  } else if (w == vs_outcolor && st.outcolor >= 0) {
     x->flags |= STROKE_OUTCOLOR;
     setValues(x, st.outcolor, 4, n, v);
     if (n > 0) vary(x, st.outcolor, 4);
-  } else if (w == sym("scale") && st.width >= 0) {
+  } else if (w == vs_scale && st.width >= 0) {
     if (n > 0) {
       setValues(x, st.width, 1, n, v);
       vary(x, st.width, 1);
     }
-  } else if (w == sym("texture") && st.texture >= 0) {
+  } else if (w == vs_texture && st.texture >= 0) {
     if (n > 0) {
       setValues(x, st.texture, 1, n, v);
       vary(x, st.texture, 1);
     }
-  } else if (w == sym("closed") && x->style != 0) {
+  } else if (w == vs_closed && x->style != 0) {
     x->flags |= STROKE_CLOSED;
     x->curve->flags |= SPLINE_CLOSED;
-  } else if (w == sym("outline") && x->style == 1) {
+  } else if (w == vs_outline && x->style == 1) {
     if (n > 0) {
       if (atom_getfloat(v) != 0)
         x->flags |= STROKE_OUTLINE;
@@ -338,7 +337,7 @@ t_zel_err rvx_gl_stroke_init(void) {
   const method constructors[3] = {glMethod(lineNew), glMethod(basic2dNew), glMethod(basic3dNew)};
   void *made[3] = {nullptr, nullptr, nullptr};
   for (int k = 0; k < 3; ++k) {
-    void *c = rvx_class_new(sym(kStyles[k].name), constructors[k], glMethod(strokeFree), sizeof(t_rvx_gl_stroke),
+    void *c = rvx_class_new(gensym(kStyles[k].name), constructors[k], glMethod(strokeFree), sizeof(t_rvx_gl_stroke),
                             (long)RVX_METHOD_CANT, 0L);
     if (!c) return kVekEror;
     rvx_class_addmethod(c, glMethod(strokepoint), "strokepoint", RVX_METHOD_CANT, 0L);
@@ -349,7 +348,7 @@ t_zel_err rvx_gl_stroke_init(void) {
   }
   for (const char *w : {"segments", "slices", "closed", "order", "outline", "outcolor", "alpha", "scale", "rotate",
                         "color", "texture"})
-    sym(w);
+    gensym(w);
   for (int k = 0; k < 3; ++k) g_classes[k] = made[k];
   return kVekNone;
 }

@@ -3,12 +3,11 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/core/gl_symbols.h"
 #include "engine/objects/sketch/stroke_internal.h"
 #include "zel/linklist.h"
 
 namespace {
-
-t_symbol *sym(const char *s) { return gensym(s); }
 
 void *newBlock(int64_t count, size_t size) {
   if (count < 1) count = 1;
@@ -32,7 +31,7 @@ t_spline_curve *spline_curve_new(long channels, long order) {
   if (!c) return nullptr;
   c->channels = channels < 2 ? 1 : channels;
   c->orders = static_cast<int64_t *>(newBlock(c->channels, sizeof(int64_t)));
-  c->points = static_cast<t_linklist *>(rvx_object_new(sym("rvx_linklist")));
+  c->points = static_cast<t_linklist *>(rvx_object_new(vs_rvx_linklist));
   if (!c->orders || !c->points) {
     spline_curve_free(c);
     return nullptr;
@@ -45,11 +44,11 @@ void spline_curve_free(t_spline_curve *c) {
   if (!c) return;
   if (c->points) {
     while (linklist_getsize(c->points) > 0) {
-      auto *p = static_cast<t_spline_point *>(rvx_object_method(c->points, sym("getindex"), (void *)0));
-      rvx_object_method(c->points, sym("chuckindex"), (void *)0);
+      auto *p = static_cast<t_spline_point *>(rvx_object_method(c->points, vs_getindex, (void *)0));
+      rvx_object_method(c->points, vs_chuckindex, (void *)0);
       freePoint(p);
     }
-    rvx_object_method(c->points, sym("chuck"));
+    rvx_object_method(c->points, vs_chuck);
   }
   if (c->orders) sysmem_freeptr(c->orders);
   sysmem_freeptr(c);
@@ -66,7 +65,7 @@ bool spline_curve_add_point(t_spline_curve *c, const double *values) {
   }
   p->count = c->channels;
   std::memcpy(p->values, values, (size_t)c->channels * sizeof(double));
-  if ((t_ptr_int)rvx_object_method(c->points, sym("append"), p) < 0) {
+  if ((t_ptr_int)rvx_object_method(c->points, vs_append, p) < 0) {
     freePoint(p);
     return false;
   }
@@ -133,11 +132,11 @@ void spline_curve_evaluate(t_spline_curve *c, long segments, t_spline_samples **
       ch.values = static_cast<double *>(newBlock(1, sizeof(double)));
       if (!ch.values) return spline_samples_free(s);
       ch.capacity = ch.count = 1;
-      auto *first = static_cast<t_spline_point *>(rvx_object_method(c->points, sym("getindex"), (void *)0));
+      auto *first = static_cast<t_spline_point *>(rvx_object_method(c->points, vs_getindex, (void *)0));
       ch.values[0] = first && first->values && i < first->count ? first->values[i] : 0.0;
       continue;
     }
-    const int64_t b = (int64_t)(t_ptr_int)rvx_object_method(c->points, sym("getsize"));
+    const int64_t b = (int64_t)(t_ptr_int)rvx_object_method(c->points, vs_getsize);
     if (b < 1) return spline_samples_free(s);
     int64_t ncontrol = 0, nknots = 0, capacity = 0, span = 0, steps = 0;
     // Intervals: b - 1 open, b closed.
@@ -156,7 +155,7 @@ void spline_curve_evaluate(t_spline_curve *c, long segments, t_spline_samples **
     }
     ch.capacity = capacity;
     t_spline_point_walker w{i, b, 0, control};
-    rvx_object_method(c->points, sym("funall"), reinterpret_cast<method>(spline_curve_point_iter), &w);
+    rvx_object_method(c->points, vs_funall, vek::glMethod(spline_curve_point_iter), &w);
     for (int64_t k = b; k < ncontrol; ++k) control[k] = closed ? control[(k - b) % b] : control[b - 1];
     for (int64_t j = 0; j < nknots; ++j) {
       const int64_t v = j - o + 1;

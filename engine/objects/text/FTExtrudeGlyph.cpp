@@ -4,6 +4,7 @@
 
 #include "engine/core/gl_ffp_internal.h"
 #include "engine/core/gl_state_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "rvx/rvx.h"
 
 namespace vek {
@@ -19,9 +20,8 @@ struct Symbols {
 };
 
 const Symbols &symbols() {
-  static const Symbols s = {gensym("tri_strip"),    gensym("addgeometry"), gensym("addchunks"),
-                            gensym("boundcalc"),    gensym("matrixoutput"), gensym("get_state"),
-                            gensym("draw")};
+  static const Symbols s = {vs_tri_strip,    vs_addgeometry, vs_addchunks, vs_boundcalc,
+                            vs_matrixoutput, vs_get_state,   vs_draw};
   return s;
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/gl_internal.h"
+#include "engine/core/gl_symbols.h"
 
 namespace vek {
 
@@ -92,8 +93,7 @@ const FTPoint &FTTextureGlyphImpl::RenderImpl(const FTPoint &pen, int) {
                             u0, v1, dx,     dy - h,  //
                             u1, v1, dx + w, dy - h,  //
                             u1, v0, dx + w, dy};
-  if (target_)
-    object_method(target_, gensym("addglyphpoints"), (void *)(t_ptr_int)glTextureID_, (void *)points);
+  if (target_) object_method(target_, vs_addglyphpoints, (void *)(t_ptr_int)glTextureID_, (void *)points);
   return advance_;
 }
 
@@ -159,7 +159,7 @@ GLuint FTTextureFontImpl::CreateTexture() {
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, y, textureWidth_, rows, GL_RED, GL_UNSIGNED_BYTE, zeros.data());
   }
   if (t_object *target = Target())
-    object_method(target, gensym("addtexid"), (void *)(t_ptr_int)id, (void *)(t_ptr_int)textureWidth_,
+    object_method(target, vs_addtexid, (void *)(t_ptr_int)id, (void *)(t_ptr_int)textureWidth_,
                   (void *)(t_ptr_int)textureHeight_);
   return id;
 }

@@ -1,4 +1,5 @@
 #include "engine/objects/text/FTVectoriser.h"
+#include "engine/core/gl_symbols.h"
 
 #include "rvx/rvx.h"
 
@@ -15,7 +16,7 @@ struct Symbols {
 };
 
 const Symbols &symbols() {
-  static const Symbols s = {gensym("addgeometrydata"), gensym("triangles")};
+  static const Symbols s = {vs_addgeometrydata, vs_triangles};
   return s;
 }
 

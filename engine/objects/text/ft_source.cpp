@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "engine/core/gl_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "engine/objects/text/ft_source.h"
 
 namespace vek {
@@ -28,8 +29,7 @@ struct Attributes {
 };
 
 const Attributes &attributes() {
-  static const Attributes a = {gensym("mode"),     gensym("slant"),    gensym("weight"), gensym("precision"),
-                               gensym("tracking"), gensym("fontsize"), gensym("2d")};
+  static const Attributes a = {vs_mode, vs_slant, vs_weight, vs_precision, vs_tracking, vs_fontsize, vs_2d};
   return a;
 }
 

@@ -12,6 +12,7 @@
 #include "engine/core/gl_ffp_internal.h"
 #include "engine/core/gl_internal.h"
 #include "engine/core/gl_state_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "engine/core/ob3d_internal.h"
 #include "engine/objects/text/ftgl.h"
 #include "engine/objects/text/gl_text_collect.h"
@@ -22,8 +23,6 @@ namespace {
 using vek::glMethod;
 
 void *g_class = nullptr;
-
-t_symbol *sym(const char *s) { return gensym(s); }
 
 constexpr long kTextBytes = 32768;
 constexpr long kMaxText = kTextBytes - 1;
@@ -240,13 +239,13 @@ t_zel_err rvx_gl_text_newftglfont(t_rvx_gl_text *x, double scale) {
   t_symbol *mode = x->mode;
   const char *name = x->fontname ? x->fontname->s_name : "";
   unsigned size = 1;
-  if (mode == sym("2d")) {
+  if (mode == vs_2d) {
     x->font = ftglCreateTextureFont(name);
     const double s = std::trunc((double)x->fontsize * scale);
     size = s < 1 ? 1 : (unsigned)s;
-  } else if (mode == sym("3d")) {
+  } else if (mode == vs_3d) {
     x->font = ftglCreateExtrudeFont(name);
-  } else if (mode == sym("outline")) {
+  } else if (mode == vs_outline) {
     x->font = ftglCreateOutlineFont(name);
   }
   if (!x->font) {
@@ -276,14 +275,14 @@ Pushed setup2dProjection(t_rvx_gl_text *x, double scale) {
   Pushed p;
   if (x->screenmode) {
     t_atom_long dim[2] = {0, 0};
-    const long n = object_attr_getlong_array(&x->ob, sym("dest_dim"), 2, dim);
+    const long n = object_attr_getlong_array(&x->ob, vs_dest_dim, 2, dim);
     if (n >= 2 && dim[0] > 0 && dim[1] > 0) {
       const double width = std::trunc((double)dim[0] * scale), height = std::trunc((double)dim[1] * scale);
       float origin[3] = {0, 0, 0}, screen[3] = {0, 0, 0};
-      object_method(&x->ob, sym("world_to_screen"), origin, screen);
+      object_method(&x->ob, vs_world_to_screen, origin, screen);
       float rotate[4] = {0, 0, 0, 0}, scaleBy[3] = {1, 1, 1};
-      object_attr_getfloat_array(&x->ob, sym("rotate"), 4, rotate);
-      object_attr_getfloat_array(&x->ob, sym("scale"), 3, scaleBy);
+      object_attr_getfloat_array(&x->ob, vs_rotate, 4, rotate);
+      object_attr_getfloat_array(&x->ob, vs_scale, 3, scaleBy);
       rvx_gl_matrix_mode(RVX_GL_PROJECTION);
       rvx_gl_push_matrix();
       rvx_gl_load_identity();
@@ -324,8 +323,8 @@ void pop2dProjection(const Pushed &p) {
 extern "C" {
 
 t_zel_err rvx_gl_text_draw(t_rvx_gl_text *x) {
-  const t_atom_long matrixoutput = object_attr_getlong(&x->ob, sym("matrixoutput"));
-  auto *state = static_cast<t_rvx_gl_state *>(object_method(&x->ob, sym("get_state")));
+  const t_atom_long matrixoutput = object_attr_getlong(&x->ob, vs_matrixoutput);
+  auto *state = static_cast<t_rvx_gl_state *>(object_method(&x->ob, vs_get_state));
   const double scale = rvx_gl_get_current_scalefactor();
   if (x->text_length == 0) return kVekNone;
   rvx_gl_report_error("rvx_gl_text_draw - begin");
@@ -346,19 +345,19 @@ t_zel_err rvx_gl_text_draw(t_rvx_gl_text *x) {
                                                           : ftglGetFontAdvance(x->font, x->current_text) + 1.0f);
     rvx_glchunk_delete(x->chunk_chain);
     x->chunk_chain = nullptr;
-    object_attr_setlong(&x->ob, sym("boundcalc"), 1);
-  } else if (object_attr_getlong(&x->ob, sym("boundcalc")) && x->chunk_chain) {
-    object_attr_setlong(&x->ob, sym("boundcalc"), 0);
+    object_attr_setlong(&x->ob, vs_boundcalc, 1);
+  } else if (object_attr_getlong(&x->ob, vs_boundcalc) && x->chunk_chain) {
+    object_attr_setlong(&x->ob, vs_boundcalc, 0);
   }
-  const bool flat = x->mode == sym("2d");
+  const bool flat = x->mode == vs_2d;
   Pushed pushed;
   if (flat) {
     if (!x->text_shader) {
-      x->text_shader = static_cast<t_object *>(rvx_object_new(sym("rvx_gl_shader"), &x->ob));
+      x->text_shader = static_cast<t_object *>(rvx_object_new(vs_rvx_gl_shader, &x->ob));
       if (x->text_shader) {
         if (x->ob3d && x->ob3d->drawto_count > 0)
-          object_attr_setsym(x->text_shader, sym("drawto"), object_attr_getsym(&x->ob, sym("drawto")));
-        object_method(x->text_shader, sym("readbuffer"), rvx_gl_text_texturefontrxs);
+          object_attr_setsym(x->text_shader, vs_drawto, object_attr_getsym(&x->ob, vs_drawto));
+        object_method(x->text_shader, vs_readbuffer, rvx_gl_text_texturefontrxs);
       }
     }
     pushed = setup2dProjection(x, scale);
@@ -367,7 +366,7 @@ t_zel_err rvx_gl_text_draw(t_rvx_gl_text *x) {
     glEnable(GL_BLEND);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   } else if (x->multiple_draw) {
-    object_attr_setlong(&x->ob, sym("matrixoutput"), 1);
+    object_attr_setlong(&x->ob, vs_matrixoutput, 1);
   }
   ftglRenderLayout(x->layout, x->current_text, x->depth == 0 ? 1 : 0xffff);
   if (flat) {
@@ -377,18 +376,18 @@ t_zel_err rvx_gl_text_draw(t_rvx_gl_text *x) {
     x->bound_texid = 0;
   }
   if (layoutDirty) {
-    object_method(&x->ob, sym("calcbounds"), x->chunk_chain, nullptr);
-    object_attr_setlong(&x->ob, sym("boundcalc"), 0);
+    object_method(&x->ob, vs_calcbounds, x->chunk_chain, nullptr);
+    object_attr_setlong(&x->ob, vs_boundcalc, 0);
   }
   if (x->multiple_draw) {
-    if (!x->output_geometry) x->output_geometry = static_cast<t_object *>(rvx_object_new(sym("rvx_gl_geometry")));
+    if (!x->output_geometry) x->output_geometry = static_cast<t_object *>(rvx_object_new(vs_rvx_gl_geometry));
     if (x->output_geometry && layoutDirty && x->chunk_chain) {
       // The geometry lets go of the old block before it is freed.
-      void *block = object_method(x->output_geometry, sym("set_chunk"), x->chunk_chain);
+      void *block = object_method(x->output_geometry, vs_set_chunk, x->chunk_chain);
       if (x->output_geometry_data) sysmem_freeptr(x->output_geometry_data);
       x->output_geometry_data = block;
     }
-    object_attr_setlong(&x->ob, sym("matrixoutput"), 0);
+    object_attr_setlong(&x->ob, vs_matrixoutput, 0);
     if (x->output_geometry) rvx_ob3d_draw_geometry(x->ob3d, x->output_geometry);
   } else if (matrixoutput && x->chunk_chain) {
     rvx_ob3d_draw_chunk(x->ob3d, x->chunk_chain);
@@ -443,8 +442,8 @@ void *mFace(t_rvx_gl_text *x, t_symbol *, long argc, t_atom *argv) {
   for (long i = 0; argv && i < argc; ++i) {
     if (atom_gettype(argv + i) != atomtype_sym) continue;
     t_symbol *s = atom_getsym(argv + i);
-    if (s == sym("bold")) x->weight = 1;
-    if (s == sym("italic")) x->slant = 1;
+    if (s == vs_bold) x->weight = 1;
+    if (s == vs_italic) x->slant = 1;
   }
   markFont(x);
   return nullptr;
@@ -452,9 +451,9 @@ void *mFace(t_rvx_gl_text *x, t_symbol *, long argc, t_atom *argv) {
 
 void *mText(t_rvx_gl_text *x, t_symbol *, long argc, t_atom *argv) {
   x->message_text[0] = 0;
-  if (!hasValues(argc, argv) || (atom_gettype(argv) == atomtype_sym && atom_getsym(argv) == sym(""))) {
+  if (!hasValues(argc, argv) || (atom_gettype(argv) == atomtype_sym && atom_getsym(argv) == vs_empty)) {
     t_atom space;
-    atom_setsym(&space, sym(" "));
+    atom_setsym(&space, vs_space);
     doappend(x, 1, &space);
   } else {
     doappend(x, argc, argv);
@@ -472,10 +471,10 @@ void *mAppend(t_rvx_gl_text *x, t_symbol *, long argc, t_atom *argv) {
 }
 
 void *mMatrix(t_rvx_gl_text *x, t_symbol *, long argc, t_atom *argv) {
-  t_symbol *name = hasValues(argc, argv) && atom_gettype(argv) == atomtype_sym ? atom_getsym(argv) : sym("");
-  if (name == sym("")) return (void *)(t_ptr_int)kEror;
+  t_symbol *name = hasValues(argc, argv) && atom_gettype(argv) == atomtype_sym ? atom_getsym(argv) : vs_empty;
+  if (name == vs_empty) return (void *)(t_ptr_int)kEror;
   auto *src = static_cast<t_object *>(rvx_object_findregistered(name));
-  if (!src || !object_method(src, sym("class_rvx_matrix"))) {
+  if (!src || !object_method(src, vs_class_rvx_matrix)) {
     object_post(nullptr, "rvx.gl.text: couldn't get matrix object %s.", name->s_name);
     return (void *)(t_ptr_int)kEror;
   }
@@ -486,7 +485,7 @@ void *mMatrix(t_rvx_gl_text *x, t_symbol *, long argc, t_atom *argv) {
     return (void *)(t_ptr_int)kEror;
   }
   if (!x->matrix_copy) {
-    x->matrix_copy = static_cast<t_object *>(rvx_object_new(sym("rvx_matrix"), &info));
+    x->matrix_copy = static_cast<t_object *>(rvx_object_new(vs_rvx_matrix, &info));
     if (!x->matrix_copy) {
       rvx_gl_object_error(&x->ob, "rvx.gl.text: could not allocate matrix.");
       return (void *)(t_ptr_int)kEror;
@@ -537,7 +536,7 @@ t_zel_err rebuildLayoutFilter(t_rvx_gl_text *x, t_object *, long count, t_atom *
 t_zel_err fontnameSet(t_rvx_gl_text *x, t_object *, long count, t_atom *atoms) {
   if (!hasValues(count, atoms) || atom_gettype(atoms) != atomtype_sym) return kVekNone;
   t_symbol *s = atom_getsym(atoms);
-  if (s == sym("")) return kVekNone;
+  if (s == vs_empty) return kVekNone;
   x->fontname = s;
   markFont(x);
   return kVekNone;
@@ -564,7 +563,7 @@ t_zel_err alignSet(t_rvx_gl_text *x, t_object *, long count, t_atom *atoms) {
 void label(t_class *c, const char *name, const char *text) {
   char quoted[64];
   std::snprintf(quoted, sizeof quoted, "\"%s\"", text);
-  class_attr_addattr_parse(c, name, "label", sym("symbol"), 0, quoted);
+  class_attr_addattr_parse(c, name, "label", vs_symbol, 0, quoted);
 }
 
 void addAttributes(t_class *c) {
@@ -593,27 +592,27 @@ void addAttributes(t_class *c) {
       {"line_length", "float32", "Line Length", (long)offsetof(t_rvx_gl_text, line_length), nullptr, kLayout},
   };
   for (const A &a : attrs) {
-    t_object *attr = attr_offset_new(a.name, sym(a.type), RVX_ATTR_FLAGS, nullptr, a.setter, a.offset);
+    t_object *attr = attr_offset_new(a.name, gensym(a.type), RVX_ATTR_FLAGS, nullptr, a.setter, a.offset);
     if (!attr) continue;
     class_addattr(c, attr);
     if (a.filter == kFont) rvx_attr_addfilterset_proc(attr, glMethod(rebuildFilter));
     if (a.filter == kLayout) rvx_attr_addfilterset_proc(attr, glMethod(rebuildLayoutFilter));
     label(c, a.name, a.label);
   }
-  class_attr_addattr_parse(c, "mode", "style", sym("symbol"), 0, "enum");
-  class_attr_addattr_parse(c, "mode", "enumvals", sym("atom"), 0, "2d 3d outline");
-  class_attr_addattr_parse(c, "screenmode", "style", sym("symbol"), 0, "onoff");
-  class_attr_addattr_parse(c, "align", "style", sym("symbol"), 0, "enumindex");
-  class_attr_addattr_parse(c, "align", "enumvals", sym("atom"), 0, "left center right justify");
-  class_attr_addattr_parse(c, "slant", "style", sym("symbol"), 0, "enumindex");
-  class_attr_addattr_parse(c, "slant", "enumvals", sym("atom"), 0, "normal italic");
-  class_attr_addattr_parse(c, "weight", "style", sym("symbol"), 0, "enumindex");
-  class_attr_addattr_parse(c, "weight", "enumvals", sym("atom"), 0, "normal bold");
-  t_object *md = attr_offset_new("multiple_draw", sym("long"), RVX_ATTR_FLAGS, nullptr, nullptr,
+  class_attr_addattr_parse(c, "mode", "style", vs_symbol, 0, "enum");
+  class_attr_addattr_parse(c, "mode", "enumvals", vs_atom, 0, "2d 3d outline");
+  class_attr_addattr_parse(c, "screenmode", "style", vs_symbol, 0, "onoff");
+  class_attr_addattr_parse(c, "align", "style", vs_symbol, 0, "enumindex");
+  class_attr_addattr_parse(c, "align", "enumvals", vs_atom, 0, "left center right justify");
+  class_attr_addattr_parse(c, "slant", "style", vs_symbol, 0, "enumindex");
+  class_attr_addattr_parse(c, "slant", "enumvals", vs_atom, 0, "normal italic");
+  class_attr_addattr_parse(c, "weight", "style", vs_symbol, 0, "enumindex");
+  class_attr_addattr_parse(c, "weight", "enumvals", vs_atom, 0, "normal bold");
+  t_object *md = attr_offset_new("multiple_draw", vs_long, RVX_ATTR_FLAGS, nullptr, nullptr,
                                  offsetof(t_rvx_gl_text, multiple_draw));
   if (md) {
     class_addattr(c, md);
-    class_attr_addattr_parse(c, "multiple_draw", "invisible", sym("long"), 0, "1");
+    class_attr_addattr_parse(c, "multiple_draw", "invisible", vs_long, 0, "1");
   }
 }
 
@@ -624,13 +623,13 @@ void *rvx_gl_text_new(t_symbol *context) {
   if (!x) return nullptr;
   // Everything the destructor reads is cleared before anything can fail.
   std::memset(reinterpret_cast<char *>(x) + sizeof(t_object), 0, sizeof(t_rvx_gl_text) - sizeof(t_object));
-  if (!rvx_ob3d_new(&x->ob, context ? context : sym(""))) {
+  if (!rvx_ob3d_new(&x->ob, context ? context : vs_empty)) {
     object_free(x);
     return nullptr;
   }
-  x->mode = sym("2d");
+  x->mode = vs_2d;
   x->screenmode = 1;
-  x->fontname = sym("Helvetica");
+  x->fontname = vs_Helvetica;
   x->use_display_lists = 1;
   x->depth = 0;
   x->leadscale = 1.0f;
@@ -674,10 +673,11 @@ void rvx_gl_text_free(t_rvx_gl_text *x) {
 }  // namespace
 
 extern "C" t_zel_err rvx_gl_text_init(void) {
+  vek::symbolsInit();
   if (g_class) return kVekNone;
   if (rvx_gl_geometry_init() != kVekNone) return kVekEror;
-  void *c = rvx_class_new(sym("rvx_gl_text"), glMethod(rvx_gl_text_new), glMethod(rvx_gl_text_free),
-                          sizeof(t_rvx_gl_text), (long)atomtype_defsym, 0L);
+  void *c = rvx_class_new(vs_rvx_gl_text, glMethod(rvx_gl_text_new), glMethod(rvx_gl_text_free), sizeof(t_rvx_gl_text),
+                          (long)atomtype_defsym, 0L);
   if (!c) return kVekEror;
   if (!rvx_ob3d_setup(c, offsetof(t_rvx_gl_text, ob3d), 0x20)) return kVekEror;
   addAttributes(static_cast<t_class *>(c));

@@ -3,9 +3,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "engine/core/gl_internal.h"
 #include "engine/core/gl_ffp_internal.h"
+#include "engine/core/gl_internal.h"
 #include "engine/core/gl_state_internal.h"
+#include "engine/core/gl_symbols.h"
 #include "engine/shading/shading_neighbours_internal.h"
 #include "rvx/rvx.h"
 
@@ -18,8 +19,7 @@ struct Symbols {
 };
 
 const Symbols &symbols() {
-  static const Symbols s = {gensym("triangles"), gensym("tri_strip"), gensym("tri_fan"), gensym("rvx_gl_geometry"),
-                            gensym("setdata")};
+  static const Symbols s = {vs_triangles, vs_tri_strip, vs_tri_fan, vs_rvx_gl_geometry, vs_setdata};
   return s;
 }
 
@@ -53,7 +53,7 @@ t_object *matrixLike(const t_rvx_matrix_info &like, long count) {
   info.dim[1] = 1;
   info.flags = RVX_MATRIX_FLAG_PACKED;
   if (rvx_matrix_info_calcsize(&info) != KERR_NONE) return nullptr;
-  return static_cast<t_object *>(rvx_object_new(gensym("rvx_matrix"), &info));
+  return static_cast<t_object *>(rvx_object_new(vs_rvx_matrix, &info));
 }
 
 void replaceVertices(t_rvx_glchunk *c, t_object *m) {
@@ -237,7 +237,7 @@ void rvx_gl_text_addchunks(t_rvx_gl_text *x, t_rvx_glchunk *chain, float px, flo
     Vertices out = verticesOf(result ? result->m_vertex : nullptr);
     if (out.data && out.info.dimstride[0] == planes * (long)sizeof(float)) {
       gatherInto(reinterpret_cast<float *>(out.data), chain, planes, px, py);
-      result->m_vertex_name = chain->m_vertex_name ? chain->m_vertex_name : gensym("");
+      result->m_vertex_name = chain->m_vertex_name ? chain->m_vertex_name : vs_empty;
       result->m_flags = chain->m_flags;
     } else {
       rvx_glchunk_delete(result);
@@ -314,7 +314,7 @@ constexpr long kQuads = 9;
 
 t_object *rvx_gl_text_addtexid(t_rvx_gl_text *x, t_atom_long glid, t_atom_long width, t_atom_long height) {
   if (!x) return nullptr;
-  auto *t = static_cast<t_rvx_gl_texture_ex *>(rvx_object_new(gensym("rvx_gl_texture_ex")));
+  auto *t = static_cast<t_rvx_gl_texture_ex *>(rvx_object_new(vs_rvx_gl_texture_ex));
   if (!t) return nullptr;
   t->owner = &x->ob;
   t->glid = (GLuint)glid;

@@ -250,6 +250,8 @@ TEST_F(GlBuilder, CachesDoubleAndKeepTheirValues) {
 }
 
 TEST(GlCache, OperationsKeepTheCacheWhenABlockCannotBeHad) {
+  // No engine is loaded here: its symbols, as its load makes them.
+  vek::symbolsInit();
   t_rvx_gl_cache *c = rvx_gl_cache_new(2, 3, GL_FLOAT);
   ASSERT_NE(c, nullptr);
   const float a[3] = {1, 2, 3}, b[2] = {4, 5};

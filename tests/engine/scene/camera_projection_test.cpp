@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/gl_symbols.h"
 #include "engine/scene/gl_camera_internal.h"
 
 namespace {
@@ -15,6 +16,8 @@ using namespace vek::camera;
 
 struct Camera : t_rvx_gl_camera {
   Camera() {
+    // No engine is loaded here: its symbols, as its load makes them.
+    vek::symbolsInit();
     std::memset(static_cast<t_rvx_gl_camera *>(this), 0, sizeof(t_rvx_gl_camera));
     setDefaults(this);
   }

@@ -18,6 +18,7 @@
 #include "texteditor/editor/ZelCPlusPlusCodeTokeniser.h"
 #include "texteditor/editor/ZelLuaCodeTokeniser.h"
 #include "texteditor/editor/jed_syntax.h"
+#include "uikit/theme.h"
 #include "zel/syntax.h"
 
 namespace zel::test::jed {
@@ -222,7 +223,7 @@ TEST_F(Syntax, SchemesTakeTheThemeColoursTruncated) {
   ASSERT_EQ(lua.getDefaultColourScheme().types.size(), 10);
   EXPECT_EQ(lua.getDefaultColourScheme().types[3].name, "Operator");
 
-  EXPECT_EQ(zel::jed::editorThemeColour("jed_no_such_colour"), juce::Colour(0x00000000));
+  EXPECT_EQ(zel::uikit::truncatedThemeColour("jed_no_such_colour", true), juce::Colour(0x00000000));
 }
 
 }  // namespace
