@@ -20,7 +20,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-#ifdef __SANITIZE_THREAD__
+// GCC names ThreadSanitizer builds with a macro, clang through __has_feature.
+#if defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ZEL_TEST_UNDER_TSAN 1
+#endif
+#endif
+#if defined(__SANITIZE_THREAD__) || defined(ZEL_TEST_UNDER_TSAN)
 constexpr bool kUnderTsan = true;
 #else
 constexpr bool kUnderTsan = false;
