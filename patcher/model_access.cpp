@@ -1,0 +1,166 @@
+// The model's accessors for the rest of the program (zel/host/patcher_access.h):
+// each reads or writes one field of the record behind the object.
+#include "zel/host/jbox_record.h"
+#include "zel/host/jpatcher_record.h"
+#include "zel/host/jpatchline_record.h"
+#include "zel/host/patcher_access.h"
+
+namespace zel::patcher {
+
+namespace {
+const CordDrawing kNoDrawing{};
+
+// A field as it is, its zero for a non-patcher; a field set, nothing for one.
+template <typename M>
+M field(t_object *patcher, M Patcher::*member) {
+  const Patcher *x = asPatcher(patcher);
+  return x ? x->*member : M{};
+}
+template <typename M, typename V>
+void put(t_object *patcher, M Patcher::*member, V v) {
+  if (Patcher *x = asPatcher(patcher)) x->*member = static_cast<M>(v);
+}
+template <typename M>
+M cordField(t_object *cord, M Patchline::*member) {
+  const Patchline *x = asPatchline(cord);
+  return x ? x->*member : M{};
+}
+template <typename M, typename V>
+void putCord(t_object *cord, M Patchline::*member, V v) {
+  if (Patchline *x = asPatchline(cord)) x->*member = static_cast<M>(v);
+}
+}  // namespace
+
+bool boxLayoutDeferred(t_object *box) {
+  const Box *b = asBox(box);
+  return b && (b->state & kStateLayoutDeferred);
+}
+
+t_linklist *boxesOf(t_object *patcher) {
+  const Patcher *x = asPatcher(patcher);
+  return x ? x->boxes : nullptr;
+}
+t_linklist *linesOf(t_object *patcher) {
+  const Patcher *x = asPatcher(patcher);
+  return x ? x->lines : nullptr;
+}
+t_linklist *viewsOf(t_object *patcher) {
+  const Patcher *x = asPatcher(patcher);
+  return x ? x->views : nullptr;
+}
+t_linklist *boxListenersOf(t_object *patcher) {
+  const Patcher *x = asPatcher(patcher);
+  return x ? x->boxlisteners : nullptr;
+}
+long eachBox(t_object *patcher, long (*fn)(t_jbox *box, void *arg), void *arg) {
+  return eachBox(asPatcher(patcher), fn, arg);
+}
+t_object *nextBox(t_object *patcher, t_object *box) {
+  Patcher *x = asPatcher(patcher);
+  return x && x->boxes ? boxlist::next(x, box) : nullptr;
+}
+void setHoldingBox(t_object *patcher, t_object *box) { setHoldingBox(asPatcher(patcher), box); }
+void addVisibleViews(t_object *patcher, long delta) {
+  if (Patcher *x = asPatcher(patcher)) __atomic_add_fetch(&x->visibleviews, delta, __ATOMIC_SEQ_CST);
+}
+long visibleViews(t_object *patcher) {
+  Patcher *x = asPatcher(patcher);
+  return x ? (long)__atomic_load_n(&x->visibleviews, __ATOMIC_SEQ_CST) : 0;
+}
+
+t_object *assocOf(t_object *patcher) { return field(patcher, &Patcher::assoc); }
+t_symbol *fileNameOf(t_object *patcher) { return field(patcher, &Patcher::filename); }
+short pathOf(t_object *patcher) { return field(patcher, &Patcher::path); }
+t_symbol *classNamespaceOf(t_object *patcher) { return field(patcher, &Patcher::classnamespace); }
+bool inCollective(t_object *patcher) { return field(patcher, &Patcher::collective) != nullptr; }
+bool isAbstraction(t_object *patcher) { return field(patcher, &Patcher::abstraction) != 0; }
+bool editedAbstraction(t_object *patcher) { return field(patcher, &Patcher::editedabstraction) != 0; }
+bool canSave(t_object *patcher) { return field(patcher, &Patcher::cansave) != 0; }
+bool lockedFlag(t_object *patcher) { return field(patcher, &Patcher::locked) != 0; }
+bool noEditFlag(t_object *patcher) { return field(patcher, &Patcher::noedit) != 0; }
+bool bgLockedFlag(t_object *patcher) { return field(patcher, &Patcher::bglocked) != 0; }
+bool hasArguments(t_object *patcher) { return field(patcher, &Patcher::argv) != nullptr; }
+bool imported(t_object *patcher) { return field(patcher, &Patcher::imported) != 0; }
+t_symbol *sourceFileNameOf(t_object *patcher) { return field(patcher, &Patcher::sourcefilename); }
+bool outletsDisabled(t_object *patcher) { return field(patcher, &Patcher::outletsdisabled) != 0; }
+bool workspaceDisabled(t_object *patcher) { return field(patcher, &Patcher::workspacedisabled) != 0; }
+t_symbol *toolbarIdOf(t_object *patcher) { return field(patcher, &Patcher::toolbarid); }
+char statusBarVisible(t_object *patcher) { return field(patcher, &Patcher::statusbarvisible); }
+t_object *tabOf(t_object *patcher) { return field(patcher, &Patcher::tab); }
+t_linklist *tabsOf(t_object *patcher) { return field(patcher, &Patcher::tabs); }
+bool showRootOnTab(t_object *patcher) { return field(patcher, &Patcher::showrootpatcherontab) != 0; }
+void setPath(t_object *patcher, short v) { put(patcher, &Patcher::path, v); }
+void setEditedAbstraction(t_object *patcher, bool v) { put(patcher, &Patcher::editedabstraction, v ? 1 : 0); }
+void setLockedFlag(t_object *patcher, bool v) { put(patcher, &Patcher::locked, v ? 1 : 0); }
+void setLineCount(t_object *patcher, t_atom_long v) { put(patcher, &Patcher::linecount, v); }
+void setOutletsDisabled(t_object *patcher, bool v) { put(patcher, &Patcher::outletsdisabled, v ? 1 : 0); }
+void setWorkspaceDisabled(t_object *patcher, bool v) { put(patcher, &Patcher::workspacedisabled, v ? 1 : 0); }
+void setToolbarId(t_object *patcher, t_symbol *v) { put(patcher, &Patcher::toolbarid, v); }
+void setStatusBarVisible(t_object *patcher, char v) { put(patcher, &Patcher::statusbarvisible, v); }
+void setToolbarVisible(t_object *patcher, char v) { put(patcher, &Patcher::toolbarvisible, v); }
+void setTab(t_object *patcher, t_object *v) { put(patcher, &Patcher::tab, v); }
+void setTabs(t_object *patcher, t_linklist *v) { put(patcher, &Patcher::tabs, v); }
+void setShowRootOnTab(t_object *patcher, bool v) { put(patcher, &Patcher::showrootpatcherontab, v ? 1 : 0); }
+
+t_linklist **toolbarAdditionsSlot(t_object *patcher) {
+  Patcher *x = asPatcher(patcher);
+  return x ? &x->toolbaradditions : nullptr;
+}
+t_linklist **toolbarExclusionsSlot(t_object *patcher) {
+  Patcher *x = asPatcher(patcher);
+  return x ? &x->toolbarexclusions : nullptr;
+}
+t_linklist **pendingInvocationsSlot(t_object *patcher) {
+  Patcher *x = asPatcher(patcher);
+  return x ? &x->pendinginvocations : nullptr;
+}
+
+bool cordStyleOf(t_object *patcher, CordStyle &style) {
+  const Patcher *x = asPatcher(patcher);
+  if (!x) return false;
+  style.outlined = x->outlinedcords != 0;
+  style.curve = x->curveamount;
+  style.width = x->cordwidth;
+  style.outlinewidth = x->outlinewidth;
+  style.contrast = x->outlinecontrast;
+  return true;
+}
+bool signalCordColourOf(t_object *patcher, bool multichannel, t_jrgba &colour) {
+  const Patcher *x = asPatcher(patcher);
+  if (!x) return false;
+  colour = multichannel ? x->default_multichannelplcolor : x->default_sigplcolor;
+  return true;
+}
+bool cordColourOf(t_object *patcher, t_jrgba &colour) {
+  const Patcher *x = asPatcher(patcher);
+  if (!x) return false;
+  colour = x->default_plcolor;
+  return true;
+}
+
+bool isCord(t_object *x) { return asPatchline(x) != nullptr; }
+const CordDrawing &cordDrawingOf(t_object *cord) {
+  const Patchline *x = asPatchline(cord);
+  return x ? drawingOf(x) : kNoDrawing;
+}
+CordDrawing *cordDrawingFor(t_object *cord) {
+  Patchline *x = asPatchline(cord);
+  return x ? drawingFor(x) : nullptr;
+}
+
+t_object *cordPatcherOf(t_object *cord) { return cordField(cord, &Patchline::patcher); }
+void *cordOutletOf(t_object *cord) { return cordField(cord, &Patchline::outlet); }
+t_object *cordInletOf(t_object *cord) { return cordField(cord, &Patchline::inlet); }
+void *cordPaintFnOf(t_object *cord) { return cordField(cord, &Patchline::paintfn); }
+t_symbol *cordPaintMethodOf(t_object *cord) { return cordField(cord, &Patchline::paintmethod); }
+bool cordOwnColour(t_object *cord) { return cordField(cord, &Patchline::owncolor) != 0; }
+bool cordEditActive(t_object *cord) { return cordField(cord, &Patchline::editactive) != 0; }
+long cordProbeCounter(t_object *cord) { return cordField(cord, &Patchline::probecounter); }
+bool cordPulsating(t_object *cord) { return cordField(cord, &Patchline::pulsate) != 0; }
+t_atom_long cordWatchpointIdOf(t_object *cord) { return cordField(cord, &Patchline::wpid); }
+t_atom_ulong cordWatchpointFlagsOf(t_object *cord) { return cordField(cord, &Patchline::wpflags); }
+void setCordPaintFn(t_object *cord, void *v) { putCord(cord, &Patchline::paintfn, v); }
+void setCordPaintMethod(t_object *cord, t_symbol *v) { putCord(cord, &Patchline::paintmethod, v); }
+void setCordPulsating(t_object *cord, bool v) { putCord(cord, &Patchline::pulsate, v ? 1 : 0); }
+
+}  // namespace zel::patcher
