@@ -8,7 +8,6 @@
 namespace zel::patcher {
 
 namespace {
-const CordDrawing kNoDrawing{};
 
 // A field as it is, its zero for a non-patcher; a field set, nothing for one.
 template <typename M>
@@ -24,10 +23,6 @@ template <typename M>
 M cordField(t_object *cord, M Patchline::*member) {
   const Patchline *x = asPatchline(cord);
   return x ? x->*member : M{};
-}
-template <typename M, typename V>
-void putCord(t_object *cord, M Patchline::*member, V v) {
-  if (Patchline *x = asPatchline(cord)) x->*member = static_cast<M>(v);
 }
 }  // namespace
 
@@ -115,52 +110,8 @@ t_linklist **pendingInvocationsSlot(t_object *patcher) {
   return x ? &x->pendinginvocations : nullptr;
 }
 
-bool cordStyleOf(t_object *patcher, CordStyle &style) {
-  const Patcher *x = asPatcher(patcher);
-  if (!x) return false;
-  style.outlined = x->outlinedcords != 0;
-  style.curve = x->curveamount;
-  style.width = x->cordwidth;
-  style.outlinewidth = x->outlinewidth;
-  style.contrast = x->outlinecontrast;
-  return true;
-}
-bool signalCordColourOf(t_object *patcher, bool multichannel, t_jrgba &colour) {
-  const Patcher *x = asPatcher(patcher);
-  if (!x) return false;
-  colour = multichannel ? x->default_multichannelplcolor : x->default_sigplcolor;
-  return true;
-}
-bool cordColourOf(t_object *patcher, t_jrgba &colour) {
-  const Patcher *x = asPatcher(patcher);
-  if (!x) return false;
-  colour = x->default_plcolor;
-  return true;
-}
-
 bool isCord(t_object *x) { return asPatchline(x) != nullptr; }
-const CordDrawing &cordDrawingOf(t_object *cord) {
-  const Patchline *x = asPatchline(cord);
-  return x ? drawingOf(x) : kNoDrawing;
-}
-CordDrawing *cordDrawingFor(t_object *cord) {
-  Patchline *x = asPatchline(cord);
-  return x ? drawingFor(x) : nullptr;
-}
-
-t_object *cordPatcherOf(t_object *cord) { return cordField(cord, &Patchline::patcher); }
 void *cordOutletOf(t_object *cord) { return cordField(cord, &Patchline::outlet); }
 t_object *cordInletOf(t_object *cord) { return cordField(cord, &Patchline::inlet); }
-void *cordPaintFnOf(t_object *cord) { return cordField(cord, &Patchline::paintfn); }
-t_symbol *cordPaintMethodOf(t_object *cord) { return cordField(cord, &Patchline::paintmethod); }
-bool cordOwnColour(t_object *cord) { return cordField(cord, &Patchline::owncolor) != 0; }
-bool cordEditActive(t_object *cord) { return cordField(cord, &Patchline::editactive) != 0; }
-long cordProbeCounter(t_object *cord) { return cordField(cord, &Patchline::probecounter); }
-bool cordPulsating(t_object *cord) { return cordField(cord, &Patchline::pulsate) != 0; }
-t_atom_long cordWatchpointIdOf(t_object *cord) { return cordField(cord, &Patchline::wpid); }
-t_atom_ulong cordWatchpointFlagsOf(t_object *cord) { return cordField(cord, &Patchline::wpflags); }
-void setCordPaintFn(t_object *cord, void *v) { putCord(cord, &Patchline::paintfn, v); }
-void setCordPaintMethod(t_object *cord, t_symbol *v) { putCord(cord, &Patchline::paintmethod, v); }
-void setCordPulsating(t_object *cord, bool v) { putCord(cord, &Patchline::pulsate, v ? 1 : 0); }
 
 }  // namespace zel::patcher

@@ -18,6 +18,18 @@ struct Trail {
   double *points() { return reinterpret_cast<double *>(this + 1); }
 };
 
+// The drawing state, kept by the view layer in a block of the cord's own,
+// made when the cord is first drawn, routed or animated: the cords of a
+// loaded patcher have none until a view shows them.
+struct CordDrawing {
+  void *paths[2];          // the cached path and stroked path
+  double curveused;        // curve amount the cached path was built with
+  t_atom_long curvedused;  // 1 when it was built curved
+  double bounds[4];        // the cached path's bounds, margin included
+  void *routedata;         // obstacle lists while routing
+  void *animation;         // the running animation record, or null
+};
+
 struct Patchline {
   t_object ob;
   t_object *patcher;

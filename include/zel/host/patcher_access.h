@@ -1,7 +1,6 @@
 // The patcher library's model as the rest of the program reads and writes
 // it: which objects are boxes, patchers and cords, a patcher's lists and the
-// settings the editor and the canvas keep on it, and a cord's ends, paint
-// state and drawing block. The records stay the library's own
+// settings the editor and the canvas keep on it, and a cord's ends. The records stay the library's own
 // (zel/host/jpatcher_record.h and its kin, patcher/ only): everything here
 // takes the object. Never included by plug-ins. Main thread only.
 #pragma once
@@ -13,7 +12,6 @@
 #include "zel/class.h"
 #include "zel/host/object.h"
 #include "zel/jbox.h"
-#include "zel/jgraphics.h"
 #include "zel/linklist.h"
 #include "zel/object.h"
 #include "zel/symbol.h"
@@ -140,63 +138,13 @@ void setTabs(t_object *patcher, t_linklist *tabs);
 bool showRootOnTab(t_object *patcher);
 void setShowRootOnTab(t_object *patcher, bool on);
 
-// How the patcher's cords are drawn, fixed when it is made.
-struct CordStyle {
-  bool outlined = true;
-  double curve = 0.3;
-  double width = 3.0;
-  double outlinewidth = 0.5;
-  double contrast = 0.4;
-};
-// false (and style untouched) for a non-patcher.
-bool cordStyleOf(t_object *patcher, CordStyle &style);
-// The default colours of signal cords (multichannel or not) and of every
-// other cord, as the patcher holds them.
-bool signalCordColourOf(t_object *patcher, bool multichannel, t_jrgba &colour);
-bool cordColourOf(t_object *patcher, t_jrgba &colour);
-
 // ---- cords
 
-// The drawing state, kept by the view layer in a block of the cord's own,
-// made when the cord is first drawn, routed or animated: the cords of a
-// loaded patcher have none until a view shows them.
-struct CordDrawing {
-  void *paths[2];          // the cached path and stroked path
-  double curveused;        // curve amount the cached path was built with
-  t_atom_long curvedused;  // 1 when it was built curved
-  double bounds[4];        // the cached path's bounds, margin included
-  void *routedata;         // obstacle lists while routing
-  void *animation;         // the running animation record, or null
-};
-
 bool isCord(t_object *x);
-// The cord's drawing state to read: all zero while it has none (or for a
-// non-cord).
-const CordDrawing &cordDrawingOf(t_object *cord);
-// The same to write, made on first use; null without memory or for a non-cord.
-CordDrawing *cordDrawingFor(t_object *cord);
-
-// Null for a non-cord.
-t_object *cordPatcherOf(t_object *cord);
+// The cord's ends in the kernel, null for a non-cord: the outlet it leaves
+// and the inlet it enters.
 void *cordOutletOf(t_object *cord);
 t_object *cordInletOf(t_object *cord);
-// The paint-method record the view layer chose, null for base painting,
-// and the type the cord asks to be painted as ("defpaintmethod").
-void *cordPaintFnOf(t_object *cord);
-void setCordPaintFn(t_object *cord, void *fn);
-t_symbol *cordPaintMethodOf(t_object *cord);
-void setCordPaintMethod(t_object *cord, t_symbol *type);
-// Whether the cord has a colour of its own rather than its patcher's.
-bool cordOwnColour(t_object *cord);
-// Whether the cord is being edited (its ends dragged).
-bool cordEditActive(t_object *cord);
-// The value probe's stripe phase, 0..31.
-long cordProbeCounter(t_object *cord);
-bool cordPulsating(t_object *cord);
-void setCordPulsating(t_object *cord, bool on);
-// The watchpoint id and flags of the cord.
-t_atom_long cordWatchpointIdOf(t_object *cord);
-t_atom_ulong cordWatchpointFlagsOf(t_object *cord);
 
 }  // namespace zel::patcher
 
