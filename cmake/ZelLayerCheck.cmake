@@ -21,10 +21,9 @@
 cmake_minimum_required(VERSION 3.22)
 include("${TABLE}")
 
-# The names of the functions <file> declares with a one-line extern "C"
-# prototype and does not define itself.
-function(zel_layer_prototypes file out)
-  file(STRINGS "${SOURCE_DIR}/${file}" lines REGEX "^[ \t]*extern[ \t]+\"C\"[ \t]+[^{]*\\)[ \t]*;[ \t]*$")
+# The names of the functions declared by the one-line extern "C"
+# prototypes in <lines> (lines of <file>) that <file> does not define.
+function(zel_layer_prototypes file lines out)
   set(names "")
   foreach(line IN LISTS lines)
     # Pointers to functions are variables, not prototypes.
@@ -81,11 +80,24 @@ foreach(unit IN LISTS ZEL_LAYER_UNITS)
       endforeach()
     endif()
     list(APPEND all_sources "${f}")
-    zel_layer_prototypes("${f}" names)
-    foreach(n IN LISTS names)
-      list(APPEND prototypes "${f}|${unit}|${n}")
+    # One read for the includes and the extern "C" prototypes.
+    file(STRINGS "${SOURCE_DIR}/${f}" lines
+         REGEX "^[ \t]*(#[ \t]*include[ \t]*\"|extern[ \t]+\"C\"[ \t]+[^{]*\\)[ \t]*;[ \t]*$)")
+    set(includes "")
+    set(declared "")
+    foreach(line IN LISTS lines)
+      if(line MATCHES "^[ \t]*#")
+        list(APPEND includes "${line}")
+      else()
+        list(APPEND declared "${line}")
+      endif()
     endforeach()
-    file(STRINGS "${SOURCE_DIR}/${f}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    if(declared)
+      zel_layer_prototypes("${f}" "${declared}" names)
+      foreach(n IN LISTS names)
+        list(APPEND prototypes "${f}|${unit}|${n}")
+      endforeach()
+    endif()
     foreach(inc IN LISTS includes)
       if(NOT inc MATCHES "\"([^\"]+)\"")
         continue()
