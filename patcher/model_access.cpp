@@ -8,6 +8,7 @@
 namespace zel::patcher {
 
 namespace {
+const CordDrawing kNoDrawing{};
 
 // A field as it is, its zero for a non-patcher; a field set, nothing for one.
 template <typename M>
@@ -18,6 +19,10 @@ M field(t_object *patcher, M Patcher::*member) {
 template <typename M, typename V>
 void put(t_object *patcher, M Patcher::*member, V v) {
   if (Patcher *x = asPatcher(patcher)) x->*member = static_cast<M>(v);
+}
+template <typename M, typename V>
+void putCord(t_object *cord, M Patchline::*member, V v) {
+  if (Patchline *x = asPatchline(cord)) x->*member = static_cast<M>(v);
 }
 template <typename M>
 M cordField(t_object *cord, M Patchline::*member) {
@@ -110,8 +115,91 @@ t_linklist **pendingInvocationsSlot(t_object *patcher) {
   return x ? &x->pendinginvocations : nullptr;
 }
 
+bool cordStyleOf(t_object *patcher, CordStyle &style) {
+  const Patcher *x = asPatcher(patcher);
+  if (!x) return false;
+  style.outlined = x->outlinedcords != 0;
+  style.curve = x->curveamount;
+  style.width = x->cordwidth;
+  style.outlinewidth = x->outlinewidth;
+  style.contrast = x->outlinecontrast;
+  return true;
+}
+bool defaultCordColourOf(t_object *patcher, CordKind kind, t_jrgba &colour) {
+  const Patcher *x = asPatcher(patcher);
+  if (!x) return false;
+  switch (kind) {
+    case CordKind::signal:
+      colour = x->default_sigplcolor;
+      break;
+    case CordKind::multichannel:
+      colour = x->default_multichannelplcolor;
+      break;
+    case CordKind::matrix:
+      colour = x->default_matrixplcolor;
+      break;
+    case CordKind::plain:
+      colour = x->default_plcolor;
+      break;
+  }
+  return true;
+}
+
 bool isCord(t_object *x) { return asPatchline(x) != nullptr; }
+const CordDrawing &cordDrawingOf(t_object *cord) {
+  const Patchline *x = asPatchline(cord);
+  return x ? drawingOf(x) : kNoDrawing;
+}
+CordDrawing *cordDrawingFor(t_object *cord) {
+  Patchline *x = asPatchline(cord);
+  return x ? drawingFor(x) : nullptr;
+}
+t_object *cordPatcherOf(t_object *cord) { return cordField(cord, &Patchline::patcher); }
+t_object *cordSourceOf(t_object *cord) { return cordField(cord, &Patchline::box1); }
+t_object *cordDestinationOf(t_object *cord) { return cordField(cord, &Patchline::box2); }
+t_atom_long cordInletNumOf(t_object *cord) { return cordField(cord, &Patchline::inletnum); }
+void setCordSource(t_object *cord, t_object *box, t_atom_long outlet) {
+  if (Patchline *x = asPatchline(cord)) {
+    x->box1 = box;
+    x->outletnum = outlet;
+  }
+}
+void setCordDestination(t_object *cord, t_object *box, t_atom_long inlet) {
+  if (Patchline *x = asPatchline(cord)) {
+    x->box2 = box;
+    x->inletnum = inlet;
+  }
+}
+bool cordConnected(t_object *cord) { return cordField(cord, &Patchline::connected) != 0; }
 void *cordOutletOf(t_object *cord) { return cordField(cord, &Patchline::outlet); }
 t_object *cordInletOf(t_object *cord) { return cordField(cord, &Patchline::inlet); }
+t_atom_long cordMidCount(t_object *cord) {
+  const Patchline *x = asPatchline(cord);
+  return x && x->trail ? x->trail->count : 0;
+}
+double *cordMidPoints(t_object *cord) {
+  Patchline *x = asPatchline(cord);
+  return x && x->trail && x->trail->count > 0 ? x->trail->points() : nullptr;
+}
+void *cordPaintFnOf(t_object *cord) { return cordField(cord, &Patchline::paintfn); }
+void setCordPaintFn(t_object *cord, void *fn) { putCord(cord, &Patchline::paintfn, fn); }
+t_symbol *cordPaintMethodOf(t_object *cord) { return cordField(cord, &Patchline::paintmethod); }
+void setCordPaintMethod(t_object *cord, t_symbol *type) { putCord(cord, &Patchline::paintmethod, type); }
+bool cordOwnColour(t_object *cord) { return cordField(cord, &Patchline::owncolor) != 0; }
+t_jrgba cordColourOf(t_object *cord) { return cordField(cord, &Patchline::color); }
+bool cordEditActive(t_object *cord) { return cordField(cord, &Patchline::editactive) != 0; }
+bool cordProbing(t_object *cord) { return cordField(cord, &Patchline::probing) != 0; }
+void setCordProbing(t_object *cord, bool on) { putCord(cord, &Patchline::probing, on ? 1 : 0); }
+long cordProbeCounter(t_object *cord) { return cordField(cord, &Patchline::probecounter); }
+void setCordProbeCounter(t_object *cord, long counter) { putCord(cord, &Patchline::probecounter, counter); }
+bool cordPulsating(t_object *cord) { return cordField(cord, &Patchline::pulsate) != 0; }
+void setCordPulsating(t_object *cord, bool on) { putCord(cord, &Patchline::pulsate, on ? 1 : 0); }
+t_atom_long cordMessageMarkOf(t_object *cord) { return cordField(cord, &Patchline::messagemark); }
+t_object *cordWiretapOf(t_object *cord) { return cordField(cord, &Patchline::wiretap); }
+void setCordWiretap(t_object *cord, t_object *tap) { putCord(cord, &Patchline::wiretap, tap); }
+t_atom_long cordWatchpointIdOf(t_object *cord) { return cordField(cord, &Patchline::wpid); }
+void setCordWatchpointId(t_object *cord, t_atom_long id) { putCord(cord, &Patchline::wpid, id); }
+t_atom_ulong cordWatchpointFlagsOf(t_object *cord) { return cordField(cord, &Patchline::wpflags); }
+void setCordWatchpointFlags(t_object *cord, t_atom_ulong flags) { putCord(cord, &Patchline::wpflags, flags); }
 
 }  // namespace zel::patcher

@@ -1,6 +1,6 @@
-// The box record as the rest of the program reads it: the box of an
-// object, the rectangle a view shows, its state bits, its text and the box
-// flags of its class. Never included by plug-ins. Main thread only.
+// The box record's state bits and redraw levels, for the patcher library
+// (patcher/ and its tests) alone; the rest of the program goes through
+// zel/host/patcher_access.h. Never included by plug-ins. Main thread only.
 #pragma once
 
 #include "zel/class.h"

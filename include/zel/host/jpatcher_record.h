@@ -1,6 +1,7 @@
-// The patcher record as the rest of the program reads it: the record, the
-// patcher an object is, its boxes in order and the box that holds it.
-// Never included by plug-ins. Everything here runs on the main thread.
+// The patcher record, the patcher an object is, its boxes in order and the
+// box that holds it. The patcher library's (patcher/ and its tests) alone:
+// the rest of the program goes through zel/host/patcher_access.h. Never
+// included by plug-ins. Everything here runs on the main thread.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,7 @@
 // The patcher library's model as the rest of the program reads and writes
 // it: which objects are boxes, patchers and cords, a patcher's lists and the
-// settings the editor and the canvas keep on it, and a cord's ends. The records stay the library's own
+// settings the editor and the canvas keep on it, and a cord's ends, paint
+// state and drawing block. The records stay the library's own
 // (zel/host/jpatcher_record.h and its kin, patcher/ only): everything here
 // takes the object. Never included by plug-ins. Main thread only.
 #pragma once
@@ -11,6 +12,7 @@
 #include "zel/attribute.h"
 #include "zel/class.h"
 #include "zel/host/object.h"
+#include "zel/jgraphics.h"
 #include "zel/jbox.h"
 #include "zel/linklist.h"
 #include "zel/object.h"
@@ -138,13 +140,93 @@ void setTabs(t_object *patcher, t_linklist *tabs);
 bool showRootOnTab(t_object *patcher);
 void setShowRootOnTab(t_object *patcher, bool on);
 
+// How the patcher's cords are drawn, fixed when it is made.
+struct CordStyle {
+  bool outlined = true;
+  double curve = 0.3;
+  double width = 3.0;
+  double outlinewidth = 0.5;
+  double contrast = 0.4;
+};
+// false (and style untouched) for a non-patcher.
+bool cordStyleOf(t_object *patcher, CordStyle &style);
+// The default colours the patcher holds for its cords: signal cords
+// (multichannel or not), matrix cords and every other cord; false for a
+// non-patcher.
+enum class CordKind { plain, signal, multichannel, matrix };
+bool defaultCordColourOf(t_object *patcher, CordKind kind, t_jrgba &colour);
+
 // ---- cords
 
+// The drawing state, kept by the view layer in a block of the cord's own,
+// made when the cord is first drawn, routed or animated: the cords of a
+// loaded patcher have none until a view shows them.
+struct CordDrawing {
+  void *paths[2];          // the cached path and stroked path
+  double curveused;        // curve amount the cached path was built with
+  t_atom_long curvedused;  // 1 when it was built curved
+  double bounds[4];        // the cached path's bounds, margin included
+  void *routedata;         // obstacle lists while routing
+  void *animation;         // the running animation record, or null
+};
+
+// The largest inlet or outlet index a saved cord may make a placeholder
+// grow to: a damaged document could otherwise ask for any number.
+constexpr t_atom_long kMaxPlaceholderIndex = 4096;
+
 bool isCord(t_object *x);
-// The cord's ends in the kernel, null for a non-cord: the outlet it leaves
-// and the inlet it enters.
+// The cord's drawing state to read: all zero while it has none (or for a
+// non-cord).
+const CordDrawing &cordDrawingOf(t_object *cord);
+// The same to write, made on first use; null without memory or for a non-cord.
+CordDrawing *cordDrawingFor(t_object *cord);
+
+// The fields as they are (0 or null for a non-cord); the setters change the
+// field alone and tell no one.
+t_object *cordPatcherOf(t_object *cord);
+// The boxes at its ends, null while an end is loose, and their indexes.
+t_object *cordSourceOf(t_object *cord);
+t_object *cordDestinationOf(t_object *cord);
+t_atom_long cordInletNumOf(t_object *cord);
+// Fixes a loose end: the source box and its outlet, or the destination box
+// and its inlet, before the cord is plugged in.
+void setCordSource(t_object *cord, t_object *box, t_atom_long outlet);
+void setCordDestination(t_object *cord, t_object *box, t_atom_long inlet);
+bool cordConnected(t_object *cord);
+// The cord's ends in the kernel: the outlet it leaves and the inlet it enters.
 void *cordOutletOf(t_object *cord);
 t_object *cordInletOf(t_object *cord);
+// The mid-points, count (x, y) pairs, null while there are none.
+t_atom_long cordMidCount(t_object *cord);
+double *cordMidPoints(t_object *cord);
+// The paint-method record the view layer chose, null for base painting,
+// and the type the cord asks to be painted as ("defpaintmethod").
+void *cordPaintFnOf(t_object *cord);
+void setCordPaintFn(t_object *cord, void *fn);
+t_symbol *cordPaintMethodOf(t_object *cord);
+void setCordPaintMethod(t_object *cord, t_symbol *type);
+// Its colour when it has one of its own rather than its patcher's.
+bool cordOwnColour(t_object *cord);
+t_jrgba cordColourOf(t_object *cord);
+// Whether its ends are being dragged.
+bool cordEditActive(t_object *cord);
+// The value probe: whether one is open and its stripe phase, 0..31.
+bool cordProbing(t_object *cord);
+void setCordProbing(t_object *cord, bool on);
+long cordProbeCounter(t_object *cord);
+void setCordProbeCounter(t_object *cord, long counter);
+// Whether it pulses to show a message passing.
+bool cordPulsating(t_object *cord);
+void setCordPulsating(t_object *cord, bool on);
+// The serial of the last message it carried.
+t_atom_long cordMessageMarkOf(t_object *cord);
+// Its watch tap, the watchpoint's id and flags.
+t_object *cordWiretapOf(t_object *cord);
+void setCordWiretap(t_object *cord, t_object *tap);
+t_atom_long cordWatchpointIdOf(t_object *cord);
+void setCordWatchpointId(t_object *cord, t_atom_long id);
+t_atom_ulong cordWatchpointFlagsOf(t_object *cord);
+void setCordWatchpointFlags(t_object *cord, t_atom_ulong flags);
 
 }  // namespace zel::patcher
 
