@@ -122,8 +122,9 @@ long writeOne(t_object *patcher, void *arg) {
 
 void writeData(t_object *patcher, t_dictionary *d, bool quitting) {
   t_object *x = patcherOf(patcher);
-  if (!x || !d || zel::patcher::assocOf(x) || !zel::patcher::viewsOf(x) || linklist_getsize(zel::patcher::viewsOf(x)) == 0) return;
-  auto *first = static_cast<t_object *>(linklist_getindex(zel::patcher::viewsOf(x), 0));
+  t_linklist *views = zel::patcher::viewsOf(x);
+  if (!x || !d || zel::patcher::assocOf(x) || !views || linklist_getsize(views) == 0) return;
+  auto *first = static_cast<t_object *>(linklist_getindex(views, 0));
   auto *owner = static_cast<t_object *>(object_attr_getobj(first, ps_owner));
   if (owner && zgetfn(owner, ps_allowsavetozelworkspace) && !object_method(owner, ps_allowsavetozelworkspace))
     return;
@@ -243,7 +244,8 @@ void initPerPatcher(t_object *x, t_dictionary *d) {
   if (dictionary_hasentry(d, ps_allowmod)) zel::patcher::setEditedAbstraction(x, 1);
   applyViews(x, d);
   jpatchercontroller_setpatcherview(jpatcher_get_controller(x), jpatcher_get_firstview(x));
-  if (Controller *c = asController(jpatcher_get_controller(x)); c && c->undomanager) undomanager_loadfromlogfile(&c->undomanager->ob);
+  if (Controller *c = asController(jpatcher_get_controller(x)); c && c->undomanager)
+    undomanager_loadfromlogfile(&c->undomanager->ob);
   jpatchercontroller_setpatcherview(jpatcher_get_controller(x), nullptr);
   jpatcher_updatedirty(x);
 }
