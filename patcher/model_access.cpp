@@ -1,5 +1,6 @@
 // The model's accessors for the rest of the program (zel/host/patcher_access.h):
 // each reads or writes one field of the record behind the object.
+#include "patcher/jpatchline_internal.h"
 #include "zel/host/jbox_record.h"
 #include "zel/host/jpatcher_record.h"
 #include "zel/host/jpatchline_record.h"
@@ -20,13 +21,19 @@ template <typename M, typename V>
 void put(t_object *patcher, M Patcher::*member, V v) {
   if (Patcher *x = asPatcher(patcher)) x->*member = static_cast<M>(v);
 }
+// The cord x is, as asPatchline answers, the class read in place: the
+// cords' paint asks a dozen fields of every cord it paints.
+Patchline *cordRecord(t_object *x) {
+  t_class *c = patchlineClass();
+  return x && c && x->o_magic == OBJECT_MAGIC && zel::classOf(x) == c ? reinterpret_cast<Patchline *>(x) : nullptr;
+}
 template <typename M, typename V>
 void putCord(t_object *cord, M Patchline::*member, V v) {
-  if (Patchline *x = asPatchline(cord)) x->*member = static_cast<M>(v);
+  if (Patchline *x = cordRecord(cord)) x->*member = static_cast<M>(v);
 }
 template <typename M>
 M cordField(t_object *cord, M Patchline::*member) {
-  const Patchline *x = asPatchline(cord);
+  const Patchline *x = cordRecord(cord);
   return x ? x->*member : M{};
 }
 }  // namespace
@@ -145,27 +152,39 @@ bool defaultCordColourOf(t_object *patcher, CordKind kind, t_jrgba &colour) {
   return true;
 }
 
-bool isCord(t_object *x) { return asPatchline(x) != nullptr; }
+bool isCord(t_object *x) { return cordRecord(x) != nullptr; }
 const CordDrawing &cordDrawingOf(t_object *cord) {
-  const Patchline *x = asPatchline(cord);
+  const Patchline *x = cordRecord(cord);
   return x ? drawingOf(x) : kNoDrawing;
 }
 CordDrawing *cordDrawingFor(t_object *cord) {
-  Patchline *x = asPatchline(cord);
+  Patchline *x = cordRecord(cord);
   return x ? drawingFor(x) : nullptr;
+}
+bool cordPaintFactsOf(t_object *cord, CordPaintFacts &facts) {
+  const Patchline *x = cordRecord(cord);
+  if (!x) return false;
+  facts.paintfn = x->paintfn;
+  facts.patcher = x->patcher;
+  facts.hasSource = x->box1 != nullptr;
+  facts.hasDestination = x->box2 != nullptr;
+  facts.probecounter = x->probecounter;
+  facts.editactive = x->editactive != 0;
+  facts.drawing = &drawingOf(x);
+  return true;
 }
 t_object *cordPatcherOf(t_object *cord) { return cordField(cord, &Patchline::patcher); }
 t_object *cordSourceOf(t_object *cord) { return cordField(cord, &Patchline::box1); }
 t_object *cordDestinationOf(t_object *cord) { return cordField(cord, &Patchline::box2); }
 t_atom_long cordInletNumOf(t_object *cord) { return cordField(cord, &Patchline::inletnum); }
 void setCordSource(t_object *cord, t_object *box, t_atom_long outlet) {
-  if (Patchline *x = asPatchline(cord)) {
+  if (Patchline *x = cordRecord(cord)) {
     x->box1 = box;
     x->outletnum = outlet;
   }
 }
 void setCordDestination(t_object *cord, t_object *box, t_atom_long inlet) {
-  if (Patchline *x = asPatchline(cord)) {
+  if (Patchline *x = cordRecord(cord)) {
     x->box2 = box;
     x->inletnum = inlet;
   }
@@ -174,11 +193,11 @@ bool cordConnected(t_object *cord) { return cordField(cord, &Patchline::connecte
 void *cordOutletOf(t_object *cord) { return cordField(cord, &Patchline::outlet); }
 t_object *cordInletOf(t_object *cord) { return cordField(cord, &Patchline::inlet); }
 t_atom_long cordMidCount(t_object *cord) {
-  const Patchline *x = asPatchline(cord);
+  const Patchline *x = cordRecord(cord);
   return x && x->trail ? x->trail->count : 0;
 }
 double *cordMidPoints(t_object *cord) {
-  Patchline *x = asPatchline(cord);
+  Patchline *x = cordRecord(cord);
   return x && x->trail && x->trail->count > 0 ? x->trail->points() : nullptr;
 }
 void *cordPaintFnOf(t_object *cord) { return cordField(cord, &Patchline::paintfn); }

@@ -181,6 +181,18 @@ const CordDrawing &cordDrawingOf(t_object *cord);
 // The same to write, made on first use; null without memory or for a non-cord.
 CordDrawing *cordDrawingFor(t_object *cord);
 
+// What the cords' paint reads of a cord on every paint, in one call; false
+// (and facts untouched) for a non-cord.
+struct CordPaintFacts {
+  void *paintfn = nullptr;
+  t_object *patcher = nullptr;
+  bool hasSource = false, hasDestination = false;
+  long probecounter = 0;
+  bool editactive = false;
+  const CordDrawing *drawing = nullptr;  // all zero while it has none
+};
+bool cordPaintFactsOf(t_object *cord, CordPaintFacts &facts);
+
 // The fields as they are (0 or null for a non-cord); the setters change the
 // field alone and tell no one.
 t_object *cordPatcherOf(t_object *cord);
