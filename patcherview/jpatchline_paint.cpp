@@ -244,20 +244,21 @@ void addColour(std::vector<double> &key, const t_jrgba &c) { key.insert(key.end(
 }  // namespace
 
 t_jpath *paintInputs(t_object *cord, std::vector<double> &key, std::vector<double> &ends) {
-  t_object *x = cordOf(cord);
-  if (!x) return nullptr;
-  auto *m = static_cast<PaintMethod *>(model::cordPaintFnOf(x));
+  t_object *x = cord;
+  model::CordPaintFacts f;
+  if (!model::cordPaintFactsOf(x, f)) return nullptr;
+  auto *m = static_cast<PaintMethod *>(f.paintfn);
   // Another class's paint method may read anything; an animated path
   // changes on every frame.
-  if (!isBuiltIn(m) || curvedAnimator().running || cordDrawingOf(x).animation) return nullptr;
+  if (!isBuiltIn(m) || curvedAnimator().running || f.drawing->animation) return nullptr;
   // The same refresh the paint makes before it reads the path.
-  if (cordDrawingOf(x).paths[0] && pathIsStale(x)) jpatchline_freepath(x);
+  if (f.drawing->paths[0] && pathIsStale(x)) jpatchline_freepath(x);
   t_jpath *path = jpatchline_getpath(x);
   if (!path) return nullptr;
   const DrawParams d = paramsOf(x);
   key.insert(key.end(), {(double)(m && m->fn ? (std::uintptr_t)m->fn : 0), d.outlined ? 1.0 : 0.0, d.curve, d.width,
-                         d.outlinewidth, d.contrast, (double)model::cordProbeCounter(x), (double)model::cordEditActive(x),
-                         model::cordSourceOf(x) ? 1.0 : 0.0, model::cordDestinationOf(x) ? 1.0 : 0.0});
+                         d.outlinewidth, d.contrast, (double)f.probecounter, (double)f.editactive,
+                         f.hasSource ? 1.0 : 0.0, f.hasDestination ? 1.0 : 0.0});
   t_jrgba c{0, 0, 0, 1};
   jpatchline_getcolor(x, &c);
   addColour(key, c);
