@@ -4,7 +4,7 @@
 
 #include "app/zelapp_jpatcher.h"
 
-#include "zel/host/jpatcher_record.h"
+#include "zel/host/patcher_access.h"
 #include "patcheredit/jpatcher_editor.h"
 #include "patcheredit/jpatcher_workspace.h"
 #include "zel/host/patcherdependencies.h"
@@ -21,11 +21,10 @@ void zelapp_jpatcher::jpatcher_error_obtrusive_owner(t_object *patcher, t_object
     ::jpatcher_error_obtrusive_owner(patcher, owner, text, client, a, text2, text3, s);
 }
 char zelapp_jpatcher::jpatcher_get_outletsdisabled(t_object *patcher) {
-  const zel::patcher::Patcher *x = zel::patcher::asPatcher(patcher);
-  return x && x->outletsdisabled ? 1 : 0;
+  return zel::patcher::outletsDisabled(patcher) ? 1 : 0;
 }
 void zelapp_jpatcher::jpatcher_set_outletsdisabled(t_object *patcher, char flag) {
-  if (zel::patcher::Patcher *x = zel::patcher::asPatcher(patcher)) x->outletsdisabled = flag ? 1 : 0;
+  zel::patcher::setOutletsDisabled(patcher, flag != 0);
 }
 t_object *zelapp_jpatcher::jpatcher_get_toppatcher(t_object *patcher) {
   return ::jpatcher_get_toppatcher(patcher);

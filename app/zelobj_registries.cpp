@@ -9,7 +9,7 @@
 #include "app/app_neighbours_internal.h"
 #include "app/zelobj_internal.h"
 #include "objects/message/internals.h"
-#include "zel/host/jpatcher_record.h"
+#include "zel/host/patcher_access.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/keyobjects.h"

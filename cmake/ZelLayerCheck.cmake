@@ -10,12 +10,35 @@
 # own folder. Includes of the other top-level folders (tests,
 # bench, ...) are refused too, and so are the host's C++ helpers (zel/host/)
 # in plug-ins and in the public headers under include/zel, and FreeType's
-# headers in the engine. An include listed
+# headers in the engine. The patcher library's records (zel/host/
+# jpatcher_record.h, jbox_record.h, jpatchline_record.h) are patcher/'s
+# own: every other folder, and every test outside tests/patcher and every
+# benchmark, goes through the accessors of zel/host/patcher_access.h. A
+# source file never declares a function with extern "C" itself when another
+# unit defines it: it includes that unit's header. An include listed
 # in the exception file ("<file> <included path>" a line) passes; a listed
 # include that is gone is reported so the line can go. The files of web/engine and web/extension,
 # modules loaded apart from libzel, may include web/common/ only.
 cmake_minimum_required(VERSION 3.22)
 include("${TABLE}")
+
+# The names of the functions declared by the one-line extern "C"
+# prototypes in <lines> (lines of <file>) that <file> does not define.
+function(zel_layer_prototypes file lines out)
+  set(names "")
+  foreach(line IN LISTS lines)
+    # Pointers to functions are variables, not prototypes.
+    if(line MATCHES "\\([ \t]*\\*" OR NOT line MATCHES "([A-Za-z_][A-Za-z0-9_]*)[ \t]*\\(")
+      continue()
+    endif()
+    set(n "${CMAKE_MATCH_1}")
+    file(STRINGS "${SOURCE_DIR}/${file}" defs REGEX "^[A-Za-z_][^;]*[ \t*&]${n}[ \t]*\\([^;]*$")
+    if(NOT defs)
+      list(APPEND names ${n})
+    endif()
+  endforeach()
+  set(${out} ${names} PARENT_SCOPE)
+endfunction()
 include("${CMAKE_CURRENT_LIST_DIR}/ZelLayerExceptions.cmake")
 
 zel_layer_read_exceptions("${EXCEPTIONS}" exceptions)
@@ -30,6 +53,11 @@ endforeach()
 
 set(violations "")
 set(used "")
+set(record_headers "^zel/host/(jpatcher|jbox|jpatchline)_record\\.h$")
+# "<file>|<unit>|<name>" of every extern "C" prototype a source file writes
+# for a function it does not define, and every source file by unit.
+set(prototypes "")
+set(all_sources "")
 foreach(unit IN LISTS ZEL_LAYER_UNITS)
   if(NOT IS_DIRECTORY "${SOURCE_DIR}/${unit}")
     continue()
@@ -52,7 +80,25 @@ foreach(unit IN LISTS ZEL_LAYER_UNITS)
         list(APPEND violations "${f}: ${inc}, FreeType's headers in the engine")
       endforeach()
     endif()
-    file(STRINGS "${SOURCE_DIR}/${f}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    list(APPEND all_sources "${f}")
+    # One read for the includes and the extern "C" prototypes.
+    file(STRINGS "${SOURCE_DIR}/${f}" lines
+         REGEX "^[ \t]*(#[ \t]*include[ \t]*\"|extern[ \t]+\"C\"[ \t]+[^{]*\\)[ \t]*;[ \t]*$)")
+    set(includes "")
+    set(declared "")
+    foreach(line IN LISTS lines)
+      if(line MATCHES "^[ \t]*#")
+        list(APPEND includes "${line}")
+      else()
+        list(APPEND declared "${line}")
+      endif()
+    endforeach()
+    if(declared)
+      zel_layer_prototypes("${f}" "${declared}" names)
+      foreach(n IN LISTS names)
+        list(APPEND prototypes "${f}|${unit}|${n}")
+      endforeach()
+    endif()
     foreach(inc IN LISTS includes)
       if(NOT inc MATCHES "\"([^\"]+)\"")
         continue()
@@ -68,6 +114,14 @@ foreach(unit IN LISTS ZEL_LAYER_UNITS)
       if(f MATCHES "^web/(engine|extension)/" AND NOT "${path}" STREQUAL "${top_folder}")
         if(NOT path MATCHES "^web/common/")
           list(APPEND violations "${f}: includes \"${path}\", outside web/common in a module built apart from libzel")
+        endif()
+        continue()
+      endif()
+      if(path MATCHES "${record_headers}" AND NOT unit STREQUAL "patcher")
+        if("${f} ${path}" IN_LIST exceptions)
+          list(APPEND used "${f} ${path}")
+        else()
+          list(APPEND violations "${f}: includes \"${path}\", a record of the patcher library outside patcher")
         endif()
         continue()
       endif()
@@ -112,6 +166,69 @@ foreach(unit IN LISTS ZEL_LAYER_UNITS)
           list(APPEND used "${f} ${path}")
         else()
           list(APPEND violations "${f}: includes \"${path}\", ${why}")
+        endif()
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+
+# A hand-written prototype names a function another unit defines: that
+# unit's header declares it, and the file includes the header (or takes the
+# function through a table handed down at load). A prototype of a function
+# the file's own unit defines, or that no unit defines (a test provides it),
+# passes.
+if(prototypes)
+  set(names "")
+  foreach(p IN LISTS prototypes)
+    string(REPLACE "|" ";" p "${p}")
+    list(GET p 2 n)
+    list(APPEND names ${n})
+  endforeach()
+  list(REMOVE_DUPLICATES names)
+  string(REPLACE ";" "|" alternatives "${names}")
+  foreach(f IN LISTS all_sources)
+    file(STRINGS "${SOURCE_DIR}/${f}" lines REGEX "(${alternatives})[ \t]*\\(")
+    foreach(line IN LISTS lines)
+      # A definition starts at the line's first column with its type and
+      # does not end as a declaration or a call does.
+      if(line MATCHES ";[ \t]*$")
+        continue()
+      endif()
+      if(line MATCHES "^[A-Za-z_][A-Za-z0-9_ \t*&:<>,\"]*[ \t*&](${alternatives})[ \t]*\\(")
+        set(n "${CMAKE_MATCH_1}")
+        get_filename_component(dir "${f}" DIRECTORY)
+        zel_layer_unit_of("${dir}" owner)
+        list(APPEND defined_${n} "${owner}")
+      endif()
+    endforeach()
+  endforeach()
+  foreach(p IN LISTS prototypes)
+    string(REPLACE "|" ";" p "${p}")
+    list(GET p 0 f)
+    list(GET p 1 unit)
+    list(GET p 2 n)
+    if(defined_${n} AND NOT unit IN_LIST defined_${n})
+      list(GET defined_${n} 0 owner)
+      list(APPEND violations "${f}: declares ${n} of ${owner} itself with extern \"C\", not through ${owner}'s header")
+    endif()
+  endforeach()
+endif()
+
+# Tests and benchmarks read the patcher library's records only when they
+# test the library itself (tests/patcher).
+foreach(t IN ITEMS tests bench)
+  file(GLOB_RECURSE files RELATIVE "${SOURCE_DIR}" "${SOURCE_DIR}/${t}/*.cpp" "${SOURCE_DIR}/${t}/*.c" "${SOURCE_DIR}/${t}/*.h")
+  foreach(f IN LISTS files)
+    if(f MATCHES "^tests/patcher/")
+      continue()
+    endif()
+    file(STRINGS "${SOURCE_DIR}/${f}" includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"zel/host/(jpatcher|jbox|jpatchline)_record\\.h\"")
+    foreach(inc IN LISTS includes)
+      if(inc MATCHES "\"([^\"]+)\"")
+        if("${f} ${CMAKE_MATCH_1}" IN_LIST exceptions)
+          list(APPEND used "${f} ${CMAKE_MATCH_1}")
+        else()
+          list(APPEND violations "${f}: includes \"${CMAKE_MATCH_1}\", a record of the patcher library outside its tests")
         endif()
       endif()
     endforeach()

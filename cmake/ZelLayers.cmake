@@ -24,7 +24,9 @@
 # module compiles with include/ and a view of the source tree that holds
 # just the units it sees (build/include-views),
 # and the check in cmake/ZelLayerCheck.cmake refuses an include of a unit a
-# file does not see or of a kernel "_internal.h" from outside the kernel. The
+# file does not see or of a kernel "_internal.h" from outside the kernel,
+# the patcher library's records outside patcher/ and a hand-written
+# extern "C" prototype of another unit's function. The
 # exceptions of today are listed, one include a line, in
 # cmake/layer_exceptions.txt; a unit with exceptions sees the units they name
 # (and so does every unit that sees it) until the list is rid of them.
@@ -223,6 +225,10 @@ function(zel_add_layer_check)
   set(globs "")
   foreach(u IN LISTS ZEL_LAYER_UNITS)
     list(APPEND globs "${PROJECT_SOURCE_DIR}/${u}/*.cpp" "${PROJECT_SOURCE_DIR}/${u}/*.c" "${PROJECT_SOURCE_DIR}/${u}/*.h")
+  endforeach()
+  # Tests and benchmarks are read for the patcher library's records.
+  foreach(t IN ITEMS tests bench)
+    list(APPEND globs "${PROJECT_SOURCE_DIR}/${t}/*.cpp" "${PROJECT_SOURCE_DIR}/${t}/*.c" "${PROJECT_SOURCE_DIR}/${t}/*.h")
   endforeach()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${globs} "${PROJECT_SOURCE_DIR}/include/zel/*.h")
   list(REMOVE_DUPLICATES sources)

@@ -7,7 +7,6 @@
 #include "parameters/jpreset_internal.h"
 #include "zel/host/jbox.h"
 #include "zel/host/jpatcher.h"
-#include "zel/host/jpatcher_record.h"
 #include "zel/host/files.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"

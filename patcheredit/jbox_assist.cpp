@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "zel/host/patcher_access.h"
 #include "zel/host/jbox.h"
-#include "zel/host/jbox_record.h"
 #include "patcheredit/jnewobj_classinfo.h"
 #include "patcheredit/jnewobj_completion.h"
 #include "zel/atombuf.h"
@@ -153,7 +153,7 @@ bool askHelpname(t_object *o, char *buffer) {
 }
 
 t_symbol *firstTextWord(t_object *box) {
-  zel::patcher::Box *b = zel::patcher::asBox(box);
+  t_jbox *b = zel::patcher::asBox(box);
   if (!b || !b->textatoms || atombuf_count(b->textatoms) < 1) return nullptr;
   t_atom *a = b->textatoms->a_argv;
   return atom_gettype(a) == atomtype_sym ? atom_getsym(a) : nullptr;

@@ -8,9 +8,9 @@
 
 #include <algorithm>
 
-#include "zel/host/jbox_record.h"
 #include "patcheredit/jboxview.h"
 #include "uikit/sysmenu.h"
+#include "zel/host/patcher_access.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/object_attr.h"

@@ -10,8 +10,7 @@
 #include <cmath>
 
 #include "zel/host/jbox.h"
-#include "zel/host/jbox_record.h"
-#include "zel/host/jpatcher_record.h"
+#include "zel/host/patcher_access.h"
 #include "patcheredit/jboxview.h"
 #include "patcheredit/patcher_walk.h"
 #include "patcheredit/patcheredit_links_internal.h"
@@ -27,7 +26,7 @@ namespace nb = zel::patcheredit::links;
 namespace zel::patcheredit {
 namespace {
 
-using zel::patcher::Box;
+using Box = t_jbox;
 
 // Option in the kernel's modifier bits.
 constexpr long kOptionBit = 8;
@@ -176,9 +175,9 @@ long boxArea(t_object *box, const Box *b, const ViewState &v, double x, double y
 
 // A box the patcher test may try: not hidden, not ignoring clicks, not a
 // locked background box, in presentation when the view is.
-bool eligible(const Box *b, const zel::patcher::Patcher *p, bool presentation) {
+bool eligible(const Box *b, bool bglocked, bool presentation) {
   if (b->hidden || b->ignoreclick) return false;
-  if (p->bglocked && b->background) return false;
+  if (bglocked && b->background) return false;
   return !presentation || b->presentation;
 }
 
@@ -196,7 +195,7 @@ bool triedBefore(const Candidate &a, const Candidate &b) {
 }
 
 struct Search {
-  const zel::patcher::Patcher *patcher;
+  bool bglocked;  // the patcher's, read once for the walk
   bool presentation;
   double x, y;
   long order;
@@ -225,7 +224,7 @@ long collect(void *value, void *arg) {
   const double dx = s->x < r[0] ? r[0] - s->x : (s->x >= r[0] + r[2] ? s->x - (r[0] + r[2]) : 0);
   const double dy = s->y < r[1] ? r[1] - s->y : (s->y >= r[1] + r[3] ? s->y - (r[1] + r[3]) : 0);
   const double d = dx * dx + dy * dy;
-  if (d > kReach * kReach || !eligible(b, s->patcher, s->presentation)) return 0;
+  if (d > kReach * kReach || !eligible(b, s->bglocked, s->presentation)) return 0;
   keep(s, Candidate{const_cast<t_object *>(&b->ob), d, order});
   return 0;
 }
@@ -248,16 +247,15 @@ long jbox_hittest(t_object *box, t_object *view, long modifiers, long *area, lon
 
 long jpatcher_hittest(t_object *patcher, t_object *view, long *area, t_object **box, long *index, double x,
                       double y) {
-  auto *p = zel::patcher::asPatcher(patcher);
   if (area) *area = 0;
   if (box) *box = nullptr;
   if (index) *index = 0;
-  if (!p || !view) return -1;
+  if (!zel::patcher::isPatcher(patcher) || !view) return -1;
   const ViewState v = readView(view, 0);
-  Search s{p, v.presentation, x, y, 0, 0, {}};
+  Search s{zel::patcher::bgLockedFlag(patcher), v.presentation, x, y, 0, 0, {}};
   // One pass under one lock: the visitor never matches, so the search
   // walks every box (a funall would release the lock per box).
-  if (p->boxes) linklist_findfirst(p->boxes, nullptr, collect, &s);
+  if (t_linklist *boxes = zel::patcher::boxesOf(patcher)) linklist_findfirst(boxes, nullptr, collect, &s);
   std::sort(s.found, s.found + s.count, triedBefore);
   for (int i = 0; i < s.count; ++i) {
     long ix = 0;

@@ -12,7 +12,7 @@
 #include "patcheredit/jbox_assist.h"
 #include "patcheredit/patcheredit_links_internal.h"
 #include "zel/host/jbox.h"
-#include "zel/host/jpatchline_record.h"
+#include "zel/host/patcher_access.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
 #include "zel/binbuf.h"
@@ -361,8 +361,9 @@ bool inoutbox_parentcords(t_object *box, t_object **parent, long *count, t_atom 
   if (jpatcher_getsemiconnectedlines(outer, 1, &one, &n, &cords) != KERR_NONE || n == 0) return false;
   std::vector<t_atom> at;
   for (long i = 0; i < n; ++i) {
-    auto *l = zel::patcher::asPatchline(atom_getobj(cords + i));
-    if (l && (l->inlet == x->io || l->outlet == x->io)) at.push_back(cords[i]);
+    auto *l = static_cast<t_object *>(atom_getobj(cords + i));
+    if (zel::patcher::isCord(l) && (zel::patcher::cordInletOf(l) == x->io || zel::patcher::cordOutletOf(l) == x->io))
+      at.push_back(cords[i]);
   }
   sysmem_freeptr(cords);
   if (at.empty()) return false;

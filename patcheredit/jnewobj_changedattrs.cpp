@@ -5,7 +5,7 @@
 #include <cctype>
 #include <string>
 
-#include "zel/host/jpatcher_record.h"
+#include "zel/host/patcher_access.h"
 #include "zel/atom.h"
 #include "zel/attr_dirty.h"
 #include "zel/class_registration.h"
@@ -144,9 +144,9 @@ void transformChangedAttrs(t_object *box, t_symbol *, t_dictionary **result) {
 
 void transformChangedAttrsEnable(t_object *box, char *enabled) {
   if (!enabled) return;
-  auto *patcher = box ? zel::patcher::asPatcher(jbox_get_patcher(box)) : nullptr;
+  t_object *patcher = box ? jbox_get_patcher(box) : nullptr;
   // Code-export patchers make their own text from their boxes.
-  *enabled = patcher && patcher->classnamespace == ps_quox ? 0 : 1;
+  *enabled = zel::patcher::isPatcher(patcher) && zel::patcher::classNamespaceOf(patcher) == ps_quox ? 0 : 1;
 }
 
 void addTransform(t_class *c) {

@@ -8,9 +8,9 @@
 #include <cstring>
 #include <set>
 
-#include "zel/host/jpatcher_record.h"
 #include "patcheredit/patcheredit_links_internal.h"
 #include "uikit/platformlinks.h"
+#include "zel/host/patcher_access.h"
 #include "zel/host/jdrag.h"
 #include "zel/host/atom.h"
 #include "zel/host/method.h"
@@ -130,15 +130,13 @@ std::set<t_object *> &queryingPatchers() {
 bool isRole(_jdrag *drag, const char *role) { return jdrag_matchdragrole(drag, gensym(role), 0) != 0; }
 
 t_symbol *nameSpace(t_object *patcher) {
-  zel::patcher::Patcher *p = zel::patcher::asPatcher(patcher);
-  t_symbol *space = p ? p->classnamespace : nullptr;
+  t_symbol *space = zel::patcher::classNamespaceOf(patcher);
   return space && space->s_name[0] ? space : ps_box;
 }
 
 bool lockedFor(t_object *patcher, t_object *view) {
   if (view) return zel::graphics::links::view_locked(view) != 0;
-  zel::patcher::Patcher *p = zel::patcher::asPatcher(patcher);
-  return p && p->locked;
+  return zel::patcher::lockedFlag(patcher);
 }
 
 // Accepts with the table and the item string as label argument.
@@ -253,13 +251,14 @@ bool shownInBox(t_object *p) {
 }
 
 void *couldacceptdrag(t_object *p, _jdrag *drag) {
-  zel::patcher::Patcher *x = zel::patcher::asPatcher(p);
-  if (!x || !drag || x->noedit || x->abstraction || shownInBox(p) || !x->locked) return answer(0);
-  x->locked = 0;
+  if (!zel::patcher::isPatcher(p) || !drag || zel::patcher::noEditFlag(p) || zel::patcher::isAbstraction(p) ||
+      shownInBox(p) || !zel::patcher::lockedFlag(p))
+    return answer(0);
+  zel::patcher::setLockedFlag(p, false);
   queryingPatchers().insert(p);
   const long accepted = acceptsdrag(p, drag, nullptr);
   queryingPatchers().erase(p);
-  x->locked = 1;
+  zel::patcher::setLockedFlag(p, true);
   return answer(accepted);
 }
 

@@ -9,12 +9,11 @@
 #include <utility>
 #include <vector>
 
-#include "zel/host/jbox_record.h"
-#include "zel/host/jpatcher_record.h"
 #include "patcheredit/jpatcher_drag.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "patcheredit/jpatchercontroller_clipboard.h"
 #include "patcheredit/patcheredit_links_internal.h"
+#include "zel/host/patcher_access.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/jpatcher_document.h"
@@ -153,8 +152,8 @@ void *objectNew(t_object *patcher, _jdrag *drag, void *index, t_object *view, t_
   const std::string text = itemText(drag, i);
   const std::string word = text.substr(0, text.find(' '));
   if (text.empty() || word.size() > 256 || text.size() >= kItemBytes) return nullptr;
-  zel::patcher::Patcher *p = zel::patcher::asPatcher(patcher);
-  t_symbol *space = p && p->classnamespace && p->classnamespace->s_name[0] ? p->classnamespace : ps_box;
+  t_symbol *space = zel::patcher::classNamespaceOf(patcher);
+  if (!space || !space->s_name[0]) space = ps_box;
   t_class *c = class_findbyname(space, gensym(word.c_str()));
   // A class of boxes of their own, as the object box tells them apart.
   if (c && c != class_findbyname(ps_box, ps_newobj) && (class_is_ui(c) || zel::patcher::boxClassFlags(c) != 0)) {

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "zel/host/jpatcher_record.h"
+#include "zel/host/patcher_access.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "zel/class_registration.h"
 #include "zel/host/method.h"
@@ -26,30 +26,29 @@
 namespace zel::patcheredit {
 namespace {
 
-using zel::patcher::Patcher;
+t_object *patcherOf(t_object *o) { return o && object_classname(o) == ps_jpatcher ? o : nullptr; }
 
-Patcher *patcherOf(t_object *o) {
-  return o && object_classname(o) == ps_jpatcher ? reinterpret_cast<Patcher *>(o) : nullptr;
-}
-
-t_object *firstView(Patcher *x) {
-  return x && x->views ? static_cast<t_object *>(linklist_getindex(x->views, 0)) : nullptr;
+t_object *firstView(t_object *x) {
+  t_linklist *views = zel::patcher::viewsOf(x);
+  return views ? static_cast<t_object *>(linklist_getindex(views, 0)) : nullptr;
 }
 
 // A message kept for the first view, replayed by the document model when
 // the patcher first shows.
-void holdForView(Patcher *x, t_symbol *msg, long ac, t_atom *av) {
-  t_object *inv = invocation_new(&x->ob, msg, ac, av);
+void holdForView(t_object *x, t_symbol *msg, long ac, t_atom *av) {
+  t_object *inv = invocation_new(x, msg, ac, av);
   if (!inv) return;
-  if (!x->pendinginvocations) x->pendinginvocations = linklist_new();
-  linklist_append(x->pendinginvocations, inv);
+  t_linklist **pending = zel::patcher::pendingInvocationsSlot(x);
+  if (!pending) return;
+  if (!*pending) *pending = linklist_new();
+  linklist_append(*pending, inv);
 }
 
 // ---- dirty
 
 long visitDirty(t_object *patcher, void *found) {
-  Patcher *p = patcherOf(patcher);
-  if (p && p->controller && jpatchercontroller_haschanges(p->controller)) {
+  t_object *p = patcherOf(patcher);
+  if (p && jpatcher_get_controller(p) && jpatchercontroller_haschanges(jpatcher_get_controller(p))) {
     *static_cast<bool *>(found) = true;
     return 1;
   }
@@ -67,15 +66,22 @@ t_zel_err ignoreSet(t_object *, t_object *, long, t_atom *) { return KERR_NONE; 
 
 // ---- the toolbar set
 
+t_zel_err toolbaridGet(t_object *patcher, t_object *, long *ac, t_atom **av) {
+  char allocated = 0;
+  if (!ac || !av || atom_alloc(ac, av, &allocated) != KERR_NONE) return KERR_GENERIC;
+  atom_setsym(*av, zel::patcher::toolbarIdOf(patcher));
+  return KERR_NONE;
+}
+
 t_zel_err toolbaridSet(t_object *patcher, t_object *, long ac, t_atom *av) {
-  Patcher *x = patcherOf(patcher);
+  t_object *x = patcherOf(patcher);
   if (!x || ac < 1 || !av) return KERR_GENERIC;
   t_symbol *id = atom_getsym(av);
-  if (id == x->toolbarid) return KERR_NONE;
-  x->toolbarid = id;
+  if (id == zel::patcher::toolbarIdOf(x)) return KERR_NONE;
+  zel::patcher::setToolbarId(x, id);
   // A window without its own toolbar set shows no status bar unless chosen.
-  if ((!id || id == ps_) && x->statusbarvisible == 2) x->statusbarvisible = 0;
-  jpatcher_patchernotify(&x->ob, ps_toolbarid);
+  if ((!id || id == ps_) && zel::patcher::statusBarVisible(x) == 2) zel::patcher::setStatusBarVisible(x, 0);
+  jpatcher_patchernotify(x, ps_toolbarid);
   return KERR_NONE;
 }
 
@@ -88,7 +94,7 @@ t_linklist *listOf(t_linklist **slot) {
 }
 
 // Takes the item out of one list when it is there, else adds it to the other.
-void moveToolbarItem(Patcher *x, t_symbol *item, t_linklist **from, t_linklist **to) {
+void moveToolbarItem(t_object *x, t_symbol *item, t_linklist **from, t_linklist **to) {
   if (!x || !item) return;
   if (*from && linklist_objptr2index(*from, item) >= 0) {
     linklist_chuckobject(*from, item);
@@ -98,13 +104,13 @@ void moveToolbarItem(Patcher *x, t_symbol *item, t_linklist **from, t_linklist *
 }
 
 void excludeToolbarItem(t_object *patcher, t_symbol *item) {
-  Patcher *x = patcherOf(patcher);
-  if (x) moveToolbarItem(x, item, &x->toolbaradditions, &x->toolbarexclusions);
+  t_object *x = patcherOf(patcher);
+  if (x) moveToolbarItem(x, item, zel::patcher::toolbarAdditionsSlot(x), zel::patcher::toolbarExclusionsSlot(x));
 }
 
 void includeToolbarItem(t_object *patcher, t_symbol *item) {
-  Patcher *x = patcherOf(patcher);
-  if (x) moveToolbarItem(x, item, &x->toolbarexclusions, &x->toolbaradditions);
+  t_object *x = patcherOf(patcher);
+  if (x) moveToolbarItem(x, item, zel::patcher::toolbarExclusionsSlot(x), zel::patcher::toolbarAdditionsSlot(x));
 }
 
 void appendList(t_dictionary *d, const char *key, t_linklist *list) {
@@ -126,16 +132,16 @@ void readList(t_dictionary *d, const char *key, t_linklist **slot) {
 // ---- progress and scripting
 
 void startProgress(t_object *patcher, t_object *box, double *value) {
-  Patcher *x = patcherOf(patcher);
-  if (!x || !x->views) return;
-  for (long i = 0; auto *v = static_cast<t_object *>(linklist_getindex(x->views, i)); ++i)
+  t_object *x = patcherOf(patcher);
+  if (!x || !zel::patcher::viewsOf(x)) return;
+  for (long i = 0; auto *v = static_cast<t_object *>(linklist_getindex(zel::patcher::viewsOf(x), i)); ++i)
     if (zgetfn(v, ps_startprogress)) object_method(v, ps_startprogress, box, value);
 }
 
 void stopProgress(t_object *patcher, t_object *box) {
-  Patcher *x = patcherOf(patcher);
-  if (!x || !x->views) return;
-  for (long i = 0; auto *v = static_cast<t_object *>(linklist_getindex(x->views, i)); ++i)
+  t_object *x = patcherOf(patcher);
+  if (!x || !zel::patcher::viewsOf(x)) return;
+  for (long i = 0; auto *v = static_cast<t_object *>(linklist_getindex(zel::patcher::viewsOf(x), i)); ++i)
     if (zgetfn(v, ps_stopprogress)) object_method(v, ps_stopprogress, box);
 }
 
@@ -149,9 +155,9 @@ void objectName(t_object *, t_symbol *, long ac, t_atom *av) {
 }
 
 void selectBox(t_object *patcher, t_symbol *, long ac, t_atom *av) {
-  Patcher *x = patcherOf(patcher);
+  t_object *x = patcherOf(patcher);
   // A box, or the id a request held for the first view names it by.
-  t_object *box = x && ac > 0 ? jpatcher_boxfromatom(&x->ob, av) : nullptr;
+  t_object *box = x && ac > 0 ? jpatcher_boxfromatom(x, av) : nullptr;
   if (!box) return;
   if (t_object *view = firstView(x)) {
     object_method(view, ps_begineditbox, box);
@@ -167,23 +173,23 @@ void selectBox(t_object *patcher, t_symbol *, long ac, t_atom *av) {
 }
 
 void windowMessage(t_object *patcher, t_symbol *, long ac, t_atom *av) {
-  Patcher *x = patcherOf(patcher);
+  t_object *x = patcherOf(patcher);
   if (!x || ac < 1 || atom_gettype(av) != atomtype_sym) return;
   t_symbol *word = atom_getsym(av);
   if (word == ps_linecount) {
-    if (ac > 1) x->linecount = atom_getlong(av + 1);
+    if (ac > 1) zel::patcher::setLineCount(x, atom_getlong(av + 1));
     return;
   }
   // The view's "window" is private: sender, count and atoms.
   if (t_object *view = firstView(x)) {
-    object_method(view, ps_window, &x->ob, (void *)(t_ptr_int)ac, av);
+    object_method(view, ps_window, x, (void *)(t_ptr_int)ac, av);
     return;
   }
   holdForView(x, ps_window, ac, av);
   for (long i = 1; i < ac; ++i)
-    if (x->argv && atom_gettype(av + i) == atomtype_sym && atom_getsym(av + i) == ps_nogrow) {
-      x->statusbarvisible = 0;
-      x->toolbarvisible = 0;
+    if (zel::patcher::hasArguments(x) && atom_gettype(av + i) == atomtype_sym && atom_getsym(av + i) == ps_nogrow) {
+      zel::patcher::setStatusBarVisible(x, 0);
+      zel::patcher::setToolbarVisible(x, 0);
     }
 }
 
@@ -203,7 +209,7 @@ void registerEditor(t_class *c) {
   class_addattr(c, dirty);
   class_attr_addattr_format(c, "dirty", "invisible", ps_long, 0, "l", (t_atom_long)1);
   t_object *toolbarid =
-      attr_offset_new("toolbarid", ps_symbol, 0, nullptr, zel::asMethod(toolbaridSet), offsetof(Patcher, toolbarid));
+      attribute_new("toolbarid", ps_symbol, 0, zel::asMethod(toolbaridGet), zel::asMethod(toolbaridSet));
   class_addattr(c, toolbarid);
   class_attr_addattr_format(c, "toolbarid", "invisible", ps_long, 0, "l", (t_atom_long)1);
   class_attr_addattr_parse(c, "toolbarid", "label", ps_symbol, 0, "\"Toolbar ID\"");
@@ -238,9 +244,10 @@ long matchOpenFile(t_object *, void *arg, t_object *window) {
   auto *want = static_cast<OpenFile *>(arg);
   t_object *view = jwind_getassoc(window);
   auto *p = view ? patcherOf(static_cast<t_object *>(object_attr_getobj(view, ps_patcher))) : nullptr;
-  if (!p || p->box || !p->filename || std::strcmp(p->filename->s_name, want->name) != 0) return 0;
-  if (want->path != 0 && p->path != want->path) return 0;
-  want->found = &p->ob;
+  t_symbol *file = zel::patcher::fileNameOf(p);
+  if (!p || jpatcher_get_box(p) || !file || std::strcmp(file->s_name, want->name) != 0) return 0;
+  if (want->path != 0 && zel::patcher::pathOf(p) != want->path) return 0;
+  want->found = p;
   return 1;
 }
 
@@ -252,30 +259,31 @@ using namespace zel::patcheredit;
 extern "C" {
 
 long jpatcher_editor_isdirty(t_object *patcher) {
-  Patcher *x = patcherOf(patcher);
-  if (!x || !x->cansave || x->collective) return 0;
+  t_object *x = patcherOf(patcher);
+  if (!x || !zel::patcher::canSave(x) || zel::patcher::inCollective(x)) return 0;
   bool found = false;
-  jpatcher_traverse_flags(&x->ob, visitDirty, &found, nullptr, 1);
+  jpatcher_traverse_flags(x, visitDirty, &found, nullptr, 1);
   return found ? 1 : 0;
 }
 
 void jpatcher_toolbarmods_appendtodictionary(t_object *patcher, t_object *d) {
-  Patcher *x = patcherOf(patcher);
+  t_object *x = patcherOf(patcher);
   if (!x || !d) return;
-  appendList(reinterpret_cast<t_dictionary *>(d), "toolbaradditions", x->toolbaradditions);
-  appendList(reinterpret_cast<t_dictionary *>(d), "toolbarexclusions", x->toolbarexclusions);
+  appendList(reinterpret_cast<t_dictionary *>(d), "toolbaradditions", *zel::patcher::toolbarAdditionsSlot(x));
+  appendList(reinterpret_cast<t_dictionary *>(d), "toolbarexclusions", *zel::patcher::toolbarExclusionsSlot(x));
 }
 
 void jpatcher_toolbarmods_fromdictionary(t_object *patcher, t_object *d) {
-  Patcher *x = patcherOf(patcher);
+  t_object *x = patcherOf(patcher);
   if (!x || !d) return;
-  readList(reinterpret_cast<t_dictionary *>(d), "toolbaradditions", &x->toolbaradditions);
-  readList(reinterpret_cast<t_dictionary *>(d), "toolbarexclusions", &x->toolbarexclusions);
+  readList(reinterpret_cast<t_dictionary *>(d), "toolbaradditions", zel::patcher::toolbarAdditionsSlot(x));
+  readList(reinterpret_cast<t_dictionary *>(d), "toolbarexclusions", zel::patcher::toolbarExclusionsSlot(x));
 }
 
 long jpatcher_toolbarmods_contains(t_object *patcher, long additions, t_symbol *item) {
-  Patcher *x = patcherOf(patcher);
-  t_linklist *list = x ? (additions ? x->toolbaradditions : x->toolbarexclusions) : nullptr;
+  t_object *x = patcherOf(patcher);
+  t_linklist **slot = additions ? zel::patcher::toolbarAdditionsSlot(x) : zel::patcher::toolbarExclusionsSlot(x);
+  t_linklist *list = slot ? *slot : nullptr;
   return list && item && linklist_objptr2index(list, item) >= 0 ? 1 : 0;
 }
 

@@ -8,7 +8,7 @@
 
 #include <cstdio>
 
-#include "zel/host/jpatcher_record.h"
+#include "zel/host/patcher_access.h"
 #include "zel/class_registration.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
@@ -18,8 +18,6 @@
 
 namespace zel::patcheredit {
 namespace {
-
-using zel::patcher::Patcher;
 
 struct PatcherTab {
   t_object ob;
@@ -31,9 +29,9 @@ struct PatcherTab {
 
 t_class *g_tabClass = nullptr;
 
-Patcher *patcherOf(t_object *o) {
-  return o && object_classname(o) == ps_jpatcher ? reinterpret_cast<Patcher *>(o) : nullptr;
-}
+namespace model = zel::patcher;
+
+t_object *patcherOf(t_object *o) { return o && object_classname(o) == ps_jpatcher ? o : nullptr; }
 
 PatcherTab *tabOf(void *o) {
   auto *t = static_cast<t_object *>(o);
@@ -44,15 +42,14 @@ PatcherTab *tabOf(void *o) {
 // its owning object reports.
 t_object *placingBox(t_object *patcher) {
   if (t_object *b = jpatcher_get_box(patcher)) return b;
-  Patcher *x = patcherOf(patcher);
-  if (x && x->assoc && zgetfn(x->assoc, ps_parentbox))
-    return static_cast<t_object *>(object_method(x->assoc, ps_parentbox));
+  t_object *assoc = model::assocOf(patcherOf(patcher));
+  if (assoc && zgetfn(assoc, ps_parentbox)) return static_cast<t_object *>(object_method(assoc, ps_parentbox));
   return nullptr;
 }
 
 bool hasOwner(t_object *patcher) {
-  Patcher *x = patcherOf(patcher);
-  return x && (x->box || x->assoc);
+  t_object *x = patcherOf(patcher);
+  return x && (jpatcher_get_box(x) || model::assocOf(x));
 }
 
 void tellViews(t_object *host) {
@@ -104,11 +101,11 @@ PatcherTab *newTab(t_object *patcher, t_atom_long mode) {
 }
 
 // Makes the patcher's own entry, or changes its mode keeping its host.
-PatcherTab *ownTab(Patcher *x, t_atom_long mode) {
-  auto *t = tabOf(x->tab);
+PatcherTab *ownTab(t_object *x, t_atom_long mode) {
+  auto *t = tabOf(model::tabOf(x));
   if (!t) {
-    t = newTab(&x->ob, mode);
-    x->tab = t ? &t->ob : nullptr;
+    t = newTab(x, mode);
+    model::setTab(x, t ? &t->ob : nullptr);
     return t;
   }
   if (t->mode == mode) return t;
@@ -127,7 +124,7 @@ PatcherTab *ownTab(Patcher *x, t_atom_long mode) {
 void tabFree(PatcherTab *t) {
   leaveHost(t);
   detachBox(t);
-  if (Patcher *x = patcherOf(t->tabpatcher); x && x->tab == &t->ob) x->tab = nullptr;
+  if (t_object *x = patcherOf(t->tabpatcher); x && model::tabOf(x) == &t->ob) model::setTab(x, nullptr);
 }
 
 bool listSorted(t_linklist *list) {
@@ -147,9 +144,9 @@ void tabNotify(PatcherTab *t, t_symbol *, t_symbol *msg, void *sender, void *dat
   }
   if (msg != ps_attr_modified || !data) return;
   auto *name = static_cast<t_symbol *>(object_method(static_cast<t_object *>(data), ps_getname));
-  Patcher *host = patcherOf(t->host);
-  if (name != ps_patching_rect || !host || !host->tabs || listSorted(host->tabs)) return;
-  linklist_sort(host->tabs, jpatcher_addtab_cmpfun);
+  t_linklist *tabs = model::tabsOf(patcherOf(t->host));
+  if (name != ps_patching_rect || !tabs || listSorted(tabs)) return;
+  linklist_sort(tabs, jpatcher_addtab_cmpfun);
   tellViews(t->host);
 }
 
@@ -183,14 +180,13 @@ t_zel_err refuse(t_object *, t_object *, long, t_atom *) { return KERR_GENERIC; 
 t_zel_err showontabGet(t_object *patcher, t_object *, long *ac, t_atom **av) {
   char allocated = 0;
   if (!ac || !av || atom_alloc(ac, av, &allocated) != KERR_NONE) return KERR_GENERIC;
-  Patcher *x = patcherOf(patcher);
-  auto *t = x ? tabOf(x->tab) : nullptr;
+  auto *t = tabOf(model::tabOf(patcherOf(patcher)));
   atom_setlong(*av, t ? t->mode : 0);
   return KERR_NONE;
 }
 
 t_zel_err showontabSet(t_object *patcher, t_object *, long ac, t_atom *av) {
-  Patcher *x = patcherOf(patcher);
+  t_object *x = patcherOf(patcher);
   if (!x) return KERR_GENERIC;
   const t_atom_long v = ac > 0 && av ? atom_getlong(av) : 0;
   t_object *host = nullptr;
@@ -201,22 +197,29 @@ t_zel_err showontabSet(t_object *patcher, t_object *, long ac, t_atom *av) {
   return KERR_NONE;
 }
 
+t_zel_err rootGet(t_object *patcher, t_object *, long *ac, t_atom **av) {
+  char allocated = 0;
+  if (!ac || !av || atom_alloc(ac, av, &allocated) != KERR_NONE) return KERR_GENERIC;
+  atom_setlong(*av, model::showRootOnTab(patcher) ? 1 : 0);
+  return KERR_NONE;
+}
+
 t_zel_err rootSet(t_object *patcher, t_object *, long ac, t_atom *av) {
   jpatcher_set_showrootpatcherontab(patcher, ac > 0 && av && atom_getlong(av) != 0 ? 1 : 0);
   return KERR_NONE;
 }
 
 t_object *tabAt(t_object *patcher, long index) {
-  Patcher *x = patcherOf(patcher);
-  auto *t = x && x->tabs ? tabOf(linklist_getindex(x->tabs, index)) : nullptr;
+  t_linklist *tabs = model::tabsOf(patcherOf(patcher));
+  auto *t = tabs ? tabOf(linklist_getindex(tabs, index)) : nullptr;
   return t ? t->tabpatcher : nullptr;
 }
 
 t_object *tabByName(t_object *patcher, t_symbol *name) {
-  Patcher *x = patcherOf(patcher);
+  t_linklist *tabs = model::tabsOf(patcherOf(patcher));
   void *found = nullptr;
-  if (!x || !x->tabs || !name) return nullptr;
-  linklist_findfirst(x->tabs, &found, jpatcher_matchtabname, name);
+  if (!tabs || !name) return nullptr;
+  linklist_findfirst(tabs, &found, jpatcher_matchtabname, name);
   auto *t = tabOf(found);
   return t ? t->tabpatcher : nullptr;
 }
@@ -228,8 +231,7 @@ void addPatcherAttributes(t_class *c) {
   class_attr_addattr_parse(c, "showontab", "enumvals", ps_atom, 0, "none parent top-level");
   class_attr_addattr_format(c, "showontab", "selfsave", ps_long, 0, "l", (t_atom_long)1);
   class_attr_addattr_parse(c, "showontab", "category", ps_symbol, 0, "View");
-  class_addattr(c, attr_offset_new("showrootpatcherontab", ps_char, 0, nullptr, zel::asMethod(rootSet),
-                                   offsetof(Patcher, showrootpatcherontab)));
+  class_addattr(c, attribute_new("showrootpatcherontab", ps_char, 0, zel::asMethod(rootGet), zel::asMethod(rootSet)));
   class_attr_addattr_parse(c, "showrootpatcherontab", "style", ps_symbol, 0, "onoff");
   class_attr_addattr_parse(c, "showrootpatcherontab", "label", ps_symbol, 0, "\"Show Root Patcher on Tab\"");
   class_attr_addattr_format(c, "showrootpatcherontab", "invisible", ps_long, 0, "l", (t_atom_long)1);
@@ -264,37 +266,39 @@ void jpatcher_register_tab(t_class *c) {
 }
 
 void jpatcher_addtab(t_object *host, t_object *entry) {
-  Patcher *x = patcherOf(host);
+  t_object *x = patcherOf(host);
   if (!x || !tabOf(entry)) return;
-  if (!x->tabs) {
+  if (!model::tabsOf(x)) {
     t_linklist *list = linklist_new();
     if (!list) return;
     linklist_flags(list, ownflag_reference);
-    x->tabs = list;
-    jpatcher_set_showrootpatcherontab(host, x->showrootpatcherontab);
+    model::setTabs(x, list);
+    jpatcher_set_showrootpatcherontab(host, model::showRootOnTab(x));
     object_attr_setdisabled(host, ps_showontab, 1);
   }
-  if (linklist_objptr2index(x->tabs, entry) < 0) linklist_insert_sorted(x->tabs, entry, jpatcher_addtab_cmpfun);
+  t_linklist *tabs = model::tabsOf(x);
+  if (linklist_objptr2index(tabs, entry) < 0) linklist_insert_sorted(tabs, entry, jpatcher_addtab_cmpfun);
   tellViews(host);
 }
 
 void jpatcher_removetab(t_object *host, t_object *entry) {
-  Patcher *x = patcherOf(host);
+  t_object *x = patcherOf(host);
   PatcherTab *t = tabOf(entry);
-  if (!x || !t || !x->tabs) return;
-  linklist_chuckobject(x->tabs, entry);
+  t_linklist *tabs = model::tabsOf(x);
+  if (!t || !tabs) return;
+  linklist_chuckobject(tabs, entry);
   if (t->host == host) t->host = nullptr;
-  auto *own = tabOf(x->tab);
-  if (own && linklist_getsize(x->tabs) == 1 && linklist_getindex(x->tabs, 0) == own) {
+  auto *own = tabOf(model::tabOf(x));
+  if (own && linklist_getsize(tabs) == 1 && linklist_getindex(tabs, 0) == own) {
     // Only the root tab is left: the window shows no tab bar.
-    linklist_chuckobject(x->tabs, own);
+    linklist_chuckobject(tabs, own);
     own->host = nullptr;
-    x->tab = nullptr;
+    model::setTab(x, nullptr);
     freeobject(&own->ob);
   }
-  if (x->tabs && linklist_getsize(x->tabs) == 0) {
-    linklist_chuck(x->tabs);
-    x->tabs = nullptr;
+  if (linklist_getsize(tabs) == 0) {
+    linklist_chuck(tabs);
+    model::setTabs(x, nullptr);
     object_attr_setdisabled(host, ps_showontab, 0);
   }
   tellViews(host);
@@ -313,21 +317,22 @@ long jpatcher_addtab_cmpfun(void *a, void *b) {
 long jpatcher_matchtabname(void *entry, void *name) {
   PatcherTab *t = tabOf(entry);
   if (!t || !t->tabpatcher || !name) return 0;
-  Patcher *p = patcherOf(t->tabpatcher);
+  t_object *p = patcherOf(t->tabpatcher);
   if (!p) return 0;
-  if (p->title == name) return 1;
-  return (!p->title || p->title == ps_) && p->name == name ? 1 : 0;
+  t_symbol *title = jpatcher_get_title(p);
+  if (title == name) return 1;
+  return (!title || title == ps_) && jpatcher_get_name(p) == name ? 1 : 0;
 }
 
 void jpatcher_set_showrootpatcherontab(t_object *patcher, long on) {
-  Patcher *x = patcherOf(patcher);
+  t_object *x = patcherOf(patcher);
   if (!x) return;
-  x->showrootpatcherontab = on ? 1 : 0;
-  if (!x->tabs) return;
+  model::setShowRootOnTab(x, on != 0);
+  if (!model::tabsOf(x)) return;
   PatcherTab *t = ownTab(x, on ? 1 : 0);
   if (!t) return;
   leaveHost(t);
-  if (t->mode == 0 || !x->tabs) return;
+  if (t->mode == 0 || !model::tabsOf(x)) return;
   attachBox(t);
   t->host = patcher;
   jpatcher_addtab(patcher, &t->ob);

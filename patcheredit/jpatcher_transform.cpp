@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "zel/host/jpatcher_record.h"
+#include "zel/host/patcher_access.h"
 #include "patcheredit/jpatcher_editor.h"
 #include "patcheredit/jpatchercontroller_clipboard.h"
 #include "zel/dictionary.h"
@@ -17,15 +17,13 @@
 
 namespace {
 
-using zel::patcher::Patcher;
-
-Patcher *boxedPatcher(t_object *o) {
-  auto *x = o && object_classname(o) == ps_jpatcher ? reinterpret_cast<Patcher *>(o) : nullptr;
-  return x && x->box ? x : nullptr;
+t_object *boxedPatcher(t_object *o) {
+  t_object *x = o && object_classname(o) == ps_jpatcher ? o : nullptr;
+  return x && jpatcher_get_box(x) ? x : nullptr;
 }
 
-std::string boxText(Patcher *x) {
-  t_object *field = static_cast<t_object *>(object_attr_getobj(x->box, ps_textfield));
+std::string boxText(t_object *x) {
+  t_object *field = static_cast<t_object *>(object_attr_getobj(jpatcher_get_box(x), ps_textfield));
   char *text = nullptr;
   long size = 0;
   if (field) object_method(field, ps_gettextptr, &text, &size);
@@ -33,24 +31,24 @@ std::string boxText(Patcher *x) {
 }
 
 // The patcher's name without the brackets a shown name may carry.
-std::string plainName(Patcher *x) {
-  std::string name = x->name ? x->name->s_name : "";
+std::string plainName(t_object *x) {
+  std::string name = jpatcher_get_name(x) ? jpatcher_get_name(x)->s_name : "";
   if (name.size() >= 2 && name.front() == '[' && name.back() == ']') name = name.substr(1, name.size() - 2);
   return name;
 }
 
-bool uneditedAbstraction(Patcher *x) { return x->abstraction && !x->editedabstraction; }
+bool uneditedAbstraction(t_object *x) { return zel::patcher::isAbstraction(x) && !zel::patcher::editedAbstraction(x); }
 
 // The keys go in one by one: a name holding quotes or " @" stays a name.
-t_dictionary *toBpatcher(Patcher *x) {
+t_dictionary *toBpatcher(t_object *x) {
   t_dictionary *d = dictionary_new();
   if (!d) return nullptr;
   dictionary_appendsym(d, ps_zelclass, ps_bpatcher);
-  if (x->path) {
-    dictionary_appendsym(d, ps_name, x->name ? x->name : ps_);
+  if (zel::patcher::pathOf(x)) {
+    dictionary_appendsym(d, ps_name, jpatcher_get_name(x) ? jpatcher_get_name(x) : ps_);
   } else {
     dictionary_appendlong(d, ps_embed, 1);
-    jpatcher_appendtodictionary(&x->ob, d);
+    jpatcher_appendtodictionary(x, d);
   }
   long count = 0;
   t_atom *atoms = nullptr;
@@ -61,12 +59,12 @@ t_dictionary *toBpatcher(Patcher *x) {
   return d;
 }
 
-t_dictionary *toSubpatcher(Patcher *x) {
+t_dictionary *toSubpatcher(t_object *x) {
   t_dictionary *d = dictionary_new();
   if (!d) return nullptr;
   dictionary_appendsym(d, ps_zelclass, ps_newobj);
   dictionary_appendsym(d, ps_text, gensym(("patcher " + boxText(x)).c_str()));
-  jpatcher_appendtodictionary(&x->ob, d);
+  jpatcher_appendtodictionary(x, d);
   return d;
 }
 
@@ -80,23 +78,23 @@ void subpatcherEnable(t_object *patcher, char *out) {
   if (out) *out = object_attr_getlong(patcher, ps_vol) != 0;
 }
 
-void openOriginal(Patcher *x) {
-  if (x->filename) fileload(x->filename->s_name, x->path);
+void openOriginal(t_object *x) {
+  if (zel::patcher::fileNameOf(x)) fileload(zel::patcher::fileNameOf(x)->s_name, zel::patcher::pathOf(x));
 }
 
-void newPatcherWithContents(Patcher *x) {
+void newPatcherWithContents(t_object *x) {
   t_object *fresh = jpatcher_newdefault();
   t_dictionary *d = fresh ? dictionary_new() : nullptr;
   if (!d) return;
-  object_method(&x->ob, ps_appendtodictionary, d);
+  object_method(x, ps_appendtodictionary, d);
   if (t_object *controller = static_cast<t_object *>(object_attr_getobj(fresh, ps_controller)))
     jpatchercontroller_pastefromdictionary(controller, d, 0);
   object_free(d);
 }
 
-void newView(Patcher *x) {
+void newView(t_object *x) {
   t_atom a;
-  atom_setobj(&a, &x->ob);
+  atom_setobj(&a, x);
   if (t_object *view = static_cast<t_object *>(object_new_typed(ps_nobox, ps_patcherview, 1, &a)))
     object_method(view, ps_vis);
 }
@@ -106,19 +104,19 @@ void newView(Patcher *x) {
 extern "C" {
 
 t_dictionary *jpatcher_transform_tobpatcher(t_object *patcher) {
-  Patcher *x = boxedPatcher(patcher);
+  t_object *x = boxedPatcher(patcher);
   return x ? toBpatcher(x) : nullptr;
 }
 
 t_dictionary *jpatcher_transform_tosubpatcher(t_object *patcher) {
-  Patcher *x = boxedPatcher(patcher);
+  t_object *x = boxedPatcher(patcher);
   return x ? toSubpatcher(x) : nullptr;
 }
 
 void jpatcher_contextmenu(t_object *patcher, long *item, t_symbol **labels) {
-  Patcher *x = boxedPatcher(patcher);
+  t_object *x = boxedPatcher(patcher);
   if (!x || !item) return;
-  const bool shownInBox = object_attr_getlong(x->box, ps_viewvisibility) != 0;
+  const bool shownInBox = object_attr_getlong(jpatcher_get_box(x), ps_viewvisibility) != 0;
   if (*item == 0) {
     if (!labels) return;
     char text[512];

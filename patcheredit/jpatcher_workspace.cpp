@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "zel/host/jpatcher_record.h"
+#include "zel/host/patcher_access.h"
 #include "patcheredit/jpatcher_editor.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "patcheredit/jpatchercontroller_internal.h"
@@ -31,11 +31,7 @@
 namespace zel::patcheredit {
 namespace {
 
-using zel::patcher::Patcher;
-
-Patcher *patcherOf(t_object *o) {
-  return o && object_classname(o) == ps_jpatcher ? reinterpret_cast<Patcher *>(o) : nullptr;
-}
+t_object *patcherOf(t_object *o) { return o && object_classname(o) == ps_jpatcher ? o : nullptr; }
 
 bool isEmpty(t_symbol *s) { return !s || !s->s_name[0]; }
 
@@ -73,10 +69,10 @@ t_dictionary *viewData(t_object *view) {
 }
 
 // Root views shown in their own "jwind" window.
-std::vector<t_object *> windowViews(Patcher *x) {
+std::vector<t_object *> windowViews(t_object *x) {
   std::vector<t_object *> out;
-  if (!x->views) return out;
-  for (long i = 0; auto *v = static_cast<t_object *>(linklist_getindex(x->views, i)); ++i) {
+  if (!zel::patcher::viewsOf(x)) return out;
+  for (long i = 0; auto *v = static_cast<t_object *>(linklist_getindex(zel::patcher::viewsOf(x), i)); ++i) {
     // The view names its window through "getwind" (itself when it has none).
     auto *window = zgetfn(v, ps_getwind) ? static_cast<t_object *>(object_method(v, ps_getwind)) : nullptr;
     if (window && object_classname(window) == ps_jwind && object_method(v, ps_rootpatcherview) == v)
@@ -85,14 +81,14 @@ std::vector<t_object *> windowViews(Patcher *x) {
   return out;
 }
 
-void writePerPatcher(Patcher *x, t_dictionary *d, bool quitting) {
+void writePerPatcher(t_object *x, t_dictionary *d, bool quitting) {
   if (!quitting) {
-    const char *log = jpatchercontroller_logfilename(x->controller);
+    const char *log = jpatchercontroller_logfilename(jpatcher_get_controller(x));
     if (log && log[0]) dictionary_appendsym(d, ps_logfilename, gensym(log));
-    dictionary_appendlong(d, ps_savedserialnumber, jpatchercontroller_getsavedserialnumber(x->controller));
+    dictionary_appendlong(d, ps_savedserialnumber, jpatchercontroller_getsavedserialnumber(jpatcher_get_controller(x)));
   }
-  if (x->editedabstraction) dictionary_appendlong(d, ps_allowmod, 1);
-  if (!isEmpty(x->title)) dictionary_appendsym(d, ps_title, x->title);
+  if (zel::patcher::editedAbstraction(x)) dictionary_appendlong(d, ps_allowmod, 1);
+  if (!isEmpty(jpatcher_get_title(x))) dictionary_appendsym(d, ps_title, jpatcher_get_title(x));
   std::vector<t_object *> views = windowViews(x);
   if (views.empty()) return;
   std::vector<t_atom> atoms(views.size());
@@ -109,8 +105,8 @@ struct WriteWalk {
 
 long writeOne(t_object *patcher, void *arg) {
   auto *w = static_cast<WriteWalk *>(arg);
-  Patcher *x = patcherOf(patcher);
-  if (!x || !x->controller) return 0;
+  t_object *x = patcherOf(patcher);
+  if (!x || !jpatcher_get_controller(x)) return 0;
   if (patcher == w->top) {
     writePerPatcher(x, w->data, w->quitting);
     return 0;
@@ -126,9 +122,10 @@ long writeOne(t_object *patcher, void *arg) {
 }
 
 void writeData(t_object *patcher, t_dictionary *d, bool quitting) {
-  Patcher *x = patcherOf(patcher);
-  if (!x || !d || x->assoc || !x->views || linklist_getsize(x->views) == 0) return;
-  auto *first = static_cast<t_object *>(linklist_getindex(x->views, 0));
+  t_object *x = patcherOf(patcher);
+  t_linklist *views = zel::patcher::viewsOf(x);
+  if (!x || !d || zel::patcher::assocOf(x) || !views || linklist_getsize(views) == 0) return;
+  auto *first = static_cast<t_object *>(linklist_getindex(views, 0));
   auto *owner = static_cast<t_object *>(object_attr_getobj(first, ps_owner));
   if (owner && zgetfn(owner, ps_allowsavetozelworkspace) && !object_method(owner, ps_allowsavetozelworkspace))
     return;
@@ -140,7 +137,7 @@ void writeData(t_object *patcher, t_dictionary *d, bool quitting) {
     if (object_obex_lookup(patcher, ps_hashtemplate_file_pathname, &tmpl) == KERR_NONE && tmpl)
       dictionary_appendsym(d, ps_template_file_pathname, reinterpret_cast<t_symbol *>(tmpl));
     if (quitting || !jpatcher_editor_isdirty(patcher)) return;
-    dictionary_appendsym(d, ps_name, x->name ? x->name : ps_);
+    dictionary_appendsym(d, ps_name, jpatcher_get_name(x) ? jpatcher_get_name(x) : ps_);
   }
   WriteWalk walk{patcher, d, nullptr, quitting};
   jpatcher_traverse_flags(patcher, writeOne, &walk, nullptr, 1);
@@ -195,13 +192,13 @@ void deleteLogs(t_dictionary *d) {
   if (keys) dictionary_freekeys(reinterpret_cast<t_dictionary *>(subs), n, keys);
 }
 
-t_object *newView(Patcher *x) {
+t_object *newView(t_object *x) {
   t_atom a;
-  atom_setobj(&a, &x->ob);
+  atom_setobj(&a, x);
   return static_cast<t_object *>(object_new_typed(ps_nobox, ps_patcherview, 1, &a));
 }
 
-void applyViews(Patcher *x, t_dictionary *d) {
+void applyViews(t_object *x, t_dictionary *d) {
   long n = 0;
   t_atom *views = nullptr;
   if (dictionary_getatoms(d, ps_views, &n, &views) != KERR_NONE) return;
@@ -212,11 +209,11 @@ void applyViews(Patcher *x, t_dictionary *d) {
     if (!v || !object_classname(v) || object_classname(v) != ps_dictionary) continue;
     t_atom_long visible = 1;
     dictionary_getlong(v, ps_visible, &visible);
-    t_object *view = first ? jpatcher_get_firstview(&x->ob) : newView(x);
+    t_object *view = first ? jpatcher_get_firstview(x) : newView(x);
     // A patcher opened from its file has no view until it is shown.
     if (!view && first && visible) {
-      object_method(&x->ob, ps_vis);
-      view = jpatcher_get_firstview(&x->ob);
+      object_method(x, ps_vis);
+      view = jpatcher_get_firstview(x);
     }
     first = false;
     if (!view) continue;
@@ -228,29 +225,30 @@ void applyViews(Patcher *x, t_dictionary *d) {
       t_atom_long value = 0;
       if (dictionary_getlong(v, gensym(flag), &value) == KERR_NONE) object_attr_setlong(view, gensym(flag), value);
     }
-    if (visible) object_method(&x->ob, ps_vis);
+    if (visible) object_method(x, ps_vis);
   }
 }
 
-void initPerPatcher(Patcher *x, t_dictionary *d) {
-  if (!x || !d || !x->controller) return;
+void initPerPatcher(t_object *x, t_dictionary *d) {
+  if (!x || !d || !jpatcher_get_controller(x)) return;
   t_symbol *log = nullptr;
   if (dictionary_getsym(d, ps_logfilename, &log) == KERR_NONE && !isEmpty(log) && isLogName(log->s_name) &&
       logExists(log->s_name)) {
-    jpatchercontroller_setlogfilename(x->controller, log->s_name);
+    jpatchercontroller_setlogfilename(jpatcher_get_controller(x), log->s_name);
     // The default folder moves with each file opened: the log keeps the
     // folder it is in now.
-    jpatchercontroller_setlogpath(x->controller, g_logFolder ? g_logFolder : path_getdefault());
+    jpatchercontroller_setlogpath(jpatcher_get_controller(x), g_logFolder ? g_logFolder : path_getdefault());
   }
   t_atom_long saved = 0;
   if (dictionary_getlong(d, ps_savedserialnumber, &saved) == KERR_NONE)
-    jpatchercontroller_setsavedserialnumber(x->controller, saved);
-  if (dictionary_hasentry(d, ps_allowmod)) x->editedabstraction = 1;
+    jpatchercontroller_setsavedserialnumber(jpatcher_get_controller(x), saved);
+  if (dictionary_hasentry(d, ps_allowmod)) zel::patcher::setEditedAbstraction(x, 1);
   applyViews(x, d);
-  jpatchercontroller_setpatcherview(x->controller, jpatcher_get_firstview(&x->ob));
-  if (Controller *c = asController(x->controller); c && c->undomanager) undomanager_loadfromlogfile(&c->undomanager->ob);
-  jpatchercontroller_setpatcherview(x->controller, nullptr);
-  jpatcher_updatedirty(&x->ob);
+  jpatchercontroller_setpatcherview(jpatcher_get_controller(x), jpatcher_get_firstview(x));
+  if (Controller *c = asController(jpatcher_get_controller(x)); c && c->undomanager)
+    undomanager_loadfromlogfile(&c->undomanager->ob);
+  jpatchercontroller_setpatcherview(jpatcher_get_controller(x), nullptr);
+  jpatcher_updatedirty(x);
 }
 
 // An untitled name of the form "<prefix><n>" keeps n from being given again.
@@ -354,7 +352,7 @@ t_object *restore(t_dictionary *d) {
     if (!patcher) return nullptr;
     loadbang_patcher(patcher);
   }
-  Patcher *x = patcherOf(patcher);
+  t_object *x = patcherOf(patcher);
   if (!x) return nullptr;
   object_obex_storelong(patcher, ps_hashwasrestored, 1);
   t_symbol *untitled = nullptr;
@@ -393,15 +391,15 @@ void notifyChange(t_object *patcher) {
 }
 
 t_zel_err workspacedisabledSet(t_object *patcher, t_object *, long ac, t_atom *av) {
-  Patcher *x = patcherOf(patcher);
+  t_object *x = patcherOf(patcher);
   if (!x || ac < 1 || !av) return KERR_GENERIC;
   t_zelworkspace *store = zelworkspace_getglobal();
   if (atom_getlong(av)) {
     if (store) zelworkspace_removeclient(store, patcher);
-    x->workspacedisabled = 1;
+    zel::patcher::setWorkspaceDisabled(x, 1);
   } else {
     if (store) zelworkspace_addclient(store, patcher);
-    x->workspacedisabled = 0;
+    zel::patcher::setWorkspaceDisabled(x, 0);
   }
   return KERR_NONE;
 }
@@ -428,8 +426,8 @@ using namespace zel::patcheredit;
 extern "C" {
 
 void jpatcher_workspace_add(t_object *patcher) {
-  Patcher *x = patcherOf(patcher);
-  if (!x || x->box || x->workspacedisabled) return;
+  t_object *x = patcherOf(patcher);
+  if (!x || jpatcher_get_box(x) || zel::patcher::workspaceDisabled(x)) return;
   if (t_zelworkspace *store = zelworkspace_getglobal()) zelworkspace_addclient(store, patcher);
 }
 
@@ -459,10 +457,10 @@ t_object *jpatcher_workspace_restoredata_in(t_dictionary *d, short logfolder) {
 }
 
 t_symbol *jpatcher_get_boxpath(t_object *patcher) {
-  Patcher *x = patcherOf(patcher);
+  t_object *x = patcherOf(patcher);
   if (!x) return ps_;
-  if (x->box) return jbox_get_boxpath(x->box);
-  t_object *assoc = x->assoc;
+  if (jpatcher_get_box(x)) return jbox_get_boxpath(jpatcher_get_box(x));
+  t_object *assoc = zel::patcher::assocOf(x);
   t_object *box = assoc ? boxOfAssoc(assoc) : nullptr;
   if (!box) return ps_;
   t_symbol *path = jbox_get_boxpath(box);

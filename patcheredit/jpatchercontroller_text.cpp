@@ -5,9 +5,8 @@
 
 #include <string>
 
-#include "zel/host/jbox_record.h"
+#include "zel/host/patcher_access.h"
 #include "zel/host/jpatcher.h"
-#include "zel/host/jpatcher_record.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "patcheredit/jpatchercontroller_boxes.h"
 #include "patcheredit/jpatchercontroller_internal.h"
@@ -41,7 +40,7 @@ bool hasText(t_atom *a) {
 }
 
 t_object *textfieldOf(t_object *box) {
-  zel::patcher::Box *b = zel::patcher::asBox(box);
+  t_jbox *b = zel::patcher::asBox(box);
   return b ? b->textfield : nullptr;
 }
 
@@ -140,7 +139,7 @@ long methodSettext(Controller *x, t_symbol *, long argc, t_atom *argv) {
   object_method(box, ps_settext, gensym(text.c_str()));
   jpatchercontroller_dofixwidth(box, nullptr);
   if (store) {
-    zel::patcher::Box *b = zel::patcher::asBox(box);
+    t_jbox *b = zel::patcher::asBox(box);
     if (b && b->textatoms) {
       char *chars = const_cast<char *>(text.c_str());
       atombuf_text(&b->textatoms, &chars, (t_atom_long)text.size());

@@ -2,10 +2,9 @@
 
 #include <algorithm>
 
-#include "zel/host/jbox_record.h"
-#include "zel/host/jpatcher_record.h"
 #include "patcheredit/patcheredit_links_internal.h"
 #include "zel/host/method.h"
+#include "zel/host/patcher_access.h"
 #include "zel/host/symbols.h"
 #include "zel/jbox.h"
 #include "zel/object_attr.h"
@@ -22,8 +21,8 @@ t_symbol *rectSymForView(t_object *view) {
 std::vector<t_object *> boxesInOrder(t_object *patcher) {
   std::vector<t_object *> out;
   zel::patcher::eachBox(
-      zel::patcher::asPatcher(patcher),
-      [](zel::patcher::Box *b, void *arg) -> long {
+      patcher,
+      [](t_jbox *b, void *arg) -> long {
         static_cast<std::vector<t_object *> *>(arg)->push_back(&b->ob);
         return 0;
       },
@@ -33,9 +32,9 @@ std::vector<t_object *> boxesInOrder(t_object *patcher) {
 
 std::vector<t_object *> cordsOf(t_object *patcher) {
   std::vector<t_object *> out;
-  zel::patcher::Patcher *p = zel::patcher::asPatcher(patcher);
-  if (!p || !p->lines) return out;
-  linklist_funall(p->lines, zel::asMethod(+[](t_object *cord, std::vector<t_object *> *v) {
+  t_linklist *lines = zel::patcher::linesOf(patcher);
+  if (!lines) return out;
+  linklist_funall(lines, zel::asMethod(+[](t_object *cord, std::vector<t_object *> *v) {
                     v->push_back(cord);
                     return (void *)nullptr;
                   }),
@@ -50,7 +49,7 @@ bool boxRectForView(t_object *box, t_object *view, t_rect *rect) {
 bool boxRectShown(t_object *box, t_object *view, bool presentationView, t_rect *rect) {
   if (!box || !rect) return false;
   // The box's own record, read without the attribute machinery.
-  if (const zel::patcher::Box *b = zel::patcher::asBox(box)) {
+  if (const t_jbox *b = zel::patcher::asBox(box)) {
     const double *r = zel::patcher::rectShown(b, presentationView);
     *rect = t_rect{r[0], r[1], r[2], r[3]};
     return true;

@@ -3,7 +3,6 @@
 
 #include "zel/patcherdomain.h"
 
-#include "zel/host/jpatcher_record.h"
 #include "zel/class.h"
 #include "zel/host/symbols.h"
 #include "zel/inlet.h"

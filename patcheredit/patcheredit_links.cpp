@@ -3,6 +3,7 @@
 
 #include "patcheredit/patcheredit_links_internal.h"
 
+#include "zel/host/patcher_access.h"
 #include "zel/attr_dirty.h"
 #include "zel/host/object_attr.h"
 #include "zel/host/symbols.h"
@@ -17,7 +18,6 @@
 
 #include "zel/host/jbox.h"
 #include "zel/host/jmenu.h"
-#include "zel/host/jpatcher_record.h"
 #include "zel/jmenu.h"
 #include "zel/jpatcher_lines.h"
 #include "zel/jpatcher_names.h"
@@ -107,8 +107,8 @@ t_object *parameterObject(t_object *patcher, t_symbol *name) {
 // ---- patcher model ----
 
 t_object *patcherAssoc(t_object *patcher) {
-  auto *p = zel::patcher::asPatcher(patcher);
-  return p && p->assoc && !object_isnogood(p->assoc) ? p->assoc : nullptr;
+  t_object *assoc = zel::patcher::assocOf(patcher);
+  return assoc && !object_isnogood(assoc) ? assoc : nullptr;
 }
 
 t_zel_err linesToDictionaries(t_object *patcher, long count, t_atom *cords, long *outcount, t_atom **out) {
@@ -152,7 +152,7 @@ bool boxRect(t_object *box, t_symbol *rectsym, double rect[4]) {
   // A box's two rectangles are read from its record, as their getters do;
   // the attribute machinery costs more than the filters that ask.
   const bool patching = rectsym == ps_patching_rect;
-  if (const zel::patcher::Box *b = patching || rectsym == ps_presentation_rect ? zel::patcher::asBox(box) : nullptr) {
+  if (const t_jbox *b = patching || rectsym == ps_presentation_rect ? zel::patcher::asBox(box) : nullptr) {
     std::copy_n(zel::patcher::rectShown(b, !patching), 4, rect);
     return true;
   }
@@ -180,9 +180,7 @@ void sortBoxesByY(t_object *patcher, t_symbol *rectsym, long count, t_atom *boxe
 }
 
 t_object *nextBox(t_object *patcher, t_object *box) {
-  auto *p = zel::patcher::asPatcher(patcher);
-  if (!p || !p->boxes) return nullptr;
-  return zel::patcher::boxlist::next(p, box);
+  return zel::patcher::nextBox(patcher, box);
 }
 
 std::pair<std::string, t_symbol *> &errorBarRecord() {

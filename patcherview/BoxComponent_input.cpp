@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "zel/host/jbox_record.h"
+#include "zel/host/patcher_access.h"
 #include "patcheredit/jbox_hittest.h"
 #include "patcherview/BoxComponent.h"
 #include "patcherview/PatcherComponent.h"

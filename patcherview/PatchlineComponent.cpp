@@ -10,7 +10,7 @@
 #include "patcherview/PatchlineLayerComponent.h"
 #include "patcherview/patcherview_testing.h"
 #include "zel/host/jgraphics.h"
-#include "zel/host/jpatchline_record.h"
+#include "zel/host/patcher_access.h"
 #include "zel/atom.h"
 #include "zel/host/symbols.h"
 #include "zel/jgraphics.h"
@@ -376,8 +376,7 @@ void PatchlineComponent::updateBadge() {
 }
 
 void PatchlineComponent::updatePulsation() {
-  auto *x = zel::patcher::asPatchline(cord_);
-  const bool pulse = x && x->pulsate != 0;
+  const bool pulse = zel::patcher::cordPulsating(cord_);
   if (pulse) {
     if (!animation_) {
       animation_ = std::make_unique<PatchlineMessageAnimation>(this, badge_.get());

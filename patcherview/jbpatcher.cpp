@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "zel/host/jbox.h"
-#include "zel/host/jpatcher_record.h"
+#include "zel/host/patcher_access.h"
 #include "zel/host/jpatcher.h"
 #include "patcheredit/jboxview.h"
 #include "patcheredit/jbox_hittest.h"
@@ -56,7 +56,6 @@ namespace zel::patcherview {
 namespace {
 
 using zel::asMethod;
-using zel::patcher::Patcher;
 
 constexpr long kMaxArgs = 256;
 constexpr t_fourcc kJSON = 0x4A534F4E;  // "JSON"
@@ -154,7 +153,7 @@ void holdNothing(Bpatcher *x) {
 // Forgets the held patcher without freeing it (it moves to another box).
 void letGo(Bpatcher *x) {
   if (!x->holds) return;
-  if (Patcher *p = zel::patcher::asPatcher(x->held)) zel::patcher::setHoldingBox(p, nullptr);
+  if (zel::patcher::isPatcher(x->held)) zel::patcher::setHoldingBox(x->held, nullptr);
   x->held = nullptr;
   x->holds = 0;
   x->box.object = &x->box.ob;
@@ -300,7 +299,7 @@ struct ParentFolder {
   explicit ParentFolder(Bpatcher *x) : was(path_getdefault()) {
     short folder = 0;
     for (t_object *p = parentOf(x); p && !folder; p = jpatcher_get_parentpatcher(p))
-      if (Patcher *pp = zel::patcher::asPatcher(p)) folder = pp->path;
+      folder = zel::patcher::pathOf(p);
     if (folder) path_setdefault(folder, 0);
   }
   ~ParentFolder() { path_setdefault(was, 0); }
@@ -366,8 +365,8 @@ void doreplace(Bpatcher *x, t_symbol *s, bool undo) {
   x->type = type;
   setpatcher(x, made);
   t_object *parent = parentOf(x);
-  Patcher *pp = zel::patcher::asPatcher(parent);
-  if (!pp || !pp->path || pp->path != path) {
+  const short parentPath = zel::patcher::pathOf(parent);
+  if (!parentPath || parentPath != path) {
     char again[MAX_PATH_CHARS];
     strncpy_zero(again, name, sizeof again);
     short p2 = 0;
@@ -435,7 +434,7 @@ t_zel_err setEmbed(Bpatcher *x, t_object *, long ac, t_atom *av) {
     x->filebacked = 0;
     if (x->holds && x->held) {
       object_method(x->held, ps_clearclass);
-      if (Patcher *p = zel::patcher::asPatcher(x->held)) p->path = 0;
+      zel::patcher::setPath(x->held, 0);
     }
   } else if (x->ready) {
     doreplace(x, x->name, true);
@@ -509,7 +508,7 @@ void *bpNew(t_symbol *, long argc, t_atom *argv) {
   auto *x = static_cast<Bpatcher *>(object_alloc(g_class));
   if (!x) return nullptr;
   x->argc = 0;
-  x->path = zel::patcher::asPatcher(parent) ? zel::patcher::asPatcher(parent)->path : 0;
+  x->path = zel::patcher::pathOf(parent);
   x->next = nullptr;
   x->filebacked = 0;
   x->name = ps_bracket_none;
@@ -642,8 +641,7 @@ t_zel_err bpNotify(Bpatcher *x, t_symbol *s, t_symbol *msg, void *sender, void *
   if (x->ready && msg == ps_attr_modified && data) {
     auto *attrName = static_cast<t_symbol *>(object_method(static_cast<t_object *>(data), ps_getname));
     if (sender == &x->box.ob) {
-      Patcher *held = zel::patcher::asPatcher(x->held);
-      const bool edited = held && held->editedabstraction;
+      const bool edited = zel::patcher::editedAbstraction(x->held);
       if (attrName == ps_name) {
         doreplace(x, x->name, x->embed || edited);
       } else if (attrName == ps_args) {

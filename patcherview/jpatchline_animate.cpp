@@ -60,8 +60,7 @@ CurvedAnimator *g_animator = nullptr;
 void notifyCord(t_object *cord, void *) { jpatchline_notifychanged(cord); }
 
 long notifyPatcher(t_object *patcher, void *) {
-  if (Patcher *p = zel::patcher::asPatcher(patcher))
-    if (p->lines) linklist_funall(p->lines, zel::asMethod(notifyCord), nullptr);
+  if (t_linklist *lines = model::linesOf(patcher)) linklist_funall(lines, zel::asMethod(notifyCord), nullptr);
   return 0;
 }
 
@@ -111,7 +110,7 @@ bool atStartup() {
 
 // ---- the preference
 t_zel_err curvedGet(t_object *, t_object *, long *ac, t_atom **av) {
-  return zel::patcher::attrs::outLong(ac, av, g_curved);
+  return model::attrs::outLong(ac, av, g_curved);
 }
 
 t_zel_err curvedSet(t_object *, t_object *, long ac, t_atom *av) {
@@ -120,31 +119,31 @@ t_zel_err curvedSet(t_object *, t_object *, long ac, t_atom *av) {
 }
 
 // ---- a cord's own animation
-void freeRecord(Patchline *x) {
-  if (!x->drawing) return;
-  sysmem_freeptr(x->drawing->animation);
-  x->drawing->animation = nullptr;
+void freeRecord(t_object *x) {
+  if (!model::cordDrawingOf(x).animation) return;
+  sysmem_freeptr(model::cordDrawingFor(x)->animation);
+  model::cordDrawingFor(x)->animation = nullptr;
 }
 
-void cancelAnimations(Patchline *x) {
-  if (!drawingOf(x).animation) return;
-  jpatcheranimator_canceltasks(jpatcheranimator_get(x->patcher), &x->ob);
+void cancelAnimations(t_object *x) {
+  if (!cordDrawingOf(x).animation) return;
+  jpatcheranimator_canceltasks(jpatcheranimator_get(model::cordPatcherOf(x)), x);
   freeRecord(x);
 }
 
-void animate(Patchline *x, void *record, long finished, double progress) {
+void animate(t_object *x, void *record, long finished, double progress) {
   auto *a = static_cast<Animation *>(record);
-  if (!a || a != drawingOf(x).animation) return;
+  if (!a || a != cordDrawingOf(x).animation) return;
   a->progress = progress;
   if (finished) {
     const bool freeCord = a->freewhendone != 0;
     freeRecord(x);
     if (freeCord) {
-      freeobject(&x->ob);
+      freeobject(x);
       return;
     }
   }
-  jpatchline_notifychanged(&x->ob);
+  jpatchline_notifychanged(x);
 }
 
 bool definePreference() {
@@ -199,11 +198,11 @@ using namespace zel::patcherview::cords;
 extern "C" {
 
 void jpatchline_free_animated(t_object *cord, long duration) {
-  Patchline *x = cordOf(cord);
+  t_object *x = cordOf(cord);
   if (!x) return;
   cancelAnimations(x);
-  t_object *anim = jpatcheranimator_get(x->patcher);
-  CordDrawing *drawing = anim ? drawingFor(x) : nullptr;
+  t_object *anim = jpatcheranimator_get(model::cordPatcherOf(x));
+  CordDrawing *drawing = anim ? cordDrawingFor(x) : nullptr;
   auto *a = drawing ? static_cast<Animation *>(sysmem_newptrclear(sizeof(Animation))) : nullptr;
   if (!a) {
     // Nothing can run the retraction: the cord goes at once.
@@ -212,16 +211,16 @@ void jpatchline_free_animated(t_object *cord, long duration) {
   }
   drawing->animation = a;
   jpatcheranimator_addtask(anim, cord, a, (double)duration);
-  const bool endLoose = x->box1 != nullptr;
+  const bool endLoose = model::cordSourceOf(x) != nullptr;
   double px = 0, py = 0;
   if (endLoose) {
     a->endside = 1;
     jpatchline_getendpoint(cord, &px, &py);
-    if (x->trail && x->trail->count > 0) jpatchline_removesegment(cord, -1);
+    if (model::cordMidCount(x) > 0) jpatchline_removesegment(cord, -1);
   } else {
     a->startside = 1;
     jpatchline_getstartpoint(cord, &px, &py);
-    if (x->trail && x->trail->count > 0) jpatchline_removesegment(cord, 0);
+    if (model::cordMidCount(x) > 0) jpatchline_removesegment(cord, 0);
   }
   a->savedx = px;
   a->savedy = py;

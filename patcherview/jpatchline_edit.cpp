@@ -44,75 +44,78 @@ struct Pt {
   double x, y;
 };
 
-t_atom_long midCount(const Patchline *x) { return x->trail ? x->trail->count : 0; }
-Pt mid(Patchline *x, t_atom_long i) { return Pt{x->trail->points()[2 * i], x->trail->points()[2 * i + 1]}; }
-
-bool inletMissing(Patchline *x) {
-  if (jbox_get_bogus(x->box2)) return x->inletnum >= zel::patcher::kMaxPlaceholderIndex;
-  return x->inletnum < 0 || x->inletnum >= jbox_numinlets(x->box2) || !jbox_getinlet(x->box2, (long)x->inletnum);
+t_atom_long midCount(t_object *x) { return model::cordMidCount(x); }
+Pt mid(t_object *x, t_atom_long i) {
+  const double *p = model::cordMidPoints(x);
+  return Pt{p[2 * i], p[2 * i + 1]};
 }
 
-void dropAnimation(Patchline *x) {
-  if (!drawingOf(x).animation) return;
-  jpatcheranimator_canceltasks(jpatcheranimator_get(x->patcher), &x->ob);
-  sysmem_freeptr(x->drawing->animation);
-  x->drawing->animation = nullptr;
+bool inletMissing(t_object *x) {
+  t_object *box = model::cordDestinationOf(x);
+  const t_atom_long inlet = model::cordInletNumOf(x);
+  if (jbox_get_bogus(box)) return inlet >= model::kMaxPlaceholderIndex;
+  return inlet < 0 || inlet >= jbox_numinlets(box) || !jbox_getinlet(box, (long)inlet);
 }
 
-void startWiggle(Patchline *x, t_atom_long duration, const Pt &loose, int side) {
-  t_object *anim = jpatcheranimator_get(x->patcher);
+void dropAnimation(t_object *x) {
+  if (!cordDrawingOf(x).animation) return;
+  jpatcheranimator_canceltasks(jpatcheranimator_get(model::cordPatcherOf(x)), x);
+  sysmem_freeptr(model::cordDrawingFor(x)->animation);
+  model::cordDrawingFor(x)->animation = nullptr;
+}
+
+void startWiggle(t_object *x, t_atom_long duration, const Pt &loose, int side) {
+  t_object *anim = jpatcheranimator_get(model::cordPatcherOf(x));
   if (!anim) return;
   dropAnimation(x);
-  CordDrawing *drawing = drawingFor(x);
+  CordDrawing *drawing = cordDrawingFor(x);
   auto *a = drawing ? static_cast<Animation *>(sysmem_newptrclear(sizeof(Animation))) : nullptr;
   if (!a) return;
   drawing->animation = a;
-  jpatcheranimator_addtask(anim, &x->ob, a, (double)duration);
+  jpatcheranimator_addtask(anim, x, a, (double)duration);
   a->savedx = loose.x;
   a->savedy = loose.y;
   if (side == 0) return;
   Pt now{0, 0};
   if (side > 0) {
     a->endside = 1;
-    jpatchline_getendpoint(&x->ob, &now.x, &now.y);
+    jpatchline_getendpoint(x, &now.x, &now.y);
   } else {
     a->startside = 1;
-    jpatchline_getstartpoint(&x->ob, &now.x, &now.y);
+    jpatchline_getstartpoint(x, &now.x, &now.y);
   }
   const double dx = now.x - loose.x, dy = now.y - loose.y;
   a->split = dx * dx + dy * dy <= kNoSlideSquared ? 0 : kSlideSplit;
 }
 
-t_atom_long completeConnection(Patchline *x, t_object *box, long k) {
+t_atom_long completeConnection(t_object *x, t_object *box, long k) {
   const t_atom_long wiggle = wiggleTime();
-  if (x->connected) {
-    object_error(&x->ob, "jpatchline_completeconnection: connection already completed.");
+  if (model::cordConnected(x)) {
+    object_error(x, "jpatchline_completeconnection: connection already completed.");
     return -1;
   }
   Pt loose{0, 0};
   int side = 0;
-  if (box && !x->box1) {
-    jpatchline_getstartpoint(&x->ob, &loose.x, &loose.y);
-    if (midCount(x) > 0) jpatchline_removesegment(&x->ob, 0);
-    x->box1 = box;
-    x->outletnum = k;
+  if (box && !model::cordSourceOf(x)) {
+    jpatchline_getstartpoint(x, &loose.x, &loose.y);
+    if (midCount(x) > 0) jpatchline_removesegment(x, 0);
+    model::setCordSource(x, box, k);
     side = -1;
   } else if (box) {
-    jpatchline_getendpoint(&x->ob, &loose.x, &loose.y);
-    if (midCount(x) > 0) jpatchline_removesegment(&x->ob, -1);
-    x->box2 = box;
-    x->inletnum = k;
+    jpatchline_getendpoint(x, &loose.x, &loose.y);
+    if (midCount(x) > 0) jpatchline_removesegment(x, -1);
+    model::setCordDestination(x, box, k);
     side = 1;
   }
-  if (!x->box1 || !x->box2) {
-    object_error(&x->ob, "jpatchline_completeeconnection: not enough information.");
+  if (!model::cordSourceOf(x) || !model::cordDestinationOf(x)) {
+    object_error(x, "jpatchline_completeeconnection: not enough information.");
     return -1;
   }
   if (inletMissing(x)) {
-    object_error(x->box2, "%s", str_tr("patchcord inlet out of range: deleting patchcord"));
+    object_error(model::cordDestinationOf(x), "%s", str_tr("patchcord inlet out of range: deleting patchcord"));
     return -1;
   }
-  const t_zel_err result = jpatchline_plugin(&x->ob);
+  const t_zel_err result = jpatchline_plugin(x);
   if (result == KERR_NONE && wiggle != 0)
     startWiggle(x, wiggle, loose, side);
   else if (wiggle == 0)
@@ -130,8 +133,8 @@ bool pathCrossesRect(t_jpath *p, const t_rect &r) {
   return false;
 }
 
-t_zel_err hitTest(Patchline *x, t_symbol *, long ac, t_atom *av, t_atom *rv) {
-  auto *path = static_cast<t_jpath *>(drawingOf(x).paths[0]);
+t_zel_err hitTest(t_object *x, t_symbol *, long ac, t_atom *av, t_atom *rv) {
+  auto *path = static_cast<t_jpath *>(cordDrawingOf(x).paths[0]);
   if (ac < 4 || !av || !path) return -1;
   const t_rect r{atom_getfloat(av), atom_getfloat(av + 1), atom_getfloat(av + 2), atom_getfloat(av + 3)};
   t_atom_long hit = -1;
@@ -140,8 +143,8 @@ t_zel_err hitTest(Patchline *x, t_symbol *, long ac, t_atom *av, t_atom *rv) {
     if (pathCrossesRect(path, r)) hit = 0;
   } else {
     Pt s{0, 0}, e{0, 0};
-    jpatchline_getstartpoint(&x->ob, &s.x, &s.y);
-    const bool hasEnd = x->box2 && jpatchline_getendpoint(&x->ob, &e.x, &e.y) == KERR_NONE;
+    jpatchline_getstartpoint(x, &s.x, &s.y);
+    const bool hasEnd = model::cordDestinationOf(x) && jpatchline_getendpoint(x, &e.x, &e.y) == KERR_NONE;
     Pt from = s;
     for (t_atom_long k = 0; k <= n && hit < 0; ++k) {
       if (k == n && !hasEnd) break;
@@ -155,18 +158,18 @@ t_zel_err hitTest(Patchline *x, t_symbol *, long ac, t_atom *av, t_atom *rv) {
 }
 
 // ---- moving a segment
-t_zel_err moveSegment(Patchline *x, t_symbol *, long ac, t_atom *av, t_atom *) {
+t_zel_err moveSegment(t_object *x, t_symbol *, long ac, t_atom *av, t_atom *) {
   if (ac < 3 || !av) return -1;
   const t_atom_long k = atom_getlong(av), n = midCount(x);
   if (k < 1 || k > n - 1) return -1;
   double dx = atom_getfloat(av + 1), dy = atom_getfloat(av + 2);
   const bool free = ac > 3 && atom_getlong(av + 3) != 0;
-  double *p = x->trail->points();
+  double *p = model::cordMidPoints(x);
   double *a = p + 2 * (k - 1), *b = p + 2 * k;
   if (!free && a[0] == b[0]) dy = 0;
   if (!free && a[1] == b[1]) dx = 0;
   a[0] += dx, a[1] += dy, b[0] += dx, b[1] += dy;
-  jpatchline_notifychanged(&x->ob);
+  jpatchline_notifychanged(x);
   return KERR_NONE;
 }
 

@@ -16,8 +16,7 @@
 #include "zel/class.h"
 #include "zel/class_registration.h"
 #include "zel/host/jpatcher.h"
-#include "zel/host/jpatcher_record.h"
-#include "zel/host/jpatchline_record.h"
+#include "zel/host/patcher_access.h"
 #include "zel/host/symbols.h"
 #include "zel/jpatcher.h"
 #include "zel/object_method.h"
@@ -46,63 +45,71 @@ std::unordered_map<t_symbol *, std::unique_ptr<PaintMethod>> &registry() {
 // inlet has no type.
 t_symbol *inletType(t_object *) { return nullptr; }
 
-void notify(Patchline *x, t_symbol *what) {
-  if (x->patcher) jpatcher_linenotify(x->patcher, &x->ob, what);
+void notify(t_object *x, t_symbol *what) {
+  if (model::cordPatcherOf(x)) jpatcher_linenotify(model::cordPatcherOf(x), x, what);
 }
 
 // ---- the paint method
-void initPaintMethod(Patchline *x) {
-  x->paintfn = nullptr;
-  t_symbol *type = jpatchline_gettype(&x->ob);
-  if (!type) type = x->paintmethod;
-  if (type) x->paintfn = findPaintMethod(type);
+void initPaintMethod(t_object *x) {
+  model::setCordPaintFn(x, nullptr);
+  t_symbol *type = jpatchline_gettype(x);
+  if (!type) type = model::cordPaintMethodOf(x);
+  if (type) model::setCordPaintFn(x, findPaintMethod(type));
 }
 
-t_zel_err setDefpaintmethod(Patchline *x, t_object *, long ac, t_atom *av) {
-  x->paintmethod = ac > 0 && av ? atom_getsym(av) : nullptr;
-  if (x->paintmethod == ps_) x->paintmethod = nullptr;
+t_zel_err getDefpaintmethod(t_object *x, t_object *, long *ac, t_atom **av) {
+  t_atom *a = model::attrs::out(ac, av, 1);
+  if (!a) return KERR_OUTOFMEM;
+  atom_setsym(a, model::cordPaintMethodOf(x));
+  return KERR_NONE;
+}
+
+t_zel_err setDefpaintmethod(t_object *x, t_object *, long ac, t_atom *av) {
+  model::setCordPaintMethod(x, ac > 0 && av ? atom_getsym(av) : nullptr);
+  if (model::cordPaintMethodOf(x) == ps_) model::setCordPaintMethod(x, nullptr);
   initPaintMethod(x);
   return KERR_NONE;
 }
 
 // ---- attributes
-t_zel_err getPaintcolor(Patchline *x, t_object *, long *ac, t_atom **av) {
+t_zel_err getPaintcolor(t_object *x, t_object *, long *ac, t_atom **av) {
   t_jrgba c{0, 0, 0, 1};
-  jpatchline_getcolor(&x->ob, &c);
-  if (!x->owncolor && x->patcher) {
-    Patcher *p = zel::patcher::asPatcher(x->patcher);
-    if (p && x->paintfn == multichannelMethod()) {
-      c = p->default_multichannelplcolor;
-      jpatcher_getdefaultcolor(x->patcher, ps_default_multichannelplcolor, &c);
-    } else if (p && x->paintfn == signalMethod()) {
-      c = p->default_sigplcolor;
-      jpatcher_getdefaultcolor(x->patcher, ps_default_sigplcolor, &c);
+  jpatchline_getcolor(x, &c);
+  if (!model::cordOwnColour(x) && model::cordPatcherOf(x)) {
+    t_object *p = model::cordPatcherOf(x);
+    using model::CordKind;
+    if (model::cordPaintFnOf(x) == multichannelMethod() &&
+        model::defaultCordColourOf(p, CordKind::multichannel, c)) {
+      jpatcher_getdefaultcolor(p, ps_default_multichannelplcolor, &c);
+    } else if (model::cordPaintFnOf(x) == signalMethod() &&
+               model::defaultCordColourOf(p, CordKind::signal, c)) {
+      jpatcher_getdefaultcolor(p, ps_default_sigplcolor, &c);
     }
   }
   const double v[4] = {c.red, c.green, c.blue, c.alpha};
-  return zel::patcher::attrs::outDoubles(ac, av, v, 4);
+  return model::attrs::outDoubles(ac, av, v, 4);
 }
 
-t_zel_err getWiretapInfo(Patchline *x, t_object *, long *ac, t_atom **av) {
-  t_atom *a = zel::patcher::attrs::out(ac, av, 2);
+t_zel_err getWiretapInfo(t_object *x, t_object *, long *ac, t_atom **av) {
+  t_atom *a = model::attrs::out(ac, av, 2);
   if (!a) return KERR_OUTOFMEM;
-  atom_setlong(a, x->wpid);
-  atom_setlong(a + 1, (t_atom_long)x->wpflags);
+  atom_setlong(a, model::cordWatchpointIdOf(x));
+  atom_setlong(a + 1, (t_atom_long)model::cordWatchpointFlagsOf(x));
   return KERR_NONE;
 }
 
-t_zel_err setWiretapInfo(Patchline *x, t_object *, long ac, t_atom *av) {
+t_zel_err setWiretapInfo(t_object *x, t_object *, long ac, t_atom *av) {
   if (ac < 2 || !av) return KERR_NONE;
   const t_atom_long id = atom_getlong(av), flags = atom_getlong(av + 1);
   if (id || flags)
-    object_method(&x->ob, ps_addwiretap, (void *)(t_ptr_int)id, (void *)(t_ptr_int)flags);
+    object_method(x, ps_addwiretap, (void *)(t_ptr_int)id, (void *)(t_ptr_int)flags);
   else
-    object_method(&x->ob, ps_removewiretap);
+    object_method(x, ps_removewiretap);
   return KERR_NONE;
 }
 
-void pulsate(Patchline *x, t_atom_long on) {
-  x->pulsate = on != 0;
+void pulsate(t_object *x, t_atom_long on) {
+  model::setCordPulsating(x, on != 0);
   notify(x, ps_pulsate);
 }
 
@@ -110,8 +117,8 @@ void addAttributes(t_class *c) {
   t_object *tap = attr_offset_array_new("wiretap_info", ps_long, 2, 0, asMethod(getWiretapInfo),
                                         asMethod(setWiretapInfo), 0, 0);
   class_addattr(c, tap);
-  zel::patcher::attrs::addAttr(c, "defpaintmethod", "symbol", 0, nullptr, asMethod(setDefpaintmethod),
-                               (long)offsetof(Patchline, paintmethod));
+  class_addattr(c, attribute_new("defpaintmethod", ps_symbol, 0, asMethod(getDefpaintmethod),
+                                 asMethod(setDefpaintmethod)));
   class_addattr(c, attr_offset_array_new("paintcolor", ps_atom, 4, kReadOnly, asMethod(getPaintcolor),
                                          nullptr, 0, 0));
 }
@@ -133,14 +140,15 @@ PaintMethod *findPaintMethod(t_symbol *type) {
 PaintMethod *signalMethod() { return findPaintMethod(ps_signal); }
 PaintMethod *multichannelMethod() { return findPaintMethod(ps_multichannelsignal); }
 
-DrawParams paramsOf(const Patchline *x) {
+DrawParams paramsOf(t_object *x) {
   DrawParams d;
-  if (const Patcher *p = x ? zel::patcher::asPatcher(x->patcher) : nullptr) {
-    d.outlined = p->outlinedcords != 0;
-    d.curve = p->curveamount;
-    d.width = p->cordwidth;
-    d.outlinewidth = p->outlinewidth;
-    d.contrast = p->outlinecontrast;
+  model::CordStyle style;
+  if (x && model::cordStyleOf(model::cordPatcherOf(x), style)) {
+    d.outlined = style.outlined;
+    d.curve = style.curve;
+    d.width = style.width;
+    d.outlinewidth = style.outlinewidth;
+    d.contrast = style.contrast;
   }
   return d;
 }
@@ -179,35 +187,36 @@ void jpatchline_addpaintmethod(t_symbol *type, t_jpatchline_paintmethod fn, doub
 }
 
 t_symbol *jpatchline_gettype(t_object *cord) {
-  Patchline *x = cordOf(cord);
+  t_object *x = cordOf(cord);
   if (!x) return nullptr;
-  if (x->outlet) return outlet_gets2(x->outlet, nullptr, nullptr);
-  if (x->inlet) return inletType(x->inlet);
+  if (model::cordOutletOf(x)) return outlet_gets2(model::cordOutletOf(x), nullptr, nullptr);
+  if (model::cordInletOf(x)) return inletType(model::cordInletOf(x));
   return nullptr;
 }
 
 long jpatchline_istype(t_object *cord, t_symbol *type) {
-  Patchline *x = cordOf(cord);
+  t_object *x = cordOf(cord);
   if (!x) return 0;
-  if (!x->outlet) return x->inlet && inletType(x->inlet) == type ? 1 : 0;
+  if (!model::cordOutletOf(x)) return model::cordInletOf(x) && inletType(model::cordInletOf(x)) == type ? 1 : 0;
   for (long n = 0;; ++n) {
     t_object *owner = nullptr;
     t_symbol *s = nullptr;
     long ordinal = 0;
-    outlet_gets2_nth(x->outlet, n, &owner, &s, &ordinal, 0);
+    outlet_gets2_nth(model::cordOutletOf(x), n, &owner, &s, &ordinal, 0);
     if (!s) return 0;
     if (s == type) return 1;
   }
 }
 
 long jpatchline_issignaltype(t_object *cord) {
-  Patchline *x = cordOf(cord);
-  return x && x->paintfn && (x->paintfn == signalMethod() || x->paintfn == multichannelMethod()) ? 1 : 0;
+  t_object *x = cordOf(cord);
+  void *fn = x ? model::cordPaintFnOf(x) : nullptr;
+  return fn && (fn == signalMethod() || fn == multichannelMethod()) ? 1 : 0;
 }
 
 long jpatchline_ismultichannelsignal(t_object *cord) {
-  Patchline *x = cordOf(cord);
-  return x && x->paintfn && x->paintfn == multichannelMethod() ? 1 : 0;
+  t_object *x = cordOf(cord);
+  return x && model::cordPaintFnOf(x) && model::cordPaintFnOf(x) == multichannelMethod() ? 1 : 0;
 }
 
 }  // extern "C"

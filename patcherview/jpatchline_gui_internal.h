@@ -8,21 +8,22 @@
 #include <vector>
 
 #include "zel/host/jbox.h"
-#include "zel/host/jpatcher_record.h"
-#include "zel/host/jpatchline_record.h"
+#include "zel/host/patcher_access.h"
 #include "zel/host/method.h"
 #include "zel/jgraphics.h"
 #include "zel/jpatchline_draw.h"
 
 namespace zel::patcherview::cords {
 
-using zel::patcher::Patcher;
-using zel::patcher::Patchline;
-using zel::patcher::CordDrawing;
-using zel::patcher::drawingFor;
-using zel::patcher::drawingOf;
+// The model's accessors, by a short name.
+namespace model = zel::patcher;
 
-inline Patchline *cordOf(t_object *o) { return zel::patcher::asPatchline(o); }
+using zel::patcher::CordDrawing;
+using zel::patcher::cordDrawingFor;
+using zel::patcher::cordDrawingOf;
+
+// The cord o is, or null.
+inline t_object *cordOf(t_object *o) { return zel::patcher::isCord(o) ? o : nullptr; }
 
 // A cord's own running animation (the connection wiggle or retraction).
 struct Animation {
@@ -53,7 +54,7 @@ struct DrawParams {
   double contrast = 0.4;
   double strokeWidth() const { return width > 1 ? width - 1 : width; }
 };
-DrawParams paramsOf(const Patchline *x);
+DrawParams paramsOf(t_object *x);
 
 // The curved-cords setting and its animator's progress; running is false
 // while the animator is idle.
@@ -68,7 +69,7 @@ void setCurvedSetting(long v, bool shift);
 
 // The curve amount the cord's path is built with: the patcher's, reduced
 // for a nearly horizontal cord without mid points.
-double curveAmountFor(Patchline *x);
+double curveAmountFor(t_object *x);
 
 // Everything the built-in paint reads of the cord, appended to key (its end
 // points, in canvas coordinates, to ends), and the path it strokes

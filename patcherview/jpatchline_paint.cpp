@@ -16,8 +16,7 @@
 #include "zel/jgraphics_path.h"
 #include "zel/jgraphics_pattern.h"
 #include "zel/host/jpatcher.h"
-#include "zel/host/jpatcher_record.h"
-#include "zel/host/jpatchline_record.h"
+#include "zel/host/patcher_access.h"
 #include "zel/jpatcher.h"
 #include "zel/object_method.h"
 #include "zel/jpatchline.h"
@@ -47,27 +46,28 @@ void strokeKeeping(t_jgraphics *g) { jgraphics_stroke_preserve_with_alpha(g, 1);
 
 // The body colour of a typed cord: its own, else the patcher's default of
 // that name (or the given colour when the patcher has no such name).
-t_jrgba bodyColour(Patchline *x, const char *defaultName, t_jrgba fallback) {
-  if (x->owncolor) return x->color;
-  if (defaultName && x->patcher) jpatcher_getdefaultcolor(x->patcher, gensym(defaultName), &fallback);
+t_jrgba bodyColour(t_object *x, const char *defaultName, t_jrgba fallback) {
+  if (model::cordOwnColour(x)) return model::cordColourOf(x);
+  if (defaultName && model::cordPatcherOf(x)) jpatcher_getdefaultcolor(model::cordPatcherOf(x), gensym(defaultName), &fallback);
   return fallback;
 }
 
-t_jrgba patcherDefault(Patchline *x, t_jrgba Patcher::*field) {
-  const Patcher *p = zel::patcher::asPatcher(x->patcher);
-  return p ? p->*field : t_jrgba{0, 0, 0, 1};
+t_jrgba patcherDefault(t_object *x, model::CordKind kind) {
+  t_jrgba c{0, 0, 0, 1};
+  model::defaultCordColourOf(model::cordPatcherOf(x), kind, c);
+  return c;
 }
 
 // The dashes of a signal cord: [4, 4], or the probe stripes while probed.
-void setSignalDashes(Patchline *x, t_jgraphics *g) {
-  if (x->probecounter == 0) {
+void setSignalDashes(t_object *x, t_jgraphics *g) {
+  if (model::cordProbeCounter(x) == 0) {
     const double dashes[2] = {4, 4};
     jgraphics_set_dash(g, dashes, 2, 0);
     return;
   }
   auto *dashes = static_cast<double *>(sysmem_newptr((long)(sizeof(double) * kProbeDashCount)));
   if (!dashes) return;
-  probeDashes(x->probecounter, dashes);
+  probeDashes(model::cordProbeCounter(x), dashes);
   jgraphics_set_dash(g, dashes, kProbeDashCount, 0);
   sysmem_freeptr(dashes);
 }
@@ -81,10 +81,10 @@ void strokeOutline(t_jgraphics *g, t_jpath *outline, double width, const t_jrgba
   strokeKeeping(g);
 }
 
-void paintSignalLike(Patchline *x, t_jgraphics *g, const t_jrgba &body, bool multichannel) {
+void paintSignalLike(t_object *x, t_jgraphics *g, const t_jrgba &body, bool multichannel) {
   const DrawParams d = paramsOf(x);
   const double cw = d.strokeWidth();
-  t_jpath *path = jpatchline_getpath(&x->ob);
+  t_jpath *path = jpatchline_getpath(x);
   if (!path) return;
   jgraphics_append_path(g, path);
   jgraphics_set_line_width(g, multichannel ? kMultichannelExtra + cw : cw);
@@ -102,15 +102,15 @@ void paintSignalLike(Patchline *x, t_jgraphics *g, const t_jrgba &body, bool mul
       strokeOutline(g, wide, d.outlinewidth, kSignalOutline);
       jgraphics_path_destroy(wide);
     } else {
-      strokeOutline(g, jpatchline_getstrokedpath(&x->ob), d.outlinewidth, kSignalOutline);
+      strokeOutline(g, jpatchline_getstrokedpath(x), d.outlinewidth, kSignalOutline);
     }
   }
   jgraphics_new_path(g);
 }
 
-void paintMatrixLike(Patchline *x, t_jgraphics *g, const t_jrgba &body) {
+void paintMatrixLike(t_object *x, t_jgraphics *g, const t_jrgba &body) {
   const DrawParams d = paramsOf(x);
-  t_jpath *path = jpatchline_getpath(&x->ob);
+  t_jpath *path = jpatchline_getpath(x);
   if (!path) return;
   const t_jrgba other = contrasting(body, kTypeContrast);
   jgraphics_append_path(g, path);
@@ -122,18 +122,18 @@ void paintMatrixLike(Patchline *x, t_jgraphics *g, const t_jrgba &body) {
   jgraphics_set_source_jrgba(g, &body);
   strokeKeeping(g);
   jgraphics_set_dash(g, nullptr, 0, 0);
-  if (d.outlined) strokeOutline(g, jpatchline_getstrokedpath(&x->ob), d.outlinewidth, other);
+  if (d.outlined) strokeOutline(g, jpatchline_getstrokedpath(x), d.outlinewidth, other);
   jgraphics_new_path(g);
 }
 
-void paintBase(Patchline *x, t_jgraphics *g) {
+void paintBase(t_object *x, t_jgraphics *g) {
   const DrawParams d = paramsOf(x);
   t_jrgba c{0, 0, 0, 1};
-  jpatchline_getcolor(&x->ob, &c);
+  jpatchline_getcolor(x, &c);
   jgraphics_set_line_width(g, 1);
   jgraphics_set_source_jrgba(g, &c);
   if (d.outlined) {
-    t_jpath *band = jpatchline_getstrokedpath(&x->ob);
+    t_jpath *band = jpatchline_getstrokedpath(x);
     if (!band) return;
     jgraphics_append_path(g, band);
     jgraphics_fill_preserve(g);
@@ -141,18 +141,18 @@ void paintBase(Patchline *x, t_jgraphics *g) {
     jgraphics_set_source_jrgba(g, &edge);
     jgraphics_set_line_width(g, d.outlinewidth);
     jgraphics_stroke(g);
-  } else if (t_jpath *path = jpatchline_getpath(&x->ob)) {
+  } else if (t_jpath *path = jpatchline_getpath(x)) {
     jgraphics_append_path(g, path);
     jgraphics_stroke(g);
   }
   jgraphics_new_path(g);
 }
 
-void paintLooseDot(Patchline *x, t_jgraphics *g) {
+void paintLooseDot(t_object *x, t_jgraphics *g) {
   double px = 0, py = 0;
   bool found = false;
-  if (x->box1 && !x->box2) found = jpatchline_getendpoint(&x->ob, &px, &py) == KERR_NONE;
-  if (x->box2 && !x->box1) found = jpatchline_getstartpoint(&x->ob, &px, &py) == KERR_NONE;
+  if (model::cordSourceOf(x) && !model::cordDestinationOf(x)) found = jpatchline_getendpoint(x, &px, &py) == KERR_NONE;
+  if (model::cordDestinationOf(x) && !model::cordSourceOf(x)) found = jpatchline_getstartpoint(x, &px, &py) == KERR_NONE;
   if (!found) return;
   jgraphics_new_path(g);
   jgraphics_ellipse(g, px - kLooseDotSize / 2, py - kLooseDotSize / 2, kLooseDotSize, kLooseDotSize);
@@ -160,8 +160,8 @@ void paintLooseDot(Patchline *x, t_jgraphics *g) {
   jgraphics_fill(g);
 }
 
-void paintHighlight(Patchline *x, t_jgraphics *g) {
-  t_jpath *path = jpatchline_getpath(&x->ob);
+void paintHighlight(t_object *x, t_jgraphics *g) {
+  t_jpath *path = jpatchline_getpath(x);
   if (!path) return;
   jgraphics_new_path(g);
   jgraphics_append_path(g, path);
@@ -174,62 +174,62 @@ void paintHighlight(Patchline *x, t_jgraphics *g) {
 // Whether the cached path no longer matches how the cord would be built
 // now. The amount is compared with the one this cord gets (reduced for
 // nearly horizontal cords), not the patcher's, so those keep their cache.
-bool pathIsStale(Patchline *x) {
-  const CordDrawing &d = drawingOf(x);
+bool pathIsStale(t_object *x) {
+  const CordDrawing &d = cordDrawingOf(x);
   return d.curveused != curveAmountFor(x) || d.curvedused != (curvedSetting() ? 1 : 0) || curvedAnimator().running ||
          d.animation;
 }
 
-void paint(Patchline *x, t_object *view, long highlight, long shadow) {
+void paint(t_object *x, t_object *view, long highlight, long shadow) {
   t_jgraphics *g = contextOf(view);
   if (!g) return;
-  if (drawingOf(x).paths[0] && pathIsStale(x)) jpatchline_freepath(&x->ob);
-  if (!jpatchline_getpath(&x->ob)) return;
+  if (cordDrawingOf(x).paths[0] && pathIsStale(x)) jpatchline_freepath(x);
+  if (!jpatchline_getpath(x)) return;
   jgraphics_save(g);
   jgraphics_new_path(g);
-  auto *m = static_cast<PaintMethod *>(x->paintfn);
+  auto *m = static_cast<PaintMethod *>(model::cordPaintFnOf(x));
   if (m && m->fn)
-    m->fn(&x->ob, view, highlight, shadow);
+    m->fn(x, view, highlight, shadow);
   else
     paintBase(x, g);
   paintLooseDot(x, g);
-  if (highlight && !x->editactive) paintHighlight(x, g);
+  if (highlight && !model::cordEditActive(x)) paintHighlight(x, g);
   jgraphics_new_path(g);
   jgraphics_restore(g);
 }
 
 // ---- the built-in paint methods
 void paintSignal(t_object *cord, t_object *view, long, long) {
-  Patchline *x = cordOf(cord);
+  t_object *x = cordOf(cord);
   t_jgraphics *g = contextOf(view);
   if (!x || !g) return;
-  paintSignalLike(x, g, bodyColour(x, "default_sigplcolor", patcherDefault(x, &Patcher::default_sigplcolor)), false);
+  paintSignalLike(x, g, bodyColour(x, "default_sigplcolor", patcherDefault(x, model::CordKind::signal)), false);
 }
 
 void paintMultichannel(t_object *cord, t_object *view, long, long) {
-  Patchline *x = cordOf(cord);
+  t_object *x = cordOf(cord);
   t_jgraphics *g = contextOf(view);
   if (!x || !g) return;
   paintSignalLike(
-      x, g, bodyColour(x, "default_multichannelplcolor", patcherDefault(x, &Patcher::default_multichannelplcolor)),
+      x, g, bodyColour(x, "default_multichannelplcolor", patcherDefault(x, model::CordKind::multichannel)),
       true);
 }
 
 void paintMatrix(t_object *cord, t_object *view, long, long) {
-  Patchline *x = cordOf(cord);
+  t_object *x = cordOf(cord);
   t_jgraphics *g = contextOf(view);
   if (!x || !g) return;
-  paintMatrixLike(x, g, bodyColour(x, "default_matrixplcolor", patcherDefault(x, &Patcher::default_matrixplcolor)));
+  paintMatrixLike(x, g, bodyColour(x, "default_matrixplcolor", patcherDefault(x, model::CordKind::matrix)));
 }
 
 void paintTexture(t_object *cord, t_object *view, long, long) {
-  Patchline *x = cordOf(cord);
+  t_object *x = cordOf(cord);
   t_jgraphics *g = contextOf(view);
   if (x && g) paintMatrixLike(x, g, bodyColour(x, nullptr, t_jrgba{142 / 255.0, 198 / 255.0, 243 / 255.0, 1}));
 }
 
 void paintGeometry(t_object *cord, t_object *view, long, long) {
-  Patchline *x = cordOf(cord);
+  t_object *x = cordOf(cord);
   t_jgraphics *g = contextOf(view);
   if (x && g) paintMatrixLike(x, g, bodyColour(x, nullptr, t_jrgba{240 / 255.0, 74 / 255.0, 90 / 255.0, 1}));
 }
@@ -244,33 +244,34 @@ void addColour(std::vector<double> &key, const t_jrgba &c) { key.insert(key.end(
 }  // namespace
 
 t_jpath *paintInputs(t_object *cord, std::vector<double> &key, std::vector<double> &ends) {
-  Patchline *x = cordOf(cord);
-  if (!x) return nullptr;
-  auto *m = static_cast<PaintMethod *>(x->paintfn);
+  t_object *x = cord;
+  model::CordPaintFacts f;
+  if (!model::cordPaintFactsOf(x, f)) return nullptr;
+  auto *m = static_cast<PaintMethod *>(f.paintfn);
   // Another class's paint method may read anything; an animated path
   // changes on every frame.
-  if (!isBuiltIn(m) || curvedAnimator().running || drawingOf(x).animation) return nullptr;
+  if (!isBuiltIn(m) || curvedAnimator().running || f.drawing->animation) return nullptr;
   // The same refresh the paint makes before it reads the path.
-  if (drawingOf(x).paths[0] && pathIsStale(x)) jpatchline_freepath(&x->ob);
-  t_jpath *path = jpatchline_getpath(&x->ob);
+  if (f.drawing->paths[0] && pathIsStale(x)) jpatchline_freepath(x);
+  t_jpath *path = jpatchline_getpath(x);
   if (!path) return nullptr;
   const DrawParams d = paramsOf(x);
   key.insert(key.end(), {(double)(m && m->fn ? (std::uintptr_t)m->fn : 0), d.outlined ? 1.0 : 0.0, d.curve, d.width,
-                         d.outlinewidth, d.contrast, (double)x->probecounter, (double)x->editactive,
-                         x->box1 ? 1.0 : 0.0, x->box2 ? 1.0 : 0.0});
+                         d.outlinewidth, d.contrast, (double)f.probecounter, (double)f.editactive,
+                         f.hasSource ? 1.0 : 0.0, f.hasDestination ? 1.0 : 0.0});
   t_jrgba c{0, 0, 0, 1};
-  jpatchline_getcolor(&x->ob, &c);
+  jpatchline_getcolor(x, &c);
   addColour(key, c);
   if (m && m->fn == paintSignal)
-    addColour(key, bodyColour(x, "default_sigplcolor", patcherDefault(x, &Patcher::default_sigplcolor)));
+    addColour(key, bodyColour(x, "default_sigplcolor", patcherDefault(x, model::CordKind::signal)));
   else if (m && m->fn == paintMultichannel)
     addColour(key,
-              bodyColour(x, "default_multichannelplcolor", patcherDefault(x, &Patcher::default_multichannelplcolor)));
+              bodyColour(x, "default_multichannelplcolor", patcherDefault(x, model::CordKind::multichannel)));
   else if (m && m->fn == paintMatrix)
-    addColour(key, bodyColour(x, "default_matrixplcolor", patcherDefault(x, &Patcher::default_matrixplcolor)));
+    addColour(key, bodyColour(x, "default_matrixplcolor", patcherDefault(x, model::CordKind::matrix)));
   double px = 0, py = 0;
-  if (jpatchline_getstartpoint(&x->ob, &px, &py) == KERR_NONE) ends.insert(ends.end(), {px, py});
-  if (jpatchline_getendpoint(&x->ob, &px, &py) == KERR_NONE) ends.insert(ends.end(), {px, py});
+  if (jpatchline_getstartpoint(x, &px, &py) == KERR_NONE) ends.insert(ends.end(), {px, py});
+  if (jpatchline_getendpoint(x, &px, &py) == KERR_NONE) ends.insert(ends.end(), {px, py});
   return path;
 }
 

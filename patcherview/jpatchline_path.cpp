@@ -36,9 +36,12 @@ struct Pt {
 
 double place(double v, double o) { return std::trunc(v) + o; }
 
-t_atom_long midCount(const Patchline *x) { return x->trail ? x->trail->count : 0; }
-Pt mid(Patchline *x, t_atom_long i) { return Pt{x->trail->points()[2 * i], x->trail->points()[2 * i + 1]}; }
-bool lacksABox(const Patchline *x) { return !x->box1 || !x->box2; }
+t_atom_long midCount(t_object *x) { return model::cordMidCount(x); }
+Pt mid(t_object *x, t_atom_long i) {
+  const double *p = model::cordMidPoints(x);
+  return Pt{p[2 * i], p[2 * i + 1]};
+}
+bool lacksABox(t_object *x) { return !model::cordSourceOf(x) || !model::cordDestinationOf(x); }
 
 // The curve progress p and the end interpolation h (see the animation
 // record) and whether the path is curved.
@@ -47,9 +50,9 @@ struct Progress {
   bool curved = false;
 };
 
-Progress progressOf(Patchline *x) {
+Progress progressOf(t_object *x) {
   Progress r;
-  const auto *a = static_cast<const Animation *>(drawingOf(x).animation);
+  const auto *a = static_cast<const Animation *>(cordDrawingOf(x).animation);
   if (a) {
     r.curved = true;
     if (a->freewhendone) {
@@ -70,29 +73,29 @@ Progress progressOf(Patchline *x) {
   return r;
 }
 
-bool startOf(Patchline *x, const Animation *a, double h, Pt &s) {
-  bool found = jpatchline_getstartpoint(&x->ob, &s.x, &s.y) == KERR_NONE;
-  if (!found && a && a->startside) found = jpatchline_getendpoint(&x->ob, &s.x, &s.y) == KERR_NONE;
+bool startOf(t_object *x, const Animation *a, double h, Pt &s) {
+  bool found = jpatchline_getstartpoint(x, &s.x, &s.y) == KERR_NONE;
+  if (!found && a && a->startside) found = jpatchline_getendpoint(x, &s.x, &s.y) == KERR_NONE;
   if (found && a && a->startside) s = Pt{s.x * h + a->savedx * (1 - h), s.y * h + a->savedy * (1 - h)};
   return found;
 }
 
-bool endOf(Patchline *x, const Animation *a, double h, Pt &e) {
-  bool found = jpatchline_getendpoint(&x->ob, &e.x, &e.y) == KERR_NONE;
-  if (!found && a && a->endside) found = jpatchline_getstartpoint(&x->ob, &e.x, &e.y) == KERR_NONE;
+bool endOf(t_object *x, const Animation *a, double h, Pt &e) {
+  bool found = jpatchline_getendpoint(x, &e.x, &e.y) == KERR_NONE;
+  if (!found && a && a->endside) found = jpatchline_getstartpoint(x, &e.x, &e.y) == KERR_NONE;
   if (found && a && a->endside) e = Pt{e.x * h + a->savedx * (1 - h), e.y * h + a->savedy * (1 - h)};
   return found;
 }
 
 // Steps 5 to 7 of building: the sub-path from start through the mid points
 // to the end; false when the start cannot be placed (nothing drawn).
-bool assemble(Patchline *x, t_jgraphics *g, const Progress &pr, double a, double o) {
-  const auto *anim = static_cast<const Animation *>(drawingOf(x).animation);
+bool assemble(t_object *x, t_jgraphics *g, const Progress &pr, double a, double o) {
+  const auto *anim = static_cast<const Animation *>(cordDrawingOf(x).animation);
   Pt s{0, 0};
   if (!startOf(x, anim, pr.h, s)) return false;
   jgraphics_move_to(g, place(s.x, o), place(s.y, o));
   const t_atom_long n = midCount(x);
-  const bool bendFirst = pr.curved && lacksABox(x) && x->straightthresh == 0;
+  const bool bendFirst = pr.curved && lacksABox(x) && jpatchline_get_straightthresh(x) == 0;
   Pt last = s;
   for (t_atom_long i = 0; i < n; ++i) {
     const Pt m = mid(x, i);
@@ -116,10 +119,10 @@ bool assemble(Patchline *x, t_jgraphics *g, const Progress &pr, double a, double
   return true;
 }
 
-t_zel_err getBounds(Patchline *x, t_rect *r) {
+t_zel_err getBounds(t_object *x, t_rect *r) {
   if (!x || !r) return KERR_NONE;
-  if (!drawingOf(x).paths[0]) jpatchline_updatepath(&x->ob);
-  const CordDrawing &d = drawingOf(x);
+  if (!cordDrawingOf(x).paths[0]) jpatchline_updatepath(x);
+  const CordDrawing &d = cordDrawingOf(x);
   if (!d.paths[0]) {
     *r = t_rect{0, 0, 0, 0};
     return KERR_NONE;
@@ -130,12 +133,12 @@ t_zel_err getBounds(Patchline *x, t_rect *r) {
 
 }  // namespace
 
-double curveAmountFor(Patchline *x) {
+double curveAmountFor(t_object *x) {
   double a = paramsOf(x).curve;
   if (midCount(x) > 0) return a;
   double sx = 0, sy = 0, ex = 0, ey = 0;
-  jpatchline_getstartpoint(&x->ob, &sx, &sy);
-  jpatchline_getendpoint(&x->ob, &ex, &ey);
+  jpatchline_getstartpoint(x, &sx, &sy);
+  jpatchline_getendpoint(x, &ex, &ey);
   const double dx = std::fabs(ex - sx), dy = std::fabs(ey - sy);
   if (dx > kFlatBand && dy < kFlatBand) a -= (kFlatBand - dy) / (2 * kFlatBand) * a;
   return a;
@@ -187,8 +190,8 @@ class PathContext {
 extern "C" {
 
 void jpatchline_updatepath(t_object *cord) {
-  Patchline *x = cordOf(cord);
-  CordDrawing *drawing = x ? drawingFor(x) : nullptr;
+  t_object *x = cordOf(cord);
+  CordDrawing *drawing = x ? cordDrawingFor(x) : nullptr;
   if (!drawing) return;
   const PathContext context;
   t_jgraphics *g = context.get();
@@ -205,7 +208,7 @@ void jpatchline_updatepath(t_object *cord) {
   jgraphics_path_roundcorners(g, pr.curved ? a * kCurvedCornerScale : kStraightCorner);
   double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
   if (drawn) jgraphics_fill_extents(g, &x1, &y1, &x2, &y2);
-  const double m = x->box1 && x->box2 ? kMarginConnected : kMarginLoose;
+  const double m = model::cordSourceOf(x) && model::cordDestinationOf(x) ? kMarginConnected : kMarginLoose;
   drawing->bounds[0] = x1 - m;
   drawing->bounds[1] = y1 - m;
   drawing->bounds[2] = x2 - x1 + 2 * m;
@@ -215,23 +218,23 @@ void jpatchline_updatepath(t_object *cord) {
 }
 
 t_jpath *jpatchline_getpath(t_object *cord) {
-  Patchline *x = cordOf(cord);
+  t_object *x = cordOf(cord);
   if (!x) return nullptr;
-  if (!drawingOf(x).paths[0]) jpatchline_updatepath(cord);
-  return static_cast<t_jpath *>(drawingOf(x).paths[0]);
+  if (!cordDrawingOf(x).paths[0]) jpatchline_updatepath(cord);
+  return static_cast<t_jpath *>(cordDrawingOf(x).paths[0]);
 }
 
 t_jpath *jpatchline_getstrokedpath(t_object *cord) {
-  Patchline *x = cordOf(cord);
+  t_object *x = cordOf(cord);
   if (!x) return nullptr;
-  if (!drawingOf(x).paths[1]) {
+  if (!cordDrawingOf(x).paths[1]) {
     t_jpath *p = jpatchline_getpath(cord);
     // A path was built, so the drawing block is there.
     if (p)
-      x->drawing->paths[1] = jgraphics_path_createstroked(p, paramsOf(x).strokeWidth(), JGRAPHICS_LINE_JOIN_MITER,
+      model::cordDrawingFor(x)->paths[1] = jgraphics_path_createstroked(p, paramsOf(x).strokeWidth(), JGRAPHICS_LINE_JOIN_MITER,
                                                           JGRAPHICS_LINE_CAP_ROUND);
   }
-  return static_cast<t_jpath *>(drawingOf(x).paths[1]);
+  return static_cast<t_jpath *>(cordDrawingOf(x).paths[1]);
 }
 
 void jpatchline_curveto(t_jgraphics *g, double a, double p, double o, double x0, double y0, double x1, double y1) {

@@ -34,8 +34,8 @@ constexpr long kProbePhases = 32;
 // longer ones cannot name a method and are passed over.
 constexpr size_t kNameBuffer = 256;
 
-void announce(Patchline *x, t_symbol *what) {
-  if (x->patcher) jpatcher_linenotify(x->patcher, &x->ob, what);
+void announce(t_object *x, t_symbol *what) {
+  if (model::cordPatcherOf(x)) jpatcher_linenotify(model::cordPatcherOf(x), x, what);
 }
 
 // "<type>_<name>" as a symbol, or null when it does not fit.
@@ -52,20 +52,20 @@ struct Presented {
   long ordinal = 0;
 };
 
-bool presented(Patchline *x, long n, Presented &p) {
+bool presented(t_object *x, long n, Presented &p) {
   p = Presented{};
-  outlet_gets2_nth(x->outlet, n, &p.owner, &p.type, &p.ordinal, 0);
+  outlet_gets2_nth(model::cordOutletOf(x), n, &p.owner, &p.type, &p.ordinal, 0);
   // An outlet that feeds no "inlet" object presents itself and names no
   // owner: the owner is then the source box's object.
-  if (p.type && !p.owner && x->box1) p.owner = jbox_get_object(x->box1);
+  if (p.type && !p.owner && model::cordSourceOf(x)) p.owner = jbox_get_object(model::cordSourceOf(x));
   return p.type != nullptr;
 }
 
-bool probeable(Patchline *x) { return x->box1 && jbox_get_object(x->box1) && x->outlet; }
+bool probeable(t_object *x) { return model::cordSourceOf(x) && jbox_get_object(model::cordSourceOf(x)) && model::cordOutletOf(x); }
 
 // ---- value probe
 
-t_atom_long probeDispatch(Patchline *x, const char *name) {
+t_atom_long probeDispatch(t_object *x, const char *name) {
   if (!probeable(x)) return 0;
   Presented p;
   for (long n = 0; presented(x, n, p); ++n) {
@@ -76,20 +76,20 @@ t_atom_long probeDispatch(Patchline *x, const char *name) {
   return 0;
 }
 
-void startProbe(Patchline *x, t_atom_long *result) {
-  x->probing = 1;
+void startProbe(t_object *x, t_atom_long *result) {
+  model::setCordProbing(x, 1);
   const t_atom_long r = probeDispatch(x, "startprobe");
   if (result) *result = r;
 }
 
-void endProbe(Patchline *x) {
-  if (!x->probing) return;
+void endProbe(t_object *x) {
+  if (!model::cordProbing(x)) return;
   probeDispatch(x, "endprobe");
-  x->probing = 0;
+  model::setCordProbing(x, 0);
 }
 
 
-void getProbeValue(Patchline *x, void *, double *value, void *data) {
+void getProbeValue(t_object *x, void *, double *value, void *data) {
   if (!value) return;
   *value = 0;
   if (!probeable(x)) return;
@@ -106,40 +106,40 @@ void getProbeValue(Patchline *x, void *, double *value, void *data) {
   }
 }
 
-bool stripesApply(Patchline *x) {
-  return x->paintfn && (x->paintfn == signalMethod() || x->paintfn == multichannelMethod());
+bool stripesApply(t_object *x) {
+  return model::cordPaintFnOf(x) && (model::cordPaintFnOf(x) == signalMethod() || model::cordPaintFnOf(x) == multichannelMethod());
 }
 
-void showProbe(Patchline *x, long *repaint, double value) {
+void showProbe(t_object *x, long *repaint, double value) {
   if (!stripesApply(x)) return;
   if (value != 0 || value != value) {
-    x->probecounter = (char)((x->probecounter + 1) % kProbePhases);
+    model::setCordProbeCounter(x, (char)((model::cordProbeCounter(x) + 1) % kProbePhases));
     if (repaint) *repaint = 1;
-  } else if (x->probecounter == 0 && repaint) {
+  } else if (model::cordProbeCounter(x) == 0 && repaint) {
     *repaint = 1;
   }
 }
 
-void exitProbe(Patchline *x, long *repaint) {
+void exitProbe(t_object *x, long *repaint) {
   if (!stripesApply(x)) return;
-  x->probecounter = 0;
+  model::setCordProbeCounter(x, 0);
   if (repaint) *repaint = 1;
 }
 
 // ---- message probe
-t_outlet *outletOf(Patchline *x) { return static_cast<t_outlet *>(x->outlet); }
+t_outlet *outletOf(t_object *x) { return static_cast<t_outlet *>(model::cordOutletOf(x)); }
 
-void eventprobeStart(Patchline *x) {
-  if (t_outlet *o = outletOf(x)) zel::outlet::setCacheListener(o, &x->ob);
+void eventprobeStart(t_object *x) {
+  if (t_outlet *o = outletOf(x)) zel::outlet::setCacheListener(o, x);
 }
 
-void eventprobeStop(Patchline *x) {
-  if (t_outlet *o = outletOf(x)) zel::outlet::dropCacheListener(o, &x->ob);
+void eventprobeStop(t_object *x) {
+  if (t_outlet *o = outletOf(x)) zel::outlet::dropCacheListener(o, x);
 }
 
-void setData(Patchline *x) { announce(x, ps_watchpoint_gotmessage); }
+void setData(t_object *x) { announce(x, ps_watchpoint_gotmessage); }
 
-long eventprobeGetdata(Patchline *x, t_symbol **s, t_atom_long *count, t_atom **atoms) {
+long eventprobeGetdata(t_object *x, t_symbol **s, t_atom_long *count, t_atom **atoms) {
   if (!s || !count || !atoms) return 0;
   // A caller's block (a count and an array) is filled; otherwise the cache
   // makes one the caller frees.
@@ -149,13 +149,13 @@ long eventprobeGetdata(Patchline *x, t_symbol **s, t_atom_long *count, t_atom **
     *count = 0;
     *atoms = nullptr;
   }
-  if (!x->outlet) {
+  if (!model::cordOutletOf(x)) {
     *count = 0;
     return 0;
   }
   t_atom_long serial = 0;
-  const long r = outlet_cache_getdata(x->outlet, s, count, atoms, &serial);
-  if (serial > x->messagemark) return r;
+  const long r = outlet_cache_getdata(model::cordOutletOf(x), s, count, atoms, &serial);
+  if (serial > model::cordMessageMarkOf(x)) return r;
   if (!own && *atoms) {
     sysmem_freeptr(*atoms);
     *atoms = nullptr;
@@ -165,13 +165,13 @@ long eventprobeGetdata(Patchline *x, t_symbol **s, t_atom_long *count, t_atom **
   return 0;
 }
 
-void eventprobeCleardata(Patchline *x) {
-  if (x->outlet) outlet_cache_clear(x->outlet);
+void eventprobeCleardata(t_object *x) {
+  if (model::cordOutletOf(x)) outlet_cache_clear(model::cordOutletOf(x));
 }
 
 // ---- channels
 
-void getChannels(Patchline *x, t_symbol *name, t_atom_long *result) {
+void getChannels(t_object *x, t_symbol *name, t_atom_long *result) {
   if (!result || !name || !probeable(x)) return;
   Presented p;
   for (long n = 0; presented(x, n, p); ++n) {
@@ -188,48 +188,50 @@ void getChannels(Patchline *x, t_symbol *name, t_atom_long *result) {
 }
 
 // ---- watch taps
-void addWiretap(Patchline *x, t_atom_long id, t_atom_long flags) {
-  x->wpflags = (t_atom_ulong)flags;
-  x->wpid = id;
-  if (x->wiretap) {
-    ::wiretap_set_flags(x->wiretap, (long)flags);
+void addWiretap(t_object *x, t_atom_long id, t_atom_long flags) {
+  model::setCordWatchpointFlags(x, (t_atom_ulong)flags);
+  model::setCordWatchpointId(x, id);
+  if (model::cordWiretapOf(x)) {
+    ::wiretap_set_flags(model::cordWiretapOf(x), (long)flags);
     announce(x, ps_linechanged);
     return;
   }
-  if (!x->outlet || !x->box1 || !x->box2) return;
-  t_object *tap = ::wiretap_new(x->outlet, jbox_get_object(x->box1), jbox_get_object(x->box2), x->inlet,
-                                  x->patcher, &x->ob, (long)id, (long)flags);
+  void *outlet = model::cordOutletOf(x);
+  t_object *source = model::cordSourceOf(x), *destination = model::cordDestinationOf(x);
+  if (!outlet || !source || !destination) return;
+  t_object *tap = ::wiretap_new(outlet, jbox_get_object(source), jbox_get_object(destination), model::cordInletOf(x),
+                                  model::cordPatcherOf(x), x, (long)id, (long)flags);
   if (!tap) return;
-  x->wiretap = tap;
-  x->wpid = ::wiretap_get_id(tap);
-  object_attach_byptr_register(&x->ob, tap, ps_nobox);
+  model::setCordWiretap(x, tap);
+  model::setCordWatchpointId(x, ::wiretap_get_id(tap));
+  object_attach_byptr_register(x, tap, ps_nobox);
   announce(x, ps_addwiretap);
 }
 
-void removeWiretap(Patchline *x) {
-  x->wpid = 0;
-  x->wpflags = 0;
-  if (t_object *tap = x->wiretap) {
-    x->wiretap = nullptr;
-    object_detach_byptr(&x->ob, tap);
+void removeWiretap(t_object *x) {
+  model::setCordWatchpointId(x, 0);
+  model::setCordWatchpointFlags(x, 0);
+  if (t_object *tap = model::cordWiretapOf(x)) {
+    model::setCordWiretap(x, nullptr);
+    object_detach_byptr(x, tap);
     ::wiretap_remove(tap);
     freeobject(tap);
   }
   announce(x, ps_removewiretap);
 }
 
-void disableWiretap(Patchline *x) {
-  if (x->wiretap) {
-    ::wiretap_set_flags(x->wiretap, 0);
-    x->wpflags = 0;
+void disableWiretap(t_object *x) {
+  if (model::cordWiretapOf(x)) {
+    ::wiretap_set_flags(model::cordWiretapOf(x), 0);
+    model::setCordWatchpointFlags(x, 0);
   }
   announce(x, ps_linechanged);
 }
 
-void appendWiretap(Patchline *x, t_dictionary *d) {
-  if (!x->wiretap || !d) return;
-  dictionary_appendlong(d, ps_watchpoint_id, ::wiretap_get_id(x->wiretap));
-  dictionary_appendlong(d, ps_watchpoint_flags, ::wiretap_get_flags(x->wiretap));
+void appendWiretap(t_object *x, t_dictionary *d) {
+  if (!model::cordWiretapOf(x) || !d) return;
+  dictionary_appendlong(d, ps_watchpoint_id, ::wiretap_get_id(model::cordWiretapOf(x)));
+  dictionary_appendlong(d, ps_watchpoint_flags, ::wiretap_get_flags(model::cordWiretapOf(x)));
 }
 
 }  // namespace

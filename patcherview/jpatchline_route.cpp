@@ -13,7 +13,7 @@
 #include "patcherview/jpatchline_gui_internal.h"
 #include "patcherview/patcherview_testing.h"
 #include "zel/host/jpatcher.h"
-#include "zel/host/jpatchline_record.h"
+#include "zel/host/patcher_access.h"
 #include "zel/astar.h"
 #include "zel/atom.h"
 #include "zel/class.h"
@@ -94,18 +94,18 @@ bool contains(const t_rect &outer, const t_rect &inner) {
 
 bool rectOf(t_object *box, t_rect &r) { return box && jbox_get_patching_rect(box, &r) == KERR_NONE; }
 
-void collect(Patchline *x, RouteData &d) {
+void collect(t_object *x, RouteData &d) {
   long n = 0;
   t_atom *boxes = nullptr;
-  if (jpatcher_getboxes(x->patcher, &n, &boxes) != KERR_NONE) return;
+  if (jpatcher_getboxes(model::cordPatcherOf(x), &n, &boxes) != KERR_NONE) return;
   t_rect src{}, dst{};
-  const bool hasSrc = rectOf(x->box1, src), hasDst = rectOf(x->box2, dst);
+  const bool hasSrc = rectOf(model::cordSourceOf(x), src), hasDst = rectOf(model::cordDestinationOf(x), dst);
   for (long i = 0; i < n; ++i) {
     auto *b = static_cast<t_object *>(atom_getobj(boxes + i));
     t_rect r{};
     if (!rectOf(b, r)) continue;
-    if (b != x->box1 && hasSrc && contains(r, src)) continue;
-    if (b != x->box2 && hasDst && contains(r, dst)) continue;
+    if (b != model::cordSourceOf(x) && hasSrc && contains(r, src)) continue;
+    if (b != model::cordDestinationOf(x) && hasDst && contains(r, dst)) continue;
     const IRect ir{(int32_t)r.x, (int32_t)r.y, (int32_t)r.width, (int32_t)r.height};
     if (ir.w > 0 && ir.h > 0) d.boxes.add(ir);
     if (ir.w >= -19 && ir.h >= -19)
@@ -114,12 +114,12 @@ void collect(Patchline *x, RouteData &d) {
   sysmem_freeptr(boxes);
 }
 
-t_atom_long movementCost(Patchline *x, t_astar *search, t_astarnode *node, t_atom_long cx, t_atom_long cy,
+t_atom_long movementCost(t_object *x, t_astar *search, t_astarnode *node, t_atom_long cx, t_atom_long cy,
                          t_atom_long dir) {
   t_atom_long cost = astar_movementcost(search, node, cx, cy);
   if (!node || !node->parent || node->direction != dir) cost *= 2;
   if (cx < 0 || cy < 0) return cost * kNegative;
-  const auto *d = static_cast<const RouteData *>(drawingOf(x).routedata);
+  const auto *d = static_cast<const RouteData *>(cordDrawingOf(x).routedata);
   if (!d) return cost;
   if (d->boxes.overlaps(cx * kCell, cy * kCell)) return cost * kInBox;
   if (d->margins.overlaps(cx * kCell, cy * kCell)) return cost * kInMargin;
@@ -152,8 +152,8 @@ void fixEnds(std::vector<Pt> &pts, const Pt &s, const Pt &e) {
   pts.back().x = e.x;
 }
 
-bool search(Patchline *x, const Pt &s, const Pt &e, std::vector<Pt> &out) {
-  t_astar *a = astar_new(&x->ob, g_limitMs);
+bool search(t_object *x, const Pt &s, const Pt &e, std::vector<Pt> &out) {
+  t_astar *a = astar_new(x, g_limitMs);
   if (!a) return false;
   astar_setorthogonal(a, 1);
   const t_atom_long sx = (t_atom_long)s.x / kCell, sy = (t_atom_long)s.y / kCell + 1;
@@ -169,11 +169,11 @@ bool search(Patchline *x, const Pt &s, const Pt &e, std::vector<Pt> &out) {
   return true;
 }
 
-t_atom_long route(Patchline *x) {
+t_atom_long route(t_object *x) {
   Pt s{0, 0}, e{0, 0};
-  jpatchline_getstartpoint(&x->ob, &s.x, &s.y);
-  jpatchline_getendpoint(&x->ob, &e.x, &e.y);
-  CordDrawing *drawing = drawingFor(x);
+  jpatchline_getstartpoint(x, &s.x, &s.y);
+  jpatchline_getendpoint(x, &e.x, &e.y);
+  CordDrawing *drawing = cordDrawingFor(x);
   auto *data = drawing ? new (std::nothrow) RouteData : nullptr;
   if (!data) return -1;
   drawing->routedata = data;
@@ -188,7 +188,7 @@ t_atom_long route(Patchline *x) {
   drawing->routedata = nullptr;
   delete data;
   if (!found) {
-    jpatchline_lineup(&x->ob);
+    jpatchline_lineup(x);
     return -1;
   }
   fixEnds(pts, s, e);
@@ -197,7 +197,7 @@ t_atom_long route(Patchline *x) {
     atom_setfloat(&av[2 * i], pts[i].x);
     atom_setfloat(&av[2 * i + 1], pts[i].y);
   }
-  object_attr_setvalueof(&x->ob, ps_midpoints, (long)av.size(), av.data());
+  object_attr_setvalueof(x, ps_midpoints, (long)av.size(), av.data());
   return 0;
 }
 

@@ -8,7 +8,7 @@
 
 #include "zel/host/jmenu.h"
 #include "zel/host/jpatcher.h"
-#include "zel/host/jpatcher_record.h"
+#include "zel/host/patcher_access.h"
 #include "zel/host/symbols.h"
 #include "zel/jpatcher.h"
 #include "zel/stringutils.h"
@@ -54,10 +54,10 @@ long getdeftype(t_patcherview *x, t_fourcc *type) {
 
 // A patcher read from the old text format out of a ".help" file.
 bool isOldHelpFile(t_object *patcher) {
-  auto *p = zel::patcher::asPatcher(patcher);
-  if (!p || !p->imported || !p->sourcefilename || !p->sourcefilename->s_name[0]) return false;
+  t_symbol *source = zel::patcher::sourceFileNameOf(patcher);
+  if (!zel::patcher::imported(patcher) || !source || !source->s_name[0]) return false;
   char suffix[FILEFORMAT_SUFFIX_CHARS] = "";
-  fileformat_suffix(p->sourcefilename->s_name, suffix);
+  fileformat_suffix(source->s_name, suffix);
   return std::strcmp(suffix, ".help") == 0;
 }
 

@@ -134,8 +134,6 @@ extern "C" void patcherview_setprogress(t_object *view, double value);
 // Brings the window of a view shown in a tab forward and selects its tab:
 // 0, or -1 for a view in no tab.
 extern "C" long patcherview_showtab(t_object *view);
-// Puts the text into the frame's toolbar search bar: 1 when there is one.
-extern "C" long patcherview_setsearchbartext(t_object *view, const char *text);
 // A progress bar in a toolbar button w by h: percent of the track, in the
 // named colour or the default cyan on sky blue.
 extern "C" void patcherview_drawprogress(t_object *view, t_symbol *command, juce::Graphics *g, int w, int h,

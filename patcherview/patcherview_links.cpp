@@ -4,7 +4,7 @@
 
 #include "patcherview/patcherview_testing.h"
 #include "zel/host/jgraphics.h"
-#include "zel/host/jpatcher_record.h"
+#include "zel/host/patcher_access.h"
 #include "patcherframe/PatcherFrameComponent.h"
 #include "patcherview/PatcherComponent.h"
 #include "zel/dictionary.h"
@@ -29,19 +29,19 @@ void set_canvas_moving_for_testing(bool moving) { g_moving = moving; }
 
 std::vector<t_object *> patcher_boxes(t_object *patcher) {
   std::vector<t_object *> out;
-  auto *p = zel::patcher::asPatcher(patcher);
-  if (!p || !p->boxes) return out;
+  t_linklist *boxes = zel::patcher::boxesOf(patcher);
+  if (!boxes) return out;
   linklist_funall(
-      p->boxes, zel::asMethod(+[](t_object *box, std::vector<t_object *> *v) { v->push_back(box); }), &out);
+      boxes, zel::asMethod(+[](t_object *box, std::vector<t_object *> *v) { v->push_back(box); }), &out);
   return out;
 }
 
 std::vector<t_object *> patcher_lines(t_object *patcher) {
   std::vector<t_object *> out;
-  auto *p = zel::patcher::asPatcher(patcher);
-  if (!p || !p->lines) return out;
+  t_linklist *lines = zel::patcher::linesOf(patcher);
+  if (!lines) return out;
   linklist_funall(
-      p->lines, zel::asMethod(+[](t_object *cord, std::vector<t_object *> *v) { v->push_back(cord); }), &out);
+      lines, zel::asMethod(+[](t_object *cord, std::vector<t_object *> *v) { v->push_back(cord); }), &out);
   return out;
 }
 
@@ -93,33 +93,30 @@ void frame_toolbarsChanged(PatcherFrameComponent *frame) {
 t_object *frame_shownview(PatcherFrameComponent *frame) { return frame ? frame->getCurrentTabPatcherView() : nullptr; }
 
 WindowTitle patcher_windowtitle(t_object *patcher) {
-  auto *p = zel::patcher::asPatcher(patcher);
-  if (!p) return {"", false};
+  if (!zel::patcher::isPatcher(patcher)) return {"", false};
   auto text = [](t_symbol *s) { return s && s->s_name[0] ? std::string(s->s_name) : std::string(); };
-  if (!text(p->title).empty()) return {text(p->title), true};
-  if (!text(p->filename).empty()) return {text(p->filename), false};
-  return {text(p->name), false};
+  if (!text(jpatcher_get_title(patcher)).empty()) return {text(jpatcher_get_title(patcher)), true};
+  if (!text(zel::patcher::fileNameOf(patcher)).empty()) return {text(zel::patcher::fileNameOf(patcher)), false};
+  return {text(jpatcher_get_name(patcher)), false};
 }
 
 t_object *jpatcher_getassoc(t_object *patcher) {
-  auto *p = zel::patcher::asPatcher(patcher);
-  return p ? p->assoc : nullptr;
+  return zel::patcher::assocOf(patcher);
 }
 
 void patcher_visibleviews_add(t_object *patcher, int delta) {
-  if (auto *p = zel::patcher::asPatcher(patcher)) __atomic_add_fetch(&p->visibleviews, delta, __ATOMIC_SEQ_CST);
+  zel::patcher::addVisibleViews(patcher, delta);
 }
 
 long patcher_visibleviews(t_object *patcher) {
-  auto *p = zel::patcher::asPatcher(patcher);
-  return p ? (long)__atomic_load_n(&p->visibleviews, __ATOMIC_SEQ_CST) : 0;
+  return zel::patcher::visibleViews(patcher);
 }
 
 t_object *next_view(t_object *patcher, t_object *view) {
-  auto *p = zel::patcher::asPatcher(patcher);
-  if (!p || !p->views) return nullptr;
-  for (long i = 0; auto *v = static_cast<t_object *>(linklist_getindex(p->views, i)); ++i)
-    if (v == view) return static_cast<t_object *>(linklist_getindex(p->views, i + 1));
+  t_linklist *views = zel::patcher::viewsOf(patcher);
+  if (!views) return nullptr;
+  for (long i = 0; auto *v = static_cast<t_object *>(linklist_getindex(views, i)); ++i)
+    if (v == view) return static_cast<t_object *>(linklist_getindex(views, i + 1));
   return nullptr;
 }
 
@@ -132,10 +129,10 @@ t_atom_long simplepref_long(const char *name, t_atom_long fallback) {
 
 std::vector<t_object *> jpatcher_boxlisteners(t_object *patcher) {
   std::vector<t_object *> out;
-  auto *p = zel::patcher::asPatcher(patcher);
-  if (!p || !p->boxlisteners) return out;
-  for (long i = 0, n = (long)linklist_getsize(p->boxlisteners); i < n; ++i)
-    out.push_back(static_cast<t_object *>(linklist_getindex(p->boxlisteners, i)));
+  t_linklist *listeners = zel::patcher::boxListenersOf(patcher);
+  if (!listeners) return out;
+  for (long i = 0, n = (long)linklist_getsize(listeners); i < n; ++i)
+    out.push_back(static_cast<t_object *>(linklist_getindex(listeners, i)));
   return out;
 }
 

@@ -11,7 +11,6 @@
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/simpleprefs.h"
-#include "zel/host/jpatcher_record.h"
 #include "zel/linklist.h"
 #include "zel/atom.h"
 #include "zel/interface.h"

@@ -4,7 +4,6 @@
 #include <unordered_map>
 
 #include "zel/host/jgraphics.h"
-#include "zel/host/jpatcher_record.h"
 #include "patcherview/PatcherComponent.h"
 #include "patcherview/PostCircularMenu.h"
 #include "patcherview/patcherview_neighbours_internal.h"

@@ -6,8 +6,7 @@
 #include <cstring>
 
 #include "zel/host/jbox.h"
-#include "zel/host/jbox_record.h"
-#include "zel/host/jpatcher_record.h"
+#include "zel/host/patcher_access.h"
 #include "zel/atom.h"
 #include "zel/attribute.h"
 #include "zel/class.h"
@@ -56,8 +55,7 @@ void visibleCanvas(t_object *view, t_rect *rect) {
 }
 
 bool layoutDeferred(t_textfield *x) {
-  zel::patcher::Box *b = zel::patcher::asBox(x->owner);
-  return b && (b->state & zel::patcher::kStateLayoutDeferred);
+  return zel::patcher::boxLayoutDeferred(x->owner);
 }
 
 bool inPresentation(t_textfield *x) {

@@ -62,6 +62,17 @@ set(cases
   "frame_up_to_canvas|patcherframe/a.cpp|patcherview/b.h|0|a layer above patcherframe"
   "canvas_down_to_frame|patcherview/a.cpp|patcherframe/b.h|0|"
   "frame_down_to_edit|patcherframe/a.cpp|patcheredit/b.h|0|"
+  # The patcher library's records are patcher's own, and its tests'.
+  "record_in_patcher|patcher/a.cpp|zel/host/jpatcher_record.h|0|"
+  "record_in_the_editor|patcheredit/a.cpp|zel/host/jpatcher_record.h|0|a record of the patcher library outside patcher"
+  "box_record_in_the_canvas|patcherview/a.cpp|zel/host/jbox_record.h|0|a record of the patcher library outside patcher"
+  "cord_record_in_the_library|objects/a.cpp|zel/host/jpatchline_record.h|0|a record of the patcher library outside patcher"
+  "record_in_a_tool|tools/a.h|zel/host/jbox_record.h|0|a record of the patcher library outside patcher"
+  "listed_record|app/a.cpp|zel/host/jpatcher_record.h|1|"
+  "record_in_the_patchers_tests|tests/patcher/a_test.cpp|zel/host/jpatchline_record.h|0|"
+  "record_in_another_folders_tests|tests/patcherview/a_test.cpp|zel/host/jpatcher_record.h|0|a record of the patcher library outside its tests"
+  "record_in_a_benchmark|bench/a_bench.cpp|zel/host/jbox_record.h|0|a record of the patcher library outside its tests"
+  "access_header_in_the_editor|patcheredit/a.cpp|zel/host/patcher_access.h|0|"
   # The engine defines FT_* names of its own.
   "freetype_in_the_engine|engine/objects/text/a.cpp|ft2build.h|0|FreeType's headers in the engine"
   "freetype_folder_in_the_engine|engine/core/a.cpp|freetype/freetype.h|0|FreeType's headers in the engine"
@@ -127,6 +138,55 @@ string(FIND "${err}" "FreeType's headers in the engine" at)
 if(rc EQUAL 0 OR at EQUAL -1)
   list(APPEND failures "freetype_angled: expected the engine's <ft2build.h> refused, got (${rc}):\n${err}")
 endif()
+
+# A hand-written extern "C" prototype: <name> <file> <its lines> <the other
+# file> <its lines> <expected: "" to pass, else a part of the error>;
+# "@" stands for ";" in the lines, which a list would split at.
+set(proto "extern \"C\" long patcherview_setsearchbartext(t_object *view, const char *text)@\nlong f() { return patcherview_setsearchbartext(0, \"\")@ }\n")
+set(defined "long patcherview_setsearchbartext(t_object *view, const char *text) {\n  return 0@\n}\n")
+set(prototype_cases
+  "another_units_function|tools/inspector/a.cpp|${proto}|patcherview/b.cpp|${defined}|declares patcherview_setsearchbartext of patcherview itself"
+  "another_units_function_in_c|plugins/x/a.c|${proto}|kernel/b.c|${defined}|declares patcherview_setsearchbartext of kernel itself"
+  "the_same_units_function|patcherview/a.cpp|${proto}|patcherview/b.cpp|${defined}|"
+  "defined_further_down|tools/a.cpp|${proto}${defined}|patcherview/c.cpp|int y@\n|"
+  "defined_by_no_unit|plugins/x/a.cpp|${proto}|tests/b.cpp|${defined}|"
+  "another_units_function_in_a_header|tools/a.h|${proto}|patcherview/b.cpp|${defined}|declares patcherview_setsearchbartext of patcherview itself"
+  "a_call_is_no_definition|tools/a.cpp|${proto}|patcherview/b.cpp|  long n = patcherview_setsearchbartext(0, \"\")@\n|"
+  "a_block_is_no_prototype|tools/a.cpp|extern \"C\" {\nlong g(void)@\n}\n|patcherview/b.cpp|long g(void) {\n  return 0@\n}\n|"
+)
+foreach(c IN LISTS prototype_cases)
+  string(REPLACE "|" ";" f "${c}")
+  list(GET f 0 name)
+  list(GET f 1 file)
+  list(GET f 2 text)
+  list(GET f 3 other)
+  list(GET f 4 other_text)
+  string(REPLACE "@" ";" text "${text}")
+  string(REPLACE "@" ";" other_text "${other_text}")
+  list(LENGTH f n)
+  set(expected "")
+  if(n GREATER 5)
+    list(GET f 5 expected)
+  endif()
+  set(tree "${WORK}/${name}")
+  file(REMOVE_RECURSE "${tree}")
+  file(WRITE "${tree}/${file}" "${text}")
+  file(WRITE "${tree}/${other}" "${other_text}")
+  file(WRITE "${tree}/exceptions.txt" "# none\n")
+  execute_process(COMMAND "${CMAKE_COMMAND}" "-DSOURCE_DIR=${tree}" "-DTABLE=${TABLE}"
+                          "-DEXCEPTIONS=${tree}/exceptions.txt" -P "${CHECK}"
+                  RESULT_VARIABLE rc ERROR_VARIABLE err)
+  if(expected STREQUAL "")
+    if(NOT rc EQUAL 0)
+      list(APPEND failures "${name}: refused ${file}:\n${err}")
+    endif()
+  else()
+    string(FIND "${err}" "${expected}" at)
+    if(rc EQUAL 0 OR at EQUAL -1)
+      list(APPEND failures "${name}: expected \"${expected}\" for ${file}, got (${rc}):\n${err}")
+    endif()
+  endif()
+endforeach()
 
 if(failures)
   string(REPLACE ";" "\n" text "${failures}")

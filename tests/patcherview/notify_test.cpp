@@ -128,12 +128,11 @@ TEST_F(CanvasNotify, WatchedOrDisabledCordsShowABadge) {
   unlockedView(p);
   PatchlineComponent *v = viewOfCord(cord);
   ASSERT_EQ(v->getBadge(), nullptr);
-  auto *rec = reinterpret_cast<zel::patcher::Patchline *>(cord);
-  rec->wiretap = p;  // any object stands for the tap here
+  zel::patcher::setCordWiretap(cord, p);  // any object stands for the tap here
   jpatcher_linenotify(p, cord, gensym("addwiretap"));
   ASSERT_NE(v->getBadge(), nullptr);
   EXPECT_EQ(v->getBadge()->getParentComponent(), canvas().getPatchingToolsLayer());
-  rec->wiretap = nullptr;
+  zel::patcher::setCordWiretap(cord, nullptr);
   jpatcher_linenotify(p, cord, gensym("removewiretap"));
   EXPECT_EQ(v->getBadge(), nullptr);
   jpatchline_set_disabled(cord, 1);

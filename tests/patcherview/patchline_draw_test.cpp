@@ -165,7 +165,7 @@ TEST_F(CordTest, SignalCordDashesItsBodyInTheContrastingColour) {
   paintCord(c);
   double sx, sy;
   jpatchline_getstartpoint(c, &sx, &sy);
-  const t_jrgba body = zel::patcher::asPatcher(p_)->default_sigplcolor;
+  const t_jrgba body = defaultCordColour(p_, zel::patcher::CordKind::signal);
   const t_jrgba dash = cords::contrasting(body, 0.75f);
   int bodies = 0, dashes = 0;
   for (int y = 60; y < 180; ++y) {
@@ -186,15 +186,16 @@ struct Scan {
 
 TEST_F(CordTest, TypedCordsPaintTheirBodyColourAndWidth) {
   t_object *c = twoBoxes(100, 20, 100, 220);
-  zel::patcher::Patcher *p = zel::patcher::asPatcher(p_);
+  using zel::patcher::CordKind;
+  auto byDefault = [this](CordKind kind) { return defaultCordColour(p_, kind); };
   struct Case {
     const char *type;
     t_jrgba body;
   };
   const Case cases[] = {
-      {"signal", p->default_sigplcolor},
-      {"multichannelsignal", p->default_multichannelplcolor},
-      {"rvx_matrix", p->default_matrixplcolor},
+      {"signal", byDefault(CordKind::signal)},
+      {"multichannelsignal", byDefault(CordKind::multichannel)},
+      {"rvx_matrix", byDefault(CordKind::matrix)},
       {"rvx_gl_texture", {142 / 255.0, 198 / 255.0, 243 / 255.0, 1}},
       {"rvx_geometry", {240 / 255.0, 74 / 255.0, 90 / 255.0, 1}},
   };
@@ -276,7 +277,7 @@ TEST_F(CordTest, PluginPaintMethodsReplaceAndFallBack) {
   paintCord(c);
   EXPECT_EQ(painted(), (std::vector<std::string>{"one", "two"}));
   object_attr_setsym(c, gensym("defpaintmethod"), gensym("cordtest_unregistered"));
-  EXPECT_EQ(rec(c)->paintfn, nullptr);
+  EXPECT_EQ(zel::patcher::cordPaintFnOf(c), nullptr);
   const t_jrgba red{0.9, 0.1, 0.1, 1};
   jpatchline_set_color(c, &red);
   paintCord(c);
@@ -288,7 +289,8 @@ TEST_F(CordTest, PluginPaintMethodsReplaceAndFallBack) {
 
 TEST_F(CordTest, PaintColourTable) {
   t_object *c = twoBoxes(100, 20, 100, 220);
-  zel::patcher::Patcher *p = zel::patcher::asPatcher(p_);
+  using zel::patcher::CordKind;
+  auto byDefault = [this](CordKind kind) { return defaultCordColour(p_, kind); };
   struct Case {
     const char *type;
     bool own;
@@ -298,8 +300,8 @@ TEST_F(CordTest, PaintColourTable) {
   t_jrgba plain{};
   jpatchline_getcolor(c, &plain);
   const Case cases[] = {
-      {"signal", false, p->default_sigplcolor},
-      {"multichannelsignal", false, p->default_multichannelplcolor},
+      {"signal", false, byDefault(CordKind::signal)},
+      {"multichannelsignal", false, byDefault(CordKind::multichannel)},
       {"rvx_matrix", false, plain},
       {"signal", true, mine},
   };

@@ -90,7 +90,7 @@ TEST_F(CordTest, WiggleRunsOnlyInsideUserEvents) {
   zel::systimer::releaseClockForTests();
   EXPECT_EQ(drawing(far).animation, nullptr);
   EXPECT_EQ(drawing(close).animation, nullptr);
-  EXPECT_EQ(rec(far)->connected, 1);
+  EXPECT_EQ(zel::patcher::cordConnected(far), 1);
 }
 
 TEST_F(CordTest, RetractionSlidesTheLooseEndBackAndFreesTheCord) {
@@ -323,33 +323,33 @@ TEST_F(CordTest, WiretapInfoAddsAndRemovesTaps) {
   t_object *c = twoBoxes(20, 20, 20, 120);
   t_atom_long v[2] = {5, 0};
   object_attr_setlong_array(c, gensym("wiretap_info"), 2, v);
-  ASSERT_NE(rec(c)->wiretap, nullptr);
-  EXPECT_EQ(wiretap_get_id(rec(c)->wiretap), 5);
+  ASSERT_NE(zel::patcher::cordWiretapOf(c), nullptr);
+  EXPECT_EQ(wiretap_get_id(zel::patcher::cordWiretapOf(c)), 5);
   // A second cord asking for 5 gets the lowest free id.
   t_object *d = jpatcher_doconnectobj(p_, a_, 1, b_, 1);
   ASSERT_NE(d, nullptr);
   object_method(d, gensym("addwiretap"), (void *)(t_ptr_int)5, (void *)(t_ptr_int)2);
-  ASSERT_NE(rec(d)->wiretap, nullptr);
-  EXPECT_NE(rec(d)->wpid, 5);
-  EXPECT_EQ(rec(d)->wpid, wiretap_get_id(rec(d)->wiretap));
+  ASSERT_NE(zel::patcher::cordWiretapOf(d), nullptr);
+  EXPECT_NE(zel::patcher::cordWatchpointIdOf(d), 5);
+  EXPECT_EQ(zel::patcher::cordWatchpointIdOf(d), wiretap_get_id(zel::patcher::cordWiretapOf(d)));
   t_dictionary *saved = dictionary_new();
   jpatchline_appendtodictionary(d, saved);
   t_atom_long id = 0, flags = 0;
   EXPECT_EQ(dictionary_getlong(saved, gensym("watchpoint_id"), &id), 0);
   EXPECT_EQ(dictionary_getlong(saved, gensym("watchpoint_flags"), &flags), 0);
-  EXPECT_EQ(id, rec(d)->wpid);
+  EXPECT_EQ(id, zel::patcher::cordWatchpointIdOf(d));
   EXPECT_EQ(flags, 2);
   freeobject(reinterpret_cast<t_object *>(saved));
   t_atom_long zero[2] = {0, 0};
   object_attr_setlong_array(c, gensym("wiretap_info"), 2, zero);
-  EXPECT_EQ(rec(c)->wiretap, nullptr);
-  EXPECT_EQ(rec(c)->wpid, 0);
+  EXPECT_EQ(zel::patcher::cordWiretapOf(c), nullptr);
+  EXPECT_EQ(zel::patcher::cordWatchpointIdOf(c), 0);
   // A pending cord stores id and flags only.
   t_object *e = pending(p_, a_);
   object_method(e, gensym("addwiretap"), (void *)(t_ptr_int)7, (void *)(t_ptr_int)3);
-  EXPECT_EQ(rec(e)->wiretap, nullptr);
-  EXPECT_EQ(rec(e)->wpid, 7);
-  EXPECT_EQ((long)rec(e)->wpflags, 3);
+  EXPECT_EQ(zel::patcher::cordWiretapOf(e), nullptr);
+  EXPECT_EQ(zel::patcher::cordWatchpointIdOf(e), 7);
+  EXPECT_EQ((long)zel::patcher::cordWatchpointFlagsOf(e), 3);
   freeobject(e);
 }
 
@@ -366,14 +366,14 @@ TEST_F(CordTest, ProbeStripesMarchWhileTheSignalIsNonZero) {
   repaint = 0;
   show(c, &repaint, 0);
   EXPECT_EQ(repaint, 1);
-  EXPECT_EQ(rec(c)->probecounter, 0);
+  EXPECT_EQ(zel::patcher::cordProbeCounter(c), 0);
   for (int i = 0; i < 31; ++i) show(c, &repaint, 0.5);
-  EXPECT_EQ(rec(c)->probecounter, 31);
+  EXPECT_EQ(zel::patcher::cordProbeCounter(c), 31);
   repaint = 0;
   show(c, &repaint, 0);
   EXPECT_EQ(repaint, 0);
   show(c, &repaint, 1);
-  EXPECT_EQ(rec(c)->probecounter, 0);
+  EXPECT_EQ(zel::patcher::cordProbeCounter(c), 0);
   EXPECT_EQ(repaint, 1);
 }
 

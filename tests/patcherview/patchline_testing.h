@@ -18,6 +18,13 @@ struct Elem {
   double x0, y0, x1, y1, x2, y2;
 };
 
+// The colour the patcher gives cords of a kind that have none of their own.
+inline t_jrgba defaultCordColour(t_object *patcher, zel::patcher::CordKind kind) {
+  t_jrgba c{};
+  zel::patcher::defaultCordColourOf(patcher, kind, c);
+  return c;
+}
+
 std::vector<Elem> elemsOf(t_jpath *p);
 std::string elemsText(const std::vector<Elem> &e);
 
@@ -26,9 +33,8 @@ class CordTest : public CanvasTest {
   void TearDown() override;
   // A patcher with a placeholder at each rectangle's place.
   t_object *twoBoxes(double x1, double y1, double x2, double y2);
-  zel::patcher::Patchline *rec(t_object *cord) { return zel::patcher::asPatchline(cord); }
   // The cord's drawing state (all zero before the cord is first drawn).
-  const zel::patcher::CordDrawing &drawing(t_object *cord) { return zel::patcher::drawingOf(rec(cord)); }
+  const zel::patcher::CordDrawing &drawing(t_object *cord) { return zel::patcher::cordDrawingOf(cord); }
   // Moves the destination box so the cord's end lies (dx, dy) from its
   // start.
   void placeEnd(t_object *cord, double dx, double dy);

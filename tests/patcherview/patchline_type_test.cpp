@@ -103,9 +103,9 @@ TEST_F(TypedCordTest, OutletTypeChoosesThePaintMethod) {
   EXPECT_EQ(jpatchline_issignaltype(sig), 1);
   EXPECT_EQ(jpatchline_gettype(other), gensym("typedtest_kind"));
   EXPECT_EQ(jpatchline_issignaltype(other), 0);
-  EXPECT_EQ(rec(other)->paintfn, nullptr);  // a type without method
+  EXPECT_EQ(zel::patcher::cordPaintFnOf(other), nullptr);  // a type without method
   EXPECT_EQ(jpatchline_gettype(plain), nullptr);
-  EXPECT_EQ(rec(plain)->paintfn, nullptr);
+  EXPECT_EQ(zel::patcher::cordPaintFnOf(plain), nullptr);
 }
 
 TEST_F(TypedCordTest, ChannelsComeFromTheOwnersMethods) {

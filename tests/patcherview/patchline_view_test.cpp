@@ -39,7 +39,7 @@ TEST_F(CordTest, CordViewsShowTheirCordsInAWindow) {
   double ax, ay, bx, by;
   jpatchline_getstartpoint(signal, &ax, &ay);
   jpatchline_getendpoint(signal, &bx, &by);
-  const t_jrgba body = zel::patcher::asPatcher(p_)->default_sigplcolor;
+  const t_jrgba body = defaultCordColour(p_, zel::patcher::CordKind::signal);
   const juce::Colour want = juce::Colour::fromFloatRGBA((float)body.red, (float)body.green, (float)body.blue, 1);
   bool found = false;
   for (int y = (int)ay + 10; y < (int)by - 10 && !found; ++y)

@@ -30,13 +30,11 @@
 #include "zel/object_attr.h"
 #include "zel/object_method.h"
 #include "zel/object_register.h"
+#include "zel/host/patcherview.h"
 #include "zel/patcherview.h"
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
 #include "zel/typedmess.h"
-
-// The search bar of a view's toolbar (the view's own call).
-extern "C" long patcherview_setsearchbartext(t_object *view, const char *text);
 
 namespace zel::inspector::controller {
 namespace {

@@ -35,12 +35,12 @@
 #include "zel/object_attr.h"
 #include "zel/object_method.h"
 #include "zel/object_register.h"
+#include "zel/host/patcherview.h"
 #include "zel/patcherview.h"
 #include "zel/symbol.h"
 #include "zel/sysmem.h"
 #include "zel/typedmess.h"
 
-extern "C" long patcherview_setsearchbartext(t_object *view, const char *text);
 
 struct _singleinspector {
   t_object ob;

@@ -1,6 +1,7 @@
-// The patcher record as the rest of the program reads it: the record, the
-// patcher an object is, its boxes in order and the box that holds it.
-// Never included by plug-ins. Everything here runs on the main thread.
+// The patcher record, the patcher an object is, its boxes in order and the
+// box that holds it. The patcher library's (patcher/ and its tests) alone:
+// the rest of the program goes through zel/host/patcher_access.h. Never
+// included by plug-ins. Everything here runs on the main thread.
 #pragma once
 
 #include <cstdint>
@@ -198,20 +199,11 @@ struct Patcher {
   t_linklist *tabs;
 };
 
-namespace detail {
-// The patcher class, once jpatcher_initclass has made it.
-extern t_class *g_patcherClass;
-}  // namespace detail
-
 // The patcher x is, or null. Asked some thirty times per box loaded: inline,
 // the class read in place (null for an object without methods).
 inline Patcher *asPatcher(t_object *x) {
-  t_class *c = detail::g_patcherClass;
-  if (!x || !c || x->o_magic != OBJECT_MAGIC) return nullptr;
-  return zel::classOf(x) == c ? reinterpret_cast<Patcher *>(x) : nullptr;
+  return isPatcher(x) ? reinterpret_cast<Patcher *>(x) : nullptr;
 }
-// The name of an attribute object, or null.
-inline t_symbol *attrName(t_object *attr) { return attr ? reinterpret_cast<t_attribute *>(attr)->name : nullptr; }
 // Puts the patcher into a box and watches the box, so that a freed box is
 // never answered as the patcher's (null clears both).
 void setHoldingBox(Patcher *x, t_object *box);
@@ -225,8 +217,3 @@ t_object *next(Patcher *x, t_object *box);
 }  // namespace boxlist
 
 }  // namespace zel::patcher
-
-extern "C" {
-// Stores the text of the atoms as the whole text typed for a first word.
-void substitute_set(t_symbol *name, long argc, t_atom *argv);
-}

@@ -1,8 +1,10 @@
-// The patch cord record as the rest of the program reads it: its ends,
-// its mid-points and the drawing state the view layer keeps in it. Never
-// included by plug-ins. Main thread only.
+// The patch cord record: its ends, its mid-points and the drawing state the
+// view layer keeps in it. The patcher library's (patcher/ and its tests)
+// alone: the rest of the program goes through zel/host/patcher_access.h.
+// Never included by plug-ins. Main thread only.
 #pragma once
 
+#include "zel/host/patcher_access.h"
 #include "zel/jpatchline.h"
 #include "zel/object.h"
 #include "zel/symbol.h"
@@ -15,18 +17,6 @@ struct Trail {
   t_atom_long count;
   t_atom_long capacity;
   double *points() { return reinterpret_cast<double *>(this + 1); }
-};
-
-// The drawing state, kept by the view layer in a block of the cord's own,
-// made when the cord is first drawn, routed or animated: the cords of a
-// loaded patcher have none until a view shows them.
-struct CordDrawing {
-  void *paths[2];          // the cached path and stroked path
-  double curveused;        // curve amount the cached path was built with
-  t_atom_long curvedused;  // 1 when it was built curved
-  double bounds[4];        // the cached path's bounds, margin included
-  void *routedata;         // obstacle lists while routing
-  void *animation;         // the running animation record, or null
 };
 
 struct Patchline {
@@ -61,10 +51,6 @@ struct Patchline {
   t_atom_long order;
   t_atom_long messagemark;
 };
-
-// The largest inlet or outlet index a saved cord may make a placeholder
-// grow to: a damaged document could otherwise ask for any number.
-constexpr t_atom_long kMaxPlaceholderIndex = 4096;
 
 // The cord when x is one, else null.
 Patchline *asPatchline(t_object *x);

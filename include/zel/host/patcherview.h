@@ -108,3 +108,8 @@ void patcherview_closedrawer(t_patcherview *x);
 bool patcherview_focussearchbar(t_object *view);
 
 }  // namespace zel::patcherview
+
+extern "C" {
+// Puts the text into the frame's toolbar search bar: 1 when there is one.
+long patcherview_setsearchbartext(t_object *view, const char *text);
+}

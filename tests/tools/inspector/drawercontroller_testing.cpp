@@ -18,7 +18,7 @@
 #include "tools/inspector/drawercontroller.h"
 #include "tools/inspector/outside.h"
 #include "tools/refbarwindow.h"
-#include "zel/host/jpatcher_record.h"
+#include "zel/jpatcher_document.h"
 #include "zel/host/method.h"
 #include "zel/host/refpage_hooks.h"
 #include "zel/host/symbols.h"
@@ -226,7 +226,7 @@ void SidebarTest::associate(t_object *patcher, t_object *assoc) {
 }
 
 void SidebarTest::setFilename(t_object *patcher, const char *name) {
-  reinterpret_cast<zel::patcher::Patcher *>(patcher)->filename = gensym(name);
+  jpatcher_filename(patcher, name, 0);
 }
 
 juce::Image SidebarTest::snapshot(t_object *view) {
