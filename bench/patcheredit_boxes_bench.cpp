@@ -31,6 +31,18 @@
 // 14.8 / 187 -> 8.5 / 116 ms (paste 7.2 -> 4.2, undo 4.0 -> 2.3, redo 3.5
 // -> 2.0 ms at 1,000), 2.0 / 2.5 times the load; allocations and locks per
 // box as before; the load's allocations 67 -> 60 per box.
+// Then (load 14 to 22, before and after in turns, three runs): an object's
+// first store in the object's own block, the paste's log of new boxes and
+// an empty patcher's box list each with their elements in one block, and
+// no second parse of a box text to look for a user-interface class: the
+// round 7.9 / 111 -> 7.3 / 103 ms, 1.7 / 2.2 times the load; allocations
+// per box 25 -> 16 (paste 12 -> 7, redo 12 -> 8: the redo finds the box
+// list's block spent); the load's 58 -> 56; callgrind of the first round
+// at 1,000: 101.0 -> 96.4 M instructions. Not reached: 2 times the load
+// at 10,000. There the samples sit in the first reads of cold records (the
+// recorded boxes' look-ups, about 10%), in freeing the records (about 11%)
+// and in page faults on fresh chunks for the records (about 12%, reclaim on
+// a loaded machine; keeping 96 warm chunks instead of 32 changed nothing).
 #include <benchmark/benchmark.h>
 
 #include <chrono>

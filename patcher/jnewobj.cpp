@@ -660,13 +660,15 @@ namespace {
 // looked at, and the whole text parsed when it names such a class.
 t_object *uiBoxFor(Patcher *p, t_dictionary *d) {
   if (dictLongOf(d, ps_donewobj)) return nullptr;
-  const std::string text = dictSym(d, ps_text)->s_name;
+  t_symbol *text = dictSym(d, ps_text);
   const bool loading = documentReads() != 0 || loader_document();
-  if (loading && !uiClassOf(p, firstWord(text.c_str()))) return nullptr;
-  const std::vector<t_atom> atoms = parse(text);
-  const std::string word = !atoms.empty() && atoms[0].a_type == atomtype_sym ? atom_getsym(&atoms[0])->s_name : "";
-  t_class *c = uiClassOf(p, word);
-  return c ? uiBoxInstead(p, c, d, atoms, text) : nullptr;
+  if (loading && !uiClassOf(p, firstWord(text->s_name))) return nullptr;
+  // Parsed on the stack: most texts name no such class.
+  const TextAtoms parsed(text);
+  t_class *c = parsed.first() ? uiClassOf(p, parsed.first()->s_name) : nullptr;
+  if (!c) return nullptr;
+  const std::vector<t_atom> atoms(parsed.data(), parsed.data() + parsed.size());
+  return uiBoxInstead(p, c, d, atoms, text->s_name);
 }
 
 }  // namespace

@@ -490,6 +490,20 @@ long jpatcher_beginlognewobjects(t_object *patcher) {
   return 0;
 }
 
+long jpatcher_beginlognewobjects_sized(t_object *patcher, long count) {
+  Patcher *x = asPatcher(patcher);
+  if (!x) return 0;
+  if (!x->newobjectlog) {
+    x->newobjectlog = linklist_new();
+    if (x->newobjectlog) {
+      linklist_flags(x->newobjectlog, ownflag_reference);
+      zel::linklist::reserveElements(x->newobjectlog, count);
+    }
+  }
+  if (x->boxes && !x->boxes->first) zel::linklist::reserveElements(x->boxes, count);
+  return 0;
+}
+
 long jpatcher_endlognewobjects(t_object *patcher) {
   Patcher *x = asPatcher(patcher);
   if (x && x->newobjectlog) {

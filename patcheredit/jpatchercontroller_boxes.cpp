@@ -460,7 +460,7 @@ long methodNewobjects(Controller *x, t_symbol *, long argc, t_atom *argv) {
   const long flags = (long)atom_getlong(argv);
   if (flags & kConnect) captureSelection(x);
   Transaction tx(x, argc - 1 < 2 ? "insertobject" : "insertobjects");
-  jpatcher_beginlognewobjects(x->patcher);
+  jpatcher_beginlognewobjects_sized(x->patcher, argc - 1);
   for (long i = 1; i < argc; ++i) {
     t_atom rv;
     atom_setobj(&rv, nullptr);

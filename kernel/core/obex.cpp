@@ -266,6 +266,13 @@ t_hashtab *newLight() {
   return reinterpret_cast<t_hashtab *>(reinterpret_cast<uintptr_t>(m) | 1);
 }
 
+t_hashtab *placeLight(void *at) {
+  auto *m = static_cast<t_mobex *>(at);
+  initStatus(m);
+  m->flags.store(OBEX_INOBJECT, std::memory_order_relaxed);
+  return reinterpret_cast<t_hashtab *>(reinterpret_cast<uintptr_t>(m) | 1);
+}
+
 bool ensure(void *x) {
   if (!valid(x)) return false;
   if (storeOf(x)) return true;
@@ -282,10 +289,12 @@ bool ensure(void *x) {
 bool hasStore(void *x) { return storeOf(x) != nullptr; }
 
 void freeWord(t_hashtab *word) {
-  if (isLight(word))
-    sysmem_freeptr(lightStatus(word));
-  else if (word)
+  if (isLight(word)) {
+    if (!(lightStatus(word)->flags.load(std::memory_order_relaxed) & OBEX_INOBJECT))
+      sysmem_freeptr(lightStatus(word));
+  } else if (word) {
     freeobject(&word->ob);
+  }
 }
 
 bool initBegun() { return g_initBegun.load(); }
@@ -332,7 +341,12 @@ void object_obex_free_internal(t_object *x) {
   // A light store holds no table keys; its word is its status block.
   if (!isLight(store)) {
     for (const char *key : {"dumpout", "#P", "#B"}) hashtab_chuckkey(store, gensym(key));
-    zel::hashtab::freeStatus(store);
+    // A status block the table took from the object's own block goes with the object.
+    auto *m = static_cast<t_mobex *>(store->status);
+    if (m && m != zel::hashtab::roomOf(store) && (m->flags.load(std::memory_order_relaxed) & OBEX_INOBJECT))
+      store->status = nullptr;
+    else
+      zel::hashtab::freeStatus(store);
   }
   freeWord(store);
   if ((place = storePlace(x))) *place = nullptr;

@@ -21,7 +21,10 @@ enum : t_atom_ulong {
   OBEX_BEINGFREED = 0x100,
   // Not yet registered: takes a fresh name in the status block's space the
   // first time its name is asked for (zel::registration::registerOnDemand).
-  OBEX_ONDEMAND = 0x200
+  OBEX_ONDEMAND = 0x200,
+  // The block lies in its object's own block, after the instance
+  // (object_alloc puts it there): it goes with the object, never by itself.
+  OBEX_INOBJECT = 0x400
 };
 
 static_assert(OBEX_ONDEMAND <= UINT32_MAX, "the status block keeps its flags in 32 bits");
@@ -99,6 +102,9 @@ inline t_mobex *statusIn(t_object *x, const t_class *c) {
 }
 // A new light store (a status block alone), as a store word; null without memory.
 t_hashtab *newLight();
+// A light store whose status block is placed at `at` (room of
+// sizeof(t_mobex), aligned for it) inside its object's block.
+t_hashtab *placeLight(void *at);
 // Gives the object a store, a light one when it has none: false when it
 // keeps none or memory runs out. Unlike object_obex_enforce it makes no table.
 bool ensure(void *x);

@@ -277,18 +277,25 @@ void *object_alloc(t_class *c) {
   size_t header = c->short_header ? kShortHeaderBytes : kHeaderBytes;
   // An instance smaller than its header would be written past its end.
   if (c->instance_size <= 0 || (size_t)c->instance_size < header) return nullptr;
-  auto *x = static_cast<t_object *>(sysmem_newptr(c->instance_size));
+  // A class that keeps its store word at an offset has every object start
+  // with a light store: its status block follows the instance in one block.
+  const bool begun = zel::obex::initBegun();
+  const size_t statusAt = ((size_t)c->instance_size + alignof(t_mobex) - 1) & ~(alignof(t_mobex) - 1);
+  const bool statusInside = begun && c->obex_offset > 0;
+  auto *x = static_cast<t_object *>(
+      sysmem_newptr((t_ptr_size)(statusInside ? statusAt + sizeof(t_mobex) : (size_t)c->instance_size)));
   if (!x) return nullptr;
   x->o_messlist = c->methods + 1;
   x->o_magic = OBJECT_MAGIC;
   if (!c->short_header) x->o_inlet = x->o_outlet = nullptr;
   if (zero) std::memset(reinterpret_cast<char *>(x) + header, 0, (size_t)c->instance_size - header);
-  if (!zel::obex::initBegun()) {
+  if (!begun) {
     cpost("trying to do this too early\n");
     return x;
   }
-  if (c->obex_offset > 0)
-    *reinterpret_cast<t_hashtab **>(reinterpret_cast<char *>(x) + c->obex_offset) = zel::obex::newLight();
+  if (statusInside)
+    *reinterpret_cast<t_hashtab **>(reinterpret_cast<char *>(x) + c->obex_offset) =
+        zel::obex::placeLight(reinterpret_cast<char *>(x) + statusAt);
   else if (c->short_header)
     return x;
   if (c->flags & CLASS_FLAG_BOX) noteBoxBindings(x, c);

@@ -735,5 +735,36 @@ TEST_F(Load, ObjectBoxTextGoesThroughTheCreationObject) {
   EXPECT_TRUE(posted);
 }
 
+// A log begun for a known number of boxes: more boxes than it was told of,
+// freed ones and a second filling keep the log and the box order right.
+TEST_F(Load, ALogSizedForItsBoxesKeepsTheirOrderThroughFreesAndRefills) {
+  t_object *p = empty();
+  const auto three = [] {
+    return box("life", "", "obj-1", "") + "," + box("life", "", "obj-2", "") + "," + box("life", "", "obj-3", "");
+  };
+  for (int filling = 0; filling < 2; ++filling) {
+    SCOPED_TRACE(filling);
+    jpatcher_beginlognewobjects_sized(p, 2);
+    paste(p, three());
+    // The list takes each new box at its head.
+    EXPECT_EQ(ids(p), (std::vector<std::string>{"obj-3", "obj-2", "obj-1"}));
+    t_object *middle = jpatcher_getboxfromid(p, gensym("obj-2"));
+    jpatcher_deleteobj(p, middle);
+    drain();
+    long n = 0;
+    t_atom *made = nullptr;
+    ASSERT_EQ(jpatcher_getnewobjects(p, &n, &made), 0);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(atom_getobj(made), jpatcher_getboxfromid(p, gensym("obj-1")));
+    EXPECT_EQ(atom_getobj(made + 1), jpatcher_getboxfromid(p, gensym("obj-3")));
+    sysmem_freeptr(made);
+    jpatcher_endlognewobjects(p);
+    EXPECT_EQ(ids(p), (std::vector<std::string>{"obj-3", "obj-1"}));
+    for (const char *id : {"obj-1", "obj-3"}) jpatcher_deleteobj(p, jpatcher_getboxfromid(p, gensym(id)));
+    drain();
+    EXPECT_EQ(jpatcher_getnthobject(p, 0), nullptr);
+  }
+}
+
 }  // namespace
 }  // namespace zel::test

@@ -42,6 +42,10 @@ void jpatcher_setoffset(t_object *patcher, double x, double y);
 void jpatcher_getoffset(t_object *patcher, double *xy);
 t_symbol *jpatcher_getnamechange(t_object *patcher, t_symbol *id);
 long jpatcher_beginlognewobjects(t_object *patcher);
+// The log begun for `count` boxes about to be made one after another: a
+// fresh log, and the box list of a patcher with no box yet, take their
+// elements in one block.
+long jpatcher_beginlognewobjects_sized(t_object *patcher, long count);
 long jpatcher_endlognewobjects(t_object *patcher);
 long jpatcher_getnewobjects(t_object *patcher, long *count, t_atom **atoms);
 long jpatcher_getnewobjectssize(t_object *patcher);

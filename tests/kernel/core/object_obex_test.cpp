@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "kernel/core/object_internal.h"
 #include "kernel/sys/sysmem_internal.h"
 #include "tests/kernel/core/objcore_testing.h"
 
@@ -349,6 +350,57 @@ TEST_F(ObjectObex, AnOffsetClassGetsItsStoreWhenAllocated) {
   freeobject(&x->ob);
   EXPECT_NE(x->store, nullptr) << "still retained";
   freeobject(&x->ob);
+  class_free(c);
+}
+
+// The first store of an object whose class keeps it at an offset shares the
+// object's block: whatever the store becomes, the object's end frees it
+// once and leaves nothing behind.
+TEST_F(ObjectObex, AnOffsetStoreGoesWithItsObjectWhateverItBecame) {
+  t_class *c = class_new("obextest_offsetends", nullptr, nullptr, sizeof(WithOffset), nullptr, 0);
+  class_obexoffset_set(c, offsetof(WithOffset, store));
+  Probe *owned = newProbe("owned");
+  enum class Then { Nothing, QuickKey, TableKey, Registered, Retained };
+  // The first round makes what is made once (symbols, tables of names).
+  for (int round = 0; round < 2; ++round) {
+    for (Then then : {Then::Nothing, Then::QuickKey, Then::TableKey, Then::Registered, Then::Retained}) {
+      SCOPED_TRACE((int)then);
+      zel::object::releaseHeldBlocks();
+      const long long before = zel::sysmem::liveAllocations();
+      auto *x = static_cast<WithOffset *>(object_alloc(c));
+      ASSERT_NE(x, nullptr);
+      if (round == 1) EXPECT_EQ(zel::sysmem::liveAllocations() - before, 1) << "the object and its store are one block";
+      switch (then) {
+        case Then::Nothing:
+          break;
+        case Then::QuickKey:
+          EXPECT_EQ(object_obex_store(x, gensym("#P"), ob(owned)), KERR_NONE);
+          break;
+        case Then::TableKey:
+          EXPECT_EQ(object_obex_storelong(x, gensym("number"), 5), KERR_NONE);
+          break;
+        case Then::Registered:
+          EXPECT_EQ(object_register(gensym("obextest_space"), gensym("obextest_ends"), x), x);
+          break;
+        case Then::Retained:
+          EXPECT_EQ(object_obex_storelong(x, gensym("number"), 5), KERR_NONE);
+          EXPECT_EQ(object_retain(&x->ob), KERR_NONE);
+          freeobject(&x->ob);
+          EXPECT_NE(x->store, nullptr) << "still retained";
+          break;
+      }
+      t_atom_long number = 0;
+      if (then == Then::TableKey || then == Then::Retained) {
+        EXPECT_EQ(object_obex_lookuplong(x, gensym("number"), &number), KERR_NONE);
+        EXPECT_EQ(number, 5);
+      }
+      freeobject(&x->ob);
+      zel::object::releaseHeldBlocks();
+      if (round == 1) EXPECT_EQ(zel::sysmem::liveAllocations(), before) << "nothing of the object stays";
+    }
+  }
+  EXPECT_EQ(count(events(), "free owned"), 0);
+  freeobject(ob(owned));
   class_free(c);
 }
 
