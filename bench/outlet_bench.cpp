@@ -291,18 +291,11 @@ void Chain(benchmark::State &state) {
 }
 BENCHMARK(Chain)->Arg(1)->Arg(0)->ArgName("typed")->Apply(fixedIterations);
 
-// The typed chain again, each node sending with the host's inline sender
-// (zel::outlet::sendInt), as the patcher library's own objects may.
-void *inlineNodeInt(Node *x, t_atom_long v) {
-  ++x->seen;
-  if (x->out) zel::outlet::sendInt(x->out, v);
-  return nullptr;
-}
-
-void InlineChain(benchmark::State &state) {
-  static t_class *inlineClass = loopClass("outletbench_inlinenode", nullptr, asMethod(inlineNodeInt), nullptr);
+// A chain of kChain nodes of the class, each sending on through its own
+// typed outlet, timed per hop; the last node must see every value.
+void runNodeChain(benchmark::State &state, t_class *nodeClass) {
   std::vector<Node *> nodes;
-  for (int i = 0; i < kChain; ++i) nodes.push_back(static_cast<Node *>(object_alloc(inlineClass)));
+  for (int i = 0; i < kChain; ++i) nodes.push_back(static_cast<Node *>(object_alloc(nodeClass)));
   void *head = intout(nullptr);
   outlet_add(head, nodes[0]);
   for (int i = 0; i + 1 < kChain; ++i) {
@@ -314,6 +307,19 @@ void InlineChain(benchmark::State &state) {
   state.counters["peer ns/hop"] = kPeerTypedHopNs;
   freeobject(static_cast<t_object *>(head));
   for (Node *n : nodes) freeobject(&n->ob);
+}
+
+// The typed chain again, each node sending with the host's inline sender
+// (zel::outlet::sendInt), as the patcher library's own objects may.
+void *inlineNodeInt(Node *x, t_atom_long v) {
+  ++x->seen;
+  if (x->out) zel::outlet::sendInt(x->out, v);
+  return nullptr;
+}
+
+void InlineChain(benchmark::State &state) {
+  static t_class *inlineClass = loopClass("outletbench_inlinenode", nullptr, asMethod(inlineNodeInt), nullptr);
+  runNodeChain(state, inlineClass);
 }
 BENCHMARK(InlineChain)->Apply(fixedIterations);
 
@@ -328,19 +334,7 @@ void lastSendNodeInt(Node *x, t_atom_long v) {
 
 void LastSendChain(benchmark::State &state) {
   static t_class *lastSendClass = loopClass("outletbench_lastsendnode", nullptr, asMethod(lastSendNodeInt), nullptr);
-  std::vector<Node *> nodes;
-  for (int i = 0; i < kChain; ++i) nodes.push_back(static_cast<Node *>(object_alloc(lastSendClass)));
-  void *head = intout(nullptr);
-  outlet_add(head, nodes[0]);
-  for (int i = 0; i + 1 < kChain; ++i) {
-    nodes[i]->out = intout(nodes[i]);
-    outlet_add(nodes[i]->out, nodes[i + 1]);
-  }
-  measure(state, kChain, [&] { outlet_int(head, 1); });
-  if (nodes.back()->seen != (t_atom_long)state.iterations() + 1) state.SkipWithError("the chain's end missed a value");
-  state.counters["peer ns/hop"] = kPeerTypedHopNs;
-  freeobject(static_cast<t_object *>(head));
-  for (Node *n : nodes) freeobject(&n->ob);
+  runNodeChain(state, lastSendClass);
 }
 BENCHMARK(LastSendChain)->Apply(fixedIterations);
 
