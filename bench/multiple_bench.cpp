@@ -14,6 +14,7 @@
 #include <string>
 
 #include "bench/bench_gl.h"
+#include "engine/core/drawcalls_testing.h"
 #include "engine/core/gl_geometry_internal.h"
 #include "engine/scene/gl_multiple_internal.h"
 

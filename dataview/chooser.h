@@ -92,10 +92,6 @@ extern "C" void chooser_initclass(void);
 // The most rows multiple selection sends out.
 constexpr long kChooserMaxSelection = 1024;
 
-// The file database's query, replaceable by tests: fills the dictionary and
-// answers 0, or fails with -1 (the least form always fails).
-using ChooserQueryFn = long (*)(const char *text, t_dictionary *result);
-void chooser_setqueryfunction(ChooserQueryFn fn);
 // The query text of the box's collection or file kind ("" for neither).
 std::string chooser_query(t_chooser *x);
 // Runs the population now; the number of items found.

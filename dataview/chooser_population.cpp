@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "dataview/chooser_internal.h"
+#include "dataview/chooserquery_testing.h"
 #include "dataview/dataview_links_internal.h"
 #include "dataview/jdataview_parts.h"
 #include "zel/host/jfont.h"

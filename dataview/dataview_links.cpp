@@ -1,5 +1,6 @@
 // The data view's links to the parts above it (see dataview_links_internal.h).
 #include "dataview/dataview_links_internal.h"
+#include "dataview/chooserquery_testing.h"
 
 #include <cstdio>
 

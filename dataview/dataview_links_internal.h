@@ -5,8 +5,9 @@
 //   the font panel      its instance, which the font panel binds
 //   the font lists      the font panel's recent and favourite fonts, which
 //                       its client window binds (a test may bind lists)
-//   the file database   the chooser's query, bound through
-//                       chooser_setqueryfunction; every query fails before
+//   the file database   the chooser's query, which only a test binds
+//                       (chooserquery_testing.h); until then every query
+//                       fails
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -34,6 +35,4 @@ void fontpanel_addfavorite(t_symbol *font);
 namespace zel::dataview::links {
 // Runs a search text into the dictionary: 0, or -1 when it fails.
 long unibrowser_search_dosearch(const char *text, t_dictionary *result);
-using SearchStandIn = long (*)(const char *text, t_dictionary *result);
-void setSearchStandIn(SearchStandIn fn);
 }  // namespace zel::dataview::links

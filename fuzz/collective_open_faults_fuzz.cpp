@@ -8,6 +8,7 @@
 #include "fuzz/exact_copy.h"
 #include "kernel/files/collective_volume_internal.h"
 #include "kernel/sys/sysmem_internal.h"
+#include "kernel/sys/sysmem_testing.h"
 #include "zel/collective.h"
 #include "zel/path_file.h"
 #include "zel/sysfile.h"

@@ -10,6 +10,7 @@
 #include "kernel/core/obex_internal.h"
 #include "kernel/files/loader_internal.h"
 #include "kernel/sys/sysmem_internal.h"
+#include "kernel/sys/sysmem_testing.h"
 #include "zel/jpatcher.h"
 #include "zel/jsonreader.h"
 #include "zel/loadbang.h"

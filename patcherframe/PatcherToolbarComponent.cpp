@@ -1,6 +1,7 @@
 // The toolbar itself: construction, items from the factory, the pin and
 // pinning, the background and the edit menu.
 #include "patcherframe/PatcherToolbarComponent.h"
+#include "patcherframe/toolbarmenu_testing.h"
 
 #include "uikit/theme.h"
 #include "zel/host/jgraphics.h"
@@ -16,8 +17,8 @@ using zel::uikit::themeColour;
 
 namespace {
 
-PatcherToolbarComponent::PopupRunner &popupRunner() {
-  static PatcherToolbarComponent::PopupRunner runner;
+PatcherToolbarTesting::PopupRunner &popupRunner() {
+  static PatcherToolbarTesting::PopupRunner runner;
   return runner;
 }
 
@@ -33,7 +34,7 @@ const long kUnpinnedBits[] = {8, 2, 1, 4};
 
 }  // namespace
 
-void PatcherToolbarComponent::setPopupRunner(PopupRunner runner) { popupRunner() = std::move(runner); }
+void PatcherToolbarTesting::setPopupRunner(PopupRunner runner) { popupRunner() = std::move(runner); }
 
 int PatcherToolbarComponent::runPopup(const juce::PopupMenu &menu, const juce::PopupMenu::Options &options) {
   if (popupRunner()) return popupRunner()(menu, options);

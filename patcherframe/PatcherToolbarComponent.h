@@ -107,10 +107,8 @@ class PatcherToolbarComponent : public juce::Toolbar {
   static constexpr int thickness = 34, activationMargin = 4, slideMs = 250;
   static constexpr int removeItemId = 5000;
 
-  /** Runs a popup menu and answers the chosen id (0 for none); tests put
-      their own chooser in place of the modal menu. */
-  using PopupRunner = std::function<int(const juce::PopupMenu &, const juce::PopupMenu::Options &)>;
-  static void setPopupRunner(PopupRunner runner);
+  /** Runs a popup menu and answers the chosen id (0 for none); a test may
+      put its own chooser in place of the modal menu (toolbarmenu_testing.h). */
   static int runPopup(const juce::PopupMenu &menu, const juce::PopupMenu::Options &options);
 
   PatcherToolbarComponent(PatcherFrameComponent &frame, Position position);

@@ -3,6 +3,7 @@
 // (a thin panel behind it), shown through a patcher view whose owner is the
 // sidebar, so that the view's toolbar (group "refbar") runs its commands.
 #include "tools/refbarwindow.h"
+#include "tools/refbarhistory_testing.h"
 
 #include <cstdio>
 #include <cstring>
@@ -793,8 +794,7 @@ long titleEnabler(t_refbarwindow *x, t_symbol *s) {
   return 1;
 }
 
-// The history as "name refname" lines, newest first (for the tests'
-// reading through "gethistory").
+// The history as "name refname" lines, newest first.
 void gethistory(t_refbarwindow *x, t_atom_long forward, long *count, t_atom **out) {
   if (!count || !out) return;
   History *h = forward ? x->forward : x->back;
@@ -809,6 +809,15 @@ void gethistory(t_refbarwindow *x, t_atom_long forward, long *count, t_atom **ou
 }
 
 }  // namespace
+
+void historyForTesting(t_object *sidebar, bool forward, long *count, t_atom **out) {
+  if (!count || !out) return;
+  *count = 0;
+  *out = nullptr;
+  if (sidebar && g_class && object_class(sidebar) == g_class)
+    gethistory(reinterpret_cast<t_refbarwindow *>(sidebar), forward ? 1 : 0, count, out);
+}
+
 }  // namespace zel::tools::refbar
 
 using namespace zel::tools::refbar;
@@ -824,7 +833,6 @@ void refbarwindow_initclass(void) {
   auto cant = [c](auto f, const char *name) { class_addmethod(c, asMethod(f), name, atomtype_cant, 0); };
   cant(windowNotify, "notify");
   cant(makepatcherviewMessage, "makepatcherview");
-  cant(gethistory, "gethistory");
   zel::class_addupdatecommand(c, updatecommand);
   class_addmethod(c, asMethod(linkaction), "linkaction", atomtype_gimme, 0);
   class_addmethod(c, asMethod(linkshowdescription), "linkshowdescription", atomtype_sym, 0);

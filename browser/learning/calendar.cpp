@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "browser/learning/calendar_internal.h"
+#include "browser/learning/calendar_testing.h"
 #include "browser/learning/calendarwindow.h"
 #include "zel/atom.h"
 #include "zel/class.h"

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "browser/search/sidebarsearch_internal.h"
+#include "browser/search/sidebarsearch_testing.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"
 #include "zel/zel.h"

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "browser/search/sidebarsearch_internal.h"
+#include "browser/search/sidebarsearch_testing.h"
 #include "patcheredit/jbox_assist.h"
 #include "zel/host/method.h"
 #include "zel/host/symbols.h"

@@ -1,5 +1,4 @@
-// The sidebar search's pieces that tests reach: the script runner box, the
-// shared server and a sidebar's parts.
+// What the sidebar search's files share: the script runner box.
 #pragma once
 
 #include "zel/zel.h"
@@ -8,38 +7,5 @@ namespace zel::search {
 
 // Registers "node.script" in the box name space (once).
 void nodescript_initclass();
-// The child's process id of a "node.script" object, 0 when none runs.
-long nodescript_pid(t_object *script);
-// How long an ended child gets between SIGTERM and SIGKILL.
-void nodescript_setgraceperiod(long ms);
-
-// The port a new shared server starts from (8080 unless a test says).
-void sidebarsearchserver_setfirstport(long port);
-
-// What the handler opens with; tests record the calls instead.
-struct SearchOpeners {
-  long (*refpage)(const char *name);
-  long (*refpage_ex)(t_symbol *nameSpace, const char *name);
-  long (*help)(const char *name);
-  void (*openfile)(const char *name, short path, t_fourcc type);
-};
-// Null puts the program's openers back.
-void sidebarsearch_setopenersfortests(const SearchOpeners *openers);
-
-// The shared server, null before the first sidebar.
-t_object *sidebarsearch_server();
-// The server's hidden patcher and its "node.script" object.
-t_object *sidebarsearchserver_patcher(t_object *server);
-t_object *sidebarsearchserver_script(t_object *server);
-// The token the page sends with every search.
-t_symbol *sidebarsearchserver_token(t_object *server);
-// Frees the shared server (its quit task does this at the end).
-void sidebarsearchserver_release();
-
-// The sidebar that owns a view made by sidebarsearch_create_and_make_view.
-t_object *sidebarsearch_ofview(t_object *view);
-t_object *sidebarsearch_patcher(t_object *sidebar);
-t_object *sidebarsearch_pagebox(t_object *sidebar);
-t_object *sidebarsearch_handler(t_object *sidebar);
 
 }  // namespace zel::search

@@ -5,6 +5,7 @@
 // within a second of a bar disappearing is refused, so a bar never
 // reopens under the fading one.
 #include "browser/views/favoritesave.h"
+#include "browser/views/favoritesave_testing.h"
 
 #include <cstdio>
 

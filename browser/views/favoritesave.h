@@ -7,8 +7,3 @@
 #include "zel/zel_types.h"
 
 extern "C" void favoritesave_initclass(void);
-
-// Tests set the serial of proposed names and the last disappearance (ms).
-void favoritesave_setserialfortests(t_atom_long serial, t_atom_long disappeartime);
-// Tests set the clock the reopening pause is measured by (null: the system's).
-void favoritesave_setclockfortests(t_atom_long (*now)());

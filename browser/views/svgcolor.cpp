@@ -1,5 +1,6 @@
 // See svgcolor.h.
 #include "browser/views/svgcolor.h"
+#include "browser/views/svgcolor_testing.h"
 
 #include <algorithm>
 #include <cstring>
@@ -144,6 +145,11 @@ int SvgButtonComponent::chooseRemaps() {
   if (entries() == 0) chosen = kRemapOff;
   give(box->tables[chosen]);
   return chosen;
+}
+
+void SvgButtonsTesting::setPointer(SvgButtonComponent &button, bool pressed, bool over) {
+  button.pressed = pressed;
+  button.over = over;
 }
 
 juce::Rectangle<float> SvgButtonComponent::targetArea() const {

@@ -71,11 +71,12 @@ class SvgButtonComponent : public juce::Component, public juce::Timer, public ju
   bool contentArea = false;
   float opacity = 1.0f;
   float opacityStep = 0.05f;
-  // The press and pointer state the chooser reads; tests set them too.
-  bool pressed = false;
-  bool over = false;
 
  private:
+  friend struct SvgButtonsTesting;  // the test seam (svgcolor_testing.h)
+  // The press and pointer state the chooser reads.
+  bool pressed = false;
+  bool over = false;
   t_svgcolor *box;
   t_object *view;
   t_symbol *file;

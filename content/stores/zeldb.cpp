@@ -3,11 +3,11 @@
 // conforming (the path layer's portable form: the plug-in form for plug-in
 // paths, then support, home, relative, boot, absolute) and quote escaping
 // do work. Tests may put a query function of their own behind the queries
-// (zeldb_internal.h).
+// (zeldbquery_testing.h).
 
 #include <cstring>
 
-#include "content/stores/zeldb_internal.h"
+#include "content/stores/zeldbquery_testing.h"
 #include "zel/host/symbols.h"
 #include "zel/zel.h"
 

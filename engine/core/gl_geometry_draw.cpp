@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/core/gl_geometry_internal.h"
+#include "engine/core/drawcalls_testing.h"
 #include "engine/core/glversion_testing.h"
 
 #include "engine/core/gl_symbols.h"
@@ -152,6 +153,11 @@ bool versionAtLeast(long major, long minor) {
 void forgetVersionAnswers() {
   g_instancing = -1;
   g_instancing_posted = false;
+}
+
+void drawArraysInstanced(GLenum mode, GLint first, GLsizei count, GLsizei instances) {
+  record(mode, first, count, instances, false);
+  if (!skip_gl) glDrawArraysInstanced(mode, first, count, instances);
 }
 
 }  // namespace vek::geometry
@@ -309,8 +315,7 @@ t_zel_err rvx_gl_geometry_draw_buffers(t_rvx_gl_geometry *x, long tessellate) {
     const GLint step = std::max<GLint>(1, p - 1);
     for (GLint start = 0; start + p <= (GLint)x->count; start += step) drawArrays(GL_PATCHES, start, p);
   } else if (instances) {
-    record(mode, (GLint)x->first, (GLsizei)x->count, instances, false);
-    if (!vek::geometry::skip_gl) glDrawArraysInstanced(mode, (GLint)x->first, (GLsizei)x->count, instances);
+    vek::geometry::drawArraysInstanced(mode, (GLint)x->first, (GLsizei)x->count, instances);
   } else if (x->draw_count_override > 0) {
     drawArrays(mode, (GLint)x->first, (GLsizei)x->draw_count_override);
   } else if (x->has_minfo && stripKind((long)mode)) {

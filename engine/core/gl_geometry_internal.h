@@ -244,19 +244,9 @@ void rvx_gl_tf_posterroranddisable(t_rvx_gl_tf *tf, const char *format, ...) __a
 
 namespace vek::geometry {
 
-// One draw call as issued, for tests.
-struct DrawCall {
-  GLenum mode;
-  GLint first;
-  GLsizei count;
-  GLsizei instances;
-  bool indexed;
-  long cull_face;  // of the state being drawn, -1 without one
-};
-// When set, every draw call is appended here; with skipGl the call itself
-// is left out (a test of the call pattern needs no program).
-inline std::vector<DrawCall> *draw_calls = nullptr;
-inline bool skip_gl = false;
+// glDrawArraysInstanced, issued as the geometry's own draws are (a test
+// may record the calls instead, drawcalls_testing.h).
+void drawArraysInstanced(GLenum mode, GLint first, GLsizei count, GLsizei instances);
 
 // Whether the context is at least major.minor (a test may stand in another
 // version, glversion_testing.h).

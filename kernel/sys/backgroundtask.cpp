@@ -55,11 +55,12 @@ bool belongsTo(const t_backgroundtask *r, const t_object *x) {
   return isMethodCall(r) ? methodCallInvolves(r, x) : r->object == x;
 }
 
-long belongsToTest(t_backgroundtask *r, t_object *x) { return belongsTo(r, x); }
+// belongsTo as the list search's match function.
+long belongsToMatch(t_backgroundtask *r, t_object *x) { return belongsTo(r, x); }
 
 t_backgroundtask *firstOf(t_linklist *list, const t_object *x) {
   void *found = nullptr;
-  linklist_findfirst(list, &found, reinterpret_cast<t_cmpfn>(belongsToTest), const_cast<t_object *>(x));
+  linklist_findfirst(list, &found, reinterpret_cast<t_cmpfn>(belongsToMatch), const_cast<t_object *>(x));
   return static_cast<t_backgroundtask *>(found);
 }
 

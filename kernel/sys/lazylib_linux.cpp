@@ -9,7 +9,7 @@
 // these lists stays an ordinary reference, and the linker keeps its library
 // linked: nothing breaks, that library is only loaded at start again.
 
-#include "kernel/sys/lazylib_internal.h"
+#include "kernel/sys/lazylib_testing.h"
 
 #include <dlfcn.h>
 

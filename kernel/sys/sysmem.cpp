@@ -18,6 +18,7 @@
 
 #include "kernel/sys/sysmem_internal.h"
 #include "kernel/sys/sysmem_failures.h"
+#include "kernel/sys/sysmem_testing.h"
 #include "kernel/sys/threadcount_internal.h"
 #include "zel/post.h"
 

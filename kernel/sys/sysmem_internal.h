@@ -21,17 +21,6 @@
 
 namespace zel::sysmem {
 
-// Planned failures hit only the calling thread's allocations.
-// Makes the next `count` system allocations of this layer fail, so tests can
-// show that a failure leaves every structure as it was. 0 turns it off.
-void failNextAllocations(int count);
-// Lets `skip` system allocations through and makes the next one fail, so
-// tests can fail each step of a longer operation in turn; -1 turns it off.
-// Answers the count it replaces: -1 once the planned failure has happened.
-int failAllocationAfter(int skip);
-// The pointer blocks and handles allocated and not yet freed.
-long long liveAllocations();
-
 // Maps every page that [start, start + bytes) touches, writable, in one
 // call, so that memory about to be written all over takes no page fault per
 // page; the contents stay as they are. With `huge`, the range is first

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dataview/chooser.h"
+#include "dataview/chooserquery_testing.h"
 #include "tests/dataview/uiboxes_testing.h"
 #include "tests/support/temp_folder.h"
 

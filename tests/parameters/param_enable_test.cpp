@@ -5,6 +5,7 @@
 #include <string>
 
 #include "kernel/sys/sysmem_internal.h"
+#include "kernel/sys/sysmem_testing.h"
 #include "parameters/param_owner_internal.h"
 #include "tests/parameters/param_testing.h"
 #include "zel/host/object_attr.h"

@@ -3,6 +3,7 @@
 #include <thread>
 
 #include "kernel/sys/sysmem_internal.h"
+#include "kernel/sys/sysmem_testing.h"
 #include "patcher/jpatcher_internal.h"
 #include "tests/parameters/param_testing.h"
 

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "kernel/sys/sysmem_internal.h"
+#include "kernel/sys/sysmem_testing.h"
 #include "patcher/jpatcher_load_internal.h"
 #include "tests/patcher/textwindow_standin.h"
 #include "tests/patcher/patcher_testing.h"

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "patcherframe/toolbarmenu_testing.h"
 #include "zel/jcolor.h"
 #include "zel/jmenu.h"
 #include "zel/path.h"
@@ -121,7 +122,7 @@ void ToolbarTest::SetUp() {
   testPatcher->hiddenForPatcher = &hiddenForPatcher;
   testPatcher->classnamespace = gensym("box");
   patcherForViews = &testPatcher->ob;
-  PatcherToolbarComponent::setPopupRunner([this](const juce::PopupMenu &m, const juce::PopupMenu::Options &o) {
+  PatcherToolbarTesting::setPopupRunner([this](const juce::PopupMenu &m, const juce::PopupMenu::Options &o) {
     popups.push_back(itemsOf(m));
     popupTargets.push_back(o.getTargetScreenArea());
     return choose ? choose(popups.back()) : 0;
@@ -130,7 +131,7 @@ void ToolbarTest::SetUp() {
 
 void ToolbarTest::TearDown() {
   FrameTest::TearDown();
-  PatcherToolbarComponent::setPopupRunner(nullptr);
+  PatcherToolbarTesting::setPopupRunner(nullptr);
   zel::patcherframe::setInsertObjectLookup(nullptr);
   gensym("tbrecv")->s_thing = nullptr;
   if (recorder) object_free(recorder);

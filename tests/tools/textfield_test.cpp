@@ -12,6 +12,7 @@
 #include "app/zelapp_interfaces.h"
 #include "kernel/core/symbol_internal.h"
 #include "kernel/sys/sysmem_internal.h"
+#include "kernel/sys/sysmem_testing.h"
 #include "tests/tools/textfield_testing.h"
 #include "zel/jcolor.h"
 #include "zel/jpatcher_document.h"

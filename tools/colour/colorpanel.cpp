@@ -13,6 +13,7 @@
 #include "patcherview/PatcherComponent.h"
 #include "zel/host/patcherview_selectionhook.h"
 #include "tools/colour/colorpalettes.h"
+#include "tools/colour/colourtools_testing.h"
 #include "platform/cocoa_utils.h"
 #include "tools/colour/swatches.h"
 #include "zel/atom.h"

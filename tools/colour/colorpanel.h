@@ -48,8 +48,6 @@ void colorpanel_enable(t_colorproxy *proxy, const t_jrgba *colour, t_atom_long s
 void colorproxy_enable(t_colorproxy *proxy, const t_jrgba *colour, t_atom_long show);
 // Stops the 100 ms check of the mouse button.
 void colorpanel_stoptracking(t_colorpanel *x);
-// One check of the mouse-track timer (tests call it to avoid waiting).
-void colorpanel_trackmouse(t_colorpanel *x);
 // The canvas's selection changed: an open, unclaimed panel follows its colour.
 void colorpanel_notify_selection_changed(PatcherComponent *canvas);
 // Applies a colour to the selection of the front patcher window.

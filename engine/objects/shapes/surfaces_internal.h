@@ -26,22 +26,6 @@ t_symbol *&geometryClass();
 // none or fewer than three.
 void colourOf(t_object *x, float rgb[3]);
 
-// When set, every slice draw of a volume records the GL state it ran
-// with: the clip distances, the four uniforms as the program holds them,
-// the instance count and the 3-D texture bound on unit 0.
-struct VolumeDraw {
-  struct Call {
-    long instances;
-    bool clip[6];
-    bool found[4];
-    float instance_count, volume_color[3], intensity, density;
-    unsigned volume_texture;
-  };
-  std::vector<Call> calls;
-  void record(unsigned program, long slices);
-};
-VolumeDraw *&volumeDraws();
-
 }  // namespace vek::surfaces
 
 struct t_rvx_gl_context;

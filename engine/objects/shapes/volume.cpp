@@ -10,6 +10,7 @@
 #include "engine/core/gl_symbols.h"
 #include "engine/core/ob3d_internal.h"
 #include "engine/objects/shapes/surfaces_internal.h"
+#include "engine/objects/shapes/volumedraws_testing.h"
 #include "engine/shading/shading_neighbours_internal.h"
 #include "rvx/rvx_global.h"
 
@@ -191,9 +192,7 @@ t_zel_err draw(t_rvx_gl_volume *x) {
     glUniform1f(x->loc_density, x->density);
     for (int i = 0; i < 6; ++i) glEnable(GL_CLIP_DISTANCE0 + (GLenum)i);
     if (vek::surfaces::VolumeDraw *log = vek::surfaces::volumeDraws()) log->record(program, (long)x->slices);
-    if (vek::geometry::draw_calls)
-      vek::geometry::draw_calls->push_back({GL_TRIANGLES, 0, 6, (GLsizei)x->slices, false, -1});
-    if (!vek::geometry::skip_gl) glDrawArraysInstanced(GL_TRIANGLES, 0, 6, (GLsizei)x->slices);
+    vek::geometry::drawArraysInstanced(GL_TRIANGLES, 0, 6, (GLsizei)x->slices);
     for (int i = 0; i < 6; ++i) glDisable(GL_CLIP_DISTANCE0 + (GLenum)i);
     if (tex) object_method(tex, vs_unbind, (void *)0);
   }

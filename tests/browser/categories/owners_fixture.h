@@ -16,7 +16,7 @@
 #include "browser/categories/categoryowner.h"
 #include "browser/search/browsermodel.h"
 #include "content/stores/sqlite.h"
-#include "content/stores/zeldb_internal.h"
+#include "content/stores/zeldbquery_testing.h"
 #include "kernel/files/path_internal.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "kernel/files/platform_internal.h"

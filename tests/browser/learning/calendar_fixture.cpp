@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "browser/learning/calendar_internal.h"
+#include "browser/learning/calendar_testing.h"
 #include "tests/support/scratch_kernel.h"
 #include "zel/zel.h"
 

@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "browser/learning/calendar_internal.h"
+#include "browser/learning/calendar_testing.h"
 #include "tests/browser/learning/calendar_fixture.h"
 #include "zel/host/method.h"
 #include "zel/zel.h"

@@ -1,7 +1,7 @@
 #include "tests/browser/learning/calendar_ui_fixture.h"
 
 #include "app/leastforms.h"
-#include "browser/learning/calendar_internal.h"
+#include "browser/learning/calendar_testing.h"
 #include "zel/host/jgraphics.h"
 #include "zel/host/method.h"
 #include "zel/zel.h"

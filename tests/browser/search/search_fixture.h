@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "content/stores/sqlite.h"
-#include "content/stores/zeldb_internal.h"
+#include "content/stores/zeldbquery_testing.h"
 #include "tests/support/scratch_kernel.h"
 #include "zel/zel.h"
 

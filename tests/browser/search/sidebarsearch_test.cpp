@@ -17,7 +17,7 @@
 #include <thread>
 #include <vector>
 
-#include "browser/search/sidebarsearch_internal.h"
+#include "browser/search/sidebarsearch_testing.h"
 #include "tests/dataview/uiboxes_testing.h"
 #include "tests/support/free_port.h"
 #include "tests/support/log_capture.h"

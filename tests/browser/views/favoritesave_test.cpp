@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "browser/views/favoritesave.h"
+#include "browser/views/favoritesave_testing.h"
 #include "patcherframe/PatcherFrameComponent.h"
 #include "patcherframe/SaveByNameComponent.h"
 #include "patcherview/patcherview_internal.h"

@@ -2,6 +2,7 @@
 // pulsing, fitting, the held dictionary and its mouse notifications.
 #include <cstring>
 
+#include "browser/views/svgcolor_testing.h"
 #include "tests/browser/views/views_fixture.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/ui_support.h"
@@ -117,8 +118,7 @@ TEST_F(SvgColor, TheStateChoosesTheTablePaintedAndGlobalEntriesAlwaysApply) {
     if (r.offFilled) send(b, "remap_off", {0, 0, 0, 1, 1, 0, 0, 1});
     SvgButtonComponent *c = icon(b);
     ASSERT_NE(c, nullptr);
-    c->pressed = r.down;
-    c->over = r.over;
+    SvgButtonsTesting::setPointer(*c, r.down, r.over);
     c->onState = r.on;
     const juce::Image img = ui::snapshot(*c);
     EXPECT_TRUE(near(img.getPixelAt(20, 50), r.left));
@@ -322,8 +322,7 @@ TEST_F(SvgColor, FourStatesForAPerson) {
   juce::Graphics g(sheet);
   const bool states[4][3] = {{false, false, false}, {false, true, false}, {true, true, false}, {false, false, true}};
   for (int i = 0; i < 4; ++i) {
-    c->pressed = states[i][0];
-    c->over = states[i][1];
+    SvgButtonsTesting::setPointer(*c, states[i][0], states[i][1]);
     c->onState = states[i][2];
     g.drawImageAt(ui::snapshot(*c), i * 60, 0);
   }

@@ -7,6 +7,7 @@
 
 #include "content/workspace/zelworkspace.h"
 #include "kernel/sys/sysmem_internal.h"
+#include "kernel/sys/sysmem_testing.h"
 #include "tests/tools/textfield_testing.h"
 
 namespace {

@@ -3,6 +3,7 @@
 // buffering and refused layouts.
 #include <cstdlib>
 
+#include "engine/core/drawcalls_testing.h"
 #include "tests/engine/core/gl_geometry_testing.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/drawcalls_testing.h"
 #include "engine/core/gl_ffp_internal.h"
 #include "engine/shading/shading_neighbours_internal.h"
 #include "tests/engine/core/gl_testing.h"

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/drawcalls_testing.h"
 #include "engine/core/gl_buffer_internal.h"
 #include "engine/core/gl_geometry_internal.h"
 #include "engine/core/glversion_testing.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/drawcalls_testing.h"
 #include "engine/core/gl_mesh_internal.h"
 #include "engine/core/ob3d_internal.h"
 #include "tests/engine/core/gl_geometry_testing.h"

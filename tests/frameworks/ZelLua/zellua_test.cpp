@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "kernel/sys/sysmem_internal.h"
+#include "kernel/sys/sysmem_testing.h"
 #include "tests/frameworks/ZelLua/zellua_testing.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/test_console.h"

@@ -5,6 +5,7 @@
 
 #include "kernel/core/atom_format_internal.h"
 #include "kernel/sys/sysmem_internal.h"
+#include "kernel/sys/sysmem_testing.h"
 #include "tests/kernel/core/attr_testing.h"
 #include "tests/support/log_capture.h"
 

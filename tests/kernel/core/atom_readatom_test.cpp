@@ -8,6 +8,7 @@
 
 #include "kernel/core/atom_internal.h"
 #include "kernel/sys/sysmem_internal.h"
+#include "kernel/sys/sysmem_testing.h"
 #include "tests/kernel/core/atom_testing.h"
 #include "zel/atom.h"
 #include "zel/atom_text.h"

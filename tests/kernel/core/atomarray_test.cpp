@@ -8,6 +8,7 @@
 
 #include "kernel/core/atomarray_internal.h"
 #include "kernel/sys/sysmem_internal.h"
+#include "kernel/sys/sysmem_testing.h"
 #include "tests/kernel/data/dictionary_testing.h"
 #include "tests/support/log_capture.h"
 

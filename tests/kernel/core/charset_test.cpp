@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "kernel/sys/sysmem_internal.h"
+#include "kernel/sys/sysmem_testing.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_console.h"
 #include "zel/symbol.h"

@@ -9,6 +9,7 @@
 #include "kernel/core/class_internal.h"
 #include "kernel/core/typedmess_internal.h"
 #include "kernel/sys/sysmem_internal.h"
+#include "kernel/sys/sysmem_testing.h"
 #include "tests/kernel/core/objcore_testing.h"
 
 namespace {

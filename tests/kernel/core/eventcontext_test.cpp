@@ -6,6 +6,7 @@
 
 #include "kernel/core/eventcontext_internal.h"
 #include "kernel/sys/sysmem_internal.h"
+#include "kernel/sys/sysmem_testing.h"
 #include "tests/kernel/core/objcore_testing.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include "kernel/core/interfaces.h"
 #include "kernel/core/obex_internal.h"
 #include "kernel/sys/sysmem_internal.h"
+#include "kernel/sys/sysmem_testing.h"
 #include "tests/kernel/sys/sched_testing.h"
 #include "tests/support/test_console.h"
 #include "zel/zel.h"

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kernel/sys/sysmem_internal.h"
+#include "kernel/sys/sysmem_testing.h"
 #include "tests/kernel/core/object_register_testing.h"
 
 namespace {

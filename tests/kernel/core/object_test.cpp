@@ -8,6 +8,7 @@
 #include "kernel/core/object_internal.h"
 #include "kernel/core/objectlife_testing.h"
 #include "kernel/sys/sysmem_internal.h"
+#include "kernel/sys/sysmem_testing.h"
 #include "tests/kernel/core/objcore_testing.h"
 #include "zel/eventcontext.h"
 

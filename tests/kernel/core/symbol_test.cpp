@@ -14,6 +14,7 @@
 #include "kernel/core/common_symbols_internal.h"
 #include "kernel/core/symbol_internal.h"
 #include "kernel/sys/sysmem_internal.h"
+#include "kernel/sys/sysmem_testing.h"
 #include "tests/support/log_capture.h"
 
 using zel::test::LogCapture;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "kernel/sys/sysmem_internal.h"
+#include "kernel/sys/sysmem_testing.h"
 #include "zel/sysmem.h"
 
 namespace {

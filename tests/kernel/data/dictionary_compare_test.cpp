@@ -5,6 +5,7 @@
 
 #include "kernel/data/dictionary_internal.h"
 #include "kernel/sys/sysmem_internal.h"
+#include "kernel/sys/sysmem_testing.h"
 #include "tests/kernel/data/dictionary_testing.h"
 
 namespace {

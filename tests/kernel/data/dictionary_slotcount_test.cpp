@@ -11,6 +11,7 @@
 #include "kernel/core/objectlife_testing.h"
 #include "kernel/data/dictionary_internal.h"
 #include "kernel/sys/sysmem_internal.h"
+#include "kernel/sys/sysmem_testing.h"
 #include "tests/kernel/data/json_testing.h"
 
 namespace {

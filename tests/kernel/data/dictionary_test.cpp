@@ -11,6 +11,7 @@
 #include "kernel/data/hashtab_internal.h"
 #include "kernel/data/linklist_internal.h"
 #include "kernel/sys/sysmem_internal.h"
+#include "kernel/sys/sysmem_testing.h"
 #include "tests/kernel/data/dictionary_testing.h"
 #include "tests/support/log_capture.h"
 #include "zel/binbuf.h"

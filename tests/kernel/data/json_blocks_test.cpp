@@ -16,6 +16,7 @@
 #include "kernel/data/json_internal.h"
 #include "kernel/data/linklist_internal.h"
 #include "kernel/sys/sysmem_internal.h"
+#include "kernel/sys/sysmem_testing.h"
 #include "zel/eventcontext.h"
 #include "tests/kernel/data/json_testing.h"
 

@@ -6,6 +6,7 @@
 #include "kernel/data/dictionary_internal.h"
 #include "kernel/data/hashtab_internal.h"
 #include "kernel/sys/sysmem_internal.h"
+#include "kernel/sys/sysmem_testing.h"
 #include "tests/kernel/data/json_testing.h"
 
 namespace {

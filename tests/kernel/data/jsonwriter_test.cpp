@@ -6,6 +6,7 @@
 #include <string>
 
 #include "kernel/sys/sysmem_internal.h"
+#include "kernel/sys/sysmem_testing.h"
 #include "tests/kernel/data/json_testing.h"
 
 namespace {

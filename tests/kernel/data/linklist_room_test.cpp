@@ -13,6 +13,7 @@
 #include "kernel/data/hashtab_internal.h"
 #include "kernel/data/linklist_internal.h"
 #include "kernel/sys/sysmem_internal.h"
+#include "kernel/sys/sysmem_testing.h"
 #include "tests/kernel/core/objcore_testing.h"
 #include "zel/class_super.h"
 

@@ -8,6 +8,7 @@
 
 #include "kernel/data/linklist_internal.h"
 #include "kernel/sys/sysmem_internal.h"
+#include "kernel/sys/sysmem_testing.h"
 #include "tests/kernel/core/objcore_testing.h"
 
 namespace {

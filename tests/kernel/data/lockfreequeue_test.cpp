@@ -10,6 +10,7 @@
 
 #include "kernel/data/lockfreequeue_internal.h"
 #include "kernel/sys/sysmem_internal.h"
+#include "kernel/sys/sysmem_testing.h"
 #include "tests/support/log_capture.h"
 
 namespace {

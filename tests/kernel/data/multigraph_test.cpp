@@ -8,6 +8,7 @@
 
 #include "tests/kernel/data/multigraph_testing.h"
 #include "kernel/sys/sysmem_internal.h"
+#include "kernel/sys/sysmem_testing.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 
 #include "kernel/data/string_internal.h"
 #include "kernel/sys/sysmem_internal.h"
+#include "kernel/sys/sysmem_testing.h"
 #include "tests/support/log_capture.h"
 #include "tests/kernel/data/dictionary_testing.h"
 

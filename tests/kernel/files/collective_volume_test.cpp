@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "kernel/sys/sysmem_internal.h"
+#include "kernel/sys/sysmem_testing.h"
 #include "tests/kernel/files/collective_testing.h"
 #include "tests/kernel/sys/sysfile_testing.h"
 #include "zel/attribute.h"

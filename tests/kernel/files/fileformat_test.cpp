@@ -6,6 +6,7 @@
 
 #include "kernel/files/path_links_internal.h"
 #include "kernel/sys/sysmem_internal.h"
+#include "kernel/sys/sysmem_testing.h"
 #include "tests/kernel/files/fileformat_testing.h"
 #include "tests/support/test_console.h"
 #include "zel/atom.h"

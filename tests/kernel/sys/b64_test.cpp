@@ -10,6 +10,7 @@
 
 #include "kernel/sys/b64_internal.h"
 #include "kernel/sys/sysmem_internal.h"
+#include "kernel/sys/sysmem_testing.h"
 #include "tests/support/log_capture.h"
 #include "zel/symbol.h"
 #include "zel/sysmem.h"

@@ -17,6 +17,7 @@
 
 #include "kernel/sys/backgroundtask_internal.h"
 #include "kernel/sys/sysmem_internal.h"
+#include "kernel/sys/sysmem_testing.h"
 #include "tests/kernel/core/objcore_testing.h"
 #include "tests/kernel/sys/systhread_testing.h"
 #include "tests/support/test_console.h"

@@ -9,6 +9,7 @@
 
 #include "kernel/sys/compression_testing.h"
 #include "kernel/sys/sysmem_internal.h"
+#include "kernel/sys/sysmem_testing.h"
 #include "tests/support/log_capture.h"
 #include "zel/sysmem.h"
 

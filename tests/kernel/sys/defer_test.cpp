@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "kernel/sys/sysmem_internal.h"
+#include "kernel/sys/sysmem_testing.h"
 #include "tests/kernel/sys/sched_testing.h"
 #include "tests/support/test_console.h"
 

@@ -1,4 +1,4 @@
-#include "kernel/sys/lazylib_internal.h"
+#include "kernel/sys/lazylib_testing.h"
 
 #include <dlfcn.h>
 #include <png.h>

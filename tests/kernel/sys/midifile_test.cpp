@@ -14,6 +14,7 @@
 #include "kernel/core/obex_internal.h"
 #include "kernel/sys/midifile_internal.h"
 #include "kernel/sys/sysmem_internal.h"
+#include "kernel/sys/sysmem_testing.h"
 #include "tests/kernel/files/path_testing.h"
 #include "tests/support/test_console.h"
 #include "zel/atom.h"

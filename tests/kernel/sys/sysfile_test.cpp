@@ -13,6 +13,7 @@
 #include "kernel/sys/fileerr_internal.h"
 #include "kernel/sys/sysfile_internal.h"
 #include "kernel/sys/sysmem_internal.h"
+#include "kernel/sys/sysmem_testing.h"
 #include "tests/kernel/sys/sysfile_testing.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/temp_folder.h"

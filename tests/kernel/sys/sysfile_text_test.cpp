@@ -7,6 +7,7 @@
 
 #include "kernel/sys/sysfile_internal.h"
 #include "kernel/sys/sysmem_internal.h"
+#include "kernel/sys/sysmem_testing.h"
 #include "tests/kernel/sys/sysfile_testing.h"
 #include "tests/support/temp_folder.h"
 #include "zel/sysfile.h"

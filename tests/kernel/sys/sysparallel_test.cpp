@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kernel/sys/sysmem_internal.h"
+#include "kernel/sys/sysmem_testing.h"
 #include "kernel/sys/sysparallel_internal.h"
 #include "tests/kernel/core/objcore_testing.h"
 #include "tests/kernel/sys/systhread_testing.h"

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "kernel/sys/sysmem_internal.h"
+#include "kernel/sys/sysmem_testing.h"
 #include "kernel/sys/systhread_internal.h"
 #include "tests/kernel/sys/systhread_testing.h"
 #include "tests/support/log_capture.h"

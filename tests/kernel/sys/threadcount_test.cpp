@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "kernel/sys/sysmem_internal.h"
+#include "kernel/sys/sysmem_testing.h"
 #include "kernel/sys/threadcount_internal.h"
 #include "zel/sysmem.h"
 

@@ -2,6 +2,7 @@
 // safety, sending and validation.
 
 #include "kernel/sys/sysmem_internal.h"
+#include "kernel/sys/sysmem_testing.h"
 #include "tests/objects/data/data_testing.h"
 
 namespace zel::test {

@@ -6,6 +6,7 @@
 #include "patcherframe/PatcherToolbarComponent.h"
 #include "patcherframe/ToolbarAutosavesnapshotComponent.h"
 #include "patcherframe/ToolbarSnapshotMenuComponent.h"
+#include "patcherframe/toolbarmenu_testing.h"
 #include "tests/patcherframe/snapshots/snapshots_testing.h"
 #include "tests/support/json_fixture.h"
 #include "tests/support/ui_support.h"
@@ -58,7 +59,7 @@ T *findOnDesktop() {
 class SnapshotToolbarTest : public SnapshotsTest {
  protected:
   void TearDown() override {
-    PatcherToolbarComponent::setPopupRunner(nullptr);
+    PatcherToolbarTesting::setPopupRunner(nullptr);
     for (t_object *o : owners) freeobject(o);
     owners.clear();
     SnapshotsTest::TearDown();
@@ -100,7 +101,7 @@ TEST_F(SnapshotToolbarTest, MenuListsAtMostTenThousandAndAddsNew) {
   EXPECT_EQ(menu->getSelectedIndex(), 5);
 
   // Choosing "New..." in the pop-up.
-  PatcherToolbarComponent::setPopupRunner([](const juce::PopupMenu &m, const juce::PopupMenu::Options &) {
+  PatcherToolbarTesting::setPopupRunner([](const juce::PopupMenu &m, const juce::PopupMenu::Options &) {
     int last = 0;
     for (juce::PopupMenu::MenuItemIterator it(m); it.next();) last = it.getItem().itemID;
     return last;

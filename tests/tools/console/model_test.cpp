@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "kernel/sys/sysmem_internal.h"
+#include "kernel/sys/sysmem_testing.h"
 #include "tests/tools/console/console_testing.h"
 
 namespace zel::test {

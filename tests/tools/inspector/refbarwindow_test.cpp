@@ -14,6 +14,7 @@
 #include "tests/support/temp_folder.h"
 #include "tests/support/ui_support.h"
 #include "tests/tools/inspector/drawercontroller_testing.h"
+#include "tools/refbarhistory_testing.h"
 #include "zel/jbox.h"
 #include "zel/jpatcher.h"
 #include "zel/patcherview.h"
@@ -55,7 +56,7 @@ class Reference : public SidebarTest {
   static std::vector<std::string> history(t_object *sidebar, bool forward) {
     long n = 0;
     t_atom *a = nullptr;
-    object_method(sidebar, sym("gethistory"), (void *)(t_atom_long)(forward ? 1 : 0), &n, &a);
+    zel::tools::refbar::historyForTesting(sidebar, forward, &n, &a);
     std::vector<std::string> out;
     for (long i = 0; i + 1 < n; i += 2) out.push_back(symText(atom_getsym(a + i)));
     if (a) sysmem_freeptr(a);

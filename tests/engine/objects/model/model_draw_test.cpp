@@ -11,6 +11,7 @@
 
 #include <assimp/scene.h>
 
+#include "engine/core/drawcalls_testing.h"
 #include "engine/core/gl_ffp_internal.h"
 #include "engine/core/gl_geometry_internal.h"
 #include "engine/core/gl_internal.h"

@@ -13,6 +13,7 @@
 #include "engine/objects/path/path_internal.h"
 #include "engine/objects/path/path_links_internal.h"
 #include "kernel/sys/sysmem_internal.h"
+#include "kernel/sys/sysmem_testing.h"
 #include "tests/engine/objects/shapes/gridshape_testing.h"
 #include "tests/engine/scene/scenegraph_testing.h"
 #include "tests/support/test_console.h"

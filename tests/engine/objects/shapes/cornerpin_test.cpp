@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/drawcalls_testing.h"
 #include "engine/objects/shapes/cornerpin_internal.h"
 #include "engine/scene/scenegraph_internal.h"
 #include "zel/atomarray.h"

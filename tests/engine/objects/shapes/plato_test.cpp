@@ -10,6 +10,7 @@
 
 #include "engine/objects/shapes/plato_internal.h"
 #include "kernel/sys/sysmem_internal.h"
+#include "kernel/sys/sysmem_testing.h"
 #include "engine/scene/scenegraph_internal.h"
 #include "tests/engine/objects/shapes/gridshape_testing.h"
 #include "tests/support/test_console.h"

@@ -4,7 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/drawcalls_testing.h"
 #include "engine/core/gl_geometry_internal.h"
+#include "engine/objects/shapes/volumedraws_testing.h"
 #include "tests/engine/objects/shapes/surfaces_testing.h"
 #include "zel/path.h"
 #include "zel/pathcache.h"

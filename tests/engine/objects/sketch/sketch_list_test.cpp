@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "kernel/sys/sysmem_internal.h"
+#include "kernel/sys/sysmem_testing.h"
 #include "tests/engine/objects/sketch/sketch_testing.h"
 
 namespace {

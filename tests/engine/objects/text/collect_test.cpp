@@ -11,6 +11,7 @@
 #include "engine/objects/text/gl_text_collect.h"
 #include "engine/shading/shading_neighbours_internal.h"
 #include "kernel/sys/sysmem_internal.h"
+#include "kernel/sys/sysmem_testing.h"
 #include "tests/engine/core/gl_testing.h"
 #include "tests/engine/objects/text/font_testing.h"
 #include "tests/support/test_console.h"

@@ -12,6 +12,7 @@
 #include "tests/engine/core/gl_testing.h"
 #include "tests/engine/objects/text/font_testing.h"
 #include "kernel/sys/sysmem_internal.h"
+#include "kernel/sys/sysmem_testing.h"
 #include "tests/support/test_console.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include "engine/objects/text/FTGlyphContainer.h"
 #include "engine/objects/text/FTUnicode.h"
 #include "kernel/sys/sysmem_internal.h"
+#include "kernel/sys/sysmem_testing.h"
 #include "tests/engine/objects/text/font_testing.h"
 
 namespace {

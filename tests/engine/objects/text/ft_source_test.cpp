@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "kernel/sys/sysmem_internal.h"
+#include "kernel/sys/sysmem_testing.h"
 #include "tests/engine/objects/text/font_testing.h"
 #include "tests/support/test_console.h"
 

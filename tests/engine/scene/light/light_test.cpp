@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "kernel/sys/sysmem_internal.h"
+#include "kernel/sys/sysmem_testing.h"
 #include "tests/engine/scene/light/light_testing.h"
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "engine/core/glversion_testing.h"
 #include "kernel/sys/sysmem_internal.h"
+#include "kernel/sys/sysmem_testing.h"
 #include "tests/engine/scene/multiple/multiple_testing.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/drawcalls_testing.h"
 #include "engine/core/glversion_testing.h"
 #include "engine/objects/shapes/gridshape_internal.h"
 #include "engine/scene/gl_multiple_internal.h"

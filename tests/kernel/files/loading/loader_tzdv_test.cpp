@@ -14,6 +14,7 @@
 #include "kernel/files/collective_volume_internal.h"
 #include "kernel/files/devicedoc_internal.h"
 #include "kernel/sys/sysmem_internal.h"
+#include "kernel/sys/sysmem_testing.h"
 #include "tests/kernel/files/loading/devicedoc_testing.h"
 #include "tests/kernel/files/loading/loader_testing.h"
 #include "zel/zel.h"

@@ -10,6 +10,7 @@
 #include "kernel/core/object_internal.h"
 #include "kernel/core/objectlife_testing.h"
 #include "kernel/sys/sysmem_internal.h"
+#include "kernel/sys/sysmem_testing.h"
 #include "tests/kernel/files/loading/loader_testing.h"
 #include "zel/zel.h"
 

@@ -1,6 +1,7 @@
-// A seam for tests: a query function put behind zeldb_query_direct that
-// runs selections on a database of the test's own. The program never sets
-// it, so its file database keeps answering -1.
+// The file database's test seam: a query function put behind
+// zeldb_query_direct that runs selections on a database of the test's own.
+// The program never sets it, so its file database keeps answering -1.
+// Included by tests and by zeldb.cpp only.
 #pragma once
 
 #include "zel/zeldb.h"

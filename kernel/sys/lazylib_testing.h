@@ -1,5 +1,6 @@
-// The libraries opened on the first call into them (lazylib_linux.cpp): what
-// the tests ask of the lists.
+// The lazily opened libraries' test seam: the lists of libraries and
+// functions opened on the first call into them, as tests ask of them.
+// Included by tests and by lazylib_linux.cpp only.
 #pragma once
 
 namespace zel::lazylib {
