@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
+#include "engine/core/attribpointers_testing.h"
 #include "engine/core/gl_buffer_internal.h"
 #include "engine/core/gl_geometry_internal.h"
 #include "engine/core/vek_internal.h"

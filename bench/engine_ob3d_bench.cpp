@@ -10,6 +10,7 @@
 
 #include "bench/bench_support.h"
 #include "engine/core/ob3d_internal.h"
+#include "engine/core/freelistclock_testing.h"
 #include "engine/core/vek_internal.h"
 #include "zel/application.h"
 

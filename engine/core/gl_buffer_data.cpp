@@ -4,6 +4,7 @@
 // attributes a shader input takes from a view.
 #include <cstring>
 
+#include "engine/core/attribpointers_testing.h"
 #include "engine/core/gl_buffer_internal.h"
 #include "engine/core/gl_state_internal.h"
 #include "engine/core/gl_symbols.h"

@@ -15,7 +15,4 @@ namespace vek::buffer {
 void releaseLent(t_rvx_gl_buffer *buffer);
 // The bit a view of this name adds to its buffer's type mask (0 for none).
 int64_t nameBit(t_symbol *name);
-// glVertexAttribPointer calls made so far, for tests of when attributes are
-// specified again.
-inline long attrib_pointer_calls = 0;
 }  // namespace vek::buffer

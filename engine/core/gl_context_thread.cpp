@@ -10,6 +10,7 @@
 // the previous frame and let go of the context, and each entry retains its
 // geometry until it is drawn.
 #include "engine/core/gl_context_thread_internal.h"
+#include "engine/core/drawthread_testing.h"
 
 #include <algorithm>
 #include <atomic>

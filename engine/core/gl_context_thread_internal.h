@@ -72,13 +72,7 @@ void waitIdle(t_rvx_gl_thread_link *link);
 // pending one and signals.
 void submit(t_rvx_gl_thread_link *link, t_rvx_gl_thread_frame *frame, t_rvx_gl_context *context);
 
-// For tests: the thread creation call (null restores systhread_create),
-// whether the thread runs, the time of its first pass, frames presented.
-using CreateThread = long (*)(t_systhread_entry, void *, long, long, long, t_systhread *);
-void setCreateThread(CreateThread f);
-bool running();
-double firstPassSeconds();
-long listSize();
+// Whether the link is in the draw thread's list.
 bool listed(t_rvx_gl_thread_link *link);
 
 }  // namespace vek::drawthread

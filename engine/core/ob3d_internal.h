@@ -260,8 +260,6 @@ long ob3d_is_capturing(t_rvx_ob3d *r);
 void rvx_gl_ob3d_freelist_append(t_object *x);
 void rvx_gl_ob3d_freelist_remove(t_object *x);
 void rvx_gl_ob3d_freelist_check(void);
-// Forgets when the check last ran, so a test may run it again at once.
-void rvx_gl_ob3d_freelist_reset_clock(void);
 
 t_object *ob3d_zelob_get(t_rvx_ob3d *r);
 t_object *ob3d_rvxob_get(t_rvx_ob3d *r);

@@ -12,6 +12,7 @@
 
 #include "engine/core/gl_symbols.h"
 #include "engine/core/ob3d_internal.h"
+#include "engine/core/freelistclock_testing.h"
 #include "engine/scene/scenegraph_internal.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include "engine/core/gl_state_internal.h"
 #include "engine/core/gl_symbols.h"
 #include "engine/scene/gl_handle_internal.h"
+#include "engine/scene/handlepieces_testing.h"
 
 namespace vek::handle {
 

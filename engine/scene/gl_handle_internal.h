@@ -60,10 +60,6 @@ void destroyGeometry(t_rvx_gl_handle *x);
 void *draw(t_rvx_gl_handle *x);
 void *destClosing(t_rvx_gl_handle *x);
 
-// Heard for each piece drawn, with the colour it drew in; for tests.
-using PieceHook = void (*)(t_object *handle, int piece, const float *rgba);
-void setPieceHook(PieceHook hook);
-
 // The reference node when it is still registered under its name, else null.
 t_object *liveRefNode(t_rvx_gl_handle *x);
 // The ray meets the handle's sphere around the centre.

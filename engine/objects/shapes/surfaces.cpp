@@ -4,6 +4,7 @@
 #include "engine/core/gl_symbols.h"
 #include "engine/core/ob3d_internal.h"
 #include "engine/objects/shapes/surfaces_internal.h"
+#include "engine/objects/shapes/surfaceclasses_testing.h"
 #include "engine/scene/scenegraph_internal.h"
 
 namespace vek::surfaces {

@@ -9,18 +9,10 @@
 
 namespace vek::surfaces {
 
-// The class the video plane and the corner pin make their texture from;
-// a test names a class that does not exist to see them do without one.
-t_symbol *&textureClass();
-
 // The surface's texture, made in the destination under a unique name
 // (stored in name) with the settings both objects give it, and named in
 // the object's "texture"; null when it cannot be made.
 t_object *newSurfaceTexture(t_object *x, t_symbol *drawto, t_atom_long rectangle, t_symbol **name);
-
-// The class the volume makes its bounding box from (a test names one that
-// does not exist to see it fail).
-t_symbol *&geometryClass();
 
 // The first three values of the object's "color", white when it answers
 // none or fewer than three.

@@ -10,6 +10,7 @@
 #include "engine/core/gl_symbols.h"
 #include "engine/core/ob3d_internal.h"
 #include "engine/objects/shapes/surfaces_internal.h"
+#include "engine/objects/shapes/surfaceclasses_testing.h"
 #include "engine/objects/shapes/volumedraws_testing.h"
 #include "engine/shading/shading_neighbours_internal.h"
 #include "rvx/rvx_global.h"

@@ -51,6 +51,7 @@ class FTTextureGlyph : public FTGlyph {
 
 class FTTextureFontImpl : public FTFontImpl {
   friend class FTTextureFont;
+  friend struct TextureFontTesting;
 
  public:
   FTTextureFontImpl(FTFont *owner, const char *family);
@@ -72,8 +73,6 @@ class FTTextureFontImpl : public FTFontImpl {
   int XOffset() const { return xOffset_; }
   int YOffset() const { return yOffset_; }
   int RemainingGlyphs() const { return remGlyphs_; }
-  /** For tests: the size assumed instead of the GL's. */
-  void SetMaximumTextureSize(int size) { maximumGLTextureSize_ = size; }
 
  private:
   GLuint CreateTexture();

@@ -8,6 +8,7 @@
 #include <future>
 #include <thread>
 
+#include "engine/core/drawthread_testing.h"
 #include "engine/core/gl_context_thread_internal.h"
 #include "engine/core/gl_geometry_internal.h"
 #include "engine/core/ob3d_internal.h"

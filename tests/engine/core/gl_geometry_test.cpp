@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/core/attribpointers_testing.h"
 #include "engine/core/drawcalls_testing.h"
 #include "engine/core/glversion_testing.h"
 #include "tests/engine/core/gl_geometry_testing.h"

@@ -4,6 +4,7 @@
 #include <string>
 #include <thread>
 
+#include "engine/core/freelistclock_testing.h"
 #include "tests/engine/core/ob3d_testing.h"
 
 namespace {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/objects/shapes/surfaces_internal.h"
+#include "engine/objects/shapes/surfaceclasses_testing.h"
 #include "zel/qelem.h"
 #include "tests/engine/objects/shapes/gridshape_testing.h"
 

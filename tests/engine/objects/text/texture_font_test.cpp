@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/objects/text/FTTextureFont.h"
+#include "engine/objects/text/texturefont_testing.h"
 #include "tests/engine/core/gl_testing.h"
 #include "tests/engine/objects/text/font_testing.h"
 
@@ -103,7 +104,7 @@ class TextureFont : public vek::test::CurrentContext {
   FTTextureFont *font(int maximumSize = 0) {
     fonts_.emplace_back(new FTTextureFont("Liberation Sans"));
     FTTextureFont *f = fonts_.back().get();
-    if (maximumSize) f->Impl()->SetMaximumTextureSize(maximumSize);
+    if (maximumSize) vek::TextureFontTesting::setMaximumTextureSize(f->Impl(), maximumSize);
     EXPECT_TRUE(f->FaceSize(9, 72));
     return f;
   }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/scene/handlepieces_testing.h"
 #include "tests/engine/scene/handle/handle_testing.h"
 #include "tests/support/test_console.h"
 
