@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "dataview/cellmenu_testing.h"
 #include "uikit/lookandfeels.h"
 #include "zel/host/jpopupmenu.h"
 #include "zel/host/symbols.h"

@@ -1,5 +1,5 @@
 // The pop-up menus of cells: the dark menu style with the inspector's
-// header colour, shown against a cell, and a hook a test may answer with.
+// header colour, shown against a cell.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -14,8 +14,6 @@ namespace zel::dataview {
 std::unique_ptr<DarkStylePopupMenu> newCellMenu();
 // Runs the menu modally: the chosen item id, 0 for none.
 int showCellMenu(const juce::PopupMenu &menu, const juce::PopupMenu::Options &options);
-using CellMenuHook = std::function<int(const juce::PopupMenu &, const juce::PopupMenu::Options &)>;
-void setCellMenuHook(CellMenuHook hook);
 // The height of one item of the standard menu style ("Foo" at 1.6 times
 // the standard menu font height).
 int standardMenuItemHeight();

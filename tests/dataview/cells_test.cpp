@@ -11,6 +11,7 @@
 #include "dataview/DataViewCells.h"
 #include "dataview/MenuCustomComponent.h"
 #include "dataview/LabelCustomComponent.h"
+#include "dataview/cellmenu_testing.h"
 #include "uikit/ModalEditorWindow.h"
 #include "uikit/filedialogs_testing.h"
 #include "uikit/fileutils_internal.h"

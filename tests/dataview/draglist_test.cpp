@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "dataview/cellmenu.h"
+#include "dataview/cellmenu_testing.h"
 #include "dataview/draglist.h"
 #include "patcherview/PatcherComponent.h"
 #include "tests/dataview/uiboxes_testing.h"

@@ -3,6 +3,7 @@
 // outside its items.
 #include "dataview/cellmenu.h"
 #include "dataview/MenuCustomComponent.h"
+#include "dataview/cellmenu_testing.h"
 #include "tests/dataview/value_cells_testing.h"
 #include "uikit/jpopupmenu_internal.h"
 #include "zel/jcolor.h"

@@ -1,5 +1,6 @@
 // See value_cells_testing.h.
 #include "dataview/cellmenu.h"
+#include "dataview/cellmenu_testing.h"
 #include "tests/dataview/value_cells_testing.h"
 
 #include <algorithm>

@@ -19,6 +19,7 @@
 #include "dataview/DataViewComponent.h"
 #include "dataview/MenuCustomComponent.h"
 #include "dataview/cellmenu.h"
+#include "dataview/cellmenu_testing.h"
 #include "kernel/core/interface_defaults.h"
 #include "kernel/core/interfaces.h"
 #include "kernel/core/target_flags_internal.h"

@@ -15,6 +15,7 @@
 #include "dataview/LabelCustomComponent.h"
 #include "dataview/MenuCustomComponent.h"
 #include "dataview/cellmenu.h"
+#include "dataview/cellmenu_testing.h"
 #include "patcheredit/jpatchercontroller.h"
 #include "tests/support/ui_support.h"
 #include "tests/tools/inspector/inspector_testing.h"
