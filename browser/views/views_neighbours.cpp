@@ -1,5 +1,6 @@
 // See views_neighbours_internal.h.
 #include "browser/views/views_neighbours_internal.h"
+#include "browser/views/viewhooks_testing.h"
 
 #include <utility>
 

@@ -1,5 +1,5 @@
 // What the result views need around the dark popup menu and the shared
-// drag object: hooks through which tests watch drags and answer menus.
+// drag object.
 #pragma once
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -15,19 +15,12 @@
 
 namespace zel::views {
 
-// Every object a drag would carry, in order, before the drag object is
-// asked; tests watch drags through it.
-using DragSourceHook = std::function<void(const std::vector<t_object *> &sources)>;
-void setDragSourceHook(DragSourceHook hook);
-
 // The token of the shared drag filled with these sources (kind 0); empty
 // when there are none.
 juce::String dragDescription(const std::vector<t_object *> &sources);
 
 // Runs the menu at a 1 x 1 rectangle at the screen point and calls back
-// with the chosen id (0: none). Tests answer for the user through the hook.
-using MenuHook = std::function<int(const juce::PopupMenu &menu, juce::Point<int> screen)>;
-void setMenuHook(MenuHook hook);
+// with the chosen id (0: none).
 void showMenu(DarkStylePopupMenu &menu, juce::Point<int> screen, std::function<void(int)> chosen);
 
 }  // namespace zel::views

@@ -4,6 +4,7 @@
 
 #include "browser/views/patcherbrowser.h"
 #include "browser/views/views_neighbours_internal.h"
+#include "browser/views/viewhooks_testing.h"
 #include "objects/message/message_internal.h"
 #include "patcherframe/PatcherFrameClickScreenComponent.h"
 #include "patcherframe/PatcherFrameComponent.h"

@@ -2,6 +2,7 @@
 // controller through prefixed selectors, the mouse on its rows, the
 // selection and drags.
 #include "browser/views/views_neighbours_internal.h"
+#include "browser/views/viewhooks_testing.h"
 #include "tests/browser/views/views_fixture.h"
 #include "tests/support/ui_support.h"
 #include "zel/zel.h"

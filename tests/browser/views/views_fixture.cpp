@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "browser/views/views_neighbours_internal.h"
+#include "browser/views/viewhooks_testing.h"
 #include "zel/host/method.h"
 #include "zel/sysmem.h"
 #include "zel/zel.h"
