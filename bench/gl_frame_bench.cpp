@@ -2,18 +2,19 @@
 // scale 0.6, lighting on, as the torus example has it) at 640 x 480 on
 // llvmpipe, beside the same frame from a plain GLX program in the same run.
 // Measured: erase, the scene's draw and glFinish per iteration. The engine
-// draws into its off-screen target (a 640 x 480 pbuffer) and ends with
-// glFinish instead of its "swap", whose read-back into the matrix a window
-// frame does not pay; the plain program draws into a mapped 640 x 480 GLX
-// window (and, to show the target costs the same, into a pbuffer) and ends
-// with glFinish too. The plain program does what the engine's shader does:
-// a GL 3.3 core context, one VBO of positions and normals, one index
-// buffer of the grid's triangles, per-vertex lighting of one directional
-// light with the material's blocks, one draw call.
-// Anchor: the plain GLX program in the same run; goal: the engine's frame
-// at most 1.15 ms and at most 1.075 times the plain program's. Measured
-// 2027-01-02 (medians of 5): engine 0.65 ms, plain GLX window 0.59 ms,
-// plain GLX pbuffer 0.82 ms. Run under xvfb-run.
+// draws into its off-screen target (a double-buffered 640 x 480 pbuffer)
+// and ends with glFinish instead of its "swap", whose read-back into the
+// matrix a window frame does not pay. The plain program draws into a mapped
+// 640 x 480 GLX window, and into a double-buffered pbuffer to show that the
+// two targets cost the same, ending with glFinish too. It does what the
+// engine's shader does: a GL 3.3 core context, one VBO of positions and
+// normals, one index buffer of the grid's triangles, per-vertex lighting of
+// one directional light with the material's blocks, one draw call.
+// Anchor: the plain GLX window frame in the same run; goal: the engine's
+// frame at most 1.15 ms and at most 1.075 times the anchor. Measured
+// 2027-01-02, medians of 7 in three runs at a load of about 7: engine 631 to
+// 645 us, plain window 573 to 579 us, plain pbuffer 587 to 599 us.
+// Run under xvfb-run.
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/gl.h>
 #include <GL/glext.h>
@@ -164,7 +165,7 @@ struct Plain {
     if (!dpy) return false;
     const int attrs[] = {GLX_DRAWABLE_TYPE, toWindow ? GLX_WINDOW_BIT : GLX_PBUFFER_BIT, GLX_RENDER_TYPE, GLX_RGBA_BIT,
                          GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, GLX_DEPTH_SIZE, 24,
-                         GLX_DOUBLEBUFFER, toWindow ? True : False, None};
+                         GLX_DOUBLEBUFFER, True, None};
     int count = 0;
     GLXFBConfig *configs = glXChooseFBConfig(dpy, DefaultScreen(dpy), attrs, &count);
     if (!configs || count == 0) return false;
