@@ -9,7 +9,9 @@
 // two targets cost the same, ending with glFinish too. It does what the
 // engine's shader does: a GL 3.3 core context, one VBO of positions and
 // normals, one index buffer of the grid's triangles, per-vertex lighting of
-// one directional light with the material's blocks, one draw call.
+// one directional light with the material's blocks, one draw call. The
+// engine lights both sides: it draws the torus twice, front faces with the
+// front material and back faces with the back one, each pass culled.
 // Anchor: the plain GLX window frame in the same run; goal: the engine's
 // frame at most 1.15 ms and at most 1.075 times the anchor. Measured
 // 2027-01-02, medians of 7 in three runs at a load of about 7: engine 631 to
