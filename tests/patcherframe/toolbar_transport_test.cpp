@@ -63,6 +63,10 @@ class ToolbarTransport : public ControlTest {
   }
   ToolbarTransportComponent *open() {
     openWindow("ctlgroup");
+    // The window's first events (mapping, activation) may lay the toolbar
+    // out again and make its controls anew, each showing at once: they come
+    // before the test counts what the clock shows.
+    ui::pump(100);
     auto *c = controlOf<ToolbarTransportComponent>(frame->getBottomToolbar(), "ctl_transport");
     if (!c) return nullptr;
     state = reinterpret_cast<t_toolbartransport *>(c->getControlObject());
