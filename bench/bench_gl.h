@@ -11,8 +11,9 @@
 
 namespace zel_bench {
 
-// The render of the context, set up; null without a GL display.
-inline t_object *startOffscreenRender(const char *context, const char *scratchHome) {
+// The render of the context, set up, drawing into a matrix of the size;
+// null without a GL display.
+inline t_object *startOffscreenRender(const char *context, const char *scratchHome, long width = 64, long height = 48) {
   startKernel(ZEL_TARGET_RUNTIMEAPP | ZEL_TARGET_RUNTIME, scratchHome);
   m_obj_init();
   ext_main(nullptr);
@@ -20,8 +21,8 @@ inline t_object *startOffscreenRender(const char *context, const char *scratchHo
   t_rvx_matrix_info info;
   rvx_matrix_info_default(&info);
   info.dimcount = 2;
-  info.dim[0] = 64;
-  info.dim[1] = 48;
+  info.dim[0] = width;
+  info.dim[1] = height;
   auto *matrix = static_cast<t_object *>(rvx_object_new(gensym("rvx_matrix"), &info));
   if (!matrix) return nullptr;
   rvx_object_register(matrix, gensym(context));

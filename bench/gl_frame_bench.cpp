@@ -50,20 +50,8 @@ t_object *g_shape = nullptr;
 
 bool engineReady() {
   static bool ok = [] {
-    zel_bench::startKernel(ZEL_TARGET_RUNTIMEAPP | ZEL_TARGET_RUNTIME, "/tmp/zel-gl-frame-bench-XXXXXX");
-    m_obj_init();
-    ext_main(nullptr);
-    if (vekstatus_initgl() != KERR_NONE || !rvx_gl_available()) return false;
-    t_rvx_matrix_info info;
-    rvx_matrix_info_default(&info);
-    info.dimcount = 2;
-    info.dim[0] = kWidth;
-    info.dim[1] = kHeight;
-    auto *matrix = static_cast<t_object *>(rvx_object_new(gensym("rvx_matrix"), &info));
-    if (!matrix) return false;
-    rvx_object_register(matrix, gensym(kContext));
-    g_render = static_cast<t_object *>(rvx_object_new(gensym("rvx_gl_render"), gensym(kContext)));
-    if (!g_render || object_method(g_render, gensym("setup")) != nullptr) return false;
+    g_render = zel_bench::startOffscreenRender(kContext, "/tmp/zel-gl-frame-bench-XXXXXX", kWidth, kHeight);
+    if (!g_render) return false;
     g_shape = static_cast<t_object *>(rvx_object_new(gensym("rvx_gl_gridshape"), gensym(kContext)));
     if (!g_shape) return false;
     object_attr_setsym(g_shape, gensym("shape"), gensym("torus"));
