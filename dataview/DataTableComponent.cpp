@@ -3,6 +3,7 @@
 
 #include <cmath>
 
+#include "dataview/DataViewParts.h"
 #include "dataview/DataViewComponent.h"
 #include "uikit/theme.h"
 #include "zel/host/symbols.h"
@@ -12,14 +13,14 @@
 
 namespace {
 
+using namespace zel::dataview::parts;
+
 // A theme colour with its components truncated to bytes; transparent when
 // the theme has none.
 juce::Colour themeOrClear(const char *name) {
   if (auto c = zel::uikit::findThemeColour(name)) return *c;
   return juce::Colours::transparentBlack;
 }
-
-void *asArg(long v) { return reinterpret_cast<void *>(static_cast<intptr_t>(v)); }
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "dataview/DataViewParts.h"
 #include "dataview/ColorCustomComponent.h"
 #include "dataview/DataTableComponent.h"
 #include "dataview/DataViewCells.h"
@@ -32,20 +33,14 @@
 
 namespace {
 
+using namespace zel::dataview::parts;
+
 template <typename F>
 void eachSection(t_jdataview *x, F f) {
   if (!x || !x->sections) return;
   for (long i = 0, n = (long)linklist_getsize(x->sections); i < n; ++i)
     f(static_cast<t_jdv_section *>(linklist_getindex(x->sections, i)));
 }
-
-t_atom_long rowsOf(t_jdv_section *s) { return s && s->rows ? indexmap_getsize(s->rows) : 0; }
-
-const char *captionOf(t_jcolumn *c) {
-  return c->label && c->label->s_name[0] ? c->label->s_name : c->name ? c->name->s_name : "";
-}
-
-void *asArg(long v) { return reinterpret_cast<void *>(static_cast<intptr_t>(v)); }
 
 }  // namespace
 

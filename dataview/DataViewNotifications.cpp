@@ -4,6 +4,7 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "dataview/DataViewParts.h"
 #include "dataview/DataViewComponent.h"
 #include "dataview/DataViewPainter.h"
 #include "dataview/DataViewKeys.h"
@@ -14,23 +15,14 @@
 namespace zel::dataview {
 namespace {
 
+using namespace parts;
+
 using Outcome = NotificationOutcome;
 
 t_jcolumn *columnArg(void *data) { return static_cast<t_jcolumn *>(data); }
 t_celldesc *cellArg(void *data) { return static_cast<t_celldesc *>(data); }
 t_jdataview *viewOf(DataViewComponent &c) { return reinterpret_cast<t_jdataview *>(c.getDataView()); }
 juce::TableHeaderComponent &headerOf(DataViewComponent &c) { return c.getTable()->getHeader(); }
-t_atom_long rowsOf(t_jdv_section *s) { return s && s->rows ? indexmap_getsize(s->rows) : 0; }
-
-juce::Colour colourOf(const t_jrgba &c) {
-  auto k = [](double v) { return (juce::uint8)std::lround(std::clamp(v, 0.0, 1.0) * 255.0); };
-  return juce::Colour(k(c.red), k(c.green), k(c.blue), k(c.alpha));
-}
-
-const char *captionOf(t_jcolumn *c) {
-  return c->label && c->label->s_name[0] ? c->label->s_name : c->name ? c->name->s_name : "";
-}
-
 void updateAndRepaint(DataViewComponent &, void *, Outcome &o) { o.update = o.repaintAll = true; }
 void nothing(DataViewComponent &, void *, Outcome &) {}
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dataview/DataViewParts.h"
 #include "dataview/DataViewComponent.h"
 #include "dataview/TableHeaderCaptionTracker.h"
 #include "dataview/jdataview.h"
@@ -17,20 +18,9 @@
 
 namespace {
 
+using namespace zel::dataview::parts;
+
 using Answers = DataViewClientAnswers;
-
-t_atom_long rowsOf(t_jdv_section *s) { return s && s->rows ? indexmap_getsize(s->rows) : 0; }
-
-juce::Colour colourOf(const t_jrgba &c) {
-  auto k = [](double v) { return (juce::uint8)std::lround(std::clamp(v, 0.0, 1.0) * 255.0); };
-  return juce::Colour(k(c.red), k(c.green), k(c.blue), k(c.alpha));
-}
-
-const char *captionOf(t_jcolumn *c) {
-  return c->label && c->label->s_name[0] ? c->label->s_name : c->name ? c->name->s_name : "";
-}
-
-void *asArg(long v) { return reinterpret_cast<void *>(static_cast<intptr_t>(v)); }
 
 // Client texts: the buffer preset empty, the terminator always ours.
 void askText(t_object *client, t_symbol *col, void *row, char *buf, long size) {

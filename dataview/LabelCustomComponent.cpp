@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "dataview/DataViewParts.h"
 #include "dataview/DataViewComponent.h"
 #include "dataview/cellmenu.h"
 #include "dataview/dataview_links_internal.h"
@@ -32,14 +33,14 @@
 
 namespace {
 
+using namespace zel::dataview::parts;
+
 // Room of the cell value buffers, and the longest text a client's length
 // may ask for (longer answers fall back to the ordinary buffer).
 constexpr long kValueRoom = 16, kMenuRoom = 128, kTextBuffer = 2048;
 constexpr t_atom_long kMaxTextLength = 1 << 20;
 
 juce::String tr(const char *text) { return juce::String::fromUTF8(gensym_tr(text)->s_name); }
-void *asArg(long v) { return reinterpret_cast<void *>(static_cast<intptr_t>(v)); }
-
 int unitOffset(int width) { return std::min((int)(0.6 * width), 60); }
 
 bool isNumberText(const juce::String &t) {
